@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need on Debian 12. Safe to run again.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build ccache pkg-config file python3
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev
+    libqt6sql6-sqlite libqt6sql6-mysql
+    libgtest-dev libgmock-dev libbenchmark-dev
+    libssl-dev
+    mariadb-server mariadb-client
+    fonts-crosextra-carlito fonts-crosextra-caladea fonts-dejavu
+)
+
+sudo=()
+if [ "$(id -u)" != 0 ]; then
+    sudo=(sudo)
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The common data folder of the installation: settings shared by every user,
+# the connections file and the embedded databases. It must outlive a reboot.
+if [ ! -d /var/lib/Lineacor ]; then
+    "${sudo[@]}" install -d -m 2775 /var/lib/Lineacor
+    if [ -n "${SUDO_USER:-}" ]; then
+        "${sudo[@]}" chgrp "$(id -gn "$SUDO_USER")" /var/lib/Lineacor || true
+    elif [ "$(id -u)" != 0 ]; then
+        "${sudo[@]}" chgrp "$(id -gn)" /var/lib/Lineacor || true
+    fi
+fi

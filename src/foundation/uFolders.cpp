@@ -1,0 +1,84 @@
+#include "uFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+namespace folders {
+
+namespace {
+QString gRoot;
+}
+
+QString withSlash(const QString &folder)
+{
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
+        return folder;
+    return folder + QLatin1Char('/');
+}
+
+QString userAppDataFolder()
+{
+    if (!gRoot.isEmpty())
+        return gRoot + QStringLiteral("user/");
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath() + QStringLiteral("/.local/share");
+    return withSlash(folder);
+}
+
+QString perUserDataFolder()
+{
+    return userAppDataFolder() + QStringLiteral("Lineacor/");
+}
+
+QString commonDataFolder()
+{
+    if (!gRoot.isEmpty())
+        return gRoot + QStringLiteral("common/Lineacor/");
+    const QString fromEnvironment = qEnvironmentVariable("LINEACOR_COMMON_DATA");
+    if (!fromEnvironment.isEmpty())
+        return withSlash(QDir::cleanPath(fromEnvironment));
+    const QString system = QStringLiteral("/var/lib/Lineacor/");
+    const QByteArray systemPath = QFile::encodeName(system);
+    if (QFileInfo(system).isDir() && ::access(systemPath.constData(), W_OK | X_OK) == 0)
+        return system;
+    return userAppDataFolder() + QStringLiteral("Lineacor/Common/");
+}
+
+QString homeFolder()
+{
+    if (!gRoot.isEmpty())
+        return gRoot + QStringLiteral("home/");
+    return withSlash(QDir::homePath());
+}
+
+void setFolderRoot(const QString &root)
+{
+    gRoot = root.isEmpty() ? QString() : withSlash(QDir::cleanPath(root));
+}
+
+QString folderRoot()
+{
+    return gRoot;
+}
+
+bool makeFolder(const QString &folder, bool privateToUser)
+{
+    if (folder.isEmpty())
+        return false;
+    QDir dir(folder);
+    if (!dir.exists() && !QDir().mkpath(folder))
+        return false;
+    if (privateToUser) {
+        return QFile::setPermissions(folder,
+                                     QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                         | QFileDevice::ExeOwner);
+    }
+    return true;
+}
+
+} // namespace folders

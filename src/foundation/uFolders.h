@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+// Where the program keeps its files. Every folder ends with "/".
+//
+// The per-user data folder holds the user's settings files and side files and
+// is private to the user (mode 0700). The common data folder holds what the
+// installation shares: the global settings, the connections file and the
+// embedded databases, so it must survive a reboot.
+namespace folders {
+
+/** The user's application-data folder (the platform's generic data location). */
+QString userAppDataFolder();
+/** The per-user data folder: the user's application-data folder plus "Lineacor/". */
+QString perUserDataFolder();
+/**
+ * The common data folder: $LINEACOR_COMMON_DATA when set; else /var/lib/Lineacor/
+ * when it exists and this user can write it; else the user's application-data
+ * folder plus "Lineacor/Common/".
+ */
+QString commonDataFolder();
+/** The user's home folder. */
+QString homeFolder();
+
+/**
+ * Points every folder above below one root (tests and the demonstration
+ * program): root/user/, root/user/Lineacor/, root/common/Lineacor/, root/home/.
+ * An empty root goes back to the real folders.
+ */
+void setFolderRoot(const QString &root);
+QString folderRoot();
+
+/** Makes a folder with its missing parents; private ones get mode 0700. */
+bool makeFolder(const QString &folder, bool privateToUser);
+
+/** Ends a folder name with "/". */
+QString withSlash(const QString &folder);
+
+} // namespace folders

@@ -1,0 +1,4 @@
+#pragma once
+// Precompiled headers of the form units.
+#include "pch.h"
+#include <QtWidgets>

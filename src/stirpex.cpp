@@ -1,0 +1,1 @@
+// The main library. Its extern "C" entry points live here.

@@ -1,0 +1,72 @@
+#include "demoWindow.h"
+
+#include "foundation/uMessageDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+TDemoWindow::TDemoWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , fTabs(new QTabWidget(this))
+{
+    setWindowTitle(QStringLiteral("Lineacor foundation demonstration"));
+    fTabs->addTab(messagePage(), QStringLiteral("Messages"));
+    setCentralWidget(fTabs);
+    resize(720, 480);
+}
+
+QWidget *TDemoWindow::messagePage()
+{
+    auto *page = new QWidget;
+    auto *form = new QFormLayout(page);
+    auto *title = new QLineEdit(QStringLiteral("Saving the pedigree"), page);
+    auto *instruction = new QLineEdit(QStringLiteral("The pedigree could not be saved"), page);
+    auto *content = new QLineEdit(QStringLiteral("Check the database connection and try again."), page);
+    auto *custom = new QLineEdit(QStringLiteral("OK;Send Email"), page);
+    auto *radio = new QLineEdit(QStringLiteral("Selected symbol;Proband;"), page);
+    auto *verification = new QLineEdit(QStringLiteral("Do not show this again"), page);
+    auto *commandLinks = new QCheckBox(QStringLiteral("Command links"), page);
+    auto *icon = new QComboBox(page);
+    icon->addItem(QStringLiteral("blank"), int(tiBlank));
+    icon->addItem(QStringLiteral("warning"), int(tiWarning));
+    icon->addItem(QStringLiteral("question"), int(tiQuestion));
+    icon->addItem(QStringLiteral("error"), int(tiError));
+    icon->addItem(QStringLiteral("information"), int(tiInformation));
+    auto *result = new QLabel(page);
+    form->addRow(QStringLiteral("Title"), title);
+    form->addRow(QStringLiteral("Instruction"), instruction);
+    form->addRow(QStringLiteral("Content"), content);
+    form->addRow(QStringLiteral("Custom buttons"), custom);
+    form->addRow(QStringLiteral("Radio buttons"), radio);
+    form->addRow(QStringLiteral("Verification"), verification);
+    form->addRow(QStringLiteral("Icon"), icon);
+    form->addRow(QString(), commandLinks);
+    auto *show = new QPushButton(QStringLiteral("Show message"), page);
+    auto *ask = new QPushButton(QStringLiteral("Show input dialog"), page);
+    form->addRow(show, ask);
+    form->addRow(QStringLiteral("Result"), result);
+    connect(show, &QPushButton::clicked, page, [=, this] {
+        const int code = showMessageDialog(title->text(),
+                                           instruction->text(),
+                                           content->text(),
+                                           cbOK | cbCancel,
+                                           0,
+                                           icon->currentData().toInt(),
+                                           this,
+                                           custom->text(),
+                                           radio->text(),
+                                           verification->text(),
+                                           commandLinks->isChecked() ? unsigned(doCommandLinks) : 0u);
+        result->setText(QStringLiteral("button code %1").arg(code));
+    });
+    connect(ask, &QPushButton::clicked, page, [=, this] {
+        const QString text = inputDialog(title->text(), instruction->text(), content->text());
+        result->setText(QStringLiteral("text \"%1\"").arg(text));
+    });
+    return page;
+}

@@ -1,0 +1,156 @@
+#include "TScriptedPresenter.h"
+#include "foundation/uMessageDialog.h"
+#include "foundation/uWidgetPresenter.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SplitCase
+{
+    const char *name;
+    const char *text;
+    QStringList custom;
+    QStringList radio;
+};
+
+const SplitCase kSplitCases[] = {
+    {"twoItemsJoined", "A;B", {"A", "B"}, {"A"}},
+    {"twoItemsEachFollowed", "A;B;", {"A", "B"}, {"A", "B"}},
+    {"singleItem", "A", {"A"}, {}},
+    {"empty", "", {}, {}},
+    {"emptyItemInside", "A;;B", {"A", "", "B"}, {"A", ""}},
+};
+
+void PrintTo(const SplitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SplitLists : public ::testing::TestWithParam<SplitCase>
+{
+};
+
+TEST_P(SplitLists, splitAsTheButtonsAreShown)
+{
+    const SplitCase &c = GetParam();
+    EXPECT_EQ(splitCustomButtons(QString::fromLatin1(c.text)), c.custom);
+    EXPECT_EQ(splitRadioButtons(QString::fromLatin1(c.text)), c.radio);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts,
+                         SplitLists,
+                         ::testing::ValuesIn(kSplitCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SplitLists, radioTextIsCutAfterEachSeparator)
+{
+    const QString longText = QStringLiteral("A;") + QString(1200, QLatin1Char('x')) + QStringLiteral(";");
+    // Only 1000 characters survive after the first ";", so the second item loses its ";".
+    EXPECT_EQ(splitRadioButtons(longText), QStringList{QStringLiteral("A")});
+}
+
+class MessageFunction : public ::testing::Test
+{
+protected:
+    void TearDown() override { setMessageFooterVersion(std::nullopt); }
+};
+
+TEST_F(MessageFunction, handsTheSplitRequestToThePresenterAndReturnsItsAnswer)
+{
+    scriptedPresenter().answerMessage(101);
+    const int result = showMessageDialog(QStringLiteral("Debug"),
+                                         QStringLiteral("Dump written"),
+                                         QStringLiteral("See the file"),
+                                         cbOK,
+                                         100,
+                                         tiInformation,
+                                         nullptr,
+                                         QStringLiteral("OK;Send Email"),
+                                         QStringLiteral("One;Two;"),
+                                         QStringLiteral("Do not ask again"));
+    EXPECT_EQ(result, 101);
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    const TMessageRequest &request = scriptedPresenter().messages.front();
+    EXPECT_EQ(request.title, QStringLiteral("Debug"));
+    EXPECT_EQ(request.customButtons, (QStringList{QStringLiteral("OK"), QStringLiteral("Send Email")}));
+    EXPECT_EQ(request.radioButtons, (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
+    EXPECT_EQ(request.defaultButton, 100);
+    EXPECT_EQ(request.icon, int(tiInformation));
+    EXPECT_EQ(request.verificationText, QStringLiteral("Do not ask again"));
+}
+
+TEST_F(MessageFunction, footerNamesTheVersionOnlyOnceTheSettingsExist)
+{
+    scriptedPresenter().answerMessage(mrOk);
+    scriptedPresenter().answerMessage(mrOk);
+    scriptedPresenter().answerMessage(mrOk);
+    showMessageDialog(QStringLiteral("t"), QStringLiteral("i"), QStringLiteral("c"), cbOK);
+    setMessageFooterVersion(QStringLiteral("4.2.0"));
+    showMessageDialog(QStringLiteral("t"), QStringLiteral("i"), QStringLiteral("c"), cbOK);
+    showMessageDialog(QStringLiteral("t"),
+                      QStringLiteral("i"),
+                      QStringLiteral("c"),
+                      cbOK,
+                      0,
+                      tiBlank,
+                      nullptr,
+                      {},
+                      {},
+                      {},
+                      0,
+                      QStringLiteral("own footer"));
+    const auto &messages = scriptedPresenter().messages;
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0].footer, QString());
+    EXPECT_EQ(messages[1].footer, QStringLiteral("You are running Lineacor v4.2.0"));
+    EXPECT_EQ(messages[2].footer, QStringLiteral("own footer"));
+}
+
+TEST_F(MessageFunction, inputDialogGivesTheEditedTextOrNothingOnCancel)
+{
+    setMessageFooterVersion(QStringLiteral("4.2.0"));
+    scriptedPresenter().answerInput(QStringLiteral("edited"));
+    scriptedPresenter().answerInput(std::nullopt);
+    EXPECT_EQ(inputDialog(QStringLiteral("t"), QStringLiteral("i"), QStringLiteral("start")),
+              QStringLiteral("edited"));
+    EXPECT_EQ(inputDialog(QStringLiteral("t"), QStringLiteral("i"), QStringLiteral("start")), QString());
+    ASSERT_EQ(scriptedPresenter().inputs.size(), 2u);
+    EXPECT_EQ(scriptedPresenter().inputs[0].initialText, QStringLiteral("start"));
+    EXPECT_EQ(scriptedPresenter().inputs[0].footer, QStringLiteral("You are running Lineacor v4.2.0"));
+}
+
+// The real dialog, offscreen: each button answers its code, the title bar Cancel.
+TEST(TaskDialog, buttonsAnswerTheirCodesAndClosingAnswersCancel)
+{
+    TMessageRequest request = buildMessageRequest(QStringLiteral("t"),
+                                                  QStringLiteral("i"),
+                                                  QStringLiteral("c"),
+                                                  cbOK | cbYes | cbNo | cbCancel | cbRetry | cbClose,
+                                                  mrNo,
+                                                  tiQuestion,
+                                                  nullptr,
+                                                  QStringLiteral("First;Second"),
+                                                  {},
+                                                  {},
+                                                  0,
+                                                  QStringLiteral("footer"),
+                                                  tfiInformation);
+    for (int code : {int(mrOk), int(mrYes), int(mrNo), int(mrCancel), int(mrRetry), int(mrClose), 100, 101}) {
+        TTaskDialog dialog(request);
+        QAbstractButton *button = dialog.buttonFor(code);
+        ASSERT_NE(button, nullptr) << code;
+        QTimer::singleShot(0, button, &QAbstractButton::click);
+        EXPECT_EQ(dialog.exec(), code);
+    }
+    TTaskDialog dialog(request);
+    QTimer::singleShot(0, &dialog, &QWidget::close);
+    EXPECT_EQ(dialog.exec(), int(mrCancel));
+    EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("Footer"))->text(), QStringLiteral("footer"));
+}
+
+} // namespace
