@@ -10,4 +10,4 @@ static void BM_splitCustomButtons(benchmark::State &state)
 }
 BENCHMARK(BM_splitCustomButtons);
 
-BENCHMARK_MAIN();
+

@@ -3,9 +3,8 @@ set(bad "")
 foreach(dir foundation model database sources risk)
   file(GLOB_RECURSE files "${SOURCE_DIR}/src/${dir}/*.h" "${SOURCE_DIR}/src/${dir}/*.cpp")
   foreach(f ${files})
-    get_filename_component(name "${f}" NAME_WE)
-    # Form units (their own object library) may use widgets.
-    if(f MATCHES "/forms/" OR EXISTS "${SOURCE_DIR}/src/${dir}/forms/${name}.ui" OR name MATCHES "^(uWidgetPresenter|.*Form|.*Dialog)$")
+    # Form units (forms/, their own object library) may use widgets.
+    if(f MATCHES "/forms/")
       continue()
     endif()
     file(STRINGS "${f}" lines REGEX "#include <(QWidget|QDialog|QMessageBox|QGraphics|QtWidgets|ui_)")

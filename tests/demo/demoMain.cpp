@@ -1,7 +1,7 @@
 // A window for trying the foundation by hand; not part of the product.
 #include "demoWindow.h"
 #include "foundation/uFolders.h"
-#include "foundation/uWidgetPresenter.h"
+#include "foundation/forms/uWidgetPresenter.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "TScriptedPresenter.h"
 #include "foundation/uMessageDialog.h"
-#include "foundation/uWidgetPresenter.h"
+#include "foundation/forms/uWidgetPresenter.h"
 
 #include <QAbstractButton>
 #include <QLabel>

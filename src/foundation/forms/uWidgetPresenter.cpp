@@ -1,4 +1,4 @@
-#include "uWidgetPresenter.h"
+#include "foundation/forms/uWidgetPresenter.h"
 
 #include <QApplication>
 #include <QButtonGroup>

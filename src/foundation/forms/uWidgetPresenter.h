@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uPresenter.h"
+#include "foundation/uPresenter.h"
 
 #include <QDialog>
 
