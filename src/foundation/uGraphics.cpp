@@ -125,3 +125,38 @@ TRect fromQRect(const QRect &r)
 {
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
+
+int mulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return 0;
+    const long long product = (long long)a * b;
+    long long q = product / c;
+    const long long rem = product % c;
+    // Half away from zero: compare twice the remainder with the divisor.
+    if (2 * (rem < 0 ? -rem : rem) >= (c < 0 ? -(long long)c : c))
+        q += ((product < 0) != (c < 0)) ? -1 : 1;
+    return int(q);
+}
+
+int TFont::size() const
+{
+    return -mulDiv(Height, 72, PixelsPerInch);
+}
+
+void TFont::setSize(int points)
+{
+    Height = -mulDiv(points, PixelsPerInch, 72);
+}
+
+TFont TFont::forResolution(int pixelsPerInch) const
+{
+    TFont font = *this;
+    if (pixelsPerInch <= 0 || pixelsPerInch == PixelsPerInch)
+        return font;
+    const int points = size();
+    font.PixelsPerInch = pixelsPerInch;
+    if (Height != 0)
+        font.setSize(points);
+    return font;
+}

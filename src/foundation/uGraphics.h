@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 
 class QColor;
@@ -190,3 +192,46 @@ TPoint fromQPoint(const QPoint &p);
 /** An empty or inverted TRect gives an empty QRect of the same corner. */
 QRect toQRect(const TRect &r);
 TRect fromQRect(const QRect &r);
+
+// Font styles as a set: bit 0 bold, 1 italic, 2 underline, 3 strike-out (the
+// order the stored font file keeps).
+enum TFontStyle : unsigned {
+    fsBold = 1u << 0,
+    fsItalic = 1u << 1,
+    fsUnderline = 1u << 2,
+    fsStrikeOut = 1u << 3,
+};
+using TFontStyles = unsigned;
+
+inline constexpr int kDefaultCharset = 1;
+
+/**
+ * A font as the drawing and the settings keep it. Height is in pixels of a
+ * device of PixelsPerInch: negative for the character height (the size of the
+ * letters), positive for the cell height (letters plus internal leading), 0 for
+ * the default height. Size is in points. Orientation turns the text, in tenths of
+ * a degree counter-clockwise. The defaults are the class library's: 8-point "MS Sans
+ * Serif" in the window text colour.
+ */
+struct TFont
+{
+    QString Name = QStringLiteral("MS Sans Serif");
+    int Height = -11;
+    TColor Color = clWindowText;
+    TFontStyles Style = 0;
+    int Charset = kDefaultCharset;
+    int Orientation = 0;
+    int PixelsPerInch = 96;
+
+    /** Points, rounded as the platform does (half away from zero). */
+    int size() const;
+    /** Sets Height to the character height of that many points at PixelsPerInch. */
+    void setSize(int points);
+    /** The same font for a device of another resolution: the size in points stays. */
+    TFont forResolution(int pixelsPerInch) const;
+
+    friend bool operator==(const TFont &, const TFont &) = default;
+};
+
+/** a × b ÷ c rounded half away from zero, in 64 bits; 0 when c is 0. */
+int mulDiv(int a, int b, int c);
