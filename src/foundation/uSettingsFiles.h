@@ -1,0 +1,69 @@
+#pragma once
+
+#include "foundation/uIniFile.h"
+
+#include <QString>
+
+/**
+ * The three settings files, held in memory while the library is open and
+ * written to disk whole when it closes:
+ * - the user settings file "VantiroIniFile.ini" and the second per-user file
+ *   "UserVantiroIniFile.ini", both in the per-user data folder (private to the
+ *   user: the folder is 0700 and these files 0600);
+ * - the global settings file "GlobalVantiroIniFile.ini" in the common data
+ *   folder, or "Stirpex.ini" beside a library that runs from a network drive
+ *   (it keeps the rights of its folder, since every user shares it).
+ *
+ * The pedigree window owns one of these; the settings object, the window
+ * placement and the history lists read and write the in-memory copies.
+ */
+class TSettingsFiles
+{
+public:
+    /** Makes the data folders when missing and reads the three files from their places. */
+    explicit TSettingsFiles(bool libraryOnNetworkDrive = false,
+                            const QString &libraryFolder = QString());
+    /** Reads the three files from the names given (tests, the demonstration program). */
+    TSettingsFiles(const QString &userFileName,
+                   const QString &secondUserFileName,
+                   const QString &globalFileName);
+
+    TMemIniFile &userSettings() { return fUser; }
+    TMemIniFile &secondUserSettings() { return fSecondUser; }
+    TMemIniFile &globalSettings() { return fGlobal; }
+    const TMemIniFile &userSettings() const { return fUser; }
+    const TMemIniFile &secondUserSettings() const { return fSecondUser; }
+    const TMemIniFile &globalSettings() const { return fGlobal; }
+
+    /** Reads all three files again, dropping what memory held. */
+    void reloadAll();
+    /**
+     * Writes all three files (UTF-16 LE with byte-order mark, CRLF). Every file
+     * is tried; false when any failed, with the reasons in errorString().
+     */
+    [[nodiscard]] bool writeAll();
+    QString errorString() const { return fError; }
+
+    static QString userSettingsFileName();
+    static QString secondUserSettingsFileName();
+    /** The global file: beside the library on a network drive, else in the common data folder. */
+    static QString globalSettingsFileName(bool libraryOnNetworkDrive, const QString &libraryFolder);
+    /** The library's own name; its settings file beside it is this + ".ini". */
+    static const QString kLibraryName;
+
+private:
+    TMemIniFile fUser;
+    TMemIniFile fSecondUser;
+    TMemIniFile fGlobal;
+    QString fError;
+};
+
+/** The open settings files of the process, or null while none are open. */
+TSettingsFiles *settingsFiles();
+/** Announces the open settings files (null when they close); returns the former ones. */
+TSettingsFiles *setSettingsFiles(TSettingsFiles *files);
+
+/** Makes the per-user data folder (0700) and the common data folder when they are missing. */
+bool makeDataFolders();
+/** Limits a file to its owner (0600); per-user files hold the pass key and the user's choices. */
+bool makeFilePrivate(const QString &fileName);
