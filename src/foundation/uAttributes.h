@@ -3,7 +3,6 @@
 #include "foundation/uEnumerations.h"
 #include "foundation/uGraphics.h"
 
-#include <QFont>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -24,45 +23,18 @@ class TSettingsFiles;
 using eQuarters = eSymbolTypes;
 
 /**
- * A font as the settings keep it: face, height, colour, style and character
- * set. Height follows the old convention: negative for a character height, so
- * -12 is 9 points at 96 pixels per inch; positive for a cell height.
- */
-struct TSettingsFont
-{
-    enum Style : unsigned { fsBold = 1u, fsItalic = 2u, fsUnderline = 4u, fsStrikeOut = 8u };
-
-    QString Name = QStringLiteral("Cambria");
-    int Height = -12;
-    TColor Color = clWindowText;
-    unsigned Styles = 0;
-    int Charset = 1; // DEFAULT_CHARSET
-    int Pitch = 0;   // default pitch
-
-    /** The height that shows `points` at `pixelsPerInch` (rounded half to even). */
-    static int heightForPoints(double points, int pixelsPerInch);
-    /** The size in points at `pixelsPerInch`. */
-    double pointSize(int pixelsPerInch) const;
-    void setPointSize(double points, int pixelsPerInch);
-
-    /** The font for QPainter at `pixelsPerInch` (the face names go through the substitutions). */
-    QFont toQFont(int pixelsPerInch) const;
-
-    friend bool operator==(const TSettingsFont &, const TSettingsFont &) = default;
-};
-
-/**
  * Carries one font through the font file "pedigreeViewerFonts.fnt". The file is
  * UTF-8 text: a header line, then one line per font with its name, height,
- * colour, style bits, character set and pitch, separated by tabs.
+ * colour, style bits, character set, orientation and resolution, separated by
+ * tabs.
  */
 class TFontWrapper
 {
 public:
     TFontWrapper() = default;
-    explicit TFontWrapper(const TSettingsFont &font);
-    const TSettingsFont &Font() const { return FFont; }
-    void SetFont(const TSettingsFont &font) { FFont = font; }
+    explicit TFontWrapper(const TFont &font);
+    const TFont &Font() const { return FFont; }
+    void SetFont(const TFont &font) { FFont = font; }
 
     /** The font's line in the font file. */
     QString toLine() const;
@@ -70,7 +42,7 @@ public:
     static std::optional<TFontWrapper> fromLine(const QString &line);
 
 private:
-    TSettingsFont FFont;
+    TFont FFont;
 };
 
 // One setting: a private field "f" + Name with the property's reader and writer.
@@ -207,7 +179,7 @@ public:
     static int screenPixelsPerInch();
 
     /** outFont takes inFont with its height scaled (at least 4 in size, sign kept). */
-    void ScaleFont(TSettingsFont &outFont, const TSettingsFont &inFont) const;
+    void ScaleFont(TFont &outFont, const TFont &inFont) const;
     void setGenerationTolerance(bool allowGenerationOverlap);
     int generationTolerance() const { return fGenerationTolerance; }
     /** Widens the horizontal separation for a text strWidth pixels wide; true when it changed. */
@@ -493,26 +465,26 @@ public:
 public:
     // ---- Fonts ----
     static constexpr int kFontCount = 9;
-    TSettingsFont &textFont() { return fTextFont; }
-    TSettingsFont &ManifestationsFont() { return fManifestationsFont; }
-    TSettingsFont &headingFont() { return fHeadingFont; }
-    TSettingsFont &subHeadingFont() { return fSubHeadingFont; }
-    TSettingsFont &pedigreeCommentFont() { return fPedigreeCommentFont; }
-    TSettingsFont &markersFont() { return fMarkersFont; }
-    TSettingsFont &PopupTextFont() { return fPopupTextFont; }
-    TSettingsFont &LoginMemoFont() { return fLoginMemoFont; }
-    TSettingsFont &AnnotationFont() { return fAnnotationFont; }
-    const TSettingsFont &textFont() const { return fTextFont; }
-    const TSettingsFont &ManifestationsFont() const { return fManifestationsFont; }
-    const TSettingsFont &headingFont() const { return fHeadingFont; }
-    const TSettingsFont &subHeadingFont() const { return fSubHeadingFont; }
-    const TSettingsFont &pedigreeCommentFont() const { return fPedigreeCommentFont; }
-    const TSettingsFont &markersFont() const { return fMarkersFont; }
-    const TSettingsFont &PopupTextFont() const { return fPopupTextFont; }
-    const TSettingsFont &LoginMemoFont() const { return fLoginMemoFont; }
-    const TSettingsFont &AnnotationFont() const { return fAnnotationFont; }
+    TFont &textFont() { return fTextFont; }
+    TFont &ManifestationsFont() { return fManifestationsFont; }
+    TFont &headingFont() { return fHeadingFont; }
+    TFont &subHeadingFont() { return fSubHeadingFont; }
+    TFont &pedigreeCommentFont() { return fPedigreeCommentFont; }
+    TFont &markersFont() { return fMarkersFont; }
+    TFont &PopupTextFont() { return fPopupTextFont; }
+    TFont &LoginMemoFont() { return fLoginMemoFont; }
+    TFont &AnnotationFont() { return fAnnotationFont; }
+    const TFont &textFont() const { return fTextFont; }
+    const TFont &ManifestationsFont() const { return fManifestationsFont; }
+    const TFont &headingFont() const { return fHeadingFont; }
+    const TFont &subHeadingFont() const { return fSubHeadingFont; }
+    const TFont &pedigreeCommentFont() const { return fPedigreeCommentFont; }
+    const TFont &markersFont() const { return fMarkersFont; }
+    const TFont &PopupTextFont() const { return fPopupTextFont; }
+    const TFont &LoginMemoFont() const { return fLoginMemoFont; }
+    const TFont &AnnotationFont() const { return fAnnotationFont; }
     /** The stored fonts the options dialog edits, in the font file's order (0..6). */
-    TSettingsFont &originalFont(int index);
+    TFont &originalFont(int index);
     /** Writes the font file: the seven stored fonts, the annotation and the login memo font. */
     bool writeFontFile() const;
     /** Reads the font file into the working fonts; false when missing or incomplete. */
@@ -634,22 +606,22 @@ private:
     std::array<QString, 5> fAnalysisLocations;
     QString fDotPath;
 
-    TSettingsFont fTextFont;
-    TSettingsFont fManifestationsFont;
-    TSettingsFont fHeadingFont;
-    TSettingsFont fSubHeadingFont;
-    TSettingsFont fPedigreeCommentFont;
-    TSettingsFont fMarkersFont;
-    TSettingsFont fPopupTextFont;
-    TSettingsFont fLoginMemoFont;
-    TSettingsFont fAnnotationFont;
-    TSettingsFont fOriginalTextFont;
-    TSettingsFont fOriginalManifestationsFont;
-    TSettingsFont fOriginalHeadingFont;
-    TSettingsFont fOriginalSubHeadingFont;
-    TSettingsFont fOriginalPedigreeCommentFont;
-    TSettingsFont fOriginalMarkersFont;
-    TSettingsFont fOriginalPopupTextFont;
+    TFont fTextFont;
+    TFont fManifestationsFont;
+    TFont fHeadingFont;
+    TFont fSubHeadingFont;
+    TFont fPedigreeCommentFont;
+    TFont fMarkersFont;
+    TFont fPopupTextFont;
+    TFont fLoginMemoFont;
+    TFont fAnnotationFont;
+    TFont fOriginalTextFont;
+    TFont fOriginalManifestationsFont;
+    TFont fOriginalHeadingFont;
+    TFont fOriginalSubHeadingFont;
+    TFont fOriginalPedigreeCommentFont;
+    TFont fOriginalMarkersFont;
+    TFont fOriginalPopupTextFont;
 
     std::array<TColor, 4> fQColours{};
     bool fOutputInColour = true;
