@@ -1,0 +1,356 @@
+#include "uIniFile.h"
+
+#include "uAnsi.h"
+#include "uFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The user's locale for fractions, without group separators: "1.234,5" must
+// never be written, and a "." must not be taken for a thousands mark on reading.
+QLocale fractionLocale()
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return locale;
+}
+
+// A file in the per-user folder (or below it) is private to its user.
+bool liesInPerUserFolder(const QString &fileName)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(folders::perUserDataFolder()).absoluteFilePath());
+    const QString file = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+    return file.startsWith(folder + QLatin1Char('/'));
+}
+
+} // namespace
+
+TMemIniFile::TMemIniFile() = default;
+
+TMemIniFile::TMemIniFile(const QString &fileName)
+    : fFileName(fileName)
+{
+    (void)Reload();
+}
+
+const TMemIniFile::Section *TMemIniFile::findSection(const QString &name) const
+{
+    for (const Section &section : fSections) {
+        if (sameName(section.name, name))
+            return &section;
+    }
+    return nullptr;
+}
+
+TMemIniFile::Section *TMemIniFile::findSection(const QString &name)
+{
+    for (Section &section : fSections) {
+        if (sameName(section.name, name))
+            return &section;
+    }
+    return nullptr;
+}
+
+TMemIniFile::Section &TMemIniFile::ensureSection(const QString &name)
+{
+    if (Section *section = findSection(name))
+        return *section;
+    fSections.append(Section{name, {}});
+    return fSections.last();
+}
+
+QString TMemIniFile::ReadString(const QString &section,
+                                const QString &key,
+                                const QString &defaultValue) const
+{
+    if (const Section *found = findSection(section)) {
+        for (const Entry &entry : found->entries) {
+            if (sameName(entry.key, key))
+                return entry.value;
+        }
+    }
+    return defaultValue;
+}
+
+void TMemIniFile::WriteString(const QString &section, const QString &key, const QString &value)
+{
+    Section &target = ensureSection(section);
+    for (Entry &entry : target.entries) {
+        if (sameName(entry.key, key)) {
+            entry.value = value;
+            return;
+        }
+    }
+    target.entries.append(Entry{key, value});
+}
+
+int TMemIniFile::ReadInteger(const QString &section, const QString &key, int defaultValue) const
+{
+    const QString text = ReadString(section, key, QString()).trimmed();
+    if (text.isEmpty())
+        return defaultValue;
+    bool ok = false;
+    int value = 0;
+    // Hexadecimal as "$FF" or "0xFF" is read too: older files hold colours that way.
+    if (text.startsWith(QLatin1Char('$')))
+        value = text.mid(1).toInt(&ok, 16);
+    else if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        value = text.mid(2).toInt(&ok, 16);
+    else
+        value = text.toInt(&ok, 10);
+    return ok ? value : defaultValue;
+}
+
+void TMemIniFile::WriteInteger(const QString &section, const QString &key, int value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+bool TMemIniFile::ReadBool(const QString &section, const QString &key, bool defaultValue) const
+{
+    const QString text = ReadString(section, key, QString()).trimmed();
+    if (text.isEmpty())
+        return defaultValue;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (ok)
+        return value != 0;
+    if (sameName(text, QStringLiteral("true")))
+        return true;
+    if (sameName(text, QStringLiteral("false")))
+        return false;
+    return defaultValue;
+}
+
+void TMemIniFile::WriteBool(const QString &section, const QString &key, bool value)
+{
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+double TMemIniFile::ReadFloat(const QString &section, const QString &key, double defaultValue) const
+{
+    const QString text = ReadString(section, key, QString()).trimmed();
+    if (text.isEmpty())
+        return defaultValue;
+    bool ok = false;
+    double value = fractionLocale().toDouble(text, &ok);
+    if (!ok)
+        value = QLocale::c().toDouble(text, &ok);
+    return ok ? value : defaultValue;
+}
+
+void TMemIniFile::WriteFloat(const QString &section, const QString &key, double value)
+{
+    WriteString(section,
+                key,
+                fractionLocale().toString(value, 'g', QLocale::FloatingPointShortest));
+}
+
+bool TMemIniFile::SectionExists(const QString &section) const
+{
+    return findSection(section) != nullptr;
+}
+
+bool TMemIniFile::ValueExists(const QString &section, const QString &key) const
+{
+    if (const Section *found = findSection(section)) {
+        for (const Entry &entry : found->entries) {
+            if (sameName(entry.key, key))
+                return true;
+        }
+    }
+    return false;
+}
+
+QStringList TMemIniFile::ReadSections() const
+{
+    QStringList names;
+    names.reserve(fSections.size());
+    for (const Section &section : fSections)
+        names.append(section.name);
+    return names;
+}
+
+QStringList TMemIniFile::ReadSection(const QString &section) const
+{
+    QStringList keys;
+    if (const Section *found = findSection(section)) {
+        for (const Entry &entry : found->entries)
+            keys.append(entry.key);
+    }
+    return keys;
+}
+
+QStringList TMemIniFile::ReadSectionValues(const QString &section) const
+{
+    QStringList lines;
+    if (const Section *found = findSection(section)) {
+        for (const Entry &entry : found->entries)
+            lines.append(entry.key + QLatin1Char('=') + entry.value);
+    }
+    return lines;
+}
+
+void TMemIniFile::EraseSection(const QString &section)
+{
+    for (qsizetype i = 0; i < fSections.size(); ++i) {
+        if (sameName(fSections.at(i).name, section)) {
+            fSections.removeAt(i);
+            return;
+        }
+    }
+}
+
+void TMemIniFile::DeleteKey(const QString &section, const QString &key)
+{
+    if (Section *found = findSection(section)) {
+        for (qsizetype i = 0; i < found->entries.size(); ++i) {
+            if (sameName(found->entries.at(i).key, key)) {
+                found->entries.removeAt(i);
+                return;
+            }
+        }
+    }
+}
+
+void TMemIniFile::Clear()
+{
+    fSections.clear();
+}
+
+bool TMemIniFile::Reload()
+{
+    fSections.clear();
+    fError.clear();
+    if (fFileName.isEmpty() || !QFileInfo::exists(fFileName))
+        return true;
+    QFile file(fFileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fError = QStringLiteral("Cannot read \"%1\": %2").arg(fFileName, file.errorString());
+        return false;
+    }
+    SetText(decodeText(file.readAll()));
+    return true;
+}
+
+void TMemIniFile::SetText(const QString &text)
+{
+    fSections.clear();
+    Section *current = nullptr;
+    QString normalised = text;
+    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList lines = normalised.split(QLatin1Char('\n'));
+    for (const QString &rawLine : lines) {
+        const QString line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            // A section named twice is one section: its keys join the first.
+            current = &ensureSection(line.mid(1, line.size() - 2).trimmed());
+            continue;
+        }
+        // Keys before any section have nowhere to go; they are dropped.
+        if (current == nullptr)
+            continue;
+        // The value is kept as written, blanks included, so that what was
+        // written reads back the same (a separator may be a blank).
+        const qsizetype equals = rawLine.indexOf(QLatin1Char('='));
+        const QString key = equals < 0 ? line : rawLine.left(equals).trimmed();
+        const QString value = equals < 0 ? QString() : rawLine.mid(equals + 1);
+        // A key given twice: the first one counts, as every reader of these files did.
+        bool known = false;
+        for (const Entry &entry : current->entries) {
+            if (sameName(entry.key, key)) {
+                known = true;
+                break;
+            }
+        }
+        if (!known)
+            current->entries.append(Entry{key, value});
+    }
+}
+
+QString TMemIniFile::Text() const
+{
+    const QLatin1String crlf("\r\n");
+    QString text;
+    for (const Section &section : fSections) {
+        text += QLatin1Char('[') + section.name + QLatin1Char(']') + crlf;
+        for (const Entry &entry : section.entries)
+            text += entry.key + QLatin1Char('=') + entry.value + crlf;
+        text += crlf;
+    }
+    return text;
+}
+
+bool TMemIniFile::UpdateFile()
+{
+    fError.clear();
+    if (fFileName.isEmpty()) {
+        fError = QStringLiteral("The settings file has no name.");
+        return false;
+    }
+    // QSaveFile writes a temporary file beside the target and renames it on
+    // commit, so a failure at any point leaves the old file as it was.
+    QSaveFile file(fFileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        fError = QStringLiteral("Cannot write \"%1\": %2").arg(fFileName, file.errorString());
+        return false;
+    }
+    if (liesInPerUserFolder(fFileName)
+        && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        fError = QStringLiteral("Cannot make \"%1\" private: %2").arg(fFileName, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    const QByteArray bytes = encodeUtf16(Text());
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        fError = QStringLiteral("Cannot write \"%1\": %2").arg(fFileName, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+QString TMemIniFile::decodeText(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xFF\xFE")) {
+        QStringDecoder decoder(QStringDecoder::Utf16LE);
+        return decoder.decode(bytes.mid(2));
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(QStringDecoder::Utf16BE);
+        return decoder.decode(bytes.mid(2));
+    }
+    const bool utf8Mark = bytes.startsWith("\xEF\xBB\xBF");
+    const QByteArray body = utf8Mark ? bytes.mid(3) : bytes;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(body);
+    if (utf8Mark || !utf8.hasError())
+        return text;
+    return fromWindows1252(body);
+}
+
+QByteArray TMemIniFile::encodeUtf16(const QString &text)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes.reserve(2 + text.size() * 2);
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        bytes.append(static_cast<char>(unit & 0xFF));
+        bytes.append(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+}
