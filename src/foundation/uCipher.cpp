@@ -76,10 +76,8 @@ QByteArray keyFor(const QString &phrase)
 }
 
 // Runs Blowfish-CBC over whole blocks, OpenSSL's padding off.
-std::optional<QByteArray> run(bool encrypt,
-                              const QByteArray &key,
-                              const QByteArray &iv,
-                              const QByteArray &input)
+std::optional<QByteArray>
+run(bool encrypt, const QByteArray &key, const QByteArray &iv, const QByteArray &input)
 {
     const EVP_CIPHER *algorithm = blowfish().cipher();
     if (algorithm == nullptr || input.size() % kBlock != 0 || iv.size() != kBlock)
@@ -91,7 +89,8 @@ std::optional<QByteArray> run(bool encrypt,
     const auto *ivBytes = reinterpret_cast<const unsigned char *>(iv.constData());
     // Blowfish takes a key of any length; the cipher's default is 16 bytes,
     // which is what MD5 gives, but it is set explicitly all the same.
-    if (EVP_CipherInit_ex2(context.get(), algorithm, nullptr, nullptr, encrypt ? 1 : 0, nullptr) != 1
+    if (EVP_CipherInit_ex2(context.get(), algorithm, nullptr, nullptr, encrypt ? 1 : 0, nullptr)
+            != 1
         || EVP_CIPHER_CTX_set_key_length(context.get(), static_cast<int>(key.size())) != 1
         || EVP_CipherInit_ex2(context.get(),
                               nullptr,
@@ -138,10 +137,7 @@ std::optional<QByteArray> encipher(const QByteArray &plain, const QString &phras
     wipe(tail);
 
     QByteArray iv(kBlock, '\0');
-    if (RAND_bytes_ex(blowfish().context(),
-                      reinterpret_cast<unsigned char *>(iv.data()),
-                      kBlock,
-                      0)
+    if (RAND_bytes_ex(blowfish().context(), reinterpret_cast<unsigned char *>(iv.data()), kBlock, 0)
         != 1) {
         wipe(input);
         return std::nullopt;
@@ -155,15 +151,16 @@ std::optional<QByteArray> encipher(const QByteArray &plain, const QString &phras
 
 std::optional<QByteArray> decipher(const QByteArray &stored, const QString &phrase)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(stored.trimmed(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(stored.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     const QByteArray &bytes = decoded.decoded;
     // The IV, then at least the block that carries the count.
     if (bytes.size() % kBlock != 0 || bytes.size() < 2 * kBlock)
         return std::nullopt;
-    std::optional<QByteArray> clear = run(false, keyFor(phrase), bytes.left(kBlock), bytes.mid(kBlock));
+    std::optional<QByteArray> clear =
+        run(false, keyFor(phrase), bytes.left(kBlock), bytes.mid(kBlock));
     if (!clear)
         return std::nullopt;
     QByteArray &text = *clear;

@@ -29,7 +29,8 @@ QLocale fractionLocale()
 // A file in the per-user folder (or below it) is private to its user.
 bool liesInPerUserFolder(const QString &fileName)
 {
-    const QString folder = QDir::cleanPath(QFileInfo(folders::perUserDataFolder()).absoluteFilePath());
+    const QString folder =
+        QDir::cleanPath(QFileInfo(folders::perUserDataFolder()).absoluteFilePath());
     const QString file = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
     return file.startsWith(folder + QLatin1Char('/'));
 }
@@ -152,9 +153,8 @@ double TMemIniFile::ReadFloat(const QString &section, const QString &key, double
 
 void TMemIniFile::WriteFloat(const QString &section, const QString &key, double value)
 {
-    WriteString(section,
-                key,
-                fractionLocale().toString(value, 'g', QLocale::FloatingPointShortest));
+    WriteString(
+        section, key, fractionLocale().toString(value, 'g', QLocale::FloatingPointShortest));
 }
 
 bool TMemIniFile::SectionExists(const QString &section) const
@@ -311,7 +311,8 @@ bool TMemIniFile::UpdateFile()
     }
     if (liesInPerUserFolder(fFileName)
         && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        fError = QStringLiteral("Cannot make \"%1\" private: %2").arg(fFileName, file.errorString());
+        fError =
+            QStringLiteral("Cannot make \"%1\" private: %2").arg(fFileName, file.errorString());
         file.cancelWriting();
         return false;
     }

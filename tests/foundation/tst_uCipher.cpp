@@ -3,10 +3,9 @@
 
 #include <QCryptographicHash>
 
+#include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -14,7 +13,8 @@ const QString kPhrase = QStringLiteral("Kestrel over the \u00e9stuary");
 
 // Blowfish-CBC straight from OpenSSL, padding off: the reference the stored
 // form is checked against.
-QByteArray rawBlowfish(bool encrypt, const QString &phrase, const QByteArray &iv, const QByteArray &in)
+QByteArray
+rawBlowfish(bool encrypt, const QString &phrase, const QByteArray &iv, const QByteArray &in)
 {
     static OSSL_LIB_CTX *context = [] {
         OSSL_LIB_CTX *made = OSSL_LIB_CTX_new();
@@ -28,26 +28,26 @@ QByteArray rawBlowfish(bool encrypt, const QString &phrase, const QByteArray &iv
     QByteArray out(in.size() + 8, '\0');
     int written = 0;
     int last = 0;
-    const bool ok
-        = cipher != nullptr && ctx != nullptr
-          && EVP_CipherInit_ex2(ctx, cipher, nullptr, nullptr, encrypt ? 1 : 0, nullptr) == 1
-          && EVP_CIPHER_CTX_set_key_length(ctx, 16) == 1
-          && EVP_CipherInit_ex2(ctx,
-                                nullptr,
-                                reinterpret_cast<const unsigned char *>(key.constData()),
-                                reinterpret_cast<const unsigned char *>(iv.constData()),
-                                encrypt ? 1 : 0,
-                                nullptr)
-                 == 1
-          && EVP_CIPHER_CTX_set_padding(ctx, 0) == 1
-          && EVP_CipherUpdate(ctx,
-                              reinterpret_cast<unsigned char *>(out.data()),
-                              &written,
-                              reinterpret_cast<const unsigned char *>(in.constData()),
-                              static_cast<int>(in.size()))
-                 == 1
-          && EVP_CipherFinal_ex(ctx, reinterpret_cast<unsigned char *>(out.data()) + written, &last)
-                 == 1;
+    const bool ok =
+        cipher != nullptr && ctx != nullptr
+        && EVP_CipherInit_ex2(ctx, cipher, nullptr, nullptr, encrypt ? 1 : 0, nullptr) == 1
+        && EVP_CIPHER_CTX_set_key_length(ctx, 16) == 1
+        && EVP_CipherInit_ex2(ctx,
+                              nullptr,
+                              reinterpret_cast<const unsigned char *>(key.constData()),
+                              reinterpret_cast<const unsigned char *>(iv.constData()),
+                              encrypt ? 1 : 0,
+                              nullptr)
+               == 1
+        && EVP_CIPHER_CTX_set_padding(ctx, 0) == 1
+        && EVP_CipherUpdate(ctx,
+                            reinterpret_cast<unsigned char *>(out.data()),
+                            &written,
+                            reinterpret_cast<const unsigned char *>(in.constData()),
+                            static_cast<int>(in.size()))
+               == 1
+        && EVP_CipherFinal_ex(ctx, reinterpret_cast<unsigned char *>(out.data()) + written, &last)
+               == 1;
     EVP_CIPHER_CTX_free(ctx);
     EVP_CIPHER_free(cipher);
     if (!ok)
@@ -119,10 +119,10 @@ TEST(Cipher, textVersionsRoundTripAndStayBase64)
     const std::optional<QString> stored = cipher::encipherText(secret, kPhrase);
     ASSERT_TRUE(stored);
     EXPECT_FALSE(stored->contains(QStringLiteral("secret")));
-    EXPECT_EQ(QByteArray::fromBase64Encoding(stored->toLatin1(),
-                                              QByteArray::AbortOnBase64DecodingErrors)
-                  .decodingStatus,
-              QByteArray::Base64DecodingStatus::Ok);
+    EXPECT_EQ(
+        QByteArray::fromBase64Encoding(stored->toLatin1(), QByteArray::AbortOnBase64DecodingErrors)
+            .decodingStatus,
+        QByteArray::Base64DecodingStatus::Ok);
     EXPECT_EQ(cipher::decipherText(*stored, kPhrase), secret);
 }
 
@@ -191,10 +191,9 @@ TEST_P(CipherDamage, givesNothing)
     EXPECT_FALSE(cipher::decipherText(QString::fromLatin1(GetParam().stored), kPhrase));
 }
 
-INSTANTIATE_TEST_SUITE_P(Stored,
-                         CipherDamage,
-                         ::testing::ValuesIn(kDamage),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stored, CipherDamage, ::testing::ValuesIn(kDamage), [](const auto &info) {
+    return std::string(info.param.name);
+});
 
 TEST(Cipher, aWrongPhraseNeverGivesTheText)
 {

@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 namespace {
@@ -70,7 +69,8 @@ TEST_F(IniFile, everyKindOfValueSurvivesTheFile)
             TMemIniFile ini(name);
             ini.WriteString("Text", "Plain", "Hello");
             ini.WriteString("Text", "Blanks", "  two sides  ");
-            ini.WriteString("Text", "Accents", QStringLiteral("Gr\u00e4fin \u0141\u00f3d\u017a \u20ac"));
+            ini.WriteString(
+                "Text", "Accents", QStringLiteral("Gr\u00e4fin \u0141\u00f3d\u017a \u20ac"));
             ini.WriteString("Text", "Empty", "");
             ini.WriteString("Text", "Equals", "a=b");
             ini.WriteInteger("Numbers", "Negative", -42);
@@ -129,7 +129,9 @@ TEST_F(IniFile, missingOrUnreadableValuesGiveTheDefault)
 TEST_F(IniFile, namesMatchWithoutCaseAndKeepFileOrder)
 {
     TMemIniFile ini;
-    ini.SetText("; comment\r\n[Zeta]\r\nB=1\r\nA=2\r\n\r\n[alpha]\r\nKey=x\r\n[ZETA]\r\nC=3\r\nb=ignored\r\n");
+    ini.SetText("; "
+                "comment\r\n[Zeta]\r\nB=1\r\nA=2\r\n\r\n[alpha]\r\nKey=x\r\n[ZETA]\r\nC=3\r\nb="
+                "ignored\r\n");
     EXPECT_EQ(ini.ReadSections(), (QStringList{"Zeta", "alpha"}));
     EXPECT_EQ(ini.ReadSection("zeta"), (QStringList{"B", "A", "C"}));
     EXPECT_EQ(ini.ReadString("ZETA", "b", ""), "1"); // the first of two counts
@@ -153,8 +155,8 @@ TEST_F(IniFile, writesUtf16LittleEndianWithMarkAndCrlf)
     ini.WriteString("S", "K", QStringLiteral("\u00e9"));
     ini.WriteInteger("T", "N", 5);
     ASSERT_TRUE(ini.UpdateFile());
-    const QByteArray expected = TMemIniFile::encodeUtf16(
-        QStringLiteral("[S]\r\nK=\u00e9\r\n\r\n[T]\r\nN=5\r\n\r\n"));
+    const QByteArray expected =
+        TMemIniFile::encodeUtf16(QStringLiteral("[S]\r\nK=\u00e9\r\n\r\n[T]\r\nN=5\r\n\r\n"));
     const QByteArray bytes = readBytes(name);
     EXPECT_EQ(bytes, expected);
     ASSERT_GE(bytes.size(), 4);
@@ -228,8 +230,8 @@ TEST_F(IniFile, filesOfThePerUserFolderArePrivate)
     ASSERT_TRUE(folders::makeFolder(folders::perUserDataFolder(), true));
     const QString name = folders::perUserDataFolder() + "private.ini";
     ASSERT_TRUE(writeBytes(name, "[S]\nK=1\n"));
-    ASSERT_TRUE(QFile::setPermissions(name, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                                | QFile::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(
+        name, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     TMemIniFile ini(name);
     ini.WriteString("S", "K", "2");
     ASSERT_TRUE(ini.UpdateFile());
