@@ -1,0 +1,117 @@
+#include "uUserDetails.h"
+
+#include "foundation/uFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString gDefaultDiseaseList;
+
+// Folders compared as the file system sees them, each ending with "/".
+QString normalFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return QString();
+    return folders::withSlash(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+}
+
+} // namespace
+
+void TUserDetails::Create(const QString &dllPathName,
+                          bool libraryOnNetworkDrive,
+                          const QString &laptopFolder)
+{
+    *this = TUserDetails();
+    fDLLPathName = normalFolder(dllPathName);
+    fCommonDataPathName = commonDataPathFor(dllPathName, libraryOnNetworkDrive, laptopFolder);
+}
+
+QString TUserDetails::commonDataPathFor(const QString &dllPathName,
+                                        bool libraryOnNetworkDrive,
+                                        const QString &laptopFolder)
+{
+    const QString library = normalFolder(dllPathName);
+    // A shared installation on a network drive and the laptop installation
+    // keep their common data beside the library itself.
+    if (!library.isEmpty() && (libraryOnNetworkDrive || library == normalFolder(laptopFolder))) {
+        return library;
+    }
+    return folders::commonDataFolder();
+}
+
+void TUserDetails::fillFromLogOn(const TUserRow &row)
+{
+    fUserID = row.userID;
+    fIsValid = row.isValid;
+    fFullname = row.fullName;
+    fPermissions = row.permissions;
+    fGroupMembership = row.groupMembership;
+    fRole = row.role;
+    fDiseaseList = row.diseaseList;
+    fGroupsExclusive = row.groupsExclusive;
+    fComputerName = row.computerName;
+    fWindowsUserName = row.windowsUserName;
+    fCheckInOutDBConnectionStr = row.checkInOutDBConnectionStr;
+    fCheckInOutUserConnectionStr = row.checkInOutUserConnectionStr;
+    fSessionID = 0;
+}
+
+bool TUserDetails::canWritePedigree() const
+{
+    return fPermissions.contains(kGroupEditor) || fPermissions.contains(kEditor);
+}
+
+bool TUserDetails::canReadGroup(bitset groups) const
+{
+    if (isAdministrator())
+        return true;
+    if (groups.isEmpty())
+        return fPermissions.contains(kEditor) || fGroupMembership.isEmpty();
+    if (!fGroupMembership.isEmpty())
+        return !(fGroupMembership * groups).isEmpty();
+    // Outside every group, a user sees what no exclusive group keeps to itself.
+    for (int group = 0; group < 32; ++group) {
+        if (groups.contains(group) && fGroupsExclusive[static_cast<size_t>(group)])
+            return false;
+    }
+    return true;
+}
+
+bool TUserDetails::CanCopyPedigrees() const
+{
+    return fPermissions.contains(kCheckInOut) && !fCheckInOutDBConnectionStr.isEmpty();
+}
+
+bool TUserDetails::ExtDiseaseListAvailable() const
+{
+    return !fDLLPathName.isEmpty()
+           && QFileInfo::exists(fDLLPathName + QStringLiteral("extDiseaseList.xml"));
+}
+
+bool TUserDetails::groupIsExclusive(int group) const
+{
+    return group >= 0 && group < 32 && fGroupsExclusive[static_cast<size_t>(group)];
+}
+
+QString TUserDetails::diseaseList() const
+{
+    return fDiseaseList.isEmpty() ? gDefaultDiseaseList : fDiseaseList;
+}
+
+TUserDetails &UserDetails()
+{
+    static TUserDetails details;
+    return details;
+}
+
+QString defaultDiseaseList()
+{
+    return gDefaultDiseaseList;
+}
+
+void setDefaultDiseaseList(const QString &fileName)
+{
+    gDefaultDiseaseList = fileName;
+}

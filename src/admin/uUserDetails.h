@@ -1,0 +1,180 @@
+#pragma once
+
+#include "foundation/uEnumerations.h"
+
+#include <QMetaType>
+#include <QString>
+
+#include <array>
+
+/** What the log-on reads of one user (the `Users` row and the groups' exclusive marks). */
+struct TUserRow
+{
+    QString userID;
+    QString fullName;
+    bitset permissions;
+    bitset groupMembership;
+    QString role;
+    QString diseaseList;
+    QString checkInOutDBConnectionStr;
+    QString checkInOutUserConnectionStr;
+    /** `UserGroups.Exclusive` of each group 0..31. */
+    std::array<bool, 32> groupsExclusive{};
+    QString computerName;
+    QString windowsUserName;
+    bool isValid = false;
+};
+
+/**
+ * The logged-on user: who it is, what it may see and change, and where the
+ * library's own and common data folders are. One instance lives as long as
+ * the library (`UserDetails()`); the log-on refills it, it is never replaced.
+ *
+ * Permission bits (the `Users.Permissions` column, bit n = 2^n): 1 or 3 may
+ * write pedigrees, 3 also sees pedigrees without groups, 5 is the
+ * administrator, 6 may check pedigrees in and out, 7 may not edit settings.
+ */
+class TUserDetails
+{
+    Q_GADGET
+    Q_PROPERTY(QString Name READ Name)
+    Q_PROPERTY(QString ComputerName READ ComputerName)
+    Q_PROPERTY(QString userID READ userID)
+    Q_PROPERTY(quint32 permissions READ permissionsMask)
+    Q_PROPERTY(bool UserCanReadOnly READ UserCanReadOnly)
+    Q_PROPERTY(QString CheckInOutDBConnectionStr READ CheckInOutDBConnectionStr WRITE
+                   setCheckInOutDBConnectionStr)
+    Q_PROPERTY(QString CheckInOutUserConnectionStr READ CheckInOutUserConnectionStr WRITE
+                   setCheckInOutUserConnectionStr)
+    Q_PROPERTY(bool isAdministrator READ isAdministrator)
+    Q_PROPERTY(quint32 GroupMembership READ groupMembershipMask)
+    Q_PROPERTY(QString diseaseList READ diseaseList)
+    Q_PROPERTY(bool isValid READ isValid WRITE setIsValid)
+    Q_PROPERTY(int sessionID READ sessionID)
+    Q_PROPERTY(bool cannotEditSettings READ cannotEditSettings)
+    Q_PROPERTY(QString dllPathname READ dllPathname)
+    Q_PROPERTY(QString CommonDataPathName READ CommonDataPathName)
+    Q_PROPERTY(bool CanCopyPedigrees READ CanCopyPedigrees)
+    Q_PROPERTY(QString ExternalConnectionStr READ ExternalConnectionStr)
+    Q_PROPERTY(QString ExternalUserConnectionStr READ ExternalUserConnectionStr)
+    Q_PROPERTY(bool ExtDiseaseListAvailable READ ExtDiseaseListAvailable)
+    Q_PROPERTY(QString EDLConnectionString READ EDLConnectionString)
+    Q_PROPERTY(QString EDLTableName READ EDLTableName)
+    Q_PROPERTY(QString EDLFieldName READ EDLFieldName)
+    Q_PROPERTY(QString RezuzUserName READ RezuzUserName WRITE setRezuzUserName)
+
+public:
+    static constexpr int kGroupReader = 0;
+    static constexpr int kGroupEditor = 1;
+    static constexpr int kReader = 2;
+    static constexpr int kEditor = 3;
+    static constexpr int kAdministratorReply = 4;
+    static constexpr int kAdministrator = 5;
+    static constexpr int kCheckInOut = 6;
+    static constexpr int kCannotEditSettings = 7;
+
+    TUserDetails() = default;
+
+    /**
+     * Sets the library's folder and the common data folder from it: the
+     * library's folder when it runs from a network drive or from the laptop
+     * installation folder, else `folders::commonDataFolder()`. Every other
+     * field goes back to empty, false or 0.
+     */
+    void
+    Create(const QString &dllPathName, bool libraryOnNetworkDrive, const QString &laptopFolder);
+    /** The common data folder `Create` chooses for a library in `dllPathName`. */
+    static QString commonDataPathFor(const QString &dllPathName,
+                                     bool libraryOnNetworkDrive,
+                                     const QString &laptopFolder);
+
+    /** Fills the user part from a successful (or failed) log-on; the folders stay. */
+    void fillFromLogOn(const TUserRow &row);
+
+    // Rights.
+    bool UserCanReadOnly() const { return !canWritePedigree(); }
+    bool isAdministrator() const { return fPermissions.contains(kAdministrator); }
+    bool cannotEditSettings() const { return fPermissions.contains(kCannotEditSettings); }
+    bool canWritePedigree() const;
+    /** May the user see a pedigree whose group set is `groups`. */
+    bool canReadGroup(bitset groups) const;
+    bool CanCopyPedigrees() const;
+    /** The external disease list's description file lies in the library's folder. */
+    bool ExtDiseaseListAvailable() const;
+
+    // Who the user is.
+    QString Name() const { return fFullname; }
+    QString ComputerName() const { return fComputerName; }
+    QString WindowsUserName() const { return fWindowsUserName; }
+    QString userID() const { return fUserID; }
+    QString role() const { return fRole; }
+    bitset permissions() const { return fPermissions; }
+    bitset GroupMembership() const { return fGroupMembership; }
+    quint32 permissionsMask() const { return static_cast<quint32>(fPermissions.mask()); }
+    quint32 groupMembershipMask() const { return static_cast<quint32>(fGroupMembership.mask()); }
+    bool groupIsExclusive(int group) const;
+    /** The user's disease list, else the library's default one. */
+    QString diseaseList() const;
+    bool isValid() const { return fIsValid; }
+    void setIsValid(bool valid) { fIsValid = valid; }
+    int sessionID() const { return fSessionID; }
+    void setSessionID(int sessionID) { fSessionID = sessionID; }
+
+    // Folders, ending with "/".
+    QString dllPathname() const { return fDLLPathName; }
+    QString CommonDataPathName() const { return fCommonDataPathName; }
+
+    // Connections.
+    QString CheckInOutDBConnectionStr() const { return fCheckInOutDBConnectionStr; }
+    void setCheckInOutDBConnectionStr(const QString &text) { fCheckInOutDBConnectionStr = text; }
+    QString CheckInOutUserConnectionStr() const { return fCheckInOutUserConnectionStr; }
+    void setCheckInOutUserConnectionStr(const QString &text)
+    {
+        fCheckInOutUserConnectionStr = text;
+    }
+    QString ExternalConnectionStr() const { return fExternalConnectionStr; }
+    QString ExternalUserConnectionStr() const { return fExternalUserConnectionStr; }
+    QString EDLConnectionString() const { return fEDLConnectionString; }
+    QString EDLTableName() const { return fEDLTableName; }
+    QString EDLFieldName() const { return fEDLFieldName; }
+
+    QString RezuzUserName() const { return fRezuzUserName; }
+    /** Only keeps the name in the object; nothing is written anywhere. */
+    void setRezuzUserName(const QString &name) { fRezuzUserName = name; }
+
+private:
+    QString fUserID;
+    bool fIsValid = false;
+    QString fFullname;
+    bitset fPermissions;
+    bitset fGroupMembership;
+    QString fRole;
+    QString fDiseaseList;
+    std::array<bool, 32> fGroupsExclusive{};
+    int fSessionID = 0;
+    QString fComputerName;
+    QString fWindowsUserName;
+    QString fDLLPathName;
+    QString fCommonDataPathName;
+    QString fExternalConnectionStr;
+    QString fExternalUserConnectionStr;
+    QString fCheckInOutDBConnectionStr;
+    QString fCheckInOutUserConnectionStr;
+    bool fExtDiseaseListAvailable = false;
+    QString fEDLConnectionString;
+    QString fEDLTableName;
+    QString fEDLFieldName;
+    QString fOMIMField;
+    QString fICD10Field;
+    QString fSNOMEDField;
+    QString fOtherNumField;
+    QString fOtherSysName;
+    QString fRezuzUserName;
+};
+
+/** The logged-on user of the library. */
+TUserDetails &UserDetails();
+
+/** The installation's default disease list (full path), set at log-on; empty for none. */
+QString defaultDiseaseList();
+void setDefaultDiseaseList(const QString &fileName);
