@@ -1,0 +1,324 @@
+#include "TFamilyGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+int TMemoryFamily::add(int mother, int father, bool male)
+{
+    TPerson person;
+    person.mother = mother;
+    person.father = father;
+    person.male = male;
+    if (inList(mother) || inList(father)) {
+        const int motherGeneration = inList(mother) ? fPersons[std::size_t(mother)].generation : 0;
+        const int fatherGeneration = inList(father) ? fPersons[std::size_t(father)].generation : 0;
+        person.generation = std::max(motherGeneration, fatherGeneration) + 1;
+    }
+    fPersons.push_back(person);
+    return int(fPersons.size()) - 1;
+}
+
+int TMemoryFamily::addPartnership(int mother, int father, bool consanguineous)
+{
+    fPartnerships.push_back({mother, father, consanguineous});
+    return int(fPartnerships.size()) - 1;
+}
+
+void TMemoryFamily::setTwins(int a, int b, bool identical)
+{
+    person(a).twin = b;
+    person(b).twin = a;
+    person(a).identicalTwin = identical;
+    person(b).identicalTwin = identical;
+}
+
+std::vector<int> TMemoryFamily::generation(int number) const
+{
+    std::vector<int> members;
+    for (std::size_t i = 0; i < fPersons.size(); ++i) {
+        if (fPersons[i].generation == number)
+            members.push_back(int(i));
+    }
+    return members;
+}
+
+int TMemoryFamily::generationCount() const
+{
+    int count = 0;
+    for (const TPerson &person : fPersons)
+        count = std::max(count, person.generation + 1);
+    return count;
+}
+
+int TMemoryFamily::individualCount() const
+{
+    return int(fPersons.size());
+}
+
+int TMemoryFamily::motherOf(int index) const
+{
+    return inList(index) ? fPersons[std::size_t(index)].mother : -1;
+}
+
+int TMemoryFamily::fatherOf(int index) const
+{
+    return inList(index) ? fPersons[std::size_t(index)].father : -1;
+}
+
+int TMemoryFamily::twinOf(int index) const
+{
+    return inList(index) ? fPersons[std::size_t(index)].twin : -1;
+}
+
+bool TMemoryFamily::isIdenticalTwin(int index) const
+{
+    return inList(index) && fPersons[std::size_t(index)].identicalTwin;
+}
+
+bool TMemoryFamily::isDeleted(int index) const
+{
+    return inList(index) && fPersons[std::size_t(index)].deleted;
+}
+
+bool TMemoryFamily::isVisible(int index) const
+{
+    return inList(index) && fPersons[std::size_t(index)].visible;
+}
+
+int TMemoryFamily::partnershipCount() const
+{
+    return int(fPartnerships.size());
+}
+
+int TMemoryFamily::partnershipMother(int partnership) const
+{
+    return partnership >= 0 && partnership < partnershipCount()
+               ? fPartnerships[std::size_t(partnership)].mother
+               : -1;
+}
+
+int TMemoryFamily::partnershipFather(int partnership) const
+{
+    return partnership >= 0 && partnership < partnershipCount()
+               ? fPartnerships[std::size_t(partnership)].father
+               : -1;
+}
+
+bool TMemoryFamily::partnershipConsanguineous(int partnership) const
+{
+    return partnership >= 0 && partnership < partnershipCount()
+           && fPartnerships[std::size_t(partnership)].consanguineous;
+}
+
+namespace {
+
+// The library's distributions differ between standard libraries; the engine
+// does not, so draws are made from its output directly.
+class TDraw
+{
+public:
+    explicit TDraw(std::uint32_t seed)
+        : fEngine(seed)
+    {}
+    int below(int n) { return n <= 1 ? 0 : int(fEngine() % std::uint32_t(n)); }
+    bool coin() { return (fEngine() >> 16) & 1u; }
+    void shuffle(std::vector<int> &items)
+    {
+        for (int k = int(items.size()) - 1; k > 0; --k)
+            std::swap(items[std::size_t(k)], items[std::size_t(below(k + 1))]);
+    }
+
+private:
+    std::mt19937 fEngine;
+};
+
+constexpr double kChildrenPerCouple = 2.5;
+
+int couplesFor(int members, int children)
+{
+    return std::clamp(int(std::ceil(children / kChildrenPerCouple)), 1, std::max(1, members));
+}
+
+// Descendants wanted per generation (0: the founders), growing by one factor
+// chosen so that the family, spouses included, comes close to its size.
+std::vector<int> descendantTargets(const TFamilyPlan &plan)
+{
+    const auto targets = [&plan](double growth) {
+        std::vector<int> d(std::size_t(plan.generations));
+        for (int g = 0; g < plan.generations; ++g)
+            d[std::size_t(g)] = int(std::lround(2 * plan.founderCouples * std::pow(growth, g)));
+        return d;
+    };
+    const auto total = [&plan](const std::vector<int> &d) {
+        int sum = 0;
+        for (int g = 0; g < plan.generations; ++g) {
+            sum += d[std::size_t(g)];
+            if (g >= 1 && g + 1 < plan.generations)
+                sum += couplesFor(d[std::size_t(g)], d[std::size_t(g) + 1]);
+        }
+        return sum;
+    };
+    double low = 0.5;
+    double high = 4.0;
+    for (int step = 0; step < 60; ++step) {
+        const double middle = (low + high) / 2;
+        (total(targets(middle)) < plan.persons ? low : high) = middle;
+    }
+    return targets(low);
+}
+
+struct TCouple
+{
+    int mother;
+    int father;
+};
+
+bool fullSiblings(const TMemoryFamily &family, int a, int b)
+{
+    if (a < 0 || b < 0 || a == b)
+        return false;
+    const auto &pa = family.person(a);
+    const auto &pb = family.person(b);
+    return pa.mother >= 0 && pa.father >= 0 && pa.mother == pb.mother && pa.father == pb.father;
+}
+
+bool firstCousins(const TMemoryFamily &family, int a, int b)
+{
+    const auto &pa = family.person(a);
+    const auto &pb = family.person(b);
+    if (pa.mother == pb.mother || pa.father == pb.father)
+        return false;
+    for (const int x : {pa.mother, pa.father}) {
+        for (const int y : {pb.mother, pb.father}) {
+            if (fullSiblings(family, x, y))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TMemoryFamily TFamilyGenerator::generate(const TFamilyPlan &plan)
+{
+    if (plan.generations < 2 || plan.founderCouples < 1 || plan.persons < 3 * plan.founderCouples)
+        throw std::invalid_argument("family plan too small");
+
+    TDraw draw(plan.seed);
+    TMemoryFamily family;
+    const std::vector<int> targets = descendantTargets(plan);
+    int cousinsLeft = plan.cousinMarriagesInAll < 0 ? plan.persons : plan.cousinMarriagesInAll;
+
+    std::vector<TCouple> couples;
+    for (int c = 0; c < plan.founderCouples; ++c) {
+        const int mother = family.addFemale();
+        const int father = family.addMale();
+        couples.push_back({mother, father});
+    }
+    std::vector<int> members;
+    for (int g = 0; g + 1 < plan.generations; ++g) {
+        const bool last = g + 2 == plan.generations;
+        if (g > 0) {
+            std::vector<int> open = members;
+            draw.shuffle(open);
+            std::vector<char> married(family.persons().size(), 0);
+
+            int cousins = 0;
+            const int cousinsWanted =
+                g >= 2 ? std::min(plan.cousinMarriagesPerGeneration, cousinsLeft) : 0;
+            for (std::size_t a = 0; a < open.size() && cousins < cousinsWanted; ++a) {
+                const int x = open[a];
+                for (std::size_t b = a + 1; b < open.size() && !married[std::size_t(x)]; ++b) {
+                    const int y = open[b];
+                    if (married[std::size_t(y)] || family.person(x).male == family.person(y).male
+                        || !firstCousins(family, x, y))
+                        continue;
+                    married[std::size_t(x)] = married[std::size_t(y)] = 1;
+                    const bool xMale = family.person(x).male;
+                    couples.push_back({xMale ? y : x, xMale ? x : y});
+                    ++cousins;
+                }
+            }
+            cousinsLeft -= cousins;
+
+            // The youngest parents' generation takes what is left of the family's size:
+            // spouses marrying in plus children.
+            const int remaining = plan.persons - int(family.persons().size());
+            int wanted = last ? int(std::lround((remaining + cousins) / (1 + kChildrenPerCouple)))
+                              : couplesFor(int(members.size()), targets[std::size_t(g) + 1]);
+            wanted = std::clamp(wanted - cousins, 0, int(members.size()) - 2 * cousins);
+            for (const int x : open) {
+                if (wanted == 0)
+                    break;
+                if (married[std::size_t(x)])
+                    continue;
+                married[std::size_t(x)] = 1;
+                const bool xMale = family.person(x).male;
+                const int spouse = family.add(-1, -1, !xMale);
+                family.person(spouse).generation = g;
+                couples.push_back({xMale ? spouse : x, xMale ? x : spouse});
+                --wanted;
+            }
+        }
+        for (const TCouple &couple : couples)
+            family.addPartnership(couple.mother, couple.father);
+
+        const int children =
+            last ? plan.persons - int(family.persons().size()) : targets[std::size_t(g) + 1];
+        if (children < int(couples.size()))
+            throw std::invalid_argument("family plan leaves too few children");
+        std::vector<int> perCouple(couples.size(), 1);
+        for (int k = int(couples.size()); k < children; ++k)
+            ++perCouple[std::size_t(draw.below(int(couples.size())))];
+        members.clear();
+        for (std::size_t c = 0; c < couples.size(); ++c) {
+            for (int k = 0; k < perCouple[c]; ++k)
+                members.push_back(family.add(couples[c].mother, couples[c].father, draw.coin()));
+        }
+        couples.clear();
+    }
+
+    std::vector<std::pair<int, int>> siblingPairs;
+    for (int i = 0; i + 1 < family.individualCount(); ++i) {
+        const auto &a = family.person(i);
+        const auto &b = family.person(i + 1);
+        if (a.mother >= 0 && a.mother == b.mother && a.father == b.father && a.male == b.male)
+            siblingPairs.emplace_back(i, i + 1);
+    }
+    for (int t = 0; t < plan.identicalTwinPairs && !siblingPairs.empty(); ++t) {
+        const std::size_t pick = std::size_t(draw.below(int(siblingPairs.size())));
+        const auto [a, b] = siblingPairs[pick];
+        siblingPairs.erase(siblingPairs.begin() + std::ptrdiff_t(pick));
+        if (family.person(a).twin >= 0 || family.person(b).twin >= 0) {
+            --t;
+            continue;
+        }
+        family.setTwins(a, b, true);
+    }
+    return family;
+}
+
+TMemoryFamily TFamilyGenerator::smallCousinFamily(std::uint32_t seed)
+{
+    TFamilyPlan plan;
+    plan.seed = seed;
+    plan.persons = 150;
+    plan.generations = 5;
+    plan.founderCouples = 3;
+    plan.cousinMarriagesPerGeneration = 1;
+    plan.cousinMarriagesInAll = 2;
+    return generate(plan);
+}
+
+TMemoryFamily TFamilyGenerator::largeInbredFamily(std::uint32_t seed)
+{
+    TFamilyPlan plan;
+    plan.seed = seed;
+    plan.persons = 3000;
+    plan.generations = 12;
+    plan.founderCouples = 4;
+    plan.cousinMarriagesPerGeneration = 3;
+    return generate(plan);
+}
