@@ -52,7 +52,7 @@ public:                                                                         
     void set##Name(Type value) { f##Name = value; }                                                \
                                                                                                    \
 private:                                                                                           \
-    Type f##Name
+    Type f##Name {}
 
 struct TSettingKeys;
 
@@ -167,7 +167,11 @@ public:
     /** Pen width for one kind of line: the setting of that kind in pixels. */
     int penWidth(eLineTypes lineType) const;
     /** Sets the canvas pen to penWidth(lineType). */
-    void setPenWidth(TCanvas &canvas, eLineTypes lineType) const;
+    template <typename Canvas>
+    void setPenWidth(Canvas &canvas, eLineTypes lineType) const
+    {
+        canvas.pen().Width = penWidth(lineType);
+    }
 
     void setResolution(int wPixels, int hPixels);
     int pixelsPerInch() const { return fHorzPixels; }
@@ -604,7 +608,6 @@ private:
 
     QList<std::pair<QString, QString>> fUserFieldKeys;
     std::array<QString, 5> fAnalysisLocations;
-    QString fDotPath;
 
     TFont fTextFont;
     TFont fManifestationsFont;

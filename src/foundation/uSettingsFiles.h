@@ -3,6 +3,9 @@
 #include "foundation/uIniFile.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 /**
  * The three settings files, held in memory while the library is open and
@@ -43,6 +46,8 @@ public:
      */
     [[nodiscard]] bool writeAll();
     QString errorString() const { return fError; }
+    /** The library runs from a network drive (its global file lies beside it). */
+    bool libraryOnNetworkDrive() const { return fLibraryOnNetworkDrive; }
 
     static QString userSettingsFileName();
     static QString secondUserSettingsFileName();
@@ -56,6 +61,7 @@ private:
     TMemIniFile fSecondUser;
     TMemIniFile fGlobal;
     QString fError;
+    bool fLibraryOnNetworkDrive = false;
 };
 
 /** The open settings files of the process, or null while none are open. */
@@ -65,5 +71,16 @@ TSettingsFiles *setSettingsFiles(TSettingsFiles *files);
 
 /** Makes the per-user data folder (0700) and the common data folder when they are missing. */
 bool makeDataFolders();
-/** Limits a file to its owner (0600); per-user files hold the pass key and the user's choices. */
-bool makeFilePrivate(const QString &fileName);
+/**
+ * Reads a side text file (UTF-16 with byte-order mark, UTF-8 or Windows-1252)
+ * as lines; a last line without a line end is kept. Nothing when the file is
+ * missing or cannot be read.
+ */
+std::optional<QStringList> readSideFileLines(const QString &fileName);
+/**
+ * Writes lines with CRLF ends through a temporary file, as UTF-8, or as UTF-16 LE
+ * with a byte-order mark when `utf16`. A file in the per-user data folder gets
+ * mode 0600. A file that already holds these bytes is left as it is. False
+ * when it could not be written (the old file stays).
+ */
+bool writeSideFileLines(const QString &fileName, const QStringList &lines, bool utf16 = false);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class TMemIniFile;
+
+// Folders of the user and the installation. Every folder ends with "/".
+
+/** The user's application-data folder (the per-user data folder is this + "Lineacor/"). */
+QString userDataFolder();
+/**
+ * The folder that holds the common data folder. The common data folder itself
+ * comes whole from folders::commonDataFolder(); never append "Lineacor/" to this.
+ */
+QString commonDataFolder();
+/** The user's documents folder; the program's folder when writable, else the temporary folder. */
+QString personalFolder();
+/** True when a small file could be made, written and removed in the folder. */
+bool isWritableFolder(const QString &folder);
+/** The system temporary folder. */
+QString tempFolder();
+
+/**
+ * The laptop installation folder: global settings file, section "Laptop", key
+ * "Folder", default "~/Lineacor/" ("~" is the home folder). Without a global
+ * file the open settings files' one is used, and without those the default.
+ */
+QString laptopFolder(const TMemIniFile *globalSettings);
+QString laptopFolder();

@@ -1,0 +1,144 @@
+#include "uSettingsFiles.h"
+
+#include "uFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+TSettingsFiles *gSettingsFiles = nullptr;
+
+bool liesInPerUserFolder(const QString &fileName)
+{
+    const QString folder = QDir::cleanPath(
+        QFileInfo(folders::perUserDataFolder()).absoluteFilePath());
+    const QString file = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+    return file.startsWith(folder + QLatin1Char('/'));
+}
+
+} // namespace
+
+const QString TSettingsFiles::kLibraryName = QStringLiteral("Stirpex");
+
+TSettingsFiles::TSettingsFiles(bool libraryOnNetworkDrive, const QString &libraryFolder)
+    : fLibraryOnNetworkDrive(libraryOnNetworkDrive && !libraryFolder.isEmpty())
+{
+    makeDataFolders();
+    fUser = TMemIniFile(userSettingsFileName());
+    fSecondUser = TMemIniFile(secondUserSettingsFileName());
+    fGlobal = TMemIniFile(globalSettingsFileName(libraryOnNetworkDrive, libraryFolder));
+}
+
+TSettingsFiles::TSettingsFiles(const QString &userFileName,
+                               const QString &secondUserFileName,
+                               const QString &globalFileName)
+    : fUser(userFileName)
+    , fSecondUser(secondUserFileName)
+    , fGlobal(globalFileName)
+{
+}
+
+void TSettingsFiles::reloadAll()
+{
+    (void)fUser.Reload();
+    (void)fSecondUser.Reload();
+    (void)fGlobal.Reload();
+}
+
+bool TSettingsFiles::writeAll()
+{
+    QStringList errors;
+    for (TMemIniFile *file : {&fUser, &fSecondUser, &fGlobal}) {
+        if (!file->UpdateFile())
+            errors << file->errorString();
+    }
+    fError = errors.join(QLatin1Char('\n'));
+    return errors.isEmpty();
+}
+
+QString TSettingsFiles::userSettingsFileName()
+{
+    return folders::perUserDataFolder() + QStringLiteral("VantiroIniFile.ini");
+}
+
+QString TSettingsFiles::secondUserSettingsFileName()
+{
+    return folders::perUserDataFolder() + QStringLiteral("UserVantiroIniFile.ini");
+}
+
+QString TSettingsFiles::globalSettingsFileName(bool libraryOnNetworkDrive,
+                                               const QString &libraryFolder)
+{
+    // On a network drive every workstation shares the installation's folder,
+    // so its settings travel with the library rather than with the machine.
+    if (libraryOnNetworkDrive && !libraryFolder.isEmpty())
+        return folders::withSlash(libraryFolder) + kLibraryName + QStringLiteral(".ini");
+    return folders::commonDataFolder() + QStringLiteral("GlobalVantiroIniFile.ini");
+}
+
+TSettingsFiles *settingsFiles()
+{
+    return gSettingsFiles;
+}
+
+TSettingsFiles *setSettingsFiles(TSettingsFiles *files)
+{
+    TSettingsFiles *former = gSettingsFiles;
+    gSettingsFiles = files;
+    return former;
+}
+
+bool makeDataFolders()
+{
+    const bool user = folders::makeFolder(folders::perUserDataFolder(), true);
+    const bool common = folders::makeFolder(folders::commonDataFolder(), false);
+    return user && common;
+}
+
+std::optional<QStringList> readSideFileLines(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    QString text = TMemIniFile::decodeText(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    // The line end of the last line makes an empty piece that is no line.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool writeSideFileLines(const QString &fileName, const QStringList &lines, bool utf16)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += line + QStringLiteral("\r\n");
+    const QByteArray bytes = utf16 ? TMemIniFile::encodeUtf16(text) : text.toUtf8();
+    // Most closes change none of the side files; leave those alone rather than
+    // rewrite (and sync) the same bytes.
+    QFile current(fileName);
+    if (current.open(QIODevice::ReadOnly) && current.size() == bytes.size()
+        && current.readAll() == bytes)
+        return true;
+    current.close();
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (liesInPerUserFolder(fileName)
+        && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
