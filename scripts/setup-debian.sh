@@ -10,6 +10,7 @@ packages=(
     libssl-dev
     mariadb-server mariadb-client
     fonts-crosextra-carlito fonts-crosextra-caladea fonts-dejavu
+    libxdo-dev libx11-dev libxkbcommon-dev xvfb openbox
 )
 
 sudo=()

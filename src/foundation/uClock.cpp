@@ -1,7 +1,10 @@
 #include "uClock.h"
 
+#include <QThread>
+
 namespace {
 std::optional<QDateTime> gFixedNow;
+TClockPauseHandler gPauseHandler;
 }
 
 QDateTime clockNow()
@@ -33,4 +36,19 @@ TFixedClock::TFixedClock(const QDate &today)
 TFixedClock::~TFixedClock()
 {
     gFixedNow = fPrevious;
+}
+
+void clockPause(int ms)
+{
+    if (gPauseHandler)
+        gPauseHandler(ms);
+    else if (ms > 0)
+        QThread::msleep(ulong(ms));
+}
+
+TClockPauseHandler setClockPauseHandler(TClockPauseHandler handler)
+{
+    TClockPauseHandler former = std::move(gPauseHandler);
+    gPauseHandler = std::move(handler);
+    return former;
 }

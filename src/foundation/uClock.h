@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <functional>
 #include <optional>
 
 // Every reading of "now" goes through here, so that century rules, ages and
@@ -24,3 +25,11 @@ public:
 private:
     std::optional<QDateTime> fPrevious;
 };
+
+// Pauses (the slow typing of keystrokes, for one) go through here too, so that
+// tests count them instead of sleeping.
+/** Blocks the calling thread for ms milliseconds, or runs the installed handler. */
+void clockPause(int ms);
+using TClockPauseHandler = std::function<void(int ms)>;
+/** Installs a handler for clockPause (empty: sleep again) and returns the former one. */
+TClockPauseHandler setClockPauseHandler(TClockPauseHandler handler);
