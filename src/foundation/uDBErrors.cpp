@@ -1,0 +1,98 @@
+#include "foundation/uDBErrors.h"
+
+#include "foundation/uMessageDialog.h"
+
+#include <QSqlError>
+
+namespace {
+
+const QString kLineBreak = QStringLiteral("\r\n");
+
+bool isFileDatabase(const QString &driver)
+{
+    return driver.startsWith(QLatin1String("QSQLITE"));
+}
+
+// An ODBC "database name" may be a whole connection string, password included.
+bool looksLikeConnectionString(const QString &text)
+{
+    return text.contains(QLatin1Char('=')) || text.contains(QLatin1Char(';'));
+}
+
+} // namespace
+
+TDBConnection::TDBConnection(const QString &name, const QString &driver)
+    : fName(name)
+    , fDriver(driver)
+{
+    QSqlDatabase::addDatabase(driver, name);
+}
+
+TDBConnection::~TDBConnection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(fName, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(fName);
+}
+
+QSqlDatabase TDBConnection::database() const
+{
+    return QSqlDatabase::database(fName, false);
+}
+
+std::optional<QString> TDBConnection::dataSource() const
+{
+    const QSqlDatabase db = database();
+    const QString databaseName = db.databaseName();
+    if (isFileDatabase(fDriver))
+        return databaseName.isEmpty() ? std::nullopt : std::optional<QString>(databaseName);
+    const QString host = db.hostName();
+    const QString shownName = looksLikeConnectionString(databaseName) ? QString() : databaseName;
+    if (host.isEmpty() && shownName.isEmpty())
+        return std::nullopt;
+    if (host.isEmpty())
+        return shownName;
+    if (shownName.isEmpty())
+        return host;
+    return host + QLatin1Char('/') + shownName;
+}
+
+void TDBConnection::addError(const QString &source, const QString &description)
+{
+    fErrors.append({source, description});
+}
+
+void TDBConnection::setLastError(const QSqlError &error, const QString &source)
+{
+    fErrors.clear();
+    addError(source.isEmpty() ? fDriver : source, error.text());
+}
+
+void showDBErrors(const TDBConnection &Connection, const QString &Context, bool TryAgain)
+{
+    try {
+        // Copied first: a message loop running under the dialog may start another call on the
+        // same connection.
+        const QList<TDBError> errors = Connection.errors();
+        if (errors.isEmpty())
+            return;
+        const std::optional<QString> source = Connection.dataSource();
+        const QString instruction = source ? QStringLiteral("An error occurred ")
+                                                 + QStringLiteral("in the ") + *source
+                                                 + QStringLiteral(" database") + kLineBreak
+                                           : QStringLiteral("An error occurred ");
+        const QString title = Connection.name() + QLatin1Char(' ') + Context;
+        for (const TDBError &error : errors) {
+            QString content = QStringLiteral("Source: ") + error.source + kLineBreak
+                              + QStringLiteral("Error: ") + error.description;
+            if (TryAgain)
+                content += kLineBreak + QStringLiteral("The program will try again once.");
+            showMessageDialog(title, instruction, content, cbOK, 0, tiError);
+        }
+    } catch (...) {
+        // A report about a failure must not become a second failure of its caller.
+    }
+}

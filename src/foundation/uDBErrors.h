@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+class QSqlError;
+
+/** One error of a failed database call: who reported it and what it said. */
+struct TDBError
+{
+    QString source;
+    QString description;
+};
+
+/**
+ * A named database connection: the Qt connection of the same name, and the errors of its last
+ * failing call, in the order they were reported. The database layer builds on this.
+ */
+class TDBConnection
+{
+public:
+    /** Adds the Qt connection `name` for `driver` (for example "QSQLITE", "QMYSQL", "QODBC"). */
+    TDBConnection(const QString &name, const QString &driver);
+    /** Closes and removes the Qt connection. */
+    virtual ~TDBConnection();
+    TDBConnection(const TDBConnection &) = delete;
+    TDBConnection &operator=(const TDBConnection &) = delete;
+
+    /** The connection's name: the Qt connection name, and the title of its error reports. */
+    QString name() const { return fName; }
+    QString driverName() const { return fDriver; }
+    QSqlDatabase database() const;
+
+    /**
+     * What the connection is connected to, as shown to the user: the file name of a file
+     * database, else the host and the database name. Nothing when that cannot be told without
+     * showing a connection string, which can hold the password.
+     */
+    std::optional<QString> dataSource() const;
+
+    /** The errors of the last failing call, first reported first. */
+    const QList<TDBError> &errors() const { return fErrors; }
+    void clearErrors() { fErrors.clear(); }
+    /** Adds one more error of the call that is failing now. */
+    void addError(const QString &source, const QString &description);
+    /**
+     * Starts the errors afresh with the one a failing call reported; `source` defaults to the
+     * driver's name.
+     */
+    void setLastError(const QSqlError &error, const QString &source = QString());
+
+private:
+    QString fName;
+    QString fDriver;
+    QList<TDBError> fErrors;
+};
+
+/**
+ * Shows each error of the connection's last failing call, in order, one error message each,
+ * titled by the connection's name and `Context`. With `TryAgain` the message says the program
+ * will try once more. Throws nothing; retrying is the caller's business.
+ */
+void showDBErrors(const TDBConnection &Connection,
+                  const QString &Context = QString(),
+                  bool TryAgain = false);
