@@ -5,12 +5,14 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace folders {
 
 namespace {
 QString gRoot;
+QString gLibraryFolder;
 }
 
 QString withSlash(const QString &folder)
@@ -64,6 +66,26 @@ void setFolderRoot(const QString &root)
 QString folderRoot()
 {
     return gRoot;
+}
+
+QString libraryFolder()
+{
+    if (!gLibraryFolder.isEmpty())
+        return gLibraryFolder;
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&libraryFolder), &info) && info.dli_fname)
+        return withSlash(QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath());
+    return withSlash(QDir::currentPath());
+}
+
+void setLibraryFolder(const QString &folder)
+{
+    gLibraryFolder = withSlash(folder);
+}
+
+QString libraryName()
+{
+    return QStringLiteral("Stirpex");
 }
 
 bool makeFolder(const QString &folder, bool privateToUser)

@@ -31,6 +31,15 @@ QString homeFolder();
 void setFolderRoot(const QString &root);
 QString folderRoot();
 
+/**
+ * The folder of the main library that holds this code (the loaded shared
+ * object, found with dladdr), with "/". Tests and programs may set it.
+ */
+QString libraryFolder();
+void setLibraryFolder(const QString &folder);
+/** The main library's own name, which names its side files ("Stirpex.ini", "Stirpex.help"). */
+QString libraryName();
+
 /** Makes a folder with its missing parents; private ones get mode 0700. */
 bool makeFolder(const QString &folder, bool privateToUser);
 

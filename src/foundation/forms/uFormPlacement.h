@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+class TMemIniFile;
+
+// A form's place is kept in the user settings file, in a section named after
+// the form's class ("TPedigreeForm"): "Top", "Left", "Width", "Height" hold the
+// normal (restored) geometry, so a maximised form comes back where it was.
+
+/** Writes the form's state and normal geometry; nothing without a settings file. */
+void saveFormPlacement(TMemIniFile *settings, QWidget *form);
+/** Applies the stored geometry and state, kept on the screen; nothing without a settings file. */
+void restoreFormPlacement(TMemIniFile *settings, QWidget *form);
+
+/**
+ * Where a form of this geometry must go to stay on a screen of this size:
+ * a form running off the right (bottom) edge is centred when it is narrower
+ * (lower) than the screen, else put at 0.
+ */
+QRect keepRectOnScreen(const QRect &form, const QSize &screen);
+/** Moves the form back onto its screen by keepRectOnScreen. */
+void keepFormOnScreen(QWidget *form);
+
+/** The form the host registers as its main form ("MainForm" in the settings). */
+void setMainForm(QWidget *form);
+QWidget *mainForm();

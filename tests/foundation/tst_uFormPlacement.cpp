@@ -1,0 +1,110 @@
+#include "foundation/forms/uFormPlacement.h"
+#include "foundation/uIniFile.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Named like the product's forms: the class name is the settings section.
+class TPlacedForm : public QWidget
+{
+    Q_OBJECT
+};
+
+struct ScreenCase
+{
+    const char *name;
+    QRect form;
+    QSize screen;
+    QPoint expected;
+};
+
+void PrintTo(const ScreenCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const ScreenCase kScreenCases[] = {
+    {"inside", QRect(10, 20, 300, 200), QSize(1024, 768), QPoint(10, 20)},
+    {"offRightNarrower", QRect(900, 20, 300, 200), QSize(1024, 768), QPoint(362, 20)},
+    {"offRightWider", QRect(100, 20, 1200, 200), QSize(1024, 768), QPoint(0, 20)},
+    {"offBottomLower", QRect(10, 700, 300, 200), QSize(1024, 768), QPoint(10, 284)},
+    {"offBottomHigher", QRect(10, 100, 300, 900), QSize(1024, 768), QPoint(10, 0)},
+    {"offBoth", QRect(1000, 700, 300, 200), QSize(1024, 768), QPoint(362, 284)},
+    {"touchingRightEdge", QRect(724, 0, 300, 200), QSize(1024, 768), QPoint(724, 0)},
+};
+
+class KeepOnScreen : public ::testing::TestWithParam<ScreenCase>
+{
+};
+
+TEST_P(KeepOnScreen, movesOnlyWhatRunsOffTheRightOrBottom)
+{
+    const ScreenCase &c = GetParam();
+    const QRect placed = keepRectOnScreen(c.form, c.screen);
+    EXPECT_EQ(placed.topLeft(), c.expected);
+    EXPECT_EQ(placed.size(), c.form.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rects,
+                         KeepOnScreen,
+                         ::testing::ValuesIn(kScreenCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(FormPlacement, roundTripsTheNormalGeometryUnderTheClassName)
+{
+    TMemIniFile settings;
+    TPlacedForm form;
+    form.setGeometry(40, 50, 320, 240);
+    saveFormPlacement(&settings, &form);
+    EXPECT_EQ(settings.ReadInteger(QStringLiteral("TPlacedForm"), QStringLiteral("Left"), -1), 40);
+    EXPECT_EQ(settings.ReadInteger(QStringLiteral("TPlacedForm"), QStringLiteral("Top"), -1), 50);
+    EXPECT_EQ(settings.ReadInteger(QStringLiteral("TPlacedForm"), QStringLiteral("Width"), -1), 320);
+    EXPECT_EQ(settings.ReadInteger(QStringLiteral("TPlacedForm"), QStringLiteral("Height"), -1), 240);
+    EXPECT_EQ(settings.ReadInteger(QStringLiteral("TPlacedForm"), QStringLiteral("FormState"), -1), 0);
+    EXPECT_FALSE(settings.ValueExists(QStringLiteral("TPlacedForm"), QStringLiteral("MainForm")));
+
+    TPlacedForm again;
+    again.setGeometry(0, 0, 100, 100);
+    restoreFormPlacement(&settings, &again);
+    EXPECT_EQ(again.geometry(), QRect(40, 50, 320, 240));
+}
+
+TEST(FormPlacement, maximisedFormKeepsItsNormalGeometry)
+{
+    TMemIniFile settings;
+    TPlacedForm form;
+    form.setGeometry(60, 70, 300, 200);
+    form.show();
+    form.showMaximized();
+    setMainForm(&form);
+    saveFormPlacement(&settings, &form);
+    setMainForm(nullptr);
+    EXPECT_EQ(settings.ReadInteger(QStringLiteral("TPlacedForm"), QStringLiteral("FormState"), -1), 2);
+    EXPECT_EQ(settings.ReadInteger(QStringLiteral("TPlacedForm"), QStringLiteral("Width"), -1), 300);
+    EXPECT_EQ(settings.ReadInteger(QStringLiteral("TPlacedForm"), QStringLiteral("Left"), -1), 60);
+    EXPECT_TRUE(settings.ReadBool(QStringLiteral("TPlacedForm"), QStringLiteral("MainForm"), false));
+    EXPECT_FALSE(settings.ReadBool(QStringLiteral("TPlacedForm"), QStringLiteral("AppIconic"), true));
+
+    TPlacedForm again;
+    restoreFormPlacement(&settings, &again);
+    EXPECT_TRUE(again.windowState() & Qt::WindowMaximized);
+}
+
+TEST(FormPlacement, missingSectionOrFileLeavesTheForm)
+{
+    TMemIniFile settings;
+    TPlacedForm form;
+    form.setGeometry(5, 6, 200, 100);
+    restoreFormPlacement(&settings, &form);
+    EXPECT_EQ(form.geometry(), QRect(5, 6, 200, 100));
+    restoreFormPlacement(nullptr, &form);
+    saveFormPlacement(nullptr, &form);
+    EXPECT_EQ(form.geometry(), QRect(5, 6, 200, 100));
+}
+
+} // namespace
+
+#include "tst_uFormPlacement.moc"
