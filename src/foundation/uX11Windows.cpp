@@ -23,7 +23,7 @@ namespace {
 // Titles are read with up to this many characters.
 constexpr int kTitleLength = 512;
 // How long activation may take before it counts as failed.
-constexpr int kActivationWaitMs = 2000;
+constexpr int kActivationWaitMs = 3000;
 
 TX11Window gRemembered = 0;
 

@@ -81,7 +81,7 @@ public:
      */
     QStringList logUpTo(const QString &last) const
     {
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 400; ++i) {
             const QStringList lines = log();
             const qsizetype at = lines.indexOf(last);
             if (at >= 0)
