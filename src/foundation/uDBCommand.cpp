@@ -75,15 +75,16 @@ bool TDBCommand::InsertCommand(const QString &tableName, QSqlQuery &command)
     if (!isSqlIdentifier(tableName))
         refused.prepend(QStringLiteral("table name \"%1\"").arg(tableName));
     if (!refused.isEmpty()) {
-        fErrorString = QStringLiteral("INSERT INTO %1 refused: not a name, number or quoted text: %2")
-                           .arg(tableName, refused.join(QStringLiteral("; ")));
+        fErrorString =
+            QStringLiteral("INSERT INTO %1 refused: not a name, number or quoted text: %2")
+                .arg(tableName, refused.join(QStringLiteral("; ")));
         fParameters.clear();
         command.clear();
         return false;
     }
     const QString text = QStringLiteral("INSERT INTO ") + tableName + QStringLiteral(" (")
-                         + fFieldStr + QStringLiteral(") ") + QStringLiteral("VALUES (")
-                         + fValueStr + QStringLiteral(");");
+                         + fFieldStr + QStringLiteral(") ") + QStringLiteral("VALUES (") + fValueStr
+                         + QStringLiteral(");");
     if (!command.prepare(text)) {
         fErrorString = command.lastError().text();
         fParameters.clear();

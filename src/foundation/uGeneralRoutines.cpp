@@ -7,13 +7,14 @@
 #include <QFileInfo>
 #include <QPolygon>
 
-#include <cerrno>
-#include <cstdio>
 #include <dlfcn.h>
 #include <linux/magic.h>
 #include <sys/statfs.h>
-#include <system_error>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
 
 namespace {
 
@@ -68,7 +69,7 @@ bool isSortableFieldType(QMetaType type)
     switch (type.id()) {
     case QMetaType::QByteArray:
     case QMetaType::QBitArray: // binary and blob fields
-    case QMetaType::QVariant: // variant fields
+    case QMetaType::QVariant:  // variant fields
     case QMetaType::QVariantList:
     case QMetaType::QVariantMap:
     case QMetaType::QVariantHash: // aggregate fields
@@ -265,11 +266,10 @@ std::int64_t processMemoryUsed()
 
 int countFilesInFolder(const QString &folder)
 {
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    return int(std::count_if(entries.begin(), entries.end(), [](const QFileInfo &entry) {
-        return !entry.isDir();
-    }));
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden
+                                                             | QDir::System | QDir::NoDotAndDotDot);
+    return int(std::count_if(
+        entries.begin(), entries.end(), [](const QFileInfo &entry) { return !entry.isDir(); }));
 }
 
 bool isFolderEmpty(const QString &folder)
@@ -322,7 +322,9 @@ bool isOnNetworkDrive(const QString &folder)
     }
     // Without the mount table the file system's magic number still tells nfs and smb apart;
     // sshfs shows only as some FUSE file system there.
-    struct statfs fs{};
+    struct statfs fs
+    {
+    };
     if (statfs(QFile::encodeName(path).constData(), &fs) != 0)
         return false;
     switch (static_cast<unsigned long>(fs.f_type)) {
@@ -343,8 +345,7 @@ bool isOnNetworkDrive()
 
 TClientDataSet::TClientDataSet(QObject *parent)
     : QSortFilterProxyModel(parent)
-{
-}
+{}
 
 int TClientDataSet::fieldColumn(const QString &fieldName) const
 {

@@ -115,7 +115,11 @@ const SourceCase kSources[] = {
      "db1",
      "DRIVER={SQL Server};SERVER=db1;UID=ann;PWD=secret",
      "An error occurred in the db1 database\r\n"},
-    {"dataSourceName", "QMYSQL", "", "PedigreeDSN", "An error occurred in the PedigreeDSN database\r\n"},
+    {"dataSourceName",
+     "QMYSQL",
+     "",
+     "PedigreeDSN",
+     "An error occurred in the PedigreeDSN database\r\n"},
     {"nothingKnown", "QMYSQL", "", "", "An error occurred "},
 };
 

@@ -12,8 +12,7 @@ namespace {
 
 // Ordinals are stored in databases, settings files and the action log. These guards fail the
 // build when a member is inserted, removed or moved.
-template <typename E>
-constexpr bool lastIs(E last)
+template <typename E> constexpr bool lastIs(E last)
 {
     return static_cast<int>(last) + 1 == enumCount<E>;
 }
@@ -52,8 +51,7 @@ static_assert(lastIs(ssDirect) && enumCount<eSubsets> == 6);
 static_assert(lastIs(pfsUnmoved) && enumCount<ePedigreeFormState> == 3);
 static_assert(lastIs(bsXp) && enumCount<eBarStyles> == 7);
 static_assert(lastIs(tdsSymbListAddSelect) && enumCount<eTaskDlgShowStates> == 3);
-static_assert(lastIs(dcNoDay) && enumCount<eDateCertainties> == 7 && dcDay == 2
-              && dcYear == 4);
+static_assert(lastIs(dcNoDay) && enumCount<eDateCertainties> == 7 && dcDay == 2 && dcYear == 4);
 static_assert(lastIs(dtStandard) && enumCount<eDateTypes> == 4 && dtEuropean == 2);
 static_assert(lastIs(up15) && enumCount<eUserPermissions> == 16 && upAdministrator == 12);
 static_assert(lastIs(uaSavePNG) && enumCount<eUserActionKinds> == 18 && uaSavePNG == 17
@@ -157,10 +155,9 @@ TEST_P(GroupText, readsEveryItemWhole)
     EXPECT_EQ(textToGroupSet(QString::fromLatin1(GetParam().text)).mask(), GetParam().mask);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts,
-                         GroupText,
-                         ::testing::ValuesIn(kGroupTexts),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, GroupText, ::testing::ValuesIn(kGroupTexts), [](const auto &info) {
+    return std::string(info.param.name);
+});
 
 TEST(GroupSet, notANumberReachesTheCaller)
 {

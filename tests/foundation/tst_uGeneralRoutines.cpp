@@ -410,7 +410,8 @@ TEST_F(SortDataSet, binaryAndUnknownFieldsChangeNothing)
     EXPECT_EQ(ages(), (QList<int>{30, 40, 50}));
 
     // A declared type wins over the values.
-    fModel.setHeaderData(1, Qt::Horizontal, int(QMetaType::QVariant), TClientDataSet::kFieldTypeRole);
+    fModel.setHeaderData(
+        1, Qt::Horizontal, int(QMetaType::QVariant), TClientDataSet::kFieldTypeRole);
     EXPECT_FALSE(sortClientDataSet(fData, q("Age")));
 }
 
