@@ -322,9 +322,7 @@ bool isOnNetworkDrive(const QString &folder)
     }
     // Without the mount table the file system's magic number still tells nfs and smb apart;
     // sshfs shows only as some FUSE file system there.
-    struct statfs fs
-    {
-    };
+    struct statfs fs = {};
     if (statfs(QFile::encodeName(path).constData(), &fs) != 0)
         return false;
     switch (static_cast<unsigned long>(fs.f_type)) {
