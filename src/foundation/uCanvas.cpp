@@ -1,0 +1,583 @@
+#include "foundation/uCanvas.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPolygon>
+#include <QRawFont>
+
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <numbers>
+
+namespace {
+
+// Faces with the same widths as the stored names, so texts measured when a
+// drawing was made still fit (Debian's fonts-crosextra-* and fonts-dejavu).
+const struct
+{
+    const char *family;
+    const char *substitute;
+} kFontSubstitutions[] = {
+    {"Calibri", "Carlito"},
+    {"Cambria", "Caladea"},
+    {"Constantia", "Caladea"},
+    {"Tahoma", "DejaVu Sans"},
+    {"MS Sans Serif", "DejaVu Sans"},
+    {"Georgia", "DejaVu Serif"},
+};
+
+QPolygon toQPolygon(const std::vector<TPoint> &points)
+{
+    QPolygon polygon;
+    polygon.reserve(int(points.size()));
+    for (const TPoint &p : points)
+        polygon.append(toQPoint(p));
+    return polygon;
+}
+
+// Outlined figures: a one-pixel pen runs along the first and the last pixel
+// inside the box, so the box handed to QPainter is one pixel smaller.
+QRect figureRect(const TRect &r)
+{
+    return QRect(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1);
+}
+
+// Curved figures: the same box through the pixel centres, a hair wider, so the
+// aliased curve reaches the first and the last pixel inside the box at every size.
+QRectF curveBox(const TRect &r)
+{
+    return QRectF(r.Left + 0.5, r.Top + 0.5, r.Right - r.Left - 1, r.Bottom - r.Top - 1)
+        .adjusted(-0.01, -0.01, 0.01, 0.01);
+}
+
+// The angle QPainter takes for the point of an ellipse that lies on the ray from
+// the centre through p. QPainter's angles are those of the circle the ellipse is
+// stretched from, not the directions from the centre, so the ray is stretched back.
+double ellipseAngle(const QRectF &box, const TPoint &p)
+{
+    const QPointF centre = box.center();
+    const double rx = box.width() / 2.0;
+    const double ry = box.height() / 2.0;
+    const double dx = p.X - centre.x();
+    const double dyUp = centre.y() - p.Y;
+    if (rx <= 0 || ry <= 0)
+        return std::atan2(dyUp, dx) * 180.0 / std::numbers::pi;
+    return std::atan2(dyUp * rx, dx * ry) * 180.0 / std::numbers::pi;
+}
+
+// Counter-clockwise span from start to end in (0, 360]; equal directions make a
+// whole turn, as the platform draws them.
+double counterClockwiseSpan(double start, double end)
+{
+    double span = std::fmod(end - start, 360.0);
+    if (span <= 1e-9)
+        span += 360.0;
+    return span;
+}
+
+QVector<qreal> dashPattern(TPenStyle style)
+{
+    // The platform's dash lengths for thin pens, in pixels.
+    switch (style) {
+    case psDash:
+        return {18, 6};
+    case psDot:
+        return {3, 3};
+    case psDashDot:
+        return {9, 6, 3, 6};
+    case psDashDotDot:
+        return {9, 3, 3, 3, 3, 3};
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+void installFontSubstitutions()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const auto &entry : kFontSubstitutions) {
+            const QString family = QString::fromLatin1(entry.family);
+            const QString substitute = QString::fromLatin1(entry.substitute);
+            if (!QFont::substitutes(family).contains(substitute, Qt::CaseInsensitive))
+                QFont::insertSubstitution(family, substitute);
+        }
+    });
+}
+
+QFont toQFont(const TFont &font, int pixelsPerInch)
+{
+    const TFont f = font.forResolution(pixelsPerInch);
+    QFont qfont(f.Name);
+    int height = f.Height;
+    if (height == 0)
+        height = -mulDiv(8, pixelsPerInch > 0 ? pixelsPerInch : 96, 72);
+    if (height < 0) {
+        qfont.setPixelSize(-height);
+    } else {
+        // A positive height is the whole cell, letters plus leading: find the
+        // letter size that gives that cell.
+        qfont.setPixelSize(height);
+        const QFontMetricsF metrics(qfont);
+        const double cell = metrics.ascent() + metrics.descent();
+        if (cell > 0)
+            qfont.setPixelSize(std::max(1, roundHalfEven(height * height / cell)));
+    }
+    qfont.setBold((f.Style & fsBold) != 0);
+    qfont.setItalic((f.Style & fsItalic) != 0);
+    qfont.setUnderline((f.Style & fsUnderline) != 0);
+    qfont.setStrikeOut((f.Style & fsStrikeOut) != 0);
+    return qfont;
+}
+
+// ---- TCanvas ----
+
+TCanvas::~TCanvas() = default;
+
+void TCanvas::initialiseFont()
+{
+    fFont = TFont().forResolution(pixelsPerInchY());
+}
+
+void TCanvas::setFont(const TFont &font)
+{
+    fFont = font.forResolution(pixelsPerInchY());
+}
+
+int TCanvas::setBkMode(int mode)
+{
+    if (mode != bkTransparent && mode != bkOpaque)
+        return 0;
+    const int former = fBkMode;
+    fBkMode = mode;
+    return former;
+}
+
+unsigned TCanvas::setTextAlign(unsigned flags)
+{
+    const unsigned former = fTextAlign;
+    fTextAlign = flags;
+    return former;
+}
+
+void TCanvas::moveTo(int x, int y)
+{
+    fPenPos = {x, y};
+}
+
+void TCanvas::lineTo(int x, int y)
+{
+    const TPoint to{x, y};
+    doLine(fPenPos, to);
+    fPenPos = to;
+}
+
+void TCanvas::polyline(const std::vector<TPoint> &points)
+{
+    if (points.size() >= 2)
+        doPolyline(points);
+}
+
+void TCanvas::polygon(const std::vector<TPoint> &points)
+{
+    if (points.size() >= 2)
+        doPolygon(points);
+}
+
+void TCanvas::rectangle(int left, int top, int right, int bottom)
+{
+    doRectangle(normalizedRect({left, top, right, bottom}));
+}
+
+void TCanvas::fillRect(const TRect &r)
+{
+    if (!r.isEmpty())
+        doFillRect(r);
+}
+
+void TCanvas::ellipse(int left, int top, int right, int bottom)
+{
+    doEllipse(normalizedRect({left, top, right, bottom}));
+}
+
+void TCanvas::pie(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4)
+{
+    doPie(normalizedRect({left, top, right, bottom}), {x3, y3}, {x4, y4});
+}
+
+void TCanvas::arc(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4)
+{
+    doArc(normalizedRect({left, top, right, bottom}), {x3, y3}, {x4, y4});
+}
+
+void TCanvas::textOut(int x, int y, const QString &text)
+{
+    const TPoint at = (fTextAlign & taUpdateCP) != 0 ? fPenPos : TPoint{x, y};
+    if (!text.isEmpty())
+        doTextOut(at, text);
+    fPenPos = {at.X + (text.isEmpty() ? 0 : doTextExtent(text).cx), at.Y};
+}
+
+TSize TCanvas::textExtent(const QString &text)
+{
+    return doTextExtent(text);
+}
+
+void TCanvas::stretchDraw(const TRect &r, const QImage &image)
+{
+    if (!image.isNull() && !r.isEmpty())
+        doStretchDraw(r, image);
+}
+
+// ---- TPainterCanvas ----
+
+TPainterCanvas::TPainterCanvas(QPaintDevice *device)
+    : fOwnPainter(std::make_unique<QPainter>())
+{
+    fPainter = fOwnPainter.get();
+    if (device != nullptr)
+        fPainter->begin(device);
+    setUp();
+}
+
+TPainterCanvas::TPainterCanvas(QPainter *painter)
+    : fPainter(painter)
+{
+    if (fPainter != nullptr && fPainter->isActive())
+        fPainter->save();
+    setUp();
+}
+
+TPainterCanvas::~TPainterCanvas()
+{
+    if (fOwnPainter) {
+        if (fOwnPainter->isActive())
+            fOwnPainter->end();
+    } else if (fPainter != nullptr && fPainter->isActive()) {
+        fPainter->restore();
+    }
+}
+
+void TPainterCanvas::setUp()
+{
+    installFontSubstitutions();
+    if (isActive()) {
+        // Aliased, so figures cover whole pixels as their stored geometry expects,
+        // and the erasing pen modes give back exactly what was there.
+        fPainter->setRenderHint(QPainter::Antialiasing, false);
+        fPainter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    }
+    initialiseFont();
+}
+
+bool TPainterCanvas::isActive() const
+{
+    return fPainter != nullptr && fPainter->isActive();
+}
+
+bool TPainterCanvas::isRaster() const
+{
+    return isActive() && fPainter->paintEngine() != nullptr
+           && fPainter->paintEngine()->type() == QPaintEngine::Raster;
+}
+
+void TPainterCanvas::applyPen()
+{
+    const TPen &p = pen();
+    QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver;
+    if (isRaster()) {
+        if (p.Mode == pmXor)
+            composition = QPainter::RasterOp_SourceXorDestination;
+        else if (p.Mode == pmNotXor)
+            composition = QPainter::RasterOp_NotSourceXorDestination;
+    }
+    fPainter->setCompositionMode(composition);
+    if (p.Style == psClear) {
+        fPainter->setPen(Qt::NoPen);
+        return;
+    }
+    const int width = std::max(1, p.Width);
+    QPen qpen(toQColor(p.Color), width);
+    if (width == 1) {
+        // A thin line leaves out its end point, so joined lines meet without
+        // painting a pixel twice.
+        qpen.setCapStyle(Qt::FlatCap);
+        qpen.setJoinStyle(Qt::MiterJoin);
+        const QVector<qreal> dashes = dashPattern(p.Style);
+        if (!dashes.isEmpty())
+            qpen.setDashPattern(dashes);
+    } else {
+        // Wide pens are drawn solid with round ends and joins whatever their style.
+        qpen.setCapStyle(Qt::RoundCap);
+        qpen.setJoinStyle(Qt::RoundJoin);
+    }
+    fPainter->setPen(qpen);
+    fPainter->setBackgroundMode(bkMode() == bkOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
+    fPainter->setBackground(QBrush(toQColor(brush().Color)));
+}
+
+void TPainterCanvas::applyBrush()
+{
+    const TBrush &b = brush();
+    if (b.hasBitmap()) {
+        fPainter->setBrush(QBrush(b.Bitmap));
+        fPainter->setBrushOrigin(0, 0);
+        return;
+    }
+    const QColor colour = toQColor(b.Color);
+    switch (b.Style) {
+    case bsClear:
+        fPainter->setBrush(Qt::NoBrush);
+        break;
+    case bsHorizontal:
+        fPainter->setBrush(QBrush(colour, Qt::HorPattern));
+        break;
+    case bsVertical:
+        fPainter->setBrush(QBrush(colour, Qt::VerPattern));
+        break;
+    case bsFDiagonal:
+        fPainter->setBrush(QBrush(colour, Qt::FDiagPattern));
+        break;
+    case bsBDiagonal:
+        fPainter->setBrush(QBrush(colour, Qt::BDiagPattern));
+        break;
+    case bsCross:
+        fPainter->setBrush(QBrush(colour, Qt::CrossPattern));
+        break;
+    case bsDiagCross:
+        fPainter->setBrush(QBrush(colour, Qt::DiagCrossPattern));
+        break;
+    case bsSolid:
+        fPainter->setBrush(QBrush(colour));
+        break;
+    }
+}
+
+void TPainterCanvas::applyFont()
+{
+    fPainter->setFont(toQFont(font(), pixelsPerInchY()));
+}
+
+void TPainterCanvas::doLine(const TPoint &from, const TPoint &to)
+{
+    if (!isActive() || from == to)
+        return;
+    applyPen();
+    fPainter->drawLine(toQPoint(from), toQPoint(to));
+}
+
+void TPainterCanvas::doPolyline(const std::vector<TPoint> &points)
+{
+    if (!isActive())
+        return;
+    applyPen();
+    fPainter->drawPolyline(toQPolygon(points));
+}
+
+void TPainterCanvas::doPolygon(const std::vector<TPoint> &points)
+{
+    if (!isActive())
+        return;
+    applyPen();
+    applyBrush();
+    fPainter->drawPolygon(toQPolygon(points), Qt::OddEvenFill);
+}
+
+void TPainterCanvas::doRectangle(const TRect &r)
+{
+    if (!isActive() || r.isEmpty())
+        return;
+    applyPen();
+    applyBrush();
+    fPainter->drawRect(figureRect(r));
+}
+
+void TPainterCanvas::doFillRect(const TRect &r)
+{
+    if (!isActive())
+        return;
+    applyPen();
+    applyBrush();
+    fPainter->setPen(Qt::NoPen);
+    fPainter->drawRect(toQRect(r));
+}
+
+void TPainterCanvas::doEllipse(const TRect &r)
+{
+    if (!isActive() || r.isEmpty())
+        return;
+    applyPen();
+    applyBrush();
+    fPainter->drawEllipse(curveBox(r));
+}
+
+void TPainterCanvas::doPie(const TRect &r, const TPoint &start, const TPoint &end)
+{
+    if (!isActive() || r.isEmpty())
+        return;
+    const QRectF box = curveBox(r);
+    const double from = ellipseAngle(box, start);
+    const double span = counterClockwiseSpan(from, ellipseAngle(box, end));
+    QPainterPath path(box.center());
+    path.arcTo(box, from, span);
+    path.closeSubpath();
+    applyPen();
+    applyBrush();
+    fPainter->drawPath(path);
+}
+
+void TPainterCanvas::doArc(const TRect &r, const TPoint &start, const TPoint &end)
+{
+    if (!isActive() || r.isEmpty())
+        return;
+    const QRectF box = curveBox(r);
+    const double from = ellipseAngle(box, start);
+    const double span = counterClockwiseSpan(from, ellipseAngle(box, end));
+    QPainterPath path;
+    path.arcMoveTo(box, from);
+    path.arcTo(box, from, span);
+    applyPen();
+    fPainter->setBrush(Qt::NoBrush);
+    fPainter->drawPath(path);
+}
+
+void TPainterCanvas::doTextOut(const TPoint &at, const QString &text)
+{
+    if (!isActive())
+        return;
+    applyFont();
+    const QFontMetricsF metrics(fPainter->font(), fPainter->device());
+    const int width = int(std::lround(metrics.horizontalAdvance(text)));
+    const int ascent = int(std::lround(metrics.ascent()));
+    const int descent = int(std::lround(metrics.descent()));
+    int left = 0;
+    switch (textAlign() & kHorizontalAlignMask) {
+    case taCenter:
+        left = -width / 2;
+        break;
+    case taRight:
+        left = -width;
+        break;
+    default:
+        break;
+    }
+    int baseline = ascent;
+    switch (textAlign() & kVerticalAlignMask) {
+    case taBaseline:
+        baseline = 0;
+        break;
+    case taBottom:
+        baseline = -descent;
+        break;
+    default:
+        break;
+    }
+    fPainter->save();
+    fPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    fPainter->setBackgroundMode(Qt::TransparentMode);
+    fPainter->translate(at.X, at.Y);
+    if (font().Orientation != 0)
+        fPainter->rotate(-font().Orientation / 10.0);
+    if (bkMode() == bkOpaque && brush().Style != bsClear)
+        fPainter->fillRect(QRect(left, baseline - ascent, width, ascent + descent),
+                           toQColor(brush().Color));
+    fPainter->setPen(toQColor(font().Color));
+    fPainter->drawText(QPoint(left, baseline), text);
+    fPainter->restore();
+}
+
+TSize TPainterCanvas::doTextExtent(const QString &text)
+{
+    if (!isActive())
+        return {};
+    const QFont qfont = toQFont(font(), pixelsPerInchY());
+    const QFontMetricsF metrics(qfont, fPainter->device());
+    return {int(std::lround(metrics.horizontalAdvance(text))),
+            int(std::lround(metrics.ascent())) + int(std::lround(metrics.descent()))};
+}
+
+void TPainterCanvas::doStretchDraw(const TRect &r, const QImage &image)
+{
+    if (!isActive())
+        return;
+    fPainter->save();
+    fPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    fPainter->drawImage(toQRect(r), image);
+    fPainter->restore();
+}
+
+bool TPainterCanvas::fontHasGlyph(char32_t character)
+{
+    // The font itself, not the fallback faces QPainter would borrow from.
+    const QRawFont raw = QRawFont::fromFont(toQFont(font(), pixelsPerInchY()));
+    return raw.isValid() && raw.supportsCharacter(uint(character));
+}
+
+TColor TPainterCanvas::pixel(int x, int y)
+{
+    if (!isActive())
+        return clNone;
+    const QPoint device = fPainter->deviceTransform().map(QPoint(x, y));
+    QPaintDevice *target = fPainter->device();
+    QColor colour;
+    if (target->devType() == QInternal::Image) {
+        const QImage *image = static_cast<const QImage *>(target);
+        if (!image->valid(device))
+            return clNone;
+        colour = image->pixelColor(device);
+    } else if (target->devType() == QInternal::Pixmap) {
+        const QPixmap *pixmap = static_cast<const QPixmap *>(target);
+        if (!pixmap->rect().contains(device))
+            return clNone;
+        colour = pixmap->copy(QRect(device, QSize(1, 1))).toImage().pixelColor(0, 0);
+    } else {
+        return clNone;
+    }
+    // The stored colours have no transparency: read the colour whatever its alpha.
+    return rgbColour(colour.red(), colour.green(), colour.blue());
+}
+
+TRect TPainterCanvas::clipRect() const
+{
+    if (!isActive())
+        return {};
+    if (fPainter->hasClipping())
+        return fromQRect(fPainter->clipBoundingRect().toAlignedRect());
+    const QRect device(0, 0, fPainter->device()->width(), fPainter->device()->height());
+    return fromQRect(fPainter->deviceTransform().inverted().mapRect(device));
+}
+
+void TPainterCanvas::setClipRect(const TRect &r)
+{
+    if (isActive())
+        fPainter->setClipRect(toQRect(r), Qt::ReplaceClip);
+}
+
+void TPainterCanvas::resetClipRect()
+{
+    if (isActive())
+        fPainter->setClipping(false);
+}
+
+int TPainterCanvas::pixelsPerInchX() const
+{
+    if (fPainter == nullptr || fPainter->device() == nullptr)
+        return 96;
+    return fPainter->device()->logicalDpiX();
+}
+
+int TPainterCanvas::pixelsPerInchY() const
+{
+    if (fPainter == nullptr || fPainter->device() == nullptr)
+        return 96;
+    return fPainter->device()->logicalDpiY();
+}
