@@ -1,3 +1,4 @@
+#include "foundation/forms/uFormPlacement.h"
 #include "foundation/forms/uProgressForm.h"
 #include "foundation/uGraphics.h"
 
@@ -43,6 +44,25 @@ QRect screenRect()
 {
     return QGuiApplication::primaryScreen()->geometry();
 }
+
+// Registers a main form of this geometry (none without one) and puts the former one back.
+class TMainForm
+{
+public:
+    explicit TMainForm(const std::optional<QRect> &geometry)
+        : fFormer(mainForm())
+    {
+        if (geometry)
+            fForm.setGeometry(*geometry);
+        setMainForm(geometry ? &fForm : nullptr);
+    }
+    ~TMainForm() { setMainForm(fFormer); }
+    QWidget &form() { return fForm; }
+
+private:
+    QWidget *fFormer;
+    QWidget fForm;
+};
 
 TEST(ProgressForm, showsItsCaptionsFontsAndMeterText)
 {
@@ -100,13 +120,13 @@ TEST(ProgressForm, centresOnTheMainFormAndOnTheScreenWithout)
     TSshConnection remote("192.0.2.1 52100 192.0.2.2 22"); // 529 x 200 fits any test screen
     const QRect screen = screenRect();
     {
+        TMainForm none(std::nullopt);
         TprogressForm form;
         EXPECT_EQ(form.geometry().center(), screen.center());
     }
-    QWidget mainForm;
-    mainForm.setGeometry(QRect(screen.topLeft() + QPoint(10, 10), QSize(600, 300)));
-    TprogressForm form(&mainForm);
-    EXPECT_EQ(form.pos(), mainForm.frameGeometry().center() - QPoint(264, 99));
+    TMainForm main(QRect(screen.topLeft() + QPoint(10, 10), QSize(600, 300)));
+    TprogressForm form;
+    EXPECT_EQ(form.pos(), main.form().frameGeometry().center() - QPoint(264, 99));
 }
 
 TEST(ProgressForm, movesBackOntoTheScreenPastTheRightAndBottomEdges)
@@ -116,9 +136,8 @@ TEST(ProgressForm, movesBackOntoTheScreenPastTheRightAndBottomEdges)
     ASSERT_GT(screen.width(), 529);
     ASSERT_GT(screen.height(), 200);
     // Centring on this form would put the progress form half off the corner.
-    QWidget mainForm;
-    mainForm.setGeometry(QRect(screen.bottomRight() - QPoint(100, 60), QSize(100, 60)));
-    TprogressForm form(&mainForm);
+    TMainForm main(QRect(screen.bottomRight() - QPoint(100, 60), QSize(100, 60)));
+    TprogressForm form;
     EXPECT_EQ(form.pos(),
               screen.topLeft()
                   + QPoint((screen.width() - 529) / 2, (screen.height() - 200) / 2));

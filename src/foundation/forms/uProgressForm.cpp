@@ -1,5 +1,6 @@
 #include "foundation/forms/uProgressForm.h"
 
+#include "foundation/forms/uFormPlacement.h"
 #include "foundation/uGraphics.h"
 #include "ui_uProgressForm.h"
 
@@ -89,21 +90,6 @@ QPixmap drawPicture(QSize size)
     return picture;
 }
 
-// The rule the other forms follow too: an edge beyond the screen moves the
-// form back, centred when it fits, else to the screen's edge.
-QRect keptOnScreen(QRect form, const QRect &screen)
-{
-    if (form.left() + form.width() > screen.left() + screen.width()) {
-        const int left = form.width() < screen.width() ? (screen.width() - form.width()) / 2 : 0;
-        form.moveLeft(screen.left() + left);
-    }
-    if (form.top() + form.height() > screen.top() + screen.height()) {
-        const int top = form.height() < screen.height() ? (screen.height() - form.height()) / 2 : 0;
-        form.moveTop(screen.top() + top);
-    }
-    return form;
-}
-
 } // namespace
 
 bool isRemoteSession(const QStringList &arguments, const QString &sshConnection)
@@ -121,8 +107,8 @@ bool isRemoteSession()
                            qEnvironmentVariable("SSH_CONNECTION"));
 }
 
-TprogressForm::TprogressForm(QWidget *mainForm)
-    : QWidget(mainForm, Qt::Window)
+TprogressForm::TprogressForm(QWidget *parent)
+    : QWidget(parent, Qt::Window)
     , fUi(std::make_unique<Ui::TprogressForm>())
 {
     fUi->setupUi(this);
@@ -155,20 +141,21 @@ TprogressForm::TprogressForm(QWidget *mainForm)
         fUi->Image1->setPixmap(drawPicture(size()));
     }
     fUi->Image1->lower();
-    place(mainForm);
+    place();
 }
 
 TprogressForm::~TprogressForm() = default;
 
-void TprogressForm::place(QWidget *mainForm)
+void TprogressForm::place()
 {
-    QScreen *screen = mainForm ? mainForm->screen() : QGuiApplication::primaryScreen();
+    QWidget *over = mainForm();
+    QScreen *screen = over ? over->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect over = mainForm ? mainForm->frameGeometry() : screen->geometry();
     QRect form(QPoint(0, 0), size());
-    form.moveCenter(over.center());
-    move(keptOnScreen(form, screen->geometry()).topLeft());
+    form.moveCenter(over ? over->frameGeometry().center() : screen->geometry().center());
+    move(form.topLeft());
+    keepFormOnScreen(this);
 }
 
 void TprogressForm::resizeEvent(QResizeEvent *event)

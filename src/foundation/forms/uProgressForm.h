@@ -23,8 +23,8 @@ bool isRemoteSession(const QStringList &arguments, const QString &sshConnection)
 bool isRemoteSession();
 
 /**
- * The form shown while a family loads. It is centred on the main form (else
- * on the screen) and kept on the screen. Long work on the user-interface
+ * The form shown while a family loads. It is centred on the main form the
+ * host registered (setMainForm; else on the screen) and kept on the screen. Long work on the user-interface
  * thread calls setPercent, which runs the application's pending events: the
  * form stays responsive, and callers must expect events (user input
  * included) to be handled inside that call.
@@ -33,8 +33,7 @@ class TprogressForm : public QWidget
 {
     Q_OBJECT
 public:
-    /** mainForm: the form to centre on (and the owner); null centres on the screen. */
-    explicit TprogressForm(QWidget *mainForm = nullptr);
+    explicit TprogressForm(QWidget *parent = nullptr);
     ~TprogressForm() override;
 
     /** Shows the text under the heading and repaints it. */
@@ -56,7 +55,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void place(QWidget *mainForm);
+    void place();
 
     std::unique_ptr<Ui::TprogressForm> fUi;
     QString fMeterValue;
