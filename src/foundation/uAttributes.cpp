@@ -1,6 +1,7 @@
 #include "uAttributes.h"
 
 #include "uAnsi.h"
+#include "uCanvas.h"
 #include "uCipher.h"
 #include "uFolders.h"
 #include "uIniFile.h"
@@ -8,7 +9,6 @@
 #include "uSettingsFiles.h"
 
 #include <QFile>
-#include <QFont>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
@@ -36,22 +36,6 @@ TViewAttributes::TQuickDiseaseHook gQuickDiseaseHook;
 QString text(const char *latin1)
 {
     return QString::fromLatin1(latin1);
-}
-
-// Stored font names stay as the files hold them; these faces are not on a
-// Debian system, so Qt draws them with metric-compatible or close fonts.
-void substituteFontsOnce()
-{
-    static const bool done = [] {
-        QFont::insertSubstitution(QStringLiteral("Calibri"), QStringLiteral("Carlito"));
-        QFont::insertSubstitution(QStringLiteral("Cambria"), QStringLiteral("Caladea"));
-        QFont::insertSubstitution(QStringLiteral("Constantia"), QStringLiteral("Caladea"));
-        QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
-        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
-        QFont::insertSubstitution(QStringLiteral("Georgia"), QStringLiteral("DejaVu Serif"));
-        return true;
-    }();
-    (void)done;
 }
 
 // A Single goes to the file by its shortest decimal form, so 0.1 stays "0.1"
@@ -411,7 +395,9 @@ TViewAttributes::TViewAttributes(TSettingsFiles *files)
     : fFiles(files)
     , fVTVersion(QStringLiteral(LINEACOR_VERSION))
 {
-    substituteFontsOnce();
+    // Stored font names stay as the files hold them; Qt draws the faces this
+    // system lacks with metric-compatible ones.
+    installFontSubstitutions();
     makeDataFolders();
     const int screenDpi = screenPixelsPerInch();
     setResolution(screenDpi, screenDpi);

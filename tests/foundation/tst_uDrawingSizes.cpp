@@ -1,4 +1,7 @@
 #include "foundation/uAttributes.h"
+#include "foundation/uCanvas.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +237,17 @@ TEST_F(DrawingSizes, resolutionSetsBothDirectionsAndTheRatio)
     EXPECT_EQ(fSizes.verticalPixelsPerInch(), 200);
     EXPECT_EQ(fSizes.symRadius(), 227) << "the horizontal resolution converts every size";
     EXPECT_FLOAT_EQ(fSizes.currentPixelRatio(), 192.0f / float(TViewAttributes::screenPixelsPerInch()));
+}
+
+TEST_F(DrawingSizes, setPenWidthOnACanvas)
+{
+    QImage image(10, 10, QImage::Format_ARGB32);
+    TPainterCanvas canvas(&image);
+    fSizes.setPenWidth(canvas, ltBoxes);
+    EXPECT_EQ(canvas.pen().Width, 3);
+    fSizes.setScaling(0.5f);
+    fSizes.setPenWidth(canvas, ltSymbols);
+    EXPECT_EQ(canvas.pen().Width, 1);
 }
 
 } // namespace
