@@ -18,8 +18,7 @@ TListedField::TListedField(const QSqlQuery &query, int index, const QString &nam
     : fQuery(&query)
     , fIndex(index)
     , fName(name)
-{
-}
+{}
 
 QVariant TListedField::value() const
 {

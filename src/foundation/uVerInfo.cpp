@@ -51,8 +51,7 @@ class TElfFile
 public:
     explicit TElfFile(QFile &file)
         : fFile(file)
-    {
-    }
+    {}
 
     // The section's offset and bytes; false when the file is no ELF file or
     // carries no such section.
@@ -99,8 +98,7 @@ public:
             shnum = quint32(first.size);
         if (shstrndx == SHN_XINDEX)
             shstrndx = first.link;
-        if (shnum == 0 || shstrndx >= shnum
-            || quint64(shnum) * shentsize > quint64(fFile.size()))
+        if (shnum == 0 || shstrndx >= shnum || quint64(shnum) * shentsize > quint64(fFile.size()))
             return false;
 
         Section names;
@@ -174,8 +172,7 @@ private:
         return true;
     }
 
-    template<typename T>
-    T word(T value) const
+    template <typename T> T word(T value) const
     {
         return fLittle ? qFromLittleEndian(value) : qFromBigEndian(value);
     }
@@ -297,11 +294,8 @@ QString TVerInfoRes::GetUserDefKeyString(const QString &key) const
 
 QString TVerInfoRes::versionText(std::uint32_t high, std::uint32_t low)
 {
-    return QString::asprintf("%d.%d.%d.%d",
-                             int(high >> 16),
-                             int(high & 0xFFFF),
-                             int(low >> 16),
-                             int(low & 0xFFFF));
+    return QString::asprintf(
+        "%d.%d.%d.%d", int(high >> 16), int(high & 0xFFFF), int(low >> 16), int(low & 0xFFFF));
 }
 
 QString TVerInfoRes::FileVersion() const

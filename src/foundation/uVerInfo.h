@@ -86,11 +86,11 @@ private:
     std::uint32_t fixedWord(int index) const;
     static QString versionText(std::uint32_t high, std::uint32_t low);
 
-    std::uint32_t Handle = 0;      // offset of the block in the file
-    std::int32_t Size = 0;         // bytes of the block
-    QByteArray RezBuffer;          // the block itself
-    int TransTable = -1;           // offset of the first language pair in RezBuffer
-    int FixedFileInfoBuf = -1;     // offset of the fixed part in RezBuffer
+    std::uint32_t Handle = 0;  // offset of the block in the file
+    std::int32_t Size = 0;     // bytes of the block
+    QByteArray RezBuffer;      // the block itself
+    int TransTable = -1;       // offset of the first language pair in RezBuffer
+    int FixedFileInfoBuf = -1; // offset of the fixed part in RezBuffer
     QStringList FFileFlags;
     QString FFileName;
     QHash<QString, QString> fStrings; // case-folded key -> value

@@ -68,7 +68,8 @@ protected:
         EXPECT_EQ(fSettings.SenderName(), QStringLiteral("Test Sender"));
         EXPECT_EQ(fSettings.SenderAddr(), QStringLiteral("sender@example.org"));
         EXPECT_EQ(fSettings.MsgSubject(), QStringLiteral("Family history"));
-        EXPECT_EQ(fSettings.MsgContent(), QStringLiteral("Dear colleague,\r\nplease find attached."));
+        EXPECT_EQ(fSettings.MsgContent(),
+                  QStringLiteral("Dear colleague,\r\nplease find attached."));
     }
 
     TViewAttributes fSettings{nullptr};
@@ -86,11 +87,13 @@ TEST_F(EmailSettings, formIsFilledFromTheSettingsWithTheKeyMasked)
         EXPECT_EQ(edit(dialog, "SenderEB")->text(), QStringLiteral("Test Sender"));
         EXPECT_EQ(edit(dialog, "SenderEmailEB")->text(), QStringLiteral("sender@example.org"));
         EXPECT_EQ(edit(dialog, "SubjectEB")->text(), QStringLiteral("Family history"));
-        EXPECT_EQ(memo(dialog)->toPlainText(), QStringLiteral("Dear colleague,\nplease find attached."));
+        EXPECT_EQ(memo(dialog)->toPlainText(),
+                  QStringLiteral("Dear colleague,\nplease find attached."));
         return int(mrCancel);
     });
     EXPECT_FALSE(editEmailSettings(fSettings));
-    EXPECT_EQ(scriptedPresenter().modals, std::vector<QString>{QStringLiteral("TEmailSettingsForm")});
+    EXPECT_EQ(scriptedPresenter().modals,
+              std::vector<QString>{QStringLiteral("TEmailSettingsForm")});
     expectUnchanged();
 }
 

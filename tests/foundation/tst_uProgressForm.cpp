@@ -139,8 +139,7 @@ TEST(ProgressForm, movesBackOntoTheScreenPastTheRightAndBottomEdges)
     TMainForm main(QRect(screen.bottomRight() - QPoint(100, 60), QSize(100, 60)));
     TprogressForm form;
     EXPECT_EQ(form.pos(),
-              screen.topLeft()
-                  + QPoint((screen.width() - 529) / 2, (screen.height() - 200) / 2));
+              screen.topLeft() + QPoint((screen.width() - 529) / 2, (screen.height() - 200) / 2));
 }
 
 TEST(ProgressForm, setPercentHandlesEventsQueuedBeforeIt)

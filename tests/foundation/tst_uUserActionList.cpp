@@ -9,7 +9,8 @@ TEST(UserActionList, offersNoLetterProceduresAndKeepsTheList)
 {
     TLetterList letters{{QStringLiteral("Referral"), 0}, {QStringLiteral("Clinic form"), 1003}};
     const TLetterList before = letters;
-    userActionList().addActions(letters, 1, QStringLiteral(LINEACOR_TEST_DATA "/userPedigreeData.mdb"));
+    userActionList().addActions(
+        letters, 1, QStringLiteral(LINEACOR_TEST_DATA "/userPedigreeData.mdb"));
     ASSERT_EQ(letters.size(), before.size());
     for (qsizetype i = 0; i < letters.size(); ++i) {
         EXPECT_EQ(letters[i].name, before[i].name);

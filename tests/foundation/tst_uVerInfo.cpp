@@ -62,7 +62,8 @@ TEST(VerInfoRes, readsChosenVersionFlagsOsAndKeys)
     EXPECT_EQ(info.FileVersion(), QStringLiteral("2.3.4.5"));
     EXPECT_EQ(info.ProductVersion(), QStringLiteral("7.0.1.0"));
     // Special build is set but outside the valid mask, so it is not listed.
-    EXPECT_EQ(info.FileFlags(), (QStringList{QStringLiteral("Pre-release"), QStringLiteral("Debug")}));
+    EXPECT_EQ(info.FileFlags(),
+              (QStringList{QStringLiteral("Pre-release"), QStringLiteral("Debug")}));
     EXPECT_EQ(info.FileOS(), QStringLiteral("Designed for Win32 API, running on Windows/NT"));
     EXPECT_EQ(info.GetPreDefKeyString(viCompanyName), QStringLiteral("Synthetic; Testing"));
     EXPECT_EQ(info.GetPreDefKeyString(viLegalCopyright), QStringLiteral("\u00a9 Nobody"));
@@ -192,9 +193,8 @@ TEST_P(FileOS, namesTheTargetSystem)
     EXPECT_EQ(TVerInfoRes::fileOSText(GetParam().os), QString::fromLatin1(GetParam().text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Values,
-                         FileOS,
-                         ::testing::ValuesIn(kOsCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, FileOS, ::testing::ValuesIn(kOsCases), [](const auto &info) {
+    return std::string(info.param.name);
+});
 
 } // namespace

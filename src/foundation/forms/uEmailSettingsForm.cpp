@@ -104,7 +104,6 @@ bool editEmailSettings(TViewAttributes &settings)
 
 void installEmailSettingsHook()
 {
-    TViewAttributes::setEmailSettingsHook([](TViewAttributes &settings) {
-        editEmailSettings(settings);
-    });
+    TViewAttributes::setEmailSettingsHook(
+        [](TViewAttributes &settings) { editEmailSettings(settings); });
 }

@@ -103,8 +103,7 @@ bool isRemoteSession(const QStringList &arguments, const QString &sshConnection)
 
 bool isRemoteSession()
 {
-    return isRemoteSession(QCoreApplication::arguments(),
-                           qEnvironmentVariable("SSH_CONNECTION"));
+    return isRemoteSession(QCoreApplication::arguments(), qEnvironmentVariable("SSH_CONNECTION"));
 }
 
 TprogressForm::TprogressForm(QWidget *parent)
