@@ -2,13 +2,16 @@
 #include "foundation/uCanvas.h"
 #include "foundation/uGraphics.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
+#include <QPdfWriter>
 #include <QRect>
+#include <QSvgGenerator>
 
 #include <gtest/gtest.h>
 
@@ -466,6 +469,46 @@ TEST_F(PainterCanvas, glyphCoverageAsksTheFontItself)
     EXPECT_TRUE(canvas.fontHasGlyph(U'\u2248'));
     EXPECT_TRUE(canvas.fontHasGlyph(U'A'));
     EXPECT_FALSE(canvas.fontHasGlyph(U'\uE000'));
+}
+
+// Vector targets cannot combine with what is under a line: the erasing pen
+// modes draw plain lines there instead of failing.
+TEST(PainterCanvasVector, svgAndPdfTakeEveryCallAndTheirOwnResolution)
+{
+    QBuffer svgBytes;
+    svgBytes.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&svgBytes);
+    svg.setSize(QSize(200, 100));
+    svg.setResolution(72);
+    {
+        TPainterCanvas canvas(&svg);
+        EXPECT_EQ(canvas.pixelsPerInch(), 72);
+        EXPECT_EQ(canvas.pixel(1, 1), clNone);
+        canvas.pen().Mode = pmNotXor;
+        canvas.polyline({{10, 10}, {100, 10}, {100, 50}});
+        canvas.pen().Mode = pmCopy;
+        canvas.brush().Color = clRed;
+        canvas.pie(10, 10, 60, 60, 60, 35, 35, 10);
+        canvas.textOut(5, 80, QStringLiteral("svg"));
+    }
+    const QByteArray text = svgBytes.data();
+    EXPECT_TRUE(text.contains("<svg"));
+    EXPECT_TRUE(text.contains("svg</text>"));
+
+    QBuffer pdfBytes;
+    pdfBytes.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&pdfBytes);
+    pdf.setResolution(600);
+    {
+        TPainterCanvas canvas(&pdf);
+        EXPECT_EQ(canvas.pixelsPerInch(), 600);
+        EXPECT_EQ(canvas.font().size(), 8);
+        EXPECT_EQ(canvas.font().Height, -67);
+        canvas.pen().Mode = pmXor;
+        canvas.rectangle(100, 100, 1000, 600);
+    }
+    EXPECT_TRUE(pdfBytes.data().startsWith("%PDF"));
 }
 
 // ---- The recording canvas ----
