@@ -1,5 +1,6 @@
 #include "uAttributes.h"
 
+#include "uAnalysisData.h"
 #include "uAnsi.h"
 #include "uCanvas.h"
 #include "uCipher.h"
@@ -1138,6 +1139,14 @@ void TViewAttributes::setAnalysisLocation(eAnalyses kind, const QString &folder)
         fAnalysisLocations[size_t(n)] = folder;
 }
 
+TAnalysisData &TViewAttributes::getAnalysis(eAnalyses kind)
+{
+    auto &record = fAnalyses.at(static_cast<size_t>(kind));
+    if (!record)
+        record = std::make_unique<TAnalysisData>(*this, kind);
+    return *record;
+}
+
 void TViewAttributes::setRiskModelDefaultFolderHook(TDefaultFolderHook hook)
 {
     gDefaultFolderHook = std::move(hook);
@@ -1145,7 +1154,7 @@ void TViewAttributes::setRiskModelDefaultFolderHook(TDefaultFolderHook hook)
 
 QString TViewAttributes::riskModelDefaultFolder(eAnalyses kind)
 {
-    return gDefaultFolderHook ? gDefaultFolderHook(kind) : QString();
+    return gDefaultFolderHook ? gDefaultFolderHook(kind) : defaultAnalysisFolder(kind);
 }
 
 void TViewAttributes::setRezuzUserNameHooks(TRezuzNameReader reader, TRezuzNameWriter writer)

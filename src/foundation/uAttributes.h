@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -66,6 +67,8 @@ struct TSettingKeys;
  * and writes those in-memory files and never opens them itself. Only the side
  * files (fonts, textures, diagnoses lists, styles) are read and written here.
  */
+class TAnalysisData;
+
 class TViewAttributes
 {
     friend struct TSettingKeys;
@@ -443,6 +446,9 @@ public:
     /** The key of each analysis program in "File locations". */
     static QString analysisKey(eAnalyses kind);
     /** Where the risk models would find a program by default; "" without a hook. */
+    /** The record of an analysis program (its folder in use and availability). */
+    TAnalysisData &getAnalysis(eAnalyses kind);
+
     using TDefaultFolderHook = std::function<QString(eAnalyses)>;
     static void setRiskModelDefaultFolderHook(TDefaultFolderHook hook);
     static QString riskModelDefaultFolder(eAnalyses kind);
@@ -608,6 +614,7 @@ private:
 
     QList<std::pair<QString, QString>> fUserFieldKeys;
     std::array<QString, 5> fAnalysisLocations;
+    std::array<std::unique_ptr<TAnalysisData>, 5> fAnalyses;
 
     TFont fTextFont;
     TFont fManifestationsFont;

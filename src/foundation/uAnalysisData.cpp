@@ -1,0 +1,172 @@
+#include "foundation/uAnalysisData.h"
+
+#include "foundation/rezuzViewerUtils.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uFolders.h"
+#include "foundation/uGeneralRoutines.h"
+#include "foundation/uPresenter.h"
+#include "foundation/uSettingsFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+TAnalysisData::TNetworkDriveTest gNetworkDriveTest;
+
+bool libraryOnNetworkDrive()
+{
+    return gNetworkDriveTest ? gNetworkDriveTest() : isOnNetworkDrive();
+}
+
+QString canonicalFolder(const QString &folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return folders::withSlash(canonical.isEmpty() ? QDir::cleanPath(folder) : canonical);
+}
+
+} // namespace
+
+TAnalysisData::TAnalysisData(TViewAttributes &owner, eAnalyses kind)
+    : fOwner(owner)
+    , fKind(kind)
+{
+}
+
+QString TAnalysisData::storedLocation() const
+{
+    return fOwner.analysisLocation(fKind);
+}
+
+void TAnalysisData::setLocation(const QString &folder)
+{
+    fOwner.setAnalysisLocation(fKind, folder);
+}
+
+QStringList TAnalysisData::executableNames(eAnalyses kind)
+{
+    // One table, so that a later change of a program's name is one line.
+    switch (kind) {
+    case LINKAGEPackage:
+        return {QStringLiteral("MLINK.exe")};
+    case BayesMendelPackage:
+        return {QStringLiteral("R")};
+    case TyrerCuzickPackage:
+        return {QStringLiteral("IBIS Risk Evaluator.exe"), QStringLiteral("RiskFileCalc.exe")};
+    case eaDot:
+        return {QStringLiteral("dot")};
+    case eaMerlin:
+        return {QStringLiteral("Merlin.exe")};
+    }
+    return {};
+}
+
+QString TAnalysisData::installationFolder(eAnalyses kind)
+{
+    switch (kind) {
+    case LINKAGEPackage:
+        return QStringLiteral("Calculations/Linkage/");
+    case BayesMendelPackage:
+        return QStringLiteral("Calculations/R/bin/i386/");
+    case TyrerCuzickPackage:
+        return QStringLiteral("Calculations/IBIS/");
+    case eaDot:
+        return QStringLiteral("Calculations/Graphviz/bin/");
+    case eaMerlin:
+        return QStringLiteral("Calculations/Merlin/");
+    }
+    return QString();
+}
+
+QString TAnalysisData::findExecutable(eAnalyses kind, const QString &folder)
+{
+    // The folder is used as given: a folder typed without its "/" never passes.
+    if (folder.isEmpty() || !folder.endsWith(QLatin1Char('/')))
+        return QString();
+    const QDir dir(folder);
+    if (!dir.exists())
+        return QString();
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    // The names are tried in order (the newer IBIS calculator first); each is
+    // matched without regard to case, as the programs' names vary in case.
+    for (const QString &name : executableNames(kind)) {
+        for (const QString &entry : entries) {
+            if (entry.compare(name, Qt::CaseInsensitive) == 0)
+                return folder + entry;
+        }
+    }
+    return QString();
+}
+
+QString TAnalysisData::location() const
+{
+    const QString stored = storedLocation();
+    const QString installation = installationFolder(fKind);
+    const QString library = folders::libraryFolder();
+    if (libraryOnNetworkDrive()) {
+        const QString candidate = library + installation;
+        return findExecutable(fKind, candidate).isEmpty() ? stored : candidate;
+    }
+    TSettingsFiles *files = fOwner.settingsFiles();
+    const QString laptop = laptopFolder(files ? &files->globalSettings() : nullptr);
+    if (canonicalFolder(library) != canonicalFolder(laptop))
+        return findExecutable(fKind, stored).isEmpty() ? QString() : stored;
+    const QString candidate = laptop + installation;
+    return findExecutable(fKind, candidate).isEmpty() ? stored : candidate;
+}
+
+bool TAnalysisData::isAvailable() const
+{
+    return !executablePath().isEmpty();
+}
+
+QString TAnalysisData::executablePath() const
+{
+    return findExecutable(fKind, location());
+}
+
+void TAnalysisData::setNetworkDriveTest(TNetworkDriveTest test)
+{
+    gNetworkDriveTest = std::move(test);
+}
+
+QString defaultAnalysisFolder(eAnalyses kind)
+{
+    if (kind != eaDot && kind != BayesMendelPackage)
+        return QString();
+    const QString folder = QStringLiteral("/usr/bin/");
+    return TAnalysisData::findExecutable(kind, folder).isEmpty() ? QString() : folder;
+}
+
+TAnalysisChooser analysisChooser(eAnalyses kind)
+{
+    switch (kind) {
+    case LINKAGEPackage:
+        return {QStringLiteral("Location of MLINK.exe"), QStringLiteral("MLINK.exe")};
+    case TyrerCuzickPackage:
+        return {QStringLiteral("Location of \"IBIS Risk Evaluator.exe\" or \"RiskFileCalc.exe\""),
+                QStringLiteral("*.exe")};
+    case eaDot:
+        return {QStringLiteral("Location of dot.exe"), QStringLiteral("dot")};
+    case BayesMendelPackage:
+        return {QStringLiteral("Location of ~\\R\\bin\\i386\\rcmd.exe"), QStringLiteral("R")};
+    case eaMerlin:
+        return {QStringLiteral("Location of Merlin.exe"), QStringLiteral("Merlin.exe")};
+    }
+    return {};
+}
+
+bool chooseAnalysisFolder(TViewAttributes &settings, eAnalyses kind)
+{
+    const TAnalysisChooser chooser = analysisChooser(kind);
+    TFileRequest request;
+    request.kind = TFileRequest::Open;
+    request.title = chooser.title;
+    request.folder = settings.getAnalysis(kind).storedLocation();
+    request.fileName = chooser.fileName;
+    const QString chosen = presenter().chooseFile(request);
+    if (chosen.isEmpty())
+        return false;
+    settings.getAnalysis(kind).setLocation(folders::withSlash(QFileInfo(chosen).absolutePath()));
+    return true;
+}
