@@ -3,6 +3,7 @@
 #include "uClock.h"
 #include "uFolders.h"
 #include "uIniFile.h"
+#include "uPresenter.h"
 #include "uSettingsFiles.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,44 @@ QString fallbackFolder()
 }
 
 } // namespace
+
+QString specialFolder(int folderNumber)
+{
+    QString folder;
+    switch (folderNumber) {
+    case 5:
+        folder = personalFolder();
+        break;
+    case 26:
+        folder = userDataFolder();
+        break;
+    case 35:
+        folder = commonDataFolder();
+        break;
+    default:
+        return QString();
+    }
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
+qint64 fileSize(const QString &name)
+{
+    const QFileInfo info(name);
+    return info.exists() && info.isFile() ? info.size() : -1;
+}
+
+QString browseForFolder(const QString &title)
+{
+    TFileRequest request;
+    request.kind = TFileRequest::Folder;
+    request.title = title;
+    QString folder = presenter().chooseFile(request);
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
 
 QString userDataFolder()
 {

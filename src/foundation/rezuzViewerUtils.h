@@ -6,6 +6,17 @@ class TMemIniFile;
 
 // Folders of the user and the installation. Every folder ends with "/".
 
+/**
+ * The path of a special folder by the platform's folder numbers, without a
+ * trailing "/": 5 the documents folder, 26 the user's application-data folder,
+ * 35 the folder holding the common data folder; "" for any other number.
+ */
+QString specialFolder(int folderNumber);
+/** The size of a file in bytes, or -1 when it does not exist. */
+qint64 fileSize(const QString &name);
+/** The folder the user picks (through the presenter), without a trailing "/"; "" when cancelled. */
+QString browseForFolder(const QString &title);
+
 /** The user's application-data folder (the per-user data folder is this + "Lineacor/"). */
 QString userDataFolder();
 /**

@@ -13,6 +13,7 @@ namespace folders {
 namespace {
 QString gRoot;
 QString gLibraryFolder;
+QString gSystemCommonCandidate;
 }
 
 QString withSlash(const QString &folder)
@@ -44,11 +45,17 @@ QString commonDataFolder()
     const QString fromEnvironment = qEnvironmentVariable("LINEACOR_COMMON_DATA");
     if (!fromEnvironment.isEmpty())
         return withSlash(QDir::cleanPath(fromEnvironment));
-    const QString system = QStringLiteral("/var/lib/Lineacor/");
+    const QString system = gSystemCommonCandidate.isEmpty() ? QStringLiteral("/var/lib/Lineacor/")
+                                                            : gSystemCommonCandidate;
     const QByteArray systemPath = QFile::encodeName(system);
     if (QFileInfo(system).isDir() && ::access(systemPath.constData(), W_OK | X_OK) == 0)
         return system;
     return userAppDataFolder() + QStringLiteral("Lineacor/Common/");
+}
+
+void setSystemCommonDataCandidate(const QString &folder)
+{
+    gSystemCommonCandidate = withSlash(folder);
 }
 
 QString homeFolder()

@@ -20,6 +20,9 @@ QString perUserDataFolder();
  * folder plus "Lineacor/Common/".
  */
 QString commonDataFolder();
+/** Replaces the installation's candidate "/var/lib/Lineacor/" (tests); empty restores it. */
+void setSystemCommonDataCandidate(const QString &folder);
+
 /** The user's home folder. */
 QString homeFolder();
 
