@@ -1,6 +1,8 @@
 #include "uUserDetails.h"
 
+#include "foundation/rezuzViewerUtils.h"
 #include "foundation/uFolders.h"
+#include "foundation/uGeneralRoutines.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +28,11 @@ void TUserDetails::Create(const QString &dllPathName,
     *this = TUserDetails();
     fDLLPathName = normalFolder(dllPathName);
     fCommonDataPathName = commonDataPathFor(dllPathName, libraryOnNetworkDrive, laptopFolder);
+}
+
+void TUserDetails::Create()
+{
+    Create(folders::libraryFolder(), isOnNetworkDrive(), laptopFolder());
 }
 
 QString TUserDetails::commonDataPathFor(const QString &dllPathName,

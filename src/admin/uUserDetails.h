@@ -81,8 +81,11 @@ public:
      * installation folder, else `folders::commonDataFolder()`. Every other
      * field goes back to empty, false or 0.
      */
-    void
-    Create(const QString &dllPathName, bool libraryOnNetworkDrive, const QString &laptopFolder);
+    void Create(const QString &dllPathName,
+                bool libraryOnNetworkDrive,
+                const QString &laptopFolder);
+    /** `Create` for the library as it runs: its folder, its drive, the laptop folder setting. */
+    void Create();
     /** The common data folder `Create` chooses for a library in `dllPathName`. */
     static QString commonDataPathFor(const QString &dllPathName,
                                      bool libraryOnNetworkDrive,

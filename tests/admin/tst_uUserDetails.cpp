@@ -161,6 +161,14 @@ TEST(UserDetails, createChoosesTheCommonDataFolder)
     EXPECT_TRUE(user.UserCanReadOnly());
 }
 
+TEST(UserDetails, createTakesTheRunningLibrarysFolder)
+{
+    TUserDetails user;
+    user.Create();
+    EXPECT_EQ(user.dllPathname(), folders::libraryFolder());
+    EXPECT_TRUE(user.CommonDataPathName().endsWith('/'));
+}
+
 TEST(UserDetails, theExternalDiseaseListNeedsItsFileBesideTheLibrary)
 {
     QTemporaryDir library;
