@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 // The common data folder must outlive a reboot: the environment first, then
@@ -94,6 +96,19 @@ TEST(WritableFolder, leavesAFileOfTheTestNameIntact)
     EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
     EXPECT_FALSE(isWritableFolder(dir.filePath(QStringLiteral("missing"))));
+}
+
+TEST(WritableFolder, readOnlyFolderIsNotWritable)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes into read-only folders";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QFileDevice::Permissions former = QFile::permissions(dir.path());
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    EXPECT_FALSE(isWritableFolder(dir.path()));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    QFile::setPermissions(dir.path(), former);
 }
 
 } // namespace

@@ -116,6 +116,24 @@ TEST_F(AnalysisLocation, chooserStoresTheChosenFilesFolderAndCancelChangesNothin
     EXPECT_EQ(scriptedPresenter().files[0].fileName, QStringLiteral("MLINK.exe"));
 }
 
+TEST_F(AnalysisLocation, graphVizFolderIsTheDotPathEvenWhenItIsEmpty)
+{
+    const QString sDirectories = QStringLiteral("Directories");
+    const QString sDotPath = QStringLiteral("Dot path");
+    fFiles->userSettings().WriteString(QStringLiteral("File locations"),
+                                       QStringLiteral("GraphViz"),
+                                       fStored);
+    fFiles->secondUserSettings().WriteString(sDirectories, sDotPath, fLibrary);
+    fSettings->loadAttributes(true);
+    EXPECT_EQ(fSettings->getAnalysis(eaDot).storedLocation(), fLibrary);
+
+    fFiles->secondUserSettings().WriteString(sDirectories, sDotPath, QString());
+    fFiles->userSettings().WriteString(sDirectories, sDotPath, QString());
+    fSettings->getAnalysis(eaDot).setLocation(fStored);
+    fSettings->loadAttributes(true);
+    EXPECT_EQ(fSettings->getAnalysis(eaDot).storedLocation(), QString());
+}
+
 TEST(AnalysisChooser, titlesAndProposedNames)
 {
     EXPECT_EQ(analysisChooser(TyrerCuzickPackage).title,
