@@ -169,11 +169,12 @@ bool getMrkrPasteFormat(bool includeID, TMarkerPositions &positions)
             showPasteError(QStringLiteral("The value is not numeric - ") + items.at(i));
             result = false;
         } else if (position < 1) {
-            // Position 0 would become -1, which means "no column" to the paste.
+            // Columns count from 1, and -1 means "no column" to the paste.
             showPasteError(QStringLiteral("The value is not a column position - ") + items.at(i));
             result = false;
         } else {
-            positions[static_cast<size_t>(i)] = position - 1;
+            // Kept as typed, counted from 1: the paste reads the columns that way.
+            positions[static_cast<size_t>(i)] = position;
         }
     }
     for (size_t i = static_cast<size_t>(items.size()); i < positions.size(); ++i)

@@ -41,7 +41,7 @@ using TMarkerPositions = std::array<int, 6>;
  * Asks for the 1-based column positions of pasted marker records, starting
  * from the stored default, which takes the answer. With the id column at least
  * four items are needed, without it three; at most six. `positions` receives
- * them 0-based, and -1 beyond the last item. False on Cancel or any error,
+ * them as typed (counted from 1), and -1 beyond the last item. False on Cancel or any error,
  * each error having been shown.
  */
 bool getMrkrPasteFormat(bool includeID, TMarkerPositions &positions);
