@@ -1,6 +1,7 @@
 #include "uUserDetails.h"
 
 #include "foundation/rezuzViewerUtils.h"
+#include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
 #include "foundation/uGeneralRoutines.h"
 
@@ -110,6 +111,16 @@ QString TUserDetails::diseaseList() const
 TUserDetails &UserDetails()
 {
     static TUserDetails details;
+    // The settings file keeps the user's Rezuz name, but the user object is
+    // where everybody asks for it: from the first use on, the settings hand
+    // it here and take it back from here when they are written.
+    static const bool connected = [] {
+        TViewAttributes::setRezuzUserNameHooks(
+            [] { return details.RezuzUserName(); },
+            [](const QString &name) { details.setRezuzUserName(name); });
+        return true;
+    }();
+    (void)connected;
     return details;
 }
 

@@ -1161,6 +1161,12 @@ void TViewAttributes::setRezuzUserNameHooks(TRezuzNameReader reader, TRezuzNameW
 {
     gRezuzNameReader = std::move(reader);
     gRezuzNameWriter = std::move(writer);
+    // A name read before the user object took it over goes there now.
+    if (gRezuzNameWriter && ViewAttributes != nullptr
+        && !ViewAttributes->fRezuzUserName.isEmpty()) {
+        gRezuzNameWriter(ViewAttributes->fRezuzUserName);
+        ViewAttributes->fRezuzUserName.clear();
+    }
 }
 
 // ---- Fonts ----

@@ -1,4 +1,6 @@
 #include "admin/uUserDetails.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uSettingsFiles.h"
 #include "foundation/uFolders.h"
 
 #include <QDir>
@@ -264,6 +266,28 @@ TEST(UserDetails, publishesItsPropertiesInOrder)
 TEST(UserDetails, oneInstanceForTheLibrary)
 {
     EXPECT_EQ(&UserDetails(), &UserDetails());
+}
+
+TEST(UserDetails, holdsTheRezuzNameTheSettingsKeep)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString formerRoot = folders::folderRoot();
+    folders::setFolderRoot(root.path());
+    TUserDetails &user = UserDetails();
+    user.setRezuzUserName(QString());
+    {
+        TSettingsFiles files;
+        files.userSettings().WriteString("User item", "Rezuz user name", "JSMITH");
+        TViewAttributes attributes(&files);
+        attributes.loadAttributes(true);
+        EXPECT_EQ(user.RezuzUserName(), "JSMITH");
+        user.setRezuzUserName("AJONES");
+        attributes.writeAttributes();
+        EXPECT_EQ(files.userSettings().ReadString("User item", "Rezuz user name", {}), "AJONES");
+    }
+    user.setRezuzUserName(QString());
+    folders::setFolderRoot(formerRoot);
 }
 
 } // namespace

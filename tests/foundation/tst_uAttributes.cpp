@@ -1031,6 +1031,22 @@ TEST_F(SettingsTest, rezuzUserNameGoesToTheUserObject)
               QStringLiteral("AJONES"));
 }
 
+TEST_F(SettingsTest, rezuzUserNameReadBeforeTheUserObjectIsHandedOver)
+{
+    ASSERT_TRUE(makeDataFolders());
+    writeBytes(TSettingsFiles::userSettingsFileName(), "[User item]\r\nRezuz user name=JSMITH\r\n");
+    TSession s;
+    ViewAttributes = s.attributes.get();
+    QString held;
+    TViewAttributes::setRezuzUserNameHooks([&held] { return held; },
+                                           [&held](const QString &name) { held = name; });
+    ViewAttributes = nullptr;
+    EXPECT_EQ(held, QStringLiteral("JSMITH"));
+    s->writeAttributes();
+    EXPECT_EQ(s.user().ReadString(QStringLiteral("User item"), QStringLiteral("Rezuz user name"), {}),
+              QStringLiteral("JSMITH"));
+}
+
 TEST_F(SettingsTest, quickDiseasesOutsideOneToNineAreIgnored)
 {
     TSession s;
