@@ -1,5 +1,6 @@
 #include "uAgeCodes.h"
 
+#include "foundation/uCanvas.h"
 #include "foundation/uClock.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uRezuzDate.h"
@@ -93,6 +94,11 @@ QString ageToText(int code, const QFont &font)
 {
     const QFontMetrics metrics(font);
     return ageToText(code, [&metrics](char32_t c) { return metrics.inFontUcs4(c); });
+}
+
+QString ageToText(int code, TCanvas &canvas)
+{
+    return ageToText(code, [&canvas](char32_t c) { return canvas.fontHasGlyph(c); });
 }
 
 int textToAgeCode(const QString &text)

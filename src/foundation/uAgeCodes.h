@@ -8,6 +8,7 @@
 #include <functional>
 
 class QFont;
+class TCanvas;
 
 // An age code: the number in bits 0-7, marks in the bits above. No unit mark means years.
 constexpr int kAgeNumberMask = 0xFF;
@@ -39,6 +40,8 @@ using TGlyphCheck = std::function<bool(char32_t)>;
 QString ageToText(int code, const TGlyphCheck &fontHasGlyph = {});
 /** As above, asking the font itself for the approximately sign. */
 QString ageToText(int code, const QFont &font);
+/** As above, for a text drawn on `canvas` in its current font. */
+QString ageToText(int code, TCanvas &canvas);
 
 /**
  * The age code of a text: kNoAge for an empty or unreadable text, "-1", or a number above 255;

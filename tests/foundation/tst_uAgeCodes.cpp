@@ -1,3 +1,4 @@
+#include "TRecordingCanvas.h"
 #include "TScriptedPresenter.h"
 #include "foundation/uAgeCodes.h"
 #include "foundation/uClock.h"
@@ -155,6 +156,12 @@ TEST(AgeCodes, approximatelySignOnlyWhenTheFontHasIt)
     EXPECT_EQ(withSign, QString(QChar(0x2248)) + QStringLiteral("42"));
     EXPECT_EQ(ageToText(42 | kAgeAbout, [](char32_t) { return false; }), QStringLiteral("c42"));
     EXPECT_EQ(ageToText(42 | kAgeAbout), QStringLiteral("c42"));
+
+    TRecordingCanvas canvas;
+    canvas.setCoversAllGlyphs(true);
+    EXPECT_EQ(ageToText(42 | kAgeAbout, canvas), QString(QChar(0x2248)) + QStringLiteral("42"));
+    canvas.setCoversAllGlyphs(false);
+    EXPECT_EQ(ageToText(42 | kAgeAbout, canvas), QStringLiteral("c42"));
 }
 
 TEST(AgeCodes, yearsOfACode)
