@@ -1,8 +1,16 @@
 #include "demoWindow.h"
 
+#include "datesPage.h"
+#include "servicesPage.h"
+#include "settingsPage.h"
+
+#include "foundation/forms/uFormPlacement.h"
+#include "foundation/uAttributes.h"
 #include "foundation/uMessageDialog.h"
+#include "foundation/uSettingsFiles.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -16,8 +24,32 @@ TDemoWindow::TDemoWindow(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Lineacor foundation demonstration"));
     fTabs->addTab(messagePage(), QStringLiteral("Messages"));
+    fTabs->addTab(createDatesPage(fTabs), QStringLiteral("Dates and ages"));
+    // The settings page opens the demonstration's settings files and settings
+    // object; the pages after it and the window's place use them.
+    fTabs->addTab(createSettingsPage(fTabs), QStringLiteral("Settings files"));
+    fTabs->addTab(createServicesPage(fTabs), QStringLiteral("Foundation services"));
     setCentralWidget(fTabs);
-    resize(720, 480);
+    resize(760, 560);
+    setMainForm(this);
+    if (TSettingsFiles *files = settingsFiles())
+        restoreFormPlacement(&files->userSettings(), this);
+}
+
+void TDemoWindow::closeEvent(QCloseEvent *event)
+{
+    if (TSettingsFiles *files = settingsFiles()) {
+        // What the services page changed (e-mail texts, analysis folders) lives in the
+        // settings object until it is written out, as the library does when it closes.
+        if (ViewAttributes) {
+            ViewAttributes->writeAttributes();
+            ViewAttributes->writeDialogCloseSettings(false);
+        }
+        saveFormPlacement(&files->userSettings(), this);
+        if (!files->writeAll())
+            qWarning("The settings files were not written: %s", qPrintable(files->errorString()));
+    }
+    QMainWindow::closeEvent(event);
 }
 
 QWidget *TDemoWindow::messagePage()
@@ -26,7 +58,8 @@ QWidget *TDemoWindow::messagePage()
     auto *form = new QFormLayout(page);
     auto *title = new QLineEdit(QStringLiteral("Saving the pedigree"), page);
     auto *instruction = new QLineEdit(QStringLiteral("The pedigree could not be saved"), page);
-    auto *content = new QLineEdit(QStringLiteral("Check the database connection and try again."), page);
+    auto *content = new QLineEdit(QStringLiteral("Check the database connection and try again."),
+                                  page);
     auto *custom = new QLineEdit(QStringLiteral("OK;Send Email"), page);
     auto *radio = new QLineEdit(QStringLiteral("Selected symbol;Proband;"), page);
     auto *verification = new QLineEdit(QStringLiteral("Do not show this again"), page);
@@ -61,7 +94,8 @@ QWidget *TDemoWindow::messagePage()
                                            custom->text(),
                                            radio->text(),
                                            verification->text(),
-                                           commandLinks->isChecked() ? unsigned(doCommandLinks) : 0u);
+                                           commandLinks->isChecked() ? unsigned(doCommandLinks)
+                                                                     : 0u);
         result->setText(QStringLiteral("button code %1").arg(code));
     });
     connect(ask, &QPushButton::clicked, page, [=, this] {

@@ -10,6 +10,10 @@ class TDemoWindow : public QMainWindow
 public:
     explicit TDemoWindow(QWidget *parent = nullptr);
 
+protected:
+    /** Keeps the settings held in memory and the window's place, then writes the settings files. */
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     QWidget *messagePage();
     QTabWidget *fTabs;

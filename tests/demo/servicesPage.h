@@ -1,0 +1,11 @@
+#pragma once
+
+class QWidget;
+
+/**
+ * A page to try the foundation's services by hand: the progress form, the
+ * key-log stand-in through runAndWait and sendKeys, the analysis programs'
+ * folders, help, the e-mail settings, the library's version and kinship.
+ * It works on the settings object the settings page has open (ViewAttributes).
+ */
+QWidget *createServicesPage(QWidget *parent);
