@@ -1,6 +1,7 @@
 #include "foundation/forms/uFormPlacement.h"
 #include "foundation/uIniFile.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -91,6 +92,29 @@ TEST(FormPlacement, maximisedFormKeepsItsNormalGeometry)
     TPlacedForm again;
     restoreFormPlacement(&settings, &again);
     EXPECT_TRUE(again.windowState() & Qt::WindowMaximized);
+
+    // Saved again, the restored form gives back the same normal geometry.
+    TMemIniFile resaved;
+    saveFormPlacement(&resaved, &again);
+    for (const char *key : {"Left", "Top", "Width", "Height", "FormState"}) {
+        EXPECT_EQ(resaved.ReadInteger(QStringLiteral("TPlacedForm"), QString::fromLatin1(key), -1),
+                  settings.ReadInteger(QStringLiteral("TPlacedForm"), QString::fromLatin1(key), -2))
+            << key;
+    }
+}
+
+TEST(FormPlacement, iconicMainFormIsMinimisedOnceTheEventsRun)
+{
+    TMemIniFile settings;
+    settings.WriteBool(QStringLiteral("TPlacedForm"), QStringLiteral("MainForm"), true);
+    settings.WriteBool(QStringLiteral("TPlacedForm"), QStringLiteral("AppIconic"), true);
+    TPlacedForm form;
+    form.setGeometry(10, 20, 300, 200);
+    form.show();
+    restoreFormPlacement(&settings, &form);
+    EXPECT_FALSE(form.isMinimized()) << "the minimise is queued, not done at once";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.isMinimized());
 }
 
 TEST(FormPlacement, missingSectionOrFileLeavesTheForm)
