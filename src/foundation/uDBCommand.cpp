@@ -204,7 +204,9 @@ QString dateToGedcom(double date)
 QString rezuzDateToGedcom(const TRezuzDate &date)
 {
     const TDateCertainties certainty = date.certainty();
-    if (certainty == TDateCertainties{dcNoDate})
+    // A date cleared or refused by the parser holds day 0 with no marks: no date to write,
+    // not 30 December 1899.
+    if (certainty == TDateCertainties{dcNoDate} || date.isNull())
         return {};
     const QDate value = date.toQDate();
     if (!value.isValid())

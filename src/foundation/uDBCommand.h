@@ -94,7 +94,7 @@ QString gedcomDateToText(const QString &text);
 QString dateToGedcom(const QDate &date);
 /** As above for a date-time value (days since 30 December 1899). */
 QString dateToGedcom(double date);
-/** The known parts of a partial date, as dateToGedcom; empty for a date never set. */
+/** The known parts of a partial date, as dateToGedcom; empty for a date never set or empty. */
 QString rezuzDateToGedcom(const TRezuzDate &date);
 /** "Male", "Female", "Unknown", "sex ambiguous"; empty for other values. */
 QString sexToText(eSexes sex);

@@ -379,6 +379,11 @@ TEST(GedcomWriter, partialDatesWriteTheirKnownParts)
     EXPECT_EQ(rezuzDateToGedcom(date), q("1960"));
     date.setCertainty({dcDay});
     EXPECT_EQ(rezuzDateToGedcom(date), q("15 Jun 1960"));
+
+    // Emptied by the parser: no marks, day 0, and nothing to write.
+    date.setAsString(QString());
+    ASSERT_TRUE(date.isNull());
+    EXPECT_EQ(rezuzDateToGedcom(date), QString());
 }
 
 TEST(GedcomSex, textsBothWays)
