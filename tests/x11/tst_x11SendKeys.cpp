@@ -65,7 +65,8 @@ TEST_P(X11Typing, standInReceivesExactlyTheKeys)
 
     EXPECT_TRUE(sendKeys(QString::fromUtf16(c.keys), true, false));
     EXPECT_TRUE(sendKeys(kSentinelKeys, false, false));
-    EXPECT_EQ(target.logUpTo(kSentinelLine).join(u'|'), QString::fromUtf8(c.log));
+    const QString logged = target.logUpTo(kSentinelLine).join(u'|');
+    EXPECT_EQ(logged, QString::fromUtf8(c.log)) << logged.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases,
