@@ -370,7 +370,7 @@ private:
         return keysym >= 0xFD00 && keysym <= 0xFFFF;
     }
 
-    /** The spare key code bound to the keysym for this typing, bound now when needed; 0 when none is left. */
+    /** The spare key code bound to the keysym for this key text (bound on first use); 0 for none. */
     KeyCode boundCode(unsigned long keysym)
     {
         for (const auto &[bound, code] : fBindings) {
@@ -382,7 +382,8 @@ private:
         int maxCode = 0;
         XDisplayKeycodes(display, &minCode, &maxCode);
         int perCode = 0;
-        KeySym *map = XGetKeyboardMapping(display, KeyCode(minCode), maxCode - minCode + 1, &perCode);
+        KeySym *map =
+            XGetKeyboardMapping(display, KeyCode(minCode), maxCode - minCode + 1, &perCode);
         if (!map)
             return 0;
         KeyCode spare = 0;
