@@ -16,9 +16,7 @@ extern "C" {
 #include <xdo.h>
 }
 
-#include <algorithm>
 #include <optional>
-#include <utility>
 
 namespace {
 
@@ -26,10 +24,6 @@ namespace {
 constexpr int kTitleLength = 512;
 // How long activation may take before it counts as failed.
 constexpr int kActivationWaitMs = 3000;
-// Programs read a changed keyboard map only when they look a key up: named
-// keys bound for typing stay bound this long after the last key, so that the
-// receiving program has read its key events before the binding goes.
-constexpr int kBindingSettleMs = 150;
 
 TX11Window gRemembered = 0;
 
@@ -289,17 +283,13 @@ public:
 
     ~TX11KeyTarget() override
     {
-        releaseBindings();
         if (fKeyboard)
             XkbFreeKeyboard(fKeyboard, 0, True);
     }
 
     unsigned long focusedWindow() override { return fConnection->focusedWindow(); }
 
-    bool canType(unsigned long keysym) override
-    {
-        return stroke(keysym).has_value() || (isBindableKey(keysym) && boundCode(keysym) != 0);
-    }
+    bool canType(unsigned long keysym) override { return stroke(keysym).has_value(); }
 
     void sendModifier(TKeyModifier modifier, bool down) override
     {
@@ -315,12 +305,7 @@ public:
     void sendKey(unsigned long keysym, bool down) override
     {
         if (down) {
-            std::optional<TStroke> found = stroke(keysym);
-            if (!found && isBindableKey(keysym)) {
-                // A named key the layout lacks (F13, Clear, Break): a spare key code types it.
-                if (const KeyCode code = boundCode(keysym))
-                    found = TStroke{code, 0};
-            }
+            const std::optional<TStroke> found = stroke(keysym);
             if (!found)
                 return;
             fPressed = *found;
@@ -359,67 +344,6 @@ private:
     {
         KeyCode code = 0;
     };
-
-    /**
-     * Function, cursor and keypad keys (the named keys), which may be bound to
-     * a spare key code. Characters are never bound: one the layout cannot type
-     * is refused.
-     */
-    static bool isBindableKey(unsigned long keysym)
-    {
-        return keysym >= 0xFD00 && keysym <= 0xFFFF;
-    }
-
-    /** The spare key code bound to the keysym for this key text (bound on first use); 0 for none. */
-    KeyCode boundCode(unsigned long keysym)
-    {
-        for (const auto &[bound, code] : fBindings) {
-            if (bound == keysym)
-                return code;
-        }
-        Display *display = fConnection->display();
-        int minCode = 0;
-        int maxCode = 0;
-        XDisplayKeycodes(display, &minCode, &maxCode);
-        int perCode = 0;
-        KeySym *map =
-            XGetKeyboardMapping(display, KeyCode(minCode), maxCode - minCode + 1, &perCode);
-        if (!map)
-            return 0;
-        KeyCode spare = 0;
-        // From the top: the low codes are the keyboard's own keys.
-        for (int code = maxCode; code >= minCode && spare == 0; --code) {
-            const KeySym *syms = map + std::ptrdiff_t(code - minCode) * perCode;
-            if (std::all_of(syms, syms + perCode, [](KeySym sym) { return sym == NoSymbol; })
-                && std::none_of(fBindings.begin(), fBindings.end(), [code](const auto &binding) {
-                       return binding.second == code;
-                   }))
-                spare = KeyCode(code);
-        }
-        XFree(map);
-        if (spare == 0)
-            return 0;
-        KeySym sym = keysym;
-        XChangeKeyboardMapping(display, spare, 1, &sym, 1);
-        XSync(display, False);
-        fBindings.emplace_back(keysym, spare);
-        return spare;
-    }
-
-    void releaseBindings()
-    {
-        if (fBindings.empty())
-            return;
-        Display *display = fConnection->display();
-        XSync(display, False);
-        QThread::msleep(kBindingSettleMs);
-        for (const auto &binding : fBindings) {
-            KeySym none = NoSymbol;
-            XChangeKeyboardMapping(display, binding.second, 1, &none, 1);
-        }
-        XSync(display, False);
-        fBindings.clear();
-    }
 
     static KeySym modifierKeysym(TKeyModifier modifier)
     {
@@ -487,7 +411,6 @@ private:
     unsigned fLevel3Mask = 0;
     unsigned fHeld = 0;
     TStroke fPressed;
-    std::vector<std::pair<unsigned long, KeyCode>> fBindings; // named keys bound to spare codes
 };
 
 } // namespace

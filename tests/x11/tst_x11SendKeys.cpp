@@ -48,10 +48,6 @@ const TypingCase kTypingCases[] = {
      u"^a{{}",
      "press Control_L 0x0|press a 0x4|release a 0x4|release Control_L 0x4|"
      "press Shift_L 0x0|press braceleft 0x1|release braceleft 0x1|release Shift_L 0x1"},
-    {"namedKeysTheLayoutLacks",
-     u"{F13}{clear 2}{F13}",
-     "press F13 0x0|release F13 0x0|press Clear 0x0|release Clear 0x0|"
-     "press Clear 0x0|release Clear 0x0|press F13 0x0|release F13 0x0"},
     {"numLockTogglesTheLockState",
      u"{NUMLOCK}1{NUMLOCK}2",
      "press 1 0x10|release 1 0x10|press 2 0x0|release 2 0x0"},
