@@ -1,0 +1,5 @@
+#include "TFakeLookups.h"
+
+TFakeLookups::TFakeLookups() : fFormer(setModelLookups(this)) {}
+
+TFakeLookups::~TFakeLookups() { setModelLookups(fFormer); }
