@@ -590,9 +590,14 @@ void TViewAttributes::loadAttributes(bool readIniFile)
         readHaplotypeHeadings(*user);
         // The dot path lives in the second per-user file; older installations
         // kept it in the user settings file.
-        QString dotPath = fFiles->secondUserSettings().ReadString(sDirectories, kDotPath, QString());
+        // A fresh installation has neither key: the default folder then stands,
+        // or GraphViz would never be found.
+        const TMemIniFile &second = fFiles->secondUserSettings();
+        QString dotPath = second.ReadString(sDirectories, kDotPath, QString());
         if (dotPath.isEmpty())
             dotPath = user->ReadString(sDirectories, kDotPath, QString());
+        if (!second.ValueExists(sDirectories, kDotPath) && !user->ValueExists(sDirectories, kDotPath))
+            dotPath = riskModelDefaultFolder(eaDot);
         fAnalysisLocations[size_t(eaDot)] = dotPath;
         fShowUserFields = user->ReadBool(sUserFields, QStringLiteral("Fields"), false);
     }

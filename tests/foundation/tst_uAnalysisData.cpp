@@ -134,6 +134,15 @@ TEST_F(AnalysisLocation, graphVizFolderIsTheDotPathEvenWhenItIsEmpty)
     EXPECT_EQ(fSettings->getAnalysis(eaDot).storedLocation(), QString());
 }
 
+TEST_F(AnalysisLocation, freshInstallationKeepsTheDefaultGraphVizFolder)
+{
+    TViewAttributes::setRiskModelDefaultFolderHook(
+        [this](eAnalyses kind) { return kind == eaDot ? fLibrary : QString(); });
+    fSettings->loadAttributes(true);
+    TViewAttributes::setRiskModelDefaultFolderHook({});
+    EXPECT_EQ(fSettings->getAnalysis(eaDot).storedLocation(), fLibrary);
+}
+
 TEST(AnalysisChooser, titlesAndProposedNames)
 {
     EXPECT_EQ(analysisChooser(TyrerCuzickPackage).title,
