@@ -1,0 +1,90 @@
+#include "foundation/forms/uPedigreeSourceForm.h"
+
+#include "foundation/forms/uFormPlacement.h"
+#include "foundation/uPedigreeSources.h"
+#include "foundation/uPresenter.h"
+#include "ui_uPedigreeSourceForm.h"
+
+namespace {
+
+// The stored comment keeps CR LF between its lines; the memo keeps LF.
+QString toMemo(const QString &text)
+{
+    QString memo = text;
+    memo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return memo;
+}
+
+QString fromMemo(const QString &memo)
+{
+    QString text = memo;
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return text;
+}
+
+} // namespace
+
+TPedigreeSourceForm::TPedigreeSourceForm(QWidget *parent)
+    : QDialog(parent)
+    , fUi(std::make_unique<Ui::TPedigreeSourceForm>())
+{
+    fUi->setupUi(this);
+    connect(fUi->CloseBtn, &QPushButton::clicked, this, &TPedigreeSourceForm::accept);
+    connect(fUi->BitBtn1, &QPushButton::clicked, this, &TPedigreeSourceForm::reject);
+}
+
+TPedigreeSourceForm::~TPedigreeSourceForm() = default;
+
+void TPedigreeSourceForm::setSymbolName(const QString &name)
+{
+    fUi->IDLbl->setText(name);
+}
+
+void TPedigreeSourceForm::setComment(const QString &comment)
+{
+    fUi->Memo1->setPlainText(toMemo(comment));
+}
+
+QString TPedigreeSourceForm::comment() const
+{
+    return fromMemo(fUi->Memo1->toPlainText());
+}
+
+void TPedigreeSourceForm::setPermissionGiven(bool given)
+{
+    fUi->PermissionsCB->setChecked(given);
+}
+
+bool TPedigreeSourceForm::permissionGiven() const
+{
+    return fUi->PermissionsCB->isChecked();
+}
+
+void TPedigreeSourceForm::accept()
+{
+    done(mrOk);
+}
+
+void TPedigreeSourceForm::reject()
+{
+    done(mrCancel);
+}
+
+bool editPedigreeSource(TPedigreeSourceEdit &edit)
+{
+    // A parented dialog opens centred on its parent.
+    TPedigreeSourceForm form(mainForm());
+    form.setSymbolName(edit.symbolName);
+    form.setComment(edit.comment);
+    form.setPermissionGiven(edit.permissionGiven);
+    if (presenter().execModal(form) != mrOk)
+        return false;
+    edit.comment = form.comment();
+    edit.permissionGiven = form.permissionGiven();
+    return true;
+}
+
+void installPedigreeSourceEditor()
+{
+    setPedigreeSourceEditor(editPedigreeSource);
+}
