@@ -1,0 +1,39 @@
+#include "model/uDrawnBoxes.h"
+
+EAbstractError::EAbstractError()
+    : std::logic_error("Abstract Error")
+{}
+
+TDrawnBox::TDrawnBox() = default;
+
+TDrawnBox::~TDrawnBox() = default;
+
+void TDrawnBox::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
+{
+    TScreenObject::Draw(canvas, outputType, prelim);
+}
+
+bool TDrawnBox::getIsVisible() const
+{
+    return fVisible;
+}
+
+void TDrawnBox::refresh()
+{
+    throw EAbstractError();
+}
+
+void TDrawnBox::resetDrawnBox()
+{
+    fObjectRect = {};
+    prevDelta = {};
+    fPedigreeDBID = -1;
+    fAnchorToSymbol = -1;
+    fAnchorXDev = 0;
+    fAnchorYDev = 0;
+    fVisible = true;
+    fObjectIsSelected = notSelected;
+    fObjectPosition = {};
+    fOriginalPosition = {};
+    fPositionStored = false;
+}
