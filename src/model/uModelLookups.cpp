@@ -4,11 +4,12 @@ IModelLookups::~IModelLookups() = default;
 
 namespace {
 
-class TNoDataModuleLookups final : public IModelLookups {
+class TNoDataModuleLookups final : public IModelLookups
+{
 public:
-  QString EthnicityFromID(int) const override { return {}; }
-  QStringList TestKinds() const override { return {}; }
-  int symbolAnalysisTag(eSymbolTypes) const override { return -1; }
+    QString EthnicityFromID(int) const override { return {}; }
+    QStringList TestKinds() const override { return {}; }
+    int symbolAnalysisTag(eSymbolTypes) const override { return -1; }
 };
 
 const TNoDataModuleLookups kNoDataModule;
@@ -16,12 +17,14 @@ const IModelLookups *gLookups = nullptr;
 
 } // namespace
 
-const IModelLookups &modelLookups() {
-  return gLookups != nullptr ? *gLookups : kNoDataModule;
+const IModelLookups &modelLookups()
+{
+    return gLookups != nullptr ? *gLookups : kNoDataModule;
 }
 
-const IModelLookups *setModelLookups(const IModelLookups *lookups) {
-  const IModelLookups *former = gLookups;
-  gLookups = lookups;
-  return former;
+const IModelLookups *setModelLookups(const IModelLookups *lookups)
+{
+    const IModelLookups *former = gLookups;
+    gLookups = lookups;
+    return former;
 }

@@ -11,17 +11,18 @@
  * user-defined symbol marks. The data module implements it; tests install a
  * fake.
  */
-class IModelLookups {
+class IModelLookups
+{
 public:
-  virtual ~IModelLookups();
+    virtual ~IModelLookups();
 
-  /** The description of ethnicity `id`; empty when there is none. */
-  virtual QString EthnicityFromID(int id) const = 0;
-  /** The test kinds' descriptions in table order; kind k is entry k - 1. */
-  virtual QStringList TestKinds() const = 0;
-  /** The analysis tag the symbol table gives `mark`; -1 when the table has none
-   * for it. */
-  virtual int symbolAnalysisTag(eSymbolTypes mark) const = 0;
+    /** The description of ethnicity `id`; empty when there is none. */
+    virtual QString EthnicityFromID(int id) const = 0;
+    /** The test kinds' descriptions in table order; kind k is entry k - 1. */
+    virtual QStringList TestKinds() const = 0;
+    /** The analysis tag the symbol table gives `mark`; -1 when the table has none
+     * for it. */
+    virtual int symbolAnalysisTag(eSymbolTypes mark) const = 0;
 };
 
 /**

@@ -4,44 +4,57 @@ IPedigreeWriter::~IPedigreeWriter() = default;
 
 namespace {
 
-class TNoDatabaseWriter final : public IPedigreeWriter {
+class TNoDatabaseWriter final : public IPedigreeWriter
+{
 public:
-  void saveRelationship(setRelInfo, TRelationship &, TPedigree &,
-                        QStringList *) override {}
-  void saveIndividual(setSymInfo, TSymbol &, int, TPedigree &,
-                      QStringList *) override {}
-  void saveIndDetail(setSymInfo, TSymbol &, TPedigree &) override {}
-  void saveIndividualManifestation(TPedigree &, TSymbol &, int,
-                                   QStringList *) override {}
-  void deleteIndManifestation(TPedigree &, int, TSymbol &) override {}
-  void saveIndTest(int, const QString &, double, double, const QString &,
-                   double, const QString &, bool, int, int,
-                   QStringList *) override {}
-  int savePedigreeManifestation(int, QStringList *) override { return -1; }
-  bool testInDB(const QString &) override { return false; }
-  void getManifestationCodes(TManifestation &) override {}
-  void OpenIndMarkers(int) override {}
-  void readIndMarkers(TSymbol &) override {}
-  void CloseIndMarkers() override {}
+    void saveRelationship(setRelInfo, TRelationship &, TPedigree &, QStringList *) override {}
+    void saveIndividual(setSymInfo, TSymbol &, int, TPedigree &, QStringList *) override {}
+    void saveIndDetail(setSymInfo, TSymbol &, TPedigree &) override {}
+    void saveIndividualManifestation(TPedigree &, TSymbol &, int, QStringList *) override {}
+    void deleteIndManifestation(TPedigree &, int, TSymbol &) override {}
+    void saveIndTest(int,
+                     const QString &,
+                     double,
+                     double,
+                     const QString &,
+                     double,
+                     const QString &,
+                     bool,
+                     int,
+                     int,
+                     QStringList *) override
+    {}
+    int savePedigreeManifestation(int, QStringList *) override { return -1; }
+    bool testInDB(const QString &) override { return false; }
+    void getManifestationCodes(TManifestation &) override {}
+    void OpenIndMarkers(int) override {}
+    void readIndMarkers(TSymbol &) override {}
+    void CloseIndMarkers() override {}
 };
 
-TNoDatabaseWriter &noDatabaseWriter() {
-  static TNoDatabaseWriter writer;
-  return writer;
+TNoDatabaseWriter &noDatabaseWriter()
+{
+    static TNoDatabaseWriter writer;
+    return writer;
 }
 
 IPedigreeWriter *gWriter = nullptr;
 
 } // namespace
 
-IPedigreeWriter &pedigreeWriter() {
-  return gWriter != nullptr ? *gWriter : noDatabaseWriter();
+IPedigreeWriter &pedigreeWriter()
+{
+    return gWriter != nullptr ? *gWriter : noDatabaseWriter();
 }
 
-IPedigreeWriter *setPedigreeWriter(IPedigreeWriter *writer) {
-  IPedigreeWriter *former = gWriter;
-  gWriter = writer;
-  return former;
+IPedigreeWriter *setPedigreeWriter(IPedigreeWriter *writer)
+{
+    IPedigreeWriter *former = gWriter;
+    gWriter = writer;
+    return former;
 }
 
-bool hasPedigreeWriter() { return gWriter != nullptr; }
+bool hasPedigreeWriter()
+{
+    return gWriter != nullptr;
+}

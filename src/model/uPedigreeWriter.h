@@ -21,52 +21,61 @@ class TManifestation;
  * is given, the statement text is appended to it instead of being run. Failures
  * are thrown, as the database writers report them.
  */
-class IPedigreeWriter {
+class IPedigreeWriter
+{
 public:
-  virtual ~IPedigreeWriter();
+    virtual ~IPedigreeWriter();
 
-  /** Inserts the partnership when it has no row yet, else updates the columns
-   * of `fields`. */
-  virtual void saveRelationship(setRelInfo fields, TRelationship &relationship,
-                                TPedigree &pedigree, QStringList *outList) = 0;
-  /** Inserts the individual when it has no row yet, else updates the columns of
-   * `fields`. */
-  virtual void saveIndividual(setSymInfo fields, TSymbol &ind, int idx,
-                              TPedigree &pedigree, QStringList *outList) = 0;
-  /** Updates the columns of `fields` of the individual's row. */
-  virtual void saveIndDetail(setSymInfo fields, TSymbol &ind,
-                             TPedigree &pedigree) = 0;
+    /** Inserts the partnership when it has no row yet, else updates the columns
+     * of `fields`. */
+    virtual void saveRelationship(setRelInfo fields,
+                                  TRelationship &relationship,
+                                  TPedigree &pedigree,
+                                  QStringList *outList) = 0;
+    /** Inserts the individual when it has no row yet, else updates the columns of
+     * `fields`. */
+    virtual void saveIndividual(
+        setSymInfo fields, TSymbol &ind, int idx, TPedigree &pedigree, QStringList *outList) = 0;
+    /** Updates the columns of `fields` of the individual's row. */
+    virtual void saveIndDetail(setSymInfo fields, TSymbol &ind, TPedigree &pedigree) = 0;
 
-  /** Inserts or updates diagnosis `idy` of the individual. */
-  virtual void saveIndividualManifestation(TPedigree &pedigree, TSymbol &ind,
-                                           int idy, QStringList *outList) = 0;
-  /** Deletes the row of the individual's diagnosis `idx`. */
-  virtual void deleteIndManifestation(TPedigree &pedigree, int idx,
-                                      TSymbol &sym) = 0;
-  /** Writes one test result; ids of -1 make a new row of a new test. Dates are
-   * date-times. */
-  virtual void saveIndTest(int testKind, const QString &testName,
-                           double testDate, double testReceived,
-                           const QString &indID, double testResult,
-                           const QString &testDesc, bool indtestPM,
-                           int indTestID, int testID, QStringList *outList) = 0;
-  /** Writes the disease at `idx` of the disease key; returns its database id.
-   */
-  virtual int savePedigreeManifestation(int idx, QStringList *outList) = 0;
+    /** Inserts or updates diagnosis `idy` of the individual. */
+    virtual void saveIndividualManifestation(TPedigree &pedigree,
+                                             TSymbol &ind,
+                                             int idy,
+                                             QStringList *outList) = 0;
+    /** Deletes the row of the individual's diagnosis `idx`. */
+    virtual void deleteIndManifestation(TPedigree &pedigree, int idx, TSymbol &sym) = 0;
+    /** Writes one test result; ids of -1 make a new row of a new test. Dates are
+     * date-times. */
+    virtual void saveIndTest(int testKind,
+                             const QString &testName,
+                             double testDate,
+                             double testReceived,
+                             const QString &indID,
+                             double testResult,
+                             const QString &testDesc,
+                             bool indtestPM,
+                             int indTestID,
+                             int testID,
+                             QStringList *outList) = 0;
+    /** Writes the disease at `idx` of the disease key; returns its database id.
+     */
+    virtual int savePedigreeManifestation(int idx, QStringList *outList) = 0;
 
-  /** Whether the database's list of tests holds `test` (it may offer to add
-   * it). */
-  virtual bool testInDB(const QString &test) = 0;
-  /** Reads the disease's four codes from the database; leaves them when it has
-   * no row. */
-  virtual void getManifestationCodes(TManifestation &manifestation) = 0;
+    /** Whether the database's list of tests holds `test` (it may offer to add
+     * it). */
+    virtual bool testInDB(const QString &test) = 0;
+    /** Reads the disease's four codes from the database; leaves them when it has
+     * no row. */
+    virtual void getManifestationCodes(TManifestation &manifestation) = 0;
 
-  /** Opens the marker alleles of a pedigree, to be read per individual, then
-   * closed. */
-  virtual void OpenIndMarkers(int pedigreeID) = 0;
-  /** Adds the individual's stored markers to it. */
-  virtual void readIndMarkers(TSymbol &symbol) = 0;
-  virtual void CloseIndMarkers() = 0;
+    /** Opens the marker alleles of a pedigree, to be read per individual, then
+     * closed. */
+    virtual void OpenIndMarkers(int pedigreeID) = 0;
+    /** Adds the individual's stored markers to it. */
+    virtual void readIndMarkers(TSymbol &symbol) = 0;
+    virtual void CloseIndMarkers() = 0;
 };
 
 /**

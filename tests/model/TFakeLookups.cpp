@@ -1,5 +1,10 @@
 #include "TFakeLookups.h"
 
-TFakeLookups::TFakeLookups() : fFormer(setModelLookups(this)) {}
+TFakeLookups::TFakeLookups()
+    : fFormer(setModelLookups(this))
+{}
 
-TFakeLookups::~TFakeLookups() { setModelLookups(fFormer); }
+TFakeLookups::~TFakeLookups()
+{
+    setModelLookups(fFormer);
+}

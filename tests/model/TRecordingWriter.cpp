@@ -2,152 +2,173 @@
 
 #include <stdexcept>
 
-TRecordingWriter::TRecordingWriter() : fFormer(setPedigreeWriter(this)) {}
+TRecordingWriter::TRecordingWriter()
+    : fFormer(setPedigreeWriter(this))
+{}
 
-TRecordingWriter::~TRecordingWriter() { setPedigreeWriter(fFormer); }
-
-std::vector<TWriterCall>
-TRecordingWriter::callsTo(const QString &operation) const {
-  std::vector<TWriterCall> result;
-  for (const TWriterCall &call : fCalls)
-    if (call.operation == operation)
-      result.push_back(call);
-  return result;
+TRecordingWriter::~TRecordingWriter()
+{
+    setPedigreeWriter(fFormer);
 }
 
-int TRecordingWriter::count(const QString &operation) const {
-  return static_cast<int>(callsTo(operation).size());
+std::vector<TWriterCall> TRecordingWriter::callsTo(const QString &operation) const
+{
+    std::vector<TWriterCall> result;
+    for (const TWriterCall &call : fCalls)
+        if (call.operation == operation)
+            result.push_back(call);
+    return result;
 }
 
-void TRecordingWriter::record(TWriterCall call, QStringList *outList) {
-  call.withOutList = outList != nullptr;
-  fCalls.push_back(call);
-  if (failWhen && failWhen(fCalls.back()))
-    throw std::runtime_error(
-        "recording writer: " + call.operation.toStdString() + " failed");
-  if (outList != nullptr)
-    outList->append(call.operation);
+int TRecordingWriter::count(const QString &operation) const
+{
+    return static_cast<int>(callsTo(operation).size());
+}
+
+void TRecordingWriter::record(TWriterCall call, QStringList *outList)
+{
+    call.withOutList = outList != nullptr;
+    fCalls.push_back(call);
+    if (failWhen && failWhen(fCalls.back()))
+        throw std::runtime_error("recording writer: " + call.operation.toStdString() + " failed");
+    if (outList != nullptr)
+        outList->append(call.operation);
 }
 
 void TRecordingWriter::saveRelationship(setRelInfo fields,
                                         TRelationship &relationship,
                                         TPedigree &pedigree,
-                                        QStringList *outList) {
-  TWriterCall call;
-  call.operation = QStringLiteral("saveRelationship");
-  call.relFields = fields;
-  call.relationship = &relationship;
-  call.pedigree = &pedigree;
-  record(call, outList);
+                                        QStringList *outList)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("saveRelationship");
+    call.relFields = fields;
+    call.relationship = &relationship;
+    call.pedigree = &pedigree;
+    record(call, outList);
 }
 
-void TRecordingWriter::saveIndividual(setSymInfo fields, TSymbol &ind, int idx,
-                                      TPedigree &pedigree,
-                                      QStringList *outList) {
-  TWriterCall call;
-  call.operation = QStringLiteral("saveIndividual");
-  call.symFields = fields;
-  call.symbol = &ind;
-  call.index = idx;
-  call.pedigree = &pedigree;
-  record(call, outList);
+void TRecordingWriter::saveIndividual(
+    setSymInfo fields, TSymbol &ind, int idx, TPedigree &pedigree, QStringList *outList)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("saveIndividual");
+    call.symFields = fields;
+    call.symbol = &ind;
+    call.index = idx;
+    call.pedigree = &pedigree;
+    record(call, outList);
 }
 
-void TRecordingWriter::saveIndDetail(setSymInfo fields, TSymbol &ind,
-                                     TPedigree &pedigree) {
-  TWriterCall call;
-  call.operation = QStringLiteral("saveIndDetail");
-  call.symFields = fields;
-  call.symbol = &ind;
-  call.pedigree = &pedigree;
-  record(call);
+void TRecordingWriter::saveIndDetail(setSymInfo fields, TSymbol &ind, TPedigree &pedigree)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("saveIndDetail");
+    call.symFields = fields;
+    call.symbol = &ind;
+    call.pedigree = &pedigree;
+    record(call);
 }
 
 void TRecordingWriter::saveIndividualManifestation(TPedigree &pedigree,
-                                                   TSymbol &ind, int idy,
-                                                   QStringList *outList) {
-  TWriterCall call;
-  call.operation = QStringLiteral("saveIndividualManifestation");
-  call.pedigree = &pedigree;
-  call.symbol = &ind;
-  call.index = idy;
-  record(call, outList);
+                                                   TSymbol &ind,
+                                                   int idy,
+                                                   QStringList *outList)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("saveIndividualManifestation");
+    call.pedigree = &pedigree;
+    call.symbol = &ind;
+    call.index = idy;
+    record(call, outList);
 }
 
-void TRecordingWriter::deleteIndManifestation(TPedigree &pedigree, int idx,
-                                              TSymbol &sym) {
-  TWriterCall call;
-  call.operation = QStringLiteral("deleteIndManifestation");
-  call.pedigree = &pedigree;
-  call.index = idx;
-  call.symbol = &sym;
-  record(call);
+void TRecordingWriter::deleteIndManifestation(TPedigree &pedigree, int idx, TSymbol &sym)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("deleteIndManifestation");
+    call.pedigree = &pedigree;
+    call.index = idx;
+    call.symbol = &sym;
+    record(call);
 }
 
-void TRecordingWriter::saveIndTest(int testKind, const QString &testName,
-                                   double testDate, double testReceived,
-                                   const QString &indID, double testResult,
-                                   const QString &testDesc, bool indtestPM,
-                                   int indTestID, int testID,
-                                   QStringList *outList) {
-  TWriterCall call;
-  call.operation = QStringLiteral("saveIndTest");
-  call.testKind = testKind;
-  call.testName = testName;
-  call.testDate = testDate;
-  call.testReceived = testReceived;
-  call.indID = indID;
-  call.testResult = testResult;
-  call.testDesc = testDesc;
-  call.indtestPM = indtestPM;
-  call.indTestID = indTestID;
-  call.testID = testID;
-  record(call, outList);
+void TRecordingWriter::saveIndTest(int testKind,
+                                   const QString &testName,
+                                   double testDate,
+                                   double testReceived,
+                                   const QString &indID,
+                                   double testResult,
+                                   const QString &testDesc,
+                                   bool indtestPM,
+                                   int indTestID,
+                                   int testID,
+                                   QStringList *outList)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("saveIndTest");
+    call.testKind = testKind;
+    call.testName = testName;
+    call.testDate = testDate;
+    call.testReceived = testReceived;
+    call.indID = indID;
+    call.testResult = testResult;
+    call.testDesc = testDesc;
+    call.indtestPM = indtestPM;
+    call.indTestID = indTestID;
+    call.testID = testID;
+    record(call, outList);
 }
 
-int TRecordingWriter::savePedigreeManifestation(int idx, QStringList *outList) {
-  TWriterCall call;
-  call.operation = QStringLiteral("savePedigreeManifestation");
-  call.index = idx;
-  record(call, outList);
-  return nextManifestationID++;
+int TRecordingWriter::savePedigreeManifestation(int idx, QStringList *outList)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("savePedigreeManifestation");
+    call.index = idx;
+    record(call, outList);
+    return nextManifestationID++;
 }
 
-bool TRecordingWriter::testInDB(const QString &test) {
-  TWriterCall call;
-  call.operation = QStringLiteral("testInDB");
-  call.testName = test;
-  record(call);
-  return knownTests.contains(test);
+bool TRecordingWriter::testInDB(const QString &test)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("testInDB");
+    call.testName = test;
+    record(call);
+    return knownTests.contains(test);
 }
 
-void TRecordingWriter::getManifestationCodes(TManifestation &manifestation) {
-  TWriterCall call;
-  call.operation = QStringLiteral("getManifestationCodes");
-  call.manifestation = &manifestation;
-  record(call);
-  if (manifestationCodes)
-    manifestationCodes(manifestation);
+void TRecordingWriter::getManifestationCodes(TManifestation &manifestation)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("getManifestationCodes");
+    call.manifestation = &manifestation;
+    record(call);
+    if (manifestationCodes)
+        manifestationCodes(manifestation);
 }
 
-void TRecordingWriter::OpenIndMarkers(int pedigreeID) {
-  TWriterCall call;
-  call.operation = QStringLiteral("OpenIndMarkers");
-  call.index = pedigreeID;
-  record(call);
+void TRecordingWriter::OpenIndMarkers(int pedigreeID)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("OpenIndMarkers");
+    call.index = pedigreeID;
+    record(call);
 }
 
-void TRecordingWriter::readIndMarkers(TSymbol &symbol) {
-  TWriterCall call;
-  call.operation = QStringLiteral("readIndMarkers");
-  call.symbol = &symbol;
-  record(call);
-  if (indMarkers)
-    indMarkers(symbol);
+void TRecordingWriter::readIndMarkers(TSymbol &symbol)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("readIndMarkers");
+    call.symbol = &symbol;
+    record(call);
+    if (indMarkers)
+        indMarkers(symbol);
 }
 
-void TRecordingWriter::CloseIndMarkers() {
-  TWriterCall call;
-  call.operation = QStringLiteral("CloseIndMarkers");
-  record(call);
+void TRecordingWriter::CloseIndMarkers()
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("CloseIndMarkers");
+    record(call);
 }

@@ -10,27 +10,28 @@
 
 /** One call made on the writer, with whatever of its arguments that operation
  * takes. */
-struct TWriterCall {
-  QString operation;
-  setSymInfo symFields;
-  setRelInfo relFields;
-  TPedigree *pedigree = nullptr;
-  TSymbol *symbol = nullptr;
-  TRelationship *relationship = nullptr;
-  TManifestation *manifestation = nullptr;
-  int index = -1; // idx, idy or the pedigree id, by operation
-  bool withOutList = false;
-  // saveIndTest
-  int testKind = 0;
-  QString testName;
-  double testDate = 0;
-  double testReceived = 0;
-  QString indID;
-  double testResult = 0;
-  QString testDesc;
-  bool indtestPM = false;
-  int indTestID = 0;
-  int testID = 0;
+struct TWriterCall
+{
+    QString operation;
+    setSymInfo symFields;
+    setRelInfo relFields;
+    TPedigree *pedigree = nullptr;
+    TSymbol *symbol = nullptr;
+    TRelationship *relationship = nullptr;
+    TManifestation *manifestation = nullptr;
+    int index = -1; // idx, idy or the pedigree id, by operation
+    bool withOutList = false;
+    // saveIndTest
+    int testKind = 0;
+    QString testName;
+    double testDate = 0;
+    double testReceived = 0;
+    QString indID;
+    double testResult = 0;
+    QString testDesc;
+    bool indtestPM = false;
+    int indTestID = 0;
+    int testID = 0;
 };
 
 /**
@@ -39,52 +40,64 @@ struct TWriterCall {
  * an output list, each write appends its operation name there, as a statement
  * would be.
  */
-class TRecordingWriter final : public IPedigreeWriter {
+class TRecordingWriter final : public IPedigreeWriter
+{
 public:
-  TRecordingWriter();
-  ~TRecordingWriter() override;
-  TRecordingWriter(const TRecordingWriter &) = delete;
-  TRecordingWriter &operator=(const TRecordingWriter &) = delete;
+    TRecordingWriter();
+    ~TRecordingWriter() override;
+    TRecordingWriter(const TRecordingWriter &) = delete;
+    TRecordingWriter &operator=(const TRecordingWriter &) = delete;
 
-  const std::vector<TWriterCall> &calls() const { return fCalls; }
-  std::vector<TWriterCall> callsTo(const QString &operation) const;
-  int count(const QString &operation) const;
-  void clear() { fCalls.clear(); }
+    const std::vector<TWriterCall> &calls() const { return fCalls; }
+    std::vector<TWriterCall> callsTo(const QString &operation) const;
+    int count(const QString &operation) const;
+    void clear() { fCalls.clear(); }
 
-  // Read answers.
-  QStringList knownTests;      // testInDB answers True for these
-  int nextManifestationID = 1; // savePedigreeManifestation counts up
-  std::function<void(TManifestation &)>
-      manifestationCodes;                    // getManifestationCodes fills
-  std::function<void(TSymbol &)> indMarkers; // readIndMarkers fills
-  /** When set and it answers True for a call, that call is recorded and then
-   * throws. */
-  std::function<bool(const TWriterCall &)> failWhen;
+    // Read answers.
+    QStringList knownTests;                                   // testInDB answers True for these
+    int nextManifestationID = 1;                              // savePedigreeManifestation counts up
+    std::function<void(TManifestation &)> manifestationCodes; // getManifestationCodes fills
+    std::function<void(TSymbol &)> indMarkers;                // readIndMarkers fills
+    /** When set and it answers True for a call, that call is recorded and then
+     * throws. */
+    std::function<bool(const TWriterCall &)> failWhen;
 
-  void saveRelationship(setRelInfo fields, TRelationship &relationship,
-                        TPedigree &pedigree, QStringList *outList) override;
-  void saveIndividual(setSymInfo fields, TSymbol &ind, int idx,
-                      TPedigree &pedigree, QStringList *outList) override;
-  void saveIndDetail(setSymInfo fields, TSymbol &ind,
-                     TPedigree &pedigree) override;
-  void saveIndividualManifestation(TPedigree &pedigree, TSymbol &ind, int idy,
-                                   QStringList *outList) override;
-  void deleteIndManifestation(TPedigree &pedigree, int idx,
-                              TSymbol &sym) override;
-  void saveIndTest(int testKind, const QString &testName, double testDate,
-                   double testReceived, const QString &indID, double testResult,
-                   const QString &testDesc, bool indtestPM, int indTestID,
-                   int testID, QStringList *outList) override;
-  int savePedigreeManifestation(int idx, QStringList *outList) override;
-  bool testInDB(const QString &test) override;
-  void getManifestationCodes(TManifestation &manifestation) override;
-  void OpenIndMarkers(int pedigreeID) override;
-  void readIndMarkers(TSymbol &symbol) override;
-  void CloseIndMarkers() override;
+    void saveRelationship(setRelInfo fields,
+                          TRelationship &relationship,
+                          TPedigree &pedigree,
+                          QStringList *outList) override;
+    void saveIndividual(setSymInfo fields,
+                        TSymbol &ind,
+                        int idx,
+                        TPedigree &pedigree,
+                        QStringList *outList) override;
+    void saveIndDetail(setSymInfo fields, TSymbol &ind, TPedigree &pedigree) override;
+    void saveIndividualManifestation(TPedigree &pedigree,
+                                     TSymbol &ind,
+                                     int idy,
+                                     QStringList *outList) override;
+    void deleteIndManifestation(TPedigree &pedigree, int idx, TSymbol &sym) override;
+    void saveIndTest(int testKind,
+                     const QString &testName,
+                     double testDate,
+                     double testReceived,
+                     const QString &indID,
+                     double testResult,
+                     const QString &testDesc,
+                     bool indtestPM,
+                     int indTestID,
+                     int testID,
+                     QStringList *outList) override;
+    int savePedigreeManifestation(int idx, QStringList *outList) override;
+    bool testInDB(const QString &test) override;
+    void getManifestationCodes(TManifestation &manifestation) override;
+    void OpenIndMarkers(int pedigreeID) override;
+    void readIndMarkers(TSymbol &symbol) override;
+    void CloseIndMarkers() override;
 
 private:
-  void record(TWriterCall call, QStringList *outList = nullptr);
+    void record(TWriterCall call, QStringList *outList = nullptr);
 
-  std::vector<TWriterCall> fCalls;
-  IPedigreeWriter *fFormer = nullptr;
+    std::vector<TWriterCall> fCalls;
+    IPedigreeWriter *fFormer = nullptr;
 };
