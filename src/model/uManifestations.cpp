@@ -1,0 +1,588 @@
+#include "model/uManifestations.h"
+
+#include "foundation/uAttributes.h"
+#include "foundation/uBaseClasses.h"
+#include "foundation/uDBErrors.h"
+#include "foundation/uIniFile.h"
+#include "foundation/uMessageDialog.h"
+#include "model/uModelLookups.h"
+#include "model/uPedigreeWriter.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kInitialRoom = 15;
+constexpr int kRoomStep = 5;
+constexpr int kMaxDescription = 72;
+constexpr int kStartPattern = 10;
+const QString kMeaningsSection = QStringLiteral("Symbol meanings");
+const QString kUseDiseaseSymbolsKey = QStringLiteral("use Disease symbols");
+
+constexpr std::array<TColor, 32> kDefaultColours = {
+    16776960, 16711680, 15793151, 16711935, 8421504, 32768,   65280,   128,
+    12639424, 8388608,  32896,    8388736,  255,     12632256, 15780518, 8421376,
+    65535,    0,        0,        8421631,  4210816, 16744448, 16744576, 33023,
+    8388863,  16711808, 0,        0,        0,       0,        0,        0};
+
+const std::array<const char *, enumCount<eSymbolTypes>> kSymbolNames = {
+    "clearSymbol", "mNormal",   "qUR",         "qLR",        "qLL",
+    "qUL",         "ePlus",     "eMinus",      "eO",         "eHearsay",
+    "eCarrier",    "eQuery",    "eSideBar",    "eBarAbove",  "eCross",
+    "eX",          "eCrossAbove", "stAffected", "eHalfLeft", "eHalfRight",
+    "eV",          "eI",        "eQuestion",   "ePresymptomatic", "eFilledSymbol"};
+
+struct TUnitState
+{
+    int colourCounter = -1;
+    int patternCounter = kStartPattern;
+    TSymbolMeanings meanings;
+    TSymbolMeanings globalMeanings;
+    bool useDiseaseSymbols = false;
+    std::array<int, enumCount<eSymbolTypes>> analysisTags;
+    TAbbreviationSource abbreviationSource;
+
+    TUnitState()
+    {
+        for (int i = 0; i < enumCount<eSymbolTypes>; ++i)
+            meanings[std::size_t(i)] = symbolTypeName(eSymbolTypes(i));
+        analysisTags.fill(-1);
+    }
+};
+
+TUnitState &state()
+{
+    static TUnitState s;
+    return s;
+}
+
+TColor nextDefaultColour()
+{
+    int &counter = state().colourCounter;
+    counter = counter >= 31 ? 0 : counter + 1;
+    return kDefaultColours[std::size_t(counter)];
+}
+
+int nextDefaultPattern()
+{
+    int &counter = state().patternCounter;
+    const int pattern = counter;
+    ++counter;
+    if (counter == 0)
+        ++counter;
+    if (counter >= kStartPattern)
+        counter = kStartPattern;
+    return pattern;
+}
+
+double currentScaling()
+{
+    return ViewAttributes ? double(ViewAttributes->scaling()) : 1.0;
+}
+
+} // namespace
+
+// ---- TManifestation ----
+
+TManifestation::TManifestation() = default;
+
+void TManifestation::initialise(const QString &name, TColor colour, int pattern, int dbID,
+                                const QString &codes)
+{
+    fDescription = name;
+    fColour = colour == -1 ? nextDefaultColour() : colour;
+    fPattern = pattern == 0 ? nextDefaultPattern() : pattern;
+    fDBID = dbID;
+
+    // "[code|KIND]" pairs, each searched for after the previous "]".
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype open = codes.indexOf(QLatin1Char('['), from);
+        if (open < 0)
+            break;
+        const qsizetype bar = codes.indexOf(QLatin1Char('|'), open + 1);
+        if (bar < 0)
+            break;
+        const qsizetype close = codes.indexOf(QLatin1Char(']'), bar + 1);
+        if (close < 0)
+            break;
+        const QString code = codes.mid(open + 1, bar - open - 1);
+        const QString kind = codes.mid(bar + 1, close - bar - 1);
+        if (kind == QLatin1String("OMIM"))
+            fMcKusickCode = code;
+        else if (kind == QLatin1String("SNOMED"))
+            fSNOMEDCode = code;
+        else if (kind == QLatin1String("ICD10"))
+            fICD10Code = code;
+        else if (kind == QLatin1String("OtherNum"))
+            fOtherCode = code;
+        else if (kind == QLatin1String("OtherSys"))
+            fOtherCodeName = code;
+        from = close + 1;
+    }
+}
+
+void TManifestation::addTag(int tag)
+{
+    if (tagInList(tag) < 0)
+        fTags.push_back(tag);
+}
+
+void TManifestation::removeTag(int tag)
+{
+    const int index = tagInList(tag);
+    if (index >= 0)
+        fTags.erase(fTags.begin() + index);
+}
+
+void TManifestation::assignTags(TManifestation &other) const
+{
+    other.fTags = fTags;
+}
+
+int TManifestation::tagInList(int tag) const
+{
+    const auto it = std::find(fTags.begin(), fTags.end(), tag);
+    return it == fTags.end() ? -1 : int(it - fTags.begin());
+}
+
+int TManifestation::getTag(int index) const
+{
+    return index >= 0 && index < numTags() ? fTags[std::size_t(index)] : -1;
+}
+
+// ---- TManifestations ----
+
+TManifestations::TManifestations()
+{
+    fManifestationList.resize(kInitialRoom);
+}
+
+TManifestations::~TManifestations() = default;
+
+int TManifestations::append(const QString &name, TColor colour, int pattern, int dbID,
+                            const QString &codes)
+{
+    addManifestation(name, colour, pattern, dbID, codes);
+    return fNum - 1;
+}
+
+void TManifestations::addManifestation(const QString &name, TColor colour, int pattern, int dbID,
+                                       const QString &codes)
+{
+    if (fNum >= int(fManifestationList.size()))
+        fManifestationList.resize(fManifestationList.size() + kRoomStep);
+    if (const auto known = defaultColour(name)) {
+        colour = *known;
+        if (dbID == -1)
+            dbID = defaultID(name).value_or(-1);
+    }
+    auto manifestation = std::make_unique<TManifestation>();
+    manifestation->initialise(name, colour, pattern, dbID, codes);
+    TManifestation *added = manifestation.get();
+    const int position = fNum;
+    fManifestationList[std::size_t(position)] = std::move(manifestation);
+    // The writer reads the disease from its position, so it is in place before the save.
+    if (added->DBID() == -1)
+        added->setDBID(pedigreeWriter().savePedigreeManifestation(position, nullptr));
+    ++fNum;
+}
+
+int TManifestations::findByName(QString &name, TColor colour, int pattern, bool add, int dbID,
+                                const QString &codes)
+{
+    name = name.left(kMaxDescription);
+    for (int i = 0; i < fNum; ++i)
+        if (fManifestationList[std::size_t(i)]->description() == name)
+            return i;
+    return add ? append(name, colour, pattern, dbID, codes) : -1;
+}
+
+int TManifestations::findByDBID(int dbID, const QString &name, TColor colour, int pattern,
+                                bool add)
+{
+    for (int i = 0; i < fNum; ++i)
+        if (fManifestationList[std::size_t(i)]->DBID() == dbID)
+            return i;
+    return add ? append(name, colour, pattern, dbID, QString()) : -1;
+}
+
+int TManifestations::findBy_ICD10(const QString &code, const QString &name, TColor colour,
+                                  int pattern, bool add)
+{
+    Q_UNUSED(name);
+    for (int i = 0; i < fNum; ++i)
+        if (fManifestationList[std::size_t(i)]->ICD10Code() == code)
+            return i;
+    if (!add || !fConnection)
+        return -1;
+
+    QSqlQuery query(fConnection->database());
+    if (!query.prepare(QStringLiteral("SELECT * FROM Manifestations WHERE ICD10_Code=:code;"))) {
+        fConnection->setLastError(query.lastError());
+        showDBErrors(*fConnection);
+        return -1;
+    }
+    query.bindValue(QStringLiteral(":code"), code);
+    if (!query.exec()) {
+        fConnection->setLastError(query.lastError());
+        showDBErrors(*fConnection);
+        return -1;
+    }
+    if (!query.next()) {
+        showMessageDialog(QStringLiteral("Manifestation search"),
+                          QStringLiteral("ICD10 code ") + code
+                              + QStringLiteral(" was not found in the database"),
+                          QStringLiteral("Sorry"));
+        return -1;
+    }
+    const QString foundName = query.value(QStringLiteral("Name")).toString();
+    const int foundID = query.value(QStringLiteral("ManifestationID")).toInt();
+    return append(foundName, colour, pattern, foundID,
+                  QStringLiteral("[") + code + QStringLiteral("|ICD10]"));
+}
+
+int TManifestations::findManifestationTruncated(const QString &text) const
+{
+    for (int i = 0; i < fNum; ++i)
+        if (fManifestationList[std::size_t(i)]->description().startsWith(text))
+            return i;
+    return -1;
+}
+
+TManifestation *TManifestations::getManifestation(int position) const
+{
+    if (position < 0 || position >= int(fManifestationList.size()))
+        return nullptr;
+    return fManifestationList[std::size_t(position)].get();
+}
+
+void TManifestations::removeManifestation(int position)
+{
+    if (position >= 0 && position < fNum)
+        fManifestationList[std::size_t(position)]->setVisible(false);
+}
+
+void TManifestations::clearManifestations()
+{
+    for (auto &slot : fManifestationList)
+        slot.reset();
+    fNum = 0;
+}
+
+void TManifestations::clearSymbols()
+{
+    fSymbolList.clear();
+}
+
+void TManifestations::clearAll()
+{
+    fAnchorx0 = 0;
+    fAnchory0 = 0;
+    fPosx = 0;
+    fPosy = 0;
+    fX0 = 0;
+    fY0 = 0;
+    setAnchorToSymbol(-1);
+    clearManifestations();
+    clearSymbols();
+}
+
+void TManifestations::clearDBIDs()
+{
+    for (int i = 0; i < fNum; ++i)
+        fManifestationList[std::size_t(i)]->setDBID(-1);
+}
+
+void TManifestations::getCodes()
+{
+    for (int i = 0; i < fNum; ++i)
+        pedigreeWriter().getManifestationCodes(*fManifestationList[std::size_t(i)]);
+}
+
+void TManifestations::addSymbol(const TSymbolSets &marks, const TSymbolMeanings &meanings)
+{
+    for (int m = 0; m < enumCount<eSymbolTypes>; ++m) {
+        const auto mark = eSymbolTypes(m);
+        if (!marks.contains(mark))
+            continue;
+        const auto listed = std::find_if(fSymbolList.begin(), fSymbolList.end(),
+                                         [mark](const auto &member) { return member->symbol == mark; });
+        if (listed != fSymbolList.end())
+            continue;
+        auto member = std::make_unique<TSymbolMember>();
+        member->symbol = mark;
+        member->meaning = meanings[std::size_t(m)];
+        const auto place = std::find_if(fSymbolList.begin(), fSymbolList.end(),
+                                        [mark](const auto &other) { return other->symbol > mark; });
+        fSymbolList.insert(place, std::move(member));
+    }
+}
+
+const TSymbolMember *TManifestations::getSymbol(int index) const
+{
+    if (index < 0 || index >= numSymbols())
+        return nullptr;
+    return fSymbolList[std::size_t(index)].get();
+}
+
+void TManifestations::addAbbreviations()
+{
+    fAbbreviations.clear();
+    if (state().abbreviationSource)
+        state().abbreviationSource(fAbbreviations);
+}
+
+void TManifestations::checkPatternsDistinct()
+{
+    if (ViewAttributes
+        && (ViewAttributes->UseDefinedPatterns() || ViewAttributes->useLocalDefinedPatterns()))
+        return;
+    // Only diseases held: slots past the count are empty.
+    const int last = std::min({10, int(fManifestationList.size()) - 1, fNum - 1});
+    for (int i = 0; i <= last; ++i)
+        fManifestationList[std::size_t(i)]->setPattern(i + 1);
+}
+
+void TManifestations::setDefColourList(TDBConnection &connection)
+{
+    QSqlQuery query(connection.database());
+    if (!query.exec(QStringLiteral("SELECT Name, ManifestationID, Colour FROM Manifestations "
+                                   "ORDER BY Manifestations.Name;"))) {
+        connection.setLastError(query.lastError());
+        showDBErrors(connection);
+        return;
+    }
+    while (query.next()) {
+        const QString key = query.value(QStringLiteral("Name")).toString().toCaseFolded();
+        fDefaultColourList.emplace(key, TColor(query.value(QStringLiteral("Colour")).toInt()));
+        fDefIDList.emplace(key, query.value(QStringLiteral("ManifestationID")).toInt());
+    }
+}
+
+std::optional<TColor> TManifestations::defaultColour(const QString &name) const
+{
+    const auto it = fDefaultColourList.find(name.toCaseFolded());
+    if (it == fDefaultColourList.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::optional<int> TManifestations::defaultID(const QString &name) const
+{
+    const auto it = fDefIDList.find(name.toCaseFolded());
+    if (it == fDefIDList.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void TManifestations::setPosX(int value)
+{
+    fPosx = anchored() ? value : 0;
+}
+
+void TManifestations::setPosY(int value)
+{
+    fPosy = anchored() ? value : 0;
+}
+
+void TManifestations::setScreenPosition()
+{
+    const double scaling = currentScaling();
+    const TPoint origin = drawingOrigin();
+    if (!anchored()) {
+        fX0 = roundHalfEven(fPosx * scaling) - origin.X;
+        fY0 = roundHalfEven(fPosy * scaling) - origin.Y;
+        return;
+    }
+    fX0 = fAnchorx0 + roundHalfEven(anchorXDev() * scaling);
+    fY0 = fAnchory0 + roundHalfEven(anchorYDev() * scaling);
+    if (scaling != 0) {
+        fPosx = roundHalfEven((origin.X + fX0) / scaling);
+        fPosy = roundHalfEven((origin.Y + fY0) / scaling);
+    }
+}
+
+void TManifestations::endMove(TCanvas &canvas, const TPoint &delta)
+{
+    TDrawnBox::endMove(canvas, delta);
+    const double scaling = currentScaling();
+    if (scaling != 0) {
+        fPosx = std::max(0, fPosx + roundHalfEven(delta.X / scaling));
+        fPosy = std::max(0, fPosy + roundHalfEven(delta.Y / scaling));
+    }
+    const TPoint origin = drawingOrigin();
+    fX0 = roundHalfEven(fPosx * scaling) - origin.X;
+    fY0 = roundHalfEven(fPosy * scaling) - origin.Y;
+}
+
+void TManifestations::move(eDirections direction, int count)
+{
+    const int step = count * (ViewAttributes ? ViewAttributes->SeparationUnits() : 0) / 10;
+    switch (direction) {
+    case dLeft:
+        fPosx -= step;
+        break;
+    case dRight:
+        fPosx += step;
+        break;
+    case dUp:
+        fPosy -= step;
+        break;
+    case dDown:
+        fPosy += step;
+        break;
+    default:
+        break;
+    }
+}
+
+bool TManifestations::getIsVisible() const
+{
+    return fNum > 0 || !fSymbolList.empty();
+}
+
+TRect TManifestations::calculatedPosition() const
+{
+    return TRect{fPosx, fPosy, fPosx + fWidth, fPosy + fHeight};
+}
+
+void TManifestations::refresh() {}
+
+void TManifestations::resetForTests()
+{
+    clearAll();
+    fManifestationList.clear();
+    fManifestationList.resize(kInitialRoom);
+    fAbbreviations.clear();
+    fDefaultColourList.clear();
+    fDefIDList.clear();
+    fConnection = nullptr;
+    for_PosX = 0;
+    for_PosY = 0;
+    fWidth = 0;
+    fHeight = 0;
+    resetDrawnBox();
+}
+
+TManifestations &Manifestations()
+{
+    static TManifestations key;
+    return key;
+}
+
+QString symbolTypeName(eSymbolTypes mark)
+{
+    const int index = int(mark);
+    if (index < 0 || index >= enumCount<eSymbolTypes>)
+        return QString();
+    return QString::fromLatin1(kSymbolNames[std::size_t(index)]);
+}
+
+// ---- Program-wide tables ----
+
+const std::array<TColor, 32> &defaultColourTable()
+{
+    return kDefaultColours;
+}
+
+int defaultColourCounter()
+{
+    return state().colourCounter;
+}
+
+int defaultPatternCounter()
+{
+    return state().patternCounter;
+}
+
+TSymbolMeanings &symbolMeanings()
+{
+    return state().meanings;
+}
+
+TSymbolMeanings &globalSymbolMeanings()
+{
+    return state().globalMeanings;
+}
+
+bool useDiseaseSymbols()
+{
+    return state().useDiseaseSymbols;
+}
+
+void setUseDiseaseSymbols(bool value)
+{
+    state().useDiseaseSymbols = value;
+}
+
+std::array<int, enumCount<eSymbolTypes>> &symbolAnalysisTags()
+{
+    return state().analysisTags;
+}
+
+void loadSymbolAnalysisTags()
+{
+    for (int m = 0; m < enumCount<eSymbolTypes>; ++m)
+        state().analysisTags[std::size_t(m)] = modelLookups().symbolAnalysisTag(eSymbolTypes(m));
+}
+
+void loadSymbolMeanings(const TMemIniFile &settings)
+{
+    for (int m = 0; m < enumCount<eSymbolTypes>; ++m) {
+        const QString name = symbolTypeName(eSymbolTypes(m));
+        const QString value = settings.ReadString(kMeaningsSection, name, QString());
+        state().meanings[std::size_t(m)] = value.isEmpty() ? name : value;
+    }
+}
+
+void loadGlobalSymbolMeanings(const TMemIniFile &globalSettings)
+{
+    for (int m = 0; m < enumCount<eSymbolTypes>; ++m) {
+        const QString name = symbolTypeName(eSymbolTypes(m));
+        state().globalMeanings[std::size_t(m)] =
+            globalSettings.ReadString(kMeaningsSection, name, name);
+    }
+    state().useDiseaseSymbols = globalSettings.ReadBool(kMeaningsSection, kUseDiseaseSymbolsKey,
+                                                        false);
+}
+
+void saveSymbolMeanings(TMemIniFile &settings)
+{
+    for (int m = 0; m < enumCount<eSymbolTypes>; ++m)
+        settings.WriteString(kMeaningsSection, symbolTypeName(eSymbolTypes(m)),
+                             state().meanings[std::size_t(m)]);
+}
+
+void saveGlobalSymbolMeanings(TMemIniFile &globalSettings)
+{
+    for (int m = 0; m < enumCount<eSymbolTypes>; ++m)
+        globalSettings.WriteString(kMeaningsSection, symbolTypeName(eSymbolTypes(m)),
+                                   state().globalMeanings[std::size_t(m)]);
+    globalSettings.WriteBool(kMeaningsSection, kUseDiseaseSymbolsKey, state().useDiseaseSymbols);
+}
+
+void applyGlobalSymbolMeanings()
+{
+    for (int m = 0; m < enumCount<eSymbolTypes>; ++m)
+        if (state().analysisTags[std::size_t(m)] != 0)
+            state().meanings[std::size_t(m)] = state().globalMeanings[std::size_t(m)];
+}
+
+TAbbreviationSource setAbbreviationSource(TAbbreviationSource source)
+{
+    TAbbreviationSource former = std::move(state().abbreviationSource);
+    state().abbreviationSource = std::move(source);
+    return former;
+}
+
+void resetManifestationState()
+{
+    state() = TUnitState();
+    Manifestations().resetForTests();
+}
