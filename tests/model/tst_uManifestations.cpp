@@ -236,6 +236,47 @@ const TCodesCase kCodesCases[] = {
 INSTANTIATE_TEST_SUITE_P(Manifestations, CodesTest, ::testing::ValuesIn(kCodesCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST(ManifestationTags, AddedOnceRemovedWhenPresentAndCopiedExactly)
+{
+    TManifestation m;
+    m.addTag(304);
+    m.addTag(7);
+    m.addTag(304);
+    EXPECT_EQ(m.numTags(), 2);
+    EXPECT_EQ(m.tagInList(7), 1);
+    EXPECT_EQ(m.tagInList(8), -1);
+    EXPECT_EQ(m.getTag(0), 304);
+    EXPECT_EQ(m.getTag(2), -1);
+    EXPECT_EQ(m.getTag(-1), -1);
+
+    TManifestation other;
+    other.addTag(99);
+    m.assignTags(other);
+    EXPECT_EQ(other.numTags(), 2);
+    EXPECT_EQ(other.tagInList(99), -1);
+    EXPECT_EQ(other.getTag(1), 7);
+
+    m.removeTag(8);
+    m.removeTag(304);
+    EXPECT_EQ(m.numTags(), 1);
+    EXPECT_EQ(m.getTag(0), 7);
+    m.removeAllTags();
+    EXPECT_EQ(m.numTags(), 0);
+    EXPECT_EQ(other.numTags(), 2) << "copies stay apart";
+}
+
+TEST_F(ManifestationsTest, CodesAreReadForEveryDiseaseThroughTheWriter)
+{
+    key().addManifestation(QStringLiteral("a"), 1, 1, 1, QString());
+    key().addManifestation(QStringLiteral("b"), 1, 1, 2, QString());
+    fWriter.manifestationCodes = [](TManifestation &m) {
+        m.setICD10Code(QStringLiteral("C") + QString::number(m.DBID()));
+    };
+    key().getCodes();
+    EXPECT_EQ(fWriter.count(QStringLiteral("getManifestationCodes")), 2);
+    EXPECT_EQ(key().getManifestation(1)->ICD10Code(), QStringLiteral("C2"));
+}
+
 TEST_F(ManifestationsTest, FindByNameCutsToSeventyTwoCharacters)
 {
     const QString longName = QString(72, QLatin1Char('a')) + QStringLiteral("bbbbbbbb");
