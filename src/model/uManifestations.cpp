@@ -188,8 +188,15 @@ void TManifestations::addManifestation(const QString &name, TColor colour, int p
     const int position = fNum;
     fManifestationList[std::size_t(position)] = std::move(manifestation);
     // The writer reads the disease from its position, so it is in place before the save.
-    if (added->DBID() == -1)
-        added->setDBID(pedigreeWriter().savePedigreeManifestation(position, nullptr));
+    if (added->DBID() == -1) {
+        try {
+            added->setDBID(pedigreeWriter().savePedigreeManifestation(position, nullptr));
+        } catch (...) {
+            // Not added: no half-made disease is left in the free slot.
+            fManifestationList[std::size_t(position)].reset();
+            throw;
+        }
+    }
     ++fNum;
 }
 

@@ -153,6 +153,15 @@ TEST_F(ManifestationsTest, NewDiseaseWithoutIdIsSavedAtOnceFromItsPlace)
     EXPECT_EQ(key().getManifestation(1)->DBID(), 77);
 }
 
+TEST_F(ManifestationsTest, FailedSaveOfANewDiseaseAddsNothing)
+{
+    fWriter.failWhen = [](const TWriterCall &) { return true; };
+    EXPECT_ANY_THROW(key().addManifestation(QStringLiteral("New"), 1, 1, -1, QString()));
+    EXPECT_EQ(key().numManifestations(), 0);
+    EXPECT_EQ(key().getManifestation(0), nullptr);
+    EXPECT_FALSE(key().getIsVisible());
+}
+
 TEST_F(ManifestationsTest, DefaultColourListWinsCaseInsensitivelyAndKeepsFirstValues)
 {
     TDiseaseTable db;
