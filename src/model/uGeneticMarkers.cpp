@@ -490,10 +490,78 @@ void TIndMarkers::draw(TCanvas &canvas, TPoint &Position, const QStringList &mar
     }
 
     const int statusNum = ViewAttributes ? ViewAttributes->HapStatusNum() : 0;
-    tailStr = hapStatusText(haplotypeStatus(markerList, statusNum, hemizygous));
+    const THapStatus status = haplotypeStatus(markerList, statusNum, hemizygous);
+    tailStr = hapStatusText(status);
     if (!tailStr.isEmpty())
         canvas.textOut(Position.X, y, tailStr);
+
+    // Side labels, shrunk so that the widest heading fits a column.
+    TFont labelFont = markerFont;
+    if (ViewAttributes) {
+        int widest = 0;
+        for (const QString &heading :
+             {ViewAttributes->CurrentAHeading(), ViewAttributes->CurrentNHeading(),
+              ViewAttributes->CurrentQHeading()})
+            widest = std::max(widest, canvas.textWidth(heading));
+        if (widest > fXInc && widest > 0)
+            labelFont.Height = labelFont.Height * fXInc / widest;
+    }
+    const int labelY = top - fYInc / 3;
+    if (hemizygous) {
+        drawSideLabel(canvas, status.paternal, true, Position.X, labelY, labelFont);
+    } else {
+        drawSideLabel(canvas, status.paternal, true, Position.X - fXInc / 2, labelY, labelFont);
+        drawSideLabel(canvas, status.maternal, false, Position.X + fXInc / 2, labelY, labelFont);
+    }
     canvas.setFont(savedFont);
+}
+
+void TIndMarkers::drawSideLabel(TCanvas &canvas, THapState state, bool paternal, int centreX,
+                                int y, const TFont &labelFont) const
+{
+    if (state == hsNone)
+        return;
+    const QString side = paternal ? QStringLiteral("pat") : QStringLiteral("mat");
+    QString heading;
+    if (ViewAttributes) {
+        heading = state == hsAffected ? ViewAttributes->CurrentAHeading()
+                  : state == hsNormal ? ViewAttributes->CurrentNHeading()
+                                      : ViewAttributes->CurrentQHeading();
+    }
+    // Pieces in order: the delta (affected only), the heading, a smaller side name.
+    struct TPiece
+    {
+        QString text;
+        TFont font;
+    };
+    std::vector<TPiece> pieces;
+    if (state == hsAffected) {
+        TFont symbol = labelFont;
+        symbol.Name = QStringLiteral("Symbol");
+        pieces.push_back({QStringLiteral("D"), symbol});
+    }
+    if (!heading.isEmpty())
+        pieces.push_back({heading, labelFont});
+    if (state != hsQuestionable) {
+        TFont small = labelFont;
+        small.Height = small.Height * 2 / 3;
+        pieces.push_back({side, small});
+    }
+    int total = 0;
+    std::vector<int> widths;
+    for (const TPiece &piece : pieces) {
+        canvas.setFont(piece.font);
+        widths.push_back(canvas.textWidth(piece.text));
+        total += widths.back();
+    }
+    const unsigned savedAlign = canvas.setTextAlign(taLeft | taBottom);
+    int x = centreX - total / 2;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        canvas.setFont(pieces[i].font);
+        canvas.textOut(x, y, pieces[i].text);
+        x += widths[i];
+    }
+    canvas.setTextAlign(savedAlign);
 }
 
 TIndMarkers::THapStatus TIndMarkers::haplotypeStatus(const QStringList &markerList,

@@ -141,6 +141,10 @@ public:
     void recodeRecessiveOrigins();
 
 private:
+    /** The label of one side's state, centred on `centreX` with its bottom at `y`. */
+    void drawSideLabel(TCanvas &canvas, THapState state, bool paternal, int centreX, int y,
+                       const TFont &labelFont) const;
+
     std::vector<std::unique_ptr<TIndMarker>> fMarkers;
     int fXInc = 0;
     int fYInc = 0;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -443,15 +444,29 @@ protected:
         fSettings.settings().markersFont().Height = -11;
         fSettings.settings().setScalingUnchecked(1.0f);
         fSettings.settings().setHapStatusNum(2);
+        fSettings.settings().setHeadingSets({QStringLiteral("short")},
+                                            {QStringLiteral("Nor;Aff;Qu")});
+        fSettings.settings().setCurrentHeading(0);
         addPair(fMarkers, QStringLiteral("A"), 10, 0, 5, 0);
         addPair(fMarkers, QStringLiteral("B"), 12, 14, 15, 6);
     }
     void TearDown() override { resetOriginColours(); }
-    std::vector<QString> texts() const
+    // The texts drawn, without the side labels that follow the status.
+    std::vector<QString> texts(size_t count = 100) const
     {
         std::vector<QString> out;
-        for (const auto &r : fCanvas.recordsOf(TCanvasOp::TextOut))
-            out.push_back(r.text);
+        for (const auto &r : fCanvas.recordsOf(TCanvasOp::TextOut)) {
+            if (out.size() < count)
+                out.push_back(r.text);
+        }
+        return out;
+    }
+    std::vector<QString> labels(size_t after) const
+    {
+        std::vector<QString> out;
+        const auto records = fCanvas.recordsOf(TCanvasOp::TextOut);
+        for (size_t i = after; i < records.size(); ++i)
+            out.push_back(records[i].text);
         return out;
     }
     void draw(eMarkerPrintTypes type, eSexes sex = female, bool leftMost = false,
@@ -476,7 +491,7 @@ TEST_F(MarkerDrawing, textColumnBlanksUntypedMarksErrorsAndWritesTheStatus)
                                          QStringLiteral("12\u00A7 14"),
                                          QStringLiteral("Carrier")};
     // The status window counts list positions 0 and 1 here (two markers held): "B" is outside.
-    EXPECT_EQ(texts(), expected);
+    EXPECT_EQ(texts(4), expected);
     const auto records = fCanvas.recordsOf(TCanvasOp::TextOut);
     EXPECT_EQ(records[0].points[0], makePoint(200, 100 + fMarkers.YInc()));
     EXPECT_EQ(records[3].points[0], makePoint(200, 100 + 4 * fMarkers.YInc()));
@@ -485,6 +500,26 @@ TEST_F(MarkerDrawing, textColumnBlanksUntypedMarksErrorsAndWritesTheStatus)
     ASSERT_TRUE(fMarkers.selected(makePoint(200, 100 + 2 * fMarkers.YInc() + 2), m, a));
     EXPECT_EQ(m, 1);
     EXPECT_EQ(a, 1);
+}
+
+TEST_F(MarkerDrawing, sideLabelsNameEachSidesStateAboveTheColumn)
+{
+    // Paternal affected by origin 5; maternal normal by origin 3 on the second marker.
+    fMarkers.getMarker(1)->getAllele(1).origin = 0;
+    fMarkers.getMarker(1)->getAllele(2).origin = 3;
+    fList = QStringList {QStringLiteral("A"), QStringLiteral("B")};
+    draw(mpText);
+    const std::vector<QString> expected {QStringLiteral("D"), QStringLiteral("Aff"),
+                                         QStringLiteral("pat"), QStringLiteral("Nor"),
+                                         QStringLiteral("mat")};
+    EXPECT_EQ(labels(3), expected);
+    const auto records = fCanvas.recordsOf(TCanvasOp::TextOut);
+    EXPECT_EQ(records[3].font.Name, QStringLiteral("Symbol"));
+    EXPECT_LT(records[3].points[0].Y, 100);
+    EXPECT_LT(std::abs(records[5].font.Height), std::abs(records[4].font.Height));
+    EXPECT_LT(records[3].points[0].X, 200);
+    EXPECT_GT(records[6].points[0].X, records[3].points[0].X);
+    EXPECT_GT(records[7].points[0].X, 200);
 }
 
 TEST_F(MarkerDrawing, separatedJoinsOnlyTwoValues)
@@ -520,7 +555,11 @@ TEST_F(MarkerDrawing, maleOnXShowsOneColumnAndNoMaternalStatus)
     TPoint at = makePoint(200, 100);
     x.draw(fCanvas, at, {QStringLiteral("A")}, false, male, false);
     const std::vector<QString> expected {QStringLiteral("10"), QStringLiteral("Carrier")};
-    EXPECT_EQ(texts(), expected);
+    EXPECT_EQ(texts(2), expected);
+    // Only the paternal side is labelled.
+    const std::vector<QString> sideLabels {QStringLiteral("D"), QStringLiteral("Aff"),
+                                           QStringLiteral("pat")};
+    EXPECT_EQ(labels(2), sideLabels);
     EXPECT_EQ(x.getMarker(0)->rect(2), x.getMarker(0)->rect(1));
 }
 
