@@ -318,8 +318,9 @@ void TManifestations::addSymbol(const TSymbolSets &marks, const TSymbolMeanings 
         const auto mark = eSymbolTypes(m);
         if (!marks.contains(mark))
             continue;
-        const auto listed = std::find_if(fSymbolList.begin(), fSymbolList.end(),
-                                         [mark](const auto &member) { return member->symbol == mark; });
+        const auto listed =
+            std::find_if(fSymbolList.begin(), fSymbolList.end(),
+                         [mark](const auto &member) { return member->symbol == mark; });
         if (listed != fSymbolList.end())
             continue;
         auto member = std::make_unique<TSymbolMember>();

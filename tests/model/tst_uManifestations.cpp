@@ -351,7 +351,8 @@ TEST_F(ManifestationsTest, Icd10LookUpBindsTheCodeAndSaysWhenNotFound)
     const TMessageRequest &message = scriptedPresenter().messages.front();
     EXPECT_EQ(message.title, QStringLiteral("Manifestation search"));
     EXPECT_EQ(message.instruction,
-              QStringLiteral("ICD10 code ") + hostile + QStringLiteral(" was not found in the database"));
+              QStringLiteral("ICD10 code ") + hostile
+                  + QStringLiteral(" was not found in the database"));
     EXPECT_EQ(message.content, QStringLiteral("Sorry"));
     EXPECT_EQ(key().numManifestations(), 0);
 }
@@ -411,7 +412,8 @@ TEST_F(ManifestationsTest, MarksStayInEnumerationOrderOnce)
 
 TEST_F(ManifestationsTest, AbbreviationsAreMadeAfreshAndDoNotShowTheKey)
 {
-    setAbbreviationSource([](QStringList &lines) { lines << QStringLiteral("BRCA = BRCA1 status"); });
+    setAbbreviationSource(
+        [](QStringList &lines) { lines << QStringLiteral("BRCA = BRCA1 status"); });
     key().addAbbreviations();
     key().addAbbreviations();
     EXPECT_EQ(key().abbreviations(), QStringList{QStringLiteral("BRCA = BRCA1 status")});
