@@ -28,12 +28,24 @@ using TOriginTable = std::array<TOriginColour, origins::kCount>;
 
 TOriginTable builtInOrigins()
 {
-    TOriginTable table {};
+    TOriginTable table{};
     const TOriginColour fixed[origins::kFirstFounder] = {
-        {0, 0xFFFFFF},  {0, 0xFFFFFF},  {0, 0xFFFFFF},  {0, 0xFF22FF},
-        {0, 0xFFFF84},  {0, 0x73FE5F},  {0, 0x99FFFF},  {0xFF0000, 0},
-        {0xFF0000, 0},  {0x80FF, 0},    {0x80FF, 0},    {0x80FF, 0},
-        {0, 0x99FFFF},  {0, 0xFFFF84},  {0, 0x73FE5F},  {0xFFFFFF, 0},
+        {0, 0xFFFFFF},
+        {0, 0xFFFFFF},
+        {0, 0xFFFFFF},
+        {0, 0xFF22FF},
+        {0, 0xFFFF84},
+        {0, 0x73FE5F},
+        {0, 0x99FFFF},
+        {0xFF0000, 0},
+        {0xFF0000, 0},
+        {0x80FF, 0},
+        {0x80FF, 0},
+        {0x80FF, 0},
+        {0, 0x99FFFF},
+        {0, 0xFFFF84},
+        {0, 0x73FE5F},
+        {0xFFFFFF, 0},
     };
     for (int i = 0; i < origins::kFirstFounder; ++i)
         table[i] = fixed[i];
@@ -80,9 +92,11 @@ bool isTyped(QChar letter)
 // ---------------------------------------------------------------------------------------------
 
 TIndMarker::TIndMarker(const QString &name, const QString &chromosome, int markerID, bool isInDB)
-    : fChromosome(chromosome), fName(name), fMarkerID(markerID), fIsInDB(isInDB)
-{
-}
+    : fChromosome(chromosome)
+    , fName(name)
+    , fMarkerID(markerID)
+    , fIsInDB(isInDB)
+{}
 
 TAllele &TIndMarker::getAllele(int idx)
 {
@@ -111,10 +125,22 @@ void TIndMarker::setRect(int idx, const TRect &rect)
 
 // ---------------------------------------------------------------------------------------------
 
-TIndMarker &TIndMarkers::AddMarker(const QString &Name, const QString &chromosome,
-                                   int a1, int c1, int o1, int a2, int c2, int o2,
-                                   int a3, int c3, int o3, int a4, int c4, int o4,
-                                   int ID, bool fromDB)
+TIndMarker &TIndMarkers::AddMarker(const QString &Name,
+                                   const QString &chromosome,
+                                   int a1,
+                                   int c1,
+                                   int o1,
+                                   int a2,
+                                   int c2,
+                                   int o2,
+                                   int a3,
+                                   int c3,
+                                   int o3,
+                                   int a4,
+                                   int c4,
+                                   int o4,
+                                   int ID,
+                                   bool fromDB)
 {
     auto marker = std::make_unique<TIndMarker>(Name, chromosome, ID, fromDB);
     marker->setAllele(1, {a1, c1, 0, o1});
@@ -174,17 +200,20 @@ void TIndMarkers::checkPosition(int &oX, int &oY, int &Width, int &Height) const
     }
 }
 
-void TIndMarkers::makeHaplotypes(eHaplotyping kind, eSexes sex,
-                                 const TIndMarkers *paMrkrs, bool /*paNoParentalMarkers*/,
-                                 const TIndMarkers *maMrkrs, bool /*maNoParentalMarkers*/,
+void TIndMarkers::makeHaplotypes(eHaplotyping kind,
+                                 eSexes sex,
+                                 const TIndMarkers *paMrkrs,
+                                 bool /*paNoParentalMarkers*/,
+                                 const TIndMarkers *maMrkrs,
+                                 bool /*maNoParentalMarkers*/,
                                  const QStringList *curMrkrs)
 {
     if (fMarkers.empty() || (!paMrkrs && !maMrkrs) || !curMrkrs)
         return;
     const bool xSet = isXChromosomeSet();
     const bool maleOnX = xSet && sex == male;
-    const bool noParentalMarkers = (!paMrkrs || paMrkrs->numMarkers() == 0)
-                                   && (!maMrkrs || maMrkrs->numMarkers() == 0);
+    const bool noParentalMarkers =
+        (!paMrkrs || paMrkrs->numMarkers() == 0) && (!maMrkrs || maMrkrs->numMarkers() == 0);
     const bool general = kind == ehGeneral || kind == ehDominant;
 
     for (const QString &name : *curMrkrs) {
@@ -196,8 +225,8 @@ void TIndMarkers::makeHaplotypes(eHaplotyping kind, eSexes sex,
         const auto [pa1, pa2] = parentAlleles(paMrkrs, name);
         const auto [ma1, ma2] = parentAlleles(maMrkrs, name);
         const int f1 = valueOf(pa1), f2 = valueOf(pa2), m1 = valueOf(ma1), m2 = valueOf(ma2);
-        const TAlleleLetters l = alleleLetters(f1, f2, m1, m2, a1.allele, a2.allele, xSet,
-                                               sex == male);
+        const TAlleleLetters l =
+            alleleLetters(f1, f2, m1, m2, a1.allele, a2.allele, xSet, sex == male);
         const QChar cls = classifyAlleles(l);
         if (cls == u'*') {
             if (l.f1 != l.f2)
@@ -247,7 +276,8 @@ void TIndMarkers::makeHaplotypes(eHaplotyping kind, eSexes sex,
     }
 }
 
-void TIndMarkers::setParentalMarkers(TIndMarkers *paMrkrs, TIndMarkers *maMrkrs,
+void TIndMarkers::setParentalMarkers(TIndMarkers *paMrkrs,
+                                     TIndMarkers *maMrkrs,
                                      const QStringList *curMrkrs) const
 {
     if (!curMrkrs)
@@ -305,8 +335,10 @@ int sibOrigin(int value, const TAllele *p1, const TAllele *p2, bool checkErrorFi
 
 } // namespace
 
-void TIndMarkers::setSibMarkers(const TIndMarkers *paMrkrs, const TIndMarkers *maMrkrs,
-                                eSexes sex, const QStringList *curMrkrs)
+void TIndMarkers::setSibMarkers(const TIndMarkers *paMrkrs,
+                                const TIndMarkers *maMrkrs,
+                                eSexes sex,
+                                const QStringList *curMrkrs)
 {
     makeHaplotypes(ehRecessive, sex, paMrkrs, false, maMrkrs, false, curMrkrs);
     if (!curMrkrs)
@@ -370,8 +402,12 @@ void TIndMarkers::repairDisplay(TCanvas &canvas) const
     canvas.setTextAlign(fSavedTextAlign);
 }
 
-void TIndMarkers::draw(TCanvas &canvas, TPoint &Position, const QStringList &markerList,
-                       bool isLeftMost, eSexes sex, bool makeHapBar)
+void TIndMarkers::draw(TCanvas &canvas,
+                       TPoint &Position,
+                       const QStringList &markerList,
+                       bool isLeftMost,
+                       eSexes sex,
+                       bool makeHapBar)
 {
     if (fMarkers.empty())
         return;
@@ -400,12 +436,16 @@ void TIndMarkers::draw(TCanvas &canvas, TPoint &Position, const QStringList &mar
         const TIndMarker &first = *fMarkers.front();
         canvas.brush().Color = first.getAllele(1).colour;
         canvas.brush().Style = bsSolid;
-        canvas.polygon({{Position.X - barWidth - 1, top}, {Position.X - 1, top},
-                        {Position.X - 1, bottom}, {Position.X - barWidth - 1, bottom}});
+        canvas.polygon({{Position.X - barWidth - 1, top},
+                        {Position.X - 1, top},
+                        {Position.X - 1, bottom},
+                        {Position.X - barWidth - 1, bottom}});
         if (!hemizygous) {
             canvas.brush().Color = first.getAllele(2).colour;
-            canvas.polygon({{Position.X + 1, top}, {Position.X + barWidth + 1, top},
-                            {Position.X + barWidth + 1, bottom}, {Position.X + 1, bottom}});
+            canvas.polygon({{Position.X + 1, top},
+                            {Position.X + barWidth + 1, top},
+                            {Position.X + barWidth + 1, bottom},
+                            {Position.X + 1, bottom}});
         }
         canvas.brush() = savedBrush;
         canvas.setFont(savedFont);
@@ -499,9 +539,9 @@ void TIndMarkers::draw(TCanvas &canvas, TPoint &Position, const QStringList &mar
     TFont labelFont = markerFont;
     if (ViewAttributes) {
         int widest = 0;
-        for (const QString &heading :
-             {ViewAttributes->CurrentAHeading(), ViewAttributes->CurrentNHeading(),
-              ViewAttributes->CurrentQHeading()})
+        for (const QString &heading : {ViewAttributes->CurrentAHeading(),
+                                       ViewAttributes->CurrentNHeading(),
+                                       ViewAttributes->CurrentQHeading()})
             widest = std::max(widest, canvas.textWidth(heading));
         if (widest > fXInc && widest > 0)
             labelFont.Height = labelFont.Height * fXInc / widest;
@@ -516,8 +556,12 @@ void TIndMarkers::draw(TCanvas &canvas, TPoint &Position, const QStringList &mar
     canvas.setFont(savedFont);
 }
 
-void TIndMarkers::drawSideLabel(TCanvas &canvas, THapState state, bool paternal, int centreX,
-                                int y, const TFont &labelFont) const
+void TIndMarkers::drawSideLabel(TCanvas &canvas,
+                                THapState state,
+                                bool paternal,
+                                int centreX,
+                                int y,
+                                const TFont &labelFont) const
 {
     if (state == hsNone)
         return;
@@ -564,8 +608,8 @@ void TIndMarkers::drawSideLabel(TCanvas &canvas, THapState state, bool paternal,
     canvas.setTextAlign(savedAlign);
 }
 
-TIndMarkers::THapStatus TIndMarkers::haplotypeStatus(const QStringList &markerList,
-                                                     int statusNum, bool hemizygous) const
+TIndMarkers::THapStatus
+TIndMarkers::haplotypeStatus(const QStringList &markerList, int statusNum, bool hemizygous) const
 {
     THapStatus status;
     const int n = numMarkers();
@@ -619,11 +663,20 @@ void TIndMarkers::recodeRecessiveOrigins()
         for (int a = 1; a <= 2; ++a) {
             int &origin = marker->getAllele(a).origin;
             switch (origin) {
-            case 5: origin = 14; break;
-            case 4: origin = 13; break;
-            case 6: origin = 12; break;
-            case 3: origin = 11; break;
-            default: break;
+            case 5:
+                origin = 14;
+                break;
+            case 4:
+                origin = 13;
+                break;
+            case 6:
+                origin = 12;
+                break;
+            case 3:
+                origin = 11;
+                break;
+            default:
+                break;
             }
         }
     }
@@ -631,8 +684,8 @@ void TIndMarkers::recodeRecessiveOrigins()
 
 // ---------------------------------------------------------------------------------------------
 
-TAlleleLetters alleleLetters(int fa1, int fa2, int ma1, int ma2, int c1, int c2,
-                             bool xSet, bool childMale)
+TAlleleLetters
+alleleLetters(int fa1, int fa2, int ma1, int ma2, int c1, int c2, bool xSet, bool childMale)
 {
     const int values[4] = {fa1, fa2, ma1, ma2};
     QChar letters[4];
@@ -654,8 +707,12 @@ TAlleleLetters alleleLetters(int fa1, int fa2, int ma1, int ma2, int c1, int c2,
         }
         return QChar(none);
     };
-    TAlleleLetters l {letters[0], letters[1], letters[2], letters[3],
-                      childLetter(c1, u'5'), childLetter(c2, u'6')};
+    TAlleleLetters l{letters[0],
+                     letters[1],
+                     letters[2],
+                     letters[3],
+                     childLetter(c1, u'5'),
+                     childLetter(c2, u'6')};
     if (xSet) {
         l.f2 = l.f1;
         if (childMale)
@@ -711,8 +768,8 @@ QChar classifyAlleles(const TAlleleLetters &l)
             return QChar(u';');
         return QChar(u'*');
     }
-    if (paTyped && maTyped && l.f1 != l.f2 && l.m1 != l.m2 && c != d
-        && inF(l.m1) && inF(l.m2) && inM(l.f1) && inM(l.f2))
+    if (paTyped && maTyped && l.f1 != l.f2 && l.m1 != l.m2 && c != d && inF(l.m1) && inF(l.m2)
+        && inM(l.f1) && inM(l.f2))
         return QChar(u';');
     if (c == l.f2)
         return QChar(u':');
@@ -807,6 +864,8 @@ bool markersMayChange(bool pedigreeReadOnly)
                       QStringLiteral("The markers cannot be changed"),
                       QStringLiteral("This pedigree is open read-only, so its genetic markers "
                                      "cannot be changed."),
-                      cbOK, 0, tiWarning);
+                      cbOK,
+                      0,
+                      tiWarning);
     return false;
 }

@@ -49,8 +49,8 @@ public:
     void setRect(int idx, const TRect &rect);
 
 private:
-    std::array<TAllele, 4> fallele {};
-    std::array<TRect, 4> fRect {};
+    std::array<TAllele, 4> fallele{};
+    std::array<TRect, 4> fRect{};
     int fnAlleles = 0;
     QString fChromosome;
     QString fName;
@@ -67,10 +67,22 @@ public:
     TIndMarkers &operator=(const TIndMarkers &) = delete;
 
     /** Appends a marker (names are not checked for doubles); patterns stay 0. */
-    TIndMarker &AddMarker(const QString &Name, const QString &chromosome,
-                          int a1, int c1, int o1, int a2, int c2, int o2,
-                          int a3, int c3, int o3, int a4, int c4, int o4,
-                          int ID, bool fromDB);
+    TIndMarker &AddMarker(const QString &Name,
+                          const QString &chromosome,
+                          int a1,
+                          int c1,
+                          int o1,
+                          int a2,
+                          int c2,
+                          int o2,
+                          int a3,
+                          int c3,
+                          int o3,
+                          int a4,
+                          int c4,
+                          int o4,
+                          int ID,
+                          bool fromDB);
     void Clear();
     int numMarkers() const { return static_cast<int>(fMarkers.size()); }
     /** The marker at `idx`, or nullptr when out of range. */
@@ -94,8 +106,7 @@ public:
      * The haplotype status from the markers of `markerList` whose position lies in the status
      * window round the middle (`statusNum` markers each side); no maternal side when hemizygous.
      */
-    THapStatus haplotypeStatus(const QStringList &markerList, int statusNum,
-                               bool hemizygous) const;
+    THapStatus haplotypeStatus(const QStringList &markerList, int statusNum, bool hemizygous) const;
     /** "Affected", "Carrier", "Normal", "Inconclusive", or empty when neither side tells. */
     static QString hapStatusText(const THapStatus &status);
     /** An allele as drawn: its value, or three blanks when untyped; "§" after a Mendelian error. */
@@ -112,8 +123,12 @@ public:
      * or only two haplotype bars with `makeHapBar`; names on the left for the leftmost
      * individual; the haplotype status below. A male on an "X" set shows one column.
      */
-    void draw(TCanvas &canvas, TPoint &Position, const QStringList &markerList, bool isLeftMost,
-              eSexes sex, bool makeHapBar);
+    void draw(TCanvas &canvas,
+              TPoint &Position,
+              const QStringList &markerList,
+              bool isLeftMost,
+              eSexes sex,
+              bool makeHapBar);
     /** The last status text drawn. */
     QString lastStatusText() const { return tailStr; }
     /** Restores what prepareDisplay saved. */
@@ -127,22 +142,32 @@ public:
      * parents' markers (either may be null). Nothing when it has no markers, when both parents
      * are null, or when `curMrkrs` is null. The two "no parental markers" flags are not used.
      */
-    void makeHaplotypes(eHaplotyping kind, eSexes sex,
-                        const TIndMarkers *paMrkrs, bool paNoParentalMarkers,
-                        const TIndMarkers *maMrkrs, bool maNoParentalMarkers,
+    void makeHaplotypes(eHaplotyping kind,
+                        eSexes sex,
+                        const TIndMarkers *paMrkrs,
+                        bool paNoParentalMarkers,
+                        const TIndMarkers *maMrkrs,
+                        bool maNoParentalMarkers,
                         const QStringList *curMrkrs);
     /** The owner is an affected child: orders and codes the parents' alleles 1 and 2. */
-    void setParentalMarkers(TIndMarkers *paMrkrs, TIndMarkers *maMrkrs,
+    void setParentalMarkers(TIndMarkers *paMrkrs,
+                            TIndMarkers *maMrkrs,
                             const QStringList *curMrkrs) const;
     /** The owner is a sibling of the affected child. */
-    void setSibMarkers(const TIndMarkers *paMrkrs, const TIndMarkers *maMrkrs, eSexes sex,
+    void setSibMarkers(const TIndMarkers *paMrkrs,
+                       const TIndMarkers *maMrkrs,
+                       eSexes sex,
                        const QStringList *curMrkrs);
     /** After recessive building, origins of alleles 1 and 2: 5 -> 14, 4 -> 13, 6 -> 12, 3 -> 11. */
     void recodeRecessiveOrigins();
 
 private:
     /** The label of one side's state, centred on `centreX` with its bottom at `y`. */
-    void drawSideLabel(TCanvas &canvas, THapState state, bool paternal, int centreX, int y,
+    void drawSideLabel(TCanvas &canvas,
+                       THapState state,
+                       bool paternal,
+                       int centreX,
+                       int y,
                        const TFont &labelFont) const;
 
     std::vector<std::unique_ptr<TIndMarker>> fMarkers;
@@ -171,8 +196,8 @@ struct TAlleleLetters
  * else "5" and "6". On an X set the father's second letter is his first, and so is a male
  * child's second.
  */
-TAlleleLetters alleleLetters(int fa1, int fa2, int ma1, int ma2, int c1, int c2,
-                             bool xSet, bool childMale);
+TAlleleLetters
+alleleLetters(int fa1, int fa2, int ma1, int ma2, int c1, int c2, bool xSet, bool childMale);
 /** Classifies the child's pair: '<', '>', '*', ':', ';', or a null QChar when none applies. */
 QChar classifyAlleles(const TAlleleLetters &letters);
 /** The settings' chromosome or set begins with "X". */

@@ -1,10 +1,8 @@
-#include "model/uGeneticMarkers.h"
-
-#include "foundation/uAttributes.h"
-#include "foundation/uIniFile.h"
-
 #include "TRecordingCanvas.h"
 #include "TScriptedPresenter.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uIniFile.h"
+#include "model/uGeneticMarkers.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +18,12 @@ namespace {
 const QString kMarker = QStringLiteral("D1S234");
 
 // One marker with two alleles and their origins.
-void addPair(TIndMarkers &markers, const QString &name, int a1, int a2, int o1 = 0, int o2 = 0,
+void addPair(TIndMarkers &markers,
+             const QString &name,
+             int a1,
+             int a2,
+             int o1 = 0,
+             int o2 = 0,
              const QString &chromosome = QStringLiteral("1"))
 {
     markers.AddMarker(name, chromosome, a1, 0, o1, a2, 0, o2, 0, 0, 0, 0, 0, 0, 7, true);
@@ -46,7 +49,7 @@ public:
 
 private:
     TViewAttributes *fFormer = nullptr;
-    TViewAttributes fSettings {nullptr};
+    TViewAttributes fSettings{nullptr};
 };
 
 } // namespace
@@ -56,8 +59,22 @@ private:
 TEST(GeneticMarkers, addMarkerKeepsOrderValuesAndDoubles)
 {
     TIndMarkers markers;
-    markers.AddMarker(QStringLiteral("A"), QStringLiteral("X"), 1, 11, 101, 2, 12, 102, 3, 13, 103,
-                      4, 14, 104, 55, true);
+    markers.AddMarker(QStringLiteral("A"),
+                      QStringLiteral("X"),
+                      1,
+                      11,
+                      101,
+                      2,
+                      12,
+                      102,
+                      3,
+                      13,
+                      103,
+                      4,
+                      14,
+                      104,
+                      55,
+                      true);
     addPair(markers, QStringLiteral("B"), 5, 6);
     addPair(markers, QStringLiteral("A"), 8, 9);
     ASSERT_EQ(markers.numMarkers(), 3);
@@ -88,7 +105,7 @@ TEST(GeneticMarkers, alleleAndRectangleIndexOutsideOneToFourIsARangeError)
     TIndMarker marker(kMarker, QStringLiteral("1"), 1, false);
     for (int bad : {0, 5, -1}) {
         EXPECT_THROW(marker.getAllele(bad), std::out_of_range) << bad;
-        EXPECT_THROW(marker.setAllele(bad, TAllele {}), std::out_of_range) << bad;
+        EXPECT_THROW(marker.setAllele(bad, TAllele{}), std::out_of_range) << bad;
         EXPECT_THROW(marker.rect(bad), std::out_of_range) << bad;
     }
     marker.setAllele(4, {9, 1, 2, 3});
@@ -174,7 +191,9 @@ const TClassCase kClassCases[] = {
     {"childUntypedNoMatch", 10, 12, 14, 16, 0, 14, "1234.3", 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(GeneticMarkers, Classification, testing::ValuesIn(kClassCases),
+INSTANTIATE_TEST_SUITE_P(GeneticMarkers,
+                         Classification,
+                         testing::ValuesIn(kClassCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(GeneticMarkers, xSetLettersFatherHemizygousAndMaleChildSecondIsFathers)
@@ -199,7 +218,7 @@ protected:
         addPair(fChild, kMarker, c1, c2, 99, 99);
     }
     TIndMarkers fFather, fMother, fChild;
-    QStringList fList {kMarker};
+    QStringList fList{kMarker};
 };
 
 TEST_F(Haplotypes, paternalFirstGivesOriginsByKind)
@@ -249,7 +268,7 @@ TEST_F(Haplotypes, nothingWithoutParentsListOrMarkers)
     fChild.makeHaplotypes(ehRecessive, female, &fFather, false, &fMother, false, nullptr);
     EXPECT_EQ(allele(fChild, 1).origin, 99);
     // A marker not listed is left alone.
-    QStringList other {QStringLiteral("other")};
+    QStringList other{QStringLiteral("other")};
     fChild.makeHaplotypes(ehRecessive, female, &fFather, false, &fMother, false, &other);
     EXPECT_EQ(allele(fChild, 1).origin, 99);
     // Parents without any markers: an unclassifiable pair keeps its origins.
@@ -382,11 +401,18 @@ const TStatusCase kStatusCases[] = {
     {"normalThenAffectedIsQuestionable", {{4, 3}, {5, 3}}, 2, false, 2, 1, "Inconclusive"},
     {"hemizygousHasNoMaternalSide", {{5, 6}}, 2, true, 0, 3, "Carrier"},
     // Five markers, one each side of the middle: positions 1 to 4 count, not 0.
-    {"windowLeavesOutTheFirst", {{4, 3}, {5, 6}, {5, 6}, {5, 6}, {5, 6}}, 1, false, 0, 0,
+    {"windowLeavesOutTheFirst",
+     {{4, 3}, {5, 6}, {5, 6}, {5, 6}, {5, 6}},
+     1,
+     false,
+     0,
+     0,
      "Affected"},
 };
 
-INSTANTIATE_TEST_SUITE_P(GeneticMarkers, HaplotypeStatus, testing::ValuesIn(kStatusCases),
+INSTANTIATE_TEST_SUITE_P(GeneticMarkers,
+                         HaplotypeStatus,
+                         testing::ValuesIn(kStatusCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // --- Canvas preparation ----------------------------------------------------------------------
@@ -469,8 +495,8 @@ protected:
             out.push_back(records[i].text);
         return out;
     }
-    void draw(eMarkerPrintTypes type, eSexes sex = female, bool leftMost = false,
-              bool hapBar = false)
+    void
+    draw(eMarkerPrintTypes type, eSexes sex = female, bool leftMost = false, bool hapBar = false)
     {
         fSettings.settings().setMarkerPrintType(type);
         fMarkers.prepareDisplay(fCanvas);
@@ -478,18 +504,19 @@ protected:
         fMarkers.draw(fCanvas, at, fList, leftMost, sex, hapBar);
         fMarkers.repairDisplay(fCanvas);
     }
-    ChromosomeSet fSettings {QStringLiteral("1")};
+    ChromosomeSet fSettings{QStringLiteral("1")};
     TRecordingCanvas fCanvas;
     TIndMarkers fMarkers;
-    QStringList fList {QStringLiteral("A"), QStringLiteral("missing"), QStringLiteral("B")};
+    QStringList fList{QStringLiteral("A"), QStringLiteral("missing"), QStringLiteral("B")};
 };
 
 TEST_F(MarkerDrawing, textColumnBlanksUntypedMarksErrorsAndWritesTheStatus)
 {
     draw(mpText);
-    const std::vector<QString> expected {QStringLiteral("10    "), QStringLiteral("       "),
-                                         QStringLiteral("12\u00A7 14"),
-                                         QStringLiteral("Carrier")};
+    const std::vector<QString> expected{QStringLiteral("10    "),
+                                        QStringLiteral("       "),
+                                        QStringLiteral("12\u00A7 14"),
+                                        QStringLiteral("Carrier")};
     // The status window counts list positions 0 and 1 here (two markers held): "B" is outside.
     EXPECT_EQ(texts(4), expected);
     const auto records = fCanvas.recordsOf(TCanvasOp::TextOut);
@@ -507,11 +534,13 @@ TEST_F(MarkerDrawing, sideLabelsNameEachSidesStateAboveTheColumn)
     // Paternal affected by origin 5; maternal normal by origin 3 on the second marker.
     fMarkers.getMarker(1)->getAllele(1).origin = 0;
     fMarkers.getMarker(1)->getAllele(2).origin = 3;
-    fList = QStringList {QStringLiteral("A"), QStringLiteral("B")};
+    fList = QStringList{QStringLiteral("A"), QStringLiteral("B")};
     draw(mpText);
-    const std::vector<QString> expected {QStringLiteral("D"), QStringLiteral("Aff"),
-                                         QStringLiteral("pat"), QStringLiteral("Nor"),
-                                         QStringLiteral("mat")};
+    const std::vector<QString> expected{QStringLiteral("D"),
+                                        QStringLiteral("Aff"),
+                                        QStringLiteral("pat"),
+                                        QStringLiteral("Nor"),
+                                        QStringLiteral("mat")};
     EXPECT_EQ(labels(3), expected);
     const auto records = fCanvas.recordsOf(TCanvasOp::TextOut);
     EXPECT_EQ(records[3].font.Name, QStringLiteral("Symbol"));
@@ -548,17 +577,17 @@ TEST_F(MarkerDrawing, boxesTakeTheOriginColoursAndGetAFrame)
 TEST_F(MarkerDrawing, maleOnXShowsOneColumnAndNoMaternalStatus)
 {
     TIndMarkers x;
-    x.AddMarker(QStringLiteral("A"), QStringLiteral("X"), 10, 0, 5, 11, 0, 6, 0, 0, 0, 0, 0, 0,
-                1, true);
+    x.AddMarker(
+        QStringLiteral("A"), QStringLiteral("X"), 10, 0, 5, 11, 0, 6, 0, 0, 0, 0, 0, 0, 1, true);
     fSettings.settings().setMarkerPrintType(mpText);
     x.prepareDisplay(fCanvas);
     TPoint at = makePoint(200, 100);
     x.draw(fCanvas, at, {QStringLiteral("A")}, false, male, false);
-    const std::vector<QString> expected {QStringLiteral("10"), QStringLiteral("Carrier")};
+    const std::vector<QString> expected{QStringLiteral("10"), QStringLiteral("Carrier")};
     EXPECT_EQ(texts(2), expected);
     // Only the paternal side is labelled.
-    const std::vector<QString> sideLabels {QStringLiteral("D"), QStringLiteral("Aff"),
-                                           QStringLiteral("pat")};
+    const std::vector<QString> sideLabels{
+        QStringLiteral("D"), QStringLiteral("Aff"), QStringLiteral("pat")};
     EXPECT_EQ(labels(2), sideLabels);
     EXPECT_EQ(x.getMarker(0)->rect(2), x.getMarker(0)->rect(1));
 }
@@ -602,8 +631,8 @@ protected:
     void TearDown() override { resetOriginColours(); }
     QString stored() const
     {
-        return fIni.ReadString(QStringLiteral("Origins"), QStringLiteral("Colours"),
-                               QStringLiteral("<none>"));
+        return fIni.ReadString(
+            QStringLiteral("Origins"), QStringLiteral("Colours"), QStringLiteral("<none>"));
     }
     TMemIniFile fIni;
 };
@@ -644,8 +673,8 @@ TEST_F(OriginColours, loadReadsPairsInOrderAndIgnoresWhatDoesNotFit)
     QStringList pairs;
     for (int i = 0; i < 125; ++i)
         pairs << QStringLiteral("%1-%2").arg(i).arg(1000 + i);
-    fIni.WriteString(QStringLiteral("Origins"), QStringLiteral("Colours"),
-                     pairs.join(u'\\') + u'\\');
+    fIni.WriteString(
+        QStringLiteral("Origins"), QStringLiteral("Colours"), pairs.join(u'\\') + u'\\');
     loadOriginColours(fIni);
     EXPECT_EQ(originTextColour(16), 0);
     EXPECT_EQ(originFillColour(16), 1000);
@@ -655,8 +684,8 @@ TEST_F(OriginColours, loadReadsPairsInOrderAndIgnoresWhatDoesNotFit)
 
 TEST_F(OriginColours, damagedPairKeepsItsCodeAndItsPlace)
 {
-    fIni.WriteString(QStringLiteral("Origins"), QStringLiteral("Colours"),
-                     QStringLiteral("1-2\\junk\\-5-7"));
+    fIni.WriteString(
+        QStringLiteral("Origins"), QStringLiteral("Colours"), QStringLiteral("1-2\\junk\\-5-7"));
     loadOriginColours(fIni);
     EXPECT_EQ(originFillColour(16), 2);
     EXPECT_EQ(originFillColour(17), 0xFFFFFF);
