@@ -4,6 +4,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
 #include "foundation/uSettingsHelpers.h"
+#include "model/uManifestations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,6 +77,7 @@ TSymbol::TSymbol()
     : fDOB(std::make_unique<TRezuzDate>())
     , fDOD(std::make_unique<TRezuzDate>())
     , fSamples(std::make_unique<TSamples>())
+    , fMarkers(std::make_unique<TIndMarkers>())
     , fRiskInfoRec(std::make_unique<TRiskInfoRec>())
 {
     if (ViewAttributes)
@@ -385,4 +387,22 @@ TSymDiagnosis TSymbol::getSymbolDiagnoses(eSymbolTypes mark) const
 void TSymbol::setSymbolDiagnoses(eSymbolTypes mark, const TSymDiagnosis &record)
 {
     fSymbolDiagnoses.at(std::size_t(mark)) = record;
+}
+
+bool TSymbol::isAffectedBy(const QString &name, int &position) const
+{
+    QString cut = name.left(72);
+    position = Manifestations().findByName(cut, 0, 0, false, -1, QString());
+    return position >= 0 && hasManifestation(position) >= 0;
+}
+
+int TSymbol::findManifestationTruncated(const QString &text) const
+{
+    const int position = Manifestations().findManifestationTruncated(text);
+    return position < 0 ? -1 : hasManifestation(position);
+}
+
+bool TSymbol::parentsHaveMarkers(const TSymbol *father, const TSymbol *mother)
+{
+    return (father && father->fMarkers) || (mother && mother->fMarkers);
 }

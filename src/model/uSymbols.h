@@ -3,6 +3,7 @@
 #include "foundation/uBaseClasses.h"
 #include "foundation/uEnumerations.h"
 #include "foundation/uRezuzDate.h"
+#include "model/uGeneticMarkers.h"
 #include "model/uManifestationStatus.h"
 #include "model/uTestResults.h"
 
@@ -223,7 +224,11 @@ public:
     int currentHalfSibPos() const { return fCurrentHalfSibPos; }
     void setCurrentHalfSibPos(int value) { fCurrentHalfSibPos = value; }
 
-    // ---- Markers display ----
+    // ---- Genetic markers ----
+    TIndMarkers &Markers() { return *fMarkers; }
+    const TIndMarkers &Markers() const { return *fMarkers; }
+    /** False when both are null; otherwise true when a given parent has a marker list. */
+    static bool parentsHaveMarkers(const TSymbol *father, const TSymbol *mother);
     QStringList *pedigreeMarkerList() const { return fPedigreeMarkerList; }
     void setPedigreeMarkerList(QStringList *list) { fPedigreeMarkerList = list; }
     bool isLeftMost() const { return fIsLeftMost; }
@@ -275,6 +280,13 @@ public:
     void deleteManifestation(int index);
     void clearManifestations();
     int numManifestations() const { return fManifestations.Count(); }
+    /**
+     * Whether the symbol has a diagnosis of the disease the shared disease key names `name`
+     * (cut to 72 characters first); `position` answers the key's position, -1 when missing.
+     */
+    bool isAffectedBy(const QString &name, int &position) const;
+    /** Index of the diagnosis of the first key disease beginning with `text`; -1 when none. */
+    int findManifestationTruncated(const QString &text) const;
     TSymDiagnosis getSymbolDiagnoses(eSymbolTypes mark) const;
     void setSymbolDiagnoses(eSymbolTypes mark, const TSymDiagnosis &record);
 
@@ -334,6 +346,7 @@ private:
     int fCurrentHalfSibPos = 0;
     int fSelectedStr = -1;
     int fStrWidth = -1;
+    std::unique_ptr<TIndMarkers> fMarkers;
     QStringList *fPedigreeMarkerList = nullptr; // not owned
     bool fIsLeftMost = false;
     int fLastStringY = 0;

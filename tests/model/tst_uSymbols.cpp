@@ -2,6 +2,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uClock.h"
+#include "model/uManifestations.h"
 #include "model/uSymbols.h"
 
 #include <gtest/gtest.h>
@@ -655,6 +656,63 @@ TEST_F(Symbols, symbolDiagnosesAreKeptPerMark)
     EXPECT_EQ(s.getSymbolDiagnoses(eCarrier).AgeOfOnset2, 50);
     EXPECT_TRUE(s.getSymbolDiagnoses(eCarrier).Confirmed1);
     EXPECT_EQ(s.getSymbolDiagnoses(eCross).DBRecID, 0);
+}
+
+// The shared disease key holds "Breast cancer" at 0 and "Ovarian cancer" at 1.
+class SymbolsKey : public Symbols
+{
+protected:
+    SymbolsKey()
+    {
+        Manifestations().resetForTests();
+        Manifestations().addManifestation(QStringLiteral("Breast cancer"), clRed, 1, 10, {});
+        Manifestations().addManifestation(QStringLiteral("Ovarian cancer"), clBlue, 2, 11, {});
+        Manifestations().addManifestation(QString(72, QLatin1Char('x')), clBlue, 3, 12, {});
+        bool changed = false;
+        int index = -1;
+        fSymbol.addManifestation(2, 40, 0, 0, 0, index, changed, -1);
+        fSymbol.addManifestation(0, 40, 0, 0, 0, index, changed, -1);
+    }
+    ~SymbolsKey() override { Manifestations().resetForTests(); }
+
+    TSymbol fSymbol;
+};
+
+TEST_F(SymbolsKey, isAffectedByAnswersTheKeyPosition)
+{
+    int position = -5;
+    EXPECT_TRUE(fSymbol.isAffectedBy(QStringLiteral("Breast cancer"), position));
+    EXPECT_EQ(position, 0);
+    EXPECT_FALSE(fSymbol.isAffectedBy(QStringLiteral("Ovarian cancer"), position));
+    EXPECT_EQ(position, 1);
+    EXPECT_FALSE(fSymbol.isAffectedBy(QStringLiteral("Bowel cancer"), position));
+    EXPECT_EQ(position, -1);
+    EXPECT_EQ(Manifestations().numManifestations(), 3); // nothing added
+}
+
+TEST_F(SymbolsKey, isAffectedByComparesTheFirst72Characters)
+{
+    int position = -5;
+    EXPECT_TRUE(fSymbol.isAffectedBy(QString(80, QLatin1Char('x')), position));
+    EXPECT_EQ(position, 2);
+}
+
+TEST_F(SymbolsKey, findManifestationTruncatedGivesTheDiagnosisIndex)
+{
+    EXPECT_EQ(fSymbol.findManifestationTruncated(QStringLiteral("Breast")), 1);
+    EXPECT_EQ(fSymbol.findManifestationTruncated(QStringLiteral("Ovarian")), -1);
+    EXPECT_EQ(fSymbol.findManifestationTruncated(QStringLiteral("breast")), -1);
+    EXPECT_EQ(fSymbol.findManifestationTruncated(QStringLiteral("Lung")), -1);
+}
+
+TEST_F(Symbols, parentsHaveMarkersWhenEitherIsGiven)
+{
+    TSymbol dad;
+    TSymbol mum;
+    EXPECT_FALSE(TSymbol::parentsHaveMarkers(nullptr, nullptr));
+    EXPECT_TRUE(TSymbol::parentsHaveMarkers(nullptr, &mum));
+    EXPECT_TRUE(TSymbol::parentsHaveMarkers(&dad, nullptr));
+    EXPECT_EQ(dad.Markers().numMarkers(), 0);
 }
 
 } // namespace
