@@ -50,10 +50,10 @@ void addSurname(const QString &name)
     if (surnames.contains(name))
         return;
     // The list is kept sorted.
-    const auto at = std::lower_bound(surnames.begin(), surnames.end(), name,
-                                     [](const QString &a, const QString &b) {
-                                         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-                                     });
+    const auto at = std::lower_bound(
+        surnames.begin(), surnames.end(), name, [](const QString &a, const QString &b) {
+            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        });
     surnames.insert(at, name);
 }
 
@@ -200,8 +200,7 @@ int TSymbol::currentAge() const
     if (fDOD->isNull()) {
         if (fIndState != Alive)
             return ageCodeYears(code);
-        const double years =
-            (qDateToDateTime(clockToday()) - fDOB->AsDateTime()) / kDaysPerYear;
+        const double years = (qDateToDateTime(clockToday()) - fDOB->AsDateTime()) / kDaysPerYear;
         const bool yearOnly = fDOB->certainty() == TDateCertainties{dcNoMonth, dcNoDay};
         const int result = int(yearOnly ? std::trunc(years) : std::nearbyint(years));
         const int recorded = ageCodeYears(code);
@@ -239,8 +238,8 @@ void TSymbol::setCol(int value)
     // A product beyond 32 bits falls back to whole tens of columns first.
     const int radius = settingsSymRadius();
     const std::int64_t product = std::int64_t(radius) * value;
-    const int x = fitsInt(product) ? int(product / 10)
-                                   : checkedInt(std::int64_t(radius) * (value / 10));
+    const int x =
+        fitsInt(product) ? int(product / 10) : checkedInt(std::int64_t(radius) * (value / 10));
     fCol = value;
     setPX(x);
 }

@@ -88,7 +88,8 @@ void PrintTo(const TNumIndsCase &c, std::ostream *os)
 }
 
 class SymbolsNumInds : public Symbols, public ::testing::WithParamInterface<TNumIndsCase>
-{};
+{
+};
 
 TEST_P(SymbolsNumInds, clampsToTheKnownCounts)
 {
@@ -107,7 +108,9 @@ const TNumIndsCase kNumIndsCases[] = {
     {"twentyKept", 20, 20},
     {"oneKept", 1, 1},
 };
-INSTANTIATE_TEST_SUITE_P(Table, SymbolsNumInds, ::testing::ValuesIn(kNumIndsCases),
+INSTANTIATE_TEST_SUITE_P(Table,
+                         SymbolsNumInds,
+                         ::testing::ValuesIn(kNumIndsCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // ---- Health number layout ----
@@ -126,7 +129,8 @@ void PrintTo(const THealthCase &c, std::ostream *os)
 }
 
 class SymbolsHealthNum : public Symbols, public ::testing::WithParamInterface<THealthCase>
-{};
+{
+};
 
 TEST_P(SymbolsHealthNum, isLaidOutForTheSymbolsOwnFormat)
 {
@@ -145,7 +149,9 @@ const THealthCase kHealthCases[] = {
     {"socialSecurityGrouped", hnfSocialSecurity, "123456789", "123-45-6789"},
     {"kennitalaGrouped", hnfKennitala, "0101701234", "010170-1234"},
 };
-INSTANTIATE_TEST_SUITE_P(Table, SymbolsHealthNum, ::testing::ValuesIn(kHealthCases),
+INSTANTIATE_TEST_SUITE_P(Table,
+                         SymbolsHealthNum,
+                         ::testing::ValuesIn(kHealthCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // ---- Plain rules ----
@@ -185,8 +191,8 @@ TEST_F(Symbols, surnamesGoIntoTheSettingsOnceAndSorted)
     s.setPreviousName(QStringLiteral("Smith"));
     s.setLastName(QString());
     s.setFirstName(QStringLiteral("Anna")); // not a surname
-    EXPECT_EQ(fSettings.CurrentSurnames(), (QStringList{QStringLiteral("Brown"),
-                                                        QStringLiteral("Smith")}));
+    EXPECT_EQ(fSettings.CurrentSurnames(),
+              (QStringList{QStringLiteral("Brown"), QStringLiteral("Smith")}));
     EXPECT_TRUE(s.LastName().isEmpty());
     EXPECT_EQ(s.PreviousName(), QStringLiteral("Smith"));
 }
@@ -243,7 +249,8 @@ void PrintTo(const TInfoCase &c, std::ostream *os)
 }
 
 class SymbolsInformation : public Symbols, public ::testing::WithParamInterface<TInfoCase>
-{};
+{
+};
 
 TEST_P(SymbolsInformation, splitsAtCrLf)
 {
@@ -264,7 +271,9 @@ const TInfoCase kInfoCases[] = {
     {"loneLfIsNotABreak", "a\nb", {"a\nb"}},
     {"onlyCrLfAddsOneEmptyLine", "\r\n", {""}},
 };
-INSTANTIATE_TEST_SUITE_P(Table, SymbolsInformation, ::testing::ValuesIn(kInfoCases),
+INSTANTIATE_TEST_SUITE_P(Table,
+                         SymbolsInformation,
+                         ::testing::ValuesIn(kInfoCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // ---- Mark tags ----
@@ -282,7 +291,8 @@ void PrintTo(const TTagCase &c, std::ostream *os)
 }
 
 class SymbolsTags : public Symbols, public ::testing::WithParamInterface<TTagCase>
-{};
+{
+};
 
 TEST_P(SymbolsTags, toggleTheirOwnMark)
 {
@@ -294,18 +304,33 @@ TEST_P(SymbolsTags, toggleTheirOwnMark)
 }
 
 const TTagCase kTagCases[] = {
-    {"t0UpperRight", 0, qUR},      {"t1LowerRight", 1, qLR},    {"t2LowerLeft", 2, qLL},
-    {"t3UpperLeft", 3, qUL},       {"t4Normal", 4, mNormal},    {"t5Plus", 5, ePlus},
-    {"t6Minus", 6, eMinus},        {"t7O", 7, eO},              {"t8Hearsay", 8, eHearsay},
-    {"t9Carrier", 9, eCarrier},    {"t10Query", 10, eQuery},    {"t11SideBar", 11, eSideBar},
-    {"t12BarAbove", 12, eBarAbove}, {"t13Cross", 13, eCross},   {"t14X", 14, eX},
-    {"t15CrossAbove", 15, eCrossAbove}, {"t16HalfLeft", 16, eHalfLeft},
-    {"t17HalfRight", 17, eHalfRight}, {"t18V", 18, eV},         {"t19I", 19, eI},
-    {"t20Question", 20, eQuestion}, {"t21Presymptomatic", 21, ePresymptomatic},
+    {"t0UpperRight", 0, qUR},
+    {"t1LowerRight", 1, qLR},
+    {"t2LowerLeft", 2, qLL},
+    {"t3UpperLeft", 3, qUL},
+    {"t4Normal", 4, mNormal},
+    {"t5Plus", 5, ePlus},
+    {"t6Minus", 6, eMinus},
+    {"t7O", 7, eO},
+    {"t8Hearsay", 8, eHearsay},
+    {"t9Carrier", 9, eCarrier},
+    {"t10Query", 10, eQuery},
+    {"t11SideBar", 11, eSideBar},
+    {"t12BarAbove", 12, eBarAbove},
+    {"t13Cross", 13, eCross},
+    {"t14X", 14, eX},
+    {"t15CrossAbove", 15, eCrossAbove},
+    {"t16HalfLeft", 16, eHalfLeft},
+    {"t17HalfRight", 17, eHalfRight},
+    {"t18V", 18, eV},
+    {"t19I", 19, eI},
+    {"t20Question", 20, eQuestion},
+    {"t21Presymptomatic", 21, ePresymptomatic},
     {"t22Filled", 22, eFilledSymbol},
 };
-INSTANTIATE_TEST_SUITE_P(Table, SymbolsTags, ::testing::ValuesIn(kTagCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, SymbolsTags, ::testing::ValuesIn(kTagCases), [](const auto &info) {
+    return std::string(info.param.name);
+});
 
 TEST_F(Symbols, tagMinusOneEmptiesAndUnknownTagsChangeNothing)
 {
@@ -386,7 +411,8 @@ void PrintTo(const TMoveCase &c, std::ostream *os)
 }
 
 class SymbolsMove : public Symbols, public ::testing::WithParamInterface<TMoveCase>
-{};
+{
+};
 
 TEST_P(SymbolsMove, stepsTheGridAndPlacesTheSymbol)
 {
@@ -403,11 +429,16 @@ TEST_P(SymbolsMove, stepsTheGridAndPlacesTheSymbol)
 }
 
 const TMoveCase kMoveCases[] = {
-    {"left", dLeft, 3, 7, 20},   {"right", dRight, 3, 13, 20}, {"up", dUp, 5, 10, 15},
-    {"down", dDown, 5, 10, 25},  {"none", dNone, 5, 10, 20},   {"zeroCount", dRight, 0, 10, 20},
+    {"left", dLeft, 3, 7, 20},
+    {"right", dRight, 3, 13, 20},
+    {"up", dUp, 5, 10, 15},
+    {"down", dDown, 5, 10, 25},
+    {"none", dNone, 5, 10, 20},
+    {"zeroCount", dRight, 0, 10, 20},
 };
-INSTANTIATE_TEST_SUITE_P(Table, SymbolsMove, ::testing::ValuesIn(kMoveCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, SymbolsMove, ::testing::ValuesIn(kMoveCases), [](const auto &info) {
+    return std::string(info.param.name);
+});
 
 TEST_F(Symbols, moveOfZeroLeavesThePositionAlone)
 {
@@ -437,7 +468,8 @@ void PrintTo(const TEndMoveCase &c, std::ostream *os)
 }
 
 class SymbolsEndMove : public Symbols, public ::testing::WithParamInterface<TEndMoveCase>
-{};
+{
+};
 
 TEST_P(SymbolsEndMove, snapsByTenthsOfTheSeparationUnit)
 {
@@ -472,7 +504,9 @@ const TEndMoveCase kEndMoveCases[] = {
     {"soleVerticalKeepsRow", 300, {60, 90}, true, 12, 20, 3},
     {"soleHorizontalMoves", 300, {60, 10}, true, 12, 20, 0},
 };
-INSTANTIATE_TEST_SUITE_P(Table, SymbolsEndMove, ::testing::ValuesIn(kEndMoveCases),
+INSTANTIATE_TEST_SUITE_P(Table,
+                         SymbolsEndMove,
+                         ::testing::ValuesIn(kEndMoveCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Symbols, endMoveWithoutASeparationUnitLeavesTheSymbol)
