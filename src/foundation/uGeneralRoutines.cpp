@@ -418,3 +418,17 @@ bool sortClientDataSet(TClientDataSet &dataset, const QString &fieldName)
         dataset.addIndex(name, column, wasAscending ? Qt::DescendingOrder : Qt::AscendingOrder);
     return dataset.setIndexName(name);
 }
+
+QString crlfToLf(const QString &text)
+{
+    QString lf = text;
+    lf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return lf;
+}
+
+QString lfToCrlf(const QString &text)
+{
+    QString crlf = crlfToLf(text);
+    crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return crlf;
+}

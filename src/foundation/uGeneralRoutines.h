@@ -30,6 +30,10 @@ QString spaceBeforeCapitals(const QString &text);
  * the line and CR LF.
  */
 QString wrapText(const QString &text);
+/** Stored texts keep CR LF between lines; edit boxes keep LF. These convert between the two. */
+QString crlfToLf(const QString &text);
+QString lfToCrlf(const QString &text);
+
 /**
  * Appends each line of the text to `list`, without its line break (CR LF, or LF alone). A last
  * line without a line break is kept; an empty text adds nothing.

@@ -416,3 +416,11 @@ TEST_F(SortDataSet, binaryAndUnknownFieldsChangeNothing)
 }
 
 } // namespace
+
+TEST(LineBreaks, storedAndEditedFormsConvertBothWays)
+{
+    EXPECT_EQ(crlfToLf(QStringLiteral("a\r\nb\r\n")), QStringLiteral("a\nb\n"));
+    EXPECT_EQ(lfToCrlf(QStringLiteral("a\nb")), QStringLiteral("a\r\nb"));
+    // A text that already has CR LF does not get a second CR.
+    EXPECT_EQ(lfToCrlf(QStringLiteral("a\r\nb\nc")), QStringLiteral("a\r\nb\r\nc"));
+}

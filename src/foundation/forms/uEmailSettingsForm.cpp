@@ -3,6 +3,7 @@
 #include "foundation/forms/uFormPlacement.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uHelp.h"
+#include "foundation/uGeneralRoutines.h"
 #include "foundation/uPresenter.h"
 #include "ui_uEmailSettingsForm.h"
 
@@ -12,20 +13,6 @@ namespace {
 
 constexpr int kHelpContext = 1890;
 
-// The settings keep CR LF between the lines of the message; the memo keeps LF.
-QString toMemo(const QString &text)
-{
-    QString memo = text;
-    memo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return memo;
-}
-
-QString fromMemo(const QString &memo)
-{
-    QString text = memo;
-    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return text;
-}
 
 } // namespace
 
@@ -51,7 +38,7 @@ void TEmailSettingsForm::loadEdits()
     fUi->SenderEB->setText(FSenderName);
     fUi->SenderEmailEB->setText(FSenderAddr);
     fUi->SubjectEB->setText(FMsgSubject);
-    fUi->ContentEB->setPlainText(toMemo(FMsgContent));
+    fUi->ContentEB->setPlainText(crlfToLf(FMsgContent));
 }
 
 void TEmailSettingsForm::showEvent(QShowEvent *event)
@@ -70,7 +57,7 @@ void TEmailSettingsForm::accept()
     FSenderName = fUi->SenderEB->text();
     FSenderAddr = fUi->SenderEmailEB->text();
     FMsgSubject = fUi->SubjectEB->text();
-    FMsgContent = fromMemo(fUi->ContentEB->toPlainText());
+    FMsgContent = lfToCrlf(fUi->ContentEB->toPlainText());
     done(mrOk);
 }
 

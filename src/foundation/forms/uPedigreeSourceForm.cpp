@@ -2,27 +2,9 @@
 
 #include "foundation/forms/uFormPlacement.h"
 #include "foundation/uPedigreeSources.h"
+#include "foundation/uGeneralRoutines.h"
 #include "foundation/uPresenter.h"
 #include "ui_uPedigreeSourceForm.h"
-
-namespace {
-
-// The stored comment keeps CR LF between its lines; the memo keeps LF.
-QString toMemo(const QString &text)
-{
-    QString memo = text;
-    memo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return memo;
-}
-
-QString fromMemo(const QString &memo)
-{
-    QString text = memo;
-    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return text;
-}
-
-} // namespace
 
 TPedigreeSourceForm::TPedigreeSourceForm(QWidget *parent)
     : QDialog(parent)
@@ -42,12 +24,12 @@ void TPedigreeSourceForm::setSymbolName(const QString &name)
 
 void TPedigreeSourceForm::setComment(const QString &comment)
 {
-    fUi->Memo1->setPlainText(toMemo(comment));
+    fUi->Memo1->setPlainText(crlfToLf(comment));
 }
 
 QString TPedigreeSourceForm::comment() const
 {
-    return fromMemo(fUi->Memo1->toPlainText());
+    return lfToCrlf(fUi->Memo1->toPlainText());
 }
 
 void TPedigreeSourceForm::setPermissionGiven(bool given)
