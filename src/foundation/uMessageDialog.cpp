@@ -109,10 +109,16 @@ int showMessageDialog(const QString &Title,
 
 QString inputDialog(const QString &Title, const QString &Instruction, const QString &InitialText)
 {
+    return inputDialogOrCancel(Title, Instruction, InitialText).value_or(QString());
+}
+
+std::optional<QString>
+inputDialogOrCancel(const QString &Title, const QString &Instruction, const QString &InitialText)
+{
     TInputRequest request;
     request.title = Title;
     request.instruction = Instruction;
     request.initialText = InitialText;
     request.footer = versionFooter();
-    return presenter().input(request).value_or(QString());
+    return presenter().input(request);
 }

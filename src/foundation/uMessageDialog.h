@@ -46,6 +46,9 @@ TMessageRequest buildMessageRequest(const QString &Title,
 
 /** Asks for one line of text; the edited text on OK, else an empty text. */
 QString inputDialog(const QString &Title, const QString &Instruction, const QString &InitialText);
+/** As inputDialog, but tells Cancel (nothing) apart from an empty text given with OK. */
+std::optional<QString>
+inputDialogOrCancel(const QString &Title, const QString &Instruction, const QString &InitialText);
 
 /** Splits the custom buttons: every item, a last one without ";" included. */
 QStringList splitCustomButtons(QString text);
