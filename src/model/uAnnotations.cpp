@@ -1,0 +1,36 @@
+#include "model/uAnnotations.h"
+
+namespace {
+
+int gAnnotationCounter = 0;
+
+} // namespace
+
+TAnnotation::TAnnotation(QObject *form)
+    : fParent(form)
+{
+    ++gAnnotationCounter;
+    fName = QStringLiteral("\"Annotation %1\"").arg(gAnnotationCounter);
+}
+
+TAnnotation::~TAnnotation() = default;
+
+TRect TAnnotation::calculatedPosition() const
+{
+    TRect r = objectRect();
+    r.Left -= fWinLeft;
+    r.Right -= fWinLeft;
+    r.Top -= fWinTop;
+    r.Bottom -= fWinTop;
+    return r;
+}
+
+int annotationCounter()
+{
+    return gAnnotationCounter;
+}
+
+void resetAnnotationCounter()
+{
+    gAnnotationCounter = 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+class TManifestationStatuses;
+class TSymbol;
+
+/**
+ * The data-entry forms the model opens: the individual data form and the
+ * diagnosis details form. They belong to the data-entry unit, which installs
+ * the real forms; the model reaches them only through here, and tests install
+ * a fake that answers from a script.
+ */
+class IModelForms
+{
+public:
+    virtual ~IModelForms();
+
+    /**
+     * Shows the individual data form modally for `symbol`, opened at page
+     * `tabToShow`; the form writes its changes itself. Returns the modal result.
+     */
+    virtual int showIndividualDataForm(TSymbol &symbol, int tabToShow, bool readOnly) = 0;
+    /**
+     * Shows the diagnosis details form modally for the disease named, to fill in
+     * `statuses`. Returns the modal result (mrOk when the details were accepted).
+     */
+    virtual int showDiagnosisDetailsForm(const QString &manifestationName,
+                                         TManifestationStatuses &statuses) = 0;
+
+    /** Whether the family shown came from the pedigree database; the form's own flag. */
+    bool isFromDatabase() const { return fIsFromDatabase; }
+    void setIsFromDatabase(bool value) { fIsFromDatabase = value; }
+
+private:
+    bool fIsFromDatabase = false;
+};
+
+/**
+ * The process-wide forms. Until the data-entry unit installs its own, a stand-in
+ * answers Cancel to every form and keeps the from-database flag.
+ */
+IModelForms &modelForms();
+/** Installs the forms (not owned; nullptr restores the stand-in); returns the former. */
+IModelForms *setModelForms(IModelForms *forms);
+/** Test support only: the stand-in again, with its flag cleared. */
+void resetModelFormsForTests();

@@ -1,0 +1,353 @@
+#include "model/uPedigree.h"
+
+#include "admin/uUserDetails.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uMessageDialog.h"
+#include "model/uGeneticMarkerBox.h"
+#include "model/uModelForms.h"
+#include "model/uPedigreeWriter.h"
+
+#if __has_include("model/uProbands.h")
+#include "model/uProbands.h"
+#else
+// Until the proband records' unit is in the tree: the part of the record this
+// unit touches.
+class TProband
+{
+public:
+    void setStatus(eProbands value) { fStatus = value; }
+    TSymbol *symbol() const { return fSymbol; }
+
+private:
+    eProbands fStatus = noProband;
+    TSymbol *fSymbol = nullptr;
+};
+#endif
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace {
+
+// The information box is shared like the other two boxes. Its unit provides the
+// instance; until it does, the slot stays empty and the list holds two boxes.
+TDrawnBox *sharedInformationBox()
+{
+    return nullptr;
+}
+
+std::unique_ptr<TRezuzDate> dateOrEmpty(std::unique_ptr<TRezuzDate> date)
+{
+    return date ? std::move(date) : std::make_unique<TRezuzDate>();
+}
+
+} // namespace
+
+TPedigree::TPedigree()
+{
+    // In the order the family's parts are made: individuals, probands, couples
+    // without children, partnerships with their attributes, text items, boxes,
+    // annotations, selections, history, then header data and counters.
+    fSymbols.reserve(200);
+    fProbands.reserve(10);
+    fRelationships.reserve(100);
+    fStrings.reserve(1000);
+    fBoxes.reserve(5);
+    fBoxes.push_back(&Manifestations());
+    fBoxes.push_back(&geneticMarkerBox());
+    if (TDrawnBox *box = sharedInformationBox())
+        fBoxes.push_back(box);
+    fAnnotations.reserve(5);
+    fSymbolMeanings = symbolMeanings();
+    fReviewDate = std::make_unique<TRezuzDate>();
+    fReviewDate->setAllowFutureDates(true); // a review is planned ahead
+    fDateAddedToDatabase = std::make_unique<TRezuzDate>();
+    fUpdatedDate = std::make_unique<TRezuzDate>();
+    fDateCreated = std::make_unique<TRezuzDate>();
+    fDatePedigreeTaken = std::make_unique<TRezuzDate>();
+}
+
+TPedigree::~TPedigree()
+{
+    // The selection lists only point into the owned lists; empty them while
+    // their members still exist.
+    fSelectedObjects.Clear();
+    fSavedSelections.Clear();
+}
+
+void TPedigree::FreeObjects()
+{
+    // The selection lists mark their members as not selected when emptied, so
+    // they go before the objects they point to are freed.
+    fSelectedObjects.Clear();
+    fSavedSelections.Clear();
+    fSelectedMarkerSym = nullptr;
+
+    fSymbols.clear();
+    fProbands.clear();
+    fRelationships.clear();
+    fFamAttributes.clear();
+    fStrings.clear();
+    fDetailsOfSources.Clear();
+    fAnnotations.clear();
+    resetAnnotationCounter();
+    fUpdateList.clear();
+    noIssueRelationshipList.clear();
+    // The key and the marker box are shared by every pedigree of the process.
+    Manifestations().clearAll();
+    geneticMarkerBox().clearAll();
+
+    fSelectionCounter = 0;
+    fPositionsSetOnInput = false;
+    fLineSelected = false;
+    fRelationshipSelected = -1;
+    fnSingleParent = 0;
+    fSymbolMeanings = symbolMeanings();
+    fFromDatabase = false;
+    fDBPedigreeID = -1;
+    newIndList.clear();
+    numNewInds = 0;
+    fDBUpdated = false;
+    fName.clear();
+    fIsReadOnly = false;
+    fTempReadOnly = false;
+    fPartialPedigree = false;
+    fWasUpdated = false;
+    fHorzSep = ViewAttributes ? ViewAttributes->HorizontalSeparation() : 0;
+    fVertSep = ViewAttributes ? ViewAttributes->VerticalSeparation() : 0;
+    fGenerationDeviationPairs.clear();
+    fNumAddedIndividuals = 0;
+}
+
+void TPedigree::ClearDBIDs(bool clearPrbnds)
+{
+    setDBPedigreeID(-1);
+    for (const auto &symbol : fSymbols)
+        symbol->clearDBIDs();
+    if (clearPrbnds) {
+        // The records go without writing anything: the family is about to be
+        // stored as new.
+        for (const auto &record : fProbands) {
+            record->setStatus(noProband);
+            if (record->symbol())
+                record->symbol()->setProbandStatus(noProband);
+        }
+        fProbands.clear();
+    }
+    Manifestations().clearDBIDs();
+    for (const auto &relationship : fRelationships)
+        relationship->setPedigreeDBID(-1);
+    for (int i = 0; i < fFamAttributes.number(); ++i)
+        fFamAttributes.getAttributes(i)->setRelDBID(-1);
+}
+
+void TPedigree::PrepareForCopy()
+{
+    for (const auto &symbol : fSymbols) {
+        symbol->RiskInfoRec().setID(-2); // inserted by the copy
+        TIndMarkers &markers = symbol->Markers();
+        for (int i = 0; i < markers.numMarkers(); ++i)
+            markers.getMarker(i)->setIsInDB(false);
+    }
+}
+
+TSymbol *TPedigree::addSymbol(std::unique_ptr<TSymbol> newSym)
+{
+    if (!newSym)
+        newSym = std::make_unique<TSymbol>();
+    newSym->setPtNo(QString::number(int(fSymbols.size())));
+    fSymbols.push_back(std::move(newSym));
+    return fSymbols.back().get();
+}
+
+TRelationship *TPedigree::addRelationship(std::unique_ptr<TRelationship> relationship)
+{
+    if (!relationship || (!relationship->Mum() && !relationship->Dad()))
+        return nullptr;
+
+    // Two tests, one after the other: a man given as Mum moves over, then a
+    // woman given as Dad moves over. Partners of the same or unknown sex keep
+    // the order these two tests leave them in.
+    auto swapPartners = [&relationship] {
+        TSymbol *mum = relationship->Mum();
+        relationship->setMum(relationship->Dad());
+        relationship->setDad(mum);
+    };
+    if (relationship->Mum() && relationship->Mum()->sex() == male)
+        swapPartners();
+    if (relationship->Dad() && relationship->Dad()->sex() == female)
+        swapPartners();
+
+    TSymbol *mum = relationship->Mum();
+    TSymbol *dad = relationship->Dad();
+    const bool known =
+        std::any_of(fRelationships.begin(), fRelationships.end(), [&](const auto &r) {
+            return (r->Mum() == mum && r->Dad() == dad) || (r->Mum() == dad && r->Dad() == mum);
+        });
+    if (known)
+        return nullptr;
+
+    if (relationship->PedigreeDBID() == -1) {
+        pedigreeWriter().saveRelationship(setRelInfo{}, *relationship, *this, nullptr);
+        fFamAttributes.add(mum,
+                           dad,
+                           relationship->Consanguineous(),
+                           relationship->Noissue(),
+                           relationship->isInformal(),
+                           relationship->partnershipType(),
+                           relationship->name(),
+                           relationship->Comments(),
+                           relationship->NoIssueReason(),
+                           0,
+                           0,
+                           relationship->lineType(),
+                           -1,
+                           -1,
+                           0,
+                           false);
+    } else {
+        pedigreeWriter().saveRelationship(setRelInfo{riRelType}, *relationship, *this, nullptr);
+    }
+    fRelationships.push_back(std::move(relationship));
+    return fRelationships.back().get();
+}
+
+TAnnotation *TPedigree::addAnnotation(std::unique_ptr<TAnnotation> annotation)
+{
+    if (!annotation)
+        return nullptr;
+    fAnnotations.push_back(std::move(annotation));
+    return fAnnotations.back().get();
+}
+
+void TPedigree::addManifestation(int DBID, const QString &name, bool getAge)
+{
+    TManifestations &key = Manifestations();
+    int position = -1;
+    if (DBID == -2) {
+        QString diseaseName = name;
+        position = key.findByName(diseaseName, -1, 0, true, -1, QString());
+    } else if (DBID != -1) {
+        position = key.findByDBID(DBID, name, -1, 0, true);
+    }
+    const TManifestation *disease = key.getManifestation(position);
+    const QString shownName = disease ? disease->description() : name;
+    const int diseaseTableID = disease ? disease->DBID() : -1;
+
+    auto indexOf = [this](const TSymbol *symbol) {
+        for (std::size_t i = 0; i < fSymbols.size(); ++i)
+            if (fSymbols[i].get() == symbol)
+                return int(i);
+        return -1;
+    };
+
+    for (int s = 0; s < fSelectedObjects.Count(); ++s) {
+        auto *symbol = dynamic_cast<TSymbol *>(fSelectedObjects.getItem(s));
+        if (!symbol)
+            continue;
+        try {
+            if (DBID == -1) {
+                for (int i = 0; i < symbol->numManifestations(); ++i)
+                    pedigreeWriter().deleteIndManifestation(*this, i, *symbol);
+                symbol->clearManifestations();
+                TSymbolSets marks = symbol->SymbolSet();
+                marks.exclude(stAffected);
+                symbol->setSymbolSet(marks);
+                pedigreeWriter().saveIndividual(
+                    setSymInfo{siSymSet}, *symbol, indexOf(symbol), *this, nullptr);
+                continue;
+            }
+            TManifestationStatuses statuses;
+            // Cancel in the details form means the user did not want the
+            // diagnosis for this individual: nothing is added or written.
+            if (getAge && modelForms().showDiagnosisDetailsForm(shownName, statuses) != mrOk)
+                continue;
+            int index = -1;
+            bool changed = false;
+            symbol->addManifestation(position, statuses, index, changed, -1, diseaseTableID);
+            pedigreeWriter().saveIndividualManifestation(*this, *symbol, index, nullptr);
+        } catch (const std::exception &) {
+            // One individual's failure leaves the others to be done.
+        } catch (...) {
+        }
+    }
+}
+
+void TPedigree::addNumToSymbol(int num)
+{
+    TSymbol *symbol = firstSelectedSymbol();
+    if (!symbol)
+        return;
+    symbol->setNumIndsRepresented(num == 0 ? 1 : num);
+    pedigreeWriter().saveIndDetail(setSymInfo{siNumInd}, *symbol, *this);
+}
+
+void TPedigree::setPedigreeNumber(const QString &value)
+{
+    fPedigreeNum = value;
+    if (ViewAttributes)
+        ViewAttributes->setCurrentPedigree(value);
+}
+
+void TPedigree::setReviewDate(std::unique_ptr<TRezuzDate> date)
+{
+    fReviewDate = dateOrEmpty(std::move(date));
+}
+
+void TPedigree::setUpdatedDate(std::unique_ptr<TRezuzDate> date)
+{
+    fUpdatedDate = dateOrEmpty(std::move(date));
+}
+
+void TPedigree::setDateCreated(std::unique_ptr<TRezuzDate> date)
+{
+    fDateCreated = dateOrEmpty(std::move(date));
+}
+
+void TPedigree::setDateAddedToDatabase(std::unique_ptr<TRezuzDate> date)
+{
+    fDateAddedToDatabase = dateOrEmpty(std::move(date));
+}
+
+void TPedigree::setDatePedigreeTaken(std::unique_ptr<TRezuzDate> date)
+{
+    fDatePedigreeTaken = dateOrEmpty(std::move(date));
+}
+
+void TPedigree::setFromDatabase(bool value)
+{
+    fFromDatabase = value;
+    modelForms().setIsFromDatabase(value);
+}
+
+void TPedigree::setDBPedigreeID(int value)
+{
+    fDBPedigreeID = value;
+    if (ViewAttributes)
+        ViewAttributes->setCurrentDBPedigreeID(value);
+}
+
+bool TPedigree::IsReadOnlyPedigree() const
+{
+    return fPlasticPedigree || fIsReadOnly || fTempReadOnly || fPartialPedigree
+           || UserDetails().UserCanReadOnly();
+}
+
+bool TPedigree::CannotAddRelatives() const
+{
+    if (fPartialPedigree)
+        showMessageDialog(QStringLiteral("Adding symbols to pedigree"),
+                          QStringLiteral("Symbols cannot be added to a partial pedigree"),
+                          QStringLiteral("Things get really messy otherwise"),
+                          cbOK,
+                          0,
+                          tiWarning);
+    return fPartialPedigree;
+}
+
+TRomanGenerations *TPedigree::generationPos(int idx) const
+{
+    return idx >= 0 && idx < int(fGenerationPos.size()) ? fGenerationPos[std::size_t(idx)].get()
+                                                        : nullptr;
+}

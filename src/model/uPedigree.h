@@ -1,0 +1,438 @@
+#pragma once
+
+#include "foundation/uBaseClasses.h"
+#include "foundation/uEnumerations.h"
+#include "foundation/uKinship.h"
+#include "foundation/uPedigreeSources.h"
+#include "foundation/uRezuzDate.h"
+#include "model/uAnnotations.h"
+#include "model/uDrawingStrings.h"
+#include "model/uManifestations.h"
+#include "model/uNoIssueRelationships.h"
+#include "model/uPersistent.h"
+#include "model/uRelationships.h"
+#include "model/uSymbols.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class TCanvas;
+class TDrawnBox;
+class TPedigreeBox;
+class TProband;
+
+/**
+ * One individual drawn above or below its generation's row, by `Deviation` grid
+ * rows. The pairs are made when a lone individual is dragged up or down and are
+ * stored with the family comment.
+ */
+class TGenerationDeviationPair
+{
+public:
+    TGenerationDeviationPair() = default;
+    TGenerationDeviationPair(int symID, int deviation)
+        : fSymID(symID)
+        , FDeviation(deviation)
+    {}
+
+    int SymID() const { return fSymID; }
+    void setSymID(int value) { fSymID = value; }
+    int Deviation() const { return FDeviation; }
+    void setDeviation(int value) { FDeviation = value; }
+
+private:
+    int fSymID = -1;
+    int FDeviation = 0;
+};
+
+/** One Roman generation numeral and the grid row of its generation. */
+class TRomanGenerations : public TScreenObject
+{
+public:
+    QString RomanNum() const { return fRomanNum; }
+    void setRomanNum(const QString &value) { fRomanNum = value; }
+    int RomanGen() const { return fRomanGen; }
+    void setRomanGen(int value) { fRomanGen = value; }
+
+private:
+    QString fRomanNum;
+    int fRomanGen = 0;
+};
+
+/** The in-place edit of a text item under way. */
+struct TStringEditDetail
+{
+    QString value;        // the text being edited; the window writes the edited text here
+    QString currentValue; // the text as it was drawn
+    int ind = -1;         // the individual's index
+    TPoint position;      // the text item's top-left corner in drawing pixels
+    eItemIDs itemID{};    // which field of the individual the text shows
+};
+
+/**
+ * One family as held in memory: its individuals, partnerships and their
+ * attributes, proband records, annotations, the text items beside the symbols,
+ * the shared boxes drawn with it, the header data, the update history, the
+ * family's symbol meanings and the state of the selection.
+ *
+ * Individuals are addressed by their index in the symbol list and are never
+ * taken out of it while the family is open: deleting and hiding only mark them,
+ * so every index and every parent link stays valid.
+ *
+ * Every change made through the editing operations is written through the
+ * process-wide pedigree writer at once.
+ */
+class TPedigree : public TPersistent, public IKinshipFamily
+{
+public:
+    TPedigree();
+    ~TPedigree() override;
+
+    // ---- lifecycle and adding ----
+    /**
+     * Empties the pedigree for the next family, keeping the object. The shared
+     * disease key and marker box are cleared too, for every pedigree. The family
+     * number, comment, group, header texts and dates, deletion number, reports
+     * and the plastic and batch flags keep their values: the loader sets them.
+     */
+    void FreeObjects();
+    /** Makes the family look never stored, before it is saved as a new family. */
+    void ClearDBIDs(bool clearPrbnds);
+    /** Before a copy to another database: risk records and markers count as not stored. */
+    void PrepareForCopy();
+    /**
+     * Appends the symbol (a new blank one when null) and sets its PtNo to its
+     * index. Nothing is written.
+     */
+    TSymbol *addSymbol(std::unique_ptr<TSymbol> newSym = nullptr);
+    /**
+     * Takes a partnership into the family, a woman as Mum and a man as Dad. One
+     * without partners, or of a couple that already has one (in either order), is
+     * refused and freed: the result is then nullptr and nothing is written. A new
+     * partnership is written as new and gains an attributes entry; a stored one
+     * is written with its type.
+     */
+    TRelationship *addRelationship(std::unique_ptr<TRelationship> relationship);
+    TAnnotation *addAnnotation(std::unique_ptr<TAnnotation> annotation);
+    /**
+     * Gives every selected individual a diagnosis of a disease, or clears their
+     * diagnoses (DBID -1). DBID -2 names the disease by `name`; any other DBID by
+     * its database id. With getAge the diagnosis details form asks for the ages
+     * first; Cancel there adds nothing for that individual. A failure for one
+     * individual does not stop the others.
+     */
+    void addManifestation(int DBID, const QString &name, bool getAge);
+    /** The first selected individual represents num individuals (0 is taken as 1). */
+    void addNumToSymbol(int num);
+
+    // ---- properties ----
+    QString PedigreeNumber() const { return fPedigreeNum; }
+    /** Also becomes the settings' current pedigree. */
+    void setPedigreeNumber(const QString &value);
+    QString ExtPedigreeNumber() const { return fExtPedigreeNumber; }
+    void setExtPedigreeNumber(const QString &value) { fExtPedigreeNumber = value; }
+    TDBs OtherDBType() const { return fOtherDBType; }
+    void setOtherDBType(TDBs value) { fOtherDBType = value; }
+    QString Comment() const { return fComment; }
+    void setComment(const QString &value) { fComment = value; }
+    int Group() const { return fGroup; }
+    void setGroup(int value) { fGroup = value; }
+    QString name() const { return fName; }
+    void setName(const QString &value) { fName = value; }
+    QString CreatedBy() const { return fCreatedBy; }
+    void setCreatedBy(const QString &value) { fCreatedBy = value; }
+    QString CreatorUserCode() const { return fCreatorUserCode; }
+    void setCreatorUserCode(const QString &value) { fCreatorUserCode = value; }
+    QString ReviewBy() const { return fReviewBy; }
+    void setReviewBy(const QString &value) { fReviewBy = value; }
+    QString ReviewReason() const { return fReviewReason; }
+    void setReviewReason(const QString &value) { fReviewReason = value; }
+    QString UpdatedBy() const { return fUpdatedBy; }
+    void setUpdatedBy(const QString &value) { fUpdatedBy = value; }
+
+    // The date setters take the object over; null leaves an empty date.
+    TRezuzDate &ReviewDate() const { return *fReviewDate; }
+    void setReviewDate(std::unique_ptr<TRezuzDate> date);
+    TRezuzDate &UpdatedDate() const { return *fUpdatedDate; }
+    void setUpdatedDate(std::unique_ptr<TRezuzDate> date);
+    TRezuzDate &DateCreated() const { return *fDateCreated; }
+    void setDateCreated(std::unique_ptr<TRezuzDate> date);
+    TRezuzDate &DateAddedToDatabase() const { return *fDateAddedToDatabase; }
+    void setDateAddedToDatabase(std::unique_ptr<TRezuzDate> date);
+    TRezuzDate &DatePedigreeTaken() const { return *fDatePedigreeTaken; }
+    void setDatePedigreeTaken(std::unique_ptr<TRezuzDate> date);
+
+    bool fromDatabase() const { return fFromDatabase; }
+    /** Also tells the individual data form where the family came from. */
+    void setFromDatabase(bool value);
+    int DBPedigreeID() const { return fDBPedigreeID; }
+    /** Also becomes the settings' current database pedigree id. */
+    void setDBPedigreeID(int value);
+    bool DBUpdated() const { return fDBUpdated; }
+    void setDBUpdated(bool value) { fDBUpdated = value; }
+    bool PositionsSetOnInput() const { return fPositionsSetOnInput; }
+    void setPositionsSetOnInput(bool value) { fPositionsSetOnInput = value; }
+    bool firstTimeDisplayed() const { return fFirstTimeDisplayed; }
+    void setFirstTimeDisplayed(bool value) { fFirstTimeDisplayed = value; }
+    TFamAttributesList &famAttributes() { return fFamAttributes; }
+    const TFamAttributesList &famAttributes() const { return fFamAttributes; }
+    bool lineSelected() const { return fLineSelected; }
+    void setLineSelected(bool value) { fLineSelected = value; }
+    QStringList &Reports() { return fReports; }
+    const QStringList &Reports() const { return fReports; }
+    bool IsPartOfBatch() const { return fIsPartOfBatch; }
+    void setIsPartOfBatch(bool value) { fIsPartOfBatch = value; }
+    int HorzSep() const { return fHorzSep; }
+    void setHorzSep(int value) { fHorzSep = value; }
+    int VertSep() const { return fVertSep; }
+    void setVertSep(int value) { fVertSep = value; }
+
+    // Read-only states. Any of them, or a user who may only read, makes the
+    // family read only; the field behind IsTruelyReadOnly is the one the loader sets.
+    bool IsTruelyReadOnly() const { return fIsReadOnly; }
+    bool IsReadOnlyPedigree() const;
+    /** Sets only the opened-read-only flag. */
+    void setIsReadOnlyPedigree(bool value) { fIsReadOnly = value; }
+    bool IsTemporarilyReadOnly() const { return fTempReadOnly; }
+    void setIsTemporarilyReadOnly(bool value) { fTempReadOnly = value; }
+    bool IsPartialPedigree() const { return fPartialPedigree; }
+    void setIsPartialPedigree(bool value) { fPartialPedigree = value; }
+    bool IsPlasticPedigree() const { return fPlasticPedigree; }
+    void setIsPlasticPedigree(bool value) { fPlasticPedigree = value; }
+    /**
+     * Relatives cannot be added to a partial family: then the user is told so and
+     * the answer is true.
+     */
+    bool CannotAddRelatives() const;
+
+    int or_PedigreeSize() const { return for_PedigreeSize; }
+    void setOr_PedigreeSize(int value) { for_PedigreeSize = value; }
+    int or_currentSymbol() const { return for_currentSymbol; }
+    void setOr_currentSymbol(int value) { for_currentSymbol = value; }
+    int or_DeletedIndex() const { return for_DeletedIndex; }
+    void setOr_DeletedIndex(int value) { for_DeletedIndex = value; }
+    TSymbolMeanings &symbolMeaningsArray() { return fSymbolMeanings; }
+    const TSymbolMeanings &symbolMeaningsArray() const { return fSymbolMeanings; }
+    int nextDeletionNum() const { return fNextDeletionNum; }
+    void setNextDeletionNum(int value) { fNextDeletionNum = value; }
+    QStringList &CurrentMarkers() { return fCurrentMarkers; }
+    const QStringList &CurrentMarkers() const { return fCurrentMarkers; }
+    int Int1() const { return fInt1; }
+    void setInt1(int value) { fInt1 = value; }
+    int Int2() const { return fInt2; }
+    void setInt2(int value) { fInt2 = value; }
+    QString Text1() const { return fText1; }
+    void setText1(const QString &value) { fText1 = value; }
+    QString Text2() const { return fText2; }
+    void setText2(const QString &value) { fText2 = value; }
+    int familyConsanguinity() const { return fFamilialConsanguinity; }
+    void setFamilyConsanguinity(int value) { fFamilialConsanguinity = value; }
+    bool WasUpdated() const { return fWasUpdated; }
+    void setWasUpdated(bool value) { fWasUpdated = value; }
+    bool StoreMarkersAfterDisplay() const { return fStoreMarkersAfterDisplay; }
+    void setStoreMarkersAfterDisplay(bool value) { fStoreMarkersAfterDisplay = value; }
+    std::vector<std::unique_ptr<TGenerationDeviationPair>> &GenerationDeviationPairs()
+    {
+        return fGenerationDeviationPairs;
+    }
+    int NumAddedIndividuals() const { return fNumAddedIndividuals; }
+    void setNumAddedIndividuals(int value) { fNumAddedIndividuals = value; }
+    TSymbol *SelectedMarkerSym() const { return fSelectedMarkerSym; }
+    int selectedMarker() const { return fSelectedMarker; }
+    int selectedAllele() const { return fSelectedAllele; }
+    TStringEditDetail *StringEditDetail() const { return fStringEditDetail.get(); }
+    TPedigreeSourceDetails &DetailsOfSources() { return fDetailsOfSources; }
+    const TPedigreeSourceDetails &DetailsOfSources() const { return fDetailsOfSources; }
+    /** The generation numeral at idx; nullptr outside the list. */
+    TRomanGenerations *generationPos(int idx) const;
+
+    // Plain fields of the family.
+    TNoIssueRelationshipList noIssueRelationshipList; // couples without children
+    std::vector<int> newIndList;                      // individuals added by the user, for layout
+    int numNewInds = 0;                               // entries used in newIndList
+    TCanvas *boxCanvas = nullptr; // the window's drawing canvas (not owned), for measuring
+
+    // ---- lookups, walks, meanings, update list (uPedigreeLookups.cpp) ----
+
+    // ---- selection (uPedigreeSelection.cpp) ----
+    /** Empties the selection; every member becomes notSelected. */
+    void clearSelections();
+    /**
+     * Selects a visible symbol as the primary one, first clearing the selection
+     * unless `add`; the others become secondary. The primary rule runs in any case.
+     */
+    void selectSymbol(int selectedSym, bool add);
+    /**
+     * Keeps the primary symbol at the head of the selection, so the first selected
+     * individual of an editing operation is the one picked last. One selected
+     * symbol is always primary; several without a primary all become primary.
+     */
+    void putPrimaryFirst();
+    int numSelectedObjects() const { return fSelectedObjects.Count(); }
+    /** The selected object at idx; nullptr outside the selection. */
+    TScreenObject *getSelection(int idx) const;
+    /** The number of selected symbols. */
+    int numSymbolsSelected() const;
+    /** The first selected primary symbol, moving the cursor to it; nullptr when none. */
+    TSymbol *firstSelectedSymbol();
+    /** The next selected symbol (any state) after the cursor; nullptr when none is left. */
+    TSymbol *nextSelectedSymbol();
+    /** The index of firstSelectedSymbol; -1 when none. */
+    int selectedSymbol();
+    /** Makes the symbol at idx the only, primary member (its visibility is not tested). */
+    void setSelectedSymbol(int idx);
+    /** Whether the disease key is selected. */
+    bool manifestationsSelected() const;
+
+    // ---- probands (uPedigreeProbands.cpp) ----
+    /**
+     * The proband record of ind (matched by its index); when it has none, a new one
+     * with ind's proband status and arrow side is appended. An existing record is
+     * returned unchanged, so an individual never has two. nullptr for no individual.
+     */
+    TProband *addProband(TSymbol *ind);
+    /** The record of the individual at index ID; nullptr when none. */
+    TProband *indIsProband(int ID) const;
+    /** The individual of the record at idx; nullptr outside the list. */
+    TSymbol *probands(int idx) const;
+    int numProbands() const;
+    /**
+     * Every record's individual becomes noProband, and is written so when SaveInd;
+     * then the list is emptied (also when a write fails, which is then rethrown).
+     */
+    void clearProbands(bool SaveInd);
+    /**
+     * Toggles each selected individual, in selection order: one without a status
+     * takes probandState and gains a record, any other becomes noProband and loses
+     * it. Each is written; a failure stops the loop.
+     */
+    void setProbands(eProbands probandState);
+    /** Drops ind's first record and, while ind has a proband status, adds it afresh at the end. */
+    void checkProbandStatus(TSymbol *ind);
+
+    // ---- checks (uPedigreeChecks.cpp) ----
+    /**
+     * Checks the parent links. An individual that is its own mother or father loses that link
+     * (in memory only). A male mother or a female father is reported (to the batch log when
+     * the family is part of a batch), and so is a parent who is also its parent's child.
+     */
+    void checkParentsAndSelf();
+    /**
+     * Gives every partnership the kinship of its partners, marks the consanguineous ones and
+     * their attributes entries, and sets and writes the family's consanguinity mark. Parent
+     * links in a circle are reported and counted as no kinship.
+     */
+    void detectConsanguinity();
+    /** "Yes", "No" or "Not known", from the family's mark and the partnerships' flags. */
+    QString anyConsanguinity() const;
+    /**
+     * The kinship of exactly two selected individuals, with their general ids; otherwise 0
+     * and two empty texts.
+     */
+    double CalcKinship(QString &s1, QString &s2);
+    /** Hides the disease at key position ID when no individual has it any more. */
+    void checkManifestation(int ID);
+    /** The family's distinct ethnicities, joined by ", "; "Not known" when there are none. */
+    QString listEthnicities() const;
+    /** Hands the drawing's origin and size to the debug dump writer. */
+    void
+    DocumentPedigreeForDebug(int pedXOrigin, int pedYOrigin, int pedigreeWidth, int pedigreeHeight);
+
+    // The family as the kinship routines read it: list indexes, -1 for none.
+    int individualCount() const override;
+    int motherOf(int index) const override;
+    int fatherOf(int index) const override;
+    int twinOf(int index) const override;
+    bool isIdenticalTwin(int index) const override;
+    bool isDeleted(int index) const override;
+    bool isVisible(int index) const override;
+    int partnershipCount() const override;
+    int partnershipMother(int partnership) const override;
+    int partnershipFather(int partnership) const override;
+    bool partnershipConsanguineous(int partnership) const override;
+
+private:
+    // Sets the family's mark from the last partnership's flag (or any partnership's) and
+    // writes it with the pedigree.
+    void markFamilyConsanguinity(bool lastConsanguineous);
+    const TSymbol *checkedSymbol(int index) const;
+
+public:
+    // ---- saving hooks and exports (uPedigreeSaving.cpp) ----
+
+    // ---- texts (uPedigreeTexts.cpp) ----
+
+    // ---- test results and analysed diagnoses (uPedigreeResults.cpp) ----
+
+    // ---- information box (uPedigreeBox.cpp) ----
+
+private:
+    std::vector<std::unique_ptr<TSymbol>> fSymbols;
+    std::vector<std::unique_ptr<TProband>> fProbands;
+    std::vector<std::unique_ptr<TRelationship>> fRelationships;
+    TFamAttributesList fFamAttributes;
+    std::vector<std::unique_ptr<TDrawingString>> fStrings;
+    std::vector<TDrawnBox *> fBoxes; // shared boxes, not owned
+    std::vector<std::unique_ptr<TAnnotation>> fAnnotations;
+    TSelectedList fSelectedObjects;
+    TSelectedList fSavedSelections;
+    std::vector<std::unique_ptr<TDateListItem>> fUpdateList;
+    bool fFromDatabase = false;
+    bool fLineSelected = false;
+    int fRelationshipSelected = -1;
+    int fDBPedigreeID = -1;
+    int fGroup = 0;
+    TDBs fOtherDBType = PedigreeDB;
+    QString fPedigreeNum;
+    QString fExtPedigreeNumber;
+    QString fComment;
+    QString fName;
+    QString fCreatedBy;
+    QString fCreatorUserCode;
+    QString fReviewBy;
+    QString fReviewReason;
+    QString fUpdatedBy;
+    std::unique_ptr<TRezuzDate> fReviewDate;
+    std::unique_ptr<TRezuzDate> fDateAddedToDatabase;
+    std::unique_ptr<TRezuzDate> fUpdatedDate;
+    std::unique_ptr<TRezuzDate> fDateCreated;
+    std::unique_ptr<TRezuzDate> fDatePedigreeTaken;
+    bool fDBUpdated = false;
+    bool fPositionsSetOnInput = false;
+    bool fFirstTimeDisplayed = false;
+    TSymbolMeanings fSymbolMeanings;
+    int fSelectionCounter = 0;
+    int fnSingleParent = 0;
+    int fNextDeletionNum = 0;
+    QStringList fReports;
+    bool fIsPartOfBatch = false;
+    bool fPlasticPedigree = false;
+    bool fIsReadOnly = false;
+    bool fTempReadOnly = false;
+    bool fPartialPedigree = false;
+    int fHorzSep = 0;
+    int fVertSep = 0;
+    int fInt1 = 0;
+    int fInt2 = 0;
+    QString fText1;
+    QString fText2;
+    QStringList fCurrentMarkers;
+    int currentSymbolIndex = 0;
+    int for_currentSymbol = -1;
+    int for_DeletedIndex = -1;
+    int for_PedigreeSize = -1;
+    std::vector<std::unique_ptr<TRomanGenerations>> fGenerationPos;
+    int fSelectedMarker = 0;
+    int fSelectedAllele = 0;
+    TSymbol *fSelectedMarkerSym = nullptr; // not owned
+    std::unique_ptr<TStringEditDetail> fStringEditDetail;
+    int fFamilialConsanguinity = -1;
+    TPedigreeSourceDetails fDetailsOfSources;
+    bool fWasUpdated = false;
+    bool fStoreMarkersAfterDisplay = false;
+    std::vector<std::unique_ptr<TGenerationDeviationPair>> fGenerationDeviationPairs;
+    int fNumAddedIndividuals = 0;
+};

@@ -1,0 +1,322 @@
+#pragma once
+
+#include "foundation/uBaseClasses.h"
+#include "foundation/uEnumerations.h"
+#include "foundation/uGraphics.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class TSymbol;
+
+/**
+ * Twins, triplets and more of one partnership, hanging from one apex on the
+ * sibship line. The members are the pedigree's symbols (not owned); a symbol is
+ * a member at most once. The ID is the members' PregnancyNum.
+ */
+class TMultiplePregnancy
+{
+public:
+    /** A pregnancy of one member, named by the child's PregnancyNum. */
+    explicit TMultiplePregnancy(TSymbol *child);
+
+    /** Appends the symbol unless it is already a member. */
+    void addChild(TSymbol *sym);
+    /** Removes the symbol, keeping the order of the others. */
+    void removeChild(TSymbol *sym);
+    bool isMember(const TSymbol *sym) const;
+    /** The member at idx; nullptr outside the list. */
+    TSymbol *getMember(int idx) const;
+
+    int size() const { return int(fMembers.size()); }
+    /** The members' pX summed and divided (truncating) by their count; 0 when empty. */
+    int midPoint() const;
+    /** The smallest top of the members' rectangles; 9999999 without members. */
+    int yMin() const;
+    int ID() const { return fID; }
+    void setID(int value) { fID = value; }
+    TColor LineColour() const { return fLineColour; }
+    void setLineColour(TColor value) { fLineColour = value; }
+
+private:
+    std::vector<TSymbol *> fMembers;
+    int fID = -1;
+    TColor fLineColour = 0;
+};
+
+/**
+ * One partnership: mother and father (either may be missing, neither owned) and
+ * their children. Children of a multiple pregnancy are kept in that pregnancy,
+ * all other children in the list of single children. The drawn lines are laid
+ * out by the drawing code; this class keeps the data they are made from.
+ */
+class TRelationship : public TScreenObject
+{
+public:
+    TRelationship();
+    ~TRelationship() override;
+
+    // ---- Partners and children ----
+    TSymbol *Mum() const { return fMum; }
+    void setMum(TSymbol *value) { fMum = value; }
+    TSymbol *Dad() const { return fDad; }
+    void setDad(TSymbol *value) { fDad = value; }
+    /**
+     * A child with PregnancyNum -1 joins the single children; any other joins
+     * every multiple pregnancy of that number, or a new one in the partnership's
+     * line colour when there is none.
+     */
+    void addChild(TSymbol *child);
+    /**
+     * The single children first, then the members of each multiple pregnancy in
+     * turn; nullptr when idx < 0 or idx >= numChildren.
+     */
+    TSymbol *getChild(int idx) const;
+    /** Whether the symbol is one of the single children; pregnancies are not searched. */
+    bool isChild(const TSymbol *child) const;
+    /** Single children plus the members of every multiple pregnancy. */
+    int numChildren() const;
+    int numSingleChildren() const { return int(fChildren.size()); }
+    int numMultiplePregnancies() const { return int(fMultiplePregnancies.size()); }
+    /** The multiple pregnancy at idx; nullptr outside the list. */
+    TMultiplePregnancy *getMultiplePregnancy(int idx) const;
+
+    // ---- Flags and texts ----
+    eRelLinePos lineType() const { return fLineType; }
+    void setLineType(eRelLinePos value) { fLineType = value; }
+    TColor LineColour() const { return fLineColour; }
+    void setLineColour(TColor value) { fLineColour = value; }
+    ePartnershipTypes partnershipType() const { return fPartnershipType; }
+    void setPartnershipType(ePartnershipTypes value) { fPartnershipType = value; }
+    int PRSChildID() const { return fPRSChildID; }
+    void setPRSChildID(int value) { fPRSChildID = value; }
+    bool Consanguineous() const { return fConsanguineous; }
+    void setConsanguineous(bool value) { fConsanguineous = value; }
+    /**
+     * A kinship coefficient other than 0 makes the couple consanguineous; the
+     * answer is also stored as the consanguineous flag.
+     */
+    bool isConsanguineous();
+    /**
+     * No children by choice or infertility. A couple with children (single or in
+     * a multiple pregnancy) can never be marked so: reading then clears the flag
+     * and answers false, and writing stores false.
+     */
+    bool Noissue();
+    void setNoissue(bool value);
+    bool isInformal() const { return fInformal; }
+    void setIsInformal(bool value) { fInformal = value; }
+    bool isPossibleRelationship() const { return fPossibleRelationship; }
+    void setIsPossibleRelationship(bool value) { fPossibleRelationship = value; }
+    QString name() const { return fName; }
+    void setName(const QString &value) { fName = value; }
+    double kinshipCoefficient() const { return fKinshipCoefficient; }
+    void setKinshipCoefficient(double value) { fKinshipCoefficient = value; }
+    QString Comments() const { return fComments; }
+    void setComments(const QString &value) { fComments = value; }
+    QString NoIssueReason() const { return fNoIssueReason; }
+    void setNoIssueReason(const QString &value) { fNoIssueReason = value; }
+    bool checkForLineCrossing() const { return fCheckForLineCrossing; }
+    void setCheckForLineCrossing(bool value) { fCheckForLineCrossing = value; }
+
+    // ---- Layout state ----
+    int relationshipNum() const { return fRelationshipNum; }
+    void setRelationshipNum(int value) { fRelationshipNum = value; }
+    /** Whether the lines are laid out. */
+    bool setLines() const { return fLinesSet; }
+    void setSetLines(bool value) { fLinesSet = value; }
+    TPoint leftPartner() const { return fLeftPartner; }
+    void setLeftPartner(const TPoint &value) { fLeftPartner = value; }
+    TPoint rightPartner() const { return fRightPartner; }
+    void setRightPartner(const TPoint &value) { fRightPartner = value; }
+    TPoint topPoint() const { return fTopPoint; }
+    void setTopPoint(const TPoint &value) { fTopPoint = value; }
+    TPoint lowPoint() const { return fLowPoint; }
+    void setLowPoint(const TPoint &value) { fLowPoint = value; }
+    TPoint sibLeft() const { return fSibLeft; }
+    TPoint sibRight() const { return fSibRight; }
+    /** Sideways offset of the descent line, in thousandths of half the partner line. */
+    int descentMove() const { return fDescentMove; }
+    void setDescentMove(int value) { fDescentMove = value; }
+    /** Upward offset of the sibship line, in line widths. */
+    int sibLineMove() const { return fSibLineMove; }
+    void setSibLineMove(int value) { fSibLineMove = value; }
+
+private:
+    eRelLinePos fLineType = rlDefault;
+    TColor fLineColour = 0;
+    ePartnershipTypes fPartnershipType = ptNormal;
+    int fPRSChildID = -1;
+    bool fConsanguineous = false;
+    bool fNoissue = false;
+    bool fInformal = false;
+    bool fPossibleRelationship = false;
+    QString fName;
+    double fKinshipCoefficient = 0;
+    bool fCheckForLineCrossing = false;
+    int fRelationshipNum = 0;
+    bool fLinesSet = false;
+    TSymbol *fMum = nullptr;
+    TSymbol *fDad = nullptr;
+    std::vector<TSymbol *> fChildren;
+    std::vector<std::unique_ptr<TMultiplePregnancy>> fMultiplePregnancies;
+    TPoint fLeftPartner;
+    TPoint fRightPartner;
+    TPoint fTopPoint;
+    TPoint fLowPoint;
+    TPoint fSibLeft;
+    TPoint fSibRight;
+    int fDescentMove = 0;
+    int fSibLineMove = 0;
+    QString fComments;
+    QString fNoIssueReason;
+};
+
+/**
+ * The stored attributes of one couple, keyed by mother and father. The pedigree
+ * keeps them apart from the drawn partnerships, which the layout rebuilds.
+ */
+class TFamAttributes
+{
+public:
+    TFamAttributes();
+    TFamAttributes(TSymbol *mum, TSymbol *dad);
+
+    /** The symbol is the mother or the father. */
+    bool isPartner(const TSymbol *sym) const;
+
+    TSymbol *Mum() const { return fMum; }
+    TSymbol *Dad() const { return fDad; }
+    bool consanguineous() const { return fConsanguineous; }
+    void setConsanguineous(bool value) { fConsanguineous = value; }
+    bool noissue() const { return fNoissue; }
+    void setNoissue(bool value) { fNoissue = value; }
+    bool informal() const { return fInformal; }
+    void setInformal(bool value) { fInformal = value; }
+    bool PossibleRelationship() const { return fPossibleRelationship; }
+    void setPossibleRelationship(bool value) { fPossibleRelationship = value; }
+    ePartnershipTypes famType() const { return fFamType; }
+    void setFamType(ePartnershipTypes value) { fFamType = value; }
+    int PRSChildID() const { return fPRSChildID; }
+    void setPRSChildID(int value) { fPRSChildID = value; }
+    QString name() const { return fName; }
+    void setName(const QString &value) { fName = value; }
+    double kinship() const { return fKinshipCoefficient; }
+    void setKinship(double value) { fKinshipCoefficient = value; }
+    int descentMoved() const { return fDescentMoved; }
+    void setDescentMoved(int value) { fDescentMoved = value; }
+    int sibLineMoved() const { return fSibLineMoved; }
+    void setSibLineMoved(int value) { fSibLineMoved = value; }
+    bool checkForLineCrossings() const { return fCheckForLineCrossings; }
+    void setCheckForLineCrossings(bool value) { fCheckForLineCrossings = value; }
+    QString Comments() const { return fComments; }
+    void setComments(const QString &value) { fComments = value; }
+    QString NoIssueReason() const { return fNoIssueReason; }
+    void setNoIssueReason(const QString &value) { fNoIssueReason = value; }
+    eRelLinePos lineType() const { return fLineType; }
+    void setLineType(eRelLinePos value) { fLineType = value; }
+    TColor LineColour() const { return fLineColour; }
+    void setLineColour(TColor value) { fLineColour = value; }
+    /** The partnership's database row; -1 while it has none. */
+    int relDBID() const { return fRelDBID; }
+    void setRelDBID(int value) { fRelDBID = value; }
+    /** Width in pixels of the wider of name and comment, as last drawn. */
+    int StrWidth() const { return fStrWidth; }
+    void setStrWidth(int value) { fStrWidth = value; }
+
+private:
+    friend class TFamAttributesList;
+
+    TSymbol *fMum = nullptr;
+    TSymbol *fDad = nullptr;
+    bool fConsanguineous = false;
+    bool fNoissue = false;
+    bool fInformal = false;
+    bool fPossibleRelationship = false;
+    ePartnershipTypes fFamType = ptNormal;
+    int fPRSChildID = 0;
+    QString fName;
+    double fKinshipCoefficient = 0;
+    int fDescentMoved = 0;
+    int fSibLineMoved = 0;
+    bool fCheckForLineCrossings = false;
+    QString fComments;
+    QString fNoIssueReason;
+    eRelLinePos fLineType = rlNormal;
+    TColor fLineColour = 0;
+    int fRelDBID = -1;
+    int fStrWidth = 0;
+};
+
+/**
+ * The attributes of every couple of a family, in the order they were added, at
+ * most one entry per (mother, father) pair. The list owns its entries.
+ */
+class TFamAttributesList
+{
+public:
+    TFamAttributesList();
+    ~TFamAttributesList();
+    TFamAttributesList(const TFamAttributesList &) = delete;
+    TFamAttributesList &operator=(const TFamAttributesList &) = delete;
+
+    /**
+     * Appends the entry unless one for its mother and father exists; a refused
+     * entry is freed. Returns the entry taken, or nullptr.
+     */
+    TFamAttributes *add(std::unique_ptr<TFamAttributes> f);
+    /**
+     * Unless the pair has an entry: a new one with these values, checking line
+     * crossings as the drawing controls of the settings say. Returns the new
+     * entry, or nullptr when the pair already had one.
+     */
+    TFamAttributes *add(TSymbol *Mum,
+                        TSymbol *Dad,
+                        bool Consanguineous,
+                        bool Noissue,
+                        bool Informal,
+                        ePartnershipTypes FamType,
+                        const QString &name,
+                        const QString &comment,
+                        const QString &reason,
+                        int fMoved,
+                        int sMoved,
+                        eRelLinePos sRelType,
+                        int DBID,
+                        int PRSRelID,
+                        TColor lc,
+                        bool possible);
+    /** The entry of exactly this mother and father; nullptr when both are null or none matches. */
+    TFamAttributes *locate(const TSymbol *Mum, const TSymbol *Dad) const;
+    /** As locate; when none matches, a new entry with every default is added and returned. */
+    TFamAttributes *locateWithCreate(TSymbol *Mum, TSymbol *Dad);
+    /** Removes the last entry (searching from the end) of exactly this mother and father. */
+    void Delete(const TSymbol *mum, const TSymbol *dad);
+    void clear();
+    /** The entry at idx; nullptr outside the list. */
+    TFamAttributes *getAttributes(int idx) const;
+    int number() const { return int(fList.size()); }
+
+private:
+    std::vector<std::unique_ptr<TFamAttributes>> fList;
+};
+
+/** A stretch of sibship line drawn by the crossings routine after all partnerships. */
+struct TCrossingListItem
+{
+    TRect lineRect;
+    int relationshipID = 0;
+    TColor colour = 0;
+};
+
+using TCrossingsList = std::vector<TCrossingListItem>;
+
+/** The one crossings list of the process; filled while partnerships are drawn. */
+TCrossingsList &crossingsList();
+void addCrossing(const TRect &rect, int relationshipID, TColor colour);
+/** Empties the crossings list, as the pedigree does when it clears its partnerships. */
+void clearCrossings();
+/** Test support only: the crossings list as at start-up. */
+void resetCrossingsForTests();
