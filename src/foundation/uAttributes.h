@@ -507,6 +507,8 @@ public:
     void setQColour(eQuarters quarter, TColor colour);
 
     bool OutputInColour() const { return fOutputInColour; }
+    /** Test support only: black-and-white output, which no printer here reports. */
+    void setOutputInColourForTests(bool value) { fOutputInColour = value; }
     LINEACOR_SETTING(int, inputType, InputType);
     LINEACOR_SETTING(QString, currentPrinterName, CurrentPrinterName);
     LINEACOR_SETTING(QString, currentPedigree, CurrentPedigree);

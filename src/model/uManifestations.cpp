@@ -2,11 +2,14 @@
 
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
+#include "foundation/uCanvas.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uIniFile.h"
 #include "foundation/uMessageDialog.h"
+#include "model/uFillPatterns.h"
 #include "model/uModelLookups.h"
 #include "model/uPedigreeWriter.h"
+#include "model/uSymbols.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -25,17 +28,16 @@ const QString kMeaningsSection = QStringLiteral("Symbol meanings");
 const QString kUseDiseaseSymbolsKey = QStringLiteral("use Disease symbols");
 
 constexpr std::array<TColor, 32> kDefaultColours = {
-    16776960, 16711680, 15793151, 16711935, 8421504, 32768,   65280,   128,
-    12639424, 8388608,  32896,    8388736,  255,     12632256, 15780518, 8421376,
-    65535,    0,        0,        8421631,  4210816, 16744448, 16744576, 33023,
-    8388863,  16711808, 0,        0,        0,       0,        0,        0};
+    16776960, 16711680, 15793151, 16711935, 8421504, 32768, 65280, 128, 12639424, 8388608, 32896,
+    8388736,  255,      12632256, 15780518, 8421376, 65535, 0,     0,   8421631,  4210816, 16744448,
+    16744576, 33023,    8388863,  16711808, 0,       0,     0,     0,   0,        0};
 
 const std::array<const char *, enumCount<eSymbolTypes>> kSymbolNames = {
-    "clearSymbol", "mNormal",   "qUR",         "qLR",        "qLL",
-    "qUL",         "ePlus",     "eMinus",      "eO",         "eHearsay",
-    "eCarrier",    "eQuery",    "eSideBar",    "eBarAbove",  "eCross",
-    "eX",          "eCrossAbove", "stAffected", "eHalfLeft", "eHalfRight",
-    "eV",          "eI",        "eQuestion",   "ePresymptomatic", "eFilledSymbol"};
+    "clearSymbol",  "mNormal",    "qUR",    "qLR",      "qLL",         "qUL",
+    "ePlus",        "eMinus",     "eO",     "eHearsay", "eCarrier",    "eQuery",
+    "eSideBar",     "eBarAbove",  "eCross", "eX",       "eCrossAbove", "stAffected",
+    "eHalfLeft",    "eHalfRight", "eV",     "eI",       "eQuestion",   "ePresymptomatic",
+    "eFilledSymbol"};
 
 struct TUnitState
 {
@@ -85,14 +87,85 @@ double currentScaling()
     return ViewAttributes ? double(ViewAttributes->scaling()) : 1.0;
 }
 
+// The key's text font: the settings' font at the drawing's scale, black unless output is in
+// colour.
+void setKeyFont(TCanvas &canvas, const TViewAttributes &settings, double scaling)
+{
+    canvas.setFont(settings.ManifestationsFont());
+    TFont &font = canvas.font();
+    if (!settings.OutputInColour())
+        font.Color = clBlack;
+    font.Height = roundHalfEven(font.Height * scaling);
+}
+
+bool anyCodeIncluded(const TViewAttributes &settings)
+{
+    return settings.IncludeMcKusick() || settings.IncludeICD10() || settings.IncludeSNOMED()
+           || settings.IncludeOtherCode();
+}
+
+// The names of the included codes, written one after the other.
+QString includedCodeNames(const TViewAttributes &settings)
+{
+    QString names;
+    if (settings.IncludeMcKusick())
+        names += QStringLiteral("McKusick Code");
+    if (settings.IncludeICD10())
+        names += QStringLiteral("ICD10 Code");
+    if (settings.IncludeSNOMED())
+        names += QStringLiteral("SNOMED Code");
+    if (settings.IncludeOtherCode())
+        names += QStringLiteral("Other Code");
+    return names;
+}
+
+// The included codes of one disease, separated by ";".
+QString includedCodes(const TViewAttributes &settings, const TManifestation &disease)
+{
+    QStringList codes;
+    if (settings.IncludeMcKusick())
+        codes << disease.McKusickCode();
+    if (settings.IncludeICD10())
+        codes << disease.ICD10Code();
+    if (settings.IncludeSNOMED())
+        codes << disease.SNOMEDCode();
+    if (settings.IncludeOtherCode())
+        codes << disease.OtherCode();
+    return codes.join(QLatin1Char(';'));
+}
+
+// The marks are drawn at a scale and origin of their own; this puts both back however their
+// drawing ends.
+class TScaleAndOriginKeeper
+{
+public:
+    explicit TScaleAndOriginKeeper(TViewAttributes &settings)
+        : fSettings(settings)
+        , fScaling(settings.scaling())
+        , fOrigin(drawingOrigin())
+    {}
+    ~TScaleAndOriginKeeper()
+    {
+        fSettings.setScalingUnchecked(fScaling);
+        setDrawingOrigin(fOrigin.X, fOrigin.Y);
+    }
+    TScaleAndOriginKeeper(const TScaleAndOriginKeeper &) = delete;
+    TScaleAndOriginKeeper &operator=(const TScaleAndOriginKeeper &) = delete;
+
+private:
+    TViewAttributes &fSettings;
+    float fScaling;
+    TPoint fOrigin;
+};
+
 } // namespace
 
 // ---- TManifestation ----
 
 TManifestation::TManifestation() = default;
 
-void TManifestation::initialise(const QString &name, TColor colour, int pattern, int dbID,
-                                const QString &codes)
+void TManifestation::initialise(
+    const QString &name, TColor colour, int pattern, int dbID, const QString &codes)
 {
     fDescription = name;
     fColour = colour == -1 ? nextDefaultColour() : colour;
@@ -165,15 +238,15 @@ TManifestations::TManifestations()
 
 TManifestations::~TManifestations() = default;
 
-int TManifestations::append(const QString &name, TColor colour, int pattern, int dbID,
-                            const QString &codes)
+int TManifestations::append(
+    const QString &name, TColor colour, int pattern, int dbID, const QString &codes)
 {
     addManifestation(name, colour, pattern, dbID, codes);
     return fNum - 1;
 }
 
-void TManifestations::addManifestation(const QString &name, TColor colour, int pattern, int dbID,
-                                       const QString &codes)
+void TManifestations::addManifestation(
+    const QString &name, TColor colour, int pattern, int dbID, const QString &codes)
 {
     if (fNum >= int(fManifestationList.size()))
         fManifestationList.resize(fManifestationList.size() + kRoomStep);
@@ -200,8 +273,8 @@ void TManifestations::addManifestation(const QString &name, TColor colour, int p
     ++fNum;
 }
 
-int TManifestations::findByName(QString &name, TColor colour, int pattern, bool add, int dbID,
-                                const QString &codes)
+int TManifestations::findByName(
+    QString &name, TColor colour, int pattern, bool add, int dbID, const QString &codes)
 {
     name = name.left(kMaxDescription);
     for (int i = 0; i < fNum; ++i)
@@ -210,8 +283,7 @@ int TManifestations::findByName(QString &name, TColor colour, int pattern, bool 
     return add ? append(name, colour, pattern, dbID, codes) : -1;
 }
 
-int TManifestations::findByDBID(int dbID, const QString &name, TColor colour, int pattern,
-                                bool add)
+int TManifestations::findByDBID(int dbID, const QString &name, TColor colour, int pattern, bool add)
 {
     for (int i = 0; i < fNum; ++i)
         if (fManifestationList[std::size_t(i)]->DBID() == dbID)
@@ -219,8 +291,8 @@ int TManifestations::findByDBID(int dbID, const QString &name, TColor colour, in
     return add ? append(name, colour, pattern, dbID, QString()) : -1;
 }
 
-int TManifestations::findBy_ICD10(const QString &code, const QString &name, TColor colour,
-                                  int pattern, bool add)
+int TManifestations::findBy_ICD10(
+    const QString &code, const QString &name, TColor colour, int pattern, bool add)
 {
     Q_UNUSED(name);
     for (int i = 0; i < fNum; ++i)
@@ -250,7 +322,10 @@ int TManifestations::findBy_ICD10(const QString &code, const QString &name, TCol
     }
     const QString foundName = query.value(QStringLiteral("Name")).toString();
     const int foundID = query.value(QStringLiteral("ManifestationID")).toInt();
-    return append(foundName, colour, pattern, foundID,
+    return append(foundName,
+                  colour,
+                  pattern,
+                  foundID,
                   QStringLiteral("[") + code + QStringLiteral("|ICD10]"));
 }
 
@@ -319,14 +394,16 @@ void TManifestations::addSymbol(const TSymbolSets &marks, const TSymbolMeanings 
         if (!marks.contains(mark))
             continue;
         const auto listed =
-            std::find_if(fSymbolList.begin(), fSymbolList.end(),
-                         [mark](const auto &member) { return member->symbol == mark; });
+            std::find_if(fSymbolList.begin(), fSymbolList.end(), [mark](const auto &member) {
+                return member->symbol == mark;
+            });
         if (listed != fSymbolList.end())
             continue;
         auto member = std::make_unique<TSymbolMember>();
         member->symbol = mark;
         member->meaning = meanings[std::size_t(m)];
-        const auto place = std::find_if(fSymbolList.begin(), fSymbolList.end(),
+        const auto place = std::find_if(fSymbolList.begin(),
+                                        fSymbolList.end(),
                                         [mark](const auto &other) { return other->symbol > mark; });
         fSymbolList.insert(place, std::move(member));
     }
@@ -414,6 +491,126 @@ void TManifestations::setScreenPosition()
         fPosx = roundHalfEven((origin.X + fX0) / scaling);
         fPosy = roundHalfEven((origin.Y + fY0) / scaling);
     }
+}
+
+void TManifestations::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
+{
+    if (!ViewAttributes || !getIsVisible() || !ViewAttributes->ShowManifestationBox())
+        return;
+    TViewAttributes &settings = *ViewAttributes;
+
+    TDrawnBox::Draw(canvas, outputType, prelim);
+
+    const double scaling = settings.scaling();
+    setKeyFont(canvas, settings, scaling);
+    const int keyFontHeight = canvas.font().Height;
+    const int r = std::abs(keyFontHeight) * 3 / 2;
+    const int w = r / 4;
+    setScreenPosition();
+    int textX = fX0 + 2 * r;
+    int textY = fY0 + r / 3;
+    canvas.setTextAlign(taLeft | taTop);
+    const bool withCodes = anyCodeIncluded(settings);
+
+    // Heading.
+    canvas.font().Height = keyFontHeight * 5 / 4;
+    canvas.font().Style |= fsBold;
+    QString heading = settings.ManifestationListHeading();
+    if (withCodes)
+        heading += QLatin1Char('(') + includedCodeNames(settings) + QLatin1Char(')');
+    canvas.setBkMode(bkTransparent);
+    canvas.textOut(textX, textY, heading);
+    int widest = canvas.textWidth(heading);
+    textY += r;
+    textX += r / 4;
+    setKeyFont(canvas, settings, scaling);
+
+    // Diseases. The whole brush is put back afterwards, so no pattern stays on it for what is
+    // drawn next.
+    const TBrush formerBrush = canvas.brush();
+    for (int i = 0; i < fNum; ++i) {
+        const TManifestation &disease = *fManifestationList[std::size_t(i)];
+        if (!disease.isVisible())
+            continue;
+        TBrush &brush = canvas.brush();
+        if (settings.OutputInColour()) {
+            brush.Color = disease.colour();
+            brush.Style = bsSolid;
+            brush.Bitmap = QImage();
+        } else {
+            brush.Style = bsSolid;
+            setFillPatternBrush(brush, disease.pattern());
+        }
+        canvas.rectangle(fX0 + r, textY, fX0 + 2 * r - 2 * w, textY + r - 2 * w);
+        QString line = disease.description();
+        if (withCodes)
+            line += QLatin1Char('(') + includedCodes(settings, disease) + QLatin1Char(')');
+        canvas.setBkMode(bkTransparent);
+        canvas.textOut(textX, textY, line);
+        widest = std::max(widest, canvas.textWidth(line));
+        textY += r;
+    }
+    canvas.brush() = formerBrush;
+
+    {
+        TScaleAndOriginKeeper keeper(settings);
+
+        // Marks: each drawn on a small diamond, the scale made so that a separation unit is
+        // (r / 2 - w) pixels.
+        const int separation = settings.SeparationUnits();
+        if (separation != 0) {
+            const double markScaling = scaling * (r / 2 - w) * 10.0 / separation;
+            if (std::isfinite(markScaling))
+                settings.setScaling(float(markScaling));
+        }
+        setDrawingOrigin(0, 0);
+        for (const auto &member : fSymbolList) {
+            if (!settings.SymbolsChecked().contains(member->symbol))
+                continue;
+            textY += 2 * w;
+            if (member->symbol == eCrossAbove)
+                textY += std::abs(canvas.font().Height) * 3 / 4;
+            else if (member->symbol == eBarAbove)
+                textY += w;
+            TSymbol mark;
+            mark.setSymbolSet(TSymbolSets{member->symbol});
+            mark.setPX(fX0 - w + 3 * r / 2);
+            mark.setPY(textY);
+            mark.Draw(canvas, outputType, prelim);
+            setKeyFont(canvas, settings, scaling);
+            canvas.setBkMode(bkTransparent);
+            canvas.textOut(textX, textY - r / 2, member->meaning);
+            widest = std::max(widest, canvas.textWidth(member->meaning));
+            textY += r - 2 * w;
+        }
+
+        // Abbreviations of the user-defined symbols.
+        if (!fAbbreviations.isEmpty()) {
+            textY -= w;
+            for (const QString &line : fAbbreviations) {
+                canvas.setBkMode(bkTransparent);
+                canvas.textOut(fX0 + r, textY, line);
+                textY += std::abs(canvas.font().Height);
+            }
+            textY += r - 3 * w;
+        }
+    }
+
+    // Frame.
+    const int right = textX + widest + r;
+    const int bottom = textY;
+    const int lineWidth = settings.boxLineWidth();
+    if (lineWidth > 0 && settings.DrawManifestationBox()) {
+        const TColor formerColour = canvas.pen().Color;
+        canvas.pen().Width = lineWidth;
+        canvas.pen().Color = settings.manifestationBoxColour();
+        canvas.polyline({{fX0, fY0}, {right, fY0}, {right, bottom}, {fX0, bottom}, {fX0, fY0}});
+        canvas.pen().Color = formerColour;
+    }
+
+    setObjectRect(TRect{fX0, fY0, right, bottom});
+    fWidth = right - fX0;
+    fHeight = bottom - fY0;
 }
 
 void TManifestations::endMove(TCanvas &canvas, const TPoint &delta)
@@ -556,21 +753,22 @@ void loadGlobalSymbolMeanings(const TMemIniFile &globalSettings)
         state().globalMeanings[std::size_t(m)] =
             globalSettings.ReadString(kMeaningsSection, name, name);
     }
-    state().useDiseaseSymbols = globalSettings.ReadBool(kMeaningsSection, kUseDiseaseSymbolsKey,
-                                                        false);
+    state().useDiseaseSymbols =
+        globalSettings.ReadBool(kMeaningsSection, kUseDiseaseSymbolsKey, false);
 }
 
 void saveSymbolMeanings(TMemIniFile &settings)
 {
     for (int m = 0; m < enumCount<eSymbolTypes>; ++m)
-        settings.WriteString(kMeaningsSection, symbolTypeName(eSymbolTypes(m)),
-                             state().meanings[std::size_t(m)]);
+        settings.WriteString(
+            kMeaningsSection, symbolTypeName(eSymbolTypes(m)), state().meanings[std::size_t(m)]);
 }
 
 void saveGlobalSymbolMeanings(TMemIniFile &globalSettings)
 {
     for (int m = 0; m < enumCount<eSymbolTypes>; ++m)
-        globalSettings.WriteString(kMeaningsSection, symbolTypeName(eSymbolTypes(m)),
+        globalSettings.WriteString(kMeaningsSection,
+                                   symbolTypeName(eSymbolTypes(m)),
                                    state().globalMeanings[std::size_t(m)]);
     globalSettings.WriteBool(kMeaningsSection, kUseDiseaseSymbolsKey, state().useDiseaseSymbols);
 }

@@ -30,8 +30,8 @@ public:
      * default pattern counter's value, and `codes` holds "[code|KIND]" pairs (KIND one of
      * OMIM, SNOMED, ICD10, OtherNum, OtherSys; others are skipped).
      */
-    void initialise(const QString &name, TColor colour, int pattern, int dbID,
-                    const QString &codes);
+    void
+    initialise(const QString &name, TColor colour, int pattern, int dbID, const QString &codes);
 
     QString description() const { return fDescription; }
     void setDescription(const QString &value) { fDescription = value; }
@@ -103,22 +103,22 @@ public:
     ~TManifestations() override;
 
     /** Appends a disease; one without a database id is saved at once and takes the id given. */
-    void addManifestation(const QString &name, TColor colour, int pattern, int dbID,
-                          const QString &codes);
+    void addManifestation(
+        const QString &name, TColor colour, int pattern, int dbID, const QString &codes);
     /**
      * The first disease whose description equals `name`, cut first to 72 characters (the
      * caller's text too); appended when none and `add`; else -1.
      */
-    int findByName(QString &name, TColor colour, int pattern, bool add, int dbID,
-                   const QString &codes);
+    int
+    findByName(QString &name, TColor colour, int pattern, bool add, int dbID, const QString &codes);
     /** The first disease with that database id; appended (no codes) when none and `add`. */
     int findByDBID(int dbID, const QString &name, TColor colour, int pattern, bool add);
     /**
      * The first disease with that ICD10 code; when none and `add`, the disease is looked up in
      * the pedigree database's table of diseases and appended from there.
      */
-    int findBy_ICD10(const QString &code, const QString &name, TColor colour, int pattern,
-                     bool add);
+    int
+    findBy_ICD10(const QString &code, const QString &name, TColor colour, int pattern, bool add);
     /** The first disease whose description begins with `text` (case-sensitive), or -1. */
     int findManifestationTruncated(const QString &text) const;
     /** The disease at `position`, null outside the list. */
@@ -179,6 +179,13 @@ public:
     /** Places the box on the canvas: by its position, or by its anchor symbol when anchored. */
     void setScreenPosition();
 
+    /**
+     * Draws the key when it has a disease or a mark and the settings show it: the heading, a
+     * swatch (or a fill pattern in black and white) and the name of each listed disease, each
+     * mark in use drawn small with its meaning, the abbreviations, and a frame. The scale and
+     * the drawing origin are put back afterwards.
+     */
+    void Draw(TCanvas &canvas, eOutput outputType, bool prelim) override;
     void endMove(TCanvas &canvas, const TPoint &delta) override;
     void move(eDirections direction, int count) override;
     bool getIsVisible() const override;
