@@ -180,6 +180,8 @@ public:
     int pixelsPerInch() const { return fHorzPixels; }
     int verticalPixelsPerInch() const { return fVertPixels; }
     int correction() const { return fCorrection; }
+    /** Test support only: nothing in the program sets a correction but setResolution's 0. */
+    void setCorrectionForTests(int value) { fCorrection = value; }
     /** The output resolution over the screen's (1.0 without a screen). */
     float currentPixelRatio() const;
     /** The screen's logical pixels per inch; 96 without a screen. */

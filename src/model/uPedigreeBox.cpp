@@ -1,0 +1,372 @@
+#include "model/uPedigreeBox.h"
+
+#include "admin/uUserDetails.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uCanvas.h"
+#include "foundation/uClock.h"
+#include "foundation/uPedigreeSources.h"
+#include "foundation/uRezuzDate.h"
+#include "model/uPedigree.h"
+#include "model/uSymbols.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// The informants' identifiers are padded to line up under the longest one, with
+// no more blanks than this.
+constexpr int kMaxSourcePadding = 44;
+
+// A picture as large as the screen for measuring; this size when there is no screen.
+constexpr int kFallbackScreenWidth = 1920;
+constexpr int kFallbackScreenHeight = 1080;
+
+// The full name of a user by id. The logged-on user's own row is at hand; any other id
+// stands for itself, as there is no table of users to read it from.
+QString userName(const QString &userID)
+{
+    const TUserDetails &user = UserDetails();
+    if (!userID.isEmpty() && userID == user.userID() && !user.Name().isEmpty())
+        return user.Name();
+    return userID;
+}
+
+QString dateText(const TRezuzDate &date)
+{
+    return date.isNull() ? QString() : date.AsString();
+}
+
+// The settings' scale is the drawing scale of everything measured while the box is
+// drawn; it goes back even when a look-up inside the drawing throws.
+class TScaleGuard
+{
+public:
+    TScaleGuard(TViewAttributes &settings, float scale)
+        : fSettings(settings)
+        , fSaved(settings.scaling())
+    {
+        fSettings.setScaling(scale);
+    }
+    ~TScaleGuard() { fSettings.setScalingUnchecked(fSaved); }
+    TScaleGuard(const TScaleGuard &) = delete;
+    TScaleGuard &operator=(const TScaleGuard &) = delete;
+
+private:
+    TViewAttributes &fSettings;
+    float fSaved;
+};
+
+// The lines of the family comment: cut at each carriage return, the line feed that
+// follows it dropped. A carriage return without a line feed still ends its line and
+// loses nothing of the next one.
+QStringList commentLines(const QString &comment)
+{
+    QStringList lines = comment.split(QLatin1Char('\r'));
+    for (int i = 1; i < lines.size(); ++i)
+        if (lines[i].startsWith(QLatin1Char('\n')))
+            lines[i].remove(0, 1);
+    return lines;
+}
+
+} // namespace
+
+TPedigreeBox::TPedigreeBox()
+{
+    fVisible = false;
+}
+
+TPedigreeBox::~TPedigreeBox() = default;
+
+bool TPedigreeBox::getIsVisible() const
+{
+    return fVisible;
+}
+
+void TPedigreeBox::refresh() {}
+
+void TPedigreeBox::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
+{
+    if (alreadyPrinted || basePedigree == nullptr || ViewAttributes == nullptr
+        || !ViewAttributes->displayPedigreeDescription())
+        return;
+    if (outputType != oPrinter && outputType != oPrintPreview && outputType != oTrial)
+        return;
+
+    TViewAttributes &settings = *ViewAttributes;
+    TPedigree &ped = *basePedigree;
+    const bool trial = outputType == oTrial;
+    {
+        const TScaleGuard scale(settings, outputType == oPrinter ? 1.0f : PreviewScale);
+        canvas.setBkMode(bkTransparent);
+
+        TFont working;
+        const auto useFont = [&](const TFont &font) {
+            settings.ScaleFont(working, font);
+            if (!settings.OutputInColour())
+                working.Color = clBlack;
+            canvas.setFont(working);
+        };
+        const auto fontHeight = [&canvas] { return std::abs(canvas.font().Height); };
+
+        // Where the box goes. The correction converts screen positions to the
+        // output's resolution.
+        const int ppi = settings.pixelsPerInch();
+        int c = 0;
+        if (settings.correction() == 0) {
+            c = pX() + xOffset;
+            topBox = ppi * yOffset / 25;
+        } else {
+            const int screen = TViewAttributes::screenPixelsPerInch();
+            c = pX() * ppi / screen + xOffset;
+            topBox = pY() * ppi / screen + ppi * yOffset / 25;
+        }
+        if (centre)
+            c = canvasWidth / 2 + xOffset;
+
+        // The items and whether each is shown: its setting on and its value not blank.
+        struct TItem
+        {
+            bool shown;
+            QString text;
+        };
+        const auto item = [](bool setting, const QString &label, const QString &value) {
+            return TItem{setting && !value.trimmed().isEmpty(), label + value};
+        };
+        TRezuzDate today;
+        today.setAsDateTime(clockToday());
+
+        const TItem number =
+            item(settings.pedNum(), QStringLiteral("Pedigree number: "), ped.PedigreeNumber());
+        const TItem created = item(
+            settings.pedCreated(), QStringLiteral("Date created: "), dateText(ped.DateCreated()));
+        const TItem size = item(settings.pedSize(),
+                                QStringLiteral("Pedigree size: "),
+                                QString::number(ped.numSymbols()));
+        const TItem consanguinity =
+            item(settings.consangShown(),
+                 QStringLiteral("Consanguinity: "),
+                 settings.consangShown() ? ped.anyConsanguinity() : QString());
+        const TItem name = item(settings.pedName(), QStringLiteral("Pedigree name: "), ped.name());
+        const TItem createdBy =
+            item(settings.pedCreatedBy(),
+                 QStringLiteral("Created by: "),
+                 ped.CreatedBy().isEmpty() ? QString() : userName(ped.CreatedBy()));
+        const TItem reviewDate =
+            item(settings.pedReview(), QStringLiteral("Review date: "), dateText(ped.ReviewDate()));
+        const TItem reviewBy =
+            item(settings.pedReviewBy(), QStringLiteral("Review by: "), ped.ReviewBy());
+        const TItem reviewReason = item(
+            settings.pedReviewReason(), QStringLiteral("Reason for review: "), ped.ReviewReason());
+        const TItem ethnicities = item(settings.ethnic(),
+                                       QStringLiteral("Ethnicities: "),
+                                       settings.ethnic() ? ped.listEthnicities() : QString());
+        const TItem printed =
+            item(settings.pedDatePrinted(), QStringLiteral("Date printed: "), today.AsString());
+        const TItem updated = item(settings.pedUpdated(),
+                                   QStringLiteral("Date last updated: "),
+                                   dateText(ped.UpdatedDate()));
+        const TItem updatedBy =
+            item(settings.pedUpdatedBy(),
+                 QStringLiteral("Updated by: "),
+                 ped.DBUpdated() ? UserDetails().Name() : userName(ped.UpdatedBy()));
+
+        // The width: three times half of the widest header item with a margin.
+        useFont(settings.subHeadingFont());
+        const int m = fontHeight() / 2;
+        int widest = 0;
+        for (const TItem *measured : {&number,
+                                      &size,
+                                      &name,
+                                      &created,
+                                      &createdBy,
+                                      &printed,
+                                      &reviewDate,
+                                      &reviewBy,
+                                      &reviewReason,
+                                      &updated,
+                                      &updatedBy})
+            if (measured->shown)
+                widest = std::max(widest, canvas.textWidth(measured->text));
+        const int halfWidth = ((10 * m + widest) * 3) / 2;
+        leftX = c - halfWidth;
+        rightX = c + halfWidth;
+        if (leftX < m) {
+            rightX -= m - leftX;
+            leftX = m;
+        }
+        const int middle = (rightX - leftX) / 2 + leftX;
+
+        useFont(settings.headingFont());
+        if (!trial && !settings.heading().isEmpty()) {
+            canvas.setTextAlign(taCenter | taTop);
+            canvas.textOut(middle, topBox + m, settings.heading());
+        }
+        const int y0 = topBox + 2 * m + fontHeight();
+
+        useFont(settings.subHeadingFont());
+        int lowest = y0;
+        int y = y0;
+        const auto write = [&](const TItem &written, int x) {
+            if (!written.shown)
+                return;
+            if (!trial)
+                canvas.textOut(x, y, written.text);
+            y += fontHeight() + m;
+            lowest = std::max(lowest, y);
+        };
+
+        canvas.setTextAlign(taLeft | taTop);
+        for (const TItem *left : {&number, &created, &size, &consanguinity})
+            write(*left, leftX + m);
+
+        y = y0;
+        canvas.setTextAlign(taCenter | taTop);
+        for (const TItem *centred :
+             {&name, &createdBy, &reviewDate, &reviewBy, &reviewReason, &ethnicities})
+            write(*centred, middle);
+
+        y = y0;
+        canvas.setTextAlign(taRight | taTop);
+        const int right = rightX - m;
+        for (const TItem *righted : {&printed, &updated, &updatedBy})
+            write(*righted, right);
+
+        if (settings.infoSrc()) {
+            const TPedigreeSourceDetails &sources = ped.DetailsOfSources();
+            if (sources.num() == 0) {
+                write(item(true, QStringLiteral("Source(s): "), QStringLiteral("Not known")),
+                      right);
+            } else {
+                canvas.font().Color = settings.OutputInColour() ? settings.SrcTxtColour() : clBlack;
+                // The informants found in the family, with the longest identifier.
+                std::vector<const TSymbol *> informants;
+                int longest = 0;
+                for (int i = 0; i < sources.num(); ++i) {
+                    const int index =
+                        ped.symbolIndexFromDBID(sources.getSource(i)->SourceID(), false);
+                    const TSymbol *symbol = index >= 0 ? ped.getSymbol(index) : nullptr;
+                    informants.push_back(symbol);
+                    if (symbol != nullptr)
+                        longest = std::max(longest, int(symbol->generalID().size()));
+                }
+                bool first = true;
+                for (int i = 0; i < sources.num(); ++i) {
+                    // Each informant is written smaller than the one before.
+                    canvas.font().Height = canvas.font().Height * 2 / 3;
+                    canvas.font().Style = fsBold;
+                    const TSymbol *symbol = informants[std::size_t(i)];
+                    if (symbol == nullptr)
+                        continue;
+                    QString text = symbol->generalID();
+                    if (first) {
+                        const int padding = std::min(kMaxSourcePadding, longest - int(text.size()));
+                        text = QStringLiteral("Source(s): ")
+                               + QString(std::max(0, padding), QLatin1Char(' ')) + text;
+                        first = false;
+                    }
+                    write(TItem{true, text}, right);
+                    // The permission belongs under its informant's line; an informant
+                    // not found in the family gets none, so it is not read as another's.
+                    if (sources.getSource(i)->SourceKind() == pskIndPermissionOK) {
+                        canvas.font().Height = canvas.font().Height * 3 / 5;
+                        canvas.font().Style &= ~TFontStyles(fsBold);
+                        write(TItem{true, QStringLiteral("(permission given to pass on)")}, right);
+                    }
+                }
+                useFont(settings.subHeadingFont());
+            }
+        }
+
+        y = lowest;
+        if (settings.pedComment() && !ped.Comment().isEmpty()) {
+            canvas.setTextAlign(taCenter | taTop);
+            for (const QString &line : commentLines(ped.Comment())) {
+                if (!trial)
+                    canvas.textOut(middle, y, line);
+                y += fontHeight();
+            }
+        }
+        bottomBox = y + m;
+
+        if (settings.drawPedigreeBox() && !trial) {
+            const TColor savedColour = canvas.pen().Color;
+            canvas.pen().Width = settings.boxLineWidth();
+            canvas.pen().Color = settings.pedBoxColour();
+            drawOutline(canvas, {leftX, topBox, rightX, bottomBox});
+            canvas.pen().Color = savedColour;
+        }
+
+        fObjectRect = {leftX, topBox, rightX, bottomBox};
+        if (!trial)
+            alreadyPrinted = true;
+    }
+    TDrawnBox::Draw(canvas, outputType, prelim);
+}
+
+int TPedigreeBox::estimatedHeight(TCanvas &canvas) const
+{
+    if (ViewAttributes == nullptr)
+        return 0;
+    const TFont saved = canvas.font();
+    canvas.setFont(ViewAttributes->headingFont());
+    const int heading = std::abs(canvas.font().Height);
+    canvas.setFont(ViewAttributes->subHeadingFont());
+    const int subHeading = std::abs(canvas.font().Height);
+    canvas.font() = saved;
+    return heading + 4 * subHeading;
+}
+
+void TPedigreeBox::getSize(int &boxWidth, int &boxHeight)
+{
+    QSize screenSize(kFallbackScreenWidth, kFallbackScreenHeight);
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            screenSize = screen->size();
+    QImage picture(screenSize, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        TPainterCanvas canvas(&picture);
+        // Measuring is not printing: the flag stays as it was, or the page printed
+        // next would lose its box.
+        const bool printed = alreadyPrinted;
+        alreadyPrinted = false;
+        try {
+            Draw(canvas, oPrinter, false);
+        } catch (...) {
+            alreadyPrinted = printed;
+            throw;
+        }
+        alreadyPrinted = printed;
+    }
+    boxWidth = rightX - leftX;
+    boxHeight = bottomBox - topBox;
+}
+
+void TPedigreeBox::resetForTests()
+{
+    resetDrawnBox();
+    fVisible = false;
+    yOffset = 0;
+    xOffset = 0;
+    canvasWidth = 0;
+    leftX = 0;
+    rightX = 0;
+    topBox = 0;
+    bottomBox = 0;
+    PreviewScale = 1.0f;
+    basePedigree = nullptr;
+    centre = false;
+    alreadyPrinted = false;
+}
+
+TPedigreeBox &pedigreeBox()
+{
+    static TPedigreeBox box;
+    return box;
+}
