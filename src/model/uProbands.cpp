@@ -1,0 +1,200 @@
+#include "model/uProbands.h"
+
+#include "foundation/uAttributes.h"
+#include "foundation/uCanvas.h"
+#include "model/uSymbols.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+struct TArrowCache
+{
+    TProbandArrow points{};
+    int size = -1;
+    int builds = 0;
+};
+
+TArrowCache &arrowCache()
+{
+    static TArrowCache cache;
+    return cache;
+}
+
+TProbandArrow buildArrow(int s)
+{
+    const int q = s / 4;
+    const int t = (3 * s) / 4;
+    const int back = -6 * s;
+    const int tail = back - (5 * s) / 2;
+    return {{{-5 * s, 0},
+             {back, s},
+             {back + q, s - t},
+             {tail, s - t},
+             {tail, -s + t},
+             {back + q, -s + t},
+             {back, -s}}};
+}
+
+// The angle is added to the arcsine of each point, which ignores the sign of x: every point is
+// turned as if it lay on the right, so the corners are turns of the right-hand arrow. The drawn
+// arrows depend on that and on the truncation, so neither is replaced by atan2 or rounding.
+TPoint turnPoint(const TPoint &p, double angle)
+{
+    const double x = p.X;
+    const double y = p.Y;
+    const double r = std::sqrt(x * x + y * y);
+    const double phi = r == 0.0 ? 0.0 : std::asin(y / r);
+    return {int(std::trunc(r * std::cos(angle + phi))), int(std::trunc(r * std::sin(angle + phi)))};
+}
+
+} // namespace
+
+const TProbandArrow &probandArrow(int size)
+{
+    TArrowCache &cache = arrowCache();
+    if (cache.size != size) {
+        cache.points = buildArrow(size);
+        cache.size = size;
+        ++cache.builds;
+    }
+    return cache.points;
+}
+
+int probandArrowSize()
+{
+    return arrowCache().size;
+}
+
+int probandArrowBuilds()
+{
+    return arrowCache().builds;
+}
+
+void resetProbandArrow()
+{
+    arrowCache() = TArrowCache{};
+}
+
+TProbandArrow placeProbandArrow(const TProbandArrow &arrow, eProbandPos pos)
+{
+    using std::numbers::pi;
+    double angle = 0;
+    switch (pos) {
+    case pLeft:
+        return arrow;
+    case pRight: {
+        TProbandArrow mirrored = arrow;
+        for (TPoint &p : mirrored)
+            p.X = -p.X;
+        return mirrored;
+    }
+    case pLLeft:
+        angle = 3 * pi / 4;
+        break;
+    case pULeft:
+        angle = -3 * pi / 4;
+        break;
+    case pURight:
+        angle = -pi / 4;
+        break;
+    case pLRight:
+        angle = pi / 4;
+        break;
+    }
+    TProbandArrow turned;
+    for (std::size_t i = 0; i < arrow.size(); ++i)
+        turned[i] = turnPoint(arrow[i], angle);
+    return turned;
+}
+
+TPoint probandLetterPosition(const TProbandArrow &placed, eProbandPos pos, int size)
+{
+    const TPoint &w3 = placed[3];
+    const TPoint &w5 = placed[5];
+    switch (pos) {
+    case pLLeft:
+        return {w3.X - size / 12, w3.Y - size / 12};
+    case pLeft:
+        return {w3.X, w3.Y + size / 4};
+    case pULeft:
+        return {w3.X - size, w3.Y + (3 * size) / 2};
+    case pURight:
+        return {w5.X + (3 * size) / 2, w5.Y};
+    case pRight:
+    case pLRight:
+        break;
+    }
+    return {w3.X, w3.Y + size / 12};
+}
+
+TColor consultandLetterColour(TColor background)
+{
+    // A target that cannot be read back (printer, PDF, SVG) is taken as white paper.
+    if (background == clNone)
+        return clBlack;
+    const bool light =
+        redOf(background) >= 128 && greenOf(background) >= 128 && blueOf(background) >= 128;
+    return light ? clBlack : clWhite;
+}
+
+TProband::TProband() = default;
+
+TProband::~TProband() = default;
+
+void TProband::Draw(TCanvas &canvas)
+{
+    if (fStatus == noProband || fSymbol == nullptr || !fSymbol->visible())
+        return;
+    if (ViewAttributes->ConsultandC() && fStatus == consultand) {
+        drawConsultandLetter(canvas);
+        return;
+    }
+
+    const int s = ViewAttributes->symRadius() / 20;
+    const TProbandArrow &arrow = probandArrow(s);
+
+    const TColor brushColour = canvas.brush().Color;
+    const int penWidth = canvas.pen().Width;
+    canvas.pen().Width = 1;
+    canvas.brush().Color = clBlack;
+
+    TProbandArrow placed = placeProbandArrow(arrow, fPos);
+    const TPoint centre{fSymbol->pX(), fSymbol->pY()};
+    for (TPoint &p : placed)
+        p = p + centre;
+    canvas.polygon(std::vector<TPoint>(placed.begin(), placed.end()));
+
+    canvas.brush().Color = brushColour;
+    canvas.pen().Width = penWidth;
+
+    if (fStatus == proband) {
+        const int bkMode = canvas.setBkMode(bkTransparent);
+        const TPoint at = probandLetterPosition(placed, fPos, s);
+        canvas.textOut(at.X, at.Y, QStringLiteral("P"));
+        canvas.setBkMode(bkMode);
+    }
+}
+
+// The letter stands centred on the symbol's centre, in black or white by what is drawn there.
+// Opaque text would be backed by the brush colour, so that is the background colour kept.
+void TProband::drawConsultandLetter(TCanvas &canvas)
+{
+    const int bkMode = canvas.setBkMode(bkTransparent);
+    const TColor backColour = canvas.brush().Color;
+    const int x = fSymbol->pX();
+    const int y = fSymbol->pY();
+
+    TFont &font = canvas.font();
+    font.Color = consultandLetterColour(canvas.pixel(x, y));
+    font.Style |= fsBold;
+    font.Height = -(ViewAttributes->symRadius() / 8);
+    const unsigned align = canvas.setTextAlign(taLeft | taBottom);
+    const TSize extent = canvas.textExtent(QStringLiteral("C"));
+    canvas.textOut(x - extent.cx / 2, y + extent.cy / 2, QStringLiteral("C"));
+
+    canvas.setTextAlign(align);
+    canvas.setBkMode(bkMode);
+    canvas.brush().Color = backColour;
+}

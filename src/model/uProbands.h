@@ -1,0 +1,80 @@
+#pragma once
+
+#include "foundation/uEnumerations.h"
+#include "foundation/uGraphics.h"
+
+#include <array>
+
+class TCanvas;
+class TSymbol;
+
+/** The seven corners of a proband arrow, tip first. */
+using TProbandArrow = std::array<TPoint, 7>;
+
+/**
+ * The arrow for size s: on the left of the origin and pointing right, its tip 5s from the
+ * origin, the head 2s wide and the shaft about s/2 thick. It comes from one cache shared by
+ * every pedigree of the process and is built again only when s differs from the size it holds.
+ */
+const TProbandArrow &probandArrow(int size);
+/** The size the cached arrow was built for; -1 before the first arrow. */
+int probandArrowSize();
+/** How many times the cached arrow has been built (test support). */
+int probandArrowBuilds();
+/** Test support only: the cache as at start-up (no arrow, size -1). */
+void resetProbandArrow();
+
+/**
+ * The arrow turned to come from `pos`, still about the origin. `pLeft` keeps it, `pRight`
+ * mirrors it; the four corners turn the right-hand arrow by 3π/4 (`pLLeft`), −3π/4 (`pULeft`),
+ * −π/4 (`pURight`) or π/4 (`pLRight`), clockwise on screen, truncating every coordinate.
+ */
+TProbandArrow placeProbandArrow(const TProbandArrow &arrow, eProbandPos pos);
+/** Where the "P" goes, from the placed and moved arrow `placed` of size s. */
+TPoint probandLetterPosition(const TProbandArrow &placed, eProbandPos pos, int size);
+/**
+ * The colour of the "C" on a symbol whose centre is `background`: black on a light colour
+ * (red, green and blue each at least 128) and on an unknown one (clNone, as from a printer or a
+ * vector file), white otherwise.
+ */
+TColor consultandLetterColour(TColor background);
+
+/**
+ * A proband or consultand of the pedigree: the individual (not owned), its index in the
+ * pedigree's symbol list, what it is and where its arrow comes from. The pedigree keeps at most
+ * one record per individual and draws them after the symbols.
+ */
+class TProband
+{
+public:
+    TProband();
+    ~TProband();
+    TProband(const TProband &) = delete;
+    TProband &operator=(const TProband &) = delete;
+
+    eProbands Status() const { return fStatus; }
+    void setStatus(eProbands value) { fStatus = value; }
+    eProbandPos Pos() const { return fPos; }
+    void setPos(eProbandPos value) { fPos = value; }
+    TSymbol *symbol() const { return fSymbol; }
+    void setSymbol(TSymbol *value) { fSymbol = value; }
+    int symID() const { return fSymID; }
+    void setSymID(int value) { fSymID = value; }
+
+    /**
+     * The arrow at the individual, filled black, and the "P" of a proband beside it; a
+     * consultand with the ConsultandC setting gets a "C" inside the symbol instead. Draws
+     * nothing for a record without status or individual, or whose individual is hidden. The
+     * brush colour, pen width, background mode and text alignment come back as they were; the
+     * "C" leaves the font bold at its own height and colour.
+     */
+    void Draw(TCanvas &canvas);
+
+private:
+    void drawConsultandLetter(TCanvas &canvas);
+
+    eProbands fStatus = noProband;
+    eProbandPos fPos = pLLeft;
+    TSymbol *fSymbol = nullptr;
+    int fSymID = 0;
+};

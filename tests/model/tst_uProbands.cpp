@@ -1,0 +1,449 @@
+#include "TRecordingCanvas.h"
+#include "TRecordingWriter.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uBaseClasses.h"
+#include "foundation/uCanvas.h"
+#include "model/uPedigree.h"
+#include "model/uProbands.h"
+#include "model/uSymbols.h"
+
+#include <QImage>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// Settings at 254 pixels per inch make the stored symbol radius its own size in tenths of a
+// pixel: 240 gives arrows of size s = 12, where s div 12, s div 4 and (3 s) div 2 all differ
+// from 0. The arrow cache and the drawing origin start and end as at start-up.
+class Probands : public ::testing::Test
+{
+protected:
+    Probands()
+    {
+        fSettings.setResolution(254, 254);
+        fSettings.setScaling(1.0f);
+        fSettings.setHalfSymWidth(240);
+        fFormerSettings = ViewAttributes;
+        ViewAttributes = &fSettings;
+        setDrawingOrigin(0, 0);
+        resetProbandArrow();
+        fSymbol.setPX(300);
+        fSymbol.setPY(200);
+        fRecord.setSymbol(&fSymbol);
+        fRecord.setStatus(proband);
+    }
+    ~Probands() override
+    {
+        resetProbandArrow();
+        ViewAttributes = fFormerSettings;
+    }
+
+    TCanvasRecord onlyPolygon() const
+    {
+        const auto polygons = fCanvas.recordsOf(TCanvasOp::Polygon);
+        EXPECT_EQ(polygons.size(), 1u);
+        return polygons.empty() ? TCanvasRecord{} : polygons.front();
+    }
+
+    TViewAttributes fSettings{nullptr};
+    TViewAttributes *fFormerSettings = nullptr;
+    TRecordingCanvas fCanvas;
+    TSymbol fSymbol;
+    TProband fRecord;
+};
+
+struct ArrowCase
+{
+    const char *name;
+    eProbandPos pos;
+    TPoint tip;
+    TPoint shaftEnd3; // the far end of the shaft: points 3 and 4
+    TPoint shaftEnd4;
+    TPoint letter;
+};
+
+// Symbol at (300, 200), s = 12. The corners are the right-hand arrow turned clockwise on screen
+// with every coordinate truncated toward zero: the lower-left tip is (258, 242), not (257, 242)
+// as flooring would give, and an arrow turned from the left-hand one (atan2) would point from
+// the opposite corner.
+const ArrowCase kArrowCases[] = {
+    {"lowerLeft", pLLeft, {258, 242}, {226, 270}, {230, 274}, {225, 269}},
+    {"left", pLeft, {240, 200}, {198, 203}, {198, 197}, {198, 206}},
+    {"upperLeft", pULeft, {258, 158}, {230, 126}, {226, 130}, {218, 144}},
+    {"upperRight", pURight, {342, 158}, {374, 130}, {370, 126}, {364, 150}},
+    {"right", pRight, {360, 200}, {402, 203}, {402, 197}, {402, 204}},
+    {"lowerRight", pLRight, {342, 242}, {370, 274}, {374, 270}, {370, 275}},
+};
+
+TEST_F(Probands, eachSideDrawsItsArrowAndLetter)
+{
+    for (const ArrowCase &c : kArrowCases) {
+        SCOPED_TRACE(c.name);
+        fCanvas.clearRecords();
+        fRecord.setPos(c.pos);
+        fRecord.Draw(fCanvas);
+
+        const TCanvasRecord arrow = onlyPolygon();
+        ASSERT_EQ(arrow.points.size(), 7u);
+        EXPECT_EQ(arrow.points[0], c.tip);
+        EXPECT_EQ(arrow.points[3], c.shaftEnd3);
+        EXPECT_EQ(arrow.points[4], c.shaftEnd4);
+        const auto texts = fCanvas.recordsOf(TCanvasOp::TextOut);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts.front().text, QStringLiteral("P"));
+        EXPECT_EQ(texts.front().points.front(), c.letter);
+    }
+}
+
+TEST_F(Probands, drawingFillsBlackWithAThinPenAndRestoresTheCanvas)
+{
+    fCanvas.brush().Color = clYellow;
+    fCanvas.pen().Width = 4;
+    fCanvas.setBkMode(bkOpaque);
+    fRecord.setPos(pLeft);
+    fRecord.Draw(fCanvas);
+
+    const TCanvasRecord arrow = onlyPolygon();
+    EXPECT_EQ(arrow.brush.Color, clBlack);
+    EXPECT_EQ(arrow.pen.Width, 1);
+    const auto texts = fCanvas.recordsOf(TCanvasOp::TextOut);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts.front().bkMode, bkTransparent);
+    EXPECT_EQ(fCanvas.brush().Color, clYellow);
+    EXPECT_EQ(fCanvas.pen().Width, 4);
+    EXPECT_EQ(fCanvas.bkMode(), bkOpaque);
+}
+
+TEST_F(Probands, aConsultandWithoutTheLetterSettingGetsTheArrowAlone)
+{
+    fRecord.setStatus(consultand);
+    fRecord.Draw(fCanvas);
+    EXPECT_EQ(fCanvas.recordsOf(TCanvasOp::Polygon).size(), 1u);
+    EXPECT_TRUE(fCanvas.recordsOf(TCanvasOp::TextOut).empty());
+}
+
+TEST_F(Probands, recordsWithoutStatusIndividualOrVisibilityDrawNothing)
+{
+    TProband noStatus;
+    noStatus.setSymbol(&fSymbol);
+    TProband noIndividual;
+    noIndividual.setStatus(proband);
+    TSymbol hidden;
+    hidden.setVisible(false);
+    TProband hiddenIndividual;
+    hiddenIndividual.setStatus(proband);
+    hiddenIndividual.setSymbol(&hidden);
+    for (TProband *record : {&noStatus, &noIndividual, &hiddenIndividual})
+        record->Draw(fCanvas);
+    EXPECT_TRUE(fCanvas.records().empty());
+    EXPECT_EQ(probandArrowSize(), -1);
+}
+
+TEST_F(Probands, theArrowIsCachedBySizeAndRebuiltWhenTheSizeChanges)
+{
+    EXPECT_EQ(probandArrowSize(), -1);
+    EXPECT_EQ(probandArrowBuilds(), 0);
+    fSettings.setHalfSymWidth(200); // s = 10
+    fRecord.setPos(pLeft);
+    fRecord.Draw(fCanvas);
+    EXPECT_EQ(probandArrowSize(), 10);
+    TCanvasRecord arrow = onlyPolygon();
+    EXPECT_EQ(arrow.points[0], (TPoint{250, 200}));
+    EXPECT_EQ(arrow.points[3], (TPoint{215, 203}));
+    EXPECT_EQ(arrow.points[4], (TPoint{215, 197}));
+
+    // Another record, even of another family, at the same size uses the same arrow.
+    TSymbol other;
+    other.setPX(50);
+    other.setPY(60);
+    TProband second;
+    second.setSymbol(&other);
+    second.setStatus(consultand);
+    second.Draw(fCanvas);
+    EXPECT_EQ(probandArrowBuilds(), 1);
+
+    fSettings.setHalfSymWidth(400); // s = 20
+    fCanvas.clearRecords();
+    fRecord.Draw(fCanvas);
+    EXPECT_EQ(probandArrowSize(), 20);
+    EXPECT_EQ(probandArrowBuilds(), 2);
+    arrow = onlyPolygon();
+    EXPECT_EQ(arrow.points[0], (TPoint{200, 200}));
+    EXPECT_EQ(arrow.points[3], (TPoint{130, 205}));
+}
+
+TEST_F(Probands, theConsultandLetterIsBlackOnLightAndUnknownAndWhiteOnDark)
+{
+    struct Case
+    {
+        const char *name;
+        TColor background;
+        TColor letter;
+    };
+    const Case cases[] = {
+        {"white", clWhite, clBlack},
+        {"justLight", rgbColour(128, 128, 128), clBlack},
+        {"oneDarkPart", rgbColour(255, 127, 255), clWhite},
+        {"grey", clGray, clBlack},
+        {"silver", clSilver, clBlack},
+        {"navy", clNavy, clWhite},
+        {"black", clBlack, clWhite},
+        {"unknown", clNone, clBlack},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(consultandLetterColour(c.background), c.letter) << c.name;
+}
+
+TEST_F(Probands, theConsultandLetterStandsOnTheCentreInBlackOrWhite)
+{
+    fSettings.setConsultandC(true);
+    fRecord.setStatus(consultand);
+    for (TColor background : {clWhite, clBlack}) {
+        SCOPED_TRACE(background == clWhite ? "light symbol" : "dark symbol");
+        fCanvas.clearRecords();
+        fCanvas.setFont(TFont{});
+        fCanvas.setTextAlign(taCenter | taTop);
+        fCanvas.setBkMode(bkOpaque);
+        fCanvas.brush().Color = clAqua;
+        fCanvas.setPixelColour(background);
+        fRecord.Draw(fCanvas);
+
+        EXPECT_TRUE(fCanvas.recordsOf(TCanvasOp::Polygon).empty());
+        const auto texts = fCanvas.recordsOf(TCanvasOp::TextOut);
+        ASSERT_EQ(texts.size(), 1u);
+        const TCanvasRecord &letter = texts.front();
+        EXPECT_EQ(letter.text, QStringLiteral("C"));
+        EXPECT_EQ(letter.font.Color, background == clWhite ? clBlack : clWhite);
+        EXPECT_TRUE(letter.font.Style & fsBold);
+        EXPECT_EQ(letter.font.Height, -30); // symRadius 240 div 8
+        EXPECT_EQ(letter.textAlign, taLeft | taBottom);
+        EXPECT_EQ(letter.bkMode, bkTransparent);
+        const TSize size = fCanvas.textExtent(QStringLiteral("C"));
+        EXPECT_EQ(letter.points.front(), (TPoint{300 - size.cx / 2, 200 + size.cy / 2}));
+
+        EXPECT_EQ(fCanvas.textAlign(), taCenter | taTop);
+        EXPECT_EQ(fCanvas.bkMode(), bkOpaque);
+        EXPECT_EQ(fCanvas.brush().Color, clAqua);
+        // The font stays bold at the letter's height until the caller sets one again.
+        EXPECT_TRUE(fCanvas.font().Style & fsBold);
+    }
+}
+
+// Whether the letter drawn on a real picture shows up against the symbol's own colour.
+int pixelsOf(const QImage &image, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == colour)
+                ++count;
+    return count;
+}
+
+TEST_F(Probands, onAPictureTheLetterTakesTheColourReadAtTheCentre)
+{
+    fSettings.setConsultandC(true);
+    fRecord.setStatus(consultand);
+    fSymbol.setPX(40);
+    fSymbol.setPY(40);
+    for (const QColor fill : {QColor(Qt::white), QColor(30, 30, 120)}) {
+        const bool light = fill == QColor(Qt::white);
+        SCOPED_TRACE(light ? "light" : "dark");
+        QImage image(80, 80, QImage::Format_RGB32);
+        image.fill(fill);
+        {
+            TPainterCanvas canvas(&image);
+            ASSERT_TRUE(canvas.isActive());
+            fRecord.Draw(canvas);
+        }
+        const QRgb letter = light ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+        EXPECT_GT(pixelsOf(image, letter), 10);
+    }
+}
+
+TEST_F(Probands, onAPrinterTheUnreadableCentreCountsAsWhite)
+{
+    fSettings.setConsultandC(true);
+    fRecord.setStatus(consultand);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QPdfWriter pdf(dir.filePath(QStringLiteral("consultand.pdf")));
+    TPainterCanvas canvas(&pdf);
+    ASSERT_TRUE(canvas.isActive());
+    EXPECT_EQ(canvas.pixel(300, 200), clNone);
+    canvas.font().Color = clWhite;
+    fRecord.Draw(canvas);
+    EXPECT_EQ(canvas.font().Color, clBlack);
+}
+
+// A family of three individuals on the recording writer.
+class PedigreeProbands : public ::testing::Test
+{
+protected:
+    PedigreeProbands()
+        : fFormerSettings(ViewAttributes)
+    {
+        ViewAttributes = &fSettings;
+        fPed = std::make_unique<TPedigree>();
+        for (int i = 0; i < 3; ++i)
+            fInd[i] = fPed->addSymbol();
+    }
+    ~PedigreeProbands() override
+    {
+        fPed.reset();
+        ViewAttributes = fFormerSettings;
+    }
+
+    TProband *recordOf(int idx) { return fPed->indIsProband(idx); }
+
+    TViewAttributes fSettings{nullptr};
+    TViewAttributes *fFormerSettings = nullptr;
+    TRecordingWriter fWriter;
+    std::unique_ptr<TPedigree> fPed;
+    TSymbol *fInd[3] = {};
+};
+
+TEST_F(PedigreeProbands, addProbandNeverDoublesARecord)
+{
+    fInd[1]->setProbandStatus(consultand);
+    fInd[1]->setProbandPos(pURight);
+    TProband *first = fPed->addProband(fInd[1]);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->symbol(), fInd[1]);
+    EXPECT_EQ(first->symID(), 1);
+    EXPECT_EQ(first->Status(), consultand);
+    EXPECT_EQ(first->Pos(), pURight);
+
+    // The record already there comes back as it was, whatever the individual says now.
+    fInd[1]->setProbandStatus(proband);
+    EXPECT_EQ(fPed->addProband(fInd[1]), first);
+    EXPECT_EQ(first->Status(), consultand);
+    EXPECT_EQ(fPed->numProbands(), 1);
+    EXPECT_EQ(fPed->addProband(nullptr), nullptr);
+    EXPECT_EQ(fPed->numProbands(), 1);
+    EXPECT_EQ(fWriter.calls().size(), 0u);
+}
+
+TEST_F(PedigreeProbands, recordsAreFoundByIndexAndListPosition)
+{
+    fPed->addProband(fInd[2]);
+    fPed->addProband(fInd[0]);
+    EXPECT_EQ(fPed->numProbands(), 2);
+    EXPECT_EQ(fPed->probands(0), fInd[2]);
+    EXPECT_EQ(fPed->probands(1), fInd[0]);
+    EXPECT_EQ(fPed->probands(2), nullptr);
+    EXPECT_EQ(fPed->probands(-1), nullptr);
+    EXPECT_EQ(recordOf(2)->symbol(), fInd[2]);
+    EXPECT_EQ(recordOf(1), nullptr);
+}
+
+TEST_F(PedigreeProbands, clearProbandsWritesOnlyWhenAskedAndAlwaysClearsTheStatus)
+{
+    for (bool save : {false, true}) {
+        SCOPED_TRACE(save ? "saving" : "not saving");
+        fWriter.clear();
+        fInd[0]->setProbandStatus(proband);
+        fInd[2]->setProbandStatus(consultand);
+        fPed->addProband(fInd[0]);
+        fPed->addProband(fInd[2]);
+        fPed->clearProbands(save);
+
+        EXPECT_EQ(fPed->numProbands(), 0);
+        EXPECT_EQ(fInd[0]->probandStatus(), noProband);
+        EXPECT_EQ(fInd[2]->probandStatus(), noProband);
+        const auto writes = fWriter.callsTo(QStringLiteral("saveIndividual"));
+        ASSERT_EQ(fWriter.calls().size(), save ? 2u : 0u);
+        if (save) {
+            EXPECT_EQ(writes[0].symbol, fInd[0]);
+            EXPECT_EQ(writes[0].index, 0);
+            EXPECT_EQ(writes[1].symbol, fInd[2]);
+            EXPECT_EQ(writes[1].index, 2);
+            for (const TWriterCall &call : writes)
+                EXPECT_EQ(call.symFields, setSymInfo{siProbandStatus});
+        }
+    }
+}
+
+TEST_F(PedigreeProbands, aFailedWriteInClearProbandsStillEmptiesTheList)
+{
+    fInd[0]->setProbandStatus(proband);
+    fInd[1]->setProbandStatus(proband);
+    fPed->addProband(fInd[0]);
+    fPed->addProband(fInd[1]);
+    fWriter.failWhen = [](const TWriterCall &) { return true; };
+    EXPECT_THROW(fPed->clearProbands(true), std::runtime_error);
+    EXPECT_EQ(fPed->numProbands(), 0);
+    EXPECT_EQ(fInd[0]->probandStatus(), noProband);
+}
+
+TEST_F(PedigreeProbands, setProbandsTogglesEachSelectedIndividualInSelectionOrder)
+{
+    fInd[2]->setProbandStatus(proband);
+    fPed->addProband(fInd[2]);
+    fPed->selectSymbol(1, false);
+    fPed->selectSymbol(2, true); // picked last: first in the selection
+    ASSERT_EQ(fPed->getSelection(0), fInd[2]);
+
+    fPed->setProbands(proband);
+
+    EXPECT_EQ(fInd[2]->probandStatus(), noProband);
+    EXPECT_EQ(recordOf(2), nullptr);
+    EXPECT_EQ(fInd[1]->probandStatus(), proband);
+    ASSERT_NE(recordOf(1), nullptr);
+    EXPECT_EQ(recordOf(1)->Status(), proband);
+    EXPECT_EQ(fPed->numProbands(), 1);
+    const auto writes = fWriter.callsTo(QStringLiteral("saveIndividual"));
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].symbol, fInd[2]);
+    EXPECT_EQ(writes[0].index, 2);
+    EXPECT_EQ(writes[1].symbol, fInd[1]);
+    EXPECT_EQ(writes[1].index, 1);
+    for (const TWriterCall &call : writes)
+        EXPECT_EQ(call.symFields, setSymInfo{siProbandStatus});
+}
+
+TEST_F(PedigreeProbands, aFailedWriteStopsSetProbandsAfterThatIndividual)
+{
+    fPed->selectSymbol(0, false);
+    fPed->selectSymbol(1, true);
+    fWriter.failWhen = [](const TWriterCall &) { return true; };
+    EXPECT_NO_THROW(fPed->setProbands(consultand));
+    EXPECT_EQ(fInd[1]->probandStatus(), consultand);
+    EXPECT_EQ(fInd[0]->probandStatus(), noProband);
+    EXPECT_EQ(fWriter.count(QStringLiteral("saveIndividual")), 1);
+}
+
+TEST_F(PedigreeProbands, checkProbandStatusKeepsTheRecordInStepWithTheIndividual)
+{
+    fInd[0]->setProbandStatus(proband);
+    fInd[1]->setProbandStatus(consultand);
+    fPed->addProband(fInd[0]);
+    fPed->addProband(fInd[1]);
+
+    // A changed status or side renews the record at the end of the list.
+    fInd[0]->setProbandStatus(consultand);
+    fInd[0]->setProbandPos(pRight);
+    fPed->checkProbandStatus(fInd[0]);
+    EXPECT_EQ(fPed->numProbands(), 2);
+    EXPECT_EQ(fPed->probands(1), fInd[0]);
+    EXPECT_EQ(recordOf(0)->Status(), consultand);
+    EXPECT_EQ(recordOf(0)->Pos(), pRight);
+
+    fInd[1]->setProbandStatus(noProband);
+    fPed->checkProbandStatus(fInd[1]);
+    EXPECT_EQ(recordOf(1), nullptr);
+    EXPECT_EQ(fPed->numProbands(), 1);
+
+    // An individual without a record and without a status gains none.
+    fPed->checkProbandStatus(fInd[2]);
+    EXPECT_EQ(fPed->numProbands(), 1);
+    EXPECT_EQ(fWriter.calls().size(), 0u);
+}
+
+} // namespace
