@@ -5,6 +5,7 @@
 #include "foundation/uMessageDialog.h"
 #include "model/uGeneticMarkerBox.h"
 #include "model/uModelForms.h"
+#include "model/uPedigreeBox.h"
 #include "model/uPedigreeWriter.h"
 
 #if __has_include("model/uProbands.h")
@@ -30,11 +31,10 @@ private:
 
 namespace {
 
-// The information box is shared like the other two boxes. Its unit provides the
-// instance; until it does, the slot stays empty and the list holds two boxes.
+// The information box is shared like the other two boxes.
 TDrawnBox *sharedInformationBox()
 {
-    return nullptr;
+    return &pedigreeBox();
 }
 
 std::unique_ptr<TRezuzDate> dateOrEmpty(std::unique_ptr<TRezuzDate> date)
