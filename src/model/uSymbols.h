@@ -252,6 +252,31 @@ public:
     TRiskInfoRec &RiskInfoRec() { return *fRiskInfoRec; }
     const TRiskInfoRec &RiskInfoRec() const { return *fRiskInfoRec; }
 
+    // ---- Test results and analysed diagnoses (uPedigreeResults.cpp) ----
+    /**
+     * Adds a test result. One not read from the database, of a test the database knows, is
+     * written at once and not kept here; one meant for the additional information becomes a
+     * line there. Dates are date-times, 0 for none.
+     */
+    void addTestResult(bool fromDB,
+                       double testDate,
+                       double dateReceived,
+                       double result,
+                       int kind,
+                       const QString &testName,
+                       const QString &description,
+                       bool plusMinus,
+                       bool toAdditionalInfo);
+    /** Writes every test result, in order, as a new row of a new test. */
+    void saveTestResults(QStringList *outList);
+    /**
+     * Fills records 0 to count - 1 with the symbol's diagnoses (and symbol marks, when the
+     * settings use them) for the tags they ask about; record 15 takes the early-onset flag.
+     * Throws std::out_of_range, with every record left as it was, when there are fewer than
+     * 16 records or fewer than `count`.
+     */
+    void analysedManifestations(TAffectedRecs &records, int count) const;
+
     // ---- Diagnoses ----
     /**
      * Sets entries 1 and 2 of the symbol's diagnosis of disease `position`, making it when

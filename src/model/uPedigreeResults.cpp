@@ -1,0 +1,226 @@
+// Test results of an individual, and the analysed diagnoses the risk models read.
+
+#include "foundation/uAgeCodes.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uRezuzDate.h"
+#include "model/uManifestations.h"
+#include "model/uModelLookups.h"
+#include "model/uPedigreeWriter.h"
+#include "model/uSymbols.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+// The sixteenth record carries the flag for a diagnosis before 45.
+constexpr int kEarlyRecord = 15;
+constexpr int kEarlyAgeLimit = 45;
+// The tag of ductal carcinoma in situ, which the settings may tell the models to ignore.
+constexpr int kDCISTag = 304;
+// An affection whose age is not known is taken to have come at 65.
+constexpr int kEstimatedAge = 65;
+
+bool isEarly(int years)
+{
+    return years >= 1 && years < kEarlyAgeLimit;
+}
+
+// A measured value with four significant digits, as printf's "%.4g" gives it: fixed notation
+// from 0.0001 up to 9999, scientific ("1.235e+05") beyond, in either direction. Qt's
+// formatter follows the same rule and writes "." whatever the user's locale, so the shown
+// value does not change with the machine it is printed on.
+QString fourSignificantDigits(double value)
+{
+    return QString::number(value, 'g', 4);
+}
+
+QString resultText(int kind, double result, const QString &description)
+{
+    switch (kind) {
+    case 1:
+    case 4:
+        return result == 1 ? QStringLiteral("+ve") : QStringLiteral("-ve");
+    case 2:
+        return fourSignificantDigits(result);
+    case 3:
+        return description;
+    default:
+        return QString();
+    }
+}
+
+// A date-time in the process-wide short date format ("DD/MM/YYYY" and the like).
+QString shortDateText(double dateTime)
+{
+    QString pattern = shortDateFormat();
+    pattern.replace(QLatin1Char('D'), QLatin1Char('d')).replace(QLatin1Char('Y'), QLatin1Char('y'));
+    return dateTimeToQDate(dateTime).toString(pattern);
+}
+
+QString testKindName(int kind)
+{
+    const QStringList kinds = modelLookups().TestKinds();
+    return kind >= 1 && kind <= kinds.size() ? kinds.at(kind - 1) : QString();
+}
+
+void markAffected(TAffectedRec &record, int firstYears, int secondYears, bool secondGiven)
+{
+    record.affected = true;
+    record.timesAffected = 1;
+    record.age[1] = firstYears;
+    if (secondGiven) {
+        record.timesAffected = 2;
+        record.age[2] = secondYears;
+    }
+}
+
+} // namespace
+
+void TSymbol::addTestResult(bool fromDB,
+                            double testDate,
+                            double dateReceived,
+                            double result,
+                            int kind,
+                            const QString &testName,
+                            const QString &description,
+                            bool plusMinus,
+                            bool toAdditionalInfo)
+{
+    IPedigreeWriter &writer = pedigreeWriter();
+    if (!fromDB && writer.testInDB(testName)) {
+        // The stored results are the ones shown: the row written is read back with the family.
+        writer.saveIndTest(kind,
+                           testName,
+                           testDate,
+                           dateReceived,
+                           getDBID(PedigreeDB),
+                           result,
+                           description,
+                           plusMinus,
+                           -1,
+                           -1,
+                           nullptr);
+        return;
+    }
+
+    QString output = testName + QLatin1Char(' ') + resultText(kind, result, description);
+    if (testDate != 0 && ViewAttributes && ViewAttributes->ShowTestDate())
+        output += QLatin1Char(' ') + shortDateText(testDate);
+
+    if (toAdditionalInfo) {
+        fAdditionalInfo.append(output);
+        return;
+    }
+
+    auto test = std::make_unique<TTestResult>();
+    test->ttKind = kind;
+    test->ttTest = testName;
+    test->ttDate = testDate;
+    test->ttDateReceived = dateReceived;
+    test->ttResult = result;
+    test->ttBit = plusMinus;
+    test->ttDetail = description;
+    test->ttResultOutput = output;
+    // A description that only repeats the kind's own name says nothing of its own.
+    test->ttAddDescription =
+        kind != 3 && !description.isEmpty() && description != testKindName(kind);
+    fTestResults.Add(std::move(test));
+}
+
+void TSymbol::saveTestResults(QStringList *outList)
+{
+    IPedigreeWriter &writer = pedigreeWriter();
+    const QString indID = getDBID(PedigreeDB);
+    for (const TTestResult *test : fTestResults)
+        writer.saveIndTest(test->ttKind,
+                           test->ttTest,
+                           test->ttDate,
+                           test->ttDateReceived,
+                           indID,
+                           test->ttResult,
+                           test->ttDetail,
+                           test->ttBit,
+                           -1,
+                           -1,
+                           outList);
+}
+
+void TSymbol::analysedManifestations(TAffectedRecs &records, int count) const
+{
+    // The models keep the sixteenth record for the early flag. Checking first means a caller
+    // that passes too few gets the range error with its records untouched, not half filled.
+    const int n = std::max(count, 0);
+    if (records.size() <= std::size_t(kEarlyRecord) || std::size_t(n) > records.size())
+        throw std::out_of_range("Analysed diagnoses need at least 16 records");
+
+    const int ownYears = ageCodeYears(age());
+    for (int r = 0; r < n; ++r) {
+        TAffectedRec &record = records[std::size_t(r)];
+        record.affected = false;
+        record.timesAffected = 0;
+        for (int e = 1; e <= 3; ++e) {
+            record.age[e] = ownYears;
+            record.ageEstimated[e] = false;
+        }
+    }
+
+    const bool ignoreDCIS = !ViewAttributes || ViewAttributes->DCISTreatment() == dtIgnore;
+    bool early = false;
+    for (const TIndManifestation *diagnosis : fManifestations) {
+        const TManifestationStatuses &statuses = diagnosis->ManifestationStatus();
+        const int firstYears = ageCodeYears(statuses.getAgeDiagnosed(1));
+        const int secondAge = statuses.getAgeDiagnosed(2);
+        if (isEarly(firstYears))
+            early = true;
+        const TManifestation *disease = Manifestations().getManifestation(diagnosis->ID());
+        if (disease == nullptr)
+            continue;
+        for (int r = 0; r < n; ++r) {
+            TAffectedRec &record = records[std::size_t(r)];
+            if (disease->tagInList(record.tag) < 0 || (record.tag == kDCISTag && ignoreDCIS))
+                continue;
+            markAffected(record, firstYears, ageCodeYears(secondAge), secondAge > 0);
+        }
+    }
+
+    if (ViewAttributes && ViewAttributes->UseSymbolAssociations()) {
+        const auto &markTags = symbolAnalysisTags();
+        for (int r = 0; r < n; ++r) {
+            TAffectedRec &record = records[std::size_t(r)];
+            for (int m = clearSymbol; m <= eFilledSymbol; ++m) {
+                const auto mark = eSymbolTypes(m);
+                if (markTags[std::size_t(m)] != record.tag || !fSymbolSet.contains(mark))
+                    continue;
+                const TSymDiagnosis &onset = fSymbolDiagnoses[std::size_t(m)];
+                const int firstYears = ageCodeYears(onset.AgeOfOnset1);
+                const int secondYears = ageCodeYears(onset.AgeOfOnset2);
+                if (isEarly(firstYears))
+                    early = true;
+                markAffected(record, firstYears, secondYears, secondYears > 0);
+            }
+        }
+    }
+
+    records[kEarlyRecord].affected = early;
+
+    for (int r = 0; r < n; ++r) {
+        TAffectedRec &record = records[std::size_t(r)];
+        if (!record.affected)
+            continue;
+        // Entry 1 always (the early record may be affected without a count), later entries
+        // as far as the count goes.
+        for (int e = 1; e <= 3; ++e) {
+            if (e > 1 && record.timesAffected < e)
+                break;
+            if (record.age[e] <= 0) {
+                record.age[e] = kEstimatedAge;
+                record.ageEstimated[e] = true;
+            }
+        }
+    }
+
+    // The largest age the models may count from: the individual's own, or a later affection.
+    TAffectedRec &first = records[0];
+    first.currentAge = std::max({currentAge(), first.age[1], first.age[2], records[1].age[1]});
+}
