@@ -256,7 +256,110 @@ public:
     TCanvas *boxCanvas = nullptr; // the window's drawing canvas (not owned), for measuring
 
     // ---- lookups, walks, meanings, update list (uPedigreeLookups.cpp) ----
+    /** The symbol's index in the list; -1 when it is not there. */
+    int indexOfSymbol(const TSymbol *sym) const;
+    // The member at idx; nullptr outside the list.
+    TSymbol *getSymbol(int idx) const;
+    TRelationship *getRelationship(int idx) const;
+    TAnnotation *getAnnotation(int idx) const;
+    TDrawnBox *getBox(int idx) const;
+    /** Every individual, deleted and hidden ones included. */
+    int numSymbols() const;
+    int numRelationships() const;
+    int numAnnotations() const;
+    int numBoxes() const;
+    int numUpdates() const;
+    int numFamAttributes() const;
+    int numSymsDeleted() const;
+    /** Individuals (visible or not) moved off their place by either deviation. */
+    int NumSymsMoved() const;
+    /** The individuals firstSymbol and nextSymbol visit. */
+    int numSymbolsForCalculation() const;
+    /**
+     * Visible individuals with a parent index of -1 and the other parent's index not 0, kept
+     * in the field as well: the count the hand-over to the earlier pedigree program reads.
+     */
+    int nSingleParent();
 
+    // Lookups by id: the first match from index 0, -1 when none. Numeric lookups read the
+    // stored text as a whole number and pass over individuals whose id is empty or not one.
+    /** By the pedigree-database id; includeVisible lets hidden and deleted individuals match. */
+    int symbolIndexFromDBID(int ID, bool includeVisible) const;
+    /** By the pedigree-database id among visible individuals, or all with includeDeleted. */
+    int findByPedigreeDBID(int ID, bool includeDeleted) const;
+    /** By the id of the outside source the family came from (OtherDBType), visible only. */
+    int symbolIndexFromOtherDBID(int ID) const;
+    int symbolIndexFromRezuzDBID(int ID) const;
+    /** By the external id, as text (case matters), hidden individuals included. */
+    int symbolIndexFromExternalDBID(const QString &ID) const;
+    int symbolIndexFromIndidivualID(const QString &ID) const;
+    int symbolIndexFromPtNo(const QString &ID) const;
+    /** The general id; an individual without a first name is placed as the child of a parent. */
+    QString getSymbolGeneralIDPlaced(int idx) const;
+    /** The first partnership listing the symbol among its single children; nullptr when none. */
+    TRelationship *relationshipOfChild(const TSymbol *child) const;
+    /** Frees every partnership and empties the crossings list, for the layout to rebuild. */
+    void clearRelationships();
+
+    /**
+     * The individuals that take part in calculations: not deleted and not adopted into the
+     * family. Hidden ones are visited too (includeHidden is not looked at). ID becomes the
+     * index, or -1 at the end (nullptr).
+     */
+    TSymbol *firstSymbol(int &ID, bool includeHidden);
+    TSymbol *nextSymbol(int lastID, int &ID, bool includeHidden);
+    // Visible children, full siblings and half-siblings of `rel`, each walk with its own cursor
+    // kept on `rel`; nullptr at the end.
+    TSymbol *firstChild(TSymbol *rel);
+    TSymbol *nextChild(TSymbol *rel);
+    TSymbol *firstSibling(TSymbol *rel);
+    TSymbol *nextSibling(TSymbol *rel);
+    TSymbol *firstHalfSibling(TSymbol *rel);
+    TSymbol *nextHalfSibling(TSymbol *rel);
+    /**
+     * Marks the relatives of sym within numDegreesOfRelationship steps: newNums[i] becomes i
+     * for a marked individual and -1 for any other. For an analysis nothing is done unless the
+     * settings limit the generations output.
+     */
+    void limitGenerationsOutput(TSymbol *sym,
+                                std::vector<int> &newNums,
+                                int numDegreesOfRelationship,
+                                bool isForAnalysis,
+                                eSideOfPedigree sideOfPedigree) const;
+
+    /** The family's meaning of a symbol mark (eSymbolTypes); empty outside the 25. */
+    QString symbolMeaning(int idx) const;
+    void setSymbolMeaning(int idx, const QString &value);
+    /**
+     * Asks for a new meaning of the mark. True when an answer other than the current one was
+     * given with OK (an empty one clears it); Cancel keeps the meaning and answers false.
+     */
+    bool editSymbolMeaning(eSymbolTypes est);
+    /**
+     * Toggles the mark of the mark command `tag` on every selected individual, writing each.
+     * A failure ends the loop and is passed on.
+     */
+    void changeSymbolSet(int tag);
+    /** The information-source text of the individual as informant; empty for nullptr. */
+    QString InformationText(const TSymbol *sym) const;
+
+    void setUpdateList(int size);
+    /** Appends an entry of the update history; pos is not used. */
+    void addToUpdateList(int pos, const QString &desc, const QDateTime &d, int ID);
+    /** The entry at idx; nullptr outside the list. */
+    TDateListItem *updateItem(int idx) const;
+    /** The entry's date and time, a tab and its description; empty outside the list. */
+    QString getUpdateString(int idx) const;
+
+private:
+    enum RelativeKind { rkChild, rkSibling, rkHalfSibling };
+    static bool isForCalculation(const TSymbol &sym);
+    TSymbol *nextRelative(TSymbol *rel, int from, RelativeKind kind) const;
+    TSymbol *nextChildFrom(TSymbol *rel, int from);
+    TSymbol *nextSiblingFrom(TSymbol *rel, int from);
+    TSymbol *nextHalfSiblingFrom(TSymbol *rel, int from);
+
+public:
     // ---- selection (uPedigreeSelection.cpp) ----
     /** Empties the selection; every member becomes notSelected. */
     void clearSelections();
