@@ -4,23 +4,11 @@
 
 #include <exception>
 
-namespace {
-
-int indexIn(const std::vector<std::unique_ptr<TSymbol>> &symbols, const TSymbol *ind)
-{
-    for (std::size_t i = 0; i < symbols.size(); ++i)
-        if (symbols[i].get() == ind)
-            return int(i);
-    return -1;
-}
-
-} // namespace
-
 TProband *TPedigree::addProband(TSymbol *ind)
 {
     if (!ind)
         return nullptr;
-    const int id = indexIn(fSymbols, ind);
+    const int id = indexOfSymbol(ind);
     if (TProband *existing = indIsProband(id))
         return existing;
     auto record = std::make_unique<TProband>();
@@ -89,7 +77,7 @@ void TPedigree::setProbands(eProbands probandState)
                 checkProbandStatus(ind);
             }
             pedigreeWriter().saveIndividual(
-                setSymInfo{siProbandStatus}, *ind, indexIn(fSymbols, ind), *this, nullptr);
+                setSymInfo{siProbandStatus}, *ind, indexOfSymbol(ind), *this, nullptr);
         }
     } catch (const std::exception &) {
         // A failed write ends the run quietly, as the other editing toggles do; the
@@ -101,7 +89,7 @@ void TPedigree::checkProbandStatus(TSymbol *ind)
 {
     if (!ind)
         return;
-    const int id = indexIn(fSymbols, ind);
+    const int id = indexOfSymbol(ind);
     for (auto it = fProbands.begin(); it != fProbands.end(); ++it)
         if ((*it)->symID() == id) {
             fProbands.erase(it);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 
@@ -302,6 +303,20 @@ protected:
 
     TProband *recordOf(int idx) { return fPed->indIsProband(idx); }
 
+    /** The writes made, in order, are of the individuals at `indexes`, each of its status only. */
+    void expectStatusWrites(std::initializer_list<int> indexes) const
+    {
+        const auto writes = fWriter.callsTo(QStringLiteral("saveIndividual"));
+        ASSERT_EQ(fWriter.calls().size(), indexes.size());
+        std::size_t i = 0;
+        for (int index : indexes) {
+            EXPECT_EQ(writes[i].symbol, fInd[index]) << i;
+            EXPECT_EQ(writes[i].index, index) << i;
+            EXPECT_EQ(writes[i].symFields, setSymInfo{siProbandStatus}) << i;
+            ++i;
+        }
+    }
+
     TViewAttributes fSettings{nullptr};
     TViewAttributes *fFormerSettings = nullptr;
     TRecordingWriter fWriter;
@@ -357,16 +372,10 @@ TEST_F(PedigreeProbands, clearProbandsWritesOnlyWhenAskedAndAlwaysClearsTheStatu
         EXPECT_EQ(fPed->numProbands(), 0);
         EXPECT_EQ(fInd[0]->probandStatus(), noProband);
         EXPECT_EQ(fInd[2]->probandStatus(), noProband);
-        const auto writes = fWriter.callsTo(QStringLiteral("saveIndividual"));
-        ASSERT_EQ(fWriter.calls().size(), save ? 2u : 0u);
-        if (save) {
-            EXPECT_EQ(writes[0].symbol, fInd[0]);
-            EXPECT_EQ(writes[0].index, 0);
-            EXPECT_EQ(writes[1].symbol, fInd[2]);
-            EXPECT_EQ(writes[1].index, 2);
-            for (const TWriterCall &call : writes)
-                EXPECT_EQ(call.symFields, setSymInfo{siProbandStatus});
-        }
+        if (save)
+            expectStatusWrites({0, 2});
+        else
+            expectStatusWrites({});
     }
 }
 
@@ -398,14 +407,7 @@ TEST_F(PedigreeProbands, setProbandsTogglesEachSelectedIndividualInSelectionOrde
     ASSERT_NE(recordOf(1), nullptr);
     EXPECT_EQ(recordOf(1)->Status(), proband);
     EXPECT_EQ(fPed->numProbands(), 1);
-    const auto writes = fWriter.callsTo(QStringLiteral("saveIndividual"));
-    ASSERT_EQ(writes.size(), 2u);
-    EXPECT_EQ(writes[0].symbol, fInd[2]);
-    EXPECT_EQ(writes[0].index, 2);
-    EXPECT_EQ(writes[1].symbol, fInd[1]);
-    EXPECT_EQ(writes[1].index, 1);
-    for (const TWriterCall &call : writes)
-        EXPECT_EQ(call.symFields, setSymInfo{siProbandStatus});
+    expectStatusWrites({2, 1});
 }
 
 TEST_F(PedigreeProbands, aFailedWriteStopsSetProbandsAfterThatIndividual)
