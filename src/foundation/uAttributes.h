@@ -439,6 +439,14 @@ public:
 public:
     /** The numbered "Fields" keys as stored ("Fields0" = "2 5 7 "), kept until the user tables are known. */
     const QList<std::pair<QString, QString>> &userFieldKeys() const { return fUserFieldKeys; }
+    /**
+     * Replaces `userStrings` by the user-database lines of the individual whose list starts with
+     * `symbolID` (its pedigree-database id), without that first entry; leaves `userStrings` as it
+     * was when the individual has no lines.
+     */
+    void getSymbolStrings(const QString &symbolID, QStringList &userStrings) const;
+    /** The lines per individual that reading the user database rebuilds: entry 0 is the id. */
+    QList<QStringList> &userStringLists() { return fUserStringLists; }
 
     // ---- Second per-user file ----
 
@@ -617,6 +625,7 @@ private:
     QString fCurrentQHeading;
 
     QList<std::pair<QString, QString>> fUserFieldKeys;
+    QList<QStringList> fUserStringLists;
     std::array<QString, 5> fAnalysisLocations;
     std::array<std::unique_ptr<TAnalysisData>, 5> fAnalyses;
 
