@@ -7,35 +7,13 @@
 #include "model/uModelForms.h"
 #include "model/uPedigreeBox.h"
 #include "model/uPedigreeWriter.h"
-
-#if __has_include("model/uProbands.h")
 #include "model/uProbands.h"
-#else
-// Until the proband records' unit is in the tree: the part of the record this
-// unit touches.
-class TProband
-{
-public:
-    void setStatus(eProbands value) { fStatus = value; }
-    TSymbol *symbol() const { return fSymbol; }
-
-private:
-    eProbands fStatus = noProband;
-    TSymbol *fSymbol = nullptr;
-};
-#endif
 
 #include <algorithm>
 #include <exception>
 #include <utility>
 
 namespace {
-
-// The information box is shared like the other two boxes.
-TDrawnBox *sharedInformationBox()
-{
-    return &pedigreeBox();
-}
 
 std::unique_ptr<TRezuzDate> dateOrEmpty(std::unique_ptr<TRezuzDate> date)
 {
@@ -56,8 +34,7 @@ TPedigree::TPedigree()
     fBoxes.reserve(5);
     fBoxes.push_back(&Manifestations());
     fBoxes.push_back(&geneticMarkerBox());
-    if (TDrawnBox *box = sharedInformationBox())
-        fBoxes.push_back(box);
+    fBoxes.push_back(&pedigreeBox());
     fAnnotations.reserve(5);
     fSymbolMeanings = symbolMeanings();
     fReviewDate = std::make_unique<TRezuzDate>();
@@ -125,16 +102,8 @@ void TPedigree::ClearDBIDs(bool clearPrbnds)
     setDBPedigreeID(-1);
     for (const auto &symbol : fSymbols)
         symbol->clearDBIDs();
-    if (clearPrbnds) {
-        // The records go without writing anything: the family is about to be
-        // stored as new.
-        for (const auto &record : fProbands) {
-            record->setStatus(noProband);
-            if (record->symbol())
-                record->symbol()->setProbandStatus(noProband);
-        }
-        fProbands.clear();
-    }
+    if (clearPrbnds)
+        clearProbands(false); // the family is about to be stored as new: nothing to write
     Manifestations().clearDBIDs();
     for (const auto &relationship : fRelationships)
         relationship->setPedigreeDBID(-1);

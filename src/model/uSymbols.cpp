@@ -5,6 +5,8 @@
 #include "foundation/uClock.h"
 #include "foundation/uSettingsHelpers.h"
 #include "model/uManifestations.h"
+#include "model/uModelForms.h"
+#include "model/uPedigreeWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,6 +109,29 @@ void TSymbol::endMove(TCanvas &, const TPoint &delta)
     fRow = std::max(0, checkedInt(std::int64_t(fRow) + fRowDiff));
     setScreenPosition();
     fRowDiff = 0;
+}
+
+bool TSymbol::performDblClick(bool readOnly)
+{
+    EditSymbolDetails(0, readOnly);
+    return true;
+}
+
+void TSymbol::EditSymbolDetails(int page, bool readonly)
+{
+    modelForms().showIndividualDataForm(*this, page, readonly);
+    if (readonly || !ViewAttributes || !ViewAttributes->ShowGeneticMarkers())
+        return;
+    fMarkers->Clear();
+    IPedigreeWriter &writer = pedigreeWriter();
+    writer.OpenIndMarkers(PedigreeDBID());
+    try {
+        writer.readIndMarkers(*this);
+    } catch (...) {
+        writer.CloseIndMarkers();
+        throw;
+    }
+    writer.CloseIndMarkers();
 }
 
 void TSymbol::move(eDirections direction, int count)

@@ -58,6 +58,16 @@ public:
     void endMove(TCanvas &canvas, const TPoint &delta) override;
     /** Moves by count steps: the outline, then the grid position. Nothing for a count of 0. */
     void move(eDirections direction, int count) override;
+    /** Opens the individual data form at its first page; answers true. */
+    bool performDblClick(bool readOnly) override;
+
+    // ---- Details form ----
+    /**
+     * Shows the individual data form for this symbol at `page`. When markers are shown and the
+     * pedigree may be written, the markers are then read again from the database, as the form
+     * may have changed them.
+     */
+    void EditSymbolDetails(int page, bool readonly);
 
     // ---- Ids ----
     QString getDBID(TDBs index) const;

@@ -1,0 +1,38 @@
+#include "TFakeModelForms.h"
+
+#include "foundation/uPresenter.h"
+
+TFakeModelForms::TFakeModelForms()
+    : fFormer(setModelForms(this))
+{}
+
+TFakeModelForms::~TFakeModelForms()
+{
+    setModelForms(fFormer);
+}
+
+int TFakeModelForms::showIndividualDataForm(TSymbol &symbol, int tabToShow, bool readOnly)
+{
+    shown.push_back({QStringLiteral("individual"), &symbol, tabToShow, readOnly, QString()});
+    if (editIndividual)
+        editIndividual(symbol);
+    return nextAnswer();
+}
+
+int TFakeModelForms::showDiagnosisDetailsForm(const QString &manifestationName,
+                                              TManifestationStatuses &statuses)
+{
+    shown.push_back({QStringLiteral("diagnosis"), nullptr, -1, false, manifestationName});
+    if (fillDiagnosis)
+        fillDiagnosis(statuses);
+    return nextAnswer();
+}
+
+int TFakeModelForms::nextAnswer()
+{
+    if (answers.empty())
+        return mrOk;
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
