@@ -206,9 +206,12 @@ QString safeFileName(const QString &text)
 {
     static const QString kForbidden = QStringLiteral("<>|\"\\/:*?");
     QString result = text;
-    for (QChar &c : result)
-        if (kForbidden.contains(c))
+    bool leading = true;
+    for (QChar &c : result) {
+        leading = leading && c == QLatin1Char('.');
+        if (leading || kForbidden.contains(c) || c.category() == QChar::Other_Control)
             c = QLatin1Char('_');
+    }
     return result;
 }
 

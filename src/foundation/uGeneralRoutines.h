@@ -50,7 +50,10 @@ int lastPosAnsi(const QString &sub, const QString &text);
 int lastCharPos(QChar character, const QString &text);
 /** Keeps only the ASCII letters and digits. */
 void lettersAndDigitsOnly(QString &text);
-/** Each of < > | " \ / : * ? becomes "_". */
+/**
+ * Each of < > | " \ / : * ?, each control character and each dot at the start becomes "_", so
+ * the result names one file in the folder it is put in (never ".", ".." or a hidden file).
+ */
 QString safeFileName(const QString &text);
 /** 1 to 22 as the number, 23 "X", above 23 "Y", 0 or less "Error". */
 QString chromosomeName(int number);

@@ -30,6 +30,9 @@ public:
     void OpenIndMarkers(int) override {}
     void readIndMarkers(TSymbol &) override {}
     void CloseIndMarkers() override {}
+    void savePosition(TScreenObject &, TPedigree &) override {}
+    void refreshPedigreeData(TPedigree &, setPedInfo, const QStringList &) override {}
+    void recordUserAction(eUserActionKinds, TPedigree &) override {}
 };
 
 TNoDatabaseWriter &noDatabaseWriter()

@@ -9,6 +9,7 @@ class TPedigree;
 class TSymbol;
 class TRelationship;
 class TManifestation;
+class TScreenObject;
 
 /**
  * The pedigree database as the model sees it: the writes that keep the stored
@@ -76,6 +77,15 @@ public:
     /** Adds the individual's stored markers to it. */
     virtual void readIndMarkers(TSymbol &symbol) = 0;
     virtual void CloseIndMarkers() = 0;
+
+    /** Writes the position of a moved annotation, disease key or individual. */
+    virtual void savePosition(TScreenObject &item, TPedigree &pedigree) = 0;
+    /** Updates the columns of `piIn` of the pedigree's row; `piStr` holds one text per member
+     * present, in member order. */
+    virtual void
+    refreshPedigreeData(TPedigree &pedigree, setPedInfo piIn, const QStringList &piStr) = 0;
+    /** Logs one action of the current user's session on the pedigree. */
+    virtual void recordUserAction(eUserActionKinds actionKind, TPedigree &pedigree) = 0;
 };
 
 /**

@@ -172,3 +172,33 @@ void TRecordingWriter::CloseIndMarkers()
     call.operation = QStringLiteral("CloseIndMarkers");
     record(call);
 }
+
+void TRecordingWriter::savePosition(TScreenObject &item, TPedigree &pedigree)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("savePosition");
+    call.screenObject = &item;
+    call.pedigree = &pedigree;
+    record(call);
+}
+
+void TRecordingWriter::refreshPedigreeData(TPedigree &pedigree,
+                                           setPedInfo piIn,
+                                           const QStringList &piStr)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("refreshPedigreeData");
+    call.pedigree = &pedigree;
+    call.pedFields = piIn;
+    call.values = piStr;
+    record(call);
+}
+
+void TRecordingWriter::recordUserAction(eUserActionKinds actionKind, TPedigree &pedigree)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("recordUserAction");
+    call.actionKind = actionKind;
+    call.pedigree = &pedigree;
+    record(call);
+}

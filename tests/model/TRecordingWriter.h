@@ -19,7 +19,11 @@ struct TWriterCall
     TSymbol *symbol = nullptr;
     TRelationship *relationship = nullptr;
     TManifestation *manifestation = nullptr;
-    int index = -1; // idx, idy or the pedigree id, by operation
+    TScreenObject *screenObject = nullptr; // savePosition
+    setPedInfo pedFields;                  // refreshPedigreeData
+    QStringList values;                    // refreshPedigreeData
+    eUserActionKinds actionKind = uaNone;  // recordUserAction
+    int index = -1;                        // idx, idy or the pedigree id, by operation
     bool withOutList = false;
     // saveIndTest
     int testKind = 0;
@@ -94,6 +98,10 @@ public:
     void OpenIndMarkers(int pedigreeID) override;
     void readIndMarkers(TSymbol &symbol) override;
     void CloseIndMarkers() override;
+    void savePosition(TScreenObject &item, TPedigree &pedigree) override;
+    void
+    refreshPedigreeData(TPedigree &pedigree, setPedInfo piIn, const QStringList &piStr) override;
+    void recordUserAction(eUserActionKinds actionKind, TPedigree &pedigree) override;
 
 private:
     void record(TWriterCall call, QStringList *outList = nullptr);

@@ -1,0 +1,17 @@
+#include "admin/uSaveOptions.h"
+
+namespace {
+
+TSaveOptions gSaveOptions;
+
+} // namespace
+
+TSaveOptions &SaveOptions()
+{
+    return gSaveOptions;
+}
+
+void resetSaveOptionsForTests()
+{
+    gSaveOptions = TSaveOptions();
+}
