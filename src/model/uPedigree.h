@@ -465,6 +465,40 @@ private:
 
 public:
     // ---- saving hooks and exports (uPedigreeSaving.cpp) ----
+    /**
+     * Writes the position of every individual of the list (deleted ones included), of every
+     * annotation and of the shared disease key.
+     */
+    void savePositions();
+    /**
+     * On closing: the positions, then the number of individuals (deleted ones included); when
+     * the family was changed since it was opened, the update is logged for the current user.
+     */
+    void saveFinal();
+    /** Every individual writes its test results (their statements go to outList when given). */
+    void saveTestResults(QStringList *outList);
+    /**
+     * The full name under which the drawing is saved on closing, by the save-on-close options:
+     * the base name (none, the number, its leading digits or the name), the spacer, the date
+     * and time in the options' format, the extension, all in the options' folder. The base name
+     * is made safe for a file name; when it is empty, or the name would leave the folder, the
+     * user is told the drawing has not been saved and the answer is empty.
+     */
+    QString saveOnCloseFileName() const;
+    /**
+     * The CSV field-selection form builds the table's lines; the user names the file (proposed:
+     * the family number + ".csv" in the settings' CSV folder, which then becomes the chosen
+     * file's folder) and the lines are saved there. Cancel at either step writes nothing.
+     */
+    void ExportAsCSV();
+    /**
+     * Twelve fields joined by ", ": for each of the individual's first four diagnoses the
+     * disease, the age at diagnosis as a number (0 for none) and that age again; three empty
+     * fields for each diagnosis it does not have.
+     */
+    QString csvManifestations(const TSymbol &symbol) const;
+    /** The family-history XML export is not available yet: it says so and writes nothing. */
+    void ExportToXML();
 
     // ---- texts (uPedigreeTexts.cpp) ----
 
