@@ -74,14 +74,14 @@ QString formatDateTime(const QString &format, const QDateTime &dateTime)
                                         n == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
             break;
         case u'h':
-            result += padded(time.hour(), n >= 2 ? 2 : 1);
-            break;
         case u'n':
-            result += padded(time.minute(), n >= 2 ? 2 : 1);
+        case u's': {
+            const int value = letter == QLatin1Char('h')   ? time.hour()
+                              : letter == QLatin1Char('n') ? time.minute()
+                                                           : time.second();
+            result += padded(value, n >= 2 ? 2 : 1);
             break;
-        case u's':
-            result += padded(time.second(), n >= 2 ? 2 : 1);
-            break;
+        }
         case u'z':
             result += padded(time.msec(), n >= 3 ? 3 : 1);
             break;
