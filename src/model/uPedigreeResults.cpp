@@ -2,11 +2,13 @@
 
 #include "foundation/uAgeCodes.h"
 #include "foundation/uAttributes.h"
+#include "foundation/uDateTimeFormat.h"
 #include "foundation/uRezuzDate.h"
 #include "model/uManifestations.h"
 #include "model/uModelLookups.h"
 #include "model/uPedigreeWriter.h"
 #include "model/uSymbols.h"
+#include "model/uTextFormats.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -26,15 +28,6 @@ bool isEarly(int years)
     return years >= 1 && years < kEarlyAgeLimit;
 }
 
-// A measured value with four significant digits, as printf's "%.4g" gives it: fixed notation
-// from 0.0001 up to 9999, scientific ("1.235e+05") beyond, in either direction. Qt's
-// formatter follows the same rule and writes "." whatever the user's locale, so the shown
-// value does not change with the machine it is printed on.
-QString fourSignificantDigits(double value)
-{
-    return QString::number(value, 'g', 4);
-}
-
 QString resultText(int kind, double result, const QString &description)
 {
     switch (kind) {
@@ -42,20 +35,12 @@ QString resultText(int kind, double result, const QString &description)
     case 4:
         return result == 1 ? QStringLiteral("+ve") : QStringLiteral("-ve");
     case 2:
-        return fourSignificantDigits(result);
+        return formatGeneral(result);
     case 3:
         return description;
     default:
         return QString();
     }
-}
-
-// A date-time in the process-wide short date format ("DD/MM/YYYY" and the like).
-QString shortDateText(double dateTime)
-{
-    QString pattern = shortDateFormat();
-    pattern.replace(QLatin1Char('D'), QLatin1Char('d')).replace(QLatin1Char('Y'), QLatin1Char('y'));
-    return dateTimeToQDate(dateTime).toString(pattern);
 }
 
 QString testKindName(int kind)
@@ -106,7 +91,8 @@ void TSymbol::addTestResult(bool fromDB,
 
     QString output = testName + QLatin1Char(' ') + resultText(kind, result, description);
     if (testDate != 0 && ViewAttributes && ViewAttributes->ShowTestDate())
-        output += QLatin1Char(' ') + shortDateText(testDate);
+        output +=
+            QLatin1Char(' ') + formatDateTime(shortDateFormat(), dateTimeToQDateTime(testDate));
 
     if (toAdditionalInfo) {
         fAdditionalInfo.append(output);
