@@ -1,0 +1,51 @@
+#pragma once
+
+#include "TFamilyGenerator.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class TPedigree;
+
+/** What a generated pedigree looks like, beyond the family plan it is grown from. */
+struct TPedigreePlan
+{
+    TFamilyPlan family;
+    // Fathers (of couples with children, below the founders) who also have children with a
+    // second partner, who marries in.
+    int secondPartnerships = 0;
+    // Pairs of same-sex siblings made twins of one pregnancy.
+    int twinPairs = 0;
+};
+
+/**
+ * A generated family as a pedigree would hold it after loading: every individual with its
+ * pedigree-database id (a shuffled number, so list order and id order differ), and the ids of
+ * its parents, as the stored rows give them.
+ */
+struct TGeneratedPedigree
+{
+    std::vector<int> dbID;       // per individual
+    std::vector<int> motherDBID; // -1 for none
+    std::vector<int> fatherDBID; // -1 for none
+};
+
+/**
+ * Seeded pedigrees for tests and benchmarks: founders and their descendants over several
+ * generations, spouses who marry in, first-cousin marriages (consanguineous partnerships, so
+ * the family has loops), second partners of some fathers and twins. The same plan gives the
+ * same family.
+ */
+class TPedigreeGenerator
+{
+public:
+    /**
+     * Fills an empty pedigree: individuals with sex, names, database ids and parent links,
+     * then one partnership per couple with its children.
+     */
+    static TGeneratedPedigree fill(TPedigree &pedigree, const TPedigreePlan &plan);
+    /** A plan of about `persons` individuals: several partners, twins, cousin marriages. */
+    static TPedigreePlan plan(int persons, std::uint32_t seed);
+};
