@@ -204,13 +204,6 @@ void TPedigree::addManifestation(int DBID, const QString &name, bool getAge)
     const QString shownName = disease ? disease->description() : name;
     const int diseaseTableID = disease ? disease->DBID() : -1;
 
-    auto indexOf = [this](const TSymbol *symbol) {
-        for (std::size_t i = 0; i < fSymbols.size(); ++i)
-            if (fSymbols[i].get() == symbol)
-                return int(i);
-        return -1;
-    };
-
     for (int s = 0; s < fSelectedObjects.Count(); ++s) {
         auto *symbol = dynamic_cast<TSymbol *>(fSelectedObjects.getItem(s));
         if (!symbol)
@@ -224,7 +217,7 @@ void TPedigree::addManifestation(int DBID, const QString &name, bool getAge)
                 marks.exclude(stAffected);
                 symbol->setSymbolSet(marks);
                 pedigreeWriter().saveIndividual(
-                    setSymInfo{siSymSet}, *symbol, indexOf(symbol), *this, nullptr);
+                    setSymInfo{siSymSet}, *symbol, indexOfSymbol(symbol), *this, nullptr);
                 continue;
             }
             TManifestationStatuses statuses;

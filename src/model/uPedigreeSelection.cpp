@@ -95,12 +95,7 @@ TSymbol *TPedigree::nextSelectedSymbol()
 int TPedigree::selectedSymbol()
 {
     const TSymbol *symbol = firstSelectedSymbol();
-    if (!symbol)
-        return -1;
-    for (std::size_t i = 0; i < fSymbols.size(); ++i)
-        if (fSymbols[i].get() == symbol)
-            return int(i);
-    return -1;
+    return symbol ? indexOfSymbol(symbol) : -1;
 }
 
 void TPedigree::setSelectedSymbol(int idx)
