@@ -501,6 +501,12 @@ public:
     void ExportToXML();
 
     // ---- texts (uPedigreeTexts.cpp) ----
+    /**
+     * For the letter templates: today's date, "¬", the family number, "¬" and the first
+     * selected individual's record (nothing after the second "¬" when none is selected).
+     * `cancelled` reports a Cancel of the question for a missing individual id.
+     */
+    QString SymbolString(bool *cancelled = nullptr);
 
     // ---- test results and analysed diagnoses (uPedigreeResults.cpp) ----
 

@@ -12,8 +12,10 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class TCanvas;
+class TDrawingString;
 
 /**
  * The named database connections, in their fixed order; the ordinal also indexes an
@@ -198,6 +200,24 @@ public:
     void setSelectedStr(int value) { fSelectedStr = value; }
     int strWidth() const { return fStrWidth; }
     int lastStringY() const { return fLastStringY; }
+
+    // ---- Text items, pop-up text and the letter record (uSymbolTexts.cpp) ----
+    /**
+     * Builds the text items drawn round the symbol, in their fixed order, from the display
+     * options of the settings, and appends them to `list` when one is given.
+     * Sets strWidth to the widest item below the symbol (-1 for none) and, unless HideInfo is
+     * set, lastStringY to the line below the last item. `index` is the symbol's place in its
+     * pedigree. Nothing is made without a settings object.
+     */
+    void addStrings(TCanvas &canvas, int index, std::vector<std::unique_ptr<TDrawingString>> *list);
+    /** The hover text: lines joined by CR LF, labelled values after a TAB. */
+    QString getPopupText(TCanvas &canvas, bool includeNumber) const;
+    /**
+     * The individual's record for the letter templates: 18 texts joined by "¬", quoted where
+     * needed. Without an individual id the user is asked for one on every call; the answer is
+     * used for this record only. Cancel leaves the id empty and sets `cancelled` when given.
+     */
+    QString getSymbolString(bool *cancelled = nullptr) const;
 
     // ---- Address ----
     QString AddressLineOne() const { return fAddressLine1; }
