@@ -340,6 +340,11 @@ public:
      * A failure ends the loop and is passed on.
      */
     void changeSymbolSet(int tag);
+    /**
+     * Opens the individual data form at `page` for every selected individual in turn, read
+     * only when the family is. A failure ends the loop and is passed on.
+     */
+    void EditSymbolDetails(int page);
     /** The information-source text of the individual as informant; empty for nullptr. */
     QString InformationText(const TSymbol *sym) const;
 
@@ -354,6 +359,8 @@ public:
 private:
     enum RelativeKind { rkChild, rkSibling, rkHalfSibling };
     static bool isForCalculation(const TSymbol &sym);
+    /** The selected individuals, in selection order. */
+    std::vector<TSymbol *> selectedSymbolList() const;
     TSymbol *nextRelative(TSymbol *rel, int from, RelativeKind kind) const;
     TSymbol *nextChildFrom(TSymbol *rel, int from);
     TSymbol *nextSiblingFrom(TSymbol *rel, int from);

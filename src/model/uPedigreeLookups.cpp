@@ -622,19 +622,31 @@ bool TPedigree::editSymbolMeaning(eSymbolTypes est)
     return true;
 }
 
-void TPedigree::changeSymbolSet(int tag)
+std::vector<TSymbol *> TPedigree::selectedSymbolList() const
 {
-    // The selection is copied first: a write that fails ends the loop with the exception,
-    // leaving the rest of the selection as it was.
     std::vector<TSymbol *> symbols;
     for (TScreenObject *object : fSelectedObjects)
         if (auto *sym = dynamic_cast<TSymbol *>(object))
             symbols.push_back(sym);
+    return symbols;
+}
+
+void TPedigree::changeSymbolSet(int tag)
+{
+    // A write that fails ends the loop with its exception, leaving the rest of the selection
+    // as it was.
     const setSymInfo fields{siSymSet};
-    for (TSymbol *sym : symbols) {
+    for (TSymbol *sym : selectedSymbolList()) {
         sym->changeSymbolSet(tag);
         pedigreeWriter().saveIndDetail(fields, *sym, *this);
     }
+}
+
+void TPedigree::EditSymbolDetails(int page)
+{
+    const bool readOnly = IsReadOnlyPedigree();
+    for (TSymbol *sym : selectedSymbolList())
+        sym->EditSymbolDetails(page, readOnly);
 }
 
 // ---- Other texts ----

@@ -1,6 +1,8 @@
+#include "TFakeModelForms.h"
 #include "TGeneratedPedigree.h"
 #include "TRecordingWriter.h"
 #include "TScriptedPresenter.h"
+#include "admin/uUserDetails.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uRezuzDate.h"
 #include "model/uPedigree.h"
@@ -30,6 +32,7 @@ protected:
     }
     ~PedigreeLookups() override
     {
+        UserDetails().fillFromLogOn(TUserRow{});
         resetCrossingsForTests();
         ViewAttributes = fFormerSettings;
     }
@@ -668,6 +671,38 @@ TEST_F(PedigreeLookups, changeSymbolSetWritesEachSelectedIndividualAndStopsAtAFa
     EXPECT_EQ(writer.callsTo(QStringLiteral("saveIndDetail")).size(), 2u);
     EXPECT_FALSE(order[0]->SymbolSet() == firstBefore);
     EXPECT_TRUE(order[2]->SymbolSet() == lastBefore);
+}
+
+TEST_F(PedigreeLookups, editSymbolDetailsOpensTheFormForEachSelectedIndividualUntilAFailure)
+{
+    TFakeModelForms forms;
+    TUserRow editor;
+    editor.userID = QStringLiteral("editor");
+    editor.permissions.include(TUserDetails::kEditor);
+    UserDetails().fillFromLogOn(editor);
+    for (int i = 0; i < 3; ++i)
+        add(female);
+    fPed.selectSymbol(0, true);
+    fPed.selectSymbol(2, true);
+
+    fPed.EditSymbolDetails(4);
+    ASSERT_EQ(forms.shown.size(), 2u);
+    std::set<TSymbol *> shown;
+    for (const auto &form : forms.shown) {
+        EXPECT_EQ(form.form, QStringLiteral("individual"));
+        EXPECT_EQ(form.page, 4);
+        EXPECT_FALSE(form.readOnly);
+        shown.insert(form.symbol);
+    }
+    EXPECT_EQ(shown, (std::set<TSymbol *>{&sym(0), &sym(2)}));
+
+    // Read only for a read-only family; a form that fails ends the loop.
+    forms.shown.clear();
+    fPed.setIsTemporarilyReadOnly(true);
+    forms.editIndividual = [](TSymbol &) { throw std::runtime_error("form failed"); };
+    EXPECT_THROW(fPed.EditSymbolDetails(1), std::runtime_error);
+    ASSERT_EQ(forms.shown.size(), 1u);
+    EXPECT_TRUE(forms.shown[0].readOnly);
 }
 
 // ---- Update history ----
