@@ -314,7 +314,7 @@ void enrich(TPedigree &pedigree, const TFixtureFamily &f)
 
     // A simple grid: one row per generation.
     const int rows[] = {0, 0, 10, 10, 10, 10, 20, 20, 10, 10, 20};
-    const int cols[] = {20, 40, 0, 10, 30, 40, 0, 10, 60, 70, 65};
+    const int cols[] = {20, 40, 0, 10, 25, 35, 15, 0, 50, 60, 30};
     for (int i = 0; i < pedigree.numSymbols(); ++i) {
         pedigree.getSymbol(i)->setCol(cols[i]);
         pedigree.getSymbol(i)->setRow(rows[i]);
@@ -330,6 +330,9 @@ void printIndividuals(TPedigree &pedigree, TCanvas &canvas)
         out << '[' << i << "] " << s->generalID() << "  PtNo " << s->PtNo() << ", database id "
             << s->getDBID(PedigreeDB) << ", individual id " << s->individualID() << ", current age "
             << s->currentAge() << '\n';
+        if (s->PregnancyType() != Singleton)
+            out << "    twin " << s->TwinID() << " of pregnancy " << s->PregnancyNum()
+                << (s->PregnancyType() == Identical_Twin ? " (identical)" : "") << '\n';
         std::vector<std::unique_ptr<TDrawingString>> items;
         s->addStrings(canvas, i, &items);
         for (const auto &item : items) {
@@ -420,7 +423,9 @@ void printChecks(TPedigree &pedigree, const TFixtureFamily &f)
         const TRelationship *r = pedigree.getRelationship(i);
         out << "  partnership " << i << ": " << (r->Mum() ? who(*r->Mum()) : QStringLiteral("-"))
             << " + " << (r->Dad() ? who(*r->Dad()) : QStringLiteral("-"))
-            << (r->Consanguineous() ? "  consanguineous" : "") << '\n';
+            << (r->Consanguineous() ? "  consanguineous" : "")
+            << (r->NoIssueReason().isEmpty() ? QString() : "  no children: " + r->NoIssueReason())
+            << '\n';
     }
     pedigree.setSelectedSymbol(f.jack);
     pedigree.selectSymbol(f.lily, true);
@@ -504,8 +509,27 @@ void drawPlainSymbols(TPedigree &pedigree, TCanvas &canvas)
     canvas.brush().Color = clWhite;
 }
 
+// Partners joined by a line, a double one for a consanguineous couple.
+void drawPartnerLines(TPedigree &pedigree, TCanvas &canvas)
+{
+    const int half = ViewAttributes->symRadius() / 10;
+    for (int i = 0; i < pedigree.numRelationships(); ++i) {
+        const TRelationship *r = pedigree.getRelationship(i);
+        if (!r->Mum() || !r->Dad())
+            continue;
+        const TSymbol *left = r->Mum()->pX() < r->Dad()->pX() ? r->Mum() : r->Dad();
+        const TSymbol *right = left == r->Mum() ? r->Dad() : r->Mum();
+        const int gap = r->Consanguineous() ? 2 : 0;
+        for (int dy : {-gap, gap}) {
+            canvas.moveTo(left->pX() + half, left->pY() + dy);
+            canvas.lineTo(right->pX() - half, right->pY() + dy);
+        }
+    }
+}
+
 void drawArrows(TPedigree &pedigree, TCanvas &canvas)
 {
+    drawPartnerLines(pedigree, canvas);
     drawPlainSymbols(pedigree, canvas);
     for (int i = 0; i < pedigree.numProbands(); ++i)
         if (TProband *record = pedigree.indIsProband(pedigree.indexOfSymbol(pedigree.probands(i))))
