@@ -215,7 +215,7 @@ int TPedigree::symbolIndexFromDBID(int ID, bool includeVisible) const
     const QChar digit = lastDigitOf(ID);
     for (std::size_t i = 0; i < fSymbols.size(); ++i) {
         const TSymbol &sym = *fSymbols[i];
-        const QString id = sym.getDBID(PedigreeDB);
+        const QString &id = sym.getDBID(PedigreeDB);
         if (!id.isEmpty() && storedIdIs(id, ID, digit) && (includeVisible || sym.visible()))
             return int(i);
     }
@@ -239,7 +239,7 @@ int TPedigree::symbolIndexFromOtherDBID(int ID) const
     const QChar digit = lastDigitOf(ID);
     for (std::size_t i = 0; i < fSymbols.size(); ++i) {
         const TSymbol &sym = *fSymbols[i];
-        const QString id = sym.getDBID(fOtherDBType);
+        const QString &id = sym.getDBID(fOtherDBType);
         if (!id.isEmpty() && storedIdIs(id, ID, digit) && sym.visible())
             return int(i);
     }
@@ -251,7 +251,7 @@ int TPedigree::symbolIndexFromRezuzDBID(int ID) const
     const QChar digit = lastDigitOf(ID);
     for (std::size_t i = 0; i < fSymbols.size(); ++i) {
         const TSymbol &sym = *fSymbols[i];
-        const QString id = sym.getDBID(RezuzDB);
+        const QString &id = sym.getDBID(RezuzDB);
         if (!id.isEmpty() && storedIdIs(id, ID, digit) && sym.visible())
             return int(i);
     }
@@ -261,7 +261,7 @@ int TPedigree::symbolIndexFromRezuzDBID(int ID) const
 int TPedigree::symbolIndexFromExternalDBID(const QString &ID) const
 {
     for (std::size_t i = 0; i < fSymbols.size(); ++i) {
-        const QString id = fSymbols[i]->getDBID(ExternalDB);
+        const QString &id = fSymbols[i]->getDBID(ExternalDB);
         if (!id.isEmpty() && id == ID)
             return int(i);
     }

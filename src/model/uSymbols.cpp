@@ -158,11 +158,6 @@ void TSymbol::move(eDirections direction, int count)
     setScreenPosition();
 }
 
-QString TSymbol::getDBID(TDBs index) const
-{
-    return fDBIDs.at(std::size_t(index));
-}
-
 void TSymbol::setDBID(TDBs index, const QString &id)
 {
     fDBIDs.at(std::size_t(index)) = id;

@@ -72,7 +72,8 @@ public:
     void EditSymbolDetails(int page, bool readonly);
 
     // ---- Ids ----
-    QString getDBID(TDBs index) const;
+    /** Read by reference: lookups scan every individual's id. */
+    const QString &getDBID(TDBs index) const { return fDBIDs.at(std::size_t(index)); }
     void setDBID(TDBs index, const QString &id);
     /** Forgets every database id, the symbol's and its diagnoses'. */
     void clearDBIDs();

@@ -96,6 +96,9 @@ TGeneratedPedigree TPedigreeGenerator::fill(TPedigree &pedigree, const TPedigree
         sym->setFirstName(QStringLiteral("P%1").arg(i));
         sym->setLastName(QStringLiteral("Family%1").arg(i % 7));
         sym->setDBID(PedigreeDB, QString::number(ids[std::size_t(i)]));
+        sym->setIndividualID(QStringLiteral("IND%1").arg(ids[std::size_t(i)]));
+        if (i % 4 == 0)
+            sym->setComment({QStringLiteral("Comment on P%1").arg(i)});
         sym->setMumID(person.mother);
         sym->setDadID(person.father);
         if (person.twin >= 0) {
