@@ -361,10 +361,10 @@ private:
     static bool isForCalculation(const TSymbol &sym);
     /** The selected individuals, in selection order. */
     std::vector<TSymbol *> selectedSymbolList() const;
-    TSymbol *nextRelative(TSymbol *rel, int from, RelativeKind kind) const;
-    TSymbol *nextChildFrom(TSymbol *rel, int from);
-    TSymbol *nextSiblingFrom(TSymbol *rel, int from);
-    TSymbol *nextHalfSiblingFrom(TSymbol *rel, int from);
+    /** The index of the next relative of the kind from index `from` on; -1 when none. */
+    int nextRelative(const TSymbol *rel, int from, RelativeKind kind) const;
+    /** Starts (first) or continues the walk of the kind, keeping its cursor on rel. */
+    TSymbol *walkRelatives(TSymbol *rel, RelativeKind kind, bool first);
 
 public:
     // ---- selection (uPedigreeSelection.cpp) ----

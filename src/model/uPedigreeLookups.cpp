@@ -346,15 +346,15 @@ TSymbol *TPedigree::nextSymbol(int lastID, int &ID, bool /*includeHidden*/)
 // Each walk keeps its cursor on the reference individual, so walks of different individuals
 // run side by side; a cursor of -1 means the walk has ended.
 
-TSymbol *TPedigree::nextRelative(TSymbol *rel, int from, RelativeKind kind) const
+int TPedigree::nextRelative(const TSymbol *rel, int from, RelativeKind kind) const
 {
     const int relIndex = indexOfSymbol(rel);
     if (relIndex < 0)
-        return nullptr;
+        return -1;
     const int mum = rel->MumID();
     const int dad = rel->DadID();
     if (kind != rkChild && mum == -1 && dad == -1)
-        return nullptr;
+        return -1;
     for (int i = std::max(from, 0); i < numSymbols(); ++i) {
         const TSymbol &sym = *fSymbols[std::size_t(i)];
         if (!sym.visible())
@@ -375,75 +375,72 @@ TSymbol *TPedigree::nextRelative(TSymbol *rel, int from, RelativeKind kind) cons
             break;
         }
         if (match)
-            return fSymbols[std::size_t(i)].get();
+            return i;
     }
-    return nullptr;
+    return -1;
+}
+
+TSymbol *TPedigree::walkRelatives(TSymbol *rel, RelativeKind kind, bool first)
+{
+    if (!rel)
+        return nullptr;
+    int cursor = -1;
+    switch (kind) {
+    case rkChild:
+        cursor = rel->currentChildPos();
+        break;
+    case rkSibling:
+        cursor = rel->currentSibPos();
+        break;
+    case rkHalfSibling:
+        cursor = rel->currentHalfSibPos();
+        break;
+    }
+    if (!first && cursor == -1)
+        return nullptr;
+    const int found = nextRelative(rel, first ? 0 : cursor + 1, kind);
+    switch (kind) {
+    case rkChild:
+        rel->setCurrentChildPos(found);
+        break;
+    case rkSibling:
+        rel->setCurrentSibPos(found);
+        break;
+    case rkHalfSibling:
+        rel->setCurrentHalfSibPos(found);
+        break;
+    }
+    return getSymbol(found);
 }
 
 TSymbol *TPedigree::firstChild(TSymbol *rel)
 {
-    if (!rel)
-        return nullptr;
-    rel->setCurrentChildPos(-1);
-    return nextChildFrom(rel, 0);
+    return walkRelatives(rel, rkChild, true);
 }
 
 TSymbol *TPedigree::nextChild(TSymbol *rel)
 {
-    if (!rel || rel->currentChildPos() == -1)
-        return nullptr;
-    return nextChildFrom(rel, rel->currentChildPos() + 1);
-}
-
-TSymbol *TPedigree::nextChildFrom(TSymbol *rel, int from)
-{
-    TSymbol *found = nextRelative(rel, from, rkChild);
-    rel->setCurrentChildPos(found ? indexOfSymbol(found) : -1);
-    return found;
+    return walkRelatives(rel, rkChild, false);
 }
 
 TSymbol *TPedigree::firstSibling(TSymbol *rel)
 {
-    if (!rel)
-        return nullptr;
-    rel->setCurrentSibPos(-1);
-    return nextSiblingFrom(rel, 0);
+    return walkRelatives(rel, rkSibling, true);
 }
 
 TSymbol *TPedigree::nextSibling(TSymbol *rel)
 {
-    if (!rel || rel->currentSibPos() == -1)
-        return nullptr;
-    return nextSiblingFrom(rel, rel->currentSibPos() + 1);
-}
-
-TSymbol *TPedigree::nextSiblingFrom(TSymbol *rel, int from)
-{
-    TSymbol *found = nextRelative(rel, from, rkSibling);
-    rel->setCurrentSibPos(found ? indexOfSymbol(found) : -1);
-    return found;
+    return walkRelatives(rel, rkSibling, false);
 }
 
 TSymbol *TPedigree::firstHalfSibling(TSymbol *rel)
 {
-    if (!rel)
-        return nullptr;
-    rel->setCurrentHalfSibPos(-1);
-    return nextHalfSiblingFrom(rel, 0);
+    return walkRelatives(rel, rkHalfSibling, true);
 }
 
 TSymbol *TPedigree::nextHalfSibling(TSymbol *rel)
 {
-    if (!rel || rel->currentHalfSibPos() == -1)
-        return nullptr;
-    return nextHalfSiblingFrom(rel, rel->currentHalfSibPos() + 1);
-}
-
-TSymbol *TPedigree::nextHalfSiblingFrom(TSymbol *rel, int from)
-{
-    TSymbol *found = nextRelative(rel, from, rkHalfSibling);
-    rel->setCurrentHalfSibPos(found ? indexOfSymbol(found) : -1);
-    return found;
+    return walkRelatives(rel, rkHalfSibling, false);
 }
 
 // ---- Relatives within a number of degrees ----

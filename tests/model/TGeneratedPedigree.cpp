@@ -7,30 +7,11 @@
 #include <QHash>
 
 #include <memory>
-#include <random>
 #include <utility>
 
 namespace {
 
-// Draws straight from the engine, as the family generator does, so every platform agrees.
-class TDraws
-{
-public:
-    explicit TDraws(std::uint32_t seed)
-        : fEngine(seed)
-    {}
-    int below(int n) { return n <= 1 ? 0 : int(fEngine() % std::uint32_t(n)); }
-    void shuffle(std::vector<int> &items)
-    {
-        for (int k = int(items.size()) - 1; k > 0; --k)
-            std::swap(items[std::size_t(k)], items[std::size_t(below(k + 1))]);
-    }
-
-private:
-    std::mt19937 fEngine;
-};
-
-void addSecondPartners(TMemoryFamily &family, int count, TDraws &draws)
+void addSecondPartners(TMemoryFamily &family, int count, TSeededDraws &draws)
 {
     // Fathers who descend from the founders and have children already.
     std::vector<int> fathers;
@@ -50,7 +31,7 @@ void addSecondPartners(TMemoryFamily &family, int count, TDraws &draws)
         family.addPartnership(spouse, father);
         const int children = 1 + draws.below(2);
         for (int c = 0; c < children; ++c)
-            family.add(spouse, father, draws.below(2) == 1);
+            family.add(spouse, father, draws.coin());
         --count;
     }
 }
@@ -76,7 +57,7 @@ TGeneratedPedigree TPedigreeGenerator::fill(TPedigree &pedigree, const TPedigree
     TFamilyPlan familyPlan = plan.family;
     familyPlan.identicalTwinPairs = plan.twinPairs;
     TMemoryFamily family = TFamilyGenerator::generate(familyPlan);
-    TDraws draws(plan.family.seed ^ 0x5eedu);
+    TSeededDraws draws(plan.family.seed ^ 0x5eedu);
     addSecondPartners(family, plan.secondPartnerships, draws);
 
     const int n = family.individualCount();

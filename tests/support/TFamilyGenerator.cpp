@@ -114,25 +114,7 @@ bool TMemoryFamily::partnershipConsanguineous(int partnership) const
 
 namespace {
 
-// The library's distributions differ between standard libraries; the engine
-// does not, so draws are made from its output directly.
-class TDraw
-{
-public:
-    explicit TDraw(std::uint32_t seed)
-        : fEngine(seed)
-    {}
-    int below(int n) { return n <= 1 ? 0 : int(fEngine() % std::uint32_t(n)); }
-    bool coin() { return (fEngine() >> 16) & 1u; }
-    void shuffle(std::vector<int> &items)
-    {
-        for (int k = int(items.size()) - 1; k > 0; --k)
-            std::swap(items[std::size_t(k)], items[std::size_t(below(k + 1))]);
-    }
-
-private:
-    std::mt19937 fEngine;
-};
+using TDraw = TSeededDraws;
 
 constexpr double kChildrenPerCouple = 2.5;
 

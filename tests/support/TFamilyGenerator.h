@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 /**
@@ -66,6 +67,28 @@ private:
 
     std::vector<TPerson> fPersons;
     std::vector<TPartnership> fPartnerships;
+};
+
+/**
+ * Seeded draws for generated families. The library's distributions differ between standard
+ * libraries; the engine does not, so draws are made from its output directly.
+ */
+class TSeededDraws
+{
+public:
+    explicit TSeededDraws(std::uint32_t seed)
+        : fEngine(seed)
+    {}
+    int below(int n) { return n <= 1 ? 0 : int(fEngine() % std::uint32_t(n)); }
+    bool coin() { return (fEngine() >> 16) & 1u; }
+    void shuffle(std::vector<int> &items)
+    {
+        for (int k = int(items.size()) - 1; k > 0; --k)
+            std::swap(items[std::size_t(k)], items[std::size_t(below(k + 1))]);
+    }
+
+private:
+    std::mt19937 fEngine;
 };
 
 /** What a generated family looks like. */
