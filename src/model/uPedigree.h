@@ -359,6 +359,8 @@ public:
 private:
     enum RelativeKind { rkChild, rkSibling, rkHalfSibling };
     static bool isForCalculation(const TSymbol &sym);
+    /** The first individual whose id in the slot reads as the number ID; -1 when none. */
+    int indexFromNumericID(TDBs slot, int ID, bool visibleOnly) const;
     /** The selected individuals, in selection order. */
     std::vector<TSymbol *> selectedSymbolList() const;
     /** The index of the next relative of the kind from index `from` on; -1 when none. */

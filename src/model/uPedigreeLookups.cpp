@@ -210,52 +210,37 @@ int TPedigree::nSingleParent()
 
 // ---- Lookups by id ----
 
-int TPedigree::symbolIndexFromDBID(int ID, bool includeVisible) const
+int TPedigree::indexFromNumericID(TDBs slot, int ID, bool visibleOnly) const
 {
+    // An empty id never reads as a number, so imported individuals without one are passed
+    // over, as are ids that are not numbers.
     const QChar digit = lastDigitOf(ID);
     for (std::size_t i = 0; i < fSymbols.size(); ++i) {
         const TSymbol &sym = *fSymbols[i];
-        const QString &id = sym.getDBID(PedigreeDB);
-        if (!id.isEmpty() && storedIdIs(id, ID, digit) && (includeVisible || sym.visible()))
+        if (storedIdIs(sym.getDBID(slot), ID, digit) && (!visibleOnly || sym.visible()))
             return int(i);
     }
     return -1;
+}
+
+int TPedigree::symbolIndexFromDBID(int ID, bool includeVisible) const
+{
+    return indexFromNumericID(PedigreeDB, ID, !includeVisible);
 }
 
 int TPedigree::findByPedigreeDBID(int ID, bool includeDeleted) const
 {
-    // Imported families hold individuals without a stored id: they are passed over.
-    const QChar digit = lastDigitOf(ID);
-    for (std::size_t i = 0; i < fSymbols.size(); ++i) {
-        const TSymbol &sym = *fSymbols[i];
-        if (storedIdIs(sym.getDBID(PedigreeDB), ID, digit) && (includeDeleted || sym.visible()))
-            return int(i);
-    }
-    return -1;
+    return indexFromNumericID(PedigreeDB, ID, !includeDeleted);
 }
 
 int TPedigree::symbolIndexFromOtherDBID(int ID) const
 {
-    const QChar digit = lastDigitOf(ID);
-    for (std::size_t i = 0; i < fSymbols.size(); ++i) {
-        const TSymbol &sym = *fSymbols[i];
-        const QString &id = sym.getDBID(fOtherDBType);
-        if (!id.isEmpty() && storedIdIs(id, ID, digit) && sym.visible())
-            return int(i);
-    }
-    return -1;
+    return indexFromNumericID(fOtherDBType, ID, true);
 }
 
 int TPedigree::symbolIndexFromRezuzDBID(int ID) const
 {
-    const QChar digit = lastDigitOf(ID);
-    for (std::size_t i = 0; i < fSymbols.size(); ++i) {
-        const TSymbol &sym = *fSymbols[i];
-        const QString &id = sym.getDBID(RezuzDB);
-        if (!id.isEmpty() && storedIdIs(id, ID, digit) && sym.visible())
-            return int(i);
-    }
-    return -1;
+    return indexFromNumericID(RezuzDB, ID, true);
 }
 
 int TPedigree::symbolIndexFromExternalDBID(const QString &ID) const
