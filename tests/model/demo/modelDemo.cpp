@@ -389,8 +389,18 @@ void printLookups(TPedigree &pedigree, const TFixtureFamily &f)
         [&](TSymbol *r) { return pedigree.firstChild(r); },
         [&](TSymbol *r) { return pedigree.nextChild(r); });
     walk(
+        "children",
+        pedigree.getSymbol(f.mary),
+        [&](TSymbol *r) { return pedigree.firstChild(r); },
+        [&](TSymbol *r) { return pedigree.nextChild(r); });
+    walk(
         "siblings",
         pedigree.getSymbol(f.tom),
+        [&](TSymbol *r) { return pedigree.firstSibling(r); },
+        [&](TSymbol *r) { return pedigree.nextSibling(r); });
+    walk(
+        "siblings",
+        pedigree.getSymbol(f.jill),
         [&](TSymbol *r) { return pedigree.firstSibling(r); },
         [&](TSymbol *r) { return pedigree.nextSibling(r); });
     walk(
