@@ -705,6 +705,25 @@ TEST_F(PedigreeLookups, editSymbolDetailsOpensTheFormForEachSelectedIndividualUn
     EXPECT_TRUE(forms.shown[0].readOnly);
 }
 
+TEST_F(PedigreeLookups, informationTextOfAnInformantByTheStoredIdReadAsANumber)
+{
+    for (int i = 0; i < 3; ++i)
+        add(female);
+    sym(0).setDBID(PedigreeDB, QStringLiteral("812"));
+    sym(1).setDBID(PedigreeDB, QStringLiteral("not a number")); // read as 0
+    for (int informant : {812, 0}) {
+        auto detail = std::make_unique<TPedigreeSourceDetail>();
+        detail->setSourceID(informant);
+        detail->setComment(QStringLiteral("Informant %1").arg(informant));
+        fPed.DetailsOfSources().addSource(std::move(detail));
+    }
+    EXPECT_EQ(fPed.InformationText(&sym(0)), fPed.DetailsOfSources().getText(812));
+    EXPECT_TRUE(fPed.InformationText(&sym(0)).contains(QStringLiteral("Informant 812")));
+    EXPECT_TRUE(fPed.InformationText(&sym(1)).contains(QStringLiteral("Informant 0")));
+    EXPECT_TRUE(fPed.InformationText(&sym(2)).contains(QStringLiteral("Informant 0")));
+    EXPECT_EQ(fPed.InformationText(nullptr), QString());
+}
+
 // ---- Update history ----
 
 TEST_F(PedigreeLookups, updateHistoryInCallOrderWithATabBeforeTheDescription)
