@@ -76,6 +76,11 @@ void warnOfCircle(const std::vector<int> &members)
 
 IKinshipFamily::~IKinshipFamily()
 {
+    forgetReportedCircles();
+}
+
+void IKinshipFamily::forgetReportedCircles()
+{
     TReportedCircles &reported = reportedCircles();
     const std::lock_guard lock(reported.mutex);
     reported.circles.erase(this);

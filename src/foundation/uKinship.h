@@ -34,6 +34,9 @@ protected:
     IKinshipFamily() = default;
     IKinshipFamily(const IKinshipFamily &) = default;
     IKinshipFamily &operator=(const IKinshipFamily &) = default;
+
+    /** For a family object reused for another family: its circles are warned of anew. */
+    void forgetReportedCircles();
 };
 
 /**

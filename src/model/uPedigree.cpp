@@ -62,6 +62,8 @@ void TPedigree::FreeObjects()
     fSelectedMarkerSym = nullptr;
 
     fSymbols.clear();
+    // The next family loaded into this object is a new family for the parentage warnings.
+    forgetReportedCircles();
     fProbands.clear();
     fRelationships.clear();
     fFamAttributes.clear();

@@ -328,6 +328,28 @@ TEST_F(Family, parentLoopIsReportedNotFollowed)
     EXPECT_EQ(fPedigree.familyConsanguinity(), 3);
 }
 
+TEST_F(Family, parentLoopOfTheNextFamilyInTheSameObjectIsReportedAgain)
+{
+    const auto loadLoop = [this] {
+        add(female, 1);
+        add(female, 2);
+        add(female, 0);
+        add(male);
+        couple(0, 3);
+    };
+    loadLoop();
+    answerOk(1);
+    fPedigree.detectConsanguinity();
+
+    // The window loads every family into the same object.
+    fPedigree.FreeObjects();
+    loadLoop();
+    answerOk(1);
+    fPedigree.detectConsanguinity();
+
+    EXPECT_EQ(messages().size(), 2u);
+}
+
 struct KinshipCase
 {
     const char *name;
