@@ -124,6 +124,14 @@ TUserDetails &UserDetails()
     return details;
 }
 
+QString getUserName(const QString &userID)
+{
+    const TUserDetails &user = UserDetails();
+    if (!userID.isEmpty() && userID == user.userID() && !user.Name().isEmpty())
+        return user.Name();
+    return userID;
+}
+
 QString defaultDiseaseList()
 {
     return gDefaultDiseaseList;

@@ -178,6 +178,12 @@ private:
 /** The logged-on user of the library. */
 TUserDetails &UserDetails();
 
+/**
+ * The full name of the user with that id. Until the table of users is read, only the
+ * logged-on user's own name is known; any other id answers itself.
+ */
+QString getUserName(const QString &userID);
+
 /** The installation's default disease list (full path), set at log-on; empty for none. */
 QString defaultDiseaseList();
 void setDefaultDiseaseList(const QString &fileName);

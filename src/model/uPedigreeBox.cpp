@@ -27,16 +27,6 @@ constexpr int kMaxSourcePadding = 44;
 constexpr int kFallbackScreenWidth = 1920;
 constexpr int kFallbackScreenHeight = 1080;
 
-// The full name of a user by id. The logged-on user's own row is at hand; any other id
-// stands for itself, as there is no table of users to read it from.
-QString userName(const QString &userID)
-{
-    const TUserDetails &user = UserDetails();
-    if (!userID.isEmpty() && userID == user.userID() && !user.Name().isEmpty())
-        return user.Name();
-    return userID;
-}
-
 QString dateText(const TRezuzDate &date)
 {
     return date.isNull() ? QString() : date.AsString();
@@ -156,7 +146,7 @@ void TPedigreeBox::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
         const TItem createdBy =
             item(settings.pedCreatedBy(),
                  QStringLiteral("Created by: "),
-                 ped.CreatedBy().isEmpty() ? QString() : userName(ped.CreatedBy()));
+                 ped.CreatedBy().isEmpty() ? QString() : getUserName(ped.CreatedBy()));
         const TItem reviewDate =
             item(settings.pedReview(), QStringLiteral("Review date: "), dateText(ped.ReviewDate()));
         const TItem reviewBy =
@@ -174,7 +164,7 @@ void TPedigreeBox::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
         const TItem updatedBy =
             item(settings.pedUpdatedBy(),
                  QStringLiteral("Updated by: "),
-                 ped.DBUpdated() ? UserDetails().Name() : userName(ped.UpdatedBy()));
+                 ped.DBUpdated() ? UserDetails().Name() : getUserName(ped.UpdatedBy()));
 
         // The width: three times half of the widest header item with a margin.
         useFont(settings.subHeadingFont());
