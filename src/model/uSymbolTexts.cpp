@@ -288,7 +288,8 @@ void TSymbol::addStrings(TCanvas &canvas,
 
     if (va.showAge() && !va.showAgeUpR() && !ageText.isEmpty() && ageText != QStringLiteral("0"))
         below(QStringLiteral("Age: ") + ageText, iiAge);
-    if (va.showCurrentAge() && yearsNow != 0)
+    // An unknown age (below 0) is no age to show.
+    if (va.showCurrentAge() && yearsNow > 0)
         below(QStringLiteral("Age ") + QString::number(yearsNow), iiCurrentAge);
 
     if (va.showDiagAge()) {
