@@ -238,8 +238,9 @@ TEST_F(PedigreeSaving, SaveFinalWritesTheSizeAndLogsAnUpdateOnlyWhenChanged)
         EXPECT_EQ(refresh[0].values, QStringList{q("3")});
         const auto logged = fWriter.callsTo(q("recordUserAction"));
         ASSERT_EQ(logged.size(), updated ? 1u : 0u);
-        if (updated)
+        if (updated) {
             EXPECT_EQ(logged[0].actionKind, uaUpdatePed);
+        }
         EXPECT_EQ(fWriter.calls().back().operation,
                   updated ? q("recordUserAction") : q("refreshPedigreeData"));
     }
