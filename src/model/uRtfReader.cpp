@@ -1,0 +1,754 @@
+#include "model/uRtfReader.h"
+
+#include "foundation/uAnsi.h"
+#include "foundation/uCanvas.h"
+#include "foundation/uGraphics.h"
+
+#include <QByteArrayView>
+#include <QColor>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
+#include <QScopeGuard>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using L = TRtfLimits;
+
+constexpr QChar kReplacement(u'\uFFFD');
+
+// The 256 Windows-1252 characters, decoded once.
+const std::array<QChar, 256> &windows1252()
+{
+    static const std::array<QChar, 256> table = [] {
+        QByteArray bytes(256, '\0');
+        for (int i = 0; i < 256; ++i)
+            bytes[i] = char(i);
+        const QString decoded = fromWindows1252(bytes);
+        std::array<QChar, 256> result{};
+        for (int i = 0; i < 256; ++i)
+            result[size_t(i)] = i < decoded.size() ? decoded[i] : kReplacement;
+        return result;
+    }();
+    return table;
+}
+
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Characters that never go into the document: controls other than the tab.
+bool isUnwanted(QChar c)
+{
+    return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F;
+}
+
+/** The family a document's font name is shown with. */
+QString familyForName(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (!trimmed.isEmpty()) {
+        installFontSubstitutions();
+        if (!QFont::substitutes(trimmed).isEmpty())
+            return trimmed;
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+            && QFontDatabase::hasFamily(trimmed))
+            return trimmed;
+    }
+    return TFont().Name;
+}
+
+enum class TDest : quint8 {
+    Text,        // shown text
+    FontTable,   // \fonttbl
+    ColourTable, // \colortbl
+    Bullet,      // {\*\pn ...}
+    Skip,        // anything left out
+};
+
+struct TCharState
+{
+    int font = -1; // -1: the \deff font
+    int halfPoints = 24;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    int colour = 0;
+};
+
+struct TParaState
+{
+    Qt::Alignment alignment = Qt::AlignLeft;
+    int leftTwips = 0;
+    int rightTwips = 0;
+    int firstTwips = 0;
+    bool bullet = false;
+};
+
+struct TGroup
+{
+    TCharState chr;
+    TParaState para;
+    int uc = 1;
+    TDest dest = TDest::Text;
+    bool bulletLevel = false; // a {\*\pn} group that named \pnlvlblt
+};
+
+bool isSkippedDestination(QByteArrayView word)
+{
+    static constexpr const char *kSkipped[] = {
+        "stylesheet",
+        "info",
+        "fldinst",
+        "pntext",
+        "listtable",
+        "listoverridetable",
+        "filetbl",
+        "revtbl",
+        "header",
+        "headerl",
+        "headerr",
+        "headerf",
+        "footer",
+        "footerl",
+        "footerr",
+        "footerf",
+    };
+    for (const char *name : kSkipped)
+        if (word == QByteArrayView(name))
+            return true;
+    return false;
+}
+
+bool isContentDestination(QByteArrayView word)
+{
+    return word == QByteArrayView("pict") || word == QByteArrayView("object");
+}
+
+class TRtfParser
+{
+public:
+    TRtfParser(const char *begin, const char *end, QTextDocument &document)
+        : fP(begin)
+        , fEnd(end)
+        , fCursor(&document)
+    {}
+
+    bool read();
+
+private:
+    void openGroup();
+    bool closeGroup(); // false once the outermost group closes
+    void controlSequence();
+    void controlWord(QByteArrayView word, bool hasParameter, int value);
+    void textWord(QByteArrayView word, bool hasParameter, int value);
+    void controlSymbol(char c);
+    void character(QChar c);
+    void textCharacter(QChar c);
+    void append(QChar c);
+    void paragraph();
+    void startParagraph();
+    void finishParagraph();
+    void flush();
+    const QTextCharFormat &currentFormat();
+    QString familyFor(int fontNumber) const;
+    void endFontEntry();
+    void endColourEntry();
+    void skipBinary(int count);
+
+    const char *fP;
+    const char *fEnd;
+    QTextCursor fCursor;
+    bool fDropped = false;
+
+    std::vector<TGroup> fStack;
+    TGroup fGroup;
+    int fOverflowDepth = 0; // groups open beyond the depth limit
+    int fUcSkip = 0;        // fallback characters still to skip after \u
+
+    // Fonts: number -> family, in the order the table gives them.
+    QHash<int, QString> fFonts;
+    int fDefaultFont = 0;
+    bool fFontEntryOpen = false;
+    int fFontNumber = 0;
+    QString fFontName;
+
+    // Colours; an invalid colour is "auto".
+    std::vector<QColor> fColours;
+    int fRed = 0;
+    int fGreen = 0;
+    int fBlue = 0;
+    bool fColourSet = false;
+
+    // The run being gathered and its format.
+    QString fRun;
+    QTextCharFormat fRunFormat;
+    QTextCharFormat fFormat;
+    bool fFormatDirty = true;
+    QChar fHighSurrogate;
+
+    bool fBreakPending = false; // a \par was read; its next paragraph opens on content
+    QTextList *fList = nullptr;
+};
+
+bool TRtfParser::read()
+{
+    fStack.reserve(size_t(L::maxGroupDepth));
+    while (fP < fEnd) {
+        const char c = *fP++;
+        if (fOverflowDepth > 0) {
+            if (c == '{')
+                ++fOverflowDepth;
+            else if (c == '}')
+                --fOverflowDepth;
+            else if (c == '\\')
+                controlSequence();
+            continue;
+        }
+        switch (c) {
+        case '{':
+            openGroup();
+            break;
+        case '}':
+            if (!closeGroup()) {
+                fP = fEnd;
+                continue;
+            }
+            break;
+        case '\\':
+            controlSequence();
+            break;
+        case '\r':
+        case '\n':
+            break;
+        default:
+            character(windows1252()[uchar(c)]);
+            break;
+        }
+    }
+    flush();
+    if (!fBreakPending)
+        finishParagraph();
+    return fDropped;
+}
+
+void TRtfParser::openGroup()
+{
+    fUcSkip = 0;
+    if (int(fStack.size()) >= L::maxGroupDepth) {
+        fOverflowDepth = 1;
+        fDropped = true;
+        return;
+    }
+    fStack.push_back(fGroup);
+    fGroup.bulletLevel = false;
+}
+
+bool TRtfParser::closeGroup()
+{
+    fUcSkip = 0;
+    if (fStack.empty())
+        return false;
+    if (fGroup.dest == TDest::FontTable)
+        endFontEntry();
+    if (fStack.size() == 1)
+        return false; // the document's own group: its state holds for the last paragraph
+    const bool bullet = fGroup.dest == TDest::Bullet && fGroup.bulletLevel;
+    fGroup = fStack.back();
+    fStack.pop_back();
+    if (bullet && fGroup.dest == TDest::Text)
+        fGroup.para.bullet = true;
+    fFormatDirty = true;
+    return true;
+}
+
+void TRtfParser::controlSequence()
+{
+    if (fP >= fEnd)
+        return;
+    if (!isLetter(*fP)) {
+        controlSymbol(*fP++);
+        return;
+    }
+    const char *word = fP;
+    while (fP < fEnd && isLetter(*fP))
+        ++fP;
+    const qsizetype letters = fP - word;
+    bool negative = false;
+    if (fP + 1 < fEnd && *fP == '-' && isDigit(fP[1])) {
+        negative = true;
+        ++fP;
+    }
+    int digits = 0;
+    qint64 value = 0;
+    while (fP < fEnd && isDigit(*fP)) {
+        if (digits < L::maxParameterDigits)
+            value = value * 10 + (*fP - '0');
+        ++digits;
+        ++fP;
+    }
+    if (fP < fEnd && *fP == ' ')
+        ++fP;
+    if (fOverflowDepth > 0) {
+        if (QByteArrayView(word, letters) == QByteArrayView("bin") && digits > 0
+            && digits <= L::maxParameterDigits && !negative)
+            skipBinary(int(std::min<qint64>(value, std::numeric_limits<int>::max())));
+        return;
+    }
+    if (letters > L::maxControlWordLetters || digits > L::maxParameterDigits) {
+        fDropped = true;
+        if (fUcSkip > 0)
+            --fUcSkip;
+        return;
+    }
+    if (negative)
+        value = -value;
+    value = std::clamp<qint64>(
+        value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+    controlWord(QByteArrayView(word, letters), digits > 0, int(value));
+}
+
+void TRtfParser::skipBinary(int count)
+{
+    if (count <= 0)
+        return;
+    fDropped = true;
+    fP += std::min<qsizetype>(count, fEnd - fP);
+}
+
+void TRtfParser::controlWord(QByteArrayView word, bool hasParameter, int value)
+{
+    if (word == QByteArrayView("bin")) {
+        skipBinary(value);
+        return;
+    }
+    if (fUcSkip > 0) {
+        --fUcSkip;
+        return;
+    }
+    switch (fGroup.dest) {
+    case TDest::Skip:
+        if (isContentDestination(word))
+            fDropped = true;
+        return;
+    case TDest::Bullet:
+        if (word == QByteArrayView("pnlvlblt"))
+            fGroup.bulletLevel = true;
+        return;
+    case TDest::ColourTable:
+        if (word == QByteArrayView("red"))
+            fRed = std::clamp(value, 0, 255);
+        else if (word == QByteArrayView("green"))
+            fGreen = std::clamp(value, 0, 255);
+        else if (word == QByteArrayView("blue"))
+            fBlue = std::clamp(value, 0, 255);
+        else
+            return;
+        fColourSet = true;
+        return;
+    case TDest::FontTable:
+        if (word == QByteArrayView("f")) {
+            endFontEntry();
+            fFontEntryOpen = true;
+            fFontNumber = value;
+        } else if (word == QByteArrayView("u")) {
+            character(QChar(char16_t(value < 0 ? value + 65536 : value)));
+            fUcSkip = fGroup.uc;
+        }
+        // \fcharset and the family words change nothing: 8-bit text is Windows-1252.
+        return;
+    case TDest::Text:
+        textWord(word, hasParameter, value);
+        return;
+    }
+}
+
+void TRtfParser::textWord(QByteArrayView word, bool hasParameter, int value)
+{
+    const bool on = !hasParameter || value != 0;
+    TCharState &chr = fGroup.chr;
+    TParaState &para = fGroup.para;
+    if (word == QByteArrayView("par")) {
+        paragraph();
+    } else if (word == QByteArrayView("line")) {
+        textCharacter(QChar::LineSeparator);
+    } else if (word == QByteArrayView("tab")) {
+        textCharacter(u'\t');
+    } else if (word == QByteArrayView("u")) {
+        const int code = value < 0 ? value + 65536 : value;
+        if (code >= 0 && code <= 0xFFFF)
+            textCharacter(QChar(char16_t(code)));
+        fUcSkip = fGroup.uc;
+    } else if (word == QByteArrayView("uc")) {
+        fGroup.uc = std::max(value, 0);
+    } else if (word == QByteArrayView("pard")) {
+        para = TParaState();
+    } else if (word == QByteArrayView("ql")) {
+        para.alignment = Qt::AlignLeft;
+    } else if (word == QByteArrayView("qc")) {
+        para.alignment = Qt::AlignHCenter;
+    } else if (word == QByteArrayView("qr")) {
+        para.alignment = Qt::AlignRight;
+    } else if (word == QByteArrayView("qj")) {
+        para.alignment = Qt::AlignJustify;
+    } else if (word == QByteArrayView("li")) {
+        para.leftTwips = value;
+    } else if (word == QByteArrayView("ri")) {
+        para.rightTwips = value;
+    } else if (word == QByteArrayView("fi")) {
+        para.firstTwips = value;
+    } else if (word == QByteArrayView("plain")) {
+        chr = TCharState();
+        fFormatDirty = true;
+    } else if (word == QByteArrayView("b")) {
+        chr.bold = on;
+        fFormatDirty = true;
+    } else if (word == QByteArrayView("i")) {
+        chr.italic = on;
+        fFormatDirty = true;
+    } else if (word == QByteArrayView("ul")) {
+        chr.underline = on;
+        fFormatDirty = true;
+    } else if (word == QByteArrayView("ulnone")) {
+        chr.underline = false;
+        fFormatDirty = true;
+    } else if (word == QByteArrayView("fs")) {
+        if (hasParameter) {
+            chr.halfPoints = value;
+            fFormatDirty = true;
+        }
+    } else if (word == QByteArrayView("f")) {
+        chr.font = value;
+        fFormatDirty = true;
+    } else if (word == QByteArrayView("cf")) {
+        chr.colour = value;
+        fFormatDirty = true;
+    } else if (word == QByteArrayView("deff")) {
+        fDefaultFont = value;
+        fFormatDirty = true;
+    } else if (word == QByteArrayView("fonttbl")) {
+        fGroup.dest = TDest::FontTable;
+    } else if (word == QByteArrayView("colortbl")) {
+        fGroup.dest = TDest::ColourTable;
+    } else if (word == QByteArrayView("pn")) {
+        fGroup.dest = TDest::Bullet;
+    } else if (isContentDestination(word)) {
+        fGroup.dest = TDest::Skip;
+        fDropped = true;
+    } else if (isSkippedDestination(word)) {
+        fGroup.dest = TDest::Skip;
+    }
+    // \rtf, \ansi, \ansicpg and any word not known here change nothing.
+}
+
+void TRtfParser::controlSymbol(char c)
+{
+    if (fOverflowDepth > 0)
+        return;
+    if (c == '*') {
+        // An ignorable destination; only the rich-edit bullet group is read.
+        const bool bullet = fGroup.dest == TDest::Text && fEnd - fP >= 3
+                            && std::memcmp(fP, "\\pn", 3) == 0
+                            && (fEnd - fP == 3 || !isLetter(fP[3]));
+        if (fGroup.dest != TDest::Bullet)
+            fGroup.dest = bullet ? TDest::Bullet : TDest::Skip;
+        return;
+    }
+    if (c == '\'') {
+        int high = fP < fEnd ? hexValue(fP[0]) : -1;
+        int low = fP + 1 < fEnd ? hexValue(fP[1]) : -1;
+        if (high < 0 || low < 0) {
+            if (high >= 0)
+                ++fP; // a truncated escape
+            return;
+        }
+        fP += 2;
+        character(windows1252()[size_t(high * 16 + low)]);
+        return;
+    }
+    switch (c) {
+    case '\\':
+    case '{':
+    case '}':
+        character(QChar::fromLatin1(c));
+        return;
+    case '~':
+        character(QChar(0x00A0));
+        return;
+    case '-':
+        character(QChar(0x00AD));
+        return;
+    case '_':
+        character(QChar(0x2011));
+        return;
+    case '\r':
+    case '\n':
+        if (fUcSkip > 0)
+            --fUcSkip;
+        else if (fGroup.dest == TDest::Text)
+            paragraph();
+        return;
+    default:
+        if (fUcSkip > 0)
+            --fUcSkip;
+        return;
+    }
+}
+
+void TRtfParser::character(QChar c)
+{
+    if (fUcSkip > 0) {
+        --fUcSkip;
+        return;
+    }
+    switch (fGroup.dest) {
+    case TDest::Text:
+        textCharacter(c);
+        return;
+    case TDest::FontTable:
+        if (c == u';')
+            endFontEntry();
+        else if (fFontEntryOpen && fFontName.size() < L::maxFontNameLength)
+            fFontName.append(c);
+        return;
+    case TDest::ColourTable:
+        if (c == u';')
+            endColourEntry();
+        return;
+    case TDest::Bullet:
+    case TDest::Skip:
+        return;
+    }
+}
+
+void TRtfParser::textCharacter(QChar c)
+{
+    if (c.isHighSurrogate()) {
+        if (!fHighSurrogate.isNull())
+            append(kReplacement);
+        fHighSurrogate = c;
+        return;
+    }
+    if (c.isLowSurrogate()) {
+        if (fHighSurrogate.isNull()) {
+            append(kReplacement);
+        } else {
+            const QChar high = fHighSurrogate;
+            fHighSurrogate = QChar();
+            append(high);
+            fRun.append(c);
+        }
+        return;
+    }
+    if (!fHighSurrogate.isNull()) {
+        fHighSurrogate = QChar();
+        append(kReplacement);
+    }
+    if (!isUnwanted(c))
+        append(c);
+}
+
+void TRtfParser::append(QChar c)
+{
+    if (fBreakPending)
+        startParagraph();
+    const QTextCharFormat &format = currentFormat();
+    if (format != fRunFormat) {
+        flush();
+        fRunFormat = format;
+    }
+    fRun.append(c);
+}
+
+void TRtfParser::flush()
+{
+    if (fRun.isEmpty())
+        return;
+    fCursor.insertText(fRun, fRunFormat);
+    fRun.clear();
+}
+
+const QTextCharFormat &TRtfParser::currentFormat()
+{
+    if (!fFormatDirty)
+        return fFormat;
+    const TCharState &chr = fGroup.chr;
+    QTextCharFormat format;
+    format.setFontFamilies({familyFor(chr.font)});
+    const int halfPoints = std::clamp(chr.halfPoints, 2 * L::minFontPoints, 2 * L::maxFontPoints);
+    format.setFontPointSize(halfPoints / 2.0);
+    format.setFontWeight(chr.bold ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(chr.italic);
+    format.setFontUnderline(chr.underline);
+    if (chr.colour > 0 && size_t(chr.colour) < fColours.size()
+        && fColours[size_t(chr.colour)].isValid())
+        format.setForeground(fColours[size_t(chr.colour)]);
+    fFormat = format;
+    fFormatDirty = false;
+    return fFormat;
+}
+
+QString TRtfParser::familyFor(int fontNumber) const
+{
+    auto found = fFonts.constFind(fontNumber < 0 ? fDefaultFont : fontNumber);
+    if (found == fFonts.constEnd())
+        found = fFonts.constFind(fDefaultFont);
+    return found != fFonts.constEnd() ? *found : familyForName(QString());
+}
+
+void TRtfParser::endFontEntry()
+{
+    if (!fFontEntryOpen)
+        return;
+    fFontEntryOpen = false;
+    if (fFonts.contains(fFontNumber)) {
+        // A later entry with the same number replaces the earlier one.
+    } else if (fFonts.size() >= L::maxTableEntries) {
+        fDropped = true;
+        fFontName.clear();
+        return;
+    }
+    fFonts.insert(fFontNumber, familyForName(fFontName));
+    fFontName.clear();
+    fFormatDirty = true;
+}
+
+void TRtfParser::endColourEntry()
+{
+    if (fColours.size() >= size_t(L::maxTableEntries)) {
+        fDropped = true;
+    } else {
+        fColours.push_back(fColourSet ? QColor(fRed, fGreen, fBlue) : QColor());
+        fFormatDirty = true;
+    }
+    fRed = fGreen = fBlue = 0;
+    fColourSet = false;
+}
+
+void TRtfParser::paragraph()
+{
+    if (fBreakPending)
+        startParagraph();
+    if (!fHighSurrogate.isNull()) {
+        fHighSurrogate = QChar();
+        append(kReplacement);
+    }
+    flush();
+    finishParagraph();
+    fBreakPending = true;
+}
+
+void TRtfParser::startParagraph()
+{
+    fBreakPending = false;
+    fCursor.insertBlock(QTextBlockFormat(), currentFormat());
+}
+
+void TRtfParser::finishParagraph()
+{
+    const TParaState &para = fGroup.para;
+    QTextBlockFormat format;
+    format.setAlignment(para.alignment);
+    // Twips to the document's units of 1/96 inch.
+    format.setLeftMargin(para.leftTwips / 15.0);
+    format.setRightMargin(para.rightTwips / 15.0);
+    format.setTextIndent(para.firstTwips / 15.0);
+    fCursor.setBlockFormat(format);
+    fCursor.setBlockCharFormat(currentFormat());
+    if (!para.bullet)
+        return;
+    const QTextBlock block = fCursor.block();
+    const QTextBlock previous = block.previous();
+    if (fList != nullptr && previous.isValid() && previous.textList() == fList) {
+        fList->add(block);
+    } else {
+        QTextListFormat listFormat;
+        listFormat.setStyle(QTextListFormat::ListDisc);
+        listFormat.setIndent(0); // the paragraph's own indents place the bullet
+        fList = fCursor.createList(listFormat);
+    }
+}
+
+void readPlainText(const char *begin, const char *end, QTextDocument &document)
+{
+    const auto &table = windows1252();
+    QString text;
+    text.reserve(end - begin);
+    for (const char *p = begin; p < end; ++p) {
+        const char c = *p;
+        if (c == '\r') {
+            text.append(u'\n');
+            if (p + 1 < end && p[1] == '\n')
+                ++p;
+        } else if (c == '\n') {
+            text.append(u'\n');
+        } else {
+            const QChar decoded = table[uchar(c)];
+            if (!isUnwanted(decoded))
+                text.append(decoded);
+        }
+    }
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    QTextCursor cursor(&document);
+    cursor.insertText(text);
+}
+
+} // namespace
+
+TRtfReadResult readRtf(const QByteArray &bytes, QTextDocument &document)
+{
+    TRtfReadResult result;
+    document.clear();
+    // Reading is one edit: no undo steps per run.
+    const bool undo = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
+    const auto restoreUndo = qScopeGuard([&] { document.setUndoRedoEnabled(undo); });
+    const char *begin = bytes.constData();
+    qsizetype length = std::min(bytes.size(), L::maxInputBytes);
+    if (const void *zero = std::memchr(begin, 0, size_t(length)))
+        length = static_cast<const char *>(zero) - begin;
+    else if (bytes.size() > L::maxInputBytes)
+        result.dropped = true;
+    const char *end = begin + length;
+
+    static constexpr char kSignature[] = "{\\rtf";
+    constexpr qsizetype kSignatureLength = sizeof(kSignature) - 1;
+    if (length < kSignatureLength || std::memcmp(begin, kSignature, kSignatureLength) != 0) {
+        readPlainText(begin, end, document);
+        return result;
+    }
+    TRtfParser parser(begin, end, document);
+    if (parser.read())
+        result.dropped = true;
+    return result;
+}
