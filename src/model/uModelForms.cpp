@@ -4,6 +4,14 @@
 
 IModelForms::~IModelForms() = default;
 
+int IModelForms::showIndividualDataFormAt(TSymbol &symbol,
+                                          int tabToShow,
+                                          bool readOnly,
+                                          std::optional<eSymInfo>)
+{
+    return showIndividualDataForm(symbol, tabToShow, readOnly);
+}
+
 namespace {
 
 // Without the data-entry unit there is no form to show: every form counts as

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "foundation/uEnumerations.h"
+
 #include <QString>
+
+#include <optional>
 
 class TManifestationStatuses;
 class TSymbol;
@@ -21,6 +25,14 @@ public:
      * `tabToShow`; the form writes its changes itself. Returns the modal result.
      */
     virtual int showIndividualDataForm(TSymbol &symbol, int tabToShow, bool readOnly) = 0;
+    /**
+     * As showIndividualDataForm, with the input focus on the control of `focusField` when one
+     * is given. Forms that cannot place the focus show the form as above.
+     */
+    virtual int showIndividualDataFormAt(TSymbol &symbol,
+                                         int tabToShow,
+                                         bool readOnly,
+                                         std::optional<eSymInfo> focusField);
     /**
      * Shows the diagnosis details form modally for the disease named, to fill in
      * `statuses`. Returns the modal result (mrOk when the details were accepted).

@@ -521,6 +521,25 @@ public:
 
     // ---- information box (uPedigreeBox.cpp) ----
 
+    // ---- in-place text editing (uPedigreeStringEdit.cpp) ----
+    /**
+     * Starts the in-place edit of text item `item` of the individual at `ind`, replacing one
+     * left over: the item's text (for an age item the individual's age text) at the item's
+     * top-left corner. A read-only family starts none: nullptr, as for an index outside the list.
+     */
+    TStringEditDetail *beginStringEdit(int ind, const TDrawingString &item);
+    /**
+     * Shows the individual data form for sym at its first page, focused on the field the text
+     * item `str` shows (read only when the family is). Returns the modal result.
+     */
+    int EditString(TSymbol &sym, const TDrawingString &str);
+    /**
+     * Ends the in-place edit, always freeing it. With OK the edited text is read back into the
+     * individual's fields by the kind of item and the fields changed are written; a date or age
+     * that does not read is reported and kept as it was. A read-only family takes nothing.
+     */
+    void editCompleted(bool OK);
+
 private:
     std::vector<std::unique_ptr<TSymbol>> fSymbols;
     std::vector<std::unique_ptr<TProband>> fProbands;
