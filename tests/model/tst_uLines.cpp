@@ -135,6 +135,11 @@ TEST_F(Lines, dashesRunFromTheLeftOrUpperEndWhicheverWayTheLineIsGiven)
         TPoint finish;
         Segments expected;
     };
+    const Segments sloped = {{{0, 0}, {4, 3}},
+                             {{8, 6}, {12, 9}},
+                             {{16, 12}, {20, 15}},
+                             {{24, 18}, {28, 21}},
+                             {{32, 24}, {36, 27}}};
     // Dotted: dash = gap = 2 x line width; possible: dash = gap = line width.
     const Case cases[] = {
         {"horizontal", laDotted, 3, {0, 10}, {20, 10}, {{{0, 10}, {6, 10}}, {{12, 10}, {18, 10}}}},
@@ -163,26 +168,8 @@ TEST_F(Lines, dashesRunFromTheLeftOrUpperEndWhicheverWayTheLineIsGiven)
          {5, 0},
          {{{5, 0}, {5, 3}}, {{5, 6}, {5, 9}}, {{5, 12}, {5, 14}}}},
         // Slope 3/4 and dash 5: each step is exactly (4, 3).
-        {"sloped",
-         laPossible,
-         5,
-         {0, 0},
-         {40, 30},
-         {{{0, 0}, {4, 3}},
-          {{8, 6}, {12, 9}},
-          {{16, 12}, {20, 15}},
-          {{24, 18}, {28, 21}},
-          {{32, 24}, {36, 27}}}},
-        {"sloped, start right of finish",
-         laPossible,
-         5,
-         {40, 30},
-         {0, 0},
-         {{{0, 0}, {4, 3}},
-          {{8, 6}, {12, 9}},
-          {{16, 12}, {20, 15}},
-          {{24, 18}, {28, 21}},
-          {{32, 24}, {36, 27}}}},
+        {"sloped", laPossible, 5, {0, 0}, {40, 30}, sloped},
+        {"sloped, start right of finish", laPossible, 5, {40, 30}, {0, 0}, sloped},
         {"sloped upwards",
          laPossible,
          5,
