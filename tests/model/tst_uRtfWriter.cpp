@@ -1,15 +1,19 @@
+#include "model/uRtfReader.h"
 #include "model/uRtfWriter.h"
 
 #include <QFont>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 #include <QTextListFormat>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -230,6 +234,120 @@ TEST(RtfEscape, escapesEachKindOfCharacterByOneRule)
     };
     for (const TCase &c : cases)
         EXPECT_EQ(rtfEscape(c.in), QByteArray(c.out)) << c.in.toStdString();
+}
+
+// A document as text: each paragraph's alignment, indents and list membership, then its runs,
+// each with the format it shows (font resolved against the document's default font).
+QString describe(const QTextDocument &document)
+{
+    QString out;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        out += QStringLiteral("\n[align %1 li %2 ri %3 fi %4%5]")
+                   .arg(int(format.alignment() & Qt::AlignHorizontal_Mask))
+                   .arg(format.leftMargin())
+                   .arg(format.rightMargin())
+                   .arg(format.textIndent())
+                   .arg(block.textList() ? QStringLiteral(" bullet") : QString());
+        QString lastRun;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat charFormat = fragment.charFormat();
+            const QFont font = charFormat.font().resolve(document.defaultFont());
+            const bool hasColour = charFormat.hasProperty(QTextFormat::ForegroundBrush)
+                                   && charFormat.foreground().style() != Qt::NoBrush;
+            const QString run = QStringLiteral("{%1 %2%3%4%5 %6}")
+                                    .arg(font.family())
+                                    .arg(font.pointSizeF())
+                                    .arg(font.bold() ? QStringLiteral(" b") : QString())
+                                    .arg(font.italic() ? QStringLiteral(" i") : QString())
+                                    .arg(font.underline() ? QStringLiteral(" ul") : QString())
+                                    .arg(hasColour ? charFormat.foreground().color().name()
+                                                   : QStringLiteral("auto"));
+            if (run != lastRun)
+                out += run;
+            lastRun = run;
+            out += fragment.text();
+        }
+    }
+    return out;
+}
+
+// Seeded documents of random paragraphs and runs, written and read back: the same text in the
+// same formats.
+TEST(RtfWriter, generatedDocumentsReadBackTheSame)
+{
+    const QString pieces[] = {QStringLiteral("word"),
+                              QStringLiteral(" "),
+                              QStringLiteral("{}\\"),
+                              QStringLiteral("\t"),
+                              text(u"\u2028"),
+                              text(u"\u00e9\u20ac\u00a0"),
+                              text(u"\u4e2d\ufb01"),
+                              text(u"\U0001F600"),
+                              QStringLiteral("\\par x;"),
+                              QStringLiteral("12")};
+    const Qt::Alignment alignments[] = {
+        Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
+    const QColor colours[] = {QColor(Qt::red), QColor(0, 128, 64), QColor(Qt::black)};
+    std::mt19937 random(20261212);
+    const auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+    for (int round = 0; round < 40; ++round) {
+        QTextDocument written;
+        written.setDefaultFont(QFont(QStringLiteral("Tahoma"), 10));
+        QTextCursor c(&written);
+        const int paragraphs = 1 + pick(4);
+        for (int p = 0; p < paragraphs; ++p) {
+            QTextBlockFormat block;
+            block.setAlignment(alignments[pick(4)]);
+            if (pick(3) == 0) {
+                block.setLeftMargin(pick(60));
+                block.setRightMargin(pick(30));
+                block.setTextIndent(pick(40) - 20);
+            }
+            if (p == 0)
+                c.setBlockFormat(block);
+            else
+                c.insertBlock(block);
+            if (pick(4) == 0)
+                c.createList(QTextListFormat::ListDisc);
+            const int runs = pick(5);
+            for (int r = 0; r < runs; ++r) {
+                QTextCharFormat format;
+                if (pick(2) == 0)
+                    format = font(pick(2) ? "Calibri" : "Tahoma", 8 + pick(10) * 0.5);
+                format.setFontWeight(pick(2) ? QFont::Bold : QFont::Normal);
+                format.setFontItalic(pick(2));
+                format.setFontUnderline(pick(3) == 0);
+                if (pick(2) == 0)
+                    format.setForeground(colours[pick(3)]);
+                QString runText;
+                for (int k = 1 + pick(3); k > 0; --k)
+                    runText += pieces[pick(10)];
+                c.insertText(runText, format);
+            }
+        }
+        QTextDocument read;
+        read.setDefaultFont(written.defaultFont());
+        readRtf(rtfFromDocument(written), read);
+        EXPECT_EQ(describe(read).toStdString(), describe(written).toStdString())
+            << "round " << round << '\n'
+            << rtfFromDocument(written).toStdString();
+    }
+}
+
+TEST(RtfWriter, eachWrittenCaseReadsBackTheSame)
+{
+    for (const TWriterCase &c : writerCases) {
+        QTextDocument written;
+        written.setDefaultFont(QFont(QStringLiteral("Tahoma"), 10));
+        QTextCursor cursor(&written);
+        c.build(cursor);
+        QTextDocument read;
+        read.setDefaultFont(written.defaultFont());
+        readRtf(rtfFromDocument(written), read);
+        EXPECT_EQ(describe(read).toStdString(), describe(written).toStdString()) << c.name;
+    }
 }
 
 } // namespace
