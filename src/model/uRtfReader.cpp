@@ -178,6 +178,7 @@ private:
     void paragraph();
     void startParagraph();
     void finishParagraph();
+    QTextBlockFormat blockFormat() const;
     void flush();
     const QTextCharFormat &currentFormat();
     QString familyFor(int fontNumber) const;
@@ -214,15 +215,20 @@ private:
     QTextCharFormat fRunFormat;
     QTextCharFormat fFormat;
     bool fFormatDirty = true;
+    quint64 fFormatVersion = 0;
+    quint64 fRunFormatVersion = ~quint64(0);
     QChar fHighSurrogate;
 
-    bool fBreakPending = false; // a \par was read; its next paragraph opens on content
+    QTextBlockFormat fBlockFormat;    // as the current block was opened
+    QTextCharFormat fBlockCharFormat; // as the current block was opened
+    bool fBreakPending = false;       // a \par was read; its next paragraph opens on content
     QTextList *fList = nullptr;
 };
 
 bool TRtfParser::read()
 {
     fStack.reserve(size_t(L::maxGroupDepth));
+    fCursor.beginEditBlock(); // one change for the document's listeners
     while (fP < fEnd) {
         const char c = *fP++;
         if (fOverflowDepth > 0) {
@@ -258,6 +264,7 @@ bool TRtfParser::read()
     flush();
     if (!fBreakPending)
         finishParagraph();
+    fCursor.endEditBlock();
     return fDropped;
 }
 
@@ -582,9 +589,13 @@ void TRtfParser::append(QChar c)
     if (fBreakPending)
         startParagraph();
     const QTextCharFormat &format = currentFormat();
-    if (format != fRunFormat) {
-        flush();
-        fRunFormat = format;
+    if (fRunFormatVersion != fFormatVersion) {
+        // Formats are compared only when the state changed, not per character.
+        fRunFormatVersion = fFormatVersion;
+        if (format != fRunFormat) {
+            flush();
+            fRunFormat = format;
+        }
     }
     fRun.append(c);
 }
@@ -614,6 +625,7 @@ const QTextCharFormat &TRtfParser::currentFormat()
         format.setForeground(fColours[size_t(chr.colour)]);
     fFormat = format;
     fFormatDirty = false;
+    ++fFormatVersion;
     return fFormat;
 }
 
@@ -667,13 +679,7 @@ void TRtfParser::paragraph()
     fBreakPending = true;
 }
 
-void TRtfParser::startParagraph()
-{
-    fBreakPending = false;
-    fCursor.insertBlock(QTextBlockFormat(), currentFormat());
-}
-
-void TRtfParser::finishParagraph()
+QTextBlockFormat TRtfParser::blockFormat() const
 {
     const TParaState &para = fGroup.para;
     QTextBlockFormat format;
@@ -682,8 +688,26 @@ void TRtfParser::finishParagraph()
     format.setLeftMargin(para.leftTwips / 15.0);
     format.setRightMargin(para.rightTwips / 15.0);
     format.setTextIndent(para.firstTwips / 15.0);
-    fCursor.setBlockFormat(format);
-    fCursor.setBlockCharFormat(currentFormat());
+    return format;
+}
+
+void TRtfParser::startParagraph()
+{
+    fBreakPending = false;
+    // Opened with the formats in force, which most paragraphs keep to their end.
+    fBlockFormat = blockFormat();
+    fBlockCharFormat = currentFormat();
+    fCursor.insertBlock(fBlockFormat, fBlockCharFormat);
+}
+
+void TRtfParser::finishParagraph()
+{
+    const TParaState &para = fGroup.para;
+    const QTextBlockFormat format = blockFormat();
+    if (format != fBlockFormat)
+        fCursor.setBlockFormat(format);
+    if (currentFormat() != fBlockCharFormat)
+        fCursor.setBlockCharFormat(currentFormat());
     if (!para.bullet)
         return;
     const QTextBlock block = fCursor.block();
