@@ -13,11 +13,12 @@ namespace {
 constexpr QRgb kInk = 0xFF000000;
 constexpr QRgb kGround = 0xFFFFFFFF;
 
-using TPatternTable = std::array<QImage, kFillPatternCount>;
+// The ten numbered patterns, then the blastocyst's.
+using TPatternTable = std::array<QImage, kFillPatternCount + 1>;
 
-QImage loadPattern(int pattern)
+QImage loadPattern(const QString &resource)
 {
-    const QString name = QStringLiteral(":/fillpatterns/SYMBRUSH") + QString::number(pattern);
+    const QString name = QStringLiteral(":/fillpatterns/") + resource;
     QImage image(name);
     if (image.isNull() || image.width() != kFillPatternSize || image.height() != kFillPatternSize) {
         // Only a broken build gets here; drawing goes on with solid black.
@@ -49,7 +50,9 @@ const TPatternTable &table()
     if (!slot) {
         auto made = std::make_unique<TPatternTable>();
         for (int p = 1; p <= kFillPatternCount; ++p)
-            (*made)[std::size_t(p - 1)] = loadPattern(p);
+            (*made)[std::size_t(p - 1)] =
+                loadPattern(QStringLiteral("SYMBRUSH") + QString::number(p));
+        (*made)[kFillPatternCount] = loadPattern(QStringLiteral("102"));
         slot = std::move(made);
     }
     return *slot;
@@ -65,6 +68,11 @@ int clampFillPattern(int pattern)
 const QImage &fillPattern(int pattern)
 {
     return table()[std::size_t(clampFillPattern(pattern) - 1)];
+}
+
+const QImage &blastocystPattern()
+{
+    return table()[kFillPatternCount];
 }
 
 bool isMonochromeFillPattern(int pattern)

@@ -24,6 +24,9 @@ int clampFillPattern(int pattern);
  */
 const QImage &fillPattern(int pattern);
 
+/** The black-and-white 8 x 8 pattern of a blastocyst, resource "102": sparse black dots. */
+const QImage &blastocystPattern();
+
 /** Whether the pattern (clamped) is one of the black-and-white bitmaps. */
 bool isMonochromeFillPattern(int pattern);
 

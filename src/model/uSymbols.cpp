@@ -89,11 +89,6 @@ TSymbol::TSymbol()
 
 TSymbol::~TSymbol() = default;
 
-void TSymbol::Draw(TCanvas &, eOutput, bool)
-{
-    // The symbol drawing supplies the body.
-}
-
 void TSymbol::endMove(TCanvas &, const TPoint &delta)
 {
     // Positions are laid out by the separation unit (setScreenPosition), so a drop is

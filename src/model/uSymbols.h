@@ -51,7 +51,11 @@ public:
     ~TSymbol() override;
 
     // Overridden slots, in the order of the drawn-object base.
-    /** Drawn by the symbol drawing; until it is built a symbol draws nothing. */
+    /**
+     * Paints the individual (uSymbolDraw.cpp): shape, diagnosis fill, marks, state texts, donor
+     * letter, markers and the no-issue bar. Skipped outside the clip rectangle except for
+     * metafiles; hidden symbols are left out by the caller.
+     */
     void Draw(TCanvas &canvas, eOutput outputType, bool prelim) override;
     /**
      * Ends a drag by a pixel delta, snapping to whole tenths of a separation unit. For a lone

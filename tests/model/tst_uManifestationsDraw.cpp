@@ -36,6 +36,8 @@ protected:
         fSettings.setResolution(254, 254);
         fSettings.setScaling(1.0f);
         fSettings.setSeparationUnits(25);
+        // The symbol as wide as the separation, as in stored settings, so the marks stay small.
+        fSettings.setHalfSymWidth(25);
         fSettings.setBoxLineWidth(7);
         fSettings.setShowManifestationBox(true);
         fSettings.setDrawManifestationBox(true);
