@@ -415,6 +415,16 @@ TEST_F(SymbolDrawing, PatternsOnBlackAndWhiteOutputAreClamped)
     draw();
     ASSERT_EQ(fCanvas.recordsOf(TCanvasOp::Ellipse).size(), 1u);
     EXPECT_TRUE(fCanvas.recordsOf(TCanvasOp::Ellipse)[0].brush.Bitmap == blastocystPattern());
+    // Our blastocyst pattern: black dots on white, two in every four rows.
+    const QImage &dots = blastocystPattern();
+    ASSERT_EQ(dots.size(), QSize(8, 8));
+    int black = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            black += dots.pixel(x, y) == qRgb(0, 0, 0) ? 1 : 0;
+    EXPECT_EQ(black, 8);
+    EXPECT_EQ(dots.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(dots.pixel(1, 0), qRgb(255, 255, 255));
     EXPECT_FALSE(fCanvas.brush().hasBitmap());
 }
 
