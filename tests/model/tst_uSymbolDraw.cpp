@@ -763,6 +763,20 @@ TEST_F(SymbolDrawing, CanvasStateComesBack)
     }
 }
 
+TEST_F(SymbolDrawing, MarkersShownWithoutAMarkerListChangeNothing)
+{
+    fSettings.setShowGeneticMarkers(true);
+    fSymbol.setSex(male);
+    const TFont font = fCanvas.font();
+    draw();
+    QStringList names;
+    fSymbol.setPedigreeMarkerList(&names);
+    draw();
+    EXPECT_EQ(fCanvas.recordsOf(TCanvasOp::Rectangle).size(), 2u);
+    EXPECT_EQ(fCanvas.font(), font);
+    fSymbol.setPedigreeMarkerList(nullptr);
+}
+
 // ---- User symbols ----
 
 class UserSymbols : public SymbolDrawing
