@@ -1,5 +1,7 @@
 #include "model/uDrawnBoxes.h"
 
+#include "foundation/uAttributes.h"
+
 EAbstractError::EAbstractError()
     : std::logic_error("Abstract Error")
 {}
@@ -36,4 +38,25 @@ void TDrawnBox::resetDrawnBox()
     fObjectPosition = {};
     fOriginalPosition = {};
     fPositionStored = false;
+}
+
+void TDrawnBox::stepPosition(int &posX, int &posY, eDirections direction, int count)
+{
+    const int step = count * (ViewAttributes ? ViewAttributes->SeparationUnits() : 0) / 10;
+    switch (direction) {
+    case dLeft:
+        posX -= step;
+        break;
+    case dRight:
+        posX += step;
+        break;
+    case dUp:
+        posY -= step;
+        break;
+    case dDown:
+        posY += step;
+        break;
+    case dNone:
+        break;
+    }
 }

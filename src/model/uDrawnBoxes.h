@@ -37,6 +37,12 @@ public:
 
 protected:
     /**
+     * Steps a box's stored position by `count` tenths of a separation unit in
+     * `direction` (no step without a settings object).
+     */
+    static void stepPosition(int &posX, int &posY, eDirections direction, int count);
+
+    /**
      * Puts every field of the drawn-object base and of this class back to the
      * values of a new box: the shared boxes are reset in place for tests, as
      * pedigrees keep pointers to them.

@@ -19,11 +19,6 @@ double scaling()
     return std::isfinite(scale) && scale > 0 ? scale : 1.0;
 }
 
-int separationUnits()
-{
-    return ViewAttributes != nullptr ? ViewAttributes->SeparationUnits() : 0;
-}
-
 int addClamped(int a, int b)
 {
     const long long sum = static_cast<long long>(a) + b;
@@ -52,23 +47,7 @@ void TGeneticMarkerBox::endMove(TCanvas &canvas, const TPoint &delta)
 
 void TGeneticMarkerBox::move(eDirections direction, int count)
 {
-    const int step = count * separationUnits() / 10;
-    switch (direction) {
-    case dLeft:
-        fPosx -= step;
-        break;
-    case dRight:
-        fPosx += step;
-        break;
-    case dUp:
-        fPosy -= step;
-        break;
-    case dDown:
-        fPosy += step;
-        break;
-    case dNone:
-        break;
-    }
+    stepPosition(fPosx, fPosy, direction, count);
 }
 
 TRect TGeneticMarkerBox::calculatedPosition() const

@@ -628,23 +628,7 @@ void TManifestations::endMove(TCanvas &canvas, const TPoint &delta)
 
 void TManifestations::move(eDirections direction, int count)
 {
-    const int step = count * (ViewAttributes ? ViewAttributes->SeparationUnits() : 0) / 10;
-    switch (direction) {
-    case dLeft:
-        fPosx -= step;
-        break;
-    case dRight:
-        fPosx += step;
-        break;
-    case dUp:
-        fPosy -= step;
-        break;
-    case dDown:
-        fPosy += step;
-        break;
-    default:
-        break;
-    }
+    stepPosition(fPosx, fPosy, direction, count);
 }
 
 bool TManifestations::getIsVisible() const
