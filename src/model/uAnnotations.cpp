@@ -6,7 +6,9 @@ int gAnnotationCounter = 0;
 
 } // namespace
 
-TAnnotation::TAnnotation(QObject *form)
+IAnnotationEditor::~IAnnotationEditor() = default;
+
+TAnnotation::TAnnotation(IAnnotationEditor *form)
     : fParent(form)
 {
     ++gAnnotationCounter;

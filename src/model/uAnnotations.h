@@ -5,7 +5,25 @@
 #include <QByteArray>
 #include <QString>
 
-class QObject;
+/**
+ * The annotation editor as the annotations see it: one editor for the life of
+ * the library, working on a copy of the document. The editor form implements
+ * it; tests answer with a fake.
+ */
+class IAnnotationEditor
+{
+public:
+    virtual ~IAnnotationEditor();
+    /** The editor's copy of the document (RTF bytes). */
+    virtual QByteArray &annotationStream() = 0;
+    virtual void setAnnotationName(const QString &name) = 0;
+    /**
+     * Shows the editor modally on its stream and returns the modal result:
+     * 1 save the stream, 3 delete the text, anything else leaves it. With
+     * readOnly the document is shown for reading only.
+     */
+    virtual int showEditor(bool readOnly) = 0;
+};
 
 /**
  * A block of formatted (RTF) text placed on the drawing, free or anchored to an
@@ -20,7 +38,7 @@ class TAnnotation : public TScreenObject
 {
 public:
     /** `form` is the editor the annotation opens (not owned; may be null). */
-    explicit TAnnotation(QObject *form = nullptr);
+    explicit TAnnotation(IAnnotationEditor *form = nullptr);
     ~TAnnotation() override;
 
     /** The object rectangle moved back by the origin in force when it was last positioned. */
@@ -29,7 +47,7 @@ public:
     /** The RTF document; empty for a new annotation. */
     QByteArray &stream() { return fStream; }
     const QByteArray &stream() const { return fStream; }
-    QObject *parent() const { return fParent; }
+    IAnnotationEditor *parent() const { return fParent; }
     QString name() const { return fName; }
     void setName(const QString &value) { fName = value; }
     int Anchorx0() const { return fAnchorx0; }
@@ -46,7 +64,7 @@ public:
 
 private:
     QByteArray fStream;
-    QObject *fParent = nullptr;
+    IAnnotationEditor *fParent = nullptr;
     int fAnchorx0 = 0;
     int fAnchory0 = 0;
     int fWinLeft = 0;

@@ -280,3 +280,22 @@ void resetCrossingsForTests()
 {
     clearCrossings();
 }
+
+void TRelationship::Draw(TCanvas &canvas, eOutput outputType, TFamAttributes *f, bool prelim)
+{
+    // Laid out and drawn by the partnership lines; filled in with them.
+    (void)canvas;
+    (void)outputType;
+    (void)f;
+    (void)prelim;
+}
+
+bool drawLineCrossings(TCanvas &canvas,
+                       const std::vector<std::unique_ptr<TRelationship>> &relationships)
+{
+    (void)canvas;
+    (void)relationships;
+    const bool any = !crossingsList().empty();
+    clearCrossings();
+    return any;
+}

@@ -10,6 +10,7 @@
 #include <vector>
 
 class TSymbol;
+class TFamAttributes;
 
 /**
  * Twins, triplets and more of one partnership, hanging from one apex on the
@@ -57,6 +58,13 @@ class TRelationship : public TScreenObject
 public:
     TRelationship();
     ~TRelationship() override;
+
+    /**
+     * Lays the lines out when they are not yet (from `f`, the partnership's
+     * stored attributes, when given) and draws them.
+     */
+    void Draw(TCanvas &canvas, eOutput outputType, TFamAttributes *f, bool prelim);
+    using TScreenObject::Draw;
 
     // ---- Partners and children ----
     TSymbol *Mum() const { return fMum; }
@@ -320,3 +328,11 @@ void addCrossing(const TRect &rect, int relationshipID, TColor colour);
 void clearCrossings();
 /** Test support only: the crossings list as at start-up. */
 void resetCrossingsForTests();
+/**
+ * The crossings routine, run after every partnership has been drawn: raises
+ * overlapping sibship lines and draws the listed sibship lines with hops over
+ * other partnerships' vertical lines, then empties the list. False when the
+ * list was empty.
+ */
+bool drawLineCrossings(TCanvas &canvas,
+                       const std::vector<std::unique_ptr<TRelationship>> &relationships);
