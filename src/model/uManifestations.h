@@ -163,6 +163,12 @@ public:
     int posY() const { return fPosy; }
     void setPosX(int value);
     void setPosY(int value);
+    /** Sets the stored position, of a free key too: for moving the whole drawing. */
+    void setStoredPosition(int x, int y)
+    {
+        fPosx = x;
+        fPosy = y;
+    }
     int or_PosX() const { return for_PosX; }
     int or_PosY() const { return for_PosY; }
     void setOr_PosX(int value) { for_PosX = value; }

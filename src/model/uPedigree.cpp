@@ -309,9 +309,3 @@ bool TPedigree::CannotAddRelatives() const
                           tiWarning);
     return fPartialPedigree;
 }
-
-TRomanGenerations *TPedigree::generationPos(int idx) const
-{
-    return idx >= 0 && idx < int(fGenerationPos.size()) ? fGenerationPos[std::size_t(idx)].get()
-                                                        : nullptr;
-}

@@ -246,14 +246,58 @@ public:
     TStringEditDetail *StringEditDetail() const { return fStringEditDetail.get(); }
     TPedigreeSourceDetails &DetailsOfSources() { return fDetailsOfSources; }
     const TPedigreeSourceDetails &DetailsOfSources() const { return fDetailsOfSources; }
-    /** The generation numeral at idx; nullptr outside the list. */
-    TRomanGenerations *generationPos(int idx) const;
 
     // Plain fields of the family.
     TNoIssueRelationshipList noIssueRelationshipList; // couples without children
     std::vector<int> newIndList;                      // individuals added by the user, for layout
     int numNewInds = 0;                               // entries used in newIndList
     TCanvas *boxCanvas = nullptr; // the window's drawing canvas (not owned), for measuring
+
+    // ---- drawing and geometry (uPedigreeDraw.cpp) ----
+    // Grid positions (col, row) count tenths of a separation unit; annotations, boxes and
+    // text items keep drawing pixels.
+    /** Frees the generation numerals and makes len new ones (set by the layout). */
+    void setGenerationPositionLength(int len);
+    /** The grid row of generation idx (0 the top one); -1 outside the numerals. */
+    int generationPos(int idx) const;
+    /** Sets the grid row of generation idx; ignored outside the numerals. */
+    void setGenerationPos(int idx, int value);
+    int NumGenerations() const { return int(fGenerationPos.size()); }
+    /**
+     * Draws the whole family: numerals, annotations (none for a partial family), symbols with
+     * their text items rebuilt, proband arrows, partnerships and their crossings, the text
+     * items, the boxes, the comment (screen only) and the read-only or partial banner (screen,
+     * canvas and trial outputs). leftPos is the x of the numerals; isPrinting and overlaps are
+     * not used.
+     */
+    void draw(TCanvas &canvas, bool isPrinting, eOutput outputType, int leftPos, bool &overlaps);
+    /**
+     * The extent of the drawing in drawing pixels: oX, oY the smallest left and top, width
+     * and height the largest right and bottom plus one separation (edges, not sizes).
+     */
+    void getDimensions(TCanvas &canvas, int &oX, int &oY, int &width, int &height);
+    /**
+     * Moves the visible individuals so the leftmost stands in column 12 (18 with markers
+     * shown) and the top row is 4; annotations and the disease key follow, never nearer the
+     * edges than 50 pixels. Nothing is written.
+     */
+    void minimizePositions();
+    /** Widens the horizontal separation to the widest text item; true when it changed. */
+    bool checkSymbolSpacing(TCanvas &canvas);
+    /** Places annotations without a position to the right of the drawing, one below another. */
+    void checkAnnotationPositions(TCanvas &canvas);
+    /** Runs the crossings pass of the partnerships on the window's canvas. */
+    void checkLineCrossings();
+    /** Moves every selected object one step; nothing is written. */
+    void shiftSymbols(eDirections direction);
+    /**
+     * Shifts the drawing by a pixel offset in whole grid units: every individual not anchored
+     * to another (written with its position), and with MoveAll every box and annotation not
+     * anchored to an individual (written as drawn objects).
+     */
+    void moveObjects(const TPoint &movePt, bool MoveAll);
+    /** The text items of the last drawing, in drawing order. */
+    const std::vector<std::unique_ptr<TDrawingString>> &drawingStrings() const { return fStrings; }
 
     // ---- lookups, walks, meanings, update list (uPedigreeLookups.cpp) ----
     /** The symbol's index in the list; -1 when it is not there. */

@@ -1,0 +1,394 @@
+#include "foundation/uAgeCodes.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uCanvas.h"
+#include "model/uDrawnBoxes.h"
+#include "model/uManifestations.h"
+#include "model/uPedigree.h"
+#include "model/uPedigreeWriter.h"
+#include "model/uProbands.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+namespace {
+
+// The banner's colour (olive) and size in points.
+constexpr TColor kBannerColour = 32896;
+constexpr int kBannerPoints = 16;
+// Nothing is placed nearer the top or left edge than this, in drawing pixels.
+constexpr int kEdgeMargin = 50;
+// The grid column of the leftmost individual after minimizePositions (more
+// room when markers are shown), and the grid row of the top generation.
+constexpr int kFirstColumn = 12;
+constexpr int kFirstColumnWithMarkers = 18;
+constexpr int kFirstRow = 4;
+// No extent yet, in grid units.
+constexpr int kNoExtent = 999999;
+constexpr int kNoPosition = 99999;
+
+/** The font as drawn: black when the output is not in colour. */
+TFont outputFont(const TFont &font)
+{
+    TFont result = font;
+    if (!ViewAttributes->OutputInColour())
+        result.Color = clBlack;
+    return result;
+}
+
+/** The text font, black unless in colour, its height scaled (halves to even). */
+TFont scaledTextFont()
+{
+    TFont font = outputFont(ViewAttributes->textFont());
+    font.Height = roundHalfEven(double(font.Height) * double(ViewAttributes->scaling()));
+    return font;
+}
+
+/** value × SeparationUnits div 10, kept within 32 bits. */
+int gridToPixels(int value, int separationUnits)
+{
+    const std::int64_t pixels = std::int64_t(value) * separationUnits / 10;
+    return int(std::clamp<std::int64_t>(pixels, INT_MIN, INT_MAX));
+}
+
+bool showsBanner(eOutput outputType)
+{
+    return outputType == oScreen || outputType == oCanvas || outputType == oTrial;
+}
+
+} // namespace
+
+// ---- generation numerals ----
+
+void TPedigree::setGenerationPositionLength(int len)
+{
+    fGenerationPos.clear();
+    for (int i = 0; i < len; ++i)
+        fGenerationPos.push_back(std::make_unique<TRomanGenerations>());
+}
+
+int TPedigree::generationPos(int idx) const
+{
+    if (idx < 0 || idx >= NumGenerations())
+        return -1;
+    return fGenerationPos[std::size_t(idx)]->RomanGen();
+}
+
+void TPedigree::setGenerationPos(int idx, int value)
+{
+    if (idx < 0 || idx >= NumGenerations())
+        return;
+    fGenerationPos[std::size_t(idx)]->setRomanGen(value);
+}
+
+// ---- drawing ----
+
+void TPedigree::draw(
+    TCanvas &canvas, bool /*isPrinting*/, eOutput outputType, int leftPos, bool & /*overlaps*/)
+{
+    if (!ViewAttributes)
+        return;
+    TViewAttributes &settings = *ViewAttributes;
+    const int separationUnits = settings.SeparationUnits();
+
+    // Generation numerals, on every output.
+    if (settings.showRomanNumeralsOnPrintout()) {
+        canvas.setFont(outputFont(settings.headingFont()));
+        const int h = canvas.textHeight(QStringLiteral("MMM"));
+        for (int i = 0; i < NumGenerations(); ++i) {
+            TRomanGenerations &numeral = *fGenerationPos[std::size_t(i)];
+            numeral.setPX(leftPos);
+            numeral.setPY(gridToPixels(numeral.RomanGen(), separationUnits) - h / 2);
+            const int formerMode = canvas.setBkMode(bkTransparent);
+            canvas.textOut(numeral.pX(), numeral.pY(), romanNumeral(i + 1));
+            canvas.setBkMode(formerMode);
+        }
+    }
+
+    settings.setCurrentCanvas(&canvas);
+    settings.setPenWidth(canvas, ltSymbols);
+
+    // Annotations first, so everything else is drawn over them; a partial
+    // family is drawn without them.
+    if (!IsPartialPedigree()) {
+        for (const auto &annotation : fAnnotations) {
+            if (annotation->anchorToSymbol() != -1) {
+                if (TSymbol *anchor = getSymbol(annotation->anchorToSymbol())) {
+                    anchor->setScreenPosition();
+                    annotation->setAnchorx0(anchor->objectRect().Left);
+                    annotation->setAnchory0(anchor->objectRect().Top);
+                }
+            }
+            annotation->Draw(canvas, outputType, false);
+        }
+    }
+
+    canvas.refresh();
+    canvas.setFont(scaledTextFont());
+
+    // The text items are made afresh at every drawing.
+    fStrings.clear();
+    for (int i = 0; i < numSymbols(); ++i) {
+        TSymbol &symbol = *fSymbols[std::size_t(i)];
+        if (!symbol.visible())
+            continue;
+        symbol.setScreenPosition();
+        if (settings.ShowGeneticMarkers())
+            symbol.setPedigreeMarkerList(&fCurrentMarkers);
+        symbol.addStrings(canvas, i, &fStrings);
+        symbol.Draw(canvas, outputType, false);
+    }
+
+    for (const auto &proband : fProbands)
+        proband->Draw(canvas);
+
+    settings.setPenWidth(canvas, ltRelationships);
+    for (int i = 0; i < numRelationships(); ++i) {
+        TRelationship &relationship = *fRelationships[std::size_t(i)];
+        relationship.setSetLines(false);
+        relationship.setRelationshipNum(i);
+        relationship.Draw(canvas,
+                          outputType,
+                          fFamAttributes.locate(relationship.Mum(), relationship.Dad()),
+                          false);
+    }
+    drawLineCrossings(canvas, fRelationships);
+
+    canvas.setFont(scaledTextFont());
+    for (const auto &item : fStrings)
+        item->Draw(canvas, outputType, false);
+
+    // The key lists the marks in use.
+    TManifestations &key = Manifestations();
+    key.clearSymbols();
+    for (const auto &symbol : fSymbols)
+        if (symbol->visible())
+            key.addSymbol(symbol->SymbolSet(), fSymbolMeanings);
+
+    if (settings.BoxesChanged())
+        for (TDrawnBox *box : fBoxes)
+            box->refresh();
+
+    if (TSymbol *anchor = getSymbol(key.anchorToSymbol())) {
+        anchor->setScreenPosition();
+        key.setAnchorx0(anchor->objectRect().Left);
+        key.setAnchory0(anchor->objectRect().Top);
+    }
+
+    for (TDrawnBox *box : fBoxes)
+        if (box->visible())
+            box->Draw(canvas, outputType, false);
+
+    if (outputType == oScreen && !fComment.isEmpty()
+        && settings.DrawingControls().contains(dcShowCommentOnScreen)) {
+        canvas.setFont(outputFont(settings.pedigreeCommentFont()));
+        const int formerMode = canvas.setBkMode(bkTransparent);
+        canvas.setTextAlign(taLeft | taTop);
+        // Each line lower by the height of the whole comment and a quarter.
+        const int step = canvas.textHeight(fComment) * 5 / 4;
+        static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+        const QStringList lines = fComment.split(lineBreak);
+        for (int i = 0; i < lines.size(); ++i)
+            canvas.textOut(10, i * step, lines[i]);
+        canvas.setBkMode(formerMode);
+    }
+
+    // Only a family opened read only, made read only for the session or partial
+    // says so; a user who may only read does not by that alone.
+    if ((IsTruelyReadOnly() || IsTemporarilyReadOnly() || IsPartialPedigree())
+        && showsBanner(outputType)) {
+        TFont font = settings.pedigreeCommentFont();
+        font.setSize(kBannerPoints);
+        font.Color = settings.OutputInColour() ? kBannerColour : clBlack;
+        canvas.setFont(font);
+        const int formerMode = canvas.setBkMode(bkTransparent);
+        canvas.setTextAlign(taLeft | taTop);
+        canvas.textOut(
+            2,
+            0,
+            IsPartialPedigree()
+                ? QStringLiteral("Partial pedigree(read only)")
+                : QStringLiteral("Changes to this pedigree will not be saved (it is Read Only)"));
+        canvas.setBkMode(formerMode);
+    }
+}
+
+// ---- geometry ----
+
+void TPedigree::getDimensions(TCanvas &canvas, int &oX, int &oY, int &width, int &height)
+{
+    oX = oY = kNoExtent;
+    width = height = 0;
+    if (!ViewAttributes)
+        return;
+    const TViewAttributes &settings = *ViewAttributes;
+    const int separationUnits = settings.SeparationUnits();
+
+    std::vector<std::unique_ptr<TDrawingString>> items;
+    canvas.setFont(outputFont(settings.textFont()));
+    for (int i = 0; i < numSymbols(); ++i) {
+        TSymbol &symbol = *fSymbols[std::size_t(i)];
+        if (!symbol.visible() || symbol.isDeleted())
+            continue;
+        symbol.addStrings(canvas, i, &items);
+        oX = std::min(oX, symbol.col());
+        width = std::max(width, symbol.col());
+        oY = std::min(oY, symbol.row());
+        height = std::max(height, symbol.row());
+    }
+
+    oX = gridToPixels(oX, separationUnits);
+    if (settings.showRomanNumeralsOnPrintout())
+        oX -= separationUnits / 2; // room for the numerals
+    oY = gridToPixels(oY, separationUnits);
+    width = gridToPixels(width, separationUnits);
+    height = gridToPixels(height, separationUnits);
+
+    const auto extend = [&](const TScreenObject &object) {
+        if (!object.visible())
+            return;
+        const TRect r = object.calculatedPosition();
+        // Two comparisons: the product of the edges overflows 32 bits.
+        if (r.Right == 0 || r.Bottom == 0)
+            return;
+        oX = std::min(oX, r.Left);
+        width = std::max(width, r.Right);
+        oY = std::min(oY, r.Top);
+        height = std::max(height, r.Bottom);
+    };
+    for (const auto &item : items)
+        extend(*item);
+    for (const TDrawnBox *box : fBoxes)
+        extend(*box);
+    for (const auto &annotation : fAnnotations)
+        extend(*annotation);
+
+    if (settings.ShowGeneticMarkers())
+        for (const auto &symbol : fSymbols)
+            symbol->Markers().checkPosition(oX, oY, width, height);
+
+    width += separationUnits;
+    height += separationUnits;
+}
+
+void TPedigree::minimizePositions()
+{
+    if (!ViewAttributes)
+        return;
+    const int separationUnits = ViewAttributes->SeparationUnits();
+
+    int c = kNoPosition;
+    int r = kNoPosition;
+    for (const auto &symbol : fSymbols) {
+        if (!symbol->visible())
+            continue;
+        c = std::min(c, symbol->col());
+        r = std::min(r, symbol->row());
+    }
+
+    const int shift =
+        (ViewAttributes->ShowGeneticMarkers() ? kFirstColumnWithMarkers : kFirstColumn) - c;
+    const int rshift = kFirstRow - r;
+    for (const auto &symbol : fSymbols) {
+        if (!symbol->visible())
+            continue;
+        symbol->setCol(symbol->col() + shift);
+        symbol->setRow(symbol->row() + rshift);
+    }
+
+    const int px = gridToPixels(shift, separationUnits);
+    const int py = gridToPixels(rshift, separationUnits);
+    // An annotation is drawn from its position, so the position moves with its
+    // rectangle (its size kept).
+    for (const auto &annotation : fAnnotations) {
+        const TRect &rect = annotation->objectRect();
+        const int dx = std::max(kEdgeMargin, rect.Left + px) - rect.Left;
+        const int dy = std::max(kEdgeMargin, rect.Top + py) - rect.Top;
+        annotation->setObjectRect(offsetRect(rect, dx, dy));
+        annotation->setPosition(annotation->position() + makePoint(dx, dy));
+    }
+    TManifestations &key = Manifestations();
+    key.setStoredPosition(std::max(kEdgeMargin, key.posX() + px),
+                          std::max(kEdgeMargin, key.posY() + py));
+}
+
+bool TPedigree::checkSymbolSpacing(TCanvas &canvas)
+{
+    if (!ViewAttributes)
+        return false;
+    const TFont formerFont = canvas.font();
+    int widest = 0;
+    for (const auto &item : fStrings) {
+        canvas.setFont(item->font() ? *item->font() : formerFont);
+        widest = std::max(widest, canvas.textWidth(item->str()));
+    }
+    canvas.setFont(formerFont);
+    // The separation is counted in units; the spacing converts the width.
+    return ViewAttributes->setHorizontalSpacing(widest);
+}
+
+void TPedigree::checkAnnotationPositions(TCanvas &canvas)
+{
+    int oX = 0;
+    int oY = 0;
+    int width = 0;
+    int height = 0;
+    getDimensions(canvas, oX, oY, width, height);
+    for (int i = 0; i < numAnnotations(); ++i) {
+        TAnnotation &annotation = *fAnnotations[std::size_t(i)];
+        int x = annotation.position().X;
+        if (x < kEdgeMargin)
+            x = oX + width + kEdgeMargin;
+        int y = annotation.position().Y;
+        if (y < kEdgeMargin)
+            y = oY + height + kEdgeMargin + i * 100;
+        annotation.setPosition({x, y});
+    }
+}
+
+void TPedigree::checkLineCrossings()
+{
+    if (boxCanvas)
+        drawLineCrossings(*boxCanvas, fRelationships);
+}
+
+void TPedigree::shiftSymbols(eDirections direction)
+{
+    for (TScreenObject *object : fSelectedObjects)
+        object->move(direction, 1);
+}
+
+void TPedigree::moveObjects(const TPoint &movePt, bool MoveAll)
+{
+    const int separationUnits = ViewAttributes ? ViewAttributes->SeparationUnits() : 0;
+    if (separationUnits <= 0)
+        return;
+    const int dx = movePt.X * 10 / separationUnits;
+    const int dy = movePt.Y * 10 / separationUnits;
+    const auto shift = [dx, dy](TScreenObject &object) {
+        object.move(dRight, dx);
+        object.move(dDown, dy);
+    };
+
+    for (const auto &symbol : fSymbols) {
+        if (symbol->anchorToSymbol() != -1)
+            continue;
+        shift(*symbol);
+        pedigreeWriter().saveIndDetail(setSymInfo{siPx, siPy}, *symbol, *this);
+    }
+    if (!MoveAll)
+        return;
+    // An object drawn at its individual moves with it.
+    for (TDrawnBox *box : fBoxes) {
+        if (box->anchorToSymbol() != -1)
+            continue;
+        shift(*box);
+    }
+    for (const auto &annotation : fAnnotations) {
+        if (annotation->anchorToSymbol() != -1)
+            continue;
+        shift(*annotation);
+    }
+}
