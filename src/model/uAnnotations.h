@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 /**
  * The annotation editor as the annotations see it: one editor for the life of
  * the library, working on a copy of the document. The editor form implements
@@ -14,7 +16,7 @@ class IAnnotationEditor
 {
 public:
     virtual ~IAnnotationEditor();
-    /** The editor's copy of the document (RTF bytes). */
+    /** The editor's copy of the document (RTF bytes; a terminating zero may follow). */
     virtual QByteArray &annotationStream() = 0;
     virtual void setAnnotationName(const QString &name) = 0;
     /**
@@ -41,10 +43,31 @@ public:
     explicit TAnnotation(IAnnotationEditor *form = nullptr);
     ~TAnnotation() override;
 
+    /**
+     * Lays the document out at the drawing scale in the narrowest box that keeps its line
+     * breaks (about 100 twips to spare), fills the box with the background (white on paper,
+     * in pictures and copies; the settings' background elsewhere) and draws the text over it,
+     * at the anchor individual or at its own position. On screen it records the drawn box as
+     * the object rectangle. A document of one empty line draws nothing, not even a selection
+     * outline. The parsed document and its box are kept until the stream, scale, resolution
+     * or area change.
+     */
+    void Draw(TCanvas &canvas, eOutput outputType, bool prelim) override;
+    void endMove(TCanvas &canvas, const TPoint &delta) override;
+    /** The object rectangle at the drawing scale, grown by 5 pixels, outlined in red. */
+    void drawSelectionRectangle(TCanvas &canvas,
+                                eOutput outputType,
+                                eSelectionStates selectionState) override;
+    /**
+     * Opens the editor on a copy of the document. Result 1 takes the editor's document,
+     * 3 empties this one; both answer True. Anything else, and every result of an editor
+     * opened read only, leaves the document and answers False.
+     */
+    bool performDblClick(bool readOnly) override;
     /** The object rectangle moved back by the origin in force when it was last positioned. */
     TRect calculatedPosition() const override;
 
-    /** The RTF document; empty for a new annotation. */
+    /** The RTF document followed by a terminating zero; empty for a new annotation. */
     QByteArray &stream() { return fStream; }
     const QByteArray &stream() const { return fStream; }
     IAnnotationEditor *parent() const { return fParent; }
@@ -70,6 +93,14 @@ private:
     int fWinLeft = 0;
     int fWinTop = 0;
     QString fName;
+
+    // The parsed document and its fitted box, kept between drawings.
+    struct TLayout;
+    struct TLayoutDeleter
+    {
+        void operator()(TLayout *layout) const;
+    };
+    std::unique_ptr<TLayout, TLayoutDeleter> fLayout;
 };
 
 /** The number of the annotation made last; 0 before the first of a family. */

@@ -1,0 +1,252 @@
+// Drawing an annotation: its RTF document laid out in the narrowest box that keeps
+// its line breaks, at the drawing scale, over the background colour.
+
+#include "foundation/uAttributes.h"
+#include "foundation/uCanvas.h"
+#include "model/uAnnotations.h"
+#include "model/uRtfReader.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFont>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPalette>
+#include <QTextDocument>
+#include <QTextOption>
+#include <QtMath>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+constexpr int kTwipsPerInch = 1440;
+// The fitting: eight rounds that shrink the width by 1/2, 1/4 ... 1/256 of itself, each
+// at most 33 times, keep the narrowest width at which the text is as high as at full
+// width, plus this much to spare.
+constexpr int kFitRounds = 8;
+constexpr int kFitSteps = 33;
+constexpr int kSpareTwips = 100;
+// Each step of the fitting lays the whole document out again. A document longer than this
+// (no note is; a hostile one may be) keeps the full width instead, so that drawing it
+// stays a matter of one layout.
+constexpr int kFitCharacterLimit = 20000;
+
+int clampToInt(std::int64_t value)
+{
+    return int(std::clamp<std::int64_t>(
+        value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+int twipsToPixels(std::int64_t twips, int pixelsPerInch)
+{
+    return clampToInt(twips * pixelsPerInch / kTwipsPerInch);
+}
+
+int validResolution(int pixelsPerInch)
+{
+    return pixelsPerInch > 0 ? pixelsPerInch : 96;
+}
+
+// A one-pixel image of the given resolution: the device the layout refers to when the
+// canvas has none of its own, and between drawings.
+QImage standInDevice(int pixelsPerInchX, int pixelsPerInchY)
+{
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    image.setDotsPerMeterX(qRound(pixelsPerInchX / 0.0254));
+    image.setDotsPerMeterY(qRound(pixelsPerInchY / 0.0254));
+    return image;
+}
+
+// The height of the document laid out at the width, in twips.
+int measuredHeight(QTextDocument &document, int widthTwips, int pixelsPerInchX, int pixelsPerInchY)
+{
+    document.setTextWidth(double(std::max(0, widthTwips)) * pixelsPerInchX / kTwipsPerInch);
+    return clampToInt(qCeil(document.size().height() * kTwipsPerInch / pixelsPerInchY - 1e-6));
+}
+
+struct TFit
+{
+    int width = 0;  // twips
+    int height = 0; // twips
+};
+
+TFit fitDocument(QTextDocument &document, int rightTwips, int pixelsPerInchX, int pixelsPerInchY)
+{
+    const auto measure = [&](int right) {
+        return measuredHeight(document, right, pixelsPerInchX, pixelsPerInchY);
+    };
+    const int height = measure(rightTwips);
+    int width = rightTwips;
+    if (document.characterCount() > kFitCharacterLimit)
+        return {width, height};
+    std::int64_t a = 1;
+    for (int round = 0; round < kFitRounds; ++round) {
+        a *= 2;
+        std::int64_t right = width;
+        for (int step = 0; step < kFitSteps; ++step) {
+            // The layout is not cut off at a bottom of twice the height: any height beyond
+            // that differs from the full-width height as well.
+            width = clampToInt(right + kSpareTwips);
+            right = right * (a - 1) / a;
+            if (measure(int(right)) != height)
+                break;
+        }
+    }
+    return {width, height};
+}
+
+QPainter *painterOf(TCanvas &canvas)
+{
+    auto *painterCanvas = dynamic_cast<TPainterCanvas *>(&canvas);
+    if (painterCanvas == nullptr || !painterCanvas->isActive())
+        return nullptr;
+    return painterCanvas->painter();
+}
+
+} // namespace
+
+/** The parsed document and the box it was fitted into, with what the fit depends on. */
+struct TAnnotation::TLayout
+{
+    QByteArray stream;
+    QTextDocument document;
+    bool empty = true;
+
+    bool fitted = false;
+    float scale = 0;
+    int pixelsPerInchX = 0;
+    int pixelsPerInchY = 0;
+    int deviceType = 0;
+    int areaTwips = 0;
+    TFit fit;
+    QImage standIn;
+
+    explicit TLayout(const QByteArray &bytes)
+        : stream(bytes)
+    {
+        installFontSubstitutions();
+        document.setUndoRedoEnabled(false);
+        document.setDocumentMargin(0);
+        // Default of the rich-text control: 8-point "MS Sans Serif".
+        document.setDefaultFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+        QTextOption option = document.defaultTextOption();
+        // A word wider than the box breaks, as in the rich-text control: the fitting
+        // relies on the height growing once the width is below the widest word.
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        document.setDefaultTextOption(option);
+        readRtf(stream, document);
+        empty = document.isEmpty();
+    }
+};
+
+void TAnnotation::TLayoutDeleter::operator()(TLayout *layout) const
+{
+    delete layout;
+}
+
+void TAnnotation::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
+{
+    if (!ViewAttributes)
+        return;
+    const TViewAttributes &settings = *ViewAttributes;
+    if (!fLayout || fLayout->stream != fStream)
+        fLayout.reset(new TLayout(fStream));
+    TLayout &layout = *fLayout;
+    if (layout.empty)
+        return;
+
+    // The text is shown at the drawing scale while positions stay unscaled: one unscaled
+    // pixel is viewport / resolution device pixels in each direction.
+    const float scale = settings.scaling() > 0 ? settings.scaling() : 1.0f;
+    const int ppiX = validResolution(canvas.pixelsPerInchX());
+    const int ppiY = validResolution(canvas.pixelsPerInchY());
+    const int viewportX = std::max(1, roundHalfEven(double(ppiX) * scale));
+    const int viewportY = std::max(1, roundHalfEven(double(ppiY) * scale));
+
+    QPainter *painter = painterOf(canvas);
+    QPaintDevice *device = painter != nullptr ? painter->device() : nullptr;
+    const int deviceType = device != nullptr ? device->devType() : 0;
+    const TRect clip = canvas.clipRect();
+    // The area being drawn, unscaled, is the widest the text may be laid out.
+    const int areaTwips =
+        clampToInt(std::int64_t(std::max(0, clip.Right - clip.Left)) * kTwipsPerInch / viewportX);
+
+    QAbstractTextDocumentLayout *documentLayout = layout.document.documentLayout();
+    if (!layout.fitted || layout.scale != scale || layout.pixelsPerInchX != ppiX
+        || layout.pixelsPerInchY != ppiY || layout.deviceType != deviceType
+        || layout.areaTwips != areaTwips) {
+        layout.standIn = standInDevice(ppiX, ppiY);
+        documentLayout->setPaintDevice(device != nullptr ? device : &layout.standIn);
+        layout.fit = fitDocument(layout.document, areaTwips, ppiX, ppiY);
+        // Laid out once more at the fitted width, as it is drawn.
+        layout.document.setTextWidth(double(layout.fit.width) * ppiX / kTwipsPerInch);
+        layout.document.size();
+        layout.fitted = true;
+        layout.scale = scale;
+        layout.pixelsPerInchX = ppiX;
+        layout.pixelsPerInchY = ppiY;
+        layout.deviceType = deviceType;
+        layout.areaTwips = areaTwips;
+    }
+
+    // The box's corner in twips: at the anchor individual, or at the annotation's position
+    // less the drawing origin.
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    if (fAnchorToSymbol != -1) {
+        x = roundHalfEven((roundHalfEven(fAnchorXDev * double(scale)) + fAnchorx0) / double(scale));
+        y = roundHalfEven((roundHalfEven(fAnchorYDev * double(scale)) + fAnchory0) / double(scale));
+    } else {
+        const TPoint origin = drawingOrigin();
+        x = fObjectPosition.X - roundHalfEven(origin.X / double(scale));
+        y = fObjectPosition.Y - roundHalfEven(origin.Y / double(scale));
+    }
+    const int left = clampToInt(x * kTwipsPerInch / ppiX);
+    const int top = clampToInt(y * kTwipsPerInch / ppiY);
+    const int right = clampToInt(std::int64_t(left) + layout.fit.width);
+    const int bottom = clampToInt(std::int64_t(top) + layout.fit.height);
+
+    // Unscaled pixels of the box, then the device pixels it covers.
+    const TRect box{twipsToPixels(left, ppiX),
+                    twipsToPixels(top, ppiY),
+                    twipsToPixels(right, ppiX),
+                    twipsToPixels(bottom, ppiY)};
+    const TRect deviceBox{mulDiv(box.Left, viewportX, ppiX),
+                          mulDiv(box.Top, viewportY, ppiY),
+                          mulDiv(box.Right, viewportX, ppiX),
+                          mulDiv(box.Bottom, viewportY, ppiY)};
+
+    const bool onPaper = outputType == oPrinter || outputType == oMetafile || outputType == oCopy
+                         || outputType == oPrintPreview;
+    const TBrush formerBrush = canvas.brush();
+    canvas.brush() = TBrush{};
+    canvas.brush().Color = onPaper ? clWhite : settings.bkColour();
+    canvas.fillRect(deviceBox);
+    canvas.brush() = formerBrush;
+
+    if (painter != nullptr) {
+        documentLayout->setPaintDevice(device);
+        painter->save();
+        painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter->scale(double(viewportX) / ppiX, double(viewportY) / ppiY);
+        painter->translate(double(left) * ppiX / kTwipsPerInch, double(top) * ppiY / kTwipsPerInch);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        documentLayout->draw(painter, context);
+        painter->restore();
+        // The output device may not outlive this drawing.
+        documentLayout->setPaintDevice(&layout.standIn);
+    }
+
+    if (outputType == oScreen && forPositioning) {
+        fObjectRect = box;
+        const TPoint origin = drawingOrigin();
+        fWinLeft = origin.X;
+        fWinTop = origin.Y;
+    }
+
+    TScreenObject::Draw(canvas, outputType, prelim);
+}

@@ -1,0 +1,402 @@
+#include "TRecordingCanvas.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uBaseClasses.h"
+#include "foundation/uCanvas.h"
+#include "model/uAnnotations.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr TColor kBackground = 0xC0FFC0;
+constexpr int kDpi = 96;
+// 1440 twips per inch at 96 pixels per inch.
+constexpr double kTwipsPerPixel = 15.0;
+
+/** An editor that answers with a scripted result and records what it was given. */
+class TFakeAnnotationEditor : public IAnnotationEditor
+{
+public:
+    QByteArray &annotationStream() override { return stream; }
+    void setAnnotationName(const QString &value) override { name = value; }
+    int showEditor(bool readOnly) override
+    {
+        shownStream = stream;
+        shownReadOnly = readOnly;
+        ++shown;
+        stream = answerStream;
+        return answer;
+    }
+
+    int answer = 2;
+    QByteArray answerStream;
+    QByteArray stream;
+    QByteArray shownStream;
+    QString name;
+    bool shownReadOnly = false;
+    int shown = 0;
+};
+
+/** An RTF document in 10-point Tahoma with a terminating zero, as annotations keep it. */
+QByteArray rtf(const char *body)
+{
+    QByteArray bytes(
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Tahoma;}}\\f0\\fs20 ");
+    bytes.append(body);
+    bytes.append("}");
+    bytes.append('\0');
+    return bytes;
+}
+
+/** The width of a text in 10-point Tahoma on a 96-dpi picture, in twips. */
+double textTwips(const QString &text)
+{
+    installFontSubstitutions();
+    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(10);
+    return QFontMetricsF(font, &device).horizontalAdvance(text) * kTwipsPerPixel;
+}
+
+class Annotations : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetAnnotationCounter();
+        fFormerSettings = ViewAttributes;
+        ViewAttributes = &fSettings;
+        setDrawingOrigin(0, 0);
+        fSettings.setResolution(kDpi, kDpi);
+        fSettings.setScaling(1.0f);
+        fSettings.setBkColour(kBackground);
+    }
+    void TearDown() override
+    {
+        ViewAttributes = fFormerSettings;
+        setDrawingOrigin(0, 0);
+        resetAnnotationCounter();
+    }
+
+    /** The box filled by one drawing on a recording canvas; all zeros when none was. */
+    static TCanvasRecord
+    drawnBox(TAnnotation &annotation, eOutput output = oScreen, TRecordingCanvas *canvas = nullptr)
+    {
+        TRecordingCanvas own;
+        TRecordingCanvas &target = canvas != nullptr ? *canvas : own;
+        target.clearRecords();
+        annotation.Draw(target, output, false);
+        const auto fills = target.recordsOf(TCanvasOp::FillRect);
+        return fills.empty() ? TCanvasRecord{} : fills.front();
+    }
+
+    TViewAttributes fSettings{nullptr};
+    TViewAttributes *fFormerSettings = nullptr;
+};
+
+TEST_F(Annotations, NamesCountFromOneForEachFamily)
+{
+    TAnnotation first;
+    TAnnotation second;
+    TAnnotation third;
+    EXPECT_EQ(first.name(), QStringLiteral("\"Annotation 1\""));
+    EXPECT_EQ(first.name().size(), 14);
+    EXPECT_EQ(third.name(), QStringLiteral("\"Annotation 3\""));
+    EXPECT_EQ(annotationCounter(), 3);
+    EXPECT_TRUE(first.stream().isEmpty());
+    EXPECT_TRUE(first.forPositioning);
+
+    resetAnnotationCounter();
+    TAnnotation nextFamily;
+    EXPECT_EQ(nextFamily.name(), QStringLiteral("\"Annotation 1\""));
+}
+
+TEST_F(Annotations, AnEmptyDocumentDrawsNothingNotEvenTheOutline)
+{
+    for (const QByteArray &stream : {QByteArray(),
+                                     QByteArray("\0", 1),
+                                     rtf(""),
+                                     rtf("\\par"),
+                                     QByteArray("{\\rtf1 {\\pict 0102}}")}) {
+        TAnnotation annotation;
+        annotation.stream() = stream;
+        annotation.setIsSelected(ssPrimary);
+        annotation.setObjectRect({1, 2, 3, 4});
+        TRecordingCanvas canvas;
+        annotation.Draw(canvas, oScreen, false);
+        EXPECT_TRUE(canvas.records().empty()) << stream.toStdString();
+        EXPECT_EQ(annotation.objectRect(), (TRect{1, 2, 3, 4}));
+    }
+}
+
+TEST_F(Annotations, OneWordIsFittedWithAboutOneHundredTwipsToSpare)
+{
+    TAnnotation annotation;
+    annotation.stream() = rtf("Consultand");
+    const TRect box = drawnBox(annotation).rect;
+    const double spareTwips =
+        (box.Right - box.Left) * kTwipsPerPixel - textTwips(QStringLiteral("Consultand"));
+    EXPECT_GE(spareTwips, 100 - kTwipsPerPixel);
+    EXPECT_LE(spareTwips, 100 + 4 * kTwipsPerPixel);
+    EXPECT_EQ(box.Left, 0);
+    EXPECT_EQ(box.Top, 0);
+    EXPECT_GT(box.Bottom, 0);
+}
+
+TEST_F(Annotations, SeveralLinesKeepTheirBreaksInTheNarrowestBox)
+{
+    TAnnotation oneLine;
+    oneLine.stream() = rtf("Short");
+    const TRect lineBox = drawnBox(oneLine).rect;
+
+    TAnnotation lines;
+    lines.stream() = rtf("Short\\par A much longer second line\\par Third");
+    const TRect box = drawnBox(lines).rect;
+    EXPECT_NEAR(box.Bottom - box.Top, 3 * (lineBox.Bottom - lineBox.Top), 2);
+    const double spareTwips = (box.Right - box.Left) * kTwipsPerPixel
+                              - textTwips(QStringLiteral("A much longer second line"));
+    EXPECT_GE(spareTwips, 100 - kTwipsPerPixel);
+    EXPECT_LE(spareTwips, 100 + 4 * kTwipsPerPixel);
+
+    // A paragraph wider than the area drawn wraps there and keeps that many lines.
+    TAnnotation wide;
+    wide.stream() = rtf("one two three four five six seven eight nine ten eleven twelve");
+    TRecordingCanvas narrow({0, 0, 150, 1000});
+    const TRect wrapped = drawnBox(wide, oScreen, &narrow).rect;
+    EXPECT_LE(wrapped.Right - wrapped.Left, 150 + 7);
+    EXPECT_GT(wrapped.Bottom - wrapped.Top, 2 * (lineBox.Bottom - lineBox.Top));
+}
+
+TEST_F(Annotations, AnchoredAtTheIndividualFreeAtItsPositionLessTheOrigin)
+{
+    struct TCase
+    {
+        const char *what;
+        int anchorToSymbol;
+        float scale;
+        TPoint expected; // device pixels
+    };
+    // Free at (200, 100) with the origin at (40, 20): unscaled (200 - 40 / scale, 100 - 20 /
+    // scale). Anchored with deviations (0, -20) from the reference point (300, 150), which is at
+    // the drawing scale: unscaled ((0 * scale + 300) / scale, (-20 * scale + 150) / scale).
+    // Anchored counts from the anchor symbol alone, even with a zero deviation.
+    for (const TCase &c : {TCase{"free", -1, 1.0f, {160, 80}},
+                           TCase{"free", -1, 0.5f, {60, 30}},
+                           TCase{"anchored", 3, 1.0f, {300, 130}},
+                           TCase{"anchored", 3, 0.5f, {300, 140}}}) {
+        fSettings.setScaling(c.scale);
+        setDrawingOrigin(40, 20);
+        TAnnotation annotation;
+        annotation.stream() = rtf("Note");
+        annotation.setPosition({200, 100});
+        annotation.setAnchorToSymbol(c.anchorToSymbol);
+        annotation.setAnchorXDev(0);
+        annotation.setAnchorYDev(-20);
+        annotation.setAnchorx0(300);
+        annotation.setAnchory0(150);
+        const TRect box = drawnBox(annotation).rect;
+        EXPECT_EQ(box.Left, c.expected.X) << c.what << " at " << c.scale;
+        EXPECT_EQ(box.Top, c.expected.Y) << c.what << " at " << c.scale;
+    }
+}
+
+TEST_F(Annotations, OnlyTheScreenRecordsTheBoxAndTheOrigin)
+{
+    fSettings.setScaling(0.5f);
+    setDrawingOrigin(40, 20);
+    for (const eOutput output : {oScreen, oBitmap, oPrinter, oMetafile, oPrintPreview}) {
+        for (const bool forPositioning : {true, false}) {
+            TAnnotation annotation;
+            annotation.stream() = rtf("Result");
+            annotation.setPosition({200, 100});
+            annotation.forPositioning = forPositioning;
+            const TRect device = drawnBox(annotation, output).rect;
+            if (output == oScreen && forPositioning) {
+                // Unscaled: twice the device box.
+                EXPECT_EQ(annotation.objectRect().Left, 2 * device.Left);
+                EXPECT_EQ(annotation.objectRect().Top, 2 * device.Top);
+                EXPECT_NEAR(annotation.objectRect().Right, 2 * device.Right, 1);
+                EXPECT_NEAR(annotation.objectRect().Bottom, 2 * device.Bottom, 1);
+                EXPECT_EQ(annotation.winLeft(), 40);
+                EXPECT_EQ(annotation.winTop(), 20);
+                EXPECT_EQ(annotation.calculatedPosition().Left, 2 * device.Left - 40);
+            } else {
+                EXPECT_EQ(annotation.objectRect(), TRect{}) << output << forPositioning;
+                EXPECT_EQ(annotation.winLeft(), 0);
+            }
+        }
+    }
+}
+
+TEST_F(Annotations, PaperPicturesAndCopiesHaveAWhiteBackground)
+{
+    struct TCase
+    {
+        eOutput output;
+        TColor background;
+    };
+    for (const TCase &c : {TCase{oPrinter, clWhite},
+                           TCase{oMetafile, clWhite},
+                           TCase{oCopy, clWhite},
+                           TCase{oPrintPreview, clWhite},
+                           TCase{oScreen, kBackground},
+                           TCase{oBitmap, kBackground},
+                           TCase{oTrial, kBackground}}) {
+        TAnnotation annotation;
+        annotation.stream() = rtf("Carrier");
+        TRecordingCanvas canvas;
+        canvas.brush().Color = clBlue;
+        const TCanvasRecord fill = drawnBox(annotation, c.output, &canvas);
+        EXPECT_EQ(fill.brush.Color, c.background) << c.output;
+        EXPECT_EQ(fill.brush.Style, bsSolid);
+        EXPECT_EQ(canvas.brush().Color, clBlue) << "the brush is put back";
+    }
+
+    // On a picture: the background around the text, the text in black over it.
+    for (const TCase &c : {TCase{oPrinter, clWhite}, TCase{oScreen, kBackground}}) {
+        QImage image(300, 100, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        TAnnotation annotation;
+        annotation.stream() = rtf("\\b Carrier");
+        annotation.setPosition({10, 10});
+        TPainterCanvas canvas(&image);
+        annotation.Draw(canvas, c.output, false);
+        TRecordingCanvas sameArea({0, 0, 300, 100});
+        const TRect box = drawnBox(annotation, c.output, &sameArea).rect;
+        EXPECT_EQ(canvas.pixel(box.Right - 2, box.Top + 1), c.background) << c.output;
+        EXPECT_EQ(canvas.pixel(box.Right + 2, box.Top + 1), fromQColor(Qt::gray));
+        int dark = 0;
+        for (int x = box.Left; x < box.Right; ++x)
+            for (int y = box.Top; y < box.Bottom; ++y)
+                if ((canvas.pixel(x, y) & 0xFF) < 0x40)
+                    ++dark;
+        EXPECT_GT(dark, 20) << c.output;
+    }
+}
+
+TEST_F(Annotations, TheSelectionRectangleIsRedAroundTheScaledBox)
+{
+    fSettings.setScaling(0.5f);
+    for (const eSelectionStates state : {ssPrimary, ssSecondary}) {
+        TAnnotation annotation;
+        annotation.stream() = rtf("Note");
+        annotation.setPosition({101, 51});
+        annotation.setIsSelected(state);
+        TRecordingCanvas canvas;
+        canvas.pen().Color = clGreen;
+        annotation.Draw(canvas, oScreen, false);
+        const auto outlines = canvas.recordsOf(TCanvasOp::Polyline);
+        ASSERT_EQ(outlines.size(), 1u) << state;
+        const TRect o = annotation.objectRect();
+        const int l = int(o.Left * 0.5) - 5;
+        const int t = int(o.Top * 0.5) - 5;
+        const int r = int(o.Right * 0.5) + 5;
+        const int b = int(o.Bottom * 0.5) + 5;
+        EXPECT_EQ(outlines[0].points,
+                  (std::vector<TPoint>{{l, t}, {r, t}, {r, b}, {l, b}, {l, t}}));
+        EXPECT_EQ(outlines[0].pen.Color, clRed);
+        EXPECT_EQ(canvas.pen().Color, clGreen);
+
+        // Not on paper.
+        canvas.clearRecords();
+        annotation.Draw(canvas, oPrinter, false);
+        EXPECT_TRUE(canvas.recordsOf(TCanvasOp::Polyline).empty());
+    }
+}
+
+TEST_F(Annotations, DoubleClickTakesSavesDeletesOrLeavesTheText)
+{
+    const QByteArray original = rtf("Original");
+    struct TCase
+    {
+        int answer;
+        bool readOnly;
+        bool result;
+        QByteArray stream;
+    };
+    for (const TCase &c : {TCase{1, false, true, QByteArray("{\\rtf1 Edited}", 14) + '\0'},
+                           TCase{3, false, true, QByteArray()},
+                           TCase{2, false, false, original},
+                           TCase{0, false, false, original},
+                           TCase{1, true, false, original},
+                           TCase{3, true, false, original}}) {
+        TFakeAnnotationEditor editor;
+        editor.stream = "left over";
+        editor.answer = c.answer;
+        editor.answerStream = QByteArray("{\\rtf1 Edited}");
+        TAnnotation annotation(&editor);
+        annotation.stream() = original;
+        EXPECT_EQ(annotation.performDblClick(c.readOnly), c.result) << c.answer << c.readOnly;
+        EXPECT_EQ(annotation.stream(), c.stream) << c.answer << c.readOnly;
+        EXPECT_EQ(editor.shown, 1);
+        EXPECT_EQ(editor.shownStream, original);
+        EXPECT_EQ(editor.shownReadOnly, c.readOnly);
+        EXPECT_EQ(editor.name, QStringLiteral("\"Annotation 1\""));
+        resetAnnotationCounter();
+    }
+
+    TAnnotation withoutEditor;
+    withoutEditor.stream() = original;
+    EXPECT_FALSE(withoutEditor.performDblClick(false));
+    EXPECT_EQ(withoutEditor.stream(), original);
+}
+
+TEST_F(Annotations, AHostileDocumentDrawsWhatCanBeRead)
+{
+    QByteArray deep("{\\rtf1 Deep ");
+    deep.append(QByteArray(5000, '{'));
+    deep.append("lost");
+    QByteArray huge("{\\rtf1 ");
+    for (int i = 0; i < 20000; ++i)
+        huge.append("word\\par ");
+    huge.append('}');
+    for (const QByteArray &stream :
+         {QByteArray("{\\rtf1 Kept {\\pict 0102ffee} {\\object x} text"),
+          QByteArray("{\\rtf1 \\fs99999999999 Big \\u-5 \\'zz \\bin9999 x"),
+          deep,
+          huge}) {
+        QImage image(400, 400, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        TAnnotation annotation;
+        annotation.stream() = stream;
+        annotation.setPosition({5, 5});
+        TPainterCanvas canvas(&image);
+        annotation.Draw(canvas, oScreen, false);
+        EXPECT_GT(annotation.objectRect().Right, annotation.objectRect().Left)
+            << stream.left(40).toStdString();
+        int dark = 0;
+        for (int x = 0; x < 400; ++x)
+            for (int y = 0; y < 40; ++y)
+                if ((canvas.pixel(x, y) & 0xFF) < 0x40)
+                    ++dark;
+        EXPECT_GT(dark, 10) << stream.left(40).toStdString();
+    }
+}
+
+TEST_F(Annotations, RepeatedDrawingsGiveTheSameBox)
+{
+    TAnnotation first;
+    first.stream() = rtf("Two\\par lines");
+    const TRect before = drawnBox(first).rect;
+    fSettings.setScaling(0.5f);
+    const TRect halved = drawnBox(first).rect;
+    fSettings.setScaling(1.0f);
+    EXPECT_EQ(drawnBox(first).rect, before);
+    EXPECT_NEAR(halved.Right, before.Right / 2, 1);
+
+    TAnnotation fresh;
+    fresh.stream() = first.stream();
+    EXPECT_EQ(drawnBox(fresh).rect, before);
+
+    // A changed document is laid out again.
+    first.stream() = rtf("Two much longer\\par lines");
+    EXPECT_GT(drawnBox(first).rect.Right, before.Right);
+}
+
+} // namespace
