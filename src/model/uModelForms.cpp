@@ -12,6 +12,11 @@ int IModelForms::showIndividualDataFormAt(TSymbol &symbol,
     return showIndividualDataForm(symbol, tabToShow, readOnly);
 }
 
+int IModelForms::showManifestationColourForm(TPedigree &, bool)
+{
+    return mrCancel;
+}
+
 namespace {
 
 // Without the data-entry unit there is no form to show: every form counts as

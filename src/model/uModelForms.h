@@ -7,6 +7,7 @@
 #include <optional>
 
 class TManifestationStatuses;
+class TPedigree;
 class TSymbol;
 
 /**
@@ -39,6 +40,12 @@ public:
      */
     virtual int showDiagnosisDetailsForm(const QString &manifestationName,
                                          TManifestationStatuses &statuses) = 0;
+    /**
+     * Shows the form of diseases and their colours modally for the diseases of `basePedigree`;
+     * `isUser` opens the user's own list. The form keeps its changes itself. Returns the modal
+     * result; forms that do not have it answer Cancel.
+     */
+    virtual int showManifestationColourForm(TPedigree &basePedigree, bool isUser);
 
     /** Whether the family shown came from the pedigree database; the form's own flag. */
     bool isFromDatabase() const { return fIsFromDatabase; }

@@ -10,6 +10,7 @@ class TSymbol;
 class TRelationship;
 class TManifestation;
 class TScreenObject;
+class TAnnotation;
 
 /**
  * The pedigree database as the model sees it: the writes that keep the stored
@@ -86,6 +87,24 @@ public:
     refreshPedigreeData(TPedigree &pedigree, setPedInfo piIn, const QStringList &piStr) = 0;
     /** Logs one action of the current user's session on the pedigree. */
     virtual void recordUserAction(eUserActionKinds actionKind, TPedigree &pedigree) = 0;
+
+    // Writers without a database write nothing; the database source overrides these.
+    /** Inserts or updates the stored drawn object (an annotation or a box). */
+    virtual void
+    savePedigreeObject(TPedigree &pedigree, TScreenObject &object, QStringList *outList)
+    {
+        (void)pedigree, (void)object, (void)outList;
+    }
+    /** Deletes the annotation's stored row (none when it has no id). */
+    virtual void DeleteAnnotation(TPedigree &pedigree, TAnnotation &annotation)
+    {
+        (void)pedigree, (void)annotation;
+    }
+    /** Writes the allele rows of all the individual's markers. */
+    virtual void writeIndMarkers(TSymbol &symbol, QStringList *outList)
+    {
+        (void)symbol, (void)outList;
+    }
 };
 
 /**

@@ -13,7 +13,8 @@ TFakeModelForms::~TFakeModelForms()
 
 int TFakeModelForms::showIndividualDataForm(TSymbol &symbol, int tabToShow, bool readOnly)
 {
-    shown.push_back({QStringLiteral("individual"), &symbol, tabToShow, readOnly, QString()});
+    shown.push_back(
+        {QStringLiteral("individual"), &symbol, tabToShow, readOnly, QString(), nullptr, false});
     if (editIndividual)
         editIndividual(symbol);
     return nextAnswer();
@@ -22,9 +23,20 @@ int TFakeModelForms::showIndividualDataForm(TSymbol &symbol, int tabToShow, bool
 int TFakeModelForms::showDiagnosisDetailsForm(const QString &manifestationName,
                                               TManifestationStatuses &statuses)
 {
-    shown.push_back({QStringLiteral("diagnosis"), nullptr, -1, false, manifestationName});
+    shown.push_back(
+        {QStringLiteral("diagnosis"), nullptr, -1, false, manifestationName, nullptr, false});
     if (fillDiagnosis)
         fillDiagnosis(statuses);
+    return nextAnswer();
+}
+
+int TFakeModelForms::showManifestationColourForm(TPedigree &basePedigree, bool isUser)
+{
+    TShown form;
+    form.form = QStringLiteral("colours");
+    form.pedigree = &basePedigree;
+    form.isUser = isUser;
+    shown.push_back(form);
     return nextAnswer();
 }
 

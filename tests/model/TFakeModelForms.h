@@ -18,11 +18,13 @@ class TFakeModelForms final : public IModelForms
 public:
     struct TShown
     {
-        QString form; // "individual" or "diagnosis"
+        QString form; // "individual", "diagnosis" or "colours"
         TSymbol *symbol = nullptr;
         int page = -1;
         bool readOnly = false;
         QString manifestationName;
+        TPedigree *pedigree = nullptr; // colours
+        bool isUser = false;           // colours
     };
 
     TFakeModelForms();
@@ -33,6 +35,7 @@ public:
     int showIndividualDataForm(TSymbol &symbol, int tabToShow, bool readOnly) override;
     int showDiagnosisDetailsForm(const QString &manifestationName,
                                  TManifestationStatuses &statuses) override;
+    int showManifestationColourForm(TPedigree &basePedigree, bool isUser) override;
 
     std::vector<TShown> shown;
     std::deque<int> answers;

@@ -1,5 +1,7 @@
 #include "TRecordingWriter.h"
 
+#include "model/uAnnotations.h"
+
 #include <stdexcept>
 
 TRecordingWriter::TRecordingWriter()
@@ -201,4 +203,32 @@ void TRecordingWriter::recordUserAction(eUserActionKinds actionKind, TPedigree &
     call.actionKind = actionKind;
     call.pedigree = &pedigree;
     record(call);
+}
+
+void TRecordingWriter::savePedigreeObject(TPedigree &pedigree,
+                                          TScreenObject &object,
+                                          QStringList *outList)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("savePedigreeObject");
+    call.screenObject = &object;
+    call.pedigree = &pedigree;
+    record(call, outList);
+}
+
+void TRecordingWriter::DeleteAnnotation(TPedigree &pedigree, TAnnotation &annotation)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("DeleteAnnotation");
+    call.screenObject = &annotation;
+    call.pedigree = &pedigree;
+    record(call);
+}
+
+void TRecordingWriter::writeIndMarkers(TSymbol &symbol, QStringList *outList)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("writeIndMarkers");
+    call.symbol = &symbol;
+    record(call, outList);
 }

@@ -19,7 +19,7 @@ struct TWriterCall
     TSymbol *symbol = nullptr;
     TRelationship *relationship = nullptr;
     TManifestation *manifestation = nullptr;
-    TScreenObject *screenObject = nullptr; // savePosition
+    TScreenObject *screenObject = nullptr; // savePosition, savePedigreeObject, DeleteAnnotation
     setPedInfo pedFields;                  // refreshPedigreeData
     QStringList values;                    // refreshPedigreeData
     eUserActionKinds actionKind = uaNone;  // recordUserAction
@@ -102,6 +102,10 @@ public:
     void
     refreshPedigreeData(TPedigree &pedigree, setPedInfo piIn, const QStringList &piStr) override;
     void recordUserAction(eUserActionKinds actionKind, TPedigree &pedigree) override;
+    void
+    savePedigreeObject(TPedigree &pedigree, TScreenObject &object, QStringList *outList) override;
+    void DeleteAnnotation(TPedigree &pedigree, TAnnotation &annotation) override;
+    void writeIndMarkers(TSymbol &symbol, QStringList *outList) override;
 
 private:
     void record(TWriterCall call, QStringList *outList = nullptr);
