@@ -399,4 +399,25 @@ TEST_F(Annotations, RepeatedDrawingsGiveTheSameBox)
     EXPECT_GT(drawnBox(first).rect.Right, before.Right);
 }
 
+TEST_F(Annotations, AKeptLayoutDrawsAsAFreshOneOnANewPicture)
+{
+    const auto picture = [](TAnnotation &annotation) {
+        QImage image(300, 120, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        TPainterCanvas canvas(&image);
+        annotation.Draw(canvas, oScreen, false);
+        return image;
+    };
+    TAnnotation kept;
+    kept.stream() = rtf("{\\b Affected} since 2019\\par \\qc Proband");
+    kept.setPosition({20, 10});
+    const QImage first = picture(kept);
+    // The picture it was laid out on is gone; the kept layout draws the same.
+    EXPECT_EQ(picture(kept), first);
+    TAnnotation fresh;
+    fresh.stream() = kept.stream();
+    fresh.setPosition({20, 10});
+    EXPECT_EQ(picture(fresh), first);
+}
+
 } // namespace
