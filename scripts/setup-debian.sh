@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config file python3
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev
-    libqt6sql6-sqlite libqt6sql6-mysql
+    libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc unixodbc tdsodbc
+    libsqlite3-dev sqlite3
     libgtest-dev libgmock-dev libbenchmark-dev
     libssl-dev
     mariadb-server mariadb-client
@@ -36,5 +37,13 @@ if [ ! -d /var/lib/Lineacor ]; then
         "${sudo[@]}" chgrp "$(id -gn "$SUDO_USER")" /var/lib/Lineacor || true
     elif [ "$(id -u)" != 0 ]; then
         "${sudo[@]}" chgrp "$(id -gn)" /var/lib/Lineacor || true
+    fi
+fi
+
+# SQL Server databases are reached through FreeTDS under unixODBC by the driver
+# name "FreeTDS"; register it when the package left it out.
+if command -v odbcinst >/dev/null 2>&1 && ! odbcinst -q -d -n FreeTDS >/dev/null 2>&1; then
+    if [ -f /usr/share/tdsodbc/odbcinst.ini ]; then
+        "${sudo[@]}" odbcinst -i -d -f /usr/share/tdsodbc/odbcinst.ini >/dev/null
     fi
 fi

@@ -1,0 +1,229 @@
+#include "database/uConnectionString.h"
+
+namespace {
+
+const QString kFreeTdsDriver = QStringLiteral("FreeTDS");
+
+bool isPasswordKey(const QString &key)
+{
+    return key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0
+           || key.compare(QLatin1String("Pwd"), Qt::CaseInsensitive) == 0;
+}
+
+// An ODBC value in braces when it holds a character that ends or opens one.
+QString odbcValue(const QString &value)
+{
+    static const QString special = QStringLiteral(";{}=");
+    bool needsBraces = value.startsWith(QLatin1Char(' ')) || value.endsWith(QLatin1Char(' '));
+    for (const QChar c : value)
+        needsBraces = needsBraces || special.contains(c);
+    if (!needsBraces)
+        return value;
+    QString braced = value;
+    braced.replace(QLatin1Char('}'), QLatin1String("}}"));
+    return QLatin1Char('{') + braced + QLatin1Char('}');
+}
+
+// An ADO value quoted when a plain one would not read back the same.
+QString adoValue(const QString &value)
+{
+    const bool plain = !value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('\''))
+                       && !value.contains(QLatin1Char('"')) && value.trimmed() == value;
+    if (plain)
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+int portNumber(const QString &text)
+{
+    bool ok = false;
+    const int port = text.trimmed().toInt(&ok);
+    return ok && port > 0 && port < 65536 ? port : -1;
+}
+
+} // namespace
+
+TConnectionItems TConnectionItems::parse(const QString &text)
+{
+    TConnectionItems result;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        while (i < n && (text.at(i).isSpace() || text.at(i) == QLatin1Char(';')))
+            ++i;
+        if (i >= n)
+            break;
+        // The key runs to the first single "="; "==" stands for "=".
+        QString key;
+        bool hasEquals = false;
+        while (i < n) {
+            const QChar c = text.at(i);
+            if (c == QLatin1Char('=')) {
+                if (i + 1 < n && text.at(i + 1) == QLatin1Char('=')) {
+                    key += c;
+                    i += 2;
+                    continue;
+                }
+                hasEquals = true;
+                ++i;
+                break;
+            }
+            if (c == QLatin1Char(';'))
+                break;
+            key += c;
+            ++i;
+        }
+        if (!hasEquals)
+            continue; // an item without a value means nothing
+        key = key.trimmed();
+        while (i < n && text.at(i).isSpace() && text.at(i) != QLatin1Char(';'))
+            ++i;
+        QString value;
+        if (i < n && (text.at(i) == QLatin1Char('\'') || text.at(i) == QLatin1Char('"'))) {
+            const QChar quote = text.at(i++);
+            while (i < n) {
+                if (text.at(i) == quote) {
+                    if (i + 1 < n && text.at(i + 1) == quote) {
+                        value += quote;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += text.at(i++);
+            }
+            // Whatever follows the closing quote up to the next ";" is not part of the value.
+            while (i < n && text.at(i) != QLatin1Char(';'))
+                ++i;
+        } else {
+            while (i < n && text.at(i) != QLatin1Char(';'))
+                value += text.at(i++);
+            value = value.trimmed();
+        }
+        if (key.isEmpty())
+            continue;
+        for (qsizetype k = 0; k < result.fItems.size(); ++k) {
+            if (result.fItems.at(k).first.compare(key, Qt::CaseInsensitive) == 0) {
+                result.fItems.removeAt(k);
+                break;
+            }
+        }
+        result.fItems.append({key, value});
+    }
+    return result;
+}
+
+std::optional<QString> TConnectionItems::value(const QString &key) const
+{
+    for (const auto &item : fItems) {
+        if (item.first.compare(key, Qt::CaseInsensitive) == 0)
+            return item.second;
+    }
+    return std::nullopt;
+}
+
+QString TConnectionItems::valueOf(std::initializer_list<const char *> keys) const
+{
+    for (const char *key : keys) {
+        if (const auto found = value(QLatin1String(key)))
+            return *found;
+    }
+    return QString();
+}
+
+QString TQtConnectionSpec::shownSource() const
+{
+    if (driver == QLatin1String("QSQLITE"))
+        return databaseName;
+    if (driver == QLatin1String("QMYSQL")) {
+        QString shown = hostName;
+        if (port > 0)
+            shown += QLatin1Char(':') + QString::number(port);
+        return shown.isEmpty() ? databaseName : shown + QLatin1Char('/') + databaseName;
+    }
+    if (driver == QLatin1String("QODBC")) {
+        const TConnectionItems odbc = TConnectionItems::parse(databaseName);
+        const QString server = odbc.valueOf({"SERVER"});
+        const QString database = odbc.valueOf({"DATABASE"});
+        return database.isEmpty() ? server : server + QLatin1Char('/') + database;
+    }
+    return QString();
+}
+
+TQtConnectionSpec qtConnectionFor(const QString &adoText)
+{
+    const TConnectionItems items = TConnectionItems::parse(adoText);
+    const QString provider = items.valueOf({"Provider"});
+    const QString driver = items.valueOf({"Driver"});
+    const QString dataSource = items.valueOf({"Data Source"});
+    TQtConnectionSpec spec;
+
+    const bool jetOrAce =
+        provider.startsWith(QLatin1String("Microsoft.Jet.OLEDB"), Qt::CaseInsensitive)
+        || provider.startsWith(QLatin1String("Microsoft.ACE.OLEDB"), Qt::CaseInsensitive);
+    if (jetOrAce || dataSource.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive)) {
+        spec.driver = QStringLiteral("QSQLITE");
+        spec.kind = dbtMSAccess;
+        spec.databaseName = dataSource;
+        return spec;
+    }
+
+    if (provider.contains(QLatin1String("MySQL"), Qt::CaseInsensitive)
+        || driver.contains(QLatin1String("MySQL"), Qt::CaseInsensitive)) {
+        spec.driver = QStringLiteral("QMYSQL");
+        spec.kind = dbtMySql;
+        spec.hostName = items.valueOf({"Server"});
+        spec.port = portNumber(items.valueOf({"Port"}));
+        spec.databaseName = items.valueOf({"Database"});
+        spec.userName = items.valueOf({"User", "Uid"});
+        spec.password = items.valueOf({"Password", "Pwd"});
+        // "Rows affected" counts the rows matched, as the other engines do.
+        spec.connectOptions = QStringLiteral("CLIENT_FOUND_ROWS");
+        return spec;
+    }
+
+    if (provider.startsWith(QLatin1String("SQLOLEDB"), Qt::CaseInsensitive)
+        || provider.startsWith(QLatin1String("SQLNCLI"), Qt::CaseInsensitive)) {
+        spec.driver = QStringLiteral("QODBC");
+        spec.kind = dbtSQLServer;
+        QString server = items.valueOf({"Data Source", "Server", "Address", "Addr"});
+        QString port;
+        // "host,port" names the port; "host\instance" stays as it is.
+        if (const qsizetype comma = server.indexOf(QLatin1Char(',')); comma >= 0) {
+            port = server.mid(comma + 1).trimmed();
+            server = server.left(comma).trimmed();
+        }
+        QString odbc =
+            QStringLiteral("DRIVER={%1};SERVER=%2").arg(kFreeTdsDriver, odbcValue(server));
+        if (portNumber(port) > 0)
+            odbc += QStringLiteral(";PORT=") + QString::number(portNumber(port));
+        const QString database = items.valueOf({"Initial Catalog", "Database"});
+        if (!database.isEmpty())
+            odbc += QStringLiteral(";DATABASE=") + odbcValue(database);
+        const QString user = items.valueOf({"User ID", "UID"});
+        if (!user.isEmpty())
+            odbc += QStringLiteral(";UID=") + odbcValue(user);
+        spec.databaseName = odbc;
+        // The driver appends the password as ";PWD=" itself, so it never stands in the text.
+        const QString password = items.valueOf({"Password", "Pwd"});
+        spec.password = password.isEmpty() ? QString() : odbcValue(password);
+        return spec;
+    }
+    return spec;
+}
+
+QString withoutPassword(const QString &adoText)
+{
+    const TConnectionItems items = TConnectionItems::parse(adoText);
+    QStringList parts;
+    for (const auto &[key, value] : items.items()) {
+        QString shownKey = key;
+        shownKey.replace(QLatin1Char('='), QLatin1String("=="));
+        parts << shownKey + QLatin1Char('=')
+                     + (isPasswordKey(key) ? QStringLiteral("***") : adoValue(value));
+    }
+    return parts.join(QLatin1Char(';'));
+}

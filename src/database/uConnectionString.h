@@ -1,0 +1,66 @@
+#pragma once
+
+#include "foundation/uEnumerations.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+
+/**
+ * The items of an ADO-style connection string ("Key=Value;Key='Value';..."):
+ * keys are matched without regard to case, surrounding blanks are dropped, a
+ * value may be quoted with ' or " (the same quote doubled inside stands for
+ * itself), "==" in a key stands for "=". A key given twice keeps its last value.
+ */
+class TConnectionItems
+{
+public:
+    static TConnectionItems parse(const QString &text);
+
+    /** The value of the key, or nothing when the string does not name it. */
+    std::optional<QString> value(const QString &key) const;
+    /** The value of the first of the keys the string names; empty when none. */
+    QString valueOf(std::initializer_list<const char *> keys) const;
+    bool contains(const QString &key) const { return value(key).has_value(); }
+    const QList<QPair<QString, QString>> &items() const { return fItems; }
+
+private:
+    QList<QPair<QString, QString>> fItems;
+};
+
+/**
+ * What a Qt connection needs to open the database an ADO-style connection
+ * string names. The password is kept apart from every text that may be shown.
+ */
+struct TQtConnectionSpec
+{
+    /** "QSQLITE", "QMYSQL" or "QODBC"; empty when the string names no engine we reach. */
+    QString driver;
+    /** The kind of database the string names (Access for the embedded files). */
+    eDBTypes kind = dbtMSAccess;
+    /** The file (QSQLITE), the database (QMYSQL) or the ODBC string without the password (QODBC).
+     */
+    QString databaseName;
+    QString hostName;
+    int port = -1;
+    QString userName;
+    QString password;
+    QString connectOptions;
+
+    bool isValid() const { return !driver.isEmpty(); }
+    /** The database as it may be shown to the user: never the password. */
+    QString shownSource() const;
+};
+
+/**
+ * Reads an ADO-style connection string: a Jet or ACE provider, or a data source
+ * ending in ".mdb", opens that file with QSQLITE; a MySQL provider or driver
+ * opens QMYSQL (matched rows counted as affected); a SQLOLEDB or SQLNCLI provider
+ * gives an ODBC string for FreeTDS. Anything else gives an invalid spec.
+ */
+TQtConnectionSpec qtConnectionFor(const QString &adoText);
+
+/** The connection string with the value of every password item replaced by "***". */
+QString withoutPassword(const QString &adoText);
