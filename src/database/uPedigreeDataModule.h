@@ -1,0 +1,162 @@
+#pragma once
+
+#include "foundation/uDBErrors.h"
+#include "foundation/uEnumerations.h"
+
+#include <QSqlDatabase>
+#include <QSqlField>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+/**
+ * One database connection of the data module: the connection string it is
+ * opened with (ADO style, as kept in the connections file) and the Qt
+ * connection of the same name that the string opens.
+ */
+class TDataConnection
+{
+public:
+    explicit TDataConnection(const QString &name);
+    ~TDataConnection();
+    TDataConnection(const TDataConnection &) = delete;
+    TDataConnection &operator=(const TDataConnection &) = delete;
+
+    QString name() const { return fName; }
+    QString ConnectionString() const { return fConnectionString; }
+    /** Sets the string; an open connection with another string is closed first. */
+    void setConnectionString(const QString &text);
+
+    bool Connected() const;
+    /** Opens the database the string names; false with the errors in connection(). */
+    bool Open();
+    void Close();
+
+    /** The Qt connection and the errors of its last failing call. */
+    TDBConnection &connection();
+    QSqlDatabase database() const;
+
+private:
+    void useDriver(const QString &driver);
+
+    QString fName;
+    QString fQtName;
+    QString fConnectionString;
+    std::unique_ptr<TDBConnection> fConnection;
+};
+
+/**
+ * Owner of every database connection of the main library; opens connections
+ * by their label in the connections file, tells the kind of database from the
+ * connection string and draws new record keys.
+ */
+class TPedigreeDataModule
+{
+public:
+    TPedigreeDataModule();
+    ~TPedigreeDataModule();
+    TPedigreeDataModule(const TPedigreeDataModule &) = delete;
+    TPedigreeDataModule &operator=(const TPedigreeDataModule &) = delete;
+
+    TDataConnection PedigreeDBConnection{QStringLiteral("PedigreeDBConnection")};
+    TDataConnection UserDataConnection{QStringLiteral("UserDataConnection")};
+    TDataConnection ExternalPedigreeConnection{QStringLiteral("ExternalPedigreeConnection")};
+    TDataConnection externalUserConnection{QStringLiteral("externalUserConnection")};
+    TDataConnection extDBConnection{QStringLiteral("extDBConnection")};
+    TDataConnection ExtDiseaseListConnection{QStringLiteral("ExtDiseaseListConnection")};
+
+    eDBTypes pedigreeDBType = dbtMSAccess;
+    eDBTypes userDataType = dbtMSAccess;
+    /** True once the last connection recognised was SQL Server, false once it was MySQL. */
+    bool isSQLServer() const { return fIsSQLServer; }
+    /** The major version of the SQL Server. */
+    int SQLVersion() const { return fSQLVersion; }
+    /** The date format of date-time texts written to MySQL. */
+    QString MySQLFormat;
+    /** The test kinds' descriptions, in table order. */
+    QStringList TestKinds;
+    /** False until openNamedConnection has run once. */
+    bool runTimeConnStringSet() const { return fRunTimeConnStringSet; }
+
+    /** The folder of the database files: beside a library on a network drive, else the common data
+     * folder. */
+    QString DBFilesDir();
+
+    /**
+     * Opens the connection with the string stored under the label ("PedigreeDB",
+     * "UserDB", "SMSData", "VAZERADB", "Orvane3DB", "ExternalDB", or "SMSRef" for
+     * the Rezuz reference database). Asks the user to set up a connection that
+     * is missing or fails, unless the connections file is read-only.
+     */
+    bool openNamedConnection(TDataConnection &connection, const QString &label);
+    /** Sets the kind from the connection string (case-sensitive: ".mdb", "SQLOLEDB"/"SQLNCLI",
+     * "MySQL"). */
+    void detectDBType(TDataConnection &connection, eDBTypes &kind);
+    /** On SQL Server only: sets the server's date order to the workstation's. */
+    void setSQLServerDateFormat(TDataConnection &connection);
+
+    /** A key for the column that no row holds yet. Throws TRecordKeyError after reporting a
+     * failure. */
+    int nextRecordID(const QString &FieldName, const QString &TableName);
+    int NewRecID(const QString &tableName, const QString &fieldName);
+
+    /** A flag's value: a Boolean as it is, any other value as a number other than 0. */
+    static bool asBool(const QVariant &field);
+    static bool asBool(const QSqlField &field) { return asBool(field.value()); }
+
+    /** Appends every test kind's description (the list is not cleared first). */
+    void LoadTestKinds();
+
+    /** "SET DATEFORMAT " with the date-order letters of a short date format, and "; ". */
+    static QString sqlServerDateFormatStatement(const QString &shortDateFormat);
+
+    /**
+     * Statements for SQL Server (the version query, the date order) go to this
+     * hook instead of the server while it is set (tests); it answers the first
+     * value of the first row, or nothing for a failure.
+     */
+    using TStatementHook = std::function<std::optional<QVariant>(const QString &sql)>;
+    void setStatementHook(TStatementHook hook) { fStatementHook = std::move(hook); }
+
+private:
+    std::optional<QVariant> runSQLServerStatement(TDataConnection &connection, const QString &sql);
+
+    bool fRunTimeConnStringSet = false;
+    bool fIsSQLServer = false;
+    int fSQLVersion = 0;
+    QString fDBFilesDir;
+    TStatementHook fStatementHook;
+};
+
+/** A key could not be drawn because the database could not be asked. */
+class TRecordKeyError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/** The data module of the open library; null while there is none. */
+TPedigreeDataModule *PedigreeDataModule();
+
+/**
+ * The source of new record keys: a number from 0 to 2147483646. By default a
+ * private generator seeded from the system's random source; tests set their own
+ * (an empty function restores the default).
+ */
+using TRecordKeySource = std::function<int()>;
+TRecordKeySource setRecordKeySource(TRecordKeySource source);
+
+/**
+ * The set-up of a connection string: shows the connection-string form with the
+ * start text and answers the string given, or an empty text when cancelled.
+ * The forms unit installs the form; without one the answer is empty.
+ */
+using TConnectionStringPrompt =
+    std::function<QString(const QString &label, const QString &startText)>;
+TConnectionStringPrompt setConnectionStringPrompt(TConnectionStringPrompt prompt);
+QString promptConnectionString(const QString &label, const QString &startText);
