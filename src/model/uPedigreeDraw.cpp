@@ -385,10 +385,12 @@ void TPedigree::moveObjects(const TPoint &movePt, bool MoveAll)
         if (box->anchorToSymbol() != -1)
             continue;
         shift(*box);
+        pedigreeWriter().savePedigreeObject(*this, *box, nullptr);
     }
     for (const auto &annotation : fAnnotations) {
         if (annotation->anchorToSymbol() != -1)
             continue;
         shift(*annotation);
+        pedigreeWriter().savePedigreeObject(*this, *annotation, nullptr);
     }
 }

@@ -559,12 +559,18 @@ TEST_F(PedigreeDrawing, MoveObjectsShiftsWhatIsNotAnchoredAndWritesIt)
         for (const TWriterCall &call : details)
             EXPECT_EQ(call.symFields, (setSymInfo{siPx, siPy}));
 
+        const auto objects = writer.callsTo(QStringLiteral("savePedigreeObject"));
         EXPECT_EQ(anchored->position(), (TPoint{500, 300}));
         if (!moveAll) {
+            EXPECT_TRUE(objects.empty());
             EXPECT_EQ(free->position(), freeAt);
             EXPECT_EQ(Manifestations().posX(), keyX);
             continue;
         }
+        // The three boxes, then the free annotation; the anchored one stays.
+        ASSERT_EQ(objects.size(), 4u);
+        EXPECT_EQ(objects[0].screenObject, &Manifestations());
+        EXPECT_EQ(objects[3].screenObject, free);
         EXPECT_EQ(free->position(), (freeAt + TPoint{250, -100}));
         EXPECT_EQ(Manifestations().posX(), keyX + 250);
     }
