@@ -12,6 +12,8 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPalette>
+#include <QPointF>
+#include <QRectF>
 #include <QTextDocument>
 #include <QTextOption>
 #include <QtMath>
@@ -33,6 +35,8 @@ constexpr int kSpareTwips = 100;
 // (no note is; a hostile one may be) keeps the full width instead, so that drawing it
 // stays a matter of one layout.
 constexpr int kFitCharacterLimit = 20000;
+// Device pixels drawn beyond the area being drawn, for letters that overhang their line.
+constexpr int kClipMargin = 8;
 
 int clampToInt(std::int64_t value)
 {
@@ -73,28 +77,33 @@ struct TFit
     int height = 0; // twips
 };
 
+// Fits the document and leaves it laid out at the fitted width, as it is drawn.
 TFit fitDocument(QTextDocument &document, int rightTwips, int pixelsPerInchX, int pixelsPerInchY)
 {
+    int laidOutAt = 0;
     const auto measure = [&](int right) {
+        laidOutAt = right;
         return measuredHeight(document, right, pixelsPerInchX, pixelsPerInchY);
     };
     const int height = measure(rightTwips);
     int width = rightTwips;
-    if (document.characterCount() > kFitCharacterLimit)
-        return {width, height};
-    std::int64_t a = 1;
-    for (int round = 0; round < kFitRounds; ++round) {
-        a *= 2;
-        std::int64_t right = width;
-        for (int step = 0; step < kFitSteps; ++step) {
-            // The layout is not cut off at a bottom of twice the height: any height beyond
-            // that differs from the full-width height as well.
-            width = clampToInt(right + kSpareTwips);
-            right = right * (a - 1) / a;
-            if (measure(int(right)) != height)
-                break;
+    if (document.characterCount() <= kFitCharacterLimit) {
+        std::int64_t a = 1;
+        for (int round = 0; round < kFitRounds; ++round) {
+            a *= 2;
+            std::int64_t right = width;
+            for (int step = 0; step < kFitSteps; ++step) {
+                // The layout is not cut off at a bottom of twice the height: any height
+                // beyond that differs from the full-width height as well.
+                width = clampToInt(right + kSpareTwips);
+                right = right * (a - 1) / a;
+                if (measure(int(right)) != height)
+                    break;
+            }
         }
     }
+    if (laidOutAt != width)
+        measure(width);
     return {width, height};
 }
 
@@ -181,9 +190,6 @@ void TAnnotation::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
         layout.standIn = standInDevice(ppiX, ppiY);
         documentLayout->setPaintDevice(device != nullptr ? device : &layout.standIn);
         layout.fit = fitDocument(layout.document, areaTwips, ppiX, ppiY);
-        // Laid out once more at the fitted width, as it is drawn.
-        layout.document.setTextWidth(double(layout.fit.width) * ppiX / kTwipsPerInch);
-        layout.document.size();
         layout.fitted = true;
         layout.scale = scale;
         layout.pixelsPerInchX = ppiX;
@@ -231,10 +237,18 @@ void TAnnotation::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
         documentLayout->setPaintDevice(device);
         painter->save();
         painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter->scale(double(viewportX) / ppiX, double(viewportY) / ppiY);
-        painter->translate(double(left) * ppiX / kTwipsPerInch, double(top) * ppiY / kTwipsPerInch);
+        const double scaleX = double(viewportX) / ppiX;
+        const double scaleY = double(viewportY) / ppiY;
+        const QPointF at(double(left) * ppiX / kTwipsPerInch, double(top) * ppiY / kTwipsPerInch);
+        painter->scale(scaleX, scaleY);
+        painter->translate(at);
         QAbstractTextDocumentLayout::PaintContext context;
         context.palette.setColor(QPalette::Text, Qt::black);
+        // Only the lines in the area being drawn (a few pixels more for overhanging letters).
+        context.clip = QRectF((clip.Left - kClipMargin) / scaleX - at.x(),
+                              (clip.Top - kClipMargin) / scaleY - at.y(),
+                              (clip.Right - clip.Left + 2 * kClipMargin) / scaleX,
+                              (clip.Bottom - clip.Top + 2 * kClipMargin) / scaleY);
         documentLayout->draw(painter, context);
         painter->restore();
         // The output device may not outlive this drawing.

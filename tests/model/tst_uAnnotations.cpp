@@ -399,6 +399,27 @@ TEST_F(Annotations, RepeatedDrawingsGiveTheSameBox)
     EXPECT_GT(drawnBox(first).rect.Right, before.Right);
 }
 
+TEST_F(Annotations, TheTextIsDrawnAtTheScaleIntoAClippedArea)
+{
+    fSettings.setScaling(0.5f);
+    QImage image(300, 150, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TAnnotation annotation;
+    annotation.stream() = rtf("\\fs40 Affected");
+    annotation.setPosition({200, 100});
+    TPainterCanvas canvas(&image);
+    canvas.setClipRect({90, 40, 200, 100});
+    annotation.Draw(canvas, oBitmap, false);
+    int dark = 0;
+    int darkOutside = 0;
+    for (int x = 0; x < 300; ++x)
+        for (int y = 0; y < 150; ++y)
+            if ((canvas.pixel(x, y) & 0xFF) < 0x40)
+                ++(x >= 100 && y >= 50 && x < 200 && y < 100 ? dark : darkOutside);
+    EXPECT_GT(dark, 20);
+    EXPECT_EQ(darkOutside, 0);
+}
+
 TEST_F(Annotations, AKeptLayoutDrawsAsAFreshOneOnANewPicture)
 {
     const auto picture = [](TAnnotation &annotation) {
