@@ -254,8 +254,8 @@ public:
     TCanvas *boxCanvas = nullptr; // the window's drawing canvas (not owned), for measuring
 
     // ---- drawing and geometry (uPedigreeDraw.cpp) ----
-    // Grid positions (col, row) count tenths of a separation unit; annotations, boxes and
-    // text items keep drawing pixels.
+    // Grid positions (col, row) count grid units of SeparationUnits / 10 pixels; annotations,
+    // boxes and text items keep drawing pixels.
     /** Frees the generation numerals and makes len new ones (set by the layout). */
     void setGenerationPositionLength(int len);
     /** The grid row of generation idx (0 the top one); -1 outside the numerals. */
