@@ -253,6 +253,7 @@ bool TDBConnections::Save()
 
     // Only the enciphered form is ever written: into a new file of our own,
     // which then replaces the target in one step.
+    QDir().mkpath(QFileInfo(file).absolutePath());
     const QString temporary = file
                               + QStringLiteral(".%1.tmp").arg(
                                   QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));

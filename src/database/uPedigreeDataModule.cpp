@@ -3,6 +3,7 @@
 #include "database/uAccessFunctions.h"
 #include "database/uConnectionString.h"
 #include "database/uDBConnections.h"
+#include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
 #include "foundation/uGeneralRoutines.h"
 #include "foundation/uMessageDialog.h"
@@ -146,16 +147,23 @@ bool TDataConnection::Open()
 
 // ---- TPedigreeDataModule ----
 
+const QString TPedigreeDataModule::kRequiredDBVersion = QStringLiteral("1.35");
+
 TPedigreeDataModule::TPedigreeDataModule()
 {
-    if (!gDataModule)
+    fSymbolAnalysis.fill(-1);
+    if (!gDataModule) {
         gDataModule = this;
+        fFormerLookups = setModelLookups(&fLookups);
+    }
 }
 
 TPedigreeDataModule::~TPedigreeDataModule()
 {
-    if (gDataModule == this)
+    if (gDataModule == this) {
         gDataModule = nullptr;
+        setModelLookups(fFormerLookups);
+    }
 }
 
 TPedigreeDataModule *PedigreeDataModule()
@@ -256,6 +264,7 @@ bool TPedigreeDataModule::openNamedConnection(TDataConnection &connection, const
         }
 
         if (label == QLatin1String("PedigreeDB")) {
+            loadEthnicitiesTable();
             Manifestations().setDefColourList(connection.connection());
             detectDBType(connection, pedigreeDBType);
             MySQLFormat = QStringLiteral("YYYY-MM-DD");
@@ -282,7 +291,7 @@ void TPedigreeDataModule::detectDBType(TDataConnection &connection, eDBTypes &ki
                || text.contains(QLatin1String("SQLNCLI"))) {
         kind = dbtSQLServer;
         fIsSQLServer = true;
-        const std::optional<QVariant> version = runSQLServerStatement(
+        const std::optional<QVariant> version = runServerStatement(
             PedigreeDBConnection,
             QStringLiteral("SELECT SERVERPROPERTY ('ProductVersion') AS  SQLversion"));
         if (version)
@@ -317,23 +326,36 @@ void TPedigreeDataModule::setSQLServerDateFormat(TDataConnection &connection)
 {
     if (!fIsSQLServer)
         return;
-    runSQLServerStatement(
+    runServerStatement(
         connection,
         sqlServerDateFormatStatement(QLocale::system().dateFormat(QLocale::ShortFormat)));
 }
 
-std::optional<QVariant> TPedigreeDataModule::runSQLServerStatement(TDataConnection &connection,
-                                                                   const QString &sql)
+std::optional<QVariant> TPedigreeDataModule::runServerStatement(TDataConnection &connection,
+                                                                const QString &sql)
 {
-    if (fStatementHook)
-        return fStatementHook(sql);
+    if (fStatementHook) {
+        std::optional<QVariant> result = fStatementHook(sql);
+        if (!result) {
+            connection.connection().clearErrors();
+            connection.connection().addError(connection.name(),
+                                             QStringLiteral("The statement failed."));
+            showDBErrors(connection.connection());
+        }
+        return result;
+    }
     QSqlQuery query(connection.database());
     if (!query.exec(sql)) {
-        connection.connection().setLastError(query.lastError());
-        showDBErrors(connection.connection());
+        reportQueryError(connection, query.lastError());
         return std::nullopt;
     }
     return query.next() ? query.value(0) : QVariant();
+}
+
+void TPedigreeDataModule::reportQueryError(TDataConnection &connection, const QSqlError &error)
+{
+    connection.connection().setLastError(error);
+    showDBErrors(connection.connection());
 }
 
 int TPedigreeDataModule::nextRecordID(const QString &FieldName, const QString &TableName)
@@ -345,8 +367,7 @@ int TPedigreeDataModule::nextRecordID(const QString &FieldName, const QString &T
                             + TableName + QStringLiteral(" WHERE ") + FieldName + QLatin1Char('=')
                             + QString::number(key) + QStringLiteral(" ;");
         if (!query.exec(sql)) {
-            PedigreeDBConnection.connection().setLastError(query.lastError());
-            showDBErrors(PedigreeDBConnection.connection());
+            reportQueryError(PedigreeDBConnection, query.lastError());
             throw TRecordKeyError(query.lastError().text().toStdString());
         }
         if (!query.next())
@@ -377,8 +398,7 @@ void TPedigreeDataModule::LoadTestKinds()
 {
     QSqlQuery query(PedigreeDBConnection.database());
     if (!query.exec(QStringLiteral("SELECT TestDescription FROM TestKinds ORDER BY TestKindID;"))) {
-        PedigreeDBConnection.connection().setLastError(query.lastError());
-        showDBErrors(PedigreeDBConnection.connection());
+        reportQueryError(PedigreeDBConnection, query.lastError());
         return;
     }
     while (query.next())
@@ -402,4 +422,339 @@ TConnectionStringPrompt setConnectionStringPrompt(TConnectionStringPrompt prompt
 QString promptConnectionString(const QString &label, const QString &startText)
 {
     return connectionStringPrompt() ? connectionStringPrompt()(label, startText) : QString();
+}
+
+// ---- Version check ----
+
+void TPedigreeDataModule::CheckDBVersions()
+{
+    if (!ViewAttributes)
+        return;
+    // Compared as text, character by character: "1.4" is newer, "1.100" older.
+    if (!(ViewAttributes->DBVersion() < kRequiredDBVersion))
+        return;
+    if (pedigreeDBType == dbtMSAccess) {
+        showMessageDialog(
+            QStringLiteral("Database version"),
+            QStringLiteral("This version of the program requires a modified version of "
+                           "the database"),
+            QStringLiteral("Please ask your system manager to run the database update "
+                           "routine"),
+            cbOK,
+            0,
+            tiError);
+        return;
+    }
+    const QString statements[] = {
+        QStringLiteral("ALTER TABLE IndividualManifestations ADD DateOfDiagnosis3 DATETIME NULL; "),
+        QStringLiteral("ALTER TABLE IndividualManifestations ADD DateOfDiagnosis2 DATETIME NULL; "),
+        QStringLiteral("ALTER TABLE IndividualManifestations ADD DateOfDiagnosis1 DATETIME NULL; "),
+        QStringLiteral("ALTER TABLE Pedigrees ADD DateTaken NVARCHAR(20) NULL;"),
+        QStringLiteral("UPDATE DatabaseInformation SET DBVersion = '1.35';"),
+    };
+    for (const QString &sql : statements) {
+        if (!runServerStatement(PedigreeDBConnection, sql))
+            return;
+    }
+    ViewAttributes->setDBVersion(kRequiredDBVersion);
+}
+
+// ---- Ethnicities ----
+
+bool TPedigreeDataModule::loadEthnicitiesTable()
+{
+    fEthnicities.clear();
+    QSqlQuery query(PedigreeDBConnection.database());
+    if (!query.exec(QStringLiteral("SELECT EthnicitiesID, EthnicityDescription, Provenance, "
+                                   "ExternalCode FROM Ethnicities;"))) {
+        reportQueryError(PedigreeDBConnection, query.lastError());
+        return false;
+    }
+    while (query.next()) {
+        fEthnicities.push_back({query.value(0).toInt(),
+                                query.value(1).toString(),
+                                query.value(2).toString(),
+                                query.value(3).toString()});
+    }
+    return true;
+}
+
+int TPedigreeDataModule::createEthnicity(const QString &description,
+                                         const QString &provenance,
+                                         const QString &code)
+{
+    try {
+        const int id = nextRecordID(QStringLiteral("EthnicitiesID"), QStringLiteral("Ethnicities"));
+        QSqlQuery query(PedigreeDBConnection.database());
+        query.prepare(
+            QStringLiteral("INSERT INTO Ethnicities (EthnicitiesID, EthnicityDescription, "
+                           "Provenance, ExternalCode) VALUES (?, ?, ?, ?)"));
+        query.addBindValue(id);
+        query.addBindValue(description);
+        query.addBindValue(provenance);
+        query.addBindValue(code);
+        if (!query.exec()) {
+            reportQueryError(PedigreeDBConnection, query.lastError());
+            return -1;
+        }
+        fEthnicities.push_back({id, description, provenance, code});
+        return id;
+    } catch (const TRecordKeyError &) {
+        return -1; // reported where it happened
+    }
+}
+
+QString TPedigreeDataModule::EthnicityFromID(int id) const
+{
+    for (const TEthnicity &e : fEthnicities) {
+        if (e.id == id)
+            return e.description;
+    }
+    return QString();
+}
+
+void TPedigreeDataModule::LoadEthnicities(QList<QPair<QString, int>> &items) const
+{
+    for (const TEthnicity &e : fEthnicities)
+        items.append({e.description, e.id});
+}
+
+void TPedigreeDataModule::ModifyEthnicities(int id,
+                                            const QString &description,
+                                            const QString &provenance,
+                                            const QString &code)
+{
+    for (TEthnicity &e : fEthnicities) {
+        if (e.id != id)
+            continue;
+        QSqlQuery query(PedigreeDBConnection.database());
+        query.prepare(
+            QStringLiteral("UPDATE Ethnicities SET EthnicityDescription = ?, Provenance = ?, "
+                           "ExternalCode = ? WHERE EthnicitiesID = ?"));
+        query.addBindValue(description);
+        query.addBindValue(provenance);
+        query.addBindValue(code);
+        query.addBindValue(id);
+        if (!query.exec()) {
+            reportQueryError(PedigreeDBConnection, query.lastError());
+            return;
+        }
+        e.description = description;
+        e.provenance = provenance;
+        e.externalCode = code;
+        return;
+    }
+}
+
+bool TPedigreeDataModule::isAshkenaziEthnicity(int id) const
+{
+    return EthnicityFromID(id).toUpper().contains(QLatin1String("ASHKENAZ"));
+}
+
+// ---- Other reference readers ----
+
+void TPedigreeDataModule::getChromosomeList(QStringList &list)
+{
+    list.clear();
+    QSqlQuery query(PedigreeDBConnection.database());
+    if (!query.exec(QStringLiteral("SELECT Chromosome FROM GeneticMarkers GROUP BY Chromosome;"))) {
+        reportQueryError(PedigreeDBConnection, query.lastError());
+        return;
+    }
+    while (query.next())
+        list << query.value(0).toString();
+    if (!query.exec(QStringLiteral("SELECT Chromosome, Name FROM MarkerSets;"))) {
+        reportQueryError(PedigreeDBConnection, query.lastError());
+        return;
+    }
+    while (query.next())
+        list << query.value(0).toString() + QLatin1Char('-') + query.value(1).toString();
+}
+
+void TPedigreeDataModule::readSymbolAssociations()
+{
+    QSqlQuery query(PedigreeDBConnection.database());
+    if (!query.exec(QStringLiteral("SELECT SymbolID, analysisTag from symbolNames;"))) {
+        reportQueryError(PedigreeDBConnection, query.lastError());
+        return;
+    }
+    while (query.next()) {
+        bool ok = false;
+        const int id = query.value(0).toInt(&ok);
+        if (!ok || id < 0 || id >= enumCount<eSymbolTypes>)
+            continue; // not a symbol type
+        fSymbolAnalysis[std::size_t(id)] = query.value(1).toInt();
+        symbolAnalysisTags()[std::size_t(id)] = fSymbolAnalysis[std::size_t(id)];
+    }
+}
+
+int TPedigreeDataModule::symbolAnalysisTag(eSymbolTypes mark) const
+{
+    const int m = int(mark);
+    return m >= 0 && m < enumCount<eSymbolTypes> ? fSymbolAnalysis[std::size_t(m)] : -1;
+}
+
+void TPedigreeDataModule::deleteUserQuery(const QString &id)
+{
+    if (id.isEmpty())
+        return;
+    QSqlQuery query(PedigreeDBConnection.database());
+    query.prepare(QStringLiteral("DELETE FROM UserQueries WHERE QueryID = ?;"));
+    query.addBindValue(id);
+    if (!query.exec())
+        reportQueryError(PedigreeDBConnection, query.lastError());
+}
+
+// ---- The consultand's tumour ----
+
+namespace {
+
+// Likelihoods by carrier class (BRCA1, BRCA2, neither), grade 1 to 3 and receptor state 0 to 6.
+constexpr double kTumourLikelihood[3][3][7] = {
+    {{0.035, 0.009, 0.026, 0.002, 0.007, 0.007, 0.019},
+     {0.069, 0.018, 0.051, 0.005, 0.013, 0.013, 0.038},
+     {0.897, 0.234, 0.663, 0.061, 0.173, 0.173, 0.49}},
+    {{0.111, 0.064, 0.047, 0.046, 0.018, 0.034, 0.013},
+     {0.26, 0.15, 0.11, 0.108, 0.042, 0.079, 0.031},
+     {0.63, 0.363, 0.267, 0.261, 0.102, 0.192, 0.075}},
+    {{0.181, 0.132, 0.047, 0.084, 0.048, 0.03, 0.017},
+     {0.466, 0.342, 0.124, 0.218, 0.124, 0.079, 0.045},
+     {0.383, 0.281, 0.102, 0.179, 0.102, 0.065, 0.037}},
+};
+
+QString receptorText(bool done, bool positive)
+{
+    if (!done)
+        return QStringLiteral("?");
+    return positive ? QStringLiteral("+ve") : QStringLiteral("-ve");
+}
+
+QString probabilityText(double value)
+{
+    return QString::asprintf("%8.6f", value);
+}
+
+} // namespace
+
+void TPedigreeDataModule::applyConsultandTumourInfo(const QString &accessionNumber,
+                                                    int pedigreeID,
+                                                    const QString &probabilities,
+                                                    QStringList &output)
+{
+    if (!UserDataConnection.Connected())
+        return;
+    QSqlQuery query(UserDataConnection.database());
+    query.prepare(
+        QStringLiteral("SELECT * FROM Tumours WHERE (AccessionNo = ?) AND (PedigreeID = ?);"));
+    query.addBindValue(accessionNumber);
+    query.addBindValue(pedigreeID);
+    if (!query.exec()) {
+        reportQueryError(UserDataConnection, query.lastError());
+        return;
+    }
+    if (!query.next())
+        return;
+    const int grade = query.value(QStringLiteral("BrCaGrade")).toInt();
+    // The table knows grades 1 to 3 only; any other grade says nothing.
+    if (grade < 1 || grade > 3)
+        return;
+    const bool erDone = asBool(query.value(QStringLiteral("ERDone")));
+    const bool prDone = asBool(query.value(QStringLiteral("PRDone")));
+    const bool erPositive = asBool(query.value(QStringLiteral("ERResult")));
+    const bool prPositive = asBool(query.value(QStringLiteral("PRResult")));
+    int state = 0;
+    if (erDone && erPositive)
+        state = prDone ? (prPositive ? 3 : 4) : 1;
+    else if (erDone)
+        state = prDone ? (prPositive ? 5 : 6) : 2;
+
+    const QStringList parts = probabilities.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() != 3)
+        return;
+    double carrier[3]; // neither, BRCA1, BRCA2 as given
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        carrier[i] = QLocale::c().toDouble(parts.at(i), &ok);
+        if (!ok)
+            return;
+    }
+    const double brca1 = carrier[1] * kTumourLikelihood[0][grade - 1][state];
+    const double brca2 = carrier[2] * kTumourLikelihood[1][grade - 1][state];
+    const double neither = carrier[0] * kTumourLikelihood[2][grade - 1][state];
+    const double sum = brca1 + brca2 + neither;
+    if (!(sum > 0.0))
+        return; // nothing to weigh: the quotients would not be numbers
+    static const QString grades[] = {
+        QStringLiteral("I"), QStringLiteral("II"), QStringLiteral("III")};
+    output << QString() << QStringLiteral("Using information about the consultand's tumour")
+           << QStringLiteral("  Tumour grade = ") + grades[grade - 1]
+           << QStringLiteral("     ER status = ") + receptorText(erDone, erPositive)
+           << QStringLiteral("     PR status = ") + receptorText(prDone, prPositive)
+           << QStringLiteral("  Prob BrCa1   = ") + probabilityText(brca1 / sum)
+           << QStringLiteral("  Prob BrCa2   = ") + probabilityText(brca2 / sum)
+           << QStringLiteral("  Prob neither = ") + probabilityText(neither / sum) << QString();
+}
+
+// ---- TDBManifestations ----
+
+TDBManifestations::TDBManifestations() = default;
+TDBManifestations::~TDBManifestations() = default;
+
+void TDBManifestations::refresh(TPedigreeDataModule &module)
+{
+    if (!module.openNamedConnection(module.PedigreeDBConnection, QStringLiteral("PedigreeDB"))) {
+        showMessageDialog(QStringLiteral("Refreshing manifestations"),
+                          QStringLiteral("Unable to open pedigreeDB data source."),
+                          QStringLiteral("Please check that the pedigree database is available."),
+                          cbOK,
+                          0,
+                          tiInformation);
+    }
+    QSqlQuery query(module.PedigreeDBConnection.database());
+    const QString sql =
+        QStringList{
+            QStringLiteral("SELECT MANIFESTATIONS.ManifestationID, MANIFESTATIONS.NAME, "),
+            QStringLiteral("MANIFESTATIONANALYSES.AnalysisID "),
+            QStringLiteral(" FROM Manifestations "),
+            QStringLiteral(" LEFT JOIN MANIFESTATIONAnalyses "),
+            QStringLiteral(
+                "ON MANIFESTATIONS.ManifestationID=MANIFESTATIONANALYSES.ManifestationID;"),
+        }
+            .join(QLatin1Char('\n'));
+    if (!query.exec(sql)) {
+        module.PedigreeDBConnection.connection().setLastError(query.lastError());
+        showDBErrors(module.PedigreeDBConnection.connection());
+        return;
+    }
+    fEntries.clear();
+    QString previous;
+    bool first = true;
+    while (query.next()) {
+        const QString name = query.value(1).toString();
+        if (first || name != previous) {
+            auto entry = std::make_unique<TManifestation>();
+            entry->setDescription(name.toUpper());
+            fEntries.push_back(std::move(entry));
+        }
+        first = false;
+        previous = name;
+        if (!query.value(2).isNull())
+            fEntries.back()->addTag(query.value(2).toInt());
+    }
+}
+
+TManifestation *TDBManifestations::getManifestation(int index) const
+{
+    return index >= 0 && index < int(fEntries.size()) ? fEntries[std::size_t(index)].get()
+                                                      : nullptr;
+}
+
+int TDBManifestations::indexOf(const QString &name) const
+{
+    const QString wanted = name.toUpper();
+    for (std::size_t i = 0; i < fEntries.size(); ++i) {
+        if (fEntries[i]->description() == wanted)
+            return int(i);
+    }
+    return -1;
 }

@@ -2,17 +2,23 @@
 
 #include "foundation/uDBErrors.h"
 #include "foundation/uEnumerations.h"
+#include "model/uModelLookups.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlField>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
+
+class TManifestation;
 
 /**
  * One database connection of the data module: the connection string it is
@@ -112,25 +118,126 @@ public:
     /** Appends every test kind's description (the list is not cleared first). */
     void LoadTestKinds();
 
+    /**
+     * Compares the database version the settings object holds with "1.35": an
+     * older server database is raised to it, an older Access database only
+     * brings the message that it must be updated.
+     */
+    void CheckDBVersions();
+    static const QString kRequiredDBVersion;
+
+    // ---- Ethnicities, held in memory from the pedigree database ----
+
+    struct TEthnicity
+    {
+        int id = -1;
+        QString description;
+        QString provenance;
+        QString externalCode;
+    };
+    /** Reads every ethnicity; false (after the report) when the table cannot be read. */
+    bool loadEthnicitiesTable();
+    const std::vector<TEthnicity> &ethnicities() const { return fEthnicities; }
+    /** Adds an ethnicity under a new key and returns the key; -1 when it could not be stored. */
+    int createEthnicity(const QString &description, const QString &provenance, const QString &code);
+    /** The description of the ethnicity; empty when there is none. */
+    QString EthnicityFromID(int id) const;
+    /** Appends every description with its id, in table order. */
+    void LoadEthnicities(QList<QPair<QString, int>> &items) const;
+    /** Changes the ethnicity when the id is known. */
+    void ModifyEthnicities(int id,
+                           const QString &description,
+                           const QString &provenance,
+                           const QString &code);
+    /** Whether the ethnicity's description holds "ASHKENAZ" in any case. */
+    bool isAshkenaziEthnicity(int id) const;
+
+    // ---- Other reference readers ----
+
+    /** The chromosomes of the markers, then "chromosome-name" of each marker set. */
+    void getChromosomeList(QStringList &list);
+    /** Reads the analysis tag of each symbol type from the symbol names table. */
+    void readSymbolAssociations();
+    /** The analysis tag read for the symbol type; -1 when none was read. */
+    int symbolAnalysisTag(eSymbolTypes mark) const;
+    /** Deletes a saved query by its id (nothing for an empty id). */
+    void deleteUserQuery(const QString &id);
+
+    /**
+     * Re-weights the carrier probabilities ("neither BRCA1 BRCA2", blank
+     * separated) by the grade and receptor state of the consultand's tumour
+     * kept in the user database, and appends the result lines to `output`.
+     * Writes nothing when there is no usable tumour row or text.
+     */
+    void applyConsultandTumourInfo(const QString &accessionNumber,
+                                   int pedigreeID,
+                                   const QString &probabilities,
+                                   QStringList &output);
+
     /** "SET DATEFORMAT " with the date-order letters of a short date format, and "; ". */
     static QString sqlServerDateFormatStatement(const QString &shortDateFormat);
 
     /**
-     * Statements for SQL Server (the version query, the date order) go to this
-     * hook instead of the server while it is set (tests); it answers the first
-     * value of the first row, or nothing for a failure.
+     * Statements meant for a database server (SQL Server's version query and
+     * date order, the version upgrade) go to this hook instead while it is set
+     * (tests); it answers the first value of the first row, or nothing for a
+     * failure.
      */
     using TStatementHook = std::function<std::optional<QVariant>(const QString &sql)>;
     void setStatementHook(TStatementHook hook) { fStatementHook = std::move(hook); }
 
 private:
-    std::optional<QVariant> runSQLServerStatement(TDataConnection &connection, const QString &sql);
+    std::optional<QVariant> runServerStatement(TDataConnection &connection, const QString &sql);
+    void reportQueryError(TDataConnection &connection, const QSqlError &error);
+
+    class TLookups final : public IModelLookups
+    {
+    public:
+        explicit TLookups(const TPedigreeDataModule &module)
+            : fModule(module)
+        {}
+        QString EthnicityFromID(int id) const override { return fModule.EthnicityFromID(id); }
+        QStringList TestKinds() const override { return fModule.TestKinds; }
+        int symbolAnalysisTag(eSymbolTypes mark) const override
+        {
+            return fModule.symbolAnalysisTag(mark);
+        }
+
+    private:
+        const TPedigreeDataModule &fModule;
+    };
 
     bool fRunTimeConnStringSet = false;
     bool fIsSQLServer = false;
     int fSQLVersion = 0;
     QString fDBFilesDir;
     TStatementHook fStatementHook;
+    std::vector<TEthnicity> fEthnicities;
+    std::array<int, enumCount<eSymbolTypes>> fSymbolAnalysis;
+    TLookups fLookups{*this};
+    const IModelLookups *fFormerLookups = nullptr;
+};
+
+/**
+ * The diseases of the pedigree database with their analysis tags, for the
+ * risk models: descriptions upper-cased.
+ */
+class TDBManifestations
+{
+public:
+    TDBManifestations();
+    ~TDBManifestations();
+
+    /** Reads the diseases again through the data module's pedigree connection. */
+    void refresh(TPedigreeDataModule &module);
+    int numManifestations() const { return int(fEntries.size()); }
+    /** The entry, or null outside the list. */
+    TManifestation *getManifestation(int index) const;
+    /** The first entry with the upper-cased name; -1 when there is none. */
+    int indexOf(const QString &name) const;
+
+private:
+    std::vector<std::unique_ptr<TManifestation>> fEntries;
 };
 
 /** A key could not be drawn because the database could not be asked. */

@@ -22,7 +22,13 @@ TEST_P(ConnectionItemsParse, readsTheValue)
     const auto value =
         TConnectionItems::parse(QString::fromUtf8(c.text)).value(QString::fromUtf8(c.key));
     ASSERT_EQ(value.has_value(), c.value.has_value());
-    if (value) {
+    if (!value)
+        return;
+    // A password is compared without printing it.
+    const QString key = QString::fromUtf8(c.key);
+    if (key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0) {
+        EXPECT_TRUE(*value == QString::fromUtf8(*c.value)) << "password differs";
+    } else {
         EXPECT_EQ(value->toStdString(), std::string(*c.value));
     }
 }

@@ -2,7 +2,10 @@
 #include "database/forms/uConnectionStringForm.h"
 #include "database/uDBConnections.h"
 #include "database/uPedigreeDataModule.h"
+#include "foundation/uAttributes.h"
 #include "foundation/uCipher.h"
+#include "model/uManifestations.h"
+#include "model/uModelLookups.h"
 
 #include <QDialog>
 #include <QFile>
@@ -77,8 +80,12 @@ protected:
             q.exec(QStringLiteral(
                 "CREATE TABLE TestKinds (TestKindID INTEGER, TestDescription TEXT)"));
             q.exec(QStringLiteral("INSERT INTO TestKinds VALUES (2, 'Second'), (1, 'First')"));
-            q.exec(QStringLiteral("CREATE TABLE Ethnicities (EthnicitiesID INTEGER)"));
-            q.exec(QStringLiteral("INSERT INTO Ethnicities VALUES (5)"));
+            q.exec(QStringLiteral(
+                "CREATE TABLE Ethnicities (EthnicitiesID INTEGER, EthnicityDescription "
+                "TEXT, Provenance TEXT, ExternalCode TEXT)"));
+            q.exec(
+                QStringLiteral("INSERT INTO Ethnicities VALUES (5, 'Jewish (Ashkenazi)', '', ''), "
+                               "(7, 'Welsh', 'UK', 'W1')"));
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("maker"));
@@ -388,6 +395,217 @@ TEST(DataModuleFlags, asBoolReadsEveryEnginesFlags)
     EXPECT_TRUE(TPedigreeDataModule::asBool(QVariant(QStringLiteral("-1"))));
     EXPECT_FALSE(TPedigreeDataModule::asBool(QVariant(QStringLiteral("0"))));
     EXPECT_FALSE(TPedigreeDataModule::asBool(QVariant()));
+}
+
+// A data module with its pedigree database open.
+class OpenDataModule : public DataModule
+{
+protected:
+    void SetUp() override
+    {
+        DataModule::SetUp();
+        writeConnections({QStringLiteral("PedigreeDB"),
+                          jet(fPedigreeFile),
+                          QStringLiteral("UserDB"),
+                          jet(makeDatabase(QStringLiteral("user.mdb")))});
+        ASSERT_TRUE(module().openNamedConnection(module().PedigreeDBConnection,
+                                                 QStringLiteral("PedigreeDB")));
+    }
+    void run(TDataConnection &c, const QString &sql)
+    {
+        QSqlQuery q(c.database());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+    }
+};
+
+TEST_F(OpenDataModule, ethnicitiesAreHeldCreatedAndChanged)
+{
+    TPedigreeDataModule &dm = module();
+    EXPECT_EQ(dm.EthnicityFromID(7), QStringLiteral("Welsh"));
+    EXPECT_EQ(modelLookups().EthnicityFromID(7), QStringLiteral("Welsh"));
+    EXPECT_TRUE(dm.EthnicityFromID(99).isEmpty());
+    EXPECT_TRUE(dm.isAshkenaziEthnicity(5));
+    EXPECT_FALSE(dm.isAshkenaziEthnicity(7));
+    EXPECT_FALSE(dm.isAshkenaziEthnicity(99));
+
+    int draws = 0; // 7 is taken: drawn again
+    setRecordKeySource([&draws]() { return ++draws == 1 ? 7 : 11; });
+    const QString quoted = QStringLiteral("O'Brien \\' -- \"x\"");
+    EXPECT_EQ(dm.createEthnicity(quoted, QStringLiteral("IE"), QStringLiteral("c")), 11);
+    dm.ModifyEthnicities(7, QStringLiteral("Cymru"), QStringLiteral("UK"), QStringLiteral("W2"));
+    ASSERT_TRUE(dm.loadEthnicitiesTable());
+    EXPECT_EQ(dm.EthnicityFromID(11), quoted);
+    EXPECT_EQ(dm.EthnicityFromID(7), QStringLiteral("Cymru"));
+    QList<QPair<QString, int>> items;
+    dm.LoadEthnicities(items);
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[2], (QPair<QString, int>{quoted, 11}));
+
+    // A failure answers -1.
+    run(dm.PedigreeDBConnection, QStringLiteral("DROP TABLE Ethnicities"));
+    ui().answerMessage(mrOk);
+    EXPECT_EQ(dm.createEthnicity(QStringLiteral("x"), QString(), QString()), -1);
+}
+
+TEST_F(OpenDataModule, referenceReadersSkipWhatIsNotThere)
+{
+    TPedigreeDataModule &dm = module();
+    TDataConnection &c = dm.PedigreeDBConnection;
+    run(c, QStringLiteral("CREATE TABLE GeneticMarkers (Chromosome TEXT)"));
+    run(c, QStringLiteral("INSERT INTO GeneticMarkers VALUES ('13'), ('17'), ('13')"));
+    run(c, QStringLiteral("CREATE TABLE MarkerSets (Chromosome TEXT, Name TEXT)"));
+    run(c, QStringLiteral("INSERT INTO MarkerSets VALUES ('17', 'BRCA1 set')"));
+    QStringList chromosomes = {QStringLiteral("old")};
+    dm.getChromosomeList(chromosomes);
+    EXPECT_EQ(
+        chromosomes,
+        (QStringList{QStringLiteral("13"), QStringLiteral("17"), QStringLiteral("17-BRCA1 set")}));
+
+    run(c, QStringLiteral("CREATE TABLE SymbolNames (SymbolID INTEGER, analysisTag INTEGER)"));
+    run(c, QStringLiteral("INSERT INTO SymbolNames VALUES (2, 40), (-1, 9), (9999, 9), (3, NULL)"));
+    dm.readSymbolAssociations();
+    EXPECT_EQ(dm.symbolAnalysisTag(eSymbolTypes(2)), 40);
+    EXPECT_EQ(dm.symbolAnalysisTag(eSymbolTypes(3)), 0);
+    EXPECT_EQ(dm.symbolAnalysisTag(eSymbolTypes(4)), -1);
+    EXPECT_EQ(symbolAnalysisTags()[2], 40);
+
+    run(c, QStringLiteral("CREATE TABLE UserQueries (QueryID TEXT)"));
+    run(c, QStringLiteral("INSERT INTO UserQueries VALUES ('1'), ('2')"));
+    dm.deleteUserQuery(QStringLiteral("1 OR 1=1"));
+    dm.deleteUserQuery(QString());
+    dm.deleteUserQuery(QStringLiteral("2"));
+    QSqlQuery q(c.database());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT QueryID FROM UserQueries")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("1"));
+    EXPECT_FALSE(q.next());
+}
+
+TEST_F(OpenDataModule, diseasesForTheRiskModelsCarryTheirAnalyses)
+{
+    TPedigreeDataModule &dm = module();
+    TDataConnection &c = dm.PedigreeDBConnection;
+    run(c,
+        QStringLiteral(
+            "INSERT INTO Manifestations VALUES (1, 'Breast cancer', 255), (2, 'Ovarian', 0)"));
+    run(c,
+        QStringLiteral(
+            "CREATE TABLE ManifestationAnalyses (ManifestationID INTEGER, AnalysisID INTEGER)"));
+    run(c, QStringLiteral("INSERT INTO ManifestationAnalyses VALUES (1, 3), (1, 4)"));
+    TDBManifestations list;
+    list.refresh(dm);
+    ASSERT_EQ(list.numManifestations(), 2);
+    EXPECT_EQ(list.indexOf(QStringLiteral("breast CANCER")), 0);
+    EXPECT_EQ(list.getManifestation(0)->description(), QStringLiteral("BREAST CANCER"));
+    EXPECT_EQ(list.getManifestation(0)->numTags(), 2);
+    EXPECT_EQ(list.getManifestation(1)->numTags(), 0);
+    EXPECT_EQ(list.getManifestation(2), nullptr);
+    EXPECT_EQ(list.indexOf(QStringLiteral("Colon")), -1);
+}
+
+TEST_F(OpenDataModule, tumourReweightsTheCarrierProbabilities)
+{
+    TPedigreeDataModule &dm = module();
+    ASSERT_TRUE(dm.openNamedConnection(dm.UserDataConnection, QStringLiteral("UserDB")));
+    run(dm.UserDataConnection,
+        QStringLiteral(
+            "CREATE TABLE Tumours (AccessionNo TEXT, PedigreeID INTEGER, BrCaGrade INTEGER, "
+            "ERDone INTEGER, PRDone INTEGER, ERResult INTEGER, PRResult INTEGER)"));
+    run(dm.UserDataConnection,
+        QStringLiteral(
+            "INSERT INTO Tumours VALUES ('A1', 4, 2, -1, 0, 0, 0), ('A2', 4, 4, 0, 0, 0, 0), "
+            "('A3', 4, 0, 0, 0, 0, 0)"));
+    QStringList out = {QStringLiteral("before")};
+    dm.applyConsultandTumourInfo(QStringLiteral("A1"), 4, QStringLiteral("0.9  0.06 0.04"), out);
+    // Grade 2, ER done and negative, PR not done: receptor state 2.
+    const double b1 = 0.06 * 0.051, b2 = 0.04 * 0.11, n = 0.9 * 0.124, sum = b1 + b2 + n;
+    const QStringList expected = {
+        QStringLiteral("before"),
+        QString(),
+        QStringLiteral("Using information about the consultand's tumour"),
+        QStringLiteral("  Tumour grade = II"),
+        QStringLiteral("     ER status = -ve"),
+        QStringLiteral("     PR status = ?"),
+        QStringLiteral("  Prob BrCa1   = ") + QString::asprintf("%8.6f", b1 / sum),
+        QStringLiteral("  Prob BrCa2   = ") + QString::asprintf("%8.6f", b2 / sum),
+        QStringLiteral("  Prob neither = ") + QString::asprintf("%8.6f", n / sum),
+        QString(),
+    };
+    EXPECT_EQ(out, expected);
+
+    // Nothing for a grade outside the table, grade 0, no row, or not three numbers.
+    const std::pair<const char *, const char *> silent[] = {
+        {"A2", "0.9 0.06 0.04"},
+        {"A3", "0.9 0.06 0.04"},
+        {"A9", "0.9 0.06 0.04"},
+        {"A1", "0.9 0.06"},
+        {"A1", "0.9 x 0.04"},
+        {"A1' OR '1'='1", "0.9 0.06 0.04"},
+    };
+    for (const auto &[accession, text] : silent) {
+        QStringList lines;
+        dm.applyConsultandTumourInfo(
+            QString::fromUtf8(accession), 4, QString::fromUtf8(text), lines);
+        EXPECT_TRUE(lines.isEmpty()) << accession << " " << text;
+    }
+}
+
+TEST_F(OpenDataModule, versionCheckRaisesServersAndWarnsAboutAccess)
+{
+    TPedigreeDataModule &dm = module();
+    TViewAttributes settings(nullptr);
+    TViewAttributes *former = ViewAttributes;
+    ViewAttributes = &settings;
+    std::vector<QString> statements;
+    bool failSecond = false;
+    dm.setStatementHook([&](const QString &sql) -> std::optional<QVariant> {
+        statements.push_back(sql);
+        if (failSecond && statements.size() == 2)
+            return std::nullopt;
+        return QVariant();
+    });
+
+    // Newer or equal texts: nothing.
+    for (const char *version : {"1.35", "1.4", "2.0"}) {
+        settings.setDBVersion(QString::fromUtf8(version));
+        dm.pedigreeDBType = dbtMySql;
+        dm.CheckDBVersions();
+    }
+    EXPECT_TRUE(statements.empty());
+
+    // "1.100" is older as text: the server gets the four columns and the version.
+    settings.setDBVersion(QStringLiteral("1.100"));
+    dm.pedigreeDBType = dbtSQLServer;
+    dm.CheckDBVersions();
+    ASSERT_EQ(statements.size(), 5u);
+    EXPECT_EQ(statements[0],
+              QStringLiteral(
+                  "ALTER TABLE IndividualManifestations ADD DateOfDiagnosis3 DATETIME NULL; "));
+    EXPECT_EQ(statements[3],
+              QStringLiteral("ALTER TABLE Pedigrees ADD DateTaken NVARCHAR(20) NULL;"));
+    EXPECT_EQ(statements[4], QStringLiteral("UPDATE DatabaseInformation SET DBVersion = '1.35';"));
+    EXPECT_EQ(settings.DBVersion(), QStringLiteral("1.35"));
+
+    // The first failure stops the rest and keeps the version.
+    statements.clear();
+    failSecond = true;
+    settings.setDBVersion(QStringLiteral("1.30"));
+    ui().answerMessage(mrOk);
+    dm.CheckDBVersions();
+    EXPECT_EQ(statements.size(), 2u);
+    EXPECT_EQ(settings.DBVersion(), QStringLiteral("1.30"));
+
+    // Access: only the message.
+    statements.clear();
+    dm.pedigreeDBType = dbtMSAccess;
+    ui().answerMessage(mrOk);
+    dm.CheckDBVersions();
+    EXPECT_TRUE(statements.empty());
+    ASSERT_FALSE(ui().messages.empty());
+    EXPECT_EQ(ui().messages.back().title, QStringLiteral("Database version"));
+    EXPECT_EQ(
+        ui().messages.back().instruction,
+        QStringLiteral("This version of the program requires a modified version of the database"));
+    ViewAttributes = former;
 }
 
 } // namespace
