@@ -1,0 +1,108 @@
+#pragma once
+
+#include "foundation/uGraphics.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class IAnnotationEditor;
+class TAnnotation;
+class TPedigree;
+class TViewAttributes;
+
+/**
+ * Families made in code to be drawn: every kind of symbol, line and annotation the drawing
+ * knows, placed on the grid by hand (no layout runs). The renderer, the drawing tests and the
+ * benchmarks build them here, and later work on the drawing adds to them here.
+ *
+ * Building a fixture empties the pedigree first (FreeObjects), which also empties the shared
+ * disease key and restarts the annotation numbering; the key is then filled with the fixture's
+ * diseases. Grid positions are in separation units: columns 12 and up, rows 4 and up, as
+ * minimizePositions leaves a family. Annotations get `editor` as their editor (may be null).
+ */
+struct TDrawingFixture
+{
+    QString name;
+    QString description;
+    void (*build)(TPedigree &pedigree, IAnnotationEditor *editor);
+};
+
+/** The fixtures by name: "showcase", "lines" and "annotated", in that order. */
+const std::vector<TDrawingFixture> &drawingFixtures();
+/** The fixture of that name; null when there is none. */
+const TDrawingFixture *findDrawingFixture(const QString &name);
+
+/**
+ * Every individual's state, sex and mark; one to seven diagnoses on circles and squares and one
+ * to three on diamonds (colours, or patterns in black and white, with a pattern number below 1
+ * and one above 10 among them); the count of individuals represented; adoption brackets; donor
+ * letters; the no-issue bar; proband arrows; the age at the upper right; user symbols drawn as
+ * a font character, as an image file and, for a missing file, as the normal shape.
+ */
+void buildShowcaseFamily(TPedigree &pedigree, IAnnotationEditor *editor = nullptr);
+/**
+ * Partnerships of every line position, each plain and consanguineous; separated, divorced,
+ * without issue, informal, possible, planned adoption, with a surrogate, named and commented,
+ * partners on different rows, moved descent and sibship lines; sperm, ovum and surrogate donors;
+ * single parents; unknown parents; twins of each kind, triplets and adopted children; a
+ * descent line hopping over a sibship line that checks for crossings.
+ */
+void buildLinesFamily(TPedigree &pedigree, IAnnotationEditor *editor = nullptr);
+/**
+ * A small family with free and anchored annotations, one for each kind of RTF document the
+ * program writes or reads back (annotationDocuments()).
+ */
+void buildAnnotatedFamily(TPedigree &pedigree, IAnnotationEditor *editor = nullptr);
+
+/**
+ * A generated family (TPedigreeGenerator: several partners, twins, cousin marriages) placed
+ * generation by generation on the grid, with `annotations` annotations, free and anchored in
+ * turn.
+ */
+void buildGeneratedDrawing(TPedigree &pedigree,
+                           int persons,
+                           std::uint32_t seed,
+                           int annotations,
+                           IAnnotationEditor *editor = nullptr);
+
+/** One annotation document: what form it has and its RTF bytes (no terminating zero). */
+struct TRtfSample
+{
+    QString name;
+    QByteArray rtf;
+};
+/**
+ * The RTF forms annotations come in: the program's own writer (formats, alignment, bullets,
+ * characters beyond ASCII), the rich-edit control's bullets, Windows-1252 "\'hh" escapes,
+ * "\uN" with "\uc" fallbacks, the note converted from the earlier program's database and the
+ * results annotation of the risk models.
+ */
+std::vector<TRtfSample> annotationDocuments();
+
+/** A free annotation at (x, y) in drawing pixels holding rtf (a terminating zero is added). */
+TAnnotation *addFreeAnnotation(
+    TPedigree &pedigree, const QByteArray &rtf, int x, int y, IAnnotationEditor *editor);
+/** An annotation anchored to individual `symbol`, (dx, dy) pixels from its top-left corner. */
+TAnnotation *addAnchoredAnnotation(TPedigree &pedigree,
+                                   const QByteArray &rtf,
+                                   int symbol,
+                                   int dx,
+                                   int dy,
+                                   IAnnotationEditor *editor);
+
+/**
+ * The settings the fixtures are drawn with: 96 pixels per inch, scale 1, in colour, first
+ * names (the fixtures use them as captions) and the age at the upper right shown, the disease
+ * key shown, crossed sibship lines checked, user symbols off (the showcase's own individuals
+ * choose theirs).
+ */
+void applyDrawingFixtureSettings(TViewAttributes &settings);
+
+/**
+ * Puts back the process-wide state the fixtures fill: the disease key, the user symbol types,
+ * the crossings list and the annotation counter.
+ */
+void resetDrawingFixtureState();
