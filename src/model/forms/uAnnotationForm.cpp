@@ -19,6 +19,8 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -31,6 +33,8 @@
 #include <QTextList>
 #include <QToolBar>
 #include <QUrl>
+
+#include <array>
 
 namespace {
 
@@ -85,6 +89,120 @@ QString familyOf(const QTextCharFormat &format, const QFont &inherited)
     return format.font().resolve(inherited).family();
 }
 
+// The tool bar's pictures, drawn here so that the bar fits the form without an icon theme.
+enum class TPicture {
+    Cut,
+    Copy,
+    Paste,
+    Undo,
+    Colour,
+    Bold,
+    Italic,
+    Underline,
+    Left,
+    Center,
+    Right,
+    Bullets,
+    SelectAll,
+    Help
+};
+
+QIcon paintedIcon(TPicture picture)
+{
+    constexpr int side = 20;
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = toQColor(clMaroon);
+    painter.setPen(QPen(ink, 1.5));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(15);
+    font.setBold(true);
+    auto letter = [&](const QString &text) {
+        painter.setFont(font);
+        painter.drawText(QRect(0, 0, side, side - 2), Qt::AlignCenter, text);
+    };
+    auto lines = [&](const std::array<std::pair<int, int>, 4> &spans) {
+        for (int i = 0; i < 4; ++i)
+            painter.drawLine(QPointF(spans[i].first, 4.5 + 4 * i),
+                             QPointF(spans[i].second, 4.5 + 4 * i));
+    };
+    switch (picture) {
+    case TPicture::Cut:
+        painter.drawEllipse(QRectF(3, 12, 5, 5));
+        painter.drawEllipse(QRectF(12, 12, 5, 5));
+        painter.drawLine(QPointF(7, 12), QPointF(14, 2));
+        painter.drawLine(QPointF(13, 12), QPointF(6, 2));
+        break;
+    case TPicture::Copy:
+        painter.drawRect(QRectF(3.5, 3.5, 9, 11));
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(7.5, 6.5, 9, 11));
+        break;
+    case TPicture::Paste:
+        painter.drawRoundedRect(QRectF(3.5, 4.5, 13, 13), 1.5, 1.5);
+        painter.setBrush(ink);
+        painter.drawRect(QRectF(7, 2.5, 6, 3.5));
+        painter.drawLine(QPointF(6.5, 10), QPointF(13.5, 10));
+        painter.drawLine(QPointF(6.5, 13.5), QPointF(13.5, 13.5));
+        break;
+    case TPicture::Undo: {
+        QPainterPath path(QPointF(16, 15));
+        path.cubicTo(QPointF(16, 6), QPointF(8, 5), QPointF(5, 9));
+        painter.drawPath(path);
+        painter.setBrush(ink);
+        painter.drawPolygon(QPolygonF({QPointF(2.5, 6), QPointF(8, 11), QPointF(3, 12.5)}));
+        break;
+    }
+    case TPicture::Colour:
+        font.setPixelSize(13);
+        painter.setFont(font);
+        painter.drawText(QRect(0, 0, side, 15), Qt::AlignCenter, QStringLiteral("A"));
+        painter.fillRect(QRectF(3, 15, 14, 3.5), QColor(220, 0, 0));
+        break;
+    case TPicture::Bold:
+        letter(QStringLiteral("B"));
+        break;
+    case TPicture::Italic:
+        font.setFamily(QStringLiteral("DejaVu Serif"));
+        font.setItalic(true);
+        letter(QStringLiteral("I"));
+        break;
+    case TPicture::Underline:
+        font.setUnderline(true);
+        letter(QStringLiteral("U"));
+        break;
+    case TPicture::Left:
+        lines({{{3, 17}, {3, 12}, {3, 17}, {3, 10}}});
+        break;
+    case TPicture::Center:
+        lines({{{3, 17}, {6, 14}, {3, 17}, {7, 13}}});
+        break;
+    case TPicture::Right:
+        lines({{{3, 17}, {8, 17}, {3, 17}, {10, 17}}});
+        break;
+    case TPicture::Bullets:
+        painter.setBrush(ink);
+        for (const int y : {5, 10, 15}) {
+            painter.drawEllipse(QPointF(4, y), 1.5, 1.5);
+            painter.drawLine(QPointF(8, y), QPointF(17, y));
+        }
+        break;
+    case TPicture::SelectAll:
+        painter.setPen(QPen(ink, 1, Qt::DashLine));
+        painter.drawRect(QRectF(2.5, 2.5, 15, 15));
+        painter.setPen(QPen(ink, 1.5));
+        painter.drawLine(QPointF(6, 7.5), QPointF(14, 7.5));
+        painter.drawLine(QPointF(6, 12.5), QPointF(14, 12.5));
+        break;
+    case TPicture::Help:
+        letter(QStringLiteral("?"));
+        break;
+    }
+    painter.end();
+    return QIcon(pixmap);
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -231,6 +349,25 @@ TAnnotationForm::TAnnotationForm(QWidget *parent)
     fModifiedPanel->setObjectName(QStringLiteral("ModifiedPanel"));
     fUi->StatusBar->addWidget(fLinePanel);
     fUi->StatusBar->addWidget(fModifiedPanel, 1);
+
+    const std::pair<QAction *, TPicture> pictures[] = {
+        {fUi->CutButton, TPicture::Cut},
+        {fUi->CopyButton, TPicture::Copy},
+        {fUi->PasteButton, TPicture::Paste},
+        {fUi->UndoButton, TPicture::Undo},
+        {fUi->ColourButton, TPicture::Colour},
+        {fUi->BoldButton, TPicture::Bold},
+        {fUi->ItalicButton, TPicture::Italic},
+        {fUi->UnderlineButton, TPicture::Underline},
+        {fUi->LeftAlign, TPicture::Left},
+        {fUi->CenterAlign, TPicture::Center},
+        {fUi->RightAlign, TPicture::Right},
+        {fUi->BulletsButton, TPicture::Bullets},
+        {fUi->SelectAllButton, TPicture::SelectAll},
+        {fUi->HelpButton, TPicture::Help},
+    };
+    for (const auto &[action, picture] : pictures)
+        action->setIcon(paintedIcon(picture));
 
     fColorDialog = new QColorDialog(this);
     fColorDialog->setObjectName(QStringLiteral("ColorDialog1"));
