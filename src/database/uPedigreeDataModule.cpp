@@ -14,6 +14,8 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardItemModel>
 
 namespace {
 
@@ -100,6 +102,13 @@ TDBConnection &TDataConnection::connection()
 QSqlDatabase TDataConnection::database() const
 {
     return fConnection ? fConnection->database() : QSqlDatabase();
+}
+
+QString TDataConnection::dialectText(const QString &sql) const
+{
+    if (fConnection && fConnection->driverName() == QLatin1String("QSQLITE"))
+        return accessSql::rewriteAccessSql(sql);
+    return sql;
 }
 
 bool TDataConnection::Open()
@@ -757,4 +766,43 @@ int TDBManifestations::indexOf(const QString &name) const
             return int(i);
     }
     return -1;
+}
+
+// ---- In-memory datasets ----
+
+TClientDataSet *CreateAndOpenClientDataset(QObject *owner,
+                                           TDataConnection &connection,
+                                           const QString &commandText,
+                                           const QString &parameter)
+{
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    if (!query.prepare(connection.dialectText(commandText)))
+        throw TDatabaseError(query.lastError().text().toStdString());
+    if (!parameter.isEmpty())
+        query.bindValue(0, parameter);
+    if (!query.exec())
+        throw TDatabaseError(query.lastError().text().toStdString());
+
+    auto dataset = std::make_unique<TClientDataSet>();
+    auto *rows = new QStandardItemModel(dataset.get());
+    const QSqlRecord record = query.record();
+    rows->setColumnCount(record.count());
+    for (int c = 0; c < record.count(); ++c) {
+        rows->setHeaderData(c, Qt::Horizontal, record.fieldName(c));
+        rows->setHeaderData(
+            c, Qt::Horizontal, record.field(c).metaType().id(), TClientDataSet::kFieldTypeRole);
+    }
+    while (query.next()) {
+        QList<QStandardItem *> row;
+        for (int c = 0; c < record.count(); ++c) {
+            auto *item = new QStandardItem;
+            item->setData(query.value(c), Qt::EditRole);
+            row.append(item);
+        }
+        rows->appendRow(row);
+    }
+    dataset->setSourceModel(rows);
+    dataset->setParent(owner);
+    return dataset.release();
 }

@@ -46,6 +46,8 @@ public:
     /** The Qt connection and the errors of its last failing call. */
     TDBConnection &connection();
     QSqlDatabase database() const;
+    /** Statement text in the Access dialect as this connection's engine runs it. */
+    QString dialectText(const QString &sql) const;
 
 private:
     void useDriver(const QString &driver);
@@ -240,12 +242,33 @@ private:
     std::vector<std::unique_ptr<TManifestation>> fEntries;
 };
 
-/** A key could not be drawn because the database could not be asked. */
-class TRecordKeyError : public std::runtime_error
+/** A database call failed; the text is the database's error. */
+class TDatabaseError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
 };
+
+/** A key could not be drawn because the database could not be asked. */
+class TRecordKeyError : public TDatabaseError
+{
+public:
+    using TDatabaseError::TDatabaseError;
+};
+
+class TClientDataSet;
+class QObject;
+
+/**
+ * Runs a query on the connection and holds its rows in memory: an open
+ * in-memory dataset owned by `owner`. A parameter that is not empty is bound
+ * to the query's first parameter as text. Throws TDatabaseError when the query
+ * fails (nothing is left behind).
+ */
+TClientDataSet *CreateAndOpenClientDataset(QObject *owner,
+                                           TDataConnection &connection,
+                                           const QString &commandText,
+                                           const QString &parameter);
 
 /** The data module of the open library; null while there is none. */
 TPedigreeDataModule *PedigreeDataModule();

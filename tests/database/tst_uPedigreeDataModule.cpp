@@ -4,6 +4,7 @@
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uCipher.h"
+#include "foundation/uGeneralRoutines.h"
 #include "model/uManifestations.h"
 #include "model/uModelLookups.h"
 
@@ -606,6 +607,34 @@ TEST_F(OpenDataModule, versionCheckRaisesServersAndWarnsAboutAccess)
         ui().messages.back().instruction,
         QStringLiteral("This version of the program requires a modified version of the database"));
     ViewAttributes = former;
+}
+
+TEST_F(OpenDataModule, clientDatasetHoldsTheRowsOfAnAccessQuery)
+{
+    TDataConnection &c = module().PedigreeDBConnection;
+    QObject owner;
+    TClientDataSet *kinds = CreateAndOpenClientDataset(
+        &owner,
+        c,
+        QStringLiteral("SELECT TestKindID, Left(TestDescription, 3) AS Short FROM TestKinds "
+                       "WHERE TestDescription = :d AND #1/2/2024# > '2023'"),
+        QStringLiteral("Second"));
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_EQ(kinds->parent(), &owner);
+    ASSERT_EQ(kinds->rowCount(), 1);
+    const int shortColumn = kinds->fieldColumn(QStringLiteral("short"));
+    ASSERT_EQ(shortColumn, 1);
+    EXPECT_EQ(kinds->index(0, shortColumn).data().toString(), QStringLiteral("Sec"));
+
+    TClientDataSet *all =
+        CreateAndOpenClientDataset(&owner, c, QStringLiteral("SELECT * FROM TestKinds"), QString());
+    EXPECT_EQ(all->rowCount(), 2);
+
+    const auto before = owner.children().size();
+    EXPECT_THROW(
+        CreateAndOpenClientDataset(&owner, c, QStringLiteral("SELECT * FROM Nothing"), QString()),
+        TDatabaseError);
+    EXPECT_EQ(owner.children().size(), before);
 }
 
 } // namespace
