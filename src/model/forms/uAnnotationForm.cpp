@@ -235,6 +235,22 @@ QStringList droppedFilePaths(const QMimeData *source)
     return paths;
 }
 
+namespace {
+
+// Takes a drag of files unless the document is read only; false when the drag carries no files.
+bool answerFileDrag(QDropEvent *event, bool readOnly)
+{
+    if (droppedFilePaths(event->mimeData()).isEmpty())
+        return false;
+    if (readOnly)
+        event->ignore();
+    else
+        event->acceptProposedAction();
+    return true;
+}
+
+} // namespace
+
 bool TAnnotationRichEdit::canInsertFromMimeData(const QMimeData *source) const
 {
     if (!source)
@@ -286,26 +302,14 @@ QMimeData *TAnnotationRichEdit::createMimeDataFromSelection() const
 
 void TAnnotationRichEdit::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!droppedFilePaths(event->mimeData()).isEmpty()) {
-        if (isReadOnly())
-            event->ignore();
-        else
-            event->acceptProposedAction();
-        return;
-    }
-    QTextEdit::dragEnterEvent(event);
+    if (!answerFileDrag(event, isReadOnly()))
+        QTextEdit::dragEnterEvent(event);
 }
 
 void TAnnotationRichEdit::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!droppedFilePaths(event->mimeData()).isEmpty()) {
-        if (isReadOnly())
-            event->ignore();
-        else
-            event->acceptProposedAction();
-        return;
-    }
-    QTextEdit::dragMoveEvent(event);
+    if (!answerFileDrag(event, isReadOnly()))
+        QTextEdit::dragMoveEvent(event);
 }
 
 void TAnnotationRichEdit::dropEvent(QDropEvent *event)
@@ -856,17 +860,13 @@ bool TAnnotationForm::event(QEvent *event)
 
 void TAnnotationForm::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!fReadOnly && !droppedFilePaths(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-    else
+    if (!answerFileDrag(event, fReadOnly))
         event->ignore();
 }
 
 void TAnnotationForm::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!fReadOnly && !droppedFilePaths(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-    else
+    if (!answerFileDrag(event, fReadOnly))
         event->ignore();
 }
 
