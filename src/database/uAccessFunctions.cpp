@@ -274,24 +274,30 @@ accessMid(const QVariant &text, const QVariant &start, const QVariant &length)
     return QVariant(s.mid(qsizetype(*from - 1), count));
 }
 
-std::optional<QVariant> accessLeft(const QVariant &text, const QVariant &length)
+namespace {
+
+// Left or Right: the first or last `length` characters.
+std::optional<QVariant> textEnd(const QVariant &text, const QVariant &length, bool left)
 {
     if (text.isNull() || length.isNull())
         return QVariant();
     const std::optional<qint64> n = wholeNumberOf(length);
     if (!n || *n < 0)
         return std::nullopt;
-    return QVariant(text.toString().left(qsizetype(*n)));
+    const QString s = text.toString();
+    return QVariant(left ? s.left(qsizetype(*n)) : s.right(qsizetype(*n)));
+}
+
+} // namespace
+
+std::optional<QVariant> accessLeft(const QVariant &text, const QVariant &length)
+{
+    return textEnd(text, length, true);
 }
 
 std::optional<QVariant> accessRight(const QVariant &text, const QVariant &length)
 {
-    if (text.isNull() || length.isNull())
-        return QVariant();
-    const std::optional<qint64> n = wholeNumberOf(length);
-    if (!n || *n < 0)
-        return std::nullopt;
-    return QVariant(text.toString().right(qsizetype(*n)));
+    return textEnd(text, length, false);
 }
 
 QString dateTimeText(const QDateTime &value)

@@ -361,6 +361,16 @@ std::optional<QVariant> TPedigreeDataModule::runServerStatement(TDataConnection 
     return query.next() ? query.value(0) : QVariant();
 }
 
+bool TPedigreeDataModule::execOrReport(QSqlQuery &query,
+                                       TDataConnection &connection,
+                                       const QString &sql)
+{
+    if (query.exec(sql))
+        return true;
+    reportQueryError(connection, query.lastError());
+    return false;
+}
+
 void TPedigreeDataModule::reportQueryError(TDataConnection &connection, const QSqlError &error)
 {
     connection.connection().setLastError(error);
@@ -406,10 +416,10 @@ bool TPedigreeDataModule::asBool(const QVariant &field)
 void TPedigreeDataModule::LoadTestKinds()
 {
     QSqlQuery query(PedigreeDBConnection.database());
-    if (!query.exec(QStringLiteral("SELECT TestDescription FROM TestKinds ORDER BY TestKindID;"))) {
-        reportQueryError(PedigreeDBConnection, query.lastError());
+    if (!execOrReport(query,
+                      PedigreeDBConnection,
+                      QStringLiteral("SELECT TestDescription FROM TestKinds ORDER BY TestKindID;")))
         return;
-    }
     while (query.next())
         TestKinds << query.value(0).toString();
 }
@@ -566,16 +576,16 @@ void TPedigreeDataModule::getChromosomeList(QStringList &list)
 {
     list.clear();
     QSqlQuery query(PedigreeDBConnection.database());
-    if (!query.exec(QStringLiteral("SELECT Chromosome FROM GeneticMarkers GROUP BY Chromosome;"))) {
-        reportQueryError(PedigreeDBConnection, query.lastError());
+    if (!execOrReport(query,
+                      PedigreeDBConnection,
+                      QStringLiteral("SELECT Chromosome FROM GeneticMarkers GROUP BY Chromosome;")))
         return;
-    }
     while (query.next())
         list << query.value(0).toString();
-    if (!query.exec(QStringLiteral("SELECT Chromosome, Name FROM MarkerSets;"))) {
-        reportQueryError(PedigreeDBConnection, query.lastError());
+    if (!execOrReport(query,
+                      PedigreeDBConnection,
+                      QStringLiteral("SELECT Chromosome, Name FROM MarkerSets;")))
         return;
-    }
     while (query.next())
         list << query.value(0).toString() + QLatin1Char('-') + query.value(1).toString();
 }
@@ -583,10 +593,10 @@ void TPedigreeDataModule::getChromosomeList(QStringList &list)
 void TPedigreeDataModule::readSymbolAssociations()
 {
     QSqlQuery query(PedigreeDBConnection.database());
-    if (!query.exec(QStringLiteral("SELECT SymbolID, analysisTag from symbolNames;"))) {
-        reportQueryError(PedigreeDBConnection, query.lastError());
+    if (!execOrReport(query,
+                      PedigreeDBConnection,
+                      QStringLiteral("SELECT SymbolID, analysisTag from symbolNames;")))
         return;
-    }
     while (query.next()) {
         bool ok = false;
         const int id = query.value(0).toInt(&ok);

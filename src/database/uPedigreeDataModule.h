@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <vector>
 
+class QSqlQuery;
 class TManifestation;
 
 /**
@@ -191,6 +192,8 @@ public:
 private:
     std::optional<QVariant> runServerStatement(TDataConnection &connection, const QString &sql);
     void reportQueryError(TDataConnection &connection, const QSqlError &error);
+    /** Runs the statement; false after reporting its error. */
+    bool execOrReport(QSqlQuery &query, TDataConnection &connection, const QString &sql);
 
     class TLookups final : public IModelLookups
     {

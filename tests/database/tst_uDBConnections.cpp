@@ -1,3 +1,4 @@
+#include "TTestFiles.h"
 #include "database/uDBConnections.h"
 #include "foundation/uAnsi.h"
 #include "foundation/uCipher.h"
@@ -12,19 +13,6 @@
 namespace {
 
 const auto kWriteBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-
-QByteArray readAll(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &file, const QByteArray &bytes)
-{
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 // The connections of the process, pointed at a file of a fresh folder.
 class ConnectionsFile : public ::testing::Test

@@ -1,4 +1,5 @@
 #include "TScriptedPresenter.h"
+#include "TTestFiles.h"
 #include "database/forms/uConnectionStringForm.h"
 #include "database/uDBConnections.h"
 #include "database/uPedigreeDataModule.h"
@@ -19,19 +20,6 @@
 namespace {
 
 const QString kSecret = QStringLiteral("Sekr3t;pw");
-
-void writeFile(const QString &file, const QByteArray &bytes)
-{
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readAll(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Answers the connection-string form with a text, as a user typing it and pressing OK.
 TScriptedPresenter::ModalAnswer typeConnectionString(const QString &text)
