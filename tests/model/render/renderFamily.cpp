@@ -18,6 +18,7 @@
 // with their defaults.
 
 #include "TDrawingFixtures.h"
+#include "admin/uUserDetails.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCanvas.h"
@@ -393,6 +394,13 @@ int main(int argc, char **argv)
     folders::setFolderRoot(settingsRoot.path());
     installFontSubstitutions();
     startDateFormat(QStringLiteral("DD/MM/YYYY"), QLatin1Char('/'));
+
+    // Someone who may edit is logged on: only --read-only makes the family read only.
+    TUserRow user;
+    user.userID = QStringLiteral("render");
+    user.fullName = QStringLiteral("Renderer");
+    user.permissions.include(TUserDetails::kEditor);
+    UserDetails().fillFromLogOn(user);
 
     TPrintingPresenter printing;
     setPresenter(&printing);

@@ -1,0 +1,165 @@
+// Benchmarks of drawing a family and of reading annotation RTF. Run by hand:
+//   lineacor-model-bench --benchmark_filter='BM_draw|BM_readRtf'
+// Goals on one core: a generated family of 1,000 (several partners, twins, 5 annotations)
+// drawn once onto a 96-dpi image at scale 1 under 60 ms; the annotated fixture drawn again
+// under 15 ms; 1 MiB of RTF read under 50 ms, 4 MiB in about four times that.
+#include "TDrawingFixtures.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uBaseClasses.h"
+#include "foundation/uCanvas.h"
+#include "model/uPedigree.h"
+#include "model/uRtfReader.h"
+
+#include <QImage>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int kPixelsPerInch = 96;
+
+/** The fixtures' settings in force while one benchmark runs; the former ones after. */
+class TDrawingSettings
+{
+public:
+    TDrawingSettings()
+        : fFormer(ViewAttributes)
+    {
+        applyDrawingFixtureSettings(fSettings);
+        ViewAttributes = &fSettings;
+        setDrawingOrigin(0, 0);
+    }
+    ~TDrawingSettings()
+    {
+        ViewAttributes = fFormer;
+        resetDrawingFixtureState();
+    }
+    TDrawingSettings(const TDrawingSettings &) = delete;
+    TDrawingSettings &operator=(const TDrawingSettings &) = delete;
+
+private:
+    TViewAttributes fSettings{nullptr};
+    TViewAttributes *fFormer;
+};
+
+QImage image96(int width, int height)
+{
+    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    const int dotsPerMetre = int(std::lround(kPixelsPerInch / 0.0254));
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    image.fill(Qt::white);
+    return image;
+}
+
+struct TExtent
+{
+    int oX = 0;
+    int oY = 0;
+    int width = 0;
+    int height = 0;
+};
+
+/**
+ * Draws the family once on the screen (as the window has before anything is measured, so the
+ * annotations know their boxes) and answers the drawing's extent.
+ */
+TExtent prepare(TPedigree &pedigree)
+{
+    TExtent e;
+    QImage scratch = image96(16, 16);
+    {
+        TPainterCanvas canvas(&scratch);
+        pedigree.getDimensions(canvas, e.oX, e.oY, e.width, e.height);
+    }
+    QImage screen = image96(e.width + 1024, e.height + 1024);
+    TPainterCanvas canvas(&screen);
+    bool overlaps = false;
+    pedigree.draw(canvas, false, oScreen, e.oX, overlaps);
+    pedigree.getDimensions(canvas, e.oX, e.oY, e.width, e.height);
+    return e;
+}
+
+void drawRepeatedly(benchmark::State &state, TPedigree &pedigree, int width, int height)
+{
+    const TExtent e = prepare(pedigree);
+    QImage image = image96(width > 0 ? width : e.width, height > 0 ? height : e.height);
+    TPainterCanvas canvas(&image);
+    bool overlaps = false;
+    for (auto _ : state) {
+        pedigree.draw(canvas, false, oScreen, e.oX, overlaps);
+        benchmark::ClobberMemory();
+    }
+    state.counters["individuals"] = pedigree.numSymbols();
+    state.counters["annotations"] = pedigree.numAnnotations();
+    state.counters["width"] = image.width();
+    state.counters["height"] = image.height();
+}
+
+} // namespace
+
+// The whole generated family drawn onto an image as large as the drawing (as for an export);
+// with argument 1, onto a window-sized image, where individuals outside it are skipped.
+static void BM_drawGeneratedFamily(benchmark::State &state)
+{
+    TDrawingSettings settings;
+    TPedigree pedigree;
+    buildGeneratedDrawing(pedigree, 1000, 20261212, 5);
+    if (state.range(0) == 0)
+        drawRepeatedly(state, pedigree, 0, 0);
+    else
+        drawRepeatedly(state, pedigree, 1920, 1080);
+}
+BENCHMARK(BM_drawGeneratedFamily)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The annotated fixture drawn again: the annotations' documents and fits are kept.
+static void BM_drawAnnotatedFixture(benchmark::State &state)
+{
+    TDrawingSettings settings;
+    TPedigree pedigree;
+    buildAnnotatedFamily(pedigree);
+    drawRepeatedly(state, pedigree, 0, 0);
+}
+BENCHMARK(BM_drawAnnotatedFixture)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+/** RTF of about `bytes` bytes, in the forms annotations come in: formats, bullets, escapes. */
+QByteArray generatedRtf(qsizetype bytes)
+{
+    QByteArray rtf =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Tahoma;}"
+        "{\\f1\\fnil\\fcharset2 Symbol;}{\\f2\\fnil Calibri;}}\r\n{\\colortbl ;\\red255"
+        "\\green0\\blue0;\\red0\\green0\\blue255;}\r\n\\viewkind4\\uc1";
+    for (int n = 0; rtf.size() < bytes; ++n) {
+        rtf += "\\pard\\qc\\b\\f0\\fs24 Heading " + QByteArray::number(n) + "\\b0\\par\r\n";
+        rtf += "\\pard{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}"
+               "\\fi-360\\li720\\cf1\\fs20 Caf\\'e9 cr\\'e8me \\u8364? twelve\\par\r\n";
+        rtf += "\\pard\\cf2\\i\\f2 Seen in clinic, letter sent to the GP\\i0\\cf0  and the "
+               "\\ul family\\ulnone  told\\tab done\\line next\\par\r\n";
+    }
+    rtf += "}";
+    return rtf;
+}
+
+} // namespace
+
+// Reading 1 MiB and 4 MiB of RTF into a new document.
+static void BM_readRtf(benchmark::State &state)
+{
+    const QByteArray rtf = generatedRtf(qsizetype(state.range(0)) * 1024 * 1024);
+    int blocks = 0;
+    for (auto _ : state) {
+        QTextDocument document;
+        readRtf(rtf, document);
+        blocks = document.blockCount();
+        benchmark::DoNotOptimize(blocks);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * rtf.size());
+    state.counters["paragraphs"] = blocks;
+}
+BENCHMARK(BM_readRtf)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
