@@ -536,7 +536,6 @@ void TAnnotationForm::FormShow()
     if (fAnnotationStream.isEmpty() && ViewAttributes) {
         const TFont &font = ViewAttributes->AnnotationFont();
         applyFontToCurrText(font);
-        fColorDialog->setCurrentColor(toQColor(font.Color));
     }
 
     editor->setReadOnly(fReadOnly);
@@ -604,6 +603,8 @@ void TAnnotationForm::applyFontToCurrText(const TFont &font)
     cursor.mergeBlockCharFormat(format);
     fUi->Editor->document()->clearUndoRedoStacks();
     fUi->Editor->document()->setModified(false);
+    fColorDialog->setCurrentColor(toQColor(font.Color));
+    syncToolBar();
 }
 
 void TAnnotationForm::setMargins()

@@ -108,6 +108,10 @@ protected:
     virtual void FormClose();
     /** Asks whether to keep the changes: 1 saved into the stream, 3 delete, 2 nothing to take. */
     int askToSave();
+    /** Replaces the document with the RTF (or plain text) in bytes, unmodified, with no undo. */
+    void loadDocument(const QByteArray &bytes);
+    /** The current attributes, the font boxes and the colour dialog take the font. */
+    void applyFontToCurrText(const TFont &font);
 
     /** The modal result the form closes with. */
     int fModalResult = 2;
@@ -124,13 +128,11 @@ protected:
 
 private:
     void closeForm();
-    void loadDocument(const QByteArray &bytes);
     void warnDroppedContent();
     void updateStatus();
     void updateModified();
     void syncToolBar();
     void setMargins();
-    void applyFontToCurrText(const TFont &font);
     void setBullets(bool on);
     void chooseColour();
 
