@@ -146,6 +146,17 @@ bool TDataConnection::Open()
         fConnection->setLastError(db.lastError());
         return false;
     }
+    if (embedded) {
+        // SQLite opens any file lazily; a file that is no SQLite database (an
+        // Access file of an older installation) fails here instead of later.
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+            fConnection->setLastError(probe.lastError());
+            probe = QSqlQuery();
+            db.close();
+            return false;
+        }
+    }
     if (embedded && !accessSql::prepareEmbeddedConnection(db)) {
         fConnection->addError(fName, QStringLiteral("The database functions could not be set up."));
         db.close();

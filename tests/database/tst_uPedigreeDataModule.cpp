@@ -236,6 +236,20 @@ TEST_F(DataModule, failedConnectionOffersTheSetUpAgain)
         second.openNamedConnection(second.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
 }
 
+TEST_F(DataModule, fileThatIsNoDatabaseFailsWhenOpened)
+{
+    const QString jetFile = fDir.filePath(QStringLiteral("old.mdb"));
+    writeFile(jetFile,
+              QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(4096, '\x7f'));
+    TDataConnection c(QStringLiteral("OldConnection"));
+    c.setConnectionString(jet(jetFile));
+    EXPECT_FALSE(c.Open());
+    EXPECT_FALSE(c.Connected());
+    ASSERT_FALSE(c.connection().errors().isEmpty());
+    EXPECT_TRUE(
+        c.connection().errors().first().description.contains(QLatin1String("not a database")));
+}
+
 TEST_F(DataModule, noMessageShowsThePassword)
 {
     writeConnections(
