@@ -707,14 +707,14 @@ void buildAnnotatedFamily(TPedigree &pedigree, IAnnotationEditor *editor)
     const int right = (ViewAttributes != nullptr ? ViewAttributes->SeparationUnits() : 113)
                           * (kFirstColumn + 18) / 10
                       + 120;
-    // The first four free, to the right of the family; the last two anchored below the
-    // children.
+    // The first four free, to the right of the family (no nearer the edges than the 50 pixels
+    // below which an annotation counts as not placed); the last two anchored to the children.
     const int freeCount = int(documents.size()) - 2;
     for (int i = 0; i < freeCount; ++i)
         addFreeAnnotation(pedigree,
                           documents[std::size_t(i)].rtf,
                           right + (i / 2) * 300,
-                          40 + (i % 2) * 200,
+                          60 + (i % 2) * 200,
                           editor);
     addAnchoredAnnotation(pedigree,
                           documents[std::size_t(freeCount)].rtf,
@@ -849,7 +849,7 @@ void buildGeneratedDrawing(TPedigree &pedigree,
     for (int a = 0; a < annotations; ++a) {
         const QByteArray &rtf = documents[std::size_t(a) % documents.size()].rtf;
         if (a % 2 == 0)
-            addFreeAnnotation(pedigree, rtf, 60 + a * 400, 20, editor);
+            addFreeAnnotation(pedigree, rtf, 60 + a * 400, 60, editor);
         else
             addAnchoredAnnotation(pedigree, rtf, (a * n) / (annotations + 1), 30, 40, editor);
     }
