@@ -119,11 +119,28 @@ void TLine::setLimits(int left, int right, int top, int bottom)
 
 TPoint TLine::arcMidPoint() const
 {
-    const int x = (fStart.X + fFinish.X) / 2;
+    return arcPointAt((fStart.X + fFinish.X) / 2);
+}
+
+TPoint TLine::arcPointAt(int x) const
+{
     const bool above = fLineSlope == lsArcAbove;
     if (fStart.Y == fFinish.Y) {
-        const int a = symRadius() * 2 / 10;
-        return {x, above ? fStart.Y - a : fStart.Y + a};
+        // The half ellipse over the chord, b high, a the half width.
+        const int b = symRadius() * 2 / 10;
+        const int mx = (fStart.X + fFinish.X) / 2;
+        int dy = b;
+        if (x != mx) {
+            const double a = (fFinish.X - fStart.X) / 2.0;
+            if (a == 0)
+                return fFinish;
+            const double t = (x - mx) / a;
+            const double radicand = 1.0 - t * t;
+            if (!(radicand >= 0))
+                return fFinish;
+            dy = int(std::trunc(std::sqrt(radicand) * b));
+        }
+        return {x, above ? fStart.Y - dy : fStart.Y + dy};
     }
     const TQuarterArc q = quarterArc(fStart, fFinish, above);
     if (q.rx == 0)

@@ -105,6 +105,12 @@ public:
      * the ellipse) gives the finish point.
      */
     TPoint arcMidPoint() const;
+    /**
+     * The arc's point at x. With both ends at one height the point sits
+     * symRadius * 2 div 10 above or below them whatever x; otherwise it lies on
+     * the quarter ellipse Draw draws, and a degenerate one gives the finish point.
+     */
+    TPoint arcPointAt(int x) const;
 
 private:
     void updateSelectionRect();

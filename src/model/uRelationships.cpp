@@ -258,6 +258,26 @@ TFamAttributes *TFamAttributesList::getAttributes(int idx) const
     return idx >= 0 && idx < number() ? fList[std::size_t(idx)].get() : nullptr;
 }
 
+bool TFamAttributesList::changeSymbolSex(const TSymbol *sym, eSexes sex)
+{
+    (void)sex; // the partners' sexes are read as they now are
+    if (!sym)
+        return false;
+    for (const auto &entry : fList) {
+        if (!entry->isPartner(sym))
+            continue;
+        if (entry->fMum && entry->fDad && entry->fMum->sex() == entry->fDad->sex())
+            return false;
+        if (!entry->fMum || !entry->fDad || entry->fMum->sex() == male
+            || entry->fDad->sex() == female) {
+            std::swap(entry->fMum, entry->fDad);
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
 // ---- Crossings ----
 
 TCrossingsList &crossingsList()
@@ -279,23 +299,4 @@ void clearCrossings()
 void resetCrossingsForTests()
 {
     clearCrossings();
-}
-
-void TRelationship::Draw(TCanvas &canvas, eOutput outputType, TFamAttributes *f, bool prelim)
-{
-    // Laid out and drawn by the partnership lines; filled in with them.
-    (void)canvas;
-    (void)outputType;
-    (void)f;
-    (void)prelim;
-}
-
-bool drawLineCrossings(TCanvas &canvas,
-                       const std::vector<std::unique_ptr<TRelationship>> &relationships)
-{
-    (void)canvas;
-    (void)relationships;
-    const bool any = !crossingsList().empty();
-    clearCrossings();
-    return any;
 }

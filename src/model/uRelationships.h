@@ -3,6 +3,7 @@
 #include "foundation/uBaseClasses.h"
 #include "foundation/uEnumerations.h"
 #include "foundation/uGraphics.h"
+#include "model/uLines.h"
 
 #include <QString>
 
@@ -11,6 +12,9 @@
 
 class TSymbol;
 class TFamAttributes;
+
+/** The owning list of a partnership's laid-out lines. */
+using TLineList = std::vector<std::unique_ptr<TLine>>;
 
 /**
  * Twins, triplets and more of one partnership, hanging from one apex on the
@@ -41,6 +45,12 @@ public:
     TColor LineColour() const { return fLineColour; }
     void setLineColour(TColor value) { fLineColour = value; }
 
+    /**
+     * Appends one line from the apex (midPoint, sibLineY) down to each member,
+     * then for twins the identical-twin bar or the unknown-zygosity "?".
+     */
+    void CreateLines(TLineList &lines, int sibLineY) const;
+
 private:
     std::vector<TSymbol *> fMembers;
     int fID = -1;
@@ -65,6 +75,26 @@ public:
      */
     void Draw(TCanvas &canvas, eOutput outputType, TFamAttributes *f, bool prelim);
     using TScreenObject::Draw;
+
+    // ---- Lines ----
+    /** Clears the lines and lays them out again from the partners and children. */
+    void createLines();
+    int numLines() const { return int(fLines.size()); }
+    /** The line at idx; nullptr outside the list. */
+    TLine *getLine(int idx) const;
+    /**
+     * Takes the stored attributes when they are this couple's (same mother and
+     * father) and lays the lines out again; otherwise does nothing.
+     */
+    void setAttributes(TFamAttributes *f);
+    /** Writes id into every line's relationshipID. */
+    void setLineIDs(int id);
+    /** Sets the drag limits of the line at idx by its kind. */
+    void setLineLimits(int idx);
+    /** Takes the descent offset from the dragged descent line and lays the lines out again. */
+    void calculateDescentMove(TLine &line);
+    /** Takes the sibship offset from the dragged sibship line and lays the lines out again. */
+    void calculateSibMove(TLine &line);
 
     // ---- Partners and children ----
     TSymbol *Mum() const { return fMum; }
@@ -153,6 +183,32 @@ public:
     void setSibLineMove(int value) { fSibLineMove = value; }
 
 private:
+    // The half ellipse of an arc partner line: half its width and its height.
+    struct TArcShape
+    {
+        double halfWidth = 0;
+        int height = 0;
+    };
+
+    /** fLineType, or the settings' position when it is rlDefault. */
+    eRelLinePos effectiveLinePos() const;
+    /** A line in the couple's colour and number, possible when the couple is. */
+    std::unique_ptr<TLine> newLine(eRelationshipLineTypes kind,
+                                   eLineSlopes slope,
+                                   bool selectable,
+                                   TPoint from,
+                                   TPoint to) const;
+    TLine *addLine(std::unique_ptr<TLine> line);
+    /** The donor and surrogate lines; true when they are the whole layout. */
+    bool layDonorLines();
+    /**
+     * The partner line with its ticks, double line and decorations; mid is its
+     * middle. False when the layout ends with them.
+     */
+    bool layPartnerLines(eRelLinePos pos, TPoint &mid, TArcShape &arc);
+    /** The height of the arc partner line at x. */
+    int arcPoint(eRelLinePos pos, int x, TPoint mid, const TArcShape &arc) const;
+
     eRelLinePos fLineType = rlDefault;
     TColor fLineColour = 0;
     ePartnershipTypes fPartnershipType = ptNormal;
@@ -180,6 +236,7 @@ private:
     int fSibLineMove = 0;
     QString fComments;
     QString fNoIssueReason;
+    TLineList fLines;
 };
 
 /**
@@ -306,6 +363,12 @@ public:
     /** The entry at idx; nullptr outside the list. */
     TFamAttributes *getAttributes(int idx) const;
     int number() const { return int(fList.size()); }
+    /**
+     * After a partner's sex changed: the first entry with sym as mother or
+     * father swaps them unless both partners are present and now of one sex.
+     * True when the entry was swapped; the caller then swaps the drawn couple.
+     */
+    bool changeSymbolSex(const TSymbol *sym, eSexes sex);
 
 private:
     std::vector<std::unique_ptr<TFamAttributes>> fList;

@@ -1,0 +1,95 @@
+// The crossings routine: sibship lines left for it by the partnerships are
+// drawn after all of them, raised where they overlap and hopping over the
+// vertical lines of other partnerships.
+
+#include "foundation/uAttributes.h"
+#include "foundation/uCanvas.h"
+#include "model/uRelationships.h"
+
+#include <algorithm>
+
+namespace {
+
+int width(const TRect &r)
+{
+    return r.Right - r.Left;
+}
+
+bool within(int x, const TRect &r)
+{
+    return x >= r.Left && x <= r.Right;
+}
+
+// Two items at one height overlap when their extents share a point.
+void raiseOverlaps(const TCrossingsList &items,
+                   const std::vector<std::unique_ptr<TRelationship>> &relationships)
+{
+    for (std::size_t i = 0; i < items.size(); ++i)
+        for (std::size_t j = i + 1; j < items.size(); ++j) {
+            const TRect &a = items[i].lineRect;
+            const TRect &b = items[j].lineRect;
+            if (a.Top != b.Top)
+                continue;
+            if (!within(a.Left, b) && !within(a.Right, b) && !within(b.Left, a))
+                continue;
+            const TCrossingListItem &narrower = width(b) < width(a) ? items[j] : items[i];
+            const int idx = narrower.relationshipID;
+            if (idx >= 0 && std::size_t(idx) < relationships.size()
+                && relationships[std::size_t(idx)])
+                relationships[std::size_t(idx)]->setSibLineMove(5);
+        }
+}
+
+// Where vertical lines of other partnerships cross the item, left to right.
+std::vector<int> crossingXs(const TCrossingListItem &item,
+                            const std::vector<std::unique_ptr<TRelationship>> &relationships)
+{
+    std::vector<int> xs;
+    const int y = item.lineRect.Top;
+    for (const auto &relationship : relationships) {
+        if (!relationship)
+            continue;
+        for (int i = 0; i < relationship->numLines(); ++i) {
+            const TLine *line = relationship->getLine(i);
+            if (line->lineSlope() != lsVertical || line->relationshipID() == item.relationshipID)
+                continue;
+            if (line->y0() < y && line->y1() >= y && within(line->x0(), item.lineRect))
+                xs.push_back(line->x0());
+        }
+    }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    return xs;
+}
+
+} // namespace
+
+bool drawLineCrossings(TCanvas &canvas,
+                       const std::vector<std::unique_ptr<TRelationship>> &relationships)
+{
+    TCrossingsList &items = crossingsList();
+    if (items.empty())
+        return false;
+
+    raiseOverlaps(items, relationships);
+
+    const TColor formerColour = canvas.pen().Color;
+    const int b = (ViewAttributes ? ViewAttributes->SeparationUnits() : 0) * 3 / 40;
+    for (const TCrossingListItem &item : items) {
+        canvas.pen().Color = item.colour;
+        const TRect &r = item.lineRect;
+        const int y = r.Top;
+        canvas.moveTo(r.Left, y);
+        for (int x : crossingXs(item, relationships)) {
+            canvas.lineTo(x - b, y);
+            // The upper half circle, counter-clockwise from its right end.
+            canvas.arc(x - b, y - b, x + b, y + b, x + b, y, x - b, y);
+            canvas.moveTo(x + b, y);
+        }
+        canvas.lineTo(r.Right, y);
+    }
+    canvas.pen().Color = formerColour;
+
+    clearCrossings();
+    return true;
+}
