@@ -252,19 +252,30 @@ TEST_F(DataModule, fileThatIsNoDatabaseFailsWhenOpened)
 
 TEST_F(DataModule, noMessageShowsThePassword)
 {
-    writeConnections(
-        {QStringLiteral("PedigreeDB"),
-         QStringLiteral("Provider=MSDASQL;Driver={MySQL ODBC 8.0};Server=127.0.0.1;Port=1;"
-                        "Database=peds;User=ann;Password=\"")
-             + kSecret + QLatin1Char('"')});
-    ui().answerMessage(mrOk);
-    ui().answerMessage(mrCancel);
-    TPedigreeDataModule &dm = module();
-    EXPECT_FALSE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
-    ASSERT_EQ(ui().messages.size(), 2u);
-    for (const TMessageRequest &m : ui().messages) {
-        const QString all = m.title + m.instruction + m.content + m.footer;
-        EXPECT_FALSE(all.contains(QLatin1String("Sekr3t"))) << "a message holds the password";
+    // Servers that refuse the connection at once, one per engine.
+    const QString strings[] = {
+        QStringLiteral("Provider=MSDASQL;Driver={MySQL ODBC 8.0};Server=127.0.0.1;Port=1;"
+                       "Database=peds;User=ann;Password=\"")
+            + kSecret + QLatin1Char('"'),
+        QStringLiteral(
+            "Provider=SQLOLEDB.1;Data Source=127.0.0.1,1;Initial Catalog=peds;User ID=sa;"
+            "Password='")
+            + kSecret + QLatin1Char('\''),
+    };
+    for (const QString &text : strings) {
+        resetDBConnectionsForTests();
+        DBConnections().cstFile = fCst;
+        writeConnections({QStringLiteral("PedigreeDB"), text});
+        ui().reset();
+        ui().answerMessage(mrOk);
+        ui().answerMessage(mrCancel);
+        TPedigreeDataModule dm;
+        EXPECT_FALSE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+        ASSERT_EQ(ui().messages.size(), 2u);
+        for (const TMessageRequest &m : ui().messages) {
+            const QString all = m.title + m.instruction + m.content + m.footer;
+            EXPECT_FALSE(all.contains(QLatin1String("Sekr3t"))) << "a message holds the password";
+        }
     }
 }
 
