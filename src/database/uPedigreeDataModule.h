@@ -44,7 +44,11 @@ public:
     bool Open();
     void Close();
 
-    /** The Qt connection and the errors of its last failing call. */
+    /**
+     * The Qt connection and the errors of its last failing call. A string that
+     * names another engine makes a new one on Open, so hold the TDataConnection,
+     * not this.
+     */
     TDBConnection &connection();
     QSqlDatabase database() const;
     /** Statement text in the Access dialect as this connection's engine runs it. */
