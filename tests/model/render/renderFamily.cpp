@@ -8,8 +8,8 @@
 //
 // The format follows the extension of --out: .png and .jpg (the drawing on an image), .svg
 // (texts stay text; a name given as .emf is written as .svg) and .pdf (one page the size of the
-// drawing). Pictures are drawn at 96 pixels per inch. The kind defaults to metafile for .svg,
-// printer for .pdf and screen otherwise.
+// drawing). Pictures are drawn at the settings' resolution, 96 pixels per inch. The kind defaults
+// to metafile for .svg, printer for .pdf and screen otherwise.
 //
 // --annotation adds a free annotation read from the file (placed right of the drawing, as a
 // family's unplaced annotations are). --edit N opens the annotation editor on annotation N
@@ -56,7 +56,6 @@
 
 namespace {
 
-constexpr int kPixelsPerInch = 96;
 // The metafile's drawing starts this far inside its top-left corner.
 constexpr int kMetafileMargin = 64;
 // Room the annotations' first drawing has beyond the drawing's extent.
@@ -117,6 +116,12 @@ private:
     QByteArray fStream;
 };
 
+/** Pictures are made at the settings' resolution (96 pixels per inch for the fixtures). */
+int pixelsPerInch()
+{
+    return ViewAttributes->pixelsPerInch();
+}
+
 enum class TFormat { Png, Jpeg, Svg, Pdf };
 
 std::optional<TFormat> formatOf(const QString &suffix)
@@ -158,7 +163,7 @@ struct TExtent
 QImage blankImage(int width, int height)
 {
     QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
-    const int dotsPerMetre = int(std::lround(kPixelsPerInch / 0.0254));
+    const int dotsPerMetre = int(std::lround(pixelsPerInch() / 0.0254));
     image.setDotsPerMeterX(dotsPerMetre);
     image.setDotsPerMeterY(dotsPerMetre);
     image.fill(Qt::white);
@@ -245,7 +250,7 @@ bool render(TPedigree &pedigree, const QString &file, TFormat format, eOutput ki
         svg.setFileName(file);
         svg.setSize(QSize(w, h));
         svg.setViewBox(QRect(0, 0, w, h));
-        svg.setResolution(kPixelsPerInch);
+        svg.setResolution(pixelsPerInch());
         svg.setTitle(pedigree.PedigreeNumber());
         {
             TPainterCanvas canvas(&svg);
@@ -257,9 +262,9 @@ bool render(TPedigree &pedigree, const QString &file, TFormat format, eOutput ki
     }
     case TFormat::Pdf: {
         QPdfWriter pdf(file);
-        pdf.setResolution(kPixelsPerInch);
+        pdf.setResolution(pixelsPerInch());
         pdf.setPageLayout(
-            QPageLayout(QPageSize(QSizeF(w * 72.0 / kPixelsPerInch, h * 72.0 / kPixelsPerInch),
+            QPageLayout(QPageSize(QSizeF(w * 72.0 / pixelsPerInch(), h * 72.0 / pixelsPerInch()),
                                   QPageSize::Point,
                                   QString(),
                                   QPageSize::ExactMatch),
