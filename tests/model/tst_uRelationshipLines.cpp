@@ -203,6 +203,12 @@ const std::vector<LayoutCase> &LayoutTable::cases()
                "other H (600,200)-(578,222)",
                "partner H sel (222,222)-(578,222)"},
               below(222))},
+        {"aSettingOfDefaultIsNormal",
+         [](F &f) {
+             f.twoChildren();
+             f.fSettings.setRelLinePosSetting(rlDefault);
+         },
+         join({"partner H sel (300,100)-(500,100)"}, below(100))},
         {"belowConsanguineous",
          [](F &f) {
              f.couple.setLineType(rlBelow);
