@@ -53,8 +53,15 @@ std::vector<int> crossingXs(const TCrossingListItem &item,
             const TLine *line = relationship->getLine(i);
             if (line->lineSlope() != lsVertical || line->relationshipID() == item.relationshipID)
                 continue;
-            if (line->y0() < y && line->y1() >= y && within(line->x0(), item.lineRect))
-                xs.push_back(line->x0());
+            if (!(line->y0() < y && line->y1() >= y))
+                continue;
+            // A donor line is marked vertical but may slant: the hop goes where
+            // it passes the sibship line's height.
+            const int x = line->x0()
+                          + int((long long)(line->x1() - line->x0()) * (y - line->y0())
+                                / (line->y1() - line->y0()));
+            if (within(x, item.lineRect))
+                xs.push_back(x);
         }
     }
     std::sort(xs.begin(), xs.end());

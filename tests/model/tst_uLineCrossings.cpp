@@ -149,6 +149,34 @@ TEST_F(LineCrossings, sibshipsHopOverVerticalLinesOfOtherPartnerships)
     EXPECT_TRUE(crossingsList().empty());
 }
 
+TEST_F(LineCrossings, aSlantingDonorLineGetsItsHopWhereItPassesTheSibship)
+{
+    // Partnership 2: a sperm donor couple whose father's line runs from (300,0)
+    // to the child's top at (100,400), passing y 200 at x 200.
+    TSymbol mum;
+    mum.setPX(500);
+    mum.setObjectRect({400, -200, 600, 0});
+    TSymbol dad;
+    dad.setPX(300);
+    dad.setObjectRect({200, -200, 400, 0});
+    TSymbol child;
+    child.setPX(100);
+    child.setObjectRect({0, 400, 200, 600});
+    TRelationship &donor = *fCouples[2];
+    donor.setMum(&mum);
+    donor.setDad(&dad);
+    donor.addChild(&child);
+    donor.setPartnershipType(ptSpermDonor);
+    donor.createLines();
+    ASSERT_EQ(donor.numLines(), 2);
+
+    addCrossing(makeRect(150, 200, 250, 200), 0, 0);
+    EXPECT_TRUE(drawLineCrossings(fCanvas, fCouples));
+    const auto arcs = fCanvas.recordsOf(TCanvasOp::Arc);
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_EQ(arcs[0].rect, makeRect(173, 173, 227, 227));
+}
+
 TEST_F(LineCrossings, aCheckedSibshipIsLeftToTheRoutineAndDrawnWithItsHop)
 {
     // Partnership 0: a father alone at x 0 with children at -100 and 100; its
