@@ -1,0 +1,751 @@
+#include "uDatabaseSchema.h"
+
+#include "foundation/uEnumerations.h"
+#include "model/uManifestations.h" // symbolTypeName
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <iterator>
+
+namespace {
+
+using T = eColumnType;
+
+constexpr const char *k135 = "1.35";
+
+// Record keys are whole numbers drawn at random; only the users' key is a text.
+TColumnDef key(const char *name)
+{
+    return {name, T::ctInteger, 0, true};
+}
+TColumnDef integer(const char *name)
+{
+    return {name, T::ctInteger};
+}
+TColumnDef flag(const char *name)
+{
+    return {name, T::ctFlag};
+}
+TColumnDef text(const char *name, int width = 0)
+{
+    return {name, T::ctText, width};
+}
+TColumnDef memo(const char *name)
+{
+    return {name, T::ctMemo};
+}
+TColumnDef real(const char *name)
+{
+    return {name, T::ctReal};
+}
+TColumnDef dateTime(const char *name)
+{
+    return {name, T::ctDateTime};
+}
+TColumnDef dateText(const char *name, int width = 0)
+{
+    return {name, T::ctDateText, width};
+}
+TColumnDef blob(const char *name)
+{
+    return {name, T::ctBlob};
+}
+
+// Free texts that may grow past a short text (comments with their appended
+// blocks, connection strings) are long texts, so nothing is ever cut.
+std::vector<TTableDef> makeTables()
+{
+    using D = eSchemaDatabase;
+    std::vector<TTableDef> t;
+
+    t.push_back({"DatabaseInformation",
+                 D::sdPedigree,
+                 {text("DBVersion", 10),
+                  integer("OriginalDateFormat"),
+                  text("DefaultDSL"),
+                  memo("Settings"),
+                  integer("OnClosePedNumOrName"),
+                  text("OnCloseSpacer"),
+                  text("OnCloseDateFormat"),
+                  integer("OnCloseFileType"),
+                  text("OnCloseLocation"),
+                  integer("OnCloseOption")},
+                 {}});
+
+    t.push_back({"Pedigrees",
+                 D::sdPedigree,
+                 {key("PedigreeID"),
+                  text("UserPedigreeID", 50),
+                  text("PedigreeName"),
+                  integer("NumberSystem"),
+                  dateText("DateCreated", 50),
+                  dateText("DateSaved", 50),
+                  {"DateTaken", T::ctDateText, 20, false, k135},
+                  text("Author"),
+                  text("ReviewReason"),
+                  text("ReviewDate"),
+                  text("ReviewBy"),
+                  memo("Comments"),
+                  integer("GroupMembership"),
+                  integer("manifestationsBoxLeft"),
+                  integer("manifestationsBoxTop"),
+                  integer("ManifLockToSymbol"),
+                  integer("ManifLockXDev"),
+                  integer("ManifLockYDev"),
+                  integer("PedigreeSize"),
+                  integer("currentSymbol"),
+                  integer("DeletedIndex"),
+                  integer("ConsanguinityChecked"),
+                  memo("Reports"),
+                  integer("InternalInt1"),
+                  integer("InternalInt2"),
+                  text("InternalText1"),
+                  text("InternalText2"),
+                  integer("pedigreeTop"),
+                  integer("IsInUse"),
+                  text("LockedBy"),
+                  dateTime("LockDateTime"),
+                  integer("CheckedOut"),
+                  text("CheckedOutBy"),
+                  dateTime("CheckedOutDate"),
+                  memo("CheckedOutConnection"),
+                  flag("isLocked")},
+                 {{"UserPedigreeID", true}}});
+
+    t.push_back({"PedigreeUpdates",
+                 D::sdPedigree,
+                 {key("PedigreeUpdateID"),
+                  integer("PedigreeID"),
+                  dateTime("PedigreeUpdateDate"),
+                  text("UpdateUserName")},
+                 {{"PedigreeID"}}});
+
+    t.push_back({"PedigreeSources",
+                 D::sdPedigree,
+                 {key("PedigreeSourceID"),
+                  integer("PedigreeID"),
+                  dateTime("UpdateDate"),
+                  integer("SourceKind"),
+                  integer("SourceID"),
+                  integer("OtherSourceID"),
+                  memo("Comment")},
+                 {{"PedigreeID"}}});
+
+    t.push_back({"InformationSources",
+                 D::sdPedigree,
+                 {key("InformationSourceID"), text("Name", 120), memo("Address"), memo("Comments")},
+                 {}});
+
+    t.push_back({"Individuals",
+                 D::sdPedigree,
+                 {key("InternalIndividualID"),
+                  integer("PedigreeID"),
+                  text("IDNum", 20),
+                  text("UserIndividualID", 20),
+                  text("RezuzDatabaseID"),
+                  text("OtherDatabaseID"),
+                  integer("IndividualGender"),
+                  integer("IndividualState"),
+                  integer("AccessionNumber"),
+                  integer("NumIndividualsRepresented"),
+                  dateText("BirthDate", 50),
+                  dateText("DeathDate", 50),
+                  integer("Age"),
+                  integer("DadID"),
+                  integer("MumID"),
+                  text("Forenames"),
+                  text("Surname"),
+                  text("OtherNames"),
+                  text("MaidenName"),
+                  text("OtherNameKnownAs"),
+                  integer("SymbolSet"),
+                  integer("Proband"),
+                  integer("ProbandPos"),
+                  flag("Visible"),
+                  flag("HideInfo"),
+                  integer("DeletionNum"),
+                  integer("pX"),
+                  integer("pY"),
+                  memo("AdditionalInfo"),
+                  memo("PopupInfo"),
+                  memo("Comments"),
+                  text("AddressLine1"),
+                  text("AddressLine2"),
+                  text("City"),
+                  text("County"),
+                  text("Country"),
+                  text("Zip"),
+                  integer("Ethnicity"),
+                  integer("PregnancyType"),
+                  integer("AdoptionStatus"),
+                  integer("PregnancyNumber"),
+                  integer("TwinID"),
+                  flag("NoIssue"),
+                  text("NoIssueReason"),
+                  integer("TestStatus"),
+                  text("HealthNumber"),
+                  flag("HealthNumVerified"),
+                  integer("HealthNumFormat"),
+                  integer("InternalInt1"),
+                  integer("InternalInt2"),
+                  text("InternalText1"),
+                  text("InternalText2"),
+                  integer("lockToSymbol"),
+                  integer("lockXDev"),
+                  integer("lockYDev")},
+                 {{"PedigreeID"}}});
+
+    t.push_back({"IndividualManifestations",
+                 D::sdPedigree,
+                 {key("IndividualManiestationsfID"),
+                  integer("InternalIndividualID"),
+                  integer("ManifestationID"),
+                  integer("AgeOfOnset1"),
+                  integer("AgeOfOnset2"),
+                  integer("AgeOfOnset3"),
+                  integer("Confirmation1"),
+                  integer("Confirmation2"),
+                  integer("Confirmation3"),
+                  dateText("DateDiagnosed1", 50),
+                  dateText("DateDiagnosed2", 50),
+                  dateText("DateDiagnosed3", 50),
+                  text("ConfirmationSource1"),
+                  text("ConfirmationSource2"),
+                  text("ConfirmationSource3"),
+                  memo("Comments"),
+                  {"DateOfDiagnosis1", T::ctDateTime, 0, false, k135},
+                  {"DateOfDiagnosis2", T::ctDateTime, 0, false, k135},
+                  {"DateOfDiagnosis3", T::ctDateTime, 0, false, k135}},
+                 {{"InternalIndividualID"}}});
+
+    t.push_back({"individualSymbols",
+                 D::sdPedigree,
+                 {integer("IndividualID"),
+                  integer("SymbolID"),
+                  integer("AgeOfOnset1"),
+                  integer("AgeOfOnset2"),
+                  flag("Confirmation1"),
+                  flag("Confirmation2")},
+                 {{"IndividualID"}}});
+
+    t.push_back({"IndividualTestResults",
+                 D::sdPedigree,
+                 {key("IndividualTestID"),
+                  integer("Individual"),
+                  integer("Test"),
+                  dateTime("TestDate"),
+                  dateTime("DateResultReceived"),
+                  real("TestResult"),
+                  flag("ResultPlusMinus"),
+                  text("Description")},
+                 {{"Individual"}}});
+
+    t.push_back({"IndAlleles",
+                 D::sdPedigree,
+                 {integer("IndividualID"),
+                  integer("MarkerID"),
+                  integer("Allele1"),
+                  integer("Allele2"),
+                  integer("Allele3"),
+                  integer("Allele4"),
+                  integer("Colour1"),
+                  integer("Colour2"),
+                  integer("Colour3"),
+                  integer("Colour4"),
+                  integer("Origin1"),
+                  integer("Origin2"),
+                  integer("Origin3"),
+                  integer("Origin4")},
+                 {{"IndividualID"}}});
+
+    t.push_back({"CalcRiskInfo",
+                 D::sdPedigree,
+                 {key("RiskInfoID"),       integer("IndividualsID"),
+                  integer("BRCAGeneTest"), integer("BRCAGeneTestResult"),
+                  integer("ER"),           integer("PR"),
+                  integer("HER2"),         integer("CK14"),
+                  integer("CK56"),         integer("CDKN2A"),
+                  flag("Oophorectomy"),    integer("OophorectomyAge"),
+                  integer("MLH1"),         integer("MSH2"),
+                  integer("MSH6"),         integer("MSI"),
+                  integer("CRClocation"),  flag("ExtraColonic"),
+                  integer("MenarcheAge"),  integer("MenopauseStatus"),
+                  integer("MenopauseAge"), integer("Hyperplasia"),
+                  flag("Atypical"),        flag("LCIS"),
+                  integer("HRTUse"),       integer("HRTLength"),
+                  integer("HRTType"),      integer("HRTAgo"),
+                  real("Height"),          real("Weight")},
+                 {{"IndividualsID"}}});
+
+    t.push_back({"Relationships",
+                 D::sdPedigree,
+                 {key("RelationshipID"),
+                  integer("pedigreeID"),
+                  integer("relationshipType"),
+                  integer("Spouse1"),
+                  integer("Spouse2"),
+                  integer("MarriageType"),
+                  integer("XShift"),
+                  integer("YShift"),
+                  integer("PRSRelID"),
+                  flag("NoIssue"),
+                  flag("Informal"),
+                  flag("Consanguineous"),
+                  text("NoIssueReason"),
+                  text("UserMarriageID"),
+                  memo("Comments")},
+                 {{"pedigreeID"}}});
+
+    t.push_back({"PedigreeObjects",
+                 D::sdPedigree,
+                 {key("ObjectID"),
+                  integer("PedigreeID"),
+                  integer("objectType"),
+                  integer("x0"),
+                  integer("y0"),
+                  integer("x1"),
+                  integer("y1"),
+                  integer("pX"),
+                  integer("pY"),
+                  integer("lockToSymbol"),
+                  integer("lockXDev"),
+                  integer("lockYDev"),
+                  memo("content")},
+                 {{"PedigreeID"}}});
+
+    t.push_back(
+        {"PedigreeManifestations",
+         D::sdPedigree,
+         {integer("PedigreeID"), integer("ManifestationID"), integer("colour"), integer("Pattern")},
+         {{"PedigreeID"}}});
+
+    // The writer appends rows by position: these three columns come first, in this order.
+    t.push_back({"SymbolMeanings",
+                 D::sdPedigree,
+                 {integer("SymbolID"), integer("PedigreeID"), text("SymbolMeaning", 50)},
+                 {{"PedigreeID"}}});
+
+    t.push_back({"pedigreeSnapshots",
+                 D::sdPedigree,
+                 {key("pedigreeSnapshotID"),
+                  text("userID"),
+                  integer("pedigreeID"),
+                  dateTime("snapshotDate"),
+                  memo("Comment"),
+                  blob("EMF")},
+                 {{"pedigreeID"}}});
+
+    t.push_back({"Manifestations",
+                 D::sdPedigree,
+                 {key("ManifestationID"),
+                  text("Name", 250),
+                  integer("Colour"),
+                  integer("Pattern"),
+                  integer("NumTimesCanBeAffected"),
+                  text("McKusick_Code", 25),
+                  text("ICD10_Code", 25),
+                  text("SNOMED_Code", 25),
+                  text("Other_Code", 30),
+                  text("Other_Code_Name", 30),
+                  flag("areMalesAffected"),
+                  flag("areFemalesAffected"),
+                  memo("Description"),
+                  memo("Comments")},
+                 {}});
+
+    t.push_back({"ManifestationAnalyses",
+                 D::sdPedigree,
+                 {integer("ManifestationID"), integer("AnalysisID")},
+                 {{"ManifestationID"}}});
+
+    t.push_back({"GeneticMarkers",
+                 D::sdPedigree,
+                 {key("MarkerID"),
+                  text("MarkerName"),
+                  text("Chromosome"),
+                  integer("Rank"),
+                  integer("NumAlleles"),
+                  text("Provenance")},
+                 {}});
+
+    t.push_back({"MarkerSets",
+                 D::sdPedigree,
+                 {key("MarkerSetID"), text("Name"), text("Description"), text("Chromosome")},
+                 {}});
+
+    t.push_back({"GeneticMarkersSets",
+                 D::sdPedigree,
+                 {key("MarkerAndSetID"), integer("MarkerID"), integer("SetID")},
+                 {}});
+
+    t.push_back({"Tests", D::sdPedigree, {key("TestID"), text("Name"), integer("TestKind")}, {}});
+
+    t.push_back(
+        {"TestKinds", D::sdPedigree, {integer("TestKindID"), text("TestDescription", 32)}, {}});
+
+    t.push_back({"Ethnicities",
+                 D::sdPedigree,
+                 {key("EthnicitiesID"),
+                  text("EthnicityDescription"),
+                  text("Provenance"),
+                  text("ExternalCode")},
+                 {}});
+
+    t.push_back({"Symbols",
+                 D::sdPedigree,
+                 {key("ID"),
+                  integer("symbolType"),
+                  text("Description"),
+                  blob("maleSymbol"),
+                  blob("femaleSymbol"),
+                  blob("unknownSexSymbols")},
+                 {}});
+
+    t.push_back({"SymbolNames",
+                 D::sdPedigree,
+                 {integer("SymbolID"), text("SymbolName"), integer("analysisTag")},
+                 {}});
+
+    t.push_back({"Users",
+                 D::sdPedigree,
+                 {{"UserID", T::ctText, 0, true},
+                  text("Name"),
+                  text("Password"),
+                  text("Role"),
+                  integer("Permissions"),
+                  integer("GroupMembership"),
+                  memo("Description"),
+                  text("diseaseList"),
+                  flag("Deleted"),
+                  text("WindowsUserName"),
+                  text("ComputerName"),
+                  memo("CheckInOutConnection"),
+                  memo("CheckInOutDBConnectionString"),
+                  memo("CheckInOutUserConnectionString")},
+                 {}});
+
+    t.push_back({"UserGroups",
+                 D::sdPedigree,
+                 {{"GroupID", T::ctInteger, 0, true},
+                  text("Name", 10),
+                  flag("Exclusive"),
+                  text("GroupDescription", 50)},
+                 {}});
+
+    t.push_back({"UserRoles",
+                 D::sdPedigree,
+                 {text("RoleID", 50), integer("Permissions"), text("RoleDescription", 50)},
+                 {}});
+
+    t.push_back(
+        {"userPermissions", D::sdPedigree, {integer("PermissionsID"), text("Description")}, {}});
+
+    t.push_back({"UserSessionLog",
+                 D::sdPedigree,
+                 {key("UserSessionID"),
+                  text("UserID"),
+                  dateTime("Logon"),
+                  text("ComputerName"),
+                  text("WindowsUserName"),
+                  dateTime("Logoff")},
+                 {}});
+
+    t.push_back({"UserActionLog",
+                 D::sdPedigree,
+                 {key("UserActionID"),
+                  integer("UserSessionID"),
+                  integer("PedigreeID"),
+                  integer("PedigreeAction")},
+                 {}});
+
+    t.push_back({"UserPedigreeActions",
+                 D::sdPedigree,
+                 {integer("PedigreeActionID"), text("Description")},
+                 {}});
+
+    t.push_back({"UserQueries", D::sdPedigree, {key("QueryID")}, {}});
+
+    // The user database: the tables the database layer itself reads and writes.
+    t.push_back({"Tumours",
+                 D::sdUser,
+                 {integer("AccessionNo"),
+                  integer("PedigreeID"),
+                  integer("BrCaGrade"),
+                  flag("ERDone"),
+                  flag("PRDone"),
+                  flag("ERResult"),
+                  flag("PRResult")},
+                 {}});
+    t.push_back({"extMenu", D::sdUser, {integer("ID"), text("MacroName")}, {}});
+    t.push_back({"extLetterData", D::sdUser, {integer("firstID")}, {}});
+    return t;
+}
+
+QString quoted(const QString &name, eSchemaDialect dialect)
+{
+    switch (dialect) {
+    case eSchemaDialect::sdlMariaDB:
+        return QLatin1Char('`') + name + QLatin1Char('`');
+    case eSchemaDialect::sdlSQLServer:
+        return QLatin1Char('[') + name + QLatin1Char(']');
+    case eSchemaDialect::sdlSQLite:
+        break;
+    }
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// Columns brought by a version after `version` (versions compare as text, as
+// the program compares them everywhere).
+bool presentAt(const TColumnDef &column, const QString &version)
+{
+    const QString added = QString::fromLatin1(column.addedIn);
+    return added.isEmpty() || !(version < added);
+}
+
+constexpr int kDefaultTextWidth = 255;
+
+QString createTable(const TTableDef &table, eSchemaDialect dialect, const QString &version)
+{
+    QStringList parts;
+    QString primary;
+    for (const TColumnDef &column : table.columns) {
+        if (!presentAt(column, version))
+            continue;
+        QString part = quoted(QString::fromLatin1(column.name), dialect) + QLatin1Char(' ')
+                       + columnTypeText(column, dialect);
+        if (column.key) {
+            part += QStringLiteral(" NOT NULL");
+            primary = quoted(QString::fromLatin1(column.name), dialect);
+        } else {
+            part += QStringLiteral(" NULL");
+        }
+        parts << part;
+    }
+    if (!primary.isEmpty())
+        parts << QStringLiteral("PRIMARY KEY (%1)").arg(primary);
+    QString sql = QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
+                      .arg(quoted(QString::fromLatin1(table.name), dialect),
+                           parts.join(QStringLiteral(",\n  ")));
+    if (dialect == eSchemaDialect::sdlMariaDB)
+        sql += QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci");
+    return sql;
+}
+
+QString createIndex(const TTableDef &table, const TIndexDef &index, eSchemaDialect dialect)
+{
+    const QString name =
+        QStringLiteral("ix_%1_%2")
+            .arg(QString::fromLatin1(table.name), QString::fromLatin1(index.column));
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
+             quoted(name, dialect),
+             quoted(QString::fromLatin1(table.name), dialect),
+             quoted(QString::fromLatin1(index.column), dialect));
+}
+
+bool exec(QSqlQuery &query, const QString &sql, QString *error)
+{
+    if (query.exec(sql))
+        return true;
+    if (error)
+        *error = query.lastError().text() + QStringLiteral(" in: ") + sql;
+    return false;
+}
+
+bool execPrepared(QSqlQuery &query, QString *error)
+{
+    if (query.exec())
+        return true;
+    if (error)
+        *error = query.lastError().text() + QStringLiteral(" in: ") + query.lastQuery();
+    return false;
+}
+
+} // namespace
+
+const TColumnDef *TTableDef::column(const QString &columnName) const
+{
+    for (const TColumnDef &c : columns) {
+        if (columnName.compare(QString::fromLatin1(c.name), Qt::CaseInsensitive) == 0)
+            return &c;
+    }
+    return nullptr;
+}
+
+const std::vector<TTableDef> &schemaTables()
+{
+    static const std::vector<TTableDef> tables = makeTables();
+    return tables;
+}
+
+const TTableDef *schemaTable(const QString &tableName)
+{
+    for (const TTableDef &t : schemaTables()) {
+        if (tableName.compare(QString::fromLatin1(t.name), Qt::CaseInsensitive) == 0)
+            return &t;
+    }
+    return nullptr;
+}
+
+QString columnTypeText(const TColumnDef &column, eSchemaDialect dialect)
+{
+    const bool sqlite = dialect == eSchemaDialect::sdlSQLite;
+    const bool maria = dialect == eSchemaDialect::sdlMariaDB;
+    const int width = column.width > 0 ? column.width : kDefaultTextWidth;
+    switch (column.type) {
+    case T::ctInteger:
+        return sqlite ? QStringLiteral("INTEGER") : QStringLiteral("INT");
+    case T::ctFlag:
+        return QStringLiteral("SMALLINT");
+    case T::ctText:
+    case T::ctDateText:
+        if (sqlite && column.width <= 0)
+            return QStringLiteral("TEXT");
+        return (dialect == eSchemaDialect::sdlSQLServer ? QStringLiteral("NVARCHAR(%1)")
+                                                        : QStringLiteral("VARCHAR(%1)"))
+            .arg(width);
+    case T::ctMemo:
+        return sqlite ? QStringLiteral("TEXT")
+                      : (maria ? QStringLiteral("LONGTEXT") : QStringLiteral("NVARCHAR(MAX)"));
+    case T::ctReal:
+        return sqlite ? QStringLiteral("REAL")
+                      : (maria ? QStringLiteral("DOUBLE") : QStringLiteral("FLOAT"));
+    case T::ctDateTime:
+        return sqlite ? QStringLiteral("TEXT") : QStringLiteral("DATETIME");
+    case T::ctBlob:
+        return sqlite ? QStringLiteral("BLOB")
+                      : (maria ? QStringLiteral("LONGBLOB") : QStringLiteral("VARBINARY(MAX)"));
+    }
+    return QString();
+}
+
+QStringList
+createStatements(eSchemaDialect dialect, eSchemaDatabase database, const QString &version)
+{
+    QStringList statements;
+    for (const TTableDef &table : schemaTables()) {
+        if (table.database != database)
+            continue;
+        statements << createTable(table, dialect, version);
+        for (const TIndexDef &index : table.indexes)
+            statements << createIndex(table, index, dialect);
+    }
+    return statements;
+}
+
+QString sqlServerScript()
+{
+    QString script;
+    for (eSchemaDatabase database : {eSchemaDatabase::sdPedigree, eSchemaDatabase::sdUser}) {
+        script += database == eSchemaDatabase::sdPedigree
+                      ? QStringLiteral("-- The pedigree database\n")
+                      : QStringLiteral("-- The user database\n");
+        for (const QString &sql : createStatements(eSchemaDialect::sdlSQLServer, database))
+            script += sql + QStringLiteral(";\nGO\n");
+    }
+    return script;
+}
+
+QString userActionDescription(int kind)
+{
+    static const char *const kNames[] = {"None",
+                                         "Opened pedigree",
+                                         "Saved metafile",
+                                         "Saved JPEG",
+                                         "Saved bitmap",
+                                         "Copied pedigree",
+                                         "Exported GEDCOM",
+                                         "Updated pedigree",
+                                         "Printed pedigree",
+                                         "Created pedigree",
+                                         "Checked out",
+                                         "Checked in",
+                                         "Copied out",
+                                         "Copied in",
+                                         "Exported anonymous GEDCOM",
+                                         "E-mailed",
+                                         "Enciphered",
+                                         "Saved PNG"};
+    static_assert(std::size(kNames) == std::size_t(enumCount<eUserActionKinds>));
+    if (kind < 0 || kind >= enumCount<eUserActionKinds>)
+        return QString();
+    return QString::fromLatin1(kNames[kind]);
+}
+
+bool writeSeedRows(QSqlDatabase &db, eSchemaDatabase database, QString *error)
+{
+    if (database != eSchemaDatabase::sdPedigree)
+        return true;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "INSERT INTO DatabaseInformation (DBVersion, OriginalDateFormat) VALUES (?, ?)"));
+    q.addBindValue(QString::fromLatin1(kNewDatabaseVersion));
+    q.addBindValue(int(dtStandard) + 1);
+    if (!execPrepared(q, error))
+        return false;
+
+    q.prepare(
+        QStringLiteral("INSERT INTO InformationSources (InformationSourceID, Name) VALUES (?, ?)"));
+    q.addBindValue(0);
+    q.addBindValue(QStringLiteral("Individual Records only"));
+    if (!execPrepared(q, error))
+        return false;
+
+    q.prepare(QStringLiteral(
+        "INSERT INTO UserPedigreeActions (PedigreeActionID, Description) VALUES (?, ?)"));
+    for (int kind = 0; kind < enumCount<eUserActionKinds>; ++kind) {
+        q.addBindValue(kind);
+        q.addBindValue(userActionDescription(kind));
+        if (!execPrepared(q, error))
+            return false;
+    }
+
+    q.prepare(QStringLiteral(
+        "INSERT INTO SymbolNames (SymbolID, SymbolName, analysisTag) VALUES (?, ?, ?)"));
+    for (int mark = 0; mark < enumCount<eSymbolTypes>; ++mark) {
+        q.addBindValue(mark);
+        q.addBindValue(symbolTypeName(eSymbolTypes(mark)));
+        q.addBindValue(0); // no analysis
+        if (!execPrepared(q, error))
+            return false;
+    }
+    return true;
+}
+
+bool createSchema(QSqlDatabase &db, eSchemaDatabase database, QString *error)
+{
+    const QString driver = db.driverName();
+    eSchemaDialect dialect;
+    if (driver == QLatin1String("QSQLITE")) {
+        dialect = eSchemaDialect::sdlSQLite;
+    } else if (driver == QLatin1String("QMYSQL") || driver == QLatin1String("QMARIADB")) {
+        dialect = eSchemaDialect::sdlMariaDB;
+    } else {
+        if (error)
+            *error = QStringLiteral("Tables can only be made on SQLite or MariaDB, not through ")
+                     + driver;
+        return false;
+    }
+    // SQLite undoes tables and rows alike on a failure; MariaDB commits each
+    // table as it is made, so only the rows are undone there.
+    const bool transaction = db.transaction();
+    QSqlQuery q(db);
+    bool ok = true;
+    for (const QString &sql : createStatements(dialect, database)) {
+        ok = exec(q, sql, error);
+        if (!ok)
+            break;
+    }
+    ok = ok && writeSeedRows(db, database, error);
+    if (transaction) {
+        if (ok)
+            ok = db.commit();
+        else
+            db.rollback();
+        if (!ok && error && error->isEmpty())
+            *error = db.lastError().text();
+    }
+    return ok;
+}

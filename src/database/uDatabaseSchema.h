@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+/**
+ * The tables of the pedigree database and of the user database, declared once.
+ * The DDL of every engine is generated from this one description: SQLite for
+ * the embedded files, MariaDB for shared servers, and SQL Server as text for
+ * an administrator to run.
+ */
+
+/** Which of the two databases a table belongs to. */
+enum class eSchemaDatabase { sdPedigree, sdUser };
+
+/** The engine a DDL text is written for. */
+enum class eSchemaDialect { sdlSQLite, sdlMariaDB, sdlSQLServer };
+
+/** The value a column holds, as the program reads it. */
+enum class eColumnType {
+    ctInteger,  // whole number
+    ctFlag,     // signed small integer: 0 false, any other value true (updates write -1)
+    ctText,     // short text; width in characters (0: the default width)
+    ctMemo,     // long text
+    ctReal,     // floating-point number
+    ctDateTime, // "yyyy-MM-dd HH:mm:ss" (text on SQLite)
+    ctDateText, // a partial date as text in the database's date order
+    ctBlob      // picture or file content
+};
+
+struct TColumnDef
+{
+    const char *name;
+    eColumnType type;
+    /** Width of a text column in characters; 0 takes the default width. */
+    int width = 0;
+    /** The record key of the table (primary key). */
+    bool key = false;
+    /** The database version that brought the column; empty: always there. */
+    const char *addedIn = "";
+};
+
+struct TIndexDef
+{
+    const char *column;
+    bool unique = false;
+};
+
+struct TTableDef
+{
+    const char *name;
+    eSchemaDatabase database;
+    std::vector<TColumnDef> columns;
+    std::vector<TIndexDef> indexes;
+
+    /** The column of that name (without regard to case), or null. */
+    const TColumnDef *column(const QString &columnName) const;
+};
+
+/** The version new databases are made at. */
+inline constexpr const char *kNewDatabaseVersion = "1.42";
+
+/** Every table of both databases, in creation order. */
+const std::vector<TTableDef> &schemaTables();
+/** The table of that name (without regard to case), or null. */
+const TTableDef *schemaTable(const QString &tableName);
+
+/** The type of a column as the engine declares it, e.g. "VARCHAR(50)", "LONGTEXT", "SMALLINT". */
+QString columnTypeText(const TColumnDef &column, eSchemaDialect dialect);
+
+/**
+ * The statements that create the tables and indexes of one database as they
+ * stood at `version`: columns brought by a later version are left out.
+ */
+QStringList createStatements(eSchemaDialect dialect,
+                             eSchemaDatabase database,
+                             const QString &version = QString::fromLatin1(kNewDatabaseVersion));
+
+/** The statements of both databases as one script for SQL Server. */
+QString sqlServerScript();
+
+/**
+ * Creates the tables, indexes and seed rows of one database on an open
+ * connection (SQLite or MariaDB, told by its driver). False with the failing
+ * statement's error in `error`; on SQLite nothing is left behind then.
+ */
+bool createSchema(QSqlDatabase &db, eSchemaDatabase database, QString *error = nullptr);
+
+/**
+ * Writes the rows a new database starts with: its version and date order, the
+ * catch-all information source, the names of the user actions and of the
+ * symbol marks. Nothing for the user database.
+ */
+bool writeSeedRows(QSqlDatabase &db, eSchemaDatabase database, QString *error = nullptr);
+
+/** The description of a user-action kind as the action log names it. */
+QString userActionDescription(int kind);
