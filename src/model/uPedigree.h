@@ -15,12 +15,15 @@
 
 #include <QString>
 #include <QStringList>
+#include <qnamespace.h>
 
 #include <memory>
+#include <span>
 #include <vector>
 
 class TCanvas;
 class TDrawnBox;
+class TLine;
 class TPedigreeBox;
 class TProband;
 
@@ -413,7 +416,10 @@ private:
     TSymbol *walkRelatives(TSymbol *rel, RelativeKind kind, bool first);
 
 public:
-    // ---- selection (uPedigreeSelection.cpp) ----
+    // ---- selection (uPedigreeSelection.cpp) and mouse handling (uPedigreeMouse.cpp) ----
+    // The selection holds drawn objects of any kind: symbols, partnership lines, boxes and
+    // annotations. Its primary symbol is kept at the head, so the first selected individual of
+    // an editing operation is the one picked last.
     /** Empties the selection; every member becomes notSelected. */
     void clearSelections();
     /**
@@ -421,12 +427,36 @@ public:
      * unless `add`; the others become secondary. The primary rule runs in any case.
      */
     void selectSymbol(int selectedSym, bool add);
+    /** Without a primary selected symbol, selects the first visible symbol alone. */
+    void selectFirstSymbol();
+    /** Selects every visible symbol in list order, the first as primary. */
+    void selectAll();
+    /** The symbol becomes notSelected and leaves the selection. */
+    void removeSelectedSymbolFromSelectionList(TSymbol *sym);
+    /**
+     * Puts the selected objects aside (while the drawing is scrolled or printed), marking them
+     * notSelected; the selection itself is left for the caller to clear. A partnership line is
+     * not put aside: the drawing lays its lines out anew.
+     */
+    void saveSelections();
+    /** Appends the objects put aside to the selection, the first member primary, others secondary.
+     */
+    void restoreSelections();
     /**
      * Keeps the primary symbol at the head of the selection, so the first selected
      * individual of an editing operation is the one picked last. One selected
      * symbol is always primary; several without a primary all become primary.
      */
     void putPrimaryFirst();
+    /**
+     * Rubber band: the visible symbols, boxes and annotations overlapping r (either corner
+     * order) are selected; without addToSelection the selection is cleared first. When adding,
+     * a symbol already selected leaves the selection, as a Ctrl click does.
+     */
+    void checkObjectsSelected(bool addToSelection, const TRect &r);
+    /** Lasso: adds every visible symbol whose position lies inside the polygon (winding rule). */
+    void SelectSymbolsInPolygon(std::span<const TPoint> thePolygon);
+
     int numSelectedObjects() const { return fSelectedObjects.Count(); }
     /** The selected object at idx; nullptr outside the selection. */
     TScreenObject *getSelection(int idx) const;
@@ -442,7 +472,125 @@ public:
     void setSelectedSymbol(int idx);
     /** Whether the disease key is selected. */
     bool manifestationsSelected() const;
+    /** The first selected annotation; nullptr when none. */
+    TAnnotation *AnnotationSelected() const;
+    /**
+     * True unless exactly one symbol is selected and some individual of the list (deleted and
+     * hidden ones too) has it as mother or father.
+     */
+    bool SymbolSelectedHasNoChildren();
+    /** True when exactly one symbol is selected and it has neither a mother nor a father. */
+    bool SymbolSelectedHasNoParents();
+    /** True when exactly one symbol is selected and it is a partner of exactly one partnership. */
+    bool SymbolSelectedHasOneMarriage();
+    /** True when a selected symbol is anchored (both deviations non-zero). */
+    bool selectedSymbolsAnchored() const;
+    /** The partnership whose line is selected; -1 when none. */
+    int relationshipSelected() const { return fRelationshipSelected; }
 
+    // Mouse gestures. The window turns its mouse events into these calls: a press into
+    // clickedOnObject (mouseDown true); then, when it answered true, each move into
+    // drawSelection and the release after moving into endMove; a release without moving into
+    // mouseUp and clickedOnObject (mouseDown false). Nothing here paints: the drag outline is
+    // state that drawDragOutlines paints at each repaint of the drawing.
+    /**
+     * The hit test at pt and the selection it implies. Symbols are tried first (the last in the
+     * list wins where they overlap), then partnership lines, boxes, annotations, the text items
+     * (which select their symbol) and, with genetic markers shown, the drawn alleles. Only the
+     * object hit is marked. A press appends an unselected hit (clearing the selection first
+     * without Shift or Ctrl); a release without Shift or Ctrl leaves the hit alone selected,
+     * and with Ctrl takes out a hit that was already selected at the press. alreadyPresent
+     * carries that from the press to the release. True when a symbol, line, box or annotation
+     * was hit (a text item gives false); the selected objects are then ready to be dragged.
+     */
+    bool clickedOnObject(Qt::KeyboardModifiers shift,
+                         const TPoint &pt,
+                         bool &alreadyPresent,
+                         bool mouseDown);
+    /** Whether pt lies over a symbol; idx becomes the last such symbol's index. */
+    bool mouseOverSymbol(int &idx, int x, int y) const;
+    /** The drag has reached mouseDelta from the press: the outline follows (lines clamped). */
+    void drawSelection(const TPoint &mouseDelta);
+    /**
+     * Paints the outline of every dragged object at its offset, while a drag is shown. The
+     * window calls it after every drawing of the screen (draw lays the lines out anew, and this
+     * keeps a selected line, as keepSelectedLine does).
+     */
+    void drawDragOutlines(TCanvas &canvas);
+    /** Whether a drag outline is to be painted. */
+    bool dragOutlineShown() const { return fDragShown; }
+    /**
+     * Drops the dragged selection at mouseDelta: every object ends its drag and its position is
+     * written. A lone symbol dropped with exactly Shift and Ctrl keeps its row and records the
+     * move as its generation deviation (stored with the family comment); reset then asks for a
+     * new layout and movedGen tells the last symbol was so moved. isALine tells a partnership
+     * line was dragged; it is then handled as mouseUp does.
+     */
+    void endMove(const TPoint &mouseDelta,
+                 Qt::KeyboardModifiers shift,
+                 bool &isALine,
+                 bool &reset,
+                 bool &movedGen);
+    /**
+     * The release of a click on a partnership line. A right click on a descent line toggles the
+     * partnership between possible and certain and leaves the line selected; a dragged descent
+     * or sibship line stores its offset in the partnership and its attributes. aborting is set
+     * when the partnership was removed (mum and dad then name the couple). The selection is
+     * cleared otherwise and Button becomes the left button.
+     */
+    void mouseUp(
+        bool &aborting, Qt::MouseButton &Button, Qt::KeyboardModifiers shift, int &mum, int &dad);
+    /**
+     * A double click on the selection: an individual opens its data form, a text item starts
+     * its in-place edit, the disease key opens the diseases and colours form, an annotation its
+     * editor (an emptied one is deleted), and a clicked allele asks for its value. A read-only
+     * family opens the forms for reading only and starts no edit. False when nothing was
+     * selected and no allele clicked, or when an object failed.
+     */
+    bool performDblClick();
+    /** Every selected symbol loses its anchor and is written. */
+    void RemoveAnchor();
+    /** Every anchored symbol (every symbol when always) loses its anchor and is written. */
+    void RemoveAnchors(bool always);
+    /**
+     * Opens the annotation's editor (read only when the family is). A changed annotation that
+     * still holds text is written; one whose text was emptied is deleted from the database and
+     * the answer is true: the caller then takes it out of the family.
+     */
+    bool editAnnotation(TAnnotation &annotation);
+    /**
+     * Every drawing lays the partnership lines out anew, freeing the old ones: this puts the
+     * new line in the place of a selected one in the selection (and in a drag under way), or
+     * drops it when its partnership has no such line any more. Run it after laying lines out;
+     * the selection and mouse calls run it first.
+     */
+    void keepSelectedLine();
+
+private:
+    /** One dragged object and the offset its outline was last accepted at. */
+    struct TDragOutline
+    {
+        TScreenObject *object = nullptr;
+        TPoint delta;
+    };
+    /** The symbol becomes primary and every other selected object secondary. */
+    void makePrimary(TSymbol *symbol);
+    /** Sets the selected line, its partnership and its index in that partnership. */
+    void selectLine(TLine *line, int relationship, int lineIndex);
+    /** Deletes the annotation from the family and takes it out of every selection list. */
+    void removeAnnotationObject(TAnnotation *annotation);
+    void startDragOutlines();
+    /** The symbol loses its anchor (both deviations 0) and is written. */
+    void unanchor(TSymbol &symbol, int idx);
+    /** Asks for the value of the clicked allele and writes the individual's markers. */
+    void editSelectedAllele();
+
+    std::vector<TDragOutline> fDragOutlines;
+    bool fDragShown = false;
+    TLine *fSelectedLine = nullptr; // compared only until keepSelectedLine has checked it
+    int fSelectedLineIndex = -1;
+
+public:
     // ---- probands (uPedigreeProbands.cpp) ----
     /**
      * The proband record of ind (matched by its index); when it has none, a new one
