@@ -1,0 +1,200 @@
+#include "../TSchemaCheck.h"
+#include "TMariaDbServer.h"
+#include "TScriptedPresenter.h"
+#include "database/uDatabaseSchema.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uAttributes.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kNewVersion = QString::fromLatin1(kNewDatabaseVersion);
+
+QString joined(const QStringList &lines)
+{
+    return lines.join(QLatin1Char('\n'));
+}
+
+QVariant scalar(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    return q.next() ? q.value(0) : QVariant();
+}
+
+// A database of its own on the loopback server, made empty for the test and
+// dropped after it, opened under a connection of the same name.
+class TOwnDatabase
+{
+public:
+    TOwnDatabase(const TMariaDbServer &server, const QString &name)
+        : fServer(server)
+    {
+        fServer.database = name;
+        run(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
+        run(QStringLiteral("CREATE DATABASE `%1`").arg(name));
+        QString error;
+        fOpen = fServer.open(name, &error);
+        EXPECT_TRUE(fOpen) << error.toStdString();
+    }
+    ~TOwnDatabase()
+    {
+        QSqlDatabase::database(fServer.database, false).close();
+        QSqlDatabase::removeDatabase(fServer.database);
+        run(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(fServer.database));
+    }
+    bool isOpen() const { return fOpen; }
+    QSqlDatabase db() const { return QSqlDatabase::database(fServer.database, false); }
+    const TMariaDbServer &server() const { return fServer; }
+
+private:
+    void run(const QString &sql)
+    {
+        TMariaDbServer admin = fServer;
+        admin.database.clear();
+        const QString name = QStringLiteral("schema-admin");
+        {
+            ASSERT_TRUE(admin.open(name));
+            QSqlQuery q(QSqlDatabase::database(name));
+            EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    TMariaDbServer fServer;
+    bool fOpen = false;
+};
+
+// An ADO value in double quotes, its own double quotes doubled.
+QString quoted(const QString &value)
+{
+    QString text = value;
+    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+TEST(MariaDbSchema, newDatabasesAreAsDescribed)
+{
+    TMariaDbServer server;
+    ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
+    for (eSchemaDatabase which : {eSchemaDatabase::sdPedigree, eSchemaDatabase::sdUser}) {
+        TOwnDatabase own(server,
+                         which == eSchemaDatabase::sdPedigree
+                             ? QStringLiteral("lineacor_schema_pedigree")
+                             : QStringLiteral("lineacor_schema_user"));
+        ASSERT_TRUE(own.isOpen());
+        QSqlDatabase db = own.db();
+        QString error;
+        ASSERT_TRUE(createSchema(db, which, &error)) << error.toStdString();
+        EXPECT_EQ(joined(schemacheck::schemaDifferences(db, which, kNewVersion, true)), QString());
+        EXPECT_EQ(scalar(db,
+                         QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE "
+                                        "TABLE_SCHEMA = DATABASE() AND (ENGINE <> 'InnoDB' OR "
+                                        "TABLE_COLLATION NOT LIKE 'utf8mb4%')"))
+                      .toInt(),
+                  0);
+        EXPECT_EQ(scalar(db,
+                         QStringLiteral("SELECT COUNT(*) FROM information_schema."
+                                        "REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = "
+                                        "DATABASE()"))
+                      .toInt(),
+                  0);
+    }
+}
+
+TEST(MariaDbSchema, rowsOfANewDatabaseKeepWhatTheyAreGiven)
+{
+    TMariaDbServer server;
+    ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
+    TOwnDatabase own(server, QStringLiteral("lineacor_schema_rows"));
+    ASSERT_TRUE(own.isOpen());
+    QSqlDatabase db = own.db();
+    ASSERT_TRUE(createSchema(db, eSchemaDatabase::sdPedigree));
+
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT DBVersion FROM DatabaseInformation")).toString(),
+              QStringLiteral("1.42"));
+    EXPECT_EQ(
+        scalar(db, QStringLiteral("SELECT OriginalDateFormat FROM DatabaseInformation")).toInt(),
+        4);
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM UserPedigreeActions")).toInt(), 18);
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM SymbolNames")).toInt(), 25);
+    EXPECT_EQ(scalar(db,
+                     QStringLiteral("SELECT Name FROM InformationSources WHERE "
+                                    "InformationSourceID = 0"))
+                  .toString(),
+              QStringLiteral("Individual Records only"));
+
+    // Flags are signed; long comments and pictures are kept whole.
+    const QString longComment = QString(70000, QLatin1Char('x')) + QStringLiteral("¬[1;2;]¬");
+    const QByteArray picture(3 * 1024 * 1024, '\x7f');
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO Pedigrees (PedigreeID, UserPedigreeID, Comments, "
+                             "isLocked) VALUES (?, ?, ?, ?)"));
+    for (const QVariant &v :
+         {QVariant(7), QVariant(QStringLiteral("100")), QVariant(longComment), QVariant(-1)})
+        q.addBindValue(v);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    q.prepare(QStringLiteral(
+        "INSERT INTO pedigreeSnapshots (pedigreeSnapshotID, pedigreeID, EMF) VALUES (1, 7, ?)"));
+    q.addBindValue(picture);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT isLocked FROM Pedigrees")).toInt(), -1);
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT Comments FROM Pedigrees")).toString(), longComment);
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT EMF FROM pedigreeSnapshots")).toByteArray(),
+              picture);
+    EXPECT_FALSE(q.exec(
+        QStringLiteral("INSERT INTO Pedigrees (PedigreeID, UserPedigreeID) VALUES (8, '100')")));
+}
+
+// A server database older than 1.35 is raised by the version check to the
+// description's columns; then it differs from a new one only in column order.
+TEST(MariaDbSchema, versionCheckRaisesAnOlderDatabase)
+{
+    TMariaDbServer server;
+    ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
+    TOwnDatabase own(server, QStringLiteral("lineacor_schema_upgrade"));
+    ASSERT_TRUE(own.isOpen());
+    {
+        QSqlQuery q(own.db());
+        for (const QString &sql : createStatements(
+                 eSchemaDialect::sdlMariaDB, eSchemaDatabase::sdPedigree, QStringLiteral("1.34")))
+            ASSERT_TRUE(q.exec(sql)) << sql.toStdString();
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("INSERT INTO DatabaseInformation (DBVersion) VALUES ('1.34')")));
+    }
+    TViewAttributes settings(nullptr);
+    TViewAttributes *former = ViewAttributes;
+    ViewAttributes = &settings;
+    settings.setDBVersion(QStringLiteral("1.34"));
+    {
+        TPedigreeDataModule dm;
+        dm.PedigreeDBConnection.setConnectionString(
+            QStringLiteral("Provider=MSDASQL;Driver={MySQL ODBC 8.0 Unicode Driver};Server=%1;"
+                           "Port=%2;Database=%3;Uid=%4;Pwd=%5;Option=3")
+                .arg(own.server().host)
+                .arg(own.server().port)
+                .arg(quoted(own.server().database),
+                     quoted(own.server().user),
+                     quoted(own.server().password)));
+        ASSERT_TRUE(dm.PedigreeDBConnection.Open());
+        dm.pedigreeDBType = dbtMySql;
+        dm.CheckDBVersions();
+        EXPECT_TRUE(scriptedPresenter().messages.empty());
+        const QSqlDatabase db = dm.PedigreeDBConnection.database();
+        EXPECT_EQ(
+            scalar(db, QStringLiteral("SELECT DBVersion FROM DatabaseInformation")).toString(),
+            QStringLiteral("1.35"));
+        EXPECT_EQ(joined(schemacheck::schemaDifferences(
+                      db, eSchemaDatabase::sdPedigree, kNewVersion, false)),
+                  QString());
+    }
+    EXPECT_EQ(settings.DBVersion(), QStringLiteral("1.35"));
+    ViewAttributes = former;
+}
+
+} // namespace
