@@ -155,6 +155,8 @@ void TPedigree::draw(
                           false);
     }
     drawLineCrossings(canvas, fRelationships);
+    // The lines were laid out anew: a selected one is replaced by its successor.
+    keepSelectedLine();
 
     canvas.setFont(scaledTextFont());
     for (const auto &item : fStrings)

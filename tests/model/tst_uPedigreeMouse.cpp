@@ -406,6 +406,33 @@ TEST_F(PedigreeMouse, aSelectedLineLaidOutAnewIsReplacedInTheSelectionAndTheDrag
     EXPECT_EQ(fresh->isSelected(), notSelected);
 }
 
+TEST_F(PedigreeMouse, aLineLeftSelectedIsReplacedByItsSuccessorWhenTheFamilyIsDrawn)
+{
+    for (int i = 0; i < fPedigree.numSymbols(); ++i) {
+        sym(i)->setCol(10 + 4 * i);
+        sym(i)->setRow(i == fFamily.jack || i == fFamily.jill ? 20 : 10);
+    }
+    TRecordingCanvas canvas;
+    bool overlaps = false;
+    fPedigree.draw(canvas, false, oScreen, 0, overlaps);
+    TRelationship *rel = nullptr;
+    for (int i = 0; i < fPedigree.numRelationships(); ++i)
+        if (fPedigree.getRelationship(i)->Mum() == sym(fFamily.mary))
+            rel = fPedigree.getRelationship(i);
+    ASSERT_NE(rel, nullptr);
+    TLine *descent = lineOfKind(*rel, rlDescent);
+    ASSERT_NE(descent, nullptr);
+    ASSERT_TRUE(press(centre(descent->objectRect())));
+    release(Qt::RightButton);
+
+    fPedigree.draw(canvas, false, oScreen, 0, overlaps);
+    TLine *successor = lineOfKind(*rel, rlDescent);
+    EXPECT_EQ(selection(), std::vector<TScreenObject *>{successor});
+    EXPECT_NE(successor->isSelected(), notSelected);
+    fPedigree.FreeObjects();
+    EXPECT_EQ(fPedigree.numSelectedObjects(), 0);
+}
+
 // ---- Double click ----
 
 TEST_F(PedigreeMouse, aDoubleClickOpensWhatTheObjectOffersReadOnlyWhenTheFamilyIs)
