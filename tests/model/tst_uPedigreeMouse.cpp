@@ -38,6 +38,31 @@ protected:
         return nullptr;
     }
 
+    /** Mary's marker "D1S1" with alleles 5 and 7, allele 2 drawn at (800, 800, 820, 810). */
+    TIndMarker &typedMarker()
+    {
+        TIndMarker &marker = sym(fFamily.mary)
+                                 ->Markers()
+                                 .AddMarker(QStringLiteral("D1S1"),
+                                            QStringLiteral("1"),
+                                            5,
+                                            0,
+                                            0,
+                                            7,
+                                            0,
+                                            0,
+                                            0,
+                                            0,
+                                            0,
+                                            0,
+                                            0,
+                                            0,
+                                            1,
+                                            true);
+        marker.setRect(2, {800, 800, 820, 810});
+        return marker;
+    }
+
     static TPoint centre(const TRect &r)
     {
         return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
@@ -162,25 +187,7 @@ TEST_F(PedigreeMouse, ctrlClicksAddAndRemoveAndAPlainClickLeavesOnlyTheHit)
 
 TEST_F(PedigreeMouse, anAlleleIsFoundOnlyWithMarkersShownAndSelectsNothing)
 {
-    TIndMarker &marker = sym(fFamily.mary)
-                             ->Markers()
-                             .AddMarker(QStringLiteral("D1S1"),
-                                        QStringLiteral("1"),
-                                        5,
-                                        0,
-                                        0,
-                                        7,
-                                        0,
-                                        0,
-                                        0,
-                                        0,
-                                        0,
-                                        0,
-                                        0,
-                                        0,
-                                        1,
-                                        true);
-    marker.setRect(2, {800, 800, 820, 810});
+    typedMarker();
     EXPECT_FALSE(click({810, 805}));
     EXPECT_EQ(fPedigree.SelectedMarkerSym(), nullptr);
 
@@ -507,25 +514,7 @@ TEST_F(PedigreeMouse, aDoubleClickedAnnotationIsWrittenOrDeletedAsItsEditorLeave
 TEST_F(PedigreeMouse, aDoubleClickedAlleleTakesAWholeNumberUnlessTheFamilyIsReadOnly)
 {
     fSettings.setShowGeneticMarkers(true);
-    TIndMarker &marker = sym(fFamily.mary)
-                             ->Markers()
-                             .AddMarker(QStringLiteral("D1S1"),
-                                        QStringLiteral("1"),
-                                        5,
-                                        0,
-                                        0,
-                                        7,
-                                        0,
-                                        0,
-                                        0,
-                                        0,
-                                        0,
-                                        0,
-                                        0,
-                                        0,
-                                        1,
-                                        true);
-    marker.setRect(2, {800, 800, 820, 810});
+    TIndMarker &marker = typedMarker();
 
     scriptedPresenter().answerInput(QStringLiteral("x"));
     click({810, 805});
