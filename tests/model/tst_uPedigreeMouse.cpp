@@ -549,7 +549,9 @@ TEST_F(PedigreeMouse, anchorsAreRemovedFromTheSelectionOrTheFamily)
         sym(i)->setAnchorYDev(-4);
     }
     fPedigree.selectSymbol(fFamily.mary, false);
+    EXPECT_TRUE(fPedigree.selectedSymbolsAnchored());
     fPedigree.RemoveAnchor();
+    EXPECT_FALSE(fPedigree.selectedSymbolsAnchored());
     EXPECT_EQ(sym(fFamily.mary)->anchorToSymbol(), -1);
     EXPECT_EQ(sym(fFamily.mary)->anchorXDev(), 0);
     EXPECT_EQ(sym(fFamily.mary)->anchorYDev(), 0);

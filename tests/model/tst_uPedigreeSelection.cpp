@@ -127,6 +127,7 @@ TEST_F(PedigreeSelection, aRubberBandSelectsTheSameObjectsDrawnEitherWay)
                   sym(fFamily.mary), sym(fFamily.peter), sym(fFamily.tom), note}));
     EXPECT_EQ(sym(fFamily.mary)->isSelected(), ssPrimary);
     EXPECT_EQ(note->isSelected(), ssSecondary);
+    EXPECT_EQ(fPedigree.AnnotationSelected(), note);
     EXPECT_EQ(farNote->isSelected(), notSelected);
 }
 
