@@ -1,3 +1,4 @@
+#include "TFixtureFamilies.h"
 #include "TSchemaCheck.h"
 #include "TScriptedPresenter.h"
 #include "database/uDatabaseSchema.h"
@@ -358,6 +359,27 @@ TEST(DatabaseSchema, sqlServerScriptNamesTheSameTablesAndColumns)
         "CREATE UNIQUE INDEX [ix_Pedigrees_UserPedigreeID] ON [Pedigrees] ([UserPedigreeID])")));
     EXPECT_FALSE(script.contains(QStringLiteral("FOREIGN KEY"), Qt::CaseInsensitive));
     EXPECT_FALSE(script.contains(QStringLiteral("REFERENCES"), Qt::CaseInsensitive));
+}
+
+TEST(FixtureFamilies, loadIntoANewDatabaseAndCoverWhatTheLoaderReads)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.mdb"));
+    ASSERT_TRUE(createEmbeddedDatabase(file, eSchemaDatabase::sdPedigree));
+    TOpenFile f(file);
+    QSqlDatabase db = f.db();
+    EXPECT_FALSE(fixtures::uncoveredColumns(db).isEmpty());
+    QString error;
+    ASSERT_TRUE(fixtures::loadFixtureFamilies(db, &error)) << error.toStdString();
+    EXPECT_EQ(joined(fixtures::uncoveredColumns(db)), QString());
+    // Individual numbers whose text order is not their numeric order.
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT IDNum FROM Individuals WHERE PedigreeID = 1001 "
+                                      "ORDER BY IDNum")));
+    QStringList asText;
+    while (q.next())
+        asText << q.value(0).toString();
+    EXPECT_EQ(asText.join(QLatin1Char(',')), QStringLiteral("1,10,11,12,2,20,3"));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "../TFixtureFamilies.h"
 #include "../TSchemaCheck.h"
 #include "TMariaDbServer.h"
 #include "TScriptedPresenter.h"
@@ -149,6 +150,30 @@ TEST(MariaDbSchema, rowsOfANewDatabaseKeepWhatTheyAreGiven)
               picture);
     EXPECT_FALSE(q.exec(
         QStringLiteral("INSERT INTO Pedigrees (PedigreeID, UserPedigreeID) VALUES (8, '100')")));
+}
+
+TEST(MariaDbSchema, fixtureFamiliesLoadAndCoverWhatTheLoaderReads)
+{
+    TMariaDbServer server;
+    ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
+    TOwnDatabase own(server, QStringLiteral("lineacor_schema_fixtures"));
+    ASSERT_TRUE(own.isOpen());
+    QSqlDatabase db = own.db();
+    ASSERT_TRUE(createSchema(db, eSchemaDatabase::sdPedigree));
+    QString error;
+    ASSERT_TRUE(fixtures::loadFixtureFamilies(db, &error)) << error.toStdString();
+    EXPECT_EQ(joined(fixtures::uncoveredColumns(db)), QString());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT IDNum FROM Individuals WHERE PedigreeID = 1001 "
+                                      "ORDER BY CAST(Individuals.IDNum AS SIGNED INTEGER)")));
+    QStringList numeric;
+    while (q.next())
+        numeric << q.value(0).toString();
+    EXPECT_EQ(numeric.join(QLatin1Char(',')), QStringLiteral("1,2,3,10,11,12,20"));
+    // The comment's marks survive the round trip.
+    EXPECT_TRUE(scalar(db, QStringLiteral("SELECT Comments FROM Pedigrees WHERE PedigreeID = 1001"))
+                    .toString()
+                    .startsWith(QStringLiteral("\u00ac\u00a7Taken")));
 }
 
 // A server database older than 1.35 is raised by the version check to the
