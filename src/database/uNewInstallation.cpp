@@ -1,11 +1,15 @@
 #include "uNewInstallation.h"
 
+#include "database/uConnectionString.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QUuid>
+
+#include <utility>
 
 bool createEmbeddedDatabase(const QString &file, eSchemaDatabase database, QString *error)
 {
@@ -48,6 +52,25 @@ bool createNewInstallation(const QString &pedigreeFile, const QString &userFile,
     if (!QFileInfo::exists(userFile)
         && !createEmbeddedDatabase(userFile, eSchemaDatabase::sdUser, error)) {
         return false;
+    }
+    return true;
+}
+
+bool createNewInstallationFor(const QString &pedigreeConnection,
+                              const QString &userConnection,
+                              QString *error)
+{
+    const std::pair<const QString *, eSchemaDatabase> wanted[] = {
+        {&pedigreeConnection, eSchemaDatabase::sdPedigree},
+        {&userConnection, eSchemaDatabase::sdUser}};
+    for (const auto &[text, database] : wanted) {
+        const TQtConnectionSpec spec = qtConnectionFor(*text);
+        if (spec.driver != QLatin1String("QSQLITE") || spec.databaseName.isEmpty()
+            || QFileInfo::exists(spec.databaseName)) {
+            continue;
+        }
+        if (!createEmbeddedDatabase(spec.databaseName, database, error))
+            return false;
     }
     return true;
 }

@@ -23,3 +23,12 @@ bool createEmbeddedDatabase(const QString &file,
 bool createNewInstallation(const QString &pedigreeFile,
                            const QString &userFile,
                            QString *error = nullptr);
+
+/**
+ * The same for the connection strings of the default connections ("PedigreeDB"
+ * and "UserDB"), called right after they were made: each string that names an
+ * embedded file gets its database; a string naming a server makes nothing.
+ */
+bool createNewInstallationFor(const QString &pedigreeConnection,
+                              const QString &userConnection,
+                              QString *error = nullptr);

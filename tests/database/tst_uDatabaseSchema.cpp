@@ -80,6 +80,35 @@ TEST(DatabaseSchema, newInstallationMakesBothFilesAsDescribed)
 
 // The names the statements of the program spell, read from the made file
 // rather than from the description, so a slip in the description shows.
+TEST(DatabaseSchema, defaultConnectionsGetTheirFiles)
+{
+    QTemporaryDir dir;
+    const QString pedigreeFile = dir.filePath(QStringLiteral("PedigreeDatabase.mdb"));
+    const QString userFile = dir.filePath(QStringLiteral("userPedigreeData.mdb"));
+    const auto jet = [](const QString &file) {
+        return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file
+               + QStringLiteral(";Persist Security Info=False");
+    };
+    // A server string makes nothing; an embedded one its file.
+    QString error;
+    ASSERT_TRUE(createNewInstallationFor(
+        QStringLiteral("Provider=MSDASQL;Driver={MySQL ODBC 8.0 Unicode Driver};Server=db;"
+                       "Database=pedigree"),
+        jet(userFile),
+        &error))
+        << error.toStdString();
+    EXPECT_TRUE(QFile::exists(userFile));
+    EXPECT_FALSE(QFile::exists(pedigreeFile));
+    ASSERT_TRUE(createNewInstallationFor(jet(pedigreeFile), jet(userFile), &error))
+        << error.toStdString();
+    TOpenFile pedigree(pedigreeFile);
+    EXPECT_EQ(scalar(pedigree.db(), QStringLiteral("SELECT DBVersion FROM DatabaseInformation"))
+                  .toString(),
+              QStringLiteral("1.42"));
+    TOpenFile user(userFile);
+    EXPECT_TRUE(user.db().tables().contains(QStringLiteral("Tumours")));
+}
+
 TEST(DatabaseSchema, columnsKeepTheirSpellingsAndOrder)
 {
     QTemporaryDir dir;
