@@ -397,6 +397,9 @@ void TPedigree::mouseUp(
             if (Button == Qt::RightButton) {
                 relationship->setIsPossibleRelationship(!relationship->isPossibleRelationship());
                 writer.saveRelationship(setRelInfo{riPossible}, *relationship, *this, nullptr);
+                // The next layout starts from the stored attributes: keep them in step.
+                fFamAttributes.locateWithCreate(relationship->Mum(), relationship->Dad())
+                    ->setPossibleRelationship(relationship->isPossibleRelationship());
                 return;
             }
             fSelectedObjects.Remove(line);

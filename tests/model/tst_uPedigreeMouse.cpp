@@ -332,6 +332,9 @@ TEST_F(PedigreeMouse, aRightClickOnADescentLineTogglesPossibleAndKeepsTheLine)
 
     release(Qt::RightButton);
     EXPECT_TRUE(rel.isPossibleRelationship());
+    const TFamAttributes *stored = fPedigree.famAttributes().locate(rel.Mum(), rel.Dad());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(stored->PossibleRelationship());
     const auto saves = fWriter.callsTo("saveRelationship");
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].relFields, setRelInfo{riPossible});
@@ -340,6 +343,7 @@ TEST_F(PedigreeMouse, aRightClickOnADescentLineTogglesPossibleAndKeepsTheLine)
 
     release(Qt::RightButton);
     EXPECT_FALSE(rel.isPossibleRelationship());
+    EXPECT_FALSE(stored->PossibleRelationship());
 }
 
 TEST_F(PedigreeMouse, aDraggedDescentLineStoresItsOffsetInThePartnershipAndItsAttributes)
