@@ -644,6 +644,25 @@ QString sqlServerScript()
                       : QStringLiteral("-- The user database\n");
         for (const QString &sql : createStatements(eSchemaDialect::sdlSQLServer, database))
             script += sql + QStringLiteral(";\nGO\n");
+        for (const TSeedRow &row : seedRows(database)) {
+            QStringList columns;
+            QStringList values;
+            for (const char *column : row.columns)
+                columns << quoted(QString::fromLatin1(column), eSchemaDialect::sdlSQLServer);
+            for (const QVariant &value : row.values) {
+                if (value.typeId() == QMetaType::QString) {
+                    QString text = value.toString();
+                    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+                    values << QStringLiteral("N'") + text + QLatin1Char('\'');
+                } else {
+                    values << QString::number(value.toInt());
+                }
+            }
+            script += QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);\n")
+                          .arg(quoted(QString::fromLatin1(row.table), eSchemaDialect::sdlSQLServer),
+                               columns.join(QStringLiteral(", ")),
+                               values.join(QStringLiteral(", ")));
+        }
     }
     return script;
 }
@@ -674,40 +693,47 @@ QString userActionDescription(int kind)
     return QString::fromLatin1(kNames[kind]);
 }
 
+std::vector<TSeedRow> seedRows(eSchemaDatabase database)
+{
+    std::vector<TSeedRow> rows;
+    if (database != eSchemaDatabase::sdPedigree)
+        return rows;
+    rows.push_back({"DatabaseInformation",
+                    {"DBVersion", "OriginalDateFormat"},
+                    {QString::fromLatin1(kNewDatabaseVersion), int(dtStandard) + 1}});
+    rows.push_back({"InformationSources",
+                    {"InformationSourceID", "Name"},
+                    {0, QStringLiteral("Individual Records only")}});
+    for (int kind = 0; kind < enumCount<eUserActionKinds>; ++kind) {
+        rows.push_back({"UserPedigreeActions",
+                        {"PedigreeActionID", "Description"},
+                        {kind, userActionDescription(kind)}});
+    }
+    for (int mark = 0; mark < enumCount<eSymbolTypes>; ++mark) {
+        // 0: the mark counts in no analysis.
+        rows.push_back({"SymbolNames",
+                        {"SymbolID", "SymbolName", "analysisTag"},
+                        {mark, symbolTypeName(eSymbolTypes(mark)), 0}});
+    }
+    return rows;
+}
+
 bool writeSeedRows(QSqlDatabase &db, eSchemaDatabase database, QString *error)
 {
-    if (database != eSchemaDatabase::sdPedigree)
-        return true;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral(
-        "INSERT INTO DatabaseInformation (DBVersion, OriginalDateFormat) VALUES (?, ?)"));
-    q.addBindValue(QString::fromLatin1(kNewDatabaseVersion));
-    q.addBindValue(int(dtStandard) + 1);
-    if (!execPrepared(q, error))
-        return false;
-
-    q.prepare(
-        QStringLiteral("INSERT INTO InformationSources (InformationSourceID, Name) VALUES (?, ?)"));
-    q.addBindValue(0);
-    q.addBindValue(QStringLiteral("Individual Records only"));
-    if (!execPrepared(q, error))
-        return false;
-
-    q.prepare(QStringLiteral(
-        "INSERT INTO UserPedigreeActions (PedigreeActionID, Description) VALUES (?, ?)"));
-    for (int kind = 0; kind < enumCount<eUserActionKinds>; ++kind) {
-        q.addBindValue(kind);
-        q.addBindValue(userActionDescription(kind));
-        if (!execPrepared(q, error))
-            return false;
-    }
-
-    q.prepare(QStringLiteral(
-        "INSERT INTO SymbolNames (SymbolID, SymbolName, analysisTag) VALUES (?, ?, ?)"));
-    for (int mark = 0; mark < enumCount<eSymbolTypes>; ++mark) {
-        q.addBindValue(mark);
-        q.addBindValue(symbolTypeName(eSymbolTypes(mark)));
-        q.addBindValue(0); // no analysis
+    for (const TSeedRow &row : seedRows(database)) {
+        QStringList columns;
+        QStringList marks;
+        for (const char *column : row.columns) {
+            columns << QString::fromLatin1(column);
+            marks << QStringLiteral("?");
+        }
+        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(QString::fromLatin1(row.table),
+                           columns.join(QStringLiteral(", ")),
+                           marks.join(QStringLiteral(", "))));
+        for (const QVariant &value : row.values)
+            q.addBindValue(value);
         if (!execPrepared(q, error))
             return false;
     }

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <vector>
 
@@ -79,7 +80,7 @@ QStringList createStatements(eSchemaDialect dialect,
                              eSchemaDatabase database,
                              const QString &version = QString::fromLatin1(kNewDatabaseVersion));
 
-/** The statements of both databases as one script for SQL Server. */
+/** The statements and first rows of both databases as one script for SQL Server. */
 QString sqlServerScript();
 
 /**
@@ -89,11 +90,22 @@ QString sqlServerScript();
  */
 bool createSchema(QSqlDatabase &db, eSchemaDatabase database, QString *error = nullptr);
 
+/** One row a new database starts with: its table, columns and values. */
+struct TSeedRow
+{
+    const char *table;
+    std::vector<const char *> columns;
+    std::vector<QVariant> values;
+};
+
 /**
- * Writes the rows a new database starts with: its version and date order, the
+ * The rows a new database starts with: its version and date order, the
  * catch-all information source, the names of the user actions and of the
- * symbol marks. Nothing for the user database.
+ * symbol marks (no analysis). None for the user database.
  */
+std::vector<TSeedRow> seedRows(eSchemaDatabase database);
+
+/** Writes the rows of seedRows with bound values. */
 bool writeSeedRows(QSqlDatabase &db, eSchemaDatabase database, QString *error = nullptr);
 
 /** The description of a user-action kind as the action log names it. */

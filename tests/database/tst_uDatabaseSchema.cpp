@@ -386,6 +386,13 @@ TEST(DatabaseSchema, sqlServerScriptNamesTheSameTablesAndColumns)
     EXPECT_TRUE(script.contains(QStringLiteral("PRIMARY KEY ([PedigreeID])")));
     EXPECT_TRUE(script.contains(QStringLiteral(
         "CREATE UNIQUE INDEX [ix_Pedigrees_UserPedigreeID] ON [Pedigrees] ([UserPedigreeID])")));
+    // The first rows, with the texts quoted for the server.
+    EXPECT_TRUE(script.contains(QStringLiteral("INSERT INTO [DatabaseInformation] ([DBVersion], "
+                                               "[OriginalDateFormat]) VALUES (N'1.42', 4);")));
+    EXPECT_TRUE(
+        script.contains(QStringLiteral("INSERT INTO [UserPedigreeActions] ([PedigreeActionID], "
+                                       "[Description]) VALUES (9, N'Created pedigree');")));
+    EXPECT_EQ(script.count(QStringLiteral("INSERT INTO [SymbolNames]")), 25);
     EXPECT_FALSE(script.contains(QStringLiteral("FOREIGN KEY"), Qt::CaseInsensitive));
     EXPECT_FALSE(script.contains(QStringLiteral("REFERENCES"), Qt::CaseInsensitive));
 }
