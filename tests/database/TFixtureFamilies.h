@@ -643,6 +643,21 @@ inline bool loadFixtureFamilies(QSqlDatabase &db, QString *error = nullptr)
     return ok;
 }
 
+/** The showcase's individual numbers in the order of the clause, joined by ","; empty on failure.
+ */
+inline QString showcaseNumbers(const QSqlDatabase &db, const QString &orderBy)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT IDNum FROM Individuals WHERE PedigreeID = %1 ORDER BY %2")
+                    .arg(kShowcaseID)
+                    .arg(orderBy)))
+        return QString();
+    QStringList numbers;
+    while (q.next())
+        numbers << q.value(0).toString();
+    return numbers.join(QLatin1Char(','));
+}
+
 /**
  * The columns of the tables the loader reads that hold no value in any row:
  * "Table.Column" each; empty when the fixtures cover them all.

@@ -409,13 +409,8 @@ TEST(FixtureFamilies, loadIntoANewDatabaseAndCoverWhatTheLoaderReads)
     ASSERT_TRUE(fixtures::loadFixtureFamilies(db, &error)) << error.toStdString();
     EXPECT_EQ(joined(fixtures::uncoveredColumns(db)), QString());
     // Individual numbers whose text order is not their numeric order.
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT IDNum FROM Individuals WHERE PedigreeID = 1001 "
-                                      "ORDER BY IDNum")));
-    QStringList asText;
-    while (q.next())
-        asText << q.value(0).toString();
-    EXPECT_EQ(asText.join(QLatin1Char(',')), QStringLiteral("1,10,11,12,2,20,3"));
+    EXPECT_EQ(fixtures::showcaseNumbers(db, QStringLiteral("IDNum")),
+              QStringLiteral("1,10,11,12,2,20,3"));
 }
 
 } // namespace

@@ -163,13 +163,11 @@ TEST(MariaDbSchema, fixtureFamiliesLoadAndCoverWhatTheLoaderReads)
     QString error;
     ASSERT_TRUE(fixtures::loadFixtureFamilies(db, &error)) << error.toStdString();
     EXPECT_EQ(joined(fixtures::uncoveredColumns(db)), QString());
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT IDNum FROM Individuals WHERE PedigreeID = 1001 "
-                                      "ORDER BY CAST(Individuals.IDNum AS SIGNED INTEGER)")));
-    QStringList numeric;
-    while (q.next())
-        numeric << q.value(0).toString();
-    EXPECT_EQ(numeric.join(QLatin1Char(',')), QStringLiteral("1,2,3,10,11,12,20"));
+    EXPECT_EQ(fixtures::showcaseNumbers(db, QStringLiteral("IDNum")),
+              QStringLiteral("1,10,11,12,2,20,3"));
+    EXPECT_EQ(
+        fixtures::showcaseNumbers(db, QStringLiteral("CAST(Individuals.IDNum AS SIGNED INTEGER)")),
+        QStringLiteral("1,2,3,10,11,12,20"));
     // The comment's marks survive the round trip.
     EXPECT_TRUE(scalar(db, QStringLiteral("SELECT Comments FROM Pedigrees WHERE PedigreeID = 1001"))
                     .toString()
