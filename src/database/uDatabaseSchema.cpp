@@ -3,9 +3,12 @@
 #include "foundation/uEnumerations.h"
 #include "model/uManifestations.h" // symbolTypeName
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <iterator>
 
@@ -665,6 +668,39 @@ QString sqlServerScript()
         }
     }
     return script;
+}
+
+int declaredTextWidth(const QSqlDatabase &db, const QString &table, const QString &column)
+{
+    const QString driver = db.driverName();
+    QSqlQuery q(db);
+    if (driver == QLatin1String("QSQLITE")) {
+        q.prepare(
+            QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"));
+        q.addBindValue(table);
+        q.addBindValue(column);
+        if (!q.exec() || !q.next())
+            return -1;
+        static const QRegularExpression width(QStringLiteral(R"(\(\s*(\d+)\s*\))"));
+        const QRegularExpressionMatch match = width.match(q.value(0).toString());
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    }
+    if (driver == QLatin1String("QMYSQL") || driver == QLatin1String("QMARIADB")) {
+        q.prepare(QStringLiteral("SELECT DATA_TYPE, CHARACTER_MAXIMUM_LENGTH FROM "
+                                 "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                                 "TABLE_NAME = ? AND COLUMN_NAME = ?"));
+        q.addBindValue(table);
+        q.addBindValue(column);
+        if (!q.exec() || !q.next())
+            return -1;
+        const QString type = q.value(0).toString().toLower();
+        const bool sized = type == QLatin1String("varchar") || type == QLatin1String("char");
+        return sized ? q.value(1).toInt() : -1;
+    }
+    // Other engines: the length the driver reports for the field.
+    const QSqlRecord record = db.record(table);
+    const int index = record.indexOf(column);
+    return index >= 0 && record.field(index).length() > 0 ? record.field(index).length() : -1;
 }
 
 QString userActionDescription(int kind)

@@ -108,5 +108,12 @@ std::vector<TSeedRow> seedRows(eSchemaDatabase database);
 /** Writes the rows of seedRows with bound values. */
 bool writeSeedRows(QSqlDatabase &db, eSchemaDatabase database, QString *error = nullptr);
 
+/**
+ * The width in characters a text column of an open database was declared
+ * with (e.g. 50 for VARCHAR(50)); -1 for a column without a width, an unknown
+ * column or a failure.
+ */
+int declaredTextWidth(const QSqlDatabase &db, const QString &table, const QString &column);
+
 /** The description of a user-action kind as the action log names it. */
 QString userActionDescription(int kind);

@@ -142,6 +142,32 @@ TEST(DatabaseSchema, columnsKeepTheirSpellingsAndOrder)
     }
 }
 
+TEST(DatabaseSchema, declaredWidthsAreReadBack)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.mdb"));
+    ASSERT_TRUE(createEmbeddedDatabase(file, eSchemaDatabase::sdPedigree));
+    TOpenFile f(file);
+    const struct
+    {
+        const char *table;
+        const char *column;
+        int width;
+    } cases[] = {{"SymbolMeanings", "SymbolMeaning", 50},
+                 {"symbolmeanings", "SYMBOLMEANING", 50},
+                 {"InformationSources", "Name", 120},
+                 {"Pedigrees", "Comments", -1},
+                 {"Pedigrees", "PedigreeID", -1},
+                 {"Pedigrees", "NoSuchColumn", -1},
+                 {"NoSuchTable", "Name", -1}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(
+            declaredTextWidth(f.db(), QString::fromLatin1(c.table), QString::fromLatin1(c.column)),
+            c.width)
+            << c.table << "." << c.column;
+    }
+}
+
 TEST(DatabaseSchema, seedRowsOfANewDatabase)
 {
     QTemporaryDir dir;

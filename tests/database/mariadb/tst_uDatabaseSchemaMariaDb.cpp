@@ -144,6 +144,10 @@ TEST(MariaDbSchema, rowsOfANewDatabaseKeepWhatTheyAreGiven)
         "INSERT INTO pedigreeSnapshots (pedigreeSnapshotID, pedigreeID, EMF) VALUES (1, 7, ?)"));
     q.addBindValue(picture);
     ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    EXPECT_EQ(
+        declaredTextWidth(db, QStringLiteral("SymbolMeanings"), QStringLiteral("SymbolMeaning")),
+        50);
+    EXPECT_EQ(declaredTextWidth(db, QStringLiteral("Pedigrees"), QStringLiteral("Comments")), -1);
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT isLocked FROM Pedigrees")).toInt(), -1);
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT Comments FROM Pedigrees")).toString(), longComment);
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT EMF FROM pedigreeSnapshots")).toByteArray(),
