@@ -64,7 +64,6 @@ TPedigreeDBSource::TPedigreeDBSource(QObject *ownParent, TPedigreeDataModule *mo
     : TPedigreeSources(ownParent)
     , fModule(module ? module : PedigreeDataModule())
 {
-    sourceName = QStringLiteral("Pedigree database");
     if (fModule) {
         fPedigreeConnection = &fModule->PedigreeDBConnection;
         if (fPedigreeConnection->Connected())
