@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
-class QTimer;
 class TDataConnection;
 class TManifestation;
 class TPedigreeDataModule;
