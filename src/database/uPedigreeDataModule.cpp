@@ -3,6 +3,7 @@
 #include "database/uAccessFunctions.h"
 #include "database/uConnectionString.h"
 #include "database/uDBConnections.h"
+#include "database/uNewInstallation.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
 #include "foundation/uGeneralRoutines.h"
@@ -216,8 +217,23 @@ bool TPedigreeDataModule::openNamedConnection(TDataConnection &connection, const
         return result;
     };
     try {
-        if (!list.hasBeenLoaded)
+        if (!list.hasBeenLoaded) {
             toSave = list.firstUse();
+            // A first start: the default connections name embedded files that
+            // do not exist yet. Make them, empty, at the current version.
+            QString error;
+            if (toSave
+                && !createNewInstallationFor(
+                    list.Connections[std::size_t(PedigreeDB)].connectionStr,
+                    list.Connections[std::size_t(userDB)].connectionStr,
+                    &error))
+                showMessageDialog(QStringLiteral("Lineacor"),
+                                  QStringLiteral("The new databases could not be made.\n") + error,
+                                  QString(),
+                                  cbOK,
+                                  0,
+                                  tiError);
+        }
 
         const QString stored =
             list.Connections[std::size_t(list.connectionID(lookup))].connectionStr;

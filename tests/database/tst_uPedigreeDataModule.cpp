@@ -5,11 +5,13 @@
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uCipher.h"
+#include "foundation/uFolders.h"
 #include "foundation/uGeneralRoutines.h"
 #include "model/uManifestations.h"
 #include "model/uModelLookups.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -121,6 +123,29 @@ TEST_F(DataModule, opensThePedigreeDatabaseAndReadsItsKindAndTestKinds)
     // Open already: true at once, nothing read again.
     EXPECT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
     EXPECT_EQ(dm.TestKinds.size(), 2);
+}
+
+TEST_F(DataModule, aFirstStartMakesTheConnectionsFileAndBothEmbeddedDatabases)
+{
+    QFile::remove(fCst);
+    const QString root = folders::folderRoot();
+    folders::setFolderRoot(fDir.filePath(QStringLiteral("first")));
+    const QString common = folders::commonDataFolder();
+    ASSERT_TRUE(QDir().mkpath(common));
+    TPedigreeDataModule &dm = module();
+    EXPECT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+    ASSERT_TRUE(QFile::exists(fCst));
+    EXPECT_EQ(int(QFile::permissions(fCst)
+                  & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)),
+              0);
+    EXPECT_TRUE(QFile::exists(common + QStringLiteral("PedigreeDatabase.mdb")));
+    EXPECT_TRUE(QFile::exists(common + QStringLiteral("userPedigreeData.mdb")));
+    QSqlQuery q(dm.PedigreeDBConnection.database());
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT DBVersion FROM DatabaseInformation")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("1.42"));
+    EXPECT_TRUE(ui().messages.empty());
+    dm.PedigreeDBConnection.Close();
+    folders::setFolderRoot(root);
 }
 
 TEST_F(DataModule, userDatabaseFollowsThePedigreeDatabaseWithoutSaving)
@@ -290,19 +315,6 @@ TEST_F(DataModule, undecipherableFileIsReportedAgainstThePedigreeConnection)
     ASSERT_EQ(ui().messages.size(), 1u);
     EXPECT_TRUE(ui().messages[0].title.startsWith(QLatin1String("PedigreeDBConnection")));
     EXPECT_TRUE(ui().messages[0].content.contains(QLatin1String("cannot be deciphered")));
-}
-
-TEST_F(DataModule, firstStartMakesAndSavesTheDefaults)
-{
-    QFile::remove(fCst);
-    ui().answerMessage(mrOk);     // the default file is not there yet
-    ui().answerMessage(mrCancel); // no set-up now
-    TPedigreeDataModule &dm = module();
-    EXPECT_FALSE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
-    ASSERT_TRUE(QFile::exists(fCst));
-    EXPECT_EQ(int(QFile::permissions(fCst)
-                  & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)),
-              0);
 }
 
 struct KindCase
