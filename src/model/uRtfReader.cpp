@@ -112,7 +112,33 @@ struct TParaState
     int rightTwips = 0;
     int firstTwips = 0;
     bool bullet = false;
+
+    /** Same block format (the bullet is a list, not part of it). */
+    bool sameFormat(const TParaState &other) const
+    {
+        return alignment == other.alignment && leftTwips == other.leftTwips
+               && rightTwips == other.rightTwips && firstTwips == other.firstTwips;
+    }
 };
+
+/** What a run's character format is made of, once font and colour are looked up. */
+struct TFormatKey
+{
+    int font = 0;
+    int halfPoints = 0;
+    int colour = 0; // 0: no colour
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+
+    bool operator==(const TFormatKey &) const = default;
+};
+
+size_t qHash(const TFormatKey &key, size_t seed = 0)
+{
+    return qHashMulti(
+        seed, key.font, key.halfPoints, key.colour, key.bold, key.italic, key.underline);
+}
 
 struct TGroup
 {
@@ -178,7 +204,8 @@ private:
     void paragraph();
     void startParagraph();
     void finishParagraph();
-    QTextBlockFormat blockFormat() const;
+    const QTextBlockFormat &blockFormat();
+    void formatsChanged();
     void flush();
     const QTextCharFormat &currentFormat();
     QString familyFor(int fontNumber) const;
@@ -214,10 +241,19 @@ private:
     QString fRun;
     QTextCharFormat fRunFormat;
     QTextCharFormat fFormat;
+    TFormatKey fFormatKey;
+    bool fFormatKeyValid = false;
     bool fFormatDirty = true;
     quint64 fFormatVersion = 0;
     quint64 fRunFormatVersion = ~quint64(0);
     QChar fHighSurrogate;
+    // Formats made so far. Handing the document the same format object again lets it find the
+    // format by the hash the object keeps, and compares equal formats by identity.
+    QHash<TFormatKey, QTextCharFormat> fFormats;
+    static constexpr qsizetype kMaxCachedFormats = 4096;
+    TParaState fParaFormatState;
+    QTextBlockFormat fParaFormat;
+    bool fParaFormatValid = false;
 
     QTextBlockFormat fBlockFormat;    // as the current block was opened
     QTextCharFormat fBlockCharFormat; // as the current block was opened
@@ -461,7 +497,7 @@ void TRtfParser::textWord(QByteArrayView word, bool hasParameter, int value)
         fFormatDirty = true;
     } else if (word == QByteArrayView("deff")) {
         fDefaultFont = value;
-        fFormatDirty = true;
+        formatsChanged();
     } else if (word == QByteArrayView("fonttbl")) {
         fGroup.dest = TDest::FontTable;
     } else if (word == QByteArrayView("colortbl")) {
@@ -608,24 +644,49 @@ void TRtfParser::flush()
     fRun.clear();
 }
 
+void TRtfParser::formatsChanged()
+{
+    fFormats.clear();
+    fFormatKeyValid = false;
+    fFormatDirty = true;
+}
+
 const QTextCharFormat &TRtfParser::currentFormat()
 {
     if (!fFormatDirty)
         return fFormat;
+    fFormatDirty = false;
     const TCharState &chr = fGroup.chr;
-    QTextCharFormat format;
-    format.setFontFamilies({familyFor(chr.font)});
-    const int halfPoints = std::clamp(chr.halfPoints, 2 * L::minFontPoints, 2 * L::maxFontPoints);
-    format.setFontPointSize(halfPoints / 2.0);
-    format.setFontWeight(chr.bold ? QFont::Bold : QFont::Normal);
-    format.setFontItalic(chr.italic);
-    format.setFontUnderline(chr.underline);
+    TFormatKey key;
+    key.font = chr.font;
+    key.halfPoints = std::clamp(chr.halfPoints, 2 * L::minFontPoints, 2 * L::maxFontPoints);
+    key.bold = chr.bold;
+    key.italic = chr.italic;
+    key.underline = chr.underline;
     if (chr.colour > 0 && size_t(chr.colour) < fColours.size()
         && fColours[size_t(chr.colour)].isValid())
-        format.setForeground(fColours[size_t(chr.colour)]);
-    fFormat = format;
-    fFormatDirty = false;
+        key.colour = chr.colour;
+    if (fFormatKeyValid && key == fFormatKey)
+        return fFormat; // a group or control word that left the format as it was
+    fFormatKey = key;
+    fFormatKeyValid = true;
     ++fFormatVersion;
+    if (const auto found = fFormats.constFind(key); found != fFormats.constEnd()) {
+        fFormat = *found;
+        return fFormat;
+    }
+    QTextCharFormat format;
+    format.setFontFamilies({familyFor(key.font)});
+    format.setFontPointSize(key.halfPoints / 2.0);
+    format.setFontWeight(key.bold ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(key.italic);
+    format.setFontUnderline(key.underline);
+    if (key.colour > 0)
+        format.setForeground(fColours[size_t(key.colour)]);
+    if (fFormats.size() >= kMaxCachedFormats)
+        fFormats.clear();
+    fFormats.insert(key, format);
+    fFormat = format;
     return fFormat;
 }
 
@@ -651,7 +712,7 @@ void TRtfParser::endFontEntry()
     }
     fFonts.insert(fFontNumber, familyForName(fFontName));
     fFontName.clear();
-    fFormatDirty = true;
+    formatsChanged();
 }
 
 void TRtfParser::endColourEntry()
@@ -660,7 +721,7 @@ void TRtfParser::endColourEntry()
         fDropped = true;
     } else {
         fColours.push_back(fColourSet ? QColor(fRed, fGreen, fBlue) : QColor());
-        fFormatDirty = true;
+        formatsChanged();
     }
     fRed = fGreen = fBlue = 0;
     fColourSet = false;
@@ -679,10 +740,16 @@ void TRtfParser::paragraph()
     fBreakPending = true;
 }
 
-QTextBlockFormat TRtfParser::blockFormat() const
+const QTextBlockFormat &TRtfParser::blockFormat()
 {
     const TParaState &para = fGroup.para;
-    QTextBlockFormat format;
+    // Consecutive paragraphs mostly share one format: the same object is handed on.
+    if (fParaFormatValid && para.sameFormat(fParaFormatState))
+        return fParaFormat;
+    fParaFormatState = para;
+    fParaFormatValid = true;
+    QTextBlockFormat &format = fParaFormat;
+    format = QTextBlockFormat();
     format.setAlignment(para.alignment);
     // Twips to the document's units of 1/96 inch.
     format.setLeftMargin(para.leftTwips / 15.0);
