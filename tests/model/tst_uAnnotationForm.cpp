@@ -390,6 +390,73 @@ TEST_F(AnnotationEditor, formattingCommandsReachTheSavedDocument)
     }
 }
 
+// A selection mixing styled and plain text: each style button is up (the text does not all have
+// the style) and sets its style on all of it; a button down clears it from all of it. The styled
+// word comes first or last, where the caret stands after Select all.
+TEST_F(AnnotationEditor, styleButtonsSetOrClearTheStyleOnAWholeMixedSelection)
+{
+    for (const bool styledLast : {true, false}) {
+        SCOPED_TRACE(styledLast ? "styled word last" : "styled word first");
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        QTextCharFormat plain;
+        plain.setFontFamilies({QStringLiteral("Tahoma")});
+        plain.setFontPointSize(10);
+        QTextCharFormat styled = plain;
+        styled.setFontWeight(QFont::Bold);
+        styled.setFontUnderline(true);
+        if (!styledLast)
+            cursor.insertText(QStringLiteral("word"), styled);
+        cursor.insertText(QStringLiteral(" plain "), plain);
+        if (styledLast)
+            cursor.insertText(QStringLiteral("word"), styled);
+
+        const int result = edit(
+            rtfFromDocument(document),
+            [](TAnnotationForm &form) {
+                action(form, "SelectAllButton")->trigger();
+                EXPECT_FALSE(action(form, "BoldButton")->isChecked());
+                EXPECT_FALSE(action(form, "ItalicButton")->isChecked());
+                EXPECT_FALSE(action(form, "UnderlineButton")->isChecked());
+                action(form, "ItalicButton")->trigger();
+                action(form, "UnderlineButton")->trigger();
+                EXPECT_TRUE(action(form, "ItalicButton")->isChecked());
+                EXPECT_TRUE(action(form, "UnderlineButton")->isChecked());
+                action(form, "CloseButton")->trigger();
+            },
+            answers({mrYes}));
+        ASSERT_EQ(result, 1);
+        QTextDocument saved;
+        readRtf(fForm.annotationStream(), saved);
+        for (auto it = saved.begin().begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            SCOPED_TRACE(fragment.text().toStdString());
+            EXPECT_TRUE(fragment.charFormat().fontItalic());
+            EXPECT_TRUE(fragment.charFormat().fontUnderline());
+            EXPECT_EQ(fragment.charFormat().fontWeight() == QFont::Bold,
+                      fragment.text() == QStringLiteral("word"));
+        }
+
+        // Now all underlined: the button is down and clears the underline from all of it.
+        const int cleared = edit(
+            fForm.annotationStream(),
+            [](TAnnotationForm &form) {
+                action(form, "SelectAllButton")->trigger();
+                EXPECT_TRUE(action(form, "UnderlineButton")->isChecked());
+                action(form, "UnderlineButton")->trigger();
+                EXPECT_FALSE(action(form, "UnderlineButton")->isChecked());
+                action(form, "CloseButton")->trigger();
+            },
+            answers({mrYes}));
+        ASSERT_EQ(cleared, 1);
+        readRtf(fForm.annotationStream(), saved);
+        EXPECT_EQ(saved.toPlainText(), document.toPlainText());
+        for (auto it = saved.begin().begin(); !it.atEnd(); ++it)
+            EXPECT_FALSE(it.fragment().charFormat().fontUnderline())
+                << it.fragment().text().toStdString();
+    }
+}
+
 TEST_F(AnnotationEditor, colourComesFromTheColourDialogThroughThePresenter)
 {
     auto dialogs = [] {
@@ -585,6 +652,33 @@ TEST_F(AnnotationEditor, readOnlyShowsTheDocumentAndAlwaysAnswersCancel)
         action(form, "CloseButton")->trigger();
     });
     EXPECT_EQ(result, 2);
+}
+
+// The tool bar fits the form whether the editor is open for editing or for reading only: no
+// button goes to the overflow menu.
+TEST_F(AnnotationEditor, toolBarFitsEditableAndReadOnly)
+{
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read only" : "editable");
+        fForm.annotationStream() = rtfOf(QStringLiteral("Hello"));
+        scriptedPresenter().answerModal([](QDialog &dialog) {
+            auto &form = static_cast<TAnnotationForm &>(dialog);
+            form.show();
+            QCoreApplication::processEvents();
+            QToolBar *bar = form.StandardToolBar();
+            for (QAction *item : bar->actions()) {
+                QWidget *button = bar->widgetForAction(item);
+                if (item->isSeparator() || !button)
+                    continue;
+                EXPECT_TRUE(button->isVisible()) << item->objectName().toStdString();
+            }
+            const auto *more = bar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
+            EXPECT_TRUE(more == nullptr || !more->isVisible());
+            form.hide();
+            return int(mrCancel);
+        });
+        fForm.showEditor(readOnly);
+    }
 }
 
 TEST_F(AnnotationEditor, helpOpensTopic120)

@@ -81,6 +81,51 @@ int pointSizeOf(const QTextCharFormat &format, const QFont &inherited)
     return points > 0 ? roundHalfEven(points) : 8;
 }
 
+/** Bold, italic and underline as their buttons show them. */
+struct TStyleButtons
+{
+    bool bold = true;
+    bool italic = true;
+    bool underline = true;
+};
+
+/**
+ * A style's button is down when all the selected text has the style: pressing it then clears the
+ * style from the whole selection, and pressing it up sets the style on the whole selection,
+ * whichever character the caret stands by. Without a selection (or with one of paragraph marks
+ * only), the typing format's styles.
+ */
+TStyleButtons
+styleButtons(const QTextCursor &cursor, const QTextCharFormat &typing, const QFont &inherited)
+{
+    TStyleButtons down;
+    bool seen = false;
+    if (cursor.hasSelection()) {
+        const int start = cursor.selectionStart();
+        const int end = cursor.selectionEnd();
+        const QTextDocument *document = cursor.document();
+        for (QTextBlock block = document->findBlock(start);
+             block.isValid() && block.position() < end;
+             block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (fragment.position() >= end || fragment.position() + fragment.length() <= start)
+                    continue;
+                const QFont font = fragment.charFormat().font().resolve(inherited);
+                down.bold = down.bold && font.bold();
+                down.italic = down.italic && font.italic();
+                down.underline = down.underline && font.underline();
+                seen = true;
+            }
+        }
+    }
+    if (!seen) {
+        const QFont font = typing.font().resolve(inherited);
+        down = {font.bold(), font.italic(), font.underline()};
+    }
+    return down;
+}
+
 QString familyOf(const QTextCharFormat &format, const QFont &inherited)
 {
     const QStringList families = format.fontFamilies().toStringList();
@@ -449,6 +494,7 @@ TAnnotationForm::TAnnotationForm(QWidget *parent)
 
     connect(editor, &QTextEdit::cursorPositionChanged, this, &TAnnotationForm::syncToolBar);
     connect(editor, &QTextEdit::currentCharFormatChanged, this, &TAnnotationForm::syncToolBar);
+    connect(editor, &QTextEdit::selectionChanged, this, &TAnnotationForm::syncToolBar);
     connect(editor->document(),
             &QTextDocument::modificationChanged,
             this,
@@ -508,6 +554,8 @@ QTextCharFormat TAnnotationForm::CurrText() const
 void TAnnotationForm::setCurrText(const QTextCharFormat &format)
 {
     fUi->Editor->mergeCurrentCharFormat(format);
+    // The buttons show the selection as it now is (a mixed one may have become uniform).
+    syncToolBar();
 }
 
 int TAnnotationForm::showEditor(bool readOnly)
@@ -634,10 +682,10 @@ void TAnnotationForm::syncToolBar()
     TAnnotationRichEdit *editor = fUi->Editor;
     const QTextCharFormat format = CurrText();
     const QFont inherited = editor->document()->defaultFont();
-    const QFont font = format.font().resolve(inherited);
-    fUi->BoldButton->setChecked(font.bold());
-    fUi->ItalicButton->setChecked(font.italic());
-    fUi->UnderlineButton->setChecked(font.underline());
+    const TStyleButtons down = styleButtons(editor->textCursor(), format, inherited);
+    fUi->BoldButton->setChecked(down.bold);
+    fUi->ItalicButton->setChecked(down.italic);
+    fUi->UnderlineButton->setChecked(down.underline);
     fUi->BulletsButton->setChecked(editor->textCursor().currentList() != nullptr);
     fUi->FontSize->setValue(pointSizeOf(format, inherited));
     fUi->FontName->setCurrentText(familyOf(format, inherited));
