@@ -200,9 +200,12 @@ private:
     void controlSymbol(char c);
     void character(QChar c);
     void textCharacter(QChar c);
+    void plainText();
     void append(QChar c);
     void paragraph();
     void startParagraph();
+    void openBlock();
+    void insertRuns();
     void finishParagraph();
     const QTextBlockFormat &blockFormat();
     void formatsChanged();
@@ -254,6 +257,20 @@ private:
     TParaState fParaFormatState;
     QTextBlockFormat fParaFormat;
     bool fParaFormatValid = false;
+    std::vector<std::pair<TParaState, QTextBlockFormat>> fParaFormats; // the last few made
+    static constexpr size_t kMaxCachedParaFormats = 16;
+
+    // The paragraph's runs wait for its end, when its block is put in with the formats the
+    // paragraph mark carries; a paragraph of very many runs opens its block early.
+    struct TRun
+    {
+        QString text;
+        QTextCharFormat format;
+    };
+    std::vector<TRun> fRuns;
+    static constexpr size_t kMaxWaitingRuns = 1024;
+    bool fFirstBlock = true; // the document's own first block is still to be used
+    bool fBlockOpen = false; // the current paragraph's block is in the document
 
     QTextBlockFormat fBlockFormat;    // as the current block was opened
     QTextCharFormat fBlockCharFormat; // as the current block was opened
@@ -293,7 +310,12 @@ bool TRtfParser::read()
         case '\n':
             break;
         default:
-            character(windows1252()[uchar(c)]);
+            if (fGroup.dest == TDest::Text && fUcSkip == 0 && fHighSurrogate.isNull()) {
+                --fP;
+                plainText();
+            } else {
+                character(windows1252()[uchar(c)]);
+            }
             break;
         }
     }
@@ -593,6 +615,28 @@ void TRtfParser::character(QChar c)
     }
 }
 
+// Shown text up to the next brace, control or line end, as textCharacter() takes it one by one.
+void TRtfParser::plainText()
+{
+    const auto &table = windows1252();
+    const char *start = fP;
+    while (fP < fEnd && *fP != '{' && *fP != '}' && *fP != '\\' && *fP != '\r' && *fP != '\n')
+        ++fP;
+    bool first = true;
+    for (const char *p = start; p < fP; ++p) {
+        const QChar c = table[uchar(*p)];
+        if (isUnwanted(c))
+            continue;
+        if (first) {
+            append(c); // opens a waiting paragraph and starts a run if the format changed
+            fRun.reserve(fRun.size() + (fP - p));
+            first = false;
+        } else {
+            fRun.append(c);
+        }
+    }
+}
+
 void TRtfParser::textCharacter(QChar c)
 {
     if (c.isHighSurrogate()) {
@@ -640,8 +684,18 @@ void TRtfParser::flush()
 {
     if (fRun.isEmpty())
         return;
-    fCursor.insertText(fRun, fRunFormat);
-    fRun.clear();
+    fRuns.push_back({std::move(fRun), fRunFormat});
+    fRun = QString();
+    if (fRuns.size() >= kMaxWaitingRuns)
+        insertRuns();
+}
+
+void TRtfParser::insertRuns()
+{
+    openBlock();
+    for (const TRun &run : fRuns)
+        fCursor.insertText(run.text, run.format);
+    fRuns.clear();
 }
 
 void TRtfParser::formatsChanged()
@@ -748,6 +802,12 @@ const QTextBlockFormat &TRtfParser::blockFormat()
         return fParaFormat;
     fParaFormatState = para;
     fParaFormatValid = true;
+    for (const auto &[state, made] : fParaFormats) {
+        if (state.sameFormat(para)) {
+            fParaFormat = made;
+            return fParaFormat;
+        }
+    }
     QTextBlockFormat &format = fParaFormat;
     format = QTextBlockFormat();
     format.setAlignment(para.alignment);
@@ -755,13 +815,27 @@ const QTextBlockFormat &TRtfParser::blockFormat()
     format.setLeftMargin(para.leftTwips / 15.0);
     format.setRightMargin(para.rightTwips / 15.0);
     format.setTextIndent(para.firstTwips / 15.0);
+    if (fParaFormats.size() >= kMaxCachedParaFormats)
+        fParaFormats.erase(fParaFormats.begin());
+    fParaFormats.emplace_back(para, format);
     return format;
 }
 
 void TRtfParser::startParagraph()
 {
     fBreakPending = false;
-    // Opened with the formats in force, which most paragraphs keep to their end.
+}
+
+void TRtfParser::openBlock()
+{
+    if (fBlockOpen)
+        return;
+    fBlockOpen = true;
+    if (fFirstBlock) {
+        fFirstBlock = false; // the document's empty block, with no formats of its own yet
+        return;
+    }
+    // Opened with the formats in force: at the paragraph's end, those its mark carries.
     fBlockFormat = blockFormat();
     fBlockCharFormat = currentFormat();
     fCursor.insertBlock(fBlockFormat, fBlockCharFormat);
@@ -769,6 +843,8 @@ void TRtfParser::startParagraph()
 
 void TRtfParser::finishParagraph()
 {
+    insertRuns();
+    fBlockOpen = false;
     const TParaState &para = fGroup.para;
     const QTextBlockFormat format = blockFormat();
     if (format != fBlockFormat)
