@@ -21,6 +21,8 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -149,35 +151,105 @@ struct TGroup
     bool bulletLevel = false; // a {\*\pn} group that named \pnlvlblt
 };
 
-bool isSkippedDestination(QByteArrayView word)
-{
-    static constexpr const char *kSkipped[] = {
-        "stylesheet",
-        "info",
-        "fldinst",
-        "pntext",
-        "listtable",
-        "listoverridetable",
-        "filetbl",
-        "revtbl",
-        "header",
-        "headerl",
-        "headerr",
-        "headerf",
-        "footer",
-        "footerl",
-        "footerr",
-        "footerf",
-    };
-    for (const char *name : kSkipped)
-        if (word == QByteArrayView(name))
-            return true;
-    return false;
-}
+constexpr const char *kSkippedDestinations[] = {
+    "stylesheet",
+    "info",
+    "fldinst",
+    "pntext",
+    "listtable",
+    "listoverridetable",
+    "filetbl",
+    "revtbl",
+    "header",
+    "headerl",
+    "headerr",
+    "headerf",
+    "footer",
+    "footerl",
+    "footerr",
+    "footerf",
+};
 
-bool isContentDestination(QByteArrayView word)
+enum class TWord : quint8 {
+    Unknown,
+    Content, // a picture or embedded object
+    Skipped, // a destination left out
+    B,
+    Bin,
+    Blue,
+    Cf,
+    Colortbl,
+    Deff,
+    F,
+    Fi,
+    Fonttbl,
+    Fs,
+    Green,
+    I,
+    Li,
+    Line,
+    Par,
+    Pard,
+    Plain,
+    Pn,
+    Pnlvlblt,
+    Qc,
+    Qj,
+    Ql,
+    Qr,
+    Red,
+    Ri,
+    Tab,
+    U,
+    Uc,
+    Ul,
+    Ulnone,
+};
+
+/** The control words read, each once; any other is Unknown. */
+TWord wordOf(QByteArrayView word)
 {
-    return word == QByteArrayView("pict") || word == QByteArrayView("object");
+    static const std::unordered_map<std::string_view, TWord> known = [] {
+        std::unordered_map<std::string_view, TWord> map{
+            {"b", TWord::B},
+            {"bin", TWord::Bin},
+            {"blue", TWord::Blue},
+            {"cf", TWord::Cf},
+            {"colortbl", TWord::Colortbl},
+            {"deff", TWord::Deff},
+            {"f", TWord::F},
+            {"fi", TWord::Fi},
+            {"fonttbl", TWord::Fonttbl},
+            {"fs", TWord::Fs},
+            {"green", TWord::Green},
+            {"i", TWord::I},
+            {"li", TWord::Li},
+            {"line", TWord::Line},
+            {"par", TWord::Par},
+            {"pard", TWord::Pard},
+            {"plain", TWord::Plain},
+            {"pn", TWord::Pn},
+            {"pnlvlblt", TWord::Pnlvlblt},
+            {"qc", TWord::Qc},
+            {"qj", TWord::Qj},
+            {"ql", TWord::Ql},
+            {"qr", TWord::Qr},
+            {"red", TWord::Red},
+            {"ri", TWord::Ri},
+            {"tab", TWord::Tab},
+            {"u", TWord::U},
+            {"uc", TWord::Uc},
+            {"ul", TWord::Ul},
+            {"ulnone", TWord::Ulnone},
+            {"pict", TWord::Content},
+            {"object", TWord::Content},
+        };
+        for (const char *name : kSkippedDestinations)
+            map.emplace(name, TWord::Skipped);
+        return map;
+    }();
+    const auto found = known.find(std::string_view(word.data(), size_t(word.size())));
+    return found != known.end() ? found->second : TWord::Unknown;
 }
 
 class TRtfParser
@@ -196,7 +268,7 @@ private:
     bool closeGroup(); // false once the outermost group closes
     void controlSequence();
     void controlWord(QByteArrayView word, bool hasParameter, int value);
-    void textWord(QByteArrayView word, bool hasParameter, int value);
+    void textWord(TWord id, bool hasParameter, int value);
     void controlSymbol(char c);
     void character(QChar c);
     void textCharacter(QChar c);
@@ -412,7 +484,8 @@ void TRtfParser::skipBinary(int count)
 
 void TRtfParser::controlWord(QByteArrayView word, bool hasParameter, int value)
 {
-    if (word == QByteArrayView("bin")) {
+    const TWord id = wordOf(word);
+    if (id == TWord::Bin) {
         skipBinary(value);
         return;
     }
@@ -422,114 +495,114 @@ void TRtfParser::controlWord(QByteArrayView word, bool hasParameter, int value)
     }
     switch (fGroup.dest) {
     case TDest::Skip:
-        if (isContentDestination(word))
+        if (id == TWord::Content)
             fDropped = true;
         return;
     case TDest::Bullet:
-        if (word == QByteArrayView("pnlvlblt"))
+        if (id == TWord::Pnlvlblt)
             fGroup.bulletLevel = true;
         return;
     case TDest::ColourTable:
-        if (word == QByteArrayView("red"))
+        if (id == TWord::Red)
             fRed = std::clamp(value, 0, 255);
-        else if (word == QByteArrayView("green"))
+        else if (id == TWord::Green)
             fGreen = std::clamp(value, 0, 255);
-        else if (word == QByteArrayView("blue"))
+        else if (id == TWord::Blue)
             fBlue = std::clamp(value, 0, 255);
         else
             return;
         fColourSet = true;
         return;
     case TDest::FontTable:
-        if (word == QByteArrayView("f")) {
+        if (id == TWord::F) {
             endFontEntry();
             fFontEntryOpen = true;
             fFontNumber = value;
-        } else if (word == QByteArrayView("u")) {
+        } else if (id == TWord::U) {
             character(QChar(char16_t(value < 0 ? value + 65536 : value)));
             fUcSkip = fGroup.uc;
         }
         // \fcharset and the family words change nothing: 8-bit text is Windows-1252.
         return;
     case TDest::Text:
-        textWord(word, hasParameter, value);
+        textWord(id, hasParameter, value);
         return;
     }
 }
 
-void TRtfParser::textWord(QByteArrayView word, bool hasParameter, int value)
+void TRtfParser::textWord(TWord id, bool hasParameter, int value)
 {
     const bool on = !hasParameter || value != 0;
     TCharState &chr = fGroup.chr;
     TParaState &para = fGroup.para;
-    if (word == QByteArrayView("par")) {
+    if (id == TWord::Par) {
         paragraph();
-    } else if (word == QByteArrayView("line")) {
+    } else if (id == TWord::Line) {
         textCharacter(QChar::LineSeparator);
-    } else if (word == QByteArrayView("tab")) {
+    } else if (id == TWord::Tab) {
         textCharacter(u'\t');
-    } else if (word == QByteArrayView("u")) {
+    } else if (id == TWord::U) {
         const int code = value < 0 ? value + 65536 : value;
         if (code >= 0 && code <= 0xFFFF)
             textCharacter(QChar(char16_t(code)));
         fUcSkip = fGroup.uc;
-    } else if (word == QByteArrayView("uc")) {
+    } else if (id == TWord::Uc) {
         fGroup.uc = std::max(value, 0);
-    } else if (word == QByteArrayView("pard")) {
+    } else if (id == TWord::Pard) {
         para = TParaState();
-    } else if (word == QByteArrayView("ql")) {
+    } else if (id == TWord::Ql) {
         para.alignment = Qt::AlignLeft;
-    } else if (word == QByteArrayView("qc")) {
+    } else if (id == TWord::Qc) {
         para.alignment = Qt::AlignHCenter;
-    } else if (word == QByteArrayView("qr")) {
+    } else if (id == TWord::Qr) {
         para.alignment = Qt::AlignRight;
-    } else if (word == QByteArrayView("qj")) {
+    } else if (id == TWord::Qj) {
         para.alignment = Qt::AlignJustify;
-    } else if (word == QByteArrayView("li")) {
+    } else if (id == TWord::Li) {
         para.leftTwips = value;
-    } else if (word == QByteArrayView("ri")) {
+    } else if (id == TWord::Ri) {
         para.rightTwips = value;
-    } else if (word == QByteArrayView("fi")) {
+    } else if (id == TWord::Fi) {
         para.firstTwips = value;
-    } else if (word == QByteArrayView("plain")) {
+    } else if (id == TWord::Plain) {
         chr = TCharState();
         fFormatDirty = true;
-    } else if (word == QByteArrayView("b")) {
+    } else if (id == TWord::B) {
         chr.bold = on;
         fFormatDirty = true;
-    } else if (word == QByteArrayView("i")) {
+    } else if (id == TWord::I) {
         chr.italic = on;
         fFormatDirty = true;
-    } else if (word == QByteArrayView("ul")) {
+    } else if (id == TWord::Ul) {
         chr.underline = on;
         fFormatDirty = true;
-    } else if (word == QByteArrayView("ulnone")) {
+    } else if (id == TWord::Ulnone) {
         chr.underline = false;
         fFormatDirty = true;
-    } else if (word == QByteArrayView("fs")) {
+    } else if (id == TWord::Fs) {
         if (hasParameter) {
             chr.halfPoints = value;
             fFormatDirty = true;
         }
-    } else if (word == QByteArrayView("f")) {
+    } else if (id == TWord::F) {
         chr.font = value;
         fFormatDirty = true;
-    } else if (word == QByteArrayView("cf")) {
+    } else if (id == TWord::Cf) {
         chr.colour = value;
         fFormatDirty = true;
-    } else if (word == QByteArrayView("deff")) {
+    } else if (id == TWord::Deff) {
         fDefaultFont = value;
         formatsChanged();
-    } else if (word == QByteArrayView("fonttbl")) {
+    } else if (id == TWord::Fonttbl) {
         fGroup.dest = TDest::FontTable;
-    } else if (word == QByteArrayView("colortbl")) {
+    } else if (id == TWord::Colortbl) {
         fGroup.dest = TDest::ColourTable;
-    } else if (word == QByteArrayView("pn")) {
+    } else if (id == TWord::Pn) {
         fGroup.dest = TDest::Bullet;
-    } else if (isContentDestination(word)) {
+    } else if (id == TWord::Content) {
         fGroup.dest = TDest::Skip;
         fDropped = true;
-    } else if (isSkippedDestination(word)) {
+    } else if (id == TWord::Skipped) {
         fGroup.dest = TDest::Skip;
     }
     // \rtf, \ansi, \ansicpg and any word not known here change nothing.
