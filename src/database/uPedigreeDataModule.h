@@ -192,6 +192,8 @@ public:
      */
     using TStatementHook = std::function<std::optional<QVariant>(const QString &sql)>;
     void setStatementHook(TStatementHook hook) { fStatementHook = std::move(hook); }
+    /** The hook set, or an empty function. */
+    const TStatementHook &statementHook() const { return fStatementHook; }
 
 private:
     std::optional<QVariant> runServerStatement(TDataConnection &connection, const QString &sql);

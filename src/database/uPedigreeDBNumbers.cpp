@@ -1,0 +1,785 @@
+// Pedigree numbers, new pedigree and individual rows, reference checks and erasing.
+
+#include "admin/uUserDetails.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uClock.h"
+#include "foundation/uDBCommand.h"
+#include "foundation/uDBErrors.h"
+#include "foundation/uHistory.h"
+#include "foundation/uMessageDialog.h"
+#include "foundation/uSettingsHelpers.h"
+#include "model/uManifestations.h"
+#include "model/uPedigree.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+IPedigreeDBForms *gForms = nullptr;
+
+const QString kNumberHistory = QStringLiteral("PedigreeNumber");
+const QString kPleaseEnterANumber = QStringLiteral("Please enter a number");
+
+// Runs the statement with the values bound in order; throws TDatabaseError after the report.
+void runOrThrow(QSqlQuery &query,
+                TDataConnection &connection,
+                const QString &sql,
+                const QVariantList &values = {})
+{
+    const bool prepared = query.prepare(connection.dialectText(sql));
+    if (prepared) {
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values[i]);
+    }
+    if (prepared && query.exec())
+        return;
+    const QSqlError error = query.lastError();
+    connection.connection().setLastError(error);
+    showDBErrors(connection.connection());
+    throw TDatabaseError(error.text().toStdString());
+}
+
+// The database version is above `version` (versions compare as text); a database of unknown
+// version counts as a current one.
+bool versionAbove(const QString &version)
+{
+    if (!ViewAttributes || ViewAttributes->DBVersion().isEmpty())
+        return true;
+    return ViewAttributes->DBVersion() > version;
+}
+
+// Counts a text up by one: "9" to "0", "Z" to "A", "z" to "a" with a carry to the left, any
+// other character to the next one. A carry out of the first character adds a digit in front
+// ("99" gives "100").
+QString incrementedNumber(const QString &text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("1");
+    QString result = text;
+    for (qsizetype i = result.size() - 1; i >= 0; --i) {
+        const QChar c = result[i];
+        QChar next;
+        if (c == QLatin1Char('9'))
+            next = QLatin1Char('0');
+        else if (c == QLatin1Char('Z'))
+            next = QLatin1Char('A');
+        else if (c == QLatin1Char('z'))
+            next = QLatin1Char('a');
+        else
+            next = QChar(char16_t(c.unicode() + 1));
+        result[i] = next;
+        if (next != QLatin1Char('0') && next != QLatin1Char('A') && next != QLatin1Char('a'))
+            return result;
+    }
+    const QChar first = result[0];
+    const QChar lead = first == QLatin1Char('A')   ? QLatin1Char('A')
+                       : first == QLatin1Char('a') ? QLatin1Char('a')
+                                                   : QLatin1Char('1');
+    return lead + result;
+}
+
+// The statement of the builder with every ":paramN" written in as a literal of the connection's
+// dialect.
+QString
+statementWithLiterals(const QString &tableName, const TDBCommand &command, const QSqlDatabase &db)
+{
+    QString values = command.valueStr();
+    const QStringList parameters = command.parameters();
+    static const QRegularExpression marker(QStringLiteral(":param(\\d+)\\b"));
+    QString text;
+    qsizetype from = 0;
+    auto it = marker.globalMatch(values);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        text += values.mid(from, match.capturedStart() - from);
+        const int index = match.captured(1).toInt();
+        QSqlField field(QStringLiteral("v"), QMetaType(QMetaType::QString));
+        field.setValue(index < parameters.size() ? parameters[index] : QString());
+        text += db.driver() ? db.driver()->formatValue(field) : field.value().toString();
+        from = match.capturedEnd();
+    }
+    text += values.mid(from);
+    return QStringLiteral("INSERT INTO ") + tableName + QStringLiteral(" (") + command.fieldStr()
+           + QStringLiteral(") VALUES (") + text + QStringLiteral(");");
+}
+
+// The comment with the generation deviation block after it, when there are pairs.
+QString commentWithDeviations(const TPedigree &pedigree)
+{
+    auto &pairs = const_cast<TPedigree &>(pedigree).GenerationDeviationPairs();
+    if (pairs.empty())
+        return pedigree.Comment();
+    QString block = QStringLiteral("\u00ac[");
+    for (const auto &pair : pairs)
+        block += QString::number(pair->SymID()) + QLatin1Char(';')
+                 + QString::number(pair->Deviation()) + QLatin1Char(';');
+    block += QStringLiteral("]\u00ac");
+    return pedigree.Comment() + block;
+}
+
+// The groups a new pedigree of the user gets when no administration unit answers: every group
+// of a user who may write pedigrees, none otherwise.
+int defaultGroupsForPedigree()
+{
+    const TUserDetails &user = UserDetails();
+    if (user.GroupMembership().isEmpty())
+        return 0;
+    if (!user.permissions().contains(TUserDetails::kGroupEditor)
+        && !user.permissions().contains(TUserDetails::kEditor))
+        return 0;
+    return int(user.groupMembershipMask());
+}
+
+int groupsForNewPedigree()
+{
+    return gForms ? gForms->getGroupsForPedigree() : defaultGroupsForPedigree();
+}
+
+bool isUnknownEthnicity(const QString &value)
+{
+    const QString upper = value.trimmed().toUpper();
+    return upper.isEmpty() || upper == QLatin1String("NOT KNOWN")
+           || upper == QLatin1String("UNKNOWN");
+}
+
+} // namespace
+
+IPedigreeDBForms::~IPedigreeDBForms() = default;
+
+IPedigreeDBForms *pedigreeDBForms()
+{
+    return gForms;
+}
+
+IPedigreeDBForms *setPedigreeDBForms(IPedigreeDBForms *forms)
+{
+    IPedigreeDBForms *former = gForms;
+    gForms = forms;
+    return former;
+}
+
+// ---- Number look-up ----
+
+TPedigreeDBSource::TNumberLookUp TPedigreeDBSource::lookUpNumber(QString &number, bool allowChange)
+{
+    TNumberLookUp result;
+    if (!fPedigreeConnection)
+        throw TDatabaseError("No pedigree connection");
+    for (;;) {
+        QSqlQuery query(fPedigreeConnection->database());
+        runOrThrow(query,
+                   *fPedigreeConnection,
+                   QStringLiteral("SELECT * FROM Pedigrees WHERE Pedigrees.UserPedigreeID = "
+                                  ":param0;"),
+                   {number});
+        if (!query.next()) {
+            result.id = -1;
+            result.locked = false;
+            return result;
+        }
+        const QSqlRecord row = query.record();
+        result.id = intFromField(row.value(QStringLiteral("PedigreeID")), -1);
+        result.locked = isLockLive(intFromField(row.value(QStringLiteral("IsInUse")), 0),
+                                   row.value(QStringLiteral("LockDateTime")));
+        if (!allowChange)
+            return result;
+        TInputRequest request;
+        request.title = QStringLiteral("Creating family record");
+        request.instruction = QStringLiteral("Please enter a new ID for this family");
+        request.initialText = number;
+        request.footer = versionFooter();
+        const std::optional<QString> typed = presenter().input(request);
+        if (!typed) {
+            result.cancelled = true;
+            return result;
+        }
+        number = *typed;
+    }
+}
+
+bool TPedigreeDBSource::locatePedigree(const QString &ID, bool &isLocked)
+{
+    QString number = ID;
+    return locatePedigree(number, isLocked, false);
+}
+
+bool TPedigreeDBSource::locatePedigree(QString &ID, bool &isLocked, bool AllowChangeOfNumber)
+{
+    isLocked = false;
+    if (ID.isEmpty())
+        return false;
+    const TNumberLookUp found = lookUpNumber(ID, AllowChangeOfNumber);
+    if (AllowChangeOfNumber)
+        return false;
+    isLocked = found.locked;
+    return found.id != -1;
+}
+
+// ---- Next number ----
+
+QString TPedigreeDBSource::getNextCaseNumberFromDB()
+{
+    if (!fPedigreeConnection)
+        return QStringLiteral("1");
+    const eDBTypes kind = fModule ? fModule->pedigreeDBType : dbtMSAccess;
+    // Only numbers made of digits count.
+    QString sql;
+    switch (kind) {
+    case dbtSQLServer:
+        sql = QStringLiteral("SELECT MAX(CAST(UserPedigreeID AS INT)) as MaxPedNum FROM Pedigrees "
+                             "WHERE UserPedigreeID <> '' AND UserPedigreeID NOT LIKE '%[^0-9]%';");
+        break;
+    case dbtMySql:
+        sql = QStringLiteral("SELECT MAX(CAST(UserPedigreeID AS SIGNED INTEGER)) as MaxPedNum "
+                             "FROM Pedigrees WHERE UserPedigreeID REGEXP '^[0-9]+$';");
+        break;
+    default:
+        sql = QStringLiteral("SELECT MAX(CAST(UserPedigreeID AS INTEGER)) as MaxPedNum FROM "
+                             "Pedigrees WHERE UserPedigreeID <> '' AND UserPedigreeID NOT GLOB "
+                             "'*[^0-9]*';");
+        break;
+    }
+    QString highest;
+    if (kind == dbtSQLServer && fModule && fModule->statementHook()) {
+        const std::optional<QVariant> value = fModule->statementHook()(sql);
+        if (value && !value->isNull())
+            highest = value->toString();
+    } else {
+        QSqlQuery query(fPedigreeConnection->database());
+        if (query.exec(sql) && query.next() && !query.value(0).isNull())
+            highest = query.value(0).toString();
+    }
+    if (highest.isEmpty())
+        highest = QStringLiteral("0");
+    const QString next = incrementedNumber(highest);
+
+    QSqlQuery exists(fPedigreeConnection->database());
+    runOrThrow(exists,
+               *fPedigreeConnection,
+               QStringLiteral("SELECT * FROM Pedigrees WHERE UserPedigreeID = :param0;"),
+               {next});
+    return exists.next() ? kPleaseEnterANumber : next;
+}
+
+// ---- New rows for an outside host ----
+
+int TPedigreeDBSource::createNewPedigree(TPedigree &pedigree, QString &ID)
+{
+    if (pedigree.IsReadOnlyPedigree() || !fPedigreeConnection || !fModule)
+        return -1;
+    const TNumberLookUp found = lookUpNumber(ID, true);
+    if (found.cancelled)
+        return -1;
+    const int groups = groupsForNewPedigree();
+    const int id = fModule->nextRecordID(QStringLiteral("PedigreeID"), QStringLiteral("Pedigrees"));
+    const bool checkedOut = versionAbove(QStringLiteral("1.20"));
+    const QString sql = QStringLiteral("INSERT INTO Pedigrees (PedigreeID, UserPedigreeID, "
+                                       "LockedBy, GroupMembership")
+                        + (checkedOut ? QStringLiteral(", CheckedOut") : QString())
+                        + QStringLiteral(") VALUES(") + QString::number(id)
+                        + QStringLiteral(", :param0, 'nil', ") + QString::number(groups)
+                        + (checkedOut ? QStringLiteral(", 0") : QString()) + QStringLiteral(");");
+    QSqlQuery query(fPedigreeConnection->database());
+    runOrThrow(query, *fPedigreeConnection, sql, {ID});
+    return id;
+}
+
+int TPedigreeDBSource::createNewIndividual(TPedigree &pedigree, int pedigreeID, int &idNum)
+{
+    if (pedigree.IsReadOnlyPedigree() || !fPedigreeConnection || !fModule)
+        return -1;
+    const QString pedID = QString::number(pedigreeID);
+    QSqlQuery any(fPedigreeConnection->database());
+    runOrThrow(any,
+               *fPedigreeConnection,
+               QStringLiteral("SELECT * FROM Individuals WHERE Individuals.PedigreeID = ") + pedID
+                   + QStringLiteral(";"));
+    if (any.next()) {
+        any.finish();
+        QString numeric;
+        switch (fModule->pedigreeDBType) {
+        case dbtSQLServer:
+            numeric = QStringLiteral("CAST(IDNum as Int)");
+            break;
+        case dbtMySql:
+            numeric = QStringLiteral("CAST(IDNum as SIGNED INTEGER)");
+            break;
+        default:
+            numeric = QStringLiteral("clng(IDNum)");
+            break;
+        }
+        const QString sql = QStringLiteral("SELECT MAX(") + numeric
+                            + QStringLiteral(") as ID FROM Individuals WHERE "
+                                             "Individuals.PedigreeID = ")
+                            + pedID + QStringLiteral(";");
+        QVariant highest;
+        if (fModule->pedigreeDBType == dbtSQLServer && fModule->statementHook()) {
+            const std::optional<QVariant> value = fModule->statementHook()(sql);
+            if (!value)
+                throw TDatabaseError("The statement failed.");
+            highest = *value;
+        } else {
+            QSqlQuery max(fPedigreeConnection->database());
+            runOrThrow(max, *fPedigreeConnection, sql);
+            if (max.next())
+                highest = max.value(0);
+        }
+        idNum = intFromField(highest, -1);
+    } else {
+        idNum = -1;
+    }
+
+    const int id = fModule->nextRecordID(QStringLiteral("InternalIndividualID"),
+                                         QStringLiteral("Individuals"));
+    const QString sql =
+        QStringLiteral("INSERT INTO Individuals (InternalIndividualID, PedigreeID, "
+                       "IndividualGender, IDNum, PregnancyNumber, Age, Proband, Individualstate, "
+                       "AdoptionStatus, TestStatus, SymbolSet, Ethnicity, TwinID, DeletionNum, "
+                       "NumIndividualsRepresented, MumID, DadID) VALUES (")
+        + QString::number(id) + QStringLiteral(", ") + pedID + QStringLiteral(", 0, ")
+        + QString::number(idNum + 1)
+        + QStringLiteral(", -1, 0, 0, 1, 0, 0, 0, -1, -1, -1, 1, -1, -1);");
+    QSqlQuery insert(fPedigreeConnection->database());
+    runOrThrow(insert, *fPedigreeConnection, sql);
+    pedigree.setNumAddedIndividuals(pedigree.NumAddedIndividuals() + 1);
+    idNum = idNum + 1;
+    return id;
+}
+
+// ---- Storing an imported pedigree ----
+
+namespace {
+
+// Adds the columns of a new pedigree row to the builder. Numbers marked literal are written in,
+// everything else is bound.
+void addPedigreeRowColumns(TDBCommand &command,
+                           TPedigree &pedigree,
+                           int id,
+                           int groups,
+                           const QString &comment,
+                           const TPedigreeDBSource &source)
+{
+    auto param = [&command](const char *field, const QString &value) {
+        command.addStrings(QString::fromLatin1(field), value, true, false);
+    };
+    auto literal = [&command](const char *field, int value) {
+        command.addStrings(QString::fromLatin1(field), QString::number(value), false, false);
+    };
+    TManifestations &key = Manifestations();
+    param("PedigreeID", QString::number(id));
+    param("UserPedigreeID", pedigree.PedigreeNumber());
+    param("PedigreeName", pedigree.name());
+    param("NumberSystem", QString::number(int(pedigree.OtherDBType())));
+    param("DateCreated", source.dateToDBText(pedigree.DateCreated()));
+    param("DateTaken", source.dateToDBText(pedigree.DatePedigreeTaken()));
+    param("DateSaved", source.dateToDBText(pedigree.DateAddedToDatabase()));
+    param("Author", pedigree.CreatorUserCode());
+    param("Comments", comment);
+    param("GroupMembership", QString::number(groups));
+    if (versionAbove(QStringLiteral("1.21"))) {
+        literal("ManifLockToSymbol", key.anchorToSymbol());
+        literal("ManifLockXDev", key.anchorXDev());
+        literal("ManifLockYDev", key.anchorYDev());
+    }
+    param("manifestationsBoxLeft", QString::number(key.position().X));
+    param("manifestationsBoxTop", QString::number(key.position().Y));
+    param("PedigreeSize", QString::number(pedigree.numSymbols()));
+    param("currentSymbol", QString::number(pedigree.selectedSymbol()));
+    QString reports;
+    for (const QString &line : pedigree.Reports())
+        reports += line + QStringLiteral("\r\n");
+    param("Reports", reports);
+    param("IsInUse", QStringLiteral("1"));
+    param("LockedBy", UserDetails().userID());
+    param("LockDateTime", lockTimeText(clockNow()));
+    literal("DeletedIndex", pedigree.nextDeletionNum());
+    literal("ConsanguinityChecked", pedigree.familyConsanguinity());
+    param("InternalInt1", QString::number(pedigree.Int1()));
+    param("InternalInt2", QString::number(pedigree.Int2()));
+    param("InternalText1", pedigree.Text1());
+    param("InternalText2", pedigree.Text2());
+    param("pedigreeTop", QString::number(pedigree.VertSep() + pedigree.HorzSep() * 1024));
+    if (versionAbove(QStringLiteral("1.20")))
+        literal("CheckedOut", 0);
+}
+
+} // namespace
+
+createPedResults TPedigreeDBSource::createPedigreeInDB(TPedigree &pedigree,
+                                                       bool ignoreGroups,
+                                                       bool /*saveManifestations*/,
+                                                       QStringList *outList,
+                                                       bool allowChangeOfNumber)
+{
+    // With a list the statements are only collected (a copy to another database).
+    if (outList) {
+        if (!fModule || !fPedigreeConnection)
+            return cpFailed;
+        const int id =
+            fModule->nextRecordID(QStringLiteral("PedigreeID"), QStringLiteral("Pedigrees"));
+        const int groups = pedigree.IsPartOfBatch() ? pedigree.Group()
+                           : ignoreGroups           ? 0
+                                                    : pedigree.Group();
+        TDBCommand &command = dbCommand();
+        command.resetStrings();
+        addPedigreeRowColumns(
+            command, pedigree, id, groups, commentWithDeviations(pedigree), *this);
+        outList->append(QString::number(id));
+        outList->append(statementWithLiterals(
+            QStringLiteral("Pedigrees"), command, fPedigreeConnection->database()));
+        command.resetStrings();
+        saveSymbolMeanings(id, pedigree.symbolMeaningsArray(), pedigree, outList);
+        return cpOK;
+    }
+    if (pedigree.IsReadOnlyPedigree())
+        return cpNoNum;
+
+    if (LockTimer())
+        LockTimer()->stop();
+
+    if (pedigree.PedigreeNumber().isEmpty())
+        pedigree.setPedigreeNumber(pedigree.name());
+    if (pedigree.PedigreeNumber().isEmpty()) {
+        if (pedigree.IsPartOfBatch()) {
+            writeBatchLogLine(QStringLiteral("        Failed - no pedigree number"));
+            return cpNoNum;
+        }
+        showMessageDialog(QStringLiteral("Creating pedigree record"),
+                          QStringLiteral("The pedigree does not have a number. "),
+                          QStringLiteral("Please enter one into the pedigree information dialog"),
+                          cbOK,
+                          0,
+                          tiError);
+        const int answer = gForms ? gForms->editPedigreeInformation(pedigree) : int(mrCancel);
+        if (answer != mrOk || pedigree.PedigreeNumber().isEmpty())
+            return cpNoNum;
+    }
+
+    History().AddHistoryString(kNumberHistory, pedigree.PedigreeNumber());
+
+    if (!checkPedigreeConnection(false) || !fModule)
+        return cpFailed;
+
+    QString number = pedigree.PedigreeNumber();
+    TNumberLookUp found;
+    try {
+        found = lookUpNumber(number, allowChangeOfNumber);
+    } catch (const TDatabaseError &) {
+        return cpFailed;
+    }
+    if (number != pedigree.PedigreeNumber())
+        pedigree.setPedigreeNumber(number);
+    if (found.id != -1 || found.cancelled) {
+        if (pedigree.IsPartOfBatch()) {
+            writeBatchLogLine(QStringLiteral("        Failed - already exists in database"));
+        } else {
+            showMessageDialog(QStringLiteral("Creating pedigree \"") + number
+                                  + QStringLiteral("\"in the database"),
+                              QStringLiteral("Pedigree already saved to database\r\n- cannot open "
+                                             "it again."),
+                              QStringLiteral("Please check the error source."),
+                              cbOK,
+                              0,
+                              tiInformation);
+        }
+        return cpExistsAlready;
+    }
+
+    // The row, locked by its creator, and its symbol meanings.
+    bool written = false;
+    const int formerLocked = LockedPedigreeID;
+    const bool began = beginTransaction();
+    try {
+        const int id =
+            fModule->nextRecordID(QStringLiteral("PedigreeID"), QStringLiteral("Pedigrees"));
+        pedigree.setDBPedigreeID(id);
+        IntPedigreeID = id;
+        int groups = 0;
+        if (pedigree.IsPartOfBatch()) {
+            groups = pedigree.Group();
+        } else if (!ignoreGroups) {
+            groups = groupsForNewPedigree();
+            pedigree.setGroup(groups);
+        }
+        TManifestations &key = Manifestations();
+        if (versionAbove(QStringLiteral("1.21")) && key.anchorToSymbol() != -1)
+            key.setPosition(TPoint{0, 0});
+        if (pedigree.CreatorUserCode().isEmpty())
+            pedigree.setCreatorUserCode(UserDetails().userID());
+        if (fModule->pedigreeDBType == dbtSQLServer)
+            fModule->setSQLServerDateFormat(*fPedigreeConnection);
+
+        TDBCommand &command = dbCommand();
+        command.resetStrings();
+        addPedigreeRowColumns(
+            command, pedigree, id, groups, commentWithDeviations(pedigree), *this);
+        QSqlQuery insert(fPedigreeConnection->database());
+        if (!command.InsertCommand(QStringLiteral("Pedigrees"), insert)) {
+            fPedigreeConnection->connection().clearErrors();
+            fPedigreeConnection->connection().addError(fPedigreeConnection->name(),
+                                                       command.errorString());
+            showDBErrors(fPedigreeConnection->connection());
+            throw TDatabaseError(command.errorString().toStdString());
+        }
+        command.resetStrings();
+        if (!insert.exec()) {
+            fPedigreeConnection->connection().setLastError(insert.lastError());
+            showDBErrors(fPedigreeConnection->connection());
+            throw TDatabaseError(insert.lastError().text().toStdString());
+        }
+        LockedPedigreeID = id;
+        saveSymbolMeanings(id, pedigree.symbolMeaningsArray(), pedigree, nullptr);
+        written = commitTransaction(began);
+        if (!written)
+            throw TDatabaseError("The new pedigree could not be committed.");
+    } catch (const TDatabaseError &) {
+        if (!written)
+            rollbackTransaction(began);
+    }
+    pedigree.setWasUpdated(true);
+    if (!written) {
+        pedigree.setDBPedigreeID(-1);
+        IntPedigreeID = -1;
+        LockedPedigreeID = formerLocked;
+        return cpFailed;
+    }
+    try {
+        recordUserAction(uaCreatePed, pedigree);
+    } catch (const TDatabaseError &) {
+        // Reported; the pedigree itself is stored.
+    }
+    if (!pedigree.IsReadOnlyPedigree() && LockTimer())
+        LockTimer()->start();
+    return cpOK;
+}
+
+// ---- Reference checks ----
+
+int TPedigreeDBSource::checkEthnicity(const QString &Value)
+{
+    if (isUnknownEthnicity(Value) || !fPedigreeConnection)
+        return -1;
+    QSqlQuery query(fPedigreeConnection->database());
+    runOrThrow(query,
+               *fPedigreeConnection,
+               QStringLiteral("SELECT * FROM Ethnicities WHERE EthnicityDescription = :param0;"),
+               {Value});
+    int rows = 0;
+    int id = -1;
+    while (query.next()) {
+        ++rows;
+        id = intFromField(query.record().value(QStringLiteral("EthnicitiesID")), -1);
+    }
+    if (rows == 1)
+        return id;
+    const int answer =
+        showMessageDialog(QStringLiteral("Checking ethinicities"),
+                          Value + QStringLiteral(" is not in the list of ethnicities."),
+                          QStringLiteral("Add to current list?"),
+                          cbYes | cbNo | cbRetry,
+                          0,
+                          tiQuestion);
+    if (answer == mrYes) {
+        const QString provenance =
+            inputDialog(Value, QStringLiteral("Enter the new provenance"), {});
+        const QString code = inputDialog(Value, QStringLiteral("Enter the new external code"), {});
+        return fModule ? fModule->createEthnicity(Value, provenance, code) : -1;
+    }
+    if (answer == mrRetry)
+        return gForms ? gForms->chooseEthnicity(Value) : -1;
+    return -1;
+}
+
+bool TPedigreeDBSource::testInDB(const QString &test)
+{
+    if (!fPedigreeConnection)
+        return false;
+    QSqlQuery query(fPedigreeConnection->database());
+    runOrThrow(query,
+               *fPedigreeConnection,
+               QStringLiteral("SELECT * FROM Tests WHERE Name=:param0;"),
+               {test});
+    int rows = 0;
+    while (query.next())
+        ++rows;
+    if (rows == 1)
+        return true;
+    const int answer = showMessageDialog(
+        QStringLiteral("Test in pedigree database"),
+        QStringLiteral("Add the test ") + test + QStringLiteral(" to the database?"),
+        test
+            + QStringLiteral(" is not in the list of tests in the database. If you select yes, it "
+                             "will be added to the database."),
+        cbYes | cbNo,
+        0,
+        tiInformation);
+    if (answer != mrYes)
+        return false;
+    if (gForms)
+        gForms->administerTests(test);
+    return true;
+}
+
+// ---- Erasing ----
+
+namespace {
+
+// The rows of a family in the pedigree database, children before their parents; the action log
+// stays.
+const char *const kFamilyDeletes[] = {
+    "DELETE FROM IndividualManifestations WHERE InternalIndividualID IN (SELECT "
+    "InternalIndividualID FROM Individuals WHERE PedigreeID = %1);",
+    "DELETE FROM individualSymbols WHERE IndividualID IN (SELECT InternalIndividualID FROM "
+    "Individuals WHERE PedigreeID = %1);",
+    "DELETE FROM IndividualTestResults WHERE Individual IN (SELECT InternalIndividualID FROM "
+    "Individuals WHERE PedigreeID = %1);",
+    "DELETE FROM IndAlleles WHERE IndividualID IN (SELECT InternalIndividualID FROM Individuals "
+    "WHERE PedigreeID = %1);",
+    "DELETE FROM CalcRiskInfo WHERE IndividualsID IN (SELECT InternalIndividualID FROM "
+    "Individuals WHERE PedigreeID = %1);",
+    "DELETE FROM Individuals WHERE PedigreeID = %1;",
+    "DELETE FROM Relationships WHERE pedigreeID = %1;",
+    "DELETE FROM PedigreeObjects WHERE PedigreeID = %1;",
+    "DELETE FROM PedigreeManifestations WHERE PedigreeID = %1;",
+    "DELETE FROM SymbolMeanings WHERE PedigreeID = %1;",
+    "DELETE FROM PedigreeUpdates WHERE PedigreeID = %1;",
+    "DELETE FROM PedigreeSources WHERE PedigreeID = %1;",
+    "DELETE FROM pedigreeSnapshots WHERE pedigreeID = %1;",
+    "DELETE FROM Pedigrees WHERE PedigreeID = %1;",
+};
+
+// Whether a user-database table holds rows of families.
+bool isFamilyUserTable(const QSqlDatabase &db, const QString &table)
+{
+    if (table.startsWith(QLatin1String("LIST"), Qt::CaseInsensitive)
+        || table.startsWith(QLatin1String("USER"), Qt::CaseInsensitive))
+        return false;
+    return db.record(table).contains(QStringLiteral("PedigreeID"));
+}
+
+} // namespace
+
+void TPedigreeDBSource::EraseFamily(const QString &number, bool showMsg)
+{
+    if (number.isEmpty() || !fPedigreeConnection)
+        return;
+    QSqlQuery find(fPedigreeConnection->database());
+    runOrThrow(find,
+               *fPedigreeConnection,
+               QStringLiteral("SELECT PedigreeID FROM Pedigrees WHERE Pedigrees.UserPedigreeID = "
+                              ":param0;"),
+               {number});
+    if (!find.next()) {
+        showMessageDialog(QStringLiteral("Erasing family from the Pedigree database"),
+                          QStringLiteral("Pedigree ") + number
+                              + QStringLiteral(" is not in the database!"),
+                          QString(),
+                          cbOK,
+                          0,
+                          tiError);
+        return;
+    }
+    const QString id = QString::number(intFromField(find.value(0), -1));
+    find.finish();
+
+    const bool began = beginTransaction();
+    try {
+        for (const char *statement : kFamilyDeletes) {
+            QSqlQuery del(fPedigreeConnection->database());
+            runOrThrow(del, *fPedigreeConnection, QString::fromLatin1(statement).arg(id));
+        }
+    } catch (const TDatabaseError &) {
+        rollbackTransaction(began);
+        throw;
+    }
+    if (!commitTransaction(began)) {
+        fPedigreeConnection->connection().setLastError(fPedigreeConnection->database().lastError());
+        showDBErrors(fPedigreeConnection->connection());
+        rollbackTransaction(began);
+        throw TDatabaseError("The family could not be erased.");
+    }
+
+    // Its rows in the user database, in one transaction of that connection.
+    if (fModule) {
+        TDataConnection &user = fModule->UserDataConnection;
+        if (!user.Connected() && !fModule->openNamedConnection(user, QStringLiteral("UserDB")))
+            throw TDatabaseError("The user database is not available.");
+        QSqlDatabase db = user.database();
+        const QStringList tables = db.tables(QSql::Tables);
+        db.transaction();
+        try {
+            for (const QString &table : tables) {
+                if (!isFamilyUserTable(db, table))
+                    continue;
+                QSqlQuery del(db);
+                runOrThrow(del,
+                           user,
+                           QStringLiteral("DELETE FROM ")
+                               + db.driver()->escapeIdentifier(table, QSqlDriver::TableName)
+                               + QStringLiteral(" WHERE PedigreeID=") + id + QStringLiteral(";"));
+            }
+        } catch (const TDatabaseError &) {
+            db.rollback();
+            throw;
+        }
+        if (!db.commit()) {
+            user.connection().setLastError(db.lastError());
+            showDBErrors(user.connection());
+            db.rollback();
+            throw TDatabaseError("The family's user rows could not be erased.");
+        }
+    }
+
+    if (showMsg)
+        showMessageDialog(QStringLiteral("Erasing records of a family"),
+                          QStringLiteral("All records for family ") + number
+                              + QStringLiteral("\r\nin the pedigree and user database have been "
+                                               "removed."),
+                          QString(),
+                          cbOK,
+                          0,
+                          tiInformation);
+}
+
+void TPedigreeDBSource::EraseRelationships(const QString &number, bool showMsg)
+{
+    if (number.isEmpty() || !fPedigreeConnection)
+        return;
+    QSqlQuery find(fPedigreeConnection->database());
+    runOrThrow(find,
+               *fPedigreeConnection,
+               QStringLiteral("SELECT PedigreeID FROM Pedigrees WHERE Pedigrees.UserPedigreeID = "
+                              ":param0;"),
+               {number});
+    if (!find.next()) {
+        showMessageDialog(QStringLiteral("Erasing relationships from the Pedigree database"),
+                          QStringLiteral("Pedigree ") + number
+                              + QStringLiteral(" is not in the database!"),
+                          QString(),
+                          cbOK,
+                          0,
+                          tiError);
+        return;
+    }
+    const QString id = QString::number(intFromField(find.value(0), -1));
+    find.finish();
+    QSqlQuery del(fPedigreeConnection->database());
+    runOrThrow(del,
+               *fPedigreeConnection,
+               QStringLiteral("DELETE FROM Relationships WHERE PedigreeID=") + id
+                   + QStringLiteral(";"));
+    if (showMsg)
+        showMessageDialog(QStringLiteral("Erasing relationships from a family"),
+                          QStringLiteral("All relationships for family ") + number
+                              + QStringLiteral("\r\nhave been removed."),
+                          QString(),
+                          cbOK,
+                          0,
+                          tiInformation);
+}
