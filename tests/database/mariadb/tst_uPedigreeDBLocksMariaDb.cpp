@@ -1,0 +1,256 @@
+#include "../TFixtureFamilies.h"
+#include "TMariaDbServer.h"
+#include "TScriptedPresenter.h"
+#include "admin/uUserDetails.h"
+#include "database/uDBConnections.h"
+#include "database/uDatabaseSchema.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uClock.h"
+#include "model/uPedigree.h"
+
+#include <QFile>
+#include <QObject>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 14), QTime(9, 30, 0), QTimeZone::utc());
+constexpr int kID = fixtures::kShowcaseID;
+const QString kSetup = QStringLiteral("locksSetup");
+
+QString quoted(const QString &value)
+{
+    QString text = value;
+    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+void dropPedigreeTables(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    for (const TTableDef &table : schemaTables())
+        q.exec(QStringLiteral("DROP TABLE IF EXISTS ") + QString::fromLatin1(table.name));
+}
+
+// One workstation: its own data module and source; its user and clock are set while it acts.
+struct TWorkstation
+{
+    QString user;
+    QDateTime now;
+    TPedigreeDataModule module;
+    QObject owner;
+    std::unique_ptr<TPedigreeDBSource> source;
+    TPedigree pedigree;
+
+    // Makes this workstation the one acting: its user logged on, its clock.
+    struct TActing
+    {
+        explicit TActing(TWorkstation &ws)
+            : clock(ws.now)
+        {
+            TUserRow row;
+            row.userID = ws.user;
+            row.isValid = true;
+            row.permissions = bitset{TUserDetails::kEditor};
+            UserDetails().fillFromLogOn(row);
+        }
+        TFixedClock clock;
+    };
+};
+
+// Two workstations on the loopback server, "adm1" and "ed2", on the fixture families.
+class PedigreeDBLocksMariaDb : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fServer.load()) << "the MariaDB fixture did not run";
+        {
+            ASSERT_TRUE(fServer.open(kSetup));
+            QSqlDatabase db = QSqlDatabase::database(kSetup);
+            dropPedigreeTables(db);
+            QString error;
+            ASSERT_TRUE(createSchema(db, eSchemaDatabase::sdPedigree, &error))
+                << error.toStdString();
+            ASSERT_TRUE(fixtures::loadFixtureFamilies(db, &error)) << error.toStdString();
+        }
+        ASSERT_TRUE(fDir.isValid());
+        resetDBConnectionsForTests();
+        const QString cst = fDir.filePath(QStringLiteral("Stirpex.cst"));
+        DBConnections().cstFile = cst;
+        {
+            QFile f(cst);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(
+                QStringLiteral("PedigreeDB\r\nProvider=MSDASQL;Driver={MySQL ODBC 8.0 Unicode "
+                               "Driver};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5\r\n")
+                    .arg(fServer.host)
+                    .arg(fServer.port)
+                    .arg(quoted(fServer.database), quoted(fServer.user), quoted(fServer.password))
+                    .toUtf8());
+        }
+        fFormerSettings = ViewAttributes;
+        ViewAttributes = &fSettings;
+        for (TWorkstation *ws : {&fA, &fB}) {
+            ASSERT_TRUE(ws->module.openNamedConnection(ws->module.PedigreeDBConnection,
+                                                       QStringLiteral("PedigreeDB")));
+            ws->source = std::make_unique<TPedigreeDBSource>(&ws->owner, &ws->module);
+            ws->pedigree.setDBPedigreeID(kID);
+            ws->now = kNow;
+        }
+        fA.user = QStringLiteral("adm1");
+        fB.user = QStringLiteral("ed2");
+    }
+    void TearDown() override
+    {
+        fA.source.reset();
+        fB.source.reset();
+        if (QSqlDatabase::contains(kSetup)) {
+            {
+                QSqlDatabase db = QSqlDatabase::database(kSetup);
+                dropPedigreeTables(db);
+            }
+            QSqlDatabase::removeDatabase(kSetup);
+        }
+        UserDetails().fillFromLogOn(TUserRow());
+        resetDBConnectionsForTests();
+        ViewAttributes = fFormerSettings;
+    }
+
+    QString read(const QString &column)
+    {
+        QSqlQuery q(QSqlDatabase::database(kSetup));
+        if (!q.exec(
+                QStringLiteral("SELECT %1 FROM Pedigrees WHERE PedigreeID=%2").arg(column).arg(kID))
+            || !q.next())
+            return QStringLiteral("?");
+        return q.value(0).toString();
+    }
+    QString holder()
+    {
+        return read(QStringLiteral("IsInUse")) + QLatin1Char('|')
+               + read(QStringLiteral("LockedBy"));
+    }
+
+    TMariaDbServer fServer;
+    QTemporaryDir fDir;
+    TViewAttributes fSettings{nullptr};
+    TViewAttributes *fFormerSettings = nullptr;
+    TWorkstation fA;
+    TWorkstation fB;
+};
+
+TEST_F(PedigreeDBLocksMariaDb, aLiveLockIsRefusedAStaleOneTakenAndAnothersNeverCleared)
+{
+    {
+        TWorkstation::TActing a(fA);
+        ASSERT_TRUE(fA.source->updatePedigreeLock(kID, ltOrdinary));
+        // A refresh in the same second changes no value: still counted as ours.
+        EXPECT_TRUE(fA.source->updatePedigreeLock(kID, ltOrdinary));
+    }
+    EXPECT_EQ(holder(), QStringLiteral("1|adm1"));
+    EXPECT_EQ(
+        read(QStringLiteral("LockDateTime")).left(19).replace(QLatin1Char('T'), QLatin1Char(' ')),
+        QStringLiteral("2026-03-14 09:30:00"));
+
+    fB.now = kNow.addSecs(14);
+    {
+        TWorkstation::TActing b(fB);
+        EXPECT_FALSE(fB.source->updatePedigreeLock(kID, ltOrdinary)); // read only
+        EXPECT_FALSE(fB.source->LockTimer()->isActive());
+        fB.source->LockedPedigreeID = kID;
+        fB.source->clearPedigreeLock(kID);
+    }
+    EXPECT_EQ(holder(), QStringLiteral("1|adm1"));
+
+    // A's refreshes stopped (its workstation slept): after 15 s the lock is stale.
+    fB.now = kNow.addSecs(15);
+    {
+        TWorkstation::TActing b(fB);
+        EXPECT_TRUE(fB.source->updatePedigreeLock(kID, ltOrdinary));
+    }
+    EXPECT_EQ(holder(), QStringLiteral("1|ed2"));
+
+    // A wakes: its refresh leaves B's lock alone, and so does its release.
+    fA.now = kNow.addSecs(16);
+    {
+        TWorkstation::TActing a(fA);
+        fA.source->lockTimerFired();
+        EXPECT_FALSE(fA.source->LockTimer()->isActive());
+        fA.source->clearPedigreeLock(kID);
+    }
+    EXPECT_EQ(holder(), QStringLiteral("1|ed2"));
+}
+
+TEST_F(PedigreeDBLocksMariaDb, aCheckPointsWritesStayUnseenUntilPostedAndAreGoneAfterClearing)
+{
+    TWorkstation::TActing b(fB);
+    ASSERT_TRUE(fB.source->updatePedigreeLock(kID, ltOrdinary));
+    auto write = [this](const QString &name) {
+        QSqlQuery q(fB.module.PedigreeDBConnection.database());
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Pedigrees SET PedigreeName='%1' WHERE "
+                                          "PedigreeID=%2")
+                               .arg(name)
+                               .arg(kID)))
+            << q.lastError().text().toStdString();
+    };
+    const QString original = read(QStringLiteral("PedigreeName"));
+
+    scriptedPresenter().answerMessage(mrOk);
+    ASSERT_TRUE(fB.source->CreateCheckPoint(fB.pedigree));
+    EXPECT_EQ(holder(), QStringLiteral("2|ed2"));
+    write(QStringLiteral("Posted"));
+    EXPECT_EQ(read(QStringLiteral("PedigreeName")), original);
+    ASSERT_TRUE(fB.source->PostFromCheckPoint());
+    EXPECT_EQ(read(QStringLiteral("PedigreeName")), QStringLiteral("Posted"));
+    EXPECT_EQ(holder(), QStringLiteral("1|ed2"));
+
+    scriptedPresenter().answerMessage(mrOk);
+    ASSERT_TRUE(fB.source->CreateCheckPoint(fB.pedigree));
+    write(QStringLiteral("Cleared"));
+    EXPECT_EQ(read(QStringLiteral("PedigreeName")), QStringLiteral("Posted"));
+    fB.source->ClearCheckPoint(fB.pedigree);
+    EXPECT_EQ(read(QStringLiteral("PedigreeName")), QStringLiteral("Posted"));
+    EXPECT_EQ(holder(), QStringLiteral("0|Nil"));
+}
+
+TEST_F(PedigreeDBLocksMariaDb, theCheckPointSeesAnotherWorkstationsCommittedLock)
+{
+    {
+        TWorkstation::TActing b(fB);
+        ASSERT_TRUE(fB.source->updatePedigreeLock(kID, ltOrdinary));
+        scriptedPresenter().answerMessage(mrOk);
+        ASSERT_TRUE(fB.source->CreateCheckPoint(fB.pedigree));
+        // A read inside the check-point's transaction fixes what it sees from then on.
+        QSqlQuery q(fB.module.PedigreeDBConnection.database());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT LockedBy FROM Pedigrees")));
+    }
+    // An hour on, the check-point lock is stale and A takes the family.
+    fA.now = kNow.addSecs(3600);
+    {
+        TWorkstation::TActing a(fA);
+        ASSERT_TRUE(fA.source->updatePedigreeLock(kID, ltOrdinary));
+    }
+    fB.now = kNow.addSecs(3600);
+    {
+        TWorkstation::TActing b(fB);
+        scriptedPresenter().answerMessage(mrOk);
+        scriptedPresenter().answerMessage(mrOk);
+        fB.source->lockTimerFired();
+        ASSERT_EQ(scriptedPresenter().messages.size(), 3u);
+        EXPECT_EQ(scriptedPresenter().messages[1].instruction,
+                  QStringLiteral("Another user has accessed the pedigree."));
+        EXPECT_TRUE(fB.source->PedigreeHasBeenLocked());
+        fB.source->ClearCheckPoint(fB.pedigree);
+    }
+    EXPECT_EQ(holder(), QStringLiteral("1|adm1"));
+}
+
+} // namespace

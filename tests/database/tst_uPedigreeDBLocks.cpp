@@ -1,0 +1,505 @@
+#include "TFixtureFamilies.h"
+#include "TPauseRecorder.h"
+#include "TScriptedPresenter.h"
+#include "TTestFiles.h"
+#include "admin/uUserDetails.h"
+#include "database/uDBConnections.h"
+#include "database/uDatabaseSchema.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uClock.h"
+#include "model/uPedigree.h"
+
+#include <QObject>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 14), QTime(9, 30, 0), QTimeZone::utc());
+constexpr int kID = fixtures::kShowcaseID;
+
+void logOnAs(const QString &userID, int sessionID = 0)
+{
+    TUserRow row;
+    row.userID = userID;
+    row.isValid = !userID.isEmpty();
+    if (row.isValid)
+        row.permissions = bitset{TUserDetails::kEditor};
+    UserDetails().fillFromLogOn(row);
+    UserDetails().setSessionID(sessionID);
+}
+
+// A new pedigree database with the fixture families, the data module over it, the source under
+// test, and a second connection standing for another workstation.
+class PedigreeDBLocks : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fDir.isValid());
+        resetDBConnectionsForTests();
+        fFormerSettings = ViewAttributes;
+        ViewAttributes = &fSettings;
+        const QString file = fDir.filePath(QStringLiteral("PedigreeDatabase.mdb"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                        QStringLiteral("otherWorkstation"));
+            db.setDatabaseName(file);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=100"));
+            ASSERT_TRUE(db.open());
+            QString error;
+            ASSERT_TRUE(createSchema(db, eSchemaDatabase::sdPedigree, &error))
+                << error.toStdString();
+            ASSERT_TRUE(fixtures::loadFixtureFamilies(db, &error)) << error.toStdString();
+        }
+        const QString cst = fDir.filePath(QStringLiteral("Stirpex.cst"));
+        DBConnections().cstFile = cst;
+        writeFile(cst,
+                  "PedigreeDB\r\nProvider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file.toUtf8()
+                      + "\r\n");
+        fModule = std::make_unique<TPedigreeDataModule>();
+        ASSERT_TRUE(fModule->openNamedConnection(fModule->PedigreeDBConnection,
+                                                 QStringLiteral("PedigreeDB")));
+        fSource = std::make_unique<TPedigreeDBSource>(&fOwner, fModule.get());
+        logOnAs(QStringLiteral("adm1"), 77);
+        fFormerExit = setLockFailureExit([this] { ++fExits; });
+        fPedigree.setDBPedigreeID(kID);
+    }
+    void TearDown() override
+    {
+        setLockFailureExit(std::move(fFormerExit));
+        setRecordKeySource({});
+        fSource.reset();
+        fModule.reset();
+        QSqlDatabase::removeDatabase(QStringLiteral("otherWorkstation"));
+        logOnAs(QString());
+        resetDBConnectionsForTests();
+        ViewAttributes = fFormerSettings;
+    }
+
+    QSqlDatabase other() { return QSqlDatabase::database(QStringLiteral("otherWorkstation")); }
+    void otherRuns(const QString &sql)
+    {
+        QSqlQuery q(other());
+        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
+    }
+    QVariant otherReads(const QString &sql)
+    {
+        QSqlQuery q(other());
+        if (!q.exec(sql) || !q.next())
+            return QVariant();
+        return q.value(0);
+    }
+    void setLock(int kind, const QString &by, const QDateTime &at)
+    {
+        QSqlQuery q(other());
+        q.prepare(QStringLiteral("UPDATE Pedigrees SET IsInUse=?, LockedBy=?, LockDateTime=? "
+                                 "WHERE PedigreeID=?"));
+        q.addBindValue(kind);
+        q.addBindValue(by);
+        q.addBindValue(lockTimeText(at));
+        q.addBindValue(kID);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    QString lockRow()
+    {
+        QSqlQuery q(other());
+        q.exec(QStringLiteral("SELECT IsInUse, LockedBy, LockDateTime FROM Pedigrees WHERE "
+                              "PedigreeID=%1")
+                   .arg(kID));
+        if (!q.next())
+            return QStringLiteral("no row");
+        return q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|')
+               + q.value(2).toString();
+    }
+    QTimer &timer() { return *fSource->LockTimer(); }
+    TScriptedPresenter &ui() { return scriptedPresenter(); }
+
+    QTemporaryDir fDir;
+    QObject fOwner;
+    TViewAttributes fSettings{nullptr};
+    TViewAttributes *fFormerSettings = nullptr;
+    std::unique_ptr<TPedigreeDataModule> fModule;
+    std::unique_ptr<TPedigreeDBSource> fSource;
+    TLockFailureExit fFormerExit;
+    int fExits = 0;
+    TPedigree fPedigree;
+};
+
+TEST(LockLiveness, ordinaryUnder15SecondsCheckPointUnderAnHour)
+{
+    struct Case
+    {
+        int kind;
+        qint64 ageMs;
+        bool live;
+    };
+    const Case cases[] = {
+        {0, 0, false},
+        {1, 0, true},
+        {1, 14999, true},
+        {1, 15000, false},
+        {1, -60000, true}, // stamped by a clock a little ahead
+        {2, 14999, true},
+        {2, 3599999, true},
+        {2, 3600000, false},
+        {3, 60000, true}, // any kind other than 0 and 1 lives an hour
+    };
+    for (const Case &c : cases) {
+        const QDateTime stamp = kNow.addMSecs(-c.ageMs);
+        EXPECT_EQ(isLockLive(c.kind, stamp, kNow), c.live) << c.kind << " " << c.ageMs;
+    }
+    EXPECT_FALSE(isLockLive(1, QDateTime(), kNow));
+    EXPECT_FALSE(isLockLive(1, QVariant(), kNow));
+    EXPECT_FALSE(isLockLive(1, QVariant(QStringLiteral("not a time")), kNow));
+}
+
+TEST(LockLiveness, readsTheStoredFormsAsUtc)
+{
+    const QDateTime tenSecondsAgo = kNow.addSecs(-10);
+    // The text we stamp, and a date-time value of the engine, both hold UTC.
+    EXPECT_EQ(lockTimeText(tenSecondsAgo), QStringLiteral("2026-03-14 09:29:50"));
+    EXPECT_EQ(lockTimeFromField(QStringLiteral("2026-03-14 09:29:50")), tenSecondsAgo);
+    EXPECT_TRUE(isLockLive(1, QVariant(QStringLiteral("2026-03-14 09:29:50")), kNow));
+    const QDateTime engineValue(QDate(2026, 3, 14), QTime(9, 29, 50)); // local spec, UTC wall time
+    EXPECT_EQ(lockTimeFromField(engineValue), tenSecondsAgo);
+    // A local stamp is turned to UTC before it is written.
+    EXPECT_EQ(lockTimeText(tenSecondsAgo.toLocalTime()), lockTimeText(tenSecondsAgo));
+    {
+        TFixedClock clock(kNow);
+        EXPECT_TRUE(isLockLive(1, QVariant(lockTimeText(tenSecondsAgo))));
+        EXPECT_FALSE(isLockLive(1, QVariant(lockTimeText(kNow.addSecs(-20)))));
+    }
+}
+
+TEST_F(PedigreeDBLocks, takesAFreeStaleOrOwnLockAndRefusesALiveOneOfAnotherUser)
+{
+    struct Case
+    {
+        const char *name;
+        int kind;
+        const char *by;
+        qint64 ageSecs;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"free", 0, "Nil", 2, true},
+        {"own ordinary", 1, "adm1", 2, true},
+        {"own check-point", 2, "adm1", 60, true},
+        {"other, live ordinary", 1, "ed2", 14, false},
+        {"other, stale ordinary", 1, "ed2", 15, true},
+        {"other, live check-point", 2, "ed2", 3599, false},
+        {"other, stale check-point", 2, "ed2", 3600, true},
+    };
+    TFixedClock clock(kNow);
+    for (const Case &c : cases) {
+        setLock(c.kind, QString::fromLatin1(c.by), kNow.addSecs(-c.ageSecs));
+        const QString before = lockRow();
+        fSource->LockedPedigreeID = -1;
+        EXPECT_EQ(fSource->updatePedigreeLock(kID, ltOrdinary), c.taken) << c.name;
+        if (c.taken) {
+            EXPECT_EQ(lockRow(), QStringLiteral("1|adm1|2026-03-14 09:30:00")) << c.name;
+            EXPECT_TRUE(timer().isActive()) << c.name;
+            EXPECT_EQ(timer().interval(), 5000) << c.name;
+            EXPECT_EQ(fSource->lockTimerKind(), ltOrdinary) << c.name;
+            EXPECT_EQ(fSource->LockedPedigreeID, kID) << c.name;
+        } else {
+            EXPECT_EQ(lockRow(), before) << c.name;
+            EXPECT_FALSE(timer().isActive()) << c.name;
+            EXPECT_EQ(fSource->LockedPedigreeID, -1) << c.name;
+        }
+    }
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(fExits, 0);
+}
+
+TEST_F(PedigreeDBLocks, aLockWithNullColumnsIsFree)
+{
+    otherRuns(QStringLiteral("UPDATE Pedigrees SET IsInUse=NULL, LockedBy=NULL, "
+                             "LockDateTime=NULL WHERE PedigreeID=%1")
+                  .arg(kID));
+    TFixedClock clock(kNow);
+    EXPECT_TRUE(fSource->updatePedigreeLock(kID, ltOrdinary));
+    EXPECT_EQ(lockRow(), QStringLiteral("1|adm1|2026-03-14 09:30:00"));
+}
+
+TEST_F(PedigreeDBLocks, theTimerRefreshesTheLockEveryFiveSeconds)
+{
+    {
+        TFixedClock clock(kNow);
+        ASSERT_TRUE(fSource->updatePedigreeLock(kID, ltOrdinary));
+    }
+    EXPECT_EQ(timer().interval(), 5000);
+    TFixedClock later(kNow.addSecs(5));
+    fSource->lockTimerFired();
+    EXPECT_EQ(lockRow(), QStringLiteral("1|adm1|2026-03-14 09:30:05"));
+    EXPECT_TRUE(timer().isActive());
+}
+
+TEST_F(PedigreeDBLocks, aRefreshNeverOverwritesALockAnotherUserTookMeanwhile)
+{
+    {
+        TFixedClock clock(kNow);
+        ASSERT_TRUE(fSource->updatePedigreeLock(kID, ltOrdinary));
+    }
+    // The workstation slept: our lock went stale and another user took the family.
+    TFixedClock later(kNow.addSecs(60));
+    setLock(1, QStringLiteral("ed2"), kNow.addSecs(59));
+    const QString theirs = lockRow();
+    fSource->lockTimerFired();
+    EXPECT_EQ(lockRow(), theirs);
+    EXPECT_FALSE(timer().isActive());
+}
+
+TEST_F(PedigreeDBLocks, releasingClearsOnlyOurOwnLockOfThePedigreeLockedLast)
+{
+    TFixedClock clock(kNow);
+    ASSERT_TRUE(fSource->updatePedigreeLock(kID, ltOrdinary));
+
+    // Another pedigree than the one locked last: nothing changes, the timer stays stopped.
+    fSource->clearPedigreeLock(fixtures::kHighestID);
+    EXPECT_EQ(lockRow(), QStringLiteral("1|adm1|2026-03-14 09:30:00"));
+    EXPECT_FALSE(timer().isActive());
+
+    fSource->clearPedigreeLock(kID);
+    EXPECT_EQ(lockRow(), QStringLiteral("0|Nil|2026-03-14 09:30:00"));
+    EXPECT_FALSE(timer().isActive());
+
+    // A lock another user holds is left alone.
+    ASSERT_TRUE(fSource->updatePedigreeLock(kID, ltOrdinary));
+    setLock(1, QStringLiteral("ed2"), kNow);
+    fSource->clearPedigreeLock(kID);
+    EXPECT_EQ(lockRow(), QStringLiteral("1|ed2|2026-03-14 09:30:00"));
+}
+
+TEST_F(PedigreeDBLocks, aFailedLockWriteIsTriedOnceMoreThenEndsTheProgramThroughTheHook)
+{
+    otherRuns(QStringLiteral("CREATE TRIGGER noLock BEFORE UPDATE ON Pedigrees BEGIN "
+                             "SELECT RAISE(ABORT, 'disk gone'); END"));
+    TPauseRecorder pauses;
+    ui().answerMessage(mrOk);
+    EXPECT_FALSE(fSource->updatePedigreeLock(kID, ltOrdinary));
+    EXPECT_EQ(pauses.pauses, std::vector<int>{5000});
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].title, QStringLiteral("Updating pedigree lock"));
+    EXPECT_EQ(ui().messages[0].instruction, QStringLiteral("Unable to update pedigree lock"));
+    EXPECT_EQ(ui().messages[0].content,
+              QStringLiteral("Presumably the database connection has been lost. The program "
+                             "will have to be terminated."));
+    EXPECT_EQ(ui().messages[0].icon, tiError);
+    EXPECT_EQ(fExits, 1);
+    EXPECT_FALSE(timer().isActive());
+    EXPECT_FALSE(fSource->transactionOpen());
+}
+
+TEST_F(PedigreeDBLocks, aLockWriteThatSucceedsOnTheSecondTryGoesOnQuietly)
+{
+    otherRuns(QStringLiteral("CREATE TRIGGER noLock BEFORE UPDATE ON Pedigrees BEGIN "
+                             "SELECT RAISE(ABORT, 'busy'); END"));
+    TPauseRecorder pauses;
+    pauses.onPause = [this] { otherRuns(QStringLiteral("DROP TRIGGER noLock")); };
+    TFixedClock clock(kNow);
+    EXPECT_TRUE(fSource->updatePedigreeLock(kID, ltOrdinary));
+    EXPECT_EQ(pauses.pauses.size(), 1u);
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(fExits, 0);
+    EXPECT_EQ(lockRow(), QStringLiteral("1|adm1|2026-03-14 09:30:00"));
+}
+
+TEST_F(PedigreeDBLocks, aCheckPointHoldsItsWritesUntilPostedThenLocksOrdinarilyAgain)
+{
+    TFixedClock clock(kNow);
+    ASSERT_TRUE(fSource->updatePedigreeLock(kID, ltOrdinary));
+    ui().answerMessage(mrOk);
+    ASSERT_TRUE(fSource->CreateCheckPoint(fPedigree));
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].title, QStringLiteral("Creating checkpoint"));
+    EXPECT_TRUE(fSource->PedigreeIsCheckPointed());
+    EXPECT_EQ(lockRow(), QStringLiteral("2|adm1|2026-03-14 09:30:00"));
+    EXPECT_EQ(timer().interval(), 600000);
+    EXPECT_EQ(fSource->lockTimerKind(), ltCheckPointed);
+    EXPECT_TRUE(timer().isActive());
+    // Writers join the check-point's transaction instead of beginning their own.
+    EXPECT_TRUE(fSource->transactionOpen());
+    EXPECT_FALSE(fSource->beginTransaction());
+
+    QSqlQuery write(fModule->PedigreeDBConnection.database());
+    ASSERT_TRUE(
+        write.exec(QStringLiteral("UPDATE Pedigrees SET PedigreeName='Checked' WHERE PedigreeID=%1")
+                       .arg(kID)));
+    EXPECT_NE(otherReads(
+                  QStringLiteral("SELECT PedigreeName FROM Pedigrees WHERE PedigreeID=%1").arg(kID))
+                  .toString(),
+              QStringLiteral("Checked"));
+
+    ASSERT_TRUE(fSource->PostFromCheckPoint());
+    EXPECT_FALSE(fSource->PedigreeIsCheckPointed());
+    EXPECT_EQ(otherReads(
+                  QStringLiteral("SELECT PedigreeName FROM Pedigrees WHERE PedigreeID=%1").arg(kID))
+                  .toString(),
+              QStringLiteral("Checked"));
+    EXPECT_EQ(lockRow(), QStringLiteral("1|adm1|2026-03-14 09:30:00"));
+    EXPECT_EQ(timer().interval(), 5000);
+    EXPECT_EQ(fSource->lockTimerKind(), ltOrdinary);
+    EXPECT_TRUE(timer().isActive());
+    EXPECT_FALSE(fSource->transactionOpen());
+}
+
+TEST_F(PedigreeDBLocks, clearingACheckPointLosesItsWritesAndReleasesTheFamily)
+{
+    TFixedClock clock(kNow);
+    ASSERT_TRUE(fSource->updatePedigreeLock(kID, ltOrdinary));
+    ui().answerMessage(mrOk);
+    ASSERT_TRUE(fSource->CreateCheckPoint(fPedigree));
+    QSqlQuery write(fModule->PedigreeDBConnection.database());
+    ASSERT_TRUE(write.exec(
+        QStringLiteral("UPDATE Pedigrees SET PedigreeName='Lost' WHERE PedigreeID=%1").arg(kID)));
+    write.finish();
+    fSource->ClearCheckPoint(fPedigree);
+    EXPECT_FALSE(fSource->PedigreeIsCheckPointed());
+    EXPECT_NE(otherReads(
+                  QStringLiteral("SELECT PedigreeName FROM Pedigrees WHERE PedigreeID=%1").arg(kID))
+                  .toString(),
+              QStringLiteral("Lost"));
+    EXPECT_EQ(lockRow(), QStringLiteral("0|Nil|2026-03-14 09:30:00"));
+    EXPECT_FALSE(timer().isActive());
+}
+
+TEST_F(PedigreeDBLocks, aReadOnlyFamilyGetsNoCheckPoint)
+{
+    fPedigree.setIsReadOnlyPedigree(true);
+    EXPECT_FALSE(fSource->CreateCheckPoint(fPedigree));
+    EXPECT_FALSE(fSource->PedigreeIsCheckPointed());
+    EXPECT_TRUE(ui().messages.empty());
+}
+
+TEST_F(PedigreeDBLocks, theReminderTellsOfAnotherUserOnceAndOurOwnLockNever)
+{
+    TFixedClock clock(kNow);
+    ASSERT_TRUE(fSource->updatePedigreeLock(kID, ltOrdinary));
+    ui().answerMessage(mrOk);
+    ASSERT_TRUE(fSource->CreateCheckPoint(fPedigree));
+
+    // Our own check-point lock is no other user: only the reminder.
+    ui().answerMessage(mrOk);
+    fSource->lockTimerFired();
+    ASSERT_EQ(ui().messages.size(), 2u);
+    EXPECT_EQ(ui().messages[1].title, QStringLiteral("CheckPointed pedigree"));
+    EXPECT_EQ(ui().messages[1].commonButtons, TCommonButtons(cbOK));
+    EXPECT_FALSE(fSource->PedigreeHasBeenLocked());
+
+    // An hour on, another workstation takes the stale check-point lock and commits.
+    setLock(1, QStringLiteral("ed2"), kNow.addSecs(3700));
+    ui().answerMessage(mrOk);
+    ui().answerMessage(mrOk);
+    fSource->lockTimerFired();
+    ASSERT_EQ(ui().messages.size(), 4u);
+    EXPECT_EQ(ui().messages[2].title, QStringLiteral("Checking pedigree locks"));
+    EXPECT_EQ(ui().messages[2].instruction,
+              QStringLiteral("Another user has accessed the pedigree."));
+    EXPECT_EQ(ui().messages[3].title, QStringLiteral("CheckPointed pedigree"));
+    EXPECT_TRUE(fSource->PedigreeHasBeenLocked());
+
+    // Told once: later ticks and lock checks only remind.
+    ui().answerMessage(mrOk);
+    fSource->lockTimerFired();
+    EXPECT_TRUE(fSource->updatePedigreeLock(kID, ltOrdinary));
+    ASSERT_EQ(ui().messages.size(), 5u);
+    EXPECT_EQ(ui().messages[4].title, QStringLiteral("CheckPointed pedigree"));
+    // Inside the check-point nothing is written: the other user's lock stands.
+    EXPECT_EQ(lockRow().section(QLatin1Char('|'), 0, 1), QStringLiteral("1|ed2"));
+    fSource->ClearCheckPoint(fPedigree);
+    EXPECT_EQ(lockRow().section(QLatin1Char('|'), 0, 1), QStringLiteral("1|ed2"));
+}
+
+TEST_F(PedigreeDBLocks, disablingLockingStopsTheTimer)
+{
+    ASSERT_TRUE(fSource->updatePedigreeLock(kID, ltOrdinary));
+    fSource->disableLocking();
+    EXPECT_FALSE(timer().isActive());
+}
+
+TEST_F(PedigreeDBLocks, sessionsAreLoggedOnAndOffInUtc)
+{
+    int key = 4100;
+    setRecordKeySource([&key] { return key++; });
+    TFixedClock clock(kNow);
+    const int session =
+        fSource->LogUserIn(QStringLiteral("adm1"), QStringLiteral("ws-7"), QStringLiteral("ada"));
+    EXPECT_EQ(session, 4100);
+    EXPECT_EQ(otherReads(QStringLiteral("SELECT UserID || '|' || Logon || '|' || ComputerName || "
+                                        "'|' || WindowsUserName FROM UserSessionLog WHERE "
+                                        "UserSessionID=4100"))
+                  .toString(),
+              QStringLiteral("adm1|2026-03-14 09:30:00|ws-7|ada"));
+    TFixedClock later(kNow.addSecs(3600));
+    fSource->LogUserOff(session, QString());
+    EXPECT_EQ(otherReads(QStringLiteral("SELECT Logoff FROM UserSessionLog WHERE "
+                                        "UserSessionID=4100"))
+                  .toString(),
+              QStringLiteral("2026-03-14 10:30:00"));
+    EXPECT_FALSE(localComputerName().isEmpty());
+    EXPECT_FALSE(localLoginName().isEmpty());
+}
+
+TEST_F(PedigreeDBLocks, aSessionThatCannotBeLoggedIsReportedAndPassedOn)
+{
+    otherRuns(QStringLiteral("DROP TABLE UserSessionLog"));
+    ui().answerMessage(mrOk);
+    EXPECT_THROW(fSource->LogUserIn(QStringLiteral("adm1"), QString(), QString()), TDatabaseError);
+    // The key look-up reports the missing table first.
+    ASSERT_FALSE(ui().messages.empty());
+}
+
+TEST_F(PedigreeDBLocks, actionsAreLoggedForFamiliesInTheDatabaseOnly)
+{
+    setRecordKeySource([] { return 880; });
+    fSource->recordUserAction(uaOpenPed, fPedigree);
+    EXPECT_EQ(otherReads(QStringLiteral("SELECT UserSessionID || '|' || PedigreeID || '|' || "
+                                        "PedigreeAction FROM UserActionLog WHERE UserActionID=880"))
+                  .toString(),
+              QStringLiteral("77|%1|1").arg(kID));
+    TPedigree notStored;
+    fSource->recordUserAction(uaPrintPed, notStored);
+    EXPECT_EQ(otherReads(QStringLiteral("SELECT count(*) FROM UserActionLog")).toInt(), 1);
+}
+
+TEST_F(PedigreeDBLocks, aCreatedPedigreeActionAddsItsMissingLookUpRowAndIsLogged)
+{
+    // An older database refuses actions of kinds it has no row for.
+    otherRuns(QStringLiteral("DELETE FROM UserPedigreeActions WHERE PedigreeActionID=9"));
+    otherRuns(QStringLiteral(
+        "CREATE TRIGGER knownKinds BEFORE INSERT ON UserActionLog WHEN NOT EXISTS (SELECT 1 FROM "
+        "UserPedigreeActions WHERE PedigreeActionID = NEW.PedigreeAction) BEGIN SELECT "
+        "RAISE(ABORT, 'unknown action'); END"));
+    int key = 881;
+    setRecordKeySource([&key] { return key++; });
+    fSource->recordUserAction(uaCreatePed, fPedigree);
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(otherReads(QStringLiteral("SELECT Description FROM UserPedigreeActions WHERE "
+                                        "PedigreeActionID=9"))
+                  .toString(),
+              QStringLiteral("Created pedigree"));
+    EXPECT_EQ(otherReads(QStringLiteral("SELECT PedigreeAction FROM UserActionLog WHERE "
+                                        "UserActionID=881"))
+                  .toInt(),
+              9);
+
+    // Other kinds are reported and passed on; a copy out is only reported.
+    otherRuns(QStringLiteral("DELETE FROM UserPedigreeActions WHERE PedigreeActionID IN (7, 12)"));
+    ui().answerMessage(mrOk);
+    EXPECT_THROW(fSource->recordUserAction(uaUpdatePed, fPedigree), TDatabaseError);
+    EXPECT_EQ(ui().messages.size(), 1u);
+    ui().answerMessage(mrOk);
+    EXPECT_NO_THROW(fSource->recordUserAction(uaCopiedOut, fPedigree));
+    EXPECT_EQ(ui().messages.size(), 2u);
+    EXPECT_EQ(otherReads(QStringLiteral("SELECT count(*) FROM UserActionLog")).toInt(), 1);
+}
+
+} // namespace
