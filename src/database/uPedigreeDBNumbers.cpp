@@ -554,8 +554,9 @@ createPedResults TPedigreeDBSource::createPedigreeInDB(TPedigree &pedigree,
     } catch (const TDatabaseError &) {
         // Reported; the pedigree itself is stored.
     }
-    if (!pedigree.IsReadOnlyPedigree() && LockTimer())
-        LockTimer()->start();
+    // The lock written with the row is refreshed from now on.
+    if (!pedigree.IsReadOnlyPedigree())
+        updatePedigreeLock(pedigree.DBPedigreeID(), ltOrdinary);
     return cpOK;
 }
 

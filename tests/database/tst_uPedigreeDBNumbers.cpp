@@ -368,6 +368,8 @@ TEST_F(PedigreeDBNumbers, anImportedPedigreeIsStoredLockedWithApostrophesKept)
     EXPECT_EQ(pedigree.Group(), 6);
     EXPECT_EQ(fSource->LockedPedigreeID, id);
     EXPECT_TRUE(fSource->LockTimer()->isActive());
+    EXPECT_EQ(fSource->lockTimerKind(), ltOrdinary);
+    EXPECT_EQ(fSource->LockTimer()->interval(), 5000);
     EXPECT_TRUE(pedigree.WasUpdated());
     // Only the meaning that differs from its mark's name is kept.
     EXPECT_EQ(
