@@ -199,7 +199,9 @@ TPedigreeDBSource::TNumberLookUp TPedigreeDBSource::lookUpNumber(QString &number
             result.cancelled = true;
             return result;
         }
-        number = *typed;
+        // An empty answer is no number: the question comes again.
+        if (!typed->trimmed().isEmpty())
+            number = *typed;
     }
 }
 
@@ -411,6 +413,36 @@ void addPedigreeRowColumns(TDBCommand &command,
 
 } // namespace
 
+namespace {
+
+// The new row's key (taken by the pedigree and the source), its groups, the disease key's
+// anchored position and the author.
+int prepareNewPedigreeRow(TPedigreeDBSource &source,
+                          TPedigree &pedigree,
+                          bool ignoreGroups,
+                          int &groups)
+{
+    const int id = source.dataModule()->nextRecordID(QStringLiteral("PedigreeID"),
+                                                     QStringLiteral("Pedigrees"));
+    pedigree.setDBPedigreeID(id);
+    source.IntPedigreeID = id;
+    groups = 0;
+    if (pedigree.IsPartOfBatch()) {
+        groups = pedigree.Group();
+    } else if (!ignoreGroups) {
+        groups = groupsForNewPedigree();
+        pedigree.setGroup(groups);
+    }
+    TManifestations &key = Manifestations();
+    if (versionAbove(QStringLiteral("1.21")) && key.anchorToSymbol() != -1)
+        key.setPosition(TPoint{0, 0});
+    if (pedigree.CreatorUserCode().isEmpty())
+        pedigree.setCreatorUserCode(UserDetails().userID());
+    return id;
+}
+
+} // namespace
+
 createPedResults TPedigreeDBSource::createPedigreeInDB(TPedigree &pedigree,
                                                        bool ignoreGroups,
                                                        bool /*saveManifestations*/,
@@ -421,20 +453,23 @@ createPedResults TPedigreeDBSource::createPedigreeInDB(TPedigree &pedigree,
     if (outList) {
         if (!fModule || !fPedigreeConnection)
             return cpFailed;
-        const int id =
-            fModule->nextRecordID(QStringLiteral("PedigreeID"), QStringLiteral("Pedigrees"));
-        const int groups = pedigree.IsPartOfBatch() ? pedigree.Group()
-                           : ignoreGroups           ? 0
-                                                    : pedigree.Group();
-        TDBCommand &command = dbCommand();
-        command.resetStrings();
-        addPedigreeRowColumns(
-            command, pedigree, id, groups, commentWithDeviations(pedigree), *this);
-        outList->append(QString::number(id));
-        outList->append(statementWithLiterals(
-            QStringLiteral("Pedigrees"), command, fPedigreeConnection->database()));
-        command.resetStrings();
-        saveSymbolMeanings(id, pedigree.symbolMeaningsArray(), pedigree, outList);
+        try {
+            int rowGroups = 0;
+            const int id = prepareNewPedigreeRow(*this, pedigree, ignoreGroups, rowGroups);
+            TDBCommand &command = dbCommand();
+            command.resetStrings();
+            addPedigreeRowColumns(
+                command, pedigree, id, rowGroups, commentWithDeviations(pedigree), *this);
+            outList->append(QString::number(id));
+            outList->append(statementWithLiterals(
+                QStringLiteral("Pedigrees"), command, fPedigreeConnection->database()));
+            command.resetStrings();
+            saveSymbolMeanings(id, pedigree.symbolMeaningsArray(), pedigree, outList);
+        } catch (const TDatabaseError &) {
+            pedigree.setDBPedigreeID(-1);
+            IntPedigreeID = -1;
+            return cpFailed;
+        }
         return cpOK;
     }
     if (pedigree.IsReadOnlyPedigree())
@@ -496,29 +531,15 @@ createPedResults TPedigreeDBSource::createPedigreeInDB(TPedigree &pedigree,
     const int formerLocked = LockedPedigreeID;
     const bool began = beginTransaction();
     try {
-        const int id =
-            fModule->nextRecordID(QStringLiteral("PedigreeID"), QStringLiteral("Pedigrees"));
-        pedigree.setDBPedigreeID(id);
-        IntPedigreeID = id;
-        int groups = 0;
-        if (pedigree.IsPartOfBatch()) {
-            groups = pedigree.Group();
-        } else if (!ignoreGroups) {
-            groups = groupsForNewPedigree();
-            pedigree.setGroup(groups);
-        }
-        TManifestations &key = Manifestations();
-        if (versionAbove(QStringLiteral("1.21")) && key.anchorToSymbol() != -1)
-            key.setPosition(TPoint{0, 0});
-        if (pedigree.CreatorUserCode().isEmpty())
-            pedigree.setCreatorUserCode(UserDetails().userID());
+        int rowGroups = 0;
+        const int id = prepareNewPedigreeRow(*this, pedigree, ignoreGroups, rowGroups);
         if (fModule->pedigreeDBType == dbtSQLServer)
             fModule->setSQLServerDateFormat(*fPedigreeConnection);
 
         TDBCommand &command = dbCommand();
         command.resetStrings();
         addPedigreeRowColumns(
-            command, pedigree, id, groups, commentWithDeviations(pedigree), *this);
+            command, pedigree, id, rowGroups, commentWithDeviations(pedigree), *this);
         QSqlQuery insert(fPedigreeConnection->database());
         if (!command.InsertCommand(QStringLiteral("Pedigrees"), insert)) {
             fPedigreeConnection->connection().clearErrors();

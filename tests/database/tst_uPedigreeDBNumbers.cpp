@@ -245,14 +245,16 @@ TEST_F(PedigreeDBNumbers, aChangedNumberIsHandedBack)
     QString number = QStringLiteral("10");
     bool locked = true;
     ui().answerInput(QStringLiteral("99")); // taken as well
+    ui().answerInput(QString());            // no number: asked again
     ui().answerInput(QStringLiteral("777"));
     EXPECT_FALSE(fSource->locatePedigree(number, locked, true));
     EXPECT_EQ(number, QStringLiteral("777"));
-    ASSERT_EQ(ui().inputs.size(), 2u);
+    ASSERT_EQ(ui().inputs.size(), 3u);
     EXPECT_EQ(ui().inputs[0].title, QStringLiteral("Creating family record"));
     EXPECT_EQ(ui().inputs[0].instruction, QStringLiteral("Please enter a new ID for this family"));
     EXPECT_EQ(ui().inputs[0].initialText, QStringLiteral("10"));
     EXPECT_EQ(ui().inputs[1].initialText, QStringLiteral("99"));
+    EXPECT_EQ(ui().inputs[2].initialText, QStringLiteral("99"));
 
     // Cancel keeps the number typed last.
     number = QStringLiteral("10");
@@ -494,6 +496,8 @@ TEST_F(PedigreeDBNumbers, theOutputListHoldsCompleteStatements)
     bool isNumber = false;
     const int id = list[0].toInt(&isNumber);
     EXPECT_TRUE(isNumber);
+    EXPECT_EQ(pedigree.DBPedigreeID(), id);
+    EXPECT_EQ(pedigree.Group(), 6);
     for (const QString &statement : list.mid(1)) {
         EXPECT_FALSE(statement.contains(QStringLiteral(":param"))) << statement.toStdString();
         exec(statement);
