@@ -255,7 +255,9 @@ bool TPedigreeDBSource::writeLockOnce(int pedigreeID, lockTypes lockType, bool &
     taken = false;
     if (!fPedigreeConnection || !fPedigreeConnection->Connected())
         return false;
-    const std::optional<TLockRow> row = readLockRow(lockReadDatabase(), pedigreeID);
+    // Inside a writer's transaction the row may be one it has just written: read it there.
+    const std::optional<TLockRow> row = readLockRow(
+        fTransactionOpen ? fPedigreeConnection->database() : lockReadDatabase(), pedigreeID);
     if (!row)
         return false;
     if (!row->found)

@@ -229,6 +229,25 @@ TEST_F(PedigreeDBLocks, aLockWithNullColumnsIsFree)
     EXPECT_EQ(lockRow(), QStringLiteral("1|adm1|2026-03-14 09:30:00"));
 }
 
+TEST_F(PedigreeDBLocks, aLockTakenInsideAWritersTransactionJoinsIt)
+{
+    TFixedClock clock(kNow);
+    const bool began = fSource->beginTransaction();
+    ASSERT_TRUE(began);
+    QSqlQuery insert(fModule->PedigreeDBConnection.database());
+    ASSERT_TRUE(insert.exec(QStringLiteral("INSERT INTO Pedigrees (PedigreeID, UserPedigreeID, "
+                                           "IsInUse, LockedBy) VALUES (2001, '500', 0, 'nil')")));
+    // The new row is seen though not yet committed, and the lock stays in the transaction.
+    EXPECT_TRUE(fSource->updatePedigreeLock(2001, ltOrdinary));
+    EXPECT_TRUE(fSource->transactionOpen());
+    EXPECT_FALSE(otherReads(QStringLiteral("SELECT LockedBy FROM Pedigrees WHERE PedigreeID=2001"))
+                     .isValid());
+    ASSERT_TRUE(fSource->commitTransaction(began));
+    EXPECT_EQ(otherReads(QStringLiteral("SELECT LockedBy FROM Pedigrees WHERE PedigreeID=2001"))
+                  .toString(),
+              QStringLiteral("adm1"));
+}
+
 TEST_F(PedigreeDBLocks, theTimerRefreshesTheLockEveryFiveSeconds)
 {
     {
