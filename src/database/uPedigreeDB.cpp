@@ -106,32 +106,6 @@ void TPedigreeDBSource::readDBDateOrder()
     fDBDateOrder = dtStandard;
 }
 
-int TPedigreeDBSource::getPedigree(int inputType,
-                                   TPedigree &pedigree,
-                                   QString &addPedInfo,
-                                   const TCheckDBPedigree &checkDBPed,
-                                   bool &manifestationBoxSet,
-                                   bool appending)
-{
-    TPedigreeSources::getPedigree(
-        inputType, pedigree, addPedInfo, checkDBPed, manifestationBoxSet, appending);
-    pedigree.setPedigreeNumber(addPedInfo);
-    addingToPedigree = appending;
-    // A family read to be appended is a passing one: it never becomes the base pedigree.
-    if (!appending && !basePedigree())
-        setBasePedigree(&pedigree);
-    if (!checkPedigreeConnection(false)) {
-        showMessageDialog(QStringLiteral("Loading pedigree"),
-                          QStringLiteral("No connection available"),
-                          QString(),
-                          cbOK,
-                          0,
-                          tiError);
-        return -2;
-    }
-    return -2;
-}
-
 bool TPedigreeDBSource::actionsVersionNumber(int num)
 {
     return num == 601 || num == 603 || num == 617 || num == 639;

@@ -226,7 +226,7 @@ inline bool loadFixtureFamilies(QSqlDatabase &db, QString *error = nullptr)
          {"ProbandPos", 0},
          {"Visible", -1},
          {"HideInfo", 0},
-         {"DeletionNum", 0},
+         {"DeletionNum", -1},
          {"pX", 10},
          {"pY", 1},
          {"AdditionalInfo", QStringLiteral("Farmer\r\n")},

@@ -427,6 +427,9 @@ TEST_F(PedigreeDBSource, aPassingFamilyNeverStaysTheBasePedigree)
 {
     makePedigreeDatabase({QStringLiteral("INSERT INTO DatabaseInformation VALUES ('1.42', 4)")});
     TPedigreeDBSource &source = openSource();
+    // The family's tables are missing: the error report, then the unknown number.
+    ui().answerMessage(mrOk);
+    ui().answerMessage(mrOk);
     {
         TTemporaryPedigree report;
         QString info = QStringLiteral("1");

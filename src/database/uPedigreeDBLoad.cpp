@@ -1,0 +1,1215 @@
+// Loading a family from the pedigree database into a TPedigree.
+
+#include "admin/uUserDetails.h"
+#include "database/uDatabaseSchema.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uAgeCodes.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uClock.h"
+#include "foundation/uDBErrors.h"
+#include "foundation/uGeneralRoutines.h"
+#include "foundation/uHistory.h"
+#include "foundation/uMessageDialog.h"
+#include "foundation/uPedigreeSources.h"
+#include "foundation/uRezuzDate.h"
+#include "model/uAnnotations.h"
+#include "model/uGeneticMarkerBox.h"
+#include "model/uManifestationStatus.h"
+#include "model/uManifestations.h"
+#include "model/uPedigree.h"
+#include "model/uSymbols.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimeZone>
+
+#include <algorithm>
+
+/** Rows of one detail table of a family, grouped by the individual they belong to. */
+class TGroupedDetailRows
+{
+public:
+    QHash<int, QList<QSqlRecord>> rows;
+
+    const QList<QSqlRecord> &of(int individualID) const
+    {
+        static const QList<QSqlRecord> kNone;
+        const auto found = rows.constFind(individualID);
+        return found == rows.constEnd() ? kNone : found.value();
+    }
+};
+
+namespace {
+
+TFindPedigreePrompt gFindPedigreePrompt;
+ILoadProgress *gLoadProgress = nullptr;
+bool gLoadingWithoutWindow = false;
+
+const QString kLoadingTitle = QStringLiteral("Loading pedigree");
+const QString kDateTimeText = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+constexpr int kReportsLoad = 602;
+constexpr int kFindFormLoad = 617;
+
+// The column of that name. A joined column may come back with its table's name in front
+// ("Table.Column") or, when another table has a column of that name, with a count behind it
+// ("Column:1").
+int columnIndex(const QSqlRecord &row, const QString &name)
+{
+    int index = row.indexOf(name);
+    for (int i = 0; index < 0 && i < row.count(); ++i) {
+        QString found = row.fieldName(i);
+        found = found.mid(found.lastIndexOf(QLatin1Char('.')) + 1);
+        const qsizetype colon = found.indexOf(QLatin1Char(':'));
+        if (colon >= 0)
+            found.truncate(colon);
+        if (found.compare(name, Qt::CaseInsensitive) == 0)
+            index = i;
+    }
+    return index;
+}
+
+QVariant field(const QSqlRecord &row, const char *name)
+{
+    return row.value(columnIndex(row, QString::fromLatin1(name)));
+}
+
+int intOf(const QSqlRecord &row, const char *name, int fallback = 0)
+{
+    return intFromField(field(row, name), fallback);
+}
+
+QString textOf(const QSqlRecord &row, const char *name)
+{
+    return stringFromField(field(row, name));
+}
+
+bool flagOf(const QSqlRecord &row, const char *name)
+{
+    return TPedigreeDataModule::asBool(field(row, name));
+}
+
+// A date-time column: a date-time value, the stored text, or the older locale text.
+QDateTime dateTimeOf(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime();
+    const QString text = value.toString().trimmed();
+    QDateTime result = QDateTime::fromString(text, kDateTimeText);
+    if (!result.isValid())
+        result = QDateTime::fromString(text, Qt::ISODate);
+    if (!result.isValid())
+        result = QDateTime::fromString(text, QLocale().dateTimeFormat(QLocale::ShortFormat));
+    return result;
+}
+
+double dateTimeValueOf(const QVariant &value)
+{
+    const QDateTime when = dateTimeOf(value);
+    return when.isValid() ? qDateTimeToDateTime(when) : 0.0;
+}
+
+// Parses a partial date stored in the database's order; the process's date format is back
+// afterwards whatever happens.
+std::unique_ptr<TRezuzDate> partialDate(const QString &text, eDateTypes order)
+{
+    auto date = std::make_unique<TRezuzDate>();
+    const TDateFormatSettings saved = dateFormatSettings();
+    date->setLocale(order);
+    date->setAsString(text);
+    setDateFormatSettings(saved);
+    return date;
+}
+
+bool versionAbove(const QString &version, const char *than)
+{
+    return version > QLatin1String(than);
+}
+
+bool versionFrom(const QString &version, const char *from)
+{
+    return !(version < QLatin1String(from));
+}
+
+} // namespace
+
+// ---- Seams ----
+
+ILoadProgress::~ILoadProgress() = default;
+
+TFindPedigreePrompt setFindPedigreePrompt(TFindPedigreePrompt prompt)
+{
+    TFindPedigreePrompt former = std::move(gFindPedigreePrompt);
+    gFindPedigreePrompt = std::move(prompt);
+    return former;
+}
+
+ILoadProgress *setLoadProgress(ILoadProgress *progress)
+{
+    ILoadProgress *former = gLoadProgress;
+    gLoadProgress = progress;
+    return former;
+}
+
+bool loadingWithoutWindow()
+{
+    return gLoadingWithoutWindow;
+}
+
+void setLoadingWithoutWindow(bool value)
+{
+    gLoadingWithoutWindow = value;
+}
+
+// ---- Comment block ----
+
+namespace {
+
+// Takes the generation deviation block out of a stored comment: the comment text is returned,
+// the pairs appended.
+QString commentWithoutBlock(QString comment,
+                            std::vector<std::unique_ptr<TGenerationDeviationPair>> &pairs)
+{
+    static const QString kMarker = QStringLiteral("\u00ac\u00a7");
+    static const QString kOpen = QStringLiteral("\u00ac[");
+    static const QString kClose = QStringLiteral("]\u00ac");
+    if (comment.startsWith(kMarker))
+        comment.remove(0, kMarker.size());
+    const qsizetype open = comment.indexOf(kOpen);
+    if (open < 0)
+        return comment;
+    const qsizetype close = comment.indexOf(kClose, open + kOpen.size());
+    if (close < 0)
+        return comment;
+    const QString list = comment.mid(open + kOpen.size(), close - open - kOpen.size());
+    comment.remove(open, close + kClose.size() - open);
+
+    QStringList numbers = list.split(QLatin1Char(';'));
+    // The text after the last ";" is no finished number.
+    numbers.removeLast();
+    auto number = [](const QString &text) {
+        bool ok = false;
+        const int value = text.trimmed().toInt(&ok);
+        return ok ? value : -1;
+    };
+    for (qsizetype i = 0; i + 1 < numbers.size(); i += 2)
+        pairs.push_back(
+            std::make_unique<TGenerationDeviationPair>(number(numbers[i]), number(numbers[i + 1])));
+    return comment;
+}
+
+// The line colour stored behind the last "||" of a relationship comment, when a whole number
+// follows it; the comment stays whole otherwise.
+QString commentWithoutColour(const QString &stored, TColor &colour)
+{
+    colour = 0;
+    const qsizetype bars = stored.lastIndexOf(QStringLiteral("||"));
+    if (bars < 0)
+        return stored;
+    const QString rest = stored.mid(bars + 2);
+    static const QRegularExpression kWhole(QStringLiteral("^\\d+$"));
+    if (!kWhole.match(rest).hasMatch())
+        return stored;
+    bool ok = false;
+    const qlonglong value = rest.toLongLong(&ok);
+    if (!ok || value > 0xFFFFFFFFLL)
+        return stored;
+    colour = TColor(value);
+    return stored.left(bars);
+}
+
+} // namespace
+
+// ---- The loader ----
+
+/** One load of a family: the steps in their order, over the source's connection. */
+class TPedigreeLoader
+{
+public:
+    TPedigreeLoader(TPedigreeDBSource &source, TPedigree &pedigree, int inputType, bool appending)
+        : fSource(source)
+        , fPedigree(pedigree)
+        , fInputType(inputType)
+        , fAppending(appending)
+        , fReports(inputType == kReportsLoad)
+        , fShowProgress(!appending && !gLoadingWithoutWindow)
+    {
+        fSource.fLoadStatements = 0;
+    }
+
+    int run(const QString &number, bool &manifestationBoxSet);
+
+    TDataConnection &connection() { return *fSource.fPedigreeConnection; }
+
+    // Runs a statement with the values bound in order; false after the database error report.
+    bool exec(QSqlQuery &query, const QString &sql, const QVariantList &values = {})
+    {
+        ++fSource.fLoadStatements;
+        query.setForwardOnly(true);
+        const bool prepared = query.prepare(connection().dialectText(sql));
+        if (prepared)
+            for (const QVariant &value : values)
+                query.addBindValue(value);
+        if (prepared && query.exec())
+            return true;
+        connection().connection().setLastError(query.lastError());
+        showDBErrors(connection().connection());
+        return false;
+    }
+
+    // Reads every row of a detail statement, grouped by the column named.
+    bool readGrouped(TGroupedDetailRows &into,
+                     const QString &sql,
+                     const char *idColumn,
+                     const QVariantList &values = {})
+    {
+        QSqlQuery query(connection().database());
+        if (!exec(query, sql, values))
+            return false;
+        const QString column = QString::fromLatin1(idColumn);
+        int index = -1;
+        while (query.next()) {
+            const QSqlRecord row = query.record();
+            if (index < 0)
+                index = columnIndex(row, column);
+            into.rows[intFromField(row.value(index), -1)].append(row);
+        }
+        return true;
+    }
+
+    void progressLabel(const QString &text)
+    {
+        if (fShowProgress && gLoadProgress)
+            gLoadProgress->setLabel(text);
+    }
+    void progressPercent(int percent)
+    {
+        if (fShowProgress && gLoadProgress)
+            gLoadProgress->setPercent(percent);
+    }
+
+    QString dbVersion();
+    void readOnlyTest(const QString &number);
+    bool readPedigreeRow(const QString &number, bool takeLock, bool byNumber);
+    bool readUpdateHistory(int pedigreeID);
+    void readSources(int pedigreeID);
+    bool readDrawnObjects(int pedigreeID);
+    bool readIndividuals(int pedigreeID);
+    void fillIndividual(TSymbol &sym, const QSqlRecord &row, const QString &version);
+    void readRiskInfo(TSymbol &sym, const QList<QSqlRecord> &rows);
+    void readDiagnoses(TSymbol &sym, const QList<QSqlRecord> &rows);
+    void readDecorations(TSymbol &sym, const QList<QSqlRecord> &rows);
+    bool readRelationships(int pedigreeID);
+    void readColours(int pedigreeID);
+
+    TPedigreeDBSource &fSource;
+    TPedigree &fPedigree;
+    int fInputType;
+    bool fAppending;
+    bool fReports;
+    bool fShowProgress;
+    QString fVersion;
+    bool fVersionRead = false;
+    int fCurrentSymbol = -1;
+};
+
+QString TPedigreeLoader::dbVersion()
+{
+    if (fVersionRead)
+        return fVersion;
+    fVersionRead = true;
+    if (ViewAttributes && !ViewAttributes->DBVersion().isEmpty()) {
+        fVersion = ViewAttributes->DBVersion();
+        return fVersion;
+    }
+    QSqlQuery query(connection().database());
+    if (exec(query, QStringLiteral("SELECT DBVersion FROM DatabaseInformation;")) && query.next())
+        fVersion = stringFromField(query.value(0));
+    return fVersion;
+}
+
+void TPedigreeLoader::readOnlyTest(const QString &number)
+{
+    if (fPedigree.IsReadOnlyPedigree())
+        return;
+    QSqlQuery query(connection().database());
+    if (!exec(query,
+              QStringLiteral("SELECT IsInUse, LockedBy, LockDateTime, CheckedOut FROM Pedigrees "
+                             "WHERE Pedigrees.UserPedigreeID = ?;"),
+              {number}))
+        return;
+    if (!query.next())
+        return;
+    const int kind = intFromField(query.value(0), 0);
+    const QString lockedBy = stringFromField(query.value(1));
+    const int checkedOut = intFromField(query.value(3), 0);
+    const bool othersLive = isLockLive(kind, query.value(2)) && lockedBy != UserDetails().userID();
+    fPedigree.setIsReadOnlyPedigree(othersLive || checkedOut == 1);
+}
+
+bool TPedigreeLoader::readPedigreeRow(const QString &number, bool lock, bool byNumber)
+{
+    QSqlQuery query(connection().database());
+    if (!exec(query,
+              QStringLiteral("SELECT Pedigrees.*, Users.Name as AuthorName \n"
+                             "FROM Pedigrees LEFT JOIN Users \n"
+                             "ON Pedigrees.Author = Users.UserID \n"
+                             "WHERE Pedigrees.UserPedigreeID = ?;"),
+              {number}))
+        return false;
+    if (!query.next()) {
+        fPedigree.setDBPedigreeID(-1);
+        return false;
+    }
+    const QSqlRecord row = query.record();
+    query.finish();
+    const int group = intOf(row, "GroupMembership");
+    // A family of groups the user may not see is as good as unknown to him.
+    if (byNumber && !UserDetails().isAdministrator()
+        && !UserDetails().canReadGroup(bitset::fromMask(std::uint32_t(group)))) {
+        fPedigree.setDBPedigreeID(-1);
+        return false;
+    }
+    const int id = intFromField(row.value(0), -1);
+    fPedigree.setDBPedigreeID(id);
+    fSource.IntPedigreeID = id;
+    // Free, stale or one's own: taken over; held by another workstation: read only.
+    if (lock && !fSource.updatePedigreeLock(id, ltOrdinary))
+        fPedigree.setIsReadOnlyPedigree(true);
+
+    const eDateTypes order = fSource.dbDateOrder();
+    fPedigree.setName(textOf(row, "PedigreeName"));
+    fPedigree.setOtherDBType(TDBs(intOf(row, "NumberSystem")));
+    fPedigree.setDateCreated(partialDate(textOf(row, "DateCreated"), order));
+    fPedigree.setDatePedigreeTaken(partialDate(textOf(row, "DateTaken"), order));
+    fPedigree.setDateAddedToDatabase(partialDate(textOf(row, "DateSaved"), order));
+    fPedigree.setCreatedBy(textOf(row, "AuthorName"));
+    fPedigree.setCreatorUserCode(textOf(row, "Author"));
+    fPedigree.setReviewReason(textOf(row, "ReviewReason"));
+    fPedigree.GenerationDeviationPairs().clear();
+    fPedigree.setComment(
+        commentWithoutBlock(textOf(row, "Comments"), fPedigree.GenerationDeviationPairs()));
+    fPedigree.setGroup(group);
+
+    TManifestations &key = Manifestations();
+    if (versionAbove(dbVersion(), "1.21")) {
+        key.setAnchorToSymbol(intOf(row, "ManifLockToSymbol", -1));
+        key.setAnchorXDev(intOf(row, "ManifLockXDev"));
+        key.setAnchorYDev(intOf(row, "ManifLockYDev"));
+    }
+    int left = intOf(row, "manifestationsBoxLeft");
+    int top = intOf(row, "manifestationsBoxTop");
+    if (left < 0 || left > 5000)
+        left = 0;
+    if (top < 0 || top > 3000)
+        top = 0;
+    key.setStoredPosition(left, top);
+    key.setOr_PosX(left);
+    key.setOr_PosY(top);
+
+    fPedigree.setNextDeletionNum(intOf(row, "DeletedIndex"));
+    fPedigree.setFamilyConsanguinity(std::max(1, intOf(row, "ConsanguinityChecked")));
+    fCurrentSymbol = intOf(row, "currentSymbol", -1);
+    const QString reports = textOf(row, "Reports");
+    if (!reports.isEmpty())
+        splitLines(reports, fPedigree.Reports());
+    fPedigree.setInt1(intOf(row, "InternalInt1"));
+    fPedigree.setInt2(intOf(row, "InternalInt2"));
+    fPedigree.setText1(textOf(row, "InternalText1"));
+    fPedigree.setText2(textOf(row, "InternalText2"));
+    const int spacing = intOf(row, "pedigreeTop");
+    if (spacing > 0) {
+        fPedigree.setVertSep(spacing % 1024);
+        fPedigree.setHorzSep(spacing / 1024);
+    }
+    if (fReports)
+        return true;
+    fSource.getSymbolMeanings(fPedigree, id);
+    return readUpdateHistory(id);
+}
+
+bool TPedigreeLoader::readUpdateHistory(int pedigreeID)
+{
+    QSqlQuery query(connection().database());
+    if (!exec(query,
+              QStringLiteral("SELECT PedigreeUpdates.*, Users.Name, PedigreeUpdates.PedigreeID "
+                             "FROM Users INNER JOIN PedigreeUpdates ON Users.UserID = "
+                             "PedigreeUpdates.UpdateUserName WHERE PedigreeUpdates.PedigreeID = ? "
+                             "ORDER BY PedigreeUpdates.PedigreeUpdateDate ASC;"),
+              {pedigreeID}))
+        return false;
+    std::vector<QSqlRecord> rows;
+    while (query.next())
+        rows.push_back(query.record());
+    if (rows.empty())
+        return true;
+    fPedigree.setUpdateList(int(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        fPedigree.addToUpdateList(int(i),
+                                  textOf(rows[i], "UpdateUserName"),
+                                  dateTimeOf(field(rows[i], "PedigreeUpdateDate")),
+                                  intOf(rows[i], "PedigreeUpdateID", -1));
+    auto updated = std::make_unique<TRezuzDate>();
+    updated->setAsDateTime(clockNow());
+    fPedigree.setUpdatedDate(std::move(updated));
+    fPedigree.setUpdatedBy(textOf(rows.back(), "Name"));
+    return true;
+}
+
+void TPedigreeLoader::readSources(int pedigreeID)
+{
+    QSqlQuery query(connection().database());
+    if (!exec(query,
+              QStringLiteral("SELECT * FROM PedigreeSources WHERE PedigreeID = ?;"),
+              {pedigreeID}))
+        return;
+    while (query.next()) {
+        const QSqlRecord row = query.record();
+        auto detail = std::make_unique<TPedigreeSourceDetail>();
+        detail->setPedigreeSourceID(intOf(row, "PedigreeSourceID", -1));
+        detail->setPedigreeID(intOf(row, "PedigreeID", -1));
+        auto date = std::make_unique<TRezuzDate>();
+        const QDateTime when = dateTimeOf(field(row, "UpdateDate"));
+        if (when.isValid())
+            date->setAsDateTime(when);
+        detail->setUpdateDate(std::move(date));
+        detail->setSourceKind(ePedigreeSourceKinds(intOf(row, "SourceKind")));
+        detail->setSourceID(intOf(row, "SourceID"));
+        detail->setOtherSourceID(intOf(row, "OtherSourceID"));
+        detail->setComment(textOf(row, "Comment"));
+        fPedigree.DetailsOfSources().addSource(std::move(detail));
+    }
+}
+
+bool TPedigreeLoader::readDrawnObjects(int pedigreeID)
+{
+    QSqlQuery query(connection().database());
+    if (!exec(query,
+              QStringLiteral("SELECT * FROM PedigreeObjects WHERE PedigreeObjects.PedigreeID = ?;"),
+              {pedigreeID}))
+        return false;
+    const bool anchors = versionAbove(dbVersion(), "1.21");
+    while (query.next()) {
+        const QSqlRecord row = query.record();
+        const int kind = intOf(row, "objectType");
+        const QString content = textOf(row, "content");
+        const TRect rect{intOf(row, "x0"), intOf(row, "y0"), intOf(row, "x1"), intOf(row, "y1")};
+        if (kind == 2) {
+            if (content.isEmpty())
+                continue;
+            auto annotation = std::make_unique<TAnnotation>();
+            annotation->setPedigreeDBID(intOf(row, "ObjectID", -1));
+            annotation->setPX(intOf(row, "pX"));
+            annotation->setPY(intOf(row, "pY"));
+            annotation->setObjectRect(rect);
+            if (anchors) {
+                annotation->setAnchorToSymbol(intOf(row, "lockToSymbol", -1));
+                annotation->setAnchorXDev(std::min(100, intOf(row, "lockXDev")));
+                annotation->setAnchorYDev(std::min(100, intOf(row, "lockYDev")));
+            }
+            annotation->stream() = content.toLatin1();
+            annotation->stream().append('\0');
+            annotation->copyPosition();
+            fPedigree.addAnnotation(std::move(annotation));
+        } else if (kind == 4) {
+            // Stored risk results share the kind; only the row without content is the box.
+            if (!content.isEmpty())
+                continue;
+            TGeneticMarkerBox &box = geneticMarkerBox();
+            box.setPosX(intOf(row, "pX"));
+            box.setPosY(intOf(row, "pY"));
+            box.setObjectRect(rect);
+            if (anchors) {
+                box.setAnchorToSymbol(intOf(row, "lockToSymbol", -1));
+                box.setAnchorXDev(intOf(row, "lockXDev"));
+                box.setAnchorYDev(intOf(row, "lockYDev"));
+            }
+        }
+    }
+    return true;
+}
+
+bool TPedigreeLoader::readIndividuals(int pedigreeID)
+{
+    QString order;
+    switch (fSource.dataModule() ? fSource.dataModule()->pedigreeDBType : dbtMSAccess) {
+    case dbtSQLServer:
+        order = QStringLiteral(" ORDER BY CAST(Individuals.IDNum AS INT);");
+        break;
+    case dbtMySql:
+        order = QStringLiteral(" ORDER BY CAST(Individuals.IDNum AS SIGNED INTEGER);");
+        break;
+    default:
+        order = QStringLiteral(" ORDER BY Clng(Individuals.IDNum);");
+        break;
+    }
+    QSqlQuery main(connection().database());
+    if (!exec(main,
+              QStringLiteral("SELECT * FROM Individuals WHERE Individuals.PedigreeID = ?") + order,
+              {pedigreeID}))
+        return false;
+    std::vector<QSqlRecord> people;
+    while (main.next())
+        people.push_back(main.record());
+    main.finish();
+
+    TGroupedDetailRows diagnoses;
+    TGroupedDetailRows decorations;
+    TGroupedDetailRows risks;
+    if (!readGrouped(
+            diagnoses,
+            QStringLiteral(
+                "SELECT Individuals.IDNum, IndividualManifestations.InternalIndividualID, "
+                "IndividualManifestations.AgeOfOnset1, IndividualManifestations.AgeOfOnset2, "
+                "IndividualManifestations.AgeOfOnset3, IndividualManifestations.Comments, "
+                "IndividualManifestations.Confirmation1, IndividualManifestations.Confirmation2, "
+                "IndividualManifestations.Confirmation3, "
+                "IndividualManifestations.ConfirmationSource1, "
+                "IndividualManifestations.ConfirmationSource2, "
+                "IndividualManifestations.ConfirmationSource3, "
+                "IndividualManifestations.DateDiagnosed1, IndividualManifestations.DateDiagnosed2, "
+                "IndividualManifestations.DateDiagnosed3, Manifestations.ManifestationID, "
+                "Manifestations.Name, Manifestations.Colour, Manifestations.Pattern, "
+                "IndividualManifestations.IndividualManiestationsfID FROM Manifestations INNER "
+                "JOIN ((Pedigrees INNER JOIN Individuals ON Pedigrees.PedigreeID = "
+                "Individuals.PedigreeID) INNER JOIN IndividualManifestations ON "
+                "Individuals.InternalIndividualID = IndividualManifestations.InternalIndividualID) "
+                "ON Manifestations.ManifestationID = IndividualManifestations.ManifestationID "
+                "WHERE (((Individuals.PedigreeID)=?)) ORDER BY Individuals.IDNum, "
+                "IndividualManifestations.IndividualManiestationsfID;"),
+            "InternalIndividualID",
+            {pedigreeID}))
+        return false;
+    if (!fReports && !fSource.OpenIndMarkers(pedigreeID))
+        return false;
+    if (!readGrouped(decorations,
+                     QStringLiteral("SELECT individualSymbols.* FROM IndividualSymbols INNER JOIN "
+                                    "individuals ON  individualSymbols.IndividualID = "
+                                    "Individuals.InternalIndividualID WHERE "
+                                    "Individuals.PedigreeID=?;"),
+                     "IndividualID",
+                     {pedigreeID}))
+        return false;
+    if (!fReports
+        && !readGrouped(risks,
+                        QStringLiteral("SELECT CalcRiskInfo.* FROM CalcRiskInfo INNER JOIN "
+                                       "Individuals ON CalcRiskInfo.IndividualsID = "
+                                       "Individuals.InternalIndividualID WHERE "
+                                       "Individuals.PedigreeID=?;"),
+                        "IndividualsID",
+                        {pedigreeID}))
+        throw TDatabaseError("The risk information could not be read");
+
+    const QString version = dbVersion();
+    const int total = int(people.size());
+    for (int count = 0; count < total; ++count) {
+        if (count % 5 == 0)
+            progressPercent(20 + count * 70 / total);
+        const QSqlRecord &row = people[std::size_t(count)];
+        TSymbol *sym = fPedigree.addSymbol();
+        fillIndividual(*sym, row, version);
+        const int internalID = intOf(row, "InternalIndividualID", -1);
+        if (!fReports)
+            readRiskInfo(*sym, risks.of(internalID));
+        readDiagnoses(*sym, diagnoses.of(internalID));
+        if (!fReports)
+            fSource.readIndMarkers(*sym);
+        readDecorations(*sym, decorations.of(internalID));
+        sym->copyPosition();
+    }
+    fSource.CloseIndMarkers();
+    Manifestations().getCodes();
+    return true;
+}
+
+void TPedigreeLoader::fillIndividual(TSymbol &sym, const QSqlRecord &row, const QString &version)
+{
+    const eDateTypes order = fSource.dbDateOrder();
+    sym.setIndividualID(textOf(row, "UserIndividualID"));
+    sym.setDBID(PedigreeDB, textOf(row, "InternalIndividualID"));
+    if (!field(row, "RezuzDatabaseID").isNull())
+        sym.setDBID(RezuzDB, textOf(row, "RezuzDatabaseID"));
+    const TDBs other = fPedigree.OtherDBType();
+    if (other != PedigreeDB && other != RezuzDB)
+        sym.setDBID(other, textOf(row, "OtherDatabaseID"));
+    sym.setPedigreeDBID(fPedigree.DBPedigreeID());
+    sym.setDOB(partialDate(textOf(row, "BirthDate"), order));
+    sym.setDOD(partialDate(textOf(row, "DeathDate"), order));
+    if (!field(row, "Age").isNull())
+        sym.setAge(intOf(row, "Age"));
+    sym.setDadID(intOf(row, "DadID", -1));
+    sym.setMumID(intOf(row, "MumID", -1));
+    sym.setSex(eSexes(intOf(row, "IndividualGender")));
+    sym.setFirstName(textOf(row, "Forenames"));
+    sym.setLastName(textOf(row, "Surname"));
+    sym.setPreviousName(textOf(row, "OtherNames"));
+    sym.setMaidenName(textOf(row, "MaidenName"));
+    sym.setKnownAs(textOf(row, "OtherNameKnownAs"));
+    sym.setSymbolSet(TSymbolSets::fromMask(std::uint64_t(std::uint32_t(intOf(row, "SymbolSet")))));
+    sym.setIndState(eIndState(intOf(row, "IndividualState")));
+    sym.setSurrogateOrDonor(eSurrogateOrDonor(intOf(row, "AccessionNumber")));
+    sym.setNumIndsRepresented(intOf(row, "NumIndividualsRepresented", 1));
+    sym.setVisible(flagOf(row, "Visible"));
+    sym.setProbandStatus(eProbands(intOf(row, "Proband")));
+    sym.setProbandPos(eProbandPos(intOf(row, "ProbandPos")));
+    if (sym.visible() && sym.probandStatus() != noProband)
+        fPedigree.addProband(&sym);
+    sym.setHideInfo(flagOf(row, "HideInfo"));
+    sym.setDeleteSymbol(intOf(row, "DeletionNum", -1));
+    const int col = intOf(row, "pX");
+    const int rowPos = intOf(row, "pY");
+    sym.setCol(col);
+    sym.setRow(rowPos);
+    sym.setPrevCol(col);
+    sym.setPrevRow(rowPos);
+    if (col != 0)
+        fPedigree.setPositionsSetOnInput(true);
+    sym.setAddressLineOne(textOf(row, "AddressLine1"));
+    sym.setAddressLineTwo(textOf(row, "AddressLine2"));
+    sym.setCity(textOf(row, "City"));
+    sym.setCounty(textOf(row, "County"));
+    sym.setCountry(textOf(row, "Country"));
+    sym.setZip(textOf(row, "Zip"));
+    sym.setEthnicity(intOf(row, "Ethnicity", -1));
+    const QString comments = textOf(row, "Comments");
+    if (!comments.isEmpty())
+        splitLines(comments, sym.comment());
+    const QString additional = textOf(row, "AdditionalInfo");
+    if (!additional.isEmpty())
+        splitLines(additional, sym.AdditionalInfo());
+    const QString popup = textOf(row, "PopupInfo");
+    if (!popup.isEmpty())
+        splitLines(popup, sym.PopupInfo());
+    sym.setTwinID(intOf(row, "TwinID", -1));
+    sym.setNoIssue(flagOf(row, "NoIssue"));
+    sym.setNoIssueReason(textOf(row, "NoIssueReason"));
+    sym.setTested(eTested(intOf(row, "TestStatus")));
+    if (field(row, "HealthNumFormat").isNull())
+        sym.setHealthNumFormat(ViewAttributes ? ViewAttributes->HealthNumFormat() : hnfNone);
+    else
+        sym.setHealthNumFormat(eHealthNumFormats(intOf(row, "HealthNumFormat")));
+    sym.setHealthNum(textOf(row, "HealthNumber"));
+    sym.setHealthNumVerified(flagOf(row, "HealthNumVerified"));
+    sym.setPregnancyNum(intOf(row, "PregnancyNumber", -1));
+    sym.setPregnancyType(ePregnancyType(intOf(row, "PregnancyType")));
+    sym.setAdoptionStatus(eAdoptionStatus(intOf(row, "AdoptionStatus")));
+    sym.setInt1(intOf(row, "InternalInt1"));
+    sym.setInt2(intOf(row, "InternalInt2"));
+    sym.setText1(textOf(row, "InternalText1"));
+    sym.setText2(textOf(row, "InternalText2"));
+    if (versionAbove(version, "1.21")) {
+        sym.setAnchorToSymbol(intOf(row, "lockToSymbol", -1));
+        sym.setAnchorXDev(intOf(row, "lockXDev"));
+        sym.setAnchorYDev(intOf(row, "lockYDev"));
+    }
+}
+
+void TPedigreeLoader::readRiskInfo(TSymbol &sym, const QList<QSqlRecord> &rows)
+{
+    if (rows.size() != 1)
+        return;
+    const QSqlRecord &row = rows.first();
+    TRiskInfoRec &risk = sym.RiskInfoRec();
+    risk.setID(intOf(row, "RiskInfoID", -1));
+    const int test = intOf(row, "BRCAGeneTest");
+    risk.setBoadiceaTest(eBRCATests(test));
+    risk.setBoadiceaTestResult(test != 0 ? eBRCATestResults(intOf(row, "BRCAGeneTestResult"))
+                                         : trNoTest);
+    risk.setER(eMrkrValues(intOf(row, "ER")));
+    risk.setPR(eMrkrValues(intOf(row, "PR")));
+    const int her2 = intOf(row, "HER2");
+    risk.setHER2(eMrkrValues(her2 % 1024));
+    risk.setIDCGrade(eBrGrades(her2 / 1024));
+    risk.setCK14(eMrkrValues(intOf(row, "CK14")));
+    risk.setCK56(eMrkrValues(intOf(row, "CK56")));
+    risk.setCDKN2A(eMrkrValues(intOf(row, "CDKN2A")));
+    risk.setOophorectomy(flagOf(row, "Oophorectomy"));
+    risk.setOophorectomyAge(intOf(row, "OophorectomyAge"));
+    risk.setMLH1(eMrkrValues(intOf(row, "MLH1")));
+    risk.setMSH2(eMrkrValues(intOf(row, "MSH2")));
+    risk.setMSH6(eMrkrValues(intOf(row, "MSH6")));
+    risk.setMSI(eMrkrValues(intOf(row, "MSI")));
+    risk.setCRClocation(eCRCLocs(intOf(row, "CRClocation")));
+    risk.setExtraColonic(flagOf(row, "ExtraColonic"));
+    risk.setMenarcheAge(intOf(row, "MenarcheAge"));
+    risk.setMenopauseStatus(intOf(row, "MenopauseStatus"));
+    risk.setMenopauseAge(intOf(row, "MenopauseAge"));
+    const QVariant hyperplasia = field(row, "Hyperplasia");
+    bool isNumber = false;
+    int value = hyperplasia.toString().trimmed().toInt(&isNumber);
+    if (!isNumber)
+        value = TPedigreeDataModule::asBool(hyperplasia) ? 1 : 0;
+    else if (value == -1 || value == -2 || value == -3)
+        value = 1;
+    risk.setHyperplasia(value);
+    risk.setAtypical(flagOf(row, "Atypical"));
+    risk.setLCIS(flagOf(row, "LCIS"));
+    risk.setHRTUse(intOf(row, "HRTUse"));
+    risk.setHRTLength(intOf(row, "HRTLength"));
+    risk.setHRTType(intOf(row, "HRTType"));
+    risk.setHRTAgo(intOf(row, "HRTAgo"));
+    risk.setHeight(float(field(row, "Height").toDouble()));
+    risk.setWeight(float(field(row, "Weight").toDouble()));
+}
+
+void TPedigreeLoader::readDiagnoses(TSymbol &sym, const QList<QSqlRecord> &rows)
+{
+    static const char *const kAges[] = {"AgeOfOnset1", "AgeOfOnset2", "AgeOfOnset3"};
+    static const char *const kStatuses[] = {"Confirmation1", "Confirmation2", "Confirmation3"};
+    static const char *const kSources[] = {
+        "ConfirmationSource1", "ConfirmationSource2", "ConfirmationSource3"};
+    static const char *const kDates[] = {"DateDiagnosed1", "DateDiagnosed2", "DateDiagnosed3"};
+    const eDateTypes order = fSource.dbDateOrder();
+    for (const QSqlRecord &row : rows) {
+        QString name = textOf(row, "Name");
+        const int diseaseID = intOf(row, "ManifestationID", -1);
+        const int position = Manifestations().findByName(
+            name, TColor(intOf(row, "Colour")), 0, true, diseaseID, QString());
+        TManifestationStatuses statuses;
+        for (int i = 1; i <= 3; ++i) {
+            statuses.setAgeDiagnosed(i, intOf(row, kAges[i - 1]));
+            statuses.setConfirmationStatus(i, intOf(row, kStatuses[i - 1]));
+            const QString source = textOf(row, kSources[i - 1]);
+            const qsizetype mark = source.indexOf(QChar(0x00AC));
+            statuses.setConfirmationSource(i, mark < 0 ? source : source.left(mark));
+            statuses.setHospital(i, mark < 0 ? QString() : source.mid(mark + 1, 50));
+            statuses.setDateDiagnosed(i, partialDate(textOf(row, kDates[i - 1]), order));
+        }
+        statuses.setComment(textOf(row, "Comments"));
+        int index = -1;
+        bool changed = false;
+        sym.addManifestation(position,
+                             statuses,
+                             index,
+                             changed,
+                             intOf(row, "IndividualManiestationsfID", -1),
+                             diseaseID);
+    }
+}
+
+void TPedigreeLoader::readDecorations(TSymbol &sym, const QList<QSqlRecord> &rows)
+{
+    for (const QSqlRecord &row : rows) {
+        const int mark = intOf(row, "SymbolID", -1);
+        if (mark < 0 || mark >= enumCount<eSymbolTypes>)
+            continue;
+        TSymDiagnosis record;
+        record.DBRecID = -1;
+        record.AgeOfOnset1 = intOf(row, "AgeOfOnset1");
+        record.AgeOfOnset2 = intOf(row, "AgeOfOnset2");
+        record.Confirmed1 = intOf(row, "Confirmation1") != 0;
+        record.Confirmed2 = intOf(row, "Confirmation2") != 0;
+        sym.setSymbolDiagnoses(eSymbolTypes(mark), record);
+    }
+}
+
+bool TPedigreeLoader::readRelationships(int pedigreeID)
+{
+    QSqlQuery query(connection().database());
+    if (!exec(query,
+              QStringLiteral("SELECT * FROM Relationships WHERE Relationships.PedigreeID = ?;"),
+              {pedigreeID}))
+        return false;
+    // Individuals by database id: the visible ones, and all of them.
+    QHash<int, int> visible;
+    QHash<int, int> everyone;
+    QSet<QPair<int, int>> parents;
+    for (int i = 0; i < fPedigree.numSymbols(); ++i) {
+        const TSymbol *sym = fPedigree.getSymbol(i);
+        bool ok = false;
+        const int id = sym->getDBID(PedigreeDB).toInt(&ok);
+        if (ok) {
+            everyone.insert(id, i);
+            if (sym->visible())
+                visible.insert(id, i);
+        }
+        if (sym->visible())
+            parents.insert({sym->MumID(), sym->DadID()});
+    }
+    while (query.next()) {
+        const QSqlRecord row = query.record();
+        const int spouse1ID = intOf(row, "Spouse1", -1);
+        const int spouse2ID = intOf(row, "Spouse2", -1);
+        if (spouse1ID == spouse2ID)
+            continue;
+        const eRelLinePos linePos = eRelLinePos(intOf(row, "relationshipType"));
+        const QHash<int, int> &among = linePos == rlNoInfoOnParents ? everyone : visible;
+        const int spouse1 = among.value(spouse1ID, -1);
+        const int spouse2 = among.value(spouse2ID, -1);
+        int mum = spouse1;
+        int dad = spouse2;
+        if (spouse2 >= 0 && fPedigree.getSymbol(spouse2)->sex() != male) {
+            mum = spouse2;
+            dad = spouse1;
+        } else if (spouse1 >= 0 && fPedigree.getSymbol(spouse1)->sex() != female) {
+            mum = spouse2;
+            dad = spouse1;
+        }
+        if (!parents.contains({mum, dad}))
+            fPedigree.noIssueRelationshipList.Add(mum, dad, ptNormal);
+        const int marriageType = intOf(row, "MarriageType");
+        TColor colour = 0;
+        const QString comment = commentWithoutColour(textOf(row, "Comments"), colour);
+        fPedigree.famAttributes().add(mum >= 0 ? fPedigree.getSymbol(mum) : nullptr,
+                                      dad >= 0 ? fPedigree.getSymbol(dad) : nullptr,
+                                      flagOf(row, "Consanguineous"),
+                                      flagOf(row, "NoIssue"),
+                                      flagOf(row, "Informal"),
+                                      ePartnershipTypes(marriageType % 10000),
+                                      textOf(row, "UserMarriageID"),
+                                      comment,
+                                      textOf(row, "NoIssueReason"),
+                                      intOf(row, "XShift"),
+                                      intOf(row, "YShift"),
+                                      linePos,
+                                      intOf(row, "RelationshipID", -1),
+                                      intOf(row, "PRSRelID", -1),
+                                      colour,
+                                      marriageType / 10000 == 1);
+    }
+    return true;
+}
+
+void TPedigreeLoader::readColours(int pedigreeID)
+{
+    const bool withPattern = versionFrom(dbVersion(), "1.13");
+    QSqlQuery query(connection().database());
+    if (!exec(query,
+              QStringLiteral("SELECT PedigreeManifestations.ManifestationID, "
+                             "PedigreeManifestations.colour, %1Manifestations.Other_Code, "
+                             "Manifestations.McKusick_Code, Manifestations.ICD10_Code, "
+                             "Manifestations.SNOMED_Code FROM PedigreeManifestations INNER JOIN "
+                             "Manifestations ON PedigreeManifestations.ManifestationID = "
+                             "Manifestations.ManifestationID WHERE "
+                             "PedigreeManifestations.PedigreeID = ?;")
+                  .arg(withPattern ? QStringLiteral("PedigreeManifestations.Pattern AS "
+                                                    "StoredPattern, ")
+                                   : QString()),
+              {pedigreeID}))
+        return;
+    TManifestations &key = Manifestations();
+    while (query.next()) {
+        const QSqlRecord row = query.record();
+        const int position =
+            key.findByDBID(intOf(row, "ManifestationID", -1), QString(), 0, 0, false);
+        TManifestation *disease = position >= 0 ? key.getManifestation(position) : nullptr;
+        if (!disease)
+            continue;
+        disease->setColour(TColor(intOf(row, "colour")));
+        if (withPattern)
+            disease->setPattern(intOf(row, "StoredPattern"));
+        disease->setOtherCode(textOf(row, "Other_Code"));
+        disease->setMcKusickCode(textOf(row, "McKusick_Code"));
+        disease->setICD10Code(textOf(row, "ICD10_Code"));
+        disease->setSNOMEDCode(textOf(row, "SNOMED_Code"));
+    }
+}
+
+int TPedigreeLoader::run(const QString &numberGiven, bool &manifestationBoxSet)
+{
+    QString number = numberGiven;
+    progressLabel(QStringLiteral("Pedigree database ..."));
+    progressPercent(0);
+    if (!fSource.checkPedigreeConnection(false) || !fSource.fPedigreeConnection) {
+        showMessageDialog(
+            kLoadingTitle, QStringLiteral("No connection available"), QString(), cbOK, 0, tiError);
+        return -2;
+    }
+
+    int findSelected = -1;
+    if (fInputType == kFindFormLoad) {
+        const std::optional<TFindPedigreeAnswer> answer =
+            gFindPedigreePrompt ? gFindPedigreePrompt(fSource.parent()) : std::nullopt;
+        if (!answer || answer->pedigreeNumber.isEmpty())
+            return -2;
+        number = answer->pedigreeNumber;
+        if (UserDetails().canWritePedigree()) {
+            fPedigree.setIsReadOnlyPedigree(answer->readOnly);
+            readOnlyTest(number);
+        }
+        findSelected = answer->selectedIndividual;
+        fPedigree.setPedigreeNumber(number);
+    } else {
+        readOnlyTest(number);
+    }
+
+    const bool byNumber = fInputType != kFindFormLoad && fInputType != kReportsLoad;
+    const bool lock = !fAppending && !fPedigree.IsReadOnlyPedigree() && !fReports;
+    if (!readPedigreeRow(number, lock, byNumber)) {
+        showMessageDialog(kLoadingTitle,
+                          QStringLiteral("No pedigree number \"") + number
+                              + QStringLiteral("\"\r\nor author is invalid"),
+                          QString(),
+                          cbOK,
+                          0,
+                          tiError);
+        return -2;
+    }
+    const int id = fPedigree.DBPedigreeID();
+    if (fInputType == kFindFormLoad) {
+        try {
+            fSource.recordUserAction(uaOpenPed, fPedigree);
+        } catch (const TDatabaseError &) {
+            // Reported already; the family is read all the same.
+        }
+    }
+    progressPercent(10);
+
+    if (!fReports) {
+        History().AddHistoryString(QStringLiteral("PedigreeNumber"), number);
+        manifestationBoxSet = Manifestations().posX() + Manifestations().posY() != 0;
+        readSources(id);
+        if (readDrawnObjects(id))
+            progressPercent(20);
+    }
+    progressLabel(QStringLiteral("Individuals ..."));
+    if (!readIndividuals(id))
+        return -2;
+    progressPercent(90);
+
+    fSource.currentSelectedSymbol = fCurrentSymbol;
+    fPedigree.setOr_currentSymbol(fCurrentSymbol);
+    const int selected = findSelected >= 0 ? findSelected : fCurrentSymbol;
+    if (selected >= 0 && selected < fPedigree.numSymbols())
+        fPedigree.setSelectedSymbol(selected);
+
+    int result = -2;
+    if (fSource.getTestResults(fPedigree, nullptr)) {
+        progressPercent(95);
+        progressLabel(QStringLiteral("Relationships ..."));
+        if (readRelationships(id)) {
+            progressPercent(99);
+            progressLabel(QStringLiteral("Colours ..."));
+            readColours(id);
+            fPedigree.setOr_PedigreeSize(fPedigree.numSymbols());
+            fPedigree.setOr_DeletedIndex(fPedigree.nextDeletionNum());
+            result = 0;
+        }
+        progressPercent(100);
+    }
+    if (!fReports) {
+        progressLabel(QStringLiteral("Final checks ..."));
+        fSource.fDataSource = true;
+        fPedigree.setFromDatabase(true);
+        progressLabel(QStringLiteral("Finishing ..."));
+    }
+    return result;
+}
+
+// ---- TPedigreeDBSource: loading ----
+
+int TPedigreeDBSource::getPedigree(int inputType,
+                                   TPedigree &pedigree,
+                                   QString &addPedInfo,
+                                   const TCheckDBPedigree &checkDBPed,
+                                   bool &manifestationBoxSet,
+                                   bool appending)
+{
+    // The launcher passes the family's number as the pedigree's own; addPedInfo carries it
+    // otherwise (and an output file for the codes without a window).
+    const QString given = pedigree.PedigreeNumber();
+    const QString number = given.isEmpty() ? addPedInfo : given;
+    TPedigreeSources::getPedigree(
+        inputType, pedigree, addPedInfo, checkDBPed, manifestationBoxSet, appending);
+    pedigree.setPedigreeNumber(number);
+    // An open check-point keeps its flags: its transaction is still running.
+    if (!fHasCheckPoint)
+        fHasBeenAccessed = false;
+    addingToPedigree = appending;
+    // A family read to be appended is a passing one: it never becomes the base pedigree.
+    if (!appending && !basePedigree())
+        setBasePedigree(&pedigree);
+    TPedigreeLoader loader(*this, pedigree, inputType, appending);
+    return loader.run(number, manifestationBoxSet);
+}
+
+void TPedigreeDBSource::getSymbolMeanings(TPedigree &pedigree, int pedigreeID)
+{
+    if (!fPedigreeConnection)
+        return;
+    TSymbolMeanings &meanings = pedigree.symbolMeaningsArray();
+    const TSymbolMeanings &defaults = symbolMeanings();
+    std::array<bool, enumCount<eSymbolTypes>> set{};
+    const int width = declaredTextWidth(fPedigreeConnection->database(),
+                                        QStringLiteral("SymbolMeanings"),
+                                        QStringLiteral("SymbolMeaning"));
+    symbolMeaningMaxLength = width;
+    QSqlQuery query(fPedigreeConnection->database());
+    ++fLoadStatements;
+    const bool ok = query.prepare(fPedigreeConnection->dialectText(
+                        QStringLiteral("SELECT * from SymbolMeanings \n"
+                                       "WHERE SymbolMeanings.PedigreeID=?;")))
+                    && (query.addBindValue(pedigreeID), query.exec());
+    if (!ok) {
+        fPedigreeConnection->connection().setLastError(query.lastError());
+        showDBErrors(fPedigreeConnection->connection());
+    } else {
+        while (query.next()) {
+            const QSqlRecord row = query.record();
+            const int mark = intOf(row, "SymbolID", -1);
+            // Rows of marks that do not exist have no meaning to set.
+            if (mark < 0 || mark >= int(meanings.size()))
+                continue;
+            const QString text = textOf(row, "SymbolMeaning");
+            meanings[std::size_t(mark)] = text.isEmpty() ? defaults[std::size_t(mark)] : text;
+            set[std::size_t(mark)] = true;
+        }
+    }
+    for (std::size_t i = 0; i < meanings.size(); ++i)
+        if (!set[i])
+            meanings[i] = defaults[i];
+}
+
+bool TPedigreeDBSource::OpenIndMarkers(int pedigreeID)
+{
+    CloseIndMarkers();
+    if (!fPedigreeConnection)
+        return false;
+    auto grouped = std::make_shared<TGroupedDetailRows>();
+    QSqlQuery query(fPedigreeConnection->database());
+    ++fLoadStatements;
+    query.setForwardOnly(true);
+    const bool ok =
+        query.prepare(fPedigreeConnection->dialectText(QStringLiteral(
+            "SELECT IndAlleles.IndividualID, GeneticMarkers.MarkerName, GeneticMarkers.Chromosome, "
+            "GeneticMarkers.MarkerID, GeneticMarkers.Rank, IndAlleles.Allele1, IndAlleles.Colour1, "
+            "IndAlleles.Origin1, IndAlleles.Allele2, IndAlleles.Colour2, IndAlleles.Origin2, "
+            "IndAlleles.Allele3, IndAlleles.Colour3, IndAlleles.Origin3, IndAlleles.Allele4, "
+            "IndAlleles.Colour4, IndAlleles.Origin4 FROM Individuals INNER JOIN (GeneticMarkers "
+            "INNER JOIN IndAlleles ON GeneticMarkers.MarkerID = IndAlleles.MarkerID) ON "
+            "Individuals.InternalIndividualID = IndAlleles.IndividualID WHERE "
+            "Individuals.PedigreeID=? \nORDER BY IndAlleles.IndividualID, "
+            "GeneticMarkers.Chromosome, GeneticMarkers.Rank;")))
+        && (query.addBindValue(pedigreeID), query.exec());
+    if (!ok) {
+        fPedigreeConnection->connection().setLastError(query.lastError());
+        showDBErrors(fPedigreeConnection->connection());
+        return false;
+    }
+    while (query.next()) {
+        const QSqlRecord row = query.record();
+        grouped->rows[intOf(row, "IndividualID", -1)].append(row);
+    }
+    fIndMarkersDS = std::move(grouped);
+    return true;
+}
+
+void TPedigreeDBSource::readIndMarkers(TSymbol &symbol)
+{
+    if (!fIndMarkersDS)
+        return;
+    bool ok = false;
+    const int id = symbol.getDBID(PedigreeDB).toInt(&ok);
+    if (!ok)
+        return;
+    for (const QSqlRecord &row : fIndMarkersDS->of(id))
+        symbol.Markers().AddMarker(textOf(row, "MarkerName"),
+                                   textOf(row, "Chromosome"),
+                                   intOf(row, "Allele1"),
+                                   intOf(row, "Colour1"),
+                                   intOf(row, "Origin1"),
+                                   intOf(row, "Allele2"),
+                                   intOf(row, "Colour2"),
+                                   intOf(row, "Origin2"),
+                                   intOf(row, "Allele3"),
+                                   intOf(row, "Colour3"),
+                                   intOf(row, "Origin3"),
+                                   intOf(row, "Allele4"),
+                                   intOf(row, "Colour4"),
+                                   intOf(row, "Origin4"),
+                                   intOf(row, "MarkerID", -1),
+                                   true);
+}
+
+void TPedigreeDBSource::CloseIndMarkers()
+{
+    fIndMarkersDS.reset();
+}
+
+bool TPedigreeDBSource::getTestResults(TPedigree &pedigree, TSymbol *sym)
+{
+    if (!fPedigreeConnection)
+        return false;
+    QString sql = QStringLiteral(
+        "SELECT Individuals.PedigreeID, IndividualTestResults.Individual, Tests.Name, "
+        "Tests.TestKind, IndividualTestResults.TestDate, IndividualTestResults.TestResult, "
+        "IndividualTestResults.ResultPlusMinus, IndividualTestResults.Description, "
+        "IndividualTestResults.DateResultReceived \n"
+        "FROM Tests INNER JOIN (Individuals  INNER JOIN IndividualTestResults ON "
+        "Individuals.InternalIndividualID = IndividualTestResults.Individual) ON Tests.TestID = "
+        "IndividualTestResults.Test \n"
+        "WHERE (Individuals.PedigreeID=?) \n");
+    QVariantList values{pedigree.DBPedigreeID()};
+    if (sym) {
+        sql += QStringLiteral("AND (IndividualTestResults.Individual=?) \n");
+        values.append(sym->getDBID(PedigreeDB));
+    }
+    sql += QStringLiteral("ORDER BY IndividualTestResults.Individual;");
+    QSqlQuery query(fPedigreeConnection->database());
+    ++fLoadStatements;
+    query.setForwardOnly(true);
+    bool ok = query.prepare(fPedigreeConnection->dialectText(sql));
+    if (ok) {
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        ok = query.exec();
+    }
+    if (!ok) {
+        fPedigreeConnection->connection().setLastError(query.lastError());
+        showDBErrors(fPedigreeConnection->connection());
+        return false;
+    }
+    QHash<int, TSymbol *> byID;
+    if (sym) {
+        sym->testResults().Clear();
+    } else {
+        for (int i = 0; i < pedigree.numSymbols(); ++i) {
+            TSymbol *each = pedigree.getSymbol(i);
+            bool isNumber = false;
+            const int id = each->getDBID(PedigreeDB).toInt(&isNumber);
+            if (isNumber)
+                byID.insert(id, each);
+        }
+    }
+    QSet<TSymbol *> cleared;
+    while (query.next()) {
+        const QSqlRecord row = query.record();
+        TSymbol *target = sym;
+        if (!target) {
+            target = byID.value(intOf(row, "Individual", -1), nullptr);
+            if (!target)
+                continue;
+            if (!cleared.contains(target)) {
+                target->testResults().Clear();
+                cleared.insert(target);
+            }
+        }
+        target->addTestResult(true,
+                              dateTimeValueOf(field(row, "TestDate")),
+                              dateTimeValueOf(field(row, "DateResultReceived")),
+                              field(row, "TestResult").toDouble(),
+                              intOf(row, "TestKind"),
+                              textOf(row, "Name"),
+                              textOf(row, "Description"),
+                              flagOf(row, "ResultPlusMinus"),
+                              false);
+    }
+    return true;
+}
+
+QString TPedigreeDBSource::dateToDBText(const TRezuzDate &date) const
+{
+    const TDateFormatSettings saved = dateFormatSettings();
+    TRezuzDate copy;
+    copy.Assign(date);
+    copy.setLocale(fDBDateOrder);
+    const QString text = copy.AsString();
+    setDateFormatSettings(saved);
+    return text;
+}

@@ -1,0 +1,449 @@
+#include "TFixtureFamilies.h"
+#include "TScriptedPresenter.h"
+#include "TTestFiles.h"
+#include "admin/uUserDetails.h"
+#include "database/uDBConnections.h"
+#include "database/uDatabaseSchema.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uClock.h"
+#include "model/uGeneticMarkerBox.h"
+#include "model/uManifestationStatus.h"
+#include "model/uManifestations.h"
+#include "model/uPedigree.h"
+
+#include <QObject>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 5, 6), QTime(12, 0, 0), Qt::UTC);
+
+QString jet(const QString &file)
+{
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
+}
+
+TUserRow user(const QString &id, std::initializer_list<int> permissions, bitset groups = {})
+{
+    TUserRow row;
+    row.userID = id;
+    row.fullName = id;
+    for (int p : permissions)
+        row.permissions += p;
+    row.groupMembership = groups;
+    row.isValid = true;
+    return row;
+}
+
+// The fixture families in a new pedigree database, the data module over it and the source.
+class PedigreeLoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fDir.isValid());
+        resetDBConnectionsForTests();
+        scriptedPresenter().reset();
+        fFormerSettings = ViewAttributes;
+        ViewAttributes = &fSettings;
+        Manifestations().resetForTests();
+        geneticMarkerBox().resetForTests();
+        const QString cst = fDir.filePath(QStringLiteral("Stirpex.cst"));
+        DBConnections().cstFile = cst;
+        const QString file = fDir.filePath(QStringLiteral("PedigreeDatabase.mdb"));
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("loadMaker"));
+            db.setDatabaseName(file);
+            ASSERT_TRUE(db.open());
+            QString error;
+            ASSERT_TRUE(createSchema(db, eSchemaDatabase::sdPedigree, &error))
+                << error.toStdString();
+            ASSERT_TRUE(fixtures::loadFixtureFamilies(db, &error)) << error.toStdString();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("loadMaker"));
+        writeFile(cst, "PedigreeDB\r\n" + jet(file).toUtf8() + "\r\n");
+        UserDetails().fillFromLogOn(
+            user(QStringLiteral("adm1"), {TUserDetails::kEditor, TUserDetails::kAdministrator}));
+        fModule = std::make_unique<TPedigreeDataModule>();
+        ASSERT_TRUE(fModule->openNamedConnection(fModule->PedigreeDBConnection,
+                                                 QStringLiteral("PedigreeDB")));
+        fSource = std::make_unique<TPedigreeDBSource>(&fOwner, fModule.get());
+    }
+    void TearDown() override
+    {
+        fSource.reset();
+        fModule.reset();
+        setFindPedigreePrompt({});
+        setLoadingWithoutWindow(false);
+        UserDetails().fillFromLogOn(TUserRow{});
+        Manifestations().resetForTests();
+        geneticMarkerBox().resetForTests();
+        resetDBConnectionsForTests();
+        ViewAttributes = fFormerSettings;
+        scriptedPresenter().reset();
+    }
+
+    int load(int code, const QString &number, TPedigree &pedigree)
+    {
+        QString info = number;
+        bool boxSet = false;
+        return fSource->getPedigree(code, pedigree, info, TCheckDBPedigree(), boxSet, false);
+    }
+    void run(const QString &sql)
+    {
+        QSqlQuery q(fModule->PedigreeDBConnection.database());
+        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
+    }
+    QVariant scalar(const QString &sql)
+    {
+        QSqlQuery q(fModule->PedigreeDBConnection.database());
+        EXPECT_TRUE(q.exec(sql) && q.next()) << sql.toStdString();
+        return q.value(0);
+    }
+    QStringList dbIDs(const TPedigree &pedigree)
+    {
+        QStringList ids;
+        for (int i = 0; i < pedigree.numSymbols(); ++i)
+            ids << pedigree.getSymbol(i)->getDBID(PedigreeDB);
+        return ids;
+    }
+    TSymbol &byID(TPedigree &pedigree, const QString &id)
+    {
+        const int index = dbIDs(pedigree).indexOf(id);
+        EXPECT_GE(index, 0) << id.toStdString();
+        return *pedigree.getSymbol(std::max(index, 0));
+    }
+
+    TFixedClock fClock{kNow};
+    QTemporaryDir fDir;
+    QObject fOwner;
+    TViewAttributes fSettings{nullptr};
+    TViewAttributes *fFormerSettings = nullptr;
+    std::unique_ptr<TPedigreeDataModule> fModule;
+    std::unique_ptr<TPedigreeDBSource> fSource;
+};
+
+TEST_F(PedigreeLoad, theShowcaseLoadsByNumberFieldByField)
+{
+    TPedigree pedigree;
+    ASSERT_EQ(load(601, QStringLiteral("10"), pedigree), 0);
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+
+    // The family row.
+    EXPECT_EQ(pedigree.PedigreeNumber(), QStringLiteral("10"));
+    EXPECT_EQ(pedigree.DBPedigreeID(), fixtures::kShowcaseID);
+    EXPECT_EQ(pedigree.name(), QStringLiteral("O'Brien"));
+    EXPECT_EQ(pedigree.CreatedBy(), QStringLiteral("Ada Admin"));
+    EXPECT_EQ(pedigree.CreatorUserCode(), QStringLiteral("adm1"));
+    EXPECT_EQ(pedigree.ReviewReason(), QStringLiteral("New diagnosis"));
+    EXPECT_EQ(pedigree.Comment(), QStringLiteral("Taken at clinic"));
+    ASSERT_EQ(pedigree.GenerationDeviationPairs().size(), 2u);
+    EXPECT_EQ(pedigree.GenerationDeviationPairs()[0]->SymID(), 10013);
+    EXPECT_EQ(pedigree.GenerationDeviationPairs()[0]->Deviation(), -1);
+    EXPECT_EQ(pedigree.GenerationDeviationPairs()[1]->Deviation(), 2);
+    EXPECT_EQ(pedigree.Group(), 5);
+    EXPECT_EQ(pedigree.VertSep(), 40);
+    EXPECT_EQ(pedigree.HorzSep(), 60);
+    EXPECT_EQ(Manifestations().posX(), 4200);
+    EXPECT_EQ(Manifestations().posY(), 150);
+    EXPECT_EQ(pedigree.Reports(), (QStringList{"Report one", "Report two"}));
+    EXPECT_EQ(pedigree.DateCreated().toQDate(), QDate(2020, 1, 15));
+    EXPECT_EQ(pedigree.nextDeletionNum(), 3);
+    EXPECT_EQ(pedigree.or_DeletedIndex(), 3);
+    EXPECT_EQ(pedigree.or_currentSymbol(), 2);
+    EXPECT_EQ(pedigree.numUpdates(), 2);
+    EXPECT_EQ(pedigree.UpdatedBy(), QStringLiteral("Ed O'Neill"));
+    EXPECT_EQ(pedigree.DetailsOfSources().num(), 1);
+    EXPECT_EQ(pedigree.symbolMeaning(3), QStringLiteral("Colonoscopy"));
+    EXPECT_EQ(pedigree.symbolMeaning(24), QStringLiteral("Affected by report"));
+    EXPECT_EQ(pedigree.symbolMeaning(6), symbolMeanings()[6]);
+    EXPECT_EQ(fSource->symbolMeaningMaxLength,
+              declaredTextWidth(fModule->PedigreeDBConnection.database(),
+                                QStringLiteral("SymbolMeanings"),
+                                QStringLiteral("SymbolMeaning")));
+    EXPECT_TRUE(pedigree.fromDatabase());
+    EXPECT_TRUE(fSource->wasDataSource());
+
+    // Individuals in numeric order of their numbers (as text "10" would come before "2").
+    EXPECT_EQ(dbIDs(pedigree).join(','),
+              QStringLiteral("10011,10012,10015,10013,10014,10016,10017"));
+    EXPECT_EQ(pedigree.or_PedigreeSize(), 7);
+    TSymbol &grandfather = byID(pedigree, QStringLiteral("10011"));
+    EXPECT_EQ(grandfather.individualID(), QStringLiteral("P-0001"));
+    EXPECT_EQ(grandfather.getDBID(RezuzDB), QStringLiteral("RZ77"));
+    EXPECT_EQ(grandfather.FirstName(), QStringLiteral("Sean Patrick"));
+    EXPECT_EQ(grandfather.DOB().toQDate(), QDate(1940, 3, 12));
+    EXPECT_EQ(grandfather.comment(), QStringList{QStringLiteral("Smoker")});
+    EXPECT_EQ(grandfather.Ethnicity(), 3);
+    EXPECT_TRUE(grandfather.visible());
+    ASSERT_EQ(grandfather.numManifestations(), 1);
+    const TManifestationStatuses &status = grandfather.getManifestation(0)->ManifestationStatus();
+    EXPECT_EQ(status.getConfirmationStatus(3), 2);
+    EXPECT_EQ(status.getConfirmationSource(2), QStringLiteral("Clinic letter"));
+    EXPECT_EQ(status.getHospital(2), QStringLiteral("St Mary's Hospital"));
+    EXPECT_EQ(status.getHospital(1), QString());
+    EXPECT_EQ(grandfather.Markers().numMarkers(), 2);
+    EXPECT_EQ(grandfather.getSymbolDiagnoses(eSymbolTypes(3)).AgeOfOnset2, 35);
+    EXPECT_EQ(grandfather.getSymbolDiagnoses(eSymbolTypes(3)).DBRecID, -1);
+    EXPECT_EQ(byID(pedigree, QStringLiteral("10012")).Ethnicity(), -1);
+    EXPECT_EQ(byID(pedigree, QStringLiteral("10012")).RiskInfoRec().ID(), 921);
+    EXPECT_EQ(byID(pedigree, QStringLiteral("10012")).RiskInfoRec().Hyperplasia(), 1);
+    // Two risk rows are none.
+    EXPECT_EQ(byID(pedigree, QStringLiteral("10013")).RiskInfoRec().ID(), -1);
+    EXPECT_EQ(byID(pedigree, QStringLiteral("10013")).Markers().numMarkers(), 1);
+    EXPECT_EQ(byID(pedigree, QStringLiteral("10013")).testResults().Count(), 1);
+    // The hidden proband keeps its results but is no proband.
+    EXPECT_EQ(byID(pedigree, QStringLiteral("10016")).testResults().Count(), 1);
+    ASSERT_EQ(pedigree.numProbands(), 1);
+    EXPECT_EQ(pedigree.probands(0), &byID(pedigree, QStringLiteral("10013")));
+
+    // Drawn objects: the empty annotation and the stored result are left out.
+    EXPECT_EQ(pedigree.numAnnotations(), 1);
+    EXPECT_EQ(geneticMarkerBox().posX(), 500);
+    EXPECT_EQ(geneticMarkerBox().posY(), 10);
+
+    // Relationships: the colour after the last "||" when a whole number follows.
+    struct Expected
+    {
+        int id;
+        const char *comment;
+        TColor colour;
+    };
+    const Expected expected[] = {
+        {931, "Met at school", 255}, {932, "a||b", 0}, {933, "Note||with bars", 16711680}};
+    ASSERT_EQ(pedigree.famAttributes().number(), 3);
+    for (const Expected &e : expected) {
+        const TFamAttributes *found = nullptr;
+        for (int i = 0; i < pedigree.famAttributes().number(); ++i)
+            if (pedigree.famAttributes().getAttributes(i)->relDBID() == e.id)
+                found = pedigree.famAttributes().getAttributes(i);
+        ASSERT_NE(found, nullptr) << e.id;
+        EXPECT_EQ(found->Comments(), QString::fromLatin1(e.comment)) << e.id;
+        EXPECT_EQ(found->LineColour(), e.colour) << e.id;
+    }
+    // Colours with the stored pattern.
+    const int ovarian = Manifestations().findByDBID(502, QString(), 0, 0, false);
+    ASSERT_GE(ovarian, 0);
+    EXPECT_EQ(Manifestations().getManifestation(ovarian)->colour(), TColor(32768));
+    EXPECT_EQ(Manifestations().getManifestation(ovarian)->pattern(), 4);
+
+    // The lock is taken for this user.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT IsInUse FROM Pedigrees WHERE PedigreeID = 1001")),
+              QVariant(1));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT LockedBy FROM Pedigrees WHERE PedigreeID = 1001")).toString(),
+        QStringLiteral("adm1"));
+    EXPECT_FALSE(pedigree.IsReadOnlyPedigree());
+}
+
+TEST_F(PedigreeLoad, valuesOutOfBoundsAndAnUnclosedBlockAreReadSafely)
+{
+    TPedigree pedigree;
+    ASSERT_EQ(load(603, QStringLiteral("A-17"), pedigree), 0);
+    EXPECT_EQ(pedigree.Comment(), QStringLiteral("Plain comment \u00ac[ without end"));
+    EXPECT_TRUE(pedigree.GenerationDeviationPairs().empty());
+    EXPECT_EQ(Manifestations().posX(), 0);
+    EXPECT_EQ(Manifestations().posY(), 0);
+    EXPECT_EQ(pedigree.CreatedBy(), QString());
+    EXPECT_EQ(pedigree.numSymbols(), 1);
+}
+
+TEST_F(PedigreeLoad, theFamilyNumberComesFromThePedigreeWhenGiven)
+{
+    TPedigree pedigree;
+    pedigree.setPedigreeNumber(QStringLiteral("99"));
+    QString info = QStringLiteral("/tmp/output.png");
+    bool boxSet = true;
+    ASSERT_EQ(fSource->getPedigree(639, pedigree, info, TCheckDBPedigree(), boxSet, false), 0);
+    EXPECT_EQ(pedigree.DBPedigreeID(), fixtures::kHighestID);
+    EXPECT_FALSE(boxSet);
+}
+
+TEST_F(PedigreeLoad, aReportsLoadTakesNoLockAndSkipsTheFamilyExtras)
+{
+    TPedigree pedigree;
+    ASSERT_EQ(load(602, QStringLiteral("10"), pedigree), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT IsInUse FROM Pedigrees WHERE PedigreeID = 1001")),
+              QVariant(0));
+    EXPECT_EQ(pedigree.symbolMeaning(3), symbolMeanings()[3]);
+    EXPECT_EQ(pedigree.numUpdates(), 0);
+    EXPECT_EQ(pedigree.numAnnotations(), 0);
+    EXPECT_EQ(pedigree.DetailsOfSources().num(), 0);
+    EXPECT_EQ(byID(pedigree, QStringLiteral("10011")).Markers().numMarkers(), 0);
+    EXPECT_EQ(byID(pedigree, QStringLiteral("10012")).RiskInfoRec().ID(), -1);
+    EXPECT_EQ(byID(pedigree, QStringLiteral("10011")).numManifestations(), 1);
+    EXPECT_EQ(pedigree.famAttributes().number(), 3);
+    EXPECT_FALSE(pedigree.fromDatabase());
+}
+
+TEST_F(PedigreeLoad, anUnknownNumberOrAFamilyOfOtherGroupsIsRefusedAlike)
+{
+    struct Case
+    {
+        const char *number;
+        bool groupMember;
+    };
+    for (const Case c : {Case{"404", true}, Case{"10", false}}) {
+        scriptedPresenter().reset();
+        UserDetails().fillFromLogOn(user(
+            QStringLiteral("ed2"), {TUserDetails::kEditor}, c.groupMember ? bitset{0} : bitset{1}));
+        scriptedPresenter().answerMessage(mrOk);
+        TPedigree pedigree;
+        EXPECT_EQ(load(601, QString::fromLatin1(c.number), pedigree), -2) << c.number;
+        ASSERT_EQ(scriptedPresenter().messages.size(), 1u) << c.number;
+        EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Loading pedigree"));
+        EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+                  QStringLiteral("No pedigree number \"") + QString::fromLatin1(c.number)
+                      + QStringLiteral("\"\r\nor author is invalid"));
+        EXPECT_EQ(pedigree.numSymbols(), 0);
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT IsInUse FROM Pedigrees WHERE PedigreeID = 1001")),
+              QVariant(0));
+}
+
+TEST_F(PedigreeLoad, withoutAConnectionNothingIsRead)
+{
+    fModule->PedigreeDBConnection.Close();
+    fSource->connectionTried = true;
+    fSource->connectionset = false;
+    scriptedPresenter().answerMessage(mrOk);
+    TPedigree pedigree;
+    EXPECT_EQ(load(601, QStringLiteral("10"), pedigree), -2);
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+              QStringLiteral("No connection available"));
+}
+
+TEST_F(PedigreeLoad, theFindFormChoosesTheFamily)
+{
+    int asked = 0;
+    setFindPedigreePrompt([&](QObject *owner) -> std::optional<TFindPedigreeAnswer> {
+        ++asked;
+        EXPECT_EQ(owner, &fOwner);
+        if (asked == 1)
+            return std::nullopt;
+        return TFindPedigreeAnswer{QStringLiteral("10"), false, 3};
+    });
+    TPedigree cancelled;
+    EXPECT_EQ(load(617, QString(), cancelled), -2);
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+
+    TPedigree pedigree;
+    ASSERT_EQ(load(617, QString(), pedigree), 0);
+    EXPECT_EQ(pedigree.PedigreeNumber(), QStringLiteral("10"));
+    EXPECT_EQ(pedigree.selectedSymbol(), 3);
+}
+
+TEST_F(PedigreeLoad, aLockOfAnotherUserOrACheckOutOpensReadOnly)
+{
+    struct Case
+    {
+        const char *name;
+        int isInUse;
+        const char *lockedBy;
+        int secondsOld;
+        int checkedOut;
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {"live ordinary lock of another", 1, "ed2", 5, 0, true},
+        {"stale ordinary lock of another", 1, "ed2", 20, 0, false},
+        {"live check-point of another", 2, "ed2", 1800, 0, true},
+        {"stale check-point of another", 2, "ed2", 3700, 0, false},
+        {"own live lock", 1, "adm1", 5, 0, false},
+        {"checked out", 0, "Nil", 0, 1, true},
+    };
+    for (const Case &c : cases) {
+        run(QStringLiteral("UPDATE Pedigrees SET IsInUse = %1, LockedBy = '%2', LockDateTime = "
+                           "'%3', CheckedOut = %4 WHERE PedigreeID = 1003")
+                .arg(c.isInUse)
+                .arg(QString::fromLatin1(c.lockedBy))
+                .arg(kNow.addSecs(-c.secondsOld).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                .arg(c.checkedOut));
+        TPedigree pedigree;
+        ASSERT_EQ(load(601, QStringLiteral("99"), pedigree), 0) << c.name;
+        EXPECT_EQ(pedigree.IsReadOnlyPedigree(), c.readOnly) << c.name;
+        const QString holder =
+            scalar(QStringLiteral("SELECT LockedBy FROM Pedigrees WHERE PedigreeID = 1003"))
+                .toString();
+        EXPECT_EQ(holder, c.readOnly ? QString::fromLatin1(c.lockedBy) : QStringLiteral("adm1"))
+            << c.name;
+        fSource->disableLocking();
+    }
+}
+
+TEST_F(PedigreeLoad, aFailingStepEndsTheLoadWithItsResult)
+{
+    struct Case
+    {
+        const char *name;
+        const char *sql;
+        bool individualsRead;
+    };
+    const Case cases[] = {
+        {"test results", "ALTER TABLE IndividualTestResults RENAME TO Gone", true},
+        {"relationships", "ALTER TABLE Relationships RENAME TO Gone", true},
+        {"individuals", "ALTER TABLE individualSymbols RENAME TO Gone", false},
+    };
+    for (const Case &c : cases) {
+        run(QString::fromLatin1(c.sql));
+        scriptedPresenter().reset();
+        scriptedPresenter().answerMessage([](const TMessageRequest &) { return int(mrOk); });
+        TPedigree pedigree;
+        EXPECT_EQ(load(601, QStringLiteral("10"), pedigree), -2) << c.name;
+        EXPECT_EQ(pedigree.numSymbols() > 0, c.individualsRead) << c.name;
+        EXPECT_FALSE(scriptedPresenter().messages.empty()) << c.name;
+        run(QStringLiteral("ALTER TABLE Gone RENAME TO %1")
+                .arg(QString::fromLatin1(c.sql).section(' ', 2, 2)));
+        fSource->disableLocking();
+    }
+}
+
+TEST_F(PedigreeLoad, theStatementsDoNotGrowWithTheFamily)
+{
+    TPedigree small;
+    ASSERT_EQ(load(602, QStringLiteral("99"), small), 0);
+    const int few = fSource->lastLoadStatementCount();
+    for (int i = 0; i < 40; ++i) {
+        const int id = 20000 + i;
+        run(QStringLiteral("INSERT INTO Individuals (InternalIndividualID, PedigreeID, IDNum, "
+                           "Visible) VALUES (%1, 1003, '%2', -1)")
+                .arg(id)
+                .arg(i + 2));
+        run(QStringLiteral("INSERT INTO IndividualManifestations (IndividualManiestationsfID, "
+                           "InternalIndividualID, ManifestationID) VALUES (%1, %2, 501)")
+                .arg(30000 + i)
+                .arg(id));
+        run(QStringLiteral("INSERT INTO IndAlleles (IndividualID, MarkerID, Allele1) VALUES "
+                           "(%1, 601, 2)")
+                .arg(id));
+    }
+    TPedigree large;
+    ASSERT_EQ(load(602, QStringLiteral("99"), large), 0);
+    EXPECT_EQ(large.numSymbols(), 41);
+    EXPECT_EQ(fSource->lastLoadStatementCount(), few);
+    TPedigree full;
+    ASSERT_EQ(load(601, QStringLiteral("99"), full), 0);
+    EXPECT_EQ(full.getSymbol(40)->Markers().numMarkers(), 1);
+    EXPECT_EQ(full.getSymbol(40)->numManifestations(), 1);
+}
+
+TEST_F(PedigreeLoad, datesGoToTheDatabaseInItsOrder)
+{
+    TRezuzDate date;
+    date.setAsDateTime(QDate(2001, 2, 3));
+    const QString text = fSource->dateToDBText(date);
+    const std::unique_ptr<TRezuzDate> back = std::make_unique<TRezuzDate>();
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("2001"))) << text.toStdString();
+}
+
+} // namespace
