@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const QDateTime kNow(QDate(2024, 5, 6), QTime(12, 0, 0), Qt::UTC);
@@ -436,12 +438,65 @@ TEST_F(PedigreeLoad, theStatementsDoNotGrowWithTheFamily)
     EXPECT_EQ(full.getSymbol(40)->numManifestations(), 1);
 }
 
+TEST_F(PedigreeLoad, progressIsShownOnlyWithTheWindowAndNeverWhileAppending)
+{
+    struct TRecordingProgress : ILoadProgress
+    {
+        QStringList labels;
+        QList<int> percents;
+        void setLabel(const QString &text) override { labels << text; }
+        void setPercent(int percent) override { percents << percent; }
+    } progress;
+    ILoadProgress *former = setLoadProgress(&progress);
+    TPedigree shown;
+    ASSERT_EQ(load(601, QStringLiteral("10"), shown), 0);
+    EXPECT_EQ(progress.labels,
+              (QStringList{"Pedigree database ...",
+                           "Individuals ...",
+                           "Relationships ...",
+                           "Colours ...",
+                           "Final checks ...",
+                           "Finishing ..."}));
+    EXPECT_EQ(progress.percents.first(), 0);
+    EXPECT_EQ(progress.percents.last(), 100);
+    EXPECT_TRUE(std::is_sorted(progress.percents.begin(), progress.percents.end()));
+
+    progress.labels.clear();
+    progress.percents.clear();
+    fSource->disableLocking();
+    TPedigree appended;
+    QString info = QStringLiteral("99");
+    bool boxSet = false;
+    ASSERT_EQ(fSource->getPedigree(601, appended, info, TCheckDBPedigree(), boxSet, true), 0);
+    setLoadingWithoutWindow(true);
+    TPedigree withoutWindow;
+    ASSERT_EQ(load(602, QStringLiteral("99"), withoutWindow), 0);
+    EXPECT_TRUE(progress.labels.isEmpty());
+    EXPECT_TRUE(progress.percents.isEmpty());
+    setLoadProgress(former);
+}
+
+TEST_F(PedigreeLoad, anOpenCheckPointKeepsItsFlagsThroughAnotherLoad)
+{
+    fSource->fHasCheckPoint = true;
+    fSource->fHasBeenAccessed = true;
+    TPedigree pedigree;
+    QString info = QStringLiteral("99");
+    bool boxSet = false;
+    ASSERT_EQ(fSource->getPedigree(601, pedigree, info, TCheckDBPedigree(), boxSet, true), 0);
+    EXPECT_TRUE(fSource->fHasCheckPoint);
+    EXPECT_TRUE(fSource->fHasBeenAccessed);
+    fSource->fHasCheckPoint = false;
+    TPedigree next;
+    ASSERT_EQ(load(601, QStringLiteral("99"), next), 0);
+    EXPECT_FALSE(fSource->fHasBeenAccessed);
+}
+
 TEST_F(PedigreeLoad, datesGoToTheDatabaseInItsOrder)
 {
     TRezuzDate date;
     date.setAsDateTime(QDate(2001, 2, 3));
     const QString text = fSource->dateToDBText(date);
-    const std::unique_ptr<TRezuzDate> back = std::make_unique<TRezuzDate>();
     EXPECT_FALSE(text.isEmpty());
     EXPECT_TRUE(text.startsWith(QStringLiteral("2001"))) << text.toStdString();
 }
