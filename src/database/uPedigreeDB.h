@@ -3,14 +3,14 @@
 #include "database/interfaces.h"
 #include "foundation/uEnumerations.h"
 
-#include <QList>
 #include <QDateTime>
+#include <QList>
 #include <QPointer>
 #include <QSqlDatabase>
-#include <QVariant>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QVariant>
 
 #include <array>
 #include <functional>
