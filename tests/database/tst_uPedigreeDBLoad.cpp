@@ -492,6 +492,46 @@ TEST_F(PedigreeLoad, anOpenCheckPointKeepsItsFlagsThroughAnotherLoad)
     EXPECT_FALSE(fSource->fHasBeenAccessed);
 }
 
+TEST_F(PedigreeLoad, theGenerationBlockIsTakenOutWhereverItStands)
+{
+    struct Case
+    {
+        const char *stored;
+        const char *comment;
+        std::vector<std::pair<int, int>> pairs;
+    };
+    const Case cases[] = {
+        {"\u00ac\u00a7\u00ac[4;1;]\u00acNotes", "Notes", {{4, 1}}},
+        {"Notes\u00ac[4;1;]\u00ac", "Notes", {{4, 1}}},
+        {"\u00ac[4;1;7;]\u00ac", "", {{4, 1}}},
+        {"\u00ac[x;2;]\u00ac", "", {{-1, 2}}},
+        {"Notes only", "Notes only", {}},
+    };
+    for (const Case &c : cases) {
+        QSqlQuery q(fModule->PedigreeDBConnection.database());
+        q.prepare(QStringLiteral("UPDATE Pedigrees SET Comments = ? WHERE PedigreeID = 1003"));
+        q.addBindValue(QString::fromUtf8(c.stored));
+        ASSERT_TRUE(q.exec());
+        TPedigree pedigree;
+        ASSERT_EQ(load(602, QStringLiteral("99"), pedigree), 0) << c.stored;
+        EXPECT_EQ(pedigree.Comment(), QString::fromUtf8(c.comment)) << c.stored;
+        std::vector<std::pair<int, int>> pairs;
+        for (const auto &pair : pedigree.GenerationDeviationPairs())
+            pairs.emplace_back(pair->SymID(), pair->Deviation());
+        EXPECT_EQ(pairs, c.pairs) << c.stored;
+    }
+}
+
+TEST_F(PedigreeLoad, aPartnershipOfOneIndividualWithHimselfIsSkipped)
+{
+    run(QStringLiteral("INSERT INTO Relationships (RelationshipID, pedigreeID, relationshipType, "
+                       "Spouse1, Spouse2, MarriageType) VALUES (990, 1003, 0, 10031, 10031, 0)"));
+    TPedigree pedigree;
+    ASSERT_EQ(load(602, QStringLiteral("99"), pedigree), 0);
+    EXPECT_EQ(pedigree.famAttributes().number(), 0);
+    EXPECT_EQ(pedigree.noIssueRelationshipList.Count(), 0);
+}
+
 TEST_F(PedigreeLoad, datesGoToTheDatabaseInItsOrder)
 {
     TRezuzDate date;
