@@ -167,7 +167,7 @@ TEST(LockLiveness, readsTheStoredFormsAsUtc)
     EXPECT_EQ(lockTimeText(tenSecondsAgo), QStringLiteral("2026-03-14 09:29:50"));
     EXPECT_EQ(lockTimeFromField(QStringLiteral("2026-03-14 09:29:50")), tenSecondsAgo);
     EXPECT_TRUE(isLockLive(1, QVariant(QStringLiteral("2026-03-14 09:29:50")), kNow));
-    const QDateTime engineValue(QDate(2026, 3, 14), QTime(9, 29, 50)); // local spec, UTC wall time
+    const QDateTime engineValue(QDate(2026, 3, 14), QTime(9, 29, 50)); // no zone: the UTC wall time
     EXPECT_EQ(lockTimeFromField(engineValue), tenSecondsAgo);
     // A local stamp is turned to UTC before it is written.
     EXPECT_EQ(lockTimeText(tenSecondsAgo.toLocalTime()), lockTimeText(tenSecondsAgo));
