@@ -184,14 +184,8 @@ bool runOrReport(QSqlQuery &query,
                  const QString &sql,
                  const QVariantList &values = {})
 {
-    const bool prepared = query.prepare(connection.dialectText(sql));
-    if (prepared) {
-        for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, values[i]);
-    }
-    if (prepared && query.exec())
+    if (connection.execBound(query, sql, values))
         return true;
-    connection.connection().setLastError(query.lastError());
     showDBErrors(connection.connection());
     return false;
 }

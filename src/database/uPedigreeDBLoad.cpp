@@ -250,13 +250,8 @@ public:
     {
         ++fSource.fLoadStatements;
         query.setForwardOnly(true);
-        const bool prepared = query.prepare(connection().dialectText(sql));
-        if (prepared)
-            for (const QVariant &value : values)
-                query.addBindValue(value);
-        if (prepared && query.exec())
+        if (connection().execBound(query, sql, values))
             return true;
-        connection().connection().setLastError(query.lastError());
         showDBErrors(connection().connection());
         return false;
     }

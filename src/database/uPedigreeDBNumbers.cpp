@@ -32,15 +32,9 @@ void runOrThrow(QSqlQuery &query,
                 const QString &sql,
                 const QVariantList &values = {})
 {
-    const bool prepared = query.prepare(connection.dialectText(sql));
-    if (prepared) {
-        for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, values[i]);
-    }
-    if (prepared && query.exec())
+    if (connection.execBound(query, sql, values))
         return;
     const QSqlError error = query.lastError();
-    connection.connection().setLastError(error);
     showDBErrors(connection.connection());
     throw TDatabaseError(error.text().toStdString());
 }

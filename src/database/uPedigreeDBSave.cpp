@@ -15,23 +15,6 @@
 
 namespace {
 
-// Runs the statement with the values bound in order; false with the error kept on the connection.
-bool runBound(QSqlQuery &query,
-              TDataConnection &connection,
-              const QString &sql,
-              const QVariantList &values = {})
-{
-    const bool prepared = query.prepare(connection.dialectText(sql));
-    if (prepared) {
-        for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, values[i]);
-    }
-    if (prepared && query.exec())
-        return true;
-    connection.connection().setLastError(query.lastError());
-    return false;
-}
-
 [[noreturn]] void reportAndThrow(TDataConnection &connection)
 {
     showDBErrors(connection.connection());
@@ -76,10 +59,9 @@ void TPedigreeDBSource::saveSymbolMeanings(int pedigreeID,
     }
 
     QSqlQuery stored(connection.database());
-    if (!runBound(stored,
-                  connection,
-                  QStringLiteral("SELECT * FROM SymbolMeanings WHERE PedigreeID=") + pedID
-                      + QStringLiteral(";")))
+    if (!connection.execBound(stored,
+                              QStringLiteral("SELECT * FROM SymbolMeanings WHERE PedigreeID=")
+                                  + pedID + QStringLiteral(";")))
         reportAndThrow(connection);
     QHash<int, QString> rows;
     while (stored.next())
@@ -96,15 +78,14 @@ void TPedigreeDBSource::saveSymbolMeanings(int pedigreeID,
                               + QStringLiteral(";");
         if (rows.contains(i)) {
             if (meaning == name) {
-                if (!runBound(
-                        query, connection, QStringLiteral("DELETE FROM SymbolMeanings") + where))
+                if (!connection.execBound(query,
+                                          QStringLiteral("DELETE FROM SymbolMeanings") + where))
                     reportAndThrow(connection);
             } else if (meaning != rows.value(i)) {
-                if (!runBound(query,
-                              connection,
-                              QStringLiteral("UPDATE SymbolMeanings SET SymbolMeaning=:param0")
-                                  + where,
-                              {meaning}))
+                if (!connection.execBound(
+                        query,
+                        QStringLiteral("UPDATE SymbolMeanings SET SymbolMeaning=:param0") + where,
+                        {meaning}))
                     reportAndThrow(connection);
             }
             continue;
@@ -116,18 +97,18 @@ void TPedigreeDBSource::saveSymbolMeanings(int pedigreeID,
                                + QString::number(i) + QStringLiteral(", ") + pedID
                                + QStringLiteral(", :param0);");
         const QString value = meaning.isEmpty() ? name : meaning;
-        if (runBound(query, connection, insert, {value}))
+        if (connection.execBound(query, insert, {value}))
             continue;
         // Refused: the mark's name is missing from the names table; add it and try again.
         QSqlQuery names(connection.database());
-        if (!runBound(names,
-                      connection,
-                      QStringLiteral("INSERT INTO SymbolNames (SymbolID, SymbolName) VALUES(")
-                          + QString::number(i) + QStringLiteral(", :param0);"),
-                      {name}))
+        if (!connection.execBound(
+                names,
+                QStringLiteral("INSERT INTO SymbolNames (SymbolID, SymbolName) VALUES(")
+                    + QString::number(i) + QStringLiteral(", :param0);"),
+                {name}))
             reportAndThrow(connection);
         QSqlQuery again(connection.database());
-        if (!runBound(again, connection, insert, {meaning}))
+        if (!connection.execBound(again, insert, {meaning}))
             reportAndThrow(connection);
     }
     pedigree.setWasUpdated(true);

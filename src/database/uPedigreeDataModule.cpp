@@ -112,6 +112,19 @@ QString TDataConnection::dialectText(const QString &sql) const
     return sql;
 }
 
+bool TDataConnection::execBound(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    const bool prepared = query.prepare(dialectText(sql));
+    if (prepared) {
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values[i]);
+    }
+    if (prepared && query.exec())
+        return true;
+    connection().setLastError(query.lastError());
+    return false;
+}
+
 bool TDataConnection::Open()
 {
     if (Connected())

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -53,6 +54,11 @@ public:
     QSqlDatabase database() const;
     /** Statement text in the Access dialect as this connection's engine runs it. */
     QString dialectText(const QString &sql) const;
+    /**
+     * Prepares the statement in this connection's dialect, binds the values in
+     * order and runs it; false with the error kept on the connection.
+     */
+    bool execBound(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
 
 private:
     void useDriver(const QString &driver);
