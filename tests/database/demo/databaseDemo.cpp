@@ -240,7 +240,11 @@ int main(int argc, char **argv)
             out << "Connections file: " << DBConnections().connectionsFile() << '\n';
         } else {
             module.PedigreeDBConnection.setConnectionString(options.connection);
+            // A given string is opened as it stands; its kind is read as the data module
+            // reads that of a named connection.
             open = module.PedigreeDBConnection.Open();
+            if (open)
+                module.detectDBType(module.PedigreeDBConnection, module.pedigreeDBType);
         }
         out << "Pedigree database " << (open ? "open" : "NOT open") << '\n';
         out.flush();
