@@ -2,7 +2,9 @@
 // families of 100, 1,000 and 5,000 individuals with diagnoses, markers, decorations, tests,
 // risk rows and relationships. Reports the statements each load ran beside the time.
 // Run by hand:
-//   lineacor-database-bench [--benchmark_filter=...]
+//   lineacor-database-bench [--mariadb=DIR] [--benchmark_filter=...]
+// With --mariadb the families are written to and loaded from the loopback MariaDB server
+// that tests/support/mariadb-test-server.sh started in DIR (an empty database) instead.
 
 #include "TFixtureFamilies.h"
 #include "admin/uUserDetails.h"
@@ -18,6 +20,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -162,26 +165,54 @@ bool writeFamily(QSqlDatabase &db, int persons, QString *error)
     return ok;
 }
 
-// The reference rows of the fixture families and the generated families, once.
-bool makeDatabase(const QString &file)
+// The schema, the reference rows of the fixture families and the generated families, once.
+bool fillDatabase(QSqlDatabase &db)
 {
     QString error;
+    bool ok = createSchema(db, eSchemaDatabase::sdPedigree, &error)
+              && fixtures::loadFixtureFamilies(db, &error) && db.transaction();
+    for (int persons : kSizes)
+        ok = ok && writeFamily(db, persons, &error);
+    ok = ok && db.commit();
+    if (!ok)
+        std::fprintf(stderr, "cannot make the database: %s\n", qPrintable(error));
+    return ok;
+}
+
+bool makeSQLiteDatabase(const QString &file)
+{
     bool ok = false;
     {
         QSqlDatabase db =
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("benchMaker"));
         db.setDatabaseName(file);
-        ok = db.open() && createSchema(db, eSchemaDatabase::sdPedigree, &error)
-             && fixtures::loadFixtureFamilies(db, &error) && db.transaction();
-        for (int persons : kSizes)
-            ok = ok && writeFamily(db, persons, &error);
-        ok = ok && db.commit();
+        ok = db.open() && fillDatabase(db);
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("benchMaker"));
-    if (!ok)
-        std::fprintf(stderr, "cannot make the database: %s\n", qPrintable(error));
     return ok;
+}
+
+// The MySQL-style connection string of the server started in `dir`; empty when unreadable.
+QString mariaDbConnection(const QString &dir)
+{
+    QFile file(dir + QStringLiteral("/server.env"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    QMap<QString, QString> values;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        const qsizetype at = line.indexOf(QLatin1Char('='));
+        if (at > 0)
+            values.insert(line.left(at), line.mid(at + 1));
+    }
+    return QStringLiteral("Provider=MSDASQL;Driver={MySQL ODBC 8.0 Unicode Driver};Server=%1;"
+                          "Port=%2;Database=%3;Uid=%4;Pwd=%5;Option=3")
+        .arg(values.value(QStringLiteral("LINEACOR_MYSQL_HOST")),
+             values.value(QStringLiteral("LINEACOR_MYSQL_PORT")),
+             values.value(QStringLiteral("LINEACOR_MYSQL_DATABASE")),
+             values.value(QStringLiteral("LINEACOR_MYSQL_USER")),
+             values.value(QStringLiteral("LINEACOR_MYSQL_PASSWORD")));
 }
 
 TPedigreeDataModule *gModule = nullptr;
@@ -232,9 +263,23 @@ int main(int argc, char **argv)
     TViewAttributes settings(nullptr);
     ViewAttributes = &settings;
 
-    const QString file = root.filePath(QStringLiteral("PedigreeDatabase.mdb"));
-    if (!makeDatabase(file))
-        return 1;
+    QString mariaDbDir;
+    for (int i = 1; i < argc; ++i)
+        if (qstrncmp(argv[i], "--mariadb=", 10) == 0)
+            mariaDbDir = QString::fromLocal8Bit(argv[i] + 10);
+    QString connection;
+    if (mariaDbDir.isEmpty()) {
+        const QString file = root.filePath(QStringLiteral("PedigreeDatabase.mdb"));
+        if (!makeSQLiteDatabase(file))
+            return 1;
+        connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
+    } else {
+        connection = mariaDbConnection(mariaDbDir);
+        if (connection.isEmpty()) {
+            std::fprintf(stderr, "no server.env in %s\n", qPrintable(mariaDbDir));
+            return 1;
+        }
+    }
     resetDBConnectionsForTests();
     const QString cst = root.filePath(QStringLiteral("Stirpex.cst"));
     DBConnections().cstFile = cst;
@@ -242,8 +287,7 @@ int main(int argc, char **argv)
         QFile out(cst);
         if (!out.open(QIODevice::WriteOnly))
             return 1;
-        out.write("PedigreeDB\r\nProvider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file.toUtf8()
-                  + "\r\n");
+        out.write("PedigreeDB\r\n" + connection.toUtf8() + "\r\n");
     }
     TUserRow user;
     user.userID = QStringLiteral("adm1");
@@ -260,7 +304,13 @@ int main(int argc, char **argv)
                                         QStringLiteral("PedigreeDB"))) {
             std::fprintf(stderr, "cannot open the pedigree database\n");
             result = 1;
+        } else if (!mariaDbDir.isEmpty() && [&module] {
+                       QSqlDatabase db = module.PedigreeDBConnection.database();
+                       return !fillDatabase(db);
+                   }()) {
+            result = 1;
         } else {
+            std::printf("Loading from %s\n", mariaDbDir.isEmpty() ? "SQLite" : "MariaDB");
             gModule = &module;
             benchmark::Initialize(&argc, argv);
             benchmark::RunSpecifiedBenchmarks();
