@@ -1,3 +1,4 @@
+#include "TMariaDbConnection.h"
 #include "TMariaDbServer.h"
 #include "database/uDBConnections.h"
 #include "database/uPedigreeDataModule.h"
@@ -11,13 +12,6 @@
 namespace {
 
 // An ADO value in double quotes, its own double quotes doubled.
-QString quoted(const QString &value)
-{
-    QString text = value;
-    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 TEST(MariaDbConnection, opensFromAMySqlStyleStringAndCountsMatchedRows)
 {
     TMariaDbServer server;
@@ -44,17 +38,7 @@ TEST(MariaDbConnection, opensFromAMySqlStyleStringAndCountsMatchedRows)
     resetDBConnectionsForTests();
     const QString cst = dir.filePath(QStringLiteral("Stirpex.cst"));
     DBConnections().cstFile = cst;
-    {
-        QFile f(cst);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        const QString text =
-            QStringLiteral("PedigreeDB\r\nProvider=MSDASQL;Driver={MySQL ODBC 8.0 Unicode "
-                           "Driver};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5;Option=3\r\n")
-                .arg(server.host)
-                .arg(server.port)
-                .arg(quoted(server.database), quoted(server.user), quoted(server.password));
-        f.write(text.toUtf8());
-    }
+    ASSERT_TRUE(writeMariaDbConnectionsFile(cst, server));
     {
         TPedigreeDataModule dm;
         ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));

@@ -1,5 +1,6 @@
 #include "../TFixtureFamilies.h"
 #include "../TSchemaCheck.h"
+#include "TMariaDbConnection.h"
 #include "TMariaDbServer.h"
 #include "TScriptedPresenter.h"
 #include "database/uDatabaseSchema.h"
@@ -72,13 +73,6 @@ private:
 };
 
 // An ADO value in double quotes, its own double quotes doubled.
-QString quoted(const QString &value)
-{
-    QString text = value;
-    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 TEST(MariaDbSchema, newDatabasesAreAsDescribed)
 {
     TMariaDbServer server;
@@ -200,14 +194,7 @@ TEST(MariaDbSchema, versionCheckRaisesAnOlderDatabase)
     settings.setDBVersion(QStringLiteral("1.34"));
     {
         TPedigreeDataModule dm;
-        dm.PedigreeDBConnection.setConnectionString(
-            QStringLiteral("Provider=MSDASQL;Driver={MySQL ODBC 8.0 Unicode Driver};Server=%1;"
-                           "Port=%2;Database=%3;Uid=%4;Pwd=%5;Option=3")
-                .arg(own.server().host)
-                .arg(own.server().port)
-                .arg(quoted(own.server().database),
-                     quoted(own.server().user),
-                     quoted(own.server().password)));
+        dm.PedigreeDBConnection.setConnectionString(mariaDbConnectionString(own.server()));
         ASSERT_TRUE(dm.PedigreeDBConnection.Open());
         dm.pedigreeDBType = dbtMySql;
         dm.CheckDBVersions();

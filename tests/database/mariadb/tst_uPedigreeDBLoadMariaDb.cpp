@@ -1,4 +1,5 @@
 #include "../TFixtureFamilies.h"
+#include "TMariaDbConnection.h"
 #include "TMariaDbServer.h"
 #include "TScriptedPresenter.h"
 #include "admin/uUserDetails.h"
@@ -59,16 +60,7 @@ TEST(PedigreeLoadMariaDb, theShowcaseOpensByNumberWithItsLock)
     geneticMarkerBox().resetForTests();
     const QString cst = dir.filePath(QStringLiteral("Stirpex.cst"));
     DBConnections().cstFile = cst;
-    {
-        QFile f(cst);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("PedigreeDB\r\nProvider=MSDASQL;Driver={MySQL ODBC 8.0 Unicode "
-                               "Driver};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5;Option=3\r\n")
-                    .arg(server.host)
-                    .arg(server.port)
-                    .arg(server.database, server.user, server.password)
-                    .toUtf8());
-    }
+    ASSERT_TRUE(writeMariaDbConnectionsFile(cst, server));
     TViewAttributes settings(nullptr);
     TViewAttributes *former = ViewAttributes;
     ViewAttributes = &settings;

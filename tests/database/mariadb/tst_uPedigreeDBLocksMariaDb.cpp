@@ -1,4 +1,5 @@
 #include "../TFixtureFamilies.h"
+#include "TMariaDbConnection.h"
 #include "TMariaDbServer.h"
 #include "TScriptedPresenter.h"
 #include "admin/uUserDetails.h"
@@ -24,13 +25,6 @@ namespace {
 const QDateTime kNow(QDate(2026, 3, 14), QTime(9, 30, 0), QTimeZone::utc());
 constexpr int kID = fixtures::kShowcaseID;
 const QString kSetup = QStringLiteral("locksSetup");
-
-QString quoted(const QString &value)
-{
-    QString text = value;
-    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 void dropPedigreeTables(QSqlDatabase &db)
 {
@@ -85,17 +79,7 @@ protected:
         resetDBConnectionsForTests();
         const QString cst = fDir.filePath(QStringLiteral("Stirpex.cst"));
         DBConnections().cstFile = cst;
-        {
-            QFile f(cst);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(
-                QStringLiteral("PedigreeDB\r\nProvider=MSDASQL;Driver={MySQL ODBC 8.0 Unicode "
-                               "Driver};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5\r\n")
-                    .arg(fServer.host)
-                    .arg(fServer.port)
-                    .arg(quoted(fServer.database), quoted(fServer.user), quoted(fServer.password))
-                    .toUtf8());
-        }
+        ASSERT_TRUE(writeMariaDbConnectionsFile(cst, fServer));
         fFormerSettings = ViewAttributes;
         ViewAttributes = &fSettings;
         for (TWorkstation *ws : {&fA, &fB}) {

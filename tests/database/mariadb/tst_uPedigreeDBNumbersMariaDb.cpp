@@ -1,3 +1,4 @@
+#include "TMariaDbConnection.h"
 #include "TMariaDbServer.h"
 #include "TScriptedPresenter.h"
 #include "database/uDBConnections.h"
@@ -13,13 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString quoted(const QString &value)
-{
-    QString text = value;
-    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 // On MariaDB the next number counts only numbers made of digits, and an ethnicity with a
 // backslash and an apostrophe is found because it reaches the server bound.
@@ -53,17 +47,7 @@ TEST(PedigreeDBNumbersMariaDb, nextNumberAndEthnicity)
     resetDBConnectionsForTests();
     const QString cst = dir.filePath(QStringLiteral("Stirpex.cst"));
     DBConnections().cstFile = cst;
-    {
-        QFile f(cst);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        const QString text =
-            QStringLiteral("PedigreeDB\r\nProvider=MSDASQL;Driver={MySQL ODBC 8.0 Unicode "
-                           "Driver};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5;Option=3\r\n")
-                .arg(server.host)
-                .arg(server.port)
-                .arg(quoted(server.database), quoted(server.user), quoted(server.password));
-        f.write(text.toUtf8());
-    }
+    ASSERT_TRUE(writeMariaDbConnectionsFile(cst, server));
     TViewAttributes settings(nullptr);
     TViewAttributes *former = ViewAttributes;
     ViewAttributes = &settings;
