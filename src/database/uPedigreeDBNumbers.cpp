@@ -679,30 +679,38 @@ bool isFamilyUserTable(const QSqlDatabase &db, const QString &table)
     return db.record(table).contains(QStringLiteral("PedigreeID"));
 }
 
+// The row id of the family numbered `number`, as text; empty after telling the user, under
+// `title`, that no such family exists.
+QString pedigreeIDToErase(TDataConnection &connection, const QString &number, const QString &title)
+{
+    QSqlQuery find(connection.database());
+    runOrThrow(find,
+               connection,
+               QStringLiteral("SELECT PedigreeID FROM Pedigrees WHERE Pedigrees.UserPedigreeID = "
+                              ":param0;"),
+               {number});
+    if (find.next())
+        return QString::number(intFromField(find.value(0), -1));
+    showMessageDialog(title,
+                      QStringLiteral("Pedigree ") + number
+                          + QStringLiteral(" is not in the database!"),
+                      QString(),
+                      cbOK,
+                      0,
+                      tiError);
+    return QString();
+}
+
 } // namespace
 
 void TPedigreeDBSource::EraseFamily(const QString &number, bool showMsg)
 {
     if (number.isEmpty() || !fPedigreeConnection)
         return;
-    QSqlQuery find(fPedigreeConnection->database());
-    runOrThrow(find,
-               *fPedigreeConnection,
-               QStringLiteral("SELECT PedigreeID FROM Pedigrees WHERE Pedigrees.UserPedigreeID = "
-                              ":param0;"),
-               {number});
-    if (!find.next()) {
-        showMessageDialog(QStringLiteral("Erasing family from the Pedigree database"),
-                          QStringLiteral("Pedigree ") + number
-                              + QStringLiteral(" is not in the database!"),
-                          QString(),
-                          cbOK,
-                          0,
-                          tiError);
+    const QString id = pedigreeIDToErase(
+        *fPedigreeConnection, number, QStringLiteral("Erasing family from the Pedigree database"));
+    if (id.isEmpty())
         return;
-    }
-    const QString id = QString::number(intFromField(find.value(0), -1));
-    find.finish();
 
     const bool began = beginTransaction();
     try {
@@ -767,24 +775,12 @@ void TPedigreeDBSource::EraseRelationships(const QString &number, bool showMsg)
 {
     if (number.isEmpty() || !fPedigreeConnection)
         return;
-    QSqlQuery find(fPedigreeConnection->database());
-    runOrThrow(find,
-               *fPedigreeConnection,
-               QStringLiteral("SELECT PedigreeID FROM Pedigrees WHERE Pedigrees.UserPedigreeID = "
-                              ":param0;"),
-               {number});
-    if (!find.next()) {
-        showMessageDialog(QStringLiteral("Erasing relationships from the Pedigree database"),
-                          QStringLiteral("Pedigree ") + number
-                              + QStringLiteral(" is not in the database!"),
-                          QString(),
-                          cbOK,
-                          0,
-                          tiError);
+    const QString id =
+        pedigreeIDToErase(*fPedigreeConnection,
+                          number,
+                          QStringLiteral("Erasing relationships from the Pedigree database"));
+    if (id.isEmpty())
         return;
-    }
-    const QString id = QString::number(intFromField(find.value(0), -1));
-    find.finish();
     QSqlQuery del(fPedigreeConnection->database());
     runOrThrow(del,
                *fPedigreeConnection,
