@@ -4,9 +4,11 @@
 #include "foundation/uEnumerations.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -17,10 +19,15 @@
 #include <memory>
 #include <optional>
 
+class TAnnotation;
 class TDataConnection;
 class TGroupedDetailRows;
 class TManifestation;
+class TManifestations;
+class TRelationship;
 class TRezuzDate;
+class TRiskInfoRec;
+class TScreenObject;
 class TSymbol;
 class TPedigreeDataModule;
 
@@ -253,6 +260,95 @@ public:
 
     // ---- end of locks, check-points and logs ----
 
+    // ---- shared by the writers (uPedigreeDBWrite.cpp) ----
+
+    /** The logged-on user may only read: writers then run no statement at all. */
+    bool readOnlyUser() const;
+
+    /**
+     * Runs one statement on the bound connection, its values bound in order (":param0",
+     * ":param1", ... or "?"), and answers the rows it affected. With a list, the statement is
+     * only appended to it, complete with its values written in as literals of the connection's
+     * dialect, and -1 is answered. A failure is shown by the database error report and thrown as
+     * TDatabaseError. Prepared statements are kept and reused by their text.
+     */
+    int writeStatement(const QString &sql,
+                       const QVariantList &values = {},
+                       QStringList *outList = nullptr);
+    /** The statement with its values written in as literals of the connection's dialect. */
+    QString statementText(const QString &sql, const QVariantList &values) const;
+    /** Runs a query on the bound connection; nothing after the error report. */
+    std::optional<QSqlQuery> readStatement(const QString &sql, const QVariantList &values = {});
+    /** Forgets the prepared statements kept (the connection changed or was reopened). */
+    void clearStatementCache();
+
+    // The UPDATE builder shared by the writers of stored rows.
+    /** Empties the texts of the UPDATE being built. */
+    void initialiseUpdate();
+    /** Starts an UPDATE: the command text becomes `head` and nothing has been added. */
+    void beginUpdate(const QString &head);
+    /**
+     * Adds "name=value, " (nothing for a user who may only read): a text becomes the next
+     * parameter, an empty text '', a number (isInt) is written as given.
+     */
+    void addUpdateStrings(const QString &fName, const QString &fValue, bool isInt);
+    /** Removes the trailing ", "; the texts are bound when the statement runs. */
+    void trimUpdateComma();
+    QString updateCommandText() const { return fUpdateCommand; }
+    /**
+     * Appends the WHERE text to the trimmed UPDATE and runs it with the texts bound (or collects
+     * it into the list); the rows affected, -1 when collected.
+     */
+    int runUpdate(const QString &whereClause, QStringList *outList = nullptr);
+
+    /** "yyyy-MM-dd HH:mm:ss" of the time as given (the caller converts to UTC when it must). */
+    static QString dbDateTimeText(const QDateTime &time);
+    /** The local date-time of a date-time value (days since 30 December 1899). */
+    static QString dbDateTimeText(double dateTime);
+    /** A real number with "." whatever the locale. */
+    static QString dbNumberText(double value);
+
+    // ---- end of shared by the writers ----
+
+    // ---- updates of stored rows (uPedigreeDBUpdate.cpp) ----
+
+    /**
+     * Updates the columns of `piIn` of the individual's stored row, in member order, and writes
+     * the risk record and haplotype-bar colours the set names. Nothing for a read-only pedigree
+     * or an individual without a row. An individual ID longer than 20 characters is cut in the
+     * individual too, and the user is told. Throws TDatabaseError after the report.
+     */
+    void saveIndDetail(setSymInfo piIn, TSymbol &ind, TPedigree &pedigree);
+    /**
+     * Writes the colours of the individual's first haplotype-bar marker (id -2) to its stored
+     * allele row; nothing without such a marker. Throws TDatabaseError after the report.
+     */
+    void saveHaplotypeBarColours(TSymbol &ind);
+    /**
+     * Updates the columns of `piIn` of the pedigree's row from `piStr`, which holds one text per
+     * member present, in member order (members skipped by the database version use theirs up
+     * too). Tells the user when no row was updated; a failure is only reported.
+     */
+    void refreshPedigreeData(TPedigree &pedigree, setPedInfo piIn, const QStringList &piStr);
+    /**
+     * Records one update of the base pedigree by the logged-on user (time in UTC) and writes its
+     * summary columns that changed since it was read. Nothing for a user who may only read or
+     * the batch user. Throws TDatabaseError after the report.
+     */
+    void updateCurrentUserAndPedigree();
+    /**
+     * Stores a new information source of the pedigree (its id is set once stored; a failure is
+     * only reported), or updates the columns `psi` names of a stored one (throws TDatabaseError
+     * after the report). The catch-all source row 0 is made first when missing.
+     */
+    void updatePedigreeSource(setPedSourceInfo psi,
+                              TPedigree &pedigree,
+                              TPedigreeSourceDetail &source);
+    /** Deletes one information-source row; a failure is only reported. */
+    void removePedigreeSource(int sourceID);
+
+    // ---- end of updates of stored rows ----
+
     // ---- loading (uPedigreeDBLoad.cpp) ----
     /**
      * The test results of one individual (`sym` given) or of the whole family; false when
@@ -332,6 +428,201 @@ public:
 
     // ---- end of numbers, new rows and erasing ----
 
+    // ---- relationships and positions (uPedigreeDBRelationships.cpp) ----
+
+    /**
+     * Writes a partnership: one without a row first takes the row of its couple (a partnership of
+     * one partner only a row without another partner), else is inserted under a new key, which
+     * it keeps once the row is written; one with a row has the columns of `piIn` updated. Nothing
+     * when neither partner is stored, for a read-only family or a user who may only read. With a
+     * list the statements are collected, complete, and nothing is written. Throws TDatabaseError
+     * after the report.
+     */
+    void saveRelationship(setRelInfo piIn,
+                          TRelationship &relationship,
+                          TPedigree &pedigree,
+                          QStringList *outList);
+    /**
+     * Deletes a stored partnership's row and clears its children's parents, in memory and in their
+     * rows, in one transaction; a failure leaves rows and memory as they were and is thrown.
+     */
+    void removeRelationship(TPedigree &pedigree, TRelationship &relationship);
+    /**
+     * Deletes the family's partnership rows and writes every partnership again as new, in one
+     * transaction; a failure leaves rows and ids as they were and is thrown.
+     */
+    void restoreRelationships(TPedigree &pedigree);
+    /**
+     * Writes the position of a moved annotation, disease key or stored individual; the position
+     * becomes the original one also for a user who may only read, who writes nothing. Throws
+     * TDatabaseError after the report.
+     */
+    void savePosition(TScreenObject &item, TPedigree &pedigree);
+
+    // ---- end of relationships and positions ----
+
+    // ---- drawn objects, symbols, snapshots and results (uPedigreeDBSave.cpp) ----
+
+    /**
+     * Stores the three pictures (male, female, unknown sex) of a user-defined symbol kind. With
+     * id -1 a new row is made and its key handed back in id; when that row cannot be written
+     * the failure is reported, id stays -1 and nothing else is written. The character form
+     * stores each character's code as decimal text, the text form the texts as UTF-8.
+     */
+    void saveSymbolImages(int &id,
+                          eSymbolDrawn st,
+                          const QString &fontName,
+                          QChar cMale,
+                          QChar cFemale,
+                          QChar cUnknown);
+    void saveSymbolImages(int &id,
+                          eSymbolDrawn st,
+                          const QString &fontName,
+                          const QString &cMale,
+                          const QString &cFemale,
+                          const QString &cUnknown);
+    void saveSymbolImages(int &id,
+                          eSymbolDrawn st,
+                          const QString &fontName,
+                          const QByteArray &cMale,
+                          const QByteArray &cFemale,
+                          const QByteArray &cUnknown);
+    /** Deletes a user-defined symbol kind's row; false for id -1, a reader, or a failure. */
+    bool RemoveSymbolImages(int id);
+    /** The file the pedigree window draws a snapshot into, in the per-user data folder. */
+    static QString snapshotFileName();
+    /**
+     * Stores the snapshot file's picture with the comment, the user and today's date for the
+     * pedigree, in one statement. Nothing without the file or when it is no picture; a failure
+     * is reported and not passed on. Whether a row was stored.
+     */
+    bool saveSnapshot(TPedigree &pedigree, const QString &Comment);
+    /**
+     * Inserts or updates the stored row of an annotation, the disease key, the pedigree box or
+     * the marker box for the pedigree. An id that names no row of this pedigree is stored as
+     * new. Nothing for a read-only pedigree, another kind of object or a pedigree that is not
+     * stored.
+     */
+    void savePedigreeObject(TPedigree &pedigree, TScreenObject &pedigreeObject, QStringList *outList);
+    /** Deletes the annotation's stored row of this pedigree (none without an id). */
+    void DeleteAnnotation(TPedigree &pedigree, TAnnotation &annotation);
+    void removeAnnotation(TPedigree &pedigree, int annotation);
+    /**
+     * Stores a risk result as a drawn object of kind 4: the risk, the day and part of the day
+     * it was stored, and the source type with the result lines.
+     */
+    void storeCalcResults(TPedigree &pedigree,
+                          const QString &sourceType,
+                          const QStringList &ResultLst,
+                          int risk);
+    /**
+     * Inserts (negative id; the new id is set after success) or updates the individual's risk
+     * record. A failure is reported and answered false, not thrown.
+     */
+    bool saveRiskInfo(TRiskInfoRec &riskInfo, int individualID, QStringList *outList = nullptr);
+    /** Writes the disease key's anchor into the pedigree's row. */
+    void saveManifestationsPos(TManifestations &manifestations, TPedigree &pedigree);
+    /**
+     * Links the disease at idx of the disease key to the pedigree, storing the disease first
+     * when it has no id; the disease's id. The form without a pedigree links it to the
+     * source's base pedigree. -1 when the disease could not be stored (reported, not thrown).
+     */
+    int savePedigreeManifestation(int idx, QStringList *outList);
+    int savePedigreeManifestation(TPedigree &pedigree, int idx, QStringList *outList);
+
+    // ---- end of drawn objects, symbols, snapshots and results ----
+
+    // ---- individuals, diagnoses, tests and markers (uPedigreeDBIndividuals.cpp) ----
+
+    /**
+     * A stored individual has the columns of `piIn` updated (saveIndDetail). One without a
+     * pedigree-database id is inserted under a new key, which it takes once the row is written;
+     * an individual ID over 20 characters is cut and the user told. A failed insert is tried once
+     * more after the connection was opened again, but not inside an open transaction. Nothing
+     * for a read-only family. With a list the statement is collected, complete. Throws
+     * TDatabaseError after the report.
+     */
+    void saveIndividual(
+        setSymInfo piIn, TSymbol &ind, int idx, TPedigree &pedigree, QStringList *outList);
+    /**
+     * Inserts diagnosis `idy` of a stored individual (its disease row first, when missing), or
+     * updates a stored one. A failure is reported and not passed on (see writeFailuresNotPassedOn).
+     */
+    void saveIndividualManifestation(TPedigree &pedigree,
+                                     TSymbol &ind,
+                                     int idy,
+                                     QStringList *outList);
+    /** Deletes the row of a stored diagnosis; throws TDatabaseError after the report. */
+    void deleteIndManifestation(TPedigree &pedigree, int idx, TSymbol &sym);
+    /**
+     * The `Manifestations` id of the disease at `index` of the key: the row of its name (cut to
+     * 72 characters), else a new row. -1 for a user who may only read, and after a failure, which
+     * is reported and not passed on.
+     */
+    int createManifestationRecord(int index, QStringList *outList);
+    /**
+     * Writes the decoration `ids` of a stored individual: inserted when its DBRecID is 0, else
+     * updated. Throws TDatabaseError after the report.
+     */
+    void saveIndividualSymbolDetail(TSymbol &ind, eSymbolTypes ids, QStringList *outList = nullptr);
+    /** Deletes the decoration's row; its DBRecID becomes 0. Throws TDatabaseError. */
+    void deleteIndividualSymbol(TSymbol &ind, eSymbolTypes ids);
+    /**
+     * Writes one test result (dates are date-time values). A test id of -1 is looked up by the
+     * test's name, and a missing test is refused with a message; the same result of the same
+     * test, individual and day is stored once; an individual-test id of -1 inserts a new row.
+     * With a list one complete INSERT is collected. Throws TDatabaseError after the report.
+     */
+    void saveIndTest(int testKind,
+                     const QString &testName,
+                     double testDate,
+                     double testReceived,
+                     const QString &indID,
+                     double testResult,
+                     const QString &testDesc,
+                     bool indtestPM,
+                     int indTestID,
+                     int testID,
+                     QStringList *outList);
+    /**
+     * Writes the allele rows of every marker of a stored individual, inserting those not yet in
+     * the database; the first failure stops the rest and is thrown after the report.
+     */
+    void writeIndMarkers(TSymbol &symbol, QStringList *outList);
+    /** Inserts the alleles of a marker the individual has no row for. Throws TDatabaseError. */
+    void CreateIndMarkerRecord(const QString &IndividualID,
+                               int MarkerID,
+                               int Allele1,
+                               int Allele2,
+                               int Allele3,
+                               int Allele4);
+    /**
+     * The id of the marker of that name (told when `report`), or of a new marker row; the name
+     * "?" always makes a new row. -1 for a user who may only read. Throws TDatabaseError.
+     */
+    int CreateMarkerRecord(const QString &Chromosome,
+                           bool report,
+                           const QString &Name,
+                           const QString &numAll,
+                           const QString &rank,
+                           const QString &Provenance);
+    /** Adds a marker set; its new id in `ID`. False after a reported failure. */
+    bool
+    addMarkerSet(const QString &newName, const QString &description, int &ID, int Chromosome);
+    /** Adds and removes a marker of a set; failures are reported, not passed on. */
+    void addMarkerSetMarker(const QString &mName, int mID, int sID);
+    void removeMarkerSetMarker(int mID, int sID);
+
+    // shared helper added by individuals
+    /**
+     * How many writes failed without the failure being passed on (reported only, as diagnoses
+     * and disease rows do for their single callers): a whole save compares it before and after.
+     */
+    int writeFailuresNotPassedOn() const { return fWriteFailuresNotPassedOn; }
+    void noteWriteFailureNotPassedOn() { ++fWriteFailuresNotPassedOn; }
+
+    // ---- end of individuals, diagnoses, tests and markers ----
+
 private:
     TPedigreeDataModule *fModule;
     TDataConnection *fPedigreeConnection = nullptr;
@@ -346,10 +637,46 @@ private:
     QString fLockReadName;
     // ---- end of locks, check-points and logs ----
     eDateTypes fDBDateOrder = dtUSA;
+    // ---- shared by the writers (uPedigreeDBWrite.cpp) ----
+    QHash<QString, QSqlQuery> fStatementCache;
+    int fStatementCacheGeneration = -1;
+    const TDataConnection *fStatementCacheConnection = nullptr;
+    QString fUpdateCommand;
+    // ---- end of shared by the writers ----
+    // ---- individuals, diagnoses, tests and markers (uPedigreeDBIndividuals.cpp) ----
+    void writeStatementWithRetry(const QString &sql, const QVariantList &values);
+    bool writeNotPassedOn(const QString &sql, const QVariantList &values, QStringList *outList);
+    int fWriteFailuresNotPassedOn = 0;
+    // ---- end of individuals, diagnoses, tests and markers ----
     // ---- loading (uPedigreeDBLoad.cpp) ----
     std::shared_ptr<TGroupedDetailRows> fIndMarkersDS;
     int fLoadStatements = 0;
     friend class TPedigreeLoader;
+};
+
+/**
+ * A transaction of the source's connection for one writer: it joins the one already open (a
+ * check-point's, a copy's) or begins its own. Without commit() it rolls back what it began.
+ */
+class TWriteTransaction
+{
+public:
+    explicit TWriteTransaction(TPedigreeDBSource &source);
+    ~TWriteTransaction();
+    TWriteTransaction(const TWriteTransaction &) = delete;
+    TWriteTransaction &operator=(const TWriteTransaction &) = delete;
+
+    /** Whether this object began the transaction (false when it joined one, or none began). */
+    bool began() const { return fBegan; }
+    /** Commits what this object began; true when joined. False, rolled back, on failure. */
+    bool commit();
+    /** Rolls back what this object began. */
+    void rollback();
+
+private:
+    TPedigreeDBSource &fSource;
+    bool fBegan = false;
+    bool fEnded = false;
 };
 
 // ---- loading (uPedigreeDBLoad.cpp) ----

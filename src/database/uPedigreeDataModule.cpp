@@ -18,6 +18,8 @@
 #include <QSqlRecord>
 #include <QStandardItemModel>
 
+#include <utility>
+
 namespace {
 
 TPedigreeDataModule *gDataModule = nullptr;
@@ -83,6 +85,7 @@ void TDataConnection::Close()
         if (db.isOpen())
             db.close();
     }
+    ++fGeneration;
 }
 
 void TDataConnection::useDriver(const QString &driver)
@@ -112,14 +115,37 @@ QString TDataConnection::dialectText(const QString &sql) const
     return sql;
 }
 
+static TStatementRecorder &statementRecorder()
+{
+    static TStatementRecorder recorder;
+    return recorder;
+}
+
+TStatementRecorder setStatementRecorder(TStatementRecorder recorder)
+{
+    return std::exchange(statementRecorder(), std::move(recorder));
+}
+
 bool TDataConnection::execBound(QSqlQuery &query, const QString &sql, const QVariantList &values)
 {
-    const bool prepared = query.prepare(dialectText(sql));
-    if (prepared) {
-        for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, values[i]);
+    if (!query.prepare(dialectText(sql))) {
+        connection().setLastError(query.lastError());
+        return false;
     }
-    if (prepared && query.exec())
+    return execPrepared(query, sql, values);
+}
+
+bool TDataConnection::execPrepared(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (const TStatementRecorder &recorder = statementRecorder(); recorder && !recorder(sql, values)) {
+        connection().setLastError(QSqlError(QStringLiteral("The statement was refused."),
+                                            QStringLiteral("Refused by the statement recorder."),
+                                            QSqlError::StatementError));
+        return false;
+    }
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
+    if (query.exec())
         return true;
     connection().setLastError(query.lastError());
     return false;
@@ -138,6 +164,7 @@ bool TDataConnection::Open()
         return false;
     }
     useDriver(spec.driver);
+    ++fGeneration;
     QSqlDatabase db = fConnection->database();
     db.setDatabaseName(spec.databaseName);
     db.setHostName(spec.hostName);

@@ -23,6 +23,15 @@ class QSqlQuery;
 class TManifestation;
 
 /**
+ * Sees every statement a connection runs through execBound, before it runs, with the values
+ * bound in order; answering false fails the statement as a database error would. Tests install
+ * one to record statements or to fail a chosen one; none is installed otherwise.
+ */
+using TStatementRecorder = std::function<bool(const QString &sql, const QVariantList &values)>;
+/** Installs the recorder (an empty function removes it) and returns the former one. */
+TStatementRecorder setStatementRecorder(TStatementRecorder recorder);
+
+/**
  * One database connection of the data module: the connection string it is
  * opened with (ADO style, as kept in the connections file) and the Qt
  * connection of the same name that the string opens.
@@ -59,6 +68,14 @@ public:
      * order and runs it; false with the error kept on the connection.
      */
     bool execBound(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
+    /**
+     * Runs a query prepared before from the same statement (`sql` as the caller wrote it) with
+     * new values; false with the error kept on the connection.
+     */
+    bool execPrepared(QSqlQuery &query, const QString &sql, const QVariantList &values);
+    /** Counts openings and closings, so that statements prepared on an earlier opening are
+     * known to be stale. */
+    int generation() const { return fGeneration; }
 
 private:
     void useDriver(const QString &driver);
@@ -67,6 +84,7 @@ private:
     QString fQtName;
     QString fConnectionString;
     std::unique_ptr<TDBConnection> fConnection;
+    int fGeneration = 0;
 };
 
 /**

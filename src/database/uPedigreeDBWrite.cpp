@@ -1,0 +1,270 @@
+// What every writer of the pedigree database shares: running or collecting one statement, the
+// UPDATE builder, the texts of dates and numbers, and a writer's transaction.
+
+#include "admin/uUserDetails.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uDBErrors.h"
+#include "foundation/uRezuzDate.h"
+
+#include <QLocale>
+#include <QSqlDriver>
+#include <QSqlField>
+
+namespace {
+
+// More prepared statements than this are never needed at once; past it the cache starts again.
+constexpr int kStatementCacheLimit = 256;
+
+[[noreturn]] void reportAndThrow(TDataConnection &connection)
+{
+    showDBErrors(connection.connection());
+    const QString text = connection.connection().errors().isEmpty()
+                             ? QStringLiteral("The statement failed.")
+                             : connection.connection().errors().constLast().description;
+    throw TDatabaseError(text.toStdString());
+}
+
+[[noreturn]] void throwNoConnection()
+{
+    throw TDatabaseError("There is no pedigree database connection.");
+}
+
+QString literalFor(const QSqlDatabase &db, const QVariant &value)
+{
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return value.toString();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return TPedigreeDBSource::dbNumberText(value.toDouble());
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
+    default:
+        break;
+    }
+    const bool bytes = value.typeId() == QMetaType::QByteArray;
+    QSqlField field(QStringLiteral("v"),
+                    QMetaType(bytes ? QMetaType::QByteArray : QMetaType::QString));
+    field.setValue(bytes ? value : QVariant(value.toString()));
+    if (db.driver())
+        return db.driver()->formatValue(field);
+    return QLatin1Char('\'') + value.toString().replace(QLatin1Char('\''), QStringLiteral("''"))
+           + QLatin1Char('\'');
+}
+
+} // namespace
+
+bool TPedigreeDBSource::readOnlyUser() const
+{
+    return UserDetails().UserCanReadOnly();
+}
+
+QString TPedigreeDBSource::statementText(const QString &sql, const QVariantList &values) const
+{
+    const QString text = fPedigreeConnection ? fPedigreeConnection->dialectText(sql) : sql;
+    const QSqlDatabase db = fPedigreeConnection ? fPedigreeConnection->database() : QSqlDatabase();
+    QString result;
+    result.reserve(text.size() + 16 * values.size());
+    int positional = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            result += c;
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            quote = c;
+            result += c;
+            continue;
+        }
+        if (c == QLatin1Char('?')) {
+            const int index = positional++;
+            result +=
+                index < values.size() ? literalFor(db, values[index]) : QStringLiteral("NULL");
+            continue;
+        }
+        if (c == QLatin1Char(':') && text.mid(i + 1, 5) == QLatin1String("param")) {
+            qsizetype end = i + 6;
+            while (end < text.size() && text[end].isDigit())
+                ++end;
+            if (end > i + 6) {
+                const int index = text.mid(i + 6, end - i - 6).toInt();
+                result +=
+                    index < values.size() ? literalFor(db, values[index]) : QStringLiteral("NULL");
+                i = end - 1;
+                continue;
+            }
+        }
+        result += c;
+    }
+    return result;
+}
+
+int TPedigreeDBSource::writeStatement(const QString &sql,
+                                      const QVariantList &values,
+                                      QStringList *outList)
+{
+    if (outList) {
+        outList->append(statementText(sql, values));
+        return -1;
+    }
+    if (!fPedigreeConnection)
+        throwNoConnection();
+    TDataConnection &connection = *fPedigreeConnection;
+    if (fStatementCacheConnection != fPedigreeConnection
+        || fStatementCacheGeneration != connection.generation()
+        || fStatementCache.size() >= kStatementCacheLimit)
+        clearStatementCache();
+    fStatementCacheConnection = fPedigreeConnection;
+    fStatementCacheGeneration = connection.generation();
+
+    auto cached = fStatementCache.find(sql);
+    if (cached == fStatementCache.end()) {
+        QSqlQuery query(connection.database());
+        if (!query.prepare(connection.dialectText(sql))) {
+            connection.connection().setLastError(query.lastError());
+            reportAndThrow(connection);
+        }
+        cached = fStatementCache.insert(sql, query);
+    }
+    QSqlQuery &query = cached.value();
+    if (!connection.execPrepared(query, sql, values)) {
+        query.finish();
+        fStatementCache.erase(cached);
+        reportAndThrow(connection);
+    }
+    const int rows = query.numRowsAffected();
+    query.finish();
+    return rows;
+}
+
+std::optional<QSqlQuery> TPedigreeDBSource::readStatement(const QString &sql,
+                                                          const QVariantList &values)
+{
+    if (!fPedigreeConnection)
+        throwNoConnection();
+    QSqlQuery query(fPedigreeConnection->database());
+    query.setForwardOnly(true);
+    if (fPedigreeConnection->execBound(query, sql, values))
+        return query;
+    showDBErrors(fPedigreeConnection->connection());
+    return std::nullopt;
+}
+
+void TPedigreeDBSource::clearStatementCache()
+{
+    fStatementCache.clear();
+    fStatementCacheConnection = nullptr;
+    fStatementCacheGeneration = -1;
+}
+
+// ---- The UPDATE builder ----
+
+void TPedigreeDBSource::initialiseUpdate()
+{
+    fUpdateStrings.clear();
+}
+
+void TPedigreeDBSource::beginUpdate(const QString &head)
+{
+    fUpdateCommand = head;
+    initialiseUpdate();
+    fNumStringsAdded = 0;
+}
+
+void TPedigreeDBSource::addUpdateStrings(const QString &fName, const QString &fValue, bool isInt)
+{
+    if (readOnlyUser())
+        return;
+    QString value;
+    if (isInt) {
+        value = fValue;
+    } else if (fValue.isEmpty()) {
+        value = QStringLiteral("''");
+    } else {
+        value = QStringLiteral(":param") + QString::number(fUpdateStrings.size());
+        fUpdateStrings.append(fValue);
+    }
+    fUpdateCommand += fName + QLatin1Char('=') + value + QStringLiteral(", ");
+    ++fNumStringsAdded;
+}
+
+void TPedigreeDBSource::trimUpdateComma()
+{
+    if (fUpdateCommand.endsWith(QLatin1String(", ")))
+        fUpdateCommand.chop(2);
+}
+
+int TPedigreeDBSource::runUpdate(const QString &whereClause, QStringList *outList)
+{
+    if (fNumStringsAdded == 0)
+        return 0;
+    trimUpdateComma();
+    QVariantList values;
+    values.reserve(fUpdateStrings.size());
+    for (const QString &text : std::as_const(fUpdateStrings))
+        values.append(text);
+    return writeStatement(fUpdateCommand + whereClause, values, outList);
+}
+
+// ---- Texts of dates and numbers ----
+
+QString TPedigreeDBSource::dbDateTimeText(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString TPedigreeDBSource::dbDateTimeText(double dateTime)
+{
+    // To the nearest second: a day's fraction seldom gives whole seconds exactly.
+    QDateTime time = dateTimeToQDateTime(dateTime);
+    if (!time.isValid())
+        return QString();
+    const int msec = time.time().msec();
+    time = time.addMSecs(msec >= 500 ? 1000 - msec : -msec);
+    return dbDateTimeText(time);
+}
+
+QString TPedigreeDBSource::dbNumberText(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// ---- A writer's transaction ----
+
+TWriteTransaction::TWriteTransaction(TPedigreeDBSource &source)
+    : fSource(source)
+    , fBegan(source.beginTransaction())
+{}
+
+TWriteTransaction::~TWriteTransaction()
+{
+    rollback();
+}
+
+bool TWriteTransaction::commit()
+{
+    if (fEnded)
+        return true;
+    fEnded = true;
+    return fSource.commitTransaction(fBegan);
+}
+
+void TWriteTransaction::rollback()
+{
+    if (fEnded)
+        return;
+    fEnded = true;
+    fSource.rollbackTransaction(fBegan);
+}
