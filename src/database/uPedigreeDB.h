@@ -24,6 +24,7 @@ class TDataConnection;
 class TGroupedDetailRows;
 class TManifestation;
 class TManifestations;
+class TPedigreeSourceDetail;
 class TRelationship;
 class TRezuzDate;
 class TRiskInfoRec;
