@@ -1,0 +1,689 @@
+// Writers of the rows under a pedigree: individuals, their diagnoses, decorations, test results
+// and marker alleles, and the reference rows of diseases, markers and marker sets.
+
+#include "admin/uUserDetails.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uDBCommand.h"
+#include "foundation/uDBErrors.h"
+#include "foundation/uMessageDialog.h"
+#include "foundation/uRezuzDate.h"
+#include "model/uManifestationStatus.h"
+#include "model/uManifestations.h"
+#include "model/uPedigree.h"
+#include "model/uProbands.h"
+#include "model/uSymbols.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <optional>
+#include <utility>
+
+namespace {
+
+// The database version is above `version` (versions compare as text); a database of unknown
+// version counts as a current one.
+bool versionAbove(const char *version)
+{
+    if (!ViewAttributes || ViewAttributes->DBVersion().isEmpty())
+        return true;
+    return ViewAttributes->DBVersion() > QLatin1String(version);
+}
+
+QString flagText(bool value)
+{
+    return value ? QStringLiteral("-1") : QStringLiteral("0");
+}
+
+QString number(int value)
+{
+    return QString::number(value);
+}
+
+// The lines of a list, each ended by carriage return and line feed.
+QString linesText(const QStringList &lines)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+// The individual's pedigree-database id as a number; nothing while it is not stored.
+std::optional<int> storedID(const TSymbol &ind)
+{
+    bool ok = false;
+    const int id = ind.getDBID(PedigreeDB).toInt(&ok);
+    return ok ? std::optional<int>(id) : std::nullopt;
+}
+
+// The INSERT of the builder's columns, and its values in order; the builder is reset after.
+std::pair<QString, QVariantList> takeInsert(const char *table)
+{
+    TDBCommand &command = dbCommand();
+    QString sql = QStringLiteral("INSERT INTO ") + QString::fromLatin1(table) + QStringLiteral(" (")
+                  + command.fieldStr() + QStringLiteral(") VALUES (") + command.valueStr()
+                  + QStringLiteral(");");
+    QVariantList values;
+    for (const QString &value : command.parameters())
+        values.append(value);
+    command.resetStrings();
+    return {std::move(sql), std::move(values)};
+}
+
+// Adds a bound column to the builder; an empty value is left out.
+void column(const char *name, const QString &value)
+{
+    dbCommand().addStrings(QString::fromLatin1(name), value, true, false);
+}
+
+// A diagnosis slot's confirmation source as stored: the source, "¬" and the hospital.
+QString confirmationSourceText(const TManifestationStatuses &statuses, int slot)
+{
+    const QString source = statuses.getConfirmationSource(slot);
+    const QString hospital = statuses.getHospital(slot);
+    if (hospital.isEmpty())
+        return source;
+    return source + QChar(0x00AC) + hospital;
+}
+
+} // namespace
+
+// ---- Individuals ----
+
+void TPedigreeDBSource::saveIndividual(
+    setSymInfo piIn, TSymbol &ind, int idx, TPedigree &pedigree, QStringList *outList)
+{
+    if (pedigree.IsReadOnlyPedigree() || !fModule)
+        return;
+    if (!ind.getDBID(PedigreeDB).isEmpty()) {
+        saveIndDetail(piIn, ind, pedigree);
+        pedigree.setWasUpdated(true);
+        return;
+    }
+
+    const int key = fModule->nextRecordID(QStringLiteral("InternalIndividualID"),
+                                          QStringLiteral("Individuals"));
+    QStringList warnings;
+    if (ind.individualID().size() > 20) {
+        ind.setIndividualID(ind.individualID().left(20));
+        warnings << QStringLiteral("Truncated IndividualID for ") + ind.generalID();
+    }
+    QString proband = QStringLiteral("0");
+    QString probandPos = QStringLiteral("0");
+    if (pedigree.indIsProband(idx)) {
+        proband = number(int(ind.probandStatus()));
+        probandPos = number(int(ind.probandPos()));
+    }
+
+    dbCommand().resetStrings();
+    column("InternalIndividualID", number(key));
+    column("RezuzDatabaseID", ind.getDBID(RezuzDB));
+    column("OtherDatabaseID", ind.getDBID(pedigree.OtherDBType()));
+    column("PedigreeID", number(pedigree.DBPedigreeID()));
+    column("IndividualGender", number(int(ind.sex())));
+    column("UserIndividualID", ind.individualID());
+    column("IDNum", ind.PtNo());
+    column("IndividualState", number(int(ind.IndState())));
+    column("AccessIonNumber", number(int(ind.SurrogateOrDonor())));
+    column("NumIndividualsRepresented", number(ind.numIndsRepresented()));
+    column("BirthDate", dateToDBText(ind.DOB()));
+    column("DeathDate", dateToDBText(ind.DOD()));
+    column("Age", number(ind.age()));
+    column("DadID", number(ind.DadID()));
+    column("MumID", number(ind.MumID()));
+    column("Forenames", ind.FirstName());
+    column("Surname", ind.LastName());
+    column("OtherNames", ind.PreviousName());
+    column("MaidenName", ind.maidenName());
+    column("OtherNameKnownAs", ind.knownAs());
+    column("SymbolSet", number(int(ind.SymbolSet().mask())));
+    column("Proband", proband);
+    column("ProbandPos", probandPos);
+    column("Visible", flagText(ind.visible()));
+    column("HideInfo", flagText(ind.HideInfo()));
+    column("DeletionNum", number(ind.DeleteSymbol()));
+    column("pX", number(ind.col()));
+    column("pY", number(ind.row()));
+    column("AdditionalInfo", linesText(ind.AdditionalInfo()));
+    column("PopupInfo", linesText(ind.PopupInfo()));
+    column("Comments", linesText(ind.comment()));
+    column("AddressLine1", ind.AddressLineOne());
+    column("AddressLine2", ind.AddressLineTwo());
+    column("City", ind.City());
+    column("County", ind.County());
+    column("Country", ind.Country());
+    column("Zip", ind.Zip());
+    column("Ethnicity", number(ind.Ethnicity()));
+    column("PregnancyType", number(int(ind.PregnancyType())));
+    column("AdoptionStatus", number(int(ind.AdoptionStatus())));
+    column("PregnancyNumber", number(ind.PregnancyNum()));
+    column("TwinID", number(ind.TwinID()));
+    column("NoIssue", flagText(ind.NoIssue()));
+    column("NoIssueReason", ind.NoIssueReason());
+    column("TestStatus", number(int(ind.Tested())));
+    column("HealthNumber", ind.healthNum());
+    column("HealthNumVerified", flagText(ind.healthNumVerified()));
+    column("HealthNumFormat", number(int(ind.HealthNumFormat())));
+    column("InternalInt1", number(ind.Int1()));
+    column("InternalInt2", number(ind.Int2()));
+    column("InternalText1", ind.Text1());
+    column("InternalText2", ind.Text2());
+    if (versionAbove("1.21")) {
+        column("lockToSymbol", number(ind.anchorToSymbol()));
+        column("lockXDev", number(ind.anchorXDev()));
+        column("lockYDev", number(ind.anchorYDev()));
+    }
+    const auto [sql, values] = takeInsert("Individuals");
+
+    auto showWarnings = [&warnings] {
+        if (!warnings.isEmpty())
+            showMessageDialog(QStringLiteral("Saving individual record"),
+                              warnings.join(QStringLiteral("\r\n")),
+                              QStringLiteral("Please check"),
+                              cbOK,
+                              0,
+                              tiInformation);
+    };
+    try {
+        if (outList)
+            writeStatement(sql, values, outList);
+        else
+            writeStatementWithRetry(sql, values);
+    } catch (...) {
+        showWarnings();
+        throw;
+    }
+    ind.setDBID(PedigreeDB, number(key));
+    pedigree.setNumAddedIndividuals(pedigree.NumAddedIndividuals() + 1);
+    showWarnings();
+    pedigree.setWasUpdated(true);
+}
+
+void TPedigreeDBSource::writeStatementWithRetry(const QString &sql, const QVariantList &values)
+{
+    // Inside a check-point or a copy, opening the connection again would end the open
+    // transaction: the failure is passed on at once.
+    if (transactionOpen() || !fPedigreeConnection) {
+        writeStatement(sql, values);
+        return;
+    }
+    QSqlQuery query(fPedigreeConnection->database());
+    if (fPedigreeConnection->execBound(query, sql, values))
+        return;
+    query.finish();
+    showDBErrors(fPedigreeConnection->connection(), QString(), true);
+    clearStatementCache();
+    fPedigreeConnection->Close();
+    if (!checkPedigreeConnection(true))
+        throw TDatabaseError("The pedigree database could not be opened again.");
+    writeStatement(sql, values);
+}
+
+bool TPedigreeDBSource::writeNotPassedOn(const QString &sql,
+                                         const QVariantList &values,
+                                         QStringList *outList)
+{
+    try {
+        writeStatement(sql, values, outList);
+        return true;
+    } catch (const TDatabaseError &) {
+        noteWriteFailureNotPassedOn();
+        return false;
+    }
+}
+
+// ---- Diagnoses ----
+
+void TPedigreeDBSource::saveIndividualManifestation(TPedigree &pedigree,
+                                                    TSymbol &ind,
+                                                    int idy,
+                                                    QStringList *outList)
+{
+    if (pedigree.IsReadOnlyPedigree() || !fModule)
+        return;
+    TIndManifestation *diagnosis = ind.getManifestation(idy);
+    if (!diagnosis)
+        return;
+    const TManifestationStatuses &statuses = diagnosis->ManifestationStatus();
+
+    if (diagnosis->IndManifestationDBID() < 0) {
+        if (ind.getDBID(PedigreeDB).isEmpty()) {
+            showMessageDialog(QStringLiteral("Creating individual manifestation"),
+                              QStringLiteral("The individual should have been added to the "
+                                             "database."),
+                              QLatin1Char('"') + ind.generalID()
+                                  + QStringLiteral("\" is not in the database."),
+                              cbOK,
+                              0,
+                              tiError);
+            return;
+        }
+        TManifestation *disease = Manifestations().getManifestation(diagnosis->ID());
+        if (!disease)
+            return;
+        if (disease->DBID() < 0)
+            createManifestationRecord(diagnosis->ID(), outList);
+        // The disease row could not be written (already reported): the diagnosis waits.
+        if (disease->DBID() < 0)
+            return;
+        int key = -1;
+        try {
+            key = fModule->nextRecordID(QStringLiteral("IndividualManiestationsfID"),
+                                        QStringLiteral("IndividualManifestations"));
+        } catch (const TDatabaseError &) {
+            noteWriteFailureNotPassedOn();
+            return;
+        }
+        dbCommand().resetStrings();
+        column("IndividualManiestationsfID", number(key));
+        column("InternalIndividualID", ind.getDBID(PedigreeDB));
+        column("ManifestationID", number(disease->DBID()));
+        for (int slot = 1; slot <= 3; ++slot) {
+            const QByteArray n = QByteArray::number(slot);
+            column(("AgeOfOnset" + n).constData(), number(statuses.getAgeDiagnosed(slot)));
+            column(("Confirmation" + n).constData(), number(statuses.getConfirmationStatus(slot)));
+            const TRezuzDate *date = statuses.getDateDiagnosed(slot);
+            column(("DateDiagnosed" + n).constData(), date ? dateToDBText(*date) : QString());
+        }
+        for (int slot = 1; slot <= 3; ++slot)
+            column(("ConfirmationSource" + QByteArray::number(slot)).constData(),
+                   confirmationSourceText(statuses, slot));
+        column("Comments", statuses.Comment());
+        const auto [sql, values] = takeInsert("IndividualManifestations");
+        if (!writeNotPassedOn(sql, values, outList))
+            return;
+        diagnosis->setIndManifestationDBID(key);
+        diagnosis->setManifestationTableDBID(disease->DBID());
+        pedigree.setWasUpdated(true);
+        return;
+    }
+
+    beginUpdate(QStringLiteral("UPDATE IndividualManifestations SET "));
+    for (int slot = 1; slot <= 3; ++slot) {
+        const QString n = number(slot);
+        addUpdateStrings(
+            QStringLiteral("AgeOfOnset") + n, number(statuses.getAgeDiagnosed(slot)), true);
+        addUpdateStrings(
+            QStringLiteral("Confirmation") + n, number(statuses.getConfirmationStatus(slot)), true);
+        const TRezuzDate *date = statuses.getDateDiagnosed(slot);
+        addUpdateStrings(
+            QStringLiteral("DateDiagnosed") + n, date ? dateToDBText(*date) : QString(), false);
+    }
+    for (int slot = 1; slot <= 3; ++slot)
+        addUpdateStrings(QStringLiteral("ConfirmationSource") + number(slot),
+                         confirmationSourceText(statuses, slot),
+                         false);
+    addUpdateStrings(QStringLiteral("Comments"), statuses.Comment(), false);
+    try {
+        runUpdate(QStringLiteral(" WHERE IndividualManiestationsfID=")
+                      + number(diagnosis->IndManifestationDBID()) + QStringLiteral(";"),
+                  outList);
+    } catch (const TDatabaseError &) {
+        noteWriteFailureNotPassedOn();
+        return;
+    }
+    pedigree.setWasUpdated(true);
+}
+
+void TPedigreeDBSource::deleteIndManifestation(TPedigree &pedigree, int idx, TSymbol &sym)
+{
+    if (pedigree.IsReadOnlyPedigree())
+        return;
+    const TIndManifestation *diagnosis = sym.getManifestation(idx);
+    if (!diagnosis || diagnosis->IndManifestationDBID() < 0)
+        return;
+    writeStatement(QStringLiteral("DELETE FROM IndividualManifestations WHERE "
+                                  "IndividualManiestationsfID=")
+                   + number(diagnosis->IndManifestationDBID()) + QStringLiteral(";"));
+}
+
+int TPedigreeDBSource::createManifestationRecord(int index, QStringList *outList)
+{
+    if (readOnlyUser() || !fModule)
+        return -1;
+    TManifestation *disease = Manifestations().getManifestation(index);
+    if (!disease)
+        return -1;
+    // The name is stored cut to 72 characters, so it is looked up so too.
+    const QString name = disease->description().left(72);
+    std::optional<QSqlQuery> found = readStatement(
+        QStringLiteral("SELECT * FROM Manifestations WHERE Manifestations.Name = :param0;"),
+        {name});
+    if (!found) {
+        noteWriteFailureNotPassedOn();
+        return -1;
+    }
+    if (found->next()) {
+        const int id = intFromField(found->record().value(QStringLiteral("ManifestationID")), -1);
+        disease->setDBID(id);
+        return id;
+    }
+    found.reset();
+
+    int key = -1;
+    try {
+        key = fModule->nextRecordID(QStringLiteral("ManifestationID"),
+                                    QStringLiteral("Manifestations"));
+    } catch (const TDatabaseError &) {
+        noteWriteFailureNotPassedOn();
+        return -1;
+    }
+    dbCommand().resetStrings();
+    column("ManifestationID", number(key));
+    column("Name", name);
+    column("Colour", number(disease->colour()));
+    column("McKusick_Code", disease->McKusickCode());
+    column("ICD10_Code", disease->ICD10Code());
+    column("SNOMED_Code", disease->SNOMEDCode());
+    column("Other_Code", disease->OtherCode());
+    column("Other_Code_Name", disease->OtherCodeName());
+    column("Pattern", number(disease->pattern()));
+    column("areMalesAffected", QStringLiteral("0"));
+    column("areFemalesAffected", QStringLiteral("0"));
+    const auto [sql, values] = takeInsert("Manifestations");
+    if (!writeNotPassedOn(sql, values, outList))
+        return -1;
+    disease->setDBID(key);
+    return key;
+}
+
+// ---- Decorations ----
+
+void TPedigreeDBSource::saveIndividualSymbolDetail(TSymbol &ind,
+                                                   eSymbolTypes ids,
+                                                   QStringList *outList)
+{
+    const std::optional<int> id = storedID(ind);
+    if (readOnlyUser() || !id)
+        return;
+    TSymDiagnosis record = ind.getSymbolDiagnoses(ids);
+    if (record.DBRecID != 0) {
+        beginUpdate(QStringLiteral("UPDATE individualSymbols SET "));
+        addUpdateStrings(QStringLiteral("AgeOfOnset1"), number(record.AgeOfOnset1), true);
+        addUpdateStrings(QStringLiteral("AgeOfOnset2"), number(record.AgeOfOnset2), true);
+        addUpdateStrings(QStringLiteral("Confirmation1"), flagText(record.Confirmed1), true);
+        addUpdateStrings(QStringLiteral("Confirmation2"), flagText(record.Confirmed2), true);
+        runUpdate(QStringLiteral(" WHERE (IndividualID=") + number(*id) + QStringLiteral(") AND ")
+                      + QStringLiteral("(SymbolID=") + number(int(ids)) + QStringLiteral(");"),
+                  outList);
+        return;
+    }
+    writeStatement(QStringLiteral("INSERT INTO individualSymbols (IndividualID, SymbolID, "
+                                  "AgeOfOnset1, AgeOfOnset2, Confirmation1, Confirmation2) "
+                                  "VALUES (:param0, :param1, :param2, :param3, :param4, "
+                                  ":param5);"),
+                   {*id,
+                    int(ids),
+                    record.AgeOfOnset1,
+                    record.AgeOfOnset2,
+                    record.Confirmed1 ? -1 : 0,
+                    record.Confirmed2 ? -1 : 0},
+                   outList);
+    record.DBRecID = -1;
+    ind.setSymbolDiagnoses(ids, record);
+}
+
+void TPedigreeDBSource::deleteIndividualSymbol(TSymbol &ind, eSymbolTypes ids)
+{
+    const std::optional<int> id = storedID(ind);
+    if (readOnlyUser() || !id)
+        return;
+    writeStatement(QStringLiteral("DELETE FROM individualSymbols WHERE (IndividualID=")
+                   + number(*id) + QStringLiteral(") AND ") + QStringLiteral("(SymbolID=")
+                   + number(int(ids)) + QStringLiteral(");"));
+    // The row is gone: a later save of the mark inserts it again.
+    TSymDiagnosis record = ind.getSymbolDiagnoses(ids);
+    record.DBRecID = 0;
+    ind.setSymbolDiagnoses(ids, record);
+}
+
+// ---- Test results ----
+
+void TPedigreeDBSource::saveIndTest(int testKind,
+                                    const QString &testName,
+                                    double testDate,
+                                    double testReceived,
+                                    const QString &indID,
+                                    double testResult,
+                                    const QString &testDesc,
+                                    bool indtestPM,
+                                    int indTestID,
+                                    int testID,
+                                    QStringList *outList)
+{
+    Q_UNUSED(testKind)
+    if (readOnlyUser() || !fModule)
+        return;
+
+    if (testID == -1) {
+        std::optional<QSqlQuery> tests = readStatement(
+            QStringLiteral("SELECT TestID FROM Tests WHERE Name=:param0;"), {testName});
+        if (!tests)
+            throw TDatabaseError("The test could not be looked up.");
+        int rows = 0;
+        while (tests->next()) {
+            if (rows == 0)
+                testID = intFromField(tests->value(0), -1);
+            ++rows;
+        }
+        if (rows != 1) {
+            showMessageDialog(QStringLiteral("Inserting test result"),
+                              QStringLiteral("Test ") + testName
+                                  + QStringLiteral(" does not exist in the database"),
+                              QStringLiteral("Ask your administrator to add this test to the "
+                                             "list."),
+                              cbOK,
+                              0,
+                              tiInformation);
+            return;
+        }
+    }
+
+    const QString day = dateTimeToQDate(testDate).toString(QStringLiteral("yyyy-MM-dd"));
+    if (!outList && !indID.isEmpty()) {
+        // The same result of the same test on the same day is stored once.
+        const QString sameDay = fModule->pedigreeDBType == dbtSQLServer
+                                    ? QStringLiteral("DATEDIFF(day, TestDate, :param2) = 0")
+                                    : QStringLiteral("DATE(TestDate) = :param2");
+        std::optional<QSqlQuery> same = readStatement(
+            QStringLiteral("SELECT * FROM IndividualTestResults WHERE ((Test=:param0) AND "
+                           "(Individual=:param1) AND (")
+                + sameDay
+                + QStringLiteral(") AND (TestResult=:param3) AND (Description=:param4));"),
+            {testID, indID, day, testResult, testDesc});
+        if (!same)
+            noteWriteFailureNotPassedOn();
+        else if (same->next())
+            return;
+    }
+
+    const QVariantList columns{testID,
+                               dbDateTimeText(testDate),
+                               testResult,
+                               dbDateTimeText(testReceived),
+                               indtestPM ? -1 : 0,
+                               testDesc};
+    if (indTestID == -1) {
+        const int key = fModule->nextRecordID(QStringLiteral("IndividualTestID"),
+                                              QStringLiteral("IndividualTestResults"));
+        writeStatement(QStringLiteral("INSERT INTO IndividualTestResults (IndividualTestID, "
+                                      "Individual, Test, TestDate, TestResult, "
+                                      "DateResultReceived, ResultPlusMinus, Description) VALUES "
+                                      "(:param0, :param1, :param2, :param3, :param4, :param5, "
+                                      ":param6, :param7);"),
+                       QVariantList{key, indID} + columns,
+                       outList);
+    } else {
+        writeStatement(QStringLiteral("UPDATE IndividualTestResults SET Test = :param0, "
+                                      "TestDate = :param1, TestResult = :param2, "
+                                      "DateResultReceived = :param3, ResultPlusMinus = :param4, "
+                                      "Description = :param5 WHERE IndividualTestID=")
+                           + number(indTestID) + QStringLiteral(";"),
+                       columns,
+                       outList);
+    }
+    if (!outList && basePedigree())
+        basePedigree()->setWasUpdated(true);
+}
+
+// ---- Markers ----
+
+void TPedigreeDBSource::writeIndMarkers(TSymbol &symbol, QStringList *outList)
+{
+    const std::optional<int> id = storedID(symbol);
+    if (readOnlyUser() || !id)
+        return;
+    TIndMarkers &markers = symbol.Markers();
+    for (int i = 0; i < markers.numMarkers(); ++i) {
+        TIndMarker &marker = *markers.getMarker(i);
+        if (marker.IsInDB()) {
+            beginUpdate(QStringLiteral("UPDATE IndAlleles SET "));
+            addUpdateStrings(QStringLiteral("IndividualID"), number(*id), true);
+            addUpdateStrings(QStringLiteral("MarkerID"), number(marker.DBID()), true);
+            for (int a = 1; a <= 4; ++a) {
+                const TAllele &allele = marker.getAllele(a);
+                const QString n = number(a);
+                addUpdateStrings(QStringLiteral("Allele") + n, number(allele.allele), true);
+                addUpdateStrings(QStringLiteral("Colour") + n, number(allele.colour), true);
+                addUpdateStrings(QStringLiteral("Origin") + n, number(allele.origin), true);
+            }
+            runUpdate(QStringLiteral(" WHERE (MarkerID=") + number(marker.DBID())
+                          + QStringLiteral(") AND (IndividualID=") + number(*id)
+                          + QStringLiteral(");"),
+                      outList);
+            continue;
+        }
+        dbCommand().resetStrings();
+        column("IndividualID", number(*id));
+        column("MarkerID", number(marker.DBID()));
+        for (int a = 1; a <= 4; ++a) {
+            const TAllele &allele = marker.getAllele(a);
+            const QByteArray n = QByteArray::number(a);
+            column(("Allele" + n).constData(), number(allele.allele));
+            column(("Colour" + n).constData(), number(allele.colour));
+            column(("Origin" + n).constData(), number(allele.origin));
+        }
+        const auto [sql, values] = takeInsert("IndAlleles");
+        writeStatement(sql, values, outList);
+        marker.setIsInDB(true);
+    }
+}
+
+void TPedigreeDBSource::CreateIndMarkerRecord(
+    const QString &IndividualID, int MarkerID, int Allele1, int Allele2, int Allele3, int Allele4)
+{
+    if (readOnlyUser())
+        return;
+    std::optional<QSqlQuery> found =
+        readStatement(QStringLiteral("SELECT * FROM IndAlleles WHERE (IndividualID=:param0) AND "
+                                     "(MarkerID=:param1);"),
+                      {IndividualID, MarkerID});
+    if (!found)
+        throw TDatabaseError("The marker alleles could not be read.");
+    if (found->next())
+        return;
+    found.reset();
+    dbCommand().resetStrings();
+    column("IndividualID", IndividualID);
+    column("MarkerID", number(MarkerID));
+    column("Allele1", number(Allele1));
+    column("Allele2", number(Allele2));
+    column("Allele3", number(Allele3));
+    column("Allele4", number(Allele4));
+    const auto [sql, values] = takeInsert("IndAlleles");
+    writeStatement(sql, values);
+}
+
+int TPedigreeDBSource::CreateMarkerRecord(const QString &Chromosome,
+                                          bool report,
+                                          const QString &Name,
+                                          const QString &numAll,
+                                          const QString &rank,
+                                          const QString &Provenance)
+{
+    if (readOnlyUser() || !fModule)
+        return -1;
+    if (Name != QLatin1String("?")) {
+        std::optional<QSqlQuery> found = readStatement(
+            QStringLiteral("SELECT * FROM GeneticMarkers WHERE MarkerName = :param0;"), {Name});
+        if (!found)
+            throw TDatabaseError("The markers could not be read.");
+        if (found->next()) {
+            const int id = intFromField(found->record().value(QStringLiteral("MarkerID")), -1);
+            if (report)
+                showMessageDialog(QStringLiteral("Creating marker record"),
+                                  QStringLiteral("The name of the marker must be unique."),
+                                  QLatin1Char('"') + Name
+                                      + QStringLiteral("\" is already in the database."),
+                                  cbOK,
+                                  0,
+                                  tiError);
+            return id;
+        }
+    }
+    const int key =
+        fModule->nextRecordID(QStringLiteral("MarkerID"), QStringLiteral("GeneticMarkers"));
+    dbCommand().resetStrings();
+    column("MarkerID", number(key));
+    column("MarkerName", Name);
+    column("NumAlleles", numAll);
+    column("Provenance", Provenance);
+    column("Chromosome", Chromosome);
+    column("Rank", rank);
+    const auto [sql, values] = takeInsert("GeneticMarkers");
+    writeStatement(sql, values);
+    return key;
+}
+
+bool TPedigreeDBSource::addMarkerSet(const QString &newName,
+                                     const QString &description,
+                                     int &ID,
+                                     int Chromosome)
+{
+    if (readOnlyUser() || !fModule)
+        return false;
+    try {
+        const int key =
+            fModule->nextRecordID(QStringLiteral("MarkerSetID"), QStringLiteral("MarkerSets"));
+        writeStatement(QStringLiteral("INSERT INTO MarkerSets (MarkerSetID, Name, Description, "
+                                      "Chromosome) VALUES(")
+                           + number(key) + QStringLiteral(", :param0, :param1, ")
+                           + number(Chromosome) + QStringLiteral(");"),
+                       {newName, description});
+        ID = key;
+        return true;
+    } catch (const TDatabaseError &) {
+        return false;
+    }
+}
+
+void TPedigreeDBSource::addMarkerSetMarker(const QString &mName, int mID, int sID)
+{
+    Q_UNUSED(mName)
+    if (readOnlyUser() || !fModule)
+        return;
+    try {
+        const int key = fModule->nextRecordID(QStringLiteral("MarkerAndSetID"),
+                                              QStringLiteral("GeneticMarkersSets"));
+        writeStatement(QStringLiteral("INSERT INTO GeneticMarkersSets (MarkerAndSetID, MarkerID, "
+                                      "SetID) VALUES(")
+                       + number(key) + QStringLiteral(", ") + number(mID) + QStringLiteral(", ")
+                       + number(sID) + QStringLiteral(");"));
+    } catch (const TDatabaseError &) {
+    }
+}
+
+void TPedigreeDBSource::removeMarkerSetMarker(int mID, int sID)
+{
+    if (readOnlyUser())
+        return;
+    try {
+        writeStatement(QStringLiteral("DELETE FROM GeneticMarkersSets WHERE (markerID=")
+                       + number(mID) + QStringLiteral(") AND (SetID=") + number(sID)
+                       + QStringLiteral(");"));
+    } catch (const TDatabaseError &) {
+    }
+}
