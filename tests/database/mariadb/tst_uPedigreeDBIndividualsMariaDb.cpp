@@ -1,0 +1,160 @@
+#include "../TFixtureFamilies.h"
+#include "TMariaDbConnection.h"
+#include "TMariaDbServer.h"
+#include "TScriptedPresenter.h"
+#include "admin/uUserDetails.h"
+#include "database/uDBConnections.h"
+#include "database/uDatabaseSchema.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uRezuzDate.h"
+#include "model/uManifestations.h"
+#include "model/uPedigree.h"
+#include "model/uSymbols.h"
+
+#include <QLocale>
+#include <QObject>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void onServer(const TMariaDbServer &server, const QString &sql)
+{
+    TMariaDbServer admin = server;
+    admin.database.clear();
+    const QString name = QStringLiteral("individuals-admin");
+    {
+        ASSERT_TRUE(admin.open(name));
+        QSqlQuery q(QSqlDatabase::database(name));
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+QSqlRecord firstRow(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next())
+        return {};
+    return q.record();
+}
+
+// On MariaDB, where a backslash escapes inside a literal, an individual, a diagnosis and a test
+// result keep apostrophes, backslashes, other scripts and line breaks; a result written under a
+// decimal-comma locale keeps its fraction, and the same result on the same day is stored once.
+TEST(PedigreeDBIndividualsMariaDb, textsAndNumbersReachTheServerAsTyped)
+{
+    TMariaDbServer server;
+    ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
+    server.database = QStringLiteral("lineacor_individuals");
+    onServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_individuals"));
+    onServer(server, QStringLiteral("CREATE DATABASE lineacor_individuals"));
+    {
+        ASSERT_TRUE(server.open(QStringLiteral("individualsSetup")));
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("individualsSetup"));
+        QString error;
+        ASSERT_TRUE(createSchema(db, eSchemaDatabase::sdPedigree, &error)) << error.toStdString();
+        ASSERT_TRUE(fixtures::loadFixtureFamilies(db, &error)) << error.toStdString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("individualsSetup"));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    resetDBConnectionsForTests();
+    scriptedPresenter().reset();
+    Manifestations().resetForTests();
+    const QString cst = dir.filePath(QStringLiteral("Stirpex.cst"));
+    DBConnections().cstFile = cst;
+    ASSERT_TRUE(writeMariaDbConnectionsFile(cst, server));
+    TViewAttributes settings(nullptr);
+    TViewAttributes *former = ViewAttributes;
+    ViewAttributes = &settings;
+    settings.setDBVersion(QStringLiteral("1.42"));
+    const QLocale formerLocale;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TUserRow user;
+    user.userID = QStringLiteral("adm1");
+    user.permissions += TUserDetails::kEditor;
+    user.isValid = true;
+    UserDetails().fillFromLogOn(user);
+    {
+        TPedigreeDataModule dm;
+        ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+        QObject owner;
+        TPedigreeDBSource source(&owner, &dm);
+        const QSqlDatabase db = dm.PedigreeDBConnection.database();
+        TPedigree pedigree;
+        pedigree.setDBPedigreeID(fixtures::kShowcaseID);
+        TSymbol &sym = *pedigree.addSymbol();
+        const QString surname = QStringLiteral("O'Brien \\' Ünal");
+        sym.setFirstName(QStringLiteral("D'Arcy\\"));
+        sym.setLastName(surname);
+        sym.setPtNo(QStringLiteral("77"));
+        sym.setComment({QStringLiteral("a\\nb"), QStringLiteral("Ταυτότητα")});
+        source.saveIndividual({}, sym, 0, pedigree, nullptr);
+        const QString id = sym.getDBID(PedigreeDB);
+        ASSERT_FALSE(id.isEmpty());
+        QSqlRecord row = firstRow(
+            db, QStringLiteral("SELECT * FROM Individuals WHERE InternalIndividualID=") + id);
+        EXPECT_EQ(row.value(QStringLiteral("Forenames")).toString(), QStringLiteral("D'Arcy\\"));
+        EXPECT_EQ(row.value(QStringLiteral("Surname")).toString(), surname);
+        EXPECT_EQ(row.value(QStringLiteral("Comments")).toString(),
+                  QStringLiteral("a\\nb\r\nΤαυτότητα\r\n"));
+
+        Manifestations().addManifestation(QStringLiteral("Breast cancer"), 255, 0, 501, QString());
+        TManifestationStatuses statuses;
+        statuses.setConfirmationSource(1, QStringLiteral("Lab\\1"));
+        statuses.setHospital(1, QStringLiteral("St Mary's"));
+        statuses.setComment(QStringLiteral("it's \\' odd"));
+        int index = -1;
+        bool changed = false;
+        sym.addManifestation(0, statuses, index, changed, -1, 501);
+        source.saveIndividualManifestation(pedigree, sym, index, nullptr);
+        row = firstRow(db,
+                       QStringLiteral("SELECT * FROM IndividualManifestations WHERE "
+                                      "InternalIndividualID=")
+                           + id);
+        EXPECT_EQ(row.value(QStringLiteral("ConfirmationSource1")).toString(),
+                  QStringLiteral("Lab\\1\u00acSt Mary's"));
+        EXPECT_EQ(row.value(QStringLiteral("Comments")).toString(), QStringLiteral("it's \\' odd"));
+
+        const double morning = qDateTimeToDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
+        for (double when : {morning, morning + 0.25})
+            source.saveIndTest(2,
+                               QStringLiteral("Mammogram"),
+                               when,
+                               morning + 2,
+                               id,
+                               2.5,
+                               QStringLiteral("x\\' y"),
+                               true,
+                               -1,
+                               -1,
+                               nullptr);
+        QSqlQuery results(db);
+        ASSERT_TRUE(
+            results.exec(QStringLiteral("SELECT TestResult, Description, ResultPlusMinus FROM "
+                                        "IndividualTestResults WHERE Individual=")
+                         + id));
+        ASSERT_TRUE(results.next());
+        EXPECT_DOUBLE_EQ(results.value(0).toDouble(), 2.5);
+        EXPECT_EQ(results.value(1).toString(), QStringLiteral("x\\' y"));
+        EXPECT_NE(results.value(2).toInt(), 0);
+        EXPECT_FALSE(results.next());
+        EXPECT_TRUE(scriptedPresenter().messages.empty());
+    }
+    UserDetails().fillFromLogOn(TUserRow{});
+    Manifestations().resetForTests();
+    QLocale::setDefault(formerLocale);
+    ViewAttributes = former;
+    resetDBConnectionsForTests();
+    onServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_individuals"));
+}
+
+} // namespace
