@@ -4,6 +4,7 @@
 #include "database/uDatabaseSchema.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "foundation/uAnsi.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
 #include "foundation/uDBErrors.h"
@@ -506,7 +507,8 @@ bool TPedigreeLoader::readDrawnObjects(int pedigreeID)
                 annotation->setAnchorXDev(std::min(100, intOf(row, "lockXDev")));
                 annotation->setAnchorYDev(std::min(100, intOf(row, "lockYDev")));
             }
-            annotation->stream() = content.toLatin1();
+            // The RTF bytes were stored as Windows-1252 text.
+            annotation->stream() = toWindows1252(content);
             annotation->stream().append('\0');
             annotation->copyPosition();
             fPedigree.addAnnotation(std::move(annotation));
