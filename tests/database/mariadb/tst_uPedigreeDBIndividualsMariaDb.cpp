@@ -1,10 +1,9 @@
-#include "../TFixtureFamilies.h"
 #include "TMariaDbConnection.h"
+#include "TMariaDbFixtureDatabase.h"
 #include "TMariaDbServer.h"
 #include "TScriptedPresenter.h"
 #include "admin/uUserDetails.h"
 #include "database/uDBConnections.h"
-#include "database/uDatabaseSchema.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
@@ -23,19 +22,6 @@
 
 namespace {
 
-void onServer(const TMariaDbServer &server, const QString &sql)
-{
-    TMariaDbServer admin = server;
-    admin.database.clear();
-    const QString name = QStringLiteral("individuals-admin");
-    {
-        ASSERT_TRUE(admin.open(name));
-        QSqlQuery q(QSqlDatabase::database(name));
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
 QSqlRecord firstRow(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
@@ -51,18 +37,7 @@ TEST(PedigreeDBIndividualsMariaDb, textsAndNumbersReachTheServerAsTyped)
 {
     TMariaDbServer server;
     ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
-    server.database = QStringLiteral("lineacor_individuals");
-    onServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_individuals"));
-    onServer(server, QStringLiteral("CREATE DATABASE lineacor_individuals"));
-    {
-        ASSERT_TRUE(server.open(QStringLiteral("individualsSetup")));
-        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("individualsSetup"));
-        QString error;
-        ASSERT_TRUE(createSchema(db, eSchemaDatabase::sdPedigree, &error)) << error.toStdString();
-        ASSERT_TRUE(fixtures::loadFixtureFamilies(db, &error)) << error.toStdString();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("individualsSetup"));
+    ASSERT_TRUE(makeFixtureDatabase(server, QStringLiteral("lineacor_individuals")));
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -154,7 +129,7 @@ TEST(PedigreeDBIndividualsMariaDb, textsAndNumbersReachTheServerAsTyped)
     QLocale::setDefault(formerLocale);
     ViewAttributes = former;
     resetDBConnectionsForTests();
-    onServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_individuals"));
+    EXPECT_TRUE(onMariaDbServer(server, QStringLiteral("DROP DATABASE lineacor_individuals")));
 }
 
 } // namespace
