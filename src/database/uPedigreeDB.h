@@ -624,6 +624,39 @@ public:
 
     // ---- end of individuals, diagnoses, tests and markers ----
 
+    // ---- the whole save (uPedigreeDBWhole.cpp) ----
+
+    /**
+     * Writes the family in one pass: the diseases of the key for it; every individual (a new
+     * one inserted with its decorations) with its markers, risk record to insert (id -2),
+     * diagnoses and tests; every partnership with all its columns; every annotation. Rows
+     * already stored are left or rewritten, never doubled. It joins a transaction already open
+     * (a copy's, a check-point's) and otherwise runs in one of its own, which a failure rolls
+     * back with the ids the pass gave. False for a read-only pedigree or user (nothing
+     * written) and, after "Pedigree has not been completely saved", when any write failed,
+     * also one its writer only reported. `Update` is not used.
+     */
+    bool savePedigree(TPedigree &pedigree, bool Update) override;
+    /**
+     * The same pass collected into the list, each statement complete with its values written
+     * in; nothing is written (look-ups and keys are still read). The rows' ids are given as
+     * their statements are collected. False, after the message, when the pass failed.
+     */
+    bool saveSQLPedigree(TPedigree &pedigree, QStringList &outList);
+    /**
+     * Replaces a stored family's rows below its `Pedigrees` row by the family in memory, in one
+     * transaction: the rows are deleted, the ids in memory forgotten and the pass run; true only
+     * once that was committed. A failure rolls back and puts the ids back. Stored results and
+     * the marker box's row are no rows of the pass and stay.
+     */
+    bool updatePedigree(TPedigree &pedigree);
+    /** The pass's steps, each with an output list or none (direct writing). */
+    void savePedigreeManifestations(TPedigree &pedigree, QStringList *outList);
+    void saveIndividuals(TPedigree &pedigree, QStringList *outList);
+    void saveRelationships(TPedigree &pedigree, QStringList *outList);
+
+    // ---- end of the whole save ----
+
 private:
     TPedigreeDataModule *fModule;
     TDataConnection *fPedigreeConnection = nullptr;
@@ -649,6 +682,12 @@ private:
     bool writeNotPassedOn(const QString &sql, const QVariantList &values, QStringList *outList);
     int fWriteFailuresNotPassedOn = 0;
     // ---- end of individuals, diagnoses, tests and markers ----
+    // ---- the whole save (uPedigreeDBWhole.cpp) ----
+    void runSavePass(TPedigree &pedigree, QStringList *outList);
+    bool runPassOrReport(TPedigree &pedigree, QStringList *outList, const QString &title);
+    void saveTestResultsOf(TSymbol &ind, QStringList *outList);
+    void saveDecorationsOf(TSymbol &ind, QStringList *outList);
+    // ---- end of the whole save ----
     // ---- loading (uPedigreeDBLoad.cpp) ----
     std::shared_ptr<TGroupedDetailRows> fIndMarkersDS;
     int fLoadStatements = 0;
@@ -679,6 +718,19 @@ private:
     bool fBegan = false;
     bool fEnded = false;
 };
+
+// ---- the whole save (uPedigreeDBWhole.cpp) ----
+
+/**
+ * The three date-order letters of a short date format ("dmy", "mdy", "ymd"), in the letters of
+ * either Qt or the process-wide format: the first letter, then the letter after each of the
+ * first two separators ("/", else "-", else ".").
+ */
+QString dateOrderLetters(const QString &shortDateFormat);
+/** The letters of the process-wide short date format. */
+QString dateOrderLetters();
+
+// ---- end of the whole save ----
 
 // ---- loading (uPedigreeDBLoad.cpp) ----
 

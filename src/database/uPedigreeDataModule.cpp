@@ -402,9 +402,9 @@ void TPedigreeDataModule::setSQLServerDateFormat(TDataConnection &connection)
 {
     if (!fIsSQLServer)
         return;
-    runServerStatement(
-        connection,
-        sqlServerDateFormatStatement(QLocale::system().dateFormat(QLocale::ShortFormat)));
+    // Every date-time text the writers send is "yyyy-MM-dd HH:mm:ss", whatever the
+    // workstation's own order: the server must read it in that order.
+    runServerStatement(connection, sqlServerDateFormatStatement(QStringLiteral("yyyy-MM-dd")));
 }
 
 std::optional<QVariant> TPedigreeDataModule::runServerStatement(TDataConnection &connection,

@@ -134,7 +134,7 @@ public:
     /** Sets the kind from the connection string (case-sensitive: ".mdb", "SQLOLEDB"/"SQLNCLI",
      * "MySQL"). */
     void detectDBType(TDataConnection &connection, eDBTypes &kind);
-    /** On SQL Server only: sets the server's date order to the workstation's. */
+    /** On SQL Server only: sets the server's date order to year, month, day ("ymd"). */
     void setSQLServerDateFormat(TDataConnection &connection);
 
     /** A key for the column that no row holds yet. Throws TRecordKeyError after reporting a

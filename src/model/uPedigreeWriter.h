@@ -64,6 +64,16 @@ public:
     /** Writes the disease at `idx` of the disease key; returns its database id.
      */
     virtual int savePedigreeManifestation(int idx, QStringList *outList) = 0;
+    /**
+     * The same for the given pedigree rather than the one the writer works for (a family
+     * copied or imported beside the one on screen). Writers that know one pedigree only answer
+     * as the form above.
+     */
+    virtual int savePedigreeManifestation(TPedigree &pedigree, int idx, QStringList *outList)
+    {
+        (void)pedigree;
+        return savePedigreeManifestation(idx, outList);
+    }
 
     /** Whether the database's list of tests holds `test` (it may offer to add
      * it). */

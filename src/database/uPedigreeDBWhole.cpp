@@ -1,0 +1,415 @@
+// The whole save: a family written in one pass (imports, copies, the window's save of a family
+// that is not yet stored), its twin that collects the statements for another database, and the
+// replacement of a stored family's rows.
+
+#include "admin/uUserDetails.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uDBErrors.h"
+#include "foundation/uMessageDialog.h"
+#include "foundation/uRezuzDate.h"
+#include "model/uAnnotations.h"
+#include "model/uGeneticMarkers.h"
+#include "model/uManifestationStatus.h"
+#include "model/uManifestations.h"
+#include "model/uPedigree.h"
+#include "model/uRelationships.h"
+#include "model/uSymbols.h"
+
+#include <QTimer>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+// The ids the pass gives rows in memory. A pass whose own transaction rolls back puts them
+// back, or the family would point at rows that were never kept and the next save would update
+// nothing instead of inserting.
+class TPassIds
+{
+public:
+    explicit TPassIds(TPedigree &pedigree)
+        : fNumAdded(pedigree.NumAddedIndividuals())
+    {
+        for (int i = 0; i < pedigree.numSymbols(); ++i) {
+            const TSymbol &symbol = *pedigree.getSymbol(i);
+            TIndividualIds ids;
+            ids.id = symbol.getDBID(PedigreeDB);
+            ids.risk = symbol.RiskInfoRec().ID();
+            for (int d = 0; d < symbol.numManifestations(); ++d)
+                ids.diagnoses.push_back(symbol.getManifestation(d)->IndManifestationDBID());
+            for (int m = 0; m < symbol.Markers().numMarkers(); ++m)
+                ids.markers.push_back(symbol.Markers().getMarker(m)->IsInDB());
+            for (int mark = 0; mark < enumCount<eSymbolTypes>; ++mark)
+                ids.marks[std::size_t(mark)] =
+                    symbol.getSymbolDiagnoses(eSymbolTypes(mark)).DBRecID;
+            fIndividuals.push_back(std::move(ids));
+        }
+        for (int i = 0; i < pedigree.numRelationships(); ++i)
+            fRelationships.push_back(pedigree.getRelationship(i)->PedigreeDBID());
+        for (int i = 0; i < pedigree.famAttributes().number(); ++i)
+            fAttributes.push_back(pedigree.famAttributes().getAttributes(i)->relDBID());
+        for (int i = 0; i < pedigree.numAnnotations(); ++i)
+            fAnnotations.push_back(pedigree.getAnnotation(i)->PedigreeDBID());
+        for (int i = 0; i < Manifestations().numManifestations(); ++i)
+            fDiseases.push_back(Manifestations().getManifestation(i)->DBID());
+    }
+
+    void restore(TPedigree &pedigree) const
+    {
+        pedigree.setNumAddedIndividuals(fNumAdded);
+        for (int i = 0; i < pedigree.numSymbols() && i < int(fIndividuals.size()); ++i) {
+            TSymbol &symbol = *pedigree.getSymbol(i);
+            const TIndividualIds &ids = fIndividuals[std::size_t(i)];
+            symbol.setDBID(PedigreeDB, ids.id);
+            symbol.RiskInfoRec().setID(ids.risk);
+            for (int d = 0; d < symbol.numManifestations() && d < int(ids.diagnoses.size()); ++d)
+                symbol.getManifestation(d)->setIndManifestationDBID(ids.diagnoses[std::size_t(d)]);
+            for (int m = 0; m < symbol.Markers().numMarkers() && m < int(ids.markers.size()); ++m)
+                symbol.Markers().getMarker(m)->setIsInDB(ids.markers[std::size_t(m)]);
+            for (int mark = 0; mark < enumCount<eSymbolTypes>; ++mark) {
+                TSymDiagnosis record = symbol.getSymbolDiagnoses(eSymbolTypes(mark));
+                record.DBRecID = ids.marks[std::size_t(mark)];
+                symbol.setSymbolDiagnoses(eSymbolTypes(mark), record);
+            }
+        }
+        for (int i = 0; i < pedigree.numRelationships() && i < int(fRelationships.size()); ++i)
+            pedigree.getRelationship(i)->setPedigreeDBID(fRelationships[std::size_t(i)]);
+        for (int i = 0; i < pedigree.famAttributes().number() && i < int(fAttributes.size()); ++i)
+            pedigree.famAttributes().getAttributes(i)->setRelDBID(fAttributes[std::size_t(i)]);
+        for (int i = 0; i < pedigree.numAnnotations() && i < int(fAnnotations.size()); ++i)
+            pedigree.getAnnotation(i)->setPedigreeDBID(fAnnotations[std::size_t(i)]);
+        for (int i = 0; i < Manifestations().numManifestations() && i < int(fDiseases.size()); ++i)
+            Manifestations().getManifestation(i)->setDBID(fDiseases[std::size_t(i)]);
+    }
+
+private:
+    struct TIndividualIds
+    {
+        QString id;
+        int risk = -1;
+        std::vector<int> diagnoses;
+        std::vector<bool> markers;
+        std::array<int, enumCount<eSymbolTypes>> marks{};
+    };
+    int fNumAdded;
+    std::vector<TIndividualIds> fIndividuals;
+    std::vector<int> fRelationships;
+    std::vector<int> fAttributes;
+    std::vector<int> fAnnotations;
+    std::vector<int> fDiseases;
+};
+
+// Every id of the rows below the family's own row, as if none were stored: what replacing a
+// stored family deletes. Risk rows that were stored are inserted again; decorations keep their
+// marks, since the pass inserts every decoration of an individual it inserts.
+void forgetFamilyRows(TPedigree &pedigree)
+{
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        TSymbol &symbol = *pedigree.getSymbol(i);
+        symbol.setDBID(PedigreeDB, QString());
+        if (symbol.RiskInfoRec().ID() >= 0)
+            symbol.RiskInfoRec().setID(-2);
+        for (int d = 0; d < symbol.numManifestations(); ++d)
+            symbol.getManifestation(d)->setIndManifestationDBID(-1);
+        for (int m = 0; m < symbol.Markers().numMarkers(); ++m)
+            symbol.Markers().getMarker(m)->setIsInDB(false);
+    }
+    for (int i = 0; i < pedigree.numRelationships(); ++i)
+        pedigree.getRelationship(i)->setPedigreeDBID(-1);
+    for (int i = 0; i < pedigree.famAttributes().number(); ++i)
+        pedigree.famAttributes().getAttributes(i)->setRelDBID(-1);
+    for (int i = 0; i < pedigree.numAnnotations(); ++i)
+        pedigree.getAnnotation(i)->setPedigreeDBID(-1);
+}
+
+bool holdsValue(const TSymDiagnosis &record)
+{
+    return record.DBRecID != 0 || record.AgeOfOnset1 != 0 || record.AgeOfOnset2 != 0
+           || record.Confirmed1 || record.Confirmed2;
+}
+
+// Switches the lock timer off for the pass and on again afterwards, when it was running: a
+// refresh fired from inside the pass would write the lock row in the middle of it.
+class TLockTimerPause
+{
+public:
+    explicit TLockTimerPause(QTimer *timer)
+        : fTimer(timer)
+        , fWasActive(timer && timer->isActive())
+    {
+        if (fWasActive)
+            fTimer->stop();
+    }
+    ~TLockTimerPause()
+    {
+        if (fWasActive && fTimer)
+            fTimer->start();
+    }
+    TLockTimerPause(const TLockTimerPause &) = delete;
+    TLockTimerPause &operator=(const TLockTimerPause &) = delete;
+
+private:
+    QTimer *fTimer;
+    bool fWasActive;
+};
+
+} // namespace
+
+// ---- date order ----
+
+QString dateOrderLetters(const QString &shortDateFormat)
+{
+    // The statement's text holds the letters between its head and its "; ".
+    const QString statement = TPedigreeDataModule::sqlServerDateFormatStatement(shortDateFormat);
+    const QString head = QStringLiteral("SET DATEFORMAT ");
+    return statement.mid(head.size(), statement.size() - head.size() - 2);
+}
+
+QString dateOrderLetters()
+{
+    return dateOrderLetters(shortDateFormat());
+}
+
+// ---- the pass ----
+
+void TPedigreeDBSource::savePedigreeManifestations(TPedigree &pedigree, QStringList *outList)
+{
+    if (pedigree.IsReadOnlyPedigree())
+        return;
+    for (int idx = 0; idx < Manifestations().numManifestations(); ++idx)
+        savePedigreeManifestation(pedigree, idx, outList);
+    pedigree.setWasUpdated(true);
+}
+
+void TPedigreeDBSource::saveIndividuals(TPedigree &pedigree, QStringList *outList)
+{
+    if (pedigree.IsReadOnlyPedigree())
+        return;
+    for (int idx = 0; idx < pedigree.numSymbols(); ++idx) {
+        TSymbol &ind = *pedigree.getSymbol(idx);
+        const bool inserted = ind.getDBID(PedigreeDB).isEmpty();
+        saveIndividual(setSymInfo{}, ind, idx, pedigree, outList);
+        const QString indID = ind.getDBID(PedigreeDB);
+        if (indID.isEmpty())
+            continue; // not stored (refused): nothing can hang under it
+        writeIndMarkers(ind, outList);
+        if (ind.RiskInfoRec().ID() == -2)
+            saveRiskInfo(ind.RiskInfoRec(), indID.toInt(), outList);
+        for (int d = 0; d < ind.numManifestations(); ++d)
+            saveIndividualManifestation(pedigree, ind, d, outList);
+        saveTestResultsOf(ind, outList);
+        if (inserted)
+            saveDecorationsOf(ind, outList);
+    }
+    pedigree.setWasUpdated(true);
+}
+
+void TPedigreeDBSource::saveTestResultsOf(TSymbol &ind, QStringList *outList)
+{
+    // Every result as a new row of a new test: the test's id and the row's key are found by the
+    // writer, also for a collected statement, and a result already stored is not stored twice.
+    const QString indID = ind.getDBID(PedigreeDB);
+    for (const TTestResult *test : ind.testResults())
+        saveIndTest(test->ttKind,
+                    test->ttTest,
+                    test->ttDate,
+                    test->ttDateReceived,
+                    indID,
+                    test->ttResult,
+                    test->ttDetail,
+                    test->ttBit,
+                    -1,
+                    -1,
+                    outList);
+}
+
+void TPedigreeDBSource::saveDecorationsOf(TSymbol &ind, QStringList *outList)
+{
+    // The individual row is new, so none of its decorations has a row yet, whatever its mark
+    // says (a copied family keeps the marks of the database it came from).
+    const QString indID = ind.getDBID(PedigreeDB);
+    for (int mark = 0; mark < enumCount<eSymbolTypes>; ++mark) {
+        TSymDiagnosis record = ind.getSymbolDiagnoses(eSymbolTypes(mark));
+        if (!holdsValue(record))
+            continue;
+        writeStatement(QStringLiteral("INSERT INTO individualSymbols (IndividualID, SymbolID, "
+                                      "AgeOfOnset1, AgeOfOnset2, Confirmation1, Confirmation2) "
+                                      "VALUES (:param0, :param1, :param2, :param3, :param4, "
+                                      ":param5);"),
+                       {indID.toInt(),
+                        mark,
+                        record.AgeOfOnset1,
+                        record.AgeOfOnset2,
+                        record.Confirmed1 ? -1 : 0,
+                        record.Confirmed2 ? -1 : 0},
+                       outList);
+        record.DBRecID = -1;
+        ind.setSymbolDiagnoses(eSymbolTypes(mark), record);
+    }
+}
+
+void TPedigreeDBSource::saveRelationships(TPedigree &pedigree, QStringList *outList)
+{
+    if (pedigree.IsReadOnlyPedigree())
+        return;
+    for (int idx = 0; idx < pedigree.numRelationships(); ++idx)
+        saveRelationship(setRelInfo::all(), *pedigree.getRelationship(idx), pedigree, outList);
+}
+
+void TPedigreeDBSource::runSavePass(TPedigree &pedigree, QStringList *outList)
+{
+    savePedigreeManifestations(pedigree, outList);
+    saveIndividuals(pedigree, outList);
+    saveRelationships(pedigree, outList);
+    for (int idx = 0; idx < pedigree.numAnnotations(); ++idx)
+        savePedigreeObject(pedigree, *pedigree.getAnnotation(idx), outList);
+}
+
+namespace {
+
+void tellNotSaved(const QString &title)
+{
+    showMessageDialog(title,
+                      QStringLiteral("Pedigree has not been completely saved"),
+                      QString(),
+                      cbOK,
+                      0,
+                      tiWarning);
+}
+
+} // namespace
+
+bool TPedigreeDBSource::runPassOrReport(TPedigree &pedigree,
+                                        QStringList *outList,
+                                        const QString &title)
+{
+    // Some writers report a failure and keep it to themselves (diagnoses, disease rows, risk
+    // rows), as their other callers want; the pass learns of those from the count.
+    const int failuresBefore = writeFailuresNotPassedOn();
+    bool thrown = false;
+    try {
+        runSavePass(pedigree, outList);
+    } catch (const std::exception &) {
+        // The failing writer has shown the database's own report.
+        thrown = true;
+    }
+    if (!thrown && writeFailuresNotPassedOn() == failuresBefore)
+        return true;
+    tellNotSaved(title);
+    return false;
+}
+
+bool TPedigreeDBSource::savePedigree(TPedigree &pedigree, bool /*Update*/)
+{
+    if (pedigree.IsReadOnlyPedigree() || !fPedigreeConnection)
+        return false;
+    const TLockTimerPause pause(LockTimer());
+    const TPassIds formerIds(pedigree);
+    // One transaction for the whole pass when the caller has none open: a large family costs
+    // one commit, and a failure leaves nothing half written.
+    TWriteTransaction transaction(*this);
+    const QString title = QStringLiteral("Saving pedigree");
+    bool saved = runPassOrReport(pedigree, nullptr, title);
+    if (saved && !transaction.commit()) {
+        showDBErrors(fPedigreeConnection->connection());
+        tellNotSaved(title);
+        saved = false;
+    }
+    if (!saved && transaction.began()) {
+        transaction.rollback();
+        formerIds.restore(pedigree);
+    }
+    if (saved)
+        pedigree.setFromDatabase(true);
+    pedigree.setWasUpdated(true);
+    return saved;
+}
+
+bool TPedigreeDBSource::saveSQLPedigree(TPedigree &pedigree, QStringList &outList)
+{
+    if (!fPedigreeConnection)
+        return false;
+    return runPassOrReport(pedigree, &outList, QStringLiteral("Saving SQL pedigree"));
+}
+
+bool TPedigreeDBSource::updatePedigree(TPedigree &pedigree)
+{
+    if (pedigree.IsReadOnlyPedigree() || !fPedigreeConnection)
+        return false;
+    const TLockTimerPause pause(LockTimer());
+    if (!pedigree.fromDatabase() || pedigree.DBPedigreeID() < 0
+        || !checkPedigreeConnection(false)) {
+        showMessageDialog(QStringLiteral("Updating pedigree"),
+                          QStringLiteral("Pedigree did not come from the database"),
+                          QStringLiteral("Please check the error message."),
+                          cbOK,
+                          0,
+                          tiInformation);
+        return false;
+    }
+
+    const TPassIds formerIds(pedigree);
+    TWriteTransaction transaction(*this);
+    bool updated = false;
+    try {
+        const QString userID = UserDetails().userID();
+        std::optional<QSqlQuery> user = readStatement(
+            QStringLiteral("SELECT * FROM Users WHERE Users.UserID=:param0;"), {userID});
+        if (!user)
+            throw TDatabaseError("The user could not be looked up.");
+        if (!user->next())
+            writeStatement(QStringLiteral("INSERT INTO Users (UserID, Name, Permissions) VALUES "
+                                          "(:param0, :param1, 0);"),
+                           {userID, UserDetails().Name()});
+        user.reset();
+
+        // Every row below the family's own row that the pass writes again. Stored results and
+        // the marker box's row are no rows of the pass: they stay.
+        const QVariantList family{pedigree.DBPedigreeID()};
+        const QString ofFamily = QStringLiteral(
+            " IN (SELECT InternalIndividualID FROM Individuals WHERE PedigreeID=:param0);");
+        const std::pair<const char *, const char *> detailTables[] = {
+            {"IndividualManifestations", "InternalIndividualID"},
+            {"individualSymbols", "IndividualID"},
+            {"IndividualTestResults", "Individual"},
+            {"IndAlleles", "IndividualID"},
+            {"CalcRiskInfo", "IndividualsID"},
+        };
+        for (const auto &[table, column] : detailTables)
+            writeStatement(QStringLiteral("DELETE FROM ") + QLatin1String(table)
+                               + QStringLiteral(" WHERE ") + QLatin1String(column) + ofFamily,
+                           family);
+        writeStatement(QStringLiteral("DELETE FROM Individuals WHERE PedigreeID=:param0;"), family);
+        writeStatement(QStringLiteral("DELETE FROM Relationships WHERE PedigreeID=:param0;"),
+                       family);
+        writeStatement(
+            QStringLiteral(
+                "DELETE FROM PedigreeObjects WHERE PedigreeID=:param0 AND objectType=2;"),
+            family);
+        writeStatement(
+            QStringLiteral("DELETE FROM PedigreeManifestations WHERE PedigreeID=:param0;"), family);
+
+        forgetFamilyRows(pedigree);
+        const int failuresBefore = writeFailuresNotPassedOn();
+        runSavePass(pedigree, nullptr);
+        updated = writeFailuresNotPassedOn() == failuresBefore && transaction.commit();
+    } catch (const std::exception &) {
+        // Reported by the failing statement.
+    }
+    if (!updated) {
+        if (transaction.began()) {
+            transaction.rollback();
+            formerIds.restore(pedigree);
+        }
+        showMessageDialog(QStringLiteral("Updating pedigree records"),
+                          QStringLiteral("Pedigree has not been updated"),
+                          QString(),
+                          cbOK,
+                          0,
+                          tiWarning);
+    }
+    pedigree.setWasUpdated(true);
+    return updated;
+}

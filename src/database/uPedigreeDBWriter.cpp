@@ -1,0 +1,136 @@
+#include "database/uPedigreeDBWriter.h"
+
+#include "database/uPedigreeDB.h"
+#include "model/uPedigree.h"
+
+TPedigreeDBWriter::TPedigreeDBWriter(TPedigreeDBSource &source)
+    : fSource(source)
+{}
+
+TPedigreeDBWriter::~TPedigreeDBWriter() = default;
+
+void TPedigreeDBWriter::saveRelationship(setRelInfo fields,
+                                         TRelationship &relationship,
+                                         TPedigree &pedigree,
+                                         QStringList *outList)
+{
+    fSource.saveRelationship(fields, relationship, pedigree, outList);
+}
+
+void TPedigreeDBWriter::saveIndividual(
+    setSymInfo fields, TSymbol &ind, int idx, TPedigree &pedigree, QStringList *outList)
+{
+    fSource.saveIndividual(fields, ind, idx, pedigree, outList);
+}
+
+void TPedigreeDBWriter::saveIndDetail(setSymInfo fields, TSymbol &ind, TPedigree &pedigree)
+{
+    fSource.saveIndDetail(fields, ind, pedigree);
+}
+
+void TPedigreeDBWriter::saveIndividualManifestation(TPedigree &pedigree,
+                                                    TSymbol &ind,
+                                                    int idy,
+                                                    QStringList *outList)
+{
+    fSource.saveIndividualManifestation(pedigree, ind, idy, outList);
+}
+
+void TPedigreeDBWriter::deleteIndManifestation(TPedigree &pedigree, int idx, TSymbol &sym)
+{
+    fSource.deleteIndManifestation(pedigree, idx, sym);
+}
+
+void TPedigreeDBWriter::saveIndTest(int testKind,
+                                    const QString &testName,
+                                    double testDate,
+                                    double testReceived,
+                                    const QString &indID,
+                                    double testResult,
+                                    const QString &testDesc,
+                                    bool indtestPM,
+                                    int indTestID,
+                                    int testID,
+                                    QStringList *outList)
+{
+    fSource.saveIndTest(testKind,
+                        testName,
+                        testDate,
+                        testReceived,
+                        indID,
+                        testResult,
+                        testDesc,
+                        indtestPM,
+                        indTestID,
+                        testID,
+                        outList);
+}
+
+int TPedigreeDBWriter::savePedigreeManifestation(int idx, QStringList *outList)
+{
+    return fSource.savePedigreeManifestation(idx, outList);
+}
+
+int TPedigreeDBWriter::savePedigreeManifestation(TPedigree &pedigree, int idx, QStringList *outList)
+{
+    return fSource.savePedigreeManifestation(pedigree, idx, outList);
+}
+
+bool TPedigreeDBWriter::testInDB(const QString &test)
+{
+    return fSource.testInDB(test);
+}
+
+void TPedigreeDBWriter::getManifestationCodes(TManifestation &manifestation)
+{
+    fSource.getManifestationCodes(manifestation);
+}
+
+void TPedigreeDBWriter::OpenIndMarkers(int pedigreeID)
+{
+    fSource.OpenIndMarkers(pedigreeID);
+}
+
+void TPedigreeDBWriter::readIndMarkers(TSymbol &symbol)
+{
+    fSource.readIndMarkers(symbol);
+}
+
+void TPedigreeDBWriter::CloseIndMarkers()
+{
+    fSource.CloseIndMarkers();
+}
+
+void TPedigreeDBWriter::savePosition(TScreenObject &item, TPedigree &pedigree)
+{
+    fSource.savePosition(item, pedigree);
+}
+
+void TPedigreeDBWriter::refreshPedigreeData(TPedigree &pedigree,
+                                            setPedInfo piIn,
+                                            const QStringList &piStr)
+{
+    fSource.refreshPedigreeData(pedigree, piIn, piStr);
+}
+
+void TPedigreeDBWriter::recordUserAction(eUserActionKinds actionKind, TPedigree &pedigree)
+{
+    fSource.recordUserAction(actionKind, pedigree);
+}
+
+void TPedigreeDBWriter::savePedigreeObject(TPedigree &pedigree,
+                                           TScreenObject &object,
+                                           QStringList *outList)
+{
+    fSource.savePedigreeObject(pedigree, object, outList);
+}
+
+void TPedigreeDBWriter::DeleteAnnotation(TPedigree &pedigree, TAnnotation &annotation)
+{
+    fSource.DeleteAnnotation(pedigree, annotation);
+}
+
+void TPedigreeDBWriter::writeIndMarkers(TSymbol &symbol, QStringList *outList)
+{
+    fSource.writeIndMarkers(symbol, outList);
+}

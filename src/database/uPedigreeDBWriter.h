@@ -1,0 +1,64 @@
+#pragma once
+
+#include "model/uPedigreeWriter.h"
+
+class TPedigreeDBSource;
+
+/**
+ * The pedigree database as the model's writer: every write the model makes of a change in
+ * memory goes to the database source's own writer of that name. The library installs one over
+ * its global source (setPedigreeWriter); failures reach the model as the writers throw them.
+ */
+class TPedigreeDBWriter final : public IPedigreeWriter
+{
+public:
+    /** Writes through the source (not owned; it must outlive the writer). */
+    explicit TPedigreeDBWriter(TPedigreeDBSource &source);
+    ~TPedigreeDBWriter() override;
+
+    void saveRelationship(setRelInfo fields,
+                          TRelationship &relationship,
+                          TPedigree &pedigree,
+                          QStringList *outList) override;
+    void saveIndividual(setSymInfo fields,
+                        TSymbol &ind,
+                        int idx,
+                        TPedigree &pedigree,
+                        QStringList *outList) override;
+    void saveIndDetail(setSymInfo fields, TSymbol &ind, TPedigree &pedigree) override;
+    void saveIndividualManifestation(TPedigree &pedigree,
+                                     TSymbol &ind,
+                                     int idy,
+                                     QStringList *outList) override;
+    void deleteIndManifestation(TPedigree &pedigree, int idx, TSymbol &sym) override;
+    void saveIndTest(int testKind,
+                     const QString &testName,
+                     double testDate,
+                     double testReceived,
+                     const QString &indID,
+                     double testResult,
+                     const QString &testDesc,
+                     bool indtestPM,
+                     int indTestID,
+                     int testID,
+                     QStringList *outList) override;
+    /** For the source's base pedigree, the one the disease key is shown with. */
+    int savePedigreeManifestation(int idx, QStringList *outList) override;
+    int savePedigreeManifestation(TPedigree &pedigree, int idx, QStringList *outList) override;
+    bool testInDB(const QString &test) override;
+    void getManifestationCodes(TManifestation &manifestation) override;
+    void OpenIndMarkers(int pedigreeID) override;
+    void readIndMarkers(TSymbol &symbol) override;
+    void CloseIndMarkers() override;
+    void savePosition(TScreenObject &item, TPedigree &pedigree) override;
+    void
+    refreshPedigreeData(TPedigree &pedigree, setPedInfo piIn, const QStringList &piStr) override;
+    void recordUserAction(eUserActionKinds actionKind, TPedigree &pedigree) override;
+    void
+    savePedigreeObject(TPedigree &pedigree, TScreenObject &object, QStringList *outList) override;
+    void DeleteAnnotation(TPedigree &pedigree, TAnnotation &annotation) override;
+    void writeIndMarkers(TSymbol &symbol, QStringList *outList) override;
+
+private:
+    TPedigreeDBSource &fSource;
+};

@@ -1,0 +1,155 @@
+#include "../TFixtureFamilies.h"
+#include "../TRoundTripFamily.h"
+#include "TMariaDbConnection.h"
+#include "TMariaDbServer.h"
+#include "TScriptedPresenter.h"
+#include "admin/uUserDetails.h"
+#include "database/uDBConnections.h"
+#include "database/uDatabaseSchema.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uClock.h"
+#include "foundation/uFolders.h"
+#include "model/uGeneticMarkerBox.h"
+#include "model/uManifestations.h"
+#include "model/uPedigree.h"
+
+#include <QLocale>
+#include <QObject>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void onServer(const TMariaDbServer &server, const QString &sql)
+{
+    TMariaDbServer admin = server;
+    admin.database.clear();
+    const QString name = QStringLiteral("whole-admin");
+    {
+        ASSERT_TRUE(admin.open(name));
+        QSqlQuery q(QSqlDatabase::database(name));
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+QString joined(const QStringList &lines)
+{
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The round trip on MariaDB, where a backslash escapes in a literal: the family stored whole
+// loads back field by field, also under day-first dates and a decimal comma, and the same
+// family collected as statements of this dialect and run here gives it again.
+TEST(PedigreeDBWholeMariaDb, aFamilyStoredWholeOrCollectedLoadsBackFieldByField)
+{
+    TMariaDbServer server;
+    ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
+    server.database = QStringLiteral("lineacor_whole");
+    onServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_whole"));
+    onServer(server, QStringLiteral("CREATE DATABASE lineacor_whole"));
+    {
+        ASSERT_TRUE(server.open(QStringLiteral("wholeSetup")));
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("wholeSetup"));
+        QString error;
+        ASSERT_TRUE(createSchema(db, eSchemaDatabase::sdPedigree, &error)) << error.toStdString();
+        ASSERT_TRUE(fixtures::loadFixtureFamilies(db, &error)) << error.toStdString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("wholeSetup"));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString formerRoot = folders::folderRoot();
+    folders::setFolderRoot(dir.path());
+    resetDBConnectionsForTests();
+    scriptedPresenter().reset();
+    Manifestations().resetForTests();
+    geneticMarkerBox().resetForTests();
+    const QString cst = dir.filePath(QStringLiteral("Stirpex.cst"));
+    DBConnections().cstFile = cst;
+    ASSERT_TRUE(writeMariaDbConnectionsFile(cst, server));
+    TViewAttributes settings(nullptr);
+    TViewAttributes *former = ViewAttributes;
+    ViewAttributes = &settings;
+    settings.setDBVersion(QStringLiteral("1.42"));
+    TUserRow row;
+    row.userID = QStringLiteral("adm1");
+    row.permissions += TUserDetails::kEditor;
+    row.isValid = true;
+    UserDetails().fillFromLogOn(row);
+    const TFixedClock clock(QDateTime(QDate(2024, 5, 6), QTime(9, 0), Qt::LocalTime));
+    const QLocale formerLocale;
+    {
+        TPedigreeDataModule dm;
+        ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+        QObject owner;
+        TPedigreeDBSource source(&owner, &dm);
+        auto load = [&source](const QString &number, TPedigree &pedigree) {
+            QString info = number;
+            bool boxSet = false;
+            return source.getPedigree(601, pedigree, info, TCheckDBPedigree(), boxSet, false);
+        };
+        for (const bool dayFirst : {false, true}) {
+            std::optional<TDateFormatGuard> dates;
+            if (dayFirst) {
+                QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+                dates.emplace(QStringLiteral("DD.MM.YYYY"), QLatin1Char('.'));
+            }
+            Manifestations().resetForTests();
+            TPedigree original;
+            roundtrip::buildFamily(original);
+            original.setPedigreeNumber(dayFirst ? QStringLiteral("RT'\\2")
+                                                : QStringLiteral("RT'\\1"));
+            ASSERT_EQ(source.createPedigreeInDB(original, true, true, nullptr, false), cpOK);
+            ASSERT_TRUE(source.savePedigree(original, false));
+            source.clearPedigreeLock(original.DBPedigreeID());
+            TPedigree loaded;
+            ASSERT_EQ(load(original.PedigreeNumber(), loaded), 0);
+            const QStringList differences = roundtrip::differences(original, loaded);
+            EXPECT_TRUE(differences.isEmpty()) << dayFirst << joined(differences).toStdString();
+            source.clearPedigreeLock(loaded.DBPedigreeID());
+            QLocale::setDefault(formerLocale);
+        }
+
+        // Collected as statements for another database, then run here after the family was
+        // erased.
+        Manifestations().resetForTests();
+        TPedigree copy;
+        ASSERT_EQ(load(QStringLiteral("RT'\\1"), copy), 0);
+        source.clearPedigreeLock(copy.DBPedigreeID());
+        copy.ClearDBIDs(false);
+        copy.PrepareForCopy();
+        QStringList list;
+        ASSERT_EQ(source.createPedigreeInDB(copy, true, true, &list, false), cpOK);
+        ASSERT_TRUE(source.saveSQLPedigree(copy, list));
+        list.removeFirst();
+        source.EraseFamily(QStringLiteral("RT'\\1"), false);
+        const QSqlDatabase db = dm.PedigreeDBConnection.database();
+        for (const QString &sql : list) {
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        }
+        // The disease key is shared: kept, the copy's diagnoses still name the same diseases.
+        TPedigree again;
+        ASSERT_EQ(load(QStringLiteral("RT'\\1"), again), 0);
+        const QStringList differences = roundtrip::differences(copy, again);
+        EXPECT_TRUE(differences.isEmpty()) << joined(differences).toStdString();
+        source.clearPedigreeLock(again.DBPedigreeID());
+        EXPECT_TRUE(scriptedPresenter().messages.empty());
+    }
+    onServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_whole"));
+    UserDetails().fillFromLogOn(TUserRow{});
+    Manifestations().resetForTests();
+    geneticMarkerBox().resetForTests();
+    ViewAttributes = former;
+    resetDBConnectionsForTests();
+    folders::setFolderRoot(formerRoot);
+    scriptedPresenter().reset();
+}
+
+} // namespace

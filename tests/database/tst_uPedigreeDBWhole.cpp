@@ -1,0 +1,454 @@
+#include "TRoundTripFamily.h"
+#include "TSQLiteSource.h"
+#include "database/uPedigreeDBWriter.h"
+#include "foundation/uClock.h"
+
+#include <QLocale>
+#include <QMap>
+#include <QRegularExpression>
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 5, 6), QTime(12, 0, 0), Qt::UTC);
+
+class PedigreeDBWhole : public TSQLiteSourceTest
+{
+protected:
+    void SetUp() override
+    {
+        TSQLiteSourceTest::SetUp();
+        setBasePedigree(nullptr);
+    }
+    void setBasePedigree(TPedigree *pedigree) { fSource->setBasePedigree(pedigree); }
+
+    /** Builds the round-trip family and stores it whole as a new family. */
+    void storeFamily(TPedigree &pedigree, const QString &number)
+    {
+        roundtrip::buildFamily(pedigree);
+        pedigree.setPedigreeNumber(number);
+        ASSERT_EQ(fSource->createPedigreeInDB(pedigree, true, true, nullptr, false), cpOK);
+        ASSERT_TRUE(fSource->savePedigree(pedigree, false));
+    }
+    int load(const QString &number, TPedigree &pedigree)
+    {
+        QString info = number;
+        bool boxSet = false;
+        return fSource->getPedigree(601, pedigree, info, TCheckDBPedigree(), boxSet, false);
+    }
+    int rows(const QString &table, int pedigreeID)
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table
+                      + QStringLiteral(" WHERE PedigreeID=") + QString::number(pedigreeID))
+            .toInt();
+    }
+    /** Rows of every table of the family's individuals, and of the family's own tables. */
+    QMap<QString, int> familyRows(int pedigreeID)
+    {
+        QMap<QString, int> counts;
+        const QString ofFamily = QStringLiteral(" IN (SELECT InternalIndividualID FROM "
+                                                "Individuals WHERE PedigreeID=%1)")
+                                     .arg(pedigreeID);
+        const std::pair<const char *, const char *> detail[] = {
+            {"IndividualManifestations", "InternalIndividualID"},
+            {"individualSymbols", "IndividualID"},
+            {"IndividualTestResults", "Individual"},
+            {"IndAlleles", "IndividualID"},
+            {"CalcRiskInfo", "IndividualsID"},
+        };
+        for (const auto &[table, column] : detail)
+            counts[QLatin1String(table)] =
+                scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                           .arg(QLatin1String(table), QLatin1String(column) + ofFamily))
+                    .toInt();
+        for (const char *table :
+             {"Individuals", "Relationships", "PedigreeObjects", "PedigreeManifestations"})
+            counts[QLatin1String(table)] = rows(QLatin1String(table), pedigreeID);
+        return counts;
+    }
+    /** Every row of every table. */
+    QMap<QString, int> allRows()
+    {
+        QMap<QString, int> counts;
+        for (const QString &table : pedigreeDB().tables())
+            counts[table] = scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+        return counts;
+    }
+    // A failure brings the database's own reports (as many as the driver gives errors) and
+    // the writer's message: enough answers for all, and those left over are dropped at the end.
+    void answerEveryMessage()
+    {
+        for (int i = 0; i < 12; ++i)
+            ui().answerMessage(mrOk);
+    }
+    void forgetUnusedAnswers() { scriptedPresenter().reset(); }
+    bool toldNotSaved(const char *title) const
+    {
+        for (const TMessageRequest &m : scriptedPresenter().messages)
+            if (m.title == QLatin1String(title)
+                && m.instruction == QLatin1String("Pedigree has not been completely saved"))
+                return true;
+        return false;
+    }
+
+    TFixedClock fClock{kNow};
+};
+
+QString joined(const QStringList &lines)
+{
+    return lines.join(QLatin1Char('\n'));
+}
+
+TEST(DateOrderLetters, followTheShortDateFormat)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"M/d/yyyy", "mdy"},
+        {"yyyy-MM-dd", "ymd"},
+        {"dd.MM.yyyy", "dmy"},
+        {"DD/MM/YYYY", "dmy"},
+        {"d-M-yy", "dmy"},
+    };
+    for (const auto &[format, letters] : cases)
+        EXPECT_EQ(dateOrderLetters(QString::fromLatin1(format)), QLatin1String(letters)) << format;
+    const TDateFormatGuard guard(QStringLiteral("MM/DD/YYYY"), QLatin1Char('/'));
+    EXPECT_EQ(dateOrderLetters(), QStringLiteral("mdy"));
+}
+
+TEST_F(PedigreeDBWhole, aSQLServerConnectionReadsDatesYearFirstWhateverTheWorkstation)
+{
+    // Every date-time text the writers send is ISO; the statement the server runs says so,
+    // while the letters of a day-first workstation stay dmy.
+    QStringList statements;
+    fModule->setStatementHook([&](const QString &sql) -> std::optional<QVariant> {
+        statements << sql;
+        return QVariant(QStringLiteral("15.0.2000.5"));
+    });
+    const TDateFormatGuard guard(QStringLiteral("DD/MM/YYYY"), QLatin1Char('/'));
+    const QLocale former;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TDataConnection server(QStringLiteral("wholeSqlServer"));
+    server.setConnectionString(
+        QStringLiteral("Provider=SQLNCLI11;Data Source=s;Initial Catalog=c"));
+    eDBTypes kind = dbtMSAccess;
+    fModule->detectDBType(server, kind);
+    QLocale::setDefault(former);
+    EXPECT_EQ(kind, dbtSQLServer);
+    EXPECT_EQ(statements.filter(QStringLiteral("SET DATEFORMAT")),
+              QStringList{QStringLiteral("SET DATEFORMAT ymd; ")});
+    EXPECT_EQ(dateOrderLetters(), QStringLiteral("dmy"));
+}
+
+// The process formats a round trip must not depend on.
+struct TProcessFormats
+{
+    const char *name;
+    QLocale::Language language;
+    QLocale::Country country;
+    const char *dateFormat;
+    char separator;
+};
+const TProcessFormats kFormats[] = {
+    {"monthFirstDecimalPoint", QLocale::English, QLocale::UnitedStates, "MM/DD/YYYY", '/'},
+    {"dayFirstDecimalComma", QLocale::German, QLocale::Germany, "DD.MM.YYYY", '.'},
+};
+
+class PedigreeDBRoundTrip : public PedigreeDBWhole,
+                            public ::testing::WithParamInterface<TProcessFormats>
+{
+};
+
+TEST_P(PedigreeDBRoundTrip, aFamilyStoredWholeLoadsBackFieldByField)
+{
+    const QLocale former;
+    QLocale::setDefault(QLocale(GetParam().language, GetParam().country));
+    const TDateFormatGuard guard(QString::fromLatin1(GetParam().dateFormat),
+                                 QLatin1Char(GetParam().separator));
+    TPedigree original;
+    storeFamily(original, QStringLiteral("RT'1 \\ Ø"));
+    EXPECT_TRUE(original.fromDatabase());
+    // Only the risk record marked for insertion was written.
+    EXPECT_EQ(familyRows(original.DBPedigreeID())[QStringLiteral("CalcRiskInfo")], 1);
+
+    TPedigree loaded;
+    ASSERT_EQ(load(original.PedigreeNumber(), loaded), 0);
+    const QStringList differences = roundtrip::differences(original, loaded);
+    EXPECT_TRUE(differences.isEmpty()) << joined(differences).toStdString();
+    QLocale::setDefault(former);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProcessFormats,
+                         PedigreeDBRoundTrip,
+                         ::testing::ValuesIn(kFormats),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PedigreeDBWhole, aReadOnlyPedigreeOrUserWritesNothing)
+{
+    for (const bool userOnlyReads : {false, true}) {
+        TPedigree pedigree;
+        roundtrip::buildFamily(pedigree);
+        pedigree.setDBPedigreeID(fixtures::kShowcaseID);
+        if (userOnlyReads)
+            logOnReadOnly();
+        else
+            pedigree.setIsReadOnlyPedigree(true);
+        QStringList seen;
+        setStatementRecorder([&](const QString &sql, const QVariantList &) {
+            seen << sql;
+            return true;
+        });
+        EXPECT_FALSE(fSource->savePedigree(pedigree, false)) << userOnlyReads;
+        QStringList list;
+        fSource->saveSQLPedigree(pedigree, list);
+        EXPECT_FALSE(fSource->updatePedigree(pedigree)) << userOnlyReads;
+        EXPECT_TRUE(seen.isEmpty()) << joined(seen).toStdString();
+        EXPECT_TRUE(list.isEmpty()) << joined(list).toStdString();
+        setStatementRecorder({});
+        logOn(TUserDetails::kEditor);
+        resetManifestationState();
+    }
+}
+
+TEST_F(PedigreeDBWhole, aSecondPassInsertsNoIndividualAndRewritesEveryPartnership)
+{
+    TPedigree pedigree;
+    storeFamily(pedigree, QStringLiteral("RT2"));
+    const QMap<QString, int> before = familyRows(pedigree.DBPedigreeID());
+    QStringList seen;
+    setStatementRecorder([&](const QString &sql, const QVariantList &) {
+        seen << sql;
+        return true;
+    });
+    ASSERT_TRUE(fSource->savePedigree(pedigree, false));
+    setStatementRecorder({});
+    EXPECT_EQ(seen.filter(QRegularExpression(QStringLiteral("^INSERT INTO Individuals"),
+                                             QRegularExpression::CaseInsensitiveOption))
+                  .size(),
+              0);
+    EXPECT_EQ(seen.filter(QRegularExpression(QStringLiteral("^UPDATE Relationships"),
+                                             QRegularExpression::CaseInsensitiveOption))
+                  .size(),
+              pedigree.numRelationships());
+    // Nothing stored twice: tests are found again, markers and risk rows are stored.
+    EXPECT_EQ(familyRows(pedigree.DBPedigreeID()), before);
+}
+
+// A write failing inside the pass: passed on by its writer, or only reported by it.
+struct TFailingWrite
+{
+    const char *name;
+    const char *statement; // the first statement holding this text fails
+};
+const TFailingWrite kFailingWrites[] = {
+    {"diseaseRow", "INTO Manifestations"},
+    {"diagnosis", "INTO IndividualManifestations"},
+    {"riskRecord", "INTO CalcRiskInfo"},
+    {"markers", "INTO IndAlleles"},
+    {"decoration", "INTO individualSymbols"},
+    {"partnership", "INTO Relationships"},
+    {"annotation", "INTO PedigreeObjects"},
+};
+
+class PedigreeDBFailedPass : public PedigreeDBWhole,
+                             public ::testing::WithParamInterface<TFailingWrite>
+{
+protected:
+    void failFirst()
+    {
+        setStatementRecorder([this](const QString &sql, const QVariantList &) {
+            if (fFailed || !sql.contains(QLatin1String(GetParam().statement), Qt::CaseInsensitive))
+                return true;
+            fFailed = true;
+            return false;
+        });
+    }
+    bool fFailed = false;
+};
+
+TEST_P(PedigreeDBFailedPass, ownTransactionLeavesNothingAndNoIds)
+{
+    TPedigree pedigree;
+    roundtrip::buildFamily(pedigree);
+    pedigree.setPedigreeNumber(QStringLiteral("FAIL1"));
+    ASSERT_EQ(fSource->createPedigreeInDB(pedigree, true, true, nullptr, false), cpOK);
+    answerEveryMessage();
+    failFirst();
+    EXPECT_FALSE(fSource->savePedigree(pedigree, false));
+    setStatementRecorder({});
+    EXPECT_TRUE(fFailed);
+    EXPECT_TRUE(toldNotSaved("Saving pedigree"));
+    EXPECT_FALSE(pedigree.fromDatabase());
+    for (const auto &[table, count] : familyRows(pedigree.DBPedigreeID()).asKeyValueRange())
+        EXPECT_EQ(count, 0) << table.toStdString();
+    // The ids given by the rolled-back pass are forgotten: the next save inserts again.
+    for (int i = 0; i < pedigree.numSymbols(); ++i)
+        EXPECT_TRUE(pedigree.getSymbol(i)->getDBID(PedigreeDB).isEmpty()) << i;
+    EXPECT_EQ(pedigree.getRelationship(0)->PedigreeDBID(), -1);
+    EXPECT_EQ(pedigree.getSymbol(4)->RiskInfoRec().ID(), -2);
+    EXPECT_FALSE(pedigree.getSymbol(4)->Markers().getMarker(0)->IsInDB());
+    EXPECT_EQ(Manifestations().getManifestation(2)->DBID(), -1);
+
+    forgetUnusedAnswers();
+    ASSERT_TRUE(fSource->savePedigree(pedigree, false));
+    TPedigree loaded;
+    ASSERT_EQ(load(pedigree.PedigreeNumber(), loaded), 0);
+    const QStringList differences = roundtrip::differences(pedigree, loaded);
+    EXPECT_TRUE(differences.isEmpty()) << joined(differences).toStdString();
+}
+
+TEST_P(PedigreeDBFailedPass, aCallersTransactionRollsBackWhatThePassWrote)
+{
+    TPedigree pedigree;
+    roundtrip::buildFamily(pedigree);
+    pedigree.setPedigreeNumber(QStringLiteral("FAIL2"));
+    const bool began = fSource->beginTransaction();
+    ASSERT_TRUE(began);
+    ASSERT_EQ(fSource->createPedigreeInDB(pedigree, true, true, nullptr, false), cpOK);
+    answerEveryMessage();
+    failFirst();
+    EXPECT_FALSE(fSource->savePedigree(pedigree, false));
+    setStatementRecorder({});
+    EXPECT_TRUE(toldNotSaved("Saving pedigree"));
+    fSource->rollbackTransaction(began);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Pedigrees WHERE UserPedigreeID='FAIL2'"))
+                  .toInt(),
+              0);
+    for (const auto &[table, count] : familyRows(pedigree.DBPedigreeID()).asKeyValueRange())
+        EXPECT_EQ(count, 0) << table.toStdString();
+    forgetUnusedAnswers();
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes,
+                         PedigreeDBFailedPass,
+                         ::testing::ValuesIn(kFailingWrites),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PedigreeDBWhole, theFamilyPassedInGetsTheRowsWhateverTheBasePedigree)
+{
+    TPedigree other;
+    ASSERT_EQ(load(QStringLiteral("10"), other), 0);
+    const QMap<QString, int> otherBefore = familyRows(fixtures::kShowcaseID);
+    for (TPedigree *base : {&other, static_cast<TPedigree *>(nullptr)}) {
+        resetManifestationState();
+        setBasePedigree(base);
+        TPedigree pedigree;
+        storeFamily(pedigree, base ? QStringLiteral("BASE1") : QStringLiteral("BASE2"));
+        const QMap<QString, int> stored = familyRows(pedigree.DBPedigreeID());
+        EXPECT_EQ(stored[QStringLiteral("Individuals")], pedigree.numSymbols());
+        EXPECT_EQ(stored[QStringLiteral("PedigreeManifestations")], 3);
+        EXPECT_EQ(stored[QStringLiteral("PedigreeObjects")], 2);
+        EXPECT_EQ(stored[QStringLiteral("Relationships")], 4);
+        EXPECT_EQ(familyRows(fixtures::kShowcaseID), otherBefore);
+    }
+}
+
+TEST_F(PedigreeDBWhole, theCollectingFormWritesNothingAndItsStatementsRebuildTheFamily)
+{
+    // A stored family, loaded and cleared as a copy clears it.
+    TPedigree stored;
+    storeFamily(stored, QStringLiteral("SQL1"));
+    const QString number = stored.PedigreeNumber();
+    resetManifestationState();
+    TPedigree copy;
+    ASSERT_EQ(load(number, copy), 0);
+    fSource->clearPedigreeLock(copy.DBPedigreeID());
+    copy.ClearDBIDs(false);
+    copy.PrepareForCopy();
+
+    const QMap<QString, int> before = allRows();
+    QStringList list;
+    setStatementRecorder([](const QString &sql, const QVariantList &) {
+        const QString verb = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+        EXPECT_EQ(verb, QStringLiteral("SELECT")) << sql.toStdString();
+        return verb == QLatin1String("SELECT");
+    });
+    ASSERT_EQ(fSource->createPedigreeInDB(copy, true, true, &list, false), cpOK);
+    ASSERT_TRUE(fSource->saveSQLPedigree(copy, list));
+    setStatementRecorder({});
+    EXPECT_EQ(allRows(), before);
+    ASSERT_FALSE(list.isEmpty());
+    list.removeFirst(); // the new family's id
+    for (const QString &statement : list)
+        EXPECT_FALSE(statement.contains(QLatin1String(":param"))) << statement.toStdString();
+
+    // The statements give the family again once the original is erased.
+    fSource->EraseFamily(number, false);
+    for (const QString &statement : list)
+        exec(statement);
+    // The disease key is shared: kept, the copy's diagnoses still name the same diseases.
+    TPedigree loaded;
+    ASSERT_EQ(load(number, loaded), 0);
+    const QStringList differences = roundtrip::differences(copy, loaded);
+    EXPECT_TRUE(differences.isEmpty()) << joined(differences).toStdString();
+}
+
+TEST_F(PedigreeDBWhole, updatePedigreeReplacesTheStoredRowsInOneTransaction)
+{
+    TPedigree pedigree;
+    storeFamily(pedigree, QStringLiteral("UPD1"));
+    const int id = pedigree.DBPedigreeID();
+    // Changed in memory only: one diagnosis fewer, one test more.
+    pedigree.getSymbol(4)->deleteManifestation(1);
+    pedigree.getSymbol(2)->addTestResult(
+        true, 45100, 0, 0, 2, QStringLiteral("Mammogram"), QStringLiteral("Second"), false, false);
+    ASSERT_TRUE(fSource->updatePedigree(pedigree));
+    EXPECT_EQ(pedigree.DBPedigreeID(), id);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Users WHERE UserID='tester'")).toInt(),
+              1);
+    TPedigree loaded;
+    ASSERT_EQ(load(pedigree.PedigreeNumber(), loaded), 0);
+    const QStringList differences = roundtrip::differences(pedigree, loaded);
+    EXPECT_TRUE(differences.isEmpty()) << joined(differences).toStdString();
+
+    // A failure rolls everything back: the rows and the ids in memory are as they were.
+    const QMap<QString, int> before = familyRows(id);
+    const QString firstID = pedigree.getSymbol(0)->getDBID(PedigreeDB);
+    answerEveryMessage();
+    setStatementRecorder([](const QString &sql, const QVariantList &) {
+        return !sql.contains(QLatin1String("INTO Relationships"), Qt::CaseInsensitive);
+    });
+    EXPECT_FALSE(fSource->updatePedigree(pedigree));
+    setStatementRecorder({});
+    bool told = false;
+    for (const TMessageRequest &m : scriptedPresenter().messages)
+        told = told || m.instruction == QLatin1String("Pedigree has not been updated");
+    EXPECT_TRUE(told);
+    EXPECT_EQ(familyRows(id), before);
+    EXPECT_EQ(pedigree.getSymbol(0)->getDBID(PedigreeDB), firstID);
+    forgetUnusedAnswers();
+}
+
+TEST_F(PedigreeDBWhole, aSaveInsideACheckPointJoinsItsTransaction)
+{
+    TPedigree pedigree;
+    storeFamily(pedigree, QStringLiteral("CP1"));
+    ui().answerMessage(mrOk); // the check-point's warning
+    ASSERT_TRUE(fSource->CreateCheckPoint(pedigree));
+    TSymbol *newcomer = pedigree.addSymbol();
+    newcomer->setFirstName(QStringLiteral("Late"));
+    ASSERT_TRUE(fSource->savePedigree(pedigree, false));
+    EXPECT_EQ(rows(QStringLiteral("Individuals"), pedigree.DBPedigreeID()), 9);
+    fSource->ClearCheckPoint(pedigree);
+    EXPECT_EQ(rows(QStringLiteral("Individuals"), pedigree.DBPedigreeID()), 8);
+}
+
+TEST_F(PedigreeDBWhole, theModelsWritesReachTheSourceThroughTheWriter)
+{
+    TPedigree pedigree;
+    storeFamily(pedigree, QStringLiteral("ADP1"));
+    TPedigreeDBWriter writer(*fSource);
+    IPedigreeWriter *former = setPedigreeWriter(&writer);
+    TSymbol &eve = *pedigree.getSymbol(4);
+    eve.setFirstName(QStringLiteral("Eva 'E'"));
+    pedigreeWriter().saveIndDetail(setSymInfo{siFirstName}, eve, pedigree);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Forenames FROM Individuals WHERE InternalIndividualID=")
+                     + eve.getDBID(PedigreeDB))
+                  .toString(),
+              QStringLiteral("Eva 'E'"));
+    // The disease key's pedigree-first form writes for the family passed in.
+    exec(QStringLiteral("DELETE FROM PedigreeManifestations WHERE PedigreeID=")
+         + QString::number(pedigree.DBPedigreeID()));
+    EXPECT_EQ(pedigreeWriter().savePedigreeManifestation(pedigree, 0, nullptr), 501);
+    EXPECT_EQ(rows(QStringLiteral("PedigreeManifestations"), pedigree.DBPedigreeID()), 1);
+    setPedigreeWriter(former);
+}
+
+} // namespace
