@@ -3,6 +3,14 @@
 // Usage:
 //   lineacor-database-demo [folder] [--connection "ADO string"] [--load-fixtures]
 //                          [--open NUMBER [--user ID] [--hold SECONDS]]
+//   lineacor-database-demo COMMAND [folder] [--connection "ADO string"] [--user ID] ...
+// COMMAND writes (the fixture families are written first when missing):
+//   roundtrip [--day-first]  a generated family stored whole, reloaded by number and compared
+//   updates [--read-only]    each member of the four field sets alone, statement and values
+//   snapshot [--no-file]     an SVG picture in "snapshotFile.svg" stored with family "10"
+//   result                   a risk result stored with family "10"; the marker box stays
+//   sql [--open NUMBER] [--out FILE] [--verify]
+//                            a family collected as statements for another database
 // The folder (default: the current one) is the root of every folder the program uses:
 // the connections file "Stirpex.cst" and the embedded databases go to its
 // common/Lineacor/. Nobody answers questions: each is printed and answered with its
@@ -14,6 +22,7 @@
 #include "database/uDatabaseSchema.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "databaseDemoWrites.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
 #include "foundation/uPresenter.h"
@@ -68,14 +77,31 @@ struct TOptions
     QString open;
     QString user = QStringLiteral("adm1");
     int holdSecs = 0;
+    QString command;
+    TWriteOptions write;
 };
 
 bool parse(const QStringList &args, TOptions &options)
 {
-    for (int i = 1; i < args.size(); ++i) {
+    int first = 1;
+    if (args.size() > 1 && isWriteCommand(args[1])) {
+        options.command = args[1];
+        first = 2;
+    }
+    for (int i = first; i < args.size(); ++i) {
         const QString &a = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (a == QLatin1String("--load-fixtures"))
+        if (a == QLatin1String("--day-first"))
+            options.write.dayFirst = true;
+        else if (a == QLatin1String("--read-only"))
+            options.write.readOnly = true;
+        else if (a == QLatin1String("--no-file"))
+            options.write.noFile = true;
+        else if (a == QLatin1String("--verify"))
+            options.write.verify = true;
+        else if (a == QLatin1String("--out") && hasValue)
+            options.write.outFile = args[++i];
+        else if (a == QLatin1String("--load-fixtures"))
             options.loadFixtures = true;
         else if (a == QLatin1String("--connection") && hasValue)
             options.connection = args[++i];
@@ -208,6 +234,10 @@ int main(int argc, char **argv)
     TOptions options;
     if (!parse(app.arguments(), options)) {
         std::fprintf(stderr,
+                     "usage: lineacor-database-demo roundtrip|updates|snapshot|result|sql "
+                     "[folder] [--connection TEXT] [--user ID] [--day-first] [--read-only] "
+                     "[--no-file] [--open NUMBER] [--out FILE] [--verify]\n");
+        std::fprintf(stderr,
                      "usage: lineacor-database-demo [folder] [--connection TEXT] "
                      "[--load-fixtures] [--open NUMBER [--user ID] [--hold SECONDS]]\n");
         return 2;
@@ -222,6 +252,9 @@ int main(int argc, char **argv)
     setPresenter(&presenter);
     TViewAttributes settings(nullptr);
     ViewAttributes = &settings;
+    // The writers write every column of a database at the current version.
+    if (!options.command.isEmpty())
+        settings.setDBVersion(QStringLiteral("1.42"));
     TUserRow user;
     user.userID = options.user;
     user.fullName = options.user;
@@ -263,7 +296,10 @@ int main(int argc, char **argv)
             if (!ok)
                 result = 1;
         }
-        if (open && result == 0 && !options.open.isEmpty())
+        if (open && result == 0 && !options.command.isEmpty()) {
+            options.write.number = options.open;
+            result = runWriteCommand(options.command, module, options.write, out);
+        } else if (open && result == 0 && !options.open.isEmpty())
             result = openFamily(app, module, options);
     } catch (const std::exception &error) {
         out << "failed: " << error.what() << '\n';

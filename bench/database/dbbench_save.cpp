@@ -1,0 +1,280 @@
+// Storing a generated family whole, as an import or a copy does (createPedigreeInDB, then
+// savePedigree), for families of 100, 1,000 and 5,000 individuals with diagnoses, markers, tests,
+// risk records and relationships. Reports the statements each store ran beside the time.
+// Run by hand:
+//   lineacor-database-save-bench [--no-transaction] [--mariadb=DIR] [--benchmark_filter=...]
+// By default each store runs inside one transaction, as a copy's does; --no-transaction lets the
+// store begin its own (which it does when none is open). With --mariadb the families go to the
+// loopback MariaDB server that tests/support/mariadb-test-server.sh started in DIR (an empty
+// database) instead of a new SQLite file.
+
+#include "TFixtureFamilies.h"
+#include "TGeneratedPedigree.h"
+#include "admin/uUserDetails.h"
+#include "database/uDBConnections.h"
+#include "database/uDatabaseSchema.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uFolders.h"
+#include "model/uGeneticMarkerBox.h"
+#include "model/uManifestationStatus.h"
+#include "model/uManifestations.h"
+#include "model/uPedigree.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+TPedigreeDataModule *gModule = nullptr;
+bool gOwnTransaction = true;
+int gStored = 0;
+
+// A generated family as an import gives it: nothing stored yet, every individual with a marker
+// and the haplotype bar, every fifth with a diagnosis, every fourth with a test, every tenth
+// with a risk record to insert.
+std::unique_ptr<TPedigree> generatedFamily(int persons)
+{
+    auto pedigree = std::make_unique<TPedigree>();
+    TPedigreeGenerator::fill(*pedigree, TPedigreeGenerator::plan(persons, 20240506u));
+    pedigree->ClearDBIDs(false);
+    TManifestations &key = Manifestations();
+    const int breast = key.findByDBID(501, QStringLiteral("Breast cancer"), 255, 0, true);
+    for (int i = 0; i < pedigree->numSymbols(); ++i) {
+        TSymbol &s = *pedigree->getSymbol(i);
+        s.setComment({QStringLiteral("Generated 'comment' %1").arg(i)});
+        s.Markers().AddMarker(QStringLiteral("D17S250"),
+                              QStringLiteral("17"),
+                              i % 7 + 1,
+                              255,
+                              1,
+                              i % 5 + 1,
+                              65280,
+                              2,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              601,
+                              false);
+        s.Markers().AddMarker(QStringLiteral("Haplotype bar"),
+                              QStringLiteral("0"),
+                              0,
+                              16711680,
+                              0,
+                              0,
+                              128,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              -2,
+                              false);
+        if (i % 5 == 0) {
+            TManifestationStatuses statuses;
+            statuses.setAgeDiagnosed(1, 40 + i % 30);
+            statuses.setConfirmationStatus(1, 2);
+            int index = -1;
+            bool changed = false;
+            s.addManifestation(breast, statuses, index, changed, -1, 501);
+        }
+        if (i % 4 == 0)
+            s.addTestResult(true,
+                            45000 + i,
+                            45010 + i,
+                            1,
+                            1,
+                            QStringLiteral("BRCA1 screen"),
+                            QStringLiteral("Result %1").arg(i),
+                            i % 8 == 0,
+                            false);
+        if (i % 10 == 0) {
+            s.RiskInfoRec().setID(-2);
+            s.RiskInfoRec().setMenarcheAge(12);
+            s.RiskInfoRec().setHeight(1.7f);
+        }
+    }
+    return pedigree;
+}
+
+void BM_StoreWhole(benchmark::State &state)
+{
+    const int persons = int(state.range(0));
+    QObject owner;
+    TPedigreeDBSource source(&owner, gModule);
+    int statements = 0;
+    int individuals = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Manifestations().resetForTests();
+        std::unique_ptr<TPedigree> pedigree = generatedFamily(persons);
+        pedigree->setPedigreeNumber(QStringLiteral("S%1-%2").arg(persons).arg(++gStored));
+        individuals = pedigree->numSymbols();
+        int counted = 0;
+        setStatementRecorder([&counted](const QString &, const QVariantList &) {
+            ++counted;
+            return true;
+        });
+        state.ResumeTiming();
+
+        const bool began = gOwnTransaction && source.beginTransaction();
+        bool stored = source.createPedigreeInDB(*pedigree, true, true, nullptr, false) == cpOK
+                      && source.savePedigree(*pedigree, false);
+        if (began)
+            stored = source.commitTransaction(began) && stored;
+
+        state.PauseTiming();
+        setStatementRecorder({});
+        statements = counted;
+        if (!stored) {
+            state.SkipWithError("the store failed");
+            state.ResumeTiming();
+            break;
+        }
+        source.clearPedigreeLock(pedigree->DBPedigreeID());
+        pedigree.reset();
+        state.ResumeTiming();
+    }
+    state.counters["statements"] = statements;
+    state.counters["individuals"] = individuals;
+}
+BENCHMARK(BM_StoreWhole)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The MySQL-style connection string of the server started in `dir`; empty when unreadable.
+QString mariaDbConnection(const QString &dir)
+{
+    QFile file(dir + QStringLiteral("/server.env"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    QMap<QString, QString> values;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        const qsizetype at = line.indexOf(QLatin1Char('='));
+        if (at > 0)
+            values.insert(line.left(at), line.mid(at + 1));
+    }
+    return QStringLiteral("Provider=MSDASQL;Driver={MySQL ODBC 8.0 Unicode Driver};Server=%1;"
+                          "Port=%2;Database=%3;Uid=%4;Pwd=%5;Option=3")
+        .arg(values.value(QStringLiteral("LINEACOR_MYSQL_HOST")),
+             values.value(QStringLiteral("LINEACOR_MYSQL_PORT")),
+             values.value(QStringLiteral("LINEACOR_MYSQL_DATABASE")),
+             values.value(QStringLiteral("LINEACOR_MYSQL_USER")),
+             values.value(QStringLiteral("LINEACOR_MYSQL_PASSWORD")));
+}
+
+// The schema and the reference rows the generated families name.
+bool prepareDatabase(QSqlDatabase db)
+{
+    QString error;
+    const bool ok = createSchema(db, eSchemaDatabase::sdPedigree, &error)
+                    && fixtures::loadFixtureFamilies(db, &error);
+    if (!ok)
+        std::fprintf(stderr, "cannot make the database: %s\n", qPrintable(error));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir root;
+    if (!root.isValid())
+        return 1;
+    folders::setFolderRoot(root.path());
+    TViewAttributes settings(nullptr);
+    settings.setDBVersion(QStringLiteral("1.42"));
+    ViewAttributes = &settings;
+
+    QString mariaDbDir;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrncmp(argv[i], "--mariadb=", 10) == 0)
+            mariaDbDir = QString::fromLocal8Bit(argv[i] + 10);
+        else if (qstrcmp(argv[i], "--no-transaction") == 0)
+            gOwnTransaction = false;
+    }
+    QString connection;
+    const QString file = root.filePath(QStringLiteral("PedigreeDatabase.mdb"));
+    if (mariaDbDir.isEmpty()) {
+        bool ok = false;
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("benchMaker"));
+            db.setDatabaseName(file);
+            ok = db.open() && prepareDatabase(db);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("benchMaker"));
+        if (!ok)
+            return 1;
+        connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
+    } else {
+        connection = mariaDbConnection(mariaDbDir);
+        if (connection.isEmpty()) {
+            std::fprintf(stderr, "no server.env in %s\n", qPrintable(mariaDbDir));
+            return 1;
+        }
+    }
+    resetDBConnectionsForTests();
+    const QString cst = root.filePath(QStringLiteral("Stirpex.cst"));
+    DBConnections().cstFile = cst;
+    {
+        QFile out(cst);
+        if (!out.open(QIODevice::WriteOnly))
+            return 1;
+        out.write("PedigreeDB\r\n" + connection.toUtf8() + "\r\n");
+    }
+    TUserRow user;
+    user.userID = QStringLiteral("adm1");
+    user.fullName = QStringLiteral("adm1");
+    user.permissions.include(TUserDetails::kEditor);
+    user.permissions.include(TUserDetails::kAdministrator);
+    user.isValid = true;
+    UserDetails().fillFromLogOn(user);
+
+    int result = 0;
+    {
+        TPedigreeDataModule module;
+        if (!module.openNamedConnection(module.PedigreeDBConnection,
+                                        QStringLiteral("PedigreeDB"))) {
+            std::fprintf(stderr, "cannot open the pedigree database\n");
+            result = 1;
+        } else if (!mariaDbDir.isEmpty()
+                   && !prepareDatabase(module.PedigreeDBConnection.database())) {
+            result = 1;
+        } else {
+            std::printf("Storing into %s, %s\n",
+                        mariaDbDir.isEmpty() ? "SQLite" : "MariaDB",
+                        gOwnTransaction ? "inside one transaction"
+                                        : "without a caller's "
+                                          "transaction");
+            gModule = &module;
+            benchmark::Initialize(&argc, argv);
+            benchmark::RunSpecifiedBenchmarks();
+            benchmark::Shutdown();
+            gModule = nullptr;
+        }
+    }
+    Manifestations().resetForTests();
+    geneticMarkerBox().resetForTests();
+    UserDetails().fillFromLogOn(TUserRow{});
+    resetDBConnectionsForTests();
+    ViewAttributes = nullptr;
+    return result;
+}
