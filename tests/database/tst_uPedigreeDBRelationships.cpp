@@ -403,7 +403,7 @@ TEST_F(PedigreeDBRelationships, restoringWritesEveryPartnershipAsNewOrLeavesTheR
     EXPECT_EQ(relationshipRow(ids[0]).value("UserMarriageID").toString(), QStringLiteral("Kept"));
 }
 
-TEST_F(PedigreeDBRelationships, restoringInsideAnOpenTransactionJoinsIt)
+TEST_F(PedigreeDBRelationships, writersInsideAnOpenTransactionOrACheckPointJoinIt)
 {
     addCouples();
     ASSERT_TRUE(fSource->beginTransaction());
@@ -412,6 +412,17 @@ TEST_F(PedigreeDBRelationships, restoringInsideAnOpenTransactionJoinsIt)
     EXPECT_EQ(relationshipIDs().size(), 3);
     EXPECT_NE(relationshipIDs().first(), 931);
     fSource->rollbackTransaction(true);
+    EXPECT_EQ(relationshipIDs(), (QList<int>{931, 932, 933}));
+
+    // An edit inside a check-point is gone when the check-point is cleared.
+    ui().answerMessage(mrOk);
+    ASSERT_TRUE(fSource->CreateCheckPoint(fPedigree));
+    TRelationship stored;
+    stored.setPedigreeDBID(931);
+    fSource->removeRelationship(fPedigree, stored);
+    EXPECT_EQ(relationshipIDs(), (QList<int>{932, 933}));
+    EXPECT_TRUE(fSource->PedigreeIsCheckPointed());
+    fSource->ClearCheckPoint(fPedigree);
     EXPECT_EQ(relationshipIDs(), (QList<int>{931, 932, 933}));
 }
 
