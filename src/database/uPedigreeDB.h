@@ -309,6 +309,12 @@ public:
     /** A real number with "." whatever the locale. */
     static QString dbNumberText(double value);
 
+    // shared helper added by updates
+    /** The id of the individual's stored row; nothing while it has none. */
+    static std::optional<int> storedIndividualID(const TSymbol &ind);
+    /** Text lines as a memo column keeps them: each line followed by CR LF. */
+    static QString storedLines(const QStringList &lines);
+
     // ---- end of shared by the writers ----
 
     // ---- updates of stored rows (uPedigreeDBUpdate.cpp) ----

@@ -6,6 +6,7 @@
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uRezuzDate.h"
+#include "model/uSymbols.h"
 
 #include <QLocale>
 #include <QSqlDriver>
@@ -267,4 +268,23 @@ void TWriteTransaction::rollback()
         return;
     fEnded = true;
     fSource.rollbackTransaction(fBegan);
+}
+
+// ---- Helpers of several writers ----
+
+std::optional<int> TPedigreeDBSource::storedIndividualID(const TSymbol &ind)
+{
+    bool ok = false;
+    const int id = ind.getDBID(PedigreeDB).toInt(&ok);
+    if (!ok || id < 0)
+        return std::nullopt;
+    return id;
+}
+
+QString TPedigreeDBSource::storedLines(const QStringList &lines)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += line + QStringLiteral("\r\n");
+    return text;
 }

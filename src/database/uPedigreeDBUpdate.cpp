@@ -1,0 +1,563 @@
+// Updates of stored rows: an individual's columns, the pedigree row, the record of who updated
+// a pedigree, and its information sources.
+
+#include "admin/uUserDetails.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uAgeCodes.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uClock.h"
+#include "foundation/uMessageDialog.h"
+#include "foundation/uPedigreeSources.h"
+#include "foundation/uRezuzDate.h"
+#include "model/uManifestations.h"
+#include "model/uPedigree.h"
+#include "model/uSymbols.h"
+
+#include <optional>
+
+namespace {
+
+// Individual IDs are stored with at most this many characters.
+constexpr qsizetype kMaxIndividualIDLength = 20;
+
+// The database version is above (or from) `version`; versions compare as text, and a database
+// of unknown version counts as a current one.
+bool dbVersionAbove(const char *version)
+{
+    if (!ViewAttributes || ViewAttributes->DBVersion().isEmpty())
+        return true;
+    return ViewAttributes->DBVersion() > QLatin1String(version);
+}
+
+bool dbVersionFrom(const char *version)
+{
+    if (!ViewAttributes || ViewAttributes->DBVersion().isEmpty())
+        return true;
+    return !(ViewAttributes->DBVersion() < QLatin1String(version));
+}
+
+QString number(qint64 value)
+{
+    return QString::number(value);
+}
+
+QString flag(bool value)
+{
+    return value ? QStringLiteral("-1") : QStringLiteral("0");
+}
+
+// A whole number given as text, written as a number; "NULL" when empty. Nothing for a text that
+// is no whole number, which must never reach a statement as it stands.
+std::optional<QString> wholeNumber(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("NULL");
+    bool ok = false;
+    const qint64 value = trimmed.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return number(value);
+}
+
+} // namespace
+
+// ---- An individual's row ----
+
+void TPedigreeDBSource::saveIndDetail(setSymInfo piIn, TSymbol &ind, TPedigree &pedigree)
+{
+    if (pedigree.IsReadOnlyPedigree() || piIn.isEmpty())
+        return;
+    const std::optional<int> indID = storedIndividualID(ind);
+    if (!indID)
+        return;
+
+    QStringList warnings;
+    beginUpdate(QStringLiteral("UPDATE individuals SET "));
+    auto text = [this](const char *column, const QString &value) {
+        addUpdateStrings(QLatin1String(column), value, false);
+    };
+    auto whole = [this](const char *column, qint64 value) {
+        addUpdateStrings(QLatin1String(column), number(value), true);
+    };
+    auto yesNo = [this](const char *column, bool value) {
+        addUpdateStrings(QLatin1String(column), flag(value), true);
+    };
+    for (int m = 0; m < enumCount<eSymInfo>; ++m) {
+        const auto member = eSymInfo(m);
+        if (!piIn.contains(member))
+            continue;
+        switch (member) {
+        case siDelete:
+            whole("DeletionNum", ind.DeleteSymbol());
+            break;
+        case siHidden:
+            yesNo("Visible", ind.visible());
+            break;
+        case siMum:
+            whole("MumID", ind.MumID());
+            break;
+        case siDad:
+            whole("DadID", ind.DadID());
+            break;
+        case siPx:
+            whole("pX", ind.col());
+            break;
+        case siPy:
+            whole("pY", ind.row());
+            break;
+        case siTwinID:
+            whole("TwinID", ind.TwinID());
+            break;
+        case siPregnancyNum:
+            whole("PregnancyNumber", ind.PregnancyNum());
+            break;
+        case siPregnancyType:
+            whole("PregnancyType", ind.PregnancyType());
+            break;
+        case siHideInfo:
+            yesNo("HideInfo", ind.HideInfo());
+            break;
+        case siSymSet:
+            whole("SymbolSet", qint32(ind.SymbolSet().mask()));
+            break;
+        case siIndState:
+            whole("IndividualState", ind.IndState());
+            break;
+        case siProbandStatus:
+            whole("Proband", ind.probandStatus());
+            break;
+        case siAdoptionStatus:
+            whole("AdoptionStatus", ind.AdoptionStatus());
+            break;
+        case siFirstName:
+            text("Forenames", ind.FirstName());
+            break;
+        case siSurname:
+            text("Surname", ind.LastName());
+            break;
+        case siSex:
+            whole("IndividualGender", ind.sex());
+            break;
+        case siNumInd:
+            whole("NumIndividualsRepresented", ind.numIndsRepresented());
+            break;
+        case siEthnicity:
+            whole("Ethnicity", ind.Ethnicity());
+            break;
+        case siMaidenName:
+            text("MaidenName", ind.maidenName());
+            break;
+        case siKnownAs:
+            text("OtherNameKnownAs", ind.knownAs());
+            break;
+        case siPreviousName:
+            text("OtherNames", ind.PreviousName());
+            break;
+        case siDOB:
+            text("BirthDate", dateToDBText(ind.DOB()));
+            break;
+        case siDOD:
+            text("DeathDate", dateToDBText(ind.DOD()));
+            break;
+        case siAge:
+            if (ind.ageStr().isEmpty())
+                addUpdateStrings(QStringLiteral("Age"), QStringLiteral("NULL"), true);
+            else
+                text("Age", number(textToAgeCode(ind.ageStr())));
+            break;
+        case siAddress1:
+            text("AddressLine1", ind.AddressLineOne());
+            break;
+        case siAddress2:
+            text("AddressLine2", ind.AddressLineTwo());
+            break;
+        case siCity:
+            text("City", ind.City());
+            break;
+        case siCounty:
+            text("County", ind.County());
+            break;
+        case siCountry:
+            text("Country", ind.Country());
+            break;
+        case siZip:
+            text("Zip", ind.Zip());
+            break;
+        case siNHSNum:
+            text("HealthNumber", ind.healthNum());
+            break;
+        case siComment:
+            text("Comments", storedLines(ind.comment()));
+            break;
+        case siAddInfo:
+            text("AdditionalInfo", storedLines(ind.AdditionalInfo()));
+            break;
+        case siNoIssue:
+            yesNo("NoIssue", ind.NoIssue());
+            break;
+        case siNoIssueReason:
+            text("NoIssueReason", ind.NoIssueReason());
+            break;
+        case siDetailsHidden:
+            // The same column as siHideInfo: written once.
+            if (!piIn.contains(siHideInfo))
+                yesNo("HideInfo", ind.HideInfo());
+            break;
+        case siID:
+            if (ind.individualID().size() > kMaxIndividualIDLength) {
+                ind.setIndividualID(ind.individualID().left(kMaxIndividualIDLength));
+                warnings << QStringLiteral("Truncated IndividualID for ") + ind.generalID();
+            }
+            text("UserIndividualID", ind.individualID());
+            break;
+        case siProbandPos:
+            text("ProbandPos", number(ind.probandPos()));
+            break;
+        case siSurrogateOrDonor:
+            whole("AccessionNumber", ind.SurrogateOrDonor());
+            break;
+        case siRezuzDB:
+            // An outside id is text; an individual without one keeps none.
+            if (ind.getDBID(RezuzDB).isEmpty())
+                addUpdateStrings(QStringLiteral("RezuzDatabaseID"), QStringLiteral("NULL"), true);
+            else
+                text("RezuzDatabaseID", ind.getDBID(RezuzDB));
+            break;
+        case siAnchors:
+            if (dbVersionAbove("1.21")) {
+                text("lockToSymbol", number(ind.anchorToSymbol()));
+                text("lockXDev", number(ind.anchorXDev()));
+                text("lockYDev", number(ind.anchorYDev()));
+            }
+            break;
+        case siPopupInfo:
+            text("PopupInfo", storedLines(ind.PopupInfo()));
+            break;
+        case siOtherDBID:
+            text("otherDatabaseID", ind.getDBID(ExternalDB));
+            break;
+        case siRiskInfo:
+        case siHapBar:
+        case siPaBar:
+        case siMaBar:
+            // Rows of their own, written below.
+            break;
+        case siHNVerified:
+            yesNo("HealthNumVerified", ind.healthNumVerified());
+            break;
+        case siHNFormat:
+            whole("HealthNumFormat", ind.HealthNumFormat());
+            break;
+        case siTested:
+            whole("TestStatus", ind.Tested());
+            break;
+        }
+    }
+
+    if (!warnings.isEmpty())
+        showMessageDialog(QStringLiteral("Saving individual record"),
+                          warnings.join(QLatin1Char('\n')),
+                          QStringLiteral("Please check"),
+                          cbOK,
+                          0,
+                          tiInformation);
+
+    if (fNumStringsAdded > 0) {
+        // The id is bound too, so every individual written with the same set reuses the statement.
+        const QString idParam = QStringLiteral(":param") + number(fUpdateStrings.size());
+        fUpdateStrings.append(number(*indID));
+        runUpdate(QStringLiteral(" WHERE InternalIndividualID=") + idParam + QStringLiteral(";"));
+        pedigree.setWasUpdated(true);
+    }
+
+    if (piIn.contains(siRiskInfo) && !readOnlyUser())
+        saveRiskInfo(ind.RiskInfoRec(), *indID);
+    if (piIn.contains(siHapBar))
+        saveHaplotypeBarColours(ind);
+    if (piIn.contains(siPaBar))
+        if (TSymbol *father = pedigree.getSymbol(ind.DadID()))
+            saveHaplotypeBarColours(*father);
+    if (piIn.contains(siMaBar))
+        if (TSymbol *mother = pedigree.getSymbol(ind.MumID()))
+            saveHaplotypeBarColours(*mother);
+}
+
+void TPedigreeDBSource::saveHaplotypeBarColours(TSymbol &ind)
+{
+    if (readOnlyUser())
+        return;
+    const std::optional<int> indID = storedIndividualID(ind);
+    if (!indID)
+        return;
+    const TIndMarkers &markers = ind.Markers();
+    for (int i = 0; i < markers.numMarkers(); ++i) {
+        const TIndMarker *marker = markers.getMarker(i);
+        if (!marker || marker->DBID() != -2)
+            continue;
+        writeStatement(QStringLiteral("UPDATE IndAlleles SET Colour1 = :param0, Colour2 = :param1 "
+                                      "WHERE (MarkerID=-2) AND (IndividualID=:param2);"),
+                       {marker->getAllele(1).colour, marker->getAllele(2).colour, *indID});
+        return;
+    }
+}
+
+// ---- The pedigree row ----
+
+void TPedigreeDBSource::refreshPedigreeData(TPedigree &pedigree,
+                                            setPedInfo piIn,
+                                            const QStringList &piStr)
+{
+    if (pedigree.IsReadOnlyPedigree() || piIn.isEmpty() || pedigree.DBPedigreeID() < 1)
+        return;
+
+    // A partial date is stored in the database's order; a text that is no date as given.
+    auto dateEntry = [this](const QString &entry) {
+        TRezuzDate date;
+        date.setAllowFutureDates(true); // a review is due in the future
+        date.setAsString(entry);
+        return date.error() ? entry : dateToDBText(date);
+    };
+
+    beginUpdate(QStringLiteral("UPDATE Pedigrees SET "));
+    int next = 0;
+    for (int m = 0; m < enumCount<ePedInfo>; ++m) {
+        const auto member = ePedInfo(m);
+        if (!piIn.contains(member))
+            continue;
+        const int index = next++;
+        // A member without its entry is left as stored.
+        if (index >= piStr.size())
+            continue;
+        const QString &entry = piStr[index];
+        auto text = [&](const char *column, const QString &value) {
+            addUpdateStrings(QLatin1String(column), value, false);
+        };
+        auto whole = [&](const char *column) {
+            if (const std::optional<QString> value = wholeNumber(entry))
+                addUpdateStrings(QLatin1String(column), *value, true);
+        };
+        switch (member) {
+        case piName:
+            text("pedigreeName", entry);
+            break;
+        case piNumber:
+            text("userPedigreeID", entry);
+            break;
+        case piReason:
+            if (dbVersionFrom("1.12"))
+                text("ReviewReason", entry);
+            break;
+        case piGroup:
+            whole("GroupMembership");
+            break;
+        case piDateRev:
+            if (dbVersionFrom("1.12"))
+                text("ReviewDate", dateEntry(entry));
+            break;
+        case piWhoRev:
+            if (dbVersionFrom("1.12"))
+                text("ReviewBy", entry);
+            break;
+        case piComment: {
+            QString comment = entry;
+            const auto &pairs = pedigree.GenerationDeviationPairs();
+            if (!pairs.empty()) {
+                comment += QStringLiteral("\u00ac[");
+                for (const auto &pair : pairs)
+                    comment += number(pair->SymID()) + QLatin1Char(';') + number(pair->Deviation())
+                               + QLatin1Char(';');
+                comment += QStringLiteral("]\u00ac");
+            }
+            text("Comments", comment);
+            break;
+        }
+        case piDeletionNum:
+            whole("DeletedIndex");
+            break;
+        case piNumSymbols:
+            whole("PedigreeSize");
+            break;
+        case piCIO:
+            if (dbVersionAbove("1.21"))
+                whole("CheckedOut");
+            break;
+        case piCIOBy:
+            if (dbVersionAbove("1.21"))
+                text("CheckedOutBy", entry);
+            break;
+        case piCIODate:
+            if (dbVersionAbove("1.21"))
+                text("CheckedOutDate", entry);
+            break;
+        case piCIOConnections:
+            if (dbVersionAbove("1.21"))
+                text("CheckedOutConnection", entry);
+            break;
+        case piAnchors:
+            if (dbVersionAbove("1.21")) {
+                const TManifestations &key = Manifestations();
+                text("ManifLockToSymbol", number(key.anchorToSymbol()));
+                text("ManifLockXDev", number(key.anchorXDev()));
+                text("ManifLockYDev", number(key.anchorYDev()));
+            }
+            break;
+        case piFamConsang:
+            if (dbVersionAbove("1.22"))
+                text("ConsanguinityChecked", entry);
+            break;
+        case piDateTaken:
+            text("DateTaken", dateEntry(entry));
+            break;
+        }
+    }
+    if (fNumStringsAdded == 0)
+        return;
+    try {
+        const int rows = runUpdate(QStringLiteral(" WHERE PedigreeID=")
+                                   + number(pedigree.DBPedigreeID()) + QStringLiteral(";"));
+        if (rows == 0)
+            showMessageDialog(QString(), QStringLiteral("No record updated"), QString(), cbOK);
+        pedigree.setDBUpdated(true);
+    } catch (const TDatabaseError &) {
+        // Reported; the pedigree stays as it is in memory.
+    }
+}
+
+void TPedigreeDBSource::updateCurrentUserAndPedigree()
+{
+    if (readOnlyUser() || UserDetails().userID() == QLatin1String("GEDCOMuser"))
+        return;
+    TPedigree *pedigree = basePedigree();
+    if (!pedigree || pedigree->DBPedigreeID() < 1 || !fModule)
+        return;
+    const int pedigreeID = pedigree->DBPedigreeID();
+
+    const int updateID = fModule->nextRecordID(QStringLiteral("PedigreeUpdateID"),
+                                               QStringLiteral("PedigreeUpdates"));
+    writeStatement(QStringLiteral("INSERT INTO PedigreeUpdates (PedigreeupdateID, PedigreeID, "
+                                  "PedigreeUpdateDate, UpdateUserName) VALUES (:param0, :param1, "
+                                  ":param2, :param3);"),
+                   {number(updateID),
+                    number(pedigreeID),
+                    dbDateTimeText(clockNow().toUTC()),
+                    UserDetails().userID()});
+
+    beginUpdate(QStringLiteral("UPDATE Pedigrees SET "));
+    auto changed = [this](const char *column, int value, int loaded) {
+        if (value != loaded)
+            addUpdateStrings(QLatin1String(column), number(value), false);
+    };
+    const TManifestations &key = Manifestations();
+    changed("manifestationsBoxLeft", key.posX(), key.or_PosX());
+    changed("manifestationsBoxTop", key.posY(), key.or_PosY());
+    changed("PedigreeSize", pedigree->numSymbols(), pedigree->or_PedigreeSize());
+    changed("currentSymbol", pedigree->selectedSymbol(), pedigree->or_currentSymbol());
+    changed("DeletedIndex", pedigree->nextDeletionNum(), pedigree->or_DeletedIndex());
+    if (fNumStringsAdded == 0)
+        return;
+    runUpdate(QStringLiteral(" WHERE PedigreeID=") + number(pedigreeID) + QStringLiteral(";"));
+    pedigree->setDBUpdated(true);
+    pedigree->setWasUpdated(true);
+}
+
+// ---- Information sources ----
+
+void TPedigreeDBSource::updatePedigreeSource(setPedSourceInfo psi,
+                                             TPedigree &pedigree,
+                                             TPedigreeSourceDetail &source)
+{
+    if (readOnlyUser() || !fModule)
+        return;
+
+    // The catch-all source every individual record may name.
+    try {
+        std::optional<QSqlQuery> found = readStatement(
+            QStringLiteral("SELECT * FROM InformationSources WHERE InformationSourceID=0;"));
+        if (found && !found->next()) {
+            found->finish();
+            writeStatement(QStringLiteral("INSERT INTO InformationSources (InformationSourceID, "
+                                          "Name) VALUES (0, :param0);"),
+                           {QStringLiteral("Individual Records only")});
+        }
+    } catch (const TDatabaseError &) {
+        // Reported; the source itself is still written.
+    }
+
+    // A user's date, in local time; a source without a date keeps none.
+    const TRezuzDate &date = source.UpdateDate();
+    const QVariant updateDate = date.isNull() || date.certainty().contains(dcNoDate)
+                                    ? QVariant()
+                                    : QVariant(dbDateTimeText(date.AsDateTime()));
+
+    if (source.PedigreeSourceID() == -1) {
+        try {
+            const int sourceID = fModule->nextRecordID(QStringLiteral("PedigreeSourceID"),
+                                                       QStringLiteral("PedigreeSources"));
+            writeStatement(QStringLiteral("INSERT INTO PedigreeSources (PedigreeSourceID, "
+                                          "PedigreeID, UpdateDate, SourceKind, SourceID, "
+                                          "OtherSourceID, Comment) VALUES (:param0, :param1, "
+                                          ":param2, :param3, :param4, 0, :param5);"),
+                           {sourceID,
+                            pedigree.DBPedigreeID(),
+                            updateDate,
+                            int(source.SourceKind()),
+                            source.SourceID(),
+                            source.Comment()});
+            source.setPedigreeSourceID(sourceID);
+        } catch (const TDatabaseError &) {
+            // Reported; the source stays unstored.
+        }
+        return;
+    }
+
+    beginUpdate(QStringLiteral("UPDATE PedigreeSources SET "));
+    for (int m = 0; m < enumCount<ePedSourceInfo>; ++m) {
+        const auto member = ePedSourceInfo(m);
+        if (!psi.contains(member))
+            continue;
+        switch (member) {
+        case psiPedigreeSourceID:
+            addUpdateStrings(
+                QStringLiteral("PedigreeSourceID"), number(source.PedigreeSourceID()), true);
+            break;
+        case psiPedigreeID:
+            addUpdateStrings(QStringLiteral("PedigreeID"), number(pedigree.DBPedigreeID()), true);
+            break;
+        case psiUpdateDate:
+            if (updateDate.isNull())
+                addUpdateStrings(QStringLiteral("UpdateDate"), QStringLiteral("NULL"), true);
+            else
+                addUpdateStrings(QStringLiteral("UpdateDate"), updateDate.toString(), false);
+            break;
+        case psiSourceKind:
+            addUpdateStrings(QStringLiteral("SourceKind"), number(source.SourceKind()), true);
+            break;
+        case psiSourceID:
+            addUpdateStrings(QStringLiteral("SourceID"), number(source.SourceID()), true);
+            break;
+        case psiOtherSourceID:
+            addUpdateStrings(QStringLiteral("OtherSourceID"), number(source.OtherSourceID()), true);
+            break;
+        case psiComment:
+            addUpdateStrings(QStringLiteral("Comment"), source.Comment(), false);
+            break;
+        }
+    }
+    runUpdate(QStringLiteral(" WHERE PedigreeSourceID=") + number(source.PedigreeSourceID())
+              + QStringLiteral(";"));
+}
+
+void TPedigreeDBSource::removePedigreeSource(int sourceID)
+{
+    if (readOnlyUser())
+        return;
+    try {
+        writeStatement(
+            QStringLiteral("DELETE FROM PedigreeSources WHERE PedigreeSourceID=:param0;"),
+            {sourceID});
+    } catch (const TDatabaseError &) {
+        // Reported; nothing else to undo.
+    }
+}

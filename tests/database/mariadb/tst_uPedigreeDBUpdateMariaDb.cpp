@@ -1,0 +1,81 @@
+#include "TMariaDbConnection.h"
+#include "TMariaDbFixtureDatabase.h"
+#include "TMariaDbServer.h"
+#include "TScriptedPresenter.h"
+#include "admin/uUserDetails.h"
+#include "database/uDBConnections.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uAttributes.h"
+#include "model/uManifestations.h"
+#include "model/uPedigree.h"
+#include "model/uSymbols.h"
+
+#include <QObject>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// On MariaDB an individual's texts keep their apostrophes and backslashes, and writing the
+// pedigree row's values as they are already stored still counts the row as updated.
+TEST(PedigreeDBUpdateMariaDb, textsKeptAndUnchangedValuesStillUpdateTheRow)
+{
+    TMariaDbServer server;
+    ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
+    ASSERT_TRUE(makeFixtureDatabase(server, QStringLiteral("lineacor_update")));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    resetDBConnectionsForTests();
+    scriptedPresenter().reset();
+    Manifestations().resetForTests();
+    const QString cst = dir.filePath(QStringLiteral("Stirpex.cst"));
+    DBConnections().cstFile = cst;
+    ASSERT_TRUE(writeMariaDbConnectionsFile(cst, server));
+    TViewAttributes settings(nullptr);
+    settings.setDBVersion(QStringLiteral("1.42"));
+    TViewAttributes *former = ViewAttributes;
+    ViewAttributes = &settings;
+    TUserRow row;
+    row.userID = QStringLiteral("ed2");
+    row.permissions += TUserDetails::kEditor;
+    row.isValid = true;
+    UserDetails().fillFromLogOn(row);
+    {
+        TPedigreeDataModule dm;
+        ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+        QObject owner;
+        TPedigreeDBSource source(&owner, &dm);
+        TPedigree pedigree;
+        pedigree.setDBPedigreeID(fixtures::kShowcaseID);
+        TSymbol &ind = *pedigree.addSymbol();
+        ind.setDBID(PedigreeDB, QStringLiteral("10011"));
+        const QString awkward = QStringLiteral("O'Brien \\' \\\\ \"Se\u00e1n\" \u0416");
+        ind.setLastName(awkward);
+        ind.setComment({awkward, QStringLiteral("second")});
+        source.saveIndDetail({siSurname, siComment}, ind, pedigree);
+        QSqlQuery q(dm.PedigreeDBConnection.database());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT Surname, Comments FROM Individuals WHERE "
+                                          "InternalIndividualID = 10011"))
+                    && q.next());
+        EXPECT_EQ(q.value(0).toString(), awkward);
+        EXPECT_EQ(q.value(1).toString(), awkward + QStringLiteral("\r\nsecond\r\n"));
+
+        // The stored name and group again: rows matched count, so the user is not told.
+        source.refreshPedigreeData(
+            pedigree, {piName, piGroup}, {QStringLiteral("O'Brien"), QStringLiteral("5")});
+        EXPECT_TRUE(scriptedPresenter().messages.empty());
+        EXPECT_TRUE(pedigree.DBUpdated());
+    }
+    UserDetails().fillFromLogOn(TUserRow{});
+    Manifestations().resetForTests();
+    ViewAttributes = former;
+    resetDBConnectionsForTests();
+    scriptedPresenter().reset();
+    EXPECT_TRUE(onMariaDbServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_update")));
+}
+
+} // namespace
