@@ -255,6 +255,24 @@ TEST_F(PedigreeDBIndividuals, aFailedInsertIsTriedOnceMoreOutsideATransactionOnl
     }
 }
 
+TEST_F(PedigreeDBIndividuals, anInsertWhoseConnectionCannotBeOpenedAgainIsNotTriedAgain)
+{
+    TSymbol &sym = newIndividual(QStringLiteral("Lost"), QStringLiteral("Line"));
+    refuse(QStringLiteral("INSERT INTO Individuals"));
+    DBConnections().Connections[std::size_t(PedigreeDB)].connectionStr =
+        QStringLiteral("Provider=Nothing");
+    // The report with its try-again note, the failed opening, its question (cancelled) and
+    // the notice that the connection could not be checked.
+    for (int answer : {mrOk, mrOk, mrCancel, mrOk})
+        ui().answerMessage(answer);
+    EXPECT_THROW(fSource->saveIndividual({}, sym, 0, fPedigree, nullptr), TDatabaseError);
+    EXPECT_EQ(countSeen(QStringLiteral("INSERT INTO Individuals")), 1);
+    EXPECT_TRUE(sym.getDBID(PedigreeDB).isEmpty());
+    EXPECT_EQ(fPedigree.NumAddedIndividuals(), 0);
+    ASSERT_EQ(ui().messages.size(), 4u);
+    EXPECT_EQ(ui().messages[3].title, QStringLiteral("Checking pedigree database connection"));
+}
+
 TEST_F(PedigreeDBIndividuals, nothingIsWrittenForAReadOnlyFamilyOrAUserWhoMayOnlyRead)
 {
     TSymbol &stored = storedIndividual();

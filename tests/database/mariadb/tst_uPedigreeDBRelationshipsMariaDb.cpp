@@ -1,0 +1,200 @@
+#include "../TFixtureFamilies.h"
+#include "TMariaDbConnection.h"
+#include "TMariaDbServer.h"
+#include "TScriptedPresenter.h"
+#include "admin/uUserDetails.h"
+#include "database/uDBConnections.h"
+#include "database/uDatabaseSchema.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uAttributes.h"
+#include "model/uManifestations.h"
+#include "model/uPedigree.h"
+#include "model/uRelationships.h"
+#include "model/uSymbols.h"
+
+#include <QObject>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace {
+
+void onServer(const TMariaDbServer &server, const QString &sql)
+{
+    TMariaDbServer admin = server;
+    admin.database.clear();
+    const QString name = QStringLiteral("relationships-admin");
+    {
+        ASSERT_TRUE(admin.open(name));
+        QSqlQuery q(QSqlDatabase::database(name));
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+QSqlRecord relationshipRow(const QSqlDatabase &db, int id)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT * FROM Relationships WHERE RelationshipID=")
+                + QString::number(id))
+        || !q.next())
+        return {};
+    return q.record();
+}
+
+QList<int> relationshipIDs(const QSqlDatabase &db)
+{
+    QList<int> ids;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT RelationshipID FROM Relationships ORDER BY RelationshipID"));
+    while (q.next())
+        ids << q.value(0).toInt();
+    return ids;
+}
+
+// On MariaDB, where a backslash escapes inside a literal: partnerships keep their texts bound
+// and collected, a partner alone finds the row without another partner, a refused insert
+// leaves the rows written again as they were, and a removed partnership takes its children's
+// parents with it.
+TEST(PedigreeDBRelationshipsMariaDb, partnershipsReachTheServerAsTyped)
+{
+    TMariaDbServer server;
+    ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
+    server.database = QStringLiteral("lineacor_relationships");
+    onServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_relationships"));
+    onServer(server, QStringLiteral("CREATE DATABASE lineacor_relationships"));
+    {
+        ASSERT_TRUE(server.open(QStringLiteral("relationshipsSetup")));
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("relationshipsSetup"));
+        QString error;
+        ASSERT_TRUE(createSchema(db, eSchemaDatabase::sdPedigree, &error)) << error.toStdString();
+        ASSERT_TRUE(fixtures::loadFixtureFamilies(db, &error)) << error.toStdString();
+        QSqlQuery lone(db);
+        ASSERT_TRUE(lone.exec(QStringLiteral("INSERT INTO Relationships (RelationshipID, "
+                                             "pedigreeID, Spouse1) VALUES (960, 1001, 10013)")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("relationshipsSetup"));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    resetDBConnectionsForTests();
+    scriptedPresenter().reset();
+    Manifestations().resetForTests();
+    const QString cst = dir.filePath(QStringLiteral("Stirpex.cst"));
+    DBConnections().cstFile = cst;
+    ASSERT_TRUE(writeMariaDbConnectionsFile(cst, server));
+    TViewAttributes settings(nullptr);
+    TViewAttributes *former = ViewAttributes;
+    ViewAttributes = &settings;
+    settings.setDBVersion(QStringLiteral("1.42"));
+    TUserRow user;
+    user.userID = QStringLiteral("adm1");
+    user.permissions += TUserDetails::kEditor;
+    user.isValid = true;
+    UserDetails().fillFromLogOn(user);
+    int nextKey = 7001;
+    setRecordKeySource([&nextKey] { return nextKey++; });
+    {
+        TPedigreeDataModule dm;
+        ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+        QObject owner;
+        TPedigreeDBSource source(&owner, &dm);
+        const QSqlDatabase db = dm.PedigreeDBConnection.database();
+        TPedigree pedigree;
+        pedigree.setDBPedigreeID(fixtures::kShowcaseID);
+        for (int id = 10011; id <= 10017; ++id)
+            pedigree.addSymbol()->setDBID(PedigreeDB, QString::number(id));
+        const auto sym = [&pedigree](int id) { return pedigree.getSymbol(id - 10011); };
+
+        // Bound texts, and a partner alone.
+        const QString name = QStringLiteral("O'Brien \\' Ünal");
+        TRelationship added;
+        added.setMum(sym(10016));
+        added.setDad(sym(10014));
+        added.setName(name);
+        added.setComments(QStringLiteral("a\\nb\r\nΤαυτότητα"));
+        added.setLineColour(255);
+        source.saveRelationship(setRelInfo{}, added, pedigree, nullptr);
+        ASSERT_EQ(added.PedigreeDBID(), 7001);
+        QSqlRecord row = relationshipRow(db, 7001);
+        EXPECT_EQ(row.value(QStringLiteral("UserMarriageID")).toString(), name);
+        EXPECT_EQ(row.value(QStringLiteral("Comments")).toString(),
+                  QStringLiteral("a\\nb\r\nΤαυτότητα||255"));
+        TRelationship alone;
+        alone.setDad(sym(10013));
+        source.saveRelationship(setRelInfo{}, alone, pedigree, nullptr);
+        EXPECT_EQ(alone.PedigreeDBID(), 960);
+
+        // Collected statements change nothing until they run, and then store the texts.
+        const QList<int> before = relationshipIDs(db);
+        TRelationship collected;
+        collected.setMum(sym(10015));
+        collected.setDad(sym(10017));
+        collected.setNoIssueReason(QStringLiteral("It\\'s \\"));
+        TRelationship stored;
+        stored.setPedigreeDBID(932);
+        stored.setName(name);
+        QStringList list;
+        source.saveRelationship(setRelInfo{}, collected, pedigree, &list);
+        source.saveRelationship(setRelInfo{riUserMarriageID}, stored, pedigree, &list);
+        ASSERT_EQ(list.size(), 2);
+        EXPECT_EQ(relationshipIDs(db), before);
+        for (const QString &statement : list) {
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(statement)) << statement.toStdString();
+        }
+        EXPECT_EQ(relationshipRow(db, collected.PedigreeDBID())
+                      .value(QStringLiteral("NoIssueReason"))
+                      .toString(),
+                  QStringLiteral("It\\'s \\"));
+        EXPECT_EQ(relationshipRow(db, 932).value(QStringLiteral("UserMarriageID")).toString(),
+                  name);
+
+        // Written again as new, refused at the second insert: the rows stay as they were.
+        for (const auto &couple : {std::pair{10012, 10011}, std::pair{10013, 10017}}) {
+            auto relationship = std::make_unique<TRelationship>();
+            relationship->setMum(sym(couple.first));
+            relationship->setDad(sym(couple.second));
+            ASSERT_NE(pedigree.addRelationship(std::move(relationship)), nullptr);
+        }
+        const QList<int> rows = relationshipIDs(db);
+        int inserts = 0;
+        setStatementRecorder([&inserts](const QString &sql, const QVariantList &) {
+            return !sql.startsWith(QLatin1String("INSERT")) || ++inserts < 2;
+        });
+        scriptedPresenter().answerMessage(mrOk);
+        EXPECT_THROW(source.restoreRelationships(pedigree), TDatabaseError);
+        setStatementRecorder({});
+        EXPECT_EQ(relationshipIDs(db), rows);
+
+        // Removed with its child's parents.
+        TRelationship first;
+        first.setPedigreeDBID(931);
+        first.setMum(sym(10012));
+        first.setDad(sym(10011));
+        first.addChild(sym(10013));
+        source.removeRelationship(pedigree, first);
+        EXPECT_TRUE(relationshipRow(db, 931).isEmpty());
+        QSqlQuery parents(db);
+        ASSERT_TRUE(parents.exec(QStringLiteral(
+            "SELECT MumID, DadID FROM Individuals WHERE InternalIndividualID=10013")));
+        ASSERT_TRUE(parents.next());
+        EXPECT_EQ(parents.value(0).toInt(), -1);
+        EXPECT_EQ(parents.value(1).toInt(), -1);
+        EXPECT_EQ(scriptedPresenter().messages.size(), 1u); // the refused insert's report only
+    }
+    setRecordKeySource({});
+    UserDetails().fillFromLogOn(TUserRow{});
+    Manifestations().resetForTests();
+    ViewAttributes = former;
+    resetDBConnectionsForTests();
+    onServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_relationships"));
+}
+
+} // namespace
