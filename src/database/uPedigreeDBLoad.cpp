@@ -115,13 +115,16 @@ double dateTimeValueOf(const QVariant &value)
 }
 
 // Parses a partial date stored in the database's order; the process's date format is back
-// afterwards whatever happens.
+// afterwards whatever happens, and the date shows in the workstation's order again (read in
+// the database's order alone, a birth date would show as "19400312").
 std::unique_ptr<TRezuzDate> partialDate(const QString &text, eDateTypes order)
 {
     auto date = std::make_unique<TRezuzDate>();
     const TDateFormatSettings saved = dateFormatSettings();
+    const eDateTypes shown = processDateType();
     date->setLocale(order);
     date->setAsString(text);
+    date->setLocale(shown);
     setDateFormatSettings(saved);
     return date;
 }

@@ -360,6 +360,7 @@ inline void compareIndividual(TDifferences &d, int i, const TSymbol &a, const TS
     c("pedigree id", a.getDBID(PedigreeDB), b.getDBID(PedigreeDB));
     c("Rezuz id", a.getDBID(RezuzDB), b.getDBID(RezuzDB));
     c("birth", dateValue(&a.DOB()), dateValue(&b.DOB()));
+    c("birth as shown", a.DOB().AsString(), b.DOB().AsString());
     c("death", dateValue(&a.DOD()), dateValue(&b.DOD()));
     c("age", a.ageStr(), b.ageStr());
     c("mother", a.MumID(), b.MumID());
