@@ -42,23 +42,6 @@ QString number(int value)
     return QString::number(value);
 }
 
-// The lines of a list, each ended by carriage return and line feed.
-QString linesText(const QStringList &lines)
-{
-    QString text;
-    for (const QString &line : lines)
-        text += line + QStringLiteral("\r\n");
-    return text;
-}
-
-// The individual's pedigree-database id as a number; nothing while it is not stored.
-std::optional<int> storedID(const TSymbol &ind)
-{
-    bool ok = false;
-    const int id = ind.getDBID(PedigreeDB).toInt(&ok);
-    return ok ? std::optional<int>(id) : std::nullopt;
-}
-
 // The INSERT of the builder's columns, and its values in order; the builder is reset after.
 std::pair<QString, QVariantList> takeInsert(const char *table)
 {
@@ -147,9 +130,9 @@ void TPedigreeDBSource::saveIndividual(
     column("DeletionNum", number(ind.DeleteSymbol()));
     column("pX", number(ind.col()));
     column("pY", number(ind.row()));
-    column("AdditionalInfo", linesText(ind.AdditionalInfo()));
-    column("PopupInfo", linesText(ind.PopupInfo()));
-    column("Comments", linesText(ind.comment()));
+    column("AdditionalInfo", storedLines(ind.AdditionalInfo()));
+    column("PopupInfo", storedLines(ind.PopupInfo()));
+    column("Comments", storedLines(ind.comment()));
     column("AddressLine1", ind.AddressLineOne());
     column("AddressLine2", ind.AddressLineTwo());
     column("City", ind.City());
@@ -396,7 +379,7 @@ void TPedigreeDBSource::saveIndividualSymbolDetail(TSymbol &ind,
                                                    eSymbolTypes ids,
                                                    QStringList *outList)
 {
-    const std::optional<int> id = storedID(ind);
+    const std::optional<int> id = storedIndividualID(ind);
     if (readOnlyUser() || !id)
         return;
     TSymDiagnosis record = ind.getSymbolDiagnoses(ids);
@@ -428,7 +411,7 @@ void TPedigreeDBSource::saveIndividualSymbolDetail(TSymbol &ind,
 
 void TPedigreeDBSource::deleteIndividualSymbol(TSymbol &ind, eSymbolTypes ids)
 {
-    const std::optional<int> id = storedID(ind);
+    const std::optional<int> id = storedIndividualID(ind);
     if (readOnlyUser() || !id)
         return;
     writeStatement(QStringLiteral("DELETE FROM individualSymbols WHERE (IndividualID=")
@@ -533,7 +516,7 @@ void TPedigreeDBSource::saveIndTest(int testKind,
 
 void TPedigreeDBSource::writeIndMarkers(TSymbol &symbol, QStringList *outList)
 {
-    const std::optional<int> id = storedID(symbol);
+    const std::optional<int> id = storedIndividualID(symbol);
     if (readOnlyUser() || !id)
         return;
     TIndMarkers &markers = symbol.Markers();
