@@ -1,10 +1,9 @@
-#include "../TFixtureFamilies.h"
 #include "TMariaDbConnection.h"
+#include "TMariaDbFixtureDatabase.h"
 #include "TMariaDbServer.h"
 #include "TScriptedPresenter.h"
 #include "admin/uUserDetails.h"
 #include "database/uDBConnections.h"
-#include "database/uDatabaseSchema.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
@@ -23,19 +22,6 @@
 #include <utility>
 
 namespace {
-
-void onServer(const TMariaDbServer &server, const QString &sql)
-{
-    TMariaDbServer admin = server;
-    admin.database.clear();
-    const QString name = QStringLiteral("relationships-admin");
-    {
-        ASSERT_TRUE(admin.open(name));
-        QSqlQuery q(QSqlDatabase::database(name));
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
 
 QSqlRecord relationshipRow(const QSqlDatabase &db, int id)
 {
@@ -65,19 +51,13 @@ TEST(PedigreeDBRelationshipsMariaDb, partnershipsReachTheServerAsTyped)
 {
     TMariaDbServer server;
     ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
-    server.database = QStringLiteral("lineacor_relationships");
-    onServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_relationships"));
-    onServer(server, QStringLiteral("CREATE DATABASE lineacor_relationships"));
+    ASSERT_TRUE(makeFixtureDatabase(server, QStringLiteral("lineacor_relationships")));
     {
-        ASSERT_TRUE(server.open(QStringLiteral("relationshipsSetup")));
-        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("relationshipsSetup"));
-        QString error;
-        ASSERT_TRUE(createSchema(db, eSchemaDatabase::sdPedigree, &error)) << error.toStdString();
-        ASSERT_TRUE(fixtures::loadFixtureFamilies(db, &error)) << error.toStdString();
-        QSqlQuery lone(db);
-        ASSERT_TRUE(lone.exec(QStringLiteral("INSERT INTO Relationships (RelationshipID, "
+        const QString setup = QStringLiteral("relationshipsSetup");
+        ASSERT_TRUE(server.open(setup));
+        QSqlQuery lone(QSqlDatabase::database(setup));
+        EXPECT_TRUE(lone.exec(QStringLiteral("INSERT INTO Relationships (RelationshipID, "
                                              "pedigreeID, Spouse1) VALUES (960, 1001, 10013)")));
-        db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("relationshipsSetup"));
 
@@ -194,7 +174,8 @@ TEST(PedigreeDBRelationshipsMariaDb, partnershipsReachTheServerAsTyped)
     Manifestations().resetForTests();
     ViewAttributes = former;
     resetDBConnectionsForTests();
-    onServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_relationships"));
+    EXPECT_TRUE(
+        onMariaDbServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_relationships")));
 }
 
 } // namespace
