@@ -273,6 +273,25 @@ TEST_F(PedigreeDBIndividuals, anInsertWhoseConnectionCannotBeOpenedAgainIsNotTri
     EXPECT_EQ(ui().messages[3].title, QStringLiteral("Checking pedigree database connection"));
 }
 
+TEST_F(PedigreeDBIndividuals, rowsWrittenInsideACheckPointGoWhenItIsCleared)
+{
+    Manifestations().addManifestation(QStringLiteral("Breast cancer"), 255, 0, 501, QString());
+    TSymbol &sym = newIndividual(QStringLiteral("Check"), QStringLiteral("Point"));
+    int index = -1;
+    bool changed = false;
+    sym.addManifestation(0, 40, 0, 1, 0, index, changed, -1);
+    ui().answerMessage(mrOk);
+    ASSERT_TRUE(fSource->CreateCheckPoint(fPedigree));
+    fSource->saveIndividual({}, sym, 0, fPedigree, nullptr);
+    fSource->saveIndividualManifestation(fPedigree, sym, index, nullptr);
+    const QString where = QStringLiteral("InternalIndividualID=") + sym.getDBID(PedigreeDB);
+    EXPECT_EQ(count(QStringLiteral("Individuals"), where), 1);
+    EXPECT_EQ(count(QStringLiteral("IndividualManifestations"), where), 1);
+    fSource->ClearCheckPoint(fPedigree);
+    EXPECT_EQ(count(QStringLiteral("Individuals"), where), 0);
+    EXPECT_EQ(count(QStringLiteral("IndividualManifestations"), where), 0);
+}
+
 TEST_F(PedigreeDBIndividuals, nothingIsWrittenForAReadOnlyFamilyOrAUserWhoMayOnlyRead)
 {
     TSymbol &stored = storedIndividual();
