@@ -6,6 +6,7 @@
 // With --mariadb the families are written to and loaded from the loopback MariaDB server
 // that tests/support/mariadb-test-server.sh started in DIR (an empty database) instead.
 
+#include "TDatabaseBench.h"
 #include "TFixtureFamilies.h"
 #include "admin/uUserDetails.h"
 #include "database/uDBConnections.h"
@@ -193,28 +194,6 @@ bool makeSQLiteDatabase(const QString &file)
     return ok;
 }
 
-// The MySQL-style connection string of the server started in `dir`; empty when unreadable.
-QString mariaDbConnection(const QString &dir)
-{
-    QFile file(dir + QStringLiteral("/server.env"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString();
-    QMap<QString, QString> values;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        const qsizetype at = line.indexOf(QLatin1Char('='));
-        if (at > 0)
-            values.insert(line.left(at), line.mid(at + 1));
-    }
-    return QStringLiteral("Provider=MSDASQL;Driver={MySQL ODBC 8.0 Unicode Driver};Server=%1;"
-                          "Port=%2;Database=%3;Uid=%4;Pwd=%5;Option=3")
-        .arg(values.value(QStringLiteral("LINEACOR_MYSQL_HOST")),
-             values.value(QStringLiteral("LINEACOR_MYSQL_PORT")),
-             values.value(QStringLiteral("LINEACOR_MYSQL_DATABASE")),
-             values.value(QStringLiteral("LINEACOR_MYSQL_USER")),
-             values.value(QStringLiteral("LINEACOR_MYSQL_PASSWORD")));
-}
-
 TPedigreeDataModule *gModule = nullptr;
 
 void BM_LoadByNumber(benchmark::State &state)
@@ -274,28 +253,15 @@ int main(int argc, char **argv)
             return 1;
         connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
     } else {
-        connection = mariaDbConnection(mariaDbDir);
+        connection = dbbench::mariaDbConnection(mariaDbDir);
         if (connection.isEmpty()) {
             std::fprintf(stderr, "no server.env in %s\n", qPrintable(mariaDbDir));
             return 1;
         }
     }
-    resetDBConnectionsForTests();
-    const QString cst = root.filePath(QStringLiteral("Stirpex.cst"));
-    DBConnections().cstFile = cst;
-    {
-        QFile out(cst);
-        if (!out.open(QIODevice::WriteOnly))
-            return 1;
-        out.write("PedigreeDB\r\n" + connection.toUtf8() + "\r\n");
-    }
-    TUserRow user;
-    user.userID = QStringLiteral("adm1");
-    user.fullName = QStringLiteral("adm1");
-    user.permissions.include(TUserDetails::kEditor);
-    user.permissions.include(TUserDetails::kAdministrator);
-    user.isValid = true;
-    UserDetails().fillFromLogOn(user);
+    if (!dbbench::useConnectionAsAdministrator(root.filePath(QStringLiteral("Stirpex.cst")),
+                                               connection))
+        return 1;
 
     int result = 0;
     {

@@ -228,25 +228,14 @@ void TPedigreeDBSource::saveTestResultsOf(TSymbol &ind, QStringList *outList)
 void TPedigreeDBSource::saveDecorationsOf(TSymbol &ind, QStringList *outList)
 {
     // The individual row is new, so none of its decorations has a row yet, whatever its mark
-    // says (a copied family keeps the marks of the database it came from).
-    const QString indID = ind.getDBID(PedigreeDB);
+    // says (a copied family keeps the marks of the database it came from): each is inserted.
     for (int mark = 0; mark < enumCount<eSymbolTypes>; ++mark) {
         TSymDiagnosis record = ind.getSymbolDiagnoses(eSymbolTypes(mark));
         if (!holdsValue(record))
             continue;
-        writeStatement(QStringLiteral("INSERT INTO individualSymbols (IndividualID, SymbolID, "
-                                      "AgeOfOnset1, AgeOfOnset2, Confirmation1, Confirmation2) "
-                                      "VALUES (:param0, :param1, :param2, :param3, :param4, "
-                                      ":param5);"),
-                       {indID.toInt(),
-                        mark,
-                        record.AgeOfOnset1,
-                        record.AgeOfOnset2,
-                        record.Confirmed1 ? -1 : 0,
-                        record.Confirmed2 ? -1 : 0},
-                       outList);
-        record.DBRecID = -1;
+        record.DBRecID = 0;
         ind.setSymbolDiagnoses(eSymbolTypes(mark), record);
+        saveIndividualSymbolDetail(ind, eSymbolTypes(mark), outList);
     }
 }
 

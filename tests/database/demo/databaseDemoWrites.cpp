@@ -194,6 +194,15 @@ bool ensureFixtures(TPedigreeDataModule &module, QTextStream &out)
     return ok;
 }
 
+// The fixture families present, and family "10" loaded (and locked) for writing.
+bool openShowcase(TPedigreeDataModule &module,
+                  TPedigreeDBSource &source,
+                  TPedigree &pedigree,
+                  QTextStream &out)
+{
+    return ensureFixtures(module, out) && loadFamily(source, QStringLiteral("10"), pedigree) == 0;
+}
+
 // ---- roundtrip ----
 
 int roundTrip(TPedigreeDataModule &module, const TWriteOptions &options, QTextStream &out)
@@ -246,12 +255,10 @@ int roundTrip(TPedigreeDataModule &module, const TWriteOptions &options, QTextSt
 
 int updates(TPedigreeDataModule &module, const TWriteOptions &options, QTextStream &out)
 {
-    if (!ensureFixtures(module, out))
-        return 1;
     QObject owner;
     TPedigreeDBSource source(&owner, &module);
     TPedigree pedigree;
-    if (loadFamily(source, QStringLiteral("10"), pedigree) != 0)
+    if (!openShowcase(module, source, pedigree, out))
         return 1;
     if (options.readOnly) {
         TUserRow reader;
@@ -354,12 +361,10 @@ QByteArray demoPicture()
 
 int snapshot(TPedigreeDataModule &module, const TWriteOptions &options, QTextStream &out)
 {
-    if (!ensureFixtures(module, out))
-        return 1;
     QObject owner;
     TPedigreeDBSource source(&owner, &module);
     TPedigree pedigree;
-    if (loadFamily(source, QStringLiteral("10"), pedigree) != 0)
+    if (!openShowcase(module, source, pedigree, out))
         return 1;
     const QString file = TPedigreeDBSource::snapshotFileName();
     if (options.noFile) {
@@ -406,12 +411,10 @@ int snapshot(TPedigreeDataModule &module, const TWriteOptions &options, QTextStr
 
 int result(TPedigreeDataModule &module, const TWriteOptions &, QTextStream &out)
 {
-    if (!ensureFixtures(module, out))
-        return 1;
     QObject owner;
     TPedigreeDBSource source(&owner, &module);
     TPedigree pedigree;
-    if (loadFamily(source, QStringLiteral("10"), pedigree) != 0)
+    if (!openShowcase(module, source, pedigree, out))
         return 1;
     const int x = geneticMarkerBox().posX();
     const int y = geneticMarkerBox().posY();

@@ -1,11 +1,10 @@
-#include "../TFixtureFamilies.h"
 #include "../TRoundTripFamily.h"
 #include "TMariaDbConnection.h"
+#include "TMariaDbFixtureDatabase.h"
 #include "TMariaDbServer.h"
 #include "TScriptedPresenter.h"
 #include "admin/uUserDetails.h"
 #include "database/uDBConnections.h"
-#include "database/uDatabaseSchema.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
@@ -24,19 +23,6 @@
 
 namespace {
 
-void onServer(const TMariaDbServer &server, const QString &sql)
-{
-    TMariaDbServer admin = server;
-    admin.database.clear();
-    const QString name = QStringLiteral("whole-admin");
-    {
-        ASSERT_TRUE(admin.open(name));
-        QSqlQuery q(QSqlDatabase::database(name));
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
 QString joined(const QStringList &lines)
 {
     return lines.join(QLatin1Char('\n'));
@@ -49,18 +35,7 @@ TEST(PedigreeDBWholeMariaDb, aFamilyStoredWholeOrCollectedLoadsBackFieldByField)
 {
     TMariaDbServer server;
     ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
-    server.database = QStringLiteral("lineacor_whole");
-    onServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_whole"));
-    onServer(server, QStringLiteral("CREATE DATABASE lineacor_whole"));
-    {
-        ASSERT_TRUE(server.open(QStringLiteral("wholeSetup")));
-        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("wholeSetup"));
-        QString error;
-        ASSERT_TRUE(createSchema(db, eSchemaDatabase::sdPedigree, &error)) << error.toStdString();
-        ASSERT_TRUE(fixtures::loadFixtureFamilies(db, &error)) << error.toStdString();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("wholeSetup"));
+    ASSERT_TRUE(makeFixtureDatabase(server, QStringLiteral("lineacor_whole")));
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -142,7 +117,7 @@ TEST(PedigreeDBWholeMariaDb, aFamilyStoredWholeOrCollectedLoadsBackFieldByField)
         source.clearPedigreeLock(again.DBPedigreeID());
         EXPECT_TRUE(scriptedPresenter().messages.empty());
     }
-    onServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_whole"));
+    EXPECT_TRUE(onMariaDbServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_whole")));
     UserDetails().fillFromLogOn(TUserRow{});
     Manifestations().resetForTests();
     geneticMarkerBox().resetForTests();
