@@ -309,7 +309,7 @@ void TPedigreeDBSource::refreshPedigreeData(TPedigree &pedigree,
                                             setPedInfo piIn,
                                             const QStringList &piStr)
 {
-    if (pedigree.IsReadOnlyPedigree() || piIn.isEmpty() || pedigree.DBPedigreeID() < 1)
+    if (pedigree.IsReadOnlyPedigree() || piIn.isEmpty() || pedigree.DBPedigreeID() < 0)
         return;
 
     // A partial date is stored in the database's order; a text that is no date as given.
@@ -430,7 +430,7 @@ void TPedigreeDBSource::updateCurrentUserAndPedigree()
     if (readOnlyUser() || UserDetails().userID() == QLatin1String("GEDCOMuser"))
         return;
     TPedigree *pedigree = basePedigree();
-    if (!pedigree || pedigree->DBPedigreeID() < 1 || !fModule)
+    if (!pedigree || pedigree->DBPedigreeID() < 0 || !fModule)
         return;
     const int pedigreeID = pedigree->DBPedigreeID();
 
