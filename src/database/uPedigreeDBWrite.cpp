@@ -51,10 +51,15 @@ QString literalFor(const QSqlDatabase &db, const QVariant &value)
     default:
         break;
     }
-    const bool bytes = value.typeId() == QMetaType::QByteArray;
-    QSqlField field(QStringLiteral("v"),
-                    QMetaType(bytes ? QMetaType::QByteArray : QMetaType::QString));
-    field.setValue(bytes ? value : QVariant(value.toString()));
+    if (value.typeId() == QMetaType::QByteArray) {
+        // Bytes as a hexadecimal literal: X'..' on SQLite and MariaDB, 0x.. on SQL Server.
+        const QByteArray hex = value.toByteArray().toHex();
+        if (db.driverName() == QLatin1String("QODBC"))
+            return QStringLiteral("0x") + QString::fromLatin1(hex);
+        return QStringLiteral("X'") + QString::fromLatin1(hex) + QLatin1Char('\'');
+    }
+    QSqlField field(QStringLiteral("v"), QMetaType(QMetaType::QString));
+    field.setValue(value.toString());
     if (db.driver())
         return db.driver()->formatValue(field);
     return QLatin1Char('\'') + value.toString().replace(QLatin1Char('\''), QStringLiteral("''"))

@@ -137,7 +137,8 @@ bool TDataConnection::execBound(QSqlQuery &query, const QString &sql, const QVar
 
 bool TDataConnection::execPrepared(QSqlQuery &query, const QString &sql, const QVariantList &values)
 {
-    if (const TStatementRecorder &recorder = statementRecorder(); recorder && !recorder(sql, values)) {
+    if (const TStatementRecorder &recorder = statementRecorder();
+        recorder && !recorder(sql, values)) {
         connection().setLastError(QSqlError(QStringLiteral("The statement was refused."),
                                             QStringLiteral("Refused by the statement recorder."),
                                             QSqlError::StatementError));
@@ -489,6 +490,49 @@ void TPedigreeDataModule::LoadTestKinds()
         return;
     while (query.next())
         TestKinds << query.value(0).toString();
+}
+
+int TPedigreeDataModule::appendTestKind()
+{
+    QSqlQuery count(PedigreeDBConnection.database());
+    if (!execOrReport(
+            count, PedigreeDBConnection, QStringLiteral("SELECT COUNT(*) FROM TestKinds;"))
+        || !count.next())
+        return -1;
+    const int id = count.value(0).toInt() + 1;
+    count.finish();
+    QSqlQuery insert(PedigreeDBConnection.database());
+    if (!PedigreeDBConnection.execBound(
+            insert,
+            QStringLiteral("INSERT INTO TestKinds (TestKindID, TestDescription) VALUES (:param0, "
+                           ":param1);"),
+            {id, QStringLiteral("Description")})) {
+        showDBErrors(PedigreeDBConnection.connection());
+        return -1;
+    }
+    return id;
+}
+
+int TPedigreeDataModule::appendInformationSource(const QString &name,
+                                                 const QString &address,
+                                                 const QString &comments)
+{
+    int id = -1;
+    try {
+        id = NewRecID(QStringLiteral("InformationSources"), QStringLiteral("InformationSourceID"));
+    } catch (const std::exception &) {
+        return -1; // reported where the key was drawn
+    }
+    QSqlQuery insert(PedigreeDBConnection.database());
+    if (!PedigreeDBConnection.execBound(
+            insert,
+            QStringLiteral("INSERT INTO InformationSources (InformationSourceID, Name, Address, "
+                           "Comments) VALUES (:param0, :param1, :param2, :param3);"),
+            {id, name, address, comments})) {
+        showDBErrors(PedigreeDBConnection.connection());
+        return -1;
+    }
+    return id;
 }
 
 TRecordKeySource setRecordKeySource(TRecordKeySource source)

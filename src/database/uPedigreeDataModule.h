@@ -148,6 +148,20 @@ public:
 
     /** Appends every test kind's description (the list is not cleared first). */
     void LoadTestKinds();
+    /**
+     * Adds a test kind at once: its id is the number of kinds plus one and its description
+     * "Description". The new id, or -1 after the error report.
+     */
+    int appendTestKind();
+    /**
+     * Adds an information source under a new key drawn for it; the key, or -1 after the error
+     * report.
+     */
+    int
+    appendInformationSource(const QString &name, const QString &address, const QString &comments);
+
+    /** The letter menu's entries: the name shown and how the letter runs. */
+    std::vector<std::pair<QString, int>> userLetters;
 
     /**
      * Compares the database version the settings object holds with "1.35": an

@@ -61,6 +61,7 @@ protected:
     void TearDown() override
     {
         setStatementRecorder({});
+        setRecordKeySource({});
         fModule->setStatementHook({});
         fSource.reset();
         fModule.reset();

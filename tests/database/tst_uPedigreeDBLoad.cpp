@@ -438,6 +438,38 @@ TEST_F(PedigreeLoad, theStatementsDoNotGrowWithTheFamily)
     EXPECT_EQ(full.getSymbol(40)->numManifestations(), 1);
 }
 
+TEST_F(PedigreeLoad, individualsAreOrderedByTheEnginesOwnNumericCast)
+{
+    struct Case
+    {
+        eDBTypes kind;
+        const char *order;
+    };
+    const Case cases[] = {
+        {dbtSQLServer, "ORDER BY CAST(Individuals.IDNum AS INT);"},
+        {dbtMySql, "ORDER BY CAST(Individuals.IDNum AS SIGNED INTEGER);"},
+        {dbtMSAccess, "ORDER BY Clng(Individuals.IDNum);"},
+    };
+    for (const Case &c : cases) {
+        QStringList seen;
+        setStatementRecorder([&seen](const QString &sql, const QVariantList &) {
+            seen << sql;
+            return true; // SQLite takes each of these casts as a cast to an integer
+        });
+        fModule->pedigreeDBType = c.kind;
+        TPedigree pedigree;
+        EXPECT_EQ(load(602, QStringLiteral("10"), pedigree), 0);
+        setStatementRecorder({});
+        const auto individuals = std::find_if(seen.cbegin(), seen.cend(), [](const QString &sql) {
+            return sql.startsWith(QLatin1String("SELECT * FROM Individuals WHERE"));
+        });
+        ASSERT_NE(individuals, seen.cend()) << c.order;
+        EXPECT_TRUE(individuals->endsWith(QLatin1String(c.order))) << individuals->toStdString();
+        EXPECT_GT(pedigree.numSymbols(), 1) << c.order;
+    }
+    fModule->pedigreeDBType = dbtMSAccess;
+}
+
 TEST_F(PedigreeLoad, progressIsShownOnlyWithTheWindowAndNeverWhileAppending)
 {
     struct TRecordingProgress : ILoadProgress

@@ -473,6 +473,33 @@ TEST_F(OpenDataModule, ethnicitiesAreHeldCreatedAndChanged)
     EXPECT_EQ(dm.createEthnicity(QStringLiteral("x"), QString(), QString()), -1);
 }
 
+TEST_F(OpenDataModule, newTestKindsAndInformationSourcesGetTheirIds)
+{
+    TPedigreeDataModule &dm = module();
+    EXPECT_EQ(dm.appendTestKind(), 3);
+    EXPECT_EQ(dm.appendTestKind(), 4);
+    QSqlQuery q(dm.PedigreeDBConnection.database());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT TestDescription FROM TestKinds WHERE TestKindID=4")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("Description"));
+    q.finish();
+
+    run(dm.PedigreeDBConnection,
+        QStringLiteral("CREATE TABLE IF NOT EXISTS InformationSources (InformationSourceID "
+                       "INTEGER, Name TEXT, Address TEXT, Comments TEXT)"));
+    setRecordKeySource([]() { return 4242; });
+    EXPECT_EQ(dm.appendInformationSource(QStringLiteral("St Mary's"), QString(), QString()), 4242);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT Name FROM InformationSources WHERE "
+                                      "InformationSourceID=4242")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("St Mary's"));
+    q.finish();
+
+    run(dm.PedigreeDBConnection, QStringLiteral("DROP TABLE TestKinds"));
+    ui().answerMessage(mrOk);
+    EXPECT_EQ(dm.appendTestKind(), -1);
+}
+
 TEST_F(OpenDataModule, referenceReadersSkipWhatIsNotThere)
 {
     TPedigreeDataModule &dm = module();
