@@ -96,7 +96,9 @@ void TPedigreeDBSource::saveIndividual(
     }
     QString proband = QStringLiteral("0");
     QString probandPos = QStringLiteral("0");
-    if (pedigree.indIsProband(idx)) {
+    // A hidden proband is kept out of the family's proband list while hidden, yet keeps its
+    // status: a copy must not lose it.
+    if (pedigree.indIsProband(idx) || (!ind.visible() && ind.probandStatus() != noProband)) {
         proband = number(int(ind.probandStatus()));
         probandPos = number(int(ind.probandPos()));
     }

@@ -185,6 +185,29 @@ TEST_F(PedigreeDBIndividuals, anIndividualIsInsertedWithItsColumnsInOrderAndEmpt
     EXPECT_EQ(fPedigree.NumAddedIndividuals(), 2);
 }
 
+TEST_F(PedigreeDBIndividuals, aHiddenProbandKeepsItsStatusAndOthersStoreNone)
+{
+    TSymbol &hidden = newIndividual(QStringLiteral("Hid"), QStringLiteral("Den"));
+    hidden.setVisible(false);
+    hidden.setProbandStatus(eProbands(2));
+    hidden.setProbandPos(eProbandPos(1));
+    TSymbol &other = newIndividual(QStringLiteral("Not"), QStringLiteral("Listed"));
+    other.setProbandStatus(eProbands(2)); // visible but not among the family's probands
+
+    fSource->saveIndividual({}, hidden, 0, fPedigree, nullptr);
+    fSource->saveIndividual({}, other, 1, fPedigree, nullptr);
+    const QSqlRecord kept = row(QStringLiteral("SELECT * FROM Individuals WHERE "
+                                               "InternalIndividualID=")
+                                + hidden.getDBID(PedigreeDB));
+    EXPECT_EQ(kept.value(QStringLiteral("Proband")).toInt(), 2);
+    EXPECT_EQ(kept.value(QStringLiteral("ProbandPos")).toInt(), 1);
+    EXPECT_EQ(row(QStringLiteral("SELECT * FROM Individuals WHERE InternalIndividualID=")
+                  + other.getDBID(PedigreeDB))
+                  .value(QStringLiteral("Proband"))
+                  .toInt(),
+              0);
+}
+
 TEST_F(PedigreeDBIndividuals, aLongIndividualIDIsCutToTwentyCharactersAndTheUserTold)
 {
     TSymbol &sym = newIndividual(QStringLiteral("Ann"), QStringLiteral("Ray"));
