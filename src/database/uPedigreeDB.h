@@ -348,9 +348,8 @@ public:
      * only reported), or updates the columns `psi` names of a stored one (throws TDatabaseError
      * after the report). The catch-all source row 0 is made first when missing.
      */
-    void updatePedigreeSource(setPedSourceInfo psi,
-                              TPedigree &pedigree,
-                              TPedigreeSourceDetail &source);
+    void
+    updatePedigreeSource(setPedSourceInfo psi, TPedigree &pedigree, TPedigreeSourceDetail &source);
     /** Deletes one information-source row; a failure is only reported. */
     void removePedigreeSource(int sourceID);
 
@@ -510,7 +509,8 @@ public:
      * new. Nothing for a read-only pedigree, another kind of object or a pedigree that is not
      * stored.
      */
-    void savePedigreeObject(TPedigree &pedigree, TScreenObject &pedigreeObject, QStringList *outList);
+    void
+    savePedigreeObject(TPedigree &pedigree, TScreenObject &pedigreeObject, QStringList *outList);
     /** Deletes the annotation's stored row of this pedigree (none without an id). */
     void DeleteAnnotation(TPedigree &pedigree, TAnnotation &annotation);
     void removeAnnotation(TPedigree &pedigree, int annotation);
@@ -555,10 +555,8 @@ public:
      * Inserts diagnosis `idy` of a stored individual (its disease row first, when missing), or
      * updates a stored one. A failure is reported and not passed on (see writeFailuresNotPassedOn).
      */
-    void saveIndividualManifestation(TPedigree &pedigree,
-                                     TSymbol &ind,
-                                     int idy,
-                                     QStringList *outList);
+    void
+    saveIndividualManifestation(TPedigree &pedigree, TSymbol &ind, int idy, QStringList *outList);
     /** Deletes the row of a stored diagnosis; throws TDatabaseError after the report. */
     void deleteIndManifestation(TPedigree &pedigree, int idx, TSymbol &sym);
     /**
@@ -614,8 +612,7 @@ public:
                            const QString &rank,
                            const QString &Provenance);
     /** Adds a marker set; its new id in `ID`. False after a reported failure. */
-    bool
-    addMarkerSet(const QString &newName, const QString &description, int &ID, int Chromosome);
+    bool addMarkerSet(const QString &newName, const QString &description, int &ID, int Chromosome);
     /** Adds and removes a marker of a set; failures are reported, not passed on. */
     void addMarkerSetMarker(const QString &mName, int mID, int sID);
     void removeMarkerSetMarker(int mID, int sID);
@@ -699,6 +696,15 @@ private:
     int fLoadStatements = 0;
     friend class TPedigreeLoader;
 };
+
+/**
+ * Whether the database is newer than `than` (or at least `from`): versions compare as text, and
+ * a database of unknown version counts as a current one.
+ */
+bool dbVersionAbove(const char *than);
+bool dbVersionFrom(const char *from);
+/** A flag as the writers put it into a statement: "-1" for true, "0" for false. */
+QString flagText(bool value);
 
 /**
  * A transaction of the source's connection for one writer: it joins the one already open (a

@@ -23,20 +23,6 @@
 
 namespace {
 
-// The database version is above `version` (versions compare as text); a database of unknown
-// version counts as a current one.
-bool versionAbove(const char *version)
-{
-    if (!ViewAttributes || ViewAttributes->DBVersion().isEmpty())
-        return true;
-    return ViewAttributes->DBVersion() > QLatin1String(version);
-}
-
-QString flagText(bool value)
-{
-    return value ? QStringLiteral("-1") : QStringLiteral("0");
-}
-
 QString number(int value)
 {
     return QString::number(value);
@@ -156,7 +142,7 @@ void TPedigreeDBSource::saveIndividual(
     column("InternalInt2", number(ind.Int2()));
     column("InternalText1", ind.Text1());
     column("InternalText2", ind.Text2());
-    if (versionAbove("1.21")) {
+    if (dbVersionAbove("1.21")) {
         column("lockToSymbol", number(ind.anchorToSymbol()));
         column("lockXDev", number(ind.anchorXDev()));
         column("lockYDev", number(ind.anchorYDev()));

@@ -39,15 +39,6 @@ void runOrThrow(QSqlQuery &query,
     throw TDatabaseError(error.text().toStdString());
 }
 
-// The database version is above `version` (versions compare as text); a database of unknown
-// version counts as a current one.
-bool versionAbove(const QString &version)
-{
-    if (!ViewAttributes || ViewAttributes->DBVersion().isEmpty())
-        return true;
-    return ViewAttributes->DBVersion() > version;
-}
-
 // Counts a text up by one: "9" to "0", "Z" to "A", "z" to "a" with a carry to the left, any
 // other character to the next one. A carry out of the first character adds a digit in front
 // ("99" gives "100").
@@ -274,7 +265,7 @@ int TPedigreeDBSource::createNewPedigree(TPedigree &pedigree, QString &ID)
         return -1;
     const int groups = groupsForNewPedigree();
     const int id = fModule->nextRecordID(QStringLiteral("PedigreeID"), QStringLiteral("Pedigrees"));
-    const bool checkedOut = versionAbove(QStringLiteral("1.20"));
+    const bool checkedOut = dbVersionAbove("1.20");
     const QString sql = QStringLiteral("INSERT INTO Pedigrees (PedigreeID, UserPedigreeID, "
                                        "LockedBy, GroupMembership")
                         + (checkedOut ? QStringLiteral(", CheckedOut") : QString())
@@ -378,7 +369,7 @@ void addPedigreeRowColumns(TDBCommand &command,
     param("Author", pedigree.CreatorUserCode());
     param("Comments", comment);
     param("GroupMembership", QString::number(groups));
-    if (versionAbove(QStringLiteral("1.21"))) {
+    if (dbVersionAbove("1.21")) {
         literal("ManifLockToSymbol", key.anchorToSymbol());
         literal("ManifLockXDev", key.anchorXDev());
         literal("ManifLockYDev", key.anchorYDev());
@@ -401,7 +392,7 @@ void addPedigreeRowColumns(TDBCommand &command,
     param("InternalText1", pedigree.Text1());
     param("InternalText2", pedigree.Text2());
     param("pedigreeTop", QString::number(pedigree.VertSep() + pedigree.HorzSep() * 1024));
-    if (versionAbove(QStringLiteral("1.20")))
+    if (dbVersionAbove("1.20"))
         literal("CheckedOut", 0);
 }
 
@@ -428,7 +419,7 @@ int prepareNewPedigreeRow(TPedigreeDBSource &source,
         pedigree.setGroup(groups);
     }
     TManifestations &key = Manifestations();
-    if (versionAbove(QStringLiteral("1.21")) && key.anchorToSymbol() != -1)
+    if (dbVersionAbove("1.21") && key.anchorToSymbol() != -1)
         key.setPosition(TPoint{0, 0});
     if (pedigree.CreatorUserCode().isEmpty())
         pedigree.setCreatorUserCode(UserDetails().userID());

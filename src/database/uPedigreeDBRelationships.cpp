@@ -25,15 +25,6 @@
 
 namespace {
 
-// The database version is above `version` (versions compare as text); a database of unknown
-// version counts as a current one.
-bool versionAbove(const QString &version)
-{
-    if (!ViewAttributes || ViewAttributes->DBVersion().isEmpty())
-        return true;
-    return ViewAttributes->DBVersion() > version;
-}
-
 // Read only for a reason of the family itself (opened so, partial, plastic): the user's rights
 // are asked apart, since a user who may only read still moves objects in memory.
 bool familyReadOnly(const TPedigree &pedigree)
@@ -50,11 +41,6 @@ std::optional<int> storedID(const TSymbol *sym)
     bool ok = false;
     const int id = sym->getDBID(PedigreeDB).toInt(&ok);
     return ok ? std::optional<int>(id) : std::nullopt;
-}
-
-QString flagText(bool value)
-{
-    return value ? QStringLiteral("-1") : QStringLiteral("0");
 }
 
 // The partnership type, plus 10000 for a partnership that is only possible.
@@ -385,7 +371,7 @@ void TPedigreeDBSource::savePosition(TScreenObject &item, TPedigree &pedigree)
                 QStringLiteral("manifestationsBoxLeft"), QString::number(key->posX()), true);
             addUpdateStrings(
                 QStringLiteral("manifestationsBoxTop"), QString::number(key->posY()), true);
-            if (versionAbove(QStringLiteral("1.21"))) {
+            if (dbVersionAbove("1.21")) {
                 addUpdateStrings(QStringLiteral("ManifLockToSymbol"),
                                  QString::number(key->anchorToSymbol()),
                                  false);

@@ -92,23 +92,6 @@ void TPedigreeDBSource::saveSymbolMeanings(int pedigreeID,
 
 namespace {
 
-// Version gates compare the database version as text; a database of unknown version counts as
-// a current one.
-QString writerDBVersion()
-{
-    return ViewAttributes ? ViewAttributes->DBVersion() : QString();
-}
-bool dbVersionAbove(const char *than)
-{
-    const QString version = writerDBVersion();
-    return version.isEmpty() || version > QLatin1String(than);
-}
-bool dbVersionFrom(const char *from)
-{
-    const QString version = writerDBVersion();
-    return version.isEmpty() || !(version < QLatin1String(from));
-}
-
 // "INSERT INTO table (a, b, ...) VALUES(:param0, :param1, ...);"
 QString insertText(const QString &table, const QStringList &columns)
 {

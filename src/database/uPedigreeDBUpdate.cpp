@@ -21,30 +21,9 @@ namespace {
 // Individual IDs are stored with at most this many characters.
 constexpr qsizetype kMaxIndividualIDLength = 20;
 
-// The database version is above (or from) `version`; versions compare as text, and a database
-// of unknown version counts as a current one.
-bool dbVersionAbove(const char *version)
-{
-    if (!ViewAttributes || ViewAttributes->DBVersion().isEmpty())
-        return true;
-    return ViewAttributes->DBVersion() > QLatin1String(version);
-}
-
-bool dbVersionFrom(const char *version)
-{
-    if (!ViewAttributes || ViewAttributes->DBVersion().isEmpty())
-        return true;
-    return !(ViewAttributes->DBVersion() < QLatin1String(version));
-}
-
 QString number(qint64 value)
 {
     return QString::number(value);
-}
-
-QString flag(bool value)
-{
-    return value ? QStringLiteral("-1") : QStringLiteral("0");
 }
 
 // A whole number given as text, written as a number; "NULL" when empty. Nothing for a text that
@@ -82,7 +61,7 @@ void TPedigreeDBSource::saveIndDetail(setSymInfo piIn, TSymbol &ind, TPedigree &
         addUpdateStrings(QLatin1String(column), number(value), true);
     };
     auto yesNo = [this](const char *column, bool value) {
-        addUpdateStrings(QLatin1String(column), flag(value), true);
+        addUpdateStrings(QLatin1String(column), flagText(value), true);
     };
     for (int m = 0; m < enumCount<eSymInfo>; ++m) {
         const auto member = eSymInfo(m);

@@ -4,6 +4,7 @@
 #include "admin/uUserDetails.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "foundation/uAttributes.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uRezuzDate.h"
 #include "model/uSymbols.h"
@@ -245,6 +246,27 @@ QString TPedigreeDBSource::dbDateTimeText(double dateTime)
 QString TPedigreeDBSource::dbNumberText(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// ---- Version gates and flags ----
+
+bool dbVersionAbove(const char *than)
+{
+    if (!ViewAttributes || ViewAttributes->DBVersion().isEmpty())
+        return true;
+    return ViewAttributes->DBVersion() > QLatin1String(than);
+}
+
+bool dbVersionFrom(const char *from)
+{
+    if (!ViewAttributes || ViewAttributes->DBVersion().isEmpty())
+        return true;
+    return !(ViewAttributes->DBVersion() < QLatin1String(from));
+}
+
+QString flagText(bool value)
+{
+    return value ? QStringLiteral("-1") : QStringLiteral("0");
 }
 
 // ---- A writer's transaction ----
