@@ -134,3 +134,8 @@ void TPedigreeDBWriter::writeIndMarkers(TSymbol &symbol, QStringList *outList)
 {
     fSource.writeIndMarkers(symbol, outList);
 }
+
+void TPedigreeDBWriter::removePedigreeSource(int sourceID)
+{
+    fSource.removePedigreeSource(sourceID);
+}

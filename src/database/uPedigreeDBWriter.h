@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/uPedigreeSources.h"
 #include "model/uPedigreeWriter.h"
 
 class TPedigreeDBSource;
@@ -7,9 +8,10 @@ class TPedigreeDBSource;
 /**
  * The pedigree database as the model's writer: every write the model makes of a change in
  * memory goes to the database source's own writer of that name. The library installs one over
- * its global source (setPedigreeWriter); failures reach the model as the writers throw them.
+ * its global source (setPedigreeWriter, and setPedigreeSourceWriter for the information-source
+ * list); failures reach the model as the writers throw them.
  */
-class TPedigreeDBWriter final : public IPedigreeWriter
+class TPedigreeDBWriter final : public IPedigreeWriter, public IPedigreeSourceWriter
 {
 public:
     /** Writes through the source (not owned; it must outlive the writer). */
@@ -58,6 +60,8 @@ public:
     savePedigreeObject(TPedigree &pedigree, TScreenObject &object, QStringList *outList) override;
     void DeleteAnnotation(TPedigree &pedigree, TAnnotation &annotation) override;
     void writeIndMarkers(TSymbol &symbol, QStringList *outList) override;
+    /** The information-source list's own write. */
+    void removePedigreeSource(int sourceID) override;
 
 private:
     TPedigreeDBSource &fSource;

@@ -449,6 +449,15 @@ TEST_F(PedigreeDBWhole, theModelsWritesReachTheSourceThroughTheWriter)
     EXPECT_EQ(pedigreeWriter().savePedigreeManifestation(pedigree, 0, nullptr), 501);
     EXPECT_EQ(rows(QStringLiteral("PedigreeManifestations"), pedigree.DBPedigreeID()), 1);
     setPedigreeWriter(former);
+
+    // The information-source list removes its rows through the same writer.
+    exec(QStringLiteral("INSERT INTO PedigreeSources (PedigreeSourceID, PedigreeID) VALUES (7701, ")
+         + QString::number(pedigree.DBPedigreeID()) + QStringLiteral(")"));
+    IPedigreeSourceWriter *formerSources = setPedigreeSourceWriter(&writer);
+    pedigreeSourceWriter()->removePedigreeSource(7701);
+    setPedigreeSourceWriter(formerSources);
+    EXPECT_FALSE(scalar(QStringLiteral("SELECT 1 FROM PedigreeSources WHERE PedigreeSourceID=7701"))
+                     .isValid());
 }
 
 } // namespace
