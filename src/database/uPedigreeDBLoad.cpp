@@ -92,6 +92,32 @@ bool flagOf(const QSqlRecord &row, const char *name)
     return TPedigreeDataModule::asBool(field(row, name));
 }
 
+// The rows of a statement as records, as QSqlQuery::record() gives them, with the column
+// layout taken once: the MySQL driver builds every field of the layout anew, names and all, on
+// each call, and reading a family of thousands of individuals then spends most of its time
+// allocating them.
+class TRowReader
+{
+public:
+    explicit TRowReader(const QSqlQuery &query)
+        : fQuery(query)
+    {}
+
+    QSqlRecord row()
+    {
+        if (fLayout.isEmpty())
+            fLayout = fQuery.record();
+        QSqlRecord row = fLayout;
+        for (int i = 0; i < row.count(); ++i)
+            row.setValue(i, fQuery.value(i));
+        return row;
+    }
+
+private:
+    const QSqlQuery &fQuery;
+    QSqlRecord fLayout;
+};
+
 // A date-time column: a date-time value, the stored text, or the older locale text.
 QDateTime dateTimeOf(const QVariant &value)
 {
@@ -271,8 +297,9 @@ public:
             return false;
         const QString column = QString::fromLatin1(idColumn);
         int index = -1;
+        TRowReader reader(query);
         while (query.next()) {
-            const QSqlRecord row = query.record();
+            const QSqlRecord row = reader.row();
             if (index < 0)
                 index = columnIndex(row, column);
             into.rows[intFromField(row.value(index), -1)].append(row);
@@ -553,8 +580,9 @@ bool TPedigreeLoader::readIndividuals(int pedigreeID)
               {pedigreeID}))
         return false;
     std::vector<QSqlRecord> people;
+    TRowReader reader(main);
     while (main.next())
-        people.push_back(main.record());
+        people.push_back(reader.row());
     main.finish();
 
     TGroupedDetailRows diagnoses;
@@ -830,8 +858,9 @@ bool TPedigreeLoader::readRelationships(int pedigreeID)
         if (sym->visible())
             parents.insert({sym->MumID(), sym->DadID()});
     }
+    TRowReader reader(query);
     while (query.next()) {
-        const QSqlRecord row = query.record();
+        const QSqlRecord row = reader.row();
         const int spouse1ID = intOf(row, "Spouse1", -1);
         const int spouse2ID = intOf(row, "Spouse2", -1);
         if (spouse1ID == spouse2ID)
@@ -1090,8 +1119,9 @@ bool TPedigreeDBSource::OpenIndMarkers(int pedigreeID)
         showDBErrors(fPedigreeConnection->connection());
         return false;
     }
+    TRowReader reader(query);
     while (query.next()) {
-        const QSqlRecord row = query.record();
+        const QSqlRecord row = reader.row();
         grouped->rows[intOf(row, "IndividualID", -1)].append(row);
     }
     fIndMarkersDS = std::move(grouped);
@@ -1176,8 +1206,9 @@ bool TPedigreeDBSource::getTestResults(TPedigree &pedigree, TSymbol *sym)
         }
     }
     QSet<TSymbol *> cleared;
+    TRowReader reader(query);
     while (query.next()) {
-        const QSqlRecord row = query.record();
+        const QSqlRecord row = reader.row();
         TSymbol *target = sym;
         if (!target) {
             target = byID.value(intOf(row, "Individual", -1), nullptr);
