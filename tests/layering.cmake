@@ -1,6 +1,6 @@
 # Fails when a logic unit includes a widget header outside its forms.
 set(bad "")
-foreach(dir foundation model database sources risk)
+foreach(dir foundation model database window sources risk)
   file(GLOB_RECURSE files "${SOURCE_DIR}/src/${dir}/*.h" "${SOURCE_DIR}/src/${dir}/*.cpp")
   foreach(f ${files})
     # Form units (forms/, their own object library) may use widgets.

@@ -1,0 +1,67 @@
+#include "window/uStructureUtils.h"
+
+#include "model/uPedigree.h"
+
+namespace {
+
+TIndRelsList &globalList()
+{
+    static TIndRelsList list;
+    return list;
+}
+
+// A partner that is missing or not placed stands at -1, left of everyone placed.
+int positionOf(int symbol)
+{
+    const TIndRels *rels = symbol < 0 ? nullptr : globalList().getIndRel(symbol);
+    return rels ? rels->GenPos : -1;
+}
+
+} // namespace
+
+void TIndRels::addFamilyID(int famID, int selfID, int partner)
+{
+    const int partnerPos = positionOf(partner);
+    const eDirections side = (partner >= 0 && partnerPos > positionOf(selfID)) ? dRight : dLeft;
+    auto entry = std::make_unique<TParentFamily>(partner, famID, side);
+
+    auto at = fParentFamilies.begin();
+    for (; at != fParentFamilies.end(); ++at) {
+        if ((*at)->partnerID >= 0 && positionOf((*at)->partnerID) > partnerPos)
+            break;
+    }
+    fParentFamilies.insert(at, std::move(entry));
+}
+
+TParentFamily *TIndRels::parentFamily(int idx) const
+{
+    if (idx < 0 || idx >= numParentFamilyIDs())
+        return nullptr;
+    return fParentFamilies[std::size_t(idx)].get();
+}
+
+void TIndRelsList::initialise(const TPedigree &pedigree)
+{
+    fIndList.clear();
+    const int n = pedigree.numSymbols();
+    fIndList.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        fIndList.push_back(std::make_unique<TIndRels>());
+}
+
+TIndRels *TIndRelsList::getIndRel(int idx) const
+{
+    if (idx < 0 || idx >= count())
+        return nullptr;
+    return fIndList[std::size_t(idx)].get();
+}
+
+TIndRelsList &indRelsList()
+{
+    return globalList();
+}
+
+void resetIndRelsListForTests()
+{
+    globalList().clear();
+}

@@ -1,0 +1,296 @@
+#pragma once
+
+#include "database/interfaces.h"
+#include "foundation/uEnumerations.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class TNoIssueRelationship;
+class TPedigree;
+class TRelationship;
+class TRezuzDate;
+class TScreenObject;
+class TSymbol;
+
+/**
+ * One individual placed in a generation. X and Y are screen pixels while generations are
+ * read from a drawing, and layout units while the automatic layout works.
+ */
+class TInd
+{
+public:
+    TInd(int x, int y, int mum, int dad, const TRezuzDate *dateOfBirth, eSexes sexOf, int id)
+        : dob(dateOfBirth)
+        , sex(sexOf)
+        , X(x)
+        , Y(y)
+        , Mum(mum)
+        , Dad(dad)
+        , ID(id)
+    {}
+
+    int distanceMoved = 0;
+    const TRezuzDate *dob = nullptr; // the symbol's date, not owned
+    eSexes sex = sexUnknown;
+    int X = 0;
+    int Y = 0;
+    int Mum = -1; // symbol indices, -1 for none
+    int Dad = -1;
+    // Positions of the first and last child in the generation below; the edit-time moves
+    // fill them.
+    int firstChild = 0;
+    int lastChild = 0;
+    int ID = -1; // symbol index
+};
+
+/**
+ * The individuals of one generation, left to right; the list owns them. An individual
+ * (by ID) stands in a list at most once: adding or inserting it again is refused.
+ *
+ * Lookups by ID are answered from an index, so placing and locating stay cheap in large
+ * families; the positions are worked out again only after an edit in the middle of the list.
+ */
+class TIndList
+{
+public:
+    TIndList();
+    ~TIndList();
+    TIndList(const TIndList &) = delete;
+    TIndList &operator=(const TIndList &) = delete;
+
+    /** Appends and returns the index; -1 (the entry is freed) when its ID is in the list. */
+    int Add(std::unique_ptr<TInd> ind);
+    /**
+     * Inserts at index (0 for a negative index, appended at or past the end) and returns
+     * where it went; -1 (the entry is freed) when its ID is in the list.
+     */
+    int Insert(int index, std::unique_ptr<TInd> ind);
+    /** Whether an entry with the same ID is in the list. */
+    bool isInList(const TInd &ind) const { return containsID(ind.ID); }
+    bool containsID(int id) const;
+    /** The position of this entry; -1 when it is not in the list. */
+    int IndexOf(const TInd *ind) const;
+    /** The position of the (first) entry with this ID; -1 when none. */
+    int indexOfID(int id) const;
+    /** Frees the entry and returns its former position; -1 when it is not in the list. */
+    int Remove(TInd *ind);
+    /** Takes the entry at idx out without freeing it; nullptr outside the list. */
+    std::unique_ptr<TInd> take(int idx);
+    /**
+     * Exchanges two entries, putting a copy of each in the other's place: the copies keep
+     * X, Y, ID, parents, date of birth and sex; their other fields start at 0.
+     */
+    void swap(int i, int j);
+    /** The entry at idx; nullptr outside the list. */
+    TInd *GetItems(int idx) const;
+    /** Replaces (and frees) the entry at idx; nothing outside the list. */
+    void SetItems(int idx, std::unique_ptr<TInd> ind);
+    int Count() const { return int(fItems.size()); }
+    bool isEmpty() const { return fItems.empty(); }
+    void clear();
+    /**
+     * Reorders the entries by a three-way comparison (negative: a before b). The merge
+     * keeps equal entries in their order and is safe with a tolerance comparison, which
+     * is not transitive.
+     */
+    void sortBy(const std::function<int(const TInd &, const TInd &)> &compare);
+
+private:
+    void forget(const TInd &ind);
+    void remember(const TInd &ind, int position);
+
+    std::vector<std::unique_ptr<TInd>> fItems;
+    std::unordered_map<int, int> fCount;            // ID -> entries with that ID
+    mutable std::unordered_map<int, int> fPosition; // ID -> first position, while valid
+    mutable bool fPositionsValid = true;
+};
+
+/** One generation (a row of the drawing). */
+class TGeneration
+{
+public:
+    TIndList inds;
+
+    /**
+     * From start on, passes over individuals without mother and father; at the first with
+     * a parent, first = last = its index, and last moves to the last index (anywhere to
+     * the right) of an individual with the same mother and father. False when none is
+     * found or start is past the end.
+     */
+    bool getNextSibship(int start, int &first, int &last) const;
+    /**
+     * dLeft: by X ascending. dRight: by Y, counting Ys within the settings' generation
+     * tolerance as equal. dNone: as dRight, and equal ones by X. Others: nothing.
+     */
+    void sortByPosition(eDirections dir);
+};
+
+/** The generations, from the top one down; the list owns them. */
+class TGenerationList
+{
+public:
+    TGenerationList();
+    ~TGenerationList();
+    TGenerationList(const TGenerationList &) = delete;
+    TGenerationList &operator=(const TGenerationList &) = delete;
+
+    int Add(std::unique_ptr<TGeneration> generation);
+    /** Inserts at index (0 for a negative one, appended at or past the end); returns it. */
+    int Insert(int index, std::unique_ptr<TGeneration> generation);
+    /** Frees the generation and returns its former position; -1 when not in the list. */
+    int Remove(TGeneration *generation);
+    int IndexOf(const TGeneration *generation) const;
+    /** The generation at idx; nullptr outside the list. */
+    TGeneration *GetItems(int idx) const;
+    /** Replaces (and frees) the generation at idx; nothing outside the list. */
+    void SetItems(int idx, std::unique_ptr<TGeneration> generation);
+    int Count() const { return int(fItems.size()); }
+    void clear() { fItems.clear(); }
+    /** distanceMoved := 0 for every individual of every generation. */
+    void clearDistanceMoved();
+
+private:
+    std::vector<std::unique_ptr<TGeneration>> fItems;
+};
+
+/**
+ * The extent of a family's children in the layout: generation and position of the
+ * leftmost and rightmost child, and the ends of their chains of partners. lSibGen -1
+ * marks a family without children (and a family not yet measured).
+ */
+struct TSibExtremes
+{
+    int lSibGen = -1;
+    int lSibPos = -1;
+    int rSibGen = -1;
+    int rSibPos = -1;
+    int lSibSpouseGen = -1;
+    int lSibSpousePos = -1;
+    int rSibSpouseGen = -1;
+    int rSibSpousePos = -1;
+};
+
+/** A couple, or one parent, with its children (symbol indices). */
+class TFamily
+{
+public:
+    TFamily(int mum, int dad);
+
+    /** Appends the child unless it is one already. */
+    void addChildToFamily(int ID);
+    /** Removes every occurrence of the child; true when there was one. */
+    bool removeChildFromFamily(int ID);
+    bool isChild(int ID) const;
+    /** The child at idx; std::out_of_range outside 0 .. numKids() - 1. */
+    int getKids(int idx) const;
+    int numKids() const { return int(fKids.size()); }
+    const std::vector<int> &kids() const { return fKids; }
+
+    int Dad = -1;
+    int Mum = -1;
+    bool processed = false;
+    ePartnershipTypes FamilyKind = ptNormal;
+    bool fNoInfoOnParents = false;
+    TSibExtremes extremes;
+
+private:
+    std::vector<int> fKids;
+};
+
+/** A node of a graph layout read back: its position and the individual's symbol index. */
+struct Tnode
+{
+    double x = 0;
+    double y = 0;
+    int idx = -1;
+};
+
+/**
+ * The layout's view of one family: its individuals in generations, each a row from left
+ * to right, and its couples (or single parents) with their children as families. Made
+ * afresh whenever the family is loaded or its structure changes; it reads the pedigree
+ * and writes only the symbols' positions, labels and the pedigree's partnerships.
+ */
+class TStructuredPedigree
+{
+public:
+    /** Builds the families of the pedigree; the generations start empty. */
+    explicit TStructuredPedigree(TPedigree &pedigree);
+    ~TStructuredPedigree();
+    TStructuredPedigree(const TStructuredPedigree &) = delete;
+    TStructuredPedigree &operator=(const TStructuredPedigree &) = delete;
+
+    TPedigree &pedigree() const { return *basePedigree; }
+    int numFamilies() const { return int(families.size()); }
+    /** The family at idx; nullptr outside the list. */
+    TFamily *family(int idx) const;
+    TGenerationList &generationList() { return generations; }
+    const TGenerationList &generationList() const { return generations; }
+    /** Visible individuals outside every family, in symbol order. */
+    const std::vector<int> &isolatedIndividuals() const { return isolated; }
+    int nIsolated() const { return int(isolated.size()); }
+    std::vector<TUnprocessedParent> &unprocessedParents() { return fUnprocessedParents; }
+
+    /** A family for a childless partnership added while editing: partner 1 the mother. */
+    void addPRS(const TNoIssueRelationship &relationship);
+
+    /**
+     * Remakes the pedigree's partnerships from the families and the current generations,
+     * and places every visible symbol at its grid position. A family with a parent index
+     * past the symbols sets relationshipsError and is passed over; the rest are built.
+     */
+    void createRelationships(TPedigree &pedigree, bool &relationshipsError);
+    /** Both partners stand in one generation with someone between them. */
+    bool thereAreInterveningSymbols(const TRelationship &relationship) const;
+
+    /**
+     * Rebuilds the generations from where the symbols stand on the drawing. A row is every
+     * visible symbol whose screen Y lies within the generation tolerance (none unless
+     * allowGenerationOverlap) of the row's highest symbol. The last newSymCount symbols, new
+     * to a drawn family, are then placed beside their relatives.
+     */
+    void setInitialGenerations(bool allowGenerationOverlap, int newSymCount);
+    /**
+     * Places a symbol new to a drawn family: a founder right of the top generation, a child
+     * right of its last sibling (the sibling's neighbours make room) or, without siblings,
+     * at the right end of the generation below its parent. Its layout entry gets the
+     * screen position the symbol got. Nothing for -1 or when no parent is placed.
+     */
+    void placeNewIndividual(int ID);
+    /** Marks the first individual of every generation as its leftmost symbol. */
+    void getLeftMost();
+    /**
+     * The individual an annotation or box is anchored to, from its anchor point: in the
+     * first generation from the top whose row is not above the point (else the last), the
+     * first individual from the left whose column is not left of it (else the last).
+     * -1 without generations.
+     */
+    int getNearestSymbol(const TScreenObject &item) const;
+
+    /**
+     * Where an individual stands: the first occurrence from the top generation down and
+     * from the left. False (and -1, -1) when it is not placed or ID is -1.
+     */
+    bool locate(int ID, int &generation, int &position) const;
+
+private:
+    void buildFamilies();
+    void reorderFamilies();
+    /** Labels and generation rows from the generations as they stand. */
+    void numberGenerations();
+    bool interveningSymbols(int mum, int dad) const;
+    TSymbol *visibleSymbol(int idx) const;
+
+    TPedigree *basePedigree = nullptr;
+    std::vector<std::unique_ptr<TFamily>> families;
+    TGenerationList generations;
+    std::vector<int> isolated;
+    // Scratch list of one individual's partners for the automatic layout (29 kept at most).
+    std::array<int, 30> partnersArray{};
+    int nPartners = 0;
+    std::vector<TUnprocessedParent> fUnprocessedParents;
+};

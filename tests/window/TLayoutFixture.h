@@ -1,0 +1,90 @@
+#pragma once
+
+#include "foundation/uAttributes.h"
+#include "foundation/uBaseClasses.h"
+#include "model/uPedigree.h"
+#include "model/uSymbols.h"
+#include "window/uStructureUtils.h"
+#include "window/uStructuredPedigree.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+/** One individual of a fixture family: sex and parent indices (-1 for none). */
+struct TPerson
+{
+    eSexes sex = female;
+    int mum = -1;
+    int dad = -1;
+};
+
+/**
+ * Settings in which one grid unit is 10 pixels for both the symbol radius and the
+ * separation unit (col 6 stands at x 60), with a horizontal separation of 6 and a vertical
+ * one of 12: the generation tolerance with overlap allowed is then 60 pixels.
+ */
+class LayoutFixture : public ::testing::Test
+{
+protected:
+    LayoutFixture()
+    {
+        fSettings.setResolution(254, 254);
+        fSettings.setScaling(1.0f);
+        fSettings.setHalfSymWidth(100);
+        fSettings.setSeparationUnits(100);
+        fSettings.setHorizontalSeparation(6);
+        fSettings.setVerticalSeparation(12);
+        fFormer = ViewAttributes;
+        ViewAttributes = &fSettings;
+        setDrawingOrigin(0, 0);
+        resetIndRelsListForTests();
+    }
+    ~LayoutFixture() override
+    {
+        fPedigree.FreeObjects();
+        resetIndRelsListForTests();
+        ViewAttributes = fFormer;
+    }
+
+    void build(std::initializer_list<TPerson> people)
+    {
+        for (const TPerson &person : people) {
+            TSymbol *symbol = fPedigree.addSymbol();
+            symbol->setSex(person.sex);
+            symbol->setMumID(person.mum);
+            symbol->setDadID(person.dad);
+        }
+    }
+
+    TSymbol &sym(int idx) { return *fPedigree.getSymbol(idx); }
+
+    /** Puts symbol idx at grid column col and row row (10 pixels a unit). */
+    void place(int idx, int col, int row)
+    {
+        sym(idx).setCol(col);
+        sym(idx).setRow(row);
+    }
+
+    /** Generations as "ids of the first|ids of the second|...", each left to right. */
+    static QString rows(const TStructuredPedigree &structure)
+    {
+        QStringList out;
+        const TGenerationList &generations = structure.generationList();
+        for (int g = 0; g < generations.Count(); ++g) {
+            QStringList ids;
+            const TIndList &inds = generations.GetItems(g)->inds;
+            for (int i = 0; i < inds.Count(); ++i)
+                ids << QString::number(inds.GetItems(i)->ID);
+            out << ids.join(QLatin1Char(','));
+        }
+        return out.join(QLatin1Char('|'));
+    }
+
+    TViewAttributes fSettings{nullptr};
+    TViewAttributes *fFormer = nullptr;
+    TPedigree fPedigree;
+};
