@@ -1,5 +1,6 @@
 #include "TLayoutFixture.h"
 
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -12,6 +13,12 @@ struct TRowsCase
     int hidden;                          // -1 for none
     const char *rows;
 };
+
+// Named in the output by its name, not by its bytes.
+void PrintTo(const TRowsCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 // With a vertical separation of 2 the tolerance with overlap allowed is 10 pixels.
 const TRowsCase kRowsCases[] = {
@@ -50,6 +57,30 @@ INSTANTIATE_TEST_SUITE_P(Fixtures,
                          GenerationRows,
                          ::testing::ValuesIn(kRowsCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+class DrawnFamily : public LayoutFixture
+{
+protected:
+    /** The couple 0 and 1 on row 10 (columns 6, 12); 2, 3 and 4 on row 22 (6, 12, 18). */
+    void drawTwoRows()
+    {
+        place(0, 6, 10);
+        place(1, 12, 10);
+        place(2, 6, 22);
+        place(3, 12, 22);
+        place(4, 18, 22);
+    }
+
+    /** Reads the generations with `newcomers`, the last symbols, as the family's new ones. */
+    std::unique_ptr<TStructuredPedigree> readWithNewcomers(const std::vector<int> &newcomers)
+    {
+        fPedigree.newIndList = newcomers;
+        fPedigree.numNewInds = int(newcomers.size());
+        auto structure = std::make_unique<TStructuredPedigree>(fPedigree);
+        structure->setInitialGenerations(true, int(newcomers.size()));
+        return structure;
+    }
+};
 
 TEST_F(LayoutFixture, generationsGetRomanLabelsRowsAndLeftmostMarks)
 {
@@ -92,7 +123,7 @@ TEST_F(LayoutFixture, withoutGenerationsLeftmostMarksAreOnlyCleared)
     EXPECT_FALSE(sym(0).isLeftMost());
 }
 
-TEST_F(LayoutFixture, newcomersStandBesideTheirRelativesInADrawnFamily)
+TEST_F(DrawnFamily, newcomersStandBesideTheirRelativesInADrawnFamily)
 {
     // Drawn: the couple 0 and 1 (row 10), their children 2 and 3 and the unrelated 4
     // (row 22). New: a third child 5, a founder 6 and 7, a son of 1 by nobody drawn.
@@ -104,18 +135,11 @@ TEST_F(LayoutFixture, newcomersStandBesideTheirRelativesInADrawnFamily)
            {female, 0, 1},
            {male},
            {male, -1, 1}});
-    place(0, 6, 10);
-    place(1, 12, 10);
-    place(2, 6, 22);
-    place(3, 12, 22);
-    place(4, 18, 22);
-    fPedigree.newIndList = {5, 6, 7};
-    fPedigree.numNewInds = 3;
+    drawTwoRows();
 
-    TStructuredPedigree structure(fPedigree);
-    structure.setInitialGenerations(true, 3);
+    const auto structure = readWithNewcomers({5, 6, 7});
 
-    EXPECT_EQ(rows(structure), QStringLiteral("0,1,6|2,3,5,4,7"));
+    EXPECT_EQ(rows(*structure), QStringLiteral("0,1,6|2,3,5,4,7"));
     struct Expected
     {
         int idx;
@@ -136,50 +160,40 @@ TEST_F(LayoutFixture, newcomersStandBesideTheirRelativesInADrawnFamily)
     EXPECT_EQ(sym(6).RomanNum(), QStringLiteral("I:3"));
 }
 
-TEST_F(LayoutFixture, aFirstChildGoesOneSeparationBelowAndAChildOfNobodyDrawnStaysOut)
+TEST_F(DrawnFamily, aFirstChildGoesOneSeparationBelowAndAChildOfNobodyDrawnStaysOut)
 {
     build({{female}, {male}, {female}, {male, 0, 1}, {female, 2, -1}});
     place(0, 6, 10);
     place(1, 12, 10);
     place(2, 18, 10);
     sym(2).setVisible(false);
-    fPedigree.newIndList = {3, 4};
-    fPedigree.numNewInds = 2;
 
-    TStructuredPedigree structure(fPedigree);
-    structure.setInitialGenerations(true, 2);
+    const auto structure = readWithNewcomers({3, 4});
 
-    EXPECT_EQ(rows(structure), QStringLiteral("0,1|3"));
+    EXPECT_EQ(rows(*structure), QStringLiteral("0,1|3"));
     EXPECT_EQ(sym(3).col(), 6);
     EXPECT_EQ(sym(3).row(), 22);
     int g = 0;
     int p = 0;
-    EXPECT_FALSE(structure.locate(4, g, p));
+    EXPECT_FALSE(structure->locate(4, g, p));
     EXPECT_EQ(g, -1);
 }
 
-TEST_F(LayoutFixture, aFounderInAFamilyOfNewcomersOnlyTakesTheFirstPlace)
+TEST_F(DrawnFamily, aFounderInAFamilyOfNewcomersOnlyTakesTheFirstPlace)
 {
     build({{male}});
-    fPedigree.newIndList = {0};
-    fPedigree.numNewInds = 1;
 
-    TStructuredPedigree structure(fPedigree);
-    structure.setInitialGenerations(true, 1);
+    const auto structure = readWithNewcomers({0});
 
-    EXPECT_EQ(rows(structure), QStringLiteral("0"));
+    EXPECT_EQ(rows(*structure), QStringLiteral("0"));
     EXPECT_EQ(sym(0).col(), 6);
     EXPECT_EQ(sym(0).row(), 6);
 }
 
-TEST_F(LayoutFixture, theNearestSymbolIsFoundBelowAndRightOfTheAnchorPoint)
+TEST_F(DrawnFamily, theNearestSymbolIsFoundBelowAndRightOfTheAnchorPoint)
 {
     build({{female}, {male}, {female, 0, 1}, {male, 0, 1}, {female}});
-    place(0, 6, 10);
-    place(1, 12, 10);
-    place(2, 6, 22);
-    place(3, 12, 22);
-    place(4, 18, 22);
+    drawTwoRows();
     TStructuredPedigree structure(fPedigree);
 
     TScreenObject item;
