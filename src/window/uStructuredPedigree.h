@@ -3,10 +3,14 @@
 #include "database/interfaces.h"
 #include "foundation/uEnumerations.h"
 
+#include <QStringList>
+
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TNoIssueRelationship;
@@ -293,4 +297,77 @@ private:
     std::array<int, 30> partnersArray{};
     int nPartners = 0;
     std::vector<TUnprocessedParent> fUnprocessedParents;
+
+    // ---- automatic layout (uAutoLayout.cpp) ----
+public:
+    /** Where a graph layout comes from: the plain lines of one run, empty when none came. */
+    using TPlainLayoutSource = std::function<QStringList(TStructuredPedigree &)>;
+    /** Installs the graph layout's source; an empty function (the default) gives none. */
+    static void setPlainLayoutSource(TPlainLayoutSource source);
+
+    /**
+     * The structure of a pedigree, laid out. A family with stored positions (or setupOnly)
+     * takes its generations from them, unless useGraphWiz asks for a graph. Otherwise it is
+     * laid out, by a graph when useGraphWiz is set or the program is at hand for a family in
+     * which someone has several partners, else (also when the graph gives nothing) by the
+     * built-in layout; useGraphWiz comes back telling whether a graph was used. The symbols
+     * get columns, rows and Roman labels.
+     */
+    static std::unique_ptr<TStructuredPedigree>
+    Create(TPedigree &pedigree, bool setupOnly, bool &useGraphWiz, bool allowGenerationOverlap);
+    /**
+     * Spreads the generations (evenly first when setPositions), centres each sibship under
+     * its parents, applies the generation deviations and writes columns, rows and labels.
+     * The last four arguments do not change the result.
+     */
+    void setIndividualPositions(
+        bool setPositions, bool usedGraphWinViz, int newSymCount, int generation, int indPos);
+    /**
+     * Builds the generations from a graph's plain output: every person's node (marriage nodes
+     * start with "m"; y 0 is passed over), rows from the top down, each left to right.
+     */
+    void readPlainLayout(const QStringList &list);
+
+private:
+    void indexLayoutFamilies();
+    const std::vector<int> &familiesOfParent(int ID) const;
+    std::unique_ptr<TInd> layoutEntry(int ID) const;
+    /** Generation g, appending empty generations up to it. */
+    TGeneration &generationAt(int g);
+    TInd *indAt(int g, int p) const;
+    /** The partners of x in family order into partnersArray (29 at most); their number. */
+    int collectPartners(int x);
+    int rightEndOfPartners(int g, int p) const;
+    int leftEndOfPartners(int g, int p) const;
+    int rightEndOfChildren(int g, int x, int y) const;
+    int leftEndOfChildren(int g, int x, int y) const;
+    int endOfChildren(int g, int x, int y, bool right) const;
+
+    void layOutGenerations(bool &useGraphWiz);
+    void placeRootFamily(TFamily &fam);
+    int placeBesidePartner(TFamily &fam, int partner, int p, int g);
+    void placeDescendants(int x, int a, int g);
+    void attachParentFamilies();
+    /** Returns the child's generation, one lower when a generation was opened above it. */
+    int placeParentsAbove(int j, int g, int mother, int father);
+    void placeAfterLeftNeighbours(int pg, int j, int who);
+    void placeRemainingFamily(TFamily &fam, int g, int dadPos, int mumPos);
+
+    void setIndRelsListPositions();
+    void newPositioningRoutine();
+    void spaceProportionally();
+    int familyOffset(const TFamily &fam, int &counted) const;
+    void shiftFrom(int d, int g, int p);
+    int nextFamilyBelow(int g, int p, bool &ownFamily, int &familyID) const;
+    int rightEndBelow(int g, int lo, int hi) const;
+    void shiftSibship(int d, int familyID);
+    void shiftParents(int d, int familyID, int counted);
+
+    // Indexes that keep the placing cheap in large families.
+    std::vector<std::vector<int>> fFamiliesOfParent; // symbol -> families, list order
+    std::vector<std::vector<int>> fChildrenOf;       // symbol -> its children's symbols
+    std::unordered_set<std::uint64_t> fDescended;    // (person, generation) already followed
+    std::unordered_map<std::uint64_t, std::vector<int>> fBirthFamilies; // (mother, father)
+    std::vector<int> fPendingChildren; // whose birth family may still be attached
+    bool fPendingChildrenReady = false;
 };

@@ -1,0 +1,1032 @@
+// The automatic layout: generations built from the families, rows spread so that partners
+// stand side by side and every sibship is centred under its parents, and the result written
+// to the symbols' columns, rows and Roman labels.
+#include "foundation/uAgeCodes.h"
+#include "foundation/uAnalysisData.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uCanvas.h"
+#include "model/uDrawingStrings.h"
+#include "model/uPedigree.h"
+#include "model/uRelationships.h"
+#include "model/uSymbols.h"
+#include "window/uStructureUtils.h"
+#include "window/uStructuredPedigree.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+TStructuredPedigree::TPlainLayoutSource &plainLayoutSource()
+{
+    static TStructuredPedigree::TPlainLayoutSource source;
+    return source;
+}
+
+int horizontalSeparation()
+{
+    return ViewAttributes ? ViewAttributes->HorizontalSeparation() : 6;
+}
+
+int verticalSeparation()
+{
+    return ViewAttributes ? ViewAttributes->VerticalSeparation() : 12;
+}
+
+// The kinds in which the father is not the one the children are drawn under.
+bool fatherStandsAside(ePartnershipTypes kind)
+{
+    return kind == ptSpermDonor || kind == ptSurrogate || kind == ptSurrogateOvumDonor
+           || kind == ptPlannedAdoption;
+}
+
+// Either way round: a couple's partnership text, whoever stands left.
+std::uint64_t pairKey(int a, int b)
+{
+    if (a > b)
+        std::swap(a, b);
+    return (std::uint64_t(std::uint32_t(a)) << 32) | std::uint32_t(b);
+}
+
+// In this order: a birth family (mother, father), a person in a generation.
+std::uint64_t orderedKey(int a, int b)
+{
+    return (std::uint64_t(std::uint32_t(a)) << 32) | std::uint32_t(b);
+}
+
+} // namespace
+
+void TStructuredPedigree::setPlainLayoutSource(TPlainLayoutSource source)
+{
+    plainLayoutSource() = std::move(source);
+}
+
+std::unique_ptr<TStructuredPedigree> TStructuredPedigree::Create(TPedigree &pedigree,
+                                                                 bool setupOnly,
+                                                                 bool &useGraphWiz,
+                                                                 bool allowGenerationOverlap)
+{
+    auto structure = std::make_unique<TStructuredPedigree>(pedigree);
+    if (!useGraphWiz && (setupOnly || pedigree.PositionsSetOnInput())) {
+        structure->setInitialGenerations(allowGenerationOverlap, pedigree.numNewInds);
+        return structure;
+    }
+    structure->indexLayoutFamilies();
+    const bool severalPartners =
+        std::any_of(structure->fFamiliesOfParent.begin(),
+                    structure->fFamiliesOfParent.end(),
+                    [](const std::vector<int> &of) { return of.size() >= 2; });
+    if (severalPartners)
+        useGraphWiz = ViewAttributes && ViewAttributes->getAnalysis(eaDot).isAvailable();
+    structure->layOutGenerations(useGraphWiz);
+    structure->setIndividualPositions(true, useGraphWiz, 0, -1, -1);
+    return structure;
+}
+
+// ---- look-ups ----
+
+void TStructuredPedigree::indexLayoutFamilies()
+{
+    const int n = basePedigree->numSymbols();
+    fFamiliesOfParent.assign(std::size_t(n), {});
+    for (int f = 0; f < numFamilies(); ++f) {
+        const TFamily &fam = *families[std::size_t(f)];
+        for (int parent : {fam.Mum, fam.Dad}) {
+            if (parent >= 0 && parent < n)
+                fFamiliesOfParent[std::size_t(parent)].push_back(f);
+        }
+    }
+    fChildrenOf.assign(std::size_t(n), {});
+    for (int i = 0; i < n; ++i) {
+        const TSymbol *symbol = basePedigree->getSymbol(i);
+        for (int parent : {symbol->MumID(), symbol->DadID()}) {
+            if (parent >= 0 && parent < n)
+                fChildrenOf[std::size_t(parent)].push_back(i);
+        }
+    }
+}
+
+const std::vector<int> &TStructuredPedigree::familiesOfParent(int ID) const
+{
+    static const std::vector<int> none;
+    if (ID < 0 || ID >= int(fFamiliesOfParent.size()))
+        return none;
+    return fFamiliesOfParent[std::size_t(ID)];
+}
+
+std::unique_ptr<TInd> TStructuredPedigree::layoutEntry(int ID) const
+{
+    const TSymbol *symbol = basePedigree->getSymbol(ID);
+    if (!symbol)
+        return std::make_unique<TInd>(0, 0, -1, -1, nullptr, sexUnknown, ID);
+    return std::make_unique<TInd>(
+        0, 0, symbol->MumID(), symbol->DadID(), &symbol->DOB(), symbol->sex(), ID);
+}
+
+TGeneration &TStructuredPedigree::generationAt(int g)
+{
+    while (generations.Count() <= g)
+        generations.Add(std::make_unique<TGeneration>());
+    return *generations.GetItems(g);
+}
+
+TInd *TStructuredPedigree::indAt(int g, int p) const
+{
+    const TGeneration *generation = generations.GetItems(g);
+    return generation ? generation->inds.GetItems(p) : nullptr;
+}
+
+int TStructuredPedigree::collectPartners(int x)
+{
+    nPartners = 0;
+    for (int f : familiesOfParent(x)) {
+        const TFamily &fam = *families[std::size_t(f)];
+        const int partner = fam.Mum == x ? fam.Dad : fam.Mum;
+        if (partner >= 0 && nPartners < int(partnersArray.size()) - 1)
+            partnersArray[std::size_t(nPartners++)] = partner;
+    }
+    return nPartners;
+}
+
+int TStructuredPedigree::rightEndOfPartners(int g, int p) const
+{
+    int current = p;
+    // Each round moves strictly right, so the chain ends.
+    for (;;) {
+        const TInd *ind = indAt(g, current);
+        if (!ind)
+            return current;
+        int r = current;
+        for (int f : familiesOfParent(ind->ID)) {
+            const TFamily &fam = *families[std::size_t(f)];
+            const int partner = fam.Mum == ind->ID ? fam.Dad : fam.Mum;
+            int pg = -1;
+            int pp = -1;
+            if (partner >= 0 && locate(partner, pg, pp) && pg == g)
+                r = std::max(r, pp);
+        }
+        if (r == current)
+            return current;
+        current = r;
+    }
+}
+
+int TStructuredPedigree::leftEndOfPartners(int g, int p) const
+{
+    int current = p;
+    for (;;) {
+        const TInd *ind = indAt(g, current);
+        if (!ind)
+            return current;
+        int l = current;
+        for (int f : familiesOfParent(ind->ID)) {
+            const TFamily &fam = *families[std::size_t(f)];
+            const int partner = fam.Mum == ind->ID ? fam.Dad : fam.Mum;
+            int pg = -1;
+            int pp = -1;
+            // Here a partner counts wherever it stands.
+            if (partner >= 0 && locate(partner, pg, pp))
+                l = std::min(l, pp);
+        }
+        if (l == current)
+            return current;
+        current = l;
+    }
+}
+
+int TStructuredPedigree::endOfChildren(int g, int x, int y, bool right) const
+{
+    const TGeneration *below = generations.GetItems(g + 1);
+    if (!below || x < 0 || x >= int(fChildrenOf.size()))
+        return -1;
+    // The children of x are few; their places come from the row's index.
+    int found = -1;
+    for (int child : fChildrenOf[std::size_t(x)]) {
+        const int at = below->inds.indexOfID(child);
+        if (at < 0)
+            continue;
+        const TInd &ind = *below->inds.GetItems(at);
+        if (y != -1 && !((ind.Mum == x && ind.Dad == y) || (ind.Mum == y && ind.Dad == x)))
+            continue;
+        if (found == -1 || (right ? at > found : at < found))
+            found = at;
+    }
+    if (found == -1)
+        return -1;
+    return right ? std::max(found, rightEndOfPartners(g + 1, found))
+                 : std::min(found, leftEndOfPartners(g + 1, found));
+}
+
+int TStructuredPedigree::rightEndOfChildren(int g, int x, int y) const
+{
+    return endOfChildren(g, x, y, true);
+}
+
+int TStructuredPedigree::leftEndOfChildren(int g, int x, int y) const
+{
+    return endOfChildren(g, x, y, false);
+}
+
+// ---- building the generations ----
+
+void TStructuredPedigree::layOutGenerations(bool &useGraphWiz)
+{
+    indexLayoutFamilies();
+    if (useGraphWiz) {
+        const TPlainLayoutSource &source = plainLayoutSource();
+        const QStringList plain = source ? source(*this) : QStringList();
+        if (!plain.isEmpty()) {
+            readPlainLayout(plain);
+            if (generations.Count() > 0)
+                return;
+        }
+        // No graph came back (no program, a failure or no answer in time): the built-in
+        // layout places the family rather than leaving every symbol where it was.
+        useGraphWiz = false;
+    }
+
+    // Root families: couples of founders, each followed by its parents' families above.
+    int cursor = 0;
+    for (;;) {
+        while (cursor < numFamilies()) {
+            const TFamily &fam = *families[std::size_t(cursor)];
+            auto founder = [this](int ID) {
+                const TSymbol *symbol = ID < 0 ? nullptr : basePedigree->getSymbol(ID);
+                return !symbol || (symbol->MumID() == -1 && symbol->DadID() == -1);
+            };
+            if (!fam.processed && founder(fam.Mum) && founder(fam.Dad))
+                break;
+            ++cursor;
+        }
+        if (cursor >= numFamilies())
+            break;
+        placeRootFamily(*families[std::size_t(cursor)]);
+        attachParentFamilies();
+    }
+
+    // The rest hang from a parent already placed. A pass that places nothing ends them: its
+    // families have no placed parent and never will.
+    for (;;) {
+        bool incomplete = false;
+        bool placedAny = false;
+        for (const auto &fam : families) {
+            if (fam->processed)
+                continue;
+            int mg = -1;
+            int mp = -1;
+            int dg = -1;
+            int dp = -1;
+            const bool mumPlaced = locate(fam->Mum, mg, mp);
+            const bool dadPlaced = locate(fam->Dad, dg, dp);
+            if (!mumPlaced && !dadPlaced) {
+                incomplete = true;
+                continue;
+            }
+            placeRemainingFamily(*fam, std::max(mg, dg), dp, mp);
+            fam->processed = true;
+            placedAny = true;
+        }
+        if (!incomplete || !placedAny)
+            break;
+    }
+
+    if (nIsolated() > 0) {
+        TGeneration &top = generationAt(0);
+        for (int ID : isolated)
+            top.inds.Add(layoutEntry(ID));
+    }
+
+    if (basePedigree->PositionsSetOnInput()) {
+        for (int i = 0; i < basePedigree->numSymbols(); ++i) {
+            if (TSymbol *symbol = visibleSymbol(i))
+                symbol->setScreenPosition();
+        }
+    } else {
+        for (int g = 0; g < generations.Count(); ++g) {
+            const TIndList &row = generations.GetItems(g)->inds;
+            for (int i = 0; i < row.Count(); ++i) {
+                TSymbol *symbol = basePedigree->getSymbol(row.GetItems(i)->ID);
+                if (symbol) {
+                    symbol->setCol(8 * i + 8);
+                    symbol->setRow(8 * g + 8);
+                }
+            }
+        }
+    }
+}
+
+void TStructuredPedigree::placeRootFamily(TFamily &fam)
+{
+    fDescended.clear();
+    int g = -1;
+    int p = -1;
+    int childGen = 1;
+    int insertAt = -1;
+    if (!locate(fam.Mum, g, p)) {
+        if (!locate(fam.Dad, g, p)) {
+            generationAt(fam.numKids() > 0 ? 1 : 0);
+            TIndList &top = generationAt(0).inds;
+            if (fam.Dad >= 0)
+                top.Add(layoutEntry(fam.Dad));
+            if (fam.Mum >= 0)
+                top.Add(layoutEntry(fam.Mum));
+            fam.processed = true;
+        } else {
+            insertAt = placeBesidePartner(fam, fam.Mum, p, g);
+            childGen = g + 1;
+        }
+    } else {
+        insertAt = placeBesidePartner(fam, fam.Dad, p, g);
+        childGen = g + 1;
+    }
+
+    for (int k = 0; k < fam.numKids(); ++k) {
+        const int child = fam.getKids(k);
+        TIndList &row = generationAt(childGen).inds;
+        if (insertAt < 0)
+            row.Add(layoutEntry(child));
+        else
+            row.Insert(insertAt, layoutEntry(child));
+        const TSymbol *symbol = basePedigree->getSymbol(child);
+        if (symbol && symbol->sex() == male && collectPartners(child) > 0) {
+            const TSymbol *partner = basePedigree->getSymbol(partnersArray[0]);
+            if (partner && (partner->MumID() != -1 || partner->DadID() != -1))
+                insertAt = k;
+        }
+        placeDescendants(child, row.Count(), childGen);
+    }
+
+    while (generations.Count() > 1 && generations.GetItems(generations.Count() - 1)->inds.isEmpty())
+        generations.Remove(generations.GetItems(generations.Count() - 1));
+}
+
+int TStructuredPedigree::placeBesidePartner(TFamily &fam, int partner, int p, int g)
+{
+    fam.processed = true;
+    if (partner < 0)
+        return -1;
+    TIndList &row = generationAt(g).inds;
+    const int n = row.Count();
+    if (p == n - 2)
+        row.swap(n - 2, n - 1);
+    if (p != n - 1) {
+        if (p == 1)
+            row.swap(0, 1);
+        row.Insert(0, layoutEntry(partner));
+        return 0;
+    }
+    row.Add(layoutEntry(partner));
+    return -1;
+}
+
+void TStructuredPedigree::placeDescendants(int x, int a, int g)
+{
+    // Run again for the same person in the same generation, the placing adds nothing (every
+    // partner and child is already in its row), so a loop of cousins is followed once.
+    if (!fDescended.insert(orderedKey(x, g)).second)
+        return;
+    const TSymbol *self = basePedigree->getSymbol(x);
+    const bool isMale = self && self->sex() == male;
+    int handled = 0;
+    for (int f : familiesOfParent(x)) {
+        TFamily &fam = *families[std::size_t(f)];
+        fam.processed = true;
+        const int partner = fam.Mum == x ? fam.Dad : fam.Mum;
+        if (partner >= 0) {
+            ++handled;
+            TIndList &row = generationAt(g).inds;
+            if ((!isMale && handled == 1) || (isMale && handled == 2))
+                row.Insert(a - 1, layoutEntry(partner));
+            else
+                row.Add(layoutEntry(partner));
+        }
+        generationAt(g + 1);
+        for (int child : fam.kids()) {
+            TIndList &below = generationAt(g + 1).inds;
+            below.Add(layoutEntry(child));
+            placeDescendants(child, below.Count(), g + 1);
+        }
+    }
+}
+
+void TStructuredPedigree::attachParentFamilies()
+{
+    if (!fPendingChildrenReady) {
+        // Birth families by couple, and the individuals whose birth family may still wait.
+        fBirthFamilies.clear();
+        for (int f = 0; f < numFamilies(); ++f) {
+            const TFamily &fam = *families[std::size_t(f)];
+            fBirthFamilies[orderedKey(fam.Mum, fam.Dad)].push_back(f);
+        }
+        fPendingChildren.clear();
+        for (int i = 0; i < basePedigree->numSymbols(); ++i) {
+            const TSymbol *symbol = visibleSymbol(i);
+            if (symbol && (symbol->MumID() != -1 || symbol->DadID() != -1))
+                fPendingChildren.push_back(i);
+        }
+        fPendingChildrenReady = true;
+    }
+
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < fPendingChildren.size(); ++k) {
+        const int ID = fPendingChildren[k];
+        const TSymbol *symbol = basePedigree->getSymbol(ID);
+        const int mum = symbol->MumID();
+        const int dad = symbol->DadID();
+        const auto it = fBirthFamilies.find(orderedKey(mum, dad));
+        bool waiting = false;
+        if (it != fBirthFamilies.end()) {
+            for (int f : it->second) {
+                TFamily &fam = *families[std::size_t(f)];
+                if (fam.processed || fam.Mum != mum || fam.Dad != dad)
+                    continue;
+                int g = -1;
+                int j = -1;
+                if (!locate(ID, g, j)) {
+                    waiting = true;
+                    continue;
+                }
+                fam.processed = true;
+                g = placeParentsAbove(j, g, fam.Mum, fam.Dad);
+                for (int child : fam.kids()) {
+                    if (child == ID)
+                        continue;
+                    generationAt(g).inds.Insert(rightEndOfPartners(g, j) + 1, layoutEntry(child));
+                    ++j;
+                }
+            }
+        }
+        if (waiting)
+            fPendingChildren[kept++] = ID;
+    }
+    fPendingChildren.resize(kept);
+}
+
+int TStructuredPedigree::placeParentsAbove(int j, int g, int mother, int father)
+{
+    if (g == 0) {
+        generations.Insert(0, std::make_unique<TGeneration>());
+        g = 1;
+    }
+    TIndList &above = generations.GetItems(g - 1)->inds;
+    if (j > 0 && !above.isEmpty()) {
+        if (father < 0) {
+            placeAfterLeftNeighbours(g - 1, j, mother);
+        } else {
+            placeAfterLeftNeighbours(g - 1, j, father);
+            if (mother >= 0)
+                above.Insert(above.indexOfID(father) + 1, layoutEntry(mother));
+        }
+    } else {
+        if (mother >= 0)
+            above.Insert(0, layoutEntry(mother));
+        if (father >= 0)
+            above.Insert(0, layoutEntry(father));
+    }
+    return g;
+}
+
+void TStructuredPedigree::placeAfterLeftNeighbours(int pg, int j, int who)
+{
+    if (who < 0)
+        return;
+    const TGeneration *children = generations.GetItems(pg + 1);
+    for (int k = j - 1; children && k >= 0; --k) {
+        const TInd *ind = children->inds.GetItems(k);
+        if (!ind)
+            continue;
+        int g = -1;
+        int mp = -1;
+        int dp = -1;
+        const bool mumPlaced = locate(ind->Mum, g, mp);
+        const bool dadPlaced = locate(ind->Dad, g, dp);
+        if (mumPlaced || dadPlaced) {
+            generationAt(pg).inds.Insert(std::max(mp, dp) + 1, layoutEntry(who));
+            return;
+        }
+    }
+    generationAt(pg).inds.Insert(0, layoutEntry(who));
+}
+
+void TStructuredPedigree::placeRemainingFamily(TFamily &fam, int g, int dadPos, int mumPos)
+{
+    int ignoredGen = -1;
+    int ignoredPos = -1;
+    if (fam.Mum >= 0 && !locate(fam.Mum, ignoredGen, ignoredPos)) {
+        TIndList &row = generationAt(g).inds;
+        row.Insert(collectPartners(fam.Dad) >= 2 ? dadPos : dadPos + 1, layoutEntry(fam.Mum));
+    } else if (fam.Dad >= 0 && !locate(fam.Dad, ignoredGen, ignoredPos)) {
+        TIndList &row = generationAt(g).inds;
+        row.Insert(collectPartners(fam.Mum) < 2 ? mumPos : mumPos + 1, layoutEntry(fam.Dad));
+    }
+    if (fam.numKids() == 0)
+        return;
+
+    if (g == generations.Count() - 1) {
+        TIndList &below = generationAt(g + 1).inds;
+        for (int child : fam.kids())
+            below.Add(layoutEntry(child));
+        return;
+    }
+    int left = -1;
+    for (int pos : {mumPos, dadPos}) {
+        if (pos >= 0 && (left == -1 || pos < left))
+            left = pos;
+    }
+    int b = -1;
+    const TGeneration &row = *generations.GetItems(g);
+    for (int k = std::min(left, row.inds.Count() - 1); k >= 0; --k) {
+        const int end = rightEndOfChildren(g, row.inds.GetItems(k)->ID, -1);
+        if (end != -1) {
+            b = end;
+            break;
+        }
+    }
+    TIndList &below = generationAt(g + 1).inds;
+    for (int child : fam.kids())
+        below.Insert(b + 1, layoutEntry(child));
+}
+
+// ---- a graph layout read back ----
+
+void TStructuredPedigree::readPlainLayout(const QStringList &list)
+{
+    const QLocale c = QLocale::c();
+    std::vector<Tnode> nodes;
+    for (int line = 1; line < list.size(); ++line) {
+        const QStringList fields = list[line].split(QLatin1Char(' '));
+        if (fields.size() < 4 || fields[0] != QLatin1String("node")
+            || fields[1].startsWith(QLatin1Char('m')))
+            continue;
+        bool idOk = false;
+        bool xOk = false;
+        bool yOk = false;
+        Tnode node;
+        node.idx = fields[1].toInt(&idOk);
+        node.x = c.toDouble(fields[2], &xOk);
+        node.y = c.toDouble(fields[3], &yOk);
+        // A line that is not a person's node (a damaged file) is passed over.
+        if (!idOk || !xOk || !yOk || !basePedigree->getSymbol(node.idx))
+            continue;
+        if (node.y == 0)
+            continue;
+        nodes.push_back(node);
+    }
+    // Top row first (the graph's y grows upwards), left to right; a node goes before the
+    // first kept node with a smaller y, or an equal y and an x not smaller.
+    std::stable_sort(nodes.begin(), nodes.end(), [](const Tnode &a, const Tnode &b) {
+        return a.y != b.y ? a.y > b.y : a.x < b.x;
+    });
+    // Nodes with equal y and equal x: the later one comes first.
+    for (std::size_t i = 0; i < nodes.size();) {
+        std::size_t j = i + 1;
+        while (j < nodes.size() && nodes[j].y == nodes[i].y && nodes[j].x == nodes[i].x)
+            ++j;
+        std::reverse(nodes.begin() + std::ptrdiff_t(i), nodes.begin() + std::ptrdiff_t(j));
+        i = j;
+    }
+
+    const int hs = horizontalSeparation();
+    const int vs = verticalSeparation();
+    TGeneration *row = nullptr;
+    double rowY = 0;
+    for (const Tnode &node : nodes) {
+        if (!row || node.y != rowY) {
+            row = generations.GetItems(generations.Add(std::make_unique<TGeneration>()));
+            rowY = node.y;
+        }
+        auto entry = layoutEntry(node.idx);
+        entry->X = (row->inds.Count() + 1) * hs;
+        entry->Y = vs * (generations.Count() + 1);
+        const int column = entry->X;
+        const int rowNumber = entry->Y;
+        if (row->inds.Add(std::move(entry)) >= 0) {
+            TSymbol *symbol = basePedigree->getSymbol(node.idx);
+            symbol->setCol(column);
+            symbol->setRow(rowNumber);
+        }
+    }
+}
+
+// ---- positions ----
+
+void TStructuredPedigree::setIndividualPositions(bool setPositions,
+                                                 bool /*usedGraphWinViz*/,
+                                                 int /*newSymCount*/,
+                                                 int /*generation*/,
+                                                 int /*indPos*/)
+{
+    TPedigree &pedigree = *basePedigree;
+    // Families may have been added since the generations were built.
+    indexLayoutFamilies();
+    indRelsList().initialise(pedigree);
+
+    if (setPositions) {
+        const int hs = horizontalSeparation();
+        const int vs = verticalSeparation();
+        for (int g = 0; g < generations.Count(); ++g) {
+            const TIndList &row = generations.GetItems(g)->inds;
+            for (int p = 0; p < row.Count(); ++p) {
+                row.GetItems(p)->X = hs * (p + 1);
+                row.GetItems(p)->Y = vs / 2 + g * vs;
+            }
+        }
+    }
+
+    setIndRelsListPositions();
+    newPositioningRoutine();
+
+    for (const auto &pair : pedigree.GenerationDeviationPairs()) {
+        int g = -1;
+        int p = -1;
+        if (!pair || !locate(pair->SymID(), g, p))
+            continue;
+        for (; g < generations.Count(); ++g) {
+            const TIndList &row = generations.GetItems(g)->inds;
+            for (int i = 0; i < row.Count(); ++i)
+                row.GetItems(i)->Y += pair->Deviation();
+        }
+    }
+
+    for (int g = 0; g < generations.Count(); ++g) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        for (int p = 0; p < row.Count(); ++p) {
+            const TInd &ind = *row.GetItems(p);
+            if (TSymbol *symbol = pedigree.getSymbol(ind.ID)) {
+                symbol->setCol(ind.X);
+                symbol->setRow(ind.Y);
+            }
+        }
+    }
+    numberGenerations();
+}
+
+void TStructuredPedigree::setIndRelsListPositions()
+{
+    TIndRelsList &rels = indRelsList();
+    for (int g = 0; g < generations.Count(); ++g) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        for (int p = 0; p < row.Count(); ++p) {
+            if (TIndRels *entry = rels.getIndRel(row.GetItems(p)->ID)) {
+                entry->Generation = g;
+                entry->GenPos = p;
+            }
+        }
+    }
+
+    for (int f = 0; f < numFamilies(); ++f) {
+        TFamily &fam = *families[std::size_t(f)];
+        if (fam.numKids() == 0) {
+            fam.extremes.lSibGen = -1;
+            continue;
+        }
+        if (fam.FamilyKind == ptHasSurrogate)
+            continue;
+        const TIndRels *leftmost = nullptr;
+        const TIndRels *rightmost = nullptr;
+        for (int kid : fam.kids()) {
+            TIndRels *entry = rels.getIndRel(kid);
+            if (!entry)
+                continue;
+            entry->ChildFamilyID = f;
+            // A child left unplaced does not measure the sibship.
+            if (entry->GenPos < 0)
+                continue;
+            if (!leftmost || entry->GenPos < leftmost->GenPos)
+                leftmost = entry;
+            if (!rightmost || entry->GenPos > rightmost->GenPos)
+                rightmost = entry;
+        }
+        TSibExtremes &ext = fam.extremes;
+        ext = TSibExtremes{};
+        if (leftmost) {
+            ext.lSibGen = leftmost->Generation;
+            ext.lSibPos = leftmost->GenPos;
+            ext.rSibGen = rightmost->Generation;
+            ext.rSibPos = rightmost->GenPos;
+            ext.lSibSpouseGen = ext.lSibGen;
+            ext.lSibSpousePos = leftEndOfPartners(ext.lSibGen, ext.lSibPos);
+            ext.rSibSpouseGen = ext.rSibGen;
+            ext.rSibSpousePos = rightEndOfPartners(ext.rSibGen, ext.rSibPos);
+        }
+        if (TIndRels *mum = rels.getIndRel(fam.Mum))
+            mum->addFamilyID(f, fam.Mum, fam.Dad);
+        if (TIndRels *dad = rels.getIndRel(fam.Dad))
+            dad->addFamilyID(f, fam.Dad, fam.Mum);
+    }
+
+    for (int i = 0; i < basePedigree->numSymbols(); ++i) {
+        const TSymbol *symbol = basePedigree->getSymbol(i);
+        for (int parent : {symbol->MumID(), symbol->DadID()}) {
+            if (TIndRels *entry = rels.getIndRel(parent))
+                entry->HasChildren = true;
+        }
+    }
+}
+
+void TStructuredPedigree::spaceProportionally()
+{
+    TPedigree &pedigree = *basePedigree;
+    if (pedigree.boxCanvas) {
+        if (ViewAttributes)
+            pedigree.boxCanvas->setFont(ViewAttributes->textFont());
+        std::vector<std::unique_ptr<TDrawingString>> scratch;
+        for (int i = 0; i < pedigree.numSymbols(); ++i) {
+            if (TSymbol *symbol = visibleSymbol(i)) {
+                scratch.clear();
+                symbol->addStrings(*pedigree.boxCanvas, i, &scratch);
+            }
+        }
+    }
+    const int units = std::max(ViewAttributes ? ViewAttributes->SeparationUnits() : 1, 1);
+    const int hs = horizontalSeparation();
+
+    // The widest partnership text between each pair of partners.
+    std::unordered_map<const TSymbol *, int> indexOf;
+    for (int i = 0; i < pedigree.numSymbols(); ++i)
+        indexOf.emplace(pedigree.getSymbol(i), i);
+    std::unordered_map<std::uint64_t, int> coupleText;
+    TFamAttributesList &attributes = pedigree.famAttributes();
+    for (int a = 0; a < attributes.number(); ++a) {
+        const TFamAttributes *entry = attributes.getAttributes(a);
+        const auto mum = entry ? indexOf.find(entry->Mum()) : indexOf.end();
+        const auto dad = entry ? indexOf.find(entry->Dad()) : indexOf.end();
+        if (mum == indexOf.end() || dad == indexOf.end())
+            continue;
+        int &widest = coupleText.try_emplace(pairKey(mum->second, dad->second), entry->StrWidth())
+                          .first->second;
+        widest = std::max(widest, entry->StrWidth());
+    }
+    auto textWidth = [&pedigree](int ID) {
+        const TSymbol *symbol = pedigree.getSymbol(ID);
+        return symbol ? symbol->strWidth() : 0;
+    };
+
+    for (int g = 0; g < generations.Count(); ++g) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        for (int i = 1; i < row.Count(); ++i) {
+            TInd &left = *row.GetItems(i - 1);
+            TInd &self = *row.GetItems(i);
+            int gap =
+                std::max((textWidth(self.ID) + textWidth(left.ID)) * 10 / (units * 2) + 2, hs);
+            const auto joined = coupleText.find(pairKey(left.ID, self.ID));
+            if (joined != coupleText.end())
+                gap = std::max(gap, joined->second * 10 / units + 5);
+            self.X = left.X + gap;
+            if (self.X % 2 != 0)
+                ++self.X;
+        }
+    }
+}
+
+void TStructuredPedigree::newPositioningRoutine()
+{
+    if (ViewAttributes && ViewAttributes->PropSpacing())
+        spaceProportionally();
+
+    const TIndRelsList &rels = indRelsList();
+    std::vector<char> handled(std::size_t(numFamilies()), 0);
+    for (int g = generations.Count() - 1; g >= 1; --g) {
+        std::fill(handled.begin(), handled.end(), 0);
+        // Each shift only moves X, never the order, so positions hold through the pass.
+        for (int p = 0; p < generations.GetItems(g)->inds.Count(); ++p) {
+            const TIndRels *entry = rels.getIndRel(generations.GetItems(g)->inds.GetItems(p)->ID);
+            const int f = entry ? entry->ChildFamilyID : -1;
+            if (f < 0 || f >= numFamilies() || handled[std::size_t(f)])
+                continue;
+            handled[std::size_t(f)] = 1;
+            int counted = 0;
+            const int offset = familyOffset(*families[std::size_t(f)], counted);
+            if (offset > 0)
+                shiftSibship(offset, f);
+            else if (offset < 0)
+                shiftParents(-offset, f, counted);
+        }
+    }
+}
+
+int TStructuredPedigree::familyOffset(const TFamily &fam, int &counted) const
+{
+    counted = 0;
+    if (fam.numKids() == 0 || fam.FamilyKind == ptHasSurrogate)
+        return 0;
+    int sum = 0;
+    int g = -1;
+    int p = -1;
+    if (fam.Dad >= 0 && visibleSymbol(fam.Dad) && locate(fam.Dad, g, p)
+        && !fatherStandsAside(fam.FamilyKind)) {
+        sum += indAt(g, p)->X;
+        ++counted;
+    }
+    if (fam.Mum >= 0 && visibleSymbol(fam.Mum)) {
+        ++counted;
+        if (locate(fam.Mum, g, p))
+            sum += indAt(g, p)->X;
+    }
+    if (counted == 0)
+        return 0;
+    const TInd *leftmost = indAt(fam.extremes.lSibGen, fam.extremes.lSibPos);
+    const TInd *rightmost = indAt(fam.extremes.rSibGen, fam.extremes.rSibPos);
+    if (!leftmost || !rightmost)
+        return 0;
+    return sum / counted - (leftmost->X + rightmost->X) / 2;
+}
+
+void TStructuredPedigree::shiftFrom(int d, int g, int p)
+{
+    const TGeneration *generation = generations.GetItems(g);
+    if (!generation || p < 0)
+        return;
+    for (int i = p; i < generation->inds.Count(); ++i)
+        generation->inds.GetItems(i)->X += d;
+}
+
+int TStructuredPedigree::nextFamilyBelow(int g, int p, bool &ownFamily, int &familyID) const
+{
+    ownFamily = false;
+    familyID = -1;
+    const TGeneration *generation = generations.GetItems(g);
+    if (!generation || p < 0)
+        return -1;
+    const TIndRelsList &rels = indRelsList();
+    for (int k = p; k < generation->inds.Count(); ++k) {
+        const TIndRels *entry = rels.getIndRel(generation->inds.GetItems(k)->ID);
+        const TParentFamily *first = entry ? entry->parentFamily(0) : nullptr;
+        const TFamily *fam = first ? family(first->familyID) : nullptr;
+        if (!fam)
+            continue;
+        familyID = first->familyID;
+        const int leftEnd = fam->extremes.lSibSpousePos;
+        if (leftEnd != fam->extremes.lSibPos && leftEnd >= 0 && fam->extremes.lSibPos >= 0) {
+            const TInd *there = indAt(g + 1, leftEnd);
+            const TIndRels *thereRels = there ? rels.getIndRel(there->ID) : nullptr;
+            ownFamily = thereRels && thereRels->ChildFamilyID != -1;
+        }
+        return leftEnd;
+    }
+    return -1;
+}
+
+int TStructuredPedigree::rightEndBelow(int g, int lo, int hi) const
+{
+    const TGeneration *generation = generations.GetItems(g);
+    if (!generation || hi < 0 || hi < lo)
+        return -1;
+    const TIndRelsList &rels = indRelsList();
+    for (int k = std::min(hi, generation->inds.Count() - 1); k >= std::max(lo, 0); --k) {
+        const TIndRels *entry = rels.getIndRel(generation->inds.GetItems(k)->ID);
+        if (!entry || entry->numParentFamilyIDs() == 0)
+            continue;
+        // The rightmost partner's family reaches furthest right.
+        const TFamily *fam = family(entry->parentFamily(entry->numParentFamilyIDs() - 1)->familyID);
+        return fam ? fam->extremes.rSibSpousePos : -1;
+    }
+    return -1;
+}
+
+void TStructuredPedigree::shiftSibship(int d, int familyID)
+{
+    const TFamily *fam = family(familyID);
+    if (!fam || d <= 0)
+        return;
+    const TIndRelsList &rels = indRelsList();
+    const int g = fam->extremes.lSibSpouseGen;
+    int start = fam->extremes.lSibSpousePos;
+    if (g < 0 || start < 0)
+        return;
+    int b = -1;
+    if (start < fam->extremes.lSibPos) {
+        // The leftmost child's partner is a child of another family: that partner stays, and
+        // the families below are pulled back to make up for it.
+        const TInd *partner = indAt(g, start);
+        const TIndRels *partnerRels = partner ? rels.getIndRel(partner->ID) : nullptr;
+        if (partnerRels && partnerRels->ChildFamilyID != -1) {
+            b = familyID;
+            start = fam->extremes.lSibPos;
+        }
+    }
+    shiftFrom(d, g, start);
+
+    auto birthFamilyAt = [&](int gen, int pos) {
+        const TInd *ind = indAt(gen, pos);
+        const TIndRels *entry = ind ? rels.getIndRel(ind->ID) : nullptr;
+        return entry ? entry->ChildFamilyID : -1;
+    };
+
+    for (int c = g + 1; c < generations.Count(); ++c) {
+        bool own = false;
+        int found = -1;
+        start = nextFamilyBelow(c - 1, start, own, found);
+        if (start == -1)
+            break;
+        if (own) {
+            if (start + 1 < generations.GetItems(c)->inds.Count())
+                ++start;
+            if (b == -1)
+                b = birthFamilyAt(c, start);
+        }
+        shiftFrom(d, c, start);
+    }
+
+    d = -d;
+    // Each round goes one generation further down, so the rounds end.
+    for (int rounds = 0; b >= 0 && rounds <= generations.Count(); ++rounds) {
+        const TFamily *held = family(b);
+        if (!held)
+            break;
+        const int parentGen = held->extremes.lSibGen;
+        bool own = false;
+        int found = -1;
+        int i = nextFamilyBelow(parentGen, held->extremes.lSibPos, own, found);
+        if (i == -1)
+            break;
+        if (own) {
+            b = found;
+            ++i;
+        } else {
+            b = -1;
+        }
+        d /= 2;
+        int f = family(found)->extremes.rSibSpousePos;
+        for (int e = parentGen + 1; e < generations.Count() && i >= 0; ++e) {
+            const TIndList &row = generations.GetItems(e)->inds;
+            for (int k = i; k <= f && k < row.Count(); ++k)
+                row.GetItems(k)->X += d;
+            f = rightEndBelow(e, i, f);
+            bool ownBelow = false;
+            int below = -1;
+            i = nextFamilyBelow(e, i, ownBelow, below);
+            if (i >= 0 && ownBelow) {
+                ++i;
+                if (b == -1)
+                    b = below;
+            }
+        }
+    }
+}
+
+void TStructuredPedigree::shiftParents(int d, int familyID, int counted)
+{
+    const TFamily *fam = family(familyID);
+    if (!fam)
+        return;
+    const TIndRelsList &rels = indRelsList();
+    auto birthFamily = [&rels](int ID) {
+        const TIndRels *entry = rels.getIndRel(ID);
+        return entry ? entry->ChildFamilyID : -1;
+    };
+    auto firstParentFamily = [&rels](int ID) {
+        const TIndRels *entry = rels.getIndRel(ID);
+        const TParentFamily *first = entry ? entry->parentFamily(0) : nullptr;
+        return first ? first->familyID : -1;
+    };
+
+    int g = -1;
+    int start = -1;
+    int a = -1;
+    int b = -1;
+    if (counted == 1) {
+        const int parent = fam->Dad >= 0 ? fam->Dad : fam->Mum;
+        if (!locate(parent, g, start))
+            return;
+        a = birthFamily(parent);
+    } else if (counted == 2) {
+        int mg = -1;
+        int mp = -1;
+        int dg = -1;
+        int dp = -1;
+        if (!locate(fam->Mum, mg, mp) || !locate(fam->Dad, dg, dp))
+            return;
+        if (std::abs(mp - dp) > 1)
+            return;
+        g = dg;
+        start = dp;
+        if ((mp < dp && firstParentFamily(fam->Mum) == familyID)
+            || (dp < mp && firstParentFamily(fam->Dad) != familyID)) {
+            g = mg;
+            start = mp;
+        }
+        a = birthFamily(fam->Dad);
+        b = birthFamily(fam->Mum);
+    } else {
+        return;
+    }
+
+    const TIndList &row = generations.GetItems(g)->inds;
+    start = std::min(start, row.Count());
+    int limit = a >= 0 && family(a) ? family(a)->extremes.lSibPos : start;
+    if (b >= 0 && family(b))
+        limit = std::min(limit, family(b)->extremes.lSibPos);
+    // Childless neighbours on the left move with the parents.
+    for (int k = start - 1; k >= std::max(limit, 0); --k) {
+        const TIndRels *entry = rels.getIndRel(row.GetItems(k)->ID);
+        if (entry && entry->HasChildren)
+            break;
+        start = k;
+    }
+    shiftFrom(d, g, start);
+}

@@ -1,0 +1,415 @@
+// The automatic layout on small families: who stands in which row and in what order, the
+// columns after centring, labels, deviations, spacing, graph output read back and families
+// that cannot be placed.
+#include "TLayoutFixture.h"
+#include "foundation/uAgeCodes.h"
+#include "foundation/uAnalysisData.h"
+#include "foundation/uAttributes.h"
+#include "model/uPedigree.h"
+#include "model/uRelationships.h"
+#include "model/uSymbols.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+int person(TPedigree &pedigree, eSexes sex, int mum = -1, int dad = -1)
+{
+    TSymbol *symbol = pedigree.addSymbol();
+    symbol->setSex(sex);
+    symbol->setMumID(mum);
+    symbol->setDadID(dad);
+    return pedigree.numSymbols() - 1;
+}
+int man(TPedigree &pedigree, int mum = -1, int dad = -1)
+{
+    return person(pedigree, male, mum, dad);
+}
+int woman(TPedigree &pedigree, int mum = -1, int dad = -1)
+{
+    return person(pedigree, female, mum, dad);
+}
+
+// Father, mother, then their son and daughter.
+void couple(TPedigree &p)
+{
+    const int dad = man(p);
+    const int mum = woman(p);
+    man(p, mum, dad);
+    woman(p, mum, dad);
+}
+
+// Grid units of 10 pixels, a horizontal separation of 6 and a vertical one of 12.
+class AutoLayout : public LayoutFixture
+{
+protected:
+    AutoLayout() { TStructuredPedigree::setPlainLayoutSource(nullptr); }
+    ~AutoLayout() override { TStructuredPedigree::setPlainLayoutSource(nullptr); }
+
+    int man(int mum = -1, int dad = -1) { return ::man(fPedigree, mum, dad); }
+    int woman(int mum = -1, int dad = -1) { return ::woman(fPedigree, mum, dad); }
+
+    std::unique_ptr<TStructuredPedigree> layOut(bool useGraph = false)
+    {
+        fUsedGraph = useGraph;
+        return TStructuredPedigree::Create(fPedigree, false, fUsedGraph, false);
+    }
+    std::vector<int> columns(const std::vector<int> &ids)
+    {
+        std::vector<int> result;
+        for (int id : ids)
+            result.push_back(sym(id).col());
+        return result;
+    }
+    QString label(int id) { return sym(id).RomanNum(); }
+
+    bool fUsedGraph = false;
+};
+
+// ---- who stands where ----
+
+struct TRowCase
+{
+    const char *name;
+    std::function<void(TPedigree &)> build;
+    const char *rows; // ids of each generation, left to right
+};
+
+class AutoLayoutRows : public AutoLayout, public ::testing::WithParamInterface<TRowCase>
+{
+};
+
+TEST_P(AutoLayoutRows, placesEveryoneInItsRowAndLabelsThem)
+{
+    GetParam().build(fPedigree);
+    const auto structure = layOut();
+    EXPECT_EQ(rows(*structure), GetParam().rows);
+    const TGenerationList &placed = structure->generationList();
+    ASSERT_EQ(fPedigree.NumGenerations(), placed.Count());
+    for (int g = 0; g < placed.Count(); ++g) {
+        for (int p = 0; p < placed.GetItems(g)->inds.Count(); ++p) {
+            const int id = placed.GetItems(g)->inds.GetItems(p)->ID;
+            EXPECT_EQ(label(id), romanNumeral(g + 1) + QLatin1Char(':') + QString::number(p + 1))
+                << "symbol " << id;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families,
+    AutoLayoutRows,
+    ::testing::Values(
+        TRowCase{"couple", couple, "0,1|2,3"},
+        TRowCase{"oneParent",
+                 [](TPedigree &p) {
+                     const int mum = woman(p);
+                     man(p, mum, -1);
+                 },
+                 "0|1"},
+        // A daughter's first husband stands on her left, the second on her right.
+        TRowCase{"womanWithTwoHusbands",
+                 [](TPedigree &p) {
+                     const int dad = man(p);
+                     const int mum = woman(p);
+                     const int wife = woman(p, mum, dad);
+                     const int first = man(p);
+                     const int second = man(p);
+                     man(p, wife, first);
+                     woman(p, wife, second);
+                 },
+                 "0,1|3,2,4|5,6"},
+        // A son's first wife stands on his right, the second on his left, the third right
+        // of the first.
+        TRowCase{"sonWithThreeWives",
+                 [](TPedigree &p) {
+                     const int dad = man(p);
+                     const int mum = woman(p);
+                     const int son = man(p, mum, dad);
+                     const int w1 = woman(p);
+                     const int w2 = woman(p);
+                     const int w3 = woman(p);
+                     man(p, w1, son);
+                     man(p, w2, son);
+                     man(p, w3, son);
+                 },
+                 "0,1|4,2,3,5|6,7,8"},
+        // A founder is placed couple by couple beside his placed self: the second wife goes
+        // to the left end (the first changes sides with him), the third to the right end;
+        // the second wife's child goes to the left end of the row below.
+        TRowCase{"founderWithThreeWives",
+                 [](TPedigree &p) {
+                     const int founder = man(p);
+                     const int w1 = woman(p);
+                     const int w2 = woman(p);
+                     const int w3 = woman(p);
+                     man(p, w1, founder);
+                     man(p, w2, founder);
+                     man(p, w3, founder);
+                 },
+                 "2,1,0,3|5,4,6"},
+        // Cousins who marry: everyone stands once.
+        TRowCase{"consanguineousLoop",
+                 [](TPedigree &p) {
+                     const int g0 = man(p);
+                     const int g1 = woman(p);
+                     const int son = man(p, g1, g0);
+                     const int daughter = woman(p, g1, g0);
+                     const int sonsWife = woman(p);
+                     const int daughtersHusband = man(p);
+                     const int cousinM = man(p, sonsWife, son);
+                     const int cousinF = woman(p, daughter, daughtersHusband);
+                     man(p, cousinF, cousinM);
+                 },
+                 "0,1|2,4,5,3|6,7|8"},
+        TRowCase{"noIssueCouple",
+                 [](TPedigree &p) {
+                     const int wife = woman(p);
+                     const int husband = man(p);
+                     p.noIssueRelationshipList.Add(wife, husband, ptNormal);
+                 },
+                 "1,0"},
+        // Someone without relatives joins the top row, after the couples.
+        TRowCase{"isolated",
+                 [](TPedigree &p) {
+                     woman(p);
+                     couple(p);
+                 },
+                 "1,2,0|3,4"},
+        // A hidden child stands nowhere; a deleted mother is still placed as a parent.
+        TRowCase{"hiddenAndDeleted",
+                 [](TPedigree &p) {
+                     couple(p);
+                     p.getSymbol(1)->setDeleteSymbol(3);
+                     p.getSymbol(3)->setVisible(false);
+                 },
+                 "0,1|2"},
+        // A surrogate mother stands beside the couple, her child only once.
+        TRowCase{"surrogate",
+                 [](TPedigree &p) {
+                     couple(p);
+                     const int surrogate = woman(p);
+                     auto arrangement =
+                         std::make_unique<TFamAttributes>(p.getSymbol(surrogate), nullptr);
+                     arrangement->setFamType(ptSurrogate);
+                     arrangement->setPRSChildID(2);
+                     p.famAttributes().add(std::move(arrangement));
+                 },
+                 "0,1,4|2,3"}),
+    [](const ::testing::TestParamInfo<TRowCase> &info) { return std::string(info.param.name); });
+
+// ---- columns ----
+
+TEST_F(AutoLayout, centresEachSibshipUnderItsParents)
+{
+    const int dad = man();
+    const int mum = woman();
+    const int wife = woman(mum, dad);
+    const int first = man();
+    const int second = man();
+    const int kid1 = man(wife, first);
+    const int kid2 = woman(wife, second);
+    ASSERT_EQ(fSettings.HorizontalSeparation(), 6);
+    const auto structure = layOut();
+
+    // Each child under the middle of its parents; the grandparents over the daughter.
+    EXPECT_EQ(columns({dad, mum}), (std::vector<int>{9, 15}));
+    EXPECT_EQ(columns({first, wife, second}), (std::vector<int>{6, 12, 18}));
+    EXPECT_EQ(columns({kid1, kid2}), (std::vector<int>{9, 15}));
+    const int vs = fSettings.VerticalSeparation();
+    EXPECT_EQ(fPedigree.getSymbol(kid1)->row(), vs / 2 + 2 * vs);
+    EXPECT_FALSE(fUsedGraph);
+}
+
+TEST_F(AutoLayout, coupleWithTwoChildrenStandsEvenlyWithLabels)
+{
+    couple(fPedigree);
+    const auto structure = layOut();
+    const int hs = fSettings.HorizontalSeparation();
+    const int vs = fSettings.VerticalSeparation();
+    EXPECT_EQ(columns({0, 1, 2, 3}), (std::vector<int>{hs, 2 * hs, hs, 2 * hs}));
+    EXPECT_EQ(fPedigree.getSymbol(0)->row(), vs / 2);
+    EXPECT_EQ(fPedigree.getSymbol(3)->row(), vs / 2 + vs);
+    EXPECT_EQ(label(0), "I:1");
+    EXPECT_EQ(label(1), "I:2");
+    EXPECT_EQ(label(2), "II:1");
+    EXPECT_EQ(label(3), "II:2");
+    // The relation list is left filled for the editing that follows.
+    EXPECT_EQ(indRelsList().getIndRel(3)->GenPos, 1);
+    EXPECT_EQ(indRelsList().getIndRel(3)->ChildFamilyID, 0);
+    EXPECT_TRUE(indRelsList().getIndRel(0)->HasChildren);
+}
+
+TEST_F(AutoLayout, generationDeviationLowersItsGenerationAndThoseBelow)
+{
+    const int dad = man();
+    const int mum = woman();
+    const int son = man(mum, dad);
+    const int wife = woman();
+    const int grandchild = woman(wife, son);
+    fPedigree.GenerationDeviationPairs().push_back(
+        std::make_unique<TGenerationDeviationPair>(son, 20));
+    const auto structure = layOut();
+    const int vs = fSettings.VerticalSeparation();
+    EXPECT_EQ(fPedigree.getSymbol(dad)->row(), vs / 2);
+    EXPECT_EQ(fPedigree.getSymbol(wife)->row(), vs / 2 + vs + 20);
+    EXPECT_EQ(fPedigree.getSymbol(grandchild)->row(), vs / 2 + 2 * vs + 20);
+}
+
+TEST_F(AutoLayout, proportionalSpacingWidensForAPartnershipTextAndKeepsColumnsEven)
+{
+    fSettings.setPropSpacing(true);
+    const int wife = woman();
+    const int husband = man();
+    const int other = woman();
+    fPedigree.noIssueRelationshipList.Add(wife, husband, ptNormal);
+    const int units = fSettings.SeparationUnits();
+    const int textWidth = 37 * units / 10; // wide enough to beat the separation
+    {
+        auto entry = std::make_unique<TFamAttributes>(fPedigree.getSymbol(wife),
+                                                      fPedigree.getSymbol(husband));
+        entry->setStrWidth(textWidth);
+        fPedigree.famAttributes().add(std::move(entry));
+    }
+    const auto structure = layOut();
+    ASSERT_EQ(rows(*structure), "1,0,2"); // husband, wife, the other
+    int gap = textWidth * 10 / units + 5;
+    gap += gap % 2;
+    const int hs = fSettings.HorizontalSeparation();
+    EXPECT_EQ(columns({husband, wife, other}), (std::vector<int>{hs, hs + gap, hs + gap + hs}));
+    for (int id : {husband, wife, other})
+        EXPECT_EQ(fPedigree.getSymbol(id)->col() % 2, 0);
+}
+
+// ---- when nothing can be placed ----
+
+TEST_F(AutoLayout, familiesWithoutAPlaceableParentEndTheLayout)
+{
+    // Each is the other's mother: neither family has a founder to start from.
+    const int a = woman();
+    const int b = woman(a);
+    fPedigree.getSymbol(a)->setMumID(b);
+    couple(fPedigree);
+    fPedigree.getSymbol(a)->setCol(77);
+
+    const auto structure = layOut();
+    EXPECT_EQ(rows(*structure), "2,3|4,5");
+    EXPECT_EQ(fPedigree.getSymbol(a)->col(), 77);
+    EXPECT_TRUE(label(a).isEmpty());
+}
+
+// ---- graph output ----
+
+const QStringList kPlain = {
+    "graph 1 3 3",
+    "node 0 0.5 2.5 0.75 0.5 0 solid box black lightgrey",
+    "node m1_0 1 2.5 0.1 0.1 \"\" solid point black black",
+    "node 1 1.5 2.5 0.75 0.5 1 solid ellipse black lightgrey",
+    "node 3 1.5 1.5 0.75 0.5 3 solid box black lightgrey",
+    "node 2 0.5 1.5 0.75 0.5 2 solid ellipse black lightgrey",
+    "node 4 2 0 0.75 0.5 4 solid box black lightgrey",
+    "node x 1 1 0.5 0.5",
+    "node 3,5 1 1 0.5 0.5",
+    "edge 0 m1_0 2 0.5 2.5 1 2.5 solid black",
+    "stop",
+};
+
+TEST_F(AutoLayout, readsRowsFromAGraphsPlainOutput)
+{
+    couple(fPedigree);
+    woman();
+    TStructuredPedigree structure(fPedigree);
+    structure.readPlainLayout(kPlain);
+
+    // Marriage nodes, nodes on the line y = 0 and lines that name no person are passed over.
+    EXPECT_EQ(rows(structure), "0,1|2,3");
+    const int hs = fSettings.HorizontalSeparation();
+    const int vs = fSettings.VerticalSeparation();
+    EXPECT_EQ(columns({0, 1, 2, 3}), (std::vector<int>{hs, 2 * hs, hs, 2 * hs}));
+    EXPECT_EQ(fPedigree.getSymbol(0)->row(), 2 * vs);
+    EXPECT_EQ(fPedigree.getSymbol(3)->row(), 3 * vs);
+}
+
+TEST_F(AutoLayout, aGraphIsUsedWhenItAnswersAndTheBuiltInLayoutOtherwise)
+{
+    // A man with two wives asks for the graph program when it is at hand.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile program(folder.filePath("dot"));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.close();
+    program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
+    fSettings.getAnalysis(eaDot).setLocation(folder.path() + QDir::separator());
+    ASSERT_TRUE(fSettings.getAnalysis(eaDot).isAvailable());
+
+    const int husband = man();
+    const int w1 = woman();
+    const int w2 = woman();
+    man(w1, husband);
+    woman(w2, husband);
+
+    // No graph came back: the family is still laid out.
+    auto structure = layOut(false);
+    EXPECT_FALSE(fUsedGraph);
+    EXPECT_EQ(rows(*structure), "2,1,0|4,3");
+
+    int asked = 0;
+    TStructuredPedigree::setPlainLayoutSource([&asked](TStructuredPedigree &) {
+        ++asked;
+        return QStringList{"graph 1 3 3",
+                           "node 0 1 2.5",
+                           "node 1 0 2.5",
+                           "node 2 2 2.5",
+                           "node 3 0.5 1.5",
+                           "node 4 1.5 1.5",
+                           "stop"};
+    });
+    structure = layOut(false);
+    EXPECT_TRUE(fUsedGraph);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(rows(*structure), "1,0,2|3,4");
+    EXPECT_EQ(label(2), "I:3");
+}
+
+TEST_F(AutoLayout, withoutSeveralPartnersTheCallersChoiceStands)
+{
+    couple(fPedigree);
+    int asked = 0;
+    TStructuredPedigree::setPlainLayoutSource([&asked](TStructuredPedigree &) {
+        ++asked;
+        return QStringList();
+    });
+    layOut(false);
+    EXPECT_EQ(asked, 0);
+    // Asked for and silent: the built-in layout places the family.
+    const auto structure = layOut(true);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(fUsedGraph);
+    EXPECT_EQ(rows(*structure), "0,1|2,3");
+}
+
+TEST_F(AutoLayout, storedPositionsAreKeptUnlessAGraphIsAskedFor)
+{
+    couple(fPedigree);
+    // Stored the other way round: the mother left of the father.
+    const int at[4][2] = {{300, 100}, {100, 100}, {100, 400}, {300, 400}};
+    for (int i = 0; i < 4; ++i) {
+        fPedigree.getSymbol(i)->setPX(at[i][0]);
+        fPedigree.getSymbol(i)->setPY(at[i][1]);
+    }
+    fPedigree.setPositionsSetOnInput(true);
+    auto structure = layOut(false);
+    EXPECT_EQ(rows(*structure), "1,0|2,3");
+    EXPECT_EQ(fPedigree.getSymbol(0)->pX(), 300);
+}
+
+} // namespace
