@@ -1,1 +1,1 @@
-// The main library. Its extern "C" entry points live here.
+// The main library. Its extern "C" entry points are in window/forms/uStirpexExports.cpp.

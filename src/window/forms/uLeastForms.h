@@ -1,0 +1,98 @@
+#pragma once
+
+#include "model/forms/uAnnotationForm.h"
+
+#include <QDialog>
+#include <QString>
+
+class TPedigree;
+
+// The library's smaller forms in their first form: each is a plain dialog with OK and Cancel,
+// shown through the presenter, that changes nothing. Their own units fill them in later.
+
+/** A plain OK/Cancel dialog with the form's caption; `showModalForm` runs it through the presenter.
+ */
+class TLeastForm : public QDialog
+{
+    Q_OBJECT
+public:
+    TLeastForm(const QString &objectName, const QString &caption, QWidget *parent);
+    ~TLeastForm() override;
+    /** Shows the form modally through the presenter and answers its modal result. */
+    int showModalForm();
+};
+
+/** The partnership form. */
+class TPartnershipForm : public TLeastForm
+{
+    Q_OBJECT
+public:
+    explicit TPartnershipForm(QWidget *parent);
+};
+
+/** The individual data form: the family it works on, and whether that came from the database. */
+class TIndDataForm : public TLeastForm
+{
+    Q_OBJECT
+public:
+    explicit TIndDataForm(QWidget *parent);
+    TPedigree *basePedigree = nullptr;
+    bool isFromDatabase = false;
+};
+
+/** The message-memo form, an annotation editor of its own. */
+class TMessageMemoForm : public TAnnotationForm
+{
+    Q_OBJECT
+public:
+    explicit TMessageMemoForm(QWidget *parent);
+};
+
+/** The about box. */
+class TAboutBox : public TLeastForm
+{
+    Q_OBJECT
+public:
+    explicit TAboutBox(QWidget *parent);
+};
+
+/** The settings dialog: opened on the page `activeTab` names. */
+class TOptionsForm : public TLeastForm
+{
+    Q_OBJECT
+public:
+    explicit TOptionsForm(QWidget *parent);
+    int activeTab = 0;
+};
+
+/**
+ * The user-administration form. Its modal result 55 asks for a batch load of family files from
+ * `batchFolder`, 57 for a batch load of the earlier program's version-3 database.
+ */
+class TUserAdministrationForm : public TLeastForm
+{
+    Q_OBJECT
+public:
+    explicit TUserAdministrationForm(QWidget *parent);
+    QString batchFolder;
+};
+
+/** The check-in and check-out dialog. */
+class TCheckInOutForm : public TLeastForm
+{
+    Q_OBJECT
+public:
+    explicit TCheckInOutForm(QWidget *parent);
+};
+
+/** How the search wizard runs. */
+enum TasfRunType { asfReport, asfSearch, asfEdit };
+
+/** The search wizard. */
+class TAdvancedSearchForm : public TLeastForm
+{
+    Q_OBJECT
+public:
+    TAdvancedSearchForm(QWidget *parent, TasfRunType runType);
+    TasfRunType runType;
+};

@@ -1,0 +1,260 @@
+#include "window/forms/uPedigreeForm.h"
+
+#include "foundation/forms/uFormPlacement.h"
+#include "foundation/uBaseClasses.h"
+#include "foundation/uFolders.h"
+#include "foundation/uGeneralRoutines.h"
+#include "foundation/uHistory.h"
+#include "foundation/uIniFile.h"
+#include "foundation/uMessageDialog.h"
+#include "foundation/uSettingsFiles.h"
+#include "model/uGeneticMarkerBox.h"
+#include "model/uGeneticMarkers.h"
+#include "model/uManifestations.h"
+#include "ui_uPedigreeForm.h"
+#include "window/uLauncherProtocol.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinterInfo>
+#include <QRandomGenerator>
+
+namespace {
+
+const QString kBarStyles = QStringLiteral("Bar styles");
+const QString kCurrentStyle = QStringLiteral("Current style");
+const QString kMeaningsSection = QStringLiteral("Symbol meanings");
+
+TPedigreeForm::TPrinterProbe &printerProbe()
+{
+    static TPedigreeForm::TPrinterProbe probe;
+    return probe;
+}
+
+bool systemHasPrinter()
+{
+    if (printerProbe())
+        return printerProbe()();
+    return !QPrinterInfo::availablePrinters().isEmpty();
+}
+
+} // namespace
+
+const QString TPedigreeForm::kInstallPathKey = QStringLiteral("\\SOFTWARE\\\\Quenmark\\\\Lineacor");
+
+TPedigreeForm::TPedigreeForm(QWidget *parent, bool diagnostics)
+    : QMainWindow(parent)
+    , fUi(std::make_unique<Ui::TPedigreeForm>())
+    , fDiagnostics(diagnostics)
+{
+    fUi->setupUi(this);
+    fPopupTimer.setInterval(300);
+    fPopupTimer.setSingleShot(true);
+    FormCreate();
+}
+
+TPedigreeForm::~TPedigreeForm()
+{
+    FormDestroy();
+}
+
+TPedigreeForm::TPrinterProbe TPedigreeForm::setPrinterProbe(TPrinterProbe probe)
+{
+    TPrinterProbe former = std::move(printerProbe());
+    printerProbe() = std::move(probe);
+    return former;
+}
+
+QString TPedigreeForm::oldGlobalSettingsFileName()
+{
+    return folders::libraryFolder() + TSettingsFiles::kLibraryName + QStringLiteral(".ini");
+}
+
+QString TPedigreeForm::installPathFileName()
+{
+    return folders::perUserDataFolder() + QStringLiteral("Registry.ini");
+}
+
+QWidget *TPedigreeForm::DisplayBox() const
+{
+    return fUi->DisplayBox;
+}
+
+QAction *TPedigreeForm::PrintPreviewAction() const
+{
+    return fUi->PrintPreviewAction;
+}
+
+QAction *TPedigreeForm::PrintSetupAction() const
+{
+    return fUi->PrintSetupAction;
+}
+
+QAction *TPedigreeForm::DefaultSymbolMeaningsAction() const
+{
+    return fUi->DefaultSymbolMeaningsAction;
+}
+
+void TPedigreeForm::showDiagnostic(const QString &text)
+{
+    showMessageDialog(QStringLiteral("GlobalIniFIle"), text, QString(), cbOK, 0, tiInformation);
+}
+
+void TPedigreeForm::FormCreate()
+{
+    // 1. The user settings file (with the other two) and the window's place.
+    const bool userFileExisted = QFileInfo::exists(TSettingsFiles::userSettingsFileName());
+    const bool onNetwork = isOnNetworkDrive();
+    fSettings = std::make_unique<TSettingsFiles>(onNetwork, folders::libraryFolder());
+    fFormerSettings = setSettingsFiles(fSettings.get());
+    restoreFormPlacement(&fSettings->userSettings(), this);
+
+    // 2.
+    QRandomGenerator::global()->generate();
+    firstShowing = true;
+    setDrawingOrigin(0, 0);
+
+    // 3. The second per-user file is open with the first.
+
+    // 4. Printers.
+    if (!systemHasPrinter()) {
+        PrintPreviewAction()->setEnabled(false);
+        PrintSetupAction()->setEnabled(false);
+    } else if (!userFileExisted) {
+        fPrinter.setPageOrientation(QPageLayout::Landscape);
+        QPrintDialog setup(&fPrinter, this);
+        presenter().execModal(setup);
+    }
+
+    // 5. The global settings file.
+    openGlobalSettings();
+
+    // 6.
+    HistoryStartup(fSettings->secondUserSettings());
+    loadSymbolMeanings(fSettings->userSettings());
+
+    // 7.
+    DefaultSymbolMeaningsAction()->setEnabled(!useDiseaseSymbols());
+
+    // 8. The source list is empty; the drawing area paints double-buffered by itself.
+    fPedigreeSources.clear();
+
+    // 10.
+    barStyle = fSettings->userSettings().ReadInteger(kBarStyles, kCurrentStyle, 0);
+
+    // 11. The installation path, where nothing in the system reads it.
+    TMemIniFile registry(installPathFileName());
+    registry.WriteString(kInstallPathKey, QStringLiteral("InstallPath"), folders::libraryFolder());
+    if (!registry.UpdateFile())
+        showMessageDialog(QStringLiteral("Lineacor"),
+                          QStringLiteral("The installation path could not be recorded."),
+                          registry.errorString(),
+                          cbClose,
+                          0,
+                          tiError);
+
+    // 12.
+    fMetafile = QPicture();
+    pedigreeSourceID = -1;
+    pedDBSourceID = -1;
+
+    // 13.
+    loadOriginColours(fSettings->globalSettings());
+
+    // 14.
+    destroyOnExit = false;
+    fAllowGenerationOverlap = true;
+}
+
+void TPedigreeForm::openGlobalSettings()
+{
+    TMemIniFile &global = fSettings->globalSettings();
+    if (fSettings->libraryOnNetworkDrive()) {
+        if (fDiagnostics)
+            showDiagnostic(global.FileName());
+        loadGlobalSymbolMeanings(global);
+        return;
+    }
+    const QString oldFile = oldGlobalSettingsFileName();
+    if (QFileInfo::exists(oldFile)) {
+        // Older versions kept the administrator's meanings beside the library. They move to
+        // the global file once: a file that cannot be deleted (a read-only folder) must not
+        // overwrite meanings the global file holds by now, and it is only deleted once the
+        // global file holds its meanings.
+        bool moved = true;
+        if (!global.SectionExists(kMeaningsSection)) {
+            loadGlobalSymbolMeanings(TMemIniFile(oldFile));
+            saveGlobalSymbolMeanings(global);
+            moved = global.UpdateFile();
+        }
+        if (moved)
+            QFile::remove(oldFile);
+    }
+    if (fDiagnostics)
+        showDiagnostic(global.FileName());
+    loadGlobalSymbolMeanings(global);
+}
+
+void TPedigreeForm::FormDestroy()
+{
+    fPopupTimer.stop();
+    saveOriginColours(fSettings->globalSettings());
+    fMetafile = QPicture();
+    HistoryShutdown(fSettings->secondUserSettings());
+    Manifestations().clearAll();
+    geneticMarkerBox().clearAll();
+    for (const std::unique_ptr<TPedigreeSources> &source : fPedigreeSources)
+        source->closeConnections();
+    fPedigreeSources.clear();
+    pedDBSourceID = -1;
+
+    TMemIniFile &user = fSettings->userSettings();
+    saveFormPlacement(&user, this);
+    saveSymbolMeanings(user);
+    user.WriteInteger(kBarStyles, kCurrentStyle, barStyle);
+
+    // A file that cannot be written is told about; the window goes on closing.
+    QStringList failures;
+    for (TMemIniFile *file :
+         {&user, &fSettings->globalSettings(), &fSettings->secondUserSettings()})
+        if (!file->UpdateFile())
+            failures << file->FileName() + QStringLiteral(": ") + file->errorString();
+    if (!failures.isEmpty())
+        showMessageDialog(QStringLiteral("Saving settings"),
+                          QStringLiteral("The settings could not be saved."),
+                          failures.join(QLatin1Char('\n')),
+                          cbClose,
+                          0,
+                          tiError);
+    setSettingsFiles(fFormerSettings);
+    fSettings.reset();
+}
+
+void TPedigreeForm::AddPedigreeSource(std::unique_ptr<TPedigreeSources> source,
+                                      bool isPedigreeDBSource)
+{
+    if (!source)
+        return;
+    fPedigreeSources.push_back(std::move(source));
+    if (isPedigreeDBSource)
+        pedDBSourceID = int(fPedigreeSources.size()) - 1;
+}
+
+TPedigreeSources *TPedigreeForm::pedigreeDBSource() const
+{
+    if (pedDBSourceID < 0 || pedDBSourceID >= int(fPedigreeSources.size()))
+        return nullptr;
+    return fPedigreeSources[std::size_t(pedDBSourceID)].get();
+}
+
+void TPedigreeForm::setupAppendMenu()
+{
+    // Each source's append entry joins the insert menu once the family's actions exist.
+}
+
+void TPedigreeForm::addToRMenu(const QString &caption)
+{
+    for (const auto &entry : indEditMenuEntries(caption))
+        fHostEntries.push_back(entry);
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "database/interfaces.h"
+#include "foundation/uEnumerations.h"
+
+#include <QMainWindow>
+#include <QPicture>
+#include <QPrinter>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class TSettingsFiles;
+
+namespace Ui {
+class TPedigreeForm;
+}
+
+/**
+ * The library's one pedigree window. It owns the settings files, the registered pedigree
+ * sources and everything else the library keeps while it is open; one family at a time is
+ * loaded into it and shown.
+ */
+class TPedigreeForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    /** Runs FormCreate. With `diagnostics`, start-up steps show what they found. */
+    TPedigreeForm(QWidget *parent, bool diagnostics);
+    /** Runs FormDestroy. */
+    ~TPedigreeForm() override;
+
+    /** Appends the source (owned from now on); the pedigree database source's place is kept. */
+    void AddPedigreeSource(std::unique_ptr<TPedigreeSources> source, bool isPedigreeDBSource);
+    /** The registered sources, in registration order. */
+    const std::vector<std::unique_ptr<TPedigreeSources>> &PedigreeSources() const
+    {
+        return fPedigreeSources;
+    }
+    /** The pedigree database source, or null while it is not registered. */
+    TPedigreeSources *pedigreeDBSource() const;
+
+    /** Builds the insert menu from the sources: filled once the family actions exist. */
+    void setupAppendMenu();
+    /**
+     * Adds the host's entries to the individual pop-up menu: the caption split at each "{}",
+     * numbered from 1 by position.
+     */
+    void addToRMenu(const QString &caption);
+    /** The host's entries: their numbers and captions. */
+    const std::vector<std::pair<int, QString>> &hostMenuEntries() const { return fHostEntries; }
+
+    TSettingsFiles &settings() const { return *fSettings; }
+    QPicture &sharedMetafile() { return fMetafile; }
+    QPrinter &printer() { return fPrinter; }
+
+    /** Whether the system has a printer; tests replace it. */
+    using TPrinterProbe = std::function<bool()>;
+    static TPrinterProbe setPrinterProbe(TPrinterProbe probe);
+
+    /** The file beside a library on a local drive that older versions kept global meanings in. */
+    static QString oldGlobalSettingsFileName();
+    /** The per-user file standing for the registry key of the installation path. */
+    static QString installPathFileName();
+    static const QString kInstallPathKey;
+
+    int pedDBSourceID = -1;
+    int pedigreeSourceID = -1;
+    QString PedNum;
+    bool destroyOnExit = false;
+    bool firstShowing = true;
+    bool closingDown = false;
+    int barStyle = 0;
+    bool fCheckCentrePositions = false;
+    bool fAllowGenerationOverlap = true;
+    bool fIgnorePaint = false;
+    eSideOfPedigree sideOfPedigree = spBoth;
+    int numGenerations = 6;
+    int fCurrentPopupIdx = -1;
+
+    QWidget *DisplayBox() const;
+    QAction *PrintPreviewAction() const;
+    QAction *PrintSetupAction() const;
+    QAction *DefaultSymbolMeaningsAction() const;
+    QTimer &PopupTimer() { return fPopupTimer; }
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    void openGlobalSettings();
+    void showDiagnostic(const QString &text);
+
+    std::unique_ptr<Ui::TPedigreeForm> fUi;
+    bool fDiagnostics = false;
+    std::unique_ptr<TSettingsFiles> fSettings;
+    TSettingsFiles *fFormerSettings = nullptr;
+    std::vector<std::unique_ptr<TPedigreeSources>> fPedigreeSources;
+    std::vector<std::pair<int, QString>> fHostEntries;
+    QPicture fMetafile;
+    QPrinter fPrinter;
+    QTimer fPopupTimer;
+};

@@ -1,0 +1,598 @@
+#include "window/forms/uStirpexExports.h"
+
+#include "admin/uUserDetails.h"
+#include "database/uDBConnections.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDBWriter.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/forms/uWidgetPresenter.h"
+#include "foundation/uAnsi.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uHelp.h"
+#include "foundation/uMessageDialog.h"
+#include "foundation/uSettingsFiles.h"
+#include "window/forms/uLeastForms.h"
+#include "window/forms/uPedigreeForm.h"
+#include "window/uLauncherProtocol.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <exception>
+#include <optional>
+
+namespace {
+
+const QString kNotInitialised = QStringLiteral("DLL has not been initialised or has been closed");
+const QString kUserNotValid = QStringLiteral("User name and/or password are not valid");
+const QString kReadOnlyUser = QStringLiteral("This user may only read pedigrees.");
+const QString kBatchMarker = QStringLiteral("@FAMREC@");
+const QString kBatchUserID = QStringLiteral("GEDCOMuser");
+
+struct TSourceSlot
+{
+    QString className;
+    stirpex::TSourceMaker maker;
+};
+
+/** Everything the library keeps between openDll and closedll. */
+struct TLibrary
+{
+    std::unique_ptr<TPedigreeForm> window;
+    std::unique_ptr<TPedigreeDataModule> dataModule;
+    std::unique_ptr<TViewAttributes> attributes;
+    QPointer<TPartnershipForm> partnershipForm;
+    QPointer<TIndDataForm> indDataForm;
+    QPointer<TAnnotationForm> annotationForm;
+    QPointer<TMessageMemoForm> messageMemoForm;
+    QPointer<TAboutBox> aboutBox;
+    TPedigreeDBSource *dbSource = nullptr;
+    std::unique_ptr<TPedigreeDBWriter> writer;
+    IPedigreeWriter *formerWriter = nullptr;
+    IPedigreeSourceWriter *formerSourceWriter = nullptr;
+    TFeatureReply reply;
+    TLibraryCommandLine commandLine;
+    TStirpexRoutine newIndividualCallback = nullptr;
+    TStirpexRoutine helpCallback = nullptr;
+    TIndEditCallback indEditCallback = nullptr;
+    int indEditConnection = 0;
+    bool runWithoutWindow = false;
+};
+
+TLibrary &library()
+{
+    static TLibrary state;
+    return state;
+}
+
+std::optional<QStringList> &commandLineOverride()
+{
+    static std::optional<QStringList> arguments;
+    return arguments;
+}
+
+std::vector<TSourceSlot> defaultSlots()
+{
+    const auto waiting = [](const char *name) { return TSourceSlot{QLatin1String(name), {}}; };
+    return {
+        waiting("TOrvaneSource"),
+        waiting("TOrvane3Source"),
+        waiting("TRezuzSource"),
+        TSourceSlot{QStringLiteral("TPedigreeDBSource"),
+                    [](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
+                        return std::make_unique<TPedigreeDBSource>(owner,
+                                                                   library().dataModule.get());
+                    }},
+        waiting("TExternalSource"),
+        waiting("TExternalDllSource"),
+        waiting("TQuestionnaireSource"),
+        waiting("TVAZERASource"),
+        waiting("TXMLSource"),
+    };
+}
+
+std::vector<TSourceSlot> &sourceSlotTable()
+{
+    static std::vector<TSourceSlot> slots = defaultSlots();
+    return slots;
+}
+
+/** Shows a message; a message that cannot be shown is dropped, never thrown on. */
+void tell(const QString &title, const QString &instruction, const QString &content = QString())
+{
+    try {
+        if (hasPresenter())
+            showMessageDialog(title, instruction, content, cbClose, 0, tiError);
+    } catch (...) {
+    }
+}
+
+/** Runs an export's body; an exception is told under the export's title and `fallback` answered. */
+template <typename Result, typename Body>
+Result guarded(const QString &title, Result fallback, Body &&body)
+{
+    try {
+        return body();
+    } catch (const std::exception &error) {
+        tell(title, QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        tell(title, QStringLiteral("An unknown error occurred."));
+    }
+    return fallback;
+}
+
+template <typename Body> void guardedVoid(const QString &title, Body &&body)
+{
+    guarded(title, 0, [&body] {
+        body();
+        return 0;
+    });
+}
+
+QStringList hostArguments()
+{
+    if (commandLineOverride())
+        return *commandLineOverride();
+    return QCoreApplication::arguments().mid(1);
+}
+
+/** The steps after the window when the pedigree database cannot be opened. */
+void releaseAfterFailedOpen()
+{
+    TLibrary &lib = library();
+    lib.dataModule.reset();
+    delete lib.partnershipForm.data();
+    lib.window.reset();
+}
+
+void registerSources(TLibrary &lib, TFeatureReplyInput &replyInput)
+{
+    for (const TSourceSlot &slot : sourceSlotTable()) {
+        if (slot.className == QLatin1String("TVAZERASource") && !lib.commandLine.vazera)
+            continue;
+        if (!slot.maker)
+            continue;
+        std::unique_ptr<TPedigreeSources> source;
+        try {
+            source = slot.maker(lib.window.get());
+        } catch (const std::exception &error) {
+            // One source that cannot start is told about and left out; the others go on.
+            tell(QStringLiteral("Opening Lineacor"),
+                 QStringLiteral("The pedigree source %1 could not be started.").arg(slot.className),
+                 QString::fromLocal8Bit(error.what()));
+            continue;
+        }
+        if (!source)
+            continue;
+        const bool isDBSource = slot.className == QLatin1String("TPedigreeDBSource");
+        TPedigreeSources *registered = source.get();
+        lib.window->AddPedigreeSource(std::move(source), isDBSource);
+        if (isDBSource) {
+            lib.dbSource = dynamic_cast<TPedigreeDBSource *>(registered);
+            if (lib.dbSource)
+                lib.dbSource->getSymbolImages();
+        }
+        if (slot.className == QLatin1String("TVAZERASource"))
+            replyInput.vazeraRegistered = true;
+        if (slot.className == QLatin1String("TExternalDllSource"))
+            replyInput.externalDllRegistered = true;
+    }
+}
+
+void readDatabaseVersion(TLibrary &lib)
+{
+    if (!lib.dbSource && lib.dataModule) {
+        TPedigreeDBSource reader(nullptr, lib.dataModule.get());
+        if (auto query =
+                reader.readStatement(QStringLiteral("SELECT DBVersion FROM DatabaseInformation;"));
+            query && query->next())
+            lib.attributes->setDBVersion(query->value(0).toString().trimmed());
+    }
+}
+
+bool openLibrary(intptr_t appHandle,
+                 char *reply,
+                 TStirpexRoutine *newIndividualCallback,
+                 TStirpexRoutine *helpCallback)
+{
+    TLibrary &lib = library();
+    if (lib.window) {
+        // Already open: the reply is written again, nothing else changes.
+        writeFeatureReply(reply, lib.reply);
+        return true;
+    }
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return false;
+    if (!hasPresenter())
+        installWidgetPresenter();
+    if (UserDetails().dllPathname().isEmpty())
+        UserDetails().Create();
+
+    // 1, 2.
+    lib.commandLine = scanLibraryCommandLine(hostArguments());
+    lib.newIndividualCallback = newIndividualCallback ? *newIndividualCallback : nullptr;
+    lib.helpCallback = helpCallback ? *helpCallback : nullptr;
+
+    // 3. The host's application decides only who owns the window.
+    QWidget *owner = appHandle ? QWidget::find(WId(appHandle)) : nullptr;
+    lib.window = std::make_unique<TPedigreeForm>(owner, lib.commandLine.diagnostics);
+
+    // 4.
+    lib.partnershipForm = new TPartnershipForm(lib.window.get());
+    lib.dataModule = std::make_unique<TPedigreeDataModule>();
+
+    // 5.
+    if (!lib.dataModule->openNamedConnection(lib.dataModule->PedigreeDBConnection,
+                                             QStringLiteral("PedigreeDB"))) {
+        tell(
+            QStringLiteral("Opening Lineacor"),
+            QStringLiteral("Cannot continue as there is no access\r\nto the pedigree database."),
+            QStringLiteral("Check the file \"%1\". \r\nIf need be, just delete the file and ensure "
+                           "that the files \r\nFamyra.exe and PedigreeDatabase.mdb are in the "
+                           "same folder.")
+                .arg(DBConnections().connectionsFile()));
+        releaseAfterFailedOpen();
+        return false;
+    }
+
+    // 6.
+    lib.attributes = std::make_unique<TViewAttributes>(&lib.window->settings());
+    ViewAttributes = lib.attributes.get();
+    readDatabaseVersion(lib);
+    lib.dataModule->CheckDBVersions();
+
+    // 7. The user's external disease-list settings are read once the user is known.
+    lib.attributes->loadAttributes(true);
+
+    // 8.
+    lib.indDataForm = new TIndDataForm(lib.window.get());
+    lib.annotationForm = new TAnnotationForm(lib.window.get());
+    lib.messageMemoForm = new TMessageMemoForm(lib.window.get());
+
+    // 9. The sources in their fixed order, with the writers of the pedigree database.
+    TFeatureReplyInput replyInput;
+    registerSources(lib, replyInput);
+    if (lib.dbSource) {
+        lib.writer = std::make_unique<TPedigreeDBWriter>(*lib.dbSource);
+        lib.formerWriter = setPedigreeWriter(lib.writer.get());
+        lib.formerSourceWriter = setPedigreeSourceWriter(lib.writer.get());
+    }
+
+    // 10, 11.
+    lib.window->setupAppendMenu();
+    lib.aboutBox = new TAboutBox(lib.window.get());
+
+    // 12. The feature reply.
+    const auto &connections = DBConnections().Connections;
+    for (std::size_t i = 0; i < connections.size(); ++i)
+        replyInput.hasConnectionString[i] = !connections[i].connectionStr.isEmpty();
+    replyInput.externalDescription = connections[std::size_t(ExternalDB)].description;
+    replyInput.allowGEDCOM = lib.attributes->AllowGEDCOM();
+    replyInput.allowOrvane2 = lib.attributes->AllowOrvane2();
+    lib.reply = featureReply(replyInput);
+    writeFeatureReply(reply, lib.reply);
+
+    // 13.
+    installHelpFile();
+    return true;
+}
+
+void closeLibrary()
+{
+    TLibrary &lib = library();
+    if (!lib.window)
+        return;
+    // The user is logged off: the session's row is closed by the log-on's own unit.
+    UserDetails().fillFromLogOn(TUserRow{});
+    if (lib.writer) {
+        setPedigreeWriter(lib.formerWriter);
+        setPedigreeSourceWriter(lib.formerSourceWriter);
+    }
+    lib.dbSource = nullptr;
+    lib.window.reset();
+    lib.writer.reset();
+    lib.attributes.reset();
+    ViewAttributes = nullptr;
+    lib.dataModule.reset();
+    lib.indEditCallback = nullptr;
+    lib.indEditConnection = 0;
+    lib.newIndividualCallback = nullptr;
+    lib.helpCallback = nullptr;
+    lib.runWithoutWindow = false;
+}
+
+/** The batch log-on: the built-in user that stores imported families. */
+void logOnBatchUser()
+{
+    TUserRow row;
+    row.userID = kBatchUserID;
+    row.fullName = QStringLiteral("GEDCOM user");
+    row.permissions = bitset::fromMask(12);
+    row.role = QStringLiteral("Editor");
+    row.diseaseList = defaultDiseaseList();
+    row.isValid = true;
+    UserDetails().fillFromLogOn(row);
+}
+
+/**
+ * The create exports' test of the user: a message under the export's title and false when
+ * nobody valid is logged on or the user may only read.
+ */
+bool userMayCreate(const QString &title)
+{
+    if (!UserDetails().isValid()) {
+        tell(title, kUserNotValid);
+        return false;
+    }
+    if (!UserDetails().canWritePedigree()) {
+        tell(title, kReadOnlyUser);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+STIRPEX_EXPORT bool openDll(intptr_t appHandle,
+                            char *reply,
+                            TStirpexRoutine *newIndividualCallback,
+                            TStirpexRoutine *helpCallback)
+{
+    return guarded(QStringLiteral("Opening Lineacor"), false, [&] {
+        try {
+            return openLibrary(appHandle, reply, newIndividualCallback, helpCallback);
+        } catch (...) {
+            // A half-made library is taken down again before the error is told.
+            closeLibrary();
+            releaseAfterFailedOpen();
+            throw;
+        }
+    });
+}
+
+STIRPEX_EXPORT void closedll()
+{
+    guardedVoid(QStringLiteral("Closing Lineacor"), [] { closeLibrary(); });
+}
+
+STIRPEX_EXPORT void showFamily(int32_t *inputType,
+                               const char * /*pedigreeNumber*/,
+                               const char * /*individualID*/,
+                               const char * /*userName*/,
+                               const char * /*addPedInfo*/,
+                               void * /*reserved*/)
+{
+    const QString title = QStringLiteral("Showing family");
+    guardedVoid(title, [&] {
+        TLibrary &lib = library();
+        if (!UserDetails().isValid()) {
+            tell(title, kUserNotValid);
+            return;
+        }
+        if (!lib.window) {
+            tell(title, kNotInitialised);
+            return;
+        }
+        const int code = inputType ? *inputType : 0;
+        lib.attributes->setInputType(code);
+        const int thousands = code / 1000;
+        lib.runWithoutWindow = thousands >= 5 && thousands <= 7;
+        lib.attributes->setScaling(1.0f);
+        if (lib.dbSource)
+            lib.dbSource->SetPedigreeConnection(lib.dataModule->PedigreeDBConnection);
+        // The family itself is loaded and shown by the window's controller.
+    });
+}
+
+STIRPEX_EXPORT bool isUserAdministrator(bool *validUser, bool *cancelled, char *userName)
+{
+    bool dummyValid = false;
+    bool dummyCancelled = false;
+    bool &valid = validUser ? *validUser : dummyValid;
+    bool &gaveUp = cancelled ? *cancelled : dummyCancelled;
+    valid = false;
+    gaveUp = true;
+    return guarded(QStringLiteral("Logging on"), false, [&] {
+        if (!library().window || !userName)
+            return false;
+        QString name = userNameFromBuffer(userName).trimmed();
+        // Only the launcher's batch buffer logs on without the log-on dialog.
+        if (name.contains(kBatchMarker)) {
+            logOnBatchUser();
+            name = kBatchUserID;
+            valid = true;
+            gaveUp = false;
+        } else {
+            // The log-on dialog comes with the log-on's own unit; a password given after "|"
+            // is never written back.
+            name = name.section(QLatin1Char('|'), 0, 0);
+            UserDetails().fillFromLogOn(TUserRow{});
+        }
+        writeUserNameReply(userName,
+                           userNameReply(name,
+                                         UserDetails().CanCopyPedigrees(),
+                                         UserDetails().canWritePedigree()));
+        return valid
+               && (UserDetails().permissions().contains(TUserDetails::kAdministratorReply)
+                   || UserDetails().isAdministrator());
+    });
+}
+
+STIRPEX_EXPORT void UserAdministration()
+{
+    guardedVoid(QStringLiteral("User administration"), [] {
+        TLibrary &lib = library();
+        if (!lib.window || !UserDetails().isValid())
+            return;
+        if (!UserDetails().isAdministrator()) {
+            lib.attributes->loadAttributes(true);
+            TOptionsForm options(lib.window.get());
+            options.activeTab = 0;
+            options.showModalForm();
+            lib.attributes->writeAttributes();
+            return;
+        }
+        TUserAdministrationForm administration(lib.window.get());
+        // The batch loads of results 55 and 57 run once families can be loaded into the window.
+        administration.showModalForm();
+    });
+}
+
+STIRPEX_EXPORT void copyPedigrees()
+{
+    const QString title = QStringLiteral("Copying pedigrees");
+    guardedVoid(title, [&title] {
+        TLibrary &lib = library();
+        if (!lib.window) {
+            tell(title, kNotInitialised);
+            return;
+        }
+        TCheckInOutForm checkInOut(lib.window.get());
+        checkInOut.showModalForm();
+    });
+}
+
+STIRPEX_EXPORT void runReports()
+{
+    guardedVoid(QStringLiteral("Pedigree reports"), [] {
+        TLibrary &lib = library();
+        if (!lib.window || !UserDetails().isValid())
+            return;
+        TAdvancedSearchForm wizard(lib.window.get(), asfReport);
+        wizard.showModalForm();
+    });
+}
+
+STIRPEX_EXPORT void
+setupIndEdit(const char *caption, int32_t connectionIndex, TIndEditCallback *callback)
+{
+    guardedVoid(QStringLiteral("Setting up individual editing"), [&] {
+        TLibrary &lib = library();
+        if (!lib.window)
+            return;
+        lib.indEditCallback = callback ? *callback : nullptr;
+        lib.indEditConnection = indEditConnectionIndex(connectionIndex);
+        if (caption)
+            lib.window->addToRMenu(fromWindows1252(QByteArray(caption)));
+    });
+}
+
+STIRPEX_EXPORT int32_t createPedigree(const char *ID)
+{
+    const QString title = QStringLiteral("Creating pedigree");
+    return guarded(title, int32_t(-1), [&]() -> int32_t {
+        TLibrary &lib = library();
+        if (!lib.window) {
+            tell(title, kNotInitialised);
+            return -1;
+        }
+        if (!ID)
+            return -1;
+        if (!userMayCreate(title) || !lib.dbSource)
+            return -1;
+        TTemporaryPedigree family;
+        QString number = fromWindows1252(QByteArray(ID));
+        return lib.dbSource->createNewPedigree(*family, number);
+    });
+}
+
+STIRPEX_EXPORT int32_t createIndividual(int32_t *pedigreeID, int32_t *idNum)
+{
+    const QString title = QStringLiteral("Creating individual");
+    return guarded(title, int32_t(-1), [&]() -> int32_t {
+        TLibrary &lib = library();
+        if (!lib.window) {
+            tell(title, kNotInitialised);
+            return -1;
+        }
+        if (!pedigreeID || *pedigreeID < 0)
+            return -1;
+        if (!userMayCreate(title) || !lib.dbSource)
+            return -1;
+        TTemporaryPedigree family;
+        int number = 0;
+        const int id = lib.dbSource->createNewIndividual(*family, *pedigreeID, number);
+        if (idNum)
+            *idNum = number;
+        return id;
+    });
+}
+
+namespace stirpex {
+
+TPedigreeForm *pedigreeForm()
+{
+    return library().window.get();
+}
+
+TPedigreeDBSource *pedigreeDBSource()
+{
+    return library().dbSource;
+}
+
+bool diagnosticsFlag()
+{
+    return library().commandLine.diagnostics;
+}
+
+TStirpexRoutine newIndividualCallback()
+{
+    return library().newIndividualCallback;
+}
+
+TStirpexRoutine helpCallback()
+{
+    return library().helpCallback;
+}
+
+TIndEditCallback indEditCallback()
+{
+    return library().indEditCallback;
+}
+
+int indEditConnection()
+{
+    return library().indEditConnection;
+}
+
+bool runWithoutWindow()
+{
+    return library().runWithoutWindow;
+}
+
+bool setSourceMakerForTests(const QString &className, TSourceMaker maker)
+{
+    for (TSourceSlot &slot : sourceSlotTable())
+        if (slot.className == className) {
+            slot.maker = std::move(maker);
+            return true;
+        }
+    return false;
+}
+
+QStringList sourceSlots()
+{
+    QStringList names;
+    for (const TSourceSlot &slot : sourceSlotTable())
+        names << slot.className + (slot.maker ? QString() : QStringLiteral(" (waiting)"));
+    return names;
+}
+
+void setCommandLineForTests(const QStringList &arguments)
+{
+    if (arguments.isEmpty())
+        commandLineOverride().reset();
+    else
+        commandLineOverride() = arguments;
+}
+
+void resetLibraryForTests()
+{
+    closeLibrary();
+    sourceSlotTable() = defaultSlots();
+    commandLineOverride().reset();
+}
+
+} // namespace stirpex

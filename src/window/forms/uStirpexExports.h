@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+// The main library's entry points. The launcher loads the library, looks each export up by
+// name just before it calls it, calls openDll once, logs the user on with isUserAdministrator,
+// and calls closedll last. Every 8-bit text is Windows-1252; the caller owns every buffer.
+// No exception leaves an export.
+
+#define STIRPEX_EXPORT extern "C" __attribute__((visibility("default")))
+
+/** A host routine without arguments (the help routine is kept and never called). */
+using TStirpexRoutine = void (*)();
+/** The host's individual-edit routine: (entry number, var id, the individual's data, its length).
+ */
+using TIndEditCallback = bool (*)(int32_t entry, int32_t *id, const char *data, int32_t length);
+
+STIRPEX_EXPORT bool openDll(intptr_t appHandle,
+                            char *reply,
+                            TStirpexRoutine *newIndividualCallback,
+                            TStirpexRoutine *helpCallback);
+STIRPEX_EXPORT void closedll();
+STIRPEX_EXPORT void showFamily(int32_t *inputType,
+                               const char *pedigreeNumber,
+                               const char *individualID,
+                               const char *userName,
+                               const char *addPedInfo,
+                               void *reserved);
+STIRPEX_EXPORT bool isUserAdministrator(bool *validUser, bool *cancelled, char *userName);
+STIRPEX_EXPORT void UserAdministration();
+STIRPEX_EXPORT void copyPedigrees();
+STIRPEX_EXPORT void runReports();
+STIRPEX_EXPORT void
+setupIndEdit(const char *caption, int32_t connectionIndex, TIndEditCallback *callback);
+STIRPEX_EXPORT int32_t createPedigree(const char *ID);
+STIRPEX_EXPORT int32_t createIndividual(int32_t *pedigreeID, int32_t *idNum);
+
+class TPedigreeForm;
+class TPedigreeDBSource;
+class TPedigreeSources;
+class QWidget;
+
+namespace stirpex {
+
+/** The pedigree window while the library is open; null otherwise. */
+TPedigreeForm *pedigreeForm();
+/** The pedigree database source while the library is open; null otherwise. */
+TPedigreeDBSource *pedigreeDBSource();
+/** What the host's command line asked for at the last openDll. */
+bool diagnosticsFlag();
+/** The host's routines kept by openDll and setupIndEdit. */
+TStirpexRoutine newIndividualCallback();
+TStirpexRoutine helpCallback();
+TIndEditCallback indEditCallback();
+int indEditConnection();
+/** True while the current family is run without the window (input types 5xxx to 7xxx). */
+bool runWithoutWindow();
+
+/**
+ * The nine sources in their fixed order, by class name. A source whose unit has not landed
+ * yet has no maker and is left out; tests put stand-ins in a slot.
+ */
+using TSourceMaker = std::function<std::unique_ptr<TPedigreeSources>(QWidget *owner)>;
+/** Replaces the maker of the named slot (an empty one leaves the slot waiting); false for an
+ * unknown name. */
+bool setSourceMakerForTests(const QString &className, TSourceMaker maker);
+/** The class names of the slots, in order, and whether each has a maker. */
+QStringList sourceSlots();
+/** The host's arguments the library reads; tests give their own (empty: the process's). */
+void setCommandLineForTests(const QStringList &arguments);
+/** Closes the library when it is open and puts every test hook back. */
+void resetLibraryForTests();
+
+} // namespace stirpex

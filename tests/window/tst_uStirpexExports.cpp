@@ -1,0 +1,324 @@
+#include "TScriptedPresenter.h"
+#include "admin/uUserDetails.h"
+#include "database/uDBConnections.h"
+#include "database/uPedigreeDB.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uPedigreeSources.h"
+#include "model/uPedigreeWriter.h"
+#include "window/forms/uPedigreeForm.h"
+#include "window/forms/uStirpexExports.h"
+#include "window/uLauncherProtocol.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+/** A source that only takes its place in the list. */
+class TStandInSource : public TPedigreeSources
+{
+public:
+    explicit TStandInSource(QObject *owner)
+        : TPedigreeSources(owner)
+    {}
+};
+
+std::string launcherBuffer()
+{
+    return "/opt/lineacor/Famyra" + std::string(508, ' ');
+}
+
+class LibraryExports : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        stirpex::resetLibraryForTests();
+        stirpex::setCommandLineForTests({QStringLiteral("--no-flags")});
+        fFormerProbe = TPedigreeForm::setPrinterProbe([] { return false; });
+        UserDetails().fillFromLogOn(TUserRow{});
+    }
+    void TearDown() override
+    {
+        stirpex::resetLibraryForTests();
+        TPedigreeForm::setPrinterProbe(fFormerProbe);
+        UserDetails().fillFromLogOn(TUserRow{});
+    }
+
+    bool open(std::string &buffer)
+    {
+        TStirpexRoutine none = nullptr;
+        TStirpexRoutine help = [] {};
+        return openDll(0, buffer.data(), &none, &help);
+    }
+
+    /** Logs a user on as the log-on would, with the permissions given. */
+    static void logOn(quint64 permissions)
+    {
+        TUserRow row;
+        row.userID = QStringLiteral("jsmith");
+        row.permissions = bitset::fromMask(permissions);
+        row.isValid = true;
+        UserDetails().fillFromLogOn(row);
+    }
+
+    TPedigreeForm::TPrinterProbe fFormerProbe;
+};
+
+} // namespace
+
+TEST_F(LibraryExports, OpenDllRegistersTheSourcesAndWritesTheReplyOverTheBuffer)
+{
+    IPedigreeWriter *formerWriter = &pedigreeWriter();
+    std::string buffer = launcherBuffer();
+    const std::string before = buffer;
+    ASSERT_TRUE(open(buffer));
+
+    ASSERT_NE(stirpex::pedigreeForm(), nullptr);
+    EXPECT_EQ(stirpex::pedigreeForm()->pedDBSourceID, 0);
+    EXPECT_NE(stirpex::pedigreeDBSource(), nullptr);
+    EXPECT_NE(&pedigreeWriter(), formerWriter);
+    EXPECT_NE(pedigreeSourceWriter(), nullptr);
+
+    std::string expected = "PU$";
+    if (ViewAttributes->AllowGEDCOM())
+        expected += 'G';
+    if (ViewAttributes->AllowOrvane2())
+        expected += 'C';
+    expected += '_';
+    EXPECT_EQ(buffer.substr(0, expected.size()), expected);
+    EXPECT_EQ(buffer.substr(expected.size()), before.substr(expected.size()));
+
+    closedll();
+    EXPECT_EQ(stirpex::pedigreeForm(), nullptr);
+    EXPECT_EQ(&pedigreeWriter(), formerWriter);
+    EXPECT_EQ(ViewAttributes, nullptr);
+}
+
+TEST_F(LibraryExports, SourcesKeepTheirOrderAndOneThatCannotStartIsLeftOut)
+{
+    stirpex::setSourceMakerForTests(QStringLiteral("TOrvaneSource"),
+                                    [](QWidget *) -> std::unique_ptr<TPedigreeSources> {
+                                        throw std::runtime_error("no family files here");
+                                    });
+    stirpex::setSourceMakerForTests(QStringLiteral("TRezuzSource"), [](QWidget *owner) {
+        return std::make_unique<TStandInSource>(owner);
+    });
+    // The VAZERA source is only made when the command line asks for it.
+    stirpex::setSourceMakerForTests(QStringLiteral("TVAZERASource"), [](QWidget *owner) {
+        return std::make_unique<TStandInSource>(owner);
+    });
+    stirpex::setCommandLineForTests({QStringLiteral("/WFC")});
+    scriptedPresenter().answerMessage(mrClose);
+
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Opening Lineacor"));
+    EXPECT_TRUE(
+        scriptedPresenter().messages[0].instruction.contains(QStringLiteral("TOrvaneSource")));
+    EXPECT_EQ(stirpex::pedigreeForm()->PedigreeSources().size(), 3u);
+    EXPECT_EQ(stirpex::pedigreeForm()->pedDBSourceID, 1);
+    EXPECT_EQ(buffer.substr(0, 4), "WPU$");
+}
+
+TEST_F(LibraryExports, AThrowingStepStaysInsideTheLibrary)
+{
+    stirpex::setSourceMakerForTests(
+        QStringLiteral("TPedigreeDBSource"),
+        [](QWidget *) -> std::unique_ptr<TPedigreeSources> { throw 42; });
+    scriptedPresenter().answerMessage(mrClose);
+    std::string buffer = launcherBuffer();
+    const std::string before = buffer;
+    EXPECT_FALSE(open(buffer));
+    EXPECT_EQ(buffer, before);
+    EXPECT_EQ(stirpex::pedigreeForm(), nullptr);
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Opening Lineacor"));
+}
+
+TEST_F(LibraryExports, GuardsBeforeOpenAndAfterClose)
+{
+    for (const bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "after closedll" : "before openDll");
+        if (opened) {
+            std::string buffer = launcherBuffer();
+            ASSERT_TRUE(open(buffer));
+            closedll();
+        }
+        scriptedPresenter().reset();
+        // A valid user without a library: the window test speaks.
+        logOn(1u << TUserDetails::kEditor);
+        struct Case
+        {
+            std::function<void()> call;
+            const char *title;
+        };
+        int32_t type = 601;
+        int32_t pedigree = 5;
+        int32_t number = 0;
+        const Case cases[] = {
+            {[&] { showFamily(&type, "12", "", "", "", nullptr); }, "Showing family"},
+            {[] { EXPECT_EQ(createPedigree("12"), -1); }, "Creating pedigree"},
+            {[&] { EXPECT_EQ(createIndividual(&pedigree, &number), -1); }, "Creating individual"},
+            {[] { copyPedigrees(); }, "Copying pedigrees"},
+        };
+        for (const Case &c : cases) {
+            scriptedPresenter().answerMessage(mrClose);
+            c.call();
+            ASSERT_FALSE(scriptedPresenter().messages.empty()) << c.title;
+            EXPECT_EQ(scriptedPresenter().messages.back().title, QLatin1String(c.title));
+            EXPECT_EQ(scriptedPresenter().messages.back().instruction,
+                      QStringLiteral("DLL has not been initialised or has been closed"));
+        }
+        // These do nothing at all.
+        const std::size_t told = scriptedPresenter().messages.size();
+        runReports();
+        UserAdministration();
+        TIndEditCallback callback = [](int32_t, int32_t *, const char *, int32_t) { return true; };
+        setupIndEdit("Edit", 1, &callback);
+        EXPECT_EQ(stirpex::indEditCallback(), nullptr);
+        char name[kUserNameBufferSize] = "jsmith";
+        bool valid = true;
+        bool cancelled = false;
+        EXPECT_FALSE(isUserAdministrator(&valid, &cancelled, name));
+        EXPECT_FALSE(valid);
+        EXPECT_TRUE(cancelled);
+        EXPECT_STREQ(name, "jsmith");
+        closedll();
+        EXPECT_EQ(scriptedPresenter().messages.size(), told);
+        EXPECT_TRUE(scriptedPresenter().modals.empty());
+        UserDetails().fillFromLogOn(TUserRow{});
+    }
+}
+
+TEST_F(LibraryExports, ShowFamilyTestsTheUserFirst)
+{
+    int32_t type = 601;
+    scriptedPresenter().answerMessage(mrClose);
+    showFamily(&type, "12", "", "", "", nullptr);
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+              QStringLiteral("User name and/or password are not valid"));
+}
+
+TEST_F(LibraryExports, LogOnByTheBatchBufferOnly)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    struct Case
+    {
+        const char *given;
+        bool valid;
+        const char *reply;
+    };
+    const Case cases[] = {
+        {"  @FAMREC@)  ", true, "GEDCOMuser"},
+        {"jsmith", false, "jsmith|\xAC|e"},
+        {"jsmith|secret", false, "jsmith|\xAC|e"},
+        {"", false, "|\xAC|e"},
+    };
+    for (const Case &c : cases) {
+        char name[kUserNameBufferSize] = {};
+        std::strcpy(name, c.given);
+        bool valid = !c.valid;
+        bool cancelled = c.valid;
+        EXPECT_FALSE(isUserAdministrator(&valid, &cancelled, name)) << c.given;
+        EXPECT_EQ(valid, c.valid) << c.given;
+        EXPECT_EQ(cancelled, !c.valid) << c.given;
+        EXPECT_STREQ(name, c.reply) << c.given;
+        EXPECT_EQ(UserDetails().isValid(), c.valid) << c.given;
+    }
+}
+
+TEST_F(LibraryExports, CreateExportsAndReportsNeedAUserWhoMayWrite)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    int32_t pedigree = 5;
+    int32_t number = 0;
+    struct Case
+    {
+        std::optional<quint64> permissions;
+        const char *instruction;
+    };
+    const Case cases[] = {
+        {std::nullopt, "User name and/or password are not valid"},
+        {quint64(1u << TUserDetails::kReader), "This user may only read pedigrees."},
+    };
+    for (const Case &c : cases) {
+        scriptedPresenter().reset();
+        if (c.permissions)
+            logOn(*c.permissions);
+        else
+            UserDetails().fillFromLogOn(TUserRow{});
+        scriptedPresenter().answerMessage(mrClose);
+        scriptedPresenter().answerMessage(mrClose);
+        EXPECT_EQ(createPedigree("12"), -1);
+        EXPECT_EQ(createIndividual(&pedigree, &number), -1);
+        ASSERT_EQ(scriptedPresenter().messages.size(), 2u);
+        EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Creating pedigree"));
+        EXPECT_EQ(scriptedPresenter().messages[1].title, QStringLiteral("Creating individual"));
+        for (const TMessageRequest &message : scriptedPresenter().messages)
+            EXPECT_EQ(message.instruction, QLatin1String(c.instruction));
+    }
+    // Without a user the reports do nothing; with one the wizard opens in report mode.
+    UserDetails().fillFromLogOn(TUserRow{});
+    scriptedPresenter().reset();
+    runReports();
+    EXPECT_TRUE(scriptedPresenter().modals.empty());
+    logOn(1u << TUserDetails::kReader);
+    scriptedPresenter().answerModal(mrCancel);
+    runReports();
+    EXPECT_EQ(scriptedPresenter().modals,
+              std::vector<QString>{QStringLiteral("TAdvancedSearchForm")});
+
+    // A missing number or a negative pedigree id answers -1 without a word.
+    logOn(1u << TUserDetails::kEditor);
+    scriptedPresenter().reset();
+    int32_t negative = -1;
+    EXPECT_EQ(createPedigree(nullptr), -1);
+    EXPECT_EQ(createIndividual(&negative, &number), -1);
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+}
+
+TEST_F(LibraryExports, SetupIndEditKeepsTheRoutineAndAddsNumberedEntries)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    TIndEditCallback callback = [](int32_t, int32_t *, const char *, int32_t) { return true; };
+    setupIndEdit("Edit{}Refresh", 9, &callback);
+    EXPECT_EQ(stirpex::indEditCallback(), callback);
+    EXPECT_EQ(stirpex::indEditConnection(), 0);
+    using Entries = std::vector<std::pair<int, QString>>;
+    EXPECT_EQ(stirpex::pedigreeForm()->hostMenuEntries(),
+              (Entries{{1, QStringLiteral("Edit")}, {2, QStringLiteral("Refresh")}}));
+    setupIndEdit("", 3, nullptr);
+    EXPECT_EQ(stirpex::indEditCallback(), nullptr);
+    EXPECT_EQ(stirpex::indEditConnection(), 3);
+}
+
+TEST_F(LibraryExports, ShowFamilySetsTheRunWithoutWindowFromTheThousands)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    logOn(1u << TUserDetails::kEditor);
+    for (const auto &[code, without] : std::vector<std::pair<int32_t, bool>>{{601, false},
+                                                                             {4601, false},
+                                                                             {5617, true},
+                                                                             {6601, true},
+                                                                             {7601, true},
+                                                                             {8601, false}}) {
+        ViewAttributes->setScaling(1.5f);
+        int32_t type = code;
+        showFamily(&type, "12", "", "", "", nullptr);
+        EXPECT_EQ(stirpex::runWithoutWindow(), without) << code;
+        EXPECT_EQ(ViewAttributes->inputType(), code);
+        EXPECT_FLOAT_EQ(ViewAttributes->scaling(), 1.0f);
+    }
+}
