@@ -1,18 +1,29 @@
 #pragma once
 
 // A database of its own on the loopback server holding the pedigree schema and the fixture
-// families, for one MariaDB case.
+// families, for one MariaDB case, and an installation whose pedigree database it is.
 
 #include "../TFixtureFamilies.h"
+#include "TMariaDbConnection.h"
 #include "TMariaDbServer.h"
+#include "TScriptedPresenter.h"
+#include "admin/uUserDetails.h"
+#include "database/uDBConnections.h"
 #include "database/uDatabaseSchema.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uFolders.h"
+#include "model/uGeneticMarkerBox.h"
+#include "model/uManifestations.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <initializer_list>
 
 /** Runs one statement on the server outside any database. */
 inline ::testing::AssertionResult onMariaDbServer(const TMariaDbServer &server, const QString &sql)
@@ -62,3 +73,67 @@ inline ::testing::AssertionResult makeFixtureDatabase(TMariaDbServer &server, co
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << name.toStdString() << ": " << error.toStdString();
 }
+
+/**
+ * For as long as it lives, an installation whose pedigree database is the one `server` names:
+ * a temporary folder as the folder root holding a plain connections file for the server,
+ * settings at database version 1.42 as the view attributes, the connections, the presenter, the
+ * disease key and the marker box reset, and `userID` logged on with `permissions`. All of it is
+ * put back when it goes. `ready()` tells whether the connections file was written.
+ */
+class TMariaDbInstallation
+{
+public:
+    explicit TMariaDbInstallation(const TMariaDbServer &server,
+                                  const QString &userID = QStringLiteral("adm1"),
+                                  std::initializer_list<int> permissions = {TUserDetails::kEditor})
+        : fFormerRoot(folders::folderRoot())
+        , fFormerSettings(ViewAttributes)
+    {
+        if (fDir.isValid())
+            folders::setFolderRoot(fDir.path());
+        resetDBConnectionsForTests();
+        scriptedPresenter().reset();
+        Manifestations().resetForTests();
+        geneticMarkerBox().resetForTests();
+        const QString cst = fDir.filePath(QStringLiteral("Stirpex.cst"));
+        DBConnections().cstFile = cst;
+        fWritten = fDir.isValid() && writeMariaDbConnectionsFile(cst, server);
+        settings.setDBVersion(QStringLiteral("1.42"));
+        ViewAttributes = &settings;
+        TUserRow row;
+        row.userID = userID;
+        for (const int permission : permissions)
+            row.permissions += permission;
+        row.isValid = true;
+        UserDetails().fillFromLogOn(row);
+    }
+    ~TMariaDbInstallation()
+    {
+        UserDetails().fillFromLogOn(TUserRow{});
+        Manifestations().resetForTests();
+        geneticMarkerBox().resetForTests();
+        ViewAttributes = fFormerSettings;
+        resetDBConnectionsForTests();
+        folders::setFolderRoot(fFormerRoot);
+        scriptedPresenter().reset();
+    }
+    TMariaDbInstallation(const TMariaDbInstallation &) = delete;
+    TMariaDbInstallation &operator=(const TMariaDbInstallation &) = delete;
+
+    ::testing::AssertionResult ready() const
+    {
+        if (fWritten)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "no connections file in " << fDir.path().toStdString();
+    }
+
+    TViewAttributes settings{nullptr};
+
+private:
+    QTemporaryDir fDir;
+    QString fFormerRoot;
+    TViewAttributes *fFormerSettings = nullptr;
+    bool fWritten = false;
+};

@@ -1,12 +1,8 @@
-#include "TMariaDbConnection.h"
 #include "TMariaDbFixtureDatabase.h"
 #include "TMariaDbServer.h"
 #include "TScriptedPresenter.h"
-#include "admin/uUserDetails.h"
-#include "database/uDBConnections.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
-#include "foundation/uAttributes.h"
 #include "foundation/uRezuzDate.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
@@ -16,7 +12,6 @@
 #include <QObject>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -39,25 +34,10 @@ TEST(PedigreeDBIndividualsMariaDb, textsAndNumbersReachTheServerAsTyped)
     ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
     ASSERT_TRUE(makeFixtureDatabase(server, QStringLiteral("lineacor_individuals")));
 
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    resetDBConnectionsForTests();
-    scriptedPresenter().reset();
-    Manifestations().resetForTests();
-    const QString cst = dir.filePath(QStringLiteral("Stirpex.cst"));
-    DBConnections().cstFile = cst;
-    ASSERT_TRUE(writeMariaDbConnectionsFile(cst, server));
-    TViewAttributes settings(nullptr);
-    TViewAttributes *former = ViewAttributes;
-    ViewAttributes = &settings;
-    settings.setDBVersion(QStringLiteral("1.42"));
+    const TMariaDbInstallation installation(server);
+    ASSERT_TRUE(installation.ready());
     const QLocale formerLocale;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    TUserRow user;
-    user.userID = QStringLiteral("adm1");
-    user.permissions += TUserDetails::kEditor;
-    user.isValid = true;
-    UserDetails().fillFromLogOn(user);
     {
         TPedigreeDataModule dm;
         ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
@@ -124,11 +104,7 @@ TEST(PedigreeDBIndividualsMariaDb, textsAndNumbersReachTheServerAsTyped)
         EXPECT_FALSE(results.next());
         EXPECT_TRUE(scriptedPresenter().messages.empty());
     }
-    UserDetails().fillFromLogOn(TUserRow{});
-    Manifestations().resetForTests();
     QLocale::setDefault(formerLocale);
-    ViewAttributes = former;
-    resetDBConnectionsForTests();
     EXPECT_TRUE(onMariaDbServer(server, QStringLiteral("DROP DATABASE lineacor_individuals")));
 }
 

@@ -1,75 +1,29 @@
-#include "../TFixtureFamilies.h"
-#include "TMariaDbConnection.h"
+#include "TMariaDbFixtureDatabase.h"
 #include "TMariaDbServer.h"
 #include "TScriptedPresenter.h"
 #include "admin/uUserDetails.h"
-#include "database/uDBConnections.h"
-#include "database/uDatabaseSchema.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
-#include "foundation/uAttributes.h"
-#include "model/uGeneticMarkerBox.h"
-#include "model/uManifestations.h"
 #include "model/uPedigree.h"
 
-#include <QFile>
 #include <QObject>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Runs one statement on the server outside any database.
-void onServer(const TMariaDbServer &server, const QString &sql)
-{
-    TMariaDbServer admin = server;
-    admin.database.clear();
-    const QString name = QStringLiteral("load-admin");
-    {
-        ASSERT_TRUE(admin.open(name));
-        QSqlQuery q(QSqlDatabase::database(name));
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
 TEST(PedigreeLoadMariaDb, theShowcaseOpensByNumberWithItsLock)
 {
     TMariaDbServer server;
     ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
-    server.database = QStringLiteral("lineacor_load");
-    onServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_load"));
-    onServer(server, QStringLiteral("CREATE DATABASE lineacor_load"));
-    {
-        ASSERT_TRUE(server.open(QStringLiteral("loadSetup")));
-        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("loadSetup"));
-        QString error;
-        ASSERT_TRUE(createSchema(db, eSchemaDatabase::sdPedigree, &error)) << error.toStdString();
-        ASSERT_TRUE(fixtures::loadFixtureFamilies(db, &error)) << error.toStdString();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("loadSetup"));
+    ASSERT_TRUE(makeFixtureDatabase(server, QStringLiteral("lineacor_load")));
 
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    resetDBConnectionsForTests();
-    scriptedPresenter().reset();
-    Manifestations().resetForTests();
-    geneticMarkerBox().resetForTests();
-    const QString cst = dir.filePath(QStringLiteral("Stirpex.cst"));
-    DBConnections().cstFile = cst;
-    ASSERT_TRUE(writeMariaDbConnectionsFile(cst, server));
-    TViewAttributes settings(nullptr);
-    TViewAttributes *former = ViewAttributes;
-    ViewAttributes = &settings;
-    TUserRow row;
-    row.userID = QStringLiteral("adm1");
-    row.permissions += TUserDetails::kEditor;
-    row.permissions += TUserDetails::kAdministrator;
-    row.isValid = true;
-    UserDetails().fillFromLogOn(row);
+    TMariaDbInstallation installation(
+        server, QStringLiteral("adm1"), {TUserDetails::kEditor, TUserDetails::kAdministrator});
+    ASSERT_TRUE(installation.ready());
+    // No version in the settings: the loader reads it from the database.
+    installation.settings.setDBVersion(QString());
     {
         TPedigreeDataModule dm;
         ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
@@ -97,12 +51,7 @@ TEST(PedigreeLoadMariaDb, theShowcaseOpensByNumberWithItsLock)
         EXPECT_EQ(q.value(1).toString(), QStringLiteral("adm1"));
         source.disableLocking();
     }
-    UserDetails().fillFromLogOn(TUserRow{});
-    Manifestations().resetForTests();
-    geneticMarkerBox().resetForTests();
-    ViewAttributes = former;
-    resetDBConnectionsForTests();
-    onServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_load"));
+    EXPECT_TRUE(onMariaDbServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_load")));
 }
 
 } // namespace

@@ -1,13 +1,8 @@
-#include "TMariaDbConnection.h"
 #include "TMariaDbFixtureDatabase.h"
 #include "TMariaDbServer.h"
 #include "TScriptedPresenter.h"
-#include "admin/uUserDetails.h"
-#include "database/uDBConnections.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
-#include "foundation/uAttributes.h"
-#include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
@@ -15,7 +10,6 @@
 #include <QObject>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -61,23 +55,8 @@ TEST(PedigreeDBRelationshipsMariaDb, partnershipsReachTheServerAsTyped)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("relationshipsSetup"));
 
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    resetDBConnectionsForTests();
-    scriptedPresenter().reset();
-    Manifestations().resetForTests();
-    const QString cst = dir.filePath(QStringLiteral("Stirpex.cst"));
-    DBConnections().cstFile = cst;
-    ASSERT_TRUE(writeMariaDbConnectionsFile(cst, server));
-    TViewAttributes settings(nullptr);
-    TViewAttributes *former = ViewAttributes;
-    ViewAttributes = &settings;
-    settings.setDBVersion(QStringLiteral("1.42"));
-    TUserRow user;
-    user.userID = QStringLiteral("adm1");
-    user.permissions += TUserDetails::kEditor;
-    user.isValid = true;
-    UserDetails().fillFromLogOn(user);
+    const TMariaDbInstallation installation(server);
+    ASSERT_TRUE(installation.ready());
     int nextKey = 7001;
     setRecordKeySource([&nextKey] { return nextKey++; });
     {
@@ -170,10 +149,6 @@ TEST(PedigreeDBRelationshipsMariaDb, partnershipsReachTheServerAsTyped)
         EXPECT_EQ(scriptedPresenter().messages.size(), 1u); // the refused insert's report only
     }
     setRecordKeySource({});
-    UserDetails().fillFromLogOn(TUserRow{});
-    Manifestations().resetForTests();
-    ViewAttributes = former;
-    resetDBConnectionsForTests();
     EXPECT_TRUE(
         onMariaDbServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_relationships")));
 }

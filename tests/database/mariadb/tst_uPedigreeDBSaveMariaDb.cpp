@@ -1,24 +1,17 @@
 #include "../TFixtureFamilies.h"
 #include "../TTestFiles.h"
-#include "TMariaDbConnection.h"
 #include "TMariaDbFixtureDatabase.h"
 #include "TMariaDbServer.h"
 #include "TScriptedPresenter.h"
-#include "admin/uUserDetails.h"
-#include "database/uDBConnections.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
-#include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
 #include "foundation/uFolders.h"
 #include "model/uAnnotations.h"
-#include "model/uGeneticMarkerBox.h"
-#include "model/uManifestations.h"
 #include "model/uPedigree.h"
 
 #include <QObject>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -41,26 +34,8 @@ TEST(PedigreeDBSaveMariaDb, textsWithApostrophesAndBackslashesArriveUnchanged)
     ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
     ASSERT_TRUE(makeFixtureDatabase(server, QStringLiteral("lineacor_save")));
 
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString formerRoot = folders::folderRoot();
-    folders::setFolderRoot(dir.path());
-    resetDBConnectionsForTests();
-    scriptedPresenter().reset();
-    Manifestations().resetForTests();
-    geneticMarkerBox().resetForTests();
-    const QString cst = dir.filePath(QStringLiteral("Stirpex.cst"));
-    DBConnections().cstFile = cst;
-    ASSERT_TRUE(writeMariaDbConnectionsFile(cst, server));
-    TViewAttributes settings(nullptr);
-    TViewAttributes *former = ViewAttributes;
-    ViewAttributes = &settings;
-    settings.setDBVersion(QStringLiteral("1.42"));
-    TUserRow row;
-    row.userID = QStringLiteral("adm1");
-    row.permissions += TUserDetails::kEditor;
-    row.isValid = true;
-    UserDetails().fillFromLogOn(row);
+    const TMariaDbInstallation installation(server);
+    ASSERT_TRUE(installation.ready());
     const TFixedClock clock(QDateTime(QDate(2024, 5, 6), QTime(9, 0), Qt::LocalTime));
     {
         TPedigreeDataModule dm;
@@ -133,13 +108,6 @@ TEST(PedigreeDBSaveMariaDb, textsWithApostrophesAndBackslashesArriveUnchanged)
         source.clearPedigreeLock(fixtures::kShowcaseID);
     }
     EXPECT_TRUE(onMariaDbServer(server, QStringLiteral("DROP DATABASE lineacor_save")));
-    UserDetails().fillFromLogOn(TUserRow{});
-    Manifestations().resetForTests();
-    geneticMarkerBox().resetForTests();
-    ViewAttributes = former;
-    resetDBConnectionsForTests();
-    folders::setFolderRoot(formerRoot);
-    scriptedPresenter().reset();
 }
 
 } // namespace

@@ -1,19 +1,13 @@
-#include "TMariaDbConnection.h"
 #include "TMariaDbFixtureDatabase.h"
 #include "TMariaDbServer.h"
 #include "TScriptedPresenter.h"
-#include "admin/uUserDetails.h"
-#include "database/uDBConnections.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
-#include "foundation/uAttributes.h"
-#include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 
 #include <QObject>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -27,23 +21,8 @@ TEST(PedigreeDBUpdateMariaDb, textsKeptAndUnchangedValuesStillUpdateTheRow)
     ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
     ASSERT_TRUE(makeFixtureDatabase(server, QStringLiteral("lineacor_update")));
 
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    resetDBConnectionsForTests();
-    scriptedPresenter().reset();
-    Manifestations().resetForTests();
-    const QString cst = dir.filePath(QStringLiteral("Stirpex.cst"));
-    DBConnections().cstFile = cst;
-    ASSERT_TRUE(writeMariaDbConnectionsFile(cst, server));
-    TViewAttributes settings(nullptr);
-    settings.setDBVersion(QStringLiteral("1.42"));
-    TViewAttributes *former = ViewAttributes;
-    ViewAttributes = &settings;
-    TUserRow row;
-    row.userID = QStringLiteral("ed2");
-    row.permissions += TUserDetails::kEditor;
-    row.isValid = true;
-    UserDetails().fillFromLogOn(row);
+    const TMariaDbInstallation installation(server, QStringLiteral("ed2"));
+    ASSERT_TRUE(installation.ready());
     {
         TPedigreeDataModule dm;
         ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
@@ -70,11 +49,6 @@ TEST(PedigreeDBUpdateMariaDb, textsKeptAndUnchangedValuesStillUpdateTheRow)
         EXPECT_TRUE(scriptedPresenter().messages.empty());
         EXPECT_TRUE(pedigree.DBUpdated());
     }
-    UserDetails().fillFromLogOn(TUserRow{});
-    Manifestations().resetForTests();
-    ViewAttributes = former;
-    resetDBConnectionsForTests();
-    scriptedPresenter().reset();
     EXPECT_TRUE(onMariaDbServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_update")));
 }
 

@@ -1,23 +1,16 @@
 #include "../TRoundTripFamily.h"
-#include "TMariaDbConnection.h"
 #include "TMariaDbFixtureDatabase.h"
 #include "TMariaDbServer.h"
 #include "TScriptedPresenter.h"
-#include "admin/uUserDetails.h"
-#include "database/uDBConnections.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
-#include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
-#include "foundation/uFolders.h"
-#include "model/uGeneticMarkerBox.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 
 #include <QLocale>
 #include <QObject>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -37,26 +30,8 @@ TEST(PedigreeDBWholeMariaDb, aFamilyStoredWholeOrCollectedLoadsBackFieldByField)
     ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
     ASSERT_TRUE(makeFixtureDatabase(server, QStringLiteral("lineacor_whole")));
 
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString formerRoot = folders::folderRoot();
-    folders::setFolderRoot(dir.path());
-    resetDBConnectionsForTests();
-    scriptedPresenter().reset();
-    Manifestations().resetForTests();
-    geneticMarkerBox().resetForTests();
-    const QString cst = dir.filePath(QStringLiteral("Stirpex.cst"));
-    DBConnections().cstFile = cst;
-    ASSERT_TRUE(writeMariaDbConnectionsFile(cst, server));
-    TViewAttributes settings(nullptr);
-    TViewAttributes *former = ViewAttributes;
-    ViewAttributes = &settings;
-    settings.setDBVersion(QStringLiteral("1.42"));
-    TUserRow row;
-    row.userID = QStringLiteral("adm1");
-    row.permissions += TUserDetails::kEditor;
-    row.isValid = true;
-    UserDetails().fillFromLogOn(row);
+    const TMariaDbInstallation installation(server);
+    ASSERT_TRUE(installation.ready());
     const TFixedClock clock(QDateTime(QDate(2024, 5, 6), QTime(9, 0), Qt::LocalTime));
     const QLocale formerLocale;
     {
@@ -118,13 +93,6 @@ TEST(PedigreeDBWholeMariaDb, aFamilyStoredWholeOrCollectedLoadsBackFieldByField)
         EXPECT_TRUE(scriptedPresenter().messages.empty());
     }
     EXPECT_TRUE(onMariaDbServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_whole")));
-    UserDetails().fillFromLogOn(TUserRow{});
-    Manifestations().resetForTests();
-    geneticMarkerBox().resetForTests();
-    ViewAttributes = former;
-    resetDBConnectionsForTests();
-    folders::setFolderRoot(formerRoot);
-    scriptedPresenter().reset();
 }
 
 } // namespace
