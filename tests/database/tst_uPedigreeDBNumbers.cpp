@@ -1,35 +1,22 @@
 #include "TFixtureFamilies.h"
+#include "TSQLiteSource.h"
 #include "TScriptedPresenter.h"
-#include "TTestFiles.h"
 #include "admin/uUserDetails.h"
-#include "database/uDBConnections.h"
-#include "database/uNewInstallation.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
-#include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
-#include "foundation/uFolders.h"
 #include "foundation/uHistory.h"
 #include "foundation/uIniFile.h"
 #include "foundation/uSettingsHelpers.h"
-#include "model/uManifestations.h"
 #include "model/uPedigree.h"
 
-#include <QFile>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTimeZone>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString jet(const QString &file)
-{
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file
-           + QStringLiteral(";Persist Security Info=False");
-}
 
 // The forms of later units as the tests answer them.
 class TFakeForms final : public IPedigreeDBForms
@@ -59,88 +46,25 @@ public:
     int groups = 6;
 };
 
-// Both databases of a new installation with the fixture families, opened by the data module
-// through a plain connections file, a user who may write, and the source under test.
-class PedigreeDBNumbers : public ::testing::Test
+// The fixture families in both databases of a new installation, with the forms of later units
+// answered by the test and the history and the batch log put back afterwards.
+class PedigreeDBNumbers : public TSQLiteSourceTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fDir.isValid());
-        fFormerRoot = folders::folderRoot();
-        folders::setFolderRoot(fDir.path());
-        resetDBConnectionsForTests();
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
-        fSettings.setDBVersion(QStringLiteral("1.42"));
-        const QString cst = fDir.filePath(QStringLiteral("Stirpex.cst"));
-        DBConnections().cstFile = cst;
-        const QString pedFile = fDir.filePath(QStringLiteral("PedigreeDatabase.mdb"));
-        const QString userFile = fDir.filePath(QStringLiteral("userPedigreeData.mdb"));
-        ASSERT_TRUE(createEmbeddedDatabase(pedFile, eSchemaDatabase::sdPedigree));
-        ASSERT_TRUE(createEmbeddedDatabase(userFile, eSchemaDatabase::sdUser));
-        writeFile(cst,
-                  "PedigreeDB\r\n" + jet(pedFile).toUtf8() + "\r\nUserDB\r\n"
-                      + jet(userFile).toUtf8() + "\r\n");
-        fModule = std::make_unique<TPedigreeDataModule>();
-        ASSERT_TRUE(fModule->openNamedConnection(fModule->PedigreeDBConnection,
-                                                 QStringLiteral("PedigreeDB")));
-        ASSERT_TRUE(
-            fModule->openNamedConnection(fModule->UserDataConnection, QStringLiteral("UserDB")));
-        QSqlDatabase db = fModule->PedigreeDBConnection.database();
-        QString error;
-        ASSERT_TRUE(fixtures::loadFixtureFamilies(db, &error)) << error.toStdString();
-        fSource = std::make_unique<TPedigreeDBSource>(&fOwner, fModule.get());
-        ASSERT_TRUE(fSource->checkPedigreeConnection(false));
-
-        TUserRow row;
-        row.userID = QStringLiteral("tester");
-        row.permissions.include(TUserDetails::kEditor);
-        UserDetails().fillFromLogOn(row);
-        resetManifestationState();
+        TSQLiteSourceTest::SetUp();
         fFormerForms = setPedigreeDBForms(&fForms);
     }
     void TearDown() override
     {
         setPedigreeDBForms(fFormerForms);
-        fModule->setStatementHook({});
-        fSource.reset();
-        fModule.reset();
-        UserDetails().fillFromLogOn(TUserRow{});
-        resetManifestationState();
         TMemIniFile empty;
         History().load(empty);
         CloseBatchLogFile();
-        resetDBConnectionsForTests();
-        ViewAttributes = fFormerSettings;
-        folders::setFolderRoot(fFormerRoot);
+        TSQLiteSourceTest::TearDown();
     }
 
-    QSqlDatabase pedigreeDB() { return fModule->PedigreeDBConnection.database(); }
-    QSqlDatabase userDB() { return fModule->UserDataConnection.database(); }
-    static QVariant scalar(const QSqlDatabase &db, const QString &sql)
-    {
-        QSqlQuery q(db);
-        if (!q.exec(sql) || !q.next())
-            return {};
-        return q.value(0);
-    }
-    QVariant scalar(const QString &sql) { return scalar(pedigreeDB(), sql); }
-    void exec(const QString &sql, const QSqlDatabase &db)
-    {
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
-    }
-    void exec(const QString &sql) { exec(sql, pedigreeDB()); }
-    TScriptedPresenter &ui() { return scriptedPresenter(); }
-
-    QTemporaryDir fDir;
-    QString fFormerRoot;
-    QObject fOwner;
-    TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
-    std::unique_ptr<TPedigreeDataModule> fModule;
-    std::unique_ptr<TPedigreeDBSource> fSource;
     TFakeForms fForms;
     IPedigreeDBForms *fFormerForms = nullptr;
 };
