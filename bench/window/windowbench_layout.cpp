@@ -1,0 +1,75 @@
+// The automatic layout alone on seeded generated families of 1,000 and 5,000 individuals
+// (second partners, twins, cousin marriages), without stored positions and without a graph
+// program. Run by hand:
+//   lineacor-window-bench --benchmark_filter=...
+#include "TGeneratedPedigree.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uFolders.h"
+#include "model/uPedigree.h"
+#include "window/uStructureUtils.h"
+#include "window/uStructuredPedigree.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+// One family per size, made once: generating it is not what is measured.
+TPedigree &family(int persons)
+{
+    static std::map<int, std::unique_ptr<TPedigree>> families;
+    auto &entry = families[persons];
+    if (!entry) {
+        entry = std::make_unique<TPedigree>();
+        TPedigreeGenerator::fill(*entry, TPedigreeGenerator::plan(persons, 20261212));
+    }
+    return *entry;
+}
+
+} // namespace
+
+static void BM_automaticLayout(benchmark::State &state)
+{
+    TPedigree &pedigree = family(int(state.range(0)));
+    int generations = 0;
+    for (auto _ : state) {
+        bool useGraph = false;
+        const auto structure = TStructuredPedigree::Create(pedigree, false, useGraph, false);
+        generations = structure->generationList().Count();
+        benchmark::DoNotOptimize(generations);
+    }
+    // Everyone the layout could not place (0 in these families: each hangs from a founder).
+    int unplaced = 0;
+    for (int i = 0; i < pedigree.numSymbols(); ++i)
+        unplaced += indRelsList().getIndRel(i)->GenPos < 0;
+    state.counters["individuals"] = pedigree.numSymbols();
+    state.counters["generations"] = generations;
+    state.counters["unplaced"] = unplaced;
+}
+BENCHMARK(BM_automaticLayout)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir root;
+    if (!root.isValid())
+        return 2;
+    folders::setFolderRoot(root.path());
+    TViewAttributes settings(nullptr);
+    ViewAttributes = &settings;
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ViewAttributes = nullptr;
+    return 0;
+}
