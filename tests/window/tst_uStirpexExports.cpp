@@ -9,6 +9,9 @@
 #include "window/forms/uStirpexExports.h"
 #include "window/uLauncherProtocol.h"
 
+#include <QDateTime>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -321,4 +324,95 @@ TEST_F(LibraryExports, ShowFamilySetsTheRunWithoutWindowFromTheThousands)
         EXPECT_EQ(ViewAttributes->inputType(), code);
         EXPECT_FLOAT_EQ(ViewAttributes->scaling(), 1.0f);
     }
+}
+
+TEST_F(LibraryExports, UserAdministrationShowsTheSettingsOrTheAdministrationForm)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    UserAdministration();
+    EXPECT_TRUE(scriptedPresenter().modals.empty());
+
+    struct Case
+    {
+        quint64 permissions;
+        const char *form;
+        int answer;
+    };
+    const Case cases[] = {
+        {1u << TUserDetails::kEditor, "TOptionsForm", mrOk},
+        {1u << TUserDetails::kAdministrator, "TUserAdministrationForm", 55},
+        {1u << TUserDetails::kAdministrator, "TUserAdministrationForm", mrCancel},
+    };
+    for (const Case &c : cases) {
+        scriptedPresenter().reset();
+        logOn(c.permissions);
+        scriptedPresenter().answerModal(c.answer);
+        UserAdministration();
+        EXPECT_EQ(scriptedPresenter().modals, std::vector<QString>{QLatin1String(c.form)});
+        EXPECT_TRUE(scriptedPresenter().messages.empty());
+    }
+
+    scriptedPresenter().reset();
+    scriptedPresenter().answerModal(mrOk);
+    copyPedigrees();
+    EXPECT_EQ(scriptedPresenter().modals, std::vector<QString>{QStringLiteral("TCheckInOutForm")});
+}
+
+TEST_F(LibraryExports, CreateExportsWriteThroughTheDatabaseSource)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    char name[kUserNameBufferSize] = "@FAMREC@)";
+    bool valid = false;
+    bool cancelled = true;
+    isUserAdministrator(&valid, &cancelled, name);
+    ASSERT_TRUE(valid);
+
+    // A number no earlier run of this program stored.
+    const QByteArray number0 = "T" + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    int32_t pedigree = createPedigree(number0.constData());
+    ASSERT_GT(pedigree, 0);
+    int32_t number = -1;
+    const int32_t first = createIndividual(&pedigree, &number);
+    EXPECT_GT(first, 0);
+    EXPECT_GE(number, 0);
+    int32_t second = -1;
+    EXPECT_GT(createIndividual(&pedigree, &second), 0);
+    EXPECT_NE(second, number);
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+}
+
+TEST_F(LibraryExports, WithoutThePedigreeDatabaseOpenDllAnswersFalseAndLeavesTheReply)
+{
+    resetDBConnectionsForTests();
+    const QString cst = DBConnections().connectionsFile();
+    QFile::remove(cst);
+    {
+        QFile file(cst);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("PedigreeDB\r\nProvider=Microsoft.Jet.OLEDB.4.0;Data "
+                   "Source=/no/such/folder/PedigreeDatabase.mdb\r\n");
+    }
+    QFile::setPermissions(cst, QFile::ReadOwner);
+    resetDBConnectionsForTests();
+
+    // The database's own report, then the library's.
+    scriptedPresenter().answerMessage(mrClose);
+    scriptedPresenter().answerMessage(mrClose);
+    std::string buffer = launcherBuffer();
+    const std::string before = buffer;
+    EXPECT_FALSE(open(buffer));
+    EXPECT_EQ(buffer, before);
+    EXPECT_EQ(stirpex::pedigreeForm(), nullptr);
+    ASSERT_FALSE(scriptedPresenter().messages.empty());
+    const TMessageRequest &told = scriptedPresenter().messages.back();
+    EXPECT_EQ(told.title, QStringLiteral("Opening Lineacor"));
+    EXPECT_EQ(told.instruction,
+              QStringLiteral("Cannot continue as there is no access\r\nto the pedigree database."));
+    EXPECT_TRUE(told.content.contains(cst));
+
+    QFile::setPermissions(cst, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::remove(cst);
+    resetDBConnectionsForTests();
 }
