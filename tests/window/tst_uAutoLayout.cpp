@@ -94,6 +94,12 @@ TEST_P(AutoLayoutRows, placesEveryoneInItsRowAndLabelsThem)
     GetParam().build(fPedigree);
     const auto structure = layOut();
     EXPECT_EQ(rows(*structure), GetParam().rows);
+    // Centring moves people, never past a neighbour.
+    for (int g = 0; g < structure->generationList().Count(); ++g) {
+        const TIndList &row = structure->generationList().GetItems(g)->inds;
+        for (int p = 1; p < row.Count(); ++p)
+            EXPECT_LT(row.GetItems(p - 1)->X, row.GetItems(p)->X) << "generation " << g;
+    }
     const TGenerationList &placed = structure->generationList();
     ASSERT_EQ(fPedigree.NumGenerations(), placed.Count());
     for (int g = 0; g < placed.Count(); ++g) {
@@ -171,6 +177,23 @@ INSTANTIATE_TEST_SUITE_P(
                      man(p, cousinF, cousinM);
                  },
                  "0,1|2,4,5,3|6,7|8"},
+        // A son's wife from another founding couple: her parents are set above beside his,
+        // her sister follows her, and the sister's husband, placed in a later pass, stands
+        // on the sister's left with their child after the cousin.
+        TRowCase{"marriedIntoAnotherFamily",
+                 [](TPedigree &p) {
+                     const int a1 = man(p);
+                     const int a2 = woman(p);
+                     const int b1 = man(p);
+                     const int b2 = woman(p);
+                     const int son = man(p, a2, a1);
+                     const int wife = woman(p, b2, b1);
+                     man(p, wife, son);
+                     const int sister = woman(p, b2, b1);
+                     const int husband = man(p);
+                     woman(p, sister, husband);
+                 },
+                 "0,1,2,3|4,5,8,7|6,9"},
         TRowCase{"noIssueCouple",
                  [](TPedigree &p) {
                      const int wife = woman(p);
