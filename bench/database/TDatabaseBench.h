@@ -1,14 +1,22 @@
 #pragma once
 
 // What the database benchmarks share: the connection string of the loopback MariaDB server a
-// script started, the connections file naming the pedigree database, and the user they run as.
+// script started or of a new SQLite file, the connections file naming the pedigree database,
+// the user they run as, and the run of the benchmarks on the database opened.
 
 #include "admin/uUserDetails.h"
 #include "database/uDBConnections.h"
+#include "database/uPedigreeDataModule.h"
 
 #include <QFile>
 #include <QMap>
+#include <QSqlDatabase>
 #include <QString>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
 
 namespace dbbench {
 
@@ -55,6 +63,69 @@ inline bool useConnectionAsAdministrator(const QString &cst, const QString &conn
     user.isValid = true;
     UserDetails().fillFromLogOn(user);
     return true;
+}
+
+/** Makes a database ready for a benchmark; false after a message when it cannot. */
+using TPrepareDatabase = std::function<bool(QSqlDatabase &)>;
+
+/**
+ * The connection string of the pedigree database: the server started in `mariaDbDir`, or when
+ * that is empty a new SQLite database in `file` made ready by `prepare`; empty after a message
+ * when neither can be had.
+ */
+inline QString
+benchConnection(const QString &mariaDbDir, const QString &file, const TPrepareDatabase &prepare)
+{
+    if (!mariaDbDir.isEmpty()) {
+        const QString connection = mariaDbConnection(mariaDbDir);
+        if (connection.isEmpty())
+            std::fprintf(stderr, "no server.env in %s\n", qPrintable(mariaDbDir));
+        return connection;
+    }
+    bool ok = false;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("benchMaker"));
+        db.setDatabaseName(file);
+        ok = db.open() && prepare(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("benchMaker"));
+    if (!ok)
+        return QString();
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
+}
+
+/**
+ * Opens the pedigree database the connections file names, makes the server's ready with
+ * `prepare` when `onServer` (an SQLite file was made ready when it was made), prints `banner`
+ * and runs the benchmarks the command line names with `current` set to the data module; 1 when
+ * the database cannot be opened or made ready, else 0.
+ */
+inline int runBenchmarks(int &argc,
+                         char **argv,
+                         bool onServer,
+                         const TPrepareDatabase &prepare,
+                         const QString &banner,
+                         TPedigreeDataModule *&current)
+{
+    TPedigreeDataModule module;
+    if (!module.openNamedConnection(module.PedigreeDBConnection, QStringLiteral("PedigreeDB"))) {
+        std::fprintf(stderr, "cannot open the pedigree database\n");
+        return 1;
+    }
+    if (onServer) {
+        QSqlDatabase db = module.PedigreeDBConnection.database();
+        if (!prepare(db))
+            return 1;
+    }
+    std::printf("%s\n", qPrintable(banner));
+    current = &module;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    current = nullptr;
+    return 0;
 }
 
 } // namespace dbbench

@@ -19,9 +19,7 @@
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 
-#include <QFile>
 #include <QGuiApplication>
-#include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -180,20 +178,6 @@ bool fillDatabase(QSqlDatabase &db)
     return ok;
 }
 
-bool makeSQLiteDatabase(const QString &file)
-{
-    bool ok = false;
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("benchMaker"));
-        db.setDatabaseName(file);
-        ok = db.open() && fillDatabase(db);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("benchMaker"));
-    return ok;
-}
-
 TPedigreeDataModule *gModule = nullptr;
 
 void BM_LoadByNumber(benchmark::State &state)
@@ -246,44 +230,20 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         if (qstrncmp(argv[i], "--mariadb=", 10) == 0)
             mariaDbDir = QString::fromLocal8Bit(argv[i] + 10);
-    QString connection;
-    if (mariaDbDir.isEmpty()) {
-        const QString file = root.filePath(QStringLiteral("PedigreeDatabase.mdb"));
-        if (!makeSQLiteDatabase(file))
-            return 1;
-        connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
-    } else {
-        connection = dbbench::mariaDbConnection(mariaDbDir);
-        if (connection.isEmpty()) {
-            std::fprintf(stderr, "no server.env in %s\n", qPrintable(mariaDbDir));
-            return 1;
-        }
-    }
-    if (!dbbench::useConnectionAsAdministrator(root.filePath(QStringLiteral("Stirpex.cst")),
-                                               connection))
+    const QString connection = dbbench::benchConnection(
+        mariaDbDir, root.filePath(QStringLiteral("PedigreeDatabase.mdb")), fillDatabase);
+    if (connection.isEmpty()
+        || !dbbench::useConnectionAsAdministrator(root.filePath(QStringLiteral("Stirpex.cst")),
+                                                  connection))
         return 1;
 
-    int result = 0;
-    {
-        TPedigreeDataModule module;
-        if (!module.openNamedConnection(module.PedigreeDBConnection,
-                                        QStringLiteral("PedigreeDB"))) {
-            std::fprintf(stderr, "cannot open the pedigree database\n");
-            result = 1;
-        } else if (!mariaDbDir.isEmpty() && [&module] {
-                       QSqlDatabase db = module.PedigreeDBConnection.database();
-                       return !fillDatabase(db);
-                   }()) {
-            result = 1;
-        } else {
-            std::printf("Loading from %s\n", mariaDbDir.isEmpty() ? "SQLite" : "MariaDB");
-            gModule = &module;
-            benchmark::Initialize(&argc, argv);
-            benchmark::RunSpecifiedBenchmarks();
-            benchmark::Shutdown();
-            gModule = nullptr;
-        }
-    }
+    const int result = dbbench::runBenchmarks(argc,
+                                              argv,
+                                              !mariaDbDir.isEmpty(),
+                                              fillDatabase,
+                                              QStringLiteral("Loading from ")
+                                                  + (mariaDbDir.isEmpty() ? "SQLite" : "MariaDB"),
+                                              gModule);
     UserDetails().fillFromLogOn(TUserRow{});
     resetDBConnectionsForTests();
     ViewAttributes = nullptr;

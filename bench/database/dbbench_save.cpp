@@ -23,9 +23,7 @@
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 
-#include <QFile>
 #include <QGuiApplication>
-#include <QMap>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
@@ -156,7 +154,7 @@ void BM_StoreWhole(benchmark::State &state)
 BENCHMARK(BM_StoreWhole)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The schema and the reference rows the generated families name.
-bool prepareDatabase(QSqlDatabase db)
+bool prepareDatabase(QSqlDatabase &db)
 {
     QString error;
     const bool ok = createSchema(db, eSchemaDatabase::sdPedigree, &error)
@@ -188,55 +186,22 @@ int main(int argc, char **argv)
         else if (qstrcmp(argv[i], "--no-transaction") == 0)
             gOwnTransaction = false;
     }
-    QString connection;
-    const QString file = root.filePath(QStringLiteral("PedigreeDatabase.mdb"));
-    if (mariaDbDir.isEmpty()) {
-        bool ok = false;
-        {
-            QSqlDatabase db =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("benchMaker"));
-            db.setDatabaseName(file);
-            ok = db.open() && prepareDatabase(db);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("benchMaker"));
-        if (!ok)
-            return 1;
-        connection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
-    } else {
-        connection = dbbench::mariaDbConnection(mariaDbDir);
-        if (connection.isEmpty()) {
-            std::fprintf(stderr, "no server.env in %s\n", qPrintable(mariaDbDir));
-            return 1;
-        }
-    }
-    if (!dbbench::useConnectionAsAdministrator(root.filePath(QStringLiteral("Stirpex.cst")),
-                                               connection))
+    const QString connection = dbbench::benchConnection(
+        mariaDbDir, root.filePath(QStringLiteral("PedigreeDatabase.mdb")), prepareDatabase);
+    if (connection.isEmpty()
+        || !dbbench::useConnectionAsAdministrator(root.filePath(QStringLiteral("Stirpex.cst")),
+                                                  connection))
         return 1;
 
-    int result = 0;
-    {
-        TPedigreeDataModule module;
-        if (!module.openNamedConnection(module.PedigreeDBConnection,
-                                        QStringLiteral("PedigreeDB"))) {
-            std::fprintf(stderr, "cannot open the pedigree database\n");
-            result = 1;
-        } else if (!mariaDbDir.isEmpty()
-                   && !prepareDatabase(module.PedigreeDBConnection.database())) {
-            result = 1;
-        } else {
-            std::printf("Storing into %s, %s\n",
-                        mariaDbDir.isEmpty() ? "SQLite" : "MariaDB",
-                        gOwnTransaction ? "inside one transaction"
-                                        : "without a caller's "
-                                          "transaction");
-            gModule = &module;
-            benchmark::Initialize(&argc, argv);
-            benchmark::RunSpecifiedBenchmarks();
-            benchmark::Shutdown();
-            gModule = nullptr;
-        }
-    }
+    const int result = dbbench::runBenchmarks(
+        argc,
+        argv,
+        !mariaDbDir.isEmpty(),
+        prepareDatabase,
+        QStringLiteral("Storing into %1, %2")
+            .arg(mariaDbDir.isEmpty() ? "SQLite" : "MariaDB",
+                 gOwnTransaction ? "inside one transaction" : "without a caller's transaction"),
+        gModule);
     Manifestations().resetForTests();
     geneticMarkerBox().resetForTests();
     UserDetails().fillFromLogOn(TUserRow{});
