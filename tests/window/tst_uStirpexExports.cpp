@@ -83,7 +83,20 @@ TEST_F(LibraryExports, OpenDllRegistersTheSourcesAndWritesTheReplyOverTheBuffer)
     ASSERT_TRUE(open(buffer));
 
     ASSERT_NE(stirpex::pedigreeForm(), nullptr);
-    EXPECT_EQ(stirpex::pedigreeForm()->pedDBSourceID, 0);
+    // The earlier program's files, its database and Rezuz come first; the plug-in source has
+    // no plug-in and VAZERA was not asked for.
+    QStringList names;
+    for (const auto &source : stirpex::pedigreeForm()->PedigreeSources())
+        names << source->sourceName;
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("TOrvaneSource"),
+                           QStringLiteral("TOrvane3Source"),
+                           QStringLiteral("TRezuzSource"),
+                           QString(),
+                           QStringLiteral("TExternalSource"),
+                           QStringLiteral("TQuestionnaireSource"),
+                           QStringLiteral("TXMLSource")}));
+    EXPECT_EQ(stirpex::pedigreeForm()->pedDBSourceID, 3);
     EXPECT_NE(stirpex::pedigreeDBSource(), nullptr);
     EXPECT_NE(&pedigreeWriter(), formerWriter);
     EXPECT_NE(pedigreeSourceWriter(), nullptr);
@@ -125,8 +138,8 @@ TEST_F(LibraryExports, SourcesKeepTheirOrderAndOneThatCannotStartIsLeftOut)
     EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Opening Lineacor"));
     EXPECT_TRUE(
         scriptedPresenter().messages[0].instruction.contains(QStringLiteral("TOrvaneSource")));
-    EXPECT_EQ(stirpex::pedigreeForm()->PedigreeSources().size(), 3u);
-    EXPECT_EQ(stirpex::pedigreeForm()->pedDBSourceID, 1);
+    EXPECT_EQ(stirpex::pedigreeForm()->PedigreeSources().size(), 7u);
+    EXPECT_EQ(stirpex::pedigreeForm()->pedDBSourceID, 2);
     EXPECT_EQ(buffer.substr(0, 4), "WPU$");
 }
 

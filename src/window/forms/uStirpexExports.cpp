@@ -14,6 +14,7 @@
 #include "window/forms/uLeastForms.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/uLauncherProtocol.h"
+#include "window/uWaitingSources.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -75,7 +76,16 @@ std::optional<QStringList> &commandLineOverride()
 
 std::vector<TSourceSlot> defaultSlots()
 {
-    const auto waiting = [](const char *name) { return TSourceSlot{QLatin1String(name), {}}; };
+    // Sources whose units come later stand in their places; the plug-in source reports no
+    // name until its unit searches for plug-ins, so it is never registered yet.
+    const auto waiting = [](const char *name) {
+        const QString className = QLatin1String(name);
+        return TSourceSlot{className,
+                           [className](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
+                               return std::make_unique<TWaitingSource>(
+                                   owner, className, sourceInputTypes(className));
+                           }};
+    };
     return {
         waiting("TOrvaneSource"),
         waiting("TOrvane3Source"),
@@ -86,7 +96,7 @@ std::vector<TSourceSlot> defaultSlots()
                                                                    library().dataModule.get());
                     }},
         waiting("TExternalSource"),
-        waiting("TExternalDllSource"),
+        TSourceSlot{QStringLiteral("TExternalDllSource"), {}},
         waiting("TQuestionnaireSource"),
         waiting("TVAZERASource"),
         waiting("TXMLSource"),
@@ -570,14 +580,6 @@ bool setSourceMakerForTests(const QString &className, TSourceMaker maker)
             return true;
         }
     return false;
-}
-
-QStringList sourceSlots()
-{
-    QStringList names;
-    for (const TSourceSlot &slot : sourceSlotTable())
-        names << slot.className + (slot.maker ? QString() : QStringLiteral(" (waiting)"));
-    return names;
 }
 
 void setCommandLineForTests(const QStringList &arguments)

@@ -61,15 +61,14 @@ int indEditConnection();
 bool runWithoutWindow();
 
 /**
- * The nine sources in their fixed order, by class name. A source whose unit has not landed
- * yet has no maker and is left out; tests put stand-ins in a slot.
+ * The nine sources in their fixed order, by class name. A source whose unit comes later stands
+ * in its place (TWaitingSource); the plug-in source has no maker until it can report a name.
+ * Tests put their own stand-ins in a slot.
  */
 using TSourceMaker = std::function<std::unique_ptr<TPedigreeSources>(QWidget *owner)>;
-/** Replaces the maker of the named slot (an empty one leaves the slot waiting); false for an
- * unknown name. */
+/** Replaces the maker of the named slot (an empty one leaves the slot out); false for an unknown
+ * name. */
 bool setSourceMakerForTests(const QString &className, TSourceMaker maker);
-/** The class names of the slots, in order, and whether each has a maker. */
-QStringList sourceSlots();
 /** The host's arguments the library reads; tests give their own (empty: the process's). */
 void setCommandLineForTests(const QStringList &arguments);
 /** Closes the library when it is open and puts every test hook back. */

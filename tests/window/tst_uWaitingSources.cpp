@@ -1,0 +1,45 @@
+#include "TScriptedPresenter.h"
+#include "model/uPedigree.h"
+#include "window/uWaitingSources.h"
+
+#include <gtest/gtest.h>
+
+TEST(WaitingSources, AcceptTheirOwnCodesAndLoadNothing)
+{
+    struct Case
+    {
+        const char *className;
+        int accepted;
+        int refused;
+    };
+    const Case cases[] = {
+        {"TXMLSource", 161, 601},
+        {"TQuestionnaireSource", 214, 215},
+        {"TVAZERASource", 335, 301},
+        {"TOrvaneSource", 419, 420},
+        {"TRezuzSource", 517, 527},
+        {"TExternalSource", 577, 527},
+        {"TOrvane3Source", 719, 720},
+        {"TExternalDllSource", 521, 527},
+    };
+    for (const Case &c : cases) {
+        const QString name = QLatin1String(c.className);
+        TWaitingSource source(nullptr, name, sourceInputTypes(name));
+        EXPECT_TRUE(source.actionsVersionNumber(c.accepted)) << c.className;
+        EXPECT_FALSE(source.actionsVersionNumber(c.refused)) << c.className;
+        EXPECT_TRUE(source.DBName().isEmpty());
+    }
+    EXPECT_TRUE(sourceInputTypes(QStringLiteral("TUnknownSource")).isEmpty());
+
+    TWaitingSource source(
+        nullptr, QStringLiteral("TRezuzSource"), sourceInputTypes(QStringLiteral("TRezuzSource")));
+    TPedigree pedigree;
+    QString info;
+    bool boxSet = true;
+    scriptedPresenter().answerMessage(mrClose);
+    EXPECT_EQ(source.getPedigree(517, pedigree, info, {}, boxSet, false), -1);
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+              QStringLiteral("This source of families is not available yet."));
+    EXPECT_EQ(pedigree.numSymbols(), 0);
+}
