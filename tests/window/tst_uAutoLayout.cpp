@@ -2,6 +2,7 @@
 // columns after centring, labels, deviations, spacing, graph output read back and families
 // that cannot be placed.
 #include "TLayoutFixture.h"
+#include "TRecordingCanvas.h"
 #include "foundation/uAgeCodes.h"
 #include "foundation/uAnalysisData.h"
 #include "foundation/uAttributes.h"
@@ -17,7 +18,6 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -311,6 +311,25 @@ TEST_F(AutoLayout, proportionalSpacingWidensForAPartnershipTextAndKeepsColumnsEv
     EXPECT_EQ(columns({husband, wife, other}), (std::vector<int>{hs, hs + gap, hs + gap + hs}));
     for (int id : {husband, wife, other})
         EXPECT_EQ(fPedigree.getSymbol(id)->col() % 2, 0);
+}
+
+TEST_F(AutoLayout, proportionalSpacingWidensForLongNames)
+{
+    fSettings.setPropSpacing(true);
+    TRecordingCanvas canvas;
+    fPedigree.boxCanvas = &canvas;
+    for (int i = 0; i < 3; ++i)
+        woman();
+    sym(1).setFirstName("Maximiliana-Wilhelmina Theodora");
+    const auto structure = layOut();
+    fPedigree.boxCanvas = nullptr;
+
+    const std::vector<int> at = columns({0, 1, 2});
+    EXPECT_GT(sym(1).strWidth(), 0);
+    EXPECT_GT(at[1] - at[0], 6);
+    EXPECT_GT(at[2] - at[1], 6);
+    for (int x : at)
+        EXPECT_EQ(x % 2, 0) << x;
 }
 
 // ---- when nothing can be placed ----
