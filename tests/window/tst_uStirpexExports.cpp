@@ -429,3 +429,20 @@ TEST_F(LibraryExports, WithoutThePedigreeDatabaseOpenDllAnswersFalseAndLeavesThe
     QFile::remove(cst);
     resetDBConnectionsForTests();
 }
+
+TEST_F(LibraryExports, TheHostsRoutinesAreKeptAndDiagnosticsShowTheGlobalFile)
+{
+    stirpex::setCommandLineForTests({QStringLiteral("/rte")});
+    scriptedPresenter().answerMessage(mrOk);
+    TStirpexRoutine none = nullptr;
+    TStirpexRoutine help = [] {};
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(openDll(0, buffer.data(), &none, &help));
+    EXPECT_TRUE(stirpex::diagnosticsFlag());
+    EXPECT_EQ(stirpex::helpCallback(), help);
+    EXPECT_EQ(stirpex::newIndividualCallback(), nullptr);
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("GlobalIniFIle"));
+    closedll();
+    EXPECT_EQ(stirpex::helpCallback(), nullptr);
+}
