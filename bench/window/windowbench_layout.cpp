@@ -37,11 +37,21 @@ static void BM_automaticLayout(benchmark::State &state)
 {
     TPedigree &pedigree = family(int(state.range(0)));
     int generations = 0;
+    int outOfOrder = 0;
     for (auto _ : state) {
         bool useGraph = false;
         const auto structure = TStructuredPedigree::Create(pedigree, false, useGraph, false);
         generations = structure->generationList().Count();
         benchmark::DoNotOptimize(generations);
+        state.PauseTiming();
+        // Neighbours whose columns came out of order (or on one column) after centring.
+        outOfOrder = 0;
+        for (int g = 0; g < generations; ++g) {
+            const TIndList &row = structure->generationList().GetItems(g)->inds;
+            for (int p = 1; p < row.Count(); ++p)
+                outOfOrder += row.GetItems(p - 1)->X >= row.GetItems(p)->X;
+        }
+        state.ResumeTiming();
     }
     // Everyone the layout could not place (0 in these families: each hangs from a founder).
     int unplaced = 0;
@@ -50,6 +60,7 @@ static void BM_automaticLayout(benchmark::State &state)
     state.counters["individuals"] = pedigree.numSymbols();
     state.counters["generations"] = generations;
     state.counters["unplaced"] = unplaced;
+    state.counters["outOfOrder"] = outOfOrder;
 }
 BENCHMARK(BM_automaticLayout)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 // The automatic layout on small families: who stands in which row and in what order, the
 // columns after centring, labels, deviations, spacing, graph output read back and families
 // that cannot be placed.
+#include "TFamilyGenerator.h"
 #include "TLayoutFixture.h"
 #include "TRecordingCanvas.h"
 #include "foundation/uAgeCodes.h"
@@ -330,6 +331,35 @@ TEST_F(AutoLayout, proportionalSpacingWidensForLongNames)
     EXPECT_GT(at[2] - at[1], 6);
     for (int x : at)
         EXPECT_EQ(x % 2, 0) << x;
+}
+
+// Seeded families with cousin marriages: everyone shown is placed, once in a row, and the
+// centring (its pull-backs below a partner's family included) keeps every row in order.
+TEST_F(AutoLayout, generatedFamiliesArePlacedWholeAndKeepTheirOrder)
+{
+    for (std::uint32_t seed : {150u, 7u, 2026u}) {
+        SCOPED_TRACE(seed);
+        fPedigree.FreeObjects();
+        ASSERT_EQ(fPedigree.numSymbols(), 0);
+        const TMemoryFamily family = TFamilyGenerator::smallCousinFamily(seed);
+        for (const TMemoryFamily::TPerson &one : family.persons())
+            person(fPedigree, one.male ? male : female, one.mother, one.father);
+        const auto structure = layOut();
+
+        std::vector<int> places(std::size_t(fPedigree.numSymbols()), 0);
+        const TGenerationList &generations = structure->generationList();
+        for (int g = 0; g < generations.Count(); ++g) {
+            const TIndList &row = generations.GetItems(g)->inds;
+            for (int p = 0; p < row.Count(); ++p) {
+                ++places[std::size_t(row.GetItems(p)->ID)];
+                if (p > 0) {
+                    EXPECT_LT(row.GetItems(p - 1)->X, row.GetItems(p)->X) << "generation " << g;
+                }
+            }
+        }
+        for (int i = 0; i < fPedigree.numSymbols(); ++i)
+            EXPECT_GE(places[std::size_t(i)], 1) << "symbol " << i;
+    }
 }
 
 // ---- when nothing can be placed ----
