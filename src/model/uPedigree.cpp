@@ -132,10 +132,10 @@ TSymbol *TPedigree::addSymbol(std::unique_ptr<TSymbol> newSym)
     return fSymbols.back().get();
 }
 
-TRelationship *TPedigree::addRelationship(std::unique_ptr<TRelationship> relationship)
+bool TPedigree::admitRelationship(TRelationship *relationship) const
 {
     if (!relationship || (!relationship->Mum() && !relationship->Dad()))
-        return nullptr;
+        return false;
 
     // Two tests, one after the other: a man given as Mum moves over, then a
     // woman given as Dad moves over. Partners of the same or unknown sex keep
@@ -152,13 +152,18 @@ TRelationship *TPedigree::addRelationship(std::unique_ptr<TRelationship> relatio
 
     TSymbol *mum = relationship->Mum();
     TSymbol *dad = relationship->Dad();
-    const bool known =
-        std::any_of(fRelationships.begin(), fRelationships.end(), [&](const auto &r) {
-            return (r->Mum() == mum && r->Dad() == dad) || (r->Mum() == dad && r->Dad() == mum);
-        });
-    if (known)
+    return std::none_of(fRelationships.begin(), fRelationships.end(), [&](const auto &r) {
+        return (r->Mum() == mum && r->Dad() == dad) || (r->Mum() == dad && r->Dad() == mum);
+    });
+}
+
+TRelationship *TPedigree::addRelationship(std::unique_ptr<TRelationship> relationship)
+{
+    if (!admitRelationship(relationship.get()))
         return nullptr;
 
+    TSymbol *mum = relationship->Mum();
+    TSymbol *dad = relationship->Dad();
     if (relationship->PedigreeDBID() == -1) {
         pedigreeWriter().saveRelationship(setRelInfo{}, *relationship, *this, nullptr);
         fFamAttributes.add(mum,
@@ -180,6 +185,14 @@ TRelationship *TPedigree::addRelationship(std::unique_ptr<TRelationship> relatio
     } else {
         pedigreeWriter().saveRelationship(setRelInfo{riRelType}, *relationship, *this, nullptr);
     }
+    fRelationships.push_back(std::move(relationship));
+    return fRelationships.back().get();
+}
+
+TRelationship *TPedigree::addLaidOutRelationship(std::unique_ptr<TRelationship> relationship)
+{
+    if (!admitRelationship(relationship.get()))
+        return nullptr;
     fRelationships.push_back(std::move(relationship));
     return fRelationships.back().get();
 }

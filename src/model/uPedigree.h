@@ -119,6 +119,13 @@ public:
      * is written with its type.
      */
     TRelationship *addRelationship(std::unique_ptr<TRelationship> relationship);
+    /**
+     * Takes a partnership the layout rebuilt from the family: partners ordered and a couple's
+     * second one refused as addRelationship does, but nothing is written and no attributes
+     * entry is added. The layout rebuilds every partnership at each load and change, so
+     * writing them there would store the whole family again each time.
+     */
+    TRelationship *addLaidOutRelationship(std::unique_ptr<TRelationship> relationship);
     TAnnotation *addAnnotation(std::unique_ptr<TAnnotation> annotation);
     /**
      * Gives every selected individual a diagnosis of a disease, or clears their
@@ -404,6 +411,11 @@ public:
     QString getUpdateString(int idx) const;
 
 private:
+    /**
+     * Orders the partners (a man given as Mum or a woman given as Dad moves over); false for a
+     * partnership without partners or of a couple that already has one, in either order.
+     */
+    bool admitRelationship(TRelationship *relationship) const;
     enum RelativeKind { rkChild, rkSibling, rkHalfSibling };
     static bool isForCalculation(const TSymbol &sym);
     /** The first individual whose id in the slot reads as the number ID; -1 when none. */

@@ -583,7 +583,7 @@ void TStructuredPedigree::createRelationships(TPedigree &pedigree, bool &relatio
             relationship->setLineType(line);
             attributes.setLineType(line);
         }
-        pedigree.addRelationship(std::move(relationship));
+        pedigree.addLaidOutRelationship(std::move(relationship));
     };
 
     TFamAttributesList &attributesList = pedigree.famAttributes();

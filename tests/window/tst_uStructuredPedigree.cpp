@@ -1,4 +1,5 @@
 #include "TLayoutFixture.h"
+#include "model/TRecordingWriter.h"
 #include "model/uRelationships.h"
 
 #include <stdexcept>
@@ -250,6 +251,21 @@ protected:
         return error;
     }
 };
+
+TEST_F(Partnerships, rebuildingThePartnershipsWritesNothing)
+{
+    // A stored couple with a child and a new childless one: the layout only draws them.
+    build({{female}, {male}, {female, 0, 1}, {male}});
+    fPedigree.famAttributes().locateWithCreate(&sym(0), &sym(1))->setRelDBID(31);
+    fPedigree.noIssueRelationshipList.Add(2, 3, ptNormal);
+    TRecordingWriter writer;
+
+    EXPECT_FALSE(relate());
+
+    EXPECT_EQ(fPedigree.numRelationships(), 2);
+    EXPECT_EQ(partnership(0, 1)->PedigreeDBID(), 31);
+    EXPECT_TRUE(writer.calls().empty());
+}
 
 TEST_F(Partnerships, aParentOutOfRangeIsReportedAndTheRestIsStillBuilt)
 {
