@@ -168,12 +168,26 @@ TFamAttributesList::TFamAttributesList() = default;
 
 TFamAttributesList::~TFamAttributesList() = default;
 
+TFamAttributes *TFamAttributesList::append(std::unique_ptr<TFamAttributes> entry)
+{
+    TFamAttributes *taken = entry.get();
+    fList.push_back(std::move(entry));
+    fIndex.emplace(TCouple{taken->fMum, taken->fDad}, taken); // the first of a couple stays
+    return taken;
+}
+
+void TFamAttributesList::reindex()
+{
+    fIndex.clear();
+    for (const auto &entry : fList)
+        fIndex.emplace(TCouple{entry->fMum, entry->fDad}, entry.get());
+}
+
 TFamAttributes *TFamAttributesList::add(std::unique_ptr<TFamAttributes> f)
 {
     if (!f || locate(f->Mum(), f->Dad()))
         return nullptr;
-    fList.push_back(std::move(f));
-    return fList.back().get();
+    return append(std::move(f));
 }
 
 TFamAttributes *TFamAttributesList::add(TSymbol *Mum,
@@ -211,18 +225,15 @@ TFamAttributes *TFamAttributesList::add(TSymbol *Mum,
     entry->fLineColour = lc;
     entry->fPossibleRelationship = possible;
     entry->fCheckForLineCrossings = checkCrossingsSetting();
-    fList.push_back(std::move(entry));
-    return fList.back().get();
+    return append(std::move(entry));
 }
 
 TFamAttributes *TFamAttributesList::locate(const TSymbol *Mum, const TSymbol *Dad) const
 {
     if (!Mum && !Dad)
         return nullptr;
-    for (const auto &entry : fList)
-        if (entry->fMum == Mum && entry->fDad == Dad)
-            return entry.get();
-    return nullptr;
+    const auto found = fIndex.find(TCouple{Mum, Dad});
+    return found == fIndex.end() ? nullptr : found->second;
 }
 
 TFamAttributes *TFamAttributesList::locateWithCreate(TSymbol *Mum, TSymbol *Dad)
@@ -235,8 +246,7 @@ TFamAttributes *TFamAttributesList::locateWithCreate(TSymbol *Mum, TSymbol *Dad)
     entry->fLineType = rlDefault;
     entry->fRelDBID = -1;
     entry->fPRSChildID = -1;
-    fList.push_back(std::move(entry));
-    return fList.back().get();
+    return append(std::move(entry));
 }
 
 void TFamAttributesList::Delete(const TSymbol *mum, const TSymbol *dad)
@@ -244,12 +254,14 @@ void TFamAttributesList::Delete(const TSymbol *mum, const TSymbol *dad)
     for (auto it = fList.rbegin(); it != fList.rend(); ++it)
         if ((*it)->fMum == mum && (*it)->fDad == dad) {
             fList.erase(std::next(it).base());
+            reindex();
             return;
         }
 }
 
 void TFamAttributesList::clear()
 {
+    fIndex.clear();
     fList.clear();
 }
 
@@ -271,6 +283,7 @@ bool TFamAttributesList::changeSymbolSex(const TSymbol *sym, eSexes sex)
         if (!entry->fMum || !entry->fDad || entry->fMum->sex() == male
             || entry->fDad->sex() == female) {
             std::swap(entry->fMum, entry->fDad);
+            reindex();
             return true;
         }
         return false;

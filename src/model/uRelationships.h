@@ -7,7 +7,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TSymbol;
@@ -371,7 +374,25 @@ public:
     bool changeSymbolSex(const TSymbol *sym, eSexes sex);
 
 private:
+    using TCouple = std::pair<const TSymbol *, const TSymbol *>;
+    struct TCoupleHash
+    {
+        std::size_t operator()(const TCouple &couple) const noexcept
+        {
+            const std::size_t mum = std::hash<const void *>()(couple.first);
+            return mum
+                   ^ (std::hash<const void *>()(couple.second) + 0x9e3779b9u + (mum << 6)
+                      + (mum >> 2));
+        }
+    };
+    /** Appends the entry and indexes it by its couple; returns it. */
+    TFamAttributes *append(std::unique_ptr<TFamAttributes> entry);
+    /** Builds the index again (after a couple of an entry changed or an entry went). */
+    void reindex();
+
     std::vector<std::unique_ptr<TFamAttributes>> fList;
+    // The first entry of each couple, so that a large family finds its couples at once.
+    std::unordered_map<TCouple, TFamAttributes *, TCoupleHash> fIndex;
 };
 
 /** A stretch of sibship line drawn by the crossings routine after all partnerships. */
