@@ -1,0 +1,407 @@
+#include "window/uPedigreeObject.h"
+
+#include "admin/uUserDetails.h"
+#include "database/interfaces.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uBaseClasses.h"
+#include "foundation/uClock.h"
+#include "foundation/uMessageDialog.h"
+#include "foundation/uPresenter.h"
+#include "foundation/uRezuzDate.h"
+#include "model/uPedigree.h"
+#include "model/uPedigreeBox.h"
+#include "model/uSymbols.h"
+#include "window/uStructuredPedigree.h"
+
+#include <QImage>
+#include <QPicture>
+
+namespace {
+
+// The questionnaire's merge request and what separates the new number from the stored one.
+constexpr int kMergeWithStored = 34990;
+const QString kMergeSeparator = QStringLiteral("/|\\");
+// Metafiles and copies are drawn with this margin above and left of the drawing.
+constexpr int kCopyMargin = 64;
+
+const QString kCheckingTitle = QStringLiteral("Checking pedigree DB");
+
+} // namespace
+
+TPedigreeObject::TPedigreeObject()
+    : fPedigree(std::make_unique<TPedigree>())
+{}
+
+TPedigreeObject::~TPedigreeObject()
+{
+    fStructuredPedigree.reset();
+    TPedigreeSources::forgetPedigree(fPedigree.get());
+}
+
+void TPedigreeObject::FreeObjects()
+{
+    fStructuredPedigree.reset();
+    fPedigree->FreeObjects();
+}
+
+void TPedigreeObject::pedigreeAppended()
+{
+    bool useGraphWiz = false;
+    resetStructuredPedigree(true, useGraphWiz);
+}
+
+TPedigreeDBSource *TPedigreeObject::databaseSource() const
+{
+    if (!pedSources || fPedDBSourceID < 0 || fPedDBSourceID >= int(pedSources->size()))
+        return nullptr;
+    return dynamic_cast<TPedigreeDBSource *>((*pedSources)[std::size_t(fPedDBSourceID)].get());
+}
+
+// ---- loading and saving ----
+
+int TPedigreeObject::loadPedigree(const QString &Num,
+                                  int /*indID*/,
+                                  int inputType,
+                                  QString &addPedInfo,
+                                  const QString & /*PedigreeIniFile*/,
+                                  const TSourceList &PedigreeSources,
+                                  int pedDBSourceID,
+                                  bool &manifestationBoxSet)
+{
+    fPedigree->setPedigreeNumber(Num);
+    fPedigree->setCreatedBy(UserDetails().userID());
+    pedSources = &PedigreeSources;
+    fPedDBSourceID = pedDBSourceID;
+    fChosenSourceID = -1;
+
+    TPedigreeSources *chosen = nullptr;
+    for (std::size_t i = 0; i < PedigreeSources.size(); ++i) {
+        TPedigreeSources *source = PedigreeSources[i].get();
+        if (source && source->actionsVersionNumber(inputType)) {
+            chosen = source;
+            fChosenSourceID = int(i);
+            break;
+        }
+    }
+
+    int result = 0;
+    if (chosen) {
+        const TCheckDBPedigree check = [this](TPedigree &pedigree) {
+            bool addToPedigree = false;
+            return checkDBPed(pedigree, addToPedigree, false);
+        };
+        const int r = chosen->getPedigree(
+            inputType, *fPedigree, addPedInfo, check, manifestationBoxSet, false);
+        if (r == -1 || r == -2)
+            return r;
+        if (r == kMergeWithStored)
+            mergeQuestionnaire(addPedInfo);
+        else
+            result = r;
+        // The individual data form learns what this source cannot supply once it exists.
+
+        fPedigree->checkParentsAndSelf();
+        if (fPedigree->DBPedigreeID() == -1)
+            saveNewFamily();
+        bool useGraphWiz = false;
+        resetStructuredPedigree(true, useGraphWiz);
+        if (useGraphWiz)
+            ResetSymbolPositions(true);
+        fPedigree->savePositions();
+    }
+    fPedigree->setDBUpdated(false);
+    return result;
+}
+
+void TPedigreeObject::mergeQuestionnaire(QString &addPedInfo)
+{
+    const int at = addPedInfo.indexOf(kMergeSeparator);
+    // Without the separator there is no stored family to merge with: the text is the number.
+    const QString newNumber = at < 0 ? addPedInfo : addPedInfo.left(at);
+    const QString storedNumber =
+        at < 0 ? QString() : addPedInfo.mid(at + int(kMergeSeparator.size()));
+    fPedigree->setPedigreeNumber(newNumber);
+    if (at < 0)
+        return;
+    fPedigree->setName(QStringLiteral("From ") + storedNumber);
+    fPedigree->setCreatedBy(UserDetails().Name());
+    auto created = std::make_unique<TRezuzDate>();
+    created->setAsDateTime(clockNow().date());
+    fPedigree->setDateCreated(std::move(created));
+
+    TPedigreeDBSource *db = databaseSource();
+    if (!db)
+        return;
+    db->createPedigreeInDB(*fPedigree, true, true, nullptr, false);
+
+    TTemporaryPedigree stored;
+    stored->setPedigreeNumber(storedNumber);
+    QString info = storedNumber;
+    bool boxSet = false;
+    if (db->getPedigree(601, *stored, info, TCheckDBPedigree(), boxSet, true) < 0)
+        return;
+    if (IPedigreeAppendHost *host = pedigreeAppendHost())
+        host->appendPedigree(*fPedigree, *stored);
+}
+
+void TPedigreeObject::saveNewFamily()
+{
+    TPedigreeDBSource *db = databaseSource();
+    if (!db)
+        return;
+    // The row and everything below it are stored together or not at all.
+    TWriteTransaction transaction(*db);
+    const bool saved = db->createPedigreeInDB(*fPedigree, false, true, nullptr, false) == cpOK
+                       && db->savePedigree(*fPedigree, true) && transaction.commit();
+    if (!saved) {
+        transaction.rollback();
+        // Nothing of the family was kept: no id of the rolled-back rows may stay in memory.
+        fPedigree->ClearDBIDs(false);
+        fPedigree->setDBPedigreeID(-1);
+        db->IntPedigreeID = -1;
+    }
+}
+
+bool TPedigreeObject::savePedigreeToDatabase(const QString & /*pedigreeIniFile*/,
+                                             TPedigreeSources &PedigreeSource)
+{
+    return PedigreeSource.savePedigree(*fPedigree, false);
+}
+
+bool TPedigreeObject::checkDBPed(TPedigree &pedigree, bool &addToPedigree, bool AllowChangeOfNumber)
+{
+    addToPedigree = false;
+    TPedigreeDBSource *db = databaseSource();
+    if (!db)
+        return false;
+    bool locked = fChosenSourceID != -1 && fChosenSourceID == fPedDBSourceID;
+    QString number = pedigree.PedigreeNumber();
+    bool found = false;
+    try {
+        found = db->locatePedigree(number, locked, AllowChangeOfNumber);
+    } catch (const TDatabaseError &) {
+        return false;
+    }
+    if (!found)
+        return false;
+    if (locked) {
+        showMessageDialog(kCheckingTitle,
+                          QStringLiteral("This pedigree is in the pedigree database\r\nbut it is "
+                                         "locked (being accessed by another user)!"),
+                          QString(),
+                          cbOK,
+                          0,
+                          tiError);
+        return true;
+    }
+    const bool update =
+        !ViewAttributes->WarnExtUpdate()
+        || showMessageDialog(
+               kCheckingTitle,
+               QStringLiteral("This pedigree is in the pedigree database."),
+               QStringLiteral("Do you want to update that pedigree from the external database?"),
+               cbYes | cbNo,
+               0,
+               tiQuestion)
+               == mrYes;
+    if (update) {
+        pedigree.setPedigreeNumber(number);
+        QString info = number;
+        bool boxSet = false;
+        db->getPedigree(601, pedigree, info, TCheckDBPedigree(), boxSet, false);
+        addToPedigree = true;
+    }
+    return true;
+}
+
+// ---- layout ----
+
+void TPedigreeObject::resetStructuredPedigree(bool initialise, bool &useGraphWiz)
+{
+    if (initialise || !fStructuredPedigree) {
+        fStructuredPedigree.reset();
+        fStructuredPedigree = TStructuredPedigree::Create(*fPedigree, false, useGraphWiz, true);
+        fStructuredPedigree->createRelationships(*fPedigree, recreateDBRelationships);
+        rewriteRelationships();
+    } else {
+        fStructuredPedigree->setInitialGenerations(true, 0);
+    }
+    fPedigree->numNewInds = 0;
+}
+
+void TPedigreeObject::rewriteRelationships()
+{
+    if (!recreateDBRelationships)
+        return;
+    TPedigreeDBSource *db = databaseSource();
+    if (!db || fPedigree->DBPedigreeID() == -1)
+        return;
+    try {
+        db->restoreRelationships(*fPedigree);
+    } catch (const TDatabaseError &) {
+        // The database layer told the user; the stored partnerships stay as they were.
+    }
+}
+
+void TPedigreeObject::ResetSymbolPositions(bool allowOverlap)
+{
+    bool useGraphWiz = false;
+    fStructuredPedigree.reset();
+    fStructuredPedigree = TStructuredPedigree::Create(*fPedigree, true, useGraphWiz, allowOverlap);
+    fStructuredPedigree->setIndividualPositions(true, false, -1, -1, false);
+    fPedigree->savePositions();
+}
+
+void TPedigreeObject::SetPositionsUsingDirectedGraph()
+{
+    bool useGraphWiz = true;
+    resetStructuredPedigree(true, useGraphWiz);
+}
+
+void TPedigreeObject::SetPositionsUsingPlainSystem()
+{
+    fPedigree->setPositionsSetOnInput(false);
+    bool useGraphWiz = false;
+    resetStructuredPedigree(true, useGraphWiz);
+    fPedigree->setPositionsSetOnInput(true);
+}
+
+bool TPedigreeObject::checkSymbolSpacing(TCanvas &Canvas)
+{
+    return fPedigree->checkSymbolSpacing(Canvas);
+}
+
+// ---- drawing ----
+
+void TPedigreeObject::PaintTo(TCanvas &theCanvas)
+{
+    drawPedigree(*fPedigree, theCanvas, clWhite, oScreen, sendToNone);
+}
+
+void TPedigreeObject::drawPedigree(TPedigree &pedigree,
+                                   TCanvas &theCanvas,
+                                   TColor colour,
+                                   eOutput outputTo,
+                                   eMetafileTypes metafileType)
+{
+    pedigree.setFirstTimeDisplayed(firstTime);
+    firstTime = false;
+    if (ViewAttributes->ShowGeneticMarkers() && fStructuredPedigree)
+        fStructuredPedigree->getLeftMost();
+    theCanvas.brush().Color = colour;
+    theCanvas.setFont(ViewAttributes->textFont());
+    int oX = 0;
+    int oY = 0;
+    int width = 0;
+    int height = 0;
+    pedigree.getDimensions(theCanvas, oX, oY, width, height);
+    bool overlaps = false;
+    switch (outputTo) {
+    case oPrinter:
+    case oPrintPreview: {
+        // The information box stands in the middle of the page while the family is printed.
+        TPedigreeBox &box = pedigreeBox();
+        const bool wasCentred = box.centre;
+        box.centre = true;
+        pedigree.draw(theCanvas, true, outputTo, drawingOrigin().X, overlaps);
+        box.centre = wasCentred;
+        break;
+    }
+    case oMetafile:
+    case oCopy: {
+        const TPoint saved = drawingOrigin();
+        if (!(outputTo == oCopy && rubberBandDrawn))
+            setDrawingOrigin(oX - kCopyMargin, oY - kCopyMargin);
+        pedigree.draw(theCanvas,
+                      metafileType == sendToMemoryForPrinter,
+                      outputTo,
+                      drawingOrigin().X,
+                      overlaps);
+        setDrawingOrigin(saved.X, saved.Y);
+        break;
+    }
+    default:
+        pedigree.draw(theCanvas, false, outputTo, drawingOrigin().X, overlaps);
+        if (rubberBandDrawn && timesRectDrawn == 0) {
+            timesRectDrawn = 1;
+            const TPen pen = theCanvas.pen();
+            const TBrush brush = theCanvas.brush();
+            theCanvas.pen().Style = psDash;
+            theCanvas.pen().Width = 1;
+            theCanvas.pen().Color = clBlack;
+            theCanvas.brush().Style = bsClear;
+            theCanvas.rectangle(rubberBand);
+            theCanvas.pen() = pen;
+            theCanvas.brush() = brush;
+        }
+        break;
+    }
+}
+
+void TPedigreeObject::copyToBitmap(QImage &bm, TCanvas &theCanvas)
+{
+    int oX = 0;
+    int oY = 0;
+    int width = 0;
+    int height = 0;
+    fPedigree->getDimensions(theCanvas, oX, oY, width, height);
+    bm = QImage(qMax(width, 1), qMax(height, 1), QImage::Format_RGB32);
+    bm.fill(Qt::white);
+    TPainterCanvas bitmapCanvas(&bm);
+    bitmapCanvas.setFont(ViewAttributes->textFont());
+    bool overlaps = false;
+    fPedigree->draw(bitmapCanvas, false, oBitmap, oX, overlaps);
+}
+
+void TPedigreeObject::copyToMetafile(QPicture &metafile, eOutput putTo, eMetafileTypes metafileType)
+{
+    TPainterCanvas canvas(&metafile);
+    drawPedigree(*fPedigree, canvas, clWhite, putTo, metafileType);
+}
+
+void TPedigreeObject::getDimensions(
+    TCanvas &canvas, TPedigree &pedigree, int &oX, int &oY, int &w, int &h)
+{
+    pedigree.getDimensions(canvas, oX, oY, w, h);
+}
+
+// ---- properties ----
+
+int TPedigreeObject::pedigreeSize() const
+{
+    int n = 0;
+    for (int i = 0; i < fPedigree->numSymbols(); ++i)
+        if (!fPedigree->isDeleted(i) && fPedigree->isVisible(i))
+            ++n;
+    return n;
+}
+
+int TPedigreeObject::pedigreeNumDeleted() const
+{
+    int n = 0;
+    for (int i = 0; i < fPedigree->numSymbols(); ++i)
+        if (fPedigree->isDeleted(i))
+            ++n;
+    return n;
+}
+
+int TPedigreeObject::pedigreeNumHidden() const
+{
+    int n = 0;
+    for (int i = 0; i < fPedigree->numSymbols(); ++i)
+        if (!fPedigree->isDeleted(i) && !fPedigree->isVisible(i))
+            ++n;
+    return n;
+}
+
+int TPedigreeObject::numSymbolsSelected() const
+{
+    return fPedigree->numSymbolsSelected();
+}
+
+TSymbol *TPedigreeObject::firstSelectedSymbol() const
+{
+    return fPedigree->firstSelectedSymbol();
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "foundation/uCanvas.h"
+#include "foundation/uEnumerations.h"
+#include "foundation/uGraphics.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QImage;
+class QPicture;
+class TPedigree;
+class TPedigreeDBSource;
+class TPedigreeSources;
+class TStructuredPedigree;
+class TSymbol;
+
+/**
+ * What stands between the pedigree window and the family: it owns the family on screen and
+ * its layout, loads a family through the window's sources, lays it out and draws it to the
+ * screen, a bitmap, a metafile or a printer.
+ */
+class TPedigreeObject
+{
+public:
+    using TSourceList = std::vector<std::unique_ptr<TPedigreeSources>>;
+
+    /** Creates the family; nothing is drawn yet. */
+    TPedigreeObject();
+    /** Frees the layout, then the family. */
+    ~TPedigreeObject();
+    TPedigreeObject(const TPedigreeObject &) = delete;
+    TPedigreeObject &operator=(const TPedigreeObject &) = delete;
+
+    TPedigree &Pedigree() const { return *fPedigree; }
+    /** The current layout; null until one was built. */
+    TStructuredPedigree *StructuredPedigree() const { return fStructuredPedigree.get(); }
+
+    // ---- life ----
+    /** Empties the family; the family object itself lives on. */
+    void FreeObjects();
+    /** A source appended a family: the layout is built again. */
+    void pedigreeAppended();
+
+    // ---- loading and saving ----
+    /**
+     * Loads a family: the first source (in list order) that accepts inputType reads it. -1
+     * and -2 from the source end the load at once (nothing laid out). The questionnaire's
+     * merge request (34990) stores the new family and appends the stored one to it, giving 0.
+     * A family the database does not hold yet is stored there; then the layout is built and
+     * the positions written. No source accepting the code leaves the family empty and gives 0.
+     * `PedigreeSources` must outlive the loaded family; pedDBSourceID is the database
+     * source's place in it (-1 for none).
+     */
+    int loadPedigree(const QString &Num,
+                     int indID,
+                     int inputType,
+                     QString &addPedInfo,
+                     const QString &PedigreeIniFile,
+                     const TSourceList &PedigreeSources,
+                     int pedDBSourceID,
+                     bool &manifestationBoxSet);
+    /** The source stores the family as a new one. */
+    bool savePedigreeToDatabase(const QString &pedigreeIniFile, TPedigreeSources &PedigreeSource);
+    /**
+     * Tells a source whether the family it reads is already in the pedigree database. When
+     * it is there and not locked by someone else, it is loaded from there (after the user
+     * agreed, when the settings warn before external updates) and addToPedigree says so.
+     */
+    bool checkDBPed(TPedigree &pedigree, bool &addToPedigree, bool AllowChangeOfNumber);
+
+    // ---- layout ----
+    /**
+     * With initialise: the layout is built again in full and the partnerships made from it
+     * (rewritten in the database when the layout asks for that). Without: the generations are
+     * read again from where the symbols stand. Either way the family has no new individuals.
+     */
+    void resetStructuredPedigree(bool initialise, bool &useGraphWiz);
+    /** Every individual is placed again from the generations as they stand, and stored. */
+    void ResetSymbolPositions(bool allowOverlap);
+    void SetPositionsUsingDirectedGraph();
+    void SetPositionsUsingPlainSystem();
+    /** The family's own test of its horizontal spacing. */
+    bool checkSymbolSpacing(TCanvas &Canvas);
+
+    // ---- drawing ----
+    /** Draws the family for the screen on a white ground. */
+    void PaintTo(TCanvas &theCanvas);
+    /**
+     * Draws the pedigree for the output: printers and print preview from the drawing origin;
+     * metafiles and copies from 64 pixels above and left of the drawing (the origin is put
+     * back afterwards; a copy right after a rubber band keeps the origin); any other output as
+     * it stands, with a finished rubber band drawn once more.
+     */
+    void drawPedigree(TPedigree &pedigree,
+                      TCanvas &theCanvas,
+                      TColor colour,
+                      eOutput outputTo,
+                      eMetafileTypes metafileType);
+    /** The bitmap gets the drawing's size and the family drawn on it; `canvas` measures. */
+    void copyToBitmap(QImage &bm, TCanvas &theCanvas);
+    /** The family drawn into the metafile for the output. */
+    void copyToMetafile(QPicture &metafile, eOutput putTo, eMetafileTypes metafileType);
+    void getDimensions(TCanvas &canvas, TPedigree &pedigree, int &oX, int &oY, int &w, int &h);
+
+    // ---- read-only properties ----
+    /** Individuals neither deleted nor hidden. */
+    int pedigreeSize() const;
+    int pedigreeNumDeleted() const;
+    /** Hidden individuals that are not deleted. */
+    int pedigreeNumHidden() const;
+    int numSymbolsSelected() const;
+    TSymbol *firstSelectedSymbol() const;
+    bool movingObject() const { return fMovingObject; }
+
+    /** The place of the source chosen for the last load; -1 when none took it. */
+    int chosenSourceID() const { return fChosenSourceID; }
+    /** The pedigree database source of the list, or null. */
+    TPedigreeDBSource *databaseSource() const;
+
+    // ---- state shared with the window's mouse handling ----
+    bool firstTime = true;
+    bool recreateDBRelationships = false;
+    int timesRectDrawn = 0;
+    /** A rubber-band selection has just finished, and where. */
+    bool rubberBandDrawn = false;
+    TRect rubberBand{};
+
+private:
+    void mergeQuestionnaire(QString &addPedInfo);
+    void saveNewFamily();
+    void rewriteRelationships();
+
+    std::unique_ptr<TPedigree> fPedigree;
+    std::unique_ptr<TStructuredPedigree> fStructuredPedigree;
+    const TSourceList *pedSources = nullptr;
+    int fPedDBSourceID = -1;
+    int fChosenSourceID = -1;
+    bool fMovingObject = false;
+};
