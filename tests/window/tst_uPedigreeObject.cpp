@@ -439,3 +439,19 @@ TEST_F(PedigreeObjectInDatabase, CheckingTheDatabaseAsksLoadsOrRefusesAsTheSetti
         EXPECT_EQ(fObject->StructuredPedigree(), nullptr);
     }
 }
+
+TEST_F(PedigreeObjectInDatabase, AFamilyThatCannotBeStoredWholeLeavesNoRowAndNoId)
+{
+    standIn({700}, trioWith(0, QStringLiteral("500")));
+    // The pedigree row can be written, its individuals cannot.
+    exec(QStringLiteral("DROP TABLE Individuals"));
+    for (int i = 0; i < 8; ++i)
+        scriptedPresenter().answerMessage(mrOk);
+    ASSERT_EQ(load(700), 0);
+    EXPECT_GT(scriptedPresenter().messages.size(), 0u) << "the failure is told";
+    EXPECT_EQ(fObject->Pedigree().DBPedigreeID(), -1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM Pedigrees WHERE UserPedigreeID='500'")).toInt(),
+        0);
+    EXPECT_NE(fObject->StructuredPedigree(), nullptr) << "the family is still shown";
+}
