@@ -455,3 +455,30 @@ TEST_F(PedigreeObjectInDatabase, AFamilyThatCannotBeStoredWholeLeavesNoRowAndNoI
         0);
     EXPECT_NE(fObject->StructuredPedigree(), nullptr) << "the family is still shown";
 }
+
+TEST_F(PedigreeObjectInMemory, TheLayoutWrappersRebuildOrRereadAndForgetNewIndividuals)
+{
+    add({700}, trioWith(0));
+    ASSERT_EQ(load(700), 0);
+    TPedigree &p = fObject.Pedigree();
+    const TStructuredPedigree *loaded = fObject.StructuredPedigree();
+
+    // Without initialising, the generations are read again from the drawing: same layout.
+    p.numNewInds = 2;
+    bool useGraphWiz = false;
+    fObject.resetStructuredPedigree(false, useGraphWiz);
+    EXPECT_EQ(fObject.StructuredPedigree(), loaded);
+    EXPECT_EQ(p.numNewInds, 0);
+    EXPECT_EQ(fObject.StructuredPedigree()->generationList().Count(), 2);
+
+    // Placing every individual again keeps the parents side by side above their child.
+    fObject.ResetSymbolPositions(true);
+    EXPECT_EQ(p.getSymbol(0)->row(), p.getSymbol(1)->row());
+    EXPECT_GT(p.getSymbol(2)->row(), p.getSymbol(0)->row());
+
+    // The plain layout runs as for a family without positions, and the mark is set after.
+    p.setPositionsSetOnInput(true);
+    fObject.SetPositionsUsingPlainSystem();
+    EXPECT_TRUE(p.PositionsSetOnInput());
+    EXPECT_EQ(p.numRelationships(), 1);
+}
