@@ -10,7 +10,9 @@
 #include "window/uLauncherProtocol.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -401,6 +403,7 @@ TEST_F(LibraryExports, WithoutThePedigreeDatabaseOpenDllAnswersFalseAndLeavesThe
     resetDBConnectionsForTests();
     const QString cst = DBConnections().connectionsFile();
     QFile::remove(cst);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(cst).absolutePath()));
     {
         QFile file(cst);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
