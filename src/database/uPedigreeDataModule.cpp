@@ -492,6 +492,17 @@ void TPedigreeDataModule::LoadTestKinds()
         TestKinds << query.value(0).toString();
 }
 
+QString TPedigreeDataModule::readDBVersion()
+{
+    QSqlQuery query(PedigreeDBConnection.database());
+    if (!execOrReport(query,
+                      PedigreeDBConnection,
+                      QStringLiteral("SELECT DBVersion FROM DatabaseInformation;"))
+        || !query.next())
+        return QString();
+    return query.value(0).toString().trimmed();
+}
+
 int TPedigreeDataModule::appendTestKind()
 {
     QSqlQuery count(PedigreeDBConnection.database());

@@ -169,6 +169,11 @@ public:
      * brings the message that it must be updated.
      */
     void CheckDBVersions();
+    /**
+     * The schema version of the pedigree database, "DBVersion" of its information row, trimmed;
+     * empty when it cannot be read (the failure is reported).
+     */
+    QString readDBVersion();
     static const QString kRequiredDBVersion;
 
     // ---- Ethnicities, held in memory from the pedigree database ----

@@ -500,6 +500,22 @@ TEST_F(OpenDataModule, newTestKindsAndInformationSourcesGetTheirIds)
     EXPECT_EQ(dm.appendTestKind(), -1);
 }
 
+TEST_F(OpenDataModule, theSchemaVersionIsReadTrimmedOrEmptyAfterTheReport)
+{
+    TPedigreeDataModule &dm = module();
+    run(dm.PedigreeDBConnection,
+        QStringLiteral("CREATE TABLE IF NOT EXISTS DatabaseInformation (DBVersion TEXT)"));
+    run(dm.PedigreeDBConnection, QStringLiteral("DELETE FROM DatabaseInformation"));
+    run(dm.PedigreeDBConnection,
+        QStringLiteral("INSERT INTO DatabaseInformation (DBVersion) VALUES (' 1.42 ')"));
+    EXPECT_EQ(dm.readDBVersion(), QStringLiteral("1.42"));
+
+    run(dm.PedigreeDBConnection, QStringLiteral("DROP TABLE DatabaseInformation"));
+    ui().answerMessage(mrOk);
+    EXPECT_TRUE(dm.readDBVersion().isEmpty());
+    EXPECT_EQ(ui().messages.size(), 1u);
+}
+
 TEST_F(OpenDataModule, referenceReadersSkipWhatIsNotThere)
 {
     TPedigreeDataModule &dm = module();

@@ -194,11 +194,8 @@ void registerSources(TLibrary &lib, TFeatureReplyInput &replyInput)
 void readDatabaseVersion(TLibrary &lib)
 {
     if (!lib.dbSource && lib.dataModule) {
-        TPedigreeDBSource reader(nullptr, lib.dataModule.get());
-        if (auto query =
-                reader.readStatement(QStringLiteral("SELECT DBVersion FROM DatabaseInformation;"));
-            query && query->next())
-            lib.attributes->setDBVersion(query->value(0).toString().trimmed());
+        if (const QString version = lib.dataModule->readDBVersion(); !version.isEmpty())
+            lib.attributes->setDBVersion(version);
     }
 }
 
