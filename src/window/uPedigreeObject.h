@@ -128,6 +128,19 @@ public:
     bool rubberBandDrawn = false;
     TRect rubberBand{};
 
+    // ==== Mouse state machine and storing moved objects ====
+    /** The rubber band, the free-hand outline and the drag outline, over the screen drawing. */
+    void drawMouseOverlays(TCanvas &canvas);
+    /**
+     * After a drag or a shift: generations read again from the positions, then each selected
+     * object stored (an individual anchored by its move when `anchoring`).
+     */
+    void storeMovedObjects(bool anchoring);
+    // ==== end of mouse ====
+
+    // ==== Editing operations ====
+    // ==== end of editing ====
+
 private:
     void mergeQuestionnaire(QString &addPedInfo);
     void saveNewFamily();
@@ -139,4 +152,9 @@ private:
     int fPedDBSourceID = -1;
     int fChosenSourceID = -1;
     bool fMovingObject = false;
+
+    // ---- private members of mouse ----
+    // ---- end of mouse ----
+    // ---- private members of editing ----
+    // ---- end of editing ----
 };

@@ -13,6 +13,7 @@
 #include "model/uManifestations.h"
 #include "ui_uPedigreeForm.h"
 #include "window/uLauncherProtocol.h"
+#include "window/uPedigreeObject.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -139,6 +140,7 @@ void TPedigreeForm::FormCreate()
 
     // 8. The source list is empty; the drawing area paints double-buffered by itself.
     fPedigreeSources.clear();
+    fPedigreeObject = std::make_unique<TPedigreeObject>();
 
     // 10.
     barStyle = fSettings->userSettings().ReadInteger(kBarStyles, kCurrentStyle, 0);
@@ -204,6 +206,7 @@ void TPedigreeForm::FormDestroy()
     HistoryShutdown(fSettings->secondUserSettings());
     Manifestations().clearAll();
     geneticMarkerBox().clearAll();
+    fPedigreeObject.reset();
     for (const std::unique_ptr<TPedigreeSources> &source : fPedigreeSources)
         source->closeConnections();
     fPedigreeSources.clear();

@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+class QKeyEvent;
+class TCanvas;
+class TPedigreeObject;
 class TSettingsFiles;
 
 namespace Ui {
@@ -88,6 +91,53 @@ public:
     QAction *DefaultSymbolMeaningsAction() const;
     QTimer &PopupTimer() { return fPopupTimer; }
 
+    /** The controller holding the family on screen; it lives as long as the window. */
+    TPedigreeObject &PedigreeObject() const { return *fPedigreeObject; }
+
+    // ==== Window life: loading, showing and closing a family ====
+    // ==== end of window life ====
+
+    // ==== Painting, scrolling, zoom, status bar and side panels ====
+    /** Pop-up information on the individual at this index (window message 2026). */
+    void showPopupInformation(int index);
+    /** Rebuilds the manifestations panel. */
+    void setManifestationsPanel();
+    /** The "Symbols" panel's captions and hints show the family's symbol meanings. */
+    void setSymbolsPanelMeanings();
+
+    // Drawing and editing state shared by painting, the mouse and the keys.
+    int editCount = 2;
+    int qDiseaseStart = 0;
+    bool NoScaleBarSignal = false;
+    int pedXorigin = 0;
+    int pedYorigin = 0;
+    int pedigreeWidth = 0;
+    int pedigreeHeight = 0;
+    int maxVertChange = 0;
+    int maxHorzChange = 0;
+    int ClickedBtn = -1;
+    // ==== end of painting ====
+
+    // ==== Mouse and in-place editing ====
+    /** The drawing area's mouse events, in drawing-area coordinates. */
+    void DisplayBoxMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void DisplayBoxMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
+    void DisplayBoxMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void DisplayBoxDblClick();
+    // ==== end of mouse ====
+
+    // ==== Keys ====
+    /** The key table, acted on when the key comes up; modifiers are compared exactly. */
+    void FormKeyUp(int Key, Qt::KeyboardModifiers Shift);
+    // ==== end of keys ====
+
+protected:
+    // ---- window life ----
+    // ---- end of window life ----
+    // ---- keys ----
+    void keyReleaseEvent(QKeyEvent *event) override;
+    // ---- end of keys ----
+
 private:
     void FormCreate();
     void FormDestroy();
@@ -103,4 +153,14 @@ private:
     QPicture fMetafile;
     QPrinter fPrinter;
     QTimer fPopupTimer;
+    std::unique_ptr<TPedigreeObject> fPedigreeObject;
+
+    // ---- private members of window life ----
+    // ---- end of window life ----
+    // ---- private members of painting ----
+    // ---- end of painting ----
+    // ---- private members of mouse ----
+    // ---- end of mouse ----
+    // ---- private members of keys ----
+    // ---- end of keys ----
 };
