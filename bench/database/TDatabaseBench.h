@@ -4,14 +4,22 @@
 // script started or of a new SQLite file, the connections file naming the pedigree database,
 // the user they run as, and the run of the benchmarks on the database opened.
 
+#include "TFixtureFamilies.h"
 #include "admin/uUserDetails.h"
 #include "database/uDBConnections.h"
+#include "database/uDatabaseSchema.h"
 #include "database/uPedigreeDataModule.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uFolders.h"
+#include "model/uGeneticMarkerBox.h"
+#include "model/uManifestations.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -67,6 +75,17 @@ inline bool useConnectionAsAdministrator(const QString &cst, const QString &conn
 
 /** Makes a database ready for a benchmark; false after a message when it cannot. */
 using TPrepareDatabase = std::function<bool(QSqlDatabase &)>;
+
+/** The schema and the reference rows of the fixture families, which generated families name. */
+inline bool prepareWithReferenceRows(QSqlDatabase &db)
+{
+    QString error;
+    const bool ok = createSchema(db, eSchemaDatabase::sdPedigree, &error)
+                    && fixtures::loadFixtureFamilies(db, &error);
+    if (!ok)
+        std::fprintf(stderr, "cannot make the database: %s\n", qPrintable(error));
+    return ok;
+}
 
 /**
  * The connection string of the pedigree database: the server started in `mariaDbDir`, or when
@@ -126,6 +145,46 @@ inline int runBenchmarks(int &argc,
     benchmark::Shutdown();
     current = nullptr;
     return 0;
+}
+
+/**
+ * A database benchmark program's run: offscreen, in a temporary folder root with settings of
+ * their own (at `dbVersion` when it is given), on the server started in `mariaDbDir` or a new
+ * SQLite file made ready by `prepare`, as an administrator; then as runBenchmarks. 1 when the
+ * folder, the connections file or the database cannot be had.
+ */
+inline int runInTemporaryRoot(int &argc,
+                              char **argv,
+                              const QString &mariaDbDir,
+                              const QString &dbVersion,
+                              const TPrepareDatabase &prepare,
+                              const QString &banner,
+                              TPedigreeDataModule *&current)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir root;
+    if (!root.isValid())
+        return 1;
+    folders::setFolderRoot(root.path());
+    TViewAttributes settings(nullptr);
+    if (!dbVersion.isEmpty())
+        settings.setDBVersion(dbVersion);
+    ViewAttributes = &settings;
+
+    const QString connection =
+        benchConnection(mariaDbDir, root.filePath(QStringLiteral("PedigreeDatabase.mdb")), prepare);
+    int result = 1;
+    if (!connection.isEmpty()
+        && useConnectionAsAdministrator(root.filePath(QStringLiteral("Stirpex.cst")), connection))
+        result = runBenchmarks(argc, argv, !mariaDbDir.isEmpty(), prepare, banner, current);
+    Manifestations().resetForTests();
+    geneticMarkerBox().resetForTests();
+    UserDetails().fillFromLogOn(TUserRow{});
+    resetDBConnectionsForTests();
+    ViewAttributes = nullptr;
+    return result;
 }
 
 } // namespace dbbench

@@ -168,8 +168,7 @@ bool writeFamily(QSqlDatabase &db, int persons, QString *error)
 bool fillDatabase(QSqlDatabase &db)
 {
     QString error;
-    bool ok = createSchema(db, eSchemaDatabase::sdPedigree, &error)
-              && fixtures::loadFixtureFamilies(db, &error) && db.transaction();
+    bool ok = dbbench::prepareWithReferenceRows(db) && db.transaction();
     for (int persons : kSizes)
         ok = ok && writeFamily(db, persons, &error);
     ok = ok && db.commit();
@@ -216,36 +215,16 @@ BENCHMARK(BM_LoadByNumber)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMil
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QTemporaryDir root;
-    if (!root.isValid())
-        return 1;
-    folders::setFolderRoot(root.path());
-    TViewAttributes settings(nullptr);
-    ViewAttributes = &settings;
-
     QString mariaDbDir;
     for (int i = 1; i < argc; ++i)
         if (qstrncmp(argv[i], "--mariadb=", 10) == 0)
             mariaDbDir = QString::fromLocal8Bit(argv[i] + 10);
-    const QString connection = dbbench::benchConnection(
-        mariaDbDir, root.filePath(QStringLiteral("PedigreeDatabase.mdb")), fillDatabase);
-    if (connection.isEmpty()
-        || !dbbench::useConnectionAsAdministrator(root.filePath(QStringLiteral("Stirpex.cst")),
-                                                  connection))
-        return 1;
-
-    const int result = dbbench::runBenchmarks(argc,
-                                              argv,
-                                              !mariaDbDir.isEmpty(),
-                                              fillDatabase,
-                                              QStringLiteral("Loading from ")
-                                                  + (mariaDbDir.isEmpty() ? "SQLite" : "MariaDB"),
-                                              gModule);
-    UserDetails().fillFromLogOn(TUserRow{});
-    resetDBConnectionsForTests();
-    ViewAttributes = nullptr;
-    return result;
+    return dbbench::runInTemporaryRoot(argc,
+                                       argv,
+                                       mariaDbDir,
+                                       QString(),
+                                       fillDatabase,
+                                       QStringLiteral("Loading from ")
+                                           + (mariaDbDir.isEmpty() ? "SQLite" : "MariaDB"),
+                                       gModule);
 }

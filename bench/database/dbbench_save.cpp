@@ -153,32 +153,10 @@ void BM_StoreWhole(benchmark::State &state)
 }
 BENCHMARK(BM_StoreWhole)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// The schema and the reference rows the generated families name.
-bool prepareDatabase(QSqlDatabase &db)
-{
-    QString error;
-    const bool ok = createSchema(db, eSchemaDatabase::sdPedigree, &error)
-                    && fixtures::loadFixtureFamilies(db, &error);
-    if (!ok)
-        std::fprintf(stderr, "cannot make the database: %s\n", qPrintable(error));
-    return ok;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QTemporaryDir root;
-    if (!root.isValid())
-        return 1;
-    folders::setFolderRoot(root.path());
-    TViewAttributes settings(nullptr);
-    settings.setDBVersion(QStringLiteral("1.42"));
-    ViewAttributes = &settings;
-
     QString mariaDbDir;
     for (int i = 1; i < argc; ++i) {
         if (qstrncmp(argv[i], "--mariadb=", 10) == 0)
@@ -186,26 +164,14 @@ int main(int argc, char **argv)
         else if (qstrcmp(argv[i], "--no-transaction") == 0)
             gOwnTransaction = false;
     }
-    const QString connection = dbbench::benchConnection(
-        mariaDbDir, root.filePath(QStringLiteral("PedigreeDatabase.mdb")), prepareDatabase);
-    if (connection.isEmpty()
-        || !dbbench::useConnectionAsAdministrator(root.filePath(QStringLiteral("Stirpex.cst")),
-                                                  connection))
-        return 1;
-
-    const int result = dbbench::runBenchmarks(
+    return dbbench::runInTemporaryRoot(
         argc,
         argv,
-        !mariaDbDir.isEmpty(),
-        prepareDatabase,
+        mariaDbDir,
+        QStringLiteral("1.42"),
+        dbbench::prepareWithReferenceRows,
         QStringLiteral("Storing into %1, %2")
             .arg(mariaDbDir.isEmpty() ? "SQLite" : "MariaDB",
                  gOwnTransaction ? "inside one transaction" : "without a caller's transaction"),
         gModule);
-    Manifestations().resetForTests();
-    geneticMarkerBox().resetForTests();
-    UserDetails().fillFromLogOn(TUserRow{});
-    resetDBConnectionsForTests();
-    ViewAttributes = nullptr;
-    return result;
 }

@@ -1,0 +1,237 @@
+// Showing a family without a window (code 6601) in process: the controller loads it by number
+// through the pedigree database source (code 601), lays it out automatically, writes the
+// positions, releases the lock and writes the PNG of the drawing. The families are seeded
+// generated ones of 100, 1,000 and 5,000 individuals (second partners, twins, cousin marriages),
+// stored in an SQLite pedigree database without positions before anything is timed; every run
+// starts from no positions again. No graph program is configured. Beside the whole time, the
+// counters give each step's share per run: load (the source's read), layout (from the read to the
+// first position written), positions (writing them) and render (drawing the bitmap, draw, and
+// writing the PNG, png).
+// Run by hand, on one core:
+//   taskset -c 0 lineacor-show-bench [--benchmark_filter=...]
+
+#include "TDatabaseBench.h"
+#include "TGeneratedPedigree.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDBWriter.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uCanvas.h"
+#include "foundation/uFolders.h"
+#include "model/uGeneticMarkerBox.h"
+#include "model/uManifestations.h"
+#include "model/uPedigree.h"
+#include "model/uPedigreeWriter.h"
+#include "window/uPedigreeObject.h"
+#include "window/uStructureUtils.h"
+#include "window/uStructuredPedigree.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QSqlQuery>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+TPedigreeDataModule *gModule = nullptr;
+
+double millisecondsBetween(TClock::time_point from, TClock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The pedigree database source, telling when its read of the family ended.
+class TTimedDBSource final : public TPedigreeDBSource
+{
+public:
+    using TPedigreeDBSource::TPedigreeDBSource;
+
+    int getPedigree(int inputType,
+                    TPedigree &pedigree,
+                    QString &addPedInfo,
+                    const TCheckDBPedigree &checkDBPed,
+                    bool &manifestationBoxSet,
+                    bool appending) override
+    {
+        const int result = TPedigreeDBSource::getPedigree(
+            inputType, pedigree, addPedInfo, checkDBPed, manifestationBoxSet, appending);
+        readEnded = TClock::now();
+        return result;
+    }
+
+    TClock::time_point readEnded;
+};
+
+QString numberFor(int persons)
+{
+    return QStringLiteral("B%1").arg(persons);
+}
+
+// The generated family of `persons` stored whole once, without positions: its pedigree id, or
+// nothing after a message.
+std::optional<int> storedFamily(int persons)
+{
+    static std::map<int, std::optional<int>> stored;
+    if (const auto found = stored.find(persons); found != stored.end())
+        return found->second;
+    TPedigree pedigree;
+    TPedigreeGenerator::fill(pedigree, TPedigreeGenerator::plan(persons, 20261213u));
+    pedigree.ClearDBIDs(false);
+    pedigree.setPedigreeNumber(numberFor(persons));
+    QObject owner;
+    TPedigreeDBSource source(&owner, gModule);
+    const bool began = source.beginTransaction();
+    bool ok = source.createPedigreeInDB(pedigree, true, true, nullptr, false) == cpOK
+              && source.savePedigree(pedigree, false);
+    ok = source.commitTransaction(began) && ok;
+    std::optional<int> id;
+    if (ok)
+        id = pedigree.DBPedigreeID();
+    else
+        std::fprintf(stderr, "cannot store the family of %d\n", persons);
+    source.clearPedigreeLock(pedigree.DBPedigreeID());
+    Manifestations().resetForTests();
+    geneticMarkerBox().resetForTests();
+    stored[persons] = id;
+    return id;
+}
+
+// Everyone back to no position, as the family was stored.
+bool forgetPositions(int pedigreeID)
+{
+    QSqlQuery query(gModule->PedigreeDBConnection.database());
+    query.prepare(QStringLiteral("UPDATE Individuals SET pX=0, pY=0 WHERE PedigreeID=?"));
+    query.addBindValue(pedigreeID);
+    return query.exec();
+}
+
+void BM_ShowWithoutWindow(benchmark::State &state)
+{
+    const int persons = int(state.range(0));
+    const std::optional<int> pedigreeID = storedFamily(persons);
+    if (!pedigreeID) {
+        state.SkipWithError("the family could not be stored");
+        return;
+    }
+    const QString png = folders::folderRoot() + QStringLiteral("/family%1.png").arg(persons);
+    QImage measuring(1, 1, QImage::Format_RGB32);
+    TPainterCanvas measure(&measuring);
+
+    double load = 0;
+    double layout = 0;
+    double positions = 0;
+    double draw = 0;
+    double encode = 0;
+    int individuals = 0;
+    int unplaced = 0;
+    int positionsWritten = 0;
+    bool laidOut = true;
+    QSize image;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!forgetPositions(*pedigreeID)) {
+            state.SkipWithError("the positions could not be cleared");
+            break;
+        }
+        Manifestations().resetForTests();
+        geneticMarkerBox().resetForTests();
+        resetIndRelsListForTests();
+        QObject owner;
+        TPedigreeObject::TSourceList sources;
+        sources.push_back(std::make_unique<TTimedDBSource>(&owner, gModule));
+        auto &source = static_cast<TTimedDBSource &>(*sources.front());
+        TPedigreeDBWriter writer(source);
+        IPedigreeWriter *formerWriter = setPedigreeWriter(&writer);
+        auto controller = std::make_unique<TPedigreeObject>();
+        std::optional<TClock::time_point> firstPosition;
+        int written = 0;
+        setStatementRecorder([&](const QString &sql, const QVariantList &) {
+            if (sql.startsWith(QLatin1String("UPDATE individuals SET pX"), Qt::CaseInsensitive)) {
+                if (!firstPosition)
+                    firstPosition = TClock::now();
+                ++written;
+            }
+            return true;
+        });
+        state.ResumeTiming();
+
+        const TClock::time_point start = TClock::now();
+        QString addPedInfo = numberFor(persons);
+        bool boxSet = false;
+        const int result = controller->loadPedigree(
+            numberFor(persons), -1, 601, addPedInfo, QString(), sources, 0, boxSet);
+        const TClock::time_point loaded = TClock::now();
+        source.clearPedigreeLock(controller->Pedigree().DBPedigreeID());
+        const TClock::time_point renderStart = TClock::now();
+        QImage bitmap;
+        controller->copyToBitmap(bitmap, measure);
+        const TClock::time_point drawn = TClock::now();
+        const bool saved = bitmap.save(png, "PNG");
+        const TClock::time_point end = TClock::now();
+
+        state.PauseTiming();
+        setStatementRecorder({});
+        if (result != 0 || !saved) {
+            setPedigreeWriter(formerWriter);
+            state.SkipWithError(result != 0 ? "the load failed" : "the PNG was not written");
+            state.ResumeTiming();
+            break;
+        }
+        const TClock::time_point layoutEnd = firstPosition.value_or(loaded);
+        load += millisecondsBetween(start, source.readEnded);
+        layout += millisecondsBetween(source.readEnded, layoutEnd);
+        positions += millisecondsBetween(layoutEnd, loaded);
+        draw += millisecondsBetween(renderStart, drawn);
+        encode += millisecondsBetween(drawn, end);
+        individuals = controller->Pedigree().numSymbols();
+        laidOut = laidOut && !controller->Pedigree().PositionsSetOnInput();
+        positionsWritten = written;
+        unplaced = 0;
+        for (int i = 0; i < individuals; ++i)
+            unplaced += indRelsList().getIndRel(i)->GenPos < 0;
+        image = bitmap.size();
+        controller.reset();
+        setPedigreeWriter(formerWriter);
+        state.ResumeTiming();
+    }
+    if (!laidOut)
+        state.SkipWithError("the family was read with positions");
+    const auto perRun = benchmark::Counter::kAvgIterations;
+    state.counters["load_ms"] = benchmark::Counter(load, perRun);
+    state.counters["layout_ms"] = benchmark::Counter(layout, perRun);
+    state.counters["positions_ms"] = benchmark::Counter(positions, perRun);
+    state.counters["render_ms"] = benchmark::Counter(draw + encode, perRun);
+    state.counters["draw_ms"] = benchmark::Counter(draw, perRun);
+    state.counters["png_ms"] = benchmark::Counter(encode, perRun);
+    state.counters["individuals"] = individuals;
+    state.counters["unplaced"] = unplaced;
+    state.counters["written"] = positionsWritten;
+    state.counters["width"] = image.width();
+    state.counters["height"] = image.height();
+    state.counters["pngKB"] = double(QFileInfo(png).size()) / 1024.0;
+}
+BENCHMARK(BM_ShowWithoutWindow)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int result =
+        dbbench::runInTemporaryRoot(argc,
+                                    argv,
+                                    QString(),
+                                    QStringLiteral("1.42"),
+                                    dbbench::prepareWithReferenceRows,
+                                    QStringLiteral("Showing without a window from SQLite"),
+                                    gModule);
+    resetIndRelsListForTests();
+    return result;
+}
