@@ -139,6 +139,34 @@ public:
     // ==== end of mouse ====
 
     // ==== Editing operations ====
+    /**
+     * Each selected individual takes the sex once the user agreed; it is written. When its
+     * partnership attributes say so, its first partnership exchanges mother and father, and
+     * that partnership's children follow.
+     */
+    void changeSex(eSexes sex);
+    /** Toggles "no issue" of the first selected individual; one with children is refused. */
+    void SetNoIssue();
+    /** The selected objects move one step that way and are stored, anchored by their move. */
+    void shiftSymbols(eDirections direction);
+    /** Every partnership with nobody standing between the partners takes the settings' line. */
+    void resetMarriageLines();
+    /**
+     * The editor opens on a new, empty annotation; with OK it joins the family at the drawing
+     * origin and is written. The editor is emptied afterwards.
+     */
+    void addAnnotation(class IAnnotationEditor &form);
+    void RemoveAnchor();
+    void setProbands(eProbands probandState);
+    void changeSymbolSet(int tag);
+    /** The individual data form at the page, for each selected individual. */
+    void EditSymbolDetails(int page);
+    void ExportAsCSV();
+    void selectAll();
+    /** The diagnosis goes to the selected individuals; the ages are asked for. */
+    void addManifestation(int DBID, const QString &name);
+    /** Switches quick-edit mode; switched on, the first individual is selected when none is. */
+    void updateQuickEdit();
     // ==== end of editing ====
 
 private:

@@ -129,6 +129,24 @@ public:
     // ==== Keys ====
     /** The key table, acted on when the key comes up; modifiers are compared exactly. */
     void FormKeyUp(int Key, Qt::KeyboardModifiers Shift);
+    /**
+     * The host's new-individual routine: (var new id, pedigree number, first name, last name,
+     * date of birth, date of death, not alive, sex, father's index, mother's index, proband).
+     * The names are UTF-16, the dates Windows-1252, each ending in a zero.
+     */
+    using TNewIndividualCallback = void (*)(int *newId,
+                                            const char16_t *pedigreeNumber,
+                                            const char16_t *firstName,
+                                            const char16_t *lastName,
+                                            const char *dateOfBirth,
+                                            const char *dateOfDeath,
+                                            bool notAlive,
+                                            int sex,
+                                            int fatherIndex,
+                                            int motherIndex,
+                                            bool isProband);
+    /** Tests give the routine here; until then (and after `overridden` false) openDll's is used. */
+    static void setNewIndividualCallbackForTests(bool overridden, TNewIndividualCallback callback);
     // ==== end of keys ====
 
 protected:
@@ -162,5 +180,11 @@ private:
     // ---- private members of mouse ----
     // ---- end of mouse ----
     // ---- private members of keys ----
+    /** The key with its exact modifiers; false when the key does nothing. */
+    bool applyKey(int Key, Qt::KeyboardModifiers Shift);
+    /** Ctrl+Alt+N: the host makes the individual in its own database and gives its id. */
+    void newIndividualFromHost();
+    /** Quick disease n goes to the selected individuals. */
+    void addQuickDisease(int n);
     // ---- end of keys ----
 };

@@ -1,12 +1,286 @@
+#include "foundation/uAnsi.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uMessageDialog.h"
+#include "foundation/uRezuzDate.h"
+#include "model/uPedigree.h"
+#include "model/uPedigreeWriter.h"
+#include "model/uSymbols.h"
 #include "window/forms/uPedigreeForm.h"
+#include "window/forms/uStirpexExports.h"
+#include "window/uPedigreeObject.h"
 
 #include <QKeyEvent>
+#include <QWidget>
 
-// The pedigree window's key table.
+// The pedigree window's key table. Keys act when they come up, with their modifiers compared
+// exactly: "Ctrl" is Ctrl alone. Releases of the scroll bars and the side panel reach the
+// window too, as the controls leave them unhandled.
+
+namespace {
+
+constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers kAlt = Qt::AltModifier;
+constexpr Qt::KeyboardModifiers kShiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers kShiftAlt = Qt::ShiftModifier | Qt::AltModifier;
+constexpr Qt::KeyboardModifiers kCtrlAlt = Qt::ControlModifier | Qt::AltModifier;
+
+bool gCallbackOverridden = false;
+TPedigreeForm::TNewIndividualCallback gCallbackForTests = nullptr;
+
+/** Only the modifiers the table tells apart: the keypad flag and the like are dropped. */
+Qt::KeyboardModifiers tableModifiers(Qt::KeyboardModifiers modifiers)
+{
+    return modifiers
+           & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
+/** The text as the host reads it: UTF-16 ending in a zero. */
+const char16_t *utf16Text(const QString &text)
+{
+    return reinterpret_cast<const char16_t *>(text.utf16());
+}
+
+bool quickEditOn()
+{
+    return ViewAttributes && ViewAttributes->QuickEdit();
+}
+
+void symbolShouldBeSelected(const QString &title)
+{
+    showMessageDialog(
+        title, QStringLiteral("A symbol should be selected"), QString(), cbOK, 0, tiInformation);
+}
+
+eDirections arrowDirection(int key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+        return dLeft;
+    case Qt::Key_Right:
+        return dRight;
+    case Qt::Key_Up:
+        return dUp;
+    case Qt::Key_Down:
+        return dDown;
+    default:
+        return dNone;
+    }
+}
+
+} // namespace
+
+void TPedigreeForm::setNewIndividualCallbackForTests(bool overridden,
+                                                     TNewIndividualCallback callback)
+{
+    gCallbackOverridden = overridden;
+    gCallbackForTests = overridden ? callback : nullptr;
+}
 
 void TPedigreeForm::keyReleaseEvent(QKeyEvent *event)
 {
+    // A held key repeats its press and release; only the last release counts.
+    if (event->isAutoRepeat())
+        return;
     FormKeyUp(event->key(), event->modifiers());
 }
 
-void TPedigreeForm::FormKeyUp(int, Qt::KeyboardModifiers) {}
+void TPedigreeForm::FormKeyUp(int Key, Qt::KeyboardModifiers Shift)
+{
+    if (applyKey(Key, tableModifiers(Shift)))
+        DisplayBox()->update();
+}
+
+bool TPedigreeForm::applyKey(int Key, Qt::KeyboardModifiers Shift)
+{
+    TPedigreeObject &object = PedigreeObject();
+    TPedigree &pedigree = object.Pedigree();
+    const bool selection = pedigree.numSymbolsSelected() > 0;
+
+    switch (Key) {
+    case Qt::Key_Home:
+        pedigree.clearSelections();
+        pedigree.selectFirstSymbol();
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (Shift == kShiftCtrl && pedigree.numSelectedObjects() > 0) {
+            object.shiftSymbols(arrowDirection(Key));
+            return true;
+        }
+        return false;
+    case Qt::Key_1:
+    case Qt::Key_2:
+    case Qt::Key_3:
+    case Qt::Key_4:
+    case Qt::Key_5:
+    case Qt::Key_6:
+    case Qt::Key_7:
+    case Qt::Key_8:
+    case Qt::Key_9: {
+        const int n = Key - Qt::Key_0;
+        if (Shift == kCtrl) {
+            pedigree.addNumToSymbol(n);
+            return true;
+        }
+        // With Shift a digit would change the disease's colour instead.
+        if (quickEditOn() && !Shift.testFlag(Qt::ShiftModifier)) {
+            addQuickDisease(n);
+            return true;
+        }
+        return false;
+    }
+    case Qt::Key_A:
+        if (Shift == kCtrl) {
+            object.selectAll();
+            return true;
+        }
+        return false;
+    case Qt::Key_C:
+        if (Shift == kNone && ViewAttributes) {
+            ViewAttributes->setQuickDiseaseList();
+            return true;
+        }
+        return false;
+    case Qt::Key_F:
+        if (Shift == kShiftAlt) {
+            object.changeSex(female);
+            return true;
+        }
+        return false;
+    case Qt::Key_I:
+        if (Shift == kCtrl) {
+            if (selection)
+                DisplayBoxDblClick();
+            else
+                symbolShouldBeSelected(QStringLiteral("Edit individual details"));
+            return true;
+        }
+        return false;
+    case Qt::Key_M:
+        if (Shift == kShiftAlt) {
+            object.changeSex(male);
+            return true;
+        }
+        return false;
+    case Qt::Key_N:
+        if (Shift == kCtrl) {
+            object.SetNoIssue();
+            return true;
+        }
+        if (Shift == kCtrlAlt) {
+            newIndividualFromHost();
+            return true;
+        }
+        return false;
+    case Qt::Key_Q:
+        if (Shift == kNone) {
+            object.updateQuickEdit();
+            pedigree.selectFirstSymbol();
+            return true;
+        }
+        return false;
+    case Qt::Key_R:
+        if (!selection)
+            return false;
+        if (Shift == kCtrl) {
+            object.setProbands(consultand);
+            return true;
+        }
+        if (Shift == kShiftCtrl) {
+            pedigree.clearProbands(true);
+            object.setProbands(consultand);
+            return true;
+        }
+        if (Shift == kCtrlAlt) {
+            object.setProbands(proband);
+            return true;
+        }
+        return false;
+    case Qt::Key_U:
+        if (Shift == kShiftAlt) {
+            object.changeSex(sexUnknown);
+            return true;
+        }
+        return false;
+    case Qt::Key_F5:
+        if (ViewAttributes) {
+            ViewAttributes->setUsePopup(!ViewAttributes->UsePopup());
+            return true;
+        }
+        return false;
+    case Qt::Key_F6:
+    case Qt::Key_F7:
+    case Qt::Key_F8: {
+        if (!selection)
+            return false;
+        int page = -1;
+        if (Key == Qt::Key_F6)
+            page = Shift == kNone ? 0 : Shift == Qt::ShiftModifier ? 6 : -1;
+        else if (Key == Qt::Key_F7)
+            page = Shift == kNone ? 1 : Shift == kCtrl ? 4 : Shift == Qt::ShiftModifier ? 5 : -1;
+        else
+            page = Shift == kCtrl ? 8 : 2;
+        if (page < 0)
+            return false;
+        object.EditSymbolDetails(page);
+        setManifestationsPanel();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TPedigreeForm::addQuickDisease(int n)
+{
+    TPedigree &pedigree = PedigreeObject().Pedigree();
+    if (pedigree.numSymbolsSelected() == 0) {
+        symbolShouldBeSelected(QStringLiteral("Adding a diagnosis"));
+        return;
+    }
+    const QString name = ViewAttributes->getQDiseases(n);
+    if (name.isEmpty())
+        return;
+    pedigree.addManifestation(-2, name, ViewAttributes->GetQDiseasesAge(n));
+}
+
+void TPedigreeForm::newIndividualFromHost()
+{
+    const TNewIndividualCallback callback =
+        gCallbackOverridden
+            ? gCallbackForTests
+            : reinterpret_cast<TNewIndividualCallback>(stirpex::newIndividualCallback());
+    TPedigree &pedigree = PedigreeObject().Pedigree();
+    if (!callback || pedigree.numSymbolsSelected() != 1)
+        return;
+    TSymbol *symbol = pedigree.firstSelectedSymbol();
+    if (!symbol)
+        return;
+
+    const QString number = PedNum;
+    const QString firstName = symbol->FirstName();
+    const QString lastName = symbol->LastName();
+    const QByteArray dateOfBirth = toWindows1252(symbol->DOB().AsString());
+    const QByteArray dateOfDeath = toWindows1252(symbol->DOD().AsString());
+    const eIndState state = symbol->IndState();
+    int newId = 0;
+    callback(&newId,
+             utf16Text(number),
+             utf16Text(firstName),
+             utf16Text(lastName),
+             dateOfBirth.constData(),
+             dateOfDeath.constData(),
+             state != IndStateUnknown && state != Alive,
+             int(symbol->sex()),
+             symbol->DadID(),
+             symbol->MumID(),
+             symbol->probandStatus() != noProband);
+    // 0 is the id the host was handed: it made no individual.
+    if (newId == 0)
+        return;
+    symbol->setDBID(RezuzDB, QString::number(newId));
+    pedigreeWriter().saveIndDetail(setSymInfo{siRezuzDB}, *symbol, pedigree);
+}

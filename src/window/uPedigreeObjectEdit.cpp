@@ -1,0 +1,195 @@
+#include "foundation/uAttributes.h"
+#include "foundation/uBaseClasses.h"
+#include "foundation/uDBCommand.h"
+#include "foundation/uMessageDialog.h"
+#include "model/uAnnotations.h"
+#include "model/uPedigree.h"
+#include "model/uPedigreeWriter.h"
+#include "model/uRelationships.h"
+#include "model/uSymbols.h"
+#include "window/uPedigreeObject.h"
+#include "window/uStructuredPedigree.h"
+
+#include <vector>
+
+// The controller's editing operations: each wraps one change of the family and writes it.
+
+namespace {
+
+/** The selected individuals, in selection order. */
+std::vector<TSymbol *> selectedSymbols(const TPedigree &pedigree)
+{
+    std::vector<TSymbol *> symbols;
+    for (int i = 0; i < pedigree.numSelectedObjects(); ++i)
+        if (auto *symbol = dynamic_cast<TSymbol *>(pedigree.getSelection(i)))
+            symbols.push_back(symbol);
+    return symbols;
+}
+
+/** Whether an individual that is not deleted has the one at idx as mother or father. */
+bool hasChildren(const TPedigree &pedigree, int idx)
+{
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        const TSymbol *symbol = pedigree.getSymbol(i);
+        if (!symbol->isDeleted() && (symbol->MumID() == idx || symbol->DadID() == idx))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void TPedigreeObject::changeSex(eSexes sex)
+{
+    TPedigree &pedigree = *fPedigree;
+    const QString title = QStringLiteral("Editing symbol");
+    for (TSymbol *symbol : selectedSymbols(pedigree)) {
+        if (symbol->sex() == sex) {
+            showMessageDialog(title,
+                              QStringLiteral("The sex of the symbol is already ") + sexToText(sex)
+                                  + QStringLiteral("."),
+                              QStringLiteral("No change will be made"),
+                              cbCancel,
+                              0,
+                              tiInformation);
+            continue;
+        }
+        const int answer =
+            showMessageDialog(title,
+                              QStringLiteral("Change sex from ") + sexToText(symbol->sex())
+                                  + QStringLiteral(" to ") + sexToText(sex) + QStringLiteral("?"),
+                              QStringLiteral("Click OK if sex to be changed, otherwise Cancel"),
+                              cbOK | cbCancel,
+                              0,
+                              tiQuestion);
+        if (answer != mrOk)
+            continue;
+        symbol->setSex(sex);
+        pedigreeWriter().saveIndDetail(setSymInfo{siSex}, *symbol, pedigree);
+        if (!pedigree.famAttributes().changeSymbolSex(symbol, sex))
+            continue;
+        // The drawn couple follows its attributes: the first partnership the individual is in.
+        for (int r = 0; r < pedigree.numRelationships(); ++r) {
+            TRelationship *relationship = pedigree.getRelationship(r);
+            if (relationship->Mum() != symbol && relationship->Dad() != symbol)
+                continue;
+            TSymbol *formerMum = relationship->Mum();
+            relationship->setMum(relationship->Dad());
+            relationship->setDad(formerMum);
+            const int mum = pedigree.indexOfSymbol(relationship->Mum());
+            const int dad = pedigree.indexOfSymbol(relationship->Dad());
+            for (int c = 0; c < relationship->numChildren(); ++c) {
+                TSymbol *child = relationship->getChild(c);
+                child->setMumID(mum);
+                child->setDadID(dad);
+                pedigreeWriter().saveIndDetail(setSymInfo{siMum, siDad}, *child, pedigree);
+            }
+            pedigreeWriter().saveRelationship(setRelInfo{}, *relationship, pedigree, nullptr);
+            break;
+        }
+    }
+}
+
+void TPedigreeObject::SetNoIssue()
+{
+    TPedigree &pedigree = *fPedigree;
+    TSymbol *symbol = pedigree.firstSelectedSymbol();
+    if (!symbol)
+        return;
+    if (hasChildren(pedigree, pedigree.indexOfSymbol(symbol))) {
+        showMessageDialog(QStringLiteral("Editing \"No issue\" status"),
+                          QStringLiteral("This symbol has children!"),
+                          QString(),
+                          cbOK,
+                          0,
+                          tiInformation);
+        return;
+    }
+    symbol->setNoIssue(!symbol->NoIssue());
+    pedigreeWriter().saveIndDetail(setSymInfo{siNoIssue}, *symbol, pedigree);
+}
+
+void TPedigreeObject::shiftSymbols(eDirections direction)
+{
+    fPedigree->shiftSymbols(direction);
+    storeMovedObjects(true);
+}
+
+void TPedigreeObject::resetMarriageLines()
+{
+    if (!fStructuredPedigree || !ViewAttributes)
+        return;
+    TPedigree &pedigree = *fPedigree;
+    for (int r = 0; r < pedigree.numRelationships(); ++r) {
+        TRelationship *relationship = pedigree.getRelationship(r);
+        if (fStructuredPedigree->thereAreInterveningSymbols(*relationship))
+            continue;
+        relationship->setLineType(ViewAttributes->RelLinePosSetting());
+        pedigreeWriter().saveRelationship(setRelInfo{riRelType}, *relationship, pedigree, nullptr);
+    }
+}
+
+void TPedigreeObject::addAnnotation(IAnnotationEditor &form)
+{
+    auto annotation = std::make_unique<TAnnotation>(&form);
+    form.annotationStream().clear();
+    form.setAnnotationName(annotation->name());
+    const int result = form.showEditor(false);
+    if (result == mrOk && !form.annotationStream().isEmpty()) {
+        QByteArray &stream = annotation->stream();
+        stream = form.annotationStream();
+        if (!stream.endsWith('\0'))
+            stream.append('\0');
+        const TPoint origin = drawingOrigin();
+        annotation->setPX(origin.X);
+        annotation->setPY(origin.Y);
+        TAnnotation *added = fPedigree->addAnnotation(std::move(annotation));
+        pedigreeWriter().savePedigreeObject(*fPedigree, *added, nullptr);
+    }
+    form.annotationStream().clear();
+}
+
+void TPedigreeObject::RemoveAnchor()
+{
+    fPedigree->RemoveAnchor();
+}
+
+void TPedigreeObject::setProbands(eProbands probandState)
+{
+    fPedigree->setProbands(probandState);
+}
+
+void TPedigreeObject::changeSymbolSet(int tag)
+{
+    fPedigree->changeSymbolSet(tag);
+}
+
+void TPedigreeObject::EditSymbolDetails(int page)
+{
+    fPedigree->EditSymbolDetails(page);
+}
+
+void TPedigreeObject::ExportAsCSV()
+{
+    fPedigree->ExportAsCSV();
+}
+
+void TPedigreeObject::selectAll()
+{
+    fPedigree->selectAll();
+}
+
+void TPedigreeObject::addManifestation(int DBID, const QString &name)
+{
+    fPedigree->addManifestation(DBID, name, true);
+}
+
+void TPedigreeObject::updateQuickEdit()
+{
+    if (!ViewAttributes)
+        return;
+    const bool on = !ViewAttributes->QuickEdit();
+    ViewAttributes->setQuickEdit(on);
+    if (on && fPedigree->numSymbolsSelected() == 0)
+        fPedigree->selectFirstSymbol();
+}

@@ -1,0 +1,444 @@
+#include "TScriptedPresenter.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uBaseClasses.h"
+#include "foundation/uFolders.h"
+#include "model/TRecordingWriter.h"
+#include "model/uModelForms.h"
+#include "model/uPedigree.h"
+#include "model/uSymbols.h"
+#include "window/forms/uPedigreeForm.h"
+#include "window/uPedigreeObject.h"
+#include "window/uStructureUtils.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+/** The individual data form, remembering the pages it was opened at. */
+class TPageForms : public IModelForms
+{
+public:
+    int showIndividualDataForm(TSymbol &, int tabToShow, bool) override
+    {
+        pages.push_back(tabToShow);
+        return mrCancel;
+    }
+    int showDiagnosisDetailsForm(const QString &, TManifestationStatuses &) override
+    {
+        return mrCancel;
+    }
+    std::vector<int> pages;
+};
+
+/** What the host's routine was handed, and the id it gives back. */
+struct THostCall
+{
+    int calls = 0;
+    int idToGive = 0;
+    QString number, firstName, lastName;
+    QByteArray dateOfBirth, dateOfDeath;
+    bool notAlive = false;
+    int sex = -1, father = -2, mother = -2;
+    bool isProband = false;
+};
+THostCall gHost;
+
+void hostRoutine(int *newId,
+                 const char16_t *number,
+                 const char16_t *firstName,
+                 const char16_t *lastName,
+                 const char *dateOfBirth,
+                 const char *dateOfDeath,
+                 bool notAlive,
+                 int sex,
+                 int father,
+                 int mother,
+                 bool isProband)
+{
+    ++gHost.calls;
+    gHost.number = QString::fromUtf16(number);
+    gHost.firstName = QString::fromUtf16(firstName);
+    gHost.lastName = QString::fromUtf16(lastName);
+    gHost.dateOfBirth = dateOfBirth;
+    gHost.dateOfDeath = dateOfDeath;
+    gHost.notAlive = notAlive;
+    gHost.sex = sex;
+    gHost.father = father;
+    gHost.mother = mother;
+    gHost.isProband = isProband;
+    *newId = gHost.idToGive;
+}
+
+constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
+constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers kAlt = Qt::AltModifier;
+constexpr Qt::KeyboardModifiers kShiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers kShiftAlt = Qt::ShiftModifier | Qt::AltModifier;
+constexpr Qt::KeyboardModifiers kCtrlAlt = Qt::ControlModifier | Qt::AltModifier;
+
+class PedigreeFormKeys : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fLibrary.isValid());
+        fFormerLibrary = folders::libraryFolder();
+        folders::setLibraryFolder(fLibrary.path());
+        fFormerProbe = TPedigreeForm::setPrinterProbe([] { return false; });
+        fForm = std::make_unique<TPedigreeForm>(nullptr, false);
+        fFormerSettings = ViewAttributes;
+        ViewAttributes = &fSettings;
+        fFormerForms = setModelForms(&fForms);
+        TViewAttributes::setQuickDiseaseFormHook([this](TViewAttributes &) { ++fQuickLists; });
+        resetIndRelsListForTests();
+        setDrawingOrigin(0, 0);
+        scriptedPresenter().reset();
+        gHost = THostCall();
+        TPedigreeForm::setNewIndividualCallbackForTests(true, &hostRoutine);
+        buildFamily();
+    }
+    void TearDown() override
+    {
+        TPedigreeForm::setNewIndividualCallbackForTests(false, nullptr);
+        TViewAttributes::setQuickDiseaseFormHook({});
+        fForm->PedigreeObject().FreeObjects();
+        fForm.reset();
+        setModelForms(fFormerForms);
+        ViewAttributes = fFormerSettings;
+        TPedigreeForm::setPrinterProbe(fFormerProbe);
+        folders::setLibraryFolder(fFormerLibrary);
+        resetIndRelsListForTests();
+        scriptedPresenter().reset();
+    }
+
+    /** Mother (0), father (1), their son (2) and a daughter (3), in one row each generation. */
+    void buildFamily()
+    {
+        TPedigree &p = pedigree();
+        const auto add = [&p](eSexes sex, int mum, int dad, int col, int row) {
+            TSymbol *symbol = p.addSymbol();
+            symbol->setSex(sex);
+            symbol->setMumID(mum);
+            symbol->setDadID(dad);
+            symbol->setCol(col);
+            symbol->setRow(row);
+            return symbol;
+        };
+        add(female, -1, -1, 10, 10);
+        add(male, -1, -1, 30, 10);
+        add(male, 0, 1, 10, 30)->setFirstName(QStringLiteral("Tomás"));
+        add(female, 0, 1, 30, 30);
+    }
+    TPedigree &pedigree() { return fForm->PedigreeObject().Pedigree(); }
+    void select(std::initializer_list<int> indexes)
+    {
+        pedigree().clearSelections();
+        for (int idx : indexes)
+            pedigree().selectSymbol(idx, true);
+    }
+    /** Everything a key could change, as one text. */
+    QString state()
+    {
+        QString text;
+        TPedigree &p = pedigree();
+        for (int i = 0; i < p.numSymbols(); ++i) {
+            const TSymbol *s = p.getSymbol(i);
+            text += QStringLiteral("%1:%2%3 s%4 n%5 i%6 p%7 c%8 r%9 m%10 z%11;")
+                        .arg(i)
+                        .arg(s->isSelected() != notSelected ? QStringLiteral("*") : QString())
+                        .arg(s->getDBID(RezuzDB))
+                        .arg(int(s->sex()))
+                        .arg(s->numIndsRepresented())
+                        .arg(s->NoIssue())
+                        .arg(int(s->probandStatus()))
+                        .arg(s->col())
+                        .arg(s->row())
+                        .arg(s->numManifestations())
+                        .arg(int(s->IndState()));
+        }
+        text += QStringLiteral("qe%1 pop%2 lists%3 msgs%4 writes%5 pages%6 host%7")
+                    .arg(fSettings.QuickEdit())
+                    .arg(fSettings.UsePopup())
+                    .arg(fQuickLists)
+                    .arg(scriptedPresenter().messages.size())
+                    .arg(fWriter.calls().size())
+                    .arg(fForms.pages.size())
+                    .arg(gHost.calls);
+        return text;
+    }
+
+    QTemporaryDir fLibrary;
+    QString fFormerLibrary;
+    TPedigreeForm::TPrinterProbe fFormerProbe;
+    TViewAttributes fSettings{nullptr};
+    TViewAttributes *fFormerSettings = nullptr;
+    TPageForms fForms;
+    IModelForms *fFormerForms = nullptr;
+    TRecordingWriter fWriter;
+    int fQuickLists = 0;
+    std::unique_ptr<TPedigreeForm> fForm;
+};
+
+} // namespace
+
+TEST_F(PedigreeFormKeys, EachKeyActsOnlyWithItsExactModifiers)
+{
+    struct Case
+    {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool quickEdit;
+        std::function<void()> check; // empty: the key does nothing at all
+    };
+    TPedigree &p = pedigree();
+    const auto messageWas = [](const char *instruction) {
+        ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+        EXPECT_EQ(scriptedPresenter().messages[0].instruction, QString::fromUtf8(instruction));
+    };
+    const auto pageWas = [this](int page) {
+        ASSERT_EQ(fForms.pages.size(), 1u);
+        EXPECT_EQ(fForms.pages[0], page);
+    };
+    const Case cases[] = {
+        {"Home", Qt::Key_Home, kShiftAlt, false, [&p] { EXPECT_EQ(p.selectedSymbol(), 0); }},
+        {"Shift+Ctrl+Right shifts",
+         Qt::Key_Right,
+         kShiftCtrl,
+         false,
+         [&p] { EXPECT_EQ(p.getSymbol(2)->col(), 11); }},
+        {"Shift+Ctrl+Up shifts",
+         Qt::Key_Up,
+         kShiftCtrl,
+         false,
+         [&p] { EXPECT_EQ(p.getSymbol(2)->row(), 29); }},
+        {"Ctrl+3",
+         Qt::Key_3,
+         kCtrl,
+         false,
+         [&p] { EXPECT_EQ(p.getSymbol(2)->numIndsRepresented(), 3); }},
+        {"QE 2 adds the quick disease",
+         Qt::Key_2,
+         kNone,
+         true,
+         [&p] { EXPECT_EQ(p.getSymbol(2)->numManifestations(), 1); }},
+        {"QE Alt+2 adds it too",
+         Qt::Key_2,
+         kAlt,
+         true,
+         [&p] { EXPECT_EQ(p.getSymbol(2)->numManifestations(), 1); }},
+        {"Ctrl+A", Qt::Key_A, kCtrl, false, [&p] { EXPECT_EQ(p.numSymbolsSelected(), 4); }},
+        {"C", Qt::Key_C, kNone, false, [this] { EXPECT_EQ(fQuickLists, 1); }},
+        {"Shift+Alt+F",
+         Qt::Key_F,
+         kShiftAlt,
+         false,
+         [&] { messageWas("Change sex from Male to Female?"); }},
+        {"Shift+Alt+M",
+         Qt::Key_M,
+         kShiftAlt,
+         false,
+         [&] { messageWas("The sex of the symbol is already Male."); }},
+        {"Shift+Alt+U",
+         Qt::Key_U,
+         kShiftAlt,
+         false,
+         [&] { messageWas("Change sex from Male to Unknown?"); }},
+        {"Ctrl+N", Qt::Key_N, kCtrl, false, [&p] { EXPECT_TRUE(p.getSymbol(2)->NoIssue()); }},
+        {"Q", Qt::Key_Q, kNone, false, [this] { EXPECT_TRUE(fSettings.QuickEdit()); }},
+        {"Ctrl+R",
+         Qt::Key_R,
+         kCtrl,
+         false,
+         [&p] { EXPECT_EQ(p.getSymbol(2)->probandStatus(), consultand); }},
+        {"Ctrl+Alt+R",
+         Qt::Key_R,
+         kCtrlAlt,
+         false,
+         [&p] { EXPECT_EQ(p.getSymbol(2)->probandStatus(), proband); }},
+        {"Shift+Ctrl+R",
+         Qt::Key_R,
+         kShiftCtrl,
+         false,
+         [&p] { EXPECT_EQ(p.getSymbol(2)->probandStatus(), consultand); }},
+        {"F5", Qt::Key_F5, kCtrl, false, [this] { EXPECT_TRUE(fSettings.UsePopup()); }},
+        {"F6", Qt::Key_F6, kNone, false, [&] { pageWas(0); }},
+        {"Shift+F6", Qt::Key_F6, kShift, false, [&] { pageWas(6); }},
+        {"F7", Qt::Key_F7, kNone, false, [&] { pageWas(1); }},
+        {"Ctrl+F7", Qt::Key_F7, kCtrl, false, [&] { pageWas(4); }},
+        {"Shift+F7", Qt::Key_F7, kShift, false, [&] { pageWas(5); }},
+        {"Ctrl+F8", Qt::Key_F8, kCtrl, false, [&] { pageWas(8); }},
+        {"F8", Qt::Key_F8, kNone, false, [&] { pageWas(2); }},
+        {"Alt+F8", Qt::Key_F8, kAlt, false, [&] { pageWas(2); }},
+        // Modifiers that are not the table's, and keys whose commands are not here yet.
+        {"Right alone", Qt::Key_Right, kNone, false, {}},
+        {"Ctrl+Right", Qt::Key_Right, kCtrl, false, {}},
+        {"Shift+Right", Qt::Key_Right, kShift, false, {}},
+        {"Delete", Qt::Key_Delete, kNone, false, {}},
+        {"3 outside quick edit", Qt::Key_3, kNone, false, {}},
+        {"QE Shift+2", Qt::Key_2, kShift, true, {}},
+        {"Shift+Ctrl+3", Qt::Key_3, kShiftCtrl, false, {}},
+        {"A", Qt::Key_A, kNone, false, {}},
+        {"Alt+A", Qt::Key_A, kAlt, false, {}},
+        {"Shift+Ctrl+A", Qt::Key_A, kShiftCtrl, false, {}},
+        {"QE B", Qt::Key_B, kNone, true, {}},
+        {"Ctrl+C", Qt::Key_C, kCtrl, false, {}},
+        {"QE D", Qt::Key_D, kNone, true, {}},
+        {"E", Qt::Key_E, kNone, false, {}},
+        {"Ctrl+F", Qt::Key_F, kCtrl, false, {}},
+        {"Alt+F", Qt::Key_F, kAlt, false, {}},
+        {"Ctrl+Alt+F", Qt::Key_F, kCtrlAlt, false, {}},
+        {"QE H", Qt::Key_H, kNone, true, {}},
+        {"QE I", Qt::Key_I, kNone, true, {}},
+        {"QE L", Qt::Key_L, kNone, true, {}},
+        {"Alt+M", Qt::Key_M, kAlt, false, {}},
+        {"Shift+M", Qt::Key_M, kShift, false, {}},
+        {"QE M", Qt::Key_M, kNone, true, {}},
+        {"N", Qt::Key_N, kNone, false, {}},
+        {"Shift+Ctrl+N", Qt::Key_N, kShiftCtrl, false, {}},
+        {"QE O", Qt::Key_O, kNone, true, {}},
+        {"QE P", Qt::Key_P, kNone, true, {}},
+        {"Shift+Q", Qt::Key_Q, kShift, false, {}},
+        {"Ctrl+Q", Qt::Key_Q, kCtrl, false, {}},
+        {"R", Qt::Key_R, kNone, false, {}},
+        {"Alt+R", Qt::Key_R, kAlt, false, {}},
+        {"Alt+S", Qt::Key_S, kAlt, false, {}},
+        {"QE S", Qt::Key_S, kNone, true, {}},
+        {"QE T", Qt::Key_T, kNone, true, {}},
+        {"QE U", Qt::Key_U, kNone, true, {}},
+        {"Alt+U", Qt::Key_U, kAlt, false, {}},
+        {"Alt+X", Qt::Key_X, kAlt, false, {}},
+        {"Ctrl+Y", Qt::Key_Y, kCtrl, false, {}},
+        {"Ctrl+Z", Qt::Key_Z, kCtrl, false, {}},
+        {"F1", Qt::Key_F1, kNone, false, {}},
+        {"F3", Qt::Key_F3, kNone, false, {}},
+        {"F4", Qt::Key_F4, kNone, false, {}},
+        {"Ctrl+F4", Qt::Key_F4, kCtrl, false, {}},
+        {"Ctrl+F6", Qt::Key_F6, kCtrl, false, {}},
+        {"Alt+F7", Qt::Key_F7, kAlt, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fForm->PedigreeObject().FreeObjects();
+        buildFamily();
+        select({2});
+        fSettings.setQuickEdit(c.quickEdit);
+        fSettings.setUsePopup(false);
+        fSettings.setQDiseases(2, QStringLiteral("Asthma"));
+        fSettings.SetQDiseasesAge(2, false);
+        fQuickLists = 0;
+        fForms.pages.clear();
+        fWriter.clear();
+        scriptedPresenter().reset();
+        scriptedPresenter().answerMessage(mrCancel);
+        const QString before = state();
+        fForm->FormKeyUp(c.key, c.modifiers);
+        if (c.check)
+            c.check();
+        else
+            EXPECT_EQ(state(), before);
+    }
+}
+
+TEST_F(PedigreeFormKeys, KeysNeedingASelectionTellOrDoNothingWithoutOne)
+{
+    struct Case
+    {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool quickEdit;
+        QString title; // empty: nothing at all happens
+    };
+    const Case cases[] = {
+        {"QE digit", Qt::Key_4, kNone, true, QStringLiteral("Adding a diagnosis")},
+        {"Ctrl+I", Qt::Key_I, kCtrl, false, QStringLiteral("Edit individual details")},
+        {"Shift+Ctrl+Left", Qt::Key_Left, kShiftCtrl, false, QString()},
+        {"Ctrl+N", Qt::Key_N, kCtrl, false, QString()},
+        {"Shift+Ctrl+R", Qt::Key_R, kShiftCtrl, false, QString()},
+        {"Shift+Alt+F", Qt::Key_F, kShiftAlt, false, QString()},
+        {"F6", Qt::Key_F6, kNone, false, QString()},
+        {"Ctrl+F8", Qt::Key_F8, kCtrl, false, QString()},
+    };
+    pedigree().getSymbol(1)->setProbandStatus(proband);
+    pedigree().addProband(pedigree().getSymbol(1));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pedigree().clearSelections();
+        fSettings.setQuickEdit(c.quickEdit);
+        scriptedPresenter().reset();
+        if (!c.title.isEmpty())
+            scriptedPresenter().answerMessage(mrOk);
+        const QString before = state();
+        fForm->FormKeyUp(c.key, c.modifiers);
+        if (c.title.isEmpty()) {
+            EXPECT_EQ(state(), before);
+            continue;
+        }
+        ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+        EXPECT_EQ(scriptedPresenter().messages[0].title, c.title);
+        EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+                  QStringLiteral("A symbol should be selected"));
+        EXPECT_EQ(pedigree().getSymbol(1)->probandStatus(), proband);
+    }
+}
+
+TEST_F(PedigreeFormKeys, CtrlAltNHandsOneSelectedIndividualToTheHostAndKeepsItsId)
+{
+    TSymbol *son = pedigree().getSymbol(2);
+    son->setLastName(QStringLiteral("Ørsted"));
+    son->setIndState(Deceased);
+    son->setProbandStatus(consultand);
+    fForm->PedNum = QStringLiteral("P-12");
+
+    struct Case
+    {
+        const char *name;
+        bool withRoutine;
+        std::initializer_list<int> selected;
+        int idToGive;
+        int expectedCalls;
+        QString storedId;
+    };
+    const Case cases[] = {
+        {"no host routine", false, {2}, 55, 0, QString()},
+        {"two selected", true, {2, 3}, 55, 0, QString()},
+        {"none selected", true, {}, 55, 0, QString()},
+        {"the host gives an id", true, {2}, 4321, 1, QStringLiteral("4321")},
+        {"the host makes none", true, {2}, 0, 1, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        son->setDBID(RezuzDB, QString());
+        gHost = THostCall();
+        gHost.idToGive = c.idToGive;
+        fWriter.clear();
+        TPedigreeForm::setNewIndividualCallbackForTests(true,
+                                                        c.withRoutine ? &hostRoutine : nullptr);
+        select(c.selected);
+        fForm->FormKeyUp(Qt::Key_N, kCtrlAlt);
+        EXPECT_EQ(gHost.calls, c.expectedCalls);
+        EXPECT_EQ(son->getDBID(RezuzDB), c.storedId);
+        EXPECT_EQ(fWriter.count(QStringLiteral("saveIndDetail")), c.storedId.isEmpty() ? 0 : 1);
+        if (c.expectedCalls == 0)
+            continue;
+        EXPECT_EQ(gHost.number, QStringLiteral("P-12"));
+        EXPECT_EQ(gHost.firstName, QStringLiteral("Tomás"));
+        EXPECT_EQ(gHost.lastName, QStringLiteral("Ørsted"));
+        EXPECT_TRUE(gHost.notAlive);
+        EXPECT_EQ(gHost.sex, int(male));
+        EXPECT_EQ(gHost.father, 1);
+        EXPECT_EQ(gHost.mother, 0);
+        EXPECT_TRUE(gHost.isProband);
+    }
+    // Ctrl+N alone, or with Shift as well, never calls the host.
+    gHost = THostCall();
+    select({2});
+    fForm->FormKeyUp(Qt::Key_N, kShiftCtrl | Qt::AltModifier);
+    EXPECT_EQ(gHost.calls, 0);
+}
