@@ -10,6 +10,10 @@
 #include "window/uPedigreeObject.h"
 #include "window/uStructureUtils.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -71,6 +75,13 @@ void hostRoutine(int *newId,
     gHost.mother = mother;
     gHost.isProband = isProband;
     *newId = gHost.idToGive;
+}
+
+/** A key coming up on the widget, as the keyboard would send it. */
+void release(QWidget *widget, int key)
+{
+    QKeyEvent event(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
 }
 
 constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
@@ -441,4 +452,30 @@ TEST_F(PedigreeFormKeys, CtrlAltNHandsOneSelectedIndividualToTheHostAndKeepsItsI
     select({2});
     fForm->FormKeyUp(Qt::Key_N, kShiftCtrl | Qt::AltModifier);
     EXPECT_EQ(gHost.calls, 0);
+}
+
+TEST_F(PedigreeFormKeys, ReleasesReachTheTableFromTheControlsButNotFromATextBox)
+{
+    fForm->show();
+    auto *bar = new QScrollBar(Qt::Horizontal, fForm->DisplayBox());
+    auto *editor = new QLineEdit(fForm->DisplayBox());
+    bar->show();
+    editor->show();
+    fSettings.setQuickEdit(false);
+
+    // A release on a scroll bar acts; a held key acts once, at its last release.
+    QKeyEvent repeated(QEvent::KeyRelease, Qt::Key_Q, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(bar, &repeated);
+    EXPECT_FALSE(fSettings.QuickEdit());
+    release(bar, Qt::Key_Q);
+    EXPECT_TRUE(fSettings.QuickEdit());
+
+    // Typed into the in-place editor, it is text.
+    editor->setFocus();
+    ASSERT_EQ(fForm->focusWidget(), editor);
+    release(editor, Qt::Key_Q);
+    EXPECT_TRUE(fSettings.QuickEdit());
+    editor->hide();
+    release(fForm->DisplayBox(), Qt::Key_Q);
+    EXPECT_FALSE(fSettings.QuickEdit());
 }

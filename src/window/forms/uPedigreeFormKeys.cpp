@@ -10,6 +10,7 @@
 #include "window/uPedigreeObject.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 // The pedigree window's key table. Keys act when they come up, with their modifiers compared
@@ -79,8 +80,10 @@ void TPedigreeForm::setNewIndividualCallbackForTests(bool overridden,
 
 void TPedigreeForm::keyReleaseEvent(QKeyEvent *event)
 {
-    // A held key repeats its press and release; only the last release counts.
-    if (event->isAutoRepeat())
+    // A held key repeats its press and release; only the last release counts. Keys typed into
+    // a text box (the in-place editor) are the box's, not commands.
+    const auto *typingInto = qobject_cast<QLineEdit *>(focusWidget());
+    if (event->isAutoRepeat() || (typingInto && typingInto->isVisible()))
         return;
     FormKeyUp(event->key(), event->modifiers());
 }
