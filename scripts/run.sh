@@ -8,4 +8,6 @@ cd "$here/.."
 if [ -x build/src/launcher/famyra ]; then
     exec build/src/launcher/famyra "$@"
 fi
-exec build/tests/demo/lineacor-demo "$@"
+# Until the launcher exists, the test host opens the main library as the launcher will and shows
+# the demonstration family in the pedigree window.
+exec build/tests/window/host/stirpexHost "$PWD/build/src/libStirpex.so" --show "$@"

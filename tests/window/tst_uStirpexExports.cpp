@@ -2,6 +2,7 @@
 #include "admin/uUserDetails.h"
 #include "database/uDBConnections.h"
 #include "database/uPedigreeDB.h"
+#include "foundation/forms/uProgressForm.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uPedigreeSources.h"
 #include "model/uPedigreeWriter.h"
@@ -9,10 +10,12 @@
 #include "window/forms/uStirpexExports.h"
 #include "window/uLauncherProtocol.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -326,19 +329,67 @@ TEST_F(LibraryExports, ShowFamilySetsTheRunWithoutWindowFromTheThousands)
     std::string buffer = launcherBuffer();
     ASSERT_TRUE(open(buffer));
     logOn(1u << TUserDetails::kEditor);
-    for (const auto &[code, without] : std::vector<std::pair<int32_t, bool>>{{601, false},
-                                                                             {4601, false},
-                                                                             {5617, true},
-                                                                             {6601, true},
-                                                                             {7601, true},
-                                                                             {8601, false}}) {
+    QTemporaryDir folder;
+    // No source takes these codes: each loads an empty family.
+    for (const auto &[code, without] : std::vector<std::pair<int32_t, bool>>{{999, false},
+                                                                             {4999, false},
+                                                                             {5999, true},
+                                                                             {6999, true},
+                                                                             {7999, true},
+                                                                             {8999, false}}) {
+        scriptedPresenter().reset();
         ViewAttributes->setScaling(1.5f);
+        float shownScale = 0;
+        if (!without)
+            scriptedPresenter().answerModal([&shownScale](QDialog &) {
+                shownScale = ViewAttributes->scaling();
+                return int(mrOk);
+            });
         int32_t type = code;
-        showFamily(&type, "12", "", "", "", nullptr);
+        const QByteArray file = QFile::encodeName(folder.filePath(QString::number(code)));
+        showFamily(&type, "12", "", "", file.constData(), nullptr);
         EXPECT_EQ(stirpex::runWithoutWindow(), without) << code;
         EXPECT_EQ(ViewAttributes->inputType(), code);
+        EXPECT_EQ(scriptedPresenter().modals.size(), without ? 0u : 1u) << code;
+        if (!without) {
+            EXPECT_FLOAT_EQ(shownScale, 1.0f);
+        }
         EXPECT_FLOAT_EQ(ViewAttributes->scaling(), 1.0f);
+        EXPECT_TRUE(scriptedPresenter().messages.empty()) << code;
     }
+}
+
+TEST_F(LibraryExports, AnExceptionWhileLoadingIsToldUnderTheStageReached)
+{
+    class TThrowingSource : public TStandInSource
+    {
+    public:
+        using TStandInSource::TStandInSource;
+        bool actionsVersionNumber(int num) override { return num == 998; }
+        int
+        getPedigree(int, TPedigree &, QString &, const TCheckDBPedigree &, bool &, bool) override
+        {
+            throw std::runtime_error("The family file is damaged.");
+        }
+    };
+    stirpex::setSourceMakerForTests(QStringLiteral("TXMLSource"), [](QWidget *owner) {
+        return std::make_unique<TThrowingSource>(owner);
+    });
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    logOn(1u << TUserDetails::kEditor);
+    scriptedPresenter().answerMessage(mrClose);
+    int32_t type = 998;
+    showFamily(&type, "12", "", "", "", nullptr);
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].title,
+              QStringLiteral("Showing family - Loading pedigree"));
+    EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+              QStringLiteral("The family file is damaged."));
+    EXPECT_TRUE(scriptedPresenter().modals.empty());
+    // The progress form is gone.
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<TprogressForm *>(widget), nullptr);
 }
 
 TEST_F(LibraryExports, UserAdministrationShowsTheSettingsOrTheAdministrationForm)
@@ -363,9 +414,14 @@ TEST_F(LibraryExports, UserAdministrationShowsTheSettingsOrTheAdministrationForm
         scriptedPresenter().reset();
         logOn(c.permissions);
         scriptedPresenter().answerModal(c.answer);
+        // A batch load without a folder loads nothing, and its log is shown.
+        if (c.answer == 55) {
+            scriptedPresenter().acceptText();
+            scriptedPresenter().answerMessage(mrNo);
+        }
         UserAdministration();
         EXPECT_EQ(scriptedPresenter().modals, std::vector<QString>{QLatin1String(c.form)});
-        EXPECT_TRUE(scriptedPresenter().messages.empty());
+        EXPECT_EQ(scriptedPresenter().texts.size(), c.answer == 55 ? 1u : 0u);
     }
 
     scriptedPresenter().reset();

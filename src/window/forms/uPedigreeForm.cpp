@@ -1,5 +1,6 @@
 #include "window/forms/uPedigreeForm.h"
 
+#include "admin/uSymFields.h"
 #include "foundation/forms/uFormPlacement.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uFolders.h"
@@ -14,6 +15,7 @@
 #include "ui_uPedigreeForm.h"
 #include "window/uLauncherProtocol.h"
 #include "window/uPedigreeObject.h"
+#include "window/uUndoManager.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -157,9 +159,12 @@ void TPedigreeForm::FormCreate()
                           tiError);
 
     // 12.
+    setSymFields(std::make_unique<TSymFields>());
+    symFields()->loadStrings(fSettings->userSettings());
     fMetafile = QPicture();
     pedigreeSourceID = -1;
     pedDBSourceID = -1;
+    setUndoManager(std::make_unique<TUndoRedoManager>());
 
     // 13.
     loadOriginColours(fSettings->globalSettings());
@@ -200,9 +205,13 @@ void TPedigreeForm::openGlobalSettings()
 
 void TPedigreeForm::FormDestroy()
 {
+    setUndoManager(nullptr);
     fPopupTimer.stop();
     saveOriginColours(fSettings->globalSettings());
     fMetafile = QPicture();
+    if (TSymFields *fields = symFields())
+        fields->saveStrings(fSettings->userSettings());
+    setSymFields(nullptr);
     HistoryShutdown(fSettings->secondUserSettings());
     Manifestations().clearAll();
     geneticMarkerBox().clearAll();

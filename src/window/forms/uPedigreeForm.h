@@ -95,6 +95,30 @@ public:
     TPedigreeObject &PedigreeObject() const { return *fPedigreeObject; }
 
     // ==== Window life: loading, showing and closing a family ====
+    /**
+     * Loads a family into the window through the sources (the last three digits of inputType
+     * choose the source). False when the source failed or was cancelled: the window has then
+     * been closed on the empty family. A batch code (419, 719) only stores a new family; the
+     * codes without a window (thousands 5 to 7) release the lock at once and write the file.
+     */
+    bool loadPedigree(const QString &Num,
+                      const QString &indID,
+                      int inputType,
+                      const QString &addPedInfo);
+    /** Empties the family on screen; the family object itself lives on. */
+    void FreeObjects();
+    /** A source appended a family to the one on screen: laid out again and repainted. */
+    void pedigreeAppended();
+    /** What is done each time the window is shown. */
+    void FormShow();
+    /**
+     * Shows the window modally through the presenter; when it returns, the window has been
+     * closed (FormClose has run). Answers the modal result.
+     */
+    int showModalWindow();
+    /** The drawing as a JPEG or PNG file, without a dialog; the action is logged. */
+    void exportJPEGAnonymously(const QString &FileName);
+    void exportPNGAnonymously(const QString &FileName);
     // ==== end of window life ====
 
     // ==== Painting, scrolling, zoom, status bar and side panels ====
@@ -151,6 +175,10 @@ public:
 
 protected:
     // ---- window life ----
+    /** Runs FormClose; the window may always close. */
+    void closeEvent(QCloseEvent *event) override;
+    /** The private messages 2025 to 2027. */
+    void customEvent(QEvent *event) override;
     // ---- end of window life ----
     // ---- keys ----
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -174,6 +202,15 @@ private:
     std::unique_ptr<TPedigreeObject> fPedigreeObject;
 
     // ---- private members of window life ----
+    void FormClose();
+    void closeStoredFamily();
+    void offerSnapshot();
+    void saveDrawingOnClose();
+    void storeMarkersAfterDisplay();
+    bool writeSnapshotFile();
+    bool exportBitmap(const QString &FileName, const char *format);
+    /** Ends the modal show's event loop, while one runs. */
+    std::function<void()> fEndModalShow;
     // ---- end of window life ----
     // ---- private members of painting ----
     // ---- end of painting ----

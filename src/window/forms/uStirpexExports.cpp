@@ -5,18 +5,23 @@
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDBWriter.h"
 #include "database/uPedigreeDataModule.h"
+#include "foundation/forms/uFormPlacement.h"
+#include "foundation/forms/uProgressForm.h"
 #include "foundation/forms/uWidgetPresenter.h"
 #include "foundation/uAnsi.h"
 #include "foundation/uAttributes.h"
+#include "foundation/uClock.h"
 #include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uSettingsFiles.h"
+#include "foundation/uSettingsHelpers.h"
 #include "window/forms/uLeastForms.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/uLauncherProtocol.h"
 #include "window/uWaitingSources.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPointer>
 #include <QWidget>
 
@@ -310,6 +315,73 @@ void closeLibrary()
     lib.runWithoutWindow = false;
 }
 
+QString fromAnsi(const char *text)
+{
+    return text ? fromWindows1252(QByteArray(text)) : QString();
+}
+
+// The administration form's results that ask for a batch load.
+constexpr int kBatchFromFolder = 55;
+constexpr int kBatchFromOrvane3 = 57;
+
+/** Every family file of the folder is stored in the pedigree database. */
+void loadBatchFolder(TLibrary &lib, const QString &folder)
+{
+    // No folder chosen is no folder at all, never the current one.
+    const QStringList files =
+        folder.isEmpty()
+            ? QStringList()
+            : QDir(folder).entryList({QStringLiteral("*.fam")}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        return;
+    writeBatchLogLine(QStringLiteral("Loading Orvane Batch File"));
+    writeBatchLogLine(QStringLiteral(" from folder ") + folder);
+    writeBatchLogLine(QString());
+    for (const QString &file : files)
+        lib.window->loadPedigree(file.section(QLatin1Char('.'), 0, 0), QString(), 419, folder);
+}
+
+/**
+ * Every family of the earlier program's version-3 database is stored in the pedigree database.
+ * False when there was nothing to load.
+ */
+bool loadOrvane3Batch(TLibrary &lib)
+{
+    stirpex::IOrvane3Batch *batch = nullptr;
+    for (const auto &source : lib.window->PedigreeSources())
+        if ((batch = dynamic_cast<stirpex::IOrvane3Batch *>(source.get())))
+            break;
+    int count = 0;
+    if (!batch || !batch->initOrvane3Batch(count))
+        return false;
+    writeBatchLogLine(QStringLiteral("Loading families from Orvane3 database"));
+    writeBatchLogLine(QStringLiteral(" from DB ") + batch->DatabaseName());
+    writeBatchLogLine(QString());
+    std::unique_ptr<TprogressForm> progress;
+    if (!lib.runWithoutWindow) {
+        progress = std::make_unique<TprogressForm>(lib.window.get());
+        progress->setWindowTitle(QStringLiteral("Loading Pedigree"));
+        progress->setLabel(QStringLiteral("Importing ") + QString::number(count)
+                           + QStringLiteral(" families ..."));
+        progress->show();
+    }
+    clockPause(1000);
+    if (progress)
+        progress->setPercent(0);
+    int loaded = 0;
+    QString id;
+    while (batch->nextOrvane3Batch(id)) {
+        lib.window->loadPedigree(id, QString(), 719, QString());
+        ++loaded;
+        if (progress) {
+            progress->setLabel(QStringLiteral("Importing family ") + id);
+            if (count > 0)
+                progress->setPercent(loaded * 100 / count);
+        }
+    }
+    return true;
+}
+
 /** The batch log-on: the built-in user that stores imported families. */
 void logOnBatchUser()
 {
@@ -365,10 +437,10 @@ STIRPEX_EXPORT void closedll()
 }
 
 STIRPEX_EXPORT void showFamily(int32_t *inputType,
-                               const char * /*pedigreeNumber*/,
-                               const char * /*individualID*/,
+                               const char *pedigreeNumber,
+                               const char *individualID,
                                const char * /*userName*/,
-                               const char * /*addPedInfo*/,
+                               const char *addPedInfo,
                                void * /*reserved*/)
 {
     const QString title = QStringLiteral("Showing family");
@@ -382,6 +454,7 @@ STIRPEX_EXPORT void showFamily(int32_t *inputType,
             tell(title, kNotInitialised);
             return;
         }
+        // 3.
         const int code = inputType ? *inputType : 0;
         lib.attributes->setInputType(code);
         const int thousands = code / 1000;
@@ -389,7 +462,41 @@ STIRPEX_EXPORT void showFamily(int32_t *inputType,
         lib.attributes->setScaling(1.0f);
         if (lib.dbSource)
             lib.dbSource->SetPedigreeConnection(lib.dataModule->PedigreeDBConnection);
-        // The family itself is loaded and shown by the window's controller.
+
+        // 4 to 8.
+        std::unique_ptr<TprogressForm> progress;
+        QString stage;
+        const auto releaseProgress = [&] {
+            stage = QStringLiteral("Showing family - releasing progress form");
+            progress.reset();
+        };
+        try {
+            if (!lib.runWithoutWindow) {
+                progress = std::make_unique<TprogressForm>(lib.window.get());
+                progress->setWindowTitle(QStringLiteral("Loading Pedigree"));
+                progress->show();
+                keepFormOnScreen(progress.get());
+            }
+            stage = QStringLiteral("Showing family - Loading pedigree");
+            const bool loaded = lib.window->loadPedigree(
+                fromAnsi(pedigreeNumber), fromAnsi(individualID), code, fromAnsi(addPedInfo));
+            if (!loaded) {
+                releaseProgress();
+            } else if (lib.runWithoutWindow) {
+                lib.window->FreeObjects();
+            } else {
+                releaseProgress();
+                stage = QStringLiteral("Showing family - showing pedigree form");
+                lib.window->showModalWindow();
+                lib.attributes->writeAttributes();
+            }
+        } catch (const std::exception &error) {
+            tell(stage, QString::fromLocal8Bit(error.what()));
+            progress.reset();
+        } catch (...) {
+            tell(stage, QStringLiteral("An unknown error occurred."));
+            progress.reset();
+        }
     });
 }
 
@@ -442,8 +549,20 @@ STIRPEX_EXPORT void UserAdministration()
             return;
         }
         TUserAdministrationForm administration(lib.window.get());
-        // The batch loads of results 55 and 57 run once families can be loaded into the window.
-        administration.showModalForm();
+        const int result = administration.showModalForm();
+        if (result != kBatchFromFolder && result != kBatchFromOrvane3)
+            return;
+        if (!OpenBatchLogFile())
+            return;
+        bool showLog = true;
+        if (result == kBatchFromFolder)
+            loadBatchFolder(lib, administration.batchFolder);
+        else
+            showLog = loadOrvane3Batch(lib);
+        if (showLog)
+            showBatchLogFile();
+        else
+            CloseBatchLogFile();
     });
 }
 

@@ -71,6 +71,19 @@ using TSourceMaker = std::function<std::unique_ptr<TPedigreeSources>(QWidget *ow
 bool setSourceMakerForTests(const QString &className, TSourceMaker maker);
 /** The host's arguments the library reads; tests give their own (empty: the process's). */
 void setCommandLineForTests(const QStringList &arguments);
+/**
+ * What the source of the earlier program's version-3 database offers for the batch load of all
+ * its families: the number of families, then their ids one by one, and the database's name.
+ */
+class IOrvane3Batch
+{
+public:
+    virtual ~IOrvane3Batch() = default;
+    virtual bool initOrvane3Batch(int &numFamilies) = 0;
+    virtual bool nextOrvane3Batch(QString &id) = 0;
+    virtual QString DatabaseName() const = 0;
+};
+
 /** Closes the library when it is open and puts every test hook back. */
 void resetLibraryForTests();
 

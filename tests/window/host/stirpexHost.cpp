@@ -1,10 +1,24 @@
 // Drives the main library as the launcher does: loads it by its absolute path, looks each export
 // up by name just before calling it, opens it with a reply buffer made of this program's path
-// and 508 blanks, logs on by the batch route and closes it. Prints what the library answered.
+// and 508 blanks, logs on by the batch route, writes a stored family's drawing as a PNG without
+// the window and closes it. Prints what the library answered.
+//
+// With --show it shows the demonstration family in the pedigree window instead, until the
+// window is closed.
+#include "database/TFixtureFamilies.h"
+
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLibrary>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +31,12 @@ using TRoutine = void (*)();
 using TOpenDll = bool (*)(intptr_t, char *, TRoutine *, TRoutine *);
 using TCloseDll = void (*)();
 using TIsUserAdministrator = bool (*)(bool *, bool *, char *);
+using TShowFamily =
+    void (*)(int32_t *, const char *, const char *, const char *, const char *, void *);
+
+// The demonstration family of the fixtures, stored with its positions.
+const char *const kDemonstrationFamily = "10";
+const QString kConnection = QStringLiteral("stirpexHost");
 
 void helpRoutine() {}
 
@@ -41,15 +61,124 @@ void printReply(const std::string &buffer)
         std::printf("entries: %s\n", buffer.substr(first + 1, second - first - 1).c_str());
 }
 
+/** Where the library keeps its embedded databases, found as the library finds it. */
+QString commonDataFolder()
+{
+    const QString fromEnvironment = qEnvironmentVariable("LINEACOR_COMMON_DATA");
+    if (!fromEnvironment.isEmpty())
+        return QDir::cleanPath(fromEnvironment) + QLatin1Char('/');
+    const QFileInfo system(QStringLiteral("/var/lib/Lineacor/"));
+    if (system.isDir() && system.isWritable())
+        return system.absoluteFilePath() + QLatin1Char('/');
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath() + QStringLiteral("/.local/share");
+    return folder + QStringLiteral("/Lineacor/Common/");
+}
+
+/** The pedigree database the library made at its first start, opened beside the library. */
+QSqlDatabase pedigreeDatabase()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
+    db.setDatabaseName(commonDataFolder() + QStringLiteral("PedigreeDatabase.mdb"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open())
+        std::fprintf(
+            stderr, "cannot open the pedigree database: %s\n", qPrintable(db.lastError().text()));
+    return db;
+}
+
+QVariant scalar(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql) || !query.next())
+        return {};
+    return query.value(0);
+}
+
+/** The demonstration family is stored once; false when it cannot be. */
+bool storeDemonstrationFamily(QSqlDatabase &db)
+{
+    if (scalar(db,
+               QStringLiteral("SELECT COUNT(*) FROM Pedigrees WHERE UserPedigreeID='%1'")
+                   .arg(QLatin1String(kDemonstrationFamily)))
+            .toInt()
+        > 0)
+        return true;
+    QString error;
+    if (!fixtures::loadFixtureFamilies(db, &error)) {
+        std::fprintf(stderr, "cannot store the demonstration family: %s\n", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+/**
+ * showFamily with 6601: the stored family's drawing written as a PNG, the save logged and the
+ * lock released, with no window. The number of faults found.
+ */
+int writeFamilyAsPNG(QLibrary &library, QSqlDatabase &db)
+{
+    auto show = resolve<TShowFamily>(library, "showFamily");
+    if (!show)
+        return 1;
+    const QString idQuery =
+        QStringLiteral("SELECT PedigreeID FROM Pedigrees WHERE UserPedigreeID='%1'")
+            .arg(QLatin1String(kDemonstrationFamily));
+    const int id = scalar(db, idQuery).toInt();
+    const QString logged =
+        QStringLiteral("SELECT COUNT(*) FROM UserActionLog WHERE PedigreeID=%1 AND "
+                       "PedigreeAction=17")
+            .arg(id);
+    const int loggedBefore = scalar(db, logged).toInt();
+
+    QTemporaryDir folder;
+    const QByteArray png = QFile::encodeName(folder.filePath(QStringLiteral("family.png")));
+    int32_t type = 6601;
+    show(&type, kDemonstrationFamily, "", "", png.constData(), nullptr);
+
+    int faults = 0;
+    QImage written;
+    if (!written.load(QFile::decodeName(png), "PNG") || written.width() < 100) {
+        std::fprintf(stderr, "showFamily 6601: no drawing in %s\n", png.constData());
+        ++faults;
+    }
+    const int loggedAfter = scalar(db, logged).toInt();
+    const int inUse =
+        scalar(db, QStringLiteral("SELECT IsInUse FROM Pedigrees WHERE PedigreeID=%1").arg(id))
+            .toInt();
+    faults += loggedAfter == loggedBefore + 1 ? 0 : 1;
+    faults += inUse == 0 ? 0 : 1;
+    std::printf("showFamily 6601: %dx%d PNG, saves logged %d, lock %s\n",
+                written.width(),
+                written.height(),
+                loggedAfter - loggedBefore,
+                inUse == 0 ? "released" : "held");
+    return faults;
+}
+
+/** showFamily with 601: the demonstration family in the pedigree window until it is closed. */
+int showDemonstrationFamily(QLibrary &library)
+{
+    auto show = resolve<TShowFamily>(library, "showFamily");
+    if (!show)
+        return 1;
+    int32_t type = 601;
+    show(&type, kDemonstrationFamily, "", "", "", nullptr);
+    std::printf("showFamily 601: closed\n");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: stirpexHost <absolute path of the main library>\n");
+        std::fprintf(stderr, "usage: stirpexHost <absolute path of the main library> [--show]\n");
         return 2;
     }
+    const bool showWindow = argc > 2 && std::strcmp(argv[2], "--show") == 0;
     const QString path = QString::fromLocal8Bit(argv[1]);
     if (!QFileInfo(path).isAbsolute()) {
         std::fprintf(stderr, "the library must be given by its absolute path\n");
@@ -89,6 +218,18 @@ int main(int argc, char **argv)
     } else {
         ++failures;
     }
+
+    {
+        QSqlDatabase db = pedigreeDatabase();
+        if (!db.isOpen() || !storeDemonstrationFamily(db))
+            ++failures;
+        else if (showWindow)
+            failures += showDemonstrationFamily(library);
+        else
+            failures += writeFamilyAsPNG(library, db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(kConnection);
 
     if (auto close = resolve<TCloseDll>(library, "closedll")) {
         close();

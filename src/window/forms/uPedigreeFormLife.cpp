@@ -1,0 +1,549 @@
+#include "admin/uSaveOptions.h"
+#include "admin/uUserDetails.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uBaseClasses.h"
+#include "foundation/uCanvas.h"
+#include "foundation/uMessageDialog.h"
+#include "foundation/uPresenter.h"
+#include "foundation/uSettingsFiles.h"
+#include "foundation/uSettingsHelpers.h"
+#include "model/uManifestations.h"
+#include "model/uPedigree.h"
+#include "model/uPedigreeWriter.h"
+#include "model/uSymbols.h"
+#include "ui_uPedigreeForm.h"
+#include "window/forms/uLeastForms.h"
+#include "window/forms/uPedigreeForm.h"
+#include "window/uPedigreeObject.h"
+#include "window/uUndoManager.h"
+#include "window/uWindowMessages.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPicture>
+#include <QSvgGenerator>
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+// The pedigree window's life: a family loaded into it, the window shown and closed, and the
+// window's private messages.
+
+namespace {
+
+constexpr int kBatchFamilyFiles = 419;
+constexpr int kBatchOrvane3 = 719;
+// The result of a family read from the GEDCOM file of the launcher's "/G" mode.
+constexpr int kLauncherGedcomFamily = 1;
+// The margin metafiles are drawn with, above and left of the drawing.
+constexpr int kMetafileMargin = 64;
+
+const QString kSnapshotTitle = QStringLiteral("Saving snapshot");
+
+bool isBatchCode(int inputType)
+{
+    return inputType == kBatchFamilyFiles || inputType == kBatchOrvane3;
+}
+
+/** The thousands digit of the codes that run without the window: 5, 6 or 7, else 0. */
+int withoutWindowDigit(int inputType)
+{
+    const int thousands = inputType / 1000;
+    return thousands >= 5 && thousands <= 7 ? thousands : 0;
+}
+
+/** Reports an error the database layer did not; a message that cannot be shown is dropped. */
+void tellFailure(const QString &title, const QString &instruction, const QString &content)
+{
+    try {
+        showMessageDialog(title, instruction, content, cbClose, 0, tiError);
+    } catch (...) {
+    }
+}
+
+/** The form the presenter shows for the window's modal show: it runs `show` when executed. */
+class TModalWindowShow : public QDialog
+{
+public:
+    explicit TModalWindowShow(std::function<int()> show)
+        : fShow(std::move(show))
+    {
+        setObjectName(QStringLiteral("TPedigreeForm"));
+    }
+    int exec() override
+    {
+        const int result = fShow();
+        setResult(result);
+        return result;
+    }
+
+private:
+    std::function<int()> fShow;
+};
+
+TPedigreeDBSource *pedigreeDatabaseSourceOf(const TPedigreeForm &form)
+{
+    return dynamic_cast<TPedigreeDBSource *>(form.pedigreeDBSource());
+}
+
+/** Logs a drawing written to a file; a failure was told by the database layer. */
+void recordDrawingSaved(eUserActionKinds kind, TPedigree &family)
+{
+    try {
+        pedigreeWriter().recordUserAction(kind, family);
+    } catch (const TDatabaseError &) {
+    }
+}
+
+} // namespace
+
+bool TPedigreeForm::loadPedigree(const QString &Num,
+                                 const QString &indID,
+                                 int inputType,
+                                 const QString &addPedInfo)
+{
+    TPedigree &family = PedigreeObject().Pedigree();
+
+    // 1.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TCursorBack
+    {
+        bool restored = false;
+        void restore()
+        {
+            if (!restored)
+                QApplication::restoreOverrideCursor();
+            restored = true;
+        }
+        ~TCursorBack() { restore(); }
+    } cursor;
+    family.FreeObjects();
+    if (ViewAttributes)
+        ViewAttributes->ClearForNewPedigree();
+    setDrawingOrigin(0, 0);
+    // Only the family this load reads may be erased when the window closes.
+    destroyOnExit = false;
+
+    // 2.
+    QString info = addPedInfo;
+    bool manifestationBoxSet = false;
+    const int r = PedigreeObject().loadPedigree(Num,
+                                                indID.toInt(),
+                                                inputType % 1000,
+                                                info,
+                                                TSettingsFiles::userSettingsFileName(),
+                                                PedigreeSources(),
+                                                pedDBSourceID,
+                                                manifestationBoxSet);
+    if (r == -1 || r == -2) {
+        cursor.restore();
+        close();
+        return false;
+    }
+    // The family's source is kept by its place in the list, as the host's entries read it.
+    pedigreeSourceID = PedigreeObject().chosenSourceID();
+    if (r == kLauncherGedcomFamily)
+        destroyOnExit = true;
+    const bool shown = !isBatchCode(inputType) && withoutWindowDigit(inputType) == 0;
+    if (r == 0) {
+        family.setNumAddedIndividuals(0);
+        QFile::remove(TPedigreeDBSource::snapshotFileName());
+        // Only a shown window offers the snapshot when it closes.
+        if (shown && family.numSymbols() > 0)
+            writeSnapshotFile();
+    }
+
+    // 3, 4.
+    if (!manifestationBoxSet)
+        Manifestations().setStoredPosition(0, 0);
+    if (family.PedigreeNumber() == QLatin1String("0"))
+        family.setPedigreeNumber(Num);
+    family.minimizePositions();
+    if (family.CreatedBy().isEmpty())
+        family.setCreatedBy(UserDetails().userID());
+
+    TPedigreeDBSource *db = pedigreeDatabaseSourceOf(*this);
+
+    // 5. A new family of a batch is only stored.
+    if (family.DBPedigreeID() == -1 && isBatchCode(inputType)) {
+        family.setIsPartOfBatch(true);
+        TPedigreeSources *store = pedigreeDBSource();
+        if (store && !family.fromDatabase() && UserDetails().canWritePedigree()
+            && PedigreeObject().savePedigreeToDatabase(TSettingsFiles::userSettingsFileName(),
+                                                       *store)) {
+            writeBatchLogLine(QStringLiteral("     Saved"));
+            if (db)
+                db->clearPedigreeLock(family.DBPedigreeID());
+        }
+        return true;
+    }
+
+    // 6. A family to be shown or written to a file. The add-relative actions follow
+    // CannotAddRelatives once the window's actions exist.
+    if (TPedigreeDataModule *module = PedigreeDataModule())
+        module->readSymbolAssociations();
+    applyGlobalSymbolMeanings();
+    setSymbolsPanelMeanings();
+    if (db && family.DBPedigreeID() != -1 && !family.IsReadOnlyPedigree())
+        db->updatePedigreeLock(family.DBPedigreeID(), ltOrdinary);
+    if (!manifestationBoxSet)
+        Manifestations().setStoredPosition(50, 50);
+    {
+        QImage probe(1, 1, QImage::Format_RGB32);
+        TPainterCanvas canvas(&probe);
+        family.checkAnnotationPositions(canvas);
+    }
+    PedNum = Num;
+    cursor.restore();
+    fCheckCentrePositions = ViewAttributes && ViewAttributes->CentrePedigreeInWindow();
+
+    if (!shown) {
+        if (db)
+            db->clearPedigreeLock(family.DBPedigreeID());
+        switch (withoutWindowDigit(inputType)) {
+        case 5:
+            exportJPEGAnonymously(addPedInfo);
+            break;
+        case 6:
+            exportPNGAnonymously(addPedInfo);
+            break;
+        default:
+            // 7: the drawing as the save-on-close options say, once the drawing export exists.
+            break;
+        }
+    }
+    return true;
+}
+
+void TPedigreeForm::FreeObjects()
+{
+    PedigreeObject().FreeObjects();
+}
+
+void TPedigreeForm::pedigreeAppended()
+{
+    PedigreeObject().pedigreeAppended();
+    DisplayBox()->update();
+}
+
+void TPedigreeForm::FormShow()
+{
+    // 1. A centring asked for by the load stays asked for.
+    closingDown = false;
+    fIgnorePaint = false;
+
+    // 2. The printer chosen last, quick-edit mode and the user data come with their units.
+
+    // 3.
+    setUndoManager(std::make_unique<TUndoRedoManager>());
+    if (auto *indData = findChild<TIndDataForm *>())
+        indData->basePedigree = &PedigreeObject().Pedigree();
+
+    // 4. The styles and the ribbon come with the window's actions.
+    setManifestationsPanel();
+    if (ViewAttributes) {
+        fUi->InPlaceEdit->setFont(
+            toQFont(ViewAttributes->textFont(), TViewAttributes::screenPixelsPerInch()));
+        QPalette palette = fUi->InPlaceEdit->palette();
+        palette.setColor(QPalette::Base, toQColor(ViewAttributes->bkColour()));
+        fUi->InPlaceEdit->setPalette(palette);
+    }
+    fUi->InPlaceEdit->hide();
+
+    // 5, 6. The letters menu comes with the letters; the pop-up box reads its settings when
+    // it is shown.
+
+    // 7.
+    fCurrentPopupIdx = -1;
+    firstShowing = false;
+    sideOfPedigree = spBoth;
+    numGenerations = 6;
+}
+
+int TPedigreeForm::showModalWindow()
+{
+    FormShow();
+    TModalWindowShow frame([this] {
+        QEventLoop loop;
+        fEndModalShow = [&loop] { loop.quit(); };
+        setWindowModality(Qt::ApplicationModal);
+        show();
+        raise();
+        activateWindow();
+        if (!closingDown)
+            loop.exec(QEventLoop::DialogExec);
+        fEndModalShow = nullptr;
+        return int(mrOk);
+    });
+    const int result = presenter().execModal(frame);
+    // A show answered without the window being closed by the user closes it now.
+    if (!closingDown)
+        close();
+    hide();
+    return result;
+}
+
+void TPedigreeForm::closeEvent(QCloseEvent *event)
+{
+    try {
+        FormClose();
+    } catch (const std::exception &error) {
+        tellFailure(QStringLiteral("Closing Lineacor window"),
+                    QString::fromLocal8Bit(error.what()),
+                    QString());
+    } catch (...) {
+        tellFailure(QStringLiteral("Closing Lineacor window"),
+                    QStringLiteral("An unknown error occurred."),
+                    QString());
+    }
+    event->accept();
+    if (fEndModalShow)
+        fEndModalShow();
+}
+
+void TPedigreeForm::FormClose()
+{
+    // 1. "Show initials only" is cleared once the window's actions exist.
+    closingDown = true;
+    TPedigree &family = PedigreeObject().Pedigree();
+    const QString number = family.PedigreeNumber();
+
+    // 2.
+    if (!family.IsReadOnlyPedigree() && family.DBPedigreeID() != -1)
+        closeStoredFamily();
+
+    // 3.
+    PedigreeObject().FreeObjects();
+
+    // 4.
+    if (destroyOnExit) {
+        destroyOnExit = false;
+        if (TPedigreeDBSource *db = pedigreeDatabaseSourceOf(*this))
+            db->EraseFamily(number, false);
+    }
+}
+
+void TPedigreeForm::closeStoredFamily()
+{
+    TPedigree &family = PedigreeObject().Pedigree();
+    TPedigreeDBSource *db = pedigreeDatabaseSourceOf(*this);
+    const int id = family.DBPedigreeID();
+
+    // 2.1 A failure was reported by the database layer; the close goes on so that the lock
+    // is released.
+    try {
+        if (db)
+            db->updateCurrentUserAndPedigree();
+        family.saveFinal();
+    } catch (const TDatabaseError &) {
+    }
+
+    // 2.2
+    if (db && db->PedigreeIsCheckPointed()) {
+        const int answer = showMessageDialog(
+            QStringLiteral("Closing Lineacor window"),
+            QStringLiteral("Do you want to save the changes to this pedigree?"),
+            QStringLiteral("Click on \"Yes\" to save and \"No\" to exit without saving"),
+            cbYes | cbNo,
+            0,
+            tiQuestion);
+        if (answer == mrYes)
+            db->PostFromCheckPoint();
+        else
+            db->ClearCheckPoint(family);
+    }
+
+    // 2.3
+    offerSnapshot();
+
+    // 2.4
+    saveDrawingOnClose();
+
+    // 2.5
+    if (db)
+        db->clearPedigreeLock(id);
+}
+
+void TPedigreeForm::offerSnapshot()
+{
+    TPedigree &family = PedigreeObject().Pedigree();
+    const QString file = TPedigreeDBSource::snapshotFileName();
+    const int added = family.NumAddedIndividuals();
+    if (added <= 0 || !ViewAttributes || !ViewAttributes->SaveSnapshots() || !QFile::exists(file))
+        return;
+    const QString count = added == 1 ? QStringLiteral("1 individual.")
+                                     : QString::number(added) + QStringLiteral(" individuals.");
+    if (showMessageDialog(kSnapshotTitle,
+                          QStringLiteral("Do you wish to save a snapshot of this pedigree?"),
+                          QStringLiteral("If so, press Yes - you added ") + count,
+                          cbYes | cbNo,
+                          0,
+                          tiQuestion)
+        == mrYes) {
+        const std::optional<QString> reason = inputDialogOrCancel(
+            kSnapshotTitle, QStringLiteral("Add reason for saving this snapshot"), QString());
+        // Cancel at the reason stores nothing; a snapshot the user asked for that cannot be
+        // stored is told about.
+        if (reason) {
+            bool stored = false;
+            QString why;
+            try {
+                TPedigreeDBSource *db = pedigreeDatabaseSourceOf(*this);
+                stored = db && db->saveSnapshot(family, *reason);
+            } catch (const std::exception &error) {
+                why = QString::fromLocal8Bit(error.what());
+            }
+            if (!stored)
+                tellFailure(
+                    kSnapshotTitle, QStringLiteral("The snapshot has not been saved."), why);
+        }
+    }
+    QFile::remove(file);
+}
+
+void TPedigreeForm::saveDrawingOnClose()
+{
+    const TSaveOptions &options = SaveOptions();
+    if (options.saveOption == soSometimes) {
+        static const char *const kinds[] = {"png file", "jpeg", "metafile", "bitmap file"};
+        const int type = int(options.useFileType);
+        const QString kind = type >= 0 && type < 4 ? QLatin1String(kinds[type]) : QString();
+        if (showMessageDialog(QStringLiteral("Closing drawing"),
+                              QStringLiteral("Do you want to save a drawing of the pedigree as a ")
+                                  + kind + QLatin1Char('?'),
+                              QString(),
+                              cbOK | cbCancel,
+                              0,
+                              tiQuestion,
+                              this)
+            != mrOk)
+            return;
+    } else if (options.saveOption != soAlways) {
+        return;
+    }
+    // PNG and JPEG drawings are written here; metafiles and bitmaps come with the drawing export.
+    if (options.useFileType != soPNG && options.useFileType != soJPG)
+        return;
+    const QString fileName = PedigreeObject().Pedigree().saveOnCloseFileName();
+    if (fileName.isEmpty())
+        return;
+    if (options.useFileType == soPNG)
+        exportPNGAnonymously(fileName);
+    else
+        exportJPEGAnonymously(fileName);
+}
+
+bool TPedigreeForm::writeSnapshotFile()
+{
+    QPicture &picture = sharedMetafile();
+    picture = QPicture();
+    const TPoint origin = drawingOrigin();
+    setDrawingOrigin(0, 0);
+    PedigreeObject().copyToMetafile(picture, oMetafile, sendToSnapshotFile);
+    setDrawingOrigin(origin.X, origin.Y);
+
+    const QRect drawn = picture.boundingRect();
+    QSvgGenerator svg;
+    svg.setFileName(TPedigreeDBSource::snapshotFileName());
+    const QSize size(qMax(drawn.right() + kMetafileMargin, 1),
+                     qMax(drawn.bottom() + kMetafileMargin, 1));
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    QPainter painter;
+    if (!painter.begin(&svg))
+        return false;
+    picture.play(&painter);
+    return painter.end();
+}
+
+bool TPedigreeForm::exportBitmap(const QString &FileName, const char *format)
+{
+    QImage bitmap;
+    {
+        QImage probe(1, 1, QImage::Format_RGB32);
+        TPainterCanvas canvas(&probe);
+        PedigreeObject().copyToBitmap(bitmap, canvas);
+    }
+    QImageWriter writer(FileName, format);
+    if (FileName.isEmpty() || !writer.write(bitmap)) {
+        const QString error = FileName.isEmpty()
+                                  ? QStringLiteral("No file was named.")
+                                  : FileName + QStringLiteral(": ") + writer.errorString();
+        if (qstrcmp(format, "JPEG") == 0)
+            showMessageDialog(QStringLiteral("Creating a JPEG file"),
+                              QStringLiteral("There was a problem, probably with the size of "
+                                             "the pedigree drawing"),
+                              error,
+                              cbOK,
+                              0,
+                              tiError);
+        else
+            tellFailure(QStringLiteral("Save to PNG file"),
+                        QStringLiteral("The drawing could not be written."),
+                        error);
+        return false;
+    }
+    return true;
+}
+
+void TPedigreeForm::exportJPEGAnonymously(const QString &FileName)
+{
+    if (exportBitmap(FileName, "JPEG"))
+        recordDrawingSaved(uaSaveJPeg, PedigreeObject().Pedigree());
+}
+
+void TPedigreeForm::exportPNGAnonymously(const QString &FileName)
+{
+    if (exportBitmap(FileName, "PNG"))
+        recordDrawingSaved(uaSavePNG, PedigreeObject().Pedigree());
+}
+
+void TPedigreeForm::customEvent(QEvent *event)
+{
+    const auto is = [event](int message) {
+        return event->type() == TWindowMessage::eventType(message);
+    };
+    if (is(kScaleDialogClosedMessage)) {
+        // The scale dialog closes itself with its own unit; the scale bar follows again.
+        NoScaleBarSignal = false;
+    } else if (is(kPopupInformationMessage)) {
+        showPopupInformation(static_cast<TWindowMessage *>(event)->wParam());
+    } else if (is(kStoreMarkersMessage)) {
+        storeMarkersAfterDisplay();
+    } else {
+        QMainWindow::customEvent(event);
+    }
+}
+
+void TPedigreeForm::storeMarkersAfterDisplay()
+{
+    TPedigree &family = PedigreeObject().Pedigree();
+    if (!family.StoreMarkersAfterDisplay())
+        return;
+    family.setStoreMarkersAfterDisplay(false);
+    if (showMessageDialog(QStringLiteral("Haplotyping using Merlin"),
+                          QStringLiteral("Do you want to store these haplotypes?"),
+                          QStringLiteral("Click on \"Yes\" if so"),
+                          cbYes | cbNo,
+                          0,
+                          tiQuestion)
+        != mrYes)
+        return;
+    // Every individual's markers, deleted ones included.
+    try {
+        for (int i = 0; i < family.numSymbols(); ++i)
+            if (TSymbol *symbol = family.getSymbol(i))
+                pedigreeWriter().writeIndMarkers(*symbol, nullptr);
+    } catch (const TDatabaseError &) {
+        // Told by the database layer; the markers written so far stay written.
+    }
+}
