@@ -137,6 +137,7 @@ public:
     void addManifestation(int DBID, const QString &name, bool getAge);
     /** The first selected individual represents num individuals (0 is taken as 1). */
     void addNumToSymbol(int num);
+    void CreateFirstSymbol(bool isMale, int x, int y); // the first individual, at (x, y) in pixels
 
     // ---- properties ----
     QString PedigreeNumber() const { return fPedigreeNum; }

@@ -129,11 +129,46 @@ public:
     TRect rubberBand{};
 
     // ==== Mouse state machine and storing moved objects ====
+    /** The most points the free-hand outline keeps. */
+    static constexpr int kMaxOutlinePoints = 10000;
+    /**
+     * A button went down at (X, Y) on the drawing area. On an object the selection is made
+     * ready to be dragged; elsewhere a rubber band starts, or with Ctrl a free-hand outline.
+     * The press that belongs to a double-click is ignored.
+     */
+    void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    /**
+     * The mouse moved: the drag, rubber band or outline follows (drawn at the next paint).
+     * With nothing under way and the mouse over an individual, `window` gets the pop-up
+     * information message with the individual's index.
+     */
+    void MouseMove(Qt::KeyboardModifiers Shift, int X, int Y, class QObject *window);
+    /**
+     * The button came up: a drag drops the selection and stores what moved, a rubber band or
+     * outline selects what lies inside, a click selects what is under the mouse. After any of
+     * the first three Button becomes the left button.
+     */
+    void MouseUp(Qt::MouseButton &Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    /** The object under the mouse handles the double-click; the next press is ignored. */
+    bool DblClick();
+    /** The family's first individual at (X, Y) on the drawing, after the user agreed. */
+    void CreateFirstSymbol(bool isMale, int X, int Y);
+
+    /** A move came since the button went down. */
+    bool mouseMoved() const { return fMouseMoved; }
+    bool drawingRectangle() const { return fDrawingRectangle; }
+    bool drawingFree() const { return fDrawingFree; }
+    /** The last drop moved an individual off its generation's row. */
+    bool generationMoved() const { return fGenerationMoved; }
+    /** The free-hand outline's kept points. */
+    const std::vector<TPoint> &outline() const { return thePolygon; }
+
     /** The rubber band, the free-hand outline and the drag outline, over the screen drawing. */
     void drawMouseOverlays(TCanvas &canvas);
     /**
      * After a drag or a shift: generations read again from the positions, then each selected
-     * object stored (an individual anchored by its move when `anchoring`).
+     * object stored (an individual anchored by its move when `anchoring`). A failure to store
+     * ends the loop; what was stored before it stays.
      */
     void storeMovedObjects(bool anchoring);
     // ==== end of mouse ====
@@ -182,6 +217,20 @@ private:
     bool fMovingObject = false;
 
     // ---- private members of mouse ----
+    void clearMouseFlags();
+    void endRubberBand(Qt::KeyboardModifiers Shift);
+    void endFreeHand(const TPoint &point);
+    void endDrag(Qt::KeyboardModifiers Shift, const TPoint &point);
+
+    bool fDrawingRectangle = false;
+    bool fDrawingFree = false;
+    bool fMouseMoved = false;
+    bool fPerformingDblClick = false;
+    bool fGenerationMoved = false;
+    bool mouseObjectPresent = false;
+    TPoint fOrigin{};
+    TPoint fMovePt{};
+    std::vector<TPoint> thePolygon;
     // ---- end of mouse ----
     // ---- private members of editing ----
     // ---- end of editing ----

@@ -1,8 +1,277 @@
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uBaseClasses.h"
+#include "foundation/uMessageDialog.h"
+#include "model/uAnnotations.h"
+#include "model/uManifestations.h"
+#include "model/uPedigree.h"
+#include "model/uPedigreeWriter.h"
+#include "model/uSymbols.h"
 #include "window/uPedigreeObject.h"
+#include "window/uStructuredPedigree.h"
+#include "window/uWindowMessages.h"
+
+#include <cmath>
 
 // The controller's mouse: selection, rubber band, free-hand outline and dragging, and the
 // storing of what was moved.
 
-void TPedigreeObject::drawMouseOverlays(TCanvas & /*canvas*/) {}
+namespace {
 
-void TPedigreeObject::storeMovedObjects(bool /*anchoring*/) {}
+/** Whether exactly Ctrl is held: a drop with it anchors what moved. */
+bool ctrlAlone(Qt::KeyboardModifiers shift)
+{
+    return (shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+           == Qt::ControlModifier;
+}
+
+/** The dashed black pen of width 1 the mouse's outlines are drawn with. */
+void setOutlinePen(TCanvas &canvas)
+{
+    canvas.pen().Style = psDash;
+    canvas.pen().Width = 1;
+    canvas.pen().Color = clBlack;
+    canvas.pen().Mode = pmCopy;
+    canvas.brush().Style = bsClear;
+}
+
+} // namespace
+
+void TPedigreeObject::clearMouseFlags()
+{
+    fDrawingRectangle = false;
+    fDrawingFree = false;
+    fMovingObject = false;
+    fMouseMoved = false;
+}
+
+// ---- button down, move, up and double-click ----
+
+void TPedigreeObject::MouseDown(Qt::MouseButton /*Button*/,
+                                Qt::KeyboardModifiers Shift,
+                                int X,
+                                int Y)
+{
+    clearMouseFlags();
+    if (fPerformingDblClick) {
+        fPerformingDblClick = false;
+        return;
+    }
+    rubberBandDrawn = false;
+    timesRectDrawn = 0;
+    fGenerationMoved = false;
+    const TPoint point{X, Y};
+    if (fPedigree->clickedOnObject(Shift, point, mouseObjectPresent, true)) {
+        fMovingObject = true;
+    } else {
+        if (Shift.testFlag(Qt::ControlModifier)) {
+            fDrawingFree = true;
+            thePolygon.clear();
+            thePolygon.reserve(kMaxOutlinePoints);
+            thePolygon.push_back(point);
+        } else {
+            fDrawingRectangle = true;
+        }
+        // With Shift the band adds to what is selected, so the selection stays.
+        if (!Shift.testFlag(Qt::ShiftModifier))
+            fPedigree->clearSelections();
+    }
+    fOrigin = point;
+    fMovePt = point;
+}
+
+void TPedigreeObject::MouseMove(Qt::KeyboardModifiers /*Shift*/, int X, int Y, QObject *window)
+{
+    fMouseMoved = true;
+    const TPoint point{X, Y};
+    if (fMovingObject) {
+        fPedigree->drawSelection(point - fOrigin);
+        fMovePt = point;
+    } else if (fDrawingRectangle) {
+        fMovePt = point;
+    } else if (fDrawingFree) {
+        fMovePt = point;
+        if (int(thePolygon.size()) < kMaxOutlinePoints)
+            thePolygon.push_back(point);
+    } else {
+        int idx = -1;
+        if (fPedigree->mouseOverSymbol(idx, X, Y)) {
+            postWindowMessage(window, kPopupInformationMessage, idx);
+            clearMouseFlags();
+        }
+    }
+}
+
+void TPedigreeObject::MouseUp(Qt::MouseButton &Button, Qt::KeyboardModifiers Shift, int X, int Y)
+{
+    const TPoint point{X, Y};
+    if (fMouseMoved && (fDrawingRectangle || fDrawingFree || fMovingObject)) {
+        if (fDrawingRectangle)
+            endRubberBand(Shift);
+        else if (fDrawingFree)
+            endFreeHand(point);
+        else
+            endDrag(Shift, point);
+        Button = Qt::LeftButton;
+    } else if (!fMouseMoved) {
+        bool aborting = false;
+        int mum = -1;
+        int dad = -1;
+        fPedigree->mouseUp(aborting, Button, Shift, mum, dad);
+        // An aborted partnership is already gone from the family; the layout's own removal
+        // of that couple comes with edit-time layout.
+        fPedigree->clickedOnObject(Shift, point, mouseObjectPresent, false);
+    }
+    clearMouseFlags();
+}
+
+void TPedigreeObject::endRubberBand(Qt::KeyboardModifiers Shift)
+{
+    rubberBand = normalizedRect(TRect{fOrigin.X, fOrigin.Y, fMovePt.X, fMovePt.Y});
+    fPedigree->checkObjectsSelected(Shift.testFlag(Qt::ShiftModifier), rubberBand);
+    rubberBandDrawn = true;
+}
+
+void TPedigreeObject::endFreeHand(const TPoint &point)
+{
+    if (int(thePolygon.size()) < kMaxOutlinePoints)
+        thePolygon.push_back(point);
+    fMovePt = point;
+    fPedigree->SelectSymbolsInPolygon(thePolygon);
+    const int answer = showMessageDialog(
+        QStringLiteral("Selecting symbols"),
+        QStringLiteral("Do you want to see only these symbols?"),
+        QStringLiteral(
+            "They are not removed from the database but the current session will become readonly!"),
+        cbYes | cbNo,
+        0,
+        tiInformation);
+    thePolygon.clear();
+    if (answer != mrYes)
+        return;
+    for (int i = 0; i < fPedigree->numSymbols(); ++i) {
+        TSymbol *symbol = fPedigree->getSymbol(i);
+        if (symbol->isSelected() == notSelected)
+            symbol->setVisible(false);
+    }
+    fPedigree->clearSelections();
+    fPedigree->setIsPartialPedigree(true);
+}
+
+void TPedigreeObject::endDrag(Qt::KeyboardModifiers Shift, const TPoint &point)
+{
+    bool isALine = false;
+    bool reset = false;
+    bool movedGen = false;
+    fPedigree->endMove(point - fOrigin, Shift, isALine, reset, movedGen);
+    fGenerationMoved = movedGen;
+    if (!isALine)
+        storeMovedObjects(ctrlAlone(Shift));
+    if (reset) {
+        bool useGraphWiz = false;
+        if (!fStructuredPedigree)
+            resetStructuredPedigree(true, useGraphWiz);
+        fStructuredPedigree->setIndividualPositions(true, false, -1, -1, false);
+        fPedigree->savePositions();
+    }
+}
+
+bool TPedigreeObject::DblClick()
+{
+    const bool handled = fPedigree->performDblClick();
+    clearMouseFlags();
+    fPerformingDblClick = true;
+    return handled;
+}
+
+void TPedigreeObject::CreateFirstSymbol(bool isMale, int X, int Y)
+{
+    fPedigree->CreateFirstSymbol(isMale, X, Y);
+}
+
+// ---- the overlays drawn over the screen drawing ----
+
+void TPedigreeObject::drawMouseOverlays(TCanvas &canvas)
+{
+    const TPen pen = canvas.pen();
+    const TBrush brush = canvas.brush();
+    setOutlinePen(canvas);
+    if (fMovingObject && fPedigree->dragOutlineShown()) {
+        fPedigree->drawDragOutlines(canvas);
+    } else if (fDrawingRectangle && fMouseMoved) {
+        canvas.rectangle(normalizedRect(TRect{fOrigin.X, fOrigin.Y, fMovePt.X, fMovePt.Y}));
+    } else if (fDrawingFree && !thePolygon.empty()) {
+        // The kept points, and a line on to where the mouse is now (past the last kept one).
+        std::vector<TPoint> points = thePolygon;
+        points.push_back(fMovePt);
+        canvas.polyline(points);
+    }
+    canvas.pen() = pen;
+    canvas.brush() = brush;
+}
+
+// ---- storing what was moved ----
+
+void TPedigreeObject::storeMovedObjects(bool anchoring)
+{
+    if (fStructuredPedigree)
+        fStructuredPedigree->setInitialGenerations(true, 0);
+    TPedigree &pedigree = *fPedigree;
+    TPedigreeDBSource *db = databaseSource();
+    IPedigreeWriter &writer = pedigreeWriter();
+    const double scale = ViewAttributes ? double(ViewAttributes->scaling()) : 1.0;
+    try {
+        for (int i = 0; i < pedigree.numSelectedObjects(); ++i) {
+            TScreenObject *object = pedigree.getSelection(i);
+            if (auto *symbol = dynamic_cast<TSymbol *>(object)) {
+                symbol->setAnchorToSymbol(-1);
+                if (anchoring) {
+                    symbol->setAnchorXDev(symbol->col() - symbol->prevCol());
+                    symbol->setAnchorYDev(symbol->row() - symbol->prevRow());
+                }
+                const setSymInfo fields{siPx, siPy, siAnchors};
+                const int idx = pedigree.indexOfSymbol(symbol);
+                if (db)
+                    db->saveIndividual(fields, *symbol, idx, pedigree, nullptr);
+                else
+                    writer.saveIndividual(fields, *symbol, idx, pedigree, nullptr);
+                continue;
+            }
+            auto *annotation = dynamic_cast<TAnnotation *>(object);
+            auto *key = dynamic_cast<TManifestations *>(object);
+            if (!annotation && !key)
+                continue;
+            const int nearest =
+                fStructuredPedigree ? fStructuredPedigree->getNearestSymbol(*object) : -1;
+            TSymbol *anchor = pedigree.getSymbol(nearest);
+            if (!anchor || scale == 0)
+                continue;
+            anchor->setScreenPosition();
+            const TPoint at = anchor->objectRect().topLeft();
+            // The object's corner on the screen: an annotation keeps its box unscaled.
+            const double left = key ? key->drawnX0() : annotation->objectRect().Left * scale;
+            const double top = key ? key->drawnY0() : annotation->objectRect().Top * scale;
+            object->setAnchorToSymbol(nearest);
+            object->setAnchorXDev(int(std::nearbyint((left - at.X) / scale)));
+            object->setAnchorYDev(int(std::nearbyint((top - at.Y) / scale)));
+            if (key) {
+                key->setAnchorx0(at.X);
+                key->setAnchory0(at.Y);
+                if (db)
+                    db->saveManifestationsPos(*key, pedigree);
+                else
+                    writer.savePosition(*key, pedigree);
+            } else {
+                annotation->setAnchorx0(at.X);
+                annotation->setAnchory0(at.Y);
+                if (db)
+                    db->savePedigreeObject(pedigree, *annotation, nullptr);
+                else
+                    writer.savePedigreeObject(pedigree, *annotation, nullptr);
+            }
+        }
+    } catch (const TDatabaseError &) {
+        // The database layer told the user; what was stored before stays stored.
+    }
+}

@@ -148,6 +148,8 @@ public:
     void DisplayBoxMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
     void DisplayBoxMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void DisplayBoxDblClick();
+    /** Enter in the in-place editor: its text becomes the label's value and is stored. */
+    void InPlaceEditEnter();
     // ==== end of mouse ====
 
     // ==== Keys ====
@@ -215,6 +217,7 @@ private:
     // ---- private members of painting ----
     // ---- end of painting ----
     // ---- private members of mouse ----
+    bool fInPlaceEditConnected = false;
     // ---- end of mouse ----
     // ---- private members of keys ----
     /** The key with its exact modifiers; false when the key does nothing. */

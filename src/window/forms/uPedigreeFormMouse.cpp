@@ -1,12 +1,139 @@
+#include "foundation/uAttributes.h"
+#include "foundation/uBaseClasses.h"
+#include "foundation/uGraphics.h"
+#include "model/uPedigree.h"
+#include "ui_uPedigreeForm.h"
 #include "window/forms/uPedigreeForm.h"
+#include "window/uPedigreeObject.h"
+#include "window/uUndoManager.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
 
 // The pedigree window's mouse: selection, dragging, the first individual, pop-up menus and the
 // in-place editor.
 
-void TPedigreeForm::DisplayBoxMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+namespace {
 
-void TPedigreeForm::DisplayBoxMouseMove(Qt::KeyboardModifiers, int, int) {}
+/** The labels of an individual that are edited in place; all others are not. */
+bool editableInPlace(eItemIDs item)
+{
+    switch (item) {
+    case iiFirstName:
+    case iiLastName:
+    case iiComment:
+    case iiAddInfo:
+    case iiDOB:
+    case iiAge:
+    case iiDiagnosisAge:
+    case iiAddress1:
+    case iiAddress2:
+    case iiCity:
+    case iiCounty:
+    case iiCountry:
+    case iiZip:
+    case iiMaidenname:
+    case iiKnownas:
+    case iiDod:
+        return true;
+    default:
+        return false;
+    }
+}
 
-void TPedigreeForm::DisplayBoxMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
+} // namespace
 
-void TPedigreeForm::DisplayBoxDblClick() {}
+void TPedigreeForm::DisplayBoxMouseDown(Qt::MouseButton Button,
+                                        Qt::KeyboardModifiers Shift,
+                                        int X,
+                                        int Y)
+{
+    PedigreeObject().MouseDown(Button, Shift, X, Y);
+    DisplayBox()->update();
+}
+
+void TPedigreeForm::DisplayBoxMouseMove(Qt::KeyboardModifiers Shift, int X, int Y)
+{
+    if (closingDown)
+        return;
+    TPedigreeObject &object = PedigreeObject();
+    object.MouseMove(Shift, X, Y, this);
+    // The drag, band and outline are drawn over the drawing at the next paint.
+    if (object.movingObject() || object.drawingRectangle() || object.drawingFree())
+        DisplayBox()->update();
+}
+
+void TPedigreeForm::DisplayBoxMouseUp(Qt::MouseButton Button,
+                                      Qt::KeyboardModifiers Shift,
+                                      int X,
+                                      int Y)
+{
+    TPedigreeObject &object = PedigreeObject();
+    TPedigree &pedigree = object.Pedigree();
+    // The positions before the drop are kept first, so that the drag can be undone.
+    if (object.movingObject() && object.mouseMoved() && pedigree.numSymbolsSelected() > 0)
+        if (TUndoRedoManager *manager = undoManager())
+            manager->ExecCommand(std::make_shared<TMoveUndoRec>(&pedigree));
+    object.MouseUp(Button, Shift, X, Y);
+
+    if (pedigree.numSymbols() == 0) {
+        if (Button == Qt::LeftButton || Button == Qt::RightButton) {
+            const TPoint origin = drawingOrigin();
+            object.CreateFirstSymbol(Button == Qt::LeftButton, X + origin.X, Y + origin.Y);
+        }
+    } else if (Button == Qt::RightButton) {
+        // The disease key's, allele, general and individual pop-up menus come with the
+        // window's actions and menus.
+    }
+
+    // Ends the anchoring cursor of "Anchor to symbol".
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+    DisplayBox()->unsetCursor();
+    fCurrentPopupIdx = -1;
+    if (object.generationMoved() && ViewAttributes && ViewAttributes->CentrePedigreeInWindow())
+        fCheckCentrePositions = true;
+    DisplayBox()->update();
+}
+
+void TPedigreeForm::DisplayBoxDblClick()
+{
+    TPedigreeObject &object = PedigreeObject();
+    TPedigree &pedigree = object.Pedigree();
+    if (object.DblClick()) {
+        if (TStringEditDetail *detail = pedigree.StringEditDetail()) {
+            if (editableInPlace(detail->itemID)) {
+                QLineEdit *editor = fUi->InPlaceEdit;
+                if (!fInPlaceEditConnected) {
+                    connect(
+                        editor, &QLineEdit::returnPressed, this, [this] { InPlaceEditEnter(); });
+                    fInPlaceEditConnected = true;
+                }
+                editor->setText(detail->value);
+                // The editor is a child of the drawing area, which is its offset.
+                editor->move(detail->position.X, detail->position.Y);
+                editor->show();
+                editor->setFocus();
+                editCount = 0;
+            } else {
+                pedigree.editCompleted(false);
+            }
+        }
+        setManifestationsPanel();
+    }
+    // With nothing handled, a new annotation at the origin is the editing operation
+    // "Annotation...", which comes with the window's editing sequences.
+    DisplayBox()->update();
+}
+
+void TPedigreeForm::InPlaceEditEnter()
+{
+    QLineEdit *editor = fUi->InPlaceEdit;
+    editor->hide();
+    TPedigree &pedigree = PedigreeObject().Pedigree();
+    if (TStringEditDetail *detail = pedigree.StringEditDetail())
+        detail->value = editor->text();
+    pedigree.editCompleted(true);
+    editCount = 2;
+    DisplayBox()->update();
+}
