@@ -129,6 +129,98 @@ public:
     /** The "Symbols" panel's captions and hints show the family's symbol meanings. */
     void setSymbolsPanelMeanings();
 
+    /**
+     * Paints the drawing area on the canvas: the in-place editor's ageing, the selection kept
+     * in view, the background, the status bar, the family, the mouse overlays, the scroll bars
+     * and, in quick-edit mode, the legend. Nothing while fIgnorePaint is set.
+     */
+    void DisplayBoxPaint(TCanvas &canvas);
+    /** Asks for the drawing area to be painted again. */
+    void repaintDrawing();
+    /** The text of status panel 0..8 as the last paint set it. */
+    QString statusPanelText(int panel) const;
+    /** The quick-edit legend at the top left; qDiseaseStart is where the quick diseases begin. */
+    void drawQuickEditLegend(TCanvas &canvas);
+
+    // Scrolling. The drawing origin is the scroll position; the bars follow it.
+    enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack };
+    /** A scroll bar's event; position is the bar's position (the new one for the thumb). */
+    void ScrollBarScroll(Qt::Orientation orientation, TScrollCode code, int position);
+    /** One line back (direction < 0: up or left) or forward, as a scroll bar's arrow does. */
+    void scrollLine(Qt::Orientation orientation, int direction);
+    /** Sets both bars for a drawing of this extent in the drawing area as it is now. */
+    void setScrollBars(int extentX, int extentY);
+    /**
+     * With deselect, selected individuals outside the visible area leave the selection;
+     * without, the origin moves so that the first selected individual is in view.
+     */
+    void keepSelectionInView(bool deselect);
+    /** What the drawing area's wheel does: Ctrl zooms, Shift scrolls across, else down. */
+    void DisplayBoxMouseWheel(int angleDelta, Qt::KeyboardModifiers Shift);
+
+    // Zoom. The settings object refuses scales outside its range, which then stay as they are.
+    /** The scale changes by delta (+0.05 or -0.05 for the wheel) and the window repaints. */
+    void zoomBy(double delta);
+    /** "Fit to screen": a drawing larger than the drawing area is scaled down to fit it. */
+    void FitToScreen();
+    /** "Scale to 100%". */
+    void ScaleTo100();
+    /** The scale bar moved to position (percent); ignored while NoScaleBarSignal is set. */
+    void ScaleBarChange(int position);
+    /** F5: the pop-up information on or off. */
+    void togglePopups();
+    /** The pop-up timer fired: the information shows while the mouse is still over the same
+     * individual. */
+    void PopupTimerTimer();
+    /** The text shown by the last pop-up, empty when none was shown. */
+    QString popupText() const { return fPopupText; }
+
+    // Side panels.
+    enum TSidePanel { spAddRelatives, spManifestations, spSymbols };
+    /** Opens a page of the side panel (Alt+R, Alt+M, Alt+S). */
+    void showSidePanel(TSidePanel panel);
+    /** A click on an item of the "Add relatives" panel. */
+    void AddRelativesClick(int tag);
+    /** A click on an item of the "Symbols" panel. */
+    void SymbolsClick(int tag);
+    /**
+     * A diagnosis item: 0 clears the selected individuals' manifestations, above 1001 quick
+     * disease n - 1001, otherwise item n of the manifestations panel. With Shift the disease's
+     * colour is edited instead of being added to the selection.
+     */
+    void diagnosisItem(int n, Qt::KeyboardModifiers Shift);
+    /**
+     * "Parents unknown": parents marked as not known for a selected individual without
+     * parents; otherwise the user is told why not.
+     */
+    void ParentsUnknown();
+    /** The captions of the manifestations panel, by item number. */
+    QStringList manifestationsPanelCaptions() const;
+
+    class QScrollBar *HorzScrollBar() const;
+    class QScrollBar *VertScrollBar() const;
+    class QSlider *ScaleBar() const;
+    class QComboBox *ChromosomeCB() const;
+    class QStatusBar *PedigreeStatusBar() const;
+    class QToolBox *SymbolsBar() const;
+    class QLineEdit *InPlaceEdit() const;
+    /** The pop-up information's box; null until the first pop-up. */
+    class QLabel *SymbolMessageBox() const { return fSymbolMessageBox; }
+    /** The scroll bar settings as the last paint or resize left them. */
+    struct TScrollState
+    {
+        int position = 0;
+        int min = 0;
+        int max = 0;
+        int pageSize = 1;
+        int largeChange = 1;
+        int smallChange = 1;
+    };
+    const TScrollState &scrollState(Qt::Orientation orientation) const
+    {
+        return orientation == Qt::Horizontal ? fHorzScroll : fVertScroll;
+    }
+
     // Drawing and editing state shared by painting, the mouse and the keys.
     int editCount = 2;
     int qDiseaseStart = 0;
@@ -215,8 +307,35 @@ private:
     std::function<void()> fEndModalShow;
     // ---- end of window life ----
     // ---- private members of painting ----
+    void setScrollBar(Qt::Orientation orientation, int extent, int page);
+    void updateStatusPanels();
+    void paintBackground(TCanvas &canvas);
+    class QLabel *statusPanel(int panel) const;
+    void showScrollBarMessage(const QString &instruction, const QString &content);
+    void scrollBarAction(Qt::Orientation orientation, int action);
+
+    TScrollState fHorzScroll;
+    TScrollState fVertScroll;
+    QSize fScrollMessageArea{-1, -1};
+    int fWheelRest = 0;
+    QString fPopupText;
+    QStringList fManifestationCaptions;
+    bool fStoreMarkersPosted = false;
+    class QLabel *fSymbolMessageBox = nullptr;
+    QTimer fPopupHideTimer;
+
+private Q_SLOTS:
+    void on_ScaleBar_valueChanged(int value);
+    void on_HorzScrollBar_actionTriggered(int action);
+    void on_VertScrollBar_actionTriggered(int action);
+    void on_AddRelativesGroup_buttonClicked(class QAbstractButton *button);
+    void on_SymbolsGroup_buttonClicked(class QAbstractButton *button);
+
+private:
     // ---- end of painting ----
     // ---- private members of mouse ----
+    /** The library's annotation editor, made here when the window stands alone. */
+    class TAnnotationForm *annotationEditor();
     bool fInPlaceEditConnected = false;
     // ---- end of mouse ----
     // ---- private members of keys ----
