@@ -435,7 +435,11 @@ TEST_F(PedigreeFormKeys, CtrlAltNHandsOneSelectedIndividualToTheHostAndKeepsItsI
         fForm->FormKeyUp(Qt::Key_N, kCtrlAlt);
         EXPECT_EQ(gHost.calls, c.expectedCalls);
         EXPECT_EQ(son->getDBID(RezuzDB), c.storedId);
-        EXPECT_EQ(fWriter.count(QStringLiteral("saveIndDetail")), c.storedId.isEmpty() ? 0 : 1);
+        const auto written = fWriter.callsTo(QStringLiteral("saveIndDetail"));
+        ASSERT_EQ(written.size(), c.storedId.isEmpty() ? 0u : 1u);
+        if (!written.empty()) {
+            EXPECT_EQ(written[0].symFields, setSymInfo{siRezuzDB});
+        }
         if (c.expectedCalls == 0)
             continue;
         EXPECT_EQ(gHost.number, QStringLiteral("P-12"));
@@ -478,4 +482,17 @@ TEST_F(PedigreeFormKeys, ReleasesReachTheTableFromTheControlsButNotFromATextBox)
     editor->hide();
     release(fForm->DisplayBox(), Qt::Key_Q);
     EXPECT_FALSE(fSettings.QuickEdit());
+}
+
+TEST_F(PedigreeFormKeys, AWriteThatFailsIsToldAndStaysInsideTheKeyHandler)
+{
+    select({2});
+    fWriter.failWhen = [](const TWriterCall &call) {
+        return call.operation == QStringLiteral("saveIndDetail");
+    };
+    scriptedPresenter().answerMessage(mrOk);
+    EXPECT_NO_THROW(fForm->FormKeyUp(Qt::Key_N, kCtrl));
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Editing pedigree"));
+    EXPECT_EQ(scriptedPresenter().messages[0].icon, tiError);
 }

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <exception>
+
 // The pedigree window's key table. Keys act when they come up, with their modifiers compared
 // exactly: "Ctrl" is Ctrl alone. Releases of the scroll bars and the side panel reach the
 // window too, as the controls leave them unhandled.
@@ -90,7 +92,19 @@ void TPedigreeForm::keyReleaseEvent(QKeyEvent *event)
 
 void TPedigreeForm::FormKeyUp(int Key, Qt::KeyboardModifiers Shift)
 {
-    if (applyKey(Key, tableModifiers(Shift)))
+    // A write that fails is told; it never leaves the key handler.
+    bool acted = true;
+    try {
+        acted = applyKey(Key, tableModifiers(Shift));
+    } catch (const std::exception &error) {
+        showMessageDialog(QStringLiteral("Editing pedigree"),
+                          QStringLiteral("The change could not be completed."),
+                          QString::fromUtf8(error.what()),
+                          cbOK,
+                          0,
+                          tiError);
+    }
+    if (acted)
         DisplayBox()->update();
 }
 
