@@ -5,8 +5,6 @@
 //
 // With --show it shows the demonstration family in the pedigree window instead, until the
 // window is closed.
-#include "database/TFixtureFamilies.h"
-
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
@@ -34,8 +32,8 @@ using TIsUserAdministrator = bool (*)(bool *, bool *, char *);
 using TShowFamily =
     void (*)(int32_t *, const char *, const char *, const char *, const char *, void *);
 
-// The demonstration family of the fixtures, stored with its positions.
-const char *const kDemonstrationFamily = "10";
+// The demonstration family, stored with its positions at the first run.
+const char *const kDemonstrationFamily = "DEMO-1";
 const QString kConnection = QStringLiteral("stirpexHost");
 
 void helpRoutine() {}
@@ -96,20 +94,84 @@ QVariant scalar(QSqlDatabase &db, const QString &sql)
     return query.value(0);
 }
 
-/** The demonstration family is stored once; false when it cannot be. */
+bool run(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    if (query.exec(sql))
+        return true;
+    std::fprintf(stderr,
+                 "cannot store the demonstration family: %s\n",
+                 qPrintable(query.lastError().text()));
+    return false;
+}
+
+/**
+ * The demonstration family is stored once, with its positions: grandparents, their son and
+ * his wife, their daughter, and the son's two children, the girl the proband.
+ */
 bool storeDemonstrationFamily(QSqlDatabase &db)
 {
-    if (scalar(db,
-               QStringLiteral("SELECT COUNT(*) FROM Pedigrees WHERE UserPedigreeID='%1'")
-                   .arg(QLatin1String(kDemonstrationFamily)))
+    const QString number = QLatin1String(kDemonstrationFamily);
+    if (scalar(
+            db,
+            QStringLiteral("SELECT COUNT(*) FROM Pedigrees WHERE UserPedigreeID='%1'").arg(number))
             .toInt()
         > 0)
         return true;
-    QString error;
-    if (!fixtures::loadFixtureFamilies(db, &error)) {
-        std::fprintf(stderr, "cannot store the demonstration family: %s\n", qPrintable(error));
+    const int pedigree =
+        scalar(db, QStringLiteral("SELECT COALESCE(MAX(PedigreeID), 0) + 1 FROM Pedigrees"))
+            .toInt();
+    int individual =
+        scalar(db,
+               QStringLiteral("SELECT COALESCE(MAX(InternalIndividualID), 0) + 1 FROM Individuals"))
+            .toInt();
+    if (!run(db,
+             QStringLiteral("INSERT INTO Pedigrees (PedigreeID, UserPedigreeID, PedigreeName, "
+                            "NumberSystem, Author, PedigreeSize, IsInUse, LockedBy) VALUES (%1, "
+                            "'%2', 'Demonstration', 0, 'GEDCOMuser', 7, 0, 'Nil')")
+                 .arg(pedigree)
+                 .arg(number)))
         return false;
-    }
+    struct TPerson
+    {
+        const char *forenames;
+        int sex; // 0 male, 1 female
+        int dad; // index in the family, -1 none
+        int mum;
+        int x;
+        int y;
+        bool proband;
+    };
+    const TPerson people[] = {
+        {"Thomas", 0, -1, -1, 15, 4, false},
+        {"Margaret", 1, -1, -1, 21, 4, false},
+        {"Helen", 1, -1, -1, 12, 16, false},
+        {"John", 0, 0, 1, 18, 16, false},
+        {"Anne", 1, 0, 1, 24, 16, false},
+        {"Peter", 0, 3, 2, 12, 28, false},
+        {"Lucy", 1, 3, 2, 18, 28, true},
+    };
+    int idNum = 1;
+    for (const TPerson &person : people)
+        if (!run(db,
+                 QStringLiteral(
+                     "INSERT INTO Individuals (InternalIndividualID, PedigreeID, IDNum, "
+                     "IndividualGender, IndividualState, DadID, MumID, Forenames, Surname, "
+                     "NumIndividualsRepresented, Proband, ProbandPos, Visible, HideInfo, "
+                     "DeletionNum, pX, pY, PregnancyNumber, TwinID, lockToSymbol) VALUES (%1, "
+                     "%2, '%3', %4, 0, %5, %6, '%7', 'Carter', 1, %8, 0, -1, 0, -1, %9, %10, -1, "
+                     "-1, -1)")
+                     .arg(individual++)
+                     .arg(pedigree)
+                     .arg(idNum++)
+                     .arg(person.sex)
+                     .arg(person.dad)
+                     .arg(person.mum)
+                     .arg(QLatin1String(person.forenames))
+                     .arg(person.proband ? 1 : 0)
+                     .arg(person.x)
+                     .arg(person.y)))
+            return false;
     return true;
 }
 
