@@ -621,6 +621,23 @@ TEST_F(WindowLife, AFolderBatchStoresEachFamilyFileWithoutShowingTheWindow)
     EXPECT_FALSE(window().closingDown);
 }
 
+TEST_F(WindowLife, ABatchFamilyAlreadyStoredByTheLoadIsLockedAndReleasedAtOnce)
+{
+    standIn(QStringLiteral("TOrvaneSource"), {419}, [](TPedigree &p, auto &) {
+        return buildTrio(p, 0);
+    });
+    open();
+    ASSERT_TRUE(window().loadPedigree(QStringLiteral("B7"), QString(), 419, fRoot.path()));
+    EXPECT_GT(pedigreeID(QStringLiteral("B7")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT LockedBy FROM Pedigrees WHERE UserPedigreeID='B7'"))
+                  .toString(),
+              QStringLiteral("Nil"));
+    EXPECT_EQ(isInUse(QStringLiteral("B7")), 0);
+    EXPECT_TRUE(window().firstShowing);
+    EXPECT_FALSE(window().closingDown);
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+}
+
 TEST_F(WindowLife, AnOrvane3BatchStoresEachFamilyBehindTheProgressForm)
 {
     TStandInSource *&old = standIn(QStringLiteral("TOrvane3Source"),

@@ -518,7 +518,14 @@ void TPedigreeForm::customEvent(QEvent *event)
     } else if (is(kPopupInformationMessage)) {
         showPopupInformation(static_cast<TWindowMessage *>(event)->wParam());
     } else if (is(kStoreMarkersMessage)) {
-        storeMarkersAfterDisplay();
+        // Nothing may leave an event handler.
+        try {
+            storeMarkersAfterDisplay();
+        } catch (const std::exception &error) {
+            tellFailure(QStringLiteral("Haplotyping using Merlin"),
+                        QString::fromLocal8Bit(error.what()),
+                        QString());
+        }
     } else {
         QMainWindow::customEvent(event);
     }
