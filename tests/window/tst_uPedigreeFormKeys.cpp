@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QToolBox>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,7 @@ protected:
         add(female, 0, 1, 30, 30);
     }
     TPedigree &pedigree() { return fForm->PedigreeObject().Pedigree(); }
+    int panel() const { return fForm->SymbolsBar()->currentIndex(); }
     void select(std::initializer_list<int> indexes)
     {
         pedigree().clearSelections();
@@ -172,6 +174,10 @@ protected:
                         .arg(s->numManifestations())
                         .arg(int(s->IndState()));
         }
+        text += QStringLiteral("panel%1 origin%2,%3 ")
+                    .arg(panel())
+                    .arg(drawingOrigin().X)
+                    .arg(drawingOrigin().Y);
         text += QStringLiteral("qe%1 pop%2 lists%3 msgs%4 writes%5 pages%6 host%7")
                     .arg(fSettings.QuickEdit())
                     .arg(fSettings.UsePopup())
@@ -212,6 +218,10 @@ TEST_F(PedigreeFormKeys, EachKeyActsOnlyWithItsExactModifiers)
         ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
         EXPECT_EQ(scriptedPresenter().messages[0].instruction, QString::fromUtf8(instruction));
     };
+    const auto movedAndWritten = [this, &p] {
+        EXPECT_NE(p.getSymbol(2)->col() + p.getSymbol(2)->row(), 40);
+        EXPECT_GT(fWriter.count(QStringLiteral("saveIndDetail")), 0);
+    };
     const auto pageWas = [this](int page) {
         ASSERT_EQ(fForms.pages.size(), 1u);
         EXPECT_EQ(fForms.pages[0], page);
@@ -228,6 +238,11 @@ TEST_F(PedigreeFormKeys, EachKeyActsOnlyWithItsExactModifiers)
          kShiftCtrl,
          false,
          [&p] { EXPECT_EQ(p.getSymbol(2)->row(), 29); }},
+        // At the left and top edges a line back makes room for the drawing, which is written.
+        {"Ctrl+Left scrolls", Qt::Key_Left, kCtrl, false, [&] { movedAndWritten(); }},
+        {"Ctrl+Up scrolls", Qt::Key_Up, kCtrl, false, [&] { movedAndWritten(); }},
+        {"Alt+M", Qt::Key_M, kAlt, false, [this] { EXPECT_EQ(panel(), 1); }},
+        {"Alt+S", Qt::Key_S, kAlt, false, [this] { EXPECT_EQ(panel(), 2); }},
         {"Ctrl+3",
          Qt::Key_3,
          kCtrl,
@@ -288,11 +303,9 @@ TEST_F(PedigreeFormKeys, EachKeyActsOnlyWithItsExactModifiers)
         {"Alt+F8", Qt::Key_F8, kAlt, false, [&] { pageWas(2); }},
         // Modifiers that are not the table's, and keys whose commands are not here yet.
         {"Right alone", Qt::Key_Right, kNone, false, {}},
-        {"Ctrl+Right", Qt::Key_Right, kCtrl, false, {}},
         {"Shift+Right", Qt::Key_Right, kShift, false, {}},
         {"Delete", Qt::Key_Delete, kNone, false, {}},
         {"3 outside quick edit", Qt::Key_3, kNone, false, {}},
-        {"QE Shift+2", Qt::Key_2, kShift, true, {}},
         {"Shift+Ctrl+3", Qt::Key_3, kShiftCtrl, false, {}},
         {"A", Qt::Key_A, kNone, false, {}},
         {"Alt+A", Qt::Key_A, kAlt, false, {}},
@@ -307,7 +320,6 @@ TEST_F(PedigreeFormKeys, EachKeyActsOnlyWithItsExactModifiers)
         {"QE H", Qt::Key_H, kNone, true, {}},
         {"QE I", Qt::Key_I, kNone, true, {}},
         {"QE L", Qt::Key_L, kNone, true, {}},
-        {"Alt+M", Qt::Key_M, kAlt, false, {}},
         {"Shift+M", Qt::Key_M, kShift, false, {}},
         {"QE M", Qt::Key_M, kNone, true, {}},
         {"N", Qt::Key_N, kNone, false, {}},
@@ -317,8 +329,6 @@ TEST_F(PedigreeFormKeys, EachKeyActsOnlyWithItsExactModifiers)
         {"Shift+Q", Qt::Key_Q, kShift, false, {}},
         {"Ctrl+Q", Qt::Key_Q, kCtrl, false, {}},
         {"R", Qt::Key_R, kNone, false, {}},
-        {"Alt+R", Qt::Key_R, kAlt, false, {}},
-        {"Alt+S", Qt::Key_S, kAlt, false, {}},
         {"QE S", Qt::Key_S, kNone, true, {}},
         {"QE T", Qt::Key_T, kNone, true, {}},
         {"QE U", Qt::Key_U, kNone, true, {}},
@@ -340,6 +350,8 @@ TEST_F(PedigreeFormKeys, EachKeyActsOnlyWithItsExactModifiers)
         select({2});
         fSettings.setQuickEdit(c.quickEdit);
         fSettings.setUsePopup(false);
+        fForm->SymbolsBar()->setCurrentIndex(0);
+        setDrawingOrigin(0, 0);
         fSettings.setQDiseases(2, QStringLiteral("Asthma"));
         fSettings.SetQDiseasesAge(2, false);
         fQuickLists = 0;
@@ -495,4 +507,19 @@ TEST_F(PedigreeFormKeys, AWriteThatFailsIsToldAndStaysInsideTheKeyHandler)
     ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
     EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Editing pedigree"));
     EXPECT_EQ(scriptedPresenter().messages[0].icon, tiError);
+}
+
+TEST_F(PedigreeFormKeys, AltOpensTheSidePanelsAndShiftWithAQuickDiseaseEditsItsColour)
+{
+    fForm->SymbolsBar()->setCurrentIndex(2);
+    fForm->FormKeyUp(Qt::Key_R, kAlt);
+    EXPECT_EQ(panel(), 0);
+
+    select({2});
+    fSettings.setQuickEdit(true);
+    fSettings.setQDiseases(5, QStringLiteral("Gout"));
+    scriptedPresenter().answerModal(mrCancel);
+    fForm->FormKeyUp(Qt::Key_5, kShiftAlt);
+    EXPECT_EQ(scriptedPresenter().modals.size(), 1u) << "the colour dialog";
+    EXPECT_EQ(pedigree().getSymbol(2)->numManifestations(), 0);
 }

@@ -343,7 +343,7 @@ private:
     bool applyKey(int Key, Qt::KeyboardModifiers Shift);
     /** Ctrl+Alt+N: the host makes the individual in its own database and gives its id. */
     void newIndividualFromHost();
-    /** Quick disease n goes to the selected individuals. */
-    void addQuickDisease(int n);
+    /** Quick disease n goes to the selected individuals (with Shift: its colour is edited). */
+    void addQuickDisease(int n, Qt::KeyboardModifiers Shift);
     // ---- end of keys ----
 };

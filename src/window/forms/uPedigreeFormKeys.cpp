@@ -123,6 +123,12 @@ bool TPedigreeForm::applyKey(int Key, Qt::KeyboardModifiers Shift)
     case Qt::Key_Right:
     case Qt::Key_Up:
     case Qt::Key_Down:
+        if (Shift == kCtrl) {
+            const bool across = Key == Qt::Key_Left || Key == Qt::Key_Right;
+            scrollLine(across ? Qt::Horizontal : Qt::Vertical,
+                       Key == Qt::Key_Left || Key == Qt::Key_Up ? -1 : 1);
+            return true;
+        }
         if (Shift == kShiftCtrl && pedigree.numSelectedObjects() > 0) {
             object.shiftSymbols(arrowDirection(Key));
             return true;
@@ -142,9 +148,8 @@ bool TPedigreeForm::applyKey(int Key, Qt::KeyboardModifiers Shift)
             pedigree.addNumToSymbol(n);
             return true;
         }
-        // With Shift a digit would change the disease's colour instead.
-        if (quickEditOn() && !Shift.testFlag(Qt::ShiftModifier)) {
-            addQuickDisease(n);
+        if (quickEditOn()) {
+            addQuickDisease(n, Shift);
             return true;
         }
         return false;
@@ -177,6 +182,10 @@ bool TPedigreeForm::applyKey(int Key, Qt::KeyboardModifiers Shift)
         }
         return false;
     case Qt::Key_M:
+        if (Shift == kAlt) {
+            showSidePanel(spManifestations);
+            return true;
+        }
         if (Shift == kShiftAlt) {
             object.changeSex(male);
             return true;
@@ -200,6 +209,10 @@ bool TPedigreeForm::applyKey(int Key, Qt::KeyboardModifiers Shift)
         }
         return false;
     case Qt::Key_R:
+        if (Shift == kAlt) {
+            showSidePanel(spAddRelatives);
+            return true;
+        }
         if (!selection)
             return false;
         if (Shift == kCtrl) {
@@ -216,6 +229,12 @@ bool TPedigreeForm::applyKey(int Key, Qt::KeyboardModifiers Shift)
             return true;
         }
         return false;
+    case Qt::Key_S:
+        if (Shift == kAlt) {
+            showSidePanel(spSymbols);
+            return true;
+        }
+        return false;
     case Qt::Key_U:
         if (Shift == kShiftAlt) {
             object.changeSex(sexUnknown);
@@ -223,11 +242,8 @@ bool TPedigreeForm::applyKey(int Key, Qt::KeyboardModifiers Shift)
         }
         return false;
     case Qt::Key_F5:
-        if (ViewAttributes) {
-            ViewAttributes->setUsePopup(!ViewAttributes->UsePopup());
-            return true;
-        }
-        return false;
+        togglePopups();
+        return true;
     case Qt::Key_F6:
     case Qt::Key_F7:
     case Qt::Key_F8: {
@@ -251,17 +267,15 @@ bool TPedigreeForm::applyKey(int Key, Qt::KeyboardModifiers Shift)
     }
 }
 
-void TPedigreeForm::addQuickDisease(int n)
+void TPedigreeForm::addQuickDisease(int n, Qt::KeyboardModifiers Shift)
 {
-    TPedigree &pedigree = PedigreeObject().Pedigree();
-    if (pedigree.numSymbolsSelected() == 0) {
+    if (PedigreeObject().Pedigree().numSymbolsSelected() == 0) {
         symbolShouldBeSelected(QStringLiteral("Adding a diagnosis"));
         return;
     }
-    const QString name = ViewAttributes->getQDiseases(n);
-    if (name.isEmpty())
-        return;
-    pedigree.addManifestation(-2, name, ViewAttributes->GetQDiseasesAge(n));
+    // Quick diseases follow the panel's items; with Shift the disease's colour is edited.
+    constexpr int kFirstQuickDisease = 1001;
+    diagnosisItem(kFirstQuickDisease + n, Shift);
 }
 
 void TPedigreeForm::newIndividualFromHost()
