@@ -105,6 +105,12 @@ void TPedigreeObject::MouseMove(Qt::KeyboardModifiers /*Shift*/, int X, int Y, Q
 
 void TPedigreeObject::MouseUp(Qt::MouseButton &Button, Qt::KeyboardModifiers Shift, int X, int Y)
 {
+    // The flags are cleared however the release ends, so the next press starts afresh.
+    struct TClearFlags
+    {
+        TPedigreeObject *object;
+        ~TClearFlags() { object->clearMouseFlags(); }
+    } clearFlags{this};
     const TPoint point{X, Y};
     if (fMouseMoved && (fDrawingRectangle || fDrawingFree || fMovingObject)) {
         if (fDrawingRectangle)
@@ -123,7 +129,6 @@ void TPedigreeObject::MouseUp(Qt::MouseButton &Button, Qt::KeyboardModifiers Shi
         // of that couple comes with edit-time layout.
         fPedigree->clickedOnObject(Shift, point, mouseObjectPresent, false);
     }
-    clearMouseFlags();
 }
 
 void TPedigreeObject::endRubberBand(Qt::KeyboardModifiers Shift)

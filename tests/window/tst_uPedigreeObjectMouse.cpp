@@ -18,6 +18,8 @@
 #include "window/uWindowMessages.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QObject>
 #include <QTemporaryDir>
 
@@ -566,4 +568,66 @@ TEST_F(PedigreeFormMouse, ADragKeepsThePositionsBeforeItForUndoAClickDoesNot)
     ASSERT_NE(move, nullptr);
     EXPECT_EQ(move->moveXYs().Xs, std::vector<int>{10}) << "taken before the drop";
     EXPECT_EQ(only->col(), 13);
+}
+
+TEST_F(PedigreeFormMouse, ADoubleClickOnALabelEditsItInPlaceAndEnterStoresIt)
+{
+    TUserRow editor;
+    editor.userID = QStringLiteral("tester");
+    editor.permissions.include(TUserDetails::kEditor);
+    UserDetails().fillFromLogOn(editor);
+    TSymbol *mary = pedigree().addSymbol();
+    mary->setSex(female);
+    mary->setFirstName(QStringLiteral("Mary"));
+    mary->setCol(10);
+    mary->setRow(10);
+    TRecordingCanvas canvas;
+    bool overlaps = false;
+    pedigree().draw(canvas, false, oScreen, 0, overlaps);
+    const auto &items = pedigree().drawingStrings();
+    const auto name = std::find_if(
+        items.begin(), items.end(), [](const auto &item) { return item->itemID() == iiFirstName; });
+    ASSERT_NE(name, items.end());
+    const TRect r = (*name)->objectRect();
+    const TPoint at{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+
+    // As the drawing area delivers a double click: press, release, double click, press.
+    fForm->DisplayBoxMouseDown(Qt::LeftButton, Qt::NoModifier, at.X, at.Y);
+    fForm->DisplayBoxMouseUp(Qt::LeftButton, Qt::NoModifier, at.X, at.Y);
+    fForm->DisplayBoxDblClick();
+    fForm->DisplayBoxMouseDown(Qt::LeftButton, Qt::NoModifier, at.X, at.Y);
+    auto *box = fForm->findChild<QLineEdit *>(QStringLiteral("InPlaceEdit"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isHidden());
+    EXPECT_EQ(box->text(), QStringLiteral("Mary"));
+    EXPECT_EQ(box->pos(), QPoint(r.Left, r.Top));
+    EXPECT_EQ(fForm->editCount, 0);
+
+    fWriter.clear();
+    box->setText(QStringLiteral("Maria"));
+    Q_EMIT box->returnPressed();
+    EXPECT_TRUE(box->isHidden());
+    EXPECT_EQ(mary->FirstName(), QStringLiteral("Maria"));
+    EXPECT_FALSE(fWriter.calls().empty()) << "the new name is written";
+    EXPECT_EQ(fForm->editCount, 2);
+    EXPECT_EQ(pedigree().StringEditDetail(), nullptr);
+    UserDetails().fillFromLogOn(TUserRow{});
+}
+
+TEST_F(PedigreeFormMouse, ADoubleClickOnNothingAddsAnAnnotationAtTheOrigin)
+{
+    TUserRow editor;
+    editor.userID = QStringLiteral("tester");
+    editor.permissions.include(TUserDetails::kEditor);
+    UserDetails().fillFromLogOn(editor);
+    setDrawingOrigin(30, 40);
+    scriptedPresenter().answerModal([](QDialog &dialog) {
+        dynamic_cast<IAnnotationEditor &>(dialog).annotationStream() = QByteArray("{\\rtf1 note}");
+        return int(mrOk);
+    });
+    fForm->DisplayBoxDblClick();
+    ASSERT_EQ(pedigree().numAnnotations(), 1);
+    EXPECT_EQ(pedigree().getAnnotation(0)->position(), (TPoint{30, 40})) << "at the drawing origin";
+    EXPECT_EQ(fWriter.count(QStringLiteral("savePedigreeObject")), 1);
+    UserDetails().fillFromLogOn(TUserRow{});
 }

@@ -1,6 +1,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uGraphics.h"
+#include "model/forms/uAnnotationForm.h"
 #include "model/uPedigree.h"
 #include "ui_uPedigreeForm.h"
 #include "window/forms/uPedigreeForm.h"
@@ -120,10 +121,20 @@ void TPedigreeForm::DisplayBoxDblClick()
             }
         }
         setManifestationsPanel();
+    } else if (!pedigree.IsReadOnlyPedigree()) {
+        // Nothing handled it: a new annotation at the drawing origin.
+        object.addAnnotation(*annotationEditor());
     }
-    // With nothing handled, a new annotation at the origin is the editing operation
-    // "Annotation...", which comes with the window's editing sequences.
     DisplayBox()->update();
+}
+
+TAnnotationForm *TPedigreeForm::annotationEditor()
+{
+    // The message memo form is an annotation form too; only the editor itself will do.
+    for (TAnnotationForm *form : findChildren<TAnnotationForm *>())
+        if (form->metaObject() == &TAnnotationForm::staticMetaObject)
+            return form;
+    return new TAnnotationForm(this);
 }
 
 void TPedigreeForm::InPlaceEditEnter()
