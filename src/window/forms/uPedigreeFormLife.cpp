@@ -193,8 +193,10 @@ bool TPedigreeForm::loadPedigree(const QString &Num,
         module->readSymbolAssociations();
     applyGlobalSymbolMeanings();
     setSymbolsPanelMeanings();
-    if (db && family.DBPedigreeID() != -1 && !family.IsReadOnlyPedigree())
-        db->updatePedigreeLock(family.DBPedigreeID(), ltOrdinary);
+    // A lock another user took first leaves the family read only.
+    if (db && family.DBPedigreeID() != -1 && !family.IsReadOnlyPedigree()
+        && !db->updatePedigreeLock(family.DBPedigreeID(), ltOrdinary))
+        family.setIsReadOnlyPedigree(true);
     if (!manifestationBoxSet)
         Manifestations().setStoredPosition(50, 50);
     {
@@ -317,9 +319,16 @@ void TPedigreeForm::FormClose()
     TPedigree &family = PedigreeObject().Pedigree();
     const QString number = family.PedigreeNumber();
 
-    // 2.
-    if (!family.IsReadOnlyPedigree() && family.DBPedigreeID() != -1)
-        closeStoredFamily();
+    // 2. A failure is told; the family is freed all the same.
+    if (!family.IsReadOnlyPedigree() && family.DBPedigreeID() != -1) {
+        try {
+            closeStoredFamily();
+        } catch (const std::exception &error) {
+            tellFailure(QStringLiteral("Closing Lineacor window"),
+                        QString::fromLocal8Bit(error.what()),
+                        QString());
+        }
+    }
 
     // 3.
     PedigreeObject().FreeObjects();
@@ -338,8 +347,23 @@ void TPedigreeForm::closeStoredFamily()
     TPedigreeDBSource *db = pedigreeDatabaseSourceOf(*this);
     const int id = family.DBPedigreeID();
 
-    // 2.1 A failure was reported by the database layer; the close goes on so that the lock
-    // is released.
+    // Whatever fails on the way, the lock is released and the close goes on.
+    struct TLockRelease
+    {
+        TPedigreeDBSource *db;
+        int id;
+        ~TLockRelease()
+        {
+            try {
+                if (db)
+                    db->clearPedigreeLock(id);
+            } catch (...) {
+                // The database layer told the user; the lock ages out.
+            }
+        }
+    } release{db, id};
+
+    // 2.1 A failure was reported by the database layer.
     try {
         if (db)
             db->updateCurrentUserAndPedigree();
@@ -365,12 +389,8 @@ void TPedigreeForm::closeStoredFamily()
     // 2.3
     offerSnapshot();
 
-    // 2.4
+    // 2.4, then 2.5 as the release goes.
     saveDrawingOnClose();
-
-    // 2.5
-    if (db)
-        db->clearPedigreeLock(id);
 }
 
 void TPedigreeForm::offerSnapshot()
