@@ -340,3 +340,21 @@ TEST_F(PedigreeObjectEditingInDatabase, TheSexAndTheNoIssueMarkAreStored)
     EXPECT_EQ(column("IndividualGender", *symbol).toInt(), int(other));
     EXPECT_TRUE(column("NoIssue", *symbol).toBool());
 }
+
+TEST_F(PedigreeObjectEditingInDatabase, ShiftedIndividualsAreStoredAnchoredByTheirMove)
+{
+    loadHighest();
+    TSymbol *symbol = fObject.Pedigree().getSymbol(0);
+    const int col = symbol->col();
+    const int row = symbol->row();
+    fObject.Pedigree().selectSymbol(0, false);
+    fObject.shiftSymbols(dRight);
+    fObject.shiftSymbols(dRight);
+    fObject.shiftSymbols(dUp);
+    EXPECT_EQ(column("pX", *symbol).toInt(), col + 2);
+    EXPECT_EQ(column("pY", *symbol).toInt(), row - 1);
+    // The anchor counts the move from where the family was read.
+    EXPECT_EQ(column("lockXDev", *symbol).toInt(), col + 2 - symbol->prevCol());
+    EXPECT_EQ(column("lockYDev", *symbol).toInt(), row - 1 - symbol->prevRow());
+    EXPECT_EQ(column("lockToSymbol", *symbol).toInt(), -1);
+}
