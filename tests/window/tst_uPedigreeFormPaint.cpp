@@ -11,9 +11,12 @@
 #include "model/uSymbols.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/uPedigreeObject.h"
+#include "window/uWindowMessages.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -435,6 +438,13 @@ TEST_F(PedigreeFormPaint, TheWheelZoomsWithinTheSettingsAndScrollsOtherwise)
     EXPECT_EQ(drawingOrigin(), (TPoint{80, 60})) << "a line down is a fifth of 300";
     fForm->DisplayBoxMouseWheel(120, Qt::NoModifier);
     EXPECT_EQ(drawingOrigin(), (TPoint{80, 0}));
+
+    // The bars' own arrows and pages take the same way, and the bar shows where it ended.
+    fForm->HorzScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(drawingOrigin(), (TPoint{160, 0}));
+    EXPECT_EQ(fForm->HorzScrollBar()->sliderPosition(), 160);
+    fForm->VertScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(drawingOrigin(), (TPoint{160, 150}));
 }
 
 TEST_F(PedigreeFormPaint, FitToScreenScalesOnlyADrawingThatDoesNotFit)
@@ -756,4 +766,66 @@ TEST_F(PedigreeFormPaint, ParentsUnknownTellsWhyItCannotBeShown)
             EXPECT_EQ(scriptedPresenter().messages[0].title, QString::fromLatin1(c.title));
         }
     }
+}
+
+TEST_F(PedigreeFormPaint, AfterThePaintTheMarkersQuestionIsPostedOnceAndTheChromosomeBoxFollows)
+{
+    struct TMarkersRequests : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() != TWindowMessage::eventType(kStoreMarkersMessage))
+                return false;
+            ++count;
+            return true;
+        }
+    } requests;
+    fForm->installEventFilter(&requests);
+    pedigree().setStoreMarkersAfterDisplay(true);
+    paint();
+    paint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.count, 1);
+    pedigree().setStoreMarkersAfterDisplay(false);
+    paint();
+    pedigree().setStoreMarkersAfterDisplay(true);
+    paint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.count, 2) << "a new request is asked again";
+    fForm->removeEventFilter(&requests);
+
+    EXPECT_TRUE(fForm->ChromosomeCB()->isHidden());
+    ViewAttributes->setShowGeneticMarkers(true);
+    ViewAttributes->setChromosomeOrSet(QStringLiteral("7"));
+    paint();
+    EXPECT_FALSE(fForm->ChromosomeCB()->isHidden());
+    EXPECT_FALSE(fForm->ChromosomeCB()->isEnabled());
+    EXPECT_EQ(fForm->ChromosomeCB()->currentText(), QStringLiteral("7"));
+}
+
+TEST_F(PedigreeFormPaint, ThePopUpShowsOnlyWhileTheMouseStaysOverTheIndividual)
+{
+    TSymbol *symbol = addAt(50, 50);
+    symbol->setFirstName(QStringLiteral("Ada"));
+    ViewAttributes->setUsePopup(true);
+    ViewAttributes->setNamePopup(true);
+    paint();
+    const TRect r = symbol->objectRect();
+    ASSERT_FALSE(r.isEmpty());
+    const QPoint inside((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+
+    QCursor::setPos(fForm->DisplayBox()->mapToGlobal(QPoint(r.Right + 50, r.Bottom + 50)));
+    fForm->showPopupInformation(0);
+    fForm->PopupTimerTimer();
+    ASSERT_NE(fForm->SymbolMessageBox(), nullptr);
+    EXPECT_TRUE(fForm->SymbolMessageBox()->isHidden()) << "the mouse has moved on";
+    EXPECT_FALSE(fForm->PopupTimer().isActive());
+
+    QCursor::setPos(fForm->DisplayBox()->mapToGlobal(inside));
+    if (fForm->DisplayBox()->mapFromGlobal(QCursor::pos()) != inside)
+        GTEST_SKIP() << "this platform cannot place the mouse";
+    fForm->PopupTimerTimer();
+    EXPECT_FALSE(fForm->SymbolMessageBox()->isHidden());
+    EXPECT_TRUE(fForm->SymbolMessageBox()->text().contains(QStringLiteral("Ada")));
 }
