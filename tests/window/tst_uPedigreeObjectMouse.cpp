@@ -631,3 +631,26 @@ TEST_F(PedigreeFormMouse, ADoubleClickOnNothingAddsAnAnnotationAtTheOrigin)
     EXPECT_EQ(fWriter.count(QStringLiteral("savePedigreeObject")), 1);
     UserDetails().fillFromLogOn(TUserRow{});
 }
+
+TEST_F(PedigreeFormMouse, ALoneIndividualDraggedOffItsRowAsksForCentringWhenThatIsOn)
+{
+    for (const bool centring : {true, false}) {
+        SCOPED_TRACE(centring);
+        object().FreeObjects();
+        fSettings.setCentrePedigreeInWindow(centring);
+        fForm->fCheckCentrePositions = false;
+        TSymbol *only = pedigree().addSymbol();
+        only->setCol(10);
+        only->setRow(10);
+        only->setScreenPosition();
+        const TPoint at{only->objectRect().Left + 2, only->objectRect().Top + 2};
+        const Qt::KeyboardModifiers shiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
+
+        fForm->DisplayBoxMouseDown(Qt::LeftButton, shiftCtrl, at.X, at.Y);
+        fForm->DisplayBoxMouseMove(shiftCtrl, at.X, at.Y + 50);
+        fForm->DisplayBoxMouseUp(Qt::LeftButton, shiftCtrl, at.X, at.Y + 50);
+        EXPECT_TRUE(object().generationMoved());
+        EXPECT_EQ(fForm->fCheckCentrePositions, centring);
+        EXPECT_EQ(pedigree().GenerationDeviationPairs().size(), 1u);
+    }
+}
