@@ -221,6 +221,7 @@ TEST_F(WindowLife, ShownFamilyIsLockedAndTheSettingsAreWrittenOnlyAfterTheWindow
 {
     open();
     ASSERT_FALSE(settingsWritten());
+    ViewAttributes->setQuickEdit(true);
     const int id = pedigreeID(QStringLiteral("10"));
     ASSERT_GT(id, 0);
     bool checked = false;
@@ -232,6 +233,7 @@ TEST_F(WindowLife, ShownFamilyIsLockedAndTheSettingsAreWrittenOnlyAfterTheWindow
         EXPECT_FALSE(window().closingDown);
         EXPECT_FALSE(window().firstShowing);
         EXPECT_NE(undoManager(), nullptr);
+        EXPECT_FALSE(ViewAttributes->QuickEdit());
         EXPECT_FALSE(settingsWritten());
         checked = true;
         return int(mrOk);

@@ -243,7 +243,9 @@ void TPedigreeForm::FormShow()
     closingDown = false;
     fIgnorePaint = false;
 
-    // 2. The printer chosen last, quick-edit mode and the user data come with their units.
+    // 2. The printer chosen last and the user data come with their units.
+    if (firstShowing && ViewAttributes)
+        ViewAttributes->setQuickEdit(false);
 
     // 3.
     setUndoManager(std::make_unique<TUndoRedoManager>());
