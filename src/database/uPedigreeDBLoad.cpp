@@ -77,17 +77,46 @@ QVariant field(const QSqlRecord &row, const char *name)
     return row.value(columnIndex(row, QString::fromLatin1(name)));
 }
 
-int intOf(const QSqlRecord &row, const char *name, int fallback = 0)
+// The columns of one statement, each looked up by name once: all its rows have the same
+// columns, and a family of thousands would otherwise scan them for every field of every row.
+class TStatementColumns
+{
+public:
+    int index(const QSqlRecord &row, const char *name)
+    {
+        auto found = fIndex.constFind(name);
+        if (found == fIndex.constEnd())
+            found = fIndex.insert(name, columnIndex(row, QString::fromLatin1(name)));
+        return found.value();
+    }
+
+private:
+    QHash<const char *, int> fIndex;
+};
+
+// A row of a statement, read through the statement's columns.
+struct TStatementRow
+{
+    const QSqlRecord &record;
+    TStatementColumns &columns;
+};
+
+QVariant field(const TStatementRow &row, const char *name)
+{
+    return row.record.value(row.columns.index(row.record, name));
+}
+
+template <typename Row> int intOf(const Row &row, const char *name, int fallback = 0)
 {
     return intFromField(field(row, name), fallback);
 }
 
-QString textOf(const QSqlRecord &row, const char *name)
+template <typename Row> QString textOf(const Row &row, const char *name)
 {
     return stringFromField(field(row, name));
 }
 
-bool flagOf(const QSqlRecord &row, const char *name)
+template <typename Row> bool flagOf(const Row &row, const char *name)
 {
     return TPedigreeDataModule::asBool(field(row, name));
 }
@@ -325,7 +354,7 @@ public:
     void readSources(int pedigreeID);
     bool readDrawnObjects(int pedigreeID);
     bool readIndividuals(int pedigreeID);
-    void fillIndividual(TSymbol &sym, const QSqlRecord &row, const QString &version);
+    void fillIndividual(TSymbol &sym, const TStatementRow &row, const QString &version);
     void readRiskInfo(TSymbol &sym, const QList<QSqlRecord> &rows);
     void readDiagnoses(TSymbol &sym, const QList<QSqlRecord> &rows);
     void readDecorations(TSymbol &sym, const QList<QSqlRecord> &rows);
@@ -634,10 +663,11 @@ bool TPedigreeLoader::readIndividuals(int pedigreeID)
 
     const QString version = dbVersion();
     const int total = int(people.size());
+    TStatementColumns columns;
     for (int count = 0; count < total; ++count) {
         if (count % 5 == 0)
             progressPercent(20 + count * 70 / total);
-        const QSqlRecord &row = people[std::size_t(count)];
+        const TStatementRow row{people[std::size_t(count)], columns};
         TSymbol *sym = fPedigree.addSymbol();
         fillIndividual(*sym, row, version);
         const int internalID = intOf(row, "InternalIndividualID", -1);
@@ -654,7 +684,7 @@ bool TPedigreeLoader::readIndividuals(int pedigreeID)
     return true;
 }
 
-void TPedigreeLoader::fillIndividual(TSymbol &sym, const QSqlRecord &row, const QString &version)
+void TPedigreeLoader::fillIndividual(TSymbol &sym, const TStatementRow &row, const QString &version)
 {
     const eDateTypes order = fSource.dbDateOrder();
     sym.setIndividualID(textOf(row, "UserIndividualID"));
