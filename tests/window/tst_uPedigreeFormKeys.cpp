@@ -523,3 +523,24 @@ TEST_F(PedigreeFormKeys, AltOpensTheSidePanelsAndShiftWithAQuickDiseaseEditsItsC
     EXPECT_EQ(scriptedPresenter().modals.size(), 1u) << "the colour dialog";
     EXPECT_EQ(pedigree().getSymbol(2)->numManifestations(), 0);
 }
+
+TEST(PedigreeFormKeyCodes, TopRowDigitsCountByTheirPlaceUnderX)
+{
+    struct Case
+    {
+        int key;
+        quint32 scanCode;
+        bool fromX11;
+        int expected;
+    };
+    const Case cases[] = {
+        {Qt::Key_Exclam, 10, true, Qt::Key_1},              // Shift+1 on a US layout
+        {Qt::Key_ParenLeft, 18, true, Qt::Key_9},           // Shift+9
+        {Qt::Key_Ampersand, 10, true, Qt::Key_1},           // "1" on a French layout
+        {Qt::Key_ParenRight, 19, true, Qt::Key_ParenRight}, // the "0" key is not in the table
+        {Qt::Key_Q, 24, true, Qt::Key_Q},
+        {Qt::Key_Exclam, 10, false, Qt::Key_Exclam}, // other platforms number keys otherwise
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TPedigreeForm::tableKey(c.key, c.scanCode, c.fromX11), c.expected) << c.key;
+}

@@ -265,6 +265,12 @@ public:
                                             bool isProband);
     /** Tests give the routine here; until then (and after `overridden` false) openDll's is used. */
     static void setNewIndividualCallbackForTests(bool overridden, TNewIndividualCallback callback);
+    /**
+     * The key the table reads. The digits of the top row count by their place on the keyboard
+     * (X key codes 10 to 18), so that 1 to 9 stay digits with Shift or on a layout whose top
+     * row types other characters; other keys are taken as they come.
+     */
+    static int tableKey(int key, quint32 nativeScanCode, bool fromX11);
     // ==== end of keys ====
 
 protected:

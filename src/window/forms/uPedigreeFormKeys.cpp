@@ -9,6 +9,7 @@
 #include "window/forms/uStirpexExports.h"
 #include "window/uPedigreeObject.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
@@ -87,7 +88,16 @@ void TPedigreeForm::keyReleaseEvent(QKeyEvent *event)
     const auto *typingInto = qobject_cast<QLineEdit *>(focusWidget());
     if (event->isAutoRepeat() || (typingInto && typingInto->isVisible()))
         return;
-    FormKeyUp(event->key(), event->modifiers());
+    static const bool fromX11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    FormKeyUp(tableKey(event->key(), event->nativeScanCode(), fromX11), event->modifiers());
+}
+
+int TPedigreeForm::tableKey(int key, quint32 nativeScanCode, bool fromX11)
+{
+    constexpr quint32 kFirstDigitCode = 10; // the "1" key; "9" is 18
+    if (fromX11 && nativeScanCode >= kFirstDigitCode && nativeScanCode < kFirstDigitCode + 9)
+        return Qt::Key_1 + int(nativeScanCode - kFirstDigitCode);
+    return key;
 }
 
 void TPedigreeForm::FormKeyUp(int Key, Qt::KeyboardModifiers Shift)
