@@ -39,6 +39,8 @@ public:
     TRect calculatedPosition() const override;
 
     const QString &str() const { return fString; }
+    /** The width measured at creation. */
+    int width() const { return fWidth; }
     void setStr(const QString &value) { fString = value; }
     int symbolID() const { return fSymbolID; }
     void setSymbolID(int value) { fSymbolID = value; }

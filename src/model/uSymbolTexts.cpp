@@ -158,7 +158,8 @@ public:
         auto item = std::make_unique<TDrawingString>(
             text, fIndex, kind, nullptr, kBelowSymbolAlignment, fCanvas);
         item->setPosition(TPoint{x, y + originY});
-        widest = std::max(widest, fCanvas.textWidth(text));
+        // Measured in the canvas's font as it stands, as the string was.
+        widest = std::max(widest, item->width());
         y += lineHeight;
         keep(std::move(item));
     }
