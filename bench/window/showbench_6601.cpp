@@ -6,7 +6,8 @@
 // starts from no positions again. No graph program is configured. Beside the whole time, the
 // counters give each step's share per run: load (the source's read), layout (from the read to the
 // first position written), positions (writing them) and render (drawing the bitmap, draw, and
-// writing the PNG, png).
+// writing the PNG, png); blank, outside the time, is what a white bitmap of the drawing's size
+// costs alone.
 // Run by hand, on one core:
 //   taskset -c 0 lineacor-show-bench [--benchmark_filter=...]
 
@@ -130,6 +131,7 @@ void BM_ShowWithoutWindow(benchmark::State &state)
     double positions = 0;
     double draw = 0;
     double encode = 0;
+    double fill = 0;
     int individuals = 0;
     int unplaced = 0;
     int positionsWritten = 0;
@@ -198,6 +200,12 @@ void BM_ShowWithoutWindow(benchmark::State &state)
         for (int i = 0; i < individuals; ++i)
             unplaced += indRelsList().getIndRel(i)->GenPos < 0;
         image = bitmap.size();
+        // What a white bitmap of that size costs alone, outside the time: the share of the
+        // drawing that is the bitmap's memory rather than the family.
+        const TClock::time_point fillStart = TClock::now();
+        QImage blank(image, QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        fill += millisecondsBetween(fillStart, TClock::now());
         controller.reset();
         setPedigreeWriter(formerWriter);
         state.ResumeTiming();
@@ -211,6 +219,7 @@ void BM_ShowWithoutWindow(benchmark::State &state)
     state.counters["render_ms"] = benchmark::Counter(draw + encode, perRun);
     state.counters["draw_ms"] = benchmark::Counter(draw, perRun);
     state.counters["png_ms"] = benchmark::Counter(encode, perRun);
+    state.counters["blank_ms"] = benchmark::Counter(fill, perRun);
     state.counters["individuals"] = individuals;
     state.counters["unplaced"] = unplaced;
     state.counters["written"] = positionsWritten;
