@@ -75,6 +75,7 @@ int TPedigreeObject::loadPedigree(const QString &Num,
     pedSources = &PedigreeSources;
     fPedDBSourceID = pedDBSourceID;
     fChosenSourceID = -1;
+    fStoredNewFamily = false;
 
     TPedigreeSources *chosen = nullptr;
     for (std::size_t i = 0; i < PedigreeSources.size(); ++i) {
@@ -109,7 +110,7 @@ int TPedigreeObject::loadPedigree(const QString &Num,
         resetStructuredPedigree(true, useGraphWiz);
         if (useGraphWiz)
             ResetSymbolPositions(true);
-        fPedigree->savePositions();
+        savePositions();
     }
     fPedigree->setDBUpdated(false);
     return result;
@@ -155,6 +156,7 @@ void TPedigreeObject::saveNewFamily()
     TWriteTransaction transaction(*db);
     const bool saved = db->createPedigreeInDB(*fPedigree, false, true, nullptr, false) == cpOK
                        && db->savePedigree(*fPedigree, true) && transaction.commit();
+    fStoredNewFamily = saved;
     if (!saved) {
         transaction.rollback();
         // Nothing of the family was kept: no id of the rolled-back rows may stay in memory.
@@ -251,7 +253,21 @@ void TPedigreeObject::ResetSymbolPositions(bool allowOverlap)
     fStructuredPedigree.reset();
     fStructuredPedigree = TStructuredPedigree::Create(*fPedigree, true, useGraphWiz, allowOverlap);
     fStructuredPedigree->setIndividualPositions(true, false, -1, -1, false);
+    savePositions();
+}
+
+void TPedigreeObject::savePositions()
+{
+    TPedigreeDBSource *db = databaseSource();
+    if (!db) {
+        fPedigree->savePositions();
+        return;
+    }
+    // One commit for the whole family rather than one per individual; what was written stays
+    // written, as it would one by one.
+    TWriteTransaction transaction(*db);
     fPedigree->savePositions();
+    transaction.commit();
 }
 
 void TPedigreeObject::SetPositionsUsingDirectedGraph()

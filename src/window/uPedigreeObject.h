@@ -117,6 +117,8 @@ public:
 
     /** The place of the source chosen for the last load; -1 when none took it. */
     int chosenSourceID() const { return fChosenSourceID; }
+    /** Whether the last load stored the family in the pedigree database as a new one. */
+    bool storedNewFamily() const { return fStoredNewFamily; }
     /** The pedigree database source of the list, or null. */
     TPedigreeDBSource *databaseSource() const;
 
@@ -208,12 +210,15 @@ private:
     void mergeQuestionnaire(QString &addPedInfo);
     void saveNewFamily();
     void rewriteRelationships();
+    /** Every individual's position written in one transaction of the database source. */
+    void savePositions();
 
     std::unique_ptr<TPedigree> fPedigree;
     std::unique_ptr<TStructuredPedigree> fStructuredPedigree;
     const TSourceList *pedSources = nullptr;
     int fPedDBSourceID = -1;
     int fChosenSourceID = -1;
+    bool fStoredNewFamily = false;
     bool fMovingObject = false;
 
     // ---- private members of mouse ----

@@ -178,7 +178,7 @@ void TPedigreeObject::endDrag(Qt::KeyboardModifiers Shift, const TPoint &point)
         if (!fStructuredPedigree)
             resetStructuredPedigree(true, useGraphWiz);
         fStructuredPedigree->setIndividualPositions(true, false, -1, -1, false);
-        fPedigree->savePositions();
+        savePositions();
     }
 }
 

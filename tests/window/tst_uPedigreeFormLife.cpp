@@ -623,13 +623,15 @@ TEST_F(WindowLife, AFolderBatchStoresEachFamilyFileWithoutShowingTheWindow)
     EXPECT_FALSE(window().closingDown);
 }
 
-TEST_F(WindowLife, ABatchFamilyAlreadyStoredByTheLoadIsLockedAndReleasedAtOnce)
+// A new batch family is stored by the load; the window logs it as saved and leaves no lock.
+TEST_F(WindowLife, ANewBatchFamilyIsStoredOnceAndLeftUnlocked)
 {
     standIn(QStringLiteral("TOrvaneSource"), {419}, [](TPedigree &p, auto &) {
         return buildTrio(p, 0);
     });
     open();
     ASSERT_TRUE(window().loadPedigree(QStringLiteral("B7"), QString(), 419, fRoot.path()));
+    EXPECT_TRUE(family().IsPartOfBatch());
     EXPECT_GT(pedigreeID(QStringLiteral("B7")), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT LockedBy FROM Pedigrees WHERE UserPedigreeID='B7'"))
                   .toString(),

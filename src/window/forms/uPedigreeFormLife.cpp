@@ -173,7 +173,15 @@ bool TPedigreeForm::loadPedigree(const QString &Num,
 
     TPedigreeDBSource *db = pedigreeDatabaseSourceOf(*this);
 
-    // 5. A new family of a batch is only stored.
+    // 5. A new family of a batch is only stored. The load has already stored a family the
+    // pedigree database lacked: it is logged as saved and left unlocked the same way.
+    if (isBatchCode(inputType) && PedigreeObject().storedNewFamily()) {
+        family.setIsPartOfBatch(true);
+        writeBatchLogLine(QStringLiteral("     Saved"));
+        if (db)
+            db->clearPedigreeLock(family.DBPedigreeID());
+        return true;
+    }
     if (family.DBPedigreeID() == -1 && isBatchCode(inputType)) {
         family.setIsPartOfBatch(true);
         TPedigreeSources *store = pedigreeDBSource();
