@@ -37,6 +37,9 @@
 
 namespace {
 
+// The panel text as the status bar gives it, beside what its label shows.
+const char *const kPanelHtml = "panelHtml";
+
 constexpr int kStatusPanels = 9;
 constexpr int kScrollMargin = 300;
 // A drawing whose edge comes nearer than this to the top or left is moved away from it when
@@ -174,7 +177,9 @@ QString TPedigreeForm::statusPanelText(int panel) const
 {
     if (panel < 0 || panel >= kStatusPanels)
         return QString();
-    return statusPanel(panel)->text();
+    const QLabel *label = statusPanel(panel);
+    const QVariant html = label->property(kPanelHtml);
+    return html.isValid() ? html.toString() : label->text();
 }
 
 void TPedigreeForm::repaintDrawing()
@@ -334,8 +339,13 @@ void TPedigreeForm::updateStatusPanels()
         colour = clRed;
     }
     QLabel *statePanel = statusPanel(5);
-    statePanel->setText(QStringLiteral("<FONT color=\"#FFFFFF\" bgcolor=\"") + htmlColour(colour)
-                        + QStringLiteral("\" size=11>") + state + QStringLiteral("</FONT>"));
+    const QString html = QStringLiteral("<FONT color=\"#FFFFFF\" bgcolor=\"") + htmlColour(colour)
+                         + QStringLiteral("\" size=11>") + state + QStringLiteral("</FONT>");
+    // The panel's size is in points; Qt's rich text reads a font size as one of HTML's seven
+    // steps, so the label shows the same text with the size given as points.
+    statePanel->setProperty(kPanelHtml, html);
+    statePanel->setText(QString(html).replace(QStringLiteral(" size=11>"),
+                                              QStringLiteral(" style=\"font-size:11pt\">")));
     statePanel->setStyleSheet(
         QStringLiteral("QLabel { background-color: %1; color: #FFFFFF; }").arg(htmlColour(colour)));
 
