@@ -1,4 +1,5 @@
 #include "TScriptedPresenter.h"
+#include "TWindowFixture.h"
 #include "foundation/uFolders.h"
 #include "foundation/uIniFile.h"
 #include "foundation/uSettingsFiles.h"
@@ -8,7 +9,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -16,24 +16,13 @@ namespace {
 
 const QString kMeanings = QStringLiteral("Symbol meanings");
 
-class PedigreeFormLife : public ::testing::Test
+class PedigreeFormLife : public WindowFoldersFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fLibrary.isValid());
-        fFormerLibrary = folders::libraryFolder();
-        folders::setLibraryFolder(fLibrary.path());
-        fFormerProbe = TPedigreeForm::setPrinterProbe([] { return false; });
-        for (const QString &file : {TSettingsFiles::userSettingsFileName(),
-                                    TSettingsFiles::secondUserSettingsFileName(),
-                                    TSettingsFiles::globalSettingsFileName(false, QString())})
-            QFile::remove(file);
-    }
-    void TearDown() override
-    {
-        folders::setLibraryFolder(fFormerLibrary);
-        TPedigreeForm::setPrinterProbe(fFormerProbe);
+        ASSERT_NO_FATAL_FAILURE(WindowFoldersFixture::SetUp());
+        removeSettingsFiles();
     }
 
     static QString globalFile() { return TSettingsFiles::globalSettingsFileName(false, QString()); }
@@ -45,10 +34,6 @@ protected:
         saveGlobalSymbolMeanings(probe);
         return probe.ReadSection(kMeanings).value(0);
     }
-
-    QTemporaryDir fLibrary;
-    QString fFormerLibrary;
-    TPedigreeForm::TPrinterProbe fFormerProbe;
 };
 
 } // namespace

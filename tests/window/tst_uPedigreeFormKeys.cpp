@@ -1,7 +1,7 @@
 #include "TScriptedPresenter.h"
+#include "TWindowFixture.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
-#include "foundation/uFolders.h"
 #include "model/TRecordingWriter.h"
 #include "model/uModelForms.h"
 #include "model/uPedigree.h"
@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QToolBox>
 
 #include <gtest/gtest.h>
@@ -93,23 +92,19 @@ constexpr Qt::KeyboardModifiers kShiftCtrl = Qt::ShiftModifier | Qt::ControlModi
 constexpr Qt::KeyboardModifiers kShiftAlt = Qt::ShiftModifier | Qt::AltModifier;
 constexpr Qt::KeyboardModifiers kCtrlAlt = Qt::ControlModifier | Qt::AltModifier;
 
-class PedigreeFormKeys : public ::testing::Test
+class PedigreeFormKeys : public WindowFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fLibrary.isValid());
-        fFormerLibrary = folders::libraryFolder();
-        folders::setLibraryFolder(fLibrary.path());
-        fFormerProbe = TPedigreeForm::setPrinterProbe([] { return false; });
-        fForm = std::make_unique<TPedigreeForm>(nullptr, false);
+        ASSERT_NO_FATAL_FAILURE(WindowFixture::SetUp());
+        makeForm();
         fFormerSettings = ViewAttributes;
         ViewAttributes = &fSettings;
         fFormerForms = setModelForms(&fForms);
         TViewAttributes::setQuickDiseaseFormHook([this](TViewAttributes &) { ++fQuickLists; });
         resetIndRelsListForTests();
         setDrawingOrigin(0, 0);
-        scriptedPresenter().reset();
         gHost = THostCall();
         TPedigreeForm::setNewIndividualCallbackForTests(true, &hostRoutine);
         buildFamily();
@@ -118,14 +113,12 @@ protected:
     {
         TPedigreeForm::setNewIndividualCallbackForTests(false, nullptr);
         TViewAttributes::setQuickDiseaseFormHook({});
-        fForm->PedigreeObject().FreeObjects();
+        object().FreeObjects();
         fForm.reset();
         setModelForms(fFormerForms);
         ViewAttributes = fFormerSettings;
-        TPedigreeForm::setPrinterProbe(fFormerProbe);
-        folders::setLibraryFolder(fFormerLibrary);
         resetIndRelsListForTests();
-        scriptedPresenter().reset();
+        WindowFixture::TearDown();
     }
 
     /** Mother (0), father (1), their son (2) and a daughter (3), in one row each generation. */
@@ -146,7 +139,6 @@ protected:
         add(male, 0, 1, 10, 30)->setFirstName(QStringLiteral("Tomás"));
         add(female, 0, 1, 30, 30);
     }
-    TPedigree &pedigree() { return fForm->PedigreeObject().Pedigree(); }
     int panel() const { return fForm->SymbolsBar()->currentIndex(); }
     void select(std::initializer_list<int> indexes)
     {
@@ -189,16 +181,12 @@ protected:
         return text;
     }
 
-    QTemporaryDir fLibrary;
-    QString fFormerLibrary;
-    TPedigreeForm::TPrinterProbe fFormerProbe;
     TViewAttributes fSettings{nullptr};
     TViewAttributes *fFormerSettings = nullptr;
     TPageForms fForms;
     IModelForms *fFormerForms = nullptr;
     TRecordingWriter fWriter;
     int fQuickLists = 0;
-    std::unique_ptr<TPedigreeForm> fForm;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "TPauseRecorder.h"
 #include "TScriptedPresenter.h"
+#include "TWindowFixture.h"
 #include "admin/uSaveOptions.h"
 #include "admin/uUserDetails.h"
 #include "database/TFixtureFamilies.h"
@@ -128,13 +129,11 @@ protected:
         resetDBConnectionsForTests();
         stirpex::resetLibraryForTests();
         stirpex::setCommandLineForTests({QStringLiteral("--no-flags")});
-        fFormerProbe = TPedigreeForm::setPrinterProbe([] { return false; });
         resetSaveOptionsForTests();
     }
     void TearDown() override
     {
         stirpex::resetLibraryForTests();
-        TPedigreeForm::setPrinterProbe(fFormerProbe);
         UserDetails().fillFromLogOn(TUserRow{});
         resetSaveOptionsForTests();
         resetDBConnectionsForTests();
@@ -210,9 +209,9 @@ protected:
         return kept;
     }
 
+    TNoPrinter fNoPrinter;
     QTemporaryDir fRoot;
     QString fFormerRoot;
-    TPedigreeForm::TPrinterProbe fFormerProbe;
 };
 
 } // namespace

@@ -1,10 +1,9 @@
 #include "TRecordingCanvas.h"
 #include "TScriptedPresenter.h"
+#include "TWindowFixture.h"
 #include "admin/uUserDetails.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
-#include "foundation/uFolders.h"
-#include "foundation/uSettingsFiles.h"
 #include "model/uDrawingStrings.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
@@ -17,12 +16,10 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBox>
 #include <QWheelEvent>
@@ -35,23 +32,16 @@
 namespace {
 
 /** A window on an empty family, its drawing area of a known size, with settings of its own. */
-class PedigreeFormPaint : public ::testing::Test
+class PedigreeFormPaint : public WindowFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fLibrary.isValid());
-        fFormerLibrary = folders::libraryFolder();
-        folders::setLibraryFolder(fLibrary.path());
-        fFormerProbe = TPedigreeForm::setPrinterProbe([] { return false; });
-        for (const QString &file : {TSettingsFiles::userSettingsFileName(),
-                                    TSettingsFiles::secondUserSettingsFileName(),
-                                    TSettingsFiles::globalSettingsFileName(false, QString())})
-            QFile::remove(file);
+        ASSERT_NO_FATAL_FAILURE(WindowFixture::SetUp());
+        removeSettingsFiles();
         fSettings = std::make_unique<TViewAttributes>(nullptr);
         fFormerSettings = ViewAttributes;
         ViewAttributes = fSettings.get();
-        scriptedPresenter().reset();
         TUserRow editor;
         editor.userID = QStringLiteral("tester");
         editor.fullName = QStringLiteral("Tess Tester");
@@ -60,7 +50,7 @@ protected:
         UserDetails().fillFromLogOn(editor);
         setDrawingOrigin(0, 0);
         setDrawingExtent(0, 0);
-        fForm = std::make_unique<TPedigreeForm>(nullptr, false);
+        makeForm();
         fForm->show();
         setArea(400, 300);
     }
@@ -72,9 +62,7 @@ protected:
         ViewAttributes = fFormerSettings;
         setDrawingOrigin(0, 0);
         setDrawingExtent(0, 0);
-        folders::setLibraryFolder(fFormerLibrary);
-        TPedigreeForm::setPrinterProbe(fFormerProbe);
-        scriptedPresenter().reset();
+        WindowFixture::TearDown();
     }
 
     /** The layout keeps a fixed size however the window is laid out again. */
@@ -83,7 +71,6 @@ protected:
         fForm->DisplayBox()->setFixedSize(width, height);
         fForm->DisplayBox()->resize(width, height);
     }
-    TPedigree &pedigree() { return fForm->PedigreeObject().Pedigree(); }
     int s() const { return ViewAttributes->SeparationUnits(); }
 
     /** An individual standing at a grid position. */
@@ -105,12 +92,8 @@ protected:
         return fForm->findChild<QAbstractButton *>(name);
     }
 
-    QTemporaryDir fLibrary;
-    QString fFormerLibrary;
-    TPedigreeForm::TPrinterProbe fFormerProbe;
     std::unique_ptr<TViewAttributes> fSettings;
     TViewAttributes *fFormerSettings = nullptr;
-    std::unique_ptr<TPedigreeForm> fForm;
 };
 
 } // namespace

@@ -2,9 +2,9 @@
 #include "TLayoutFixture.h"
 #include "TRecordingCanvas.h"
 #include "TScriptedPresenter.h"
+#include "TWindowFixture.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
-#include "foundation/uFolders.h"
 #include "model/TRecordingWriter.h"
 #include "model/uAnnotations.h"
 #include "model/uManifestations.h"
@@ -21,7 +21,6 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QObject>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -478,15 +477,12 @@ TEST_F(PedigreeObjectStoring, AFailureStopsTheLoopAndWhatWasStoredStaysStored)
 
 namespace {
 
-class PedigreeFormMouse : public ::testing::Test
+class PedigreeFormMouse : public WindowFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fLibrary.isValid());
-        fFormerLibrary = folders::libraryFolder();
-        folders::setLibraryFolder(fLibrary.path());
-        fFormerProbe = TPedigreeForm::setPrinterProbe([] { return false; });
+        ASSERT_NO_FATAL_FAILURE(WindowFixture::SetUp());
         fSettings.setResolution(254, 254);
         fSettings.setScaling(1.0f);
         fSettings.setSeparationUnits(100);
@@ -494,8 +490,7 @@ protected:
         ViewAttributes = &fSettings;
         setDrawingOrigin(0, 0);
         resetIndRelsListForTests();
-        scriptedPresenter().reset();
-        fForm = std::make_unique<TPedigreeForm>(nullptr, false);
+        makeForm();
     }
     void TearDown() override
     {
@@ -504,20 +499,12 @@ protected:
         resetIndRelsListForTests();
         setDrawingOrigin(0, 0);
         ViewAttributes = fFormer;
-        folders::setLibraryFolder(fFormerLibrary);
-        TPedigreeForm::setPrinterProbe(fFormerProbe);
-        scriptedPresenter().reset();
+        WindowFixture::TearDown();
     }
-    TPedigreeObject &object() { return fForm->PedigreeObject(); }
-    TPedigree &pedigree() { return object().Pedigree(); }
 
-    QTemporaryDir fLibrary;
-    QString fFormerLibrary;
-    TPedigreeForm::TPrinterProbe fFormerProbe;
     TViewAttributes fSettings{nullptr};
     TViewAttributes *fFormer = nullptr;
     TRecordingWriter fWriter;
-    std::unique_ptr<TPedigreeForm> fForm;
 };
 
 } // namespace
