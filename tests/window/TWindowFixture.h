@@ -89,6 +89,8 @@ protected:
     }
     void TearDown() override
     {
+        // Answers the test scripted and nothing asked for would be lost in the reset below.
+        EXPECT_EQ(scriptedPresenter().pending(), 0u) << "scripted answers left unused";
         fForm.reset();
         WindowFoldersFixture::TearDown();
         scriptedPresenter().reset();

@@ -354,6 +354,8 @@ TEST_F(PedigreeFormKeys, EachKeyActsOnlyWithItsExactModifiers)
         else
             EXPECT_EQ(state(), before);
     }
+    // Each case scripted a Cancel for a question that most keys never ask.
+    scriptedPresenter().reset();
 }
 
 TEST_F(PedigreeFormKeys, KeysNeedingASelectionTellOrDoNothingWithoutOne)

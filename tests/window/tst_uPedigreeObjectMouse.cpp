@@ -65,6 +65,7 @@ protected:
     }
     ~PedigreeObjectMouse() override
     {
+        EXPECT_EQ(scriptedPresenter().pending(), 0u) << "scripted answers left unused";
         fObject.FreeObjects();
         resetManifestationState();
         scriptedPresenter().reset();
