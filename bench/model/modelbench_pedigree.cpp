@@ -1,6 +1,7 @@
 // Benchmarks of the family in memory on seeded generated pedigrees of 1,000 and 5,000
 // individuals (second partners, twins, cousin marriages, database ids). Run by hand:
 //   lineacor-model-bench --benchmark_filter=...
+#include "../TBenchMain.h"
 #include "TGeneratedPedigree.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uCanvas.h"
@@ -116,21 +117,5 @@ BENCHMARK(BM_addStringsForAllIndividualsOnImage)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QTemporaryDir root;
-    if (!root.isValid())
-        return 2;
-    folders::setFolderRoot(root.path());
-    TViewAttributes settings(nullptr);
-    ViewAttributes = &settings;
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ViewAttributes = nullptr;
-    return 0;
+    return runBenchmarksWithSettings(argc, argv);
 }

@@ -2,6 +2,7 @@
 // (second partners, twins, cousin marriages), without stored positions and without a graph
 // program. Run by hand:
 //   lineacor-window-bench --benchmark_filter=...
+#include "../TBenchMain.h"
 #include "TGeneratedPedigree.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
@@ -66,21 +67,5 @@ BENCHMARK(BM_automaticLayout)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecon
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QTemporaryDir root;
-    if (!root.isValid())
-        return 2;
-    folders::setFolderRoot(root.path());
-    TViewAttributes settings(nullptr);
-    ViewAttributes = &settings;
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ViewAttributes = nullptr;
-    return 0;
+    return runBenchmarksWithSettings(argc, argv);
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "foundation/uAttributes.h"
+#include "foundation/uFolders.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+/**
+ * The main of a benchmark of the family in memory: offscreen unless told otherwise, folders in a
+ * temporary root, default settings, then the benchmarks the command line asks for.
+ */
+inline int runBenchmarksWithSettings(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir root;
+    if (!root.isValid())
+        return 2;
+    folders::setFolderRoot(root.path());
+    TViewAttributes settings(nullptr);
+    ViewAttributes = &settings;
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ViewAttributes = nullptr;
+    return 0;
+}
