@@ -1,0 +1,7 @@
+#include "launcher/uTest.h"
+
+TStartupForm::TStartupForm()
+    : QMainWindow(nullptr)
+{}
+
+TStartupForm::~TStartupForm() = default;
