@@ -10,6 +10,8 @@ namespace passwords {
 
 /** The iteration count of new hashes. */
 inline constexpr int kIterations = 600000;
+/** Stored values asking for more iterations than this are damaged: they match nothing. */
+inline constexpr int kMaxIterations = 10000000;
 
 /** A new stored value for `password`, with a fresh random salt. Empty when the hash failed. */
 QString hashPassword(const QString &password, int iterations = kIterations);
