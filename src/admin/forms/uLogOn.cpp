@@ -1,1 +1,557 @@
-// placeholder
+#include "admin/forms/uLogOn.h"
+
+#include "admin/forms/uChangePasswordForm.h"
+#include "admin/forms/uPassWrdForm.h"
+#include "admin/uPasswordHash.h"
+#include "admin/uSaveOptions.h"
+#include "admin/uUserDetails.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uClock.h"
+#include "foundation/uComputerIdentity.h"
+#include "foundation/uMessageDialog.h"
+#include "foundation/uPresenter.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+const QString kOpenedStepTitle = QStringLiteral("Checking user name and password");
+constexpr qint64 kSessionHoldSecs = 60 * 60;
+
+TPedigreeDBSource *gLogOnSource = nullptr;
+int gIterations = passwords::kIterations;
+
+/** A failure that ends the check with "Error in checking user - " and the step reached. */
+class TStepFailure : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+QString dbVersion()
+{
+    return ViewAttributes ? ViewAttributes->DBVersion() : QString();
+}
+
+bool isMySql(TDataConnection &connection)
+{
+    const QString driver = connection.connection().driverName();
+    return driver == QLatin1String("QMYSQL") || driver == QLatin1String("QMARIADB");
+}
+
+/** The data module's pedigree connection, opened; null when it cannot be opened. */
+TDataConnection *openPedigreeConnection()
+{
+    TPedigreeDataModule *module = PedigreeDataModule();
+    if (!module
+        || !module->openNamedConnection(module->PedigreeDBConnection, QStringLiteral("PedigreeDB")))
+        return nullptr;
+    return &module->PedigreeDBConnection;
+}
+
+/** Stores the hash as the user's password; false (after the report) when it cannot be. */
+bool storePassword(TDataConnection &connection, const QString &userID, const QString &password)
+{
+    const QString hash = passwords::hashPassword(password, gIterations);
+    if (hash.isEmpty()) {
+        showMessageDialog(QStringLiteral("Changing password"),
+                          QStringLiteral("The password could not be stored"),
+                          QStringLiteral("The password was not changed."),
+                          cbOK,
+                          0,
+                          tiError);
+        return false;
+    }
+    // MySQL and MariaDB do not take Access's bracketed names, SQLite no table name before the
+    // column that SET assigns.
+    const QString sql =
+        isMySql(connection)
+            ? QStringLiteral("UPDATE Users SET Users.Password = :param0 WHERE (Users.UserID = "
+                             ":param1);")
+            : QStringLiteral("UPDATE Users SET [Password] = :param0 WHERE (Users.UserID = "
+                             ":param1);");
+    QSqlQuery query(connection.database());
+    if (!connection.execBound(query, sql, {hash, userID})) {
+        showDBErrors(connection.connection(), QStringLiteral("Password"));
+        return false;
+    }
+    return true;
+}
+
+/** Runs a later step's statement; false after reporting its error under the step's name. */
+bool runStep(TDataConnection &connection,
+             QSqlQuery &query,
+             const QString &stepName,
+             const QString &sql,
+             const QVariantList &values = {})
+{
+    if (connection.execBound(query, sql, values))
+        return true;
+    showDBErrors(connection.connection(), stepName);
+    return false;
+}
+
+/** Step 7: the installation's disease list, for a user without one of their own. */
+void readDefaultDiseaseList(TDataConnection &connection, QString &step)
+{
+    step = QStringLiteral("Opening DatabaseInformation");
+    QSqlQuery query(connection.database());
+    if (!runStep(connection,
+                 query,
+                 QStringLiteral("DefaultDS"),
+                 QStringLiteral("SELECT DefaultDSL FROM DatabaseInformation;")))
+        return;
+    if (query.next()) {
+        setDefaultDiseaseList(query.value(0).toString());
+        return;
+    }
+    const QString fallback =
+        UserDetails().CommonDataPathName() + QStringLiteral("RidozaRovoVudu.dsl");
+    setDefaultDiseaseList(QFileInfo::exists(fallback) ? fallback : QString());
+}
+
+/**
+ * Step 8: false when the user's latest open session is younger than an hour and belongs to
+ * another computer (the user is told). Rows come in no order, so the latest `Logon` is found
+ * here; a time that cannot be read never blocks.
+ */
+bool sessionIsFree(TDataConnection &connection, const QString &userID, QString &step)
+{
+    step = QStringLiteral("Opening UserSessionLog");
+    QSqlQuery query(connection.database());
+    if (!runStep(connection,
+                 query,
+                 QStringLiteral("SessionLog"),
+                 QStringLiteral("SELECT * FROM UserSessionLog WHERE (UserID=:param0) AND (Logoff "
+                                "IS NULL);"),
+                 {userID}))
+        return true;
+    bool found = false;
+    QDateTime latest;
+    QString latestComputer;
+    while (query.next()) {
+        const QDateTime logon = lockTimeFromField(query.value(QStringLiteral("Logon")));
+        if (!found || (logon.isValid() && (!latest.isValid() || logon > latest))) {
+            found = true;
+            latest = logon;
+            latestComputer = query.value(QStringLiteral("ComputerName")).toString();
+        }
+    }
+    if (!found || !latest.isValid())
+        return true;
+    if (latest.secsTo(clockNow()) > kSessionHoldSecs)
+        return true;
+    if (latestComputer == UserDetails().ComputerName())
+        return true;
+    showMessageDialog(kOpenedStepTitle,
+                      QStringLiteral("This user code is already in use.\r\nOn the computer named: ")
+                          + latestComputer,
+                      QStringLiteral("If there has been no activity for 1 hour, it can be used "
+                                     "again."),
+                      cbOK,
+                      0,
+                      tiError);
+    return false;
+}
+
+/** Step 9: which groups keep their pedigrees from users outside every group. */
+void readExclusiveGroups(TDataConnection &connection, TUserRow &row, QString &step)
+{
+    step = QStringLiteral("Opening UserGroups");
+    QSqlQuery query(connection.database());
+    if (!runStep(connection,
+                 query,
+                 QStringLiteral("UserGroups"),
+                 QStringLiteral("SELECT * FROM UserGroups")))
+        return;
+    while (query.next()) {
+        bool ok = false;
+        const int group = query.value(QStringLiteral("GroupID")).toInt(&ok);
+        if (ok && group >= 0 && group < 32)
+            row.groupsExclusive[std::size_t(group)] =
+                TPedigreeDataModule::asBool(query.value(QStringLiteral("Exclusive")));
+    }
+}
+
+/** Step 13: the close-drawing options of the database. */
+void readCloseOptions(TDataConnection &connection, QString &step)
+{
+    if (dbVersion() < QLatin1String("1.42"))
+        return;
+    step = QStringLiteral("Opening DatabaseInformation");
+    QSqlQuery query(connection.database());
+    if (!runStep(connection,
+                 query,
+                 QStringLiteral("CloseOptions"),
+                 QStringLiteral("SELECT * FROM DatabaseInformation;"))
+        || !query.next())
+        return;
+    const auto ordinal = [&query](const char *column, int count, int current) {
+        bool ok = false;
+        const int value = query.value(QLatin1String(column)).toInt(&ok);
+        return ok && value >= 0 && value < count ? value : current;
+    };
+    TSaveOptions &options = SaveOptions();
+    options.useNameOrNumber = eSaveOptionsName(
+        ordinal("OnClosePedNumOrName", enumCount<eSaveOptionsName>, options.useNameOrNumber));
+    options.spacer = query.value(QStringLiteral("OnCloseSpacer")).toString();
+    options.dateFormat = query.value(QStringLiteral("OnCloseDateFormat")).toString();
+    options.useFileType = eSaveOptionsFileType(
+        ordinal("OnCloseFileType", enumCount<eSaveOptionsFileType>, options.useFileType));
+    options.fileLocation = query.value(QStringLiteral("OnCloseLocation")).toString();
+    options.saveOption = eSaveOptionsClose(
+        ordinal("OnCloseOption", enumCount<eSaveOptionsClose>, options.saveOption));
+}
+
+/** Step 10: the administrator's settings, imposed on a user who may not edit their own. */
+void imposeUploadedSettings()
+{
+    // The settings upload comes with the settings dialog; until then there is nothing to impose.
+}
+
+/** A source over the data module for one session write, unless the library lent its own. */
+class TSessionWriter
+{
+public:
+    TSessionWriter()
+    {
+        if (!gLogOnSource)
+            fOwn = std::make_unique<TPedigreeDBSource>(nullptr, PedigreeDataModule());
+    }
+    TPedigreeDBSource &source() { return gLogOnSource ? *gLogOnSource : *fOwn; }
+
+private:
+    std::unique_ptr<TPedigreeDBSource> fOwn;
+};
+
+QWidget *dialogOwner()
+{
+    return QApplication::activeWindow();
+}
+
+/** The information before a forced change, then the change; true once it was stored. */
+bool forcedPasswordChange(TUserDetails &user)
+{
+    showMessageDialog(QStringLiteral("Checking user permissions"),
+                      QStringLiteral("You must change your password from the default\r\nbefore "
+                                     "continuing."),
+                      QString(),
+                      cbOK,
+                      0,
+                      tiInformation);
+    return changePassword(user);
+}
+
+/** Logs a validated user in; the user is left invalid when the session cannot be written. */
+void logInOrInvalidate(TUserDetails &user)
+{
+    try {
+        logIn(user);
+    } catch (...) {
+        user.setIsValid(false);
+        throw;
+    }
+}
+
+} // namespace
+
+bool isLettersAndDigits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')))
+            return false;
+    }
+    return true;
+}
+
+TUserRow batchUserRow()
+{
+    TUserRow row;
+    row.userID = kBatchUserID;
+    row.fullName = QStringLiteral("GEDCOM user");
+    row.permissions = bitset::fromMask(12);
+    row.role = QStringLiteral("Editor");
+    row.diseaseList = defaultDiseaseList();
+    row.isValid = true;
+    return row;
+}
+
+bool validateUser(
+    QString &userName, const QString &password, TLogOnRoute route, bool &adminFlag, bool &cancelled)
+{
+    TUserDetails &user = UserDetails();
+    adminFlag = false;
+    TUserRow row;
+    row.computerName = user.ComputerName();
+    row.windowsUserName = user.WindowsUserName();
+
+    // 1.
+    if (route == TLogOnRoute::lrBatch) {
+        userName = kBatchUserID;
+        TUserRow batch = batchUserRow();
+        batch.computerName = row.computerName;
+        batch.windowsUserName = row.windowsUserName;
+        user.fillFromLogOn(batch);
+        cancelled = false;
+        return true;
+    }
+    user.fillFromLogOn(row);
+
+    // 2. Before any statement: what reaches the query is a plain id.
+    const bool checksPassword = route == TLogOnRoute::lrName;
+    if (!isLettersAndDigits(userName) || (checksPassword && !isLettersAndDigits(password))) {
+        showMessageDialog(QStringLiteral("Validating user name and password"),
+                          QStringLiteral("The user name or password contain invalid characters"),
+                          kLettersAndDigitsOnly,
+                          cbOK,
+                          0,
+                          tiInformation);
+        return false;
+    }
+
+    // 3.
+    TDataConnection *connection = openPedigreeConnection();
+    if (!connection) {
+        cancelled = true;
+        return false;
+    }
+    cancelled = false;
+
+    QString step;
+    bool valid = false;
+    try {
+        // 4. The id alone selects; the password is checked here, never in the statement.
+        step = QStringLiteral("Opening Users");
+        QSqlQuery query(connection->database());
+        if (!connection->execBound(
+                query,
+                QStringLiteral("SELECT * FROM Users WHERE (Users.UserID=:param0);"),
+                {userName}))
+            throw TStepFailure(step.toStdString());
+        int matches = 0;
+        QSqlRecord found;
+        while (query.next()) {
+            // A removed user counts as no user, so the answer does not tell which ids exist.
+            if (TPedigreeDataModule::asBool(query.value(QStringLiteral("Deleted"))))
+                continue;
+            ++matches;
+            found = query.record();
+        }
+        query.finish();
+
+        // 5.
+        const QString stored = found.value(QStringLiteral("Password")).toString();
+        valid = matches == 1 && (!checksPassword || passwords::verifyPassword(password, stored));
+        if (!valid) {
+            user.setIsValid(false);
+        } else {
+            // 6.
+            row.userID = found.value(QStringLiteral("UserID")).toString();
+            row.fullName = found.value(QStringLiteral("Name")).toString();
+            row.permissions =
+                bitset::fromMask(quint32(found.value(QStringLiteral("Permissions")).toLongLong()));
+            row.groupMembership = bitset::fromMask(
+                quint32(found.value(QStringLiteral("GroupMembership")).toLongLong()));
+            row.role = found.value(QStringLiteral("Role")).toString();
+            row.diseaseList = found.value(QStringLiteral("diseaseList")).toString();
+            if (dbVersion() > QLatin1String("1.20")) {
+                row.checkInOutDBConnectionStr =
+                    found.value(QStringLiteral("CheckInOutDBConnectionString")).toString();
+                row.checkInOutUserConnectionStr =
+                    found.value(QStringLiteral("CheckInOutUserConnectionString")).toString();
+            }
+            row.isValid = true;
+            userName = row.userID;
+            adminFlag = row.permissions.contains(TUserDetails::kAdministratorReply)
+                        || row.permissions.contains(TUserDetails::kAdministrator);
+
+            // An older plain password is accepted this once and kept as its hash from now on.
+            if (checksPassword && !passwords::isHashed(stored))
+                storePassword(*connection, row.userID, password);
+
+            // 7.
+            if (row.diseaseList.trimmed().isEmpty())
+                readDefaultDiseaseList(*connection, step);
+            user.fillFromLogOn(row);
+
+            // 8. A refusal leaves nobody logged on, so nothing can be shown for this user.
+            if (!sessionIsFree(*connection, row.userID, step)) {
+                user.setIsValid(false);
+                adminFlag = false;
+                return false;
+            }
+
+            // 9, 10.
+            readExclusiveGroups(*connection, row, step);
+            user.fillFromLogOn(row);
+            if (user.cannotEditSettings())
+                imposeUploadedSettings();
+
+            // 12. Only a user who proved who they are reads the administrator's memo.
+            step = QStringLiteral("Checking the administrators memo");
+            showAdministratorMemo();
+        }
+
+        // 13.
+        readCloseOptions(*connection, step);
+    } catch (const std::exception &) {
+        // 14.
+        user.setIsValid(false);
+        adminFlag = false;
+        showMessageDialog(kOpenedStepTitle,
+                          QStringLiteral("Error in checking user - ") + step,
+                          QString(),
+                          cbOK,
+                          0,
+                          tiError);
+        return false;
+    }
+    if (!valid)
+        adminFlag = false;
+    return valid;
+}
+
+bool logOnUser(bool &validUser, QString &userName, bool &cancelled, TLogOnRoute route)
+{
+    TUserDetails &user = UserDetails();
+    validUser = false;
+    cancelled = false;
+    bool adminFlag = false;
+
+    // 1.
+    TUserRow names;
+    names.computerName = identity::computerName();
+    names.windowsUserName = identity::osUserName();
+    user.fillFromLogOn(names);
+
+    if (route == TLogOnRoute::lrBatch) {
+        validUser = validateUser(userName, QString(), route, adminFlag, cancelled);
+        return false;
+    }
+    if (route == TLogOnRoute::lrOpen) {
+        validUser = validateUser(userName, QString(), route, adminFlag, cancelled);
+        if (validUser)
+            logInOrInvalidate(user);
+        return validUser && adminFlag;
+    }
+
+    // 2. "name|password": the password is checked like a typed one.
+    QString startName = userName;
+    if (const qsizetype bar = userName.indexOf(QLatin1Char('|')); bar >= 0) {
+        const QString password = userName.mid(bar + 1);
+        userName = userName.left(bar);
+        startName = userName;
+        validUser = validateUser(userName, password, route, adminFlag, cancelled);
+        if (!validUser || cancelled)
+            return false;
+        // A default password is changed first; a change given up goes on to the dialog.
+        if (password != passwords::defaultPassword() || forcedPasswordChange(user)) {
+            logInOrInvalidate(user);
+            return adminFlag;
+        }
+        user.setIsValid(false);
+        validUser = false;
+        startName = userName;
+    }
+
+    // 4. The dialog, until a log-on succeeds or the user gives up.
+    TPassWrdForm form(dialogOwner());
+    form.UserName = startName;
+    form.code = 2;
+    form.validateText = QStringLiteral("Confirm name and password");
+    for (;;) {
+        form.FormShow();
+        if (presenter().execModal(form) != mrOk) {
+            cancelled = true;
+            break;
+        }
+        userName = form.UserName;
+        const QString typed = form.password;
+        const bool valid = validateUser(userName, typed, route, adminFlag, cancelled);
+        if (cancelled)
+            break;
+        if (valid) {
+            if (form.ChangePassword) {
+                if (typed == passwords::defaultPassword()) {
+                    if (!forcedPasswordChange(user)) {
+                        // Not logged on: the default password would stay in use.
+                        user.setIsValid(false);
+                        form.UserName = userName;
+                        form.password.clear();
+                        form.ShowError = false;
+                        continue;
+                    }
+                } else {
+                    changePassword(user);
+                }
+            }
+            logInOrInvalidate(user);
+            validUser = true;
+            break;
+        }
+        form.UserName = userName;
+        form.password.clear();
+        form.ShowError = true;
+    }
+    return validUser && adminFlag;
+}
+
+void logIn(TUserDetails &user)
+{
+    TSessionWriter writer;
+    TPedigreeDBSource &source = writer.source();
+    user.setSessionID(source.LogUserIn(user.userID(), user.ComputerName(), user.WindowsUserName()));
+    TDataConnection *connection = source.pedigreeConnection();
+    if (!connection)
+        return;
+    QSqlQuery query(connection->database());
+    if (!connection->execBound(
+            query,
+            QStringLiteral("UPDATE Users SET WindowsUserName = :param0, ComputerName = :param1 "
+                           "WHERE (UserID = :param2);"),
+            {user.WindowsUserName(), user.ComputerName(), user.userID()}))
+        showDBErrors(connection->connection(), QStringLiteral("LoginSession"));
+}
+
+void loggingOff(TUserDetails &user)
+{
+    if (!user.isValid() || user.userID() == kBatchUserID)
+        return;
+    TSessionWriter writer;
+    writer.source().LogUserOff(user.sessionID(), user.userID());
+}
+
+bool changePassword(TUserDetails &user)
+{
+    TChangePasswordForm form(dialogOwner());
+    if (presenter().execModal(form) != mrOk || form.NewPassword.isEmpty())
+        return false;
+    TDataConnection *connection = openPedigreeConnection();
+    return connection && storePassword(*connection, user.userID(), form.NewPassword);
+}
+
+void showAdministratorMemo()
+{
+    // The log-in memo comes with its own unit; the log-on already calls it at the right moment.
+}
+
+void setLogOnSource(TPedigreeDBSource *source)
+{
+    gLogOnSource = source;
+}
+
+void setPasswordIterationsForTests(int iterations)
+{
+    gIterations = iterations > 0 ? iterations : passwords::kIterations;
+}

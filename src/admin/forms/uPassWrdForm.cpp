@@ -1,0 +1,50 @@
+#include "admin/forms/uPassWrdForm.h"
+
+#include "admin/uPasswordHash.h"
+#include "ui_uPassWrdForm.h"
+
+#include <QShowEvent>
+
+TPassWrdForm::TPassWrdForm(QWidget *parent)
+    : QDialog(parent)
+    , fUi(std::make_unique<Ui::TPassWrdForm>())
+{
+    fUi->setupUi(this);
+    fUi->passWordEB->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    connect(fUi->OKBtn, &QPushButton::clicked, this, &TPassWrdForm::OKBtnClick);
+    connect(fUi->BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TPassWrdForm::~TPassWrdForm() = default;
+
+void TPassWrdForm::FormShow()
+{
+    fUi->UserNameEB->setText(UserName);
+    fUi->passWordEB->setText(password);
+    fUi->typeLabel->setText(validateText);
+    fUi->ChangeCB->setChecked(false);
+    ChangePassword = false;
+    fUi->ErrorLabel->setVisible(ShowError);
+    fUi->passWordEB->setVisible(code != 1);
+    fUi->Label2->setVisible(code != 1);
+}
+
+QLineEdit *TPassWrdForm::firstFocus() const
+{
+    return code == 2 ? fUi->passWordEB : fUi->UserNameEB;
+}
+
+void TPassWrdForm::OKBtnClick()
+{
+    password = fUi->passWordEB->text();
+    UserName = fUi->UserNameEB->text();
+    ChangePassword = fUi->ChangeCB->isChecked() || password == passwords::defaultPassword();
+    accept();
+}
+
+void TPassWrdForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    hasBeenActivated = true;
+    firstFocus()->setFocus();
+}

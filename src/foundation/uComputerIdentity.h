@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Who and where the program runs: the computer's name and the operating system's user name,
+// as the log-on records them. Tests replace both so that one machine can play two computers.
+namespace identity {
+
+/** The longest name kept; longer names are cut. */
+inline constexpr int kMaxNameLength = 255;
+
+/** This computer's host name, at most kMaxNameLength characters. */
+QString computerName();
+/** The login name of the user the program runs as, at most kMaxNameLength characters. */
+QString osUserName();
+
+/**
+ * Replaces the two answers while set (an empty function restores the system's answer) and
+ * returns the former replacement. The replacement's answers are cut like the system's.
+ */
+using TNameSource = std::function<QString()>;
+TNameSource setComputerNameSource(TNameSource source);
+TNameSource setOSUserNameSource(TNameSource source);
+
+} // namespace identity
