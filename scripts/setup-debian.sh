@@ -9,6 +9,7 @@ packages=(
     libsqlite3-dev sqlite3
     libgtest-dev libgmock-dev libbenchmark-dev
     libssl-dev
+    zlib1g-dev
     mariadb-server mariadb-client
     fonts-crosextra-carlito fonts-crosextra-caladea fonts-dejavu
     libxdo-dev libx11-dev libxkbcommon-dev xvfb openbox

@@ -1,13 +1,15 @@
 // Showing a family without a window (code 6601) in process: the controller loads it by number
 // through the pedigree database source (code 601), lays it out automatically, writes the
-// positions, releases the lock and writes the PNG of the drawing. The families are seeded
+// positions, releases the lock and writes the PNG of the drawing, as the export does: band by
+// band (BM_ShowWithoutWindow), or, for comparison, through one bitmap of the whole drawing and
+// Qt's writer (BM_ShowWithoutWindowWholeBitmap). The families are seeded
 // generated ones of 100, 1,000 and 5,000 individuals (second partners, twins, cousin marriages),
 // stored in an SQLite pedigree database without positions before anything is timed; every run
 // starts from no positions again. No graph program is configured. Beside the whole time, the
 // counters give each step's share per run: load (the source's read), layout (from the read to the
-// first position written), positions (writing them) and render (drawing the bitmap, draw, and
-// writing the PNG, png); blank, outside the time, is what a white bitmap of the drawing's size
-// costs alone.
+// first position written), positions (writing them) and render (the drawing and the PNG); for
+// the whole bitmap also its parts, drawing the bitmap (draw) and writing the PNG (png), and blank,
+// outside the time, what a white bitmap of the drawing's size costs alone.
 // Run by hand, on one core:
 //   taskset -c 0 lineacor-show-bench [--benchmark_filter=...]
 
@@ -28,6 +30,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
@@ -114,7 +117,7 @@ bool forgetPositions(int pedigreeID)
     return query.exec();
 }
 
-void BM_ShowWithoutWindow(benchmark::State &state)
+void showWithoutWindow(benchmark::State &state, bool banded)
 {
     const int persons = int(state.range(0));
     const std::optional<int> pedigreeID = storedFamily(persons);
@@ -174,9 +177,17 @@ void BM_ShowWithoutWindow(benchmark::State &state)
         source.clearPedigreeLock(controller->Pedigree().DBPedigreeID());
         const TClock::time_point renderStart = TClock::now();
         QImage bitmap;
-        controller->copyToBitmap(bitmap, measure);
-        const TClock::time_point drawn = TClock::now();
-        const bool saved = bitmap.save(png, "PNG");
+        bool saved = false;
+        TClock::time_point drawn = renderStart;
+        if (banded) {
+            QString error;
+            saved = controller->copyToPngFile(png, measure, error);
+            drawn = TClock::now();
+        } else {
+            controller->copyToBitmap(bitmap, measure);
+            drawn = TClock::now();
+            saved = bitmap.save(png, "PNG");
+        }
         const TClock::time_point end = TClock::now();
 
         state.PauseTiming();
@@ -199,13 +210,15 @@ void BM_ShowWithoutWindow(benchmark::State &state)
         unplaced = 0;
         for (int i = 0; i < individuals; ++i)
             unplaced += indRelsList().getIndRel(i)->GenPos < 0;
-        image = bitmap.size();
-        // What a white bitmap of that size costs alone, outside the time: the share of the
-        // drawing that is the bitmap's memory rather than the family.
-        const TClock::time_point fillStart = TClock::now();
-        QImage blank(image, QImage::Format_RGB32);
-        blank.fill(Qt::white);
-        fill += millisecondsBetween(fillStart, TClock::now());
+        image = banded ? QImageReader(png).size() : bitmap.size();
+        if (!banded) {
+            // What a white bitmap of that size costs alone, outside the time: the share of
+            // the drawing that is the bitmap's memory rather than the family.
+            const TClock::time_point fillStart = TClock::now();
+            QImage blank(image, QImage::Format_RGB32);
+            blank.fill(Qt::white);
+            fill += millisecondsBetween(fillStart, TClock::now());
+        }
         controller.reset();
         setPedigreeWriter(formerWriter);
         state.ResumeTiming();
@@ -217,9 +230,11 @@ void BM_ShowWithoutWindow(benchmark::State &state)
     state.counters["layout_ms"] = benchmark::Counter(layout, perRun);
     state.counters["positions_ms"] = benchmark::Counter(positions, perRun);
     state.counters["render_ms"] = benchmark::Counter(draw + encode, perRun);
-    state.counters["draw_ms"] = benchmark::Counter(draw, perRun);
-    state.counters["png_ms"] = benchmark::Counter(encode, perRun);
-    state.counters["blank_ms"] = benchmark::Counter(fill, perRun);
+    if (!banded) {
+        state.counters["draw_ms"] = benchmark::Counter(draw, perRun);
+        state.counters["png_ms"] = benchmark::Counter(encode, perRun);
+        state.counters["blank_ms"] = benchmark::Counter(fill, perRun);
+    }
     state.counters["individuals"] = individuals;
     state.counters["unplaced"] = unplaced;
     state.counters["written"] = positionsWritten;
@@ -227,7 +242,22 @@ void BM_ShowWithoutWindow(benchmark::State &state)
     state.counters["height"] = image.height();
     state.counters["pngKB"] = double(QFileInfo(png).size()) / 1024.0;
 }
+
+void BM_ShowWithoutWindow(benchmark::State &state)
+{
+    showWithoutWindow(state, true);
+}
 BENCHMARK(BM_ShowWithoutWindow)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_ShowWithoutWindowWholeBitmap(benchmark::State &state)
+{
+    showWithoutWindow(state, false);
+}
+BENCHMARK(BM_ShowWithoutWindowWholeBitmap)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <qnamespace.h>
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -282,6 +283,15 @@ public:
      * not used.
      */
     void draw(TCanvas &canvas, bool isPrinting, eOutput outputType, int leftPos, bool &overlaps);
+    /** Paints one annotation where the drawing reaches it, its anchor already set. */
+    using TAnnotationPainter = std::function<void(TAnnotation &, TCanvas &, eOutput)>;
+    /** The same drawing, each annotation handed to paintAnnotation instead of drawn. */
+    void draw(TCanvas &canvas,
+              bool isPrinting,
+              eOutput outputType,
+              int leftPos,
+              bool &overlaps,
+              const TAnnotationPainter &paintAnnotation);
     /**
      * The extent of the drawing in drawing pixels: oX, oY the smallest left and top, width
      * and height the largest right and bottom plus one separation (edges, not sizes).

@@ -86,7 +86,17 @@ void TPedigree::setGenerationPos(int idx, int value)
 // ---- drawing ----
 
 void TPedigree::draw(
-    TCanvas &canvas, bool /*isPrinting*/, eOutput outputType, int leftPos, bool & /*overlaps*/)
+    TCanvas &canvas, bool isPrinting, eOutput outputType, int leftPos, bool &overlaps)
+{
+    draw(canvas, isPrinting, outputType, leftPos, overlaps, {});
+}
+
+void TPedigree::draw(TCanvas &canvas,
+                     bool /*isPrinting*/,
+                     eOutput outputType,
+                     int leftPos,
+                     bool & /*overlaps*/,
+                     const TAnnotationPainter &paintAnnotation)
 {
     if (!ViewAttributes)
         return;
@@ -121,7 +131,10 @@ void TPedigree::draw(
                     annotation->setAnchory0(anchor->objectRect().Top);
                 }
             }
-            annotation->Draw(canvas, outputType, false);
+            if (paintAnnotation)
+                paintAnnotation(*annotation, canvas, outputType);
+            else
+                annotation->Draw(canvas, outputType, false);
         }
     }
 

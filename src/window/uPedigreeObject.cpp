@@ -371,6 +371,35 @@ void TPedigreeObject::copyToBitmap(QImage &bm, TCanvas &theCanvas)
     fPedigree->draw(bitmapCanvas, false, oBitmap, oX, overlaps);
 }
 
+bool TPedigreeObject::copyToPngFile(const QString &fileName,
+                                    TCanvas &theCanvas,
+                                    QString &error,
+                                    int bandRows)
+{
+    int oX = 0;
+    int oY = 0;
+    int width = 0;
+    int height = 0;
+    fPedigree->getDimensions(theCanvas, oX, oY, width, height);
+    // As copyToBitmap draws, the annotations' rich text painted in its place on each band.
+    const auto drawing = [this, oX](TCanvas &canvas,
+                                    const std::function<void(bandedpng::TPainting)> &later) {
+        canvas.setFont(ViewAttributes->textFont());
+        bool overlaps = false;
+        fPedigree->draw(canvas,
+                        false,
+                        oBitmap,
+                        oX,
+                        overlaps,
+                        [&later](TAnnotation &annotation, TCanvas &, eOutput outputType) {
+                            later([&annotation, outputType](TCanvas &band) {
+                                annotation.Draw(band, outputType, false);
+                            });
+                        });
+    };
+    return bandedpng::writePng(fileName, width, height, drawing, error, bandRows);
+}
+
 void TPedigreeObject::copyToMetafile(QPicture &metafile, eOutput putTo, eMetafileTypes metafileType)
 {
     TPainterCanvas canvas(&metafile);

@@ -3,6 +3,7 @@
 #include "foundation/uCanvas.h"
 #include "foundation/uEnumerations.h"
 #include "foundation/uGraphics.h"
+#include "window/uBandedPng.h"
 
 #include <QString>
 
@@ -101,6 +102,14 @@ public:
                       eMetafileTypes metafileType);
     /** The bitmap gets the drawing's size and the family drawn on it; `canvas` measures. */
     void copyToBitmap(QImage &bm, TCanvas &theCanvas);
+    /**
+     * Writes the bitmap's picture as a PNG file without making the whole bitmap: band by band
+     * of bandRows rows. Returns false with error as "<fileName>: <reason>"; no file is left then.
+     */
+    bool copyToPngFile(const QString &fileName,
+                       TCanvas &theCanvas,
+                       QString &error,
+                       int bandRows = bandedpng::kBandRows);
     /** The family drawn into the metafile for the output. */
     void copyToMetafile(QPicture &metafile, eOutput putTo, eMetafileTypes metafileType);
     void getDimensions(TCanvas &canvas, TPedigree &pedigree, int &oX, int &oY, int &w, int &h);

@@ -497,17 +497,25 @@ bool TPedigreeForm::writeSnapshotFile()
 
 bool TPedigreeForm::exportBitmap(const QString &FileName, const char *format)
 {
-    QImage bitmap;
-    {
+    const bool png = qstrcmp(format, "PNG") == 0;
+    QString error;
+    if (FileName.isEmpty()) {
+        error = QStringLiteral("No file was named.");
+    } else {
         QImage probe(1, 1, QImage::Format_RGB32);
         TPainterCanvas canvas(&probe);
-        PedigreeObject().copyToBitmap(bitmap, canvas);
+        if (png) {
+            // Band by band: a wide drawing never needs its whole bitmap at once.
+            PedigreeObject().copyToPngFile(FileName, canvas, error);
+        } else {
+            QImage bitmap;
+            PedigreeObject().copyToBitmap(bitmap, canvas);
+            QImageWriter writer(FileName, format);
+            if (!writer.write(bitmap))
+                error = FileName + QStringLiteral(": ") + writer.errorString();
+        }
     }
-    QImageWriter writer(FileName, format);
-    if (FileName.isEmpty() || !writer.write(bitmap)) {
-        const QString error = FileName.isEmpty()
-                                  ? QStringLiteral("No file was named.")
-                                  : FileName + QStringLiteral(": ") + writer.errorString();
+    if (!error.isEmpty()) {
         if (qstrcmp(format, "JPEG") == 0)
             showMessageDialog(QStringLiteral("Creating a JPEG file"),
                               QStringLiteral("There was a problem, probably with the size of "

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class TCanvas;
+
+/**
+ * A PNG file written band by band: the drawing is recorded once, then played back for each
+ * band of full width into one reused image, only what meets the band, and the band's rows go
+ * to the file at once. A wide drawing never needs the whole bitmap in memory, and the pixels
+ * are those of the drawing made on one image of the whole size.
+ */
+namespace bandedpng {
+
+/** Rows per band by default: a multiple of 8, as the brushes' patterns are 8 pixels. */
+inline constexpr int kBandRows = 64;
+
+/** Paints on a band's canvas in the drawing's order: for what draws past the canvas (rich text). */
+using TPainting = std::function<void(TCanvas &canvas)>;
+/**
+ * Draws the picture on the recording canvas given, which measures as the bitmap would; what
+ * paints past the canvas is handed to `later` instead, in its place in the drawing.
+ */
+using TDrawing = std::function<void(TCanvas &canvas, const std::function<void(TPainting)> &later)>;
+
+/**
+ * Writes a white picture of width × height with the drawing on it to fileName, by way of a
+ * temporary file in the same folder, so a failure leaves nothing behind. Returns false with
+ * error as "<fileName>: <reason>".
+ */
+bool writePng(const QString &fileName,
+              int width,
+              int height,
+              const TDrawing &drawing,
+              QString &error,
+              int bandRows = kBandRows);
+
+} // namespace bandedpng
