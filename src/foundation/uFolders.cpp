@@ -44,13 +44,13 @@ QString commonDataFolder()
         return gRoot + QStringLiteral("common/Lineacor/");
     const QString fromEnvironment = qEnvironmentVariable("LINEACOR_COMMON_DATA");
     if (!fromEnvironment.isEmpty())
-        return withSlash(QDir::cleanPath(fromEnvironment));
+        return withSlash(QDir::cleanPath(fromEnvironment)) + QStringLiteral("Lineacor/");
     const QString system = gSystemCommonCandidate.isEmpty() ? QStringLiteral("/var/lib/Lineacor/")
                                                             : gSystemCommonCandidate;
     const QByteArray systemPath = QFile::encodeName(system);
     if (QFileInfo(system).isDir() && ::access(systemPath.constData(), W_OK | X_OK) == 0)
         return system;
-    return userAppDataFolder() + QStringLiteral("Lineacor/Common/");
+    return userAppDataFolder() + QStringLiteral("Lineacor/Common/Lineacor/");
 }
 
 void setSystemCommonDataCandidate(const QString &folder)

@@ -15,9 +15,11 @@ QString userAppDataFolder();
 /** The per-user data folder: the user's application-data folder plus "Lineacor/". */
 QString perUserDataFolder();
 /**
- * The common data folder: $LINEACOR_COMMON_DATA when set; else /var/lib/Lineacor/
- * when it exists and this user can write it; else the user's application-data
- * folder plus "Lineacor/Common/".
+ * The common data folder, always a folder named "Lineacor/" (the launcher finds
+ * it as the folder that holds it plus "Lineacor/"): $LINEACOR_COMMON_DATA plus
+ * "Lineacor/" when that variable is set; else /var/lib/Lineacor/ when it exists
+ * and this user can write it; else the user's application-data folder plus
+ * "Lineacor/Common/Lineacor/".
  */
 QString commonDataFolder();
 /** Replaces the installation's candidate "/var/lib/Lineacor/" (tests); empty restores it. */

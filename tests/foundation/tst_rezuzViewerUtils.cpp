@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 namespace {
@@ -27,14 +26,15 @@ TEST(CommonDataFolder, followsTheEnvironmentThenTheInstallationThenTheUser)
 
     qputenv("LINEACOR_COMMON_DATA", "/srv/lineacor/common");
     folders::setSystemCommonDataCandidate(system.path());
-    EXPECT_EQ(folders::commonDataFolder(), QStringLiteral("/srv/lineacor/common/"));
+    EXPECT_EQ(folders::commonDataFolder(), QStringLiteral("/srv/lineacor/common/Lineacor/"));
 
     qunsetenv("LINEACOR_COMMON_DATA");
     EXPECT_EQ(folders::commonDataFolder(), system.path() + QStringLiteral("/"));
 
     folders::setSystemCommonDataCandidate(system.path() + QStringLiteral("/missing"));
     const QString userCommon = folders::commonDataFolder();
-    EXPECT_TRUE(userCommon.endsWith(QStringLiteral("/Lineacor/Common/"))) << userCommon.toStdString();
+    EXPECT_TRUE(userCommon.endsWith(QStringLiteral("/Lineacor/Common/Lineacor/")))
+        << userCommon.toStdString();
     EXPECT_FALSE(userCommon.startsWith(QDir::tempPath() + QStringLiteral("/Lineacor")));
 
     folders::setSystemCommonDataCandidate(QString());
@@ -52,7 +52,8 @@ TEST(SpecialFolders, numbersAndTrailingSeparators)
     EXPECT_EQ(specialFolder(0), QString());
     // The common data folder lies in the folder of number 35.
     EXPECT_EQ(commonDataFolder() + QStringLiteral("Lineacor/"), folders::commonDataFolder());
-    for (const QString &folder : {userDataFolder(), commonDataFolder(), personalFolder(), tempFolder()})
+    for (const QString &folder :
+         {userDataFolder(), commonDataFolder(), personalFolder(), tempFolder()})
         EXPECT_TRUE(folder.endsWith(QLatin1Char('/'))) << folder.toStdString();
 }
 
@@ -84,7 +85,8 @@ TEST(WritableFolder, leavesAFileOfTheTestNameIntact)
     const QDateTime now(QDate(2026, 12, 12), QTime(10, 0));
     TFixedClock clock(now);
     const quint32 tick = quint32(now.toMSecsSinceEpoch());
-    const QString taken = dir.filePath(QStringLiteral("%1.TMP").arg(tick, 8, 16, QLatin1Char('0')).toUpper());
+    const QString taken =
+        dir.filePath(QStringLiteral("%1.TMP").arg(tick, 8, 16, QLatin1Char('0')).toUpper());
     QFile file(taken);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("keep me");

@@ -64,14 +64,14 @@ QString commonDataFolder()
 {
     const QString fromEnvironment = qEnvironmentVariable("LINEACOR_COMMON_DATA");
     if (!fromEnvironment.isEmpty())
-        return QDir::cleanPath(fromEnvironment) + QLatin1Char('/');
+        return QDir::cleanPath(fromEnvironment) + QStringLiteral("/Lineacor/");
     const QFileInfo system(QStringLiteral("/var/lib/Lineacor/"));
     if (system.isDir() && system.isWritable())
         return system.absoluteFilePath() + QLatin1Char('/');
     QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (folder.isEmpty())
         folder = QDir::homePath() + QStringLiteral("/.local/share");
-    return folder + QStringLiteral("/Lineacor/Common/");
+    return folder + QStringLiteral("/Lineacor/Common/Lineacor/");
 }
 
 /** The pedigree database the library made at its first start, opened beside the library. */
