@@ -1,0 +1,788 @@
+#include "../../database/TSQLiteSource.h"
+#include "TLogOnScript.h"
+#include "admin/forms/uLogOn.h"
+#include "admin/uSaveOptions.h"
+#include "foundation/uClock.h"
+
+#include <QTimeZone>
+
+#include <functional>
+#include <optional>
+
+using namespace logontest;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 5, 4), QTime(10, 0, 0), QTimeZone::utc());
+
+class LogOn : public TSQLiteSourceTest
+{
+protected:
+    void SetUp() override
+    {
+        TSQLiteSourceTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ui().reset();
+        setPasswordIterationsForTests(kLowIterations);
+        setLogOnSource(fSource.get());
+        ASSERT_TRUE(insertUsers(pedigreeDB()));
+        UserDetails().fillFromLogOn(TUserRow{});
+        resetSaveOptionsForTests();
+        fFormerRecorder = setStatementRecorder([this](const QString &sql, const QVariantList &) {
+            fStatements << sql;
+            return !fRefuse || !fRefuse(sql);
+        });
+    }
+    void TearDown() override
+    {
+        setStatementRecorder(fFormerRecorder);
+        setLogOnSource(nullptr);
+        setPasswordIterationsForTests(0);
+        resetSaveOptionsForTests();
+        EXPECT_EQ(ui().pending(), 0u) << "scripted answers left unused";
+        ui().reset();
+        TSQLiteSourceTest::TearDown();
+    }
+
+    struct TResult
+    {
+        bool admin = false;
+        bool valid = false;
+        bool cancelled = false;
+        QString name;
+    };
+    TResult logOn(const QString &name, TLogOnRoute route = TLogOnRoute::lrName)
+    {
+        TResult result;
+        result.name = name;
+        result.admin = logOnUser(result.valid, result.name, result.cancelled, route);
+        return result;
+    }
+    int openSessions(const QString &user)
+    {
+        return scalar(pedigreeDB(),
+                      QStringLiteral("SELECT COUNT(*) FROM UserSessionLog WHERE UserID='%1' AND "
+                                     "Logoff IS NULL")
+                          .arg(user))
+            .toInt();
+    }
+    void addSession(const QString &user, const QString &computer, const QDateTime &logon)
+    {
+        static int key = 900;
+        QSqlQuery q(pedigreeDB());
+        q.prepare(QStringLiteral("INSERT INTO UserSessionLog (UserSessionID, UserID, Logon, "
+                                 "ComputerName, WindowsUserName) VALUES (?, ?, ?, ?, 'x')"));
+        q.addBindValue(++key);
+        q.addBindValue(user);
+        q.addBindValue(lockTimeText(logon));
+        q.addBindValue(computer);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    bool ranUsersQuery() const
+    {
+        return fStatements.filter(QStringLiteral("FROM Users WHERE")).size() > 0;
+    }
+    QStringList fStatements;
+    std::function<bool(const QString &)> fRefuse;
+    TStatementRecorder fFormerRecorder;
+    TWorkstationNames fNames{QStringLiteral("WS1"), QStringLiteral("alice")};
+    TFixedClock fClock{kNow};
+};
+
+const QString kInvalidCharacters = QStringLiteral("Validating user name and password");
+
+} // namespace
+
+// Every route against the fixture users: who gets in, with which reply, and whether the
+// users' table was asked at all.
+TEST_F(LogOn, decisionTableOverTheRoutes)
+{
+    struct Case
+    {
+        const char *label;
+        TLogOnRoute route;
+        const char *given;
+        std::function<void()> script; // the dialog's answers and the messages expected
+        bool valid;
+        bool cancelled;
+        const char *userID; // the name handed back
+        bool admin;
+        bool queried;
+        const char *firstMessage; // title of the first message, or nullptr
+    };
+    const auto noScript = [] {};
+    const auto invalidChars = [] { scriptedPresenter().answerMessage(mrOk); };
+    const Case cases[] = {
+        {"name and password",
+         TLogOnRoute::lrName,
+         "jsmith|secret1",
+         noScript,
+         true,
+         false,
+         "jsmith",
+         false,
+         true,
+         nullptr},
+        {"wrong password",
+         TLogOnRoute::lrName,
+         "jsmith|secret2",
+         noScript,
+         false,
+         false,
+         "jsmith",
+         false,
+         true,
+         nullptr},
+        {"unknown user",
+         TLogOnRoute::lrName,
+         "nobody|secret1",
+         noScript,
+         false,
+         false,
+         "nobody",
+         false,
+         true,
+         nullptr},
+        {"removed user with its password",
+         TLogOnRoute::lrName,
+         "gone|secret1",
+         noScript,
+         false,
+         false,
+         "gone",
+         false,
+         true,
+         nullptr},
+        {"blank in the name",
+         TLogOnRoute::lrName,
+         "j smith|secret1",
+         invalidChars,
+         false,
+         false,
+         "j smith",
+         false,
+         false,
+         "Validating user name and password"},
+        {"empty password",
+         TLogOnRoute::lrName,
+         "jsmith|",
+         invalidChars,
+         false,
+         false,
+         "jsmith",
+         false,
+         false,
+         "Validating user name and password"},
+        {"administrator reply from bit 4",
+         TLogOnRoute::lrName,
+         "boss16|secret1",
+         noScript,
+         true,
+         false,
+         "boss16",
+         true,
+         true,
+         nullptr},
+        {"administrator reply from bit 5",
+         TLogOnRoute::lrName,
+         "boss32|secret1",
+         noScript,
+         true,
+         false,
+         "boss32",
+         true,
+         true,
+         nullptr},
+        {"open route without a password",
+         TLogOnRoute::lrOpen,
+         "jsmith",
+         noScript,
+         true,
+         false,
+         "jsmith",
+         false,
+         true,
+         nullptr},
+        {"open route, removed user",
+         TLogOnRoute::lrOpen,
+         "gone",
+         noScript,
+         false,
+         false,
+         "gone",
+         false,
+         true,
+         nullptr},
+        {"open route, unknown user",
+         TLogOnRoute::lrOpen,
+         "nobody",
+         noScript,
+         false,
+         false,
+         "nobody",
+         false,
+         true,
+         nullptr},
+        {"open route, batch marker is no name",
+         TLogOnRoute::lrOpen,
+         "@FAMREC@",
+         invalidChars,
+         false,
+         false,
+         "@FAMREC@",
+         false,
+         false,
+         "Validating user name and password"},
+        {"open route, empty name",
+         TLogOnRoute::lrOpen,
+         "",
+         invalidChars,
+         false,
+         false,
+         "",
+         false,
+         false,
+         "Validating user name and password"},
+        {"batch route",
+         TLogOnRoute::lrBatch,
+         "@FAMREC@)",
+         noScript,
+         true,
+         false,
+         "GEDCOMuser",
+         false,
+         false,
+         nullptr},
+        {"plain name: the dialog checks the password",
+         TLogOnRoute::lrName,
+         "jsmith",
+         [] { typeLogOn(QStringLiteral("jsmith"), QStringLiteral("secret1")); },
+         true,
+         false,
+         "jsmith",
+         false,
+         true,
+         nullptr},
+        {"empty name: the dialog",
+         TLogOnRoute::lrName,
+         "",
+         [] { typeLogOn(QStringLiteral("boss32"), QStringLiteral("secret1")); },
+         true,
+         false,
+         "boss32",
+         true,
+         true,
+         nullptr},
+        {"dialog cancelled",
+         TLogOnRoute::lrName,
+         "jsmith",
+         cancelForm,
+         false,
+         true,
+         "jsmith",
+         false,
+         false,
+         nullptr},
+        {"the open marker typed as a password",
+         TLogOnRoute::lrName,
+         "jsmith",
+         [] {
+             typeLogOn(QStringLiteral("jsmith"), QStringLiteral("PeekModeGuestVisits"));
+             cancelForm();
+         },
+         false,
+         true,
+         "jsmith",
+         false,
+         true,
+         nullptr},
+        {"the batch marker typed as a name",
+         TLogOnRoute::lrName,
+         "",
+         [] {
+             typeLogOn(QStringLiteral("x@FAMREC@)"), QStringLiteral("secret1"));
+             scriptedPresenter().answerMessage(mrOk);
+             cancelForm();
+         },
+         false,
+         true,
+         "x@FAMREC@)",
+         false,
+         false,
+         "Validating user name and password"},
+        {"a stored name holding the batch marker goes to the dialog",
+         TLogOnRoute::lrName,
+         "@FAMREC@)",
+         cancelForm,
+         false,
+         true,
+         "@FAMREC@)",
+         false,
+         false,
+         nullptr},
+        {"wrong password then right in the dialog",
+         TLogOnRoute::lrName,
+         "jsmith",
+         [] {
+             typeLogOn(QStringLiteral("jsmith"), QStringLiteral("wrong1"));
+             typeLogOn(QStringLiteral("jsmith"), QStringLiteral("secret1"));
+         },
+         true,
+         false,
+         "jsmith",
+         false,
+         true,
+         nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ui().reset();
+        fStatements.clear();
+        UserDetails().fillFromLogOn(TUserRow{});
+        c.script();
+        const TResult r = logOn(QString::fromLatin1(c.given), c.route);
+        EXPECT_EQ(r.valid, c.valid);
+        EXPECT_EQ(r.cancelled, c.cancelled);
+        EXPECT_EQ(r.name, QString::fromLatin1(c.userID));
+        EXPECT_EQ(r.admin, c.admin);
+        EXPECT_EQ(UserDetails().isValid(), c.valid);
+        if (c.valid) {
+            EXPECT_EQ(UserDetails().userID(), QString::fromLatin1(c.userID));
+        }
+        EXPECT_EQ(ranUsersQuery(), c.queried);
+        if (c.firstMessage) {
+            ASSERT_FALSE(ui().messages.empty());
+            EXPECT_EQ(ui().messages[0].title, QLatin1String(c.firstMessage));
+        } else {
+            EXPECT_TRUE(ui().messages.empty());
+        }
+        EXPECT_EQ(ui().pending(), 0u);
+        // The batch user opens no session; every other valid user does.
+        const QString id = QString::fromLatin1(c.userID);
+        if (c.valid && c.route != TLogOnRoute::lrBatch) {
+            EXPECT_EQ(openSessions(id), 1);
+            loggingOff(UserDetails());
+            EXPECT_EQ(openSessions(id), 0);
+        }
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM UserSessionLog WHERE UserID = "
+                                    "'GEDCOMuser'"))
+                  .toInt(),
+              0);
+}
+
+TEST_F(LogOn, batchUserHasTheFixedValuesAndIsNeverLoggedOff)
+{
+    const TResult r = logOn(QStringLiteral("@FAMREC@)"), TLogOnRoute::lrBatch);
+    ASSERT_TRUE(r.valid);
+    const TUserDetails &user = UserDetails();
+    EXPECT_EQ(user.userID(), QStringLiteral("GEDCOMuser"));
+    EXPECT_EQ(user.Name(), QStringLiteral("GEDCOM user"));
+    EXPECT_EQ(user.permissionsMask(), 12u);
+    EXPECT_EQ(user.role(), QStringLiteral("Editor"));
+    EXPECT_EQ(user.groupMembershipMask(), 0u);
+    const int rows = scalar(QStringLiteral("SELECT COUNT(*) FROM UserSessionLog")).toInt();
+    loggingOff(UserDetails());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM UserSessionLog")).toInt(), rows);
+    EXPECT_TRUE(fStatements.isEmpty());
+}
+
+TEST_F(LogOn, permissionsSixteenGiveTheReplyWithoutAdministratorRights)
+{
+    for (const char *given : {"boss16|secret1", "boss32|secret1"}) {
+        const TResult r = logOn(QString::fromLatin1(given));
+        ASSERT_TRUE(r.valid) << given;
+        EXPECT_TRUE(r.admin) << given;
+        EXPECT_EQ(UserDetails().isAdministrator(), QByteArray(given).startsWith("boss32"));
+        loggingOff(UserDetails());
+    }
+}
+
+TEST_F(LogOn, doubledIdIsRefused)
+{
+    // An older table without a key can hold an id twice.
+    exec(QStringLiteral("CREATE TABLE UsersCopy AS SELECT * FROM Users"));
+    exec(QStringLiteral("DROP TABLE Users"));
+    exec(QStringLiteral("ALTER TABLE UsersCopy RENAME TO Users"));
+    ASSERT_TRUE(insertUser(pedigreeDB(), {"jsmith", "secret1", 12}));
+    for (const TLogOnRoute route : {TLogOnRoute::lrName, TLogOnRoute::lrOpen}) {
+        const TResult r = logOn(route == TLogOnRoute::lrName ? QStringLiteral("jsmith|secret1")
+                                                             : QStringLiteral("jsmith"),
+                                route);
+        EXPECT_FALSE(r.valid);
+        EXPECT_FALSE(UserDetails().isValid());
+    }
+    EXPECT_TRUE(ui().messages.empty());
+}
+
+TEST_F(LogOn, legacyPlainPasswordIsAcceptedOnceAndThenKeptAsItsHash)
+{
+    ASSERT_EQ(storedPassword(pedigreeDB(), QStringLiteral("old1")), QStringLiteral("plain1"));
+    TResult r = logOn(QStringLiteral("old1|plain1"));
+    ASSERT_TRUE(r.valid);
+    loggingOff(UserDetails());
+    const QString stored = storedPassword(pedigreeDB(), QStringLiteral("old1"));
+    EXPECT_TRUE(passwords::isHashed(stored)) << stored.toStdString();
+    EXPECT_TRUE(passwords::verifyPassword(QStringLiteral("plain1"), stored));
+    EXPECT_EQ(fStatements.filter(QStringLiteral("SET [Password]")).size(), 1);
+
+    // From now on the hash answers; a wrong password stays wrong.
+    fStatements.clear();
+    r = logOn(QStringLiteral("old1|plain1"));
+    EXPECT_TRUE(r.valid);
+    loggingOff(UserDetails());
+    EXPECT_TRUE(fStatements.filter(QStringLiteral("Password")).isEmpty());
+    EXPECT_FALSE(logOn(QStringLiteral("old1|plain2")).valid);
+    EXPECT_EQ(storedPassword(pedigreeDB(), QStringLiteral("old1")), stored);
+}
+
+TEST_F(LogOn, openRouteLeavesALegacyPasswordAsItIs)
+{
+    EXPECT_TRUE(logOn(QStringLiteral("old1"), TLogOnRoute::lrOpen).valid);
+    loggingOff(UserDetails());
+    EXPECT_EQ(storedPassword(pedigreeDB(), QStringLiteral("old1")), QStringLiteral("plain1"));
+}
+
+// The default password: the change cannot be skipped, and the default is no new password.
+TEST_F(LogOn, forcedChangeCannotBeSkipped)
+{
+    const auto forcedInfo = [] {
+        scriptedPresenter().answerMessage([](const TMessageRequest &m) {
+            EXPECT_EQ(m.title, QStringLiteral("Checking user permissions"));
+            EXPECT_EQ(m.instruction,
+                      QStringLiteral("You must change your password from the default\r\nbefore "
+                                     "continuing."));
+            EXPECT_EQ(m.icon, tiInformation);
+            return int(mrOk);
+        });
+    };
+    struct Case
+    {
+        const char *label;
+        const char *given;
+        std::function<void()> script;
+        bool valid;
+        std::vector<QString> modals;
+    };
+    const QString logOnForm = QStringLiteral("TPassWrdForm");
+    const QString changeForm = QStringLiteral("TChangePasswordForm");
+    const Case cases[] = {
+        {"dialog, change cancelled: back at the dialog",
+         "",
+         [&] {
+             typeLogOn(QStringLiteral("admin"), QStringLiteral("tinkerel"));
+             forcedInfo();
+             cancelForm();
+             cancelForm();
+         },
+         false,
+         {logOnForm, changeForm, logOnForm}},
+        {"name and default password, change cancelled: the dialog follows",
+         "admin|tinkerel",
+         [&] {
+             forcedInfo();
+             cancelForm();
+             cancelForm();
+         },
+         false,
+         {changeForm, logOnForm}},
+        {"dialog, the change box left clear still forces the change",
+         "admin",
+         [&] {
+             typeLogOn(QStringLiteral("admin"), QStringLiteral("tinkerel"), false);
+             forcedInfo();
+             cancelForm();
+             typeLogOn(QStringLiteral("admin"), QStringLiteral("tinkerel"));
+             forcedInfo();
+             typeNewPassword(QStringLiteral("fresh12"), QStringLiteral("fresh12"));
+         },
+         true,
+         {logOnForm, changeForm, logOnForm, changeForm}},
+        {"name and default password, then a change",
+         "admin|tinkerel",
+         [&] {
+             forcedInfo();
+             typeNewPassword(QStringLiteral("fresh12"), QStringLiteral("fresh12"));
+         },
+         true,
+         {changeForm}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ui().reset();
+        exec(QStringLiteral("DELETE FROM UserSessionLog"));
+        QSqlQuery reset(pedigreeDB());
+        reset.prepare(QStringLiteral("UPDATE Users SET Password = ? WHERE UserID = 'admin'"));
+        reset.addBindValue(passwords::hashPassword(QStringLiteral("tinkerel"), kLowIterations));
+        ASSERT_TRUE(reset.exec());
+        c.script();
+        const TResult r = logOn(QString::fromLatin1(c.given));
+        EXPECT_EQ(r.valid, c.valid);
+        EXPECT_EQ(r.cancelled, !c.valid);
+        EXPECT_EQ(r.admin, c.valid);
+        EXPECT_EQ(UserDetails().isValid(), c.valid);
+        EXPECT_EQ(ui().modals, c.modals);
+        EXPECT_EQ(openSessions(QStringLiteral("admin")), c.valid ? 1 : 0);
+        const QString stored = storedPassword(pedigreeDB(), QStringLiteral("admin"));
+        EXPECT_EQ(passwords::verifyPassword(QStringLiteral("fresh12"), stored), c.valid);
+        EXPECT_EQ(passwords::verifyPassword(QStringLiteral("tinkerel"), stored), !c.valid);
+        if (c.valid)
+            loggingOff(UserDetails());
+    }
+}
+
+TEST_F(LogOn, changePasswordDialogRefusesWhatItCannotStore)
+{
+    ASSERT_TRUE(logOn(QStringLiteral("jsmith|secret1")).valid);
+    struct Case
+    {
+        const char *first;
+        const char *second;
+        const char *title; // nullptr: accepted
+        const char *instruction;
+        bool boxesEmptied;
+    };
+    const Case cases[] = {
+        {"abc1", "abc2", "Changing password", "Passwords did not match", true},
+        {"ab c1",
+         "ab c1",
+         "Validating user name and password",
+         "The password contains invalid characters",
+         false},
+        {"",
+         "",
+         "Validating user name and password",
+         "The password contains invalid characters",
+         false},
+        {"tinkerel",
+         "tinkerel",
+         "Changing password",
+         "The new password may not be the default password",
+         true},
+        {"better9", "better9", nullptr, nullptr, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.first);
+        ui().reset();
+        std::optional<bool> emptied;
+        ui().answerModal([&](QDialog &form) {
+            box(form, "Password1")->setText(QString::fromLatin1(c.first));
+            box(form, "Password2")->setText(QString::fromLatin1(c.second));
+            form.findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+            emptied = box(form, "Password1")->text().isEmpty()
+                      && box(form, "Password2")->text().isEmpty();
+            return form.result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+        });
+        if (c.title)
+            ui().answerMessage([&c](const TMessageRequest &m) {
+                EXPECT_EQ(m.title, QLatin1String(c.title));
+                EXPECT_EQ(m.instruction, QLatin1String(c.instruction));
+                return int(mrOk);
+            });
+        EXPECT_EQ(changePassword(UserDetails()), c.title == nullptr);
+        EXPECT_EQ(ui().messages.size(), c.title ? 1u : 0u);
+        if (c.boxesEmptied) {
+            EXPECT_EQ(emptied, true);
+        }
+    }
+    EXPECT_TRUE(passwords::verifyPassword(QStringLiteral("better9"),
+                                          storedPassword(pedigreeDB(), QStringLiteral("jsmith"))));
+    loggingOff(UserDetails());
+}
+
+TEST_F(LogOn, tickedChangeBoxOffersAChangeThatMayBeCancelled)
+{
+    typeLogOn(QStringLiteral("jsmith"), QStringLiteral("secret1"), true);
+    cancelForm();
+    const TResult r = logOn(QStringLiteral("jsmith"));
+    EXPECT_TRUE(r.valid);
+    EXPECT_EQ(ui().modals,
+              (std::vector<QString>{QStringLiteral("TPassWrdForm"),
+                                    QStringLiteral("TChangePasswordForm")}));
+    EXPECT_TRUE(passwords::verifyPassword(QStringLiteral("secret1"),
+                                          storedPassword(pedigreeDB(), QStringLiteral("jsmith"))));
+    loggingOff(UserDetails());
+}
+
+// Steps 7 to 10 and 13 are told with their step names and the log-on goes on; a failure
+// reading the user ends it with the step reached.
+TEST_F(LogOn, stepErrorsAreToldByStepName)
+{
+    struct Case
+    {
+        const char *refused;
+        const char *title; // the report's title ends with this
+        bool valid;
+    };
+    const Case cases[] = {
+        {"SELECT DefaultDSL", "DefaultDS", true},
+        {"FROM UserSessionLog", "SessionLog", true},
+        {"FROM UserGroups", "UserGroups", true},
+        {"SELECT * FROM DatabaseInformation", "CloseOptions", true},
+        {"FROM Users WHERE", "Checking user name and password", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.refused);
+        ui().reset();
+        fRefuse = [&c](const QString &sql) { return sql.contains(QLatin1String(c.refused)); };
+        ui().answerMessage(mrOk);
+        const TResult r = logOn(QStringLiteral("jsmith|secret1"));
+        fRefuse = {};
+        EXPECT_EQ(r.valid, c.valid);
+        EXPECT_EQ(UserDetails().isValid(), c.valid);
+        ASSERT_EQ(ui().messages.size(), 1u);
+        EXPECT_TRUE(ui().messages[0].title.endsWith(QLatin1String(c.title)))
+            << ui().messages[0].title.toStdString();
+        if (!c.valid) {
+            EXPECT_EQ(ui().messages[0].instruction,
+                      QStringLiteral("Error in checking user - Opening Users"));
+        }
+        if (c.valid) {
+            EXPECT_EQ(openSessions(QStringLiteral("jsmith")), 1);
+            loggingOff(UserDetails());
+        }
+    }
+}
+
+TEST_F(LogOn, missingTableEndsTheCheckWithTheStepReached)
+{
+    exec(QStringLiteral("DROP TABLE Users"));
+    ui().answerMessage(mrOk);
+    EXPECT_FALSE(logOn(QStringLiteral("jsmith"), TLogOnRoute::lrOpen).valid);
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].title, QStringLiteral("Checking user name and password"));
+    EXPECT_EQ(ui().messages[0].instruction,
+              QStringLiteral("Error in checking user - Opening Users"));
+}
+
+TEST_F(LogOn, rowReadsGroupsDiseaseListAndCloseOptions)
+{
+    exec(QStringLiteral("UPDATE Users SET GroupMembership = 6, CheckInOutDBConnectionString = "
+                        "'db', CheckInOutUserConnectionString = 'ud' WHERE UserID = 'jsmith'"));
+    exec(QStringLiteral("INSERT INTO UserGroups (GroupID, Name, Exclusive) VALUES (2, 'two', 1), "
+                        "(3, 'three', 0), (40, 'forty', 1)"));
+    exec(QStringLiteral("UPDATE DatabaseInformation SET DefaultDSL = 'house.dsl', "
+                        "OnClosePedNumOrName = 3, OnCloseSpacer = '_', OnCloseDateFormat = 'yyyy', "
+                        "OnCloseFileType = 1, OnCloseLocation = '/drawings/', OnCloseOption = 1"));
+    for (const char *version : {"1.20", "1.42"}) {
+        SCOPED_TRACE(version);
+        resetSaveOptionsForTests();
+        fSettings.setDBVersion(QString::fromLatin1(version));
+        ASSERT_TRUE(logOn(QStringLiteral("jsmith|secret1")).valid);
+        const TUserDetails &user = UserDetails();
+        const bool newer = QByteArray(version) == "1.42";
+        EXPECT_EQ(user.groupMembershipMask(), 6u);
+        EXPECT_TRUE(user.groupIsExclusive(2));
+        EXPECT_FALSE(user.groupIsExclusive(3));
+        EXPECT_EQ(user.diseaseList(), QStringLiteral("house.dsl"));
+        EXPECT_EQ(user.CheckInOutDBConnectionStr(), newer ? QStringLiteral("db") : QString());
+        EXPECT_EQ(SaveOptions().saveOption, newer ? soAlways : soNever);
+        EXPECT_EQ(SaveOptions().fileLocation, newer ? QStringLiteral("/drawings/") : QString());
+        loggingOff(UserDetails());
+    }
+}
+
+// The one-hour rule on the open session with the latest log-on, with two computers.
+TEST_F(LogOn, sessionHeldElsewhereWithinTheHourRefuses)
+{
+    struct Session
+    {
+        const char *computer;
+        int minutesAgo;
+    };
+    struct Case
+    {
+        const char *label;
+        std::vector<Session> open;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"no open session", {}, true},
+        {"other computer 30 minutes ago", {{"WS2", 30}}, false},
+        {"other computer 61 minutes ago", {{"WS2", 61}}, true},
+        {"other computer two hours ago", {{"WS2", 120}}, true},
+        {"this computer 30 minutes ago", {{"WS1", 30}}, true},
+        {"latest here, older elsewhere", {{"WS1", 10}, {"WS2", 20}}, true},
+        {"latest elsewhere, older here", {{"WS2", 10}, {"WS1", 20}, {"WS1", 200}}, false},
+        {"latest elsewhere but stale", {{"WS2", 70}, {"WS1", 200}}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ui().reset();
+        exec(QStringLiteral("DELETE FROM UserSessionLog"));
+        for (const Session &s : c.open)
+            addSession(QStringLiteral("jsmith"),
+                       QString::fromLatin1(s.computer),
+                       kNow.addSecs(-60 * s.minutesAgo));
+        if (!c.valid)
+            ui().answerMessage([](const TMessageRequest &m) {
+                EXPECT_EQ(m.title, QStringLiteral("Checking user name and password"));
+                EXPECT_EQ(m.instruction,
+                          QStringLiteral("This user code is already in use.\r\nOn the computer "
+                                         "named: WS2"));
+                EXPECT_EQ(m.content,
+                          QStringLiteral("If there has been no activity for 1 hour, it can be "
+                                         "used again."));
+                return int(mrOk);
+            });
+        const TResult r = logOn(QStringLiteral("jsmith|secret1"));
+        EXPECT_EQ(r.valid, c.valid);
+        EXPECT_EQ(UserDetails().isValid(), c.valid);
+        EXPECT_EQ(ui().messages.size(), c.valid ? 0u : 1u);
+        EXPECT_EQ(openSessions(QStringLiteral("jsmith")), int(c.open.size()) + (c.valid ? 1 : 0));
+        if (c.valid)
+            loggingOff(UserDetails());
+    }
+}
+
+TEST_F(LogOn, refusedSessionInTheDialogAsksAgain)
+{
+    addSession(QStringLiteral("jsmith"), QStringLiteral("WS2"), kNow.addSecs(-600));
+    typeLogOn(QStringLiteral("jsmith"), QStringLiteral("secret1"));
+    ui().answerMessage(mrOk);
+    cancelForm();
+    const TResult r = logOn(QStringLiteral("jsmith"));
+    EXPECT_FALSE(r.valid);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_FALSE(UserDetails().isValid());
+    EXPECT_EQ(ui().modals.size(), 2u);
+}
+
+TEST_F(LogOn, logInWritesTheSessionAndTheNamesAndLoggingOffClosesIt)
+{
+    ASSERT_TRUE(logOn(QStringLiteral("jsmith|secret1")).valid);
+    const int session = UserDetails().sessionID();
+    const auto column = [&](const char *name) {
+        return scalar(QStringLiteral("SELECT %1 FROM UserSessionLog WHERE UserSessionID = %2")
+                          .arg(QLatin1String(name))
+                          .arg(session));
+    };
+    EXPECT_EQ(column("UserID").toString(), QStringLiteral("jsmith"));
+    EXPECT_EQ(column("ComputerName").toString(), QStringLiteral("WS1"));
+    EXPECT_EQ(column("WindowsUserName").toString(), QStringLiteral("alice"));
+    EXPECT_EQ(lockTimeFromField(column("Logon")), kNow);
+    EXPECT_TRUE(column("Logoff").isNull());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ComputerName || '/' || WindowsUserName FROM Users "
+                                    "WHERE UserID = 'jsmith'"))
+                  .toString(),
+              QStringLiteral("WS1/alice"));
+
+    const TFixedClock later(kNow.addSecs(3600));
+    loggingOff(UserDetails());
+    EXPECT_EQ(lockTimeFromField(column("Logoff")), kNow.addSecs(3600));
+
+    // A refused user has nothing to close.
+    UserDetails().setIsValid(false);
+    exec(QStringLiteral("UPDATE UserSessionLog SET Logoff = NULL"));
+    loggingOff(UserDetails());
+    EXPECT_TRUE(column("Logoff").isNull());
+}
+
+TEST_F(LogOn, computerAndUserNamesAreCutTo255Characters)
+{
+    const TWorkstationNames longNames(QString(300, QLatin1Char('c')),
+                                      QString(256, QLatin1Char('u')));
+    EXPECT_EQ(identity::computerName().size(), 255);
+    EXPECT_EQ(identity::osUserName().size(), 255);
+}
