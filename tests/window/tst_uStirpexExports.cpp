@@ -2,6 +2,7 @@
 #include "admin/uUserDetails.h"
 #include "database/uDBConnections.h"
 #include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
 #include "foundation/forms/uProgressForm.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uPedigreeSources.h"
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -228,33 +231,136 @@ TEST_F(LibraryExports, ShowFamilyTestsTheUserFirst)
               QStringLiteral("User name and/or password are not valid"));
 }
 
-TEST_F(LibraryExports, LogOnByTheBatchBufferOnly)
+// The launcher's texts choose the route; the reply is the user id with the rights suffix.
+TEST_F(LibraryExports, LogOnRoutesAndTheRightsSuffix)
 {
     std::string buffer = launcherBuffer();
     ASSERT_TRUE(open(buffer));
+    struct User
+    {
+        const char *id;
+        int permissions;
+        const char *checkInOut;
+    };
+    for (const User &u : {User{"rw", 12, ""},
+                          User{"ro", 4, ""},
+                          User{"cp", 76, "Data Source=x"},
+                          User{"cpro", 68, "Data Source=x"}}) {
+        QSqlQuery q(PedigreeDataModule()->PedigreeDBConnection.database());
+        q.prepare(
+            QStringLiteral("INSERT OR REPLACE INTO Users (UserID, Name, Password, Permissions, "
+                           "Deleted, "
+                           "CheckInOutDBConnectionString) VALUES (?, ?, 'unused', ?, 0, ?)"));
+        q.addBindValue(QString::fromLatin1(u.id));
+        q.addBindValue(QString::fromLatin1(u.id).toUpper());
+        q.addBindValue(u.permissions);
+        q.addBindValue(QString::fromLatin1(u.checkInOut));
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
     struct Case
     {
         const char *given;
         bool valid;
+        bool cancelled;
         const char *reply;
+        int messages;
+        bool dialog;
     };
     const Case cases[] = {
-        {"  @FAMREC@)  ", true, "GEDCOMuser"},
-        {"jsmith", false, "jsmith|\xAC|e"},
-        {"jsmith|secret", false, "jsmith|\xAC|e"},
-        {"", false, "|\xAC|e"},
+        {"  @FAMREC@)  ", true, false, "GEDCOMuser", 0, false},
+        {"rw|PeekModeGuestVisits", true, false, "rw", 0, false},
+        {"ro|PeekModeGuestVisits", true, false, "ro|\xAC|e", 0, false},
+        {"cp|PeekModeGuestVisits", true, false, "cp|\xAC|c", 0, false},
+        {"cpro|PeekModeGuestVisits", true, false, "cpro|\xAC|ce", 0, false},
+        // The open marker counts only as the whole password of a plain name.
+        {"rw|x|PeekModeGuestVisits", false, false, "rw|\xAC|e", 1, false},
+        {"rw|secret", false, false, "rw|\xAC|e", 0, false},
+        {"nobody|PeekModeGuestVisits", false, false, "nobody|\xAC|e", 0, false},
+        {"jsmith", false, true, "jsmith|\xAC|e", 0, true},
+        {"", false, true, "|\xAC|e", 0, true},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.given);
+        scriptedPresenter().reset();
+        for (int i = 0; i < c.messages; ++i)
+            scriptedPresenter().answerMessage(mrOk);
+        if (c.dialog)
+            scriptedPresenter().answerModal(mrCancel);
         char name[kUserNameBufferSize] = {};
         std::strcpy(name, c.given);
         bool valid = !c.valid;
-        bool cancelled = c.valid;
-        EXPECT_FALSE(isUserAdministrator(&valid, &cancelled, name)) << c.given;
-        EXPECT_EQ(valid, c.valid) << c.given;
-        EXPECT_EQ(cancelled, !c.valid) << c.given;
-        EXPECT_STREQ(name, c.reply) << c.given;
-        EXPECT_EQ(UserDetails().isValid(), c.valid) << c.given;
+        bool cancelled = !c.cancelled;
+        EXPECT_FALSE(isUserAdministrator(&valid, &cancelled, name));
+        EXPECT_EQ(valid, c.valid);
+        EXPECT_EQ(cancelled, c.cancelled);
+        EXPECT_STREQ(name, c.reply);
+        EXPECT_EQ(UserDetails().isValid(), c.valid);
+        EXPECT_EQ(scriptedPresenter().messages.size(), std::size_t(c.messages));
+        EXPECT_EQ(scriptedPresenter().pending(), 0u);
     }
+}
+
+TEST_F(LibraryExports, NameReplyNeverPassesTheBuffer)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    // The launcher's buffer, then bytes that belong to somebody else.
+    char memory[kUserNameBufferSize + 44];
+    std::memset(memory, 'Z', sizeof memory);
+    std::memset(memory, 'a', kUserNameBufferSize - 1);
+    memory[kUserNameBufferSize - 1] = 0;
+    scriptedPresenter().answerModal(mrCancel);
+    bool valid = true;
+    bool cancelled = false;
+    EXPECT_FALSE(isUserAdministrator(&valid, &cancelled, memory));
+    EXPECT_FALSE(valid);
+    const std::string reply(memory);
+    ASSERT_EQ(reply.size(), kUserNameBufferSize - 1);
+    EXPECT_EQ(reply.substr(reply.size() - 4), "|\xAC|e");
+    EXPECT_EQ(reply.find_first_not_of('a'), reply.size() - 4);
+    for (std::size_t i = kUserNameBufferSize; i < sizeof memory; ++i)
+        ASSERT_EQ(memory[i], 'Z') << i;
+}
+
+TEST_F(LibraryExports, ClosedllLogsTheUserOff)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    const QString file = PedigreeDataModule()->PedigreeDBConnection.database().databaseName();
+    {
+        QSqlQuery insert(PedigreeDataModule()->PedigreeDBConnection.database());
+        // The library's database outlives one test: the row may be there already.
+        ASSERT_TRUE(insert.exec(QStringLiteral("INSERT OR REPLACE INTO Users (UserID, Name, "
+                                               "Password, Permissions, Deleted) VALUES ('rw', "
+                                               "'RW', 'x', 12, 0)")));
+    }
+    char name[kUserNameBufferSize] = "rw|PeekModeGuestVisits";
+    bool valid = false;
+    bool cancelled = true;
+    isUserAdministrator(&valid, &cancelled, name);
+    ASSERT_TRUE(valid);
+    const int session = UserDetails().sessionID();
+    const auto logoff = [&] {
+        QSqlQuery q(PedigreeDataModule()->PedigreeDBConnection.database());
+        q.prepare(QStringLiteral("SELECT Logoff FROM UserSessionLog WHERE UserSessionID = ?"));
+        q.addBindValue(session);
+        return q.exec() && q.next() ? q.value(0) : QVariant(QStringLiteral("no row"));
+    };
+    EXPECT_TRUE(logoff().isNull());
+    // The data module goes with the library: the row is read through a connection of our own.
+    closedll();
+    {
+        QSqlDatabase check =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("logoffCheck"));
+        check.setDatabaseName(file);
+        ASSERT_TRUE(check.open());
+        QSqlQuery q(check);
+        q.prepare(QStringLiteral("SELECT Logoff FROM UserSessionLog WHERE UserSessionID = ?"));
+        q.addBindValue(session);
+        ASSERT_TRUE(q.exec() && q.next());
+        EXPECT_FALSE(q.value(0).isNull());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("logoffCheck"));
 }
 
 TEST_F(LibraryExports, CreateExportsAndReportsNeedAUserWhoMayWrite)

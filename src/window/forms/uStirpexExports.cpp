@@ -1,5 +1,6 @@
 #include "window/forms/uStirpexExports.h"
 
+#include "admin/forms/uLogOn.h"
 #include "admin/uUserDetails.h"
 #include "database/uDBConnections.h"
 #include "database/uPedigreeDB.h"
@@ -35,7 +36,7 @@ const QString kNotInitialised = QStringLiteral("DLL has not been initialised or 
 const QString kUserNotValid = QStringLiteral("User name and/or password are not valid");
 const QString kReadOnlyUser = QStringLiteral("This user may only read pedigrees.");
 const QString kBatchMarker = QStringLiteral("@FAMREC@");
-const QString kBatchUserID = QStringLiteral("GEDCOMuser");
+const QString kOpenMarker = QStringLiteral("|PeekModeGuestVisits");
 
 struct TSourceSlot
 {
@@ -266,6 +267,7 @@ bool openLibrary(intptr_t appHandle,
     // 9. The sources in their fixed order, with the writers of the pedigree database.
     TFeatureReplyInput replyInput;
     registerSources(lib, replyInput);
+    setLogOnSource(lib.dbSource);
     if (lib.dbSource) {
         lib.writer = std::make_unique<TPedigreeDBWriter>(*lib.dbSource);
         lib.formerWriter = setPedigreeWriter(lib.writer.get());
@@ -296,7 +298,13 @@ void closeLibrary()
     TLibrary &lib = library();
     if (!lib.window)
         return;
-    // The user is logged off: the session's row is closed by the log-on's own unit.
+    // The session row is closed first, while the source that writes it still exists; a
+    // failure is reported by the source and the library closes all the same.
+    try {
+        loggingOff(UserDetails());
+    } catch (const TDatabaseError &) {
+    }
+    setLogOnSource(nullptr);
     UserDetails().fillFromLogOn(TUserRow{});
     if (lib.writer) {
         setPedigreeWriter(lib.formerWriter);
@@ -380,19 +388,6 @@ bool loadOrvane3Batch(TLibrary &lib)
         }
     }
     return true;
-}
-
-/** The batch log-on: the built-in user that stores imported families. */
-void logOnBatchUser()
-{
-    TUserRow row;
-    row.userID = kBatchUserID;
-    row.fullName = QStringLiteral("GEDCOM user");
-    row.permissions = bitset::fromMask(12);
-    row.role = QStringLiteral("Editor");
-    row.diseaseList = defaultDiseaseList();
-    row.isValid = true;
-    UserDetails().fillFromLogOn(row);
 }
 
 /**
@@ -512,25 +507,30 @@ STIRPEX_EXPORT bool isUserAdministrator(bool *validUser, bool *cancelled, char *
         if (!library().window || !userName)
             return false;
         QString name = userNameFromBuffer(userName).trimmed();
-        // Only the launcher's batch buffer logs on without the log-on dialog.
-        if (name.contains(kBatchMarker)) {
-            logOnBatchUser();
-            name = kBatchUserID;
-            valid = true;
-            gaveUp = false;
-        } else {
-            // The log-on dialog comes with the log-on's own unit; a password given after "|"
-            // is never written back.
-            name = name.section(QLatin1Char('|'), 0, 0);
-            UserDetails().fillFromLogOn(TUserRow{});
+        // Only the launcher's own texts for its open and batch modes choose those routes;
+        // everything else is a name whose password is checked.
+        TLogOnRoute route = TLogOnRoute::lrName;
+        if (name.endsWith(kOpenMarker)
+            && !name.chopped(kOpenMarker.size()).contains(QLatin1Char('|'))) {
+            route = TLogOnRoute::lrOpen;
+            name.chop(kOpenMarker.size());
+        } else if (name.contains(kBatchMarker)) {
+            route = TLogOnRoute::lrBatch;
         }
+        bool administrator = false;
+        try {
+            administrator = logOnUser(valid, name, gaveUp, route);
+        } catch (const TDatabaseError &) {
+            // The session row could not be written; the source has told the user.
+            valid = false;
+        }
+        // The name written back never carries a password.
+        name = name.section(QLatin1Char('|'), 0, 0);
         writeUserNameReply(userName,
                            userNameReply(name,
                                          UserDetails().CanCopyPedigrees(),
                                          UserDetails().canWritePedigree()));
-        return valid
-               && (UserDetails().permissions().contains(TUserDetails::kAdministratorReply)
-                   || UserDetails().isAdministrator());
+        return valid && administrator;
     });
 }
 
