@@ -1,9 +1,12 @@
 #include "../../database/TSQLiteSource.h"
 #include "TLogOnScript.h"
+#include "admin/forms/uChangePasswordForm.h"
 #include "admin/forms/uLogOn.h"
+#include "admin/forms/uPassWrdForm.h"
 #include "admin/uSaveOptions.h"
 #include "foundation/uClock.h"
 
+#include <QLabel>
 #include <QTimeZone>
 
 #include <functional>
@@ -785,4 +788,65 @@ TEST_F(LogOn, computerAndUserNamesAreCutTo255Characters)
                                       QString(256, QLatin1Char('u')));
     EXPECT_EQ(identity::computerName().size(), 255);
     EXPECT_EQ(identity::osUserName().size(), 255);
+}
+
+namespace {
+
+/** The names of the controls that Tab visits, from `first` on. */
+QStringList tabOrder(QWidget *first, int count)
+{
+    QStringList names;
+    for (QWidget *w = first; w && names.size() < count; w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus)
+            names << w->objectName();
+    return names;
+}
+
+} // namespace
+
+TEST_F(LogOn, logOnDialogShowsItsFieldsAndTheErrorAfterAFailure)
+{
+    int shown = 0;
+    const auto look = [&shown](QDialog &dialog) {
+        auto &form = static_cast<TPassWrdForm &>(dialog);
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Logon & Password"));
+        EXPECT_EQ(form.findChild<QLabel *>(QStringLiteral("typeLabel"))->text(),
+                  QStringLiteral("Confirm name and password"));
+        EXPECT_EQ(box(form, "UserNameEB")->text(), QStringLiteral("jsmith"));
+        EXPECT_TRUE(box(form, "passWordEB")->text().isEmpty());
+        EXPECT_EQ(box(form, "passWordEB")->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(form.firstFocus(), box(form, "passWordEB"));
+        EXPECT_EQ(form.findChild<QLabel *>(QStringLiteral("ErrorLabel"))->isHidden(), shown == 0);
+        EXPECT_FALSE(form.findChild<QCheckBox *>(QStringLiteral("ChangeCB"))->isChecked());
+        EXPECT_EQ(tabOrder(box(form, "UserNameEB"), 5),
+                  (QStringList{QStringLiteral("UserNameEB"),
+                               QStringLiteral("passWordEB"),
+                               QStringLiteral("ChangeCB"),
+                               QStringLiteral("OKBtn"),
+                               QStringLiteral("BitBtn2")}));
+        ++shown;
+    };
+    ui().answerModal([&](QDialog &form) {
+        look(form);
+        box(form, "passWordEB")->setText(QStringLiteral("wrong1"));
+        form.findChild<QCheckBox *>(QStringLiteral("ChangeCB"))->setChecked(true);
+        form.findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+        return form.result();
+    });
+    ui().answerModal([&](QDialog &form) {
+        look(form);
+        return int(mrCancel);
+    });
+    const TResult r = logOn(QStringLiteral("jsmith"));
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(shown, 2);
+
+    TChangePasswordForm change;
+    EXPECT_EQ(change.windowTitle(), QStringLiteral("Change password form"));
+    EXPECT_EQ(tabOrder(box(change, "Password1"), 4),
+              (QStringList{QStringLiteral("Password1"),
+                           QStringLiteral("Password2"),
+                           QStringLiteral("OKBtn"),
+                           QStringLiteral("CancelBtn")}));
+    EXPECT_FALSE(change.windowFlags() & Qt::WindowMinMaxButtonsHint);
 }
