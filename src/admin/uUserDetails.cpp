@@ -1,5 +1,6 @@
 #include "uUserDetails.h"
 
+#include "admin/uSaveOptions.h"
 #include "foundation/rezuzViewerUtils.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
@@ -8,9 +9,19 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 QString gDefaultDiseaseList;
+
+// Reached through a function, so that the forms side may install them while the library's
+// objects are still being made.
+TUserTableHooks &userTableHooks()
+{
+    static TUserTableHooks hooks;
+    return hooks;
+}
 
 // Folders compared as the file system sees them, each ending with "/".
 QString normalFolder(const QString &folder)
@@ -108,6 +119,15 @@ QString TUserDetails::diseaseList() const
     return fDiseaseList.isEmpty() ? gDefaultDiseaseList : fDiseaseList;
 }
 
+void TUserDetails::setDiseaseList(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return;
+    fDiseaseList = fileName;
+    if (userTableHooks().writeDiseaseList)
+        userTableHooks().writeDiseaseList(fUserID, fileName);
+}
+
 TUserDetails &UserDetails()
 {
     static TUserDetails details;
@@ -126,6 +146,10 @@ TUserDetails &UserDetails()
 
 QString getUserName(const QString &userID)
 {
+    if (userTableHooks().userName) {
+        if (const std::optional<QString> name = userTableHooks().userName(userID))
+            return *name;
+    }
     const TUserDetails &user = UserDetails();
     if (!userID.isEmpty() && userID == user.userID() && !user.Name().isEmpty())
         return user.Name();
@@ -140,4 +164,16 @@ QString defaultDiseaseList()
 void setDefaultDiseaseList(const QString &fileName)
 {
     gDefaultDiseaseList = fileName;
+}
+
+TUserTableHooks setUserTableHooks(TUserTableHooks hooks)
+{
+    return std::exchange(userTableHooks(), std::move(hooks));
+}
+
+void closeUserDetails()
+{
+    UserDetails() = TUserDetails();
+    SaveOptions() = TSaveOptions();
+    gDefaultDiseaseList.clear();
 }

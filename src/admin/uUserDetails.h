@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <optional>
 
 /** What the log-on reads of one user (the `Users` row and the groups' exclusive marks). */
 struct TUserRow
@@ -48,7 +50,7 @@ class TUserDetails
                    setCheckInOutUserConnectionStr)
     Q_PROPERTY(bool isAdministrator READ isAdministrator)
     Q_PROPERTY(quint32 GroupMembership READ groupMembershipMask)
-    Q_PROPERTY(QString diseaseList READ diseaseList)
+    Q_PROPERTY(QString diseaseList READ diseaseList WRITE setDiseaseList)
     Q_PROPERTY(bool isValid READ isValid WRITE setIsValid)
     Q_PROPERTY(int sessionID READ sessionID)
     Q_PROPERTY(bool cannotEditSettings READ cannotEditSettings)
@@ -81,9 +83,8 @@ public:
      * installation folder, else `folders::commonDataFolder()`. Every other
      * field goes back to empty, false or 0.
      */
-    void Create(const QString &dllPathName,
-                bool libraryOnNetworkDrive,
-                const QString &laptopFolder);
+    void
+    Create(const QString &dllPathName, bool libraryOnNetworkDrive, const QString &laptopFolder);
     /** `Create` for the library as it runs: its folder, its drive, the laptop folder setting. */
     void Create();
     /** The common data folder `Create` chooses for a library in `dllPathName`. */
@@ -118,6 +119,11 @@ public:
     bool groupIsExclusive(int group) const;
     /** The user's disease list, else the library's default one. */
     QString diseaseList() const;
+    /**
+     * Keeps the user's disease list and stores it on the user's row. An empty value changes
+     * nothing. A database failure is reported and thrown on (TDatabaseError).
+     */
+    void setDiseaseList(const QString &fileName);
     bool isValid() const { return fIsValid; }
     void setIsValid(bool valid) { fIsValid = valid; }
     int sessionID() const { return fSessionID; }
@@ -179,10 +185,31 @@ private:
 TUserDetails &UserDetails();
 
 /**
- * The full name of the user with that id. Until the table of users is read, only the
- * logged-on user's own name is known; any other id answers itself.
+ * The full name of the user with that id, found without regard to letter case in the users'
+ * table; an id without a row answers itself (the logged-on user's own name is known without the
+ * table).
  */
 QString getUserName(const QString &userID);
+
+/**
+ * The users' table as this unit reaches it: the forms side, which holds the database, installs
+ * these when the library starts. `userName` answers the `Name` of the id's row, nothing when no
+ * row has it or the table cannot be read; `writeDiseaseList` stores a user's disease list and
+ * throws when it cannot.
+ */
+struct TUserTableHooks
+{
+    std::function<std::optional<QString>(const QString &userID)> userName;
+    std::function<void(const QString &userID, const QString &fileName)> writeDiseaseList;
+};
+/** Installs the hooks and returns the former ones. */
+TUserTableHooks setUserTableHooks(TUserTableHooks hooks);
+
+/**
+ * The close of the user unit when the library unloads: the logged-on user is emptied, the
+ * close-drawing options go back to their defaults and the default disease list is cleared.
+ */
+void closeUserDetails();
 
 /** The installation's default disease list (full path), set at log-on; empty for none. */
 QString defaultDiseaseList();

@@ -1,5 +1,7 @@
 #include "uDatabaseSchema.h"
 
+#include "admin/uPasswordHash.h"
+#include "database/uNewInstallation.h"
 #include "foundation/uEnumerations.h"
 #include "model/uManifestations.h" // symbolTypeName
 
@@ -518,6 +520,12 @@ QString createTable(const TTableDef &table, eSchemaDialect dialect, const QStrin
             continue;
         QString part = quoted(QString::fromLatin1(column.name), dialect) + QLatin1Char(' ')
                        + columnTypeText(column, dialect);
+        // User ids compare without regard to case, as the server engines compare every text.
+        if (dialect == eSchemaDialect::sdlSQLite
+            && QString::fromLatin1(column.name)
+                       .compare(QStringLiteral("UserID"), Qt::CaseInsensitive)
+                   == 0)
+            part += QStringLiteral(" COLLATE NOCASE");
         if (column.key) {
             part += QStringLiteral(" NOT NULL");
             primary = quoted(QString::fromLatin1(column.name), dialect);
@@ -647,13 +655,20 @@ QString sqlServerScript()
                       : QStringLiteral("-- The user database\n");
         for (const QString &sql : createStatements(eSchemaDialect::sdlSQLServer, database))
             script += sql + QStringLiteral(";\nGO\n");
-        for (const TSeedRow &row : seedRows(database)) {
+        std::vector<TSeedRow> rows = seedRows(database);
+        // A script cannot hash: the first administrator gets the plain default password,
+        // which the log-on replaces with its hash at the first log-on.
+        if (database == eSchemaDatabase::sdPedigree)
+            rows.push_back(firstAdministratorRow(passwords::defaultPassword()));
+        for (const TSeedRow &row : rows) {
             QStringList columns;
             QStringList values;
             for (const char *column : row.columns)
                 columns << quoted(QString::fromLatin1(column), eSchemaDialect::sdlSQLServer);
             for (const QVariant &value : row.values) {
-                if (value.typeId() == QMetaType::QString) {
+                if (value.isNull()) {
+                    values << QStringLiteral("NULL");
+                } else if (value.typeId() == QMetaType::QString) {
                     QString text = value.toString();
                     text.replace(QLatin1Char('\''), QStringLiteral("''"));
                     values << QStringLiteral("N'") + text + QLatin1Char('\'');
@@ -801,6 +816,10 @@ bool createSchema(QSqlDatabase &db, eSchemaDatabase database, QString *error)
             break;
     }
     ok = ok && writeSeedRows(db, database, error);
+    // A server database is made by its administrator, as the shipped script would make it:
+    // the first administrator keeps the plain default password until the first log-on.
+    if (ok && dialect == eSchemaDialect::sdlMariaDB && database == eSchemaDatabase::sdPedigree)
+        ok = addFirstAdministrator(db, passwords::defaultPassword(), error);
     if (transaction) {
         if (ok)
             ok = db.commit();

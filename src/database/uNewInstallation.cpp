@@ -1,5 +1,6 @@
 #include "uNewInstallation.h"
 
+#include "admin/uPasswordHash.h"
 #include "database/uConnectionString.h"
 
 #include <QDir>
@@ -7,11 +8,18 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QUuid>
 
 #include <utility>
 
-bool createEmbeddedDatabase(const QString &file, eSchemaDatabase database, QString *error)
+namespace {
+
+/** The new file's tables and first rows; the first start adds the first administrator. */
+bool createDatabaseFile(const QString &file,
+                        eSchemaDatabase database,
+                        bool firstStart,
+                        QString *error)
 {
     if (QFileInfo::exists(file)) {
         if (error)
@@ -34,6 +42,17 @@ bool createEmbeddedDatabase(const QString &file, eSchemaDatabase database, QStri
                 *error = db.lastError().text();
         } else {
             ok = createSchema(db, database, error);
+            if (ok && firstStart && database == eSchemaDatabase::sdPedigree) {
+                const QString hash = passwords::hashPassword(passwords::defaultPassword());
+                if (hash.isEmpty()) {
+                    ok = false;
+                    if (error)
+                        *error = QStringLiteral("The first administrator's password could not "
+                                                "be hashed.");
+                } else {
+                    ok = addFirstAdministrator(db, hash, error);
+                }
+            }
             db.close();
         }
     }
@@ -43,10 +62,53 @@ bool createEmbeddedDatabase(const QString &file, eSchemaDatabase database, QStri
     return ok;
 }
 
+} // namespace
+
+bool createEmbeddedDatabase(const QString &file, eSchemaDatabase database, QString *error)
+{
+    return createDatabaseFile(file, database, false, error);
+}
+
+TSeedRow firstAdministratorRow(const QString &storedPassword)
+{
+    return {"Users",
+            {"UserID", "Name", "Role", "Permissions", "GroupMembership", "Deleted", "Password"},
+            {QStringLiteral("admin"),
+             QStringLiteral("Administrator"),
+             QStringLiteral("Admin"),
+             44,
+             QVariant(QMetaType(QMetaType::Int)),
+             0,
+             storedPassword}};
+}
+
+bool addFirstAdministrator(QSqlDatabase &db, const QString &storedPassword, QString *error)
+{
+    const TSeedRow row = firstAdministratorRow(storedPassword);
+    QStringList columns;
+    QStringList marks;
+    for (const char *column : row.columns) {
+        columns << QString::fromLatin1(column);
+        marks << QStringLiteral("?");
+    }
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(QString::fromLatin1(row.table),
+                           columns.join(QStringLiteral(", ")),
+                           marks.join(QStringLiteral(", "))));
+    for (const QVariant &value : row.values)
+        query.addBindValue(value);
+    if (query.exec())
+        return true;
+    if (error)
+        *error = query.lastError().text();
+    return false;
+}
+
 bool createNewInstallation(const QString &pedigreeFile, const QString &userFile, QString *error)
 {
     if (!QFileInfo::exists(pedigreeFile)
-        && !createEmbeddedDatabase(pedigreeFile, eSchemaDatabase::sdPedigree, error)) {
+        && !createDatabaseFile(pedigreeFile, eSchemaDatabase::sdPedigree, true, error)) {
         return false;
     }
     if (!QFileInfo::exists(userFile)
@@ -69,7 +131,7 @@ bool createNewInstallationFor(const QString &pedigreeConnection,
             || QFileInfo::exists(spec.databaseName)) {
             continue;
         }
-        if (!createEmbeddedDatabase(spec.databaseName, database, error))
+        if (!createDatabaseFile(spec.databaseName, database, true, error))
             return false;
     }
     return true;

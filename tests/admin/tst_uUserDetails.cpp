@@ -1,7 +1,8 @@
+#include "TUserRows.h"
 #include "admin/uUserDetails.h"
 #include "foundation/uAttributes.h"
-#include "foundation/uSettingsFiles.h"
 #include "foundation/uFolders.h"
+#include "foundation/uSettingsFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,33 +14,6 @@
 #include <initializer_list>
 
 namespace {
-
-bitset groupsOf(std::initializer_list<int> groups)
-{
-    bitset set;
-    for (int group : groups)
-        set.include(group);
-    return set;
-}
-
-TUserDetails userWith(quint32 permissions,
-                      std::initializer_list<int> groups = {},
-                      std::initializer_list<int> exclusive = {},
-                      const QString &checkInOut = QString())
-{
-    TUserRow row;
-    row.userID = "jdoe";
-    row.fullName = "Jane Doe";
-    row.permissions = bitset::fromMask(permissions);
-    row.groupMembership = groupsOf(groups);
-    for (int group : exclusive)
-        row.groupsExclusive[static_cast<size_t>(group)] = true;
-    row.checkInOutDBConnectionStr = checkInOut;
-    row.isValid = true;
-    TUserDetails user;
-    user.fillFromLogOn(row);
-    return user;
-}
 
 struct RightsCase
 {

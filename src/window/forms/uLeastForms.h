@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/forms/uStandInForms.h"
 #include "model/forms/uAnnotationForm.h"
 
 #include <QDialog>
@@ -8,19 +9,8 @@
 class TPedigree;
 
 // The library's smaller forms in their first form: each is a plain dialog with OK and Cancel,
-// shown through the presenter, that changes nothing. Their own units fill them in later.
-
-/** A plain OK/Cancel dialog with the form's caption; `showModalForm` runs it through the presenter.
- */
-class TLeastForm : public QDialog
-{
-    Q_OBJECT
-public:
-    TLeastForm(const QString &objectName, const QString &caption, QWidget *parent);
-    ~TLeastForm() override;
-    /** Shows the form modally through the presenter and answers its modal result. */
-    int showModalForm();
-};
+// shown through the presenter, that changes nothing. Their own units fill them in later. The
+// users' ones (and the plain form they all build on) live with the users' forms.
 
 /** The partnership form. */
 class TPartnershipForm : public TLeastForm
@@ -63,26 +53,6 @@ class TOptionsForm : public TLeastForm
 public:
     explicit TOptionsForm(QWidget *parent);
     int activeTab = 0;
-};
-
-/**
- * The user-administration form. Its modal result 55 asks for a batch load of family files from
- * `batchFolder`, 57 for a batch load of the earlier program's version-3 database.
- */
-class TUserAdministrationForm : public TLeastForm
-{
-    Q_OBJECT
-public:
-    explicit TUserAdministrationForm(QWidget *parent);
-    QString batchFolder;
-};
-
-/** The check-in and check-out dialog. */
-class TCheckInOutForm : public TLeastForm
-{
-    Q_OBJECT
-public:
-    explicit TCheckInOutForm(QWidget *parent);
 };
 
 /** How the search wizard runs. */

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "foundation/uEnumerations.h"
+
+#include <QString>
+
+class QWidget;
+class TUserDetails;
+
+// The logged-on user's work that needs a form or the users' table of the pedigree database.
+
+/**
+ * The groups a new pedigree of the user gets: none for a user outside every group or without
+ * the right to write; an editor is asked first; a single group as it is; from several groups
+ * the user chooses in the groups dialog (Cancel: none).
+ */
+bitset getGroupsForPedigree(const TUserDetails &user, QWidget *parent = nullptr);
+
+/**
+ * The check-in and check-out of pedigrees: the settings are read again from their files, the
+ * dialog is shown and the settings are written back.
+ */
+void checkPedigreesInOut(QWidget *parent = nullptr);
+
+/**
+ * Shows the user-administration form and answers its modal result: 55 asks for a batch load of
+ * the earlier program's family files in `folder`, 57 for one of its version-3 database.
+ */
+int showUserAdministration(QString &folder, QWidget *parent = nullptr);
+
+/**
+ * Lets the user unit reach the `Users` table over the pedigree database connection (names,
+ * disease lists). Done when the library loads; tests may call it again.
+ */
+void installUserTableHooks();

@@ -1,0 +1,152 @@
+#include "TFirstAdministrator.h"
+#include "TSQLiteSource.h"
+#include "admin/forms/uUserDetailsForms.h"
+#include "admin/uPasswordHash.h"
+#include "foundation/uSettingsFiles.h"
+
+#include <QSqlRecord>
+
+#include <stdexcept>
+
+namespace {
+
+// The fixture's pedigree database holds the users "adm1" (Ada Admin) and "ed2" (Ed O'Neill).
+class UsersTable : public TSQLiteSourceTest
+{
+protected:
+    void SetUp() override
+    {
+        TSQLiteSourceTest::SetUp();
+        installUserTableHooks();
+    }
+};
+
+TEST_F(UsersTable, userNamesAreFoundWithoutRegardToCase)
+{
+    const struct
+    {
+        const char *id;
+        const char *name;
+    } cases[] = {{"adm1", "Ada Admin"},
+                 {"ADM1", "Ada Admin"},
+                 {"Ed2", "Ed O'Neill"},
+                 {"nobody", "nobody"},
+                 {"ed2' OR '1'='1", "ed2' OR '1'='1"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(getUserName(QString::fromLatin1(c.id)), QString::fromLatin1(c.name)) << c.id;
+}
+
+TEST_F(UsersTable, aClosedDatabaseLeavesOnlyTheOwnName)
+{
+    fModule->PedigreeDBConnection.Close();
+    EXPECT_EQ(getUserName(QStringLiteral("adm1")), QStringLiteral("adm1"));
+}
+
+TEST_F(UsersTable, theDiseaseListIsWrittenWithTheIdBound)
+{
+    exec(
+        QStringLiteral("INSERT INTO Users (UserID, Name, Permissions) VALUES ('o''x', 'O X', 12)"));
+    TUserRow row;
+    row.userID = QStringLiteral("o'x");
+    row.isValid = true;
+    UserDetails().fillFromLogOn(row);
+
+    UserDetails().setDiseaseList(QString());
+    UserDetails().setDiseaseList(QStringLiteral("Cardiac.dsl"));
+    EXPECT_EQ(UserDetails().diseaseList(), QStringLiteral("Cardiac.dsl"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT diseaseList FROM Users WHERE UserID = 'o''x'")),
+              QStringLiteral("Cardiac.dsl"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM Users WHERE diseaseList IS NOT NULL")).toInt(),
+        1);
+}
+
+TEST_F(UsersTable, aFailedDiseaseListWriteIsReportedAndThrown)
+{
+    TUserRow row;
+    row.userID = QStringLiteral("ed2");
+    UserDetails().fillFromLogOn(row);
+    exec(QStringLiteral("DROP TABLE Users"));
+    ui().answerMessage(mrOk);
+    EXPECT_THROW(UserDetails().setDiseaseList(QStringLiteral("Eye.dsl")), TDatabaseError);
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages.front().icon, tiError);
+}
+
+TEST_F(UsersTable, userIdsCompareWithoutRegardToCase)
+{
+    exec(QStringLiteral("INSERT INTO UserSessionLog (UserSessionID, UserID) VALUES (5, 'Ed2')"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Name FROM Users WHERE UserID = 'ADM1'")),
+              QStringLiteral("Ada Admin"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT UserSessionID FROM UserSessionLog WHERE UserID = "
+                                    "'ed2'"))
+                  .toInt(),
+              5);
+    // One row per id, whatever its letter case.
+    QSqlQuery q(pedigreeDB());
+    EXPECT_FALSE(q.exec(QStringLiteral("INSERT INTO Users (UserID, Name) VALUES ('ADM1', 'x')")));
+}
+
+// The first start makes the pedigree database with the first administrator in it.
+class FirstAdministrator : public ::testing::Test
+{
+protected:
+    QSqlDatabase open(const QString &file)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
+        db.setDatabaseName(file);
+        EXPECT_TRUE(db.open());
+        return db;
+    }
+    void TearDown() override
+    {
+        QSqlDatabase::database(kName, false).close();
+        QSqlDatabase::removeDatabase(kName);
+    }
+    static QSqlRecord onlyUser(const QSqlDatabase &db)
+    {
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT * FROM Users")));
+        EXPECT_TRUE(q.next());
+        QSqlRecord record = q.record();
+        EXPECT_FALSE(q.next()) << "one user only";
+        return record;
+    }
+    const QString kName = QStringLiteral("firstAdministrator");
+    QTemporaryDir fDir;
+};
+
+TEST_F(FirstAdministrator, holdsTheHashOfTheDefaultPassword)
+{
+    const QString ped = fDir.filePath(QStringLiteral("PedigreeDatabase.mdb"));
+    QString error;
+    ASSERT_TRUE(createNewInstallation(ped, fDir.filePath(QStringLiteral("u.mdb")), &error))
+        << error.toStdString();
+    const QSqlRecord admin = onlyUser(open(ped));
+    EXPECT_EQ(admin.value(QStringLiteral("UserID")), QStringLiteral("admin"));
+    const QString stored = expectFirstAdministrator(admin);
+    EXPECT_TRUE(passwords::isHashed(stored)) << stored.toStdString();
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("pbkdf2-sha256$600000$")));
+    EXPECT_TRUE(passwords::verifyPassword(QStringLiteral("tinkerel"), stored));
+}
+
+TEST_F(FirstAdministrator, takesTheInstallationsDefaultPassword)
+{
+    TSettingsFiles files(fDir.filePath(QStringLiteral("a.ini")),
+                         fDir.filePath(QStringLiteral("b.ini")),
+                         fDir.filePath(QStringLiteral("g.ini")));
+    files.globalSettings().WriteString(
+        QStringLiteral("Log-on"), QStringLiteral("Default password"), QStringLiteral("Start2026"));
+    TSettingsFiles *former = setSettingsFiles(&files);
+    const QString ped = fDir.filePath(QStringLiteral("p.mdb"));
+    const QString connection =
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + ped;
+    const bool made = createNewInstallationFor(connection, QString());
+    setSettingsFiles(former);
+    ASSERT_TRUE(made);
+    const QString stored = onlyUser(open(ped)).value(QStringLiteral("Password")).toString();
+    EXPECT_TRUE(passwords::verifyPassword(QStringLiteral("Start2026"), stored));
+    EXPECT_FALSE(passwords::verifyPassword(QStringLiteral("tinkerel"), stored));
+}
+
+} // namespace
