@@ -195,18 +195,24 @@ void readCloseOptions(TDataConnection &connection, QString &step)
         || !query.next())
         return;
     const auto ordinal = [&query](const char *column, int count, int current) {
+        const QVariant field = query.value(QLatin1String(column));
         bool ok = false;
-        const int value = query.value(QLatin1String(column)).toInt(&ok);
-        return ok && value >= 0 && value < count ? value : current;
+        const int value = field.toInt(&ok);
+        return !field.isNull() && ok && value >= 0 && value < count ? value : current;
+    };
+    // A column never filled in keeps the option as it is.
+    const auto text = [&query](const char *column, const QString &current) {
+        const QVariant value = query.value(QLatin1String(column));
+        return value.isNull() ? current : value.toString();
     };
     TSaveOptions &options = SaveOptions();
     options.useNameOrNumber = eSaveOptionsName(
         ordinal("OnClosePedNumOrName", enumCount<eSaveOptionsName>, options.useNameOrNumber));
-    options.spacer = query.value(QStringLiteral("OnCloseSpacer")).toString();
-    options.dateFormat = query.value(QStringLiteral("OnCloseDateFormat")).toString();
+    options.spacer = text("OnCloseSpacer", options.spacer);
+    options.dateFormat = text("OnCloseDateFormat", options.dateFormat);
     options.useFileType = eSaveOptionsFileType(
         ordinal("OnCloseFileType", enumCount<eSaveOptionsFileType>, options.useFileType));
-    options.fileLocation = query.value(QStringLiteral("OnCloseLocation")).toString();
+    options.fileLocation = text("OnCloseLocation", options.fileLocation);
     options.saveOption = eSaveOptionsClose(
         ordinal("OnCloseOption", enumCount<eSaveOptionsClose>, options.saveOption));
 }

@@ -661,6 +661,16 @@ TEST_F(LogOn, missingTableEndsTheCheckWithTheStepReached)
 
 TEST_F(LogOn, rowReadsGroupsDiseaseListAndCloseOptions)
 {
+    // Options never filled in keep their defaults.
+    exec(
+        QStringLiteral("UPDATE DatabaseInformation SET OnClosePedNumOrName = NULL, OnCloseSpacer = "
+                       "NULL, OnCloseDateFormat = NULL, OnCloseOption = NULL"));
+    ASSERT_TRUE(logOn(QStringLiteral("jsmith|secret1")).valid);
+    loggingOff(UserDetails());
+    EXPECT_EQ(SaveOptions().useNameOrNumber, soNumericNumber);
+    EXPECT_EQ(SaveOptions().spacer, QStringLiteral("!"));
+    EXPECT_EQ(SaveOptions().dateFormat, QStringLiteral("yyyymmddHHmmss"));
+
     exec(QStringLiteral("UPDATE Users SET GroupMembership = 6, CheckInOutDBConnectionString = "
                         "'db', CheckInOutUserConnectionString = 'ud' WHERE UserID = 'jsmith'"));
     exec(QStringLiteral("INSERT INTO UserGroups (GroupID, Name, Exclusive) VALUES (2, 'two', 1), "
