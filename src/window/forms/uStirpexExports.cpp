@@ -1,6 +1,7 @@
 #include "window/forms/uStirpexExports.h"
 
 #include "admin/forms/uLogOn.h"
+#include "admin/forms/uUserDetailsForms.h"
 #include "admin/uUserDetails.h"
 #include "database/uDBConnections.h"
 #include "database/uPedigreeDB.h"
@@ -548,15 +549,15 @@ STIRPEX_EXPORT void UserAdministration()
             lib.attributes->writeAttributes();
             return;
         }
-        TUserAdministrationForm administration(lib.window.get());
-        const int result = administration.showModalForm();
+        QString folder;
+        const int result = showUserAdministration(folder, lib.window.get());
         if (result != kBatchFromFolder && result != kBatchFromOrvane3)
             return;
         if (!OpenBatchLogFile())
             return;
         bool showLog = true;
         if (result == kBatchFromFolder)
-            loadBatchFolder(lib, administration.batchFolder);
+            loadBatchFolder(lib, folder);
         else
             showLog = loadOrvane3Batch(lib);
         if (showLog)
@@ -575,8 +576,7 @@ STIRPEX_EXPORT void copyPedigrees()
             tell(title, kNotInitialised);
             return;
         }
-        TCheckInOutForm checkInOut(lib.window.get());
-        checkInOut.showModalForm();
+        checkPedigreesInOut(lib.window.get());
     });
 }
 
