@@ -149,4 +149,12 @@ TEST_F(FirstAdministrator, takesTheInstallationsDefaultPassword)
     EXPECT_FALSE(passwords::verifyPassword(QStringLiteral("tinkerel"), stored));
 }
 
+TEST(FirstAdministratorScript, theServerScriptShipsThePlainDefault)
+{
+    EXPECT_TRUE(sqlServerScript().contains(
+        QStringLiteral("INSERT INTO [Users] ([UserID], [Name], [Role], [Permissions], "
+                       "[GroupMembership], [Deleted], [Password]) VALUES (N'admin', "
+                       "N'Administrator', N'Admin', 44, NULL, 0, N'tinkerel');")));
+}
+
 } // namespace
