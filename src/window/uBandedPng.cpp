@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
+#include <queue>
 
 #include <zlib.h>
 
@@ -14,6 +15,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -153,10 +155,12 @@ protected:
         addRect(TOp::arc, r, start, end);
     }
     void doTextOut(const TPoint &at, const QString &text) override;
+    /** As the image's canvas measures, with the metrics of the font kept while it stays. */
     TSize doTextExtent(const QString &text) override
     {
-        fMeasure.font() = font();
-        return fMeasure.textExtent(text);
+        const QFontMetricsF &metrics = metricsOfFont();
+        return {int(std::lround(metrics.horizontalAdvance(text))),
+                int(std::lround(metrics.ascent())) + int(std::lround(metrics.descent()))};
     }
     void doStretchDraw(const TRect &r, const QImage &image) override
     {
@@ -169,6 +173,15 @@ protected:
     }
 
 private:
+    const QFontMetricsF &metricsOfFont()
+    {
+        if (!fMetrics || !(fMetricsFont == font())) {
+            fMetricsFont = font();
+            fMetrics.emplace(toQFont(font(), pixelsPerInchY()), &fMeasuringImage);
+        }
+        return *fMetrics;
+    }
+
     // How far a pen's line reaches beside its path, with pixels to spare.
     int penReach() const { return std::max(1, pen().Width) + 2; }
 
@@ -293,25 +306,26 @@ void TRecorder::doTextOut(const TPoint &at, const QString &text)
     entry.from = at;
     entry.item = int(fTexts.size());
     fTexts.push_back(text);
-    // A turned text may lie anywhere; a level one within its width and a few heights of its
-    // font around the anchor, whatever the alignment (letters of a fallback face may stand
-    // taller than the font's own).
+    // A turned text may lie anywhere; a level one where its alignment puts it, with room for
+    // slanted letters and for letters of a fallback face that stand taller than the font's own.
     if (font().Orientation % 3600 != 0) {
         add(entry);
         return;
     }
-    if (!fMetrics || !(fMetricsFont == font())) {
-        fMetricsFont = font();
-        fMetrics.emplace(toQFont(font(), pixelsPerInchY()), &fMeasuringImage);
-    }
-    const double width = fMetrics->horizontalAdvance(text);
-    const double height = fMetrics->height();
-    const long long reachX = std::llround(std::min(width + 3 * height, 1e9)) + 8;
-    const long long reachY = std::llround(std::min(3 * height, 1e9)) + 8;
-    entry.left = clampedAdd(at.X, -reachX);
-    entry.right = clampedAdd(at.X, reachX);
-    entry.top = clampedAdd(at.Y, -reachY);
-    entry.bottom = clampedAdd(at.Y, reachY);
+    const QFontMetricsF &metrics = metricsOfFont();
+    const double width = std::min(metrics.horizontalAdvance(text), 1e9);
+    const double ascent = std::min(metrics.ascent(), 1e9);
+    const double descent = std::min(metrics.descent(), 1e9);
+    const double room = (ascent + descent) / 2 + 4;
+    // Placed as the image's canvas places it.
+    const unsigned across = textAlign() & kHorizontalAlignMask;
+    const double left = across == taCenter ? -width / 2 : across == taRight ? -width : 0;
+    const unsigned down = textAlign() & kVerticalAlignMask;
+    const double baseline = down == taBaseline ? 0 : down == taBottom ? -descent : ascent;
+    entry.left = clampedAdd(at.X, std::llround(left - room));
+    entry.right = clampedAdd(at.X, std::llround(left + width + room));
+    entry.top = clampedAdd(at.Y, std::llround(baseline - ascent - room));
+    entry.bottom = clampedAdd(at.Y, std::llround(baseline + descent + room));
     add(entry);
 }
 
@@ -360,11 +374,13 @@ TColor TRecorder::pixel(int x, int y)
 
 constexpr std::uint32_t kWhite = 0xffffffu;
 constexpr std::uint32_t kAdlerBase = 65521;
+// Runs of up to this many pixels are added to the checksum byte by byte.
+constexpr int kShortRun = 16;
 // Compressed bytes per IDAT chunk.
 constexpr std::size_t kChunkBytes = 1 << 18;
 
-// Deflate's codes of fixed Huffman blocks, the bits of each as they are written (first bit
-// lowest) and their count.
+// A Huffman code, the bits of each symbol as they are written (first bit lowest) and their
+// count.
 struct TCode
 {
     std::uint32_t bits = 0;
@@ -379,68 +395,119 @@ std::uint32_t reversed(std::uint32_t code, int count)
     return result;
 }
 
-TCode fixedLiteral(int symbol)
+/**
+ * Code lengths of a Huffman code for the frequencies, none longer than maxBits (the
+ * frequencies are halved until it fits); unused symbols get 0.
+ */
+std::vector<int> codeLengths(std::vector<std::uint64_t> frequencies, int maxBits)
 {
-    if (symbol < 144)
-        return {reversed(0x30u + unsigned(symbol), 8), 8};
-    if (symbol < 256)
-        return {reversed(0x190u + unsigned(symbol - 144), 9), 9};
-    if (symbol < 280)
-        return {reversed(unsigned(symbol - 256), 7), 7};
-    return {reversed(0xc0u + unsigned(symbol - 280), 8), 8};
+    const std::size_t n = frequencies.size();
+    std::vector<int> lengths(n, 0);
+    for (;;) {
+        struct TNode
+        {
+            std::uint64_t weight;
+            int parent;
+        };
+        std::vector<TNode> nodes;
+        using TItem = std::pair<std::uint64_t, int>;
+        std::priority_queue<TItem, std::vector<TItem>, std::greater<>> queue;
+        std::vector<int> leafOf(n, -1);
+        for (std::size_t s = 0; s < n; ++s)
+            if (frequencies[s] > 0) {
+                leafOf[s] = int(nodes.size());
+                queue.push({frequencies[s], int(nodes.size())});
+                nodes.push_back({frequencies[s], -1});
+            }
+        if (nodes.size() == 1) {
+            for (std::size_t s = 0; s < n; ++s)
+                lengths[s] = leafOf[s] >= 0 ? 1 : 0;
+            return lengths;
+        }
+        while (queue.size() > 1) {
+            const TItem a = queue.top();
+            queue.pop();
+            const TItem b = queue.top();
+            queue.pop();
+            const int parent = int(nodes.size());
+            nodes.push_back({a.first + b.first, -1});
+            nodes[std::size_t(a.second)].parent = parent;
+            nodes[std::size_t(b.second)].parent = parent;
+            queue.push({a.first + b.first, parent});
+        }
+        int longest = 0;
+        for (std::size_t s = 0; s < n; ++s) {
+            int depth = 0;
+            if (leafOf[s] >= 0)
+                for (int node = leafOf[s]; nodes[std::size_t(node)].parent >= 0;
+                     node = nodes[std::size_t(node)].parent)
+                    ++depth;
+            lengths[s] = depth;
+            longest = std::max(longest, depth);
+        }
+        if (longest <= maxBits)
+            return lengths;
+        for (std::uint64_t &f : frequencies)
+            if (f > 0)
+                f = (f + 1) / 2;
+    }
 }
 
-/** Deflate's fixed codes: each byte as a literal, and a copy of 3 to 258 bytes from 3 back. */
-struct TFixedCodes
+/** The canonical codes of the lengths, as deflate assigns them. */
+std::vector<TCode> canonicalCodes(const std::vector<int> &lengths)
 {
-    std::array<TCode, 256> literal;
-    std::array<TCode, 259> copyFromThreeBack;
-    TCode end;
-
-    TFixedCodes()
-    {
-        for (int b = 0; b < 256; ++b)
-            literal[std::size_t(b)] = fixedLiteral(b);
-        end = fixedLiteral(256);
-        static const int base[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                   31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-        static const int extra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                    2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-        // Distance 3 is distance code 2, five bits without extra bits.
-        const TCode distance{reversed(2, 5), 5};
-        for (int length = 3; length <= 258; ++length) {
-            int i = 28;
-            while (base[i] > length)
-                --i;
-            const TCode code = fixedLiteral(257 + i);
-            TCode copy;
-            copy.bits = code.bits | (std::uint32_t(length - base[i]) << code.count)
-                        | (distance.bits << (code.count + extra[i]));
-            copy.count = code.count + extra[i] + distance.count;
-            copyFromThreeBack[std::size_t(length)] = copy;
-        }
+    std::array<int, 16> perLength{};
+    for (const int l : lengths)
+        ++perLength[std::size_t(l)];
+    perLength[0] = 0;
+    std::array<std::uint32_t, 16> next{};
+    std::uint32_t code = 0;
+    for (std::size_t bits = 1; bits < 16; ++bits) {
+        code = (code + std::uint32_t(perLength[bits - 1])) << 1;
+        next[bits] = code;
     }
-};
-
-const TFixedCodes &fixedCodes()
-{
-    static const TFixedCodes codes;
+    std::vector<TCode> codes(lengths.size());
+    for (std::size_t s = 0; s < lengths.size(); ++s)
+        if (lengths[s] > 0)
+            codes[s] = {reversed(next[std::size_t(lengths[s])]++, lengths[s]), lengths[s]};
     return codes;
 }
 
+// Lengths of copies: the symbol (257 on) holding each, and its extra bits.
+constexpr int kLengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                               31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr int kLengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+
+int lengthIndex(int length)
+{
+    int i = 28;
+    while (kLengthBase[i] > length)
+        --i;
+    return i;
+}
+
+constexpr int kEndOfBlock = 256;
+constexpr int kLiteralSymbols = 286;
+// Every copy is of the pixel before, three bytes back: distance code 2, the only one used.
+constexpr int kDistanceCode = 2;
+
 /**
- * A PNG of 8-bit RGB rows, compressed as one fixed-Huffman deflate block: a run of equal
- * pixels is its first pixel and copies of the three bytes before, so the white of a
- * drawing costs a few bits per 86 pixels and nothing to look at where nothing was drawn.
+ * A PNG of 8-bit RGB rows, compressed by hand: a run of equal pixels is its first pixel and
+ * copies of the three bytes before, so the white of a drawing costs a few bits per 86 pixels
+ * and nothing to look at where nothing was drawn. Each band is a deflate block with its own
+ * Huffman codes.
  */
 class TPngStream
 {
 public:
     explicit TPngStream(QSaveFile &file)
         : fFile(file)
-        , fCodes(fixedCodes())
     {
         fData.reserve(kChunkBytes + 64);
+        fLengthSymbol.resize(259);
+        for (int length = 3; length <= 258; ++length)
+            fLengthSymbol[std::size_t(length)] = lengthIndex(length);
     }
 
     bool failed() const { return fFailed; }
@@ -462,10 +529,9 @@ public:
             physical.push_back(1); // per metre
             chunk("pHYs", physical.data(), physical.size());
         }
-        // zlib's header (deflate, 32K window, no dictionary), then one last fixed block.
+        // zlib's header: deflate, 32K window, no dictionary.
         fData.push_back(0x78);
         fData.push_back(0x01);
-        put(1u | (1u << 1), 3);
     }
 
     /** One row: the columns outside spans are white whatever the pixels say. */
@@ -486,9 +552,11 @@ public:
                 if (end >= width)
                     break;
                 if (next < spans.size() && spans[next].left <= end) {
-                    if ((pixels[end] & kWhite) != colour)
+                    const int limit = spans[next].right;
+                    while (end < limit && (pixels[end] & kWhite) == colour)
+                        ++end;
+                    if (end < limit)
                         break;
-                    ++end;
                 } else if (colour == kWhite) {
                     end = next < spans.size() ? spans[next].left : width;
                 } else {
@@ -498,13 +566,102 @@ public:
             run(colour, end - x);
             x = end;
         }
+        fAdlerA %= kAdlerBase;
+        fAdlerB %= kAdlerBase;
+    }
+
+    /** Writes the rows since the last block as one block with codes of their own. */
+    void endBlock(bool last)
+    {
+        fFrequencies[kEndOfBlock] = 1;
+        const std::vector<int> literalLengths =
+            codeLengths(std::vector<std::uint64_t>(fFrequencies.begin(), fFrequencies.end()), 15);
+        const std::vector<TCode> literalCodes = canonicalCodes(literalLengths);
+        int literalCount = kLiteralSymbols;
+        while (literalCount > 257 && literalLengths[std::size_t(literalCount - 1)] == 0)
+            --literalCount;
+        std::vector<int> distanceLengths(kDistanceCode + 1, 0);
+        distanceLengths[kDistanceCode] = 1;
+
+        // The code lengths, runs of zeros shortened (17: 3 to 10, 18: 11 to 138).
+        std::vector<int> all(literalLengths.begin(), literalLengths.begin() + literalCount);
+        all.insert(all.end(), distanceLengths.begin(), distanceLengths.end());
+        std::vector<std::pair<int, int>> lengthSymbols; // symbol, extra value
+        for (std::size_t i = 0; i < all.size();) {
+            std::size_t zeros = 0;
+            while (i + zeros < all.size() && all[i + zeros] == 0 && zeros < 138)
+                ++zeros;
+            if (zeros >= 11) {
+                lengthSymbols.push_back({18, int(zeros) - 11});
+                i += zeros;
+            } else if (zeros >= 3) {
+                lengthSymbols.push_back({17, int(zeros) - 3});
+                i += zeros;
+            } else {
+                lengthSymbols.push_back({all[i], 0});
+                ++i;
+            }
+        }
+        std::vector<std::uint64_t> lengthFrequencies(19, 0);
+        for (const auto &[symbol, extra] : lengthSymbols)
+            ++lengthFrequencies[std::size_t(symbol)];
+        // That code must be complete: two symbols at least.
+        if (std::count_if(lengthFrequencies.begin(),
+                          lengthFrequencies.end(),
+                          [](std::uint64_t f) { return f > 0; })
+            < 2)
+            ++lengthFrequencies[lengthFrequencies[0] > 0 ? 1 : 0];
+        const std::vector<int> lengthLengths = codeLengths(lengthFrequencies, 7);
+        const std::vector<TCode> lengthCodes = canonicalCodes(lengthLengths);
+        static const int order[] = {
+            16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+        int orderCount = 19;
+        while (orderCount > 4 && lengthLengths[std::size_t(order[orderCount - 1])] == 0)
+            --orderCount;
+
+        put(last ? 1u : 0u, 1);
+        put(2, 2); // dynamic Huffman codes
+        put(std::uint32_t(literalCount - 257), 5);
+        put(std::uint32_t(distanceLengths.size() - 1), 5);
+        put(std::uint32_t(orderCount - 4), 4);
+        for (int i = 0; i < orderCount; ++i)
+            put(std::uint32_t(lengthLengths[std::size_t(order[i])]), 3);
+        for (const auto &[symbol, extra] : lengthSymbols) {
+            const TCode &code = lengthCodes[std::size_t(symbol)];
+            put(code.bits, code.count);
+            if (symbol == 17)
+                put(std::uint32_t(extra), 3);
+            else if (symbol == 18)
+                put(std::uint32_t(extra), 7);
+        }
+
+        // Each copy's length code, extra bits and distance code at once.
+        const TCode distance = canonicalCodes(distanceLengths)[kDistanceCode];
+        std::array<TCode, 259> copies{};
+        for (int length = 3; length <= 258; ++length) {
+            const int i = fLengthSymbol[std::size_t(length)];
+            const TCode &code = literalCodes[std::size_t(257 + i)];
+            if (code.count == 0)
+                continue;
+            copies[std::size_t(length)] = {
+                code.bits | (std::uint32_t(length - kLengthBase[i]) << code.count)
+                    | (distance.bits << (code.count + kLengthExtra[i])),
+                code.count + kLengthExtra[i] + distance.count};
+        }
+        for (const std::uint16_t token : fTokens) {
+            const TCode &code = token < 256 ? literalCodes[token] : copies[token - 256u];
+            put(code.bits, code.count);
+        }
+        const TCode &end = literalCodes[kEndOfBlock];
+        put(end.bits, end.count);
+        fTokens.clear();
+        fFrequencies.fill(0);
         if (fData.size() >= kChunkBytes)
             flushData();
     }
 
     void finish()
     {
-        put(fCodes.end.bits, fCodes.end.count);
         if (fBitCount > 0)
             fData.push_back(static_cast<unsigned char>(fBits));
         fBits = 0;
@@ -561,12 +718,17 @@ private:
         }
     }
 
+    void token(unsigned char byte)
+    {
+        fTokens.push_back(byte);
+        ++fFrequencies[byte];
+    }
+
     void literal(unsigned char byte)
     {
-        const TCode &code = fCodes.literal[byte];
-        put(code.bits, code.count);
-        fAdlerA = (fAdlerA + byte) % kAdlerBase;
-        fAdlerB = (fAdlerB + fAdlerA) % kAdlerBase;
+        token(byte);
+        fAdlerA += byte;
+        fAdlerB += fAdlerA;
     }
 
     // `count` pixels of one colour: the first as its bytes, the rest as copies of them.
@@ -575,19 +737,29 @@ private:
         const unsigned char red = static_cast<unsigned char>(colour >> 16);
         const unsigned char green = static_cast<unsigned char>(colour >> 8);
         const unsigned char blue = static_cast<unsigned char>(colour);
-        for (const unsigned char b : {red, green, blue}) {
-            const TCode &code = fCodes.literal[b];
-            put(code.bits, code.count);
-        }
+        token(red);
+        token(green);
+        token(blue);
         for (long long left = 3LL * (count - 1); left > 0;) {
             // 258 is a multiple of 3, so what remains is never 1 or 2 bytes.
             const int length = int(std::min<long long>(left, 258));
-            const TCode &code = fCodes.copyFromThreeBack[std::size_t(length)];
-            put(code.bits, code.count);
+            fTokens.push_back(std::uint16_t(256 + length));
+            ++fFrequencies[std::size_t(257 + fLengthSymbol[std::size_t(length)])];
             left -= length;
         }
-        // The checksum of the run's bytes at once: byte j of m adds (m - j + 1) times itself
-        // to the second sum.
+        // The checksum's sums are taken modulo at the end of each row, which keeps them well
+        // within 64 bits; a short run is added byte by byte.
+        if (count <= kShortRun) {
+            for (int i = 0; i < count; ++i)
+                for (const unsigned b : {red, green, blue}) {
+                    fAdlerA += b;
+                    fAdlerB += fAdlerA;
+                }
+            return;
+        }
+        // A long one at once: byte j of m adds (m - j + 1) times itself to the second sum.
+        fAdlerA %= kAdlerBase;
+        fAdlerB %= kAdlerBase;
         const std::uint64_t n = std::uint64_t(count);
         const std::uint64_t m = 3 * n;
         const std::uint64_t sum = std::uint64_t(red) + green + blue;
@@ -601,7 +773,9 @@ private:
     }
 
     QSaveFile &fFile;
-    const TFixedCodes &fCodes;
+    std::vector<int> fLengthSymbol;     // per copy length, its index in kLengthBase
+    std::vector<std::uint16_t> fTokens; // a byte, or 256 + the length of a copy
+    std::array<std::uint64_t, kLiteralSymbols> fFrequencies{};
     std::vector<unsigned char> fData;
     std::uint64_t fBits = 0;
     int fBitCount = 0;
@@ -652,6 +826,7 @@ bool writePng(const QString &fileName,
         const int count = std::min(bandRows, height - top);
         for (int y = 0; y < count; ++y)
             png.row(reinterpret_cast<const std::uint32_t *>(band.constScanLine(y)), width, spans);
+        png.endBlock(top + bandRows >= height);
     }
     if (!png.failed())
         png.finish();

@@ -8,14 +8,15 @@ class TCanvas;
 
 /**
  * A PNG file written band by band: the drawing is recorded once, then played back for each
- * band of full width into one reused image, only what meets the band, and the band's rows go
- * to the file at once. A wide drawing never needs the whole bitmap in memory, and the pixels
- * are those of the drawing made on one image of the whole size.
+ * band of full width into one reused image, only what meets the band, and the band's rows are
+ * compressed at once, looking only at the columns something was drawn on (the rest is white).
+ * A wide drawing never needs the whole bitmap in memory, and the pixels are those of the
+ * drawing made on one image of the whole size.
  */
 namespace bandedpng {
 
 /** Rows per band by default: a multiple of 8, as the brushes' patterns are 8 pixels. */
-inline constexpr int kBandRows = 64;
+inline constexpr int kBandRows = 32;
 
 /** Paints on a band's canvas in the drawing's order: for what draws past the canvas (rich text). */
 using TPainting = std::function<void(TCanvas &canvas)>;
