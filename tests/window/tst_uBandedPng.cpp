@@ -3,6 +3,7 @@
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCanvas.h"
 #include "model/uAnnotations.h"
+#include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
@@ -30,8 +31,9 @@ const QByteArray kNote = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Calibri;}}\\
 
 /**
  * The bitmap drawing of generated families: names and comments under the symbols, partners,
- * sibships, twins, first cousins who marry, a proband and a consultand with her letter, a
- * free note and one anchored to an individual, and the generations' numerals.
+ * sibships, twins, first cousins who marry, diseases in colours and hatchings with their key, a
+ * proband and a consultand with her letter, a free note and one anchored to an individual,
+ * and the generations' numerals.
  */
 class BandedPng : public ::testing::Test
 {
@@ -53,6 +55,7 @@ protected:
         fStructure.reset();
         fObject.FreeObjects();
         resetIndRelsListForTests();
+        Manifestations().resetForTests();
         ViewAttributes = fFormer;
     }
 
@@ -62,8 +65,19 @@ protected:
         fStructure.reset();
         fObject.FreeObjects();
         resetIndRelsListForTests();
+        Manifestations().resetForTests();
+        // Colours and hatchings of three diseases, and their key.
+        TManifestations &key = Manifestations();
+        key.addManifestation(QStringLiteral("Breast cancer"), 0x3030E0, 1, 501, QString());
+        key.addManifestation(QStringLiteral("Bowel cancer"), 0x30A030, 9, 502, QString());
+        key.addManifestation(QStringLiteral("Melanoma"), 0x800080, 3, 503, QString());
+        key.setStoredPosition(80, 40);
         TPedigree &pedigree = fObject.Pedigree();
-        const TMemoryFamily family = TFamilyGenerator::smallCousinFamily(seed);
+        TFamilyPlan plan;
+        plan.seed = seed;
+        plan.cousinMarriagesInAll = 2;
+        plan.identicalTwinPairs = 3;
+        const TMemoryFamily family = TFamilyGenerator::generate(plan);
         for (int i = 0; i < family.individualCount(); ++i) {
             const TMemoryFamily::TPerson &person = family.person(i);
             TSymbol *symbol = pedigree.addSymbol();
@@ -74,6 +88,10 @@ protected:
                 symbol->setComment({QStringLiteral("Note on %1").arg(i)});
             symbol->setMumID(person.mother);
             symbol->setDadID(person.father);
+            int index = -1;
+            bool changed = false;
+            for (int m = 0; m < i % 4 && i % 5 == 0; ++m)
+                symbol->addManifestation(m, 0, 0, 0, 0, index, changed, -1);
             if (person.twin >= 0) {
                 symbol->setTwinID(person.twin);
                 symbol->setPregnancyType(person.identicalTwin ? Identical_Twin : Dizygous_Twin);
@@ -84,7 +102,11 @@ protected:
             auto partnership = std::make_unique<TRelationship>();
             partnership->setMum(pedigree.getSymbol(couple.mother));
             partnership->setDad(pedigree.getSymbol(couple.father));
-            partnership->setConsanguineous(couple.consanguineous);
+            // Descendants marry only spouses from outside or their first cousins.
+            partnership->setConsanguineous(couple.consanguineous
+                                           || (couple.mother >= 0 && couple.father >= 0
+                                               && family.person(couple.mother).mother >= 0
+                                               && family.person(couple.father).mother >= 0));
             for (int i = 0; i < family.individualCount(); ++i)
                 if (family.person(i).mother == couple.mother
                     && family.person(i).father == couple.father)
