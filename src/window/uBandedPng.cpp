@@ -74,6 +74,8 @@ struct TSpan
     int right = 0;
 };
 
+using TRowSpans = std::vector<std::vector<TSpan>>;
+
 int clampedAdd(int value, long long delta)
 {
     return int(std::clamp<long long>(value + delta, -kEverywhere, kEverywhere));
@@ -120,9 +122,10 @@ public:
 
     /**
      * Plays back onto the band, which must be white, what meets its rows from `top` down;
-     * spans gets the columns that may have been drawn on, in order and apart.
+     * spans gets, for each of its rows, the columns that may have been drawn on, in order and
+     * apart.
      */
-    void playBand(QImage &band, int top, std::vector<TSpan> &spans) const;
+    void playBand(QImage &band, int top, TRowSpans &spans) const;
 
 protected:
     void doLine(const TPoint &from, const TPoint &to) override
@@ -329,30 +332,37 @@ void TRecorder::doTextOut(const TPoint &at, const QString &text)
     add(entry);
 }
 
-void TRecorder::playBand(QImage &band, int top, std::vector<TSpan> &spans) const
+void TRecorder::playBand(QImage &band, int top, TRowSpans &spans) const
 {
-    spans.clear();
-    const int bottom = top + band.height() - 1;
+    const int rows = band.height();
+    // What was played, by its left edge: each row's spans come out in order.
+    std::vector<const TEntry *> played;
     TPlayer player(band, top);
     for (const TEntry &entry : fEntries) {
-        if (entry.bottom < top || entry.top > bottom)
+        if (entry.bottom < top || entry.top > top + rows - 1)
             continue;
         player.play(*this, entry);
-        const int left = std::max(entry.left, 0);
-        const int right = std::min(entry.right, fWidth - 1) + 1;
-        if (left < right)
-            spans.push_back({left, right});
+        if (std::max(entry.left, 0) <= std::min(entry.right, fWidth - 1))
+            played.push_back(&entry);
     }
-    std::sort(
-        spans.begin(), spans.end(), [](const TSpan &a, const TSpan &b) { return a.left < b.left; });
-    std::size_t merged = 0;
-    for (const TSpan &span : spans) {
-        if (merged > 0 && span.left <= spans[merged - 1].right)
-            spans[merged - 1].right = std::max(spans[merged - 1].right, span.right);
-        else
-            spans[merged++] = span;
+    std::stable_sort(played.begin(), played.end(), [](const TEntry *a, const TEntry *b) {
+        return a->left < b->left;
+    });
+    spans.resize(std::size_t(rows));
+    for (int y = 0; y < rows; ++y) {
+        std::vector<TSpan> &row = spans[std::size_t(y)];
+        row.clear();
+        for (const TEntry *entry : played) {
+            if (entry->bottom < top + y || entry->top > top + y)
+                continue;
+            const int left = std::max(entry->left, 0);
+            const int right = std::min(entry->right, fWidth - 1) + 1;
+            if (!row.empty() && left <= row.back().right)
+                row.back().right = std::max(row.back().right, right);
+            else
+                row.push_back({left, right});
+        }
     }
-    spans.resize(merged);
 }
 
 TColor TRecorder::pixel(int x, int y)
@@ -364,7 +374,7 @@ TColor TRecorder::pixel(int x, int y)
     const int top = y - y % 8;
     QImage rows(fWidth, std::min(8, fHeight - top), QImage::Format_RGB32);
     rows.fill(Qt::white);
-    std::vector<TSpan> spans;
+    TRowSpans spans;
     playBand(rows, top, spans);
     const QColor colour = rows.pixelColor(x, y - top);
     return rgbColour(colour.red(), colour.green(), colour.blue());
@@ -814,18 +824,20 @@ bool writePng(const QString &fileName,
     band.fill(Qt::white);
     TPngStream png(file);
     png.start(width, height, band.dotsPerMeterX(), band.dotsPerMeterY());
-    std::vector<TSpan> spans;
+    TRowSpans spans;
     for (int top = 0; top < height && !png.failed(); top += bandRows) {
         // Only what the band before drew on needs its white again.
-        for (const TSpan &span : spans)
-            for (int y = 0; y < bandRows; ++y)
-                std::fill_n(reinterpret_cast<std::uint32_t *>(band.scanLine(y)) + span.left,
+        for (std::size_t y = 0; y < spans.size(); ++y)
+            for (const TSpan &span : spans[y])
+                std::fill_n(reinterpret_cast<std::uint32_t *>(band.scanLine(int(y))) + span.left,
                             span.right - span.left,
                             0xffffffffu);
         record.playBand(band, top, spans);
         const int count = std::min(bandRows, height - top);
         for (int y = 0; y < count; ++y)
-            png.row(reinterpret_cast<const std::uint32_t *>(band.constScanLine(y)), width, spans);
+            png.row(reinterpret_cast<const std::uint32_t *>(band.constScanLine(y)),
+                    width,
+                    spans[std::size_t(y)]);
         png.endBlock(top + bandRows >= height);
     }
     if (!png.failed())
