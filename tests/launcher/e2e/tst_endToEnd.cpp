@@ -1,0 +1,274 @@
+// The launcher with the real main library on a fresh installation: the databases are made at the
+// first start with the first administrator in them, who must change the default password before
+// the log-on completes; the session row is opened at the log-on and closed when the launcher ends.
+//
+// The launcher's own questions go through the scripted presenter. The main library shows real
+// dialogs (its own presenter), which a timer answers the way a user would: it finds the modal
+// window, fills its boxes and clicks its buttons.
+
+#include "TScriptedPresenter.h"
+#include "foundation/uFolders.h"
+#include "launcher/uTest.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+TScriptedPresenter &scriptedPresenter();
+
+namespace {
+
+QString plainText(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+
+QAbstractButton *buttonNamed(QWidget *window, const QString &nameOrText)
+{
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (button->objectName() == nameOrText || plainText(button->text()) == nameOrText)
+            return button;
+    }
+    return nullptr;
+}
+
+void type(QWidget *window, const char *box, const QString &text)
+{
+    auto *edit = window->findChild<QLineEdit *>(QString::fromLatin1(box));
+    ASSERT_NE(edit, nullptr) << box;
+    edit->setText(text);
+}
+
+void click(QWidget *window, const QString &button)
+{
+    QAbstractButton *target = buttonNamed(window, button);
+    ASSERT_NE(target, nullptr) << qPrintable(button);
+    target->click();
+}
+
+// What a window shows, for a failure message.
+QString describe(QWidget *window)
+{
+    QString text = QString::fromLatin1(window->metaObject()->className()) + QStringLiteral(" \"")
+                   + window->windowTitle() + QStringLiteral("\"");
+    for (QLabel *label : window->findChildren<QLabel *>())
+        if (!label->text().isEmpty())
+            text += QStringLiteral(" | ") + label->text();
+    return text;
+}
+
+/** Answers the main library's modal windows in order, as a user at the screen would. */
+class TUserAtScreen
+{
+public:
+    struct Step
+    {
+        QString window; // the form's object name, or the title of a message
+        std::function<void(QWidget *)> act;
+    };
+
+    explicit TUserAtScreen(std::deque<Step> steps)
+        : fSteps(std::move(steps))
+    {
+        QObject::connect(&fTimer, &QTimer::timeout, [this] { tick(); });
+        fTimer.start(20);
+    }
+
+    bool done() const { return fSteps.empty(); }
+    QStringList unexpected;
+
+private:
+    void tick()
+    {
+        if (fLast && !fLast->isVisible())
+            fLast = nullptr;
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal == fLast)
+            return;
+        fLast = modal;
+        if (fSteps.empty()
+            || (modal->objectName() != fSteps.front().window
+                && modal->windowTitle() != fSteps.front().window)) {
+            // Not what the user expected: note it and close it, so nothing waits forever.
+            unexpected << describe(modal);
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+            return;
+        }
+        Step step = std::move(fSteps.front());
+        fSteps.pop_front();
+        step.act(modal);
+    }
+
+    std::deque<Step> fSteps;
+    QPointer<QWidget> fLast;
+    QTimer fTimer;
+};
+
+// The installation's common data folder, as the launcher and the library both find it.
+QString commonFolder()
+{
+    return QDir::cleanPath(qEnvironmentVariable("LINEACOR_COMMON_DATA"))
+           + QStringLiteral("/Lineacor/");
+}
+
+/** A second look at the pedigree database, beside the library's own connection. */
+class TDatabaseLook
+{
+public:
+    TDatabaseLook()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
+        db.setDatabaseName(commonFolder() + QStringLiteral("PedigreeDatabase.mdb"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        fOpen = db.open();
+    }
+    ~TDatabaseLook() { QSqlDatabase::removeDatabase(kName); }
+
+    bool isOpen() const { return fOpen; }
+
+    QVariantList row(const QString &sql)
+    {
+        QSqlQuery query(QSqlDatabase::database(kName));
+        QVariantList values;
+        if (query.exec(sql) && query.next())
+            for (int i = 0; i < query.record().count(); ++i)
+                values << query.value(i);
+        return values;
+    }
+
+    int count(const QString &sql)
+    {
+        const QVariantList values = row(sql);
+        return values.isEmpty() ? -1 : values.first().toInt();
+    }
+
+private:
+    static inline const QString kName = QStringLiteral("end-to-end look");
+    bool fOpen = false;
+};
+
+class EndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A fresh installation: no databases, no settings, no "Famyra.ini". The launcher finds its
+        // folders as the library does, from the environment, not below the tests' usual root.
+        folders::setFolderRoot(QString());
+        for (const char *variable :
+             {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "LINEACOR_COMMON_DATA"}) {
+            const QString folder = qEnvironmentVariable(variable);
+            ASSERT_FALSE(folder.isEmpty()) << variable << " must point into the test's own folder";
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+        }
+        TStartupForm::setArgumentsForTests({QCoreApplication::applicationFilePath()});
+        TStartupForm::setMainLibraryFileName(QDir(QCoreApplication::applicationDirPath())
+                                                 .relativeFilePath(QStringLiteral(STIRPEX_FILE)));
+        TStartupForm::setUrlOpenerForTests([](const QUrl &) { return true; });
+    }
+};
+
+TEST_F(EndToEnd, FirstStartMakesTheFirstAdministratorChangeTheDefaultPasswordAndLogsTheSession)
+{
+    // The launcher offers the manual once, before anything else; the user goes on without it.
+    scriptedPresenter().answerMessage([](const TMessageRequest &request) {
+        EXPECT_EQ(request.title, QStringLiteral("Using Lineacor"));
+        return int(mrCustomFirst);
+    });
+
+    const QString defaultPassword = QStringLiteral("tinkerel");
+    const QString newPassword = QStringLiteral("Wren7Harbour");
+    auto logOnWithDefault = [&](QWidget *form) {
+        type(form, "UserNameEB", QStringLiteral("admin"));
+        type(form, "passWordEB", defaultPassword);
+        click(form, QStringLiteral("OKBtn"));
+    };
+    TUserAtScreen user({
+        {QStringLiteral("TPassWrdForm"), logOnWithDefault},
+        {QStringLiteral("Checking user permissions"),
+         [](QWidget *m) { click(m, QStringLiteral("OK")); }},
+        // Cancelling the change does not log the user on: back at the log-on dialog.
+        {QStringLiteral("TChangePasswordForm"),
+         [](QWidget *f) { click(f, QStringLiteral("CancelBtn")); }},
+        {QStringLiteral("TPassWrdForm"), logOnWithDefault},
+        {QStringLiteral("Checking user permissions"),
+         [](QWidget *m) { click(m, QStringLiteral("OK")); }},
+        {QStringLiteral("TChangePasswordForm"),
+         [&](QWidget *form) {
+             type(form, "Password1", newPassword);
+             type(form, "Password2", newPassword);
+             click(form, QStringLiteral("OKBtn"));
+         }},
+    });
+
+    {
+        TStartupForm form;
+        EXPECT_TRUE(user.done());
+        EXPECT_TRUE(user.unexpected.isEmpty())
+            << qPrintable(user.unexpected.join(QLatin1Char('\n')));
+        ASSERT_TRUE(form.dllOpened);
+        ASSERT_TRUE(form.validUser);
+        EXPECT_TRUE(form.startedOK);
+        EXPECT_EQ(form.userName(), QStringLiteral("admin"));
+
+        // The databases were made in the common data folder, with the administrator in them,
+        // whose password is now the new one's hash; the session is open.
+        {
+            TDatabaseLook look;
+            ASSERT_TRUE(look.isOpen());
+            const QVariantList admin = look.row(QStringLiteral(
+                "SELECT Password, Role, Permissions FROM Users WHERE UserID = 'admin'"));
+            ASSERT_EQ(admin.size(), 3);
+            EXPECT_TRUE(admin[0].toString().startsWith(QStringLiteral("pbkdf2-sha256$")));
+            EXPECT_FALSE(admin[0].toString().contains(newPassword));
+            EXPECT_EQ(admin[1].toString(), QStringLiteral("Admin"));
+            EXPECT_EQ(admin[2].toInt(), 44);
+            EXPECT_EQ(look.count(QStringLiteral("SELECT COUNT(*) FROM UserSessionLog "
+                                                "WHERE UserID = 'admin' AND Logoff IS NULL")),
+                      1);
+        }
+        EXPECT_TRUE(QFile::exists(commonFolder() + QStringLiteral("userPedigreeData.mdb")));
+
+        form.show();
+        form.close();
+    }
+
+    // Exit wrote "Famyra.ini" as UTF-16 with its byte-order mark and the user name, and closed
+    // the session.
+    QFile settings(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Lineacor/Famyra.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly)) << qPrintable(settings.fileName());
+    const QByteArray bytes = settings.readAll();
+    ASSERT_GE(bytes.size(), 2);
+    EXPECT_EQ(bytes.left(2), QByteArray("\xFF\xFE", 2));
+    const QString text = QString::fromUtf16(
+        reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("User name=admin"))) << qPrintable(text);
+
+    TDatabaseLook look;
+    ASSERT_TRUE(look.isOpen());
+    EXPECT_EQ(look.count(QStringLiteral("SELECT COUNT(*) FROM UserSessionLog "
+                                        "WHERE UserID = 'admin' AND Logoff IS NOT NULL")),
+              1);
+    EXPECT_EQ(
+        look.count(QStringLiteral("SELECT COUNT(*) FROM UserSessionLog WHERE Logoff IS NULL")), 0);
+}
+
+} // namespace
