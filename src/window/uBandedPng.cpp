@@ -325,10 +325,16 @@ void TRecorder::doTextOut(const TPoint &at, const QString &text)
     const double left = across == taCenter ? -width / 2 : across == taRight ? -width : 0;
     const unsigned down = textAlign() & kVerticalAlignMask;
     const double baseline = down == taBaseline ? 0 : down == taBottom ? -descent : ascent;
-    entry.left = clampedAdd(at.X, std::llround(left - room));
-    entry.right = clampedAdd(at.X, std::llround(left + width + room));
-    entry.top = clampedAdd(at.Y, std::llround(baseline - ascent - room));
-    entry.bottom = clampedAdd(at.Y, std::llround(baseline + descent + room));
+    // The letters' ink as well, for marks stacked beyond the font's height or width.
+    const QRectF ink = metrics.boundingRect(text);
+    const auto within = [](double value) { return std::clamp(value, -1e9, 1e9); };
+    entry.left = clampedAdd(at.X, std::llround(left + std::min(0.0, within(ink.left())) - room));
+    entry.right =
+        clampedAdd(at.X, std::llround(left + std::max(width, within(ink.right())) + room));
+    entry.top =
+        clampedAdd(at.Y, std::llround(baseline + std::min(-ascent, within(ink.top())) - room));
+    entry.bottom =
+        clampedAdd(at.Y, std::llround(baseline + std::max(descent, within(ink.bottom())) + room));
     add(entry);
 }
 
