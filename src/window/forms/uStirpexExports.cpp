@@ -306,7 +306,8 @@ void closeLibrary()
     } catch (const TDatabaseError &) {
     }
     setLogOnSource(nullptr);
-    UserDetails().fillFromLogOn(TUserRow{});
+    // The user goes with the library: no name, no rights, the default options and disease list.
+    closeUserDetails();
     if (lib.writer) {
         setPedigreeWriter(lib.formerWriter);
         setPedigreeSourceWriter(lib.formerSourceWriter);
