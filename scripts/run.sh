@@ -5,9 +5,6 @@ here="$(cd "$(dirname "$0")" && pwd)"
 bash "$here/setup-debian.sh"
 bash "$here/build.sh"
 cd "$here/.."
-if [ -x build/src/launcher/famyra ]; then
-    exec build/src/launcher/famyra "$@"
-fi
-# Until the launcher exists, the test host opens the main library as the launcher will and shows
-# the demonstration family in the pedigree window.
-exec build/tests/window/host/stirpexHost "$PWD/build/src/libStirpex.so" --show "$@"
+# The launcher sits beside the main library, which it loads from its own folder. At the first start
+# the library makes the embedded databases in the common data folder, with the first administrator.
+exec build/src/famyra "$@"
