@@ -1,9 +1,38 @@
 #pragma once
 
-#include <QMainWindow>
+#include "launcher/uCommandLine.h"
+#include "launcher/uFeatureReply.h"
+#include "launcher/uLibraryBinding.h"
 
-// The start-up form: the launcher's main window, with one row per command of
-// the main library.
+#include <QByteArray>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class QUrl;
+class TMemIniFile;
+class TSplashForm;
+
+namespace Ui {
+class TStartupForm;
+}
+
+/**
+ * The launcher's main window. Making it runs the whole start-up: the command line, the splash,
+ * the folders, the first-run offer of the manual, "Famyra.ini", the main library and the
+ * log-on, and in the one-family modes that family. Closing it writes "Famyra.ini" back and lets
+ * the library go.
+ */
 class TStartupForm : public QMainWindow
 {
     Q_OBJECT
@@ -11,4 +40,119 @@ class TStartupForm : public QMainWindow
 public:
     TStartupForm();
     ~TStartupForm() override;
+
+    // What tests put in place of the process's own; set before the form is made.
+    /** The arguments, the program first; empty: the process's. */
+    static void setArgumentsForTests(const QStringList &arguments);
+    /** The main library's file name in the program's folder; empty: "libStirpex.so". */
+    static void setMainLibraryFileName(const QString &fileName);
+    using TUrlOpener = std::function<bool(const QUrl &)>;
+    /** Opens the manual and the help pages; null: QDesktopServices::openUrl. */
+    static void setUrlOpenerForTests(TUrlOpener opener);
+
+    /** The main library while it is loaded. */
+    TMainLibrary showHandle;
+    bool dllOpened = false;
+    /** A family is showing: showFamily runs and its window is open. */
+    bool showingFamily = false;
+    bool validUser = false;
+    bool runSilentAsReadOnly = false;
+    /** The program's full path, Windows-1252; the filler of openDll's reply buffer. */
+    QByteArray appPathName;
+    bool fIsRemote = false;
+    std::vector<TExternalSource> externalList;
+    /** The keyboard letters that currently run a command. */
+    std::set<char> clickChars;
+    bool useVAZERA = false;
+    bool useGEDCOM = false;
+    bool useOrvane2 = false;
+    bool useOrvane3 = false;
+    bool useRezuz = false;
+    /** The folder of the demonstration films, with "/". */
+    QString fDataPathName;
+    QString driveLetter;
+    bool isOnNetwork = false;
+    bool startedOK = true;
+
+    /** The command line as read at start. */
+    const TCommandLine &commandLine() const { return fCommandLine; }
+    /** The user name: from "Famyra.ini" or "/OPEN" before the log-on, as it answered after. */
+    QString userName() const { return fUserName; }
+    /** "Famyra.ini" in the user's folder. */
+    QString settingsFileName() const { return fSettingsFileName; }
+
+    /**
+     * Loads the main library, reads its feature reply into the rows and letters and logs the
+     * user on. False only when the log-on was refused or cancelled.
+     */
+    bool loadMainLibrary(bool gedcomMode);
+    /** Appends one "code" + caption item to externalList. */
+    void parseExternalSources(const QString &item);
+    /** Opens one family through the library, the form hidden meanwhile and shown again after. */
+    void runShowFamily(int code,
+                       const QString &pedigreeNumber,
+                       const QString &individualId,
+                       const QString &addPedInfo);
+    /** Runs the command of an enabled letter. */
+    void FormKeyUp(int key, Qt::KeyboardModifiers shift);
+    /** Closes the library (closedll only after a successful openDll) and lets it go. */
+    void closeDown();
+    /**
+     * The session is about to end: false while a family is showing (the end is refused);
+     * otherwise the library is closed, the form closes and the answer is true.
+     */
+    bool WMQueryEndSession();
+
+public Q_SLOTS:
+    void PedDBBtnClick();
+    void AdminLabelClick();
+    void RunReportsBtnClick();
+    void CopyBtnClick();
+    void HelpLabelClick();
+    void CloseLabelClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    void offerGettingStarted();
+    void openGettingStarted();
+    void readSettings();
+    void writeSettings();
+    void styleForm();
+    void applyFeatureReply(const TFeatureFlags &flags);
+    void buildExternalMenu();
+    void hideSourceRows();
+    bool logOn(bool gedcomMode);
+    void hideRow(QPushButton *row);
+    QLabel *bulletOf(const QPushButton *row) const;
+    void moveUp(const std::vector<QWidget *> &widgets);
+    void openFromPedigreeDatabase(Qt::KeyboardModifiers shift);
+    void runCommand(const char *exportName);
+    void openOneFamily();
+    void releaseSplash();
+
+    std::unique_ptr<Ui::TStartupForm> ui;
+    QPointer<TSplashForm> fSplash;
+    QMenu *fExternalMenu = nullptr;
+    QMenu *DemoMenu = nullptr;
+    TCommandLine fCommandLine;
+    QString fUserFolder;
+    QString fSettingsFileName;
+    QString fUserName;
+    std::unique_ptr<TMemIniFile> fSettings;
 };
+
+/**
+ * The help routine handed to the main library: shows the help topic of that context number
+ * from the help the library copied to the common data folder; nothing when that help is absent.
+ */
+void helpCallback(const int32_t *context);
+
+/** The launcher's version as four numbers, "4.2.0" as "4.2.0.0". */
+QString fourNumberVersion(const QString &version);

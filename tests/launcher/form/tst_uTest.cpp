@@ -1,0 +1,654 @@
+#include "TEnvironmentOverride.h"
+#include "TScriptedPresenter.h"
+#include "caseName.h"
+#include "foundation/uAnsi.h"
+#include "foundation/uIniFile.h"
+#include "launcher/uTest.h"
+#include "launcher/uUserDirectory.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLibrary>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+const char *const kStub = "libStirpexStub.so";
+const QString kUser = QStringLiteral("User");
+const QString kUserName = QStringLiteral("User name");
+
+QString settingsFile()
+{
+    return getUserDataFolder() + QStringLiteral("Lineacor/Famyra.ini");
+}
+
+QString manualFile()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Getting started.pdf");
+}
+
+QString helpFolder()
+{
+    return getCommonDataFolder() + QStringLiteral("Lineacor/Stirpex.help/");
+}
+
+// Row tops as the form is designed: the new-family row first, 47 pixels apart.
+int rowTop(int row)
+{
+    return 30 + 47 * row;
+}
+
+// What the stand-in library saw while the form ran.
+TStartupForm *gForm = nullptr;
+struct WhileShowing
+{
+    bool showingFamily = false;
+    bool hidden = false;
+    bool busyCursor = false;
+    std::optional<bool> sessionMayEnd;
+};
+WhileShowing gWhileShowing;
+
+void duringShowFamily()
+{
+    gWhileShowing.showingFamily = gForm->showingFamily;
+    gWhileShowing.hidden = gForm->isHidden();
+    gWhileShowing.busyCursor =
+        QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    gWhileShowing.sessionMayEnd = gForm->WMQueryEndSession();
+}
+
+class StartupForm : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fLogFolder.isValid());
+        fLog = fLogFolder.filePath(QStringLiteral("calls.log"));
+        setEnvironment("STIRPEX_STUB_LOG", fLog.toLocal8Bit());
+        for (const char *name : {"STIRPEX_STUB_REPLY",
+                                 "STIRPEX_STUB_OPEN",
+                                 "STIRPEX_STUB_LOGON",
+                                 "STIRPEX_STUB_ADMIN",
+                                 "STIRPEX_STUB_NAME"})
+            setEnvironment(name, std::nullopt);
+        QFile::remove(settingsFile());
+        QFile::remove(manualFile());
+        QDir(helpFolder()).removeRecursively();
+        TStartupForm::setMainLibraryFileName(QString::fromLatin1(kStub));
+        arguments({});
+        TStartupForm::setUrlOpenerForTests([this](const QUrl &url) {
+            fOpened.push_back(url.toLocalFile());
+            return fOpenerWorks;
+        });
+        gWhileShowing = {};
+        setShowFamilyHook(nullptr);
+    }
+
+    void TearDown() override
+    {
+        setShowFamilyHook(nullptr);
+        gForm = nullptr;
+        TStartupForm::setUrlOpenerForTests(nullptr);
+        TStartupForm::setArgumentsForTests({});
+        TStartupForm::setMainLibraryFileName({});
+        QFile::remove(manualFile());
+    }
+
+    void setEnvironment(const char *name, const std::optional<QByteArray> &value)
+    {
+        fEnvironment.push_back(std::make_unique<TEnvironmentOverride>(name, value));
+    }
+
+    static void arguments(QStringList rest)
+    {
+        rest.prepend(QCoreApplication::applicationFilePath());
+        TStartupForm::setArgumentsForTests(rest);
+    }
+
+    static void setShowFamilyHook(void (*hook)())
+    {
+        QLibrary stub(QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                      + QLatin1String(kStub));
+        using TSetHook = void (*)(void (*)());
+        if (auto set = reinterpret_cast<TSetHook>(stub.resolve("stubSetShowFamilyHook")))
+            set(hook);
+    }
+
+    /** A "Famyra.ini" from an earlier run, so the manual is not offered. */
+    static void earlierRun(const QString &userName)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsFile()).path()));
+        TMemIniFile ini(settingsFile());
+        ini.WriteString(kUser, kUserName, userName);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+
+    static QString storedUserName()
+    {
+        return TMemIniFile(settingsFile()).ReadString(kUser, kUserName, QStringLiteral("(none)"));
+    }
+
+    /** The stand-in's calls, each split at its tabs. */
+    std::vector<QStringList> calls() const
+    {
+        std::vector<QStringList> result;
+        QFile file(fLog);
+        if (!file.open(QIODevice::ReadOnly))
+            return result;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (!line.isEmpty())
+                result.push_back(fromWindows1252(line).split(QLatin1Char('\t')));
+        }
+        return result;
+    }
+
+    QStringList callNames() const
+    {
+        QStringList names;
+        for (const QStringList &call : calls())
+            names.append(call.first());
+        return names;
+    }
+
+    QStringList showFamilyArguments() const
+    {
+        for (const QStringList &call : calls()) {
+            if (call.first() == QLatin1String("showFamily"))
+                return call.mid(1);
+        }
+        return {};
+    }
+
+    QString logOnName() const
+    {
+        for (const QStringList &call : calls()) {
+            if (call.first() == QLatin1String("isUserAdministrator"))
+                return call.value(1);
+        }
+        return QStringLiteral("(not called)");
+    }
+
+    static void letEventsRun()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    static QString letters(const TStartupForm &form)
+    {
+        QString text;
+        for (const char c : form.clickChars)
+            text.append(QLatin1Char(c));
+        return text;
+    }
+
+    QTemporaryDir fLogFolder;
+    QString fLog;
+    std::vector<std::unique_ptr<TEnvironmentOverride>> fEnvironment;
+    std::vector<QString> fOpened;
+    bool fOpenerWorks = true;
+};
+
+TEST_F(StartupForm, offersTheManualOnceAndWritesTheSettingsAsUtf16)
+{
+    setEnvironment("STIRPEX_STUB_NAME", QByteArrayLiteral("anna|\xac|c"));
+    scriptedPresenter().answerMessage(mrCustomFirst); // Continue
+    {
+        TStartupForm form;
+        ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+        const TMessageRequest &offer = scriptedPresenter().messages.front();
+        EXPECT_EQ(offer.title, QStringLiteral("Using Lineacor"));
+        EXPECT_EQ(offer.instruction,
+                  QStringLiteral("Before running Lineacor for the first time, do you want to look "
+                                 "at the \"Getting started\" manual?"));
+        EXPECT_EQ(offer.content,
+                  QStringLiteral("It is recommended that you do so as it describes how to log on "
+                                 "for the first time, how to create new users and how to create a "
+                                 "simple pedigree."));
+        EXPECT_EQ(offer.icon, tiQuestion);
+        EXPECT_EQ(offer.commonButtons, 0u);
+        EXPECT_EQ(offer.customButtons, (QStringList{"Continue", "Show pdf"}));
+        EXPECT_EQ(offer.defaultButton, mrCustomFirst + 1);
+        EXPECT_TRUE(fOpened.empty());
+        EXPECT_FALSE(QFile::exists(settingsFile())) << "written at close, not before";
+        form.close();
+    }
+    QFile file(settingsFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xff\xfe")) << "UTF-16 with byte-order mark";
+    EXPECT_EQ(storedUserName(), QStringLiteral("anna"));
+
+    // The second start offers nothing (the script is empty) and offers the stored name.
+    scriptedPresenter().reset();
+    QFile::remove(fLog);
+    TStartupForm again;
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+    EXPECT_EQ(logOnName(), QStringLiteral("anna"));
+    again.close();
+}
+
+TEST_F(StartupForm, showPdfOpensTheManualOrSaysWhyNot)
+{
+    struct Case
+    {
+        const char *name;
+        bool fileThere;
+        bool openerWorks;
+        bool told;
+    };
+    for (const Case &c : {Case{"missing", false, true, true},
+                          Case{"nothingOpensIt", true, false, true},
+                          Case{"opened", true, true, false}}) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(settingsFile());
+        QFile::remove(manualFile());
+        fOpened.clear();
+        scriptedPresenter().reset();
+        if (c.fileThere) {
+            QFile manual(manualFile());
+            ASSERT_TRUE(manual.open(QIODevice::WriteOnly));
+        }
+        fOpenerWorks = c.openerWorks;
+        scriptedPresenter().answerMessage(mrCustomFirst + 1); // Show pdf
+        if (c.told)
+            scriptedPresenter().answerMessage(mrOk);
+        TStartupForm form;
+        EXPECT_EQ(scriptedPresenter().messages.size(), c.told ? 2u : 1u);
+        if (c.told) {
+            EXPECT_TRUE(scriptedPresenter().messages.back().instruction.contains(
+                QStringLiteral("Getting started.pdf")));
+        }
+        EXPECT_EQ(fOpened,
+                  c.fileThere ? std::vector<QString>{manualFile()} : std::vector<QString>{});
+        form.close();
+    }
+}
+
+TEST_F(StartupForm, opensTheLibraryWithThePaddedPathAndTheHelpRoutine)
+{
+    earlierRun(QStringLiteral("anna"));
+    TStartupForm form;
+    ASSERT_FALSE(calls().empty());
+    const QStringList open = calls().front();
+    ASSERT_EQ(open.value(0), QStringLiteral("openDll"));
+    EXPECT_EQ(open.value(1), QStringLiteral("handle"));
+    const QString path = QCoreApplication::applicationFilePath();
+    EXPECT_EQ(open.value(2).toInt(), path.size() + 508);
+    EXPECT_EQ(open.value(3), QStringLiteral("nil"));
+    EXPECT_EQ(open.value(4), QStringLiteral("help"));
+    EXPECT_EQ(open.value(5), path + QString(508, QLatin1Char(' ')));
+    EXPECT_TRUE(form.dllOpened);
+    EXPECT_TRUE(form.validUser);
+    EXPECT_TRUE(form.startedOK);
+    EXPECT_TRUE(form.findChild<QLabel *>(QStringLiteral("VersionLabel"))
+                    ->text()
+                    .startsWith(QStringLiteral("Version ")));
+    EXPECT_EQ(fourNumberVersion(QStringLiteral("4.2")), QStringLiteral("4.2.0.0"));
+    EXPECT_EQ(fourNumberVersion(QStringLiteral("4.2.0.7")), QStringLiteral("4.2.0.7"));
+    form.close();
+}
+
+struct RowsCase
+{
+    const char *name;
+    QByteArray reply;
+    QByteArray userName; // with the rights
+    bool administrator;
+    const char *letters;
+    // Row index each left-hand row stands on, -1 when hidden.
+    std::vector<std::pair<const char *, int>> rows;
+    const char *adminCaption;
+};
+
+class StartupFormRows : public StartupForm, public ::testing::WithParamInterface<RowsCase>
+{
+};
+
+TEST_P(StartupFormRows, showsTheRowsTheReplyAndTheRightsAllow)
+{
+    const RowsCase &c = GetParam();
+    earlierRun(QStringLiteral("anna"));
+    setEnvironment("STIRPEX_STUB_REPLY", c.reply);
+    setEnvironment("STIRPEX_STUB_NAME", c.userName);
+    setEnvironment("STIRPEX_STUB_ADMIN", c.administrator ? "1" : "0");
+    TStartupForm form;
+    EXPECT_EQ(letters(form), QLatin1String(c.letters));
+    for (const auto &[name, row] : c.rows) {
+        SCOPED_TRACE(name);
+        const auto *button = form.findChild<QPushButton *>(QLatin1String(name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->isHidden(), row < 0);
+        if (row >= 0) {
+            EXPECT_EQ(button->y(), rowTop(row));
+        }
+    }
+    EXPECT_EQ(form.findChild<QPushButton *>(QStringLiteral("AdminLabel"))->text(),
+              QLatin1String(c.adminCaption));
+    EXPECT_EQ(form.userName(), QStringLiteral("anna"));
+    form.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table,
+                         StartupFormRows,
+                         ::testing::Values(RowsCase{"everythingForAnAdministrator",
+                                                    "CSW$CG__",
+                                                    "anna|\xac|c",
+                                                    true,
+                                                    "3ACDGHNPQRSUWXZ",
+                                                    {{"NewFamilyLabel", 0},
+                                                     {"PedigreeLabel", 1},
+                                                     {"RezuzLabel", 2},
+                                                     {"GEDCOMLabel", 3},
+                                                     {"OrvaneLabel", 4},
+                                                     {"C3Label", 5},
+                                                     {"VAZERALabel", 6},
+                                                     {"CopyBtn", 7},
+                                                     {"AdminLabel", 8},
+                                                     {"CloseLabel", 9}},
+                                                    "&Administer database"},
+                                           RowsCase{"noSourcesEachHiddenRowLiftsTheRest",
+                                                    "$__",
+                                                    "anna|\xac|c",
+                                                    false,
+                                                    "ADHNPQRXZ",
+                                                    {{"NewFamilyLabel", 0},
+                                                     {"PedigreeLabel", 1},
+                                                     {"RezuzLabel", -1},
+                                                     {"GEDCOMLabel", -1},
+                                                     {"OrvaneLabel", -1},
+                                                     {"C3Label", -1},
+                                                     {"VAZERALabel", -1},
+                                                     {"CopyBtn", 2},
+                                                     {"AdminLabel", 3},
+                                                     {"CloseLabel", 4}},
+                                                    "Edit attributes"},
+                                           RowsCase{"readOnlyWithoutCopyRight",
+                                                    "PU$G_",
+                                                    "anna|\xac|e",
+                                                    false,
+                                                    "AGHPRXZ",
+                                                    {{"NewFamilyLabel", -1},
+                                                     {"PedigreeLabel", 1},
+                                                     {"RezuzLabel", -1},
+                                                     {"GEDCOMLabel", -1},
+                                                     {"OrvaneLabel", -1},
+                                                     {"C3Label", -1},
+                                                     {"VAZERALabel", -1},
+                                                     {"CopyBtn", -1},
+                                                     {"AdminLabel", 2},
+                                                     {"CloseLabel", 3}},
+                                                    "Edit attributes"},
+                                           RowsCase{"gedcomRowLiftedByTheHiddenExternalRow",
+                                                    "PU$G_",
+                                                    "anna|\xac|c",
+                                                    true,
+                                                    "ADGHNPQRUXZ",
+                                                    {{"RezuzLabel", -1},
+                                                     {"GEDCOMLabel", 2},
+                                                     {"OrvaneLabel", -1},
+                                                     {"CopyBtn", 3},
+                                                     {"AdminLabel", 4},
+                                                     {"CloseLabel", 5}},
+                                                    "&Administer database"}),
+                         caseName);
+
+TEST_F(StartupForm, externalSourcesFillTheRowsMenuOnce)
+{
+    earlierRun(QStringLiteral("anna"));
+    setEnvironment("STIRPEX_STUB_REPLY", QByteArrayLiteral("PUEE$_577Ext;527Excel data;_"));
+    TStartupForm form;
+    const auto *row = form.findChild<QPushButton *>(QStringLiteral("RezuzLabel"));
+    EXPECT_FALSE(row->isHidden());
+    EXPECT_EQ(row->text(), QStringLiteral("Load/update from external source"));
+    EXPECT_EQ(row->property("tag").toInt(), -1);
+    ASSERT_NE(row->menu(), nullptr);
+    const QList<QAction *> items = row->menu()->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items.at(0)->text(), QStringLiteral("Ext"));
+    EXPECT_EQ(items.at(0)->property("tag").toInt(), 577);
+    EXPECT_EQ(items.at(1)->text(), QStringLiteral("Excel data"));
+    EXPECT_EQ(items.at(1)->property("tag").toInt(), 527);
+    EXPECT_TRUE(form.useRezuz);
+    EXPECT_FALSE(form.clickChars.contains('S'));
+    form.close();
+}
+
+TEST_F(StartupForm, refusedOrCancelledLogOnClosesAndKeepsTheStoredName)
+{
+    for (const char *logOn : {"invalid", "cancelled"}) {
+        SCOPED_TRACE(logOn);
+        earlierRun(QStringLiteral("anna"));
+        QFile::remove(fLog);
+        setEnvironment("STIRPEX_STUB_LOGON", QByteArray(logOn));
+        setEnvironment("STIRPEX_STUB_NAME", QByteArrayLiteral("bert"));
+        TStartupForm form;
+        EXPECT_FALSE(form.startedOK);
+        EXPECT_FALSE(form.validUser);
+        EXPECT_FALSE(form.clickChars.contains('Z'));
+        QFile::remove(settingsFile());
+        form.show();
+        letEventsRun();
+        EXPECT_FALSE(form.isVisible()) << "the form closes itself once shown";
+        ASSERT_TRUE(QFile::exists(settingsFile())) << "the settings are still written";
+        EXPECT_EQ(storedUserName(), QStringLiteral("anna"));
+        EXPECT_EQ(callNames(), (QStringList{"openDll", "isUserAdministrator", "closedll"}));
+    }
+}
+
+TEST_F(StartupForm, failedOpenDllNeverCallsClosedll)
+{
+    earlierRun(QStringLiteral("anna"));
+    setEnvironment("STIRPEX_STUB_OPEN", "0");
+    TStartupForm form;
+    EXPECT_FALSE(form.dllOpened);
+    EXPECT_FALSE(form.validUser);
+    EXPECT_TRUE(form.startedOK);
+    EXPECT_TRUE(form.showHandle.isLoaded()) << "kept until the form closes";
+    EXPECT_EQ(letters(form), QStringLiteral("AHPRXZ"));
+    form.show();
+    for (const int key : {Qt::Key_P, Qt::Key_A, Qt::Key_R})
+        form.FormKeyUp(key, Qt::NoModifier);
+    EXPECT_TRUE(form.isVisible());
+    form.close();
+    EXPECT_FALSE(form.showHandle.isLoaded());
+    EXPECT_EQ(callNames(), QStringList{"openDll"});
+}
+
+TEST_F(StartupForm, missingLibraryLeavesEveryRowAndOnlyHelpAndExit)
+{
+    earlierRun(QStringLiteral("anna"));
+    TStartupForm::setMainLibraryFileName(QStringLiteral("libNoSuchLibrary.so"));
+    TStartupForm form;
+    EXPECT_FALSE(form.showHandle.isLoaded());
+    EXPECT_FALSE(form.validUser);
+    EXPECT_TRUE(form.startedOK);
+    EXPECT_EQ(letters(form), QStringLiteral("AHPRXZ"));
+    for (auto *button : form.findChildren<QPushButton *>()) {
+        if (button->objectName() != QLatin1String("WebBtn")
+            && button->objectName() != QLatin1String("xmlbtn")) {
+            EXPECT_FALSE(button->isHidden()) << qPrintable(button->objectName());
+        }
+    }
+    form.show();
+    for (const int key : {Qt::Key_P, Qt::Key_A, Qt::Key_R})
+        form.FormKeyUp(key, Qt::NoModifier);
+    EXPECT_TRUE(calls().empty());
+    form.FormKeyUp(Qt::Key_X, Qt::NoModifier);
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(StartupForm, closeDownClosesTheLibraryOnceAndLast)
+{
+    earlierRun(QStringLiteral("anna"));
+    TStartupForm form;
+    form.closeDown();
+    form.closeDown();
+    EXPECT_FALSE(form.showHandle.isLoaded());
+    form.close();
+    EXPECT_EQ(callNames(), (QStringList{"openDll", "isUserAdministrator", "closedll"}));
+}
+
+struct OneFamilyCase
+{
+    const char *name;
+    QStringList arguments;
+    const char *logOnName;
+    QStringList showFamily; // code, number, id, user, additional information, reserved
+    const char *storedName; // "User name" after the run
+};
+
+class StartupFormOneFamily : public StartupForm, public ::testing::WithParamInterface<OneFamilyCase>
+{
+};
+
+TEST_P(StartupFormOneFamily, opensThatFamilyAndEnds)
+{
+    const OneFamilyCase &c = GetParam();
+    earlierRun(QStringLiteral("anna"));
+    arguments(c.arguments);
+    setEnvironment("STIRPEX_STUB_NAME", QByteArrayLiteral("GEDCOMuser"));
+    TStartupForm form;
+    EXPECT_EQ(logOnName(), QLatin1String(c.logOnName));
+    EXPECT_EQ(showFamilyArguments(), c.showFamily);
+    EXPECT_FALSE(form.startedOK);
+    form.show();
+    letEventsRun();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(callNames().last(), QStringLiteral("closedll"));
+    EXPECT_EQ(storedUserName(), QLatin1String(c.storedName));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table,
+    StartupFormOneFamily,
+    ::testing::Values(
+        OneFamilyCase{
+            "number", {"/RN77"}, "anna", {"601", "77", "", "GEDCOMuser", "", "0"}, "GEDCOMuser"},
+        OneFamilyCase{"openForTheNamedUser",
+                      {"/OPEN:joe\\77"},
+                      "joe|PeekModeGuestVisits",
+                      {"639", "77", "77", "GEDCOMuser", "", "0"},
+                      "GEDCOMuser"},
+        OneFamilyCase{"gedcomFileSilently",
+                      {"/Gfam.ged", "/S"},
+                      "@FAMREC@)",
+                      {"421", "", "fam.ged", "GEDCOMuser", "fam.ged", "0"},
+                      "anna"},
+        OneFamilyCase{"gedcomWinsOverNumber",
+                      {"/RN5", "/S", "/Gfam.ged"},
+                      "@FAMREC@)",
+                      {"421", "", "fam.ged", "GEDCOMuser", "fam.ged", "0"},
+                      "anna"},
+        OneFamilyCase{"gedcomWithoutSilentOpensNothing", {"/Gfam.ged"}, "@FAMREC@)", {}, "anna"}),
+    caseName);
+
+TEST_F(StartupForm, sessionEndIsRefusedWhileAFamilyShows)
+{
+    earlierRun(QStringLiteral("anna"));
+    TStartupForm form;
+    gForm = &form;
+    setShowFamilyHook(&duringShowFamily);
+    form.show();
+    form.FormKeyUp(Qt::Key_P, Qt::NoModifier);
+    EXPECT_TRUE(gWhileShowing.showingFamily);
+    EXPECT_TRUE(gWhileShowing.hidden);
+    EXPECT_TRUE(gWhileShowing.busyCursor);
+    EXPECT_EQ(gWhileShowing.sessionMayEnd, false);
+    EXPECT_TRUE(form.isVisible()) << "shown again after the family";
+    EXPECT_FALSE(form.showingFamily);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(form.showHandle.isLoaded());
+
+    QFile::remove(settingsFile());
+    EXPECT_TRUE(form.WMQueryEndSession());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(QFile::exists(settingsFile()));
+    EXPECT_EQ(callNames(),
+              (QStringList{"openDll", "isUserAdministrator", "showFamily", "closedll"}));
+}
+
+TEST_F(StartupForm, lettersRunTheCommandsTheyAreEnabledFor)
+{
+    struct Case
+    {
+        int key;
+        Qt::KeyboardModifiers shift;
+        QStringList call; // nothing: the letter does nothing
+    };
+    earlierRun(QStringLiteral("anna"));
+    setEnvironment("STIRPEX_STUB_NAME", QByteArrayLiteral("anna|\xac|e")); // no "D", no "N"
+    TStartupForm form;
+    for (const Case &c :
+         {Case{Qt::Key_A, Qt::NoModifier, {"UserAdministration"}},
+          Case{Qt::Key_R, Qt::NoModifier, {"runReports"}},
+          Case{Qt::Key_P, Qt::NoModifier, {"showFamily", "617", "", "1", "anna", "", "0"}},
+          Case{Qt::Key_P, Qt::ShiftModifier, {}},
+          Case{Qt::Key_D, Qt::NoModifier, {}},
+          Case{Qt::Key_N, Qt::NoModifier, {}},
+          Case{Qt::Key_F1, Qt::NoModifier, {}}}) {
+        SCOPED_TRACE(c.key);
+        QFile::remove(fLog);
+        form.FormKeyUp(c.key, c.shift);
+        if (c.call.isEmpty()) {
+            EXPECT_TRUE(calls().empty());
+        } else {
+            EXPECT_EQ(calls(), std::vector<QStringList>{c.call});
+        }
+    }
+    QFile::remove(fLog);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_R, Qt::NoModifier, QStringLiteral("r"));
+    QCoreApplication::sendEvent(&form, &release);
+    EXPECT_EQ(callNames(), QStringList{"runReports"});
+    form.close();
+}
+
+TEST_F(StartupForm, copyButtonAndLetterForAUserWhoMayCopy)
+{
+    earlierRun(QStringLiteral("anna"));
+    setEnvironment("STIRPEX_STUB_NAME", QByteArrayLiteral("anna|\xac|c"));
+    TStartupForm form;
+    form.FormKeyUp(Qt::Key_D, Qt::NoModifier);
+    form.findChild<QPushButton *>(QStringLiteral("CopyBtn"))->click();
+    EXPECT_EQ(callNames().mid(2), (QStringList{"copyPedigrees", "copyPedigrees"}));
+    form.close();
+}
+
+TEST_F(StartupForm, helpOpensTheTopicPageOnlyWhenTheHelpIsThere)
+{
+    earlierRun(QStringLiteral("anna"));
+    TStartupForm form;
+    form.HelpLabelClick();
+    EXPECT_TRUE(fOpened.empty()) << "no help copied yet: nothing happens";
+
+    ASSERT_TRUE(QDir().mkpath(helpFolder()));
+    for (const char *page : {"10.html", "index.html"}) {
+        QFile file(helpFolder() + QLatin1String(page));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    form.findChild<QPushButton *>(QStringLiteral("HelpLabel"))->click();
+    const int32_t noPage = 77;
+    helpCallback(&noPage);
+    helpCallback(nullptr);
+    EXPECT_EQ(fOpened,
+              (std::vector<QString>{helpFolder() + "10.html", helpFolder() + "index.html"}));
+    form.close();
+}
+
+} // namespace
