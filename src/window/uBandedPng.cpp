@@ -121,9 +121,9 @@ public:
     }
 
     /**
-     * Plays back onto the band, which must be white, what meets its rows from `top` down;
-     * spans gets, for each of its rows, the columns that may have been drawn on, in order and
-     * apart.
+     * Plays back onto the band what meets its rows from `top` down; spans gets, for each of
+     * its rows, the columns that may have been drawn on, in order and apart. Those columns
+     * are made white first; the others keep whatever they held.
      */
     void playBand(QImage &band, int top, TRowSpans &spans) const;
 
@@ -341,34 +341,38 @@ void TRecorder::doTextOut(const TPoint &at, const QString &text)
 void TRecorder::playBand(QImage &band, int top, TRowSpans &spans) const
 {
     const int rows = band.height();
-    // What was played, by its left edge: each row's spans come out in order.
-    std::vector<const TEntry *> played;
-    TPlayer player(band, top);
-    for (const TEntry &entry : fEntries) {
-        if (entry.bottom < top || entry.top > top + rows - 1)
-            continue;
-        player.play(*this, entry);
-        if (std::max(entry.left, 0) <= std::min(entry.right, fWidth - 1))
-            played.push_back(&entry);
-    }
-    std::stable_sort(played.begin(), played.end(), [](const TEntry *a, const TEntry *b) {
+    std::vector<const TEntry *> meeting;
+    for (const TEntry &entry : fEntries)
+        if (entry.bottom >= top && entry.top <= top + rows - 1)
+            meeting.push_back(&entry);
+    // By their left edges, each row's spans come out in order.
+    std::vector<const TEntry *> byLeft = meeting;
+    std::stable_sort(byLeft.begin(), byLeft.end(), [](const TEntry *a, const TEntry *b) {
         return a->left < b->left;
     });
     spans.resize(std::size_t(rows));
     for (int y = 0; y < rows; ++y) {
         std::vector<TSpan> &row = spans[std::size_t(y)];
         row.clear();
-        for (const TEntry *entry : played) {
-            if (entry->bottom < top + y || entry->top > top + y)
-                continue;
+        for (const TEntry *entry : byLeft) {
             const int left = std::max(entry->left, 0);
             const int right = std::min(entry->right, fWidth - 1) + 1;
+            if (entry->bottom < top + y || entry->top > top + y || left >= right)
+                continue;
             if (!row.empty() && left <= row.back().right)
                 row.back().right = std::max(row.back().right, right);
             else
                 row.push_back({left, right});
         }
+        // Only there is anything drawn, and only there is the band read: the rest of it is
+        // never touched.
+        auto *pixels = reinterpret_cast<std::uint32_t *>(band.scanLine(y));
+        for (const TSpan &span : row)
+            std::fill(pixels + span.left, pixels + span.right, 0xffffffffu);
     }
+    TPlayer player(band, top);
+    for (const TEntry *entry : meeting)
+        player.play(*this, *entry);
 }
 
 TColor TRecorder::pixel(int x, int y)
@@ -379,9 +383,12 @@ TColor TRecorder::pixel(int x, int y)
     // it would be.
     const int top = y - y % 8;
     QImage rows(fWidth, std::min(8, fHeight - top), QImage::Format_RGB32);
-    rows.fill(Qt::white);
     TRowSpans spans;
     playBand(rows, top, spans);
+    const std::vector<TSpan> &row = spans[std::size_t(y - top)];
+    if (std::none_of(
+            row.begin(), row.end(), [x](const TSpan &s) { return s.left <= x && x < s.right; }))
+        return rgbColour(255, 255, 255);
     const QColor colour = rows.pixelColor(x, y - top);
     return rgbColour(colour.red(), colour.green(), colour.blue());
 }
@@ -827,17 +834,10 @@ bool writePng(const QString &fileName,
     QImage band(width, bandRows, QImage::Format_RGB32);
     if (band.isNull())
         return fail(QStringLiteral("Not enough memory for a band of the drawing"));
-    band.fill(Qt::white);
     TPngStream png(file);
     png.start(width, height, band.dotsPerMeterX(), band.dotsPerMeterY());
     TRowSpans spans;
     for (int top = 0; top < height && !png.failed(); top += bandRows) {
-        // Only what the band before drew on needs its white again.
-        for (std::size_t y = 0; y < spans.size(); ++y)
-            for (const TSpan &span : spans[y])
-                std::fill_n(reinterpret_cast<std::uint32_t *>(band.scanLine(int(y))) + span.left,
-                            span.right - span.left,
-                            0xffffffffu);
         record.playBand(band, top, spans);
         const int count = std::min(bandRows, height - top);
         for (int y = 0; y < count; ++y)
