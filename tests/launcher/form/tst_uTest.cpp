@@ -3,6 +3,7 @@
 #include "caseName.h"
 #include "foundation/uAnsi.h"
 #include "foundation/uIniFile.h"
+#include "launcher/uSplashForm.h"
 #include "launcher/uTest.h"
 #include "launcher/uUserDirectory.h"
 
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLibrary>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -449,6 +451,48 @@ TEST_F(StartupForm, refusedOrCancelledLogOnClosesAndKeepsTheStoredName)
         ASSERT_TRUE(QFile::exists(settingsFile())) << "the settings are still written";
         EXPECT_EQ(storedUserName(), QStringLiteral("anna"));
         EXPECT_EQ(callNames(), (QStringList{"openDll", "isUserAdministrator", "closedll"}));
+    }
+}
+
+TEST_F(StartupForm, storedNameIsSentOnlyWhenItFitsTheBuffer)
+{
+    for (const int length : {255, 256}) {
+        SCOPED_TRACE(length);
+        const QString name(length, QLatin1Char('a'));
+        earlierRun(name);
+        QFile::remove(fLog);
+        TStartupForm form;
+        EXPECT_EQ(logOnName(), length <= 255 ? name : QString());
+        form.close();
+    }
+}
+
+TEST_F(StartupForm, splashFollowsTheCommandLineAndGoesWithTheForm)
+{
+    struct Case
+    {
+        QStringList arguments;
+        bool splash;
+    };
+    setEnvironment("SSH_CONNECTION", std::nullopt);
+    setEnvironment("XRDP_SESSION", std::nullopt);
+    // A refused log-on keeps the splash up until the form closes.
+    setEnvironment("STIRPEX_STUB_LOGON", "invalid");
+    for (const Case &c : {Case{{}, true}, Case{{"/TS"}, true}, Case{{"/S"}, false}}) {
+        SCOPED_TRACE(qPrintable(c.arguments.join(QLatin1Char(' '))));
+        earlierRun(QStringLiteral("anna"));
+        arguments(c.arguments);
+        TStartupForm form;
+        const QPointer<TSplashForm> splash = form.findChild<TSplashForm *>();
+        ASSERT_EQ(splash != nullptr, c.splash);
+        if (splash) {
+            EXPECT_EQ(splash->fIsRemote, c.arguments.contains(QStringLiteral("/TS")));
+            EXPECT_TRUE(splash->isVisible());
+        }
+        form.show();
+        letEventsRun();
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_TRUE(splash.isNull()) << "nothing may keep the program running";
     }
 }
 
