@@ -125,7 +125,13 @@ public:
      * its rows, the columns that may have been drawn on, in order and apart. Those columns
      * are made white first; the others keep whatever they held.
      */
-    void playBand(QImage &band, int top, TRowSpans &spans) const;
+    void playBand(QImage &band, int top, int rows, TRowSpans &spans) const;
+    /**
+     * The first row of each band: at most maxRows apart and, where the picture allows, where
+     * the fewest texts and figures are cut, which would be drawn on both bands. The rows are
+     * multiples of 8, as the brushes' patterns are 8 pixels.
+     */
+    std::vector<int> bandTops(int maxRows) const;
 
 protected:
     void doLine(const TPoint &from, const TPoint &to) override
@@ -338,9 +344,8 @@ void TRecorder::doTextOut(const TPoint &at, const QString &text)
     add(entry);
 }
 
-void TRecorder::playBand(QImage &band, int top, TRowSpans &spans) const
+void TRecorder::playBand(QImage &band, int top, int rows, TRowSpans &spans) const
 {
-    const int rows = band.height();
     std::vector<const TEntry *> meeting;
     for (const TEntry &entry : fEntries)
         if (entry.bottom >= top && entry.top <= top + rows - 1)
@@ -375,6 +380,34 @@ void TRecorder::playBand(QImage &band, int top, TRowSpans &spans) const
         player.play(*this, *entry);
 }
 
+std::vector<int> TRecorder::bandTops(int maxRows) const
+{
+    // How much is cut at each row: a text counts as much as a few figures.
+    std::vector<long long> cut(std::size_t(fHeight) + 2, 0);
+    for (const TEntry &entry : fEntries) {
+        const int from = std::clamp(entry.top + 1, 0, fHeight + 1);
+        const int to = std::clamp(entry.bottom + 1, 0, fHeight + 1);
+        if (from >= to)
+            continue;
+        const int weight = entry.op == TOp::text ? 4 : 1;
+        cut[std::size_t(from)] += weight;
+        cut[std::size_t(to)] -= weight;
+    }
+    for (std::size_t y = 1; y < cut.size(); ++y)
+        cut[y] += cut[y - 1];
+    const int step = std::max(8, maxRows / 8 * 8);
+    std::vector<int> tops;
+    for (int top = 0; top < fHeight;) {
+        tops.push_back(top);
+        int next = top + step;
+        for (int y = top + std::max(8, step / 2 / 8 * 8); y < top + step && y < fHeight; y += 8)
+            if (cut[std::size_t(y)] < cut[std::size_t(std::min(next, fHeight))])
+                next = y;
+        top = next;
+    }
+    return tops;
+}
+
 TColor TRecorder::pixel(int x, int y)
 {
     if (x < 0 || y < 0 || x >= fWidth || y >= fHeight)
@@ -384,7 +417,7 @@ TColor TRecorder::pixel(int x, int y)
     const int top = y - y % 8;
     QImage rows(fWidth, std::min(8, fHeight - top), QImage::Format_RGB32);
     TRowSpans spans;
-    playBand(rows, top, spans);
+    playBand(rows, top, rows.height(), spans);
     const std::vector<TSpan> &row = spans[std::size_t(y - top)];
     if (std::none_of(
             row.begin(), row.end(), [x](const TSpan &s) { return s.left <= x && x < s.right; }))
@@ -822,7 +855,6 @@ bool writePng(const QString &fileName,
     };
     width = std::max(width, 1);
     height = std::max(height, 1);
-    bandRows = std::clamp(bandRows, 1, height);
 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
@@ -831,20 +863,25 @@ bool writePng(const QString &fileName,
     TRecorder record(width, height);
     drawing(record, [&record](TPainting painting) { record.paintLater(std::move(painting)); });
 
-    QImage band(width, bandRows, QImage::Format_RGB32);
+    const std::vector<int> tops = record.bandTops(bandRows);
+    int tallest = 1;
+    for (std::size_t i = 0; i < tops.size(); ++i)
+        tallest = std::max(tallest, (i + 1 < tops.size() ? tops[i + 1] : height) - tops[i]);
+    QImage band(width, tallest, QImage::Format_RGB32);
     if (band.isNull())
         return fail(QStringLiteral("Not enough memory for a band of the drawing"));
     TPngStream png(file);
     png.start(width, height, band.dotsPerMeterX(), band.dotsPerMeterY());
     TRowSpans spans;
-    for (int top = 0; top < height && !png.failed(); top += bandRows) {
-        record.playBand(band, top, spans);
-        const int count = std::min(bandRows, height - top);
+    for (std::size_t i = 0; i < tops.size() && !png.failed(); ++i) {
+        const int top = tops[i];
+        const int count = (i + 1 < tops.size() ? tops[i + 1] : height) - top;
+        record.playBand(band, top, count, spans);
         for (int y = 0; y < count; ++y)
             png.row(reinterpret_cast<const std::uint32_t *>(band.constScanLine(y)),
                     width,
                     spans[std::size_t(y)]);
-        png.endBlock(top + bandRows >= height);
+        png.endBlock(i + 1 == tops.size());
     }
     if (!png.failed())
         png.finish();

@@ -15,7 +15,7 @@ class TCanvas;
  */
 namespace bandedpng {
 
-/** Rows per band by default: a multiple of 8, as the brushes' patterns are 8 pixels. */
+/** Rows per band at most by default; bands are cut at multiples of 8 rows, 8 at least. */
 inline constexpr int kBandRows = 32;
 
 /** Paints on a band's canvas in the drawing's order: for what draws past the canvas (rich text). */

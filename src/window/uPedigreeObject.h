@@ -104,7 +104,8 @@ public:
     void copyToBitmap(QImage &bm, TCanvas &theCanvas);
     /**
      * Writes the bitmap's picture as a PNG file without making the whole bitmap: band by band
-     * of bandRows rows. Returns false with error as "<fileName>: <reason>"; no file is left then.
+     * of at most bandRows rows. Returns false with error as "<fileName>: <reason>"; no file is
+     * left then.
      */
     bool copyToPngFile(const QString &fileName,
                        TCanvas &theCanvas,
