@@ -231,3 +231,14 @@ TEST_F(BandedPng, AFileWrittenAgainIsReplacedWhole)
     EXPECT_EQ(QDir(fFolder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList{QStringLiteral("family.png")});
 }
+
+TEST_F(BandedPng, AnEmptyFamilyGivesTheSameBlankPicture)
+{
+    const QImage expected = whole();
+    const QString file = fFolder.filePath(QStringLiteral("empty.png"));
+    QString error;
+    ASSERT_TRUE(writeBanded(file, error, 32)) << error.toStdString();
+    const QImage written = QImage(file, "PNG").convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_EQ(firstDifferingRow(written, expected), -1);
+}
