@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -590,6 +591,25 @@ public:
         fData.push_back(0x01);
     }
 
+    /** The first column from `from` on, before limit, whose colour differs; else limit. */
+    static int
+    sameColourUpTo(const std::uint32_t *pixels, int from, int limit, std::uint32_t colour)
+    {
+        // Two pixels at a time, four pairs a step, the spare bytes left out.
+        const std::uint64_t pair = (std::uint64_t(colour) << 32) | colour;
+        const std::uint64_t mask = (std::uint64_t(kWhite) << 32) | kWhite;
+        int x = from;
+        for (; x + 8 <= limit; x += 8) {
+            std::uint64_t p[4];
+            std::memcpy(p, pixels + x, sizeof p);
+            if ((((p[0] ^ pair) | (p[1] ^ pair) | (p[2] ^ pair) | (p[3] ^ pair)) & mask) != 0)
+                break;
+        }
+        while (x < limit && (pixels[x] & kWhite) == colour)
+            ++x;
+        return x;
+    }
+
     /** One row: the columns outside spans are white whatever the pixels say. */
     void row(const std::uint32_t *pixels, int width, const std::vector<TSpan> &spans)
     {
@@ -609,8 +629,7 @@ public:
                     break;
                 if (next < spans.size() && spans[next].left <= end) {
                     const int limit = spans[next].right;
-                    while (end < limit && (pixels[end] & kWhite) == colour)
-                        ++end;
+                    end = sameColourUpTo(pixels, end, limit, colour);
                     if (end < limit)
                         break;
                 } else if (colour == kWhite) {
