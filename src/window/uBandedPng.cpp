@@ -876,6 +876,9 @@ bool writePng(const QString &fileName,
     height = std::max(height, 1);
 
     QSaveFile file(fileName);
+    // In a folder that takes no new files, a file there that may be written is written in
+    // place, as any other writer would.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("Cannot open device for writing: ") + file.errorString());
 

@@ -28,8 +28,9 @@ using TDrawing = std::function<void(TCanvas &canvas, const std::function<void(TP
 
 /**
  * Writes a white picture of width × height with the drawing on it to fileName, by way of a
- * temporary file in the same folder, so a failure leaves nothing behind. Returns false with
- * error as "<fileName>: <reason>".
+ * temporary file in the same folder, so a failure leaves nothing behind (only a folder that
+ * takes no new files has its file written in place). Returns false with error as
+ * "<fileName>: <reason>".
  */
 bool writePng(const QString &fileName,
               int width,
