@@ -32,6 +32,7 @@ struct TState
     TFont font;
     int bkMode = bkOpaque;
     unsigned textAlign = taLeft | taTop;
+    std::optional<TRect> clip;
 
     friend bool operator==(const TState &, const TState &) = default;
 };
@@ -66,6 +67,9 @@ struct TEntry
     TPoint from;
     TPoint to;
     int item = -1; // into the points, texts, images or paintings
+    // A thin line that is broken or runs aslant, or a thin curve: where a band cuts it, its
+    // dashes would start afresh or its steps fall a pixel apart, so no band cuts it.
+    bool whole = false;
 };
 
 // Columns left to right - 1 of a band that something may have been drawn on.
@@ -105,9 +109,9 @@ public:
         return fMeasure.fontHasGlyph(character);
     }
     TColor pixel(int x, int y) override;
-    TRect clipRect() const override { return {0, 0, fWidth, fHeight}; }
-    void setClipRect(const TRect &) override {}
-    void resetClipRect() override {}
+    TRect clipRect() const override { return fClip.value_or(TRect{0, 0, fWidth, fHeight}); }
+    void setClipRect(const TRect &r) override { fClip = r; }
+    void resetClipRect() override { fClip.reset(); }
     int pixelsPerInchX() const override { return fMeasure.pixelsPerInchX(); }
     int pixelsPerInchY() const override { return fMeasure.pixelsPerInchY(); }
 
@@ -130,7 +134,8 @@ public:
     /**
      * The first row of each band: at most maxRows apart and, where the picture allows, where
      * the fewest texts and figures are cut, which would be drawn on both bands. The rows are
-     * multiples of 8, as the brushes' patterns are 8 pixels.
+     * multiples of 8, as the brushes' patterns are 8 pixels. No band cuts an entry kept whole:
+     * a band grows beyond maxRows rather.
      */
     std::vector<int> bandTops(int maxRows) const;
 
@@ -192,15 +197,58 @@ private:
         return *fMetrics;
     }
 
+    // Whether the operation's thin line must stay whole on one band (see TEntry::whole).
+    bool keptWhole(const TEntry &entry) const
+    {
+        if (pen().Style == psClear || pen().Width > 1)
+            return false;
+        const TPenStyle style = pen().Style;
+        const bool broken =
+            style == psDash || style == psDot || style == psDashDot || style == psDashDotDot;
+        const auto aslant = [](const TPoint &a, const TPoint &b) {
+            return a.X != b.X && a.Y != b.Y;
+        };
+        switch (entry.op) {
+        case TOp::line:
+            return broken || aslant(entry.from, entry.to);
+        case TOp::polyline:
+        case TOp::polygon: {
+            if (broken)
+                return true;
+            const std::vector<TPoint> &points = fPoints[std::size_t(entry.item)];
+            for (std::size_t i = 0; i < points.size(); ++i)
+                if (aslant(points[i], points[(i + 1) % points.size()]))
+                    return true;
+            return false;
+        }
+        case TOp::rectangle:
+            return broken;
+        case TOp::ellipse:
+        case TOp::pie:
+        case TOp::arc:
+            return true;
+        default:
+            return false;
+        }
+    }
+
     // How far a pen's line reaches beside its path, with pixels to spare.
     int penReach() const { return std::max(1, pen().Width) + 2; }
 
     void add(TEntry &entry)
     {
-        TState state{pen(), brush(), font(), bkMode(), textAlign()};
+        TState state{pen(), brush(), font(), bkMode(), textAlign(), fClip};
         if (fStates.empty() || !(fStates.back() == state))
             fStates.push_back(std::move(state));
         entry.state = int(fStates.size()) - 1;
+        entry.whole = keptWhole(entry);
+        if (fClip) {
+            // Nothing is drawn beyond the clip.
+            entry.left = std::max(entry.left, fClip->Left);
+            entry.top = std::max(entry.top, fClip->Top);
+            entry.right = std::min(entry.right, fClip->Right);
+            entry.bottom = std::min(entry.bottom, fClip->Bottom);
+        }
         fEntries.push_back(entry);
     }
     void addWithin(TEntry &entry, const TRect &bounds, long long reach)
@@ -238,6 +286,7 @@ private:
 
     int fWidth;
     int fHeight;
+    std::optional<TRect> fClip;
     QImage fMeasuringImage;
     TPainterCanvas fMeasure;
     // The text font's metrics, kept while the font stays.
@@ -263,6 +312,10 @@ public:
         painter()->translate(0, -top);
     }
 
+private:
+    std::optional<TRect> fClip;
+
+public:
     void play(const TRecorder &record, const TEntry &entry)
     {
         const TState &state = record.fStates[std::size_t(entry.state)];
@@ -271,6 +324,13 @@ public:
         font() = state.font;
         setBkMode(state.bkMode);
         setTextAlign(state.textAlign);
+        if (state.clip != fClip) {
+            fClip = state.clip;
+            if (fClip)
+                setClipRect(*fClip);
+            else
+                resetClipRect();
+        }
         switch (entry.op) {
         case TOp::line:
             doLine(entry.from, entry.to);
@@ -383,8 +443,10 @@ void TRecorder::playBand(QImage &band, int top, int rows, TRowSpans &spans) cons
 
 std::vector<int> TRecorder::bandTops(int maxRows) const
 {
-    // How much is cut at each row: a text counts as much as a few figures.
+    // How much a cut above each row cuts: a text counts as much as a few figures; an entry
+    // kept whole forbids it.
     std::vector<long long> cut(std::size_t(fHeight) + 2, 0);
+    std::vector<int> forbidden(std::size_t(fHeight) + 2, 0);
     for (const TEntry &entry : fEntries) {
         const int from = std::clamp(entry.top + 1, 0, fHeight + 1);
         const int to = std::clamp(entry.bottom + 1, 0, fHeight + 1);
@@ -393,18 +455,28 @@ std::vector<int> TRecorder::bandTops(int maxRows) const
         const int weight = entry.op == TOp::text ? 4 : 1;
         cut[std::size_t(from)] += weight;
         cut[std::size_t(to)] -= weight;
+        if (entry.whole) {
+            ++forbidden[std::size_t(from)];
+            --forbidden[std::size_t(to)];
+        }
     }
-    for (std::size_t y = 1; y < cut.size(); ++y)
+    for (std::size_t y = 1; y < cut.size(); ++y) {
         cut[y] += cut[y - 1];
+        forbidden[y] += forbidden[y - 1];
+    }
     const int step = std::max(8, maxRows / 8 * 8);
     std::vector<int> tops;
     for (int top = 0; top < fHeight;) {
         tops.push_back(top);
-        int next = top + step;
-        for (int y = top + std::max(8, step / 2 / 8 * 8); y < top + step && y < fHeight; y += 8)
-            if (cut[std::size_t(y)] < cut[std::size_t(std::min(next, fHeight))])
+        int next = -1;
+        for (int y = top + std::max(8, step / 2 / 8 * 8); y < fHeight; y += 8) {
+            if (y > top + step && next >= 0)
+                break;
+            if (forbidden[std::size_t(y)] == 0
+                && (next < 0 || cut[std::size_t(y)] < cut[std::size_t(next)]))
                 next = y;
-        top = next;
+        }
+        top = next >= 0 ? next : fHeight;
     }
     return tops;
 }

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -241,4 +242,92 @@ TEST_F(BandedPng, AnEmptyFamilyGivesTheSameBlankPicture)
     const QImage written = QImage(file, "PNG").convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(written.size(), expected.size());
     EXPECT_EQ(firstDifferingRow(written, expected), -1);
+}
+
+// Every figure the canvas draws, in every pen and brush, as the band writer plays it back.
+TEST(BandedPngFigures, EveryFigureComesOutAsOnOneImage)
+{
+    installFontSubstitutions();
+    const int width = 700;
+    const int height = 300;
+    QImage tile(8, 8, QImage::Format_RGB32);
+    tile.fill(Qt::white);
+    for (int i = 0; i < 8; ++i)
+        tile.setPixel(i, (i * 3) % 8, qRgb(200, 0, 0));
+    // Thin broken lines make the drawing one band; wide ones are drawn solid.
+    const auto draw = [&tile](TCanvas &c, bool thinBroken) {
+        const TBrushStyle brushes[] = {bsSolid, bsClear, bsHorizontal, bsFDiagonal, bsDiagCross};
+        const TPenStyle pens[] = {psSolid, psDash, psDot, psDashDot};
+        for (int i = 0; i < 5; ++i) {
+            const int x = 20 + i * 130;
+            const int width = 1 + 3 * (i % 3);
+            const TPenStyle style = width == 1 && !thinBroken ? psSolid : pens[i % 4];
+            c.pen() = TPen{TColor(0x000080 * (i % 2)), width, style, pmCopy};
+            c.brush() = TBrush{TColor(0x40A040 + i), brushes[i], {}};
+            c.rectangle(x, 13, x + 50, 61);
+            c.ellipse(x + 60, 9, x + 110, 67);
+            c.pie(x, 75, x + 50, 123, x + 50, 99, x + 25, 75);
+            c.arc(x + 60, 75, x + 110, 123, x + 60, 99, x + 110, 80);
+            c.polygon({{x, 135}, {x + 40, 170}, {x + 5, 190}, {x + 50, 140}});
+            c.polyline({{x + 60, 140}, {x + 110, 190}, {x + 70, 190}});
+            c.setTextAlign(i % 2 ? (taCenter | taBottom) : (taLeft | taBaseline));
+            c.setBkMode(i % 2 ? bkOpaque : bkTransparent);
+            c.font().Color = TColor(0x0000C0 * (i % 2));
+            c.textOut(x + 40, 215, QStringLiteral("Ågnes Øster %1").arg(i));
+        }
+        c.brush() = TBrush{clWhite, bsSolid, tile};
+        c.fillRect({20, 230, 200, 270});
+        c.stretchDraw({220, 230, 260, 290}, tile);
+        // A turned text and a line that erases itself where it crosses twice.
+        c.font().Orientation = 900;
+        c.textOut(300, 290, QStringLiteral("Turned"));
+        c.font().Orientation = 0;
+        c.pen() = TPen{clBlack, 1, psSolid, pmXor};
+        c.moveTo(320, 5);
+        c.lineTo(690, 295);
+        c.moveTo(330, 5);
+        c.lineTo(690, 290);
+        // Drawn only inside the clip.
+        c.setClipRect({400, 200, 520, 260});
+        c.pen() = TPen{clRed, 5, psSolid, pmCopy};
+        c.brush() = TBrush{clYellow, bsSolid, {}};
+        c.ellipse(380, 180, 560, 300);
+        c.resetClipRect();
+        // What was drawn so far decides a colour, as the consultand's letter does.
+        c.brush() = TBrush{c.pixel(45, 37) == clWhite ? clBlue : clGreen, bsSolid, {}};
+        c.fillRect({600, 230, 690, 290});
+    };
+
+    struct TCase
+    {
+        bool thinBroken;
+        std::initializer_list<int> rows;
+    };
+    for (const TCase &c : {TCase{false, {8, 16, 64}}, TCase{true, {16}}}) {
+        QImage expected(width, height, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            TPainterCanvas canvas(&expected);
+            draw(canvas, c.thinBroken);
+        }
+        QTemporaryDir folder;
+        for (const int rows : c.rows) {
+            SCOPED_TRACE(testing::Message() << "broken " << c.thinBroken << ", rows " << rows);
+            const QString file = folder.filePath(QStringLiteral("figures.png"));
+            QString error;
+            ASSERT_TRUE(bandedpng::writePng(
+                file,
+                width,
+                height,
+                [&](TCanvas &canvas, const std::function<void(bandedpng::TPainting)> &) {
+                    draw(canvas, c.thinBroken);
+                },
+                error,
+                rows))
+                << error.toStdString();
+            const QImage written = QImage(file, "PNG").convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(written.size(), expected.size());
+            EXPECT_EQ(firstDifferingRow(written, expected), -1);
+        }
+    }
 }
