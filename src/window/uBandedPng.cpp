@@ -485,10 +485,25 @@ TColor TRecorder::pixel(int x, int y)
 {
     if (x < 0 || y < 0 || x >= fWidth || y >= fHeight)
         return clNone;
-    // The rows of the pattern brushes' cell that holds the pixel, drawn as the band holding
-    // it would be.
-    const int top = y - y % 8;
-    QImage rows(fWidth, std::min(8, fHeight - top), QImage::Format_RGB32);
+    // The rows of the pattern brushes' cell that holds the pixel, and of every entry kept
+    // whole that meets them, drawn as a band holding them would be.
+    int top = y - y % 8;
+    int bottom = std::min(top + 8, fHeight); // past the last row
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const TEntry &entry : fEntries) {
+            if (!entry.whole || entry.bottom < top || entry.top >= bottom)
+                continue;
+            const int from = std::max(entry.top, 0) / 8 * 8;
+            const int to = std::min(entry.bottom + 1, fHeight);
+            if (from < top || to > bottom) {
+                top = std::min(top, from);
+                bottom = std::max(bottom, to);
+                grown = true;
+            }
+        }
+    }
+    QImage rows(fWidth, bottom - top, QImage::Format_RGB32);
     TRowSpans spans;
     playBand(rows, top, rows.height(), spans);
     const std::vector<TSpan> &row = spans[std::size_t(y - top)];

@@ -15,7 +15,10 @@ class TCanvas;
  */
 namespace bandedpng {
 
-/** Rows per band at most by default; bands are cut at multiples of 8 rows, 8 at least. */
+/**
+ * Rows per band by default. Bands are cut at multiples of 8 rows, 8 at least, and a band grows
+ * past them rather than cut a thin slanted, curved or broken line.
+ */
 inline constexpr int kBandRows = 32;
 
 /** Paints on a band's canvas in the drawing's order: for what draws past the canvas (rich text). */
