@@ -90,7 +90,6 @@ protected:
                                  "STIRPEX_STUB_NAME"})
             setEnvironment(name, std::nullopt);
         QFile::remove(settingsFile());
-        QFile::remove(manualFile());
         QDir(helpFolder()).removeRecursively();
         TStartupForm::setMainLibraryFileName(QString::fromLatin1(kStub));
         arguments({});
@@ -109,7 +108,6 @@ protected:
         TStartupForm::setUrlOpenerForTests(nullptr);
         TStartupForm::setArgumentsForTests({});
         TStartupForm::setMainLibraryFileName({});
-        QFile::remove(manualFile());
     }
 
     void setEnvironment(const char *name, const std::optional<QByteArray> &value)
@@ -255,6 +253,12 @@ TEST_F(StartupForm, showPdfOpensTheManualOrSaysWhyNot)
         bool openerWorks;
         bool told;
     };
+    // The manual lies in the program's folder, which every case of this program shares when
+    // CTest runs them side by side: only this test touches it, and it leaves none behind.
+    struct RemoveManual
+    {
+        ~RemoveManual() { QFile::remove(manualFile()); }
+    } removeManual;
     for (const Case &c : {Case{"missing", false, true, true},
                           Case{"nothingOpensIt", true, false, true},
                           Case{"opened", true, true, false}}) {
