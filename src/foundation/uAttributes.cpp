@@ -10,12 +10,14 @@
 #include "uSettingsFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
@@ -1306,4 +1308,36 @@ bool TViewAttributes::setHorizontalSpacing(int strWidth)
         return false;
     fHorzSep = std::min(units + units % 2, kMaxHorizontalSeparation);
     return true;
+}
+
+// ---- Settings from the server ----
+
+void TViewAttributes::UpdateIniSettings(bool startingUp)
+{
+    if (!fFiles || fFiles->userSettings().FileName().isEmpty())
+        return;
+    TMemIniFile &user = fFiles->userSettings();
+    const QString serverCopy =
+        folders::withSlash(folders::libraryFolder()) + QFileInfo(user.FileName()).fileName();
+    if (!QFileInfo(serverCopy).isFile()) {
+        if (startingUp)
+            showMessageDialog(QStringLiteral("Updating stored settings"),
+                              QStringLiteral("Cannot update."),
+                              QStringLiteral("The settings file is not on the server."),
+                              cbCancel,
+                              0,
+                              tiError);
+        return;
+    }
+    // A copy that fails leaves the user's file as it was; it is read again all the same.
+    const QString temporary = user.FileName() + QStringLiteral(".new");
+    QFile::remove(temporary);
+    const bool copied = QFile::copy(serverCopy, temporary);
+    if (!copied
+        || std::rename(QFile::encodeName(temporary).constData(),
+                       QFile::encodeName(user.FileName()).constData())
+               != 0)
+        QFile::remove(temporary);
+    user.Reload();
+    loadAttributes(true);
 }

@@ -92,6 +92,13 @@ public:
     /** Writes every setting of the user settings file and the side files. */
     void writeAttributes();
     /**
+     * Takes the settings the administrator left beside the library: the file of
+     * the user settings file's name in the library's folder replaces the user's
+     * file, whose unsaved changes are dropped, and is read again. Without that
+     * file nothing changes; at start-up the user is told so.
+     */
+    void UpdateIniSettings(bool startingUp);
+    /**
      * What the options dialog's closing stores: the checkout duration in the
      * global file (administrators only), the analysis locations and the other
      * settings of the second per-user file, and the personal diagnoses when

@@ -1107,3 +1107,39 @@ TEST_F(SettingsTest, folderRoutinesEndWithASlash)
 }
 
 } // namespace
+
+// ---- Settings from the server ----
+
+TEST_F(SettingsTest, settingsBesideTheLibraryReplaceTheUsersOwnAndDropUnsavedChanges)
+{
+    QTemporaryDir library;
+    ASSERT_TRUE(library.isValid());
+    const QString formerLibrary = folders::libraryFolder();
+    folders::setLibraryFolder(library.path());
+    TSession s;
+    s->setHeading(QStringLiteral("Mine, not saved"));
+
+    // Without a copy beside the library nothing changes; only the start-up says so.
+    scriptedPresenter().reset();
+    s->UpdateIniSettings(false);
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+    scriptedPresenter().answerMessage(mrCancel);
+    s->UpdateIniSettings(true);
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Updating stored settings"));
+    EXPECT_EQ(scriptedPresenter().messages[0].content,
+              QStringLiteral("The settings file is not on the server."));
+    EXPECT_EQ(s->heading(), QStringLiteral("Mine, not saved"));
+
+    TMemIniFile server(library.filePath(QFileInfo(s.user().FileName()).fileName()));
+    server.WriteString(
+        QStringLiteral("Text"), QStringLiteral("Heading"), QStringLiteral("Imposed"));
+    ASSERT_TRUE(server.UpdateFile());
+    s->UpdateIniSettings(true);
+    EXPECT_EQ(s->heading(), QStringLiteral("Imposed"));
+    EXPECT_EQ(TMemIniFile(s.user().FileName())
+                  .ReadString(QStringLiteral("Text"), QStringLiteral("Heading"), QString()),
+              QStringLiteral("Imposed"));
+    EXPECT_FALSE(QFile::exists(s.user().FileName() + QStringLiteral(".new")));
+    folders::setLibraryFolder(formerLibrary);
+}

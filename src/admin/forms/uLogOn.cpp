@@ -220,7 +220,8 @@ void readCloseOptions(TDataConnection &connection, QString &step)
 /** Step 10: the administrator's settings, imposed on a user who may not edit their own. */
 void imposeUploadedSettings()
 {
-    // The settings upload comes with the settings dialog; until then there is nothing to impose.
+    if (ViewAttributes)
+        ViewAttributes->UpdateIniSettings(true);
 }
 
 /** A source over the data module for one session write, unless the library lent its own. */

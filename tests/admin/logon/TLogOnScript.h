@@ -79,6 +79,7 @@ inline const TUserFixtureRow kUsers[] = {
     {"boss32", "secret1", 32},
     {"gone", "secret1", 12, true},
     {"old1", "plain1", 12, false, true},
+    {"fixed", "secret1", 140}, // an editor who may not edit settings
 };
 
 inline ::testing::AssertionResult insertUser(QSqlDatabase db, const TUserFixtureRow &row)

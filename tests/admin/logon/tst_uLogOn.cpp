@@ -4,9 +4,15 @@
 #include "admin/forms/uLogOn.h"
 #include "admin/forms/uPassWrdForm.h"
 #include "admin/uSaveOptions.h"
+#include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
+#include "foundation/uFolders.h"
+#include "foundation/uIniFile.h"
+#include "foundation/uSettingsFiles.h"
 
+#include <QFileInfo>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <functional>
@@ -383,6 +389,46 @@ TEST_F(LogOn, decisionTableOverTheRoutes)
                                     "'GEDCOMuser'"))
                   .toInt(),
               0);
+}
+
+// Bit 7: the settings the administrator left beside the library replace the user's own at the
+// log-on; without them the user is told and the log-on goes on.
+TEST_F(LogOn, aUserWhoMayNotEditSettingsTakesTheAdministratorsSettings)
+{
+    QTemporaryDir library;
+    ASSERT_TRUE(library.isValid());
+    const QString formerLibrary = folders::libraryFolder();
+    folders::setLibraryFolder(library.path());
+    TSettingsFiles files;
+    TViewAttributes attributes(&files);
+    attributes.loadAttributes(true);
+    TViewAttributes *const formerAttributes = ViewAttributes;
+    ViewAttributes = &attributes;
+
+    scriptedPresenter().answerMessage(mrCancel);
+    TResult r = logOn(QStringLiteral("fixed|secret1"));
+    EXPECT_TRUE(r.valid);
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].title, QStringLiteral("Updating stored settings"));
+    loggingOff(UserDetails());
+
+    TMemIniFile server(library.filePath(QFileInfo(files.userSettings().FileName()).fileName()));
+    server.WriteString(
+        QStringLiteral("Text"), QStringLiteral("Heading"), QStringLiteral("Imposed"));
+    ASSERT_TRUE(server.UpdateFile());
+    ui().reset();
+    r = logOn(QStringLiteral("jsmith|secret1"));
+    EXPECT_TRUE(r.valid);
+    EXPECT_NE(attributes.heading(), QStringLiteral("Imposed")) << "bit 7 alone imposes them";
+    loggingOff(UserDetails());
+    r = logOn(QStringLiteral("fixed|secret1"));
+    EXPECT_TRUE(r.valid);
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(attributes.heading(), QStringLiteral("Imposed"));
+    loggingOff(UserDetails());
+
+    ViewAttributes = formerAttributes;
+    folders::setLibraryFolder(formerLibrary);
 }
 
 TEST_F(LogOn, batchUserHasTheFixedValuesAndIsNeverLoggedOff)
