@@ -21,12 +21,12 @@ constexpr int kBusyTimeoutMs = 5000;
 
 /**
  * Registers CLng, IsNumeric, DateSerial, IIf, Now, Mid, Left and Right on an
- * open QSQLITE connection. False when the connection is not an open SQLite one.
+ * open SQLite connection. False when the connection is not an open SQLite one.
  */
 bool registerAccessFunctions(const QSqlDatabase &db);
 
 /**
- * Makes an open QSQLITE connection ready for several readers beside one writer:
+ * Makes an open SQLite connection ready for several readers beside one writer:
  * the Access functions, write-ahead logging (where the file allows it) and the
  * busy timeout. False when the functions could not be registered.
  */

@@ -1,5 +1,7 @@
 #include "database/uConnectionString.h"
 
+#include "database/uSqlDialect.h"
+
 namespace {
 
 const QString kFreeTdsDriver = QStringLiteral("FreeTDS");
@@ -136,19 +138,25 @@ QString TConnectionItems::valueOf(std::initializer_list<const char *> keys) cons
 
 QString TQtConnectionSpec::shownSource() const
 {
-    if (driver == QLatin1String("QSQLITE"))
+    if (!isValid())
+        return QString();
+    switch (kind) {
+    case dbtMSAccess:
         return databaseName;
-    if (driver == QLatin1String("QMYSQL")) {
+    case dbtMySql: {
         QString shown = hostName;
         if (port > 0)
             shown += QLatin1Char(':') + QString::number(port);
         return shown.isEmpty() ? databaseName : shown + QLatin1Char('/') + databaseName;
     }
-    if (driver == QLatin1String("QODBC")) {
+    case dbtSQLServer: {
         const TConnectionItems odbc = TConnectionItems::parse(databaseName);
         const QString server = odbc.valueOf({"SERVER"});
         const QString database = odbc.valueOf({"DATABASE"});
         return database.isEmpty() ? server : server + QLatin1Char('/') + database;
+    }
+    case dbtOracle:
+        break;
     }
     return QString();
 }
@@ -165,7 +173,7 @@ TQtConnectionSpec qtConnectionFor(const QString &adoText)
         provider.startsWith(QLatin1String("Microsoft.Jet.OLEDB"), Qt::CaseInsensitive)
         || provider.startsWith(QLatin1String("Microsoft.ACE.OLEDB"), Qt::CaseInsensitive);
     if (jetOrAce || dataSource.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive)) {
-        spec.driver = QStringLiteral("QSQLITE");
+        spec.driver = TSqliteDialect().driverName();
         spec.kind = dbtMSAccess;
         spec.databaseName = dataSource;
         return spec;
@@ -173,7 +181,7 @@ TQtConnectionSpec qtConnectionFor(const QString &adoText)
 
     if (provider.contains(QLatin1String("MySQL"), Qt::CaseInsensitive)
         || driver.contains(QLatin1String("MySQL"), Qt::CaseInsensitive)) {
-        spec.driver = QStringLiteral("QMYSQL");
+        spec.driver = TMariaDbDialect().driverName();
         spec.kind = dbtMySql;
         spec.hostName = items.valueOf({"Server"});
         spec.port = portNumber(items.valueOf({"Port"}));
@@ -187,7 +195,7 @@ TQtConnectionSpec qtConnectionFor(const QString &adoText)
 
     if (provider.startsWith(QLatin1String("SQLOLEDB"), Qt::CaseInsensitive)
         || provider.startsWith(QLatin1String("SQLNCLI"), Qt::CaseInsensitive)) {
-        spec.driver = QStringLiteral("QODBC");
+        spec.driver = TSqlServerDialect().driverName();
         spec.kind = dbtSQLServer;
         QString server = items.valueOf({"Data Source", "Server", "Address", "Addr"});
         QString port;

@@ -36,12 +36,12 @@ private:
  */
 struct TQtConnectionSpec
 {
-    /** "QSQLITE", "QMYSQL" or "QODBC"; empty when the string names no engine we reach. */
+    /** The Qt driver of the engine's dialect; empty when the string names no engine we reach. */
     QString driver;
     /** The kind of database the string names (Access for the embedded files). */
     eDBTypes kind = dbtMSAccess;
-    /** The file (QSQLITE), the database (QMYSQL) or the ODBC string without the password (QODBC).
-     */
+    /** The file (SQLite), the database (MariaDB) or the ODBC string without the password (SQL
+     * Server). */
     QString databaseName;
     QString hostName;
     int port = -1;
@@ -56,8 +56,8 @@ struct TQtConnectionSpec
 
 /**
  * Reads an ADO-style connection string: a Jet or ACE provider, or a data source
- * ending in ".mdb", opens that file with QSQLITE; a MySQL provider or driver
- * opens QMYSQL (matched rows counted as affected); a SQLOLEDB or SQLNCLI provider
+ * ending in ".mdb", opens that file with SQLite; a MySQL provider or driver
+ * opens MariaDB (matched rows counted as affected); a SQLOLEDB or SQLNCLI provider
  * gives an ODBC string for FreeTDS. Anything else gives an invalid spec.
  */
 TQtConnectionSpec qtConnectionFor(const QString &adoText);

@@ -2,15 +2,12 @@
 
 #include "admin/uPasswordHash.h"
 #include "database/uNewInstallation.h"
+#include "database/uSqlDialect.h"
 #include "foundation/uEnumerations.h"
 #include "model/uManifestations.h" // symbolTypeName
 
-#include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <iterator>
 
@@ -488,19 +485,6 @@ std::vector<TTableDef> makeTables()
     return t;
 }
 
-QString quoted(const QString &name, eSchemaDialect dialect)
-{
-    switch (dialect) {
-    case eSchemaDialect::sdlMariaDB:
-        return QLatin1Char('`') + name + QLatin1Char('`');
-    case eSchemaDialect::sdlSQLServer:
-        return QLatin1Char('[') + name + QLatin1Char(']');
-    case eSchemaDialect::sdlSQLite:
-        break;
-    }
-    return QLatin1Char('"') + name + QLatin1Char('"');
-}
-
 // Columns brought by a version after `version` (versions compare as text, as
 // the program compares them everywhere).
 bool presentAt(const TColumnDef &column, const QString &version)
@@ -509,26 +493,18 @@ bool presentAt(const TColumnDef &column, const QString &version)
     return added.isEmpty() || !(version < added);
 }
 
-constexpr int kDefaultTextWidth = 255;
-
-QString createTable(const TTableDef &table, eSchemaDialect dialect, const QString &version)
+QString createTable(const TTableDef &table, const TSqlDialect &dialect, const QString &version)
 {
     QStringList parts;
     QString primary;
     for (const TColumnDef &column : table.columns) {
         if (!presentAt(column, version))
             continue;
-        QString part = quoted(QString::fromLatin1(column.name), dialect) + QLatin1Char(' ')
-                       + columnTypeText(column, dialect);
-        // User ids compare without regard to case, as the server engines compare every text.
-        if (dialect == eSchemaDialect::sdlSQLite
-            && QString::fromLatin1(column.name)
-                       .compare(QStringLiteral("UserID"), Qt::CaseInsensitive)
-                   == 0)
-            part += QStringLiteral(" COLLATE NOCASE");
+        QString part = dialect.quoted(QString::fromLatin1(column.name)) + QLatin1Char(' ')
+                       + dialect.columnType(column) + dialect.columnOptions(column);
         if (column.key) {
             part += QStringLiteral(" NOT NULL");
-            primary = quoted(QString::fromLatin1(column.name), dialect);
+            primary = dialect.quoted(QString::fromLatin1(column.name));
         } else {
             part += QStringLiteral(" NULL");
         }
@@ -537,23 +513,21 @@ QString createTable(const TTableDef &table, eSchemaDialect dialect, const QStrin
     if (!primary.isEmpty())
         parts << QStringLiteral("PRIMARY KEY (%1)").arg(primary);
     QString sql = QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
-                      .arg(quoted(QString::fromLatin1(table.name), dialect),
+                      .arg(dialect.quoted(QString::fromLatin1(table.name)),
                            parts.join(QStringLiteral(",\n  ")));
-    if (dialect == eSchemaDialect::sdlMariaDB)
-        sql += QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci");
-    return sql;
+    return sql + dialect.tableOptions();
 }
 
-QString createIndex(const TTableDef &table, const TIndexDef &index, eSchemaDialect dialect)
+QString createIndex(const TTableDef &table, const TIndexDef &index, const TSqlDialect &dialect)
 {
     const QString name =
         QStringLiteral("ix_%1_%2")
             .arg(QString::fromLatin1(table.name), QString::fromLatin1(index.column));
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
         .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
-             quoted(name, dialect),
-             quoted(QString::fromLatin1(table.name), dialect),
-             quoted(QString::fromLatin1(index.column), dialect));
+             dialect.quoted(name),
+             dialect.quoted(QString::fromLatin1(table.name)),
+             dialect.quoted(QString::fromLatin1(index.column)));
 }
 
 bool exec(QSqlQuery &query, const QString &sql, QString *error)
@@ -600,40 +574,13 @@ const TTableDef *schemaTable(const QString &tableName)
     return nullptr;
 }
 
-QString columnTypeText(const TColumnDef &column, eSchemaDialect dialect)
+QString columnTypeText(const TColumnDef &column, const TSqlDialect &dialect)
 {
-    const bool sqlite = dialect == eSchemaDialect::sdlSQLite;
-    const bool maria = dialect == eSchemaDialect::sdlMariaDB;
-    const int width = column.width > 0 ? column.width : kDefaultTextWidth;
-    switch (column.type) {
-    case T::ctInteger:
-        return sqlite ? QStringLiteral("INTEGER") : QStringLiteral("INT");
-    case T::ctFlag:
-        return QStringLiteral("SMALLINT");
-    case T::ctText:
-    case T::ctDateText:
-        if (sqlite && column.width <= 0)
-            return QStringLiteral("TEXT");
-        return (dialect == eSchemaDialect::sdlSQLServer ? QStringLiteral("NVARCHAR(%1)")
-                                                        : QStringLiteral("VARCHAR(%1)"))
-            .arg(width);
-    case T::ctMemo:
-        return sqlite ? QStringLiteral("TEXT")
-                      : (maria ? QStringLiteral("LONGTEXT") : QStringLiteral("NVARCHAR(MAX)"));
-    case T::ctReal:
-        return sqlite ? QStringLiteral("REAL")
-                      : (maria ? QStringLiteral("DOUBLE") : QStringLiteral("FLOAT"));
-    case T::ctDateTime:
-        return sqlite ? QStringLiteral("TEXT") : QStringLiteral("DATETIME");
-    case T::ctBlob:
-        return sqlite ? QStringLiteral("BLOB")
-                      : (maria ? QStringLiteral("LONGBLOB") : QStringLiteral("VARBINARY(MAX)"));
-    }
-    return QString();
+    return dialect.columnType(column);
 }
 
 QStringList
-createStatements(eSchemaDialect dialect, eSchemaDatabase database, const QString &version)
+createStatements(const TSqlDialect &dialect, eSchemaDatabase database, const QString &version)
 {
     QStringList statements;
     for (const TTableDef &table : schemaTables()) {
@@ -648,12 +595,13 @@ createStatements(eSchemaDialect dialect, eSchemaDatabase database, const QString
 
 QString sqlServerScript()
 {
+    const TSqlServerDialect dialect;
     QString script;
     for (eSchemaDatabase database : {eSchemaDatabase::sdPedigree, eSchemaDatabase::sdUser}) {
         script += database == eSchemaDatabase::sdPedigree
                       ? QStringLiteral("-- The pedigree database\n")
                       : QStringLiteral("-- The user database\n");
-        for (const QString &sql : createStatements(eSchemaDialect::sdlSQLServer, database))
+        for (const QString &sql : createStatements(dialect, database))
             script += sql + QStringLiteral(";\nGO\n");
         std::vector<TSeedRow> rows = seedRows(database);
         // A script cannot hash: the first administrator gets the plain default password,
@@ -664,7 +612,7 @@ QString sqlServerScript()
             QStringList columns;
             QStringList values;
             for (const char *column : row.columns)
-                columns << quoted(QString::fromLatin1(column), eSchemaDialect::sdlSQLServer);
+                columns << dialect.quoted(QString::fromLatin1(column));
             for (const QVariant &value : row.values) {
                 if (value.isNull()) {
                     values << QStringLiteral("NULL");
@@ -677,7 +625,7 @@ QString sqlServerScript()
                 }
             }
             script += QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);\n")
-                          .arg(quoted(QString::fromLatin1(row.table), eSchemaDialect::sdlSQLServer),
+                          .arg(dialect.quoted(QString::fromLatin1(row.table)),
                                columns.join(QStringLiteral(", ")),
                                values.join(QStringLiteral(", ")));
         }
@@ -687,35 +635,9 @@ QString sqlServerScript()
 
 int declaredTextWidth(const QSqlDatabase &db, const QString &table, const QString &column)
 {
-    const QString driver = db.driverName();
-    QSqlQuery q(db);
-    if (driver == QLatin1String("QSQLITE")) {
-        q.prepare(
-            QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"));
-        q.addBindValue(table);
-        q.addBindValue(column);
-        if (!q.exec() || !q.next())
-            return -1;
-        static const QRegularExpression width(QStringLiteral(R"(\(\s*(\d+)\s*\))"));
-        const QRegularExpressionMatch match = width.match(q.value(0).toString());
-        return match.hasMatch() ? match.captured(1).toInt() : -1;
-    }
-    if (driver == QLatin1String("QMYSQL") || driver == QLatin1String("QMARIADB")) {
-        q.prepare(QStringLiteral("SELECT DATA_TYPE, CHARACTER_MAXIMUM_LENGTH FROM "
-                                 "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
-                                 "TABLE_NAME = ? AND COLUMN_NAME = ?"));
-        q.addBindValue(table);
-        q.addBindValue(column);
-        if (!q.exec() || !q.next())
-            return -1;
-        const QString type = q.value(0).toString().toLower();
-        const bool sized = type == QLatin1String("varchar") || type == QLatin1String("char");
-        return sized ? q.value(1).toInt() : -1;
-    }
-    // Other engines: the length the driver reports for the field.
-    const QSqlRecord record = db.record(table);
-    const int index = record.indexOf(column);
-    return index >= 0 && record.field(index).length() > 0 ? record.field(index).length() : -1;
+    const std::unique_ptr<TSqlDialect> dialect = TSqlDialect::forDatabase(db);
+    return dialect ? dialect->declaredTextWidth(db, table, column)
+                   : TSqlDialect::reportedTextWidth(db, table, column);
 }
 
 QString userActionDescription(int kind)
@@ -793,16 +715,11 @@ bool writeSeedRows(QSqlDatabase &db, eSchemaDatabase database, QString *error)
 
 bool createSchema(QSqlDatabase &db, eSchemaDatabase database, QString *error)
 {
-    const QString driver = db.driverName();
-    eSchemaDialect dialect;
-    if (driver == QLatin1String("QSQLITE")) {
-        dialect = eSchemaDialect::sdlSQLite;
-    } else if (driver == QLatin1String("QMYSQL") || driver == QLatin1String("QMARIADB")) {
-        dialect = eSchemaDialect::sdlMariaDB;
-    } else {
+    const std::unique_ptr<TSqlDialect> dialect = TSqlDialect::forDatabase(db);
+    if (!dialect || !dialect->makesTables()) {
         if (error)
             *error = QStringLiteral("Tables can only be made on SQLite or MariaDB, not through ")
-                     + driver;
+                     + db.driverName();
         return false;
     }
     // SQLite undoes tables and rows alike on a failure; MariaDB commits each
@@ -810,7 +727,7 @@ bool createSchema(QSqlDatabase &db, eSchemaDatabase database, QString *error)
     const bool transaction = db.transaction();
     QSqlQuery q(db);
     bool ok = true;
-    for (const QString &sql : createStatements(dialect, database)) {
+    for (const QString &sql : createStatements(*dialect, database)) {
         ok = exec(q, sql, error);
         if (!ok)
             break;
@@ -818,7 +735,7 @@ bool createSchema(QSqlDatabase &db, eSchemaDatabase database, QString *error)
     ok = ok && writeSeedRows(db, database, error);
     // A server database is made by its administrator, as the shipped script would make it:
     // the first administrator keeps the plain default password until the first log-on.
-    if (ok && dialect == eSchemaDialect::sdlMariaDB && database == eSchemaDatabase::sdPedigree)
+    if (ok && dialect->kind() == dbtMySql && database == eSchemaDatabase::sdPedigree)
         ok = addFirstAdministrator(db, passwords::defaultPassword(), error);
     if (transaction) {
         if (ok)

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class TSqlDialect;
+
 /**
  * The tables of the pedigree database and of the user database, declared once.
  * The DDL of every engine is generated from this one description: SQLite for
@@ -16,9 +18,6 @@
 
 /** Which of the two databases a table belongs to. */
 enum class eSchemaDatabase { sdPedigree, sdUser };
-
-/** The engine a DDL text is written for. */
-enum class eSchemaDialect { sdlSQLite, sdlMariaDB, sdlSQLServer };
 
 /** The value a column holds, as the program reads it. */
 enum class eColumnType {
@@ -70,13 +69,13 @@ const std::vector<TTableDef> &schemaTables();
 const TTableDef *schemaTable(const QString &tableName);
 
 /** The type of a column as the engine declares it, e.g. "VARCHAR(50)", "LONGTEXT", "SMALLINT". */
-QString columnTypeText(const TColumnDef &column, eSchemaDialect dialect);
+QString columnTypeText(const TColumnDef &column, const TSqlDialect &dialect);
 
 /**
  * The statements that create the tables and indexes of one database as they
  * stood at `version`: columns brought by a later version are left out.
  */
-QStringList createStatements(eSchemaDialect dialect,
+QStringList createStatements(const TSqlDialect &dialect,
                              eSchemaDatabase database,
                              const QString &version = QString::fromLatin1(kNewDatabaseVersion));
 
@@ -85,7 +84,7 @@ QString sqlServerScript();
 
 /**
  * Creates the tables, indexes and seed rows of one database on an open
- * connection (SQLite or MariaDB, told by its driver). False with the failing
+ * connection (SQLite or MariaDB, told by its dialect). False with the failing
  * statement's error in `error`; on SQLite nothing is left behind then.
  */
 bool createSchema(QSqlDatabase &db, eSchemaDatabase database, QString *error = nullptr);

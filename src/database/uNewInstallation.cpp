@@ -2,6 +2,7 @@
 
 #include "admin/uPasswordHash.h"
 #include "database/uConnectionString.h"
+#include "database/uSqlDialect.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -35,7 +37,7 @@ bool createDatabaseFile(const QString &file,
         QStringLiteral("newDatabase-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        QSqlDatabase db = QSqlDatabase::addDatabase(TSqliteDialect().driverName(), name);
         db.setDatabaseName(file);
         if (!db.open()) {
             if (error)
@@ -127,7 +129,8 @@ bool createNewInstallationFor(const QString &pedigreeConnection,
         {&userConnection, eSchemaDatabase::sdUser}};
     for (const auto &[text, database] : wanted) {
         const TQtConnectionSpec spec = qtConnectionFor(*text);
-        if (spec.driver != QLatin1String("QSQLITE") || spec.databaseName.isEmpty()
+        const std::unique_ptr<TSqlDialect> dialect = TSqlDialect::forDriver(spec.driver);
+        if (!dialect || !dialect->isFileDatabase() || spec.databaseName.isEmpty()
             || QFileInfo::exists(spec.databaseName)) {
             continue;
         }

@@ -4,6 +4,7 @@
 #include "admin/uUserDetails.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uSqlDialect.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uDBCommand.h"
 #include "foundation/uDBErrors.h"
@@ -456,9 +457,9 @@ void TPedigreeDBSource::saveIndTest(int testKind,
     const QString day = dateTimeToQDate(testDate).toString(QStringLiteral("yyyy-MM-dd"));
     if (!outList && !indID.isEmpty()) {
         // The same result of the same test on the same day is stored once.
-        const QString sameDay = fModule->pedigreeDBType == dbtSQLServer
-                                    ? QStringLiteral("DATEDIFF(day, TestDate, :param2) = 0")
-                                    : QStringLiteral("DATE(TestDate) = :param2");
+        const QString sameDay = TSqlDialect::ofKind(fModule->pedigreeDBType)
+                                    .sameDayCondition(QStringLiteral("TestDate"),
+                                                      QStringLiteral(":param2"));
         std::optional<QSqlQuery> same = readStatement(
             QStringLiteral("SELECT * FROM IndividualTestResults WHERE ((Test=:param0) AND "
                            "(Individual=:param1) AND (")

@@ -4,6 +4,7 @@
 #include "database/uDatabaseSchema.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uSqlDialect.h"
 #include "foundation/uAnsi.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
@@ -591,18 +592,10 @@ bool TPedigreeLoader::readDrawnObjects(int pedigreeID)
 
 bool TPedigreeLoader::readIndividuals(int pedigreeID)
 {
-    QString order;
-    switch (fSource.dataModule() ? fSource.dataModule()->pedigreeDBType : dbtMSAccess) {
-    case dbtSQLServer:
-        order = QStringLiteral(" ORDER BY CAST(Individuals.IDNum AS INT);");
-        break;
-    case dbtMySql:
-        order = QStringLiteral(" ORDER BY CAST(Individuals.IDNum AS SIGNED INTEGER);");
-        break;
-    default:
-        order = QStringLiteral(" ORDER BY Clng(Individuals.IDNum);");
-        break;
-    }
+    const QString order =
+        TSqlDialect::ofKind(fSource.dataModule() ? fSource.dataModule()->pedigreeDBType
+                                                 : dbtMSAccess)
+            .individualsByNumberOrder();
     QSqlQuery main(connection().database());
     if (!exec(main,
               QStringLiteral("SELECT * FROM Individuals WHERE Individuals.PedigreeID = ?") + order,

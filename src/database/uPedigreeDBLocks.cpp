@@ -10,6 +10,7 @@
 #include "database/uAccessFunctions.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uSqlDialect.h"
 #include "foundation/uClock.h"
 #include "foundation/uMessageDialog.h"
 #include "model/uPedigree.h"
@@ -222,9 +223,7 @@ QSqlDatabase TPedigreeDBSource::lockReadDatabase()
     const QSqlDatabase main = fPedigreeConnection->database();
     if (!fLockReadName.isEmpty()) {
         QSqlDatabase reader = QSqlDatabase::database(fLockReadName, false);
-        if (reader.isValid() && reader.isOpen() && reader.driverName() == main.driverName()
-            && reader.databaseName() == main.databaseName() && reader.hostName() == main.hostName()
-            && reader.port() == main.port())
+        if (reader.isValid() && reader.isOpen() && TSqlDialect::sameDatabase(reader, main))
             return reader;
         // The source was bound to another database: read locks there.
         if (QObject *holder =
@@ -267,11 +266,10 @@ bool TPedigreeDBSource::writeLockOnce(int pedigreeID, lockTypes lockType, bool &
         return true;
 
     QSqlDatabase db = fPedigreeConnection->database();
-    if (db.driverName() == QLatin1String("QMYSQL")) {
-        // A refresh waits on another session's row lock only briefly.
+    if (const TSqlDialect *dialect = fPedigreeConnection->dialect();
+        dialect && !dialect->lockWaitStatement().isEmpty()) {
         QSqlQuery wait(db);
-        wait.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1")
-                      .arg(accessSql::kBusyTimeoutMs / 1000));
+        wait.exec(dialect->lockWaitStatement());
     }
     const bool began = beginTransaction();
     // Taken only while the row is still as read: free, stale or one's own.

@@ -3,6 +3,7 @@
 #include "admin/uUserDetails.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uSqlDialect.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
 #include "foundation/uDBCommand.h"
@@ -216,22 +217,7 @@ QString TPedigreeDBSource::getNextCaseNumberFromDB()
         return QStringLiteral("1");
     const eDBTypes kind = fModule ? fModule->pedigreeDBType : dbtMSAccess;
     // Only numbers made of digits count.
-    QString sql;
-    switch (kind) {
-    case dbtSQLServer:
-        sql = QStringLiteral("SELECT MAX(CAST(UserPedigreeID AS INT)) as MaxPedNum FROM Pedigrees "
-                             "WHERE UserPedigreeID <> '' AND UserPedigreeID NOT LIKE '%[^0-9]%';");
-        break;
-    case dbtMySql:
-        sql = QStringLiteral("SELECT MAX(CAST(UserPedigreeID AS SIGNED INTEGER)) as MaxPedNum "
-                             "FROM Pedigrees WHERE UserPedigreeID REGEXP '^[0-9]+$';");
-        break;
-    default:
-        sql = QStringLiteral("SELECT MAX(CAST(UserPedigreeID AS INTEGER)) as MaxPedNum FROM "
-                             "Pedigrees WHERE UserPedigreeID <> '' AND UserPedigreeID NOT GLOB "
-                             "'*[^0-9]*';");
-        break;
-    }
+    const QString sql = TSqlDialect::ofKind(kind).highestCaseNumberStatement();
     QString highest;
     if (kind == dbtSQLServer && fModule && fModule->statementHook()) {
         const std::optional<QVariant> value = fModule->statementHook()(sql);
@@ -289,18 +275,8 @@ int TPedigreeDBSource::createNewIndividual(TPedigree &pedigree, int pedigreeID, 
                    + QStringLiteral(";"));
     if (any.next()) {
         any.finish();
-        QString numeric;
-        switch (fModule->pedigreeDBType) {
-        case dbtSQLServer:
-            numeric = QStringLiteral("CAST(IDNum as Int)");
-            break;
-        case dbtMySql:
-            numeric = QStringLiteral("CAST(IDNum as SIGNED INTEGER)");
-            break;
-        default:
-            numeric = QStringLiteral("clng(IDNum)");
-            break;
-        }
+        const QString numeric =
+            TSqlDialect::ofKind(fModule->pedigreeDBType).individualNumberExpression();
         const QString sql = QStringLiteral("SELECT MAX(") + numeric
                             + QStringLiteral(") as ID FROM Individuals WHERE "
                                              "Individuals.PedigreeID = ")

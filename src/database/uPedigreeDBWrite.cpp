@@ -4,6 +4,7 @@
 #include "admin/uUserDetails.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uSqlDialect.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uRezuzDate.h"
@@ -32,7 +33,7 @@ constexpr int kStatementCacheLimit = 256;
     throw TDatabaseError("There is no pedigree database connection.");
 }
 
-QString literalFor(const QSqlDatabase &db, const QVariant &value)
+QString literalFor(const QSqlDatabase &db, const TSqlDialect &dialect, const QVariant &value)
 {
     if (value.isNull())
         return QStringLiteral("NULL");
@@ -52,13 +53,8 @@ QString literalFor(const QSqlDatabase &db, const QVariant &value)
     default:
         break;
     }
-    if (value.typeId() == QMetaType::QByteArray) {
-        // Bytes as a hexadecimal literal: X'..' on SQLite and MariaDB, 0x.. on SQL Server.
-        const QByteArray hex = value.toByteArray().toHex();
-        if (db.driverName() == QLatin1String("QODBC"))
-            return QStringLiteral("0x") + QString::fromLatin1(hex);
-        return QStringLiteral("X'") + QString::fromLatin1(hex) + QLatin1Char('\'');
-    }
+    if (value.typeId() == QMetaType::QByteArray)
+        return dialect.blobLiteral(value.toByteArray());
     QSqlField field(QStringLiteral("v"), QMetaType(QMetaType::QString));
     field.setValue(value.toString());
     if (db.driver())
@@ -78,6 +74,10 @@ QString TPedigreeDBSource::statementText(const QString &sql, const QVariantList 
 {
     const QString text = fPedigreeConnection ? fPedigreeConnection->dialectText(sql) : sql;
     const QSqlDatabase db = fPedigreeConnection ? fPedigreeConnection->database() : QSqlDatabase();
+    // Without an engine the text is written as for the embedded files.
+    const TSqlDialect &dialect = fPedigreeConnection && fPedigreeConnection->dialect()
+                                     ? *fPedigreeConnection->dialect()
+                                     : TSqlDialect::ofKind(dbtMSAccess);
     QString result;
     result.reserve(text.size() + 16 * values.size());
     int positional = 0;
@@ -98,7 +98,7 @@ QString TPedigreeDBSource::statementText(const QString &sql, const QVariantList 
         if (c == QLatin1Char('?')) {
             const int index = positional++;
             result +=
-                index < values.size() ? literalFor(db, values[index]) : QStringLiteral("NULL");
+                index < values.size() ? literalFor(db, dialect, values[index]) : QStringLiteral("NULL");
             continue;
         }
         if (c == QLatin1Char(':') && text.mid(i + 1, 5) == QLatin1String("param")) {
@@ -108,7 +108,7 @@ QString TPedigreeDBSource::statementText(const QString &sql, const QVariantList 
             if (end > i + 6) {
                 const int index = text.mid(i + 6, end - i - 6).toInt();
                 result +=
-                    index < values.size() ? literalFor(db, values[index]) : QStringLiteral("NULL");
+                    index < values.size() ? literalFor(db, dialect, values[index]) : QStringLiteral("NULL");
                 i = end - 1;
                 continue;
             }

@@ -1,16 +1,15 @@
 #include "database/uPedigreeDataModule.h"
 
-#include "database/uAccessFunctions.h"
 #include "database/uConnectionString.h"
 #include "database/uDBConnections.h"
 #include "database/uNewInstallation.h"
+#include "database/uSqlDialect.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
 #include "foundation/uGeneralRoutines.h"
 #include "foundation/uMessageDialog.h"
 #include "model/uManifestations.h"
 
-#include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -88,18 +87,21 @@ void TDataConnection::Close()
     ++fGeneration;
 }
 
-void TDataConnection::useDriver(const QString &driver)
+void TDataConnection::useDialect(std::unique_ptr<TSqlDialect> dialect)
 {
-    if (fConnection && fConnection->driverName() == driver)
+    if (fConnection && fDialect && fDialect->sameDriver(*dialect))
         return;
     fConnection.reset();
-    fConnection = std::make_unique<TDBConnection>(fQtName, driver);
+    fDialect = std::move(dialect);
+    fConnection = std::make_unique<TDBConnection>(
+        fQtName, fDialect->driverName(), fDialect->isFileDatabase());
 }
 
 TDBConnection &TDataConnection::connection()
 {
+    // Errors need a connection to be kept on before any engine was named: the embedded one.
     if (!fConnection)
-        useDriver(QStringLiteral("QSQLITE"));
+        useDialect(std::make_unique<TSqliteDialect>());
     return *fConnection;
 }
 
@@ -110,9 +112,7 @@ QSqlDatabase TDataConnection::database() const
 
 QString TDataConnection::dialectText(const QString &sql) const
 {
-    if (fConnection && fConnection->driverName() == QLatin1String("QSQLITE"))
-        return accessSql::rewriteAccessSql(sql);
-    return sql;
+    return fConnection && fDialect ? fDialect->statementText(sql) : sql;
 }
 
 static TStatementRecorder &statementRecorder()
@@ -164,7 +164,13 @@ bool TDataConnection::Open()
                                              "program can open."));
         return false;
     }
-    useDriver(spec.driver);
+    std::unique_ptr<TSqlDialect> dialect = TSqlDialect::forDriver(spec.driver);
+    if (!dialect) {
+        connection().clearErrors();
+        connection().addError(fName, TSqlDialect::unknownDriverText(spec.driver));
+        return false;
+    }
+    useDialect(std::move(dialect));
     ++fGeneration;
     QSqlDatabase db = fConnection->database();
     db.setDatabaseName(spec.databaseName);
@@ -172,34 +178,23 @@ bool TDataConnection::Open()
     db.setPort(spec.port);
     db.setUserName(spec.userName);
     db.setPassword(spec.password);
-    const bool embedded = spec.driver == QLatin1String("QSQLITE");
-    db.setConnectOptions(
-        embedded ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(accessSql::kBusyTimeoutMs)
-                 : spec.connectOptions);
+    db.setConnectOptions(fDialect->connectOptions(spec.connectOptions));
     fConnection->clearErrors();
-    // An embedded database that is missing is a failure: opening it would make an empty one.
-    if (embedded && !QFileInfo(spec.databaseName).isFile()) {
-        fConnection->addError(
-            fName,
-            QStringLiteral("The database file \"%1\" does not exist.").arg(spec.databaseName));
+    if (const QString refusal = fDialect->refusalBeforeOpen(spec.databaseName);
+        !refusal.isEmpty()) {
+        fConnection->addError(fName, refusal);
         return false;
     }
     if (!db.open()) {
         fConnection->setLastError(db.lastError());
         return false;
     }
-    if (embedded) {
-        // SQLite opens any file lazily; a file that is no SQLite database (an
-        // Access file of an older installation) fails here instead of later.
-        QSqlQuery probe(db);
-        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-            fConnection->setLastError(probe.lastError());
-            probe = QSqlQuery();
-            db.close();
-            return false;
-        }
+    if (const std::optional<QSqlError> unusable = fDialect->probe(db)) {
+        fConnection->setLastError(*unusable);
+        db.close();
+        return false;
     }
-    if (embedded && !accessSql::prepareEmbeddedConnection(db)) {
+    if (!fDialect->setUpConnection(db)) {
         fConnection->addError(fName, QStringLiteral("The database functions could not be set up."));
         db.close();
         return false;

@@ -21,6 +21,7 @@
 
 class QSqlQuery;
 class TManifestation;
+class TSqlDialect;
 
 /**
  * Sees every statement a connection runs through execBound, before it runs, with the values
@@ -61,6 +62,11 @@ public:
      */
     TDBConnection &connection();
     QSqlDatabase database() const;
+    /**
+     * What differs on the connection's engine: the one it opened last, the embedded one while
+     * only errors were kept, null before either.
+     */
+    const TSqlDialect *dialect() const { return fDialect.get(); }
     /** Statement text in the Access dialect as this connection's engine runs it. */
     QString dialectText(const QString &sql) const;
     /**
@@ -78,11 +84,12 @@ public:
     int generation() const { return fGeneration; }
 
 private:
-    void useDriver(const QString &driver);
+    void useDialect(std::unique_ptr<TSqlDialect> dialect);
 
     QString fName;
     QString fQtName;
     QString fConnectionString;
+    std::unique_ptr<TSqlDialect> fDialect;
     std::unique_ptr<TDBConnection> fConnection;
     int fGeneration = 0;
 };

@@ -8,11 +8,6 @@ namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
 
-bool isFileDatabase(const QString &driver)
-{
-    return driver.startsWith(QLatin1String("QSQLITE"));
-}
-
 // An ODBC "database name" may be a whole connection string, password included.
 bool looksLikeConnectionString(const QString &text)
 {
@@ -21,9 +16,10 @@ bool looksLikeConnectionString(const QString &text)
 
 } // namespace
 
-TDBConnection::TDBConnection(const QString &name, const QString &driver)
+TDBConnection::TDBConnection(const QString &name, const QString &driver, bool fileDatabase)
     : fName(name)
     , fDriver(driver)
+    , fFileDatabase(fileDatabase)
 {
     QSqlDatabase::addDatabase(driver, name);
 }
@@ -47,7 +43,7 @@ std::optional<QString> TDBConnection::dataSource() const
 {
     const QSqlDatabase db = database();
     const QString databaseName = db.databaseName();
-    if (isFileDatabase(fDriver))
+    if (fFileDatabase)
         return databaseName.isEmpty() ? std::nullopt : std::optional<QString>(databaseName);
     const QString host = db.hostName();
     const QString shownName = looksLikeConnectionString(databaseName) ? QString() : databaseName;

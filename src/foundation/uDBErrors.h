@@ -22,8 +22,11 @@ struct TDBError
 class TDBConnection
 {
 public:
-    /** Adds the Qt connection `name` for `driver` (for example "QSQLITE", "QMYSQL", "QODBC"). */
-    TDBConnection(const QString &name, const QString &driver);
+    /**
+     * Adds the Qt connection `name` for the Qt `driver`; `fileDatabase` when the driver opens
+     * one file, named by the database name.
+     */
+    TDBConnection(const QString &name, const QString &driver, bool fileDatabase);
     /** Closes and removes the Qt connection. */
     virtual ~TDBConnection();
     TDBConnection(const TDBConnection &) = delete;
@@ -55,6 +58,7 @@ public:
 private:
     QString fName;
     QString fDriver;
+    bool fFileDatabase = false;
     QList<TDBError> fErrors;
 };
 

@@ -5,6 +5,7 @@
 // schema description.
 
 #include "database/uDatabaseSchema.h"
+#include "database/uSqlDialect.h"
 
 #include <QSet>
 #include <QSqlDatabase>
@@ -83,7 +84,7 @@ inline QMap<QString, QString> readTypes(const QSqlDatabase &db, const QString &t
     return types;
 }
 
-inline QString expectedType(const TColumnDef &column, eSchemaDialect dialect)
+inline QString expectedType(const TColumnDef &column, const TSqlDialect &dialect)
 {
     QString type = columnTypeText(column, dialect).toUpper();
     return type;
@@ -99,8 +100,10 @@ inline QStringList schemaDifferences(const QSqlDatabase &db,
                                      const QString &version,
                                      bool inOrder)
 {
-    const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
-    const eSchemaDialect dialect = sqlite ? eSchemaDialect::sdlSQLite : eSchemaDialect::sdlMariaDB;
+    const std::unique_ptr<TSqlDialect> dialect = TSqlDialect::forDatabase(db);
+    if (!dialect)
+        return {QStringLiteral("no dialect for the driver ") + db.driverName()};
+    const bool sqlite = dialect->isFileDatabase();
     QStringList out;
     QSet<QString> described;
     for (const TTableDef &table : schemaTables()) {
@@ -154,7 +157,7 @@ inline QStringList schemaDifferences(const QSqlDatabase &db,
         const QMap<QString, QString> types = readTypes(db, name, sqlite);
         for (const QString &columnName : expectedColumns) {
             const TColumnDef *column = table.column(columnName);
-            const QString want = expectedType(*column, dialect);
+            const QString want = expectedType(*column, *dialect);
             const QString got = types.value(lower(columnName));
             if (got != want)
                 out << QStringLiteral("%1.%2 is %3, described %4").arg(name, columnName, got, want);

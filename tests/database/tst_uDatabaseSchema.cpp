@@ -4,6 +4,7 @@
 #include "database/uDatabaseSchema.h"
 #include "database/uNewInstallation.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uSqlDialect.h"
 #include "foundation/uAttributes.h"
 
 #include <QFile>
@@ -328,7 +329,7 @@ TEST(DatabaseSchema, olderEmbeddedDatabaseOnlyBringsTheMessage)
         TOpenFile f(file);
         QSqlQuery q(f.db());
         for (const QString &sql : createStatements(
-                 eSchemaDialect::sdlSQLite, eSchemaDatabase::sdPedigree, QStringLiteral("1.34"))) {
+                 TSqliteDialect(), eSchemaDatabase::sdPedigree, QStringLiteral("1.34"))) {
             ASSERT_TRUE(q.exec(sql)) << sql.toStdString();
         }
         ASSERT_TRUE(
@@ -393,7 +394,7 @@ TEST(DatabaseSchema, sqlServerScriptNamesTheSameTablesAndColumns)
             columns << column.captured(1);
             const TColumnDef *def = table->column(column.captured(1));
             ASSERT_NE(def, nullptr);
-            EXPECT_EQ(column.captured(2), columnTypeText(*def, eSchemaDialect::sdlSQLServer));
+            EXPECT_EQ(column.captured(2), columnTypeText(*def, TSqlServerDialect()));
         }
         QStringList described;
         for (const TColumnDef &c : table->columns)

@@ -17,7 +17,7 @@ class DBErrors : public ::testing::Test
 {
 protected:
     DBErrors()
-        : fConnection(q("PedigreeConnection"), q("QSQLITE"))
+        : fConnection(q("PedigreeConnection"), q("QSQLITE"), true)
     {
         fConnection.database().setDatabaseName(q("/data/pedigrees.sqlite"));
     }
@@ -130,7 +130,7 @@ class DBErrorSource : public ::testing::TestWithParam<SourceCase>
 TEST_P(DBErrorSource, namesTheDatabaseButNeverAConnectionString)
 {
     const SourceCase &c = GetParam();
-    TDBConnection connection(q("UserConnection"), q(c.driver));
+    TDBConnection connection(q("UserConnection"), q(c.driver), false);
     QSqlDatabase db = connection.database();
     ASSERT_TRUE(db.isValid()) << "driver not installed: " << c.driver;
     db.setHostName(q(c.host));

@@ -47,7 +47,7 @@ class TDiseaseTable
 {
 public:
     explicit TDiseaseTable(bool withTable = true, const QString &name = QStringLiteral("diseases"))
-        : fConnection(name, QStringLiteral("QSQLITE"))
+        : fConnection(name, QStringLiteral("QSQLITE"), true)
     {
         QSqlDatabase db = fConnection.database();
         db.setDatabaseName(QStringLiteral(":memory:"));

@@ -7,6 +7,7 @@
 #include "admin/uUserDetails.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uSqlDialect.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
 #include "foundation/uComputerIdentity.h"
@@ -43,8 +44,7 @@ QString dbVersion()
 
 bool isMySql(TDataConnection &connection)
 {
-    const QString driver = connection.connection().driverName();
-    return driver == QLatin1String("QMYSQL") || driver == QLatin1String("QMARIADB");
+    return connection.dialect() && connection.dialect()->kind() == dbtMySql;
 }
 
 /** The data module's pedigree connection, opened; null when it cannot be opened. */

@@ -5,6 +5,7 @@
 #include "TScriptedPresenter.h"
 #include "database/uDatabaseSchema.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uSqlDialect.h"
 #include "foundation/uAttributes.h"
 
 #include <QSqlError>
@@ -183,7 +184,7 @@ TEST(MariaDbSchema, versionCheckRaisesAnOlderDatabase)
     {
         QSqlQuery q(own.db());
         for (const QString &sql : createStatements(
-                 eSchemaDialect::sdlMariaDB, eSchemaDatabase::sdPedigree, QStringLiteral("1.34")))
+                 TMariaDbDialect(), eSchemaDatabase::sdPedigree, QStringLiteral("1.34")))
             ASSERT_TRUE(q.exec(sql)) << sql.toStdString();
         ASSERT_TRUE(
             q.exec(QStringLiteral("INSERT INTO DatabaseInformation (DBVersion) VALUES ('1.34')")));

@@ -1,0 +1,447 @@
+#include "database/uSqlDialect.h"
+
+#include "database/uAccessFunctions.h"
+#include "database/uDatabaseSchema.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+const QString kSqliteDriver = QStringLiteral("QSQLITE");
+const QString kMySqlDriver = QStringLiteral("QMYSQL");
+// Qt's other name for the same MySQL and MariaDB client driver.
+const QString kMariaDbDriver = QStringLiteral("QMARIADB");
+const QString kOdbcDriver = QStringLiteral("QODBC");
+
+// A text column declared without a width takes this many characters on the server engines.
+constexpr int kDefaultTextWidth = 255;
+
+int textWidth(const TColumnDef &column)
+{
+    return column.width > 0 ? column.width : kDefaultTextWidth;
+}
+
+// "SELECT [DISTINCT] rest" split after its head, so that TOP can stand behind it.
+qsizetype selectHeadLength(const QString &select)
+{
+    static const QRegularExpression head(QStringLiteral(R"(^\s*SELECT\s+(DISTINCT\s+)?)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = head.match(select);
+    return match.hasMatch() ? match.capturedEnd() : -1;
+}
+
+QString withoutSemicolon(const QString &sql)
+{
+    QString text = sql.trimmed();
+    while (text.endsWith(QLatin1Char(';')))
+        text = text.chopped(1).trimmed();
+    return text;
+}
+
+QString whereClause(const QString &condition)
+{
+    return condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
+}
+
+} // namespace
+
+// ---- The factory ----
+
+std::unique_ptr<TSqlDialect> TSqlDialect::forDriver(const QString &driver)
+{
+    if (driver == kSqliteDriver)
+        return std::make_unique<TSqliteDialect>();
+    if (driver == kMySqlDriver || driver == kMariaDbDriver)
+        return std::make_unique<TMariaDbDialect>();
+    if (driver == kOdbcDriver)
+        return std::make_unique<TSqlServerDialect>();
+    return nullptr;
+}
+
+std::unique_ptr<TSqlDialect> TSqlDialect::forDatabase(const QSqlDatabase &db)
+{
+    return forDriver(db.driverName());
+}
+
+const TSqlDialect &TSqlDialect::ofKind(eDBTypes kind)
+{
+    static const TSqliteDialect access;
+    static const TMariaDbDialect mariaDb;
+    static const TSqlServerDialect sqlServer;
+    switch (kind) {
+    case dbtMySql:
+        return mariaDb;
+    case dbtSQLServer:
+        return sqlServer;
+    case dbtMSAccess:
+    case dbtOracle:
+        break;
+    }
+    return access;
+}
+
+QString TSqlDialect::unknownDriverText(const QString &driver)
+{
+    return QStringLiteral("The database driver \"%1\" is not one this program can work with.")
+        .arg(driver);
+}
+
+bool TSqlDialect::sameDatabase(const QSqlDatabase &a, const QSqlDatabase &b)
+{
+    return a.driverName() == b.driverName() && a.databaseName() == b.databaseName()
+           && a.hostName() == b.hostName() && a.port() == b.port();
+}
+
+// ---- What most engines share ----
+
+QString TSqlDialect::columnOptions(const TColumnDef &) const
+{
+    return QString();
+}
+
+int TSqlDialect::declaredTextWidth(const QSqlDatabase &db,
+                                   const QString &table,
+                                   const QString &column) const
+{
+    return reportedTextWidth(db, table, column);
+}
+
+int TSqlDialect::reportedTextWidth(const QSqlDatabase &db,
+                                   const QString &table,
+                                   const QString &column)
+{
+    const QSqlRecord record = db.record(table);
+    const int index = record.indexOf(column);
+    return index >= 0 && record.field(index).length() > 0 ? record.field(index).length() : -1;
+}
+
+QString TSqlDialect::refusalBeforeOpen(const QString &) const
+{
+    return QString();
+}
+
+std::optional<QSqlError> TSqlDialect::probe(const QSqlDatabase &) const
+{
+    return std::nullopt;
+}
+
+bool TSqlDialect::setUpConnection(const QSqlDatabase &) const
+{
+    return true;
+}
+
+QString TSqlDialect::blobLiteral(const QByteArray &bytes) const
+{
+    return QStringLiteral("X'") + QString::fromLatin1(bytes.toHex()) + QLatin1Char('\'');
+}
+
+QString TSqlDialect::dateTimeLiteral(const QDateTime &value) const
+{
+    return QLatin1Char('\'') + accessSql::dateTimeText(value) + QLatin1Char('\'');
+}
+
+QString TSqlDialect::limitedSelect(const QString &select, int rows) const
+{
+    return withoutSemicolon(select) + QStringLiteral(" LIMIT ") + QString::number(rows);
+}
+
+QString TSqlDialect::updateJoined(const QString &table,
+                                  const QString &joined,
+                                  const QString &on,
+                                  const QString &assignments,
+                                  const QString &where) const
+{
+    return QStringLiteral("UPDATE %1 INNER JOIN %2 ON %3 SET %4")
+               .arg(table, joined, on, assignments)
+           + whereClause(where);
+}
+
+QString TSqlDialect::sameDayCondition(const QString &column, const QString &parameter) const
+{
+    return QStringLiteral("DATE(%1) = %2").arg(column, parameter);
+}
+
+// ---- SQLite, standing in for Access ----
+
+QString TSqliteDialect::driverName() const
+{
+    return kSqliteDriver;
+}
+
+QString TSqliteDialect::quoted(const QString &identifier) const
+{
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
+
+QString TSqliteDialect::columnType(const TColumnDef &column) const
+{
+    switch (column.type) {
+    case eColumnType::ctInteger:
+        return QStringLiteral("INTEGER");
+    case eColumnType::ctFlag:
+        return QStringLiteral("SMALLINT");
+    case eColumnType::ctText:
+    case eColumnType::ctDateText:
+        if (column.width <= 0)
+            return QStringLiteral("TEXT");
+        return QStringLiteral("VARCHAR(%1)").arg(column.width);
+    case eColumnType::ctMemo:
+    case eColumnType::ctDateTime:
+        return QStringLiteral("TEXT");
+    case eColumnType::ctReal:
+        return QStringLiteral("REAL");
+    case eColumnType::ctBlob:
+        return QStringLiteral("BLOB");
+    }
+    return QString();
+}
+
+QString TSqliteDialect::columnOptions(const TColumnDef &column) const
+{
+    // User ids compare without regard to case, as the server engines compare every text.
+    if (QString::fromLatin1(column.name).compare(QStringLiteral("UserID"), Qt::CaseInsensitive)
+        == 0)
+        return QStringLiteral(" COLLATE NOCASE");
+    return QString();
+}
+
+int TSqliteDialect::declaredTextWidth(const QSqlDatabase &db,
+                                      const QString &table,
+                                      const QString &column) const
+{
+    QSqlQuery q(db);
+    q.prepare(
+        QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"));
+    q.addBindValue(table);
+    q.addBindValue(column);
+    if (!q.exec() || !q.next())
+        return -1;
+    static const QRegularExpression width(QStringLiteral(R"(\(\s*(\d+)\s*\))"));
+    const QRegularExpressionMatch match = width.match(q.value(0).toString());
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+QString TSqliteDialect::connectOptions(const QString &) const
+{
+    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(accessSql::kBusyTimeoutMs);
+}
+
+QString TSqliteDialect::refusalBeforeOpen(const QString &databaseName) const
+{
+    // Opening a missing file would make an empty database.
+    if (!QFileInfo(databaseName).isFile())
+        return QStringLiteral("The database file \"%1\" does not exist.").arg(databaseName);
+    return QString();
+}
+
+std::optional<QSqlError> TSqliteDialect::probe(const QSqlDatabase &db) const
+{
+    // SQLite opens any file lazily; a file that is no SQLite database (an Access file of an
+    // older installation) fails here instead of later.
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        return probe.lastError();
+    return std::nullopt;
+}
+
+bool TSqliteDialect::setUpConnection(const QSqlDatabase &db) const
+{
+    return accessSql::prepareEmbeddedConnection(db);
+}
+
+QString TSqliteDialect::statementText(const QString &accessSql) const
+{
+    return accessSql::rewriteAccessSql(accessSql);
+}
+
+QString TSqliteDialect::updateJoined(const QString &table,
+                                     const QString &joined,
+                                     const QString &on,
+                                     const QString &assignments,
+                                     const QString &where) const
+{
+    const QString condition = where.isEmpty() ? on : QStringLiteral("(%1) AND (%2)").arg(on, where);
+    return QStringLiteral("UPDATE %1 SET %2 FROM %3 WHERE %4")
+        .arg(table, assignments, joined, condition);
+}
+
+QString TSqliteDialect::individualsByNumberOrder() const
+{
+    return QStringLiteral(" ORDER BY Clng(Individuals.IDNum);");
+}
+
+QString TSqliteDialect::highestCaseNumberStatement() const
+{
+    return QStringLiteral("SELECT MAX(CAST(UserPedigreeID AS INTEGER)) as MaxPedNum FROM "
+                          "Pedigrees WHERE UserPedigreeID <> '' AND UserPedigreeID NOT GLOB "
+                          "'*[^0-9]*';");
+}
+
+QString TSqliteDialect::individualNumberExpression() const
+{
+    return QStringLiteral("clng(IDNum)");
+}
+
+// ---- MariaDB ----
+
+QString TMariaDbDialect::driverName() const
+{
+    return kMySqlDriver;
+}
+
+QString TMariaDbDialect::quoted(const QString &identifier) const
+{
+    return QLatin1Char('`') + identifier + QLatin1Char('`');
+}
+
+QString TMariaDbDialect::columnType(const TColumnDef &column) const
+{
+    switch (column.type) {
+    case eColumnType::ctInteger:
+        return QStringLiteral("INT");
+    case eColumnType::ctFlag:
+        return QStringLiteral("SMALLINT");
+    case eColumnType::ctText:
+    case eColumnType::ctDateText:
+        return QStringLiteral("VARCHAR(%1)").arg(textWidth(column));
+    case eColumnType::ctMemo:
+        return QStringLiteral("LONGTEXT");
+    case eColumnType::ctReal:
+        return QStringLiteral("DOUBLE");
+    case eColumnType::ctDateTime:
+        return QStringLiteral("DATETIME");
+    case eColumnType::ctBlob:
+        return QStringLiteral("LONGBLOB");
+    }
+    return QString();
+}
+
+QString TMariaDbDialect::tableOptions() const
+{
+    return QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci");
+}
+
+int TMariaDbDialect::declaredTextWidth(const QSqlDatabase &db,
+                                       const QString &table,
+                                       const QString &column) const
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT DATA_TYPE, CHARACTER_MAXIMUM_LENGTH FROM "
+                             "information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                             "TABLE_NAME = ? AND COLUMN_NAME = ?"));
+    q.addBindValue(table);
+    q.addBindValue(column);
+    if (!q.exec() || !q.next())
+        return -1;
+    const QString type = q.value(0).toString().toLower();
+    const bool sized = type == QLatin1String("varchar") || type == QLatin1String("char");
+    return sized ? q.value(1).toInt() : -1;
+}
+
+QString TMariaDbDialect::lockWaitStatement() const
+{
+    // A refresh waits on another session's row lock only briefly.
+    return QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1")
+        .arg(accessSql::kBusyTimeoutMs / 1000);
+}
+
+QString TMariaDbDialect::individualsByNumberOrder() const
+{
+    return QStringLiteral(" ORDER BY CAST(Individuals.IDNum AS SIGNED INTEGER);");
+}
+
+QString TMariaDbDialect::highestCaseNumberStatement() const
+{
+    return QStringLiteral("SELECT MAX(CAST(UserPedigreeID AS SIGNED INTEGER)) as MaxPedNum "
+                          "FROM Pedigrees WHERE UserPedigreeID REGEXP '^[0-9]+$';");
+}
+
+QString TMariaDbDialect::individualNumberExpression() const
+{
+    return QStringLiteral("CAST(IDNum as SIGNED INTEGER)");
+}
+
+// ---- SQL Server ----
+
+QString TSqlServerDialect::driverName() const
+{
+    return kOdbcDriver;
+}
+
+QString TSqlServerDialect::quoted(const QString &identifier) const
+{
+    return QLatin1Char('[') + identifier + QLatin1Char(']');
+}
+
+QString TSqlServerDialect::columnType(const TColumnDef &column) const
+{
+    switch (column.type) {
+    case eColumnType::ctInteger:
+        return QStringLiteral("INT");
+    case eColumnType::ctFlag:
+        return QStringLiteral("SMALLINT");
+    case eColumnType::ctText:
+    case eColumnType::ctDateText:
+        return QStringLiteral("NVARCHAR(%1)").arg(textWidth(column));
+    case eColumnType::ctMemo:
+        return QStringLiteral("NVARCHAR(MAX)");
+    case eColumnType::ctReal:
+        return QStringLiteral("FLOAT");
+    case eColumnType::ctDateTime:
+        return QStringLiteral("DATETIME");
+    case eColumnType::ctBlob:
+        return QStringLiteral("VARBINARY(MAX)");
+    }
+    return QString();
+}
+
+QString TSqlServerDialect::blobLiteral(const QByteArray &bytes) const
+{
+    return QStringLiteral("0x") + QString::fromLatin1(bytes.toHex());
+}
+
+QString TSqlServerDialect::limitedSelect(const QString &select, int rows) const
+{
+    const QString text = withoutSemicolon(select);
+    const qsizetype head = selectHeadLength(text);
+    if (head < 0)
+        return text;
+    return text.left(head) + QStringLiteral("TOP %1 ").arg(rows) + text.mid(head);
+}
+
+QString TSqlServerDialect::updateJoined(const QString &table,
+                                        const QString &joined,
+                                        const QString &on,
+                                        const QString &assignments,
+                                        const QString &where) const
+{
+    return QStringLiteral("UPDATE %1 SET %2 FROM %1 INNER JOIN %3 ON %4")
+               .arg(table, assignments, joined, on)
+           + whereClause(where);
+}
+
+QString TSqlServerDialect::individualsByNumberOrder() const
+{
+    return QStringLiteral(" ORDER BY CAST(Individuals.IDNum AS INT);");
+}
+
+QString TSqlServerDialect::highestCaseNumberStatement() const
+{
+    return QStringLiteral("SELECT MAX(CAST(UserPedigreeID AS INT)) as MaxPedNum FROM Pedigrees "
+                          "WHERE UserPedigreeID <> '' AND UserPedigreeID NOT LIKE '%[^0-9]%';");
+}
+
+QString TSqlServerDialect::individualNumberExpression() const
+{
+    return QStringLiteral("CAST(IDNum as Int)");
+}
+
+QString TSqlServerDialect::sameDayCondition(const QString &column, const QString &parameter) const
+{
+    return QStringLiteral("DATEDIFF(day, %1, %2) = 0").arg(column, parameter);
+}

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "foundation/uEnumerations.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QSqlError>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QSqlDatabase;
+struct TColumnDef;
+
+/**
+ * Everything that differs between the database engines the program reaches: how identifiers
+ * are quoted, how columns are declared, how a connection is set up, how literals, paging and
+ * joined updates are written, and the few statements each engine spells its own way. One
+ * subclass per engine overrides only what differs; the base holds what most engines share.
+ *
+ * The dialect is the one place that knows the Qt driver names. Everything else asks the
+ * connection for its dialect, and the dialect for its kind (`eDBTypes`) where a kind is stored.
+ */
+class TSqlDialect
+{
+public:
+    virtual ~TSqlDialect() = default;
+
+    /**
+     * The dialect of a Qt driver: "QSQLITE" (the embedded files that stand in for Access),
+     * "QMYSQL" or "QMARIADB", "QODBC" (SQL Server through FreeTDS). Null for any other driver;
+     * the connection reports that as an error when it opens.
+     */
+    static std::unique_ptr<TSqlDialect> forDriver(const QString &driver);
+    /** The dialect of the driver an open or added connection uses; null as forDriver. */
+    static std::unique_ptr<TSqlDialect> forDatabase(const QSqlDatabase &db);
+    /**
+     * The dialect kept for a kind of database, for statements written for the kind the data
+     * module was told; a kind without a dialect of its own (Oracle) writes as Access does.
+     */
+    static const TSqlDialect &ofKind(eDBTypes kind);
+    /** The text a connection reports for a driver that has no dialect. */
+    static QString unknownDriverText(const QString &driver);
+    /** The length the driver reports for a field; -1 for none, an unknown column or a failure. */
+    static int
+    reportedTextWidth(const QSqlDatabase &db, const QString &table, const QString &column);
+    /** Whether two connections reach the same database, on the same host and port, alike. */
+    static bool sameDatabase(const QSqlDatabase &a, const QSqlDatabase &b);
+
+    /** The kind of database, as the data module keeps it. */
+    virtual eDBTypes kind() const = 0;
+    /** The Qt driver that opens this engine. */
+    virtual QString driverName() const = 0;
+    /** Whether both dialects open their databases through the same Qt driver. */
+    bool sameDriver(const TSqlDialect &other) const { return driverName() == other.driverName(); }
+    /** A database that is one file, named by the connection's database name. */
+    virtual bool isFileDatabase() const { return false; }
+    /** Whether the program makes tables on this engine itself (else only as a script). */
+    virtual bool makesTables() const { return true; }
+
+    // ---- Identifiers and tables ----
+
+    /** The identifier quoted for this engine ("x", `x`, [x]). */
+    virtual QString quoted(const QString &identifier) const = 0;
+    /** The type of a column as the engine declares it, e.g. "VARCHAR(50)", "LONGTEXT". */
+    virtual QString columnType(const TColumnDef &column) const = 0;
+    /** What follows the type of a column before its NULL or NOT NULL; empty for most. */
+    virtual QString columnOptions(const TColumnDef &column) const;
+    /** What follows the closing parenthesis of CREATE TABLE; empty for most. */
+    virtual QString tableOptions() const { return QString(); }
+    /**
+     * The width in characters a text column of an open database was declared with; -1 for a
+     * column without a width, an unknown column or a failure. By default reportedTextWidth.
+     */
+    virtual int
+    declaredTextWidth(const QSqlDatabase &db, const QString &table, const QString &column) const;
+
+    // ---- Connections ----
+
+    /** The Qt connect options: those the connection string asked for, or the engine's own. */
+    virtual QString connectOptions(const QString &requested) const { return requested; }
+    /** Why the database cannot be opened before trying, e.g. a missing file; empty if it can. */
+    virtual QString refusalBeforeOpen(const QString &databaseName) const;
+    /** The error of a first statement on a just-opened database that turns out unusable. */
+    virtual std::optional<QSqlError> probe(const QSqlDatabase &db) const;
+    /** Sets up a just-opened connection (functions, journal, timeouts); false on a failure. */
+    virtual bool setUpConnection(const QSqlDatabase &db) const;
+    /** The statement that shortens the wait on another session's row lock; empty for none. */
+    virtual QString lockWaitStatement() const { return QString(); }
+
+    // ---- Texts within statements ----
+
+    /** A statement written in the Access dialect as this engine runs it. */
+    virtual QString statementText(const QString &accessSql) const { return accessSql; }
+    /** Bytes as a hexadecimal literal: X'..' by default. */
+    virtual QString blobLiteral(const QByteArray &bytes) const;
+    /** A date-time as a quoted literal of its stored text ("yyyy-MM-dd HH:mm:ss"). */
+    virtual QString dateTimeLiteral(const QDateTime &value) const;
+    /** A SELECT statement cut to its first rows: LIMIT by default, TOP on SQL Server. */
+    virtual QString limitedSelect(const QString &select, int rows) const;
+    /**
+     * An UPDATE of `table` from the rows of `joined` matched by `on`: the join before SET by
+     * default (Access, MariaDB), a FROM clause after SET on SQLite and SQL Server. `where` may be
+     * empty.
+     */
+    virtual QString updateJoined(const QString &table,
+                                 const QString &joined,
+                                 const QString &on,
+                                 const QString &assignments,
+                                 const QString &where) const;
+
+    // ---- Statements each engine spells its own way ----
+
+    /** The order of a family's individuals by their number, ending the statement. */
+    virtual QString individualsByNumberOrder() const = 0;
+    /** The highest pedigree number made of digits only, as "MaxPedNum". */
+    virtual QString highestCaseNumberStatement() const = 0;
+    /** The individual number as a whole number, inside MAX(...). */
+    virtual QString individualNumberExpression() const = 0;
+    /** The condition that a date-time column falls on the day of a bound date text. */
+    virtual QString sameDayCondition(const QString &column, const QString &parameter) const;
+};
+
+/** The embedded SQLite files that stand in for Access: Access functions and "#date#" literals. */
+class TSqliteDialect final : public TSqlDialect
+{
+public:
+    eDBTypes kind() const override { return dbtMSAccess; }
+    QString driverName() const override;
+    bool isFileDatabase() const override { return true; }
+    QString quoted(const QString &identifier) const override;
+    QString columnType(const TColumnDef &column) const override;
+    QString columnOptions(const TColumnDef &column) const override;
+    int declaredTextWidth(const QSqlDatabase &db,
+                          const QString &table,
+                          const QString &column) const override;
+    QString connectOptions(const QString &requested) const override;
+    QString refusalBeforeOpen(const QString &databaseName) const override;
+    std::optional<QSqlError> probe(const QSqlDatabase &db) const override;
+    bool setUpConnection(const QSqlDatabase &db) const override;
+    QString statementText(const QString &accessSql) const override;
+    QString updateJoined(const QString &table,
+                         const QString &joined,
+                         const QString &on,
+                         const QString &assignments,
+                         const QString &where) const override;
+    QString individualsByNumberOrder() const override;
+    QString highestCaseNumberStatement() const override;
+    QString individualNumberExpression() const override;
+};
+
+/** MariaDB and MySQL servers. */
+class TMariaDbDialect final : public TSqlDialect
+{
+public:
+    eDBTypes kind() const override { return dbtMySql; }
+    QString driverName() const override;
+    QString quoted(const QString &identifier) const override;
+    QString columnType(const TColumnDef &column) const override;
+    QString tableOptions() const override;
+    int declaredTextWidth(const QSqlDatabase &db,
+                          const QString &table,
+                          const QString &column) const override;
+    QString lockWaitStatement() const override;
+    QString individualsByNumberOrder() const override;
+    QString highestCaseNumberStatement() const override;
+    QString individualNumberExpression() const override;
+};
+
+/** SQL Server through ODBC and FreeTDS; its tables are made by script. */
+class TSqlServerDialect final : public TSqlDialect
+{
+public:
+    eDBTypes kind() const override { return dbtSQLServer; }
+    QString driverName() const override;
+    bool makesTables() const override { return false; }
+    QString quoted(const QString &identifier) const override;
+    QString columnType(const TColumnDef &column) const override;
+    QString blobLiteral(const QByteArray &bytes) const override;
+    QString limitedSelect(const QString &select, int rows) const override;
+    QString updateJoined(const QString &table,
+                         const QString &joined,
+                         const QString &on,
+                         const QString &assignments,
+                         const QString &where) const override;
+    QString individualsByNumberOrder() const override;
+    QString highestCaseNumberStatement() const override;
+    QString individualNumberExpression() const override;
+    QString sameDayCondition(const QString &column, const QString &parameter) const override;
+};

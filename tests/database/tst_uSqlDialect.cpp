@@ -1,0 +1,224 @@
+#include "database/uDatabaseSchema.h"
+#include "database/uPedigreeDataModule.h"
+#include "database/uSqlDialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString q(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+struct DialectCase
+{
+    const char *name;
+    const char *driver;
+    eDBTypes kind;
+    bool file;
+    bool makesTables;
+    const char *quoted;    // of "Pedigrees"
+    const char *shortText; // VARCHAR of 50
+    const char *wideText;  // text without a width
+    const char *memo;
+    const char *dateTime;
+    const char *blob;    // of the bytes 0x01 0xAB
+    const char *limited; // the first 5 rows of "SELECT DISTINCT a FROM t;"
+    const char *updateJoined;
+    const char *sameDay;
+    const char *order;
+};
+
+const DialectCase kDialects[] = {
+    {"sqlite",
+     "QSQLITE",
+     dbtMSAccess,
+     true,
+     true,
+     "\"Pedigrees\"",
+     "VARCHAR(50)",
+     "TEXT",
+     "TEXT",
+     "TEXT",
+     "X'01ab'",
+     "SELECT DISTINCT a FROM t LIMIT 5",
+     "UPDATE a SET x = b.y FROM b WHERE (a.id = b.id) AND (b.z = 1)",
+     "DATE(TestDate) = :param2",
+     " ORDER BY Clng(Individuals.IDNum);"},
+    {"mysql",
+     "QMYSQL",
+     dbtMySql,
+     false,
+     true,
+     "`Pedigrees`",
+     "VARCHAR(50)",
+     "VARCHAR(255)",
+     "LONGTEXT",
+     "DATETIME",
+     "X'01ab'",
+     "SELECT DISTINCT a FROM t LIMIT 5",
+     "UPDATE a INNER JOIN b ON a.id = b.id SET x = b.y WHERE b.z = 1",
+     "DATE(TestDate) = :param2",
+     " ORDER BY CAST(Individuals.IDNum AS SIGNED INTEGER);"},
+    {"mariadb",
+     "QMARIADB",
+     dbtMySql,
+     false,
+     true,
+     "`Pedigrees`",
+     "VARCHAR(50)",
+     "VARCHAR(255)",
+     "LONGTEXT",
+     "DATETIME",
+     "X'01ab'",
+     "SELECT DISTINCT a FROM t LIMIT 5",
+     "UPDATE a INNER JOIN b ON a.id = b.id SET x = b.y WHERE b.z = 1",
+     "DATE(TestDate) = :param2",
+     " ORDER BY CAST(Individuals.IDNum AS SIGNED INTEGER);"},
+    {"sqlServer",
+     "QODBC",
+     dbtSQLServer,
+     false,
+     false,
+     "[Pedigrees]",
+     "NVARCHAR(50)",
+     "NVARCHAR(255)",
+     "NVARCHAR(MAX)",
+     "DATETIME",
+     "0x01ab",
+     "SELECT DISTINCT TOP 5 a FROM t",
+     "UPDATE a SET x = b.y FROM a INNER JOIN b ON a.id = b.id WHERE b.z = 1",
+     "DATEDIFF(day, TestDate, :param2) = 0",
+     " ORDER BY CAST(Individuals.IDNum AS INT);"},
+};
+
+class SqlDialect : public ::testing::TestWithParam<DialectCase>
+{
+};
+
+TEST_P(SqlDialect, writesWhatDiffersForItsEngine)
+{
+    const DialectCase &c = GetParam();
+    const std::unique_ptr<TSqlDialect> dialect = TSqlDialect::forDriver(q(c.driver));
+    ASSERT_NE(dialect, nullptr);
+    EXPECT_EQ(dialect->kind(), c.kind);
+    EXPECT_EQ(dialect->isFileDatabase(), c.file);
+    EXPECT_EQ(dialect->makesTables(), c.makesTables);
+    EXPECT_EQ(dialect->quoted(q("Pedigrees")), q(c.quoted));
+    EXPECT_EQ(dialect->columnType({"Name", eColumnType::ctText, 50}), q(c.shortText));
+    EXPECT_EQ(dialect->columnType({"Name", eColumnType::ctText}), q(c.wideText));
+    EXPECT_EQ(dialect->columnType({"Comments", eColumnType::ctMemo}), q(c.memo));
+    EXPECT_EQ(dialect->columnType({"LockDateTime", eColumnType::ctDateTime}), q(c.dateTime));
+    EXPECT_EQ(dialect->blobLiteral(QByteArray::fromHex("01ab")), q(c.blob));
+    EXPECT_EQ(dialect->limitedSelect(q("SELECT DISTINCT a FROM t;"), 5), q(c.limited));
+    EXPECT_EQ(dialect->updateJoined(q("a"), q("b"), q("a.id = b.id"), q("x = b.y"), q("b.z = 1")),
+              q(c.updateJoined));
+    EXPECT_EQ(dialect->sameDayCondition(q("TestDate"), q(":param2")), q(c.sameDay));
+    EXPECT_EQ(dialect->individualsByNumberOrder(), q(c.order));
+    EXPECT_EQ(dialect->dateTimeLiteral(QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9))),
+              q("'2024-02-29 13:05:09'"));
+    // The kind the data module keeps leads back to the same statements.
+    EXPECT_EQ(TSqlDialect::ofKind(c.kind).individualsByNumberOrder(), q(c.order));
+    EXPECT_TRUE(TSqlDialect::forDriver(dialect->driverName())->sameDriver(*dialect));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SqlDialect, ::testing::ValuesIn(kDialects), [](const auto &info) {
+    return std::string(info.param.name);
+});
+
+TEST(SqlDialectFactory, knowsNoOtherDriver)
+{
+    for (const char *driver : {"QPSQL", "QOCI", "QSQLITE2", "qsqlite", ""})
+        EXPECT_EQ(TSqlDialect::forDriver(q(driver)), nullptr) << driver;
+    // A kind without a dialect of its own writes as Access does.
+    EXPECT_EQ(TSqlDialect::ofKind(dbtOracle).kind(), dbtMSAccess);
+    EXPECT_TRUE(TSqlDialect::unknownDriverText(q("QPSQL")).contains(q("\"QPSQL\"")));
+}
+
+TEST(SqlDialectFactory, limitedSelectWithoutSelectHeadStaysAsWritten)
+{
+    EXPECT_EQ(TSqlServerDialect().limitedSelect(q("WITH x AS (SELECT 1) SELECT * FROM x"), 3),
+              q("WITH x AS (SELECT 1) SELECT * FROM x"));
+    EXPECT_EQ(TSqlServerDialect().limitedSelect(q("select a from t"), 1),
+              q("select TOP 1 a from t"));
+}
+
+class SqliteDialectRuns : public ::testing::Test
+{
+protected:
+    SqliteDialectRuns()
+        : fName(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(fDialect.driverName(), fName);
+        db.setDatabaseName(q(":memory:"));
+        db.open();
+    }
+    ~SqliteDialectRuns() override { QSqlDatabase::removeDatabase(fName); }
+
+    QSqlDatabase db() const { return QSqlDatabase::database(fName, false); }
+    bool run(const QString &sql)
+    {
+        QSqlQuery query(db());
+        return query.exec(sql);
+    }
+
+    const TSqliteDialect fDialect;
+    QString fName;
+};
+
+// The texts above are only worth their table if SQLite runs them as written.
+TEST_F(SqliteDialectRuns, joinedUpdateAndLimitRunAsWritten)
+{
+    ASSERT_TRUE(db().isOpen());
+    ASSERT_TRUE(run(q("CREATE TABLE a (id INTEGER, x TEXT)")));
+    ASSERT_TRUE(run(q("CREATE TABLE b (id INTEGER, y TEXT, z INTEGER)")));
+    ASSERT_TRUE(run(q("INSERT INTO a VALUES (1, 'old'), (2, 'old'), (3, 'old')")));
+    ASSERT_TRUE(run(q("INSERT INTO b VALUES (1, 'one', 1), (2, 'two', 0)")));
+    ASSERT_TRUE(
+        run(fDialect.updateJoined(q("a"), q("b"), q("a.id = b.id"), q("x = b.y"), q("b.z = 1"))));
+    QSqlQuery rows(db());
+    ASSERT_TRUE(rows.exec(fDialect.limitedSelect(q("SELECT x FROM a ORDER BY id;"), 2)));
+    QStringList read;
+    while (rows.next())
+        read << rows.value(0).toString();
+    EXPECT_EQ(read, (QStringList{q("one"), q("old")}));
+}
+
+TEST_F(SqliteDialectRuns, declaredWidthIsReadBackFromTheTable)
+{
+    ASSERT_TRUE(run(q("CREATE TABLE t (Name VARCHAR(50), Notes TEXT)")));
+    EXPECT_EQ(fDialect.declaredTextWidth(db(), q("t"), q("name")), 50);
+    EXPECT_EQ(fDialect.declaredTextWidth(db(), q("t"), q("Notes")), -1);
+    EXPECT_EQ(fDialect.declaredTextWidth(db(), q("t"), q("Missing")), -1);
+}
+
+TEST(SqlDialectConnection, anEngineWithoutDialectIsAClearErrorWhenOpening)
+{
+    TDataConnection connection(q("DialectConnection"));
+    connection.setConnectionString(q("Provider=OraOLEDB.Oracle;Data Source=orcl"));
+    EXPECT_FALSE(connection.Open());
+    ASSERT_EQ(connection.connection().errors().size(), 1);
+    EXPECT_EQ(connection.connection().errors().constFirst().description,
+              q("The connection string names no database that this program can open."));
+}
+
+TEST(SqlDialectConnection, tablesAreMadeOnlyWhereTheDialectMakesThem)
+{
+    const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(TSqlServerDialect().driverName(), name);
+        QString error;
+        EXPECT_FALSE(createSchema(db, eSchemaDatabase::sdPedigree, &error));
+        EXPECT_EQ(error,
+                  q("Tables can only be made on SQLite or MariaDB, not through ")
+                      + TSqlServerDialect().driverName());
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
