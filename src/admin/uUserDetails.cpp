@@ -1,10 +1,11 @@
 #include "uUserDetails.h"
 
-#include "admin/uSaveOptions.h"
 #include "foundation/rezuzViewerUtils.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
 #include "foundation/uGeneralRoutines.h"
+#include "foundation/uSaveOptions.h"
+#include "foundation/uScopedInstance.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,6 +31,17 @@ QString normalFolder(const QString &folder)
         return QString();
     return folders::withSlash(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
 }
+
+/** The library's one user, made at its first use. */
+TUserDetails &theUserDetails()
+{
+    static TUserDetails details;
+    return details;
+}
+
+// The library's one user is the current user from the start, so the family and the database
+// read the log-on's user through currentUser() as soon as the library is loaded.
+const TScopedInstance<ICurrentUser> gCurrentUser(theUserDetails());
 
 } // namespace
 
@@ -77,27 +89,6 @@ void TUserDetails::fillFromLogOn(const TUserRow &row)
     fSessionID = 0;
 }
 
-bool TUserDetails::canWritePedigree() const
-{
-    return fPermissions.contains(kGroupEditor) || fPermissions.contains(kEditor);
-}
-
-bool TUserDetails::canReadGroup(bitset groups) const
-{
-    if (isAdministrator())
-        return true;
-    if (groups.isEmpty())
-        return fPermissions.contains(kEditor) || fGroupMembership.isEmpty();
-    if (!fGroupMembership.isEmpty())
-        return !(fGroupMembership * groups).isEmpty();
-    // Outside every group, a user sees what no exclusive group keeps to itself.
-    for (int group = 0; group < 32; ++group) {
-        if (groups.contains(group) && fGroupsExclusive[static_cast<size_t>(group)])
-            return false;
-    }
-    return true;
-}
-
 bool TUserDetails::CanCopyPedigrees() const
 {
     return fPermissions.contains(kCheckInOut) && !fCheckInOutDBConnectionStr.isEmpty();
@@ -130,29 +121,27 @@ void TUserDetails::setDiseaseList(const QString &fileName)
 
 TUserDetails &UserDetails()
 {
-    static TUserDetails details;
     // The settings file keeps the user's Rezuz name, but the user object is
     // where everybody asks for it: from the first use on, the settings hand
     // it here and take it back from here when they are written.
     static const bool connected = [] {
         TViewAttributes::setRezuzUserNameHooks(
-            [] { return details.RezuzUserName(); },
-            [](const QString &name) { details.setRezuzUserName(name); });
+            [] { return theUserDetails().RezuzUserName(); },
+            [](const QString &name) { theUserDetails().setRezuzUserName(name); });
         return true;
     }();
     (void)connected;
-    return details;
+    return theUserDetails();
 }
 
-QString getUserName(const QString &userID)
+QString TUserDetails::userName(const QString &userID) const
 {
     if (userTableHooks().userName) {
         if (const std::optional<QString> name = userTableHooks().userName(userID))
             return *name;
     }
-    const TUserDetails &user = UserDetails();
-    if (!userID.isEmpty() && userID == user.userID() && !user.Name().isEmpty())
-        return user.Name();
+    if (!userID.isEmpty() && userID == fUserID && !fFullname.isEmpty())
+        return fFullname;
     return userID;
 }
 

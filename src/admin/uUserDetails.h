@@ -1,6 +1,8 @@
 #pragma once
 
+#include "foundation/uCurrentUser.h"
 #include "foundation/uEnumerations.h"
+#include "foundation/uUserRow.h"
 
 #include <QMetaType>
 #include <QString>
@@ -9,34 +11,14 @@
 #include <functional>
 #include <optional>
 
-/** What the log-on reads of one user (the `Users` row and the groups' exclusive marks). */
-struct TUserRow
-{
-    QString userID;
-    QString fullName;
-    bitset permissions;
-    bitset groupMembership;
-    QString role;
-    QString diseaseList;
-    QString checkInOutDBConnectionStr;
-    QString checkInOutUserConnectionStr;
-    /** `UserGroups.Exclusive` of each group 0..31. */
-    std::array<bool, 32> groupsExclusive{};
-    QString computerName;
-    QString windowsUserName;
-    bool isValid = false;
-};
-
 /**
  * The logged-on user: who it is, what it may see and change, and where the
  * library's own and common data folders are. One instance lives as long as
  * the library (`UserDetails()`); the log-on refills it, it is never replaced.
- *
- * Permission bits (the `Users.Permissions` column, bit n = 2^n): 1 or 3 may
- * write pedigrees, 3 also sees pedigrees without groups, 5 is the
- * administrator, 6 may check pedigrees in and out, 7 may not edit settings.
+ * It is the library's current user (`currentUser()`) from the start; the
+ * permission bits and rights are those of `ICurrentUser`.
  */
-class TUserDetails
+class TUserDetails : public ICurrentUser
 {
     Q_GADGET
     Q_PROPERTY(QString Name READ Name)
@@ -66,16 +48,9 @@ class TUserDetails
     Q_PROPERTY(QString RezuzUserName READ RezuzUserName WRITE setRezuzUserName)
 
 public:
-    static constexpr int kGroupReader = 0;
-    static constexpr int kGroupEditor = 1;
-    static constexpr int kReader = 2;
-    static constexpr int kEditor = 3;
-    static constexpr int kAdministratorReply = 4;
-    static constexpr int kAdministrator = 5;
-    static constexpr int kCheckInOut = 6;
-    static constexpr int kCannotEditSettings = 7;
-
     TUserDetails() = default;
+    TUserDetails(const TUserDetails &) = default;
+    TUserDetails &operator=(const TUserDetails &) = default;
 
     /**
      * Sets the library's folder and the common data folder from it: the
@@ -95,28 +70,26 @@ public:
     /** Fills the user part from a successful (or failed) log-on; the folders stay. */
     void fillFromLogOn(const TUserRow &row);
 
-    // Rights.
-    bool UserCanReadOnly() const { return !canWritePedigree(); }
-    bool isAdministrator() const { return fPermissions.contains(kAdministrator); }
-    bool cannotEditSettings() const { return fPermissions.contains(kCannotEditSettings); }
-    bool canWritePedigree() const;
-    /** May the user see a pedigree whose group set is `groups`. */
-    bool canReadGroup(bitset groups) const;
+    // Rights beyond those of every user.
     bool CanCopyPedigrees() const;
     /** The external disease list's description file lies in the library's folder. */
     bool ExtDiseaseListAvailable() const;
 
     // Who the user is.
-    QString Name() const { return fFullname; }
+    QString Name() const override { return fFullname; }
     QString ComputerName() const { return fComputerName; }
     QString WindowsUserName() const { return fWindowsUserName; }
-    QString userID() const { return fUserID; }
+    QString userID() const override { return fUserID; }
     QString role() const { return fRole; }
-    bitset permissions() const { return fPermissions; }
-    bitset GroupMembership() const { return fGroupMembership; }
-    quint32 permissionsMask() const { return static_cast<quint32>(fPermissions.mask()); }
-    quint32 groupMembershipMask() const { return static_cast<quint32>(fGroupMembership.mask()); }
-    bool groupIsExclusive(int group) const;
+    bitset permissions() const override { return fPermissions; }
+    bitset GroupMembership() const override { return fGroupMembership; }
+    bool groupIsExclusive(int group) const override;
+    /**
+     * The full name of the user with that id, found without regard to letter case in the
+     * users' table; an id without a row answers itself (this user's own name is known without
+     * the table).
+     */
+    QString userName(const QString &userID) const override;
     /** The user's disease list, else the library's default one. */
     QString diseaseList() const;
     /**
@@ -126,7 +99,7 @@ public:
     void setDiseaseList(const QString &fileName);
     bool isValid() const { return fIsValid; }
     void setIsValid(bool valid) { fIsValid = valid; }
-    int sessionID() const { return fSessionID; }
+    int sessionID() const override { return fSessionID; }
     void setSessionID(int sessionID) { fSessionID = sessionID; }
 
     // Folders, ending with "/".
@@ -183,13 +156,6 @@ private:
 
 /** The logged-on user of the library. */
 TUserDetails &UserDetails();
-
-/**
- * The full name of the user with that id, found without regard to letter case in the users'
- * table; an id without a row answers itself (the logged-on user's own name is known without the
- * table).
- */
-QString getUserName(const QString &userID);
 
 /**
  * The users' table as this unit reaches it: the forms side, which holds the database, installs

@@ -1,7 +1,7 @@
 #include "database/interfaces.h"
 
-#include "admin/uUserDetails.h"
 #include "foundation/uClock.h"
+#include "foundation/uCurrentUser.h"
 #include "foundation/uRezuzDate.h"
 #include "model/uNoIssueRelationships.h"
 #include "model/uPedigree.h"
@@ -61,7 +61,7 @@ int TPedigreeSources::getPedigree(int /*inputType*/,
     manifestationBoxSet = false;
     pedigree.setPedigreeNumber(QString());
     pedigree.setName(QString());
-    pedigree.setCreatedBy(UserDetails().Name());
+    pedigree.setCreatedBy(currentUser().Name());
     const QDate today = clockNow().date();
     auto created = std::make_unique<TRezuzDate>();
     created->setAsDateTime(today);

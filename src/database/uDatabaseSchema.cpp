@@ -1,9 +1,8 @@
 #include "uDatabaseSchema.h"
 
-#include "admin/uPasswordHash.h"
-#include "database/uNewInstallation.h"
 #include "database/uSqlDialect.h"
 #include "foundation/uEnumerations.h"
+#include "foundation/uPasswordHash.h"
 #include "model/uManifestations.h" // symbolTypeName
 
 #include <QSqlError>
@@ -548,6 +547,23 @@ bool execPrepared(QSqlQuery &query, QString *error)
     return false;
 }
 
+/** Prepares the insert of one seed row with its values bound. */
+void prepareInsert(QSqlQuery &query, const TSeedRow &row)
+{
+    QStringList columns;
+    QStringList marks;
+    for (const char *column : row.columns) {
+        columns << QString::fromLatin1(column);
+        marks << QStringLiteral("?");
+    }
+    query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(QString::fromLatin1(row.table),
+                           columns.join(QStringLiteral(", ")),
+                           marks.join(QStringLiteral(", "))));
+    for (const QVariant &value : row.values)
+        query.addBindValue(value);
+}
+
 } // namespace
 
 const TColumnDef *TTableDef::column(const QString &columnName) const
@@ -695,22 +711,35 @@ bool writeSeedRows(QSqlDatabase &db, eSchemaDatabase database, QString *error)
 {
     QSqlQuery q(db);
     for (const TSeedRow &row : seedRows(database)) {
-        QStringList columns;
-        QStringList marks;
-        for (const char *column : row.columns) {
-            columns << QString::fromLatin1(column);
-            marks << QStringLiteral("?");
-        }
-        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(QString::fromLatin1(row.table),
-                           columns.join(QStringLiteral(", ")),
-                           marks.join(QStringLiteral(", "))));
-        for (const QVariant &value : row.values)
-            q.addBindValue(value);
+        prepareInsert(q, row);
         if (!execPrepared(q, error))
             return false;
     }
     return true;
+}
+
+TSeedRow firstAdministratorRow(const QString &storedPassword)
+{
+    return {"Users",
+            {"UserID", "Name", "Role", "Permissions", "GroupMembership", "Deleted", "Password"},
+            {QStringLiteral("admin"),
+             QStringLiteral("Administrator"),
+             QStringLiteral("Admin"),
+             44,
+             QVariant(QMetaType(QMetaType::Int)),
+             0,
+             storedPassword}};
+}
+
+bool addFirstAdministrator(QSqlDatabase &db, const QString &storedPassword, QString *error)
+{
+    QSqlQuery query(db);
+    prepareInsert(query, firstAdministratorRow(storedPassword));
+    if (query.exec())
+        return true;
+    if (error)
+        *error = query.lastError().text();
+    return false;
 }
 
 bool createSchema(QSqlDatabase &db, eSchemaDatabase database, QString *error)

@@ -108,6 +108,18 @@ std::vector<TSeedRow> seedRows(eSchemaDatabase database);
 bool writeSeedRows(QSqlDatabase &db, eSchemaDatabase database, QString *error = nullptr);
 
 /**
+ * The first administrator of a new pedigree database: "admin", "Administrator", role "Admin",
+ * permissions 44, in no group, not removed, with `storedPassword` as its password (the hash of
+ * the default password; the plain default where only a text can be shipped, which the log-on
+ * hashes at the first log-on). The password must be changed at the first log-on.
+ */
+TSeedRow firstAdministratorRow(const QString &storedPassword);
+/** Writes the first administrator's row with bound values; false with the reason in `error`. */
+bool addFirstAdministrator(QSqlDatabase &db,
+                           const QString &storedPassword,
+                           QString *error = nullptr);
+
+/**
  * The width in characters a text column of an open database was declared
  * with (e.g. 50 for VARCHAR(50)); -1 for a column without a width, an unknown
  * column or a failure.

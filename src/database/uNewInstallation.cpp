@@ -1,8 +1,9 @@
 #include "uNewInstallation.h"
 
-#include "admin/uPasswordHash.h"
 #include "database/uConnectionString.h"
+#include "database/uDatabaseSchema.h"
 #include "database/uSqlDialect.h"
+#include "foundation/uPasswordHash.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,42 +70,6 @@ bool createDatabaseFile(const QString &file,
 bool createEmbeddedDatabase(const QString &file, eSchemaDatabase database, QString *error)
 {
     return createDatabaseFile(file, database, false, error);
-}
-
-TSeedRow firstAdministratorRow(const QString &storedPassword)
-{
-    return {"Users",
-            {"UserID", "Name", "Role", "Permissions", "GroupMembership", "Deleted", "Password"},
-            {QStringLiteral("admin"),
-             QStringLiteral("Administrator"),
-             QStringLiteral("Admin"),
-             44,
-             QVariant(QMetaType(QMetaType::Int)),
-             0,
-             storedPassword}};
-}
-
-bool addFirstAdministrator(QSqlDatabase &db, const QString &storedPassword, QString *error)
-{
-    const TSeedRow row = firstAdministratorRow(storedPassword);
-    QStringList columns;
-    QStringList marks;
-    for (const char *column : row.columns) {
-        columns << QString::fromLatin1(column);
-        marks << QStringLiteral("?");
-    }
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(QString::fromLatin1(row.table),
-                           columns.join(QStringLiteral(", ")),
-                           marks.join(QStringLiteral(", "))));
-    for (const QVariant &value : row.values)
-        query.addBindValue(value);
-    if (query.exec())
-        return true;
-    if (error)
-        *error = query.lastError().text();
-    return false;
 }
 
 bool createNewInstallation(const QString &pedigreeFile, const QString &userFile, QString *error)

@@ -14,18 +14,6 @@ bool createEmbeddedDatabase(const QString &file,
                             QString *error = nullptr);
 
 /**
- * The first administrator of a new pedigree database: "admin", "Administrator", role "Admin",
- * permissions 44, in no group, not removed, with `storedPassword` as its password (the hash of
- * the default password; the plain default where only a text can be shipped, which the log-on
- * hashes at the first log-on). The password must be changed at the first log-on.
- */
-TSeedRow firstAdministratorRow(const QString &storedPassword);
-/** Writes the first administrator's row with bound values; false with the reason in `error`. */
-bool addFirstAdministrator(QSqlDatabase &db,
-                           const QString &storedPassword,
-                           QString *error = nullptr);
-
-/**
  * The first start of an installation, once the default connections have just
  * been made: creates the pedigree database and the user database files named
  * by the default connections ("PedigreeDatabase.mdb", "userPedigreeData.mdb")

@@ -1,7 +1,6 @@
 // Writers of the rows under a pedigree: individuals, their diagnoses, decorations, test results
 // and marker alleles, and the reference rows of diseases, markers and marker sets.
 
-#include "admin/uUserDetails.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"

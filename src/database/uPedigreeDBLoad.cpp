@@ -1,6 +1,5 @@
 // Loading a family from the pedigree database into a TPedigree.
 
-#include "admin/uUserDetails.h"
 #include "database/uDatabaseSchema.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
@@ -8,6 +7,7 @@
 #include "foundation/uAnsi.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
+#include "foundation/uCurrentUser.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uGeneralRoutines.h"
 #include "foundation/uHistory.h"
@@ -403,7 +403,7 @@ void TPedigreeLoader::readOnlyTest(const QString &number)
     const int kind = intFromField(query.value(0), 0);
     const QString lockedBy = stringFromField(query.value(1));
     const int checkedOut = intFromField(query.value(3), 0);
-    const bool othersLive = isLockLive(kind, query.value(2)) && lockedBy != UserDetails().userID();
+    const bool othersLive = isLockLive(kind, query.value(2)) && lockedBy != currentUser().userID();
     fPedigree.setIsReadOnlyPedigree(othersLive || checkedOut == 1);
 }
 
@@ -425,8 +425,8 @@ bool TPedigreeLoader::readPedigreeRow(const QString &number, bool lock, bool byN
     query.finish();
     const int group = intOf(row, "GroupMembership");
     // A family of groups the user may not see is as good as unknown to him.
-    if (byNumber && !UserDetails().isAdministrator()
-        && !UserDetails().canReadGroup(bitset::fromMask(std::uint32_t(group)))) {
+    if (byNumber && !currentUser().isAdministrator()
+        && !currentUser().canReadGroup(bitset::fromMask(std::uint32_t(group)))) {
         fPedigree.setDBPedigreeID(-1);
         return false;
     }
@@ -979,7 +979,7 @@ int TPedigreeLoader::run(const QString &numberGiven, bool &manifestationBoxSet)
         if (!answer || answer->pedigreeNumber.isEmpty())
             return -2;
         number = answer->pedigreeNumber;
-        if (UserDetails().canWritePedigree()) {
+        if (currentUser().canWritePedigree()) {
             fPedigree.setIsReadOnlyPedigree(answer->readOnly);
             readOnlyTest(number);
         }

@@ -6,12 +6,12 @@
 // it. Lock rows are read on a connection of their own, outside any open transaction, so that a
 // check-point still sees what other workstations commit.
 
-#include "admin/uUserDetails.h"
 #include "database/uAccessFunctions.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
 #include "foundation/uClock.h"
+#include "foundation/uCurrentUser.h"
 #include "foundation/uMessageDialog.h"
 #include "model/uPedigree.h"
 
@@ -79,7 +79,7 @@ QString sameAsRead(const QString &column, const QVariant &value, const QString &
 
 bool isOwnUserID(const QVariant &lockedBy)
 {
-    const QString id = UserDetails().userID();
+    const QString id = currentUser().userID();
     return !lockedBy.isNull() && !id.isEmpty()
            && lockedBy.toString().compare(id, Qt::CaseInsensitive) == 0;
 }
@@ -285,7 +285,7 @@ bool TPedigreeDBSource::writeLockOnce(int pedigreeID, lockTypes lockType, bool &
         + QStringLiteral(" AND ")
         + sameAsRead(QStringLiteral("LockDateTime"), row->lockDateTime, QStringLiteral(":time"))
         + QLatin1Char(';'));
-    update.bindValue(QStringLiteral(":param0"), UserDetails().userID());
+    update.bindValue(QStringLiteral(":param0"), currentUser().userID());
     update.bindValue(QStringLiteral(":param1"), lockTimeText(now));
     if (!row->isInUse.isNull())
         update.bindValue(QStringLiteral(":kind"), row->isInUse);
@@ -418,7 +418,7 @@ void TPedigreeDBSource::clearPedigreeLock(int pedigreeID)
                                  "(Pedigrees.PedigreeID = ")
                   + QString::number(pedigreeID)
                   + QStringLiteral(") AND (Pedigrees.LockedBy=:lockedby);"));
-    query.bindValue(QStringLiteral(":lockedby"), UserDetails().userID());
+    query.bindValue(QStringLiteral(":lockedby"), currentUser().userID());
     if (!query.exec()) {
         rollbackTransaction(began);
         return;
@@ -553,7 +553,7 @@ void TPedigreeDBSource::recordUserAction(eUserActionKinds actionKind, TPedigree 
         query.prepare(QStringLiteral("INSERT INTO UserActionLog (UserActionID, UserSessionID, "
                                      "PedigreeID, PedigreeAction) VALUES(")
                       + QString::number(actionID) + QStringLiteral(", ")
-                      + QString::number(UserDetails().sessionID())
+                      + QString::number(currentUser().sessionID())
                       + QStringLiteral(", :param0, :param1);"));
         query.bindValue(0, QString::number(pedigree.DBPedigreeID()));
         query.bindValue(1, QString::number(int(actionKind)));

@@ -1,11 +1,11 @@
 // Pedigree numbers, new pedigree and individual rows, reference checks and erasing.
 
-#include "admin/uUserDetails.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
+#include "foundation/uCurrentUser.h"
 #include "foundation/uDBCommand.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uHistory.h"
@@ -113,11 +113,11 @@ QString commentWithDeviations(const TPedigree &pedigree)
 // of a user who may write pedigrees, none otherwise.
 int defaultGroupsForPedigree()
 {
-    const TUserDetails &user = UserDetails();
+    const ICurrentUser &user = currentUser();
     if (user.GroupMembership().isEmpty())
         return 0;
-    if (!user.permissions().contains(TUserDetails::kGroupEditor)
-        && !user.permissions().contains(TUserDetails::kEditor))
+    if (!user.permissions().contains(ICurrentUser::kGroupEditor)
+        && !user.permissions().contains(ICurrentUser::kEditor))
         return 0;
     return int(user.groupMembershipMask());
 }
@@ -359,7 +359,7 @@ void addPedigreeRowColumns(TDBCommand &command,
         reports += line + QStringLiteral("\r\n");
     param("Reports", reports);
     param("IsInUse", QStringLiteral("1"));
-    param("LockedBy", UserDetails().userID());
+    param("LockedBy", currentUser().userID());
     param("LockDateTime", lockTimeText(clockNow()));
     literal("DeletedIndex", pedigree.nextDeletionNum());
     literal("ConsanguinityChecked", pedigree.familyConsanguinity());
@@ -398,7 +398,7 @@ int prepareNewPedigreeRow(TPedigreeDBSource &source,
     if (dbVersionAbove("1.21") && key.anchorToSymbol() != -1)
         key.setPosition(TPoint{0, 0});
     if (pedigree.CreatorUserCode().isEmpty())
-        pedigree.setCreatorUserCode(UserDetails().userID());
+        pedigree.setCreatorUserCode(currentUser().userID());
     return id;
 }
 

@@ -2,12 +2,12 @@
 // the drawn objects stored with a pedigree, stored risk results, risk records, the disease key's
 // anchor and the links between a pedigree and the diseases of its key.
 
-#include "admin/uUserDetails.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAnsi.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
+#include "foundation/uCurrentUser.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uDelimitedText.h"
 #include "foundation/uFolders.h"
@@ -345,7 +345,7 @@ bool TPedigreeDBSource::saveSnapshot(TPedigree &pedigree, const QString &Comment
                                    QStringLiteral("Comment"),
                                    QStringLiteral("EMF")}),
                        {key,
-                        UserDetails().userID(),
+                        currentUser().userID(),
                         pedigree.DBPedigreeID(),
                         dbDateTimeText(today),
                         Comment,

@@ -1,12 +1,12 @@
 // Updates of stored rows: an individual's columns, the pedigree row, the record of who updated
 // a pedigree, and its information sources.
 
-#include "admin/uUserDetails.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAgeCodes.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
+#include "foundation/uCurrentUser.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPedigreeSources.h"
 #include "foundation/uRezuzDate.h"
@@ -406,7 +406,7 @@ void TPedigreeDBSource::refreshPedigreeData(TPedigree &pedigree,
 
 void TPedigreeDBSource::updateCurrentUserAndPedigree()
 {
-    if (readOnlyUser() || UserDetails().userID() == QLatin1String("GEDCOMuser"))
+    if (readOnlyUser() || currentUser().userID() == QLatin1String("GEDCOMuser"))
         return;
     TPedigree *pedigree = basePedigree();
     if (!pedigree || pedigree->DBPedigreeID() < 0 || !fModule)
@@ -421,7 +421,7 @@ void TPedigreeDBSource::updateCurrentUserAndPedigree()
                    {number(updateID),
                     number(pedigreeID),
                     dbDateTimeText(clockNow().toUTC()),
-                    UserDetails().userID()});
+                    currentUser().userID()});
 
     beginUpdate(QStringLiteral("UPDATE Pedigrees SET "));
     auto changed = [this](const char *column, int value, int loaded) {

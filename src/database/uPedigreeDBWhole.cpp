@@ -2,9 +2,9 @@
 // that is not yet stored), its twin that collects the statements for another database, and the
 // replacement of a stored family's rows.
 
-#include "admin/uUserDetails.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "foundation/uCurrentUser.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uRezuzDate.h"
@@ -343,7 +343,7 @@ bool TPedigreeDBSource::updatePedigree(TPedigree &pedigree)
     TWriteTransaction transaction(*this);
     bool updated = false;
     try {
-        const QString userID = UserDetails().userID();
+        const QString userID = currentUser().userID();
         std::optional<QSqlQuery> user = readStatement(
             QStringLiteral("SELECT * FROM Users WHERE Users.UserID=:param0;"), {userID});
         if (!user)
@@ -351,7 +351,7 @@ bool TPedigreeDBSource::updatePedigree(TPedigree &pedigree)
         if (!user->next())
             writeStatement(QStringLiteral("INSERT INTO Users (UserID, Name, Permissions) VALUES "
                                           "(:param0, :param1, 0);"),
-                           {userID, UserDetails().Name()});
+                           {userID, currentUser().Name()});
         user.reset();
 
         // Every row below the family's own row that the pass writes again. Stored results and

@@ -1,11 +1,11 @@
 // What every writer of the pedigree database shares: running or collecting one statement, the
 // UPDATE builder, the texts of dates and numbers, and a writer's transaction.
 
-#include "admin/uUserDetails.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
 #include "foundation/uAttributes.h"
+#include "foundation/uCurrentUser.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uRezuzDate.h"
 #include "model/uSymbols.h"
@@ -67,7 +67,7 @@ QString literalFor(const QSqlDatabase &db, const TSqlDialect &dialect, const QVa
 
 bool TPedigreeDBSource::readOnlyUser() const
 {
-    return UserDetails().UserCanReadOnly();
+    return currentUser().UserCanReadOnly();
 }
 
 QString TPedigreeDBSource::statementText(const QString &sql, const QVariantList &values) const

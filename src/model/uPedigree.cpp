@@ -1,7 +1,7 @@
 #include "model/uPedigree.h"
 
-#include "admin/uUserDetails.h"
 #include "foundation/uAttributes.h"
+#include "foundation/uCurrentUser.h"
 #include "foundation/uMessageDialog.h"
 #include "model/uGeneticMarkerBox.h"
 #include "model/uModelForms.h"
@@ -308,7 +308,7 @@ void TPedigree::setDBPedigreeID(int value)
 bool TPedigree::IsReadOnlyPedigree() const
 {
     return fPlasticPedigree || fIsReadOnly || fTempReadOnly || fPartialPedigree
-           || UserDetails().UserCanReadOnly();
+           || currentUser().UserCanReadOnly();
 }
 
 bool TPedigree::CannotAddRelatives() const

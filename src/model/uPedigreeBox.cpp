@@ -1,9 +1,9 @@
 #include "model/uPedigreeBox.h"
 
-#include "admin/uUserDetails.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uCanvas.h"
 #include "foundation/uClock.h"
+#include "foundation/uCurrentUser.h"
 #include "foundation/uPedigreeSources.h"
 #include "foundation/uRezuzDate.h"
 #include "model/uPedigree.h"
@@ -164,7 +164,7 @@ void TPedigreeBox::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
         const TItem updatedBy =
             item(settings.pedUpdatedBy(),
                  QStringLiteral("Updated by: "),
-                 ped.DBUpdated() ? UserDetails().Name() : getUserName(ped.UpdatedBy()));
+                 ped.DBUpdated() ? currentUser().Name() : getUserName(ped.UpdatedBy()));
 
         // The width: three times half of the widest header item with a margin.
         useFont(settings.subHeadingFont());

@@ -1,6 +1,5 @@
 // Saving hooks of the pedigree (positions, the final state, test results), the name of the
 // drawing saved on closing, and the CSV and XML exports.
-#include "admin/uSaveOptions.h"
 #include "foundation/uAgeCodes.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
@@ -8,6 +7,7 @@
 #include "foundation/uFolders.h"
 #include "foundation/uGeneralRoutines.h"
 #include "foundation/uMessageDialog.h"
+#include "foundation/uSaveOptions.h"
 #include "model/uCsvExport.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"

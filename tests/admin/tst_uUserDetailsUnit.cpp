@@ -1,5 +1,5 @@
-#include "admin/uSaveOptions.h"
 #include "admin/uUserDetails.h"
+#include "foundation/uSaveOptions.h"
 
 #include <QMetaProperty>
 

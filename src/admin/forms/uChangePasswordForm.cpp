@@ -1,8 +1,8 @@
 #include "admin/forms/uChangePasswordForm.h"
 
 #include "admin/forms/uLogOn.h"
-#include "admin/uPasswordHash.h"
 #include "foundation/uMessageDialog.h"
+#include "foundation/uPasswordHash.h"
 #include "ui_uChangePasswordForm.h"
 
 TChangePasswordForm::TChangePasswordForm(QWidget *parent)

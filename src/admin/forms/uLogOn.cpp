@@ -2,24 +2,22 @@
 
 #include "admin/forms/uChangePasswordForm.h"
 #include "admin/forms/uPassWrdForm.h"
-#include "admin/uPasswordHash.h"
-#include "admin/uSaveOptions.h"
 #include "admin/uUserDetails.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
-#include "database/uSqlDialect.h"
+#include "database/uUserTables.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
 #include "foundation/uComputerIdentity.h"
 #include "foundation/uMessageDialog.h"
+#include "foundation/uPasswordHash.h"
 #include "foundation/uPresenter.h"
+#include "foundation/uSaveOptions.h"
 
 #include <QApplication>
-#include <QFileInfo>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -36,16 +34,6 @@ class TStepFailure : public std::runtime_error
 public:
     using std::runtime_error::runtime_error;
 };
-
-QString dbVersion()
-{
-    return ViewAttributes ? ViewAttributes->DBVersion() : QString();
-}
-
-bool isMySql(TDataConnection &connection)
-{
-    return connection.dialect() && connection.dialect()->kind() == dbtMySql;
-}
 
 /** The data module's pedigree connection, opened; null when it cannot be opened. */
 TDataConnection *openPedigreeConnection()
@@ -70,151 +58,41 @@ bool storePassword(TDataConnection &connection, const QString &userID, const QSt
                           tiError);
         return false;
     }
-    // MySQL and MariaDB do not take Access's bracketed names, SQLite no table name before the
-    // column that SET assigns.
-    const QString sql =
-        isMySql(connection)
-            ? QStringLiteral("UPDATE Users SET Users.Password = :param0 WHERE (Users.UserID = "
-                             ":param1);")
-            : QStringLiteral("UPDATE Users SET [Password] = :param0 WHERE (Users.UserID = "
-                             ":param1);");
-    QSqlQuery query(connection.database());
-    if (!connection.execBound(query, sql, {hash, userID})) {
-        showDBErrors(connection.connection(), QStringLiteral("Password"));
-        return false;
-    }
-    return true;
-}
-
-/** Runs a later step's statement; false after reporting its error under the step's name. */
-bool runStep(TDataConnection &connection,
-             QSqlQuery &query,
-             const QString &stepName,
-             const QString &sql,
-             const QVariantList &values = {})
-{
-    if (connection.execBound(query, sql, values))
-        return true;
-    showDBErrors(connection.connection(), stepName);
-    return false;
+    return storePasswordHash(connection, userID, hash);
 }
 
 /** Step 7: the installation's disease list, for a user without one of their own. */
-void readDefaultDiseaseList(TDataConnection &connection, QString &step)
+void takeDefaultDiseaseList(TDataConnection &connection, QString &step)
 {
     step = QStringLiteral("Opening DatabaseInformation");
-    QSqlQuery query(connection.database());
-    if (!runStep(connection,
-                 query,
-                 QStringLiteral("DefaultDS"),
-                 QStringLiteral("SELECT DefaultDSL FROM DatabaseInformation;")))
-        return;
-    if (query.next()) {
-        setDefaultDiseaseList(query.value(0).toString());
-        return;
-    }
-    const QString fallback =
-        UserDetails().CommonDataPathName() + QStringLiteral("RidozaRovoVudu.dsl");
-    setDefaultDiseaseList(QFileInfo::exists(fallback) ? fallback : QString());
+    if (const std::optional<QString> list =
+            readDefaultDiseaseList(connection, UserDetails().CommonDataPathName()))
+        setDefaultDiseaseList(*list);
 }
 
 /**
  * Step 8: false when the user's latest open session is younger than an hour and belongs to
- * another computer (the user is told). Rows come in no order, so the latest `Logon` is found
- * here; a time that cannot be read never blocks.
+ * another computer (the user is told). A time that cannot be read never blocks.
  */
 bool sessionIsFree(TDataConnection &connection, const QString &userID, QString &step)
 {
     step = QStringLiteral("Opening UserSessionLog");
-    QSqlQuery query(connection.database());
-    if (!runStep(connection,
-                 query,
-                 QStringLiteral("SessionLog"),
-                 QStringLiteral("SELECT * FROM UserSessionLog WHERE (UserID=:param0) AND (Logoff "
-                                "IS NULL);"),
-                 {userID}))
+    const std::optional<TOpenSession> latest = latestOpenSession(connection, userID);
+    if (!latest || !latest->logon.isValid())
         return true;
-    bool found = false;
-    QDateTime latest;
-    QString latestComputer;
-    while (query.next()) {
-        const QDateTime logon = lockTimeFromField(query.value(QStringLiteral("Logon")));
-        if (!found || (logon.isValid() && (!latest.isValid() || logon > latest))) {
-            found = true;
-            latest = logon;
-            latestComputer = query.value(QStringLiteral("ComputerName")).toString();
-        }
-    }
-    if (!found || !latest.isValid())
+    if (latest->logon.secsTo(clockNow()) > kSessionHoldSecs)
         return true;
-    if (latest.secsTo(clockNow()) > kSessionHoldSecs)
-        return true;
-    if (latestComputer == UserDetails().ComputerName())
+    if (latest->computerName == UserDetails().ComputerName())
         return true;
     showMessageDialog(kOpenedStepTitle,
                       QStringLiteral("This user code is already in use.\r\nOn the computer named: ")
-                          + latestComputer,
+                          + latest->computerName,
                       QStringLiteral("If there has been no activity for 1 hour, it can be used "
                                      "again."),
                       cbOK,
                       0,
                       tiError);
     return false;
-}
-
-/** Step 9: which groups keep their pedigrees from users outside every group. */
-void readExclusiveGroups(TDataConnection &connection, TUserRow &row, QString &step)
-{
-    step = QStringLiteral("Opening UserGroups");
-    QSqlQuery query(connection.database());
-    if (!runStep(connection,
-                 query,
-                 QStringLiteral("UserGroups"),
-                 QStringLiteral("SELECT * FROM UserGroups")))
-        return;
-    while (query.next()) {
-        bool ok = false;
-        const int group = query.value(QStringLiteral("GroupID")).toInt(&ok);
-        if (ok && group >= 0 && group < 32)
-            row.groupsExclusive[std::size_t(group)] =
-                TPedigreeDataModule::asBool(query.value(QStringLiteral("Exclusive")));
-    }
-}
-
-/** Step 13: the close-drawing options of the database. */
-void readCloseOptions(TDataConnection &connection, QString &step)
-{
-    if (dbVersion() < QLatin1String("1.42"))
-        return;
-    step = QStringLiteral("Opening DatabaseInformation");
-    QSqlQuery query(connection.database());
-    if (!runStep(connection,
-                 query,
-                 QStringLiteral("CloseOptions"),
-                 QStringLiteral("SELECT * FROM DatabaseInformation;"))
-        || !query.next())
-        return;
-    const auto ordinal = [&query](const char *column, int count, int current) {
-        const QVariant field = query.value(QLatin1String(column));
-        bool ok = false;
-        const int value = field.toInt(&ok);
-        return !field.isNull() && ok && value >= 0 && value < count ? value : current;
-    };
-    // A column never filled in keeps the option as it is.
-    const auto text = [&query](const char *column, const QString &current) {
-        const QVariant value = query.value(QLatin1String(column));
-        return value.isNull() ? current : value.toString();
-    };
-    TSaveOptions &options = SaveOptions();
-    options.useNameOrNumber = eSaveOptionsName(
-        ordinal("OnClosePedNumOrName", enumCount<eSaveOptionsName>, options.useNameOrNumber));
-    options.spacer = text("OnCloseSpacer", options.spacer);
-    options.dateFormat = text("OnCloseDateFormat", options.dateFormat);
-    options.useFileType = eSaveOptionsFileType(
-        ordinal("OnCloseFileType", enumCount<eSaveOptionsFileType>, options.useFileType));
-    options.fileLocation = text("OnCloseLocation", options.fileLocation);
-    options.saveOption = eSaveOptionsClose(
-        ordinal("OnCloseOption", enumCount<eSaveOptionsClose>, options.saveOption));
 }
 
 /** Step 10: the administrator's settings, imposed on a user who may not edit their own. */
@@ -340,44 +218,23 @@ bool validateUser(
     try {
         // 4. The id alone selects; the password is checked here, never in the statement.
         step = QStringLiteral("Opening Users");
-        QSqlQuery query(connection->database());
-        if (!connection->execBound(
-                query,
-                QStringLiteral("SELECT * FROM Users WHERE (Users.UserID=:param0);"),
-                {userName}))
+        const std::optional<TStoredUser> found = readUser(*connection, userName);
+        if (!found)
             throw TStepFailure(step.toStdString());
-        int matches = 0;
-        QSqlRecord found;
-        while (query.next()) {
-            // A removed user counts as no user, so the answer does not tell which ids exist.
-            if (TPedigreeDataModule::asBool(query.value(QStringLiteral("Deleted"))))
-                continue;
-            ++matches;
-            found = query.record();
-        }
-        query.finish();
 
         // 5.
-        const QString stored = found.value(QStringLiteral("Password")).toString();
-        valid = matches == 1 && (!checksPassword || passwords::verifyPassword(password, stored));
+        const QString &stored = found->password;
+        valid =
+            found->matches == 1 && (!checksPassword || passwords::verifyPassword(password, stored));
         if (!valid) {
             user.setIsValid(false);
         } else {
-            // 6.
-            row.userID = found.value(QStringLiteral("UserID")).toString();
-            row.fullName = found.value(QStringLiteral("Name")).toString();
-            row.permissions =
-                bitset::fromMask(quint32(found.value(QStringLiteral("Permissions")).toLongLong()));
-            row.groupMembership = bitset::fromMask(
-                quint32(found.value(QStringLiteral("GroupMembership")).toLongLong()));
-            row.role = found.value(QStringLiteral("Role")).toString();
-            row.diseaseList = found.value(QStringLiteral("diseaseList")).toString();
-            if (dbVersion() > QLatin1String("1.20")) {
-                row.checkInOutDBConnectionStr =
-                    found.value(QStringLiteral("CheckInOutDBConnectionString")).toString();
-                row.checkInOutUserConnectionStr =
-                    found.value(QStringLiteral("CheckInOutUserConnectionString")).toString();
-            }
+            // 6. The row's values, on this computer and OS user.
+            const QString computerName = row.computerName;
+            const QString windowsUserName = row.windowsUserName;
+            row = found->row;
+            row.computerName = computerName;
+            row.windowsUserName = windowsUserName;
             row.isValid = true;
             userName = row.userID;
             adminFlag = row.permissions.contains(TUserDetails::kAdministratorReply)
@@ -389,7 +246,7 @@ bool validateUser(
 
             // 7.
             if (row.diseaseList.trimmed().isEmpty())
-                readDefaultDiseaseList(*connection, step);
+                takeDefaultDiseaseList(*connection, step);
             user.fillFromLogOn(row);
 
             // 8. A refusal leaves nobody logged on, so nothing can be shown for this user.
@@ -400,7 +257,8 @@ bool validateUser(
             }
 
             // 9, 10.
-            readExclusiveGroups(*connection, row, step);
+            step = QStringLiteral("Opening UserGroups");
+            readExclusiveGroups(*connection, row.groupsExclusive);
             user.fillFromLogOn(row);
             if (user.cannotEditSettings())
                 imposeUploadedSettings();
@@ -411,7 +269,8 @@ bool validateUser(
         }
 
         // 13.
-        readCloseOptions(*connection, step);
+        step = QStringLiteral("Opening DatabaseInformation");
+        readCloseOptions(*connection, SaveOptions());
     } catch (const std::exception &) {
         // 14.
         user.setIsValid(false);
@@ -522,13 +381,7 @@ void logIn(TUserDetails &user)
     TDataConnection *connection = source.pedigreeConnection();
     if (!connection)
         return;
-    QSqlQuery query(connection->database());
-    if (!connection->execBound(
-            query,
-            QStringLiteral("UPDATE Users SET WindowsUserName = :param0, ComputerName = :param1 "
-                           "WHERE (UserID = :param2);"),
-            {user.WindowsUserName(), user.ComputerName(), user.userID()}))
-        showDBErrors(connection->connection(), QStringLiteral("LoginSession"));
+    recordUserComputer(*connection, user.userID(), user.WindowsUserName(), user.ComputerName());
 }
 
 void loggingOff(TUserDetails &user)

@@ -7,8 +7,9 @@ class TUserDetails;
 struct TUserRow;
 
 // The log-on of the main library: how the user proves who they are, the check of one user
-// against the `Users` table, the session rows and the change of password. Every statement runs
-// over the data module's "PedigreeDB" connection with its values bound.
+// against the `Users` table, the session rows and the change of password. Its statements are
+// those of the users' tables (database/uUserTables.h), run over the data module's "PedigreeDB"
+// connection with their values bound.
 
 /**
  * How the launcher's name reached the log-on. The open and batch routes are decided by the

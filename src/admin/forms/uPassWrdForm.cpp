@@ -1,6 +1,6 @@
 #include "admin/forms/uPassWrdForm.h"
 
-#include "admin/uPasswordHash.h"
+#include "foundation/uPasswordHash.h"
 #include "ui_uPassWrdForm.h"
 
 #include <QShowEvent>

@@ -1,4 +1,3 @@
-#include "admin/uSaveOptions.h"
 #include "admin/uUserDetails.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
@@ -7,6 +6,7 @@
 #include "foundation/uCanvas.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
+#include "foundation/uSaveOptions.h"
 #include "foundation/uSettingsFiles.h"
 #include "foundation/uSettingsHelpers.h"
 #include "model/uManifestations.h"

@@ -4,8 +4,8 @@
 // identity seams, shared by the SQLite and MariaDB cases.
 
 #include "TScriptedPresenter.h"
-#include "admin/uPasswordHash.h"
 #include "foundation/uComputerIdentity.h"
+#include "foundation/uPasswordHash.h"
 
 #include <QCheckBox>
 #include <QDialog>

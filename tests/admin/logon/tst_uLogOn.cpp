@@ -3,11 +3,11 @@
 #include "admin/forms/uChangePasswordForm.h"
 #include "admin/forms/uLogOn.h"
 #include "admin/forms/uPassWrdForm.h"
-#include "admin/uSaveOptions.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
 #include "foundation/uFolders.h"
 #include "foundation/uIniFile.h"
+#include "foundation/uSaveOptions.h"
 #include "foundation/uSettingsFiles.h"
 
 #include <QFileInfo>

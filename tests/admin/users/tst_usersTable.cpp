@@ -1,7 +1,7 @@
 #include "TFirstAdministrator.h"
 #include "TSQLiteSource.h"
 #include "admin/forms/uUserDetailsForms.h"
-#include "admin/uPasswordHash.h"
+#include "foundation/uPasswordHash.h"
 #include "foundation/uSettingsFiles.h"
 
 #include <QSqlRecord>

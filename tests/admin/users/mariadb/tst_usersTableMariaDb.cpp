@@ -1,8 +1,8 @@
 #include "../TFirstAdministrator.h"
 #include "TMariaDbFixtureDatabase.h"
 #include "admin/forms/uUserDetailsForms.h"
-#include "admin/uPasswordHash.h"
 #include "database/uPedigreeDataModule.h"
+#include "foundation/uPasswordHash.h"
 
 #include <QSqlRecord>
 

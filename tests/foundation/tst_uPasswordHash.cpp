@@ -1,4 +1,4 @@
-#include "admin/uPasswordHash.h"
+#include "foundation/uPasswordHash.h"
 #include "foundation/uSettingsFiles.h"
 
 #include <QTemporaryDir>

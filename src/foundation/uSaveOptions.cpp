@@ -1,4 +1,4 @@
-#include "admin/uSaveOptions.h"
+#include "foundation/uSaveOptions.h"
 
 namespace {
 

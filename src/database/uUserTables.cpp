@@ -1,0 +1,236 @@
+#include "database/uUserTables.h"
+
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "database/uSqlDialect.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uDBErrors.h"
+#include "foundation/uSaveOptions.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QString dbVersion()
+{
+    return ViewAttributes ? ViewAttributes->DBVersion() : QString();
+}
+
+bool isMySql(TDataConnection &connection)
+{
+    return connection.dialect() && connection.dialect()->kind() == dbtMySql;
+}
+
+/** Runs a statement; false after reporting its error under `stepName`. */
+bool runStep(TDataConnection &connection,
+             QSqlQuery &query,
+             const QString &stepName,
+             const QString &sql,
+             const QVariantList &values = {})
+{
+    if (connection.execBound(query, sql, values))
+        return true;
+    showDBErrors(connection.connection(), stepName);
+    return false;
+}
+
+[[noreturn]] void reportAndThrow(TDataConnection &connection)
+{
+    showDBErrors(connection.connection());
+    const auto &errors = connection.connection().errors();
+    throw TDatabaseError(errors.isEmpty() ? std::string("The user's row could not be written")
+                                          : errors.constLast().description.toStdString());
+}
+
+} // namespace
+
+std::optional<TStoredUser> readUser(TDataConnection &connection, const QString &userID)
+{
+    QSqlQuery query(connection.database());
+    if (!connection.execBound(
+            query, QStringLiteral("SELECT * FROM Users WHERE (Users.UserID=:param0);"), {userID}))
+        return std::nullopt;
+    TStoredUser stored;
+    QSqlRecord found;
+    while (query.next()) {
+        // A removed user counts as no user, so the answer does not tell which ids exist.
+        if (TPedigreeDataModule::asBool(query.value(QStringLiteral("Deleted"))))
+            continue;
+        ++stored.matches;
+        found = query.record();
+    }
+    query.finish();
+
+    stored.password = found.value(QStringLiteral("Password")).toString();
+    if (stored.matches != 1)
+        return stored;
+    TUserRow &row = stored.row;
+    row.userID = found.value(QStringLiteral("UserID")).toString();
+    row.fullName = found.value(QStringLiteral("Name")).toString();
+    row.permissions =
+        bitset::fromMask(quint32(found.value(QStringLiteral("Permissions")).toLongLong()));
+    row.groupMembership =
+        bitset::fromMask(quint32(found.value(QStringLiteral("GroupMembership")).toLongLong()));
+    row.role = found.value(QStringLiteral("Role")).toString();
+    row.diseaseList = found.value(QStringLiteral("diseaseList")).toString();
+    if (dbVersion() > QLatin1String("1.20")) {
+        row.checkInOutDBConnectionStr =
+            found.value(QStringLiteral("CheckInOutDBConnectionString")).toString();
+        row.checkInOutUserConnectionStr =
+            found.value(QStringLiteral("CheckInOutUserConnectionString")).toString();
+    }
+    return stored;
+}
+
+bool storePasswordHash(TDataConnection &connection, const QString &userID, const QString &hash)
+{
+    // MySQL and MariaDB do not take Access's bracketed names, SQLite no table name before the
+    // column that SET assigns.
+    const QString sql =
+        isMySql(connection)
+            ? QStringLiteral("UPDATE Users SET Users.Password = :param0 WHERE (Users.UserID = "
+                             ":param1);")
+            : QStringLiteral("UPDATE Users SET [Password] = :param0 WHERE (Users.UserID = "
+                             ":param1);");
+    QSqlQuery query(connection.database());
+    if (!connection.execBound(query, sql, {hash, userID})) {
+        showDBErrors(connection.connection(), QStringLiteral("Password"));
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> readDefaultDiseaseList(TDataConnection &connection,
+                                              const QString &commonDataPath)
+{
+    QSqlQuery query(connection.database());
+    if (!runStep(connection,
+                 query,
+                 QStringLiteral("DefaultDS"),
+                 QStringLiteral("SELECT DefaultDSL FROM DatabaseInformation;")))
+        return std::nullopt;
+    if (query.next())
+        return query.value(0).toString();
+    const QString fallback = commonDataPath + QStringLiteral("RidozaRovoVudu.dsl");
+    return QFileInfo::exists(fallback) ? fallback : QString();
+}
+
+std::optional<TOpenSession> latestOpenSession(TDataConnection &connection, const QString &userID)
+{
+    QSqlQuery query(connection.database());
+    if (!runStep(connection,
+                 query,
+                 QStringLiteral("SessionLog"),
+                 QStringLiteral("SELECT * FROM UserSessionLog WHERE (UserID=:param0) AND (Logoff "
+                                "IS NULL);"),
+                 {userID}))
+        return std::nullopt;
+    std::optional<TOpenSession> latest;
+    while (query.next()) {
+        const QDateTime logon = lockTimeFromField(query.value(QStringLiteral("Logon")));
+        if (!latest || (logon.isValid() && (!latest->logon.isValid() || logon > latest->logon)))
+            latest = TOpenSession{logon, query.value(QStringLiteral("ComputerName")).toString()};
+    }
+    return latest;
+}
+
+void readExclusiveGroups(TDataConnection &connection, std::array<bool, 32> &exclusive)
+{
+    QSqlQuery query(connection.database());
+    if (!runStep(connection,
+                 query,
+                 QStringLiteral("UserGroups"),
+                 QStringLiteral("SELECT * FROM UserGroups")))
+        return;
+    while (query.next()) {
+        bool ok = false;
+        const int group = query.value(QStringLiteral("GroupID")).toInt(&ok);
+        if (ok && group >= 0 && group < 32)
+            exclusive[std::size_t(group)] =
+                TPedigreeDataModule::asBool(query.value(QStringLiteral("Exclusive")));
+    }
+}
+
+void readCloseOptions(TDataConnection &connection, TSaveOptions &options)
+{
+    if (dbVersion() < QLatin1String("1.42"))
+        return;
+    QSqlQuery query(connection.database());
+    if (!runStep(connection,
+                 query,
+                 QStringLiteral("CloseOptions"),
+                 QStringLiteral("SELECT * FROM DatabaseInformation;"))
+        || !query.next())
+        return;
+    const auto ordinal = [&query](const char *column, int count, int current) {
+        const QVariant field = query.value(QLatin1String(column));
+        bool ok = false;
+        const int value = field.toInt(&ok);
+        return !field.isNull() && ok && value >= 0 && value < count ? value : current;
+    };
+    // A column never filled in keeps the option as it is.
+    const auto text = [&query](const char *column, const QString &current) {
+        const QVariant value = query.value(QLatin1String(column));
+        return value.isNull() ? current : value.toString();
+    };
+    options.useNameOrNumber = eSaveOptionsName(
+        ordinal("OnClosePedNumOrName", enumCount<eSaveOptionsName>, options.useNameOrNumber));
+    options.spacer = text("OnCloseSpacer", options.spacer);
+    options.dateFormat = text("OnCloseDateFormat", options.dateFormat);
+    options.useFileType = eSaveOptionsFileType(
+        ordinal("OnCloseFileType", enumCount<eSaveOptionsFileType>, options.useFileType));
+    options.fileLocation = text("OnCloseLocation", options.fileLocation);
+    options.saveOption = eSaveOptionsClose(
+        ordinal("OnCloseOption", enumCount<eSaveOptionsClose>, options.saveOption));
+}
+
+void recordUserComputer(TDataConnection &connection,
+                        const QString &userID,
+                        const QString &windowsUserName,
+                        const QString &computerName)
+{
+    QSqlQuery query(connection.database());
+    if (!connection.execBound(
+            query,
+            QStringLiteral("UPDATE Users SET WindowsUserName = :param0, ComputerName = :param1 "
+                           "WHERE (UserID = :param2);"),
+            {windowsUserName, computerName, userID}))
+        showDBErrors(connection.connection(), QStringLiteral("LoginSession"));
+}
+
+std::optional<QString> lookUpUserName(const QString &userID)
+{
+    TPedigreeDataModule *module = PedigreeDataModule();
+    if (!module || !module->PedigreeDBConnection.Connected())
+        return std::nullopt;
+    TDataConnection &connection = module->PedigreeDBConnection;
+    QSqlQuery query(connection.database());
+    // Ids compare without regard to case on every engine, older files included.
+    if (!connection.execBound(query,
+                              QStringLiteral("SELECT Name FROM Users WHERE UPPER(UserID) = "
+                                             "UPPER(:param0);"),
+                              {userID}))
+        return std::nullopt;
+    if (!query.next())
+        return std::nullopt;
+    return query.value(0).toString();
+}
+
+void storeDiseaseList(const QString &userID, const QString &fileName)
+{
+    TPedigreeDataModule *module = PedigreeDataModule();
+    if (!module)
+        throw TDatabaseError("No pedigree database connection");
+    TDataConnection &connection = module->PedigreeDBConnection;
+    if (!connection.Connected()
+        && !module->openNamedConnection(connection, QStringLiteral("PedigreeDB")))
+        reportAndThrow(connection);
+    QSqlQuery query(connection.database());
+    if (!connection.execBound(
+            query,
+            QStringLiteral("UPDATE users SET diseaseList = :param0 WHERE userID = :param1;"),
+            {fileName, userID}))
+        reportAndThrow(connection);
+}
