@@ -1,6 +1,7 @@
 #include "uDatabaseSchema.h"
 
 #include "database/uSqlDialect.h"
+#include "database/uStatementRunner.h"
 #include "foundation/uEnumerations.h"
 #include "foundation/uPasswordHash.h"
 #include "model/uManifestations.h" // symbolTypeName
@@ -529,39 +530,15 @@ QString createIndex(const TTableDef &table, const TIndexDef &index, const TSqlDi
              dialect.quoted(QString::fromLatin1(index.column)));
 }
 
-bool exec(QSqlQuery &query, const QString &sql, QString *error)
+// Runs one statement of a database being made; false with the error and the statement.
+bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error)
 {
-    if (query.exec(sql))
+    const TStatementResult result = runStatement(db, sql, values);
+    if (result.ok())
         return true;
     if (error)
-        *error = query.lastError().text() + QStringLiteral(" in: ") + sql;
+        *error = result.error.text() + QStringLiteral(" in: ") + sql;
     return false;
-}
-
-bool execPrepared(QSqlQuery &query, QString *error)
-{
-    if (query.exec())
-        return true;
-    if (error)
-        *error = query.lastError().text() + QStringLiteral(" in: ") + query.lastQuery();
-    return false;
-}
-
-/** Prepares the insert of one seed row with its values bound. */
-void prepareInsert(QSqlQuery &query, const TSeedRow &row)
-{
-    QStringList columns;
-    QStringList marks;
-    for (const char *column : row.columns) {
-        columns << QString::fromLatin1(column);
-        marks << QStringLiteral("?");
-    }
-    query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(QString::fromLatin1(row.table),
-                           columns.join(QStringLiteral(", ")),
-                           marks.join(QStringLiteral(", "))));
-    for (const QVariant &value : row.values)
-        query.addBindValue(value);
 }
 
 } // namespace
@@ -707,12 +684,25 @@ std::vector<TSeedRow> seedRows(eSchemaDatabase database)
     return rows;
 }
 
+QString insertStatement(const TSeedRow &row)
+{
+    QStringList columns;
+    QStringList marks;
+    for (const char *column : row.columns) {
+        columns << QString::fromLatin1(column);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(QString::fromLatin1(row.table),
+             columns.join(QStringLiteral(", ")),
+             marks.join(QStringLiteral(", ")));
+}
+
 bool writeSeedRows(QSqlDatabase &db, eSchemaDatabase database, QString *error)
 {
-    QSqlQuery q(db);
     for (const TSeedRow &row : seedRows(database)) {
-        prepareInsert(q, row);
-        if (!execPrepared(q, error))
+        const QVariantList values(row.values.begin(), row.values.end());
+        if (!run(db, insertStatement(row), values, error))
             return false;
     }
     return true;
@@ -733,12 +723,13 @@ TSeedRow firstAdministratorRow(const QString &storedPassword)
 
 bool addFirstAdministrator(QSqlDatabase &db, const QString &storedPassword, QString *error)
 {
-    QSqlQuery query(db);
-    prepareInsert(query, firstAdministratorRow(storedPassword));
-    if (query.exec())
+    const TSeedRow row = firstAdministratorRow(storedPassword);
+    const TStatementResult result =
+        runStatement(db, insertStatement(row), QVariantList(row.values.begin(), row.values.end()));
+    if (result.ok())
         return true;
     if (error)
-        *error = query.lastError().text();
+        *error = result.error.text();
     return false;
 }
 
@@ -754,10 +745,9 @@ bool createSchema(QSqlDatabase &db, eSchemaDatabase database, QString *error)
     // SQLite undoes tables and rows alike on a failure; MariaDB commits each
     // table as it is made, so only the rows are undone there.
     const bool transaction = db.transaction();
-    QSqlQuery q(db);
     bool ok = true;
     for (const QString &sql : createStatements(*dialect, database)) {
-        ok = exec(q, sql, error);
+        ok = run(db, sql, {}, error);
         if (!ok)
             break;
     }

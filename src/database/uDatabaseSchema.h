@@ -104,6 +104,9 @@ struct TSeedRow
  */
 std::vector<TSeedRow> seedRows(eSchemaDatabase database);
 
+/** The INSERT of one seed row, its values as "?" marks in the order of its columns. */
+QString insertStatement(const TSeedRow &row);
+
 /** Writes the rows of seedRows with bound values. */
 bool writeSeedRows(QSqlDatabase &db, eSchemaDatabase database, QString *error = nullptr);
 

@@ -86,23 +86,20 @@ void TPedigreeDBSource::readDBDateOrder()
     fDBDateOrder = dtUSA;
     if (!fPedigreeConnection)
         return;
-    QSqlQuery query(fPedigreeConnection->database());
-    if (!query.exec(QStringLiteral("SELECT OriginalDateFormat FROM DatabaseInformation;"))) {
-        fPedigreeConnection->connection().setLastError(query.lastError());
+    TStatementResult read =
+        fPedigreeConnection->run(QStringLiteral("SELECT OriginalDateFormat FROM DatabaseInformation;"));
+    if (!read.ok()) {
         showDBErrors(fPedigreeConnection->connection());
         return;
     }
-    const int stored = query.next() ? intFromField(query.value(0), 0) : 0;
-    query.finish();
+    const int stored = read.query.next() ? intFromField(read.query.value(0), 0) : 0;
+    read.query.finish();
     if (stored >= 1 && stored <= 4) {
         fDBDateOrder = eDateTypes(stored - 1);
         return;
     }
-    QSqlQuery update(fPedigreeConnection->database());
-    if (!update.exec(QStringLiteral("UPDATE DatabaseInformation SET OriginalDateFormat=4;"))) {
-        fPedigreeConnection->connection().setLastError(update.lastError());
+    if (!fPedigreeConnection->run(QStringLiteral("UPDATE DatabaseInformation SET OriginalDateFormat=4;")))
         showDBErrors(fPedigreeConnection->connection());
-    }
     fDBDateOrder = dtStandard;
 }
 

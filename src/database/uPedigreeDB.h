@@ -675,9 +675,6 @@ private:
     // ---- end of locks, check-points and logs ----
     eDateTypes fDBDateOrder = dtUSA;
     // ---- shared by the writers (uPedigreeDBWrite.cpp) ----
-    QHash<QString, QSqlQuery> fStatementCache;
-    int fStatementCacheGeneration = -1;
-    const TDataConnection *fStatementCacheConnection = nullptr;
     QString fUpdateCommand;
     // ---- end of shared by the writers ----
     // ---- individuals, diagnoses, tests and markers (uPedigreeDBIndividuals.cpp) ----

@@ -10,6 +10,7 @@
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
+#include "database/uStatementRunner.h"
 #include "foundation/uClock.h"
 #include "foundation/uCurrentUser.h"
 #include "foundation/uMessageDialog.h"
@@ -55,11 +56,14 @@ struct TLockRow
 
 std::optional<TLockRow> readLockRow(const QSqlDatabase &db, int pedigreeID)
 {
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT IsInUse, LockedBy, LockDateTime FROM Pedigrees "
-                                   "WHERE Pedigrees.PedigreeID=")
-                    + QString::number(pedigreeID) + QLatin1Char(';')))
+    TStatementResult read =
+        runStatement(db,
+                     QStringLiteral("SELECT IsInUse, LockedBy, LockDateTime FROM Pedigrees "
+                                    "WHERE Pedigrees.PedigreeID=")
+                         + QString::number(pedigreeID) + QLatin1Char(';'));
+    if (!read.ok())
         return std::nullopt;
+    QSqlQuery &query = read.query;
     TLockRow row;
     if (query.next()) {
         row.found = true;
@@ -268,13 +272,11 @@ bool TPedigreeDBSource::writeLockOnce(int pedigreeID, lockTypes lockType, bool &
     QSqlDatabase db = fPedigreeConnection->database();
     if (const TSqlDialect *dialect = fPedigreeConnection->dialect();
         dialect && !dialect->lockWaitStatement().isEmpty()) {
-        QSqlQuery wait(db);
-        wait.exec(dialect->lockWaitStatement());
+        runStatement(db, dialect->lockWaitStatement());
     }
     const bool began = beginTransaction();
     // Taken only while the row is still as read: free, stale or one's own.
-    QSqlQuery update(db);
-    update.prepare(
+    const QString sql =
         QStringLiteral("UPDATE Pedigrees SET LockedBy = :param0, IsInUse = ")
         + QString::number(int(lockType))
         + QStringLiteral(", LockDateTime = :param1 WHERE Pedigrees.PedigreeID=")
@@ -284,22 +286,20 @@ bool TPedigreeDBSource::writeLockOnce(int pedigreeID, lockTypes lockType, bool &
         + sameAsRead(QStringLiteral("LockedBy"), row->lockedBy, QStringLiteral(":by"))
         + QStringLiteral(" AND ")
         + sameAsRead(QStringLiteral("LockDateTime"), row->lockDateTime, QStringLiteral(":time"))
-        + QLatin1Char(';'));
-    update.bindValue(QStringLiteral(":param0"), currentUser().userID());
-    update.bindValue(QStringLiteral(":param1"), lockTimeText(now));
-    if (!row->isInUse.isNull())
-        update.bindValue(QStringLiteral(":kind"), row->isInUse);
-    if (!row->lockedBy.isNull())
-        update.bindValue(QStringLiteral(":by"), row->lockedBy);
-    if (!row->lockDateTime.isNull())
-        update.bindValue(QStringLiteral(":time"), row->lockDateTime);
-    if (!update.exec()) {
-        fPedigreeConnection->connection().setLastError(update.lastError());
+        + QLatin1Char(';');
+    // Bound in the order of the marks; a value read as NULL has no mark.
+    QVariantList values{currentUser().userID(), lockTimeText(now)};
+    for (const QVariant *read : {&row->isInUse, &row->lockedBy, &row->lockDateTime}) {
+        if (!read->isNull())
+            values << *read;
+    }
+    TStatementResult update = fPedigreeConnection->run(sql, values);
+    if (!update.ok()) {
         rollbackTransaction(began);
         return false;
     }
-    const bool matched = update.numRowsAffected() > 0;
-    update.finish();
+    const bool matched = update.rowsAffected > 0;
+    update.query.finish();
     if (!commitTransaction(began))
         return false;
     taken = matched;
@@ -413,17 +413,17 @@ void TPedigreeDBSource::clearPedigreeLock(int pedigreeID)
     if (pedigreeID != LockedPedigreeID || !fPedigreeConnection || !fPedigreeConnection->Connected())
         return;
     const bool began = beginTransaction();
-    QSqlQuery query(fPedigreeConnection->database());
-    query.prepare(QStringLiteral("UPDATE Pedigrees SET IsInUse = 0, LockedBy = 'Nil'  WHERE "
-                                 "(Pedigrees.PedigreeID = ")
-                  + QString::number(pedigreeID)
-                  + QStringLiteral(") AND (Pedigrees.LockedBy=:lockedby);"));
-    query.bindValue(QStringLiteral(":lockedby"), currentUser().userID());
-    if (!query.exec()) {
+    TStatementResult update =
+        fPedigreeConnection->run(QStringLiteral("UPDATE Pedigrees SET IsInUse = 0, LockedBy = "
+                                                "'Nil'  WHERE (Pedigrees.PedigreeID = ")
+                                     + QString::number(pedigreeID)
+                                     + QStringLiteral(") AND (Pedigrees.LockedBy=:lockedby);"),
+                                 {currentUser().userID()});
+    if (!update.ok()) {
         rollbackTransaction(began);
         return;
     }
-    query.finish();
+    update.query.finish();
     commitTransaction(began);
 }
 
@@ -515,17 +515,15 @@ int TPedigreeDBSource::LogUserIn(const QString &UserID,
     const QString logon = lockTimeText(clockNow());
     const int sessionID =
         fModule->nextRecordID(QStringLiteral("UserSessionID"), QStringLiteral("UserSessionLog"));
-    QSqlQuery query(fPedigreeConnection->database());
-    query.prepare(QStringLiteral("INSERT INTO UserSessionLog (UserSessionID, UserID, Logon, "
-                                 "ComputerName, WindowsUserName) VALUES(")
-                  + QString::number(sessionID)
-                  + QStringLiteral(", :param0, :param1, :param2, :param3);"));
-    query.bindValue(0, UserID);
-    query.bindValue(1, logon);
-    query.bindValue(2, compName);
-    query.bindValue(3, WinUserName);
-    if (!query.exec())
-        reportAndThrow(*fPedigreeConnection, query.lastError(), QStringLiteral("LoginSession"));
+    const TStatementResult insert =
+        fPedigreeConnection->run(QStringLiteral("INSERT INTO UserSessionLog (UserSessionID, "
+                                                "UserID, Logon, ComputerName, WindowsUserName) "
+                                                "VALUES(")
+                                     + QString::number(sessionID)
+                                     + QStringLiteral(", :param0, :param1, :param2, :param3);"),
+                                 {UserID, logon, compName, WinUserName});
+    if (!insert.ok())
+        reportAndThrow(*fPedigreeConnection, insert.error, QStringLiteral("LoginSession"));
     return sessionID;
 }
 
@@ -533,13 +531,12 @@ void TPedigreeDBSource::LogUserOff(int SessionID, const QString & /*UserID*/)
 {
     if (!fPedigreeConnection)
         throw TDatabaseError("No pedigree database connection");
-    QSqlQuery query(fPedigreeConnection->database());
-    query.prepare(
+    const TStatementResult update = fPedigreeConnection->run(
         QStringLiteral("UPDATE UserSessionLog  SET Logoff = :param0 WHERE UserSessionID = ")
-        + QString::number(SessionID) + QLatin1Char(';'));
-    query.bindValue(0, lockTimeText(clockNow()));
-    if (!query.exec())
-        reportAndThrow(*fPedigreeConnection, query.lastError());
+            + QString::number(SessionID) + QLatin1Char(';'),
+        {lockTimeText(clockNow())});
+    if (!update.ok())
+        reportAndThrow(*fPedigreeConnection, update.error);
 }
 
 void TPedigreeDBSource::recordUserAction(eUserActionKinds actionKind, TPedigree &pedigree)
@@ -548,33 +545,29 @@ void TPedigreeDBSource::recordUserAction(eUserActionKinds actionKind, TPedigree 
         return;
     const int actionID =
         fModule->nextRecordID(QStringLiteral("UserActionID"), QStringLiteral("UserActionLog"));
-    QSqlDatabase db = fPedigreeConnection->database();
-    auto insertAction = [&](QSqlQuery &query) {
-        query.prepare(QStringLiteral("INSERT INTO UserActionLog (UserActionID, UserSessionID, "
-                                     "PedigreeID, PedigreeAction) VALUES(")
-                      + QString::number(actionID) + QStringLiteral(", ")
-                      + QString::number(currentUser().sessionID())
-                      + QStringLiteral(", :param0, :param1);"));
-        query.bindValue(0, QString::number(pedigree.DBPedigreeID()));
-        query.bindValue(1, QString::number(int(actionKind)));
-        return query.exec();
+    const auto insertAction = [&] {
+        return fPedigreeConnection->run(
+            QStringLiteral("INSERT INTO UserActionLog (UserActionID, UserSessionID, PedigreeID, "
+                           "PedigreeAction) VALUES(")
+                + QString::number(actionID) + QStringLiteral(", ")
+                + QString::number(currentUser().sessionID())
+                + QStringLiteral(", :param0, :param1);"),
+            {QString::number(pedigree.DBPedigreeID()), QString::number(int(actionKind))});
     };
-    QSqlQuery query(db);
-    if (insertAction(query))
+    TStatementResult inserted = insertAction();
+    if (inserted.ok())
         return;
     if (actionKind == uaCreatePed) {
         // The look-up row of this kind may be missing from an older database.
-        QSqlQuery lookUp(db);
-        lookUp.exec(QStringLiteral("INSERT INTO UserPedigreeActions(PedigreeActionID, "
-                                   "Description) VALUES(9, 'Created pedigree');"));
-        QSqlQuery again(db);
-        if (insertAction(again))
+        fPedigreeConnection->run(QStringLiteral("INSERT INTO UserPedigreeActions(PedigreeActionID, "
+                                                "Description) VALUES(9, 'Created pedigree');"));
+        inserted = insertAction();
+        if (inserted.ok())
             return;
-        query = std::move(again);
     }
-    fPedigreeConnection->connection().setLastError(query.lastError());
+    fPedigreeConnection->connection().setLastError(inserted.error);
     showDBErrors(fPedigreeConnection->connection());
     if (actionKind == uaCopiedOut)
         return;
-    throw TDatabaseError(query.lastError().text().toStdString());
+    throw TDatabaseError(inserted.error.text().toStdString());
 }

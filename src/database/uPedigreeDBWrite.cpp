@@ -16,9 +16,6 @@
 
 namespace {
 
-// More prepared statements than this are never needed at once; past it the cache starts again.
-constexpr int kStatementCacheLimit = 256;
-
 [[noreturn]] void reportAndThrow(TDataConnection &connection)
 {
     showDBErrors(connection.connection());
@@ -128,32 +125,10 @@ int TPedigreeDBSource::writeStatement(const QString &sql,
     }
     if (!fPedigreeConnection)
         throwNoConnection();
-    TDataConnection &connection = *fPedigreeConnection;
-    if (fStatementCacheConnection != fPedigreeConnection
-        || fStatementCacheGeneration != connection.generation()
-        || fStatementCache.size() >= kStatementCacheLimit)
-        clearStatementCache();
-    fStatementCacheConnection = fPedigreeConnection;
-    fStatementCacheGeneration = connection.generation();
-
-    auto cached = fStatementCache.find(sql);
-    if (cached == fStatementCache.end()) {
-        QSqlQuery query(connection.database());
-        if (!query.prepare(connection.dialectText(sql))) {
-            connection.connection().setLastError(query.lastError());
-            reportAndThrow(connection);
-        }
-        cached = fStatementCache.insert(sql, query);
-    }
-    QSqlQuery &query = cached.value();
-    if (!connection.execPrepared(query, sql, values)) {
-        query.finish();
-        fStatementCache.erase(cached);
-        reportAndThrow(connection);
-    }
-    const int rows = query.numRowsAffected();
-    query.finish();
-    return rows;
+    const TStatementResult result = fPedigreeConnection->run(sql, values, eStatementUse::suKept);
+    if (!result.ok())
+        reportAndThrow(*fPedigreeConnection);
+    return result.rowsAffected;
 }
 
 std::optional<QSqlQuery> TPedigreeDBSource::readStatement(const QString &sql,
@@ -161,19 +136,17 @@ std::optional<QSqlQuery> TPedigreeDBSource::readStatement(const QString &sql,
 {
     if (!fPedigreeConnection)
         throwNoConnection();
-    QSqlQuery query(fPedigreeConnection->database());
-    query.setForwardOnly(true);
-    if (fPedigreeConnection->execBound(query, sql, values))
-        return query;
+    TStatementResult result = fPedigreeConnection->run(sql, values, eStatementUse::suForwardOnly);
+    if (result.ok())
+        return std::move(result.query);
     showDBErrors(fPedigreeConnection->connection());
     return std::nullopt;
 }
 
 void TPedigreeDBSource::clearStatementCache()
 {
-    fStatementCache.clear();
-    fStatementCacheConnection = nullptr;
-    fStatementCacheGeneration = -1;
+    if (fPedigreeConnection)
+        fPedigreeConnection->forgetKeptStatements();
 }
 
 // ---- The UPDATE builder ----

@@ -2,6 +2,7 @@
 
 #include "database/uConnectionString.h"
 #include "database/uDBConnections.h"
+#include "database/uDatabaseUpgrades.h"
 #include "database/uNewInstallation.h"
 #include "database/uSqlDialect.h"
 #include "foundation/uAttributes.h"
@@ -79,6 +80,7 @@ bool TDataConnection::Connected() const
 
 void TDataConnection::Close()
 {
+    forgetKeptStatements();
     if (fConnection) {
         QSqlDatabase db = fConnection->database();
         if (db.isOpen())
@@ -91,6 +93,7 @@ void TDataConnection::useDialect(std::unique_ptr<TSqlDialect> dialect)
 {
     if (fConnection && fDialect && fDialect->sameDriver(*dialect))
         return;
+    forgetKeptStatements();
     fConnection.reset();
     fDialect = std::move(dialect);
     fConnection = std::make_unique<TDBConnection>(
@@ -126,30 +129,75 @@ TStatementRecorder setStatementRecorder(TStatementRecorder recorder)
     return std::exchange(statementRecorder(), std::move(recorder));
 }
 
-bool TDataConnection::execBound(QSqlQuery &query, const QString &sql, const QVariantList &values)
-{
-    if (!query.prepare(dialectText(sql))) {
-        connection().setLastError(query.lastError());
-        return false;
-    }
-    return execPrepared(query, sql, values);
-}
+namespace {
 
-bool TDataConnection::execPrepared(QSqlQuery &query, const QString &sql, const QVariantList &values)
+// More prepared statements than this are never needed at once; past it the kept ones go.
+constexpr int kKeptLimit = 256;
+
+} // namespace
+
+TStatementResult TDataConnection::run(const QString &sql, const QVariantList &values, eStatementUse use)
 {
+    TStatementResult result{QSqlQuery(database()), QSqlError(), -1};
+    const auto failed = [this, &result](const QSqlError &error) {
+        result.error = error;
+        connection().setLastError(error);
+        return std::move(result);
+    };
+    QSqlQuery *query = &result.query;
+    QHash<QString, QSqlQuery>::iterator kept;
+    if (use == eStatementUse::suKept) {
+        if (fKeptGeneration != fGeneration || fKept.size() >= kKeptLimit) {
+            fKept.clear();
+            fKeptGeneration = fGeneration;
+        }
+        kept = fKept.find(sql);
+        if (kept == fKept.end()) {
+            QSqlQuery prepared(database());
+            if (!prepared.prepare(dialectText(sql)))
+                return failed(prepared.lastError());
+            kept = fKept.insert(sql, prepared);
+        }
+        query = &kept.value();
+    } else {
+        result.query.setForwardOnly(use == eStatementUse::suForwardOnly);
+        if (!result.query.prepare(dialectText(sql)))
+            return failed(result.query.lastError());
+    }
+    QSqlError error;
     if (const TStatementRecorder &recorder = statementRecorder();
         recorder && !recorder(sql, values)) {
-        connection().setLastError(QSqlError(QStringLiteral("The statement was refused."),
-                                            QStringLiteral("Refused by the statement recorder."),
-                                            QSqlError::StatementError));
-        return false;
+        error = QSqlError(QStringLiteral("The statement was refused."),
+                          QStringLiteral("Refused by the statement recorder."),
+                          QSqlError::StatementError);
+    } else if (!bindAndRun(*query, values)) {
+        error = query->lastError();
+    } else {
+        result.rowsAffected = query->numRowsAffected();
     }
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values[i]);
-    if (query.exec())
-        return true;
-    connection().setLastError(query.lastError());
-    return false;
+    if (use == eStatementUse::suKept) {
+        // A kept statement holds no rows between runs; a failed one is prepared afresh.
+        query->finish();
+        if (error.type() != QSqlError::NoError)
+            fKept.erase(kept);
+    }
+    if (error.type() != QSqlError::NoError)
+        return failed(error);
+    return result;
+}
+
+bool TDataConnection::execBound(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    TStatementResult result = run(
+        sql, values, query.isForwardOnly() ? eStatementUse::suForwardOnly : eStatementUse::suOnce);
+    query = std::move(result.query);
+    return result.ok();
+}
+
+void TDataConnection::forgetKeptStatements()
+{
+    fKept.clear();
+    fKeptGeneration = -1;
 }
 
 bool TDataConnection::Open()
@@ -416,43 +464,38 @@ std::optional<QVariant> TPedigreeDataModule::runServerStatement(TDataConnection 
         }
         return result;
     }
-    QSqlQuery query(connection.database());
-    if (!query.exec(sql)) {
-        reportQueryError(connection, query.lastError());
+    std::optional<QSqlQuery> query = readOrReport(connection, sql);
+    if (!query)
         return std::nullopt;
-    }
-    return query.next() ? query.value(0) : QVariant();
+    return query->next() ? query->value(0) : QVariant();
 }
 
-bool TPedigreeDataModule::execOrReport(QSqlQuery &query,
-                                       TDataConnection &connection,
-                                       const QString &sql)
+std::optional<QSqlQuery> TPedigreeDataModule::readOrReport(TDataConnection &connection,
+                                                           const QString &sql,
+                                                           const QVariantList &values)
 {
-    if (query.exec(sql))
-        return true;
-    reportQueryError(connection, query.lastError());
-    return false;
-}
-
-void TPedigreeDataModule::reportQueryError(TDataConnection &connection, const QSqlError &error)
-{
-    connection.connection().setLastError(error);
+    TStatementResult result = connection.run(sql, values);
+    if (result.ok())
+        return std::move(result.query);
     showDBErrors(connection.connection());
+    return std::nullopt;
 }
 
 int TPedigreeDataModule::nextRecordID(const QString &FieldName, const QString &TableName)
 {
     for (;;) {
         const int key = keySource() ? keySource()() : drawDefaultKey();
-        QSqlQuery query(PedigreeDBConnection.database());
         const QString sql = QStringLiteral("SELECT ") + FieldName + QStringLiteral(" FROM ")
                             + TableName + QStringLiteral(" WHERE ") + FieldName + QLatin1Char('=')
                             + QString::number(key) + QStringLiteral(" ;");
-        if (!query.exec(sql)) {
-            reportQueryError(PedigreeDBConnection, query.lastError());
-            throw TRecordKeyError(query.lastError().text().toStdString());
+        // Drawing a key is no statement of the caller's: the statement recorder does not see it.
+        TStatementResult found = runStatement(PedigreeDBConnection.database(), sql);
+        if (!found.ok()) {
+            PedigreeDBConnection.connection().setLastError(found.error);
+            showDBErrors(PedigreeDBConnection.connection());
+            throw TRecordKeyError(found.error.text().toStdString());
         }
-        if (!query.next())
+        if (!found.query.next())
             return key;
     }
 }
@@ -478,38 +521,33 @@ bool TPedigreeDataModule::asBool(const QVariant &field)
 
 void TPedigreeDataModule::LoadTestKinds()
 {
-    QSqlQuery query(PedigreeDBConnection.database());
-    if (!execOrReport(query,
-                      PedigreeDBConnection,
-                      QStringLiteral("SELECT TestDescription FROM TestKinds ORDER BY TestKindID;")))
+    std::optional<QSqlQuery> query = readOrReport(
+        PedigreeDBConnection,
+        QStringLiteral("SELECT TestDescription FROM TestKinds ORDER BY TestKindID;"));
+    if (!query)
         return;
-    while (query.next())
-        TestKinds << query.value(0).toString();
+    while (query->next())
+        TestKinds << query->value(0).toString();
 }
 
 QString TPedigreeDataModule::readDBVersion()
 {
-    QSqlQuery query(PedigreeDBConnection.database());
-    if (!execOrReport(query,
-                      PedigreeDBConnection,
-                      QStringLiteral("SELECT DBVersion FROM DatabaseInformation;"))
-        || !query.next())
+    std::optional<QSqlQuery> query = readOrReport(
+        PedigreeDBConnection, QStringLiteral("SELECT DBVersion FROM DatabaseInformation;"));
+    if (!query || !query->next())
         return QString();
-    return query.value(0).toString().trimmed();
+    return query->value(0).toString().trimmed();
 }
 
 int TPedigreeDataModule::appendTestKind()
 {
-    QSqlQuery count(PedigreeDBConnection.database());
-    if (!execOrReport(
-            count, PedigreeDBConnection, QStringLiteral("SELECT COUNT(*) FROM TestKinds;"))
-        || !count.next())
+    std::optional<QSqlQuery> count =
+        readOrReport(PedigreeDBConnection, QStringLiteral("SELECT COUNT(*) FROM TestKinds;"));
+    if (!count || !count->next())
         return -1;
-    const int id = count.value(0).toInt() + 1;
-    count.finish();
-    QSqlQuery insert(PedigreeDBConnection.database());
-    if (!PedigreeDBConnection.execBound(
-            insert,
+    const int id = count->value(0).toInt() + 1;
+    count.reset();
+    if (!PedigreeDBConnection.run(
             QStringLiteral("INSERT INTO TestKinds (TestKindID, TestDescription) VALUES (:param0, "
                            ":param1);"),
             {id, QStringLiteral("Description")})) {
@@ -529,9 +567,7 @@ int TPedigreeDataModule::appendInformationSource(const QString &name,
     } catch (const std::exception &) {
         return -1; // reported where the key was drawn
     }
-    QSqlQuery insert(PedigreeDBConnection.database());
-    if (!PedigreeDBConnection.execBound(
-            insert,
+    if (!PedigreeDBConnection.run(
             QStringLiteral("INSERT INTO InformationSources (InformationSourceID, Name, Address, "
                            "Comments) VALUES (:param0, :param1, :param2, :param3);"),
             {id, name, address, comments})) {
@@ -581,18 +617,15 @@ void TPedigreeDataModule::CheckDBVersions()
             tiError);
         return;
     }
-    const QString statements[] = {
-        QStringLiteral("ALTER TABLE IndividualManifestations ADD DateOfDiagnosis3 DATETIME NULL; "),
-        QStringLiteral("ALTER TABLE IndividualManifestations ADD DateOfDiagnosis2 DATETIME NULL; "),
-        QStringLiteral("ALTER TABLE IndividualManifestations ADD DateOfDiagnosis1 DATETIME NULL; "),
-        QStringLiteral("ALTER TABLE Pedigrees ADD DateTaken NVARCHAR(20) NULL;"),
-        QStringLiteral("UPDATE DatabaseInformation SET DBVersion = '1.35';"),
-    };
-    for (const QString &sql : statements) {
-        if (!runServerStatement(PedigreeDBConnection, sql))
-            return;
-    }
-    ViewAttributes->setDBVersion(kRequiredDBVersion);
+    const QString reached = runUpgradeSteps(
+        PedigreeDBConnection.database(),
+        serverUpgradeSteps(),
+        ViewAttributes->DBVersion(),
+        [this](const QString &sql) {
+            return runServerStatement(PedigreeDBConnection, sql).has_value();
+        });
+    if (reached != ViewAttributes->DBVersion())
+        ViewAttributes->setDBVersion(reached);
 }
 
 // ---- Ethnicities ----
@@ -600,17 +633,17 @@ void TPedigreeDataModule::CheckDBVersions()
 bool TPedigreeDataModule::loadEthnicitiesTable()
 {
     fEthnicities.clear();
-    QSqlQuery query(PedigreeDBConnection.database());
-    if (!query.exec(QStringLiteral("SELECT EthnicitiesID, EthnicityDescription, Provenance, "
-                                   "ExternalCode FROM Ethnicities;"))) {
-        reportQueryError(PedigreeDBConnection, query.lastError());
+    std::optional<QSqlQuery> query =
+        readOrReport(PedigreeDBConnection,
+                     QStringLiteral("SELECT EthnicitiesID, EthnicityDescription, Provenance, "
+                                    "ExternalCode FROM Ethnicities;"));
+    if (!query)
         return false;
-    }
-    while (query.next()) {
-        fEthnicities.push_back({query.value(0).toInt(),
-                                query.value(1).toString(),
-                                query.value(2).toString(),
-                                query.value(3).toString()});
+    while (query->next()) {
+        fEthnicities.push_back({query->value(0).toInt(),
+                                query->value(1).toString(),
+                                query->value(2).toString(),
+                                query->value(3).toString()});
     }
     return true;
 }
@@ -621,18 +654,12 @@ int TPedigreeDataModule::createEthnicity(const QString &description,
 {
     try {
         const int id = nextRecordID(QStringLiteral("EthnicitiesID"), QStringLiteral("Ethnicities"));
-        QSqlQuery query(PedigreeDBConnection.database());
-        query.prepare(
-            QStringLiteral("INSERT INTO Ethnicities (EthnicitiesID, EthnicityDescription, "
-                           "Provenance, ExternalCode) VALUES (?, ?, ?, ?)"));
-        query.addBindValue(id);
-        query.addBindValue(description);
-        query.addBindValue(provenance);
-        query.addBindValue(code);
-        if (!query.exec()) {
-            reportQueryError(PedigreeDBConnection, query.lastError());
+        if (!readOrReport(PedigreeDBConnection,
+                          QStringLiteral("INSERT INTO Ethnicities (EthnicitiesID, "
+                                         "EthnicityDescription, Provenance, ExternalCode) VALUES "
+                                         "(?, ?, ?, ?)"),
+                          {id, description, provenance, code}))
             return -1;
-        }
         fEthnicities.push_back({id, description, provenance, code});
         return id;
     } catch (const TRecordKeyError &) {
@@ -663,18 +690,11 @@ void TPedigreeDataModule::ModifyEthnicities(int id,
     for (TEthnicity &e : fEthnicities) {
         if (e.id != id)
             continue;
-        QSqlQuery query(PedigreeDBConnection.database());
-        query.prepare(
-            QStringLiteral("UPDATE Ethnicities SET EthnicityDescription = ?, Provenance = ?, "
-                           "ExternalCode = ? WHERE EthnicitiesID = ?"));
-        query.addBindValue(description);
-        query.addBindValue(provenance);
-        query.addBindValue(code);
-        query.addBindValue(id);
-        if (!query.exec()) {
-            reportQueryError(PedigreeDBConnection, query.lastError());
+        if (!readOrReport(PedigreeDBConnection,
+                          QStringLiteral("UPDATE Ethnicities SET EthnicityDescription = ?, "
+                                         "Provenance = ?, ExternalCode = ? WHERE EthnicitiesID = ?"),
+                          {description, provenance, code, id}))
             return;
-        }
         e.description = description;
         e.provenance = provenance;
         e.externalCode = code;
@@ -692,34 +712,33 @@ bool TPedigreeDataModule::isAshkenaziEthnicity(int id) const
 void TPedigreeDataModule::getChromosomeList(QStringList &list)
 {
     list.clear();
-    QSqlQuery query(PedigreeDBConnection.database());
-    if (!execOrReport(query,
-                      PedigreeDBConnection,
-                      QStringLiteral("SELECT Chromosome FROM GeneticMarkers GROUP BY Chromosome;")))
+    std::optional<QSqlQuery> query = readOrReport(
+        PedigreeDBConnection,
+        QStringLiteral("SELECT Chromosome FROM GeneticMarkers GROUP BY Chromosome;"));
+    if (!query)
         return;
-    while (query.next())
-        list << query.value(0).toString();
-    if (!execOrReport(query,
-                      PedigreeDBConnection,
-                      QStringLiteral("SELECT Chromosome, Name FROM MarkerSets;")))
+    while (query->next())
+        list << query->value(0).toString();
+    query = readOrReport(PedigreeDBConnection,
+                         QStringLiteral("SELECT Chromosome, Name FROM MarkerSets;"));
+    if (!query)
         return;
-    while (query.next())
-        list << query.value(0).toString() + QLatin1Char('-') + query.value(1).toString();
+    while (query->next())
+        list << query->value(0).toString() + QLatin1Char('-') + query->value(1).toString();
 }
 
 void TPedigreeDataModule::readSymbolAssociations()
 {
-    QSqlQuery query(PedigreeDBConnection.database());
-    if (!execOrReport(query,
-                      PedigreeDBConnection,
-                      QStringLiteral("SELECT SymbolID, analysisTag from symbolNames;")))
+    std::optional<QSqlQuery> query = readOrReport(
+        PedigreeDBConnection, QStringLiteral("SELECT SymbolID, analysisTag from symbolNames;"));
+    if (!query)
         return;
-    while (query.next()) {
+    while (query->next()) {
         bool ok = false;
-        const int id = query.value(0).toInt(&ok);
+        const int id = query->value(0).toInt(&ok);
         if (!ok || id < 0 || id >= enumCount<eSymbolTypes>)
             continue; // not a symbol type
-        fSymbolAnalysis[std::size_t(id)] = query.value(1).toInt();
+        fSymbolAnalysis[std::size_t(id)] = query->value(1).toInt();
         symbolAnalysisTags()[std::size_t(id)] = fSymbolAnalysis[std::size_t(id)];
     }
 }
@@ -734,11 +753,8 @@ void TPedigreeDataModule::deleteUserQuery(const QString &id)
 {
     if (id.isEmpty())
         return;
-    QSqlQuery query(PedigreeDBConnection.database());
-    query.prepare(QStringLiteral("DELETE FROM UserQueries WHERE QueryID = ?;"));
-    query.addBindValue(id);
-    if (!query.exec())
-        reportQueryError(PedigreeDBConnection, query.lastError());
+    readOrReport(
+        PedigreeDBConnection, QStringLiteral("DELETE FROM UserQueries WHERE QueryID = ?;"), {id});
 }
 
 // ---- The consultand's tumour ----
@@ -779,17 +795,13 @@ void TPedigreeDataModule::applyConsultandTumourInfo(const QString &accessionNumb
 {
     if (!UserDataConnection.Connected())
         return;
-    QSqlQuery query(UserDataConnection.database());
-    query.prepare(
-        QStringLiteral("SELECT * FROM Tumours WHERE (AccessionNo = ?) AND (PedigreeID = ?);"));
-    query.addBindValue(accessionNumber);
-    query.addBindValue(pedigreeID);
-    if (!query.exec()) {
-        reportQueryError(UserDataConnection, query.lastError());
+    std::optional<QSqlQuery> found = readOrReport(
+        UserDataConnection,
+        QStringLiteral("SELECT * FROM Tumours WHERE (AccessionNo = ?) AND (PedigreeID = ?);"),
+        {accessionNumber, pedigreeID});
+    if (!found || !found->next())
         return;
-    }
-    if (!query.next())
-        return;
+    const QSqlQuery &query = *found;
     const int grade = query.value(QStringLiteral("BrCaGrade")).toInt();
     // The table knows grades 1 to 3 only; any other grade says nothing.
     if (grade < 1 || grade > 3)
@@ -846,7 +858,6 @@ void TDBManifestations::refresh(TPedigreeDataModule &module)
                           0,
                           tiInformation);
     }
-    QSqlQuery query(module.PedigreeDBConnection.database());
     const QString sql =
         QStringList{
             QStringLiteral("SELECT MANIFESTATIONS.ManifestationID, MANIFESTATIONS.NAME, "),
@@ -857,11 +868,12 @@ void TDBManifestations::refresh(TPedigreeDataModule &module)
                 "ON MANIFESTATIONS.ManifestationID=MANIFESTATIONANALYSES.ManifestationID;"),
         }
             .join(QLatin1Char('\n'));
-    if (!query.exec(sql)) {
-        module.PedigreeDBConnection.connection().setLastError(query.lastError());
+    TStatementResult read = module.PedigreeDBConnection.run(sql);
+    if (!read.ok()) {
         showDBErrors(module.PedigreeDBConnection.connection());
         return;
     }
+    QSqlQuery &query = read.query;
     fEntries.clear();
     QString previous;
     bool first = true;
@@ -902,14 +914,13 @@ TClientDataSet *CreateAndOpenClientDataset(QObject *owner,
                                            const QString &commandText,
                                            const QString &parameter)
 {
-    QSqlQuery query(connection.database());
-    query.setForwardOnly(true);
-    if (!query.prepare(connection.dialectText(commandText)))
-        throw TDatabaseError(query.lastError().text().toStdString());
-    if (!parameter.isEmpty())
-        query.bindValue(0, parameter);
-    if (!query.exec())
-        throw TDatabaseError(query.lastError().text().toStdString());
+    TStatementResult read =
+        connection.run(commandText,
+                       parameter.isEmpty() ? QVariantList() : QVariantList{parameter},
+                       eStatementUse::suForwardOnly);
+    if (!read.ok())
+        throw TDatabaseError(read.error.text().toStdString());
+    QSqlQuery &query = read.query;
 
     auto dataset = std::make_unique<TClientDataSet>();
     auto *rows = new QStandardItemModel(dataset.get());

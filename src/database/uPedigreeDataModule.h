@@ -1,9 +1,11 @@
 #pragma once
 
+#include "database/uStatementRunner.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uEnumerations.h"
 #include "model/uModelLookups.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
@@ -24,7 +26,7 @@ class TManifestation;
 class TSqlDialect;
 
 /**
- * Sees every statement a connection runs through execBound, before it runs, with the values
+ * Sees every statement a connection runs through run, before it runs, with the values
  * bound in order; answering false fails the statement as a database error would. Tests install
  * one to record statements or to fail a chosen one; none is installed otherwise.
  */
@@ -70,15 +72,18 @@ public:
     /** Statement text in the Access dialect as this connection's engine runs it. */
     QString dialectText(const QString &sql) const;
     /**
-     * Prepares the statement in this connection's dialect, binds the values in
-     * order and runs it; false with the error kept on the connection.
+     * The one way a statement runs on this connection: prepared in the connection's dialect,
+     * shown to the statement recorder, its values bound in order (":param0", ... or "?"), run.
+     * The error is answered and kept on connection() for the error report; nothing is shown.
+     * A kept statement (suKept) is prepared once per opening and reused by its text.
      */
+    TStatementResult run(const QString &sql,
+                         const QVariantList &values = {},
+                         eStatementUse use = eStatementUse::suOnce);
+    /** As run, for code that holds its own query: `query` becomes the query run. */
     bool execBound(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
-    /**
-     * Runs a query prepared before from the same statement (`sql` as the caller wrote it) with
-     * new values; false with the error kept on the connection.
-     */
-    bool execPrepared(QSqlQuery &query, const QString &sql, const QVariantList &values);
+    /** Forgets the statements run kept (the connection changes or closes). */
+    void forgetKeptStatements();
     /** Counts openings and closings, so that statements prepared on an earlier opening are
      * known to be stale. */
     int generation() const { return fGeneration; }
@@ -92,6 +97,9 @@ private:
     std::unique_ptr<TSqlDialect> fDialect;
     std::unique_ptr<TDBConnection> fConnection;
     int fGeneration = 0;
+    // Declared after the connection: the kept queries go before the connection they run on.
+    QHash<QString, QSqlQuery> fKept;
+    int fKeptGeneration = -1;
 };
 
 /**
@@ -247,9 +255,9 @@ public:
 
 private:
     std::optional<QVariant> runServerStatement(TDataConnection &connection, const QString &sql);
-    void reportQueryError(TDataConnection &connection, const QSqlError &error);
-    /** Runs the statement; false after reporting its error. */
-    bool execOrReport(QSqlQuery &query, TDataConnection &connection, const QString &sql);
+    /** Runs the statement on the connection; nothing after reporting its error. */
+    std::optional<QSqlQuery>
+    readOrReport(TDataConnection &connection, const QString &sql, const QVariantList &values = {});
 
     class TLookups final : public IModelLookups
     {

@@ -26,6 +26,37 @@ int textWidth(const TColumnDef &column)
     return column.width > 0 ? column.width : kDefaultTextWidth;
 }
 
+// The server engines differ only in the names of their text, long text, real and binary types.
+struct TServerTypes
+{
+    const char *text; // takes the width in parentheses
+    const char *memo;
+    const char *real;
+    const char *blob;
+};
+
+QString serverColumnType(const TColumnDef &column, const TServerTypes &types)
+{
+    switch (column.type) {
+    case eColumnType::ctInteger:
+        return QStringLiteral("INT");
+    case eColumnType::ctFlag:
+        return QStringLiteral("SMALLINT");
+    case eColumnType::ctText:
+    case eColumnType::ctDateText:
+        return QStringLiteral("%1(%2)").arg(QString::fromLatin1(types.text)).arg(textWidth(column));
+    case eColumnType::ctMemo:
+        return QString::fromLatin1(types.memo);
+    case eColumnType::ctReal:
+        return QString::fromLatin1(types.real);
+    case eColumnType::ctDateTime:
+        return QStringLiteral("DATETIME");
+    case eColumnType::ctBlob:
+        return QString::fromLatin1(types.blob);
+    }
+    return QString();
+}
+
 // "SELECT [DISTINCT] rest" split after its head, so that TOP can stand behind it.
 qsizetype selectHeadLength(const QString &select)
 {
@@ -301,24 +332,7 @@ QString TMariaDbDialect::quoted(const QString &identifier) const
 
 QString TMariaDbDialect::columnType(const TColumnDef &column) const
 {
-    switch (column.type) {
-    case eColumnType::ctInteger:
-        return QStringLiteral("INT");
-    case eColumnType::ctFlag:
-        return QStringLiteral("SMALLINT");
-    case eColumnType::ctText:
-    case eColumnType::ctDateText:
-        return QStringLiteral("VARCHAR(%1)").arg(textWidth(column));
-    case eColumnType::ctMemo:
-        return QStringLiteral("LONGTEXT");
-    case eColumnType::ctReal:
-        return QStringLiteral("DOUBLE");
-    case eColumnType::ctDateTime:
-        return QStringLiteral("DATETIME");
-    case eColumnType::ctBlob:
-        return QStringLiteral("LONGBLOB");
-    }
-    return QString();
+    return serverColumnType(column, {"VARCHAR", "LONGTEXT", "DOUBLE", "LONGBLOB"});
 }
 
 QString TMariaDbDialect::tableOptions() const
@@ -380,24 +394,7 @@ QString TSqlServerDialect::quoted(const QString &identifier) const
 
 QString TSqlServerDialect::columnType(const TColumnDef &column) const
 {
-    switch (column.type) {
-    case eColumnType::ctInteger:
-        return QStringLiteral("INT");
-    case eColumnType::ctFlag:
-        return QStringLiteral("SMALLINT");
-    case eColumnType::ctText:
-    case eColumnType::ctDateText:
-        return QStringLiteral("NVARCHAR(%1)").arg(textWidth(column));
-    case eColumnType::ctMemo:
-        return QStringLiteral("NVARCHAR(MAX)");
-    case eColumnType::ctReal:
-        return QStringLiteral("FLOAT");
-    case eColumnType::ctDateTime:
-        return QStringLiteral("DATETIME");
-    case eColumnType::ctBlob:
-        return QStringLiteral("VARBINARY(MAX)");
-    }
-    return QString();
+    return serverColumnType(column, {"NVARCHAR", "NVARCHAR(MAX)", "FLOAT", "VARBINARY(MAX)"});
 }
 
 QString TSqlServerDialect::blobLiteral(const QByteArray &bytes) const

@@ -50,23 +50,8 @@ const DialectCase kDialects[] = {
      "UPDATE a SET x = b.y FROM b WHERE (a.id = b.id) AND (b.z = 1)",
      "DATE(TestDate) = :param2",
      " ORDER BY Clng(Individuals.IDNum);"},
-    {"mysql",
+    {"mariaDb",
      "QMYSQL",
-     dbtMySql,
-     false,
-     true,
-     "`Pedigrees`",
-     "VARCHAR(50)",
-     "VARCHAR(255)",
-     "LONGTEXT",
-     "DATETIME",
-     "X'01ab'",
-     "SELECT DISTINCT a FROM t LIMIT 5",
-     "UPDATE a INNER JOIN b ON a.id = b.id SET x = b.y WHERE b.z = 1",
-     "DATE(TestDate) = :param2",
-     " ORDER BY CAST(Individuals.IDNum AS SIGNED INTEGER);"},
-    {"mariadb",
-     "QMARIADB",
      dbtMySql,
      false,
      true,
@@ -130,6 +115,14 @@ TEST_P(SqlDialect, writesWhatDiffersForItsEngine)
 INSTANTIATE_TEST_SUITE_P(Engines, SqlDialect, ::testing::ValuesIn(kDialects), [](const auto &info) {
     return std::string(info.param.name);
 });
+
+TEST(SqlDialectFactory, bothNamesOfTheMySqlDriverGiveTheMariaDbDialect)
+{
+    const std::unique_ptr<TSqlDialect> dialect = TSqlDialect::forDriver(q("QMARIADB"));
+    ASSERT_NE(dialect, nullptr);
+    EXPECT_EQ(dialect->kind(), dbtMySql);
+    EXPECT_EQ(dialect->quoted(q("a")), q("`a`"));
+}
 
 TEST(SqlDialectFactory, knowsNoOtherDriver)
 {
