@@ -2,6 +2,7 @@
 
 #include "foundation/uAnsi.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
