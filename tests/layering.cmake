@@ -1,18 +1,153 @@
-# Fails when a logic unit includes a widget header outside its forms.
+# The layers of the source tree and the directions in which they may include each other.
+# Run as a script: SOURCE_DIR is the project's folder; CORE_UNITS and X11_UNITS name the
+# units (paths under src/ without extension, separated by ",") of foundation_core (with
+# foundation_core_forms) and of foundation_x11.
+#
+# The layers, from the bottom up:
+#   core        the foundation the launcher shares with the main library
+#   x11         keystrokes, windows of other programs and outside programs
+#   foundation  the rest of src/foundation
+#   admin       the users' logic: src/admin outside its forms
+#   model       the family in memory: src/model outside its forms
+#   database    src/database outside its forms
+#   forms       the forms/ folders of foundation, admin, model and database
+#   window      the pedigree window: src/window with its forms
+#   exports     the main library's entry points: window/forms/uStirpexExports*, stirpex.cpp
+#   launcher    the launcher, a program of its own
+# foundation <- admin logic <- model <- database <- forms <- window <- exports, where the
+# model and the database reach the user through the foundation (ICurrentUser), never admin/;
+# nothing in the main library includes x11 (the tests and the demonstration link it).
+#
+# Each row: a layer, then the layers it may include (itself among them).
+cmake_minimum_required(VERSION 3.25)
+
+set(kTable
+  "core       | core"
+  "x11        | core x11"
+  "foundation | core foundation"
+  "admin      | core foundation admin"
+  "model      | core foundation model"
+  "database   | core foundation model database"
+  "forms      | core foundation admin model database forms"
+  "window     | core foundation admin model database forms window"
+  "exports    | core foundation admin model database forms window exports"
+  "launcher   | core launcher"
+)
+foreach(row ${kTable})
+  string(REGEX MATCH "^([a-z0-9]+) *[|] *(.*)$" row "${row}")
+  set(layer ${CMAKE_MATCH_1})
+  string(REGEX REPLACE " +" ";" allowed "${CMAKE_MATCH_2}")
+  set(kAllowed_${layer} ${allowed})
+endforeach()
+
+# Today's includes against the table, each "<file under src/>|<included file under src/>",
+# that work under way removes: the model and the database still include the user's details,
+# its save options and its password hash from admin/. The pedigree window still reads the
+# host's new-individual routine from the exports.
+set(kExceptions
+  "model/uPedigree.cpp|admin/uUserDetails.h"
+  "model/uPedigreeBox.cpp|admin/uUserDetails.h"
+  "model/uPedigreeSaving.cpp|admin/uSaveOptions.h"
+  "database/interfaces.cpp|admin/uUserDetails.h"
+  "database/uDatabaseSchema.cpp|admin/uPasswordHash.h"
+  "database/uNewInstallation.cpp|admin/uPasswordHash.h"
+  "database/uPedigreeDBIndividuals.cpp|admin/uUserDetails.h"
+  "database/uPedigreeDBLoad.cpp|admin/uUserDetails.h"
+  "database/uPedigreeDBLocks.cpp|admin/uUserDetails.h"
+  "database/uPedigreeDBNumbers.cpp|admin/uUserDetails.h"
+  "database/uPedigreeDBSave.cpp|admin/uUserDetails.h"
+  "database/uPedigreeDBUpdate.cpp|admin/uUserDetails.h"
+  "database/uPedigreeDBWhole.cpp|admin/uUserDetails.h"
+  "database/uPedigreeDBWrite.cpp|admin/uUserDetails.h"
+  "window/forms/uPedigreeFormKeys.cpp|window/forms/uStirpexExports.h"
+)
+
+string(REPLACE "," ";" core_units "${CORE_UNITS}")
+string(REPLACE "," ";" x11_units "${X11_UNITS}")
+set(src "${SOURCE_DIR}/src")
+
+# The layer of a file, given by its path under src/.
+function(layer_of path out)
+  string(REGEX REPLACE "\\.[^./]*$" "" unit "${path}")
+  if(unit IN_LIST core_units)
+    set(layer core)
+  elseif(unit IN_LIST x11_units)
+    set(layer x11)
+  elseif(path MATCHES "^window/forms/uStirpexExports" OR path MATCHES "^stirpex\\.")
+    set(layer exports)
+  elseif(path MATCHES "^launcher/")
+    set(layer launcher)
+  elseif(path MATCHES "^window/")
+    set(layer window)
+  elseif(path MATCHES "^[^/]+/forms/")
+    set(layer forms)
+  elseif(path MATCHES "^(foundation|admin|model|database)/")
+    string(REGEX REPLACE "/.*" "" layer "${path}")
+  else()
+    # The precompiled headers at the top hold only library headers.
+    set(layer core)
+  endif()
+  set(${out} ${layer} PARENT_SCOPE)
+endfunction()
+
 set(bad "")
-foreach(dir foundation model database window sources risk)
-  file(GLOB_RECURSE files "${SOURCE_DIR}/src/${dir}/*.h" "${SOURCE_DIR}/src/${dir}/*.cpp")
+file(GLOB_RECURSE files RELATIVE "${src}" "${src}/*.h" "${src}/*.cpp")
+foreach(path ${files})
+  file(READ "${src}/${path}" text)
+  if(NOT text MATCHES "#[ \t]*include")
+    continue()
+  endif()
+  layer_of("${path}" layer)
+  get_filename_component(dir "${src}/${path}" DIRECTORY)
+  # One list element a line: characters that CMake lists treat specially are replaced first.
+  string(REGEX REPLACE "[][;\\\\]" "_" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"]")
+      continue()
+    endif()
+    set(name "${CMAKE_MATCH_2}")
+    # A quoted include is looked for beside the file first, then under src/ (the include
+    # folder); an include in angle brackets only there. Library headers are found in neither.
+    set(target "")
+    if(CMAKE_MATCH_1 STREQUAL "\"" AND EXISTS "${dir}/${name}")
+      get_filename_component(target "${dir}/${name}" ABSOLUTE)
+    elseif(EXISTS "${src}/${name}")
+      get_filename_component(target "${src}/${name}" ABSOLUTE)
+    endif()
+    if(target STREQUAL "" OR NOT target MATCHES "^${src}/")
+      continue()
+    endif()
+    file(RELATIVE_PATH included "${src}" "${target}")
+    layer_of("${included}" target_layer)
+    if(target_layer IN_LIST kAllowed_${layer} OR "${path}|${included}" IN_LIST kExceptions)
+      continue()
+    endif()
+    string(REPLACE ";" ", " allowed "${kAllowed_${layer}}")
+    list(APPEND bad "src/${path}:${number}: includes ${included} (${target_layer}): ${layer} may include only ${allowed}")
+  endforeach()
+endforeach()
+
+# The logic folders never include widgets; their forms live in <unit>_forms.
+foreach(dir foundation admin model database window sources risk)
+  file(GLOB_RECURSE files "${src}/${dir}/*.h" "${src}/${dir}/*.cpp")
   foreach(f ${files})
     # Form units (forms/, their own object library) may use widgets.
     if(f MATCHES "/forms/")
       continue()
     endif()
     file(STRINGS "${f}" lines REGEX "#include <(QWidget|QDialog|QMessageBox|QGraphics|QtWidgets|ui_)")
-    if(lines)
-      list(APPEND bad "${f}")
-    endif()
+    foreach(line ${lines})
+      file(RELATIVE_PATH shown "${SOURCE_DIR}" "${f}")
+      list(APPEND bad "${shown}: ${line}: a logic unit includes a widget header (only forms/ may)")
+    endforeach()
   endforeach()
 endforeach()
+
 if(bad)
-  message(FATAL_ERROR "widget headers in logic units:\n${bad}")
+  list(LENGTH bad count)
+  string(REPLACE ";" "\n" shown "${bad}")
+  message(FATAL_ERROR "${count} include(s) against the layers:\n${shown}")
 endif()

@@ -9,6 +9,7 @@
 #include "model/uSymbolTypes.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QSqlQuery>
 #include <QSqlRecord>

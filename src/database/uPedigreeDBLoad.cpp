@@ -1218,7 +1218,7 @@ bool TPedigreeDBSource::getTestResults(TPedigree &pedigree, TSymbol *sym)
     }
     QHash<int, TSymbol *> byID;
     if (sym) {
-        sym->testResults().Clear();
+        sym->testResults().clear();
     } else {
         for (int i = 0; i < pedigree.numSymbols(); ++i) {
             TSymbol *each = pedigree.getSymbol(i);
@@ -1238,7 +1238,7 @@ bool TPedigreeDBSource::getTestResults(TPedigree &pedigree, TSymbol *sym)
             if (!target)
                 continue;
             if (!cleared.contains(target)) {
-                target->testResults().Clear();
+                target->testResults().clear();
                 cleared.insert(target);
             }
         }

@@ -211,7 +211,7 @@ void TPedigreeDBSource::saveTestResultsOf(TSymbol &ind, QStringList *outList)
     // Every result as a new row of a new test: the test's id and the row's key are found by the
     // writer, also for a collected statement, and a result already stored is not stored twice.
     const QString indID = ind.getDBID(PedigreeDB);
-    for (const TTestResult *test : ind.testResults())
+    for (const auto &test : ind.testResults())
         saveIndTest(test->ttKind,
                     test->ttTest,
                     test->ttDate,

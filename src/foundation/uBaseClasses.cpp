@@ -188,14 +188,54 @@ bool TScreenObject::isInRect(const TRect &r) const
 
 // ---- TSelectedList ----
 
-TSelectedList::TSelectedList()
-    : TObjectList<TScreenObject>(false)
-{}
+int TSelectedList::Add(TScreenObject *object)
+{
+    fItems.push_back(object);
+    return Count() - 1;
+}
+
+void TSelectedList::Insert(int index, TScreenObject *object)
+{
+    checkIndex(index, Count() + 1);
+    fItems.insert(fItems.begin() + index, object);
+}
+
+int TSelectedList::IndexOf(const TScreenObject *object) const
+{
+    const auto found = std::find(fItems.begin(), fItems.end(), object);
+    return found == fItems.end() ? -1 : int(found - fItems.begin());
+}
+
+int TSelectedList::Remove(TScreenObject *object)
+{
+    const int index = IndexOf(object);
+    if (index >= 0)
+        Delete(index);
+    return index;
+}
+
+void TSelectedList::Delete(int index)
+{
+    checkIndex(index, Count());
+    fItems.erase(fItems.begin() + index);
+}
+
+TScreenObject *TSelectedList::getItem(int index) const
+{
+    checkIndex(index, Count());
+    return fItems[std::size_t(index)];
+}
 
 void TSelectedList::Clear()
 {
-    for (TScreenObject *object : *this)
+    for (TScreenObject *object : fItems)
         if (object != nullptr)
             object->setIsSelected(notSelected);
-    TObjectList<TScreenObject>::Clear();
+    fItems.clear();
+}
+
+void TSelectedList::checkIndex(int index, int count) const
+{
+    if (index < 0 || index >= count)
+        throw std::out_of_range("List index out of bounds");
 }

@@ -100,141 +100,35 @@ protected:
 };
 
 /**
- * The typed list of drawn objects (and, in other units, of other element types).
- * Whether it owns its objects is fixed when it is made: an owning list frees what
- * it removes, clears or still holds at its end, and takes its objects as
- * unique_ptr; a list that does not own takes plain pointers. Handing an object
- * the wrong way is a programming error and throws std::logic_error. Indexes out
- * of range throw std::out_of_range, as the class library's list does.
+ * The selected objects of a drawing in the order of selection (the first is the primary); it
+ * never owns them. Indexes out of range throw std::out_of_range, as the class library's list
+ * does.
  */
-template <class T> class TObjectList
+class TSelectedList
 {
 public:
-    explicit TObjectList(bool ownsObjects)
-        : fOwnsObjects(ownsObjects)
-    {}
-    virtual ~TObjectList() { freeAll(); }
-    TObjectList(const TObjectList &) = delete;
-    TObjectList &operator=(const TObjectList &) = delete;
-
-    bool OwnsObjects() const { return fOwnsObjects; }
     int Count() const { return int(fItems.size()); }
     bool isEmpty() const { return fItems.empty(); }
-
-    /** Appends and returns the new index (owning list). */
-    int Add(std::unique_ptr<T> object)
-    {
-        requireOwning(true);
-        fItems.push_back(object.get());
-        object.release();
-        return Count() - 1;
-    }
-    /** Appends and returns the new index (list that does not own). */
-    int Add(T *object)
-    {
-        requireOwning(false);
-        fItems.push_back(object);
-        return Count() - 1;
-    }
-    void Insert(int index, std::unique_ptr<T> object)
-    {
-        requireOwning(true);
-        checkInsertIndex(index);
-        fItems.insert(fItems.begin() + index, object.get());
-        object.release();
-    }
-    void Insert(int index, T *object)
-    {
-        requireOwning(false);
-        checkInsertIndex(index);
-        fItems.insert(fItems.begin() + index, object);
-    }
+    /** Appends and returns the new index. */
+    int Add(TScreenObject *object);
+    void Insert(int index, TScreenObject *object);
     /** The first index of the object, or -1. */
-    int IndexOf(const T *object) const
-    {
-        for (std::size_t i = 0; i < fItems.size(); ++i)
-            if (fItems[i] == object)
-                return int(i);
-        return -1;
-    }
-    /** Takes the object out (freeing it when the list owns it); its former index, or -1. */
-    int Remove(T *object)
-    {
-        const int index = IndexOf(object);
-        if (index >= 0)
-            Delete(index);
-        return index;
-    }
-    /** Takes the object at index out, freeing it when the list owns it. */
-    void Delete(int index)
-    {
-        checkIndex(index);
-        T *object = fItems[std::size_t(index)];
-        fItems.erase(fItems.begin() + index);
-        if (fOwnsObjects)
-            delete object;
-    }
-    /** Takes the object out without freeing it; the caller owns it afterwards. */
-    std::unique_ptr<T> Extract(T *object)
-    {
-        requireOwning(true);
-        const int index = IndexOf(object);
-        if (index < 0)
-            return nullptr;
-        fItems.erase(fItems.begin() + index);
-        return std::unique_ptr<T>(object);
-    }
-    T *getItem(int index) const
-    {
-        checkIndex(index);
-        return fItems[std::size_t(index)];
-    }
-    T *operator[](int index) const { return getItem(index); }
-    /** Empties the list, freeing the objects when it owns them. */
-    virtual void Clear() { freeAll(); }
+    int IndexOf(const TScreenObject *object) const;
+    /** Takes the object out; its former index, or -1. */
+    int Remove(TScreenObject *object);
+    void Delete(int index);
+    TScreenObject *getItem(int index) const;
+    TScreenObject *operator[](int index) const { return getItem(index); }
+    /** Every member becomes notSelected, then the list is emptied; nothing is freed. */
+    void Clear();
 
     auto begin() const { return fItems.begin(); }
     auto end() const { return fItems.end(); }
 
 private:
-    void freeAll()
-    {
-        std::vector<T *> items;
-        items.swap(fItems);
-        if (fOwnsObjects)
-            for (T *object : items)
-                delete object;
-    }
-    void requireOwning(bool owning) const
-    {
-        if (fOwnsObjects != owning)
-            throw std::logic_error(owning ? "list does not own its objects: add a plain pointer"
-                                          : "list owns its objects: hand them over as unique_ptr");
-    }
-    void checkIndex(int index) const
-    {
-        if (index < 0 || index >= Count())
-            throw std::out_of_range("List index out of bounds");
-    }
-    void checkInsertIndex(int index) const
-    {
-        if (index < 0 || index > Count())
-            throw std::out_of_range("List index out of bounds");
-    }
+    void checkIndex(int index, int count) const;
 
-    std::vector<T *> fItems;
-    const bool fOwnsObjects;
-};
-
-using TScreenObjectList = TObjectList<TScreenObject>;
-
-/** The selected objects of a drawing; it never owns them. */
-class TSelectedList : public TObjectList<TScreenObject>
-{
-public:
-    TSelectedList();
-    /** Every member becomes notSelected, then the list is emptied; nothing is freed. */
-    void Clear() override;
+    std::vector<TScreenObject *> fItems;
 };
 
 // The drawing origin is the scroll position of the drawing, shared by every drawn

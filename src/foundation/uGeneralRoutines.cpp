@@ -2,10 +2,12 @@
 
 #include "foundation/uAnsi.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPolygon>
+#include <QStorageInfo>
 
 #include <dlfcn.h>
 #include <linux/magic.h>
@@ -23,33 +25,6 @@ constexpr QChar kBlank = QLatin1Char(' ');
 bool isLowerByUpperCasing(QChar c)
 {
     return c.toUpper() != c;
-}
-
-// Mount points in the mount table write blank, tab, newline and backslash as octal escapes.
-QString unescapeMountField(const QString &field)
-{
-    QString result;
-    result.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field.at(i) == QLatin1Char('\\') && i + 3 < field.size()) {
-            bool ok = false;
-            const int code = field.mid(i + 1, 3).toInt(&ok, 8);
-            if (ok) {
-                result += QChar(code);
-                i += 3;
-                continue;
-            }
-        }
-        result += field.at(i);
-    }
-    return result;
-}
-
-bool pathIsUnder(const QString &path, const QString &mountPoint)
-{
-    if (mountPoint == QLatin1String("/"))
-        return path.startsWith(QLatin1Char('/'));
-    return path == mountPoint || path.startsWith(mountPoint + QLatin1Char('/'));
 }
 
 QString libraryFolder()
@@ -290,39 +265,15 @@ bool isNetworkFileSystemType(const QString &type)
            || t == QLatin1String("sshfs");
 }
 
-QString mountFileSystemType(const QString &path, const QString &mountInfo)
-{
-    QString bestType;
-    qsizetype bestLength = -1;
-    const QStringList lines = mountInfo.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &line : lines) {
-        const QStringList fields = line.split(kBlank, Qt::SkipEmptyParts);
-        const qsizetype separator = fields.indexOf(QStringLiteral("-"), 6);
-        if (fields.size() < 5 || separator < 0 || separator + 1 >= fields.size())
-            continue;
-        const QString mountPoint = unescapeMountField(fields.at(4));
-        // The longest mount point holding the path decides; of equal ones the later mount,
-        // which lies over the earlier.
-        if (pathIsUnder(path, mountPoint) && mountPoint.size() >= bestLength) {
-            bestLength = mountPoint.size();
-            bestType = fields.at(separator + 1);
-        }
-    }
-    return bestType;
-}
-
 bool isOnNetworkDrive(const QString &folder)
 {
-    const QFileInfo info(folder);
-    QString path = info.canonicalFilePath();
-    if (path.isEmpty())
-        path = QDir::cleanPath(info.absoluteFilePath());
-    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
-    if (mounts.open(QIODevice::ReadOnly)) {
-        const QString type = mountFileSystemType(path, QString::fromUtf8(mounts.readAll()));
-        if (!type.isEmpty())
-            return isNetworkFileSystemType(type);
-    }
+    // A folder not made yet lies on the file system of its nearest existing parent.
+    QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    while (!QFileInfo::exists(path) && path != QDir::rootPath())
+        path = QFileInfo(path).path();
+    const QStorageInfo storage(path);
+    if (storage.isValid() && !storage.fileSystemType().isEmpty())
+        return isNetworkFileSystemType(QString::fromUtf8(storage.fileSystemType()));
     // Without the mount table the file system's magic number still tells nfs and smb apart;
     // sshfs shows only as some FUSE file system there.
     struct statfs fs = {};

@@ -81,13 +81,8 @@ bool isFolderEmpty(const QString &folder);
 bool isOnNetworkDrive();
 /** Whether the folder lies on a network file system (nfs, cifs/smb, sshfs). */
 bool isOnNetworkDrive(const QString &folder);
-/** Whether a file-system type of the mount table names a network file system. */
+/** Whether a file-system type, as QStorageInfo names it, is a network file system. */
 bool isNetworkFileSystemType(const QString &type);
-/**
- * The file-system type of the mount that holds `path`, read from a mount table in the form of
- * /proc/self/mountinfo; empty when no mount holds it.
- */
-QString mountFileSystemType(const QString &path, const QString &mountInfo);
 
 // ---- Datasets ----
 

@@ -2,6 +2,8 @@
 
 #include "foundation/uAnsi.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace {

@@ -111,14 +111,14 @@ void TSymbol::addTestResult(bool fromDB,
     // A description that only repeats the kind's own name says nothing of its own.
     test->ttAddDescription =
         kind != 3 && !description.isEmpty() && description != testKindName(kind);
-    fTestResults.Add(std::move(test));
+    fTestResults.push_back(std::move(test));
 }
 
 void TSymbol::saveTestResults(QStringList *outList)
 {
     IPedigreeWriter &writer = pedigreeWriter();
     const QString indID = getDBID(PedigreeDB);
-    for (const TTestResult *test : fTestResults)
+    for (const auto &test : fTestResults)
         writer.saveIndTest(test->ttKind,
                            test->ttTest,
                            test->ttDate,
@@ -153,7 +153,7 @@ void TSymbol::analysedManifestations(TAffectedRecs &records, int count) const
 
     const bool ignoreDCIS = !ViewAttributes || ViewAttributes->DCISTreatment() == dtIgnore;
     bool early = false;
-    for (const TIndManifestation *diagnosis : fManifestations) {
+    for (const auto &diagnosis : fManifestations) {
         const TManifestationStatuses &statuses = diagnosis->ManifestationStatus();
         const int firstYears = ageCodeYears(statuses.getAgeDiagnosed(1));
         const int secondAge = statuses.getAgeDiagnosed(2);

@@ -302,7 +302,7 @@ void TSymbol::addStrings(TCanvas &canvas,
         auto shortened = [&](const QString &name) {
             return va.showFullDiag() ? name : firstWord(name);
         };
-        for (const TIndManifestation *diagnosis : fManifestations) {
+        for (const auto &diagnosis : fManifestations) {
             const TManifestationStatuses &status = diagnosis->ManifestationStatus();
             const QString description = diseaseDescription(diagnosis->ID());
             const int age1 = status.getAgeDiagnosed(1);
@@ -346,7 +346,7 @@ void TSymbol::addStrings(TCanvas &canvas,
     }
 
     if (va.showTestResults()) {
-        for (const TTestResult *result : fTestResults) {
+        for (const auto &result : fTestResults) {
             below(result->ttResultOutput, iiTests);
             if (result->ttAddDescription)
                 below(result->ttDetail, iiTests);
@@ -529,14 +529,14 @@ QString TSymbol::getPopupText(TCanvas &canvas, bool includeNumber) const
     }
 
     if (va.TestPopup())
-        for (const TTestResult *result : fTestResults)
+        for (const auto &result : fTestResults)
             addLine(QString(), result->ttResultOutput, true);
 
     if (va.ManifPopup()) {
         auto mark = [](int status) {
             return status == 2 ? QStringLiteral("(confirmed)") : QStringLiteral("(not confirmed)");
         };
-        for (const TIndManifestation *diagnosis : fManifestations) {
+        for (const auto &diagnosis : fManifestations) {
             const TManifestationStatuses &status = diagnosis->ManifestationStatus();
             const QString description = diseaseDescription(diagnosis->ID());
             const int age1 = status.getAgeDiagnosed(1);
@@ -581,7 +581,7 @@ QString TSymbol::getSymbolString(bool *cancelled) const
     QStringList descriptions;
     QStringList dates;
     QStringList hospitals;
-    for (const TIndManifestation *diagnosis : fManifestations) {
+    for (const auto &diagnosis : fManifestations) {
         const TManifestationStatuses &status = diagnosis->ManifestationStatus();
         descriptions << diseaseDescription(diagnosis->ID());
         const TRezuzDate *date = status.getDateDiagnosed(1);

@@ -163,7 +163,7 @@ void TSymbol::clearDBIDs()
     for (QString &id : fDBIDs)
         id.clear();
     setPedigreeDBID(-1);
-    for (TIndManifestation *diagnosis : fManifestations)
+    for (const auto &diagnosis : fManifestations)
         diagnosis->setIndManifestationDBID(-1);
 }
 
@@ -337,14 +337,15 @@ void TSymbol::addManifestation(int position,
 {
     index = hasManifestation(position);
     if (index >= 0) {
-        TManifestationStatuses &statuses = fManifestations[index]->ManifestationStatus();
+        TManifestationStatuses &statuses = fManifestations[std::size_t(index)]->ManifestationStatus();
         statuses.setAgeDiagnosed(1, age1);
         statuses.setAgeDiagnosed(2, age2);
         statuses.setConfirmationStatus(1, confirmation1);
         statuses.setConfirmationStatus(2, confirmation2);
     } else {
-        index = fManifestations.Add(std::make_unique<TIndManifestation>(
+        fManifestations.push_back(std::make_unique<TIndManifestation>(
             dbRowID, position, age1, age2, confirmation1, confirmation2, auCertain));
+        index = int(fManifestations.size()) - 1;
     }
     changed = true;
 }
@@ -358,39 +359,40 @@ void TSymbol::addManifestation(int position,
 {
     index = hasManifestation(position);
     if (index >= 0) {
-        fManifestations[index]->ManifestationStatus().Assign(statuses);
+        fManifestations[std::size_t(index)]->ManifestationStatus().Assign(statuses);
     } else {
         auto diagnosis = std::make_unique<TIndManifestation>(dbRowID, position, statuses);
         diagnosis->setManifestationTableDBID(diseaseTableID);
-        index = fManifestations.Add(std::move(diagnosis));
+        fManifestations.push_back(std::move(diagnosis));
+        index = int(fManifestations.size()) - 1;
     }
     changed = true;
 }
 
 TIndManifestation *TSymbol::getManifestation(int index) const
 {
-    if (index < 0 || index >= fManifestations.Count())
+    if (index < 0 || index >= int(fManifestations.size()))
         return nullptr;
-    return fManifestations[index];
+    return fManifestations[std::size_t(index)].get();
 }
 
 int TSymbol::hasManifestation(int position) const
 {
-    for (int i = 0; i < fManifestations.Count(); ++i)
-        if (fManifestations[i]->ID() == position)
+    for (int i = 0; i < int(fManifestations.size()); ++i)
+        if (fManifestations[std::size_t(i)]->ID() == position)
             return i;
     return -1;
 }
 
 void TSymbol::deleteManifestation(int index)
 {
-    if (index >= 0 && index < fManifestations.Count())
-        fManifestations.Delete(index);
+    if (index >= 0 && index < int(fManifestations.size()))
+        fManifestations.erase(fManifestations.begin() + index);
 }
 
 void TSymbol::clearManifestations()
 {
-    fManifestations.Clear();
+    fManifestations.clear();
 }
 
 TSymDiagnosis TSymbol::getSymbolDiagnoses(eSymbolTypes mark) const

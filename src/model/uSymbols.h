@@ -282,8 +282,8 @@ public:
     // ---- Samples, tests and risk record ----
     TSamples &sample() { return *fSamples; }
     const TSamples &sample() const { return *fSamples; }
-    TObjectList<TTestResult> &testResults() { return fTestResults; }
-    const TObjectList<TTestResult> &testResults() const { return fTestResults; }
+    std::vector<std::unique_ptr<TTestResult>> &testResults() { return fTestResults; }
+    const std::vector<std::unique_ptr<TTestResult>> &testResults() const { return fTestResults; }
     TRiskInfoRec &RiskInfoRec() { return *fRiskInfoRec; }
     const TRiskInfoRec &RiskInfoRec() const { return *fRiskInfoRec; }
 
@@ -339,7 +339,7 @@ public:
     /** An index outside the list is ignored. */
     void deleteManifestation(int index);
     void clearManifestations();
-    int numManifestations() const { return fManifestations.Count(); }
+    int numManifestations() const { return int(fManifestations.size()); }
     /**
      * Whether the symbol has a diagnosis of the disease the shared disease key names `name`
      * (cut to 72 characters first); `position` answers the key's position, -1 when missing.
@@ -379,9 +379,9 @@ private:
     int fPrevCol = 0;
     int fPrevRow = 0;
     int fNumIndRepresented = 1;
-    TObjectList<TIndManifestation> fManifestations{true};
+    std::vector<std::unique_ptr<TIndManifestation>> fManifestations;
     std::array<TSymDiagnosis, enumCount<eSymbolTypes>> fSymbolDiagnoses{};
-    TObjectList<TTestResult> fTestResults{true};
+    std::vector<std::unique_ptr<TTestResult>> fTestResults;
     QStringList fAdditionalInfo;
     QStringList fPopupInfo;
     QStringList fComment;

@@ -3,7 +3,7 @@
 #include "foundation/uCanvas.h"
 #include "foundation/uEnumerations.h"
 #include "foundation/uGraphics.h"
-#include "window/uBandedPng.h"
+#include "foundation/uBandedPng.h"
 
 #include <QString>
 

@@ -445,8 +445,8 @@ inline void compareIndividual(TDifferences &d, int i, const TSymbol &a, const TS
         d.check(dm + QStringLiteral("comment"), sx.Comment(), sy.Comment());
     }
 
-    c("tests", a.testResults().Count(), b.testResults().Count());
-    for (int t = 0; t < std::min(a.testResults().Count(), b.testResults().Count()); ++t) {
+    c("tests", a.testResults().size(), b.testResults().size());
+    for (std::size_t t = 0; t < std::min(a.testResults().size(), b.testResults().size()); ++t) {
         const TTestResult &x = *a.testResults()[t];
         const TTestResult &y = *b.testResults()[t];
         const QString dt = at + QStringLiteral("test %1 ").arg(t);

@@ -201,9 +201,9 @@ TEST_F(PedigreeLoad, theShowcaseLoadsByNumberFieldByField)
     // Two risk rows are none.
     EXPECT_EQ(byID(pedigree, QStringLiteral("10013")).RiskInfoRec().ID(), -1);
     EXPECT_EQ(byID(pedigree, QStringLiteral("10013")).Markers().numMarkers(), 1);
-    EXPECT_EQ(byID(pedigree, QStringLiteral("10013")).testResults().Count(), 1);
+    EXPECT_EQ(byID(pedigree, QStringLiteral("10013")).testResults().size(), 1u);
     // The hidden proband keeps its results but is no proband.
-    EXPECT_EQ(byID(pedigree, QStringLiteral("10016")).testResults().Count(), 1);
+    EXPECT_EQ(byID(pedigree, QStringLiteral("10016")).testResults().size(), 1u);
     ASSERT_EQ(pedigree.numProbands(), 1);
     EXPECT_EQ(pedigree.probands(0), &byID(pedigree, QStringLiteral("10013")));
 

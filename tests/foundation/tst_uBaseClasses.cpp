@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -363,7 +365,7 @@ TEST_F(ScreenObjects, dragOutlineInTheErasingModeLeavesNoTrace)
     EXPECT_EQ(image, before);
 }
 
-// ---- Object lists ----
+// ---- Selected objects ----
 
 class TCounted : public TScreenObject
 {
@@ -377,76 +379,41 @@ private:
     int &fFreed;
 };
 
-TEST(ObjectList, owningListFreesWhatItRemovesClearsOrHoldsAtItsEnd)
-{
-    int freed = 0;
-    {
-        TScreenObjectList list(true);
-        auto first = std::make_unique<TCounted>(freed);
-        TScreenObject *a = first.get();
-        EXPECT_EQ(list.Add(std::move(first)), 0);
-        TScreenObject *b = list.getItem(list.Add(std::make_unique<TCounted>(freed)));
-        list.Insert(0, std::make_unique<TCounted>(freed));
-        EXPECT_EQ(list.Count(), 3);
-        EXPECT_EQ(list.IndexOf(a), 1);
-        EXPECT_EQ(list.Remove(a), 1);
-        EXPECT_EQ(freed, 1);
-        TScreenObject stranger;
-        EXPECT_EQ(list.Remove(&stranger), -1);
-        std::unique_ptr<TScreenObject> taken = list.Extract(b);
-        EXPECT_EQ(taken.get(), b);
-        EXPECT_EQ(list.Count(), 1);
-        EXPECT_EQ(freed, 1);
-        taken.reset();
-        EXPECT_EQ(freed, 2);
-        list.Add(std::make_unique<TCounted>(freed));
-        list.Clear();
-        EXPECT_EQ(freed, 4);
-        list.Add(std::make_unique<TCounted>(freed));
-    }
-    EXPECT_EQ(freed, 5);
-}
-
-TEST(ObjectList, listThatDoesNotOwnFreesNothing)
+TEST(SelectedList, keepsItsOrderFreesNothingAndRefusesBadIndexes)
 {
     int freed = 0;
     TCounted a(freed);
     TCounted b(freed);
     {
-        TScreenObjectList list(false);
-        list.Add(&a);
+        TSelectedList list;
+        EXPECT_EQ(list.Add(&a), 0);
         list.Insert(0, &b);
         EXPECT_EQ(list.getItem(0), &b);
+        EXPECT_EQ(list.IndexOf(&a), 1);
         EXPECT_EQ(list.Remove(&a), 1);
+        TScreenObject stranger;
+        EXPECT_EQ(list.Remove(&stranger), -1);
         list.Add(&a);
+        EXPECT_THROW(list.getItem(2), std::out_of_range);
+        EXPECT_THROW(list.Insert(3, &a), std::out_of_range);
+        EXPECT_THROW(list.Delete(-1), std::out_of_range);
+        EXPECT_EQ(list.Count(), 2);
+        list.Delete(0);
+        EXPECT_EQ(list[0], &a);
         list.Clear();
+        EXPECT_TRUE(list.isEmpty());
         list.Add(&b);
     }
     EXPECT_EQ(freed, 0);
 }
 
-TEST(ObjectList, wrongHandOverAndBadIndexesAreRefused)
-{
-    TScreenObjectList owning(true);
-    TScreenObjectList borrowing(false);
-    TScreenObject object;
-    EXPECT_THROW(owning.Add(&object), std::logic_error);
-    EXPECT_THROW(borrowing.Add(std::make_unique<TScreenObject>()), std::logic_error);
-    EXPECT_THROW(owning.getItem(0), std::out_of_range);
-    EXPECT_THROW(owning.Insert(1, std::make_unique<TScreenObject>()), std::out_of_range);
-    EXPECT_THROW(borrowing.Delete(-1), std::out_of_range);
-    EXPECT_EQ(owning.Count(), 0);
-    EXPECT_EQ(borrowing.Count(), 0);
-}
-
 TEST(SelectedList, clearDeselectsEveryMemberAndFreesNone)
 {
     int freed = 0;
-    TScreenObjectList objects(true);
-    TScreenObject *a = objects.getItem(objects.Add(std::make_unique<TCounted>(freed)));
-    TScreenObject *b = objects.getItem(objects.Add(std::make_unique<TCounted>(freed)));
+    std::vector<std::unique_ptr<TScreenObject>> objects;
+    TScreenObject *a = objects.emplace_back(std::make_unique<TCounted>(freed)).get();
+    TScreenObject *b = objects.emplace_back(std::make_unique<TCounted>(freed)).get();
     TSelectedList selection;
-    EXPECT_FALSE(selection.OwnsObjects());
     a->setIsSelected(ssPrimary);
     b->setIsSelected(ssSecondary);
     selection.Add(a);
@@ -456,7 +423,7 @@ TEST(SelectedList, clearDeselectsEveryMemberAndFreesNone)
     EXPECT_EQ(a->isSelected(), notSelected);
     EXPECT_EQ(b->isSelected(), notSelected);
     EXPECT_EQ(freed, 0);
-    EXPECT_EQ(objects.Count(), 2);
+    EXPECT_EQ(objects.size(), 2u);
 }
 
 } // namespace

@@ -287,47 +287,6 @@ TEST(Folders, countFilesAndEmptiness)
     EXPECT_EQ(countFilesInFolder(folder + q("missing/")), 0);
 }
 
-struct MountCase
-{
-    const char *name;
-    const char *path;
-    const char *type;
-};
-
-void PrintTo(const MountCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-const char kMountInfo[] =
-    "21 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
-    "30 21 0:40 / /srv/shared rw,relatime shared:5 - nfs4 server:/export rw,vers=4.2\n"
-    "31 21 0:41 / /mnt/office\\040share rw,relatime - cifs //pc/share rw\n"
-    "32 21 0:42 / /home/ann/remote rw,nosuid - fuse.sshfs ann@host: rw\n"
-    "33 30 8:2 / /srv/shared/local rw - ext4 /dev/sdb1 rw\n"
-    "34 21 0:43 / /srv/sharedless rw - tmpfs tmpfs rw\n";
-
-const MountCase kMounts[] = {
-    {"rootFileSystem", "/usr/lib/lineacor", "ext4"},
-    {"nfsMount", "/srv/shared/lib", "nfs4"},
-    {"mountPointItself", "/srv/shared", "nfs4"},
-    {"localMountInsideNfs", "/srv/shared/local/lib", "ext4"},
-    {"similarPrefixIsNotInside", "/srv/sharedless/lib", "tmpfs"},
-    {"escapedBlankInMountPoint", "/mnt/office share/lib", "cifs"},
-    {"sshfs", "/home/ann/remote/x", "fuse.sshfs"},
-};
-
-class MountTable : public ::testing::TestWithParam<MountCase>
-{
-};
-
-TEST_P(MountTable, longestMountPointDecides)
-{
-    EXPECT_EQ(mountFileSystemType(q(GetParam().path), q(kMountInfo)), q(GetParam().type));
-}
-
-INSTANTIATE_TEST_SUITE_P(Paths, MountTable, ::testing::ValuesIn(kMounts), caseName);
-
 TEST(NetworkDrive, networkFileSystemTypes)
 {
     for (const char *type : {"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs"})

@@ -93,7 +93,7 @@ TEST_P(ResultTexts, outputTextFollowsTheKind)
 {
     const ResultTextCase &c = GetParam();
     addTest(c.kind, c.value, QString::fromUtf8(c.description));
-    ASSERT_EQ(fSymbol.testResults().Count(), 1);
+    ASSERT_EQ(fSymbol.testResults().size(), 1u);
     EXPECT_EQ(fSymbol.testResults()[0]->ttResultOutput, QString::fromUtf8(c.output));
 }
 
@@ -109,7 +109,7 @@ TEST_F(ResultsTest, testDateFollowsOnlyWhenShownAndGiven)
     fSettings.setShowTestDate(true);
     addTest(1, 1, QString(), date);
     addTest(1, 1, QString(), 0);
-    ASSERT_EQ(fSymbol.testResults().Count(), 3);
+    ASSERT_EQ(fSymbol.testResults().size(), 3u);
     EXPECT_EQ(fSymbol.testResults()[0]->ttResultOutput, QStringLiteral("BRCA1 +ve"));
     EXPECT_EQ(fSymbol.testResults()[1]->ttResultOutput, QStringLiteral("BRCA1 +ve 02/03/2020"));
     EXPECT_EQ(fSymbol.testResults()[2]->ttResultOutput, QStringLiteral("BRCA1 +ve"));
@@ -147,7 +147,7 @@ TEST_P(Descriptions, descriptionLineOnlyWhenItSaysSomethingOfItsOwn)
 {
     const DescriptionCase &c = GetParam();
     addTest(c.kind, 1, QString::fromUtf8(c.description));
-    ASSERT_EQ(fSymbol.testResults().Count(), 1);
+    ASSERT_EQ(fSymbol.testResults().size(), 1u);
     EXPECT_EQ(fSymbol.testResults()[0]->ttAddDescription, c.shown);
 }
 
@@ -167,7 +167,7 @@ TEST_F(ResultsTest, newResultKeepsEveryArgument)
                           QStringLiteral("raised"),
                           true,
                           false);
-    ASSERT_EQ(fSymbol.testResults().Count(), 1);
+    ASSERT_EQ(fSymbol.testResults().size(), 1u);
     const TTestResult &t = *fSymbol.testResults()[0];
     EXPECT_EQ(t.ttKind, 2);
     EXPECT_EQ(t.ttTest, QStringLiteral("CA125"));
@@ -192,7 +192,7 @@ TEST_F(ResultsTest, knownTestNotFromTheDatabaseIsWrittenNotAdded)
                           true,
                           true);
 
-    EXPECT_EQ(fSymbol.testResults().Count(), 0);
+    EXPECT_EQ(fSymbol.testResults().size(), 0u);
     EXPECT_TRUE(fSymbol.AdditionalInfo().isEmpty());
     const auto writes = fWriter.callsTo(QStringLiteral("saveIndTest"));
     ASSERT_EQ(writes.size(), 1u);
@@ -217,7 +217,7 @@ TEST_F(ResultsTest, unknownTestOrOneReadFromTheDatabaseIsAdded)
         false, 0, 0, 1, 1, QStringLiteral("MLH1"), QString(), false, false); // not known
     fSymbol.addTestResult(
         true, 0, 0, 1, 1, QStringLiteral("BRCA1"), QString(), false, false); // read back
-    EXPECT_EQ(fSymbol.testResults().Count(), 2);
+    EXPECT_EQ(fSymbol.testResults().size(), 2u);
     EXPECT_EQ(fWriter.count(QStringLiteral("saveIndTest")), 0);
 }
 
@@ -234,7 +234,7 @@ TEST_F(ResultsTest, resultForTheAdditionalInformationBecomesALineOnly)
                           QString(),
                           false,
                           true);
-    EXPECT_EQ(fSymbol.testResults().Count(), 0);
+    EXPECT_EQ(fSymbol.testResults().size(), 0u);
     EXPECT_EQ(
         fSymbol.AdditionalInfo(),
         QStringList({QStringLiteral("Seen in clinic"), QStringLiteral("PMS2 +ve 31/12/2019")}));

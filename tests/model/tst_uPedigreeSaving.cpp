@@ -256,7 +256,7 @@ TEST_F(PedigreeSaving, SaveTestResultsWritesEachIndividualsResultsInOrder)
     for (const auto &[symbol, test] : tests) {
         auto result = std::make_unique<TTestResult>();
         result->ttTest = q(test);
-        symbol->testResults().Add(std::move(result));
+        symbol->testResults().push_back(std::move(result));
     }
     fWriter.clear();
     QStringList statements;

@@ -383,7 +383,7 @@ const TEditCase kEditCases[] = {
      iiTests,
      "BRCA1: +ve",
      "BRCA1: -ve",
-     [](const TSymbol &s) { EXPECT_TRUE(s.testResults().Count() == 0); },
+     [](const TSymbol &s) { EXPECT_TRUE(s.testResults().empty()); },
      {},
      {}},
 };

@@ -153,7 +153,7 @@ protected:
         test->ttResultOutput = QStringLiteral("BRCA1: +ve");
         test->ttAddDescription = true;
         test->ttDetail = QStringLiteral("c.68_69del");
-        s.testResults().Add(std::move(test));
+        s.testResults().push_back(std::move(test));
         s.sample().sampleNum = QStringLiteral("S-1");
         s.sample().sampleIsRequired = true;
         s.sample().DNA = {true, QStringLiteral("Freezer 2")};

@@ -451,8 +451,8 @@ void printChecks(TPedigree &pedigree, const TFixtureFamily &f)
     heading("Test results and analysed diagnoses");
     for (int i = 0; i < pedigree.numSymbols(); ++i) {
         const TSymbol *s = pedigree.getSymbol(i);
-        for (int t = 0; t < s->testResults().Count(); ++t) {
-            const TTestResult *test = s->testResults()[t];
+        for (std::size_t t = 0; t < s->testResults().size(); ++t) {
+            const TTestResult *test = s->testResults()[t].get();
             out << "  " << who(*s) << ": " << test->ttResultOutput << '\n';
         }
     }

@@ -1,4 +1,4 @@
-#include "window/uBandedPng.h"
+#include "foundation/uBandedPng.h"
 
 #include "foundation/uCanvas.h"
 

@@ -12,6 +12,11 @@ class TCanvas;
  * compressed at once, looking only at the columns something was drawn on (the rest is white).
  * A wide drawing never needs the whole bitmap in memory, and the pixels are those of the
  * drawing made on one image of the whole size.
+ *
+ * The trade it makes, measured on the same bands: it writes several times faster than libpng
+ * at its fastest level, because it reads only the columns something was drawn on and writes a
+ * run of one colour as copies of the pixel before; its files are several times larger than a
+ * PNG at libpng's default level.
  */
 namespace bandedpng {
 
