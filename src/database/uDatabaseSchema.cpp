@@ -15,6 +15,9 @@ namespace {
 using T = eColumnType;
 
 constexpr const char *k135 = "1.35";
+// Columns of the versions above these two.
+constexpr const char *kAbove120 = "1.20";
+constexpr const char *kAbove121 = "1.21";
 
 // Record keys are whole numbers drawn at random; only the users' key is a text.
 TColumnDef key(const char *name)
@@ -52,6 +55,10 @@ TColumnDef dateText(const char *name, int width = 0)
 TColumnDef blob(const char *name)
 {
     return {name, T::ctBlob};
+}
+TColumnDef integerAbove(const char *name, const char *version)
+{
+    return {name, T::ctInteger, 0, false, "", version};
 }
 
 // Free texts that may grow past a short text (comments with their appended
@@ -92,9 +99,9 @@ std::vector<TTableDef> makeTables()
                   integer("GroupMembership"),
                   integer("manifestationsBoxLeft"),
                   integer("manifestationsBoxTop"),
-                  integer("ManifLockToSymbol"),
-                  integer("ManifLockXDev"),
-                  integer("ManifLockYDev"),
+                  integerAbove("ManifLockToSymbol", kAbove121),
+                  integerAbove("ManifLockXDev", kAbove121),
+                  integerAbove("ManifLockYDev", kAbove121),
                   integer("PedigreeSize"),
                   integer("currentSymbol"),
                   integer("DeletedIndex"),
@@ -108,10 +115,10 @@ std::vector<TTableDef> makeTables()
                   integer("IsInUse"),
                   text("LockedBy"),
                   dateTime("LockDateTime"),
-                  integer("CheckedOut"),
-                  text("CheckedOutBy"),
-                  dateTime("CheckedOutDate"),
-                  memo("CheckedOutConnection"),
+                  integerAbove("CheckedOut", kAbove120),
+                  {"CheckedOutBy", T::ctText, 0, false, "", kAbove121},
+                  {"CheckedOutDate", T::ctDateTime, 0, false, "", kAbove121},
+                  {"CheckedOutConnection", T::ctMemo, 0, false, "", kAbove121},
                   flag("isLocked")},
                  {{"UserPedigreeID", true}}});
 
@@ -193,9 +200,9 @@ std::vector<TTableDef> makeTables()
                   integer("InternalInt2"),
                   text("InternalText1"),
                   text("InternalText2"),
-                  integer("lockToSymbol"),
-                  integer("lockXDev"),
-                  integer("lockYDev")},
+                  integerAbove("lockToSymbol", kAbove121),
+                  integerAbove("lockXDev", kAbove121),
+                  integerAbove("lockYDev", kAbove121)},
                  {{"PedigreeID"}}});
 
     t.push_back({"IndividualManifestations",
@@ -310,9 +317,9 @@ std::vector<TTableDef> makeTables()
                   integer("y1"),
                   integer("pX"),
                   integer("pY"),
-                  integer("lockToSymbol"),
-                  integer("lockXDev"),
-                  integer("lockYDev"),
+                  integerAbove("lockToSymbol", kAbove121),
+                  integerAbove("lockXDev", kAbove121),
+                  integerAbove("lockYDev", kAbove121),
                   memo("content")},
                  {{"PedigreeID"}}});
 
@@ -484,20 +491,12 @@ std::vector<TTableDef> makeTables()
     return t;
 }
 
-// Columns brought by a version after `version` (versions compare as text, as
-// the program compares them everywhere).
-bool presentAt(const TColumnDef &column, const QString &version)
-{
-    const QString added = QString::fromLatin1(column.addedIn);
-    return added.isEmpty() || !(version < added);
-}
-
 QString createTable(const TTableDef &table, const TSqlDialect &dialect, const QString &version)
 {
     QStringList parts;
     QString primary;
     for (const TColumnDef &column : table.columns) {
-        if (!presentAt(column, version))
+        if (!columnPresentAt(column, version))
             continue;
         QString part = dialect.quoted(QString::fromLatin1(column.name)) + QLatin1Char(' ')
                        + dialect.columnType(column) + dialect.columnOptions(column);
@@ -565,6 +564,20 @@ void prepareInsert(QSqlQuery &query, const TSeedRow &row)
 }
 
 } // namespace
+
+bool columnPresentAt(const TColumnDef &column, const QString &version)
+{
+    const QLatin1String added(column.addedIn);
+    const QLatin1String after(column.addedAfter);
+    return (added.isEmpty() || !(version < added)) && (after.isEmpty() || version > after);
+}
+
+bool columnPresentAt(const char *table, const char *column, const QString &version)
+{
+    const TTableDef *found = schemaTable(QString::fromLatin1(table));
+    const TColumnDef *def = found ? found->column(QString::fromLatin1(column)) : nullptr;
+    return def && columnPresentAt(*def, version);
+}
 
 const TColumnDef *TTableDef::column(const QString &columnName) const
 {
