@@ -572,10 +572,15 @@ bool columnPresentAt(const TColumnDef &column, const QString &version)
     return (added.isEmpty() || !(version < added)) && (after.isEmpty() || version > after);
 }
 
-bool columnPresentAt(const char *table, const char *column, const QString &version)
+const TColumnDef *schemaColumn(const char *table, const char *column)
 {
     const TTableDef *found = schemaTable(QString::fromLatin1(table));
-    const TColumnDef *def = found ? found->column(QString::fromLatin1(column)) : nullptr;
+    return found ? found->column(QString::fromLatin1(column)) : nullptr;
+}
+
+bool columnPresentAt(const char *table, const char *column, const QString &version)
+{
+    const TColumnDef *def = schemaColumn(table, column);
     return def && columnPresentAt(*def, version);
 }
 

@@ -70,6 +70,8 @@ struct TTableDef
  * program compares them everywhere; an empty version is older than any.
  */
 bool columnPresentAt(const TColumnDef &column, const QString &version);
+/** The column of that table, both named without regard to case; null when there is none. */
+const TColumnDef *schemaColumn(const char *table, const char *column);
 /** As above for a column named in a table; false for a column the schema does not know. */
 bool columnPresentAt(const char *table, const char *column, const QString &version);
 

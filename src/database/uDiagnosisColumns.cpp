@@ -93,9 +93,8 @@ std::vector<TDiagnosisColumn> makeColumns()
                  [](S &s, int, const QVariant &value, eDateTypes) {
                      s.setComment(stringFromField(value));
                  }});
-    const TTableDef *table = schemaTable(QStringLiteral("IndividualManifestations"));
     for (TDiagnosisColumn &column : c) {
-        column.schema = table ? table->column(QString::fromLatin1(column.column)) : nullptr;
+        column.schema = schemaColumn("IndividualManifestations", column.column);
         Q_ASSERT(column.schema);
     }
     return c;

@@ -263,9 +263,8 @@ std::vector<TIndividualColumn> makeColumns()
          [](TSymbol &s, const QVariant &x, const R &) { s.setAnchorYDev(whole(x)); }},
     };
     // clang-format on
-    const TTableDef *table = schemaTable(QStringLiteral("Individuals"));
     for (TIndividualColumn &column : c) {
-        column.schema = table ? table->column(QString::fromLatin1(column.column)) : nullptr;
+        column.schema = schemaColumn("Individuals", column.column);
         Q_ASSERT(column.schema);
     }
     return c;

@@ -654,6 +654,7 @@ bool TPedigreeLoader::readIndividuals(int pedigreeID)
                         {pedigreeID}))
         throw TDatabaseError("The risk information could not be read");
 
+    const QString version = dbVersion();
     const int total = int(people.size());
     TStatementColumns columns;
     TIndividualRead read;
@@ -662,7 +663,7 @@ bool TPedigreeLoader::readIndividuals(int pedigreeID)
     read.reading.defaultHealthNumFormat =
         ViewAttributes ? ViewAttributes->HealthNumFormat() : hnfNone;
     if (!people.empty())
-        read.take(people.front(), columns, dbVersion());
+        read.take(people.front(), columns, version);
     for (int count = 0; count < total; ++count) {
         if (count % 5 == 0)
             progressPercent(20 + count * 70 / total);

@@ -1,4 +1,5 @@
 #include "database/uDatabaseSchema.h"
+#include "database/uDiagnosisColumns.h"
 #include "database/uIndividualColumns.h"
 #include "foundation/uDBCommand.h"
 
@@ -144,6 +145,37 @@ TEST(IndividualColumns, everyMemberOfTheFieldSetWritesItsColumnsAndOnlyTheRowMem
     ASSERT_EQ(individualColumnsOf(siHideInfo).size(), 1u);
     EXPECT_EQ(individualColumnsOf(siHideInfo), individualColumnsOf(siDetailsHidden));
     EXPECT_EQ(individualColumnsOf(siAnchors).size(), 3u);
+}
+
+TEST(DiagnosisColumns, everyColumnADiagnosisKeepsIsBoundOnceAsTheSchemaDescribesIt)
+{
+    const TTableDef *table = schemaTable(QStringLiteral("IndividualManifestations"));
+    ASSERT_NE(table, nullptr);
+    QSet<QString> bound;
+    for (const TDiagnosisColumn &column : diagnosisColumns()) {
+        SCOPED_TRACE(column.column);
+        ASSERT_NE(column.schema, nullptr);
+        EXPECT_STREQ(column.schema->name, column.column);
+        EXPECT_EQ(column.schema->type, column.type);
+        EXPECT_FALSE(bound.contains(QString::fromLatin1(column.column)));
+        bound.insert(QString::fromLatin1(column.column));
+        // The row's ids are neither updated nor read back through the table.
+        EXPECT_EQ(column.updated, column.set != nullptr);
+        EXPECT_EQ(column.slot != 0, QByteArray(column.column).back() >= '1'
+                                        && QByteArray(column.column).back() <= '3');
+        for (const QString &version : kVersions)
+            EXPECT_TRUE(columnPresentAt(*column.schema, version)) << version.toStdString();
+    }
+    // Only the later date-time copies of the diagnosis dates are kept by nobody.
+    QStringList unbound;
+    for (const TColumnDef &column : table->columns) {
+        if (!bound.contains(QString::fromLatin1(column.name)))
+            unbound << QString::fromLatin1(column.name);
+    }
+    EXPECT_EQ(unbound,
+              QStringList({QStringLiteral("DateOfDiagnosis1"),
+                           QStringLiteral("DateOfDiagnosis2"),
+                           QStringLiteral("DateOfDiagnosis3")}));
 }
 
 } // namespace
