@@ -1,6 +1,7 @@
 #include "database/uDatabaseSchema.h"
 #include "database/uDiagnosisColumns.h"
 #include "database/uIndividualColumns.h"
+#include "database/uSqlDialect.h"
 #include "foundation/uDBCommand.h"
 
 #include <QSet>
@@ -43,7 +44,7 @@ QStringList createdColumns(const QString &version)
         EXPECT_TRUE(db.open());
         QSqlQuery q(db);
         for (const QString &sql :
-             createStatements(eSchemaDialect::sdlSQLite, eSchemaDatabase::sdPedigree, version)) {
+             createStatements(TSqliteDialect(), eSchemaDatabase::sdPedigree, version)) {
             EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
         }
         const QSqlRecord record = db.record(QStringLiteral("Individuals"));
