@@ -16,6 +16,9 @@ namespace {
 using T = eColumnType;
 
 constexpr const char *k135 = "1.35";
+// Columns of the versions above these two.
+constexpr const char *kAbove120 = "1.20";
+constexpr const char *kAbove121 = "1.21";
 
 // Record keys are whole numbers drawn at random; only the users' key is a text.
 TColumnDef key(const char *name)
@@ -53,6 +56,10 @@ TColumnDef dateText(const char *name, int width = 0)
 TColumnDef blob(const char *name)
 {
     return {name, T::ctBlob};
+}
+TColumnDef integerAbove(const char *name, const char *version)
+{
+    return {name, T::ctInteger, 0, false, "", version};
 }
 
 // Free texts that may grow past a short text (comments with their appended
@@ -93,9 +100,9 @@ std::vector<TTableDef> makeTables()
                   integer("GroupMembership"),
                   integer("manifestationsBoxLeft"),
                   integer("manifestationsBoxTop"),
-                  integer("ManifLockToSymbol"),
-                  integer("ManifLockXDev"),
-                  integer("ManifLockYDev"),
+                  integerAbove("ManifLockToSymbol", kAbove121),
+                  integerAbove("ManifLockXDev", kAbove121),
+                  integerAbove("ManifLockYDev", kAbove121),
                   integer("PedigreeSize"),
                   integer("currentSymbol"),
                   integer("DeletedIndex"),
@@ -109,10 +116,10 @@ std::vector<TTableDef> makeTables()
                   integer("IsInUse"),
                   text("LockedBy"),
                   dateTime("LockDateTime"),
-                  integer("CheckedOut"),
-                  text("CheckedOutBy"),
-                  dateTime("CheckedOutDate"),
-                  memo("CheckedOutConnection"),
+                  integerAbove("CheckedOut", kAbove120),
+                  {"CheckedOutBy", T::ctText, 0, false, "", kAbove121},
+                  {"CheckedOutDate", T::ctDateTime, 0, false, "", kAbove121},
+                  {"CheckedOutConnection", T::ctMemo, 0, false, "", kAbove121},
                   flag("isLocked")},
                  {{"UserPedigreeID", true}}});
 
@@ -194,9 +201,9 @@ std::vector<TTableDef> makeTables()
                   integer("InternalInt2"),
                   text("InternalText1"),
                   text("InternalText2"),
-                  integer("lockToSymbol"),
-                  integer("lockXDev"),
-                  integer("lockYDev")},
+                  integerAbove("lockToSymbol", kAbove121),
+                  integerAbove("lockXDev", kAbove121),
+                  integerAbove("lockYDev", kAbove121)},
                  {{"PedigreeID"}}});
 
     t.push_back({"IndividualManifestations",
@@ -311,9 +318,9 @@ std::vector<TTableDef> makeTables()
                   integer("y1"),
                   integer("pX"),
                   integer("pY"),
-                  integer("lockToSymbol"),
-                  integer("lockXDev"),
-                  integer("lockYDev"),
+                  integerAbove("lockToSymbol", kAbove121),
+                  integerAbove("lockXDev", kAbove121),
+                  integerAbove("lockYDev", kAbove121),
                   memo("content")},
                  {{"PedigreeID"}}});
 
@@ -485,20 +492,12 @@ std::vector<TTableDef> makeTables()
     return t;
 }
 
-// Columns brought by a version after `version` (versions compare as text, as
-// the program compares them everywhere).
-bool presentAt(const TColumnDef &column, const QString &version)
-{
-    const QString added = QString::fromLatin1(column.addedIn);
-    return added.isEmpty() || !(version < added);
-}
-
 QString createTable(const TTableDef &table, const TSqlDialect &dialect, const QString &version)
 {
     QStringList parts;
     QString primary;
     for (const TColumnDef &column : table.columns) {
-        if (!presentAt(column, version))
+        if (!columnPresentAt(column, version))
             continue;
         QString part = dialect.quoted(QString::fromLatin1(column.name)) + QLatin1Char(' ')
                        + dialect.columnType(column) + dialect.columnOptions(column);
@@ -542,6 +541,25 @@ bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
 }
 
 } // namespace
+
+bool columnPresentAt(const TColumnDef &column, const QString &version)
+{
+    const QLatin1String added(column.addedIn);
+    const QLatin1String after(column.addedAfter);
+    return (added.isEmpty() || !(version < added)) && (after.isEmpty() || version > after);
+}
+
+const TColumnDef *schemaColumn(const char *table, const char *column)
+{
+    const TTableDef *found = schemaTable(QString::fromLatin1(table));
+    return found ? found->column(QString::fromLatin1(column)) : nullptr;
+}
+
+bool columnPresentAt(const char *table, const char *column, const QString &version)
+{
+    const TColumnDef *def = schemaColumn(table, column);
+    return def && columnPresentAt(*def, version);
+}
 
 const TColumnDef *TTableDef::column(const QString &columnName) const
 {

@@ -41,6 +41,11 @@ struct TColumnDef
     bool key = false;
     /** The database version that brought the column; empty: always there. */
     const char *addedIn = "";
+    /**
+     * A column of the older versions, which were asked whether they were above a version rather
+     * than at least at one: the column exists in every version above this one.
+     */
+    const char *addedAfter = "";
 };
 
 struct TIndexDef
@@ -59,6 +64,16 @@ struct TTableDef
     /** The column of that name (without regard to case), or null. */
     const TColumnDef *column(const QString &columnName) const;
 };
+
+/**
+ * Whether the column exists in a database of that version. Versions compare as text, as the
+ * program compares them everywhere; an empty version is older than any.
+ */
+bool columnPresentAt(const TColumnDef &column, const QString &version);
+/** The column of that table, both named without regard to case; null when there is none. */
+const TColumnDef *schemaColumn(const char *table, const char *column);
+/** As above for a column named in a table; false for a column the schema does not know. */
+bool columnPresentAt(const char *table, const char *column, const QString &version);
 
 /** The version new databases are made at. */
 inline constexpr const char *kNewDatabaseVersion = "1.42";

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+struct TColumnDef;
 class TAnnotation;
 class TDataConnection;
 class TGroupedDetailRows;
@@ -700,6 +701,12 @@ private:
  */
 bool dbVersionAbove(const char *than);
 bool dbVersionFrom(const char *from);
+/**
+ * Whether the database has the column, as the schema dates it for the database's version; a
+ * database of unknown version has every column.
+ */
+bool dbHasColumn(const char *table, const char *column);
+bool dbHasColumn(const TColumnDef &column);
 /** A flag as the writers put it into a statement: "-1" for true, "0" for false. */
 QString flagText(bool value);
 

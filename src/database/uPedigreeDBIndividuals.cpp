@@ -1,6 +1,8 @@
 // Writers of the rows under a pedigree: individuals, their diagnoses, decorations, test results
 // and marker alleles, and the reference rows of diseases, markers and marker sets.
 
+#include "database/uDiagnosisColumns.h"
+#include "database/uIndividualColumns.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
@@ -48,16 +50,6 @@ void column(const char *name, const QString &value)
     dbCommand().addStrings(QString::fromLatin1(name), value, true, false);
 }
 
-// A diagnosis slot's confirmation source as stored: the source, "¬" and the hospital.
-QString confirmationSourceText(const TManifestationStatuses &statuses, int slot)
-{
-    const QString source = statuses.getConfirmationSource(slot);
-    const QString hospital = statuses.getHospital(slot);
-    if (hospital.isEmpty())
-        return source;
-    return source + QChar(0x00AC) + hospital;
-}
-
 } // namespace
 
 // ---- Individuals ----
@@ -76,76 +68,21 @@ void TPedigreeDBSource::saveIndividual(
     const int key = fModule->nextRecordID(QStringLiteral("InternalIndividualID"),
                                           QStringLiteral("Individuals"));
     QStringList warnings;
-    if (ind.individualID().size() > 20) {
-        ind.setIndividualID(ind.individualID().left(20));
-        warnings << QStringLiteral("Truncated IndividualID for ") + ind.generalID();
-    }
-    QString proband = QStringLiteral("0");
-    QString probandPos = QStringLiteral("0");
+    truncateIndividualID(ind, warnings);
     // A hidden proband is kept out of the family's proband list while hidden, yet keeps its
     // status: a copy must not lose it.
-    if (pedigree.indIsProband(idx) || (!ind.visible() && ind.probandStatus() != noProband)) {
-        proband = number(int(ind.probandStatus()));
-        probandPos = number(int(ind.probandPos()));
-    }
+    TIndividualValues row{*this};
+    row.otherDatabase = pedigree.OtherDBType();
+    row.newRow = true;
+    row.keepsProband =
+        pedigree.indIsProband(idx) || (!ind.visible() && ind.probandStatus() != noProband);
+    row.individualKey = key;
+    row.pedigreeID = pedigree.DBPedigreeID();
 
     dbCommand().resetStrings();
-    column("InternalIndividualID", number(key));
-    column("RezuzDatabaseID", ind.getDBID(RezuzDB));
-    column("OtherDatabaseID", ind.getDBID(pedigree.OtherDBType()));
-    column("PedigreeID", number(pedigree.DBPedigreeID()));
-    column("IndividualGender", number(int(ind.sex())));
-    column("UserIndividualID", ind.individualID());
-    column("IDNum", ind.PtNo());
-    column("IndividualState", number(int(ind.IndState())));
-    column("AccessIonNumber", number(int(ind.SurrogateOrDonor())));
-    column("NumIndividualsRepresented", number(ind.numIndsRepresented()));
-    column("BirthDate", dateToDBText(ind.DOB()));
-    column("DeathDate", dateToDBText(ind.DOD()));
-    column("Age", number(ind.age()));
-    column("DadID", number(ind.DadID()));
-    column("MumID", number(ind.MumID()));
-    column("Forenames", ind.FirstName());
-    column("Surname", ind.LastName());
-    column("OtherNames", ind.PreviousName());
-    column("MaidenName", ind.maidenName());
-    column("OtherNameKnownAs", ind.knownAs());
-    column("SymbolSet", number(int(ind.SymbolSet().mask())));
-    column("Proband", proband);
-    column("ProbandPos", probandPos);
-    column("Visible", flagText(ind.visible()));
-    column("HideInfo", flagText(ind.HideInfo()));
-    column("DeletionNum", number(ind.DeleteSymbol()));
-    column("pX", number(ind.col()));
-    column("pY", number(ind.row()));
-    column("AdditionalInfo", storedLines(ind.AdditionalInfo()));
-    column("PopupInfo", storedLines(ind.PopupInfo()));
-    column("Comments", storedLines(ind.comment()));
-    column("AddressLine1", ind.AddressLineOne());
-    column("AddressLine2", ind.AddressLineTwo());
-    column("City", ind.City());
-    column("County", ind.County());
-    column("Country", ind.Country());
-    column("Zip", ind.Zip());
-    column("Ethnicity", number(ind.Ethnicity()));
-    column("PregnancyType", number(int(ind.PregnancyType())));
-    column("AdoptionStatus", number(int(ind.AdoptionStatus())));
-    column("PregnancyNumber", number(ind.PregnancyNum()));
-    column("TwinID", number(ind.TwinID()));
-    column("NoIssue", flagText(ind.NoIssue()));
-    column("NoIssueReason", ind.NoIssueReason());
-    column("TestStatus", number(int(ind.Tested())));
-    column("HealthNumber", ind.healthNum());
-    column("HealthNumVerified", flagText(ind.healthNumVerified()));
-    column("HealthNumFormat", number(int(ind.HealthNumFormat())));
-    column("InternalInt1", number(ind.Int1()));
-    column("InternalInt2", number(ind.Int2()));
-    column("InternalText1", ind.Text1());
-    column("InternalText2", ind.Text2());
-    if (dbVersionAbove("1.21")) {
-        column("lockToSymbol", number(ind.anchorToSymbol()));
-        column("lockXDev", number(ind.anchorXDev()));
-        column("lockYDev", number(ind.anchorYDev()));
+    for (const TIndividualColumn &c : individualColumns()) {
+        if (dbHasColumn(*c.schema))
+            dbCommand().addStrings(c.insertColumn(), c.get(ind, row), true, false);
     }
     const auto [sql, values] = takeInsert("Individuals");
 
@@ -248,21 +185,13 @@ void TPedigreeDBSource::saveIndividualManifestation(TPedigree &pedigree,
             noteWriteFailureNotPassedOn();
             return;
         }
+        TDiagnosisValues row{*this};
+        row.diagnosisKey = key;
+        row.individualID = ind.getDBID(PedigreeDB);
+        row.diseaseID = disease->DBID();
         dbCommand().resetStrings();
-        column("IndividualManiestationsfID", number(key));
-        column("InternalIndividualID", ind.getDBID(PedigreeDB));
-        column("ManifestationID", number(disease->DBID()));
-        for (int slot = 1; slot <= 3; ++slot) {
-            const QByteArray n = QByteArray::number(slot);
-            column(("AgeOfOnset" + n).constData(), number(statuses.getAgeDiagnosed(slot)));
-            column(("Confirmation" + n).constData(), number(statuses.getConfirmationStatus(slot)));
-            const TRezuzDate *date = statuses.getDateDiagnosed(slot);
-            column(("DateDiagnosed" + n).constData(), date ? dateToDBText(*date) : QString());
-        }
-        for (int slot = 1; slot <= 3; ++slot)
-            column(("ConfirmationSource" + QByteArray::number(slot)).constData(),
-                   confirmationSourceText(statuses, slot));
-        column("Comments", statuses.Comment());
+        for (const TDiagnosisColumn &c : diagnosisColumns())
+            column(c.column, c.get(statuses, c.slot, row));
         const auto [sql, values] = takeInsert("IndividualManifestations");
         if (!writeNotPassedOn(sql, values, outList))
             return;
@@ -273,21 +202,14 @@ void TPedigreeDBSource::saveIndividualManifestation(TPedigree &pedigree,
     }
 
     beginUpdate(QStringLiteral("UPDATE IndividualManifestations SET "));
-    for (int slot = 1; slot <= 3; ++slot) {
-        const QString n = number(slot);
-        addUpdateStrings(
-            QStringLiteral("AgeOfOnset") + n, number(statuses.getAgeDiagnosed(slot)), true);
-        addUpdateStrings(
-            QStringLiteral("Confirmation") + n, number(statuses.getConfirmationStatus(slot)), true);
-        const TRezuzDate *date = statuses.getDateDiagnosed(slot);
-        addUpdateStrings(
-            QStringLiteral("DateDiagnosed") + n, date ? dateToDBText(*date) : QString(), false);
+    const TDiagnosisValues values{*this};
+    for (const TDiagnosisColumn &c : diagnosisColumns()) {
+        if (c.updated)
+            addUpdateValue(*this,
+                           QString::fromLatin1(c.column),
+                           c.get(statuses, c.slot, values),
+                           c.form);
     }
-    for (int slot = 1; slot <= 3; ++slot)
-        addUpdateStrings(QStringLiteral("ConfirmationSource") + number(slot),
-                         confirmationSourceText(statuses, slot),
-                         false);
-    addUpdateStrings(QStringLiteral("Comments"), statuses.Comment(), false);
     try {
         runUpdate(QStringLiteral(" WHERE IndividualManiestationsfID=")
                       + number(diagnosis->IndManifestationDBID()) + QStringLiteral(";"),

@@ -1,6 +1,8 @@
 // Loading a family from the pedigree database into a TPedigree.
 
 #include "database/uDatabaseSchema.h"
+#include "database/uDiagnosisColumns.h"
+#include "database/uIndividualColumns.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
@@ -95,6 +97,24 @@ private:
     QHash<const char *, int> fIndex;
 };
 
+// The columns of Individuals the load reads, each with its place in the statement's rows, taken
+// once per statement; the columns other setters depend on come first.
+struct TIndividualRead
+{
+    TIndividualReading reading;
+    std::vector<std::pair<const TIndividualColumn *, int>> columns;
+
+    void take(const QSqlRecord &row, TStatementColumns &statement, const QString &version)
+    {
+        for (const bool first : {true, false}) {
+            for (const TIndividualColumn &column : individualColumns()) {
+                if (column.set && column.readFirst == first && column.existsAt(version))
+                    columns.emplace_back(&column, statement.index(row, column.column));
+            }
+        }
+    }
+};
+
 // A row of a statement, read through the statement's columns.
 struct TStatementRow
 {
@@ -168,26 +188,6 @@ double dateTimeValueOf(const QVariant &value)
 {
     const QDateTime when = dateTimeOf(value);
     return when.isValid() ? qDateTimeToDateTime(when) : 0.0;
-}
-
-// Parses a partial date stored in the database's order; the process's date format is back
-// afterwards whatever happens, and the date shows in the workstation's order again (read in
-// the database's order alone, a birth date would show as "19400312").
-std::unique_ptr<TRezuzDate> partialDate(const QString &text, eDateTypes order)
-{
-    auto date = std::make_unique<TRezuzDate>();
-    const TDateFormatSettings saved = dateFormatSettings();
-    const eDateTypes shown = processDateType();
-    date->setLocale(order);
-    date->setAsString(text);
-    date->setLocale(shown);
-    setDateFormatSettings(saved);
-    return date;
-}
-
-bool versionAbove(const QString &version, const char *than)
-{
-    return version > QLatin1String(than);
 }
 
 bool versionFrom(const QString &version, const char *from)
@@ -355,7 +355,7 @@ public:
     void readSources(int pedigreeID);
     bool readDrawnObjects(int pedigreeID);
     bool readIndividuals(int pedigreeID);
-    void fillIndividual(TSymbol &sym, const TStatementRow &row, const QString &version);
+    void fillIndividual(TSymbol &sym, const TStatementRow &row, const TIndividualRead &read);
     void readRiskInfo(TSymbol &sym, const QList<QSqlRecord> &rows);
     void readDiagnoses(TSymbol &sym, const QList<QSqlRecord> &rows);
     void readDecorations(TSymbol &sym, const QList<QSqlRecord> &rows);
@@ -440,9 +440,9 @@ bool TPedigreeLoader::readPedigreeRow(const QString &number, bool lock, bool byN
     const eDateTypes order = fSource.dbDateOrder();
     fPedigree.setName(textOf(row, "PedigreeName"));
     fPedigree.setOtherDBType(TDBs(intOf(row, "NumberSystem")));
-    fPedigree.setDateCreated(partialDate(textOf(row, "DateCreated"), order));
-    fPedigree.setDatePedigreeTaken(partialDate(textOf(row, "DateTaken"), order));
-    fPedigree.setDateAddedToDatabase(partialDate(textOf(row, "DateSaved"), order));
+    fPedigree.setDateCreated(storedPartialDate(textOf(row, "DateCreated"), order));
+    fPedigree.setDatePedigreeTaken(storedPartialDate(textOf(row, "DateTaken"), order));
+    fPedigree.setDateAddedToDatabase(storedPartialDate(textOf(row, "DateSaved"), order));
     fPedigree.setCreatedBy(textOf(row, "AuthorName"));
     fPedigree.setCreatorUserCode(textOf(row, "Author"));
     fPedigree.setReviewReason(textOf(row, "ReviewReason"));
@@ -452,7 +452,7 @@ bool TPedigreeLoader::readPedigreeRow(const QString &number, bool lock, bool byN
     fPedigree.setGroup(group);
 
     TManifestations &key = Manifestations();
-    if (versionAbove(dbVersion(), "1.21")) {
+    if (columnPresentAt("Pedigrees", "ManifLockToSymbol", dbVersion())) {
         key.setAnchorToSymbol(intOf(row, "ManifLockToSymbol", -1));
         key.setAnchorXDev(intOf(row, "ManifLockXDev"));
         key.setAnchorYDev(intOf(row, "ManifLockYDev"));
@@ -548,7 +548,7 @@ bool TPedigreeLoader::readDrawnObjects(int pedigreeID)
               QStringLiteral("SELECT * FROM PedigreeObjects WHERE PedigreeObjects.PedigreeID = ?;"),
               {pedigreeID}))
         return false;
-    const bool anchors = versionAbove(dbVersion(), "1.21");
+    const bool anchors = columnPresentAt("PedigreeObjects", "lockToSymbol", dbVersion());
     while (query.next()) {
         const QSqlRecord row = query.record();
         const int kind = intOf(row, "objectType");
@@ -657,12 +657,19 @@ bool TPedigreeLoader::readIndividuals(int pedigreeID)
     const QString version = dbVersion();
     const int total = int(people.size());
     TStatementColumns columns;
+    TIndividualRead read;
+    read.reading.dateOrder = fSource.dbDateOrder();
+    read.reading.otherDatabase = fPedigree.OtherDBType();
+    read.reading.defaultHealthNumFormat =
+        ViewAttributes ? ViewAttributes->HealthNumFormat() : hnfNone;
+    if (!people.empty())
+        read.take(people.front(), columns, version);
     for (int count = 0; count < total; ++count) {
         if (count % 5 == 0)
             progressPercent(20 + count * 70 / total);
         const TStatementRow row{people[std::size_t(count)], columns};
         TSymbol *sym = fPedigree.addSymbol();
-        fillIndividual(*sym, row, version);
+        fillIndividual(*sym, row, read);
         const int internalID = intOf(row, "InternalIndividualID", -1);
         if (!fReports)
             readRiskInfo(*sym, risks.of(internalID));
@@ -677,86 +684,17 @@ bool TPedigreeLoader::readIndividuals(int pedigreeID)
     return true;
 }
 
-void TPedigreeLoader::fillIndividual(TSymbol &sym, const TStatementRow &row, const QString &version)
+void TPedigreeLoader::fillIndividual(TSymbol &sym,
+                                     const TStatementRow &row,
+                                     const TIndividualRead &read)
 {
-    const eDateTypes order = fSource.dbDateOrder();
-    sym.setIndividualID(textOf(row, "UserIndividualID"));
-    sym.setDBID(PedigreeDB, textOf(row, "InternalIndividualID"));
-    if (!field(row, "RezuzDatabaseID").isNull())
-        sym.setDBID(RezuzDB, textOf(row, "RezuzDatabaseID"));
-    const TDBs other = fPedigree.OtherDBType();
-    if (other != PedigreeDB && other != RezuzDB)
-        sym.setDBID(other, textOf(row, "OtherDatabaseID"));
     sym.setPedigreeDBID(fPedigree.DBPedigreeID());
-    sym.setDOB(partialDate(textOf(row, "BirthDate"), order));
-    sym.setDOD(partialDate(textOf(row, "DeathDate"), order));
-    if (!field(row, "Age").isNull())
-        sym.setAge(intOf(row, "Age"));
-    sym.setDadID(intOf(row, "DadID", -1));
-    sym.setMumID(intOf(row, "MumID", -1));
-    sym.setSex(eSexes(intOf(row, "IndividualGender")));
-    sym.setFirstName(textOf(row, "Forenames"));
-    sym.setLastName(textOf(row, "Surname"));
-    sym.setPreviousName(textOf(row, "OtherNames"));
-    sym.setMaidenName(textOf(row, "MaidenName"));
-    sym.setKnownAs(textOf(row, "OtherNameKnownAs"));
-    sym.setSymbolSet(TSymbolSets::fromMask(std::uint64_t(std::uint32_t(intOf(row, "SymbolSet")))));
-    sym.setIndState(eIndState(intOf(row, "IndividualState")));
-    sym.setSurrogateOrDonor(eSurrogateOrDonor(intOf(row, "AccessionNumber")));
-    sym.setNumIndsRepresented(intOf(row, "NumIndividualsRepresented", 1));
-    sym.setVisible(flagOf(row, "Visible"));
-    sym.setProbandStatus(eProbands(intOf(row, "Proband")));
-    sym.setProbandPos(eProbandPos(intOf(row, "ProbandPos")));
-    if (sym.visible() && sym.probandStatus() != noProband)
+    for (const auto &[column, index] : read.columns)
+        column->set(sym, row.record.value(index), read.reading);
+    if (flagOf(row, "Visible") && sym.probandStatus() != noProband)
         fPedigree.addProband(&sym);
-    sym.setHideInfo(flagOf(row, "HideInfo"));
-    sym.setDeleteSymbol(intOf(row, "DeletionNum", -1));
-    const int col = intOf(row, "pX");
-    const int rowPos = intOf(row, "pY");
-    sym.setCol(col);
-    sym.setRow(rowPos);
-    sym.setPrevCol(col);
-    sym.setPrevRow(rowPos);
-    if (col != 0)
+    if (sym.col() != 0)
         fPedigree.setPositionsSetOnInput(true);
-    sym.setAddressLineOne(textOf(row, "AddressLine1"));
-    sym.setAddressLineTwo(textOf(row, "AddressLine2"));
-    sym.setCity(textOf(row, "City"));
-    sym.setCounty(textOf(row, "County"));
-    sym.setCountry(textOf(row, "Country"));
-    sym.setZip(textOf(row, "Zip"));
-    sym.setEthnicity(intOf(row, "Ethnicity", -1));
-    const QString comments = textOf(row, "Comments");
-    if (!comments.isEmpty())
-        splitLines(comments, sym.comment());
-    const QString additional = textOf(row, "AdditionalInfo");
-    if (!additional.isEmpty())
-        splitLines(additional, sym.AdditionalInfo());
-    const QString popup = textOf(row, "PopupInfo");
-    if (!popup.isEmpty())
-        splitLines(popup, sym.PopupInfo());
-    sym.setTwinID(intOf(row, "TwinID", -1));
-    sym.setNoIssue(flagOf(row, "NoIssue"));
-    sym.setNoIssueReason(textOf(row, "NoIssueReason"));
-    sym.setTested(eTested(intOf(row, "TestStatus")));
-    if (field(row, "HealthNumFormat").isNull())
-        sym.setHealthNumFormat(ViewAttributes ? ViewAttributes->HealthNumFormat() : hnfNone);
-    else
-        sym.setHealthNumFormat(eHealthNumFormats(intOf(row, "HealthNumFormat")));
-    sym.setHealthNum(textOf(row, "HealthNumber"));
-    sym.setHealthNumVerified(flagOf(row, "HealthNumVerified"));
-    sym.setPregnancyNum(intOf(row, "PregnancyNumber", -1));
-    sym.setPregnancyType(ePregnancyType(intOf(row, "PregnancyType")));
-    sym.setAdoptionStatus(eAdoptionStatus(intOf(row, "AdoptionStatus")));
-    sym.setInt1(intOf(row, "InternalInt1"));
-    sym.setInt2(intOf(row, "InternalInt2"));
-    sym.setText1(textOf(row, "InternalText1"));
-    sym.setText2(textOf(row, "InternalText2"));
-    if (versionAbove(version, "1.21")) {
-        sym.setAnchorToSymbol(intOf(row, "lockToSymbol", -1));
-        sym.setAnchorXDev(intOf(row, "lockXDev"));
-        sym.setAnchorYDev(intOf(row, "lockYDev"));
-    }
 }
 
 void TPedigreeLoader::readRiskInfo(TSymbol &sym, const QList<QSqlRecord> &rows)
@@ -809,11 +747,6 @@ void TPedigreeLoader::readRiskInfo(TSymbol &sym, const QList<QSqlRecord> &rows)
 
 void TPedigreeLoader::readDiagnoses(TSymbol &sym, const QList<QSqlRecord> &rows)
 {
-    static const char *const kAges[] = {"AgeOfOnset1", "AgeOfOnset2", "AgeOfOnset3"};
-    static const char *const kStatuses[] = {"Confirmation1", "Confirmation2", "Confirmation3"};
-    static const char *const kSources[] = {
-        "ConfirmationSource1", "ConfirmationSource2", "ConfirmationSource3"};
-    static const char *const kDates[] = {"DateDiagnosed1", "DateDiagnosed2", "DateDiagnosed3"};
     const eDateTypes order = fSource.dbDateOrder();
     for (const QSqlRecord &row : rows) {
         QString name = textOf(row, "Name");
@@ -821,16 +754,10 @@ void TPedigreeLoader::readDiagnoses(TSymbol &sym, const QList<QSqlRecord> &rows)
         const int position = Manifestations().findByName(
             name, TColor(intOf(row, "Colour")), 0, true, diseaseID, QString());
         TManifestationStatuses statuses;
-        for (int i = 1; i <= 3; ++i) {
-            statuses.setAgeDiagnosed(i, intOf(row, kAges[i - 1]));
-            statuses.setConfirmationStatus(i, intOf(row, kStatuses[i - 1]));
-            const QString source = textOf(row, kSources[i - 1]);
-            const qsizetype mark = source.indexOf(QChar(0x00AC));
-            statuses.setConfirmationSource(i, mark < 0 ? source : source.left(mark));
-            statuses.setHospital(i, mark < 0 ? QString() : source.mid(mark + 1, 50));
-            statuses.setDateDiagnosed(i, partialDate(textOf(row, kDates[i - 1]), order));
+        for (const TDiagnosisColumn &column : diagnosisColumns()) {
+            if (column.set)
+                column.set(statuses, column.slot, field(row, column.column), order);
         }
-        statuses.setComment(textOf(row, "Comments"));
         int index = -1;
         bool changed = false;
         sym.addManifestation(position,

@@ -251,7 +251,7 @@ int TPedigreeDBSource::createNewPedigree(TPedigree &pedigree, QString &ID)
         return -1;
     const int groups = groupsForNewPedigree();
     const int id = fModule->nextRecordID(QStringLiteral("PedigreeID"), QStringLiteral("Pedigrees"));
-    const bool checkedOut = dbVersionAbove("1.20");
+    const bool checkedOut = dbHasColumn("Pedigrees", "CheckedOut");
     const QString sql = QStringLiteral("INSERT INTO Pedigrees (PedigreeID, UserPedigreeID, "
                                        "LockedBy, GroupMembership")
                         + (checkedOut ? QStringLiteral(", CheckedOut") : QString())
@@ -345,7 +345,7 @@ void addPedigreeRowColumns(TDBCommand &command,
     param("Author", pedigree.CreatorUserCode());
     param("Comments", comment);
     param("GroupMembership", QString::number(groups));
-    if (dbVersionAbove("1.21")) {
+    if (dbHasColumn("Pedigrees", "ManifLockToSymbol")) {
         literal("ManifLockToSymbol", key.anchorToSymbol());
         literal("ManifLockXDev", key.anchorXDev());
         literal("ManifLockYDev", key.anchorYDev());
@@ -368,7 +368,7 @@ void addPedigreeRowColumns(TDBCommand &command,
     param("InternalText1", pedigree.Text1());
     param("InternalText2", pedigree.Text2());
     param("pedigreeTop", QString::number(pedigree.VertSep() + pedigree.HorzSep() * 1024));
-    if (dbVersionAbove("1.20"))
+    if (dbHasColumn("Pedigrees", "CheckedOut"))
         literal("CheckedOut", 0);
 }
 
@@ -395,7 +395,7 @@ int prepareNewPedigreeRow(TPedigreeDBSource &source,
         pedigree.setGroup(groups);
     }
     TManifestations &key = Manifestations();
-    if (dbVersionAbove("1.21") && key.anchorToSymbol() != -1)
+    if (dbHasColumn("Pedigrees", "ManifLockToSymbol") && key.anchorToSymbol() != -1)
         key.setPosition(TPoint{0, 0});
     if (pedigree.CreatorUserCode().isEmpty())
         pedigree.setCreatorUserCode(currentUser().userID());

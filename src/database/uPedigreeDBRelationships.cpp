@@ -371,7 +371,7 @@ void TPedigreeDBSource::savePosition(TScreenObject &item, TPedigree &pedigree)
                 QStringLiteral("manifestationsBoxLeft"), QString::number(key->posX()), true);
             addUpdateStrings(
                 QStringLiteral("manifestationsBoxTop"), QString::number(key->posY()), true);
-            if (dbVersionAbove("1.21")) {
+            if (dbHasColumn("Pedigrees", "ManifLockToSymbol")) {
                 addUpdateStrings(QStringLiteral("ManifLockToSymbol"),
                                  QString::number(key->anchorToSymbol()),
                                  false);

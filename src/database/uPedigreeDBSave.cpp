@@ -375,7 +375,7 @@ void TPedigreeDBSource::savePedigreeObject(TPedigree &pedigree,
     const TPoint position = storedObjectPosition(pedigreeObject);
     const auto *annotation = dynamic_cast<const TAnnotation *>(&pedigreeObject);
     const QString content = annotation ? annotationContent(*annotation) : QString();
-    const bool anchorColumns = dbVersionAbove("1.21");
+    const bool anchorColumns = dbHasColumn("PedigreeObjects", "lockToSymbol");
 
     // Only a row of this family is updated: a shared box may carry the id of another family's
     // row, and a copied annotation the id it had in another database.
@@ -554,7 +554,7 @@ bool TPedigreeDBSource::saveRiskInfo(TRiskInfoRec &riskInfo, int individualID, Q
 
 void TPedigreeDBSource::saveManifestationsPos(TManifestations &manifestations, TPedigree &pedigree)
 {
-    if (!dbVersionAbove("1.21")) {
+    if (!dbHasColumn("Pedigrees", "ManifLockToSymbol")) {
         pedigree.setWasUpdated(true);
         return;
     }

@@ -1,9 +1,9 @@
 // Updates of stored rows: an individual's columns, the pedigree row, the record of who updated
 // a pedigree, and its information sources.
 
+#include "database/uIndividualColumns.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
-#include "foundation/uAgeCodes.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
 #include "foundation/uCurrentUser.h"
@@ -14,12 +14,11 @@
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
-
-// Individual IDs are stored with at most this many characters.
-constexpr qsizetype kMaxIndividualIDLength = 20;
 
 QString number(qint64 value)
 {
@@ -53,185 +52,21 @@ void TPedigreeDBSource::saveIndDetail(setSymInfo piIn, TSymbol &ind, TPedigree &
         return;
 
     QStringList warnings;
+    if (piIn.contains(siID))
+        truncateIndividualID(ind, warnings);
+    const TIndividualValues values{*this};
     beginUpdate(QStringLiteral("UPDATE individuals SET "));
-    auto text = [this](const char *column, const QString &value) {
-        addUpdateStrings(QLatin1String(column), value, false);
-    };
-    auto whole = [this](const char *column, qint64 value) {
-        addUpdateStrings(QLatin1String(column), number(value), true);
-    };
-    auto yesNo = [this](const char *column, bool value) {
-        addUpdateStrings(QLatin1String(column), flagText(value), true);
-    };
+    // Members in their order; a column two members write (HideInfo) goes in once, at the first.
+    std::vector<const TIndividualColumn *> written;
     for (int m = 0; m < enumCount<eSymInfo>; ++m) {
-        const auto member = eSymInfo(m);
-        if (!piIn.contains(member))
+        if (!piIn.contains(eSymInfo(m)))
             continue;
-        switch (member) {
-        case siDelete:
-            whole("DeletionNum", ind.DeleteSymbol());
-            break;
-        case siHidden:
-            yesNo("Visible", ind.visible());
-            break;
-        case siMum:
-            whole("MumID", ind.MumID());
-            break;
-        case siDad:
-            whole("DadID", ind.DadID());
-            break;
-        case siPx:
-            whole("pX", ind.col());
-            break;
-        case siPy:
-            whole("pY", ind.row());
-            break;
-        case siTwinID:
-            whole("TwinID", ind.TwinID());
-            break;
-        case siPregnancyNum:
-            whole("PregnancyNumber", ind.PregnancyNum());
-            break;
-        case siPregnancyType:
-            whole("PregnancyType", ind.PregnancyType());
-            break;
-        case siHideInfo:
-            yesNo("HideInfo", ind.HideInfo());
-            break;
-        case siSymSet:
-            whole("SymbolSet", qint32(ind.SymbolSet().mask()));
-            break;
-        case siIndState:
-            whole("IndividualState", ind.IndState());
-            break;
-        case siProbandStatus:
-            whole("Proband", ind.probandStatus());
-            break;
-        case siAdoptionStatus:
-            whole("AdoptionStatus", ind.AdoptionStatus());
-            break;
-        case siFirstName:
-            text("Forenames", ind.FirstName());
-            break;
-        case siSurname:
-            text("Surname", ind.LastName());
-            break;
-        case siSex:
-            whole("IndividualGender", ind.sex());
-            break;
-        case siNumInd:
-            whole("NumIndividualsRepresented", ind.numIndsRepresented());
-            break;
-        case siEthnicity:
-            whole("Ethnicity", ind.Ethnicity());
-            break;
-        case siMaidenName:
-            text("MaidenName", ind.maidenName());
-            break;
-        case siKnownAs:
-            text("OtherNameKnownAs", ind.knownAs());
-            break;
-        case siPreviousName:
-            text("OtherNames", ind.PreviousName());
-            break;
-        case siDOB:
-            text("BirthDate", dateToDBText(ind.DOB()));
-            break;
-        case siDOD:
-            text("DeathDate", dateToDBText(ind.DOD()));
-            break;
-        case siAge:
-            if (ind.ageStr().isEmpty())
-                addUpdateStrings(QStringLiteral("Age"), QStringLiteral("NULL"), true);
-            else
-                text("Age", number(textToAgeCode(ind.ageStr())));
-            break;
-        case siAddress1:
-            text("AddressLine1", ind.AddressLineOne());
-            break;
-        case siAddress2:
-            text("AddressLine2", ind.AddressLineTwo());
-            break;
-        case siCity:
-            text("City", ind.City());
-            break;
-        case siCounty:
-            text("County", ind.County());
-            break;
-        case siCountry:
-            text("Country", ind.Country());
-            break;
-        case siZip:
-            text("Zip", ind.Zip());
-            break;
-        case siNHSNum:
-            text("HealthNumber", ind.healthNum());
-            break;
-        case siComment:
-            text("Comments", storedLines(ind.comment()));
-            break;
-        case siAddInfo:
-            text("AdditionalInfo", storedLines(ind.AdditionalInfo()));
-            break;
-        case siNoIssue:
-            yesNo("NoIssue", ind.NoIssue());
-            break;
-        case siNoIssueReason:
-            text("NoIssueReason", ind.NoIssueReason());
-            break;
-        case siDetailsHidden:
-            // The same column as siHideInfo: written once.
-            if (!piIn.contains(siHideInfo))
-                yesNo("HideInfo", ind.HideInfo());
-            break;
-        case siID:
-            if (ind.individualID().size() > kMaxIndividualIDLength) {
-                ind.setIndividualID(ind.individualID().left(kMaxIndividualIDLength));
-                warnings << QStringLiteral("Truncated IndividualID for ") + ind.generalID();
-            }
-            text("UserIndividualID", ind.individualID());
-            break;
-        case siProbandPos:
-            text("ProbandPos", number(ind.probandPos()));
-            break;
-        case siSurrogateOrDonor:
-            whole("AccessionNumber", ind.SurrogateOrDonor());
-            break;
-        case siRezuzDB:
-            // An outside id is text; an individual without one keeps none.
-            if (ind.getDBID(RezuzDB).isEmpty())
-                addUpdateStrings(QStringLiteral("RezuzDatabaseID"), QStringLiteral("NULL"), true);
-            else
-                text("RezuzDatabaseID", ind.getDBID(RezuzDB));
-            break;
-        case siAnchors:
-            if (dbVersionAbove("1.21")) {
-                text("lockToSymbol", number(ind.anchorToSymbol()));
-                text("lockXDev", number(ind.anchorXDev()));
-                text("lockYDev", number(ind.anchorYDev()));
-            }
-            break;
-        case siPopupInfo:
-            text("PopupInfo", storedLines(ind.PopupInfo()));
-            break;
-        case siOtherDBID:
-            text("otherDatabaseID", ind.getDBID(ExternalDB));
-            break;
-        case siRiskInfo:
-        case siHapBar:
-        case siPaBar:
-        case siMaBar:
-            // Rows of their own, written below.
-            break;
-        case siHNVerified:
-            yesNo("HealthNumVerified", ind.healthNumVerified());
-            break;
-        case siHNFormat:
-            whole("HealthNumFormat", ind.HealthNumFormat());
-            break;
-        case siTested:
-            whole("TestStatus", ind.Tested());
-            break;
+        for (const TIndividualColumn *column : individualColumnsOf(eSymInfo(m))) {
+            if (std::find(written.begin(), written.end(), column) != written.end()
+                || !dbHasColumn(*column->schema))
+                continue;
+            written.push_back(column);
+            addUpdateValue(*this, column->updateColumn(), column->get(ind, values), column->form);
         }
     }
 
@@ -359,23 +194,24 @@ void TPedigreeDBSource::refreshPedigreeData(TPedigree &pedigree,
             whole("PedigreeSize");
             break;
         case piCIO:
-            if (dbVersionAbove("1.21"))
+            // The state is kept from the version that brought who checked a family out.
+            if (dbHasColumn("Pedigrees", "CheckedOutBy"))
                 whole("CheckedOut");
             break;
         case piCIOBy:
-            if (dbVersionAbove("1.21"))
+            if (dbHasColumn("Pedigrees", "CheckedOutBy"))
                 text("CheckedOutBy", entry);
             break;
         case piCIODate:
-            if (dbVersionAbove("1.21"))
+            if (dbHasColumn("Pedigrees", "CheckedOutDate"))
                 text("CheckedOutDate", entry);
             break;
         case piCIOConnections:
-            if (dbVersionAbove("1.21"))
+            if (dbHasColumn("Pedigrees", "CheckedOutConnection"))
                 text("CheckedOutConnection", entry);
             break;
         case piAnchors:
-            if (dbVersionAbove("1.21")) {
+            if (dbHasColumn("Pedigrees", "ManifLockToSymbol")) {
                 const TManifestations &key = Manifestations();
                 text("ManifLockToSymbol", number(key.anchorToSymbol()));
                 text("ManifLockXDev", number(key.anchorXDev()));

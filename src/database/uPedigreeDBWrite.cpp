@@ -1,6 +1,7 @@
 // What every writer of the pedigree database shares: running or collecting one statement, the
 // UPDATE builder, the texts of dates and numbers, and a writer's transaction.
 
+#include "database/uDatabaseSchema.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
@@ -235,6 +236,20 @@ bool dbVersionFrom(const char *from)
     if (!ViewAttributes || ViewAttributes->DBVersion().isEmpty())
         return true;
     return !(ViewAttributes->DBVersion() < QLatin1String(from));
+}
+
+bool dbHasColumn(const char *table, const char *column)
+{
+    if (!ViewAttributes || ViewAttributes->DBVersion().isEmpty())
+        return true;
+    return columnPresentAt(table, column, ViewAttributes->DBVersion());
+}
+
+bool dbHasColumn(const TColumnDef &column)
+{
+    if (!ViewAttributes || ViewAttributes->DBVersion().isEmpty())
+        return true;
+    return columnPresentAt(column, ViewAttributes->DBVersion());
 }
 
 QString flagText(bool value)

@@ -127,8 +127,7 @@ inline QStringList schemaDifferences(const QSqlDatabase &db,
         QStringList expectedColumns;
         QString keyColumn;
         for (const TColumnDef &column : table.columns) {
-            const QString added = QString::fromLatin1(column.addedIn);
-            if (!added.isEmpty() && version < added)
+            if (!columnPresentAt(column, version))
                 continue;
             expectedColumns << QString::fromLatin1(column.name);
             if (column.key)

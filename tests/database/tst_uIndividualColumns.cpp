@@ -1,0 +1,182 @@
+#include "database/uDatabaseSchema.h"
+#include "database/uDiagnosisColumns.h"
+#include "database/uIndividualColumns.h"
+#include "database/uSqlDialect.h"
+#include "foundation/uDBCommand.h"
+
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The versions the loader meets: older databases it still reads, the ones around the versions
+// that brought columns, and the current one; empty stands for a database without a version row.
+const QStringList kVersions = {QString(),
+                               QStringLiteral("1.12"),
+                               QStringLiteral("1.13"),
+                               QStringLiteral("1.20"),
+                               QStringLiteral("1.21"),
+                               QStringLiteral("1.22"),
+                               QStringLiteral("1.34"),
+                               QStringLiteral("1.35"),
+                               QString::fromLatin1(kNewDatabaseVersion)};
+
+const TTableDef &individualsTable()
+{
+    const TTableDef *table = schemaTable(QStringLiteral("Individuals"));
+    EXPECT_NE(table, nullptr);
+    return *table;
+}
+
+// The columns of Individuals in a database made as it stood at `version`.
+QStringList createdColumns(const QString &version)
+{
+    const QString name = QStringLiteral("columns-") + version;
+    QStringList columns;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        EXPECT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const QString &sql :
+             createStatements(TSqliteDialect(), eSchemaDatabase::sdPedigree, version)) {
+            EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
+        }
+        const QSqlRecord record = db.record(QStringLiteral("Individuals"));
+        for (int i = 0; i < record.count(); ++i)
+            columns << record.fieldName(i);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return columns;
+}
+
+TEST(IndividualColumns, everyColumnOfTheSchemaIsBoundOnceWithItsNameAndType)
+{
+    const std::vector<TIndividualColumn> &table = individualColumns();
+    QSet<QString> bound;
+    for (const TIndividualColumn &column : table) {
+        SCOPED_TRACE(column.column);
+        ASSERT_NE(column.schema, nullptr);
+        EXPECT_STREQ(column.schema->name, column.column);
+        EXPECT_EQ(column.schema->type, column.type);
+        EXPECT_NE(column.get, nullptr);
+        EXPECT_FALSE(bound.contains(QString::fromLatin1(column.column)));
+        bound.insert(QString::fromLatin1(column.column));
+        // Other spellings differ only in case, and may stand in a statement.
+        for (const QString &spelt : {column.insertColumn(), column.updateColumn()}) {
+            EXPECT_EQ(spelt.compare(QString::fromLatin1(column.column), Qt::CaseInsensitive), 0);
+            EXPECT_TRUE(isSqlIdentifier(spelt)) << spelt.toStdString();
+        }
+    }
+    for (const TColumnDef &column : individualsTable().columns)
+        EXPECT_TRUE(bound.contains(QString::fromLatin1(column.name))) << column.name;
+    EXPECT_EQ(table.size(), individualsTable().columns.size());
+}
+
+TEST(IndividualColumns, theColumnsOfEachVersionAreThoseADatabaseOfThatVersionHas)
+{
+    for (const QString &version : kVersions) {
+        SCOPED_TRACE(version.toStdString());
+        QStringList bound;
+        for (const TIndividualColumn &column : individualColumns()) {
+            if (column.existsAt(version))
+                bound << QString::fromLatin1(column.column);
+        }
+        QStringList created = createdColumns(version);
+        bound.sort();
+        created.sort();
+        EXPECT_EQ(bound, created);
+    }
+}
+
+TEST(IndividualColumns, aColumnExistsFromTheVersionThatBroughtItOn)
+{
+    // Each column, once there, stays; the anchors came with the versions above 1.21.
+    for (const TIndividualColumn &column : individualColumns()) {
+        SCOPED_TRACE(column.column);
+        bool seen = false;
+        for (const QString &version : kVersions.mid(1)) {
+            const bool exists = column.existsAt(version);
+            EXPECT_TRUE(exists || !seen) << version.toStdString();
+            seen = seen || exists;
+        }
+        EXPECT_TRUE(column.existsAt(QString::fromLatin1(kNewDatabaseVersion)));
+    }
+    struct Case
+    {
+        const char *version;
+        bool anchors;
+    };
+    for (const Case &c : {Case{"", false},
+                          Case{"1.12", false},
+                          Case{"1.21", false},
+                          Case{"1.21.1", true},
+                          Case{"1.22", true},
+                          Case{"1.42", true}}) {
+        SCOPED_TRACE(c.version);
+        for (const TIndividualColumn *column : individualColumnsOf(siAnchors))
+            EXPECT_EQ(column->existsAt(QString::fromLatin1(c.version)), c.anchors)
+                << column->column;
+        for (const char *pedigreeColumn : {"ManifLockToSymbol", "CheckedOutBy"})
+            EXPECT_EQ(columnPresentAt("Pedigrees", pedigreeColumn, QString::fromLatin1(c.version)),
+                      c.anchors);
+        EXPECT_EQ(columnPresentAt("PedigreeObjects", "lockToSymbol", QString::fromLatin1(c.version)),
+                  c.anchors);
+    }
+    EXPECT_FALSE(columnPresentAt("Pedigrees", "CheckedOut", QStringLiteral("1.20")));
+    EXPECT_TRUE(columnPresentAt("Pedigrees", "CheckedOut", QStringLiteral("1.21")));
+    EXPECT_FALSE(columnPresentAt("Pedigrees", "NoSuchColumn", QStringLiteral("1.42")));
+}
+
+TEST(IndividualColumns, everyMemberOfTheFieldSetWritesItsColumnsAndOnlyTheRowMembersNone)
+{
+    // These members write rows of other tables.
+    const setSymInfo elsewhere{siRiskInfo, siHapBar, siPaBar, siMaBar};
+    for (int m = 0; m < enumCount<eSymInfo>; ++m) {
+        SCOPED_TRACE(m);
+        const auto member = eSymInfo(m);
+        EXPECT_EQ(individualColumnsOf(member).empty(), elsewhere.contains(member));
+    }
+    ASSERT_EQ(individualColumnsOf(siHideInfo).size(), 1u);
+    EXPECT_EQ(individualColumnsOf(siHideInfo), individualColumnsOf(siDetailsHidden));
+    EXPECT_EQ(individualColumnsOf(siAnchors).size(), 3u);
+}
+
+TEST(DiagnosisColumns, everyColumnADiagnosisKeepsIsBoundOnceAsTheSchemaDescribesIt)
+{
+    const TTableDef *table = schemaTable(QStringLiteral("IndividualManifestations"));
+    ASSERT_NE(table, nullptr);
+    QSet<QString> bound;
+    for (const TDiagnosisColumn &column : diagnosisColumns()) {
+        SCOPED_TRACE(column.column);
+        ASSERT_NE(column.schema, nullptr);
+        EXPECT_STREQ(column.schema->name, column.column);
+        EXPECT_EQ(column.schema->type, column.type);
+        EXPECT_FALSE(bound.contains(QString::fromLatin1(column.column)));
+        bound.insert(QString::fromLatin1(column.column));
+        // The row's ids are neither updated nor read back through the table.
+        EXPECT_EQ(column.updated, column.set != nullptr);
+        EXPECT_EQ(column.slot != 0, QByteArray(column.column).back() >= '1'
+                                        && QByteArray(column.column).back() <= '3');
+        for (const QString &version : kVersions)
+            EXPECT_TRUE(columnPresentAt(*column.schema, version)) << version.toStdString();
+    }
+    // Only the later date-time copies of the diagnosis dates are kept by nobody.
+    QStringList unbound;
+    for (const TColumnDef &column : table->columns) {
+        if (!bound.contains(QString::fromLatin1(column.name)))
+            unbound << QString::fromLatin1(column.name);
+    }
+    EXPECT_EQ(unbound,
+              QStringList({QStringLiteral("DateOfDiagnosis1"),
+                           QStringLiteral("DateOfDiagnosis2"),
+                           QStringLiteral("DateOfDiagnosis3")}));
+}
+
+} // namespace
