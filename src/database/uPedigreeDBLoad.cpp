@@ -378,8 +378,8 @@ QString TPedigreeLoader::dbVersion()
     if (fVersionRead)
         return fVersion;
     fVersionRead = true;
-    if (ViewAttributes && !ViewAttributes->DBVersion().isEmpty()) {
-        fVersion = ViewAttributes->DBVersion();
+    if (!settings().DBVersion().isEmpty()) {
+        fVersion = settings().DBVersion();
         return fVersion;
     }
     QSqlQuery query(connection().database());
@@ -740,7 +740,7 @@ void TPedigreeLoader::fillIndividual(TSymbol &sym, const TStatementRow &row, con
     sym.setNoIssueReason(textOf(row, "NoIssueReason"));
     sym.setTested(eTested(intOf(row, "TestStatus")));
     if (field(row, "HealthNumFormat").isNull())
-        sym.setHealthNumFormat(ViewAttributes ? ViewAttributes->HealthNumFormat() : hnfNone);
+        sym.setHealthNumFormat(settings().HealthNumFormat());
     else
         sym.setHealthNumFormat(eHealthNumFormats(intOf(row, "HealthNumFormat")));
     sym.setHealthNum(textOf(row, "HealthNumber"));

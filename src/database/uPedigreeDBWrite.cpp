@@ -252,16 +252,16 @@ QString TPedigreeDBSource::dbNumberText(double value)
 
 bool dbVersionAbove(const char *than)
 {
-    if (!ViewAttributes || ViewAttributes->DBVersion().isEmpty())
+    if (settings().DBVersion().isEmpty())
         return true;
-    return ViewAttributes->DBVersion() > QLatin1String(than);
+    return settings().DBVersion() > QLatin1String(than);
 }
 
 bool dbVersionFrom(const char *from)
 {
-    if (!ViewAttributes || ViewAttributes->DBVersion().isEmpty())
+    if (settings().DBVersion().isEmpty())
         return true;
-    return !(ViewAttributes->DBVersion() < QLatin1String(from));
+    return !(settings().DBVersion() < QLatin1String(from));
 }
 
 QString flagText(bool value)
