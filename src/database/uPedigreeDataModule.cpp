@@ -600,10 +600,8 @@ QString promptConnectionString(const QString &label, const QString &startText)
 
 void TPedigreeDataModule::CheckDBVersions()
 {
-    if (!ViewAttributes)
-        return;
     // Compared as text, character by character: "1.4" is newer, "1.100" older.
-    if (!(ViewAttributes->DBVersion() < kRequiredDBVersion))
+    if (!(settings().DBVersion() < kRequiredDBVersion))
         return;
     if (pedigreeDBType == dbtMSAccess) {
         showMessageDialog(
@@ -620,12 +618,12 @@ void TPedigreeDataModule::CheckDBVersions()
     const QString reached = runUpgradeSteps(
         PedigreeDBConnection.database(),
         serverUpgradeSteps(),
-        ViewAttributes->DBVersion(),
+        settings().DBVersion(),
         [this](const QString &sql) {
             return runServerStatement(PedigreeDBConnection, sql).has_value();
         });
-    if (reached != ViewAttributes->DBVersion())
-        ViewAttributes->setDBVersion(reached);
+    if (reached != settings().DBVersion())
+        settings().setDBVersion(reached);
 }
 
 // ---- Ethnicities ----

@@ -4,6 +4,7 @@
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCanvas.h"
 #include "foundation/uDBErrors.h"
+#include "foundation/uDrawingOriginScope.h"
 #include "foundation/uIniFile.h"
 #include "foundation/uMessageDialog.h"
 #include "model/uFillPatterns.h"
@@ -84,7 +85,7 @@ int nextDefaultPattern()
 
 double currentScaling()
 {
-    return ViewAttributes ? double(ViewAttributes->scaling()) : 1.0;
+    return double(settings().scaling());
 }
 
 // The key's text font: the settings' font at the drawing's scale, black unless output is in
@@ -142,20 +143,15 @@ public:
     explicit TScaleAndOriginKeeper(TViewAttributes &settings)
         : fSettings(settings)
         , fScaling(settings.scaling())
-        , fOrigin(drawingOrigin())
     {}
-    ~TScaleAndOriginKeeper()
-    {
-        fSettings.setScalingUnchecked(fScaling);
-        setDrawingOrigin(fOrigin.X, fOrigin.Y);
-    }
+    ~TScaleAndOriginKeeper() { fSettings.setScalingUnchecked(fScaling); }
     TScaleAndOriginKeeper(const TScaleAndOriginKeeper &) = delete;
     TScaleAndOriginKeeper &operator=(const TScaleAndOriginKeeper &) = delete;
 
 private:
     TViewAttributes &fSettings;
     float fScaling;
-    TPoint fOrigin;
+    TDrawingOriginScope fOrigin; // put back after the scale
 };
 
 } // namespace
@@ -425,8 +421,7 @@ void TManifestations::addAbbreviations()
 
 void TManifestations::checkPatternsDistinct()
 {
-    if (ViewAttributes
-        && (ViewAttributes->UseDefinedPatterns() || ViewAttributes->useLocalDefinedPatterns()))
+    if (settings().UseDefinedPatterns() || settings().useLocalDefinedPatterns())
         return;
     // Only diseases held: slots past the count are empty.
     const int last = std::min({10, int(fManifestationList.size()) - 1, fNum - 1});
@@ -495,9 +490,9 @@ void TManifestations::setScreenPosition()
 
 void TManifestations::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
 {
-    if (!ViewAttributes || !getIsVisible() || !ViewAttributes->ShowManifestationBox())
+    if (!getIsVisible() || !settings().ShowManifestationBox())
         return;
-    TViewAttributes &settings = *ViewAttributes;
+    TViewAttributes &settings = ::settings();
 
     TDrawnBox::Draw(canvas, outputType, prelim);
 

@@ -2,6 +2,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCanvas.h"
+#include "foundation/uDrawingOriginScope.h"
 
 #include <QImage>
 
@@ -26,20 +27,17 @@ protected:
         fSettings.setResolution(254, 254);
         fSettings.setScaling(1.0f);
         fSettings.setSeparationUnits(25);
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
         setDrawingOrigin(0, 0);
         setDrawingExtent(0, 0);
     }
     ~ScreenObjects() override
     {
-        ViewAttributes = fFormerSettings;
         setDrawingOrigin(0, 0);
         setDrawingExtent(0, 0);
     }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
 };
 
 TEST_F(ScreenObjects, newObjectHasTheDefaults)
@@ -140,9 +138,9 @@ INSTANTIATE_TEST_SUITE_P(Directions,
                          ::testing::ValuesIn(kMoves),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(ScreenObjects, moveWithoutSettingsStaysPut)
+TEST_F(ScreenObjects, moveWithoutASeparationUnitStaysPut)
 {
-    ViewAttributes = nullptr;
+    fSettings.setSeparationUnits(0);
     TScreenObject object;
     object.setPosition({100, 200});
     object.move(dRight, 3);
@@ -378,6 +376,31 @@ public:
 private:
     int &fFreed;
 };
+
+// A draw at an origin of its own leaves the former origin however it ends; scopes nest.
+TEST(DrawingOriginScope, putsTheFormerOriginBackOnEveryWayOut)
+{
+    setDrawingOrigin(7, 9);
+    {
+        const TDrawingOriginScope kept;
+        EXPECT_EQ(drawingOrigin(), (TPoint{7, 9})) << "made without a point, it moves nothing";
+        setDrawingOrigin(1, 2);
+        {
+            const TDrawingOriginScope atZero(0, 0);
+            EXPECT_EQ(drawingOrigin(), (TPoint{0, 0}));
+        }
+        EXPECT_EQ(drawingOrigin(), (TPoint{1, 2}));
+    }
+    EXPECT_EQ(drawingOrigin(), (TPoint{7, 9}));
+    EXPECT_THROW(
+        {
+            const TDrawingOriginScope moved(30, 40);
+            throw std::runtime_error("the draw failed");
+        },
+        std::runtime_error);
+    EXPECT_EQ(drawingOrigin(), (TPoint{7, 9}));
+    setDrawingOrigin(0, 0);
+}
 
 TEST(SelectedList, keepsItsOrderFreesNothingAndRefusesBadIndexes)
 {

@@ -2,6 +2,7 @@
 #include "admin/uUserDetails.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
+#include "foundation/uDrawingOriginScope.h"
 #include "foundation/uPedigreeSources.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeBox.h"
@@ -54,10 +55,6 @@ class PedigreeBoxTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
-        fFormerOrigin = drawingOrigin();
-        setDrawingOrigin(0, 0);
         pedigreeBox().resetForTests();
         // Every item off: each test switches on what it looks at.
         fSettings.setDisplayPedigreeDescription(true);
@@ -85,12 +82,7 @@ protected:
         fPed.setPedigreeNumber(QStringLiteral("F1"));
         box().setPedigree(&fPed);
     }
-    void TearDown() override
-    {
-        pedigreeBox().resetForTests();
-        setDrawingOrigin(fFormerOrigin.X, fFormerOrigin.Y);
-        ViewAttributes = fFormerSettings;
-    }
+    void TearDown() override { pedigreeBox().resetForTests(); }
 
     static TPedigreeBox &box() { return pedigreeBox(); }
 
@@ -111,8 +103,8 @@ protected:
     int columnTop() const { return box().topBox + 2 * kM + kHeadingHeight; }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
-    TPoint fFormerOrigin;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
+    TDrawingOriginScope fOriginAtZero{0, 0};
     TPedigree fPed;
     TRecordingCanvas fCanvas;
 };

@@ -22,6 +22,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCanvas.h"
+#include "foundation/uDrawingOriginScope.h"
 #include "foundation/uFolders.h"
 #include "foundation/uPresenter.h"
 #include "foundation/uRezuzDate.h"
@@ -119,7 +120,7 @@ private:
 /** Pictures are made at the settings' resolution (96 pixels per inch for the fixtures). */
 int pixelsPerInch()
 {
-    return ViewAttributes->pixelsPerInch();
+    return settings().pixelsPerInch();
 }
 
 enum class TFormat { Png, Jpeg, Svg, Pdf };
@@ -192,7 +193,7 @@ void drawPedigree(
     canvas.fillRect(TRect{0, 0, w, h});
     TExtent e;
     pedigree.getDimensions(canvas, e.oX, e.oY, e.width, e.height);
-    const TPoint formerOrigin = drawingOrigin();
+    const TDrawingOriginScope keptOrigin;
     if (kind == oMetafile)
         setDrawingOrigin(e.oX - kMetafileMargin, e.oY - kMetafileMargin);
     const bool printing = kind == oPrinter || kind == oPrintPreview;
@@ -203,14 +204,13 @@ void drawPedigree(
     }
     bool overlaps = false;
     pedigree.draw(canvas, printing, kind, e.oX, overlaps);
-    setDrawingOrigin(formerOrigin.X, formerOrigin.Y);
     showPendingUserSymbolMessages();
 }
 
 bool render(TPedigree &pedigree, const QString &file, TFormat format, eOutput kind)
 {
     const TColor background =
-        kind == oMetafile || kind == oPrinter ? clWhite : ViewAttributes->bkColour();
+        kind == oMetafile || kind == oPrinter ? clWhite : settings().bkColour();
 
     // The window has shown the family before it is exported: the boxes' and annotations' sizes
     // are known from a drawing only (the annotations' from one on the screen), and the extent
@@ -410,7 +410,7 @@ int main(int argc, char **argv)
     TPrintingPresenter printing;
     setPresenter(&printing);
     TViewAttributes settings(nullptr);
-    ViewAttributes = &settings;
+    const TScopedInstance<TViewAttributes> settingsInPlace(settings);
     applyDrawingFixtureSettings(settings);
     settings.setScaling(drawingScale);
     settings.setOutputInColourForTests(parser.value(colour) == QLatin1String("on"));
@@ -466,6 +466,5 @@ int main(int argc, char **argv)
     }
     resetDrawingFixtureState();
     setPresenter(nullptr);
-    ViewAttributes = nullptr;
     return result;
 }
