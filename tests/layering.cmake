@@ -41,24 +41,9 @@ foreach(row ${kTable})
 endforeach()
 
 # Today's includes against the table, each "<file under src/>|<included file under src/>",
-# that work under way removes: the model and the database still include the user's details,
-# its save options and its password hash from admin/. The pedigree window still reads the
-# host's new-individual routine from the exports.
+# that work under way removes: the pedigree window still reads the host's new-individual
+# routine from the exports.
 set(kExceptions
-  "model/uPedigree.cpp|admin/uUserDetails.h"
-  "model/uPedigreeBox.cpp|admin/uUserDetails.h"
-  "model/uPedigreeSaving.cpp|admin/uSaveOptions.h"
-  "database/interfaces.cpp|admin/uUserDetails.h"
-  "database/uDatabaseSchema.cpp|admin/uPasswordHash.h"
-  "database/uNewInstallation.cpp|admin/uPasswordHash.h"
-  "database/uPedigreeDBIndividuals.cpp|admin/uUserDetails.h"
-  "database/uPedigreeDBLoad.cpp|admin/uUserDetails.h"
-  "database/uPedigreeDBLocks.cpp|admin/uUserDetails.h"
-  "database/uPedigreeDBNumbers.cpp|admin/uUserDetails.h"
-  "database/uPedigreeDBSave.cpp|admin/uUserDetails.h"
-  "database/uPedigreeDBUpdate.cpp|admin/uUserDetails.h"
-  "database/uPedigreeDBWhole.cpp|admin/uUserDetails.h"
-  "database/uPedigreeDBWrite.cpp|admin/uUserDetails.h"
   "window/forms/uPedigreeFormKeys.cpp|window/forms/uStirpexExports.h"
 )
 
