@@ -22,13 +22,12 @@ inline int runBenchmarksWithSettings(int argc, char **argv)
         return 2;
     folders::setFolderRoot(root.path());
     TViewAttributes settings(nullptr);
-    ViewAttributes = &settings;
+    const TScopedInstance<TViewAttributes> settingsInPlace(settings);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    ViewAttributes = nullptr;
     return 0;
 }

@@ -171,7 +171,7 @@ inline int runInTemporaryRoot(int &argc,
     TViewAttributes settings(nullptr);
     if (!dbVersion.isEmpty())
         settings.setDBVersion(dbVersion);
-    ViewAttributes = &settings;
+    const TScopedInstance<TViewAttributes> settingsInPlace(settings);
 
     const QString connection =
         benchConnection(mariaDbDir, root.filePath(QStringLiteral("PedigreeDatabase.mdb")), prepare);
@@ -183,7 +183,6 @@ inline int runInTemporaryRoot(int &argc,
     geneticMarkerBox().resetForTests();
     UserDetails().fillFromLogOn(TUserRow{});
     resetDBConnectionsForTests();
-    ViewAttributes = nullptr;
     return result;
 }
 

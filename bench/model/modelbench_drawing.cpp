@@ -27,23 +27,17 @@ class TDrawingSettings
 {
 public:
     TDrawingSettings()
-        : fFormer(ViewAttributes)
     {
         applyDrawingFixtureSettings(fSettings);
-        ViewAttributes = &fSettings;
         setDrawingOrigin(0, 0);
     }
-    ~TDrawingSettings()
-    {
-        ViewAttributes = fFormer;
-        resetDrawingFixtureState();
-    }
+    ~TDrawingSettings() { resetDrawingFixtureState(); }
     TDrawingSettings(const TDrawingSettings &) = delete;
     TDrawingSettings &operator=(const TDrawingSettings &) = delete;
 
 private:
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormer;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
 };
 
 QImage image96(int width, int height)

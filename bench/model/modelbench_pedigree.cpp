@@ -77,7 +77,7 @@ BENCHMARK(BM_linkEveryIndividualByDatabaseID)->Arg(1000)->Arg(5000)->Unit(benchm
 static void BM_limitGenerationsOutputForAnalysis(benchmark::State &state)
 {
     TPedigree &pedigree = *family(int(state.range(0))).pedigree;
-    ViewAttributes->setLimitToGenerationsOutput(true);
+    settings().setLimitToGenerationsOutput(true);
     std::vector<int> nums(std::size_t(pedigree.numSymbols()));
     TSymbol *youngest = pedigree.getSymbol(pedigree.numSymbols() - 1);
     for (auto _ : state) {

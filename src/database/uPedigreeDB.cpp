@@ -278,7 +278,7 @@ void TPedigreeDBSource::getCurrentMarkers(const QString &Chromosome,
         return;
     QString sql;
     QString value;
-    if (ViewAttributes && ViewAttributes->usingChromosomeSet()) {
+    if (settings().usingChromosomeSet()) {
         const qsizetype dash = Chromosome.indexOf(QLatin1Char('-'));
         value = dash < 0 ? Chromosome : Chromosome.mid(dash + 1);
         sql = QStringLiteral(

@@ -378,8 +378,8 @@ QString TPedigreeLoader::dbVersion()
     if (fVersionRead)
         return fVersion;
     fVersionRead = true;
-    if (ViewAttributes && !ViewAttributes->DBVersion().isEmpty()) {
-        fVersion = ViewAttributes->DBVersion();
+    if (!settings().DBVersion().isEmpty()) {
+        fVersion = settings().DBVersion();
         return fVersion;
     }
     QSqlQuery query(connection().database());
@@ -660,8 +660,7 @@ bool TPedigreeLoader::readIndividuals(int pedigreeID)
     TIndividualRead read;
     read.reading.dateOrder = fSource.dbDateOrder();
     read.reading.otherDatabase = fPedigree.OtherDBType();
-    read.reading.defaultHealthNumFormat =
-        ViewAttributes ? ViewAttributes->HealthNumFormat() : hnfNone;
+    read.reading.defaultHealthNumFormat = settings().HealthNumFormat();
     if (!people.empty())
         read.take(people.front(), columns, version);
     for (int count = 0; count < total; ++count) {

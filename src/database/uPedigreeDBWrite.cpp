@@ -253,30 +253,30 @@ QString TPedigreeDBSource::dbNumberText(double value)
 
 bool dbVersionAbove(const char *than)
 {
-    if (!ViewAttributes || ViewAttributes->DBVersion().isEmpty())
+    if (settings().DBVersion().isEmpty())
         return true;
-    return ViewAttributes->DBVersion() > QLatin1String(than);
+    return settings().DBVersion() > QLatin1String(than);
 }
 
 bool dbVersionFrom(const char *from)
 {
-    if (!ViewAttributes || ViewAttributes->DBVersion().isEmpty())
+    if (settings().DBVersion().isEmpty())
         return true;
-    return !(ViewAttributes->DBVersion() < QLatin1String(from));
+    return !(settings().DBVersion() < QLatin1String(from));
 }
 
 bool dbHasColumn(const char *table, const char *column)
 {
-    if (!ViewAttributes || ViewAttributes->DBVersion().isEmpty())
+    if (settings().DBVersion().isEmpty())
         return true;
-    return columnPresentAt(table, column, ViewAttributes->DBVersion());
+    return columnPresentAt(table, column, settings().DBVersion());
 }
 
 bool dbHasColumn(const TColumnDef &column)
 {
-    if (!ViewAttributes || ViewAttributes->DBVersion().isEmpty())
+    if (settings().DBVersion().isEmpty())
         return true;
-    return columnPresentAt(column, ViewAttributes->DBVersion());
+    return columnPresentAt(column, settings().DBVersion());
 }
 
 QString flagText(bool value)

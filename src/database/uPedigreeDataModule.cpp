@@ -564,10 +564,8 @@ QString promptConnectionString(const QString &label, const QString &startText)
 
 void TPedigreeDataModule::CheckDBVersions()
 {
-    if (!ViewAttributes)
-        return;
     // Compared as text, character by character: "1.4" is newer, "1.100" older.
-    if (!(ViewAttributes->DBVersion() < kRequiredDBVersion))
+    if (!(settings().DBVersion() < kRequiredDBVersion))
         return;
     if (pedigreeDBType == dbtMSAccess) {
         showMessageDialog(
@@ -592,7 +590,7 @@ void TPedigreeDataModule::CheckDBVersions()
         if (!runServerStatement(PedigreeDBConnection, sql))
             return;
     }
-    ViewAttributes->setDBVersion(kRequiredDBVersion);
+    settings().setDBVersion(kRequiredDBVersion);
 }
 
 // ---- Ethnicities ----

@@ -15,7 +15,7 @@ namespace {
 
 QString dbVersion()
 {
-    return ViewAttributes ? ViewAttributes->DBVersion() : QString();
+    return settings().DBVersion();
 }
 
 bool isMySql(TDataConnection &connection)

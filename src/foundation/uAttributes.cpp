@@ -22,7 +22,22 @@
 #include <limits>
 #include <stdexcept>
 
-TViewAttributes *ViewAttributes = nullptr;
+TViewAttributes &settings()
+{
+    if (TViewAttributes *const installed = TScopedInstance<TViewAttributes>::installed())
+        return *installed;
+    // The stand-in reads no settings files, so it holds every default. It does
+    // not announce the program version to the messages: that stays the part of
+    // the settings object the library puts in place. It lives until the process
+    // ends, never destroyed, so no late reader finds it gone.
+    static TViewAttributes *const standIn = [] {
+        const std::optional<QString> footer = messageFooterVersion();
+        auto *made = new TViewAttributes(nullptr);
+        setMessageFooterVersion(footer);
+        return made;
+    }();
+    return *standIn;
+}
 
 const QString TViewAttributes::kDefaultPassKeyPhrase
     = QStringLiteral("Lineacor keeps this pass key for enciphered family files");
@@ -415,8 +430,6 @@ TViewAttributes::TViewAttributes(TSettingsFiles *files)
 TViewAttributes::~TViewAttributes()
 {
     setMessageFooterVersion(std::nullopt);
-    if (ViewAttributes == this)
-        ViewAttributes = nullptr;
 }
 
 void TViewAttributes::setDefaults()
@@ -1169,10 +1182,10 @@ void TViewAttributes::setRezuzUserNameHooks(TRezuzNameReader reader, TRezuzNameW
     gRezuzNameReader = std::move(reader);
     gRezuzNameWriter = std::move(writer);
     // A name read before the user object took it over goes there now.
-    if (gRezuzNameWriter && ViewAttributes != nullptr
-        && !ViewAttributes->fRezuzUserName.isEmpty()) {
-        gRezuzNameWriter(ViewAttributes->fRezuzUserName);
-        ViewAttributes->fRezuzUserName.clear();
+    TViewAttributes &current = settings();
+    if (gRezuzNameWriter && !current.fRezuzUserName.isEmpty()) {
+        gRezuzNameWriter(current.fRezuzUserName);
+        current.fRezuzUserName.clear();
     }
 }
 

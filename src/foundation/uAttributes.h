@@ -2,6 +2,7 @@
 
 #include "foundation/uEnumerations.h"
 #include "foundation/uGraphics.h"
+#include "foundation/uScopedInstance.h"
 
 #include <QImage>
 #include <QString>
@@ -667,5 +668,9 @@ private:
 
 #undef LINEACOR_SETTING
 
-/** The one settings object of the library (owned by the pedigree window); null before it exists. */
-extern TViewAttributes *ViewAttributes;
+/**
+ * The one settings object of the library: the instance put in place with a
+ * TScopedInstance<TViewAttributes> (the library's while it is open, a test's
+ * for its scope), else a stand-in with every default, made on first use.
+ */
+TViewAttributes &settings();

@@ -10,11 +10,10 @@ namespace {
 TPoint gDrawingOrigin;
 TPoint gDrawingExtent;
 
-// One separation unit in pixels at the current scale; without settings nothing
-// can be measured, and a move of 0 pixels is the safe answer.
+// One separation unit in pixels at the current scale.
 int separationUnits()
 {
-    return ViewAttributes != nullptr ? ViewAttributes->SeparationUnits() : 0;
+    return settings().SeparationUnits();
 }
 
 } // namespace

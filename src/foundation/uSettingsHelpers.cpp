@@ -87,7 +87,7 @@ QString healthNumMask(eHealthNumFormats format)
 
 QString getHealthNumFormat()
 {
-    return healthNumMask(ViewAttributes != nullptr ? ViewAttributes->HealthNumFormat() : hnfNone);
+    return healthNumMask(settings().HealthNumFormat());
 }
 
 QString toInputMask(const QString &editMask)
@@ -112,9 +112,7 @@ QString toInputMask(const QString &editMask)
 
 std::optional<int> getChromosomeIndex()
 {
-    if (ViewAttributes == nullptr)
-        return std::nullopt;
-    const QString chromosome = ViewAttributes->ChromosomeOrSet();
+    const QString chromosome = settings().ChromosomeOrSet();
     if (chromosome == QLatin1String("X"))
         return 22;
     if (chromosome == QLatin1String("Y"))
@@ -128,8 +126,6 @@ std::optional<int> getChromosomeIndex()
 
 bool getMrkrPasteFormat(bool includeID, TMarkerPositions &positions)
 {
-    if (ViewAttributes == nullptr)
-        return false;
     // Without the id column a record needs the marker name and two alleles only,
     // as the stored default for that case ("1,2,3") has it.
     const int minimum = includeID ? 4 : 3;
@@ -140,14 +136,14 @@ bool getMrkrPasteFormat(bool includeID, TMarkerPositions &positions)
                                           "at least 2!. Count from 1. For instance, \"1,3,4,5\".")
                                .arg(minimum);
     const QString former =
-        includeID ? ViewAttributes->defIDPlusMarkersPos() : ViewAttributes->defIndMarkerPos();
+        includeID ? settings().defIDPlusMarkersPos() : settings().defIndMarkerPos();
     const QString answer = inputDialog(QStringLiteral("Paste marker definitions"), prompt, former);
     if (answer.isEmpty())
         return false;
     if (includeID)
-        ViewAttributes->setDefIDPlusMarkersPos(answer);
+        settings().setDefIDPlusMarkersPos(answer);
     else
-        ViewAttributes->setDefIndMarkerPos(answer);
+        settings().setDefIndMarkerPos(answer);
 
     const QStringList items = answer.split(QLatin1Char(','));
     if (items.size() < minimum) {

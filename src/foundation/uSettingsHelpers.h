@@ -7,7 +7,7 @@
 #include <array>
 #include <optional>
 
-// Small services over the settings object (ViewAttributes): health numbers,
+// Small services over the settings object (settings()): health numbers,
 // the chosen chromosome, the column positions of pasted marker records and
 // the log of a batch import.
 
@@ -19,7 +19,7 @@ QString checkHealthNum(const QString &healthNum, eHealthNumFormats Format);
  * "mask;save literals;blank": "0" a required digit, "a" an optional letter or digit.
  */
 QString healthNumMask(eHealthNumFormats format);
-/** The edit mask for the settings' current HealthNumFormat (hnfNone without settings). */
+/** The edit mask for the settings' current HealthNumFormat. */
 QString getHealthNumFormat();
 /**
  * Translates a stored edit mask for QLineEdit::setInputMask: "0" becomes "9"

@@ -158,9 +158,7 @@ void TAnnotation::TLayoutDeleter::operator()(TLayout *layout) const
 
 void TAnnotation::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
 {
-    if (!ViewAttributes)
-        return;
-    const TViewAttributes &settings = *ViewAttributes;
+    const TViewAttributes &settings = ::settings();
     if (!fLayout || fLayout->stream != fStream)
         fLayout.reset(new TLayout(fStream));
     TLayout &layout = *fLayout;

@@ -33,7 +33,7 @@ void TAnnotation::drawSelectionRectangle(TCanvas &canvas,
                                          eOutput /*outputType*/,
                                          eSelectionStates /*selectionState*/)
 {
-    const double scale = ViewAttributes ? double(ViewAttributes->scaling()) : 1.0;
+    const double scale = double(settings().scaling());
     const TRect r{int(fObjectRect.Left * scale) - 5,
                   int(fObjectRect.Top * scale) - 5,
                   int(fObjectRect.Right * scale) + 5,

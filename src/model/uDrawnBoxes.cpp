@@ -42,7 +42,7 @@ void TDrawnBox::resetDrawnBox()
 
 void TDrawnBox::stepPosition(int &posX, int &posY, eDirections direction, int count)
 {
-    const int step = count * (ViewAttributes ? ViewAttributes->SeparationUnits() : 0) / 10;
+    const int step = count * settings().SeparationUnits() / 10;
     switch (direction) {
     case dLeft:
         posX -= step;

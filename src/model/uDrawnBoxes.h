@@ -38,7 +38,7 @@ public:
 protected:
     /**
      * Steps a box's stored position by `count` tenths of a separation unit in
-     * `direction` (no step without a settings object).
+     * `direction`.
      */
     static void stepPosition(int &posX, int &posY, eDirections direction, int count);
 

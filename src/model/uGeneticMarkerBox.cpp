@@ -13,9 +13,7 @@ namespace {
 // throw the box to the end of the number range, so such a scale counts as 1.
 double scaling()
 {
-    if (ViewAttributes == nullptr)
-        return 1.0;
-    const double scale = ViewAttributes->scaling();
+    const double scale = settings().scaling();
     return std::isfinite(scale) && scale > 0 ? scale : 1.0;
 }
 

@@ -371,11 +371,9 @@ void TIndMarkers::setSibMarkers(const TIndMarkers *paMrkrs,
 void TIndMarkers::prepareDisplay(TCanvas &canvas)
 {
     fSavedFont = canvas.font();
-    if (ViewAttributes) {
-        TFont font = ViewAttributes->markersFont();
-        font.Height = roundHalfEven(font.Height * static_cast<double>(ViewAttributes->scaling()));
-        canvas.setFont(font);
-    }
+    TFont font = settings().markersFont();
+    font.Height = roundHalfEven(font.Height * static_cast<double>(settings().scaling()));
+    canvas.setFont(font);
     fSavedBrushColour = canvas.brush().Color;
     fSavedBrushStyle = canvas.brush().Style;
     fSavedPen = canvas.pen();
@@ -387,7 +385,7 @@ void TIndMarkers::prepareDisplay(TCanvas &canvas)
     const TSize size = canvas.textExtent(QStringLiteral("123"));
     fXInc = 3 * size.cx / 2;
     fYInc = size.cy;
-    if (ViewAttributes && ViewAttributes->MarkerPrintType() == mpBoxed)
+    if (settings().MarkerPrintType() == mpBoxed)
         ++fYInc;
 }
 
@@ -413,11 +411,9 @@ void TIndMarkers::draw(TCanvas &canvas,
         return;
     const bool hemizygous = fMarkers.front()->chromosome() == QStringLiteral("X") && sex == male;
     const TFont savedFont = canvas.font();
-    if (ViewAttributes) {
-        TFont font = ViewAttributes->markersFont();
-        font.Height = roundHalfEven(font.Height * static_cast<double>(ViewAttributes->scaling()));
-        canvas.setFont(font);
-    }
+    TFont font = settings().markersFont();
+    font.Height = roundHalfEven(font.Height * static_cast<double>(settings().scaling()));
+    canvas.setFont(font);
     const TFont markerFont = canvas.font();
     int nameWidth = 0;
     if (isLeftMost && !makeHapBar) {
@@ -452,7 +448,7 @@ void TIndMarkers::draw(TCanvas &canvas,
         return;
     }
 
-    const eMarkerPrintTypes printType = ViewAttributes ? ViewAttributes->MarkerPrintType() : mpText;
+    const eMarkerPrintTypes printType = settings().MarkerPrintType();
     for (int i = 0; i < markerList.size(); ++i) {
         const QString &name = markerList.at(i);
         TIndMarker *marker = getMarker(indexOfMarker(name));
@@ -468,7 +464,7 @@ void TIndMarkers::draw(TCanvas &canvas,
             nameFont.Style |= fsBold;
             nameFont.Color = clBlack;
             canvas.setFont(nameFont);
-            canvas.brush().Color = ViewAttributes ? ViewAttributes->bkColour() : clWhite;
+            canvas.brush().Color = settings().bkColour();
             canvas.textOut(left - nameWidth - fXInc, y, name);
             canvas.setFont(markerFont);
             canvas.setTextAlign(savedAlign);
@@ -529,7 +525,7 @@ void TIndMarkers::draw(TCanvas &canvas,
         canvas.pen() = savedPen;
     }
 
-    const int statusNum = ViewAttributes ? ViewAttributes->HapStatusNum() : 0;
+    const int statusNum = settings().HapStatusNum();
     const THapStatus status = haplotypeStatus(markerList, statusNum, hemizygous);
     tailStr = hapStatusText(status);
     if (!tailStr.isEmpty())
@@ -537,15 +533,12 @@ void TIndMarkers::draw(TCanvas &canvas,
 
     // Side labels, shrunk so that the widest heading fits a column.
     TFont labelFont = markerFont;
-    if (ViewAttributes) {
-        int widest = 0;
-        for (const QString &heading : {ViewAttributes->CurrentAHeading(),
-                                       ViewAttributes->CurrentNHeading(),
-                                       ViewAttributes->CurrentQHeading()})
-            widest = std::max(widest, canvas.textWidth(heading));
-        if (widest > fXInc && widest > 0)
-            labelFont.Height = labelFont.Height * fXInc / widest;
-    }
+    int widest = 0;
+    for (const QString &heading :
+         {settings().CurrentAHeading(), settings().CurrentNHeading(), settings().CurrentQHeading()})
+        widest = std::max(widest, canvas.textWidth(heading));
+    if (widest > fXInc && widest > 0)
+        labelFont.Height = labelFont.Height * fXInc / widest;
     const int labelY = top - fYInc / 3;
     if (hemizygous) {
         drawSideLabel(canvas, status.paternal, true, Position.X, labelY, labelFont);
@@ -566,12 +559,9 @@ void TIndMarkers::drawSideLabel(TCanvas &canvas,
     if (state == hsNone)
         return;
     const QString side = paternal ? QStringLiteral("pat") : QStringLiteral("mat");
-    QString heading;
-    if (ViewAttributes) {
-        heading = state == hsAffected ? ViewAttributes->CurrentAHeading()
-                  : state == hsNormal ? ViewAttributes->CurrentNHeading()
-                                      : ViewAttributes->CurrentQHeading();
-    }
+    const QString heading = state == hsAffected ? settings().CurrentAHeading()
+                            : state == hsNormal ? settings().CurrentNHeading()
+                                                : settings().CurrentQHeading();
     // Pieces in order: the delta (affected only), the heading, a smaller side name.
     struct TPiece
     {
@@ -778,7 +768,7 @@ QChar classifyAlleles(const TAlleleLetters &l)
 
 bool isXChromosomeSet()
 {
-    return ViewAttributes && ViewAttributes->ChromosomeOrSet().startsWith(u'X');
+    return settings().ChromosomeOrSet().startsWith(u'X');
 }
 
 // ---------------------------------------------------------------------------------------------

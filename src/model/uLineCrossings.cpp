@@ -81,7 +81,7 @@ bool drawLineCrossings(TCanvas &canvas,
     raiseOverlaps(items, relationships);
 
     const TColor formerColour = canvas.pen().Color;
-    const int b = (ViewAttributes ? ViewAttributes->SeparationUnits() : 0) * 3 / 40;
+    const int b = settings().SeparationUnits() * 3 / 40;
     for (const TCrossingListItem &item : items) {
         canvas.pen().Color = item.colour;
         const TRect &r = item.lineRect;

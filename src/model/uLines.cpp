@@ -16,22 +16,22 @@ const QString kLabelFace = QStringLiteral("Tahoma");
 
 int symRadius()
 {
-    return ViewAttributes != nullptr ? ViewAttributes->symRadius() : 0;
+    return settings().symRadius();
 }
 
 int separationUnits()
 {
-    return ViewAttributes != nullptr ? ViewAttributes->SeparationUnits() : 0;
+    return settings().SeparationUnits();
 }
 
 int relLineWidth()
 {
-    return ViewAttributes != nullptr ? ViewAttributes->relLineWidth() : 1;
+    return settings().relLineWidth();
 }
 
 bool showing(eDrawingControls control)
 {
-    return ViewAttributes != nullptr && ViewAttributes->DrawingControls().contains(control);
+    return settings().DrawingControls().contains(control);
 }
 
 // The 20 by 20 hit square centred on a point.

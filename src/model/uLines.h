@@ -18,8 +18,7 @@ class TCanvas;
  * label texts, keeps a hit rectangle that follows its slope, and knows how far it
  * may be dragged: a descent line sideways, a sibship line up and down.
  *
- * Sizes come from the settings object (ViewAttributes); without one every size
- * is 0 and a dash is one pixel long.
+ * Sizes come from the settings object (settings()).
  */
 class TLine : public TScreenObject
 {

@@ -84,7 +84,7 @@ int nextDefaultPattern()
 
 double currentScaling()
 {
-    return ViewAttributes ? double(ViewAttributes->scaling()) : 1.0;
+    return double(settings().scaling());
 }
 
 // The key's text font: the settings' font at the drawing's scale, black unless output is in
@@ -425,8 +425,7 @@ void TManifestations::addAbbreviations()
 
 void TManifestations::checkPatternsDistinct()
 {
-    if (ViewAttributes
-        && (ViewAttributes->UseDefinedPatterns() || ViewAttributes->useLocalDefinedPatterns()))
+    if (settings().UseDefinedPatterns() || settings().useLocalDefinedPatterns())
         return;
     // Only diseases held: slots past the count are empty.
     const int last = std::min({10, int(fManifestationList.size()) - 1, fNum - 1});
@@ -495,9 +494,9 @@ void TManifestations::setScreenPosition()
 
 void TManifestations::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
 {
-    if (!ViewAttributes || !getIsVisible() || !ViewAttributes->ShowManifestationBox())
+    if (!getIsVisible() || !settings().ShowManifestationBox())
         return;
-    TViewAttributes &settings = *ViewAttributes;
+    TViewAttributes &settings = ::settings();
 
     TDrawnBox::Draw(canvas, outputType, prelim);
 

@@ -93,8 +93,8 @@ void TPedigree::FreeObjects()
     fTempReadOnly = false;
     fPartialPedigree = false;
     fWasUpdated = false;
-    fHorzSep = ViewAttributes ? ViewAttributes->HorizontalSeparation() : 0;
-    fVertSep = ViewAttributes ? ViewAttributes->VerticalSeparation() : 0;
+    fHorzSep = settings().HorizontalSeparation();
+    fVertSep = settings().VerticalSeparation();
     fGenerationDeviationPairs.clear();
     fNumAddedIndividuals = 0;
 }
@@ -263,8 +263,7 @@ void TPedigree::addNumToSymbol(int num)
 void TPedigree::setPedigreeNumber(const QString &value)
 {
     fPedigreeNum = value;
-    if (ViewAttributes)
-        ViewAttributes->setCurrentPedigree(value);
+    settings().setCurrentPedigree(value);
 }
 
 void TPedigree::setReviewDate(std::unique_ptr<TRezuzDate> date)
@@ -301,8 +300,7 @@ void TPedigree::setFromDatabase(bool value)
 void TPedigree::setDBPedigreeID(int value)
 {
     fDBPedigreeID = value;
-    if (ViewAttributes)
-        ViewAttributes->setCurrentDBPedigreeID(value);
+    settings().setCurrentDBPedigreeID(value);
 }
 
 bool TPedigree::IsReadOnlyPedigree() const

@@ -82,13 +82,12 @@ void TPedigreeBox::refresh() {}
 
 void TPedigreeBox::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
 {
-    if (alreadyPrinted || basePedigree == nullptr || ViewAttributes == nullptr
-        || !ViewAttributes->displayPedigreeDescription())
+    if (alreadyPrinted || basePedigree == nullptr || !settings().displayPedigreeDescription())
         return;
     if (outputType != oPrinter && outputType != oPrintPreview && outputType != oTrial)
         return;
 
-    TViewAttributes &settings = *ViewAttributes;
+    TViewAttributes &settings = ::settings();
     TPedigree &ped = *basePedigree;
     const bool trial = outputType == oTrial;
     {
@@ -301,12 +300,10 @@ void TPedigreeBox::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
 
 int TPedigreeBox::estimatedHeight(TCanvas &canvas) const
 {
-    if (ViewAttributes == nullptr)
-        return 0;
     const TFont saved = canvas.font();
-    canvas.setFont(ViewAttributes->headingFont());
+    canvas.setFont(settings().headingFont());
     const int heading = std::abs(canvas.font().Height);
-    canvas.setFont(ViewAttributes->subHeadingFont());
+    canvas.setFont(settings().subHeadingFont());
     const int subHeading = std::abs(canvas.font().Height);
     canvas.font() = saved;
     return heading + 4 * subHeading;

@@ -33,7 +33,7 @@ constexpr int kNoPosition = 99999;
 TFont outputFont(const TFont &font)
 {
     TFont result = font;
-    if (!ViewAttributes->OutputInColour())
+    if (!settings().OutputInColour())
         result.Color = clBlack;
     return result;
 }
@@ -41,8 +41,8 @@ TFont outputFont(const TFont &font)
 /** The text font, black unless in colour, its height scaled (halves to even). */
 TFont scaledTextFont()
 {
-    TFont font = outputFont(ViewAttributes->textFont());
-    font.Height = roundHalfEven(double(font.Height) * double(ViewAttributes->scaling()));
+    TFont font = outputFont(settings().textFont());
+    font.Height = roundHalfEven(double(font.Height) * double(settings().scaling()));
     return font;
 }
 
@@ -98,9 +98,7 @@ void TPedigree::draw(TCanvas &canvas,
                      bool & /*overlaps*/,
                      const TAnnotationPainter &paintAnnotation)
 {
-    if (!ViewAttributes)
-        return;
-    TViewAttributes &settings = *ViewAttributes;
+    TViewAttributes &settings = ::settings();
     const int separationUnits = settings.SeparationUnits();
 
     // Generation numerals, on every output.
@@ -236,9 +234,7 @@ void TPedigree::getDimensions(TCanvas &canvas, int &oX, int &oY, int &width, int
 {
     oX = oY = kNoExtent;
     width = height = 0;
-    if (!ViewAttributes)
-        return;
-    const TViewAttributes &settings = *ViewAttributes;
+    const TViewAttributes &settings = ::settings();
     const int separationUnits = settings.SeparationUnits();
 
     std::vector<std::unique_ptr<TDrawingString>> items;
@@ -290,9 +286,7 @@ void TPedigree::getDimensions(TCanvas &canvas, int &oX, int &oY, int &width, int
 
 void TPedigree::minimizePositions()
 {
-    if (!ViewAttributes)
-        return;
-    const int separationUnits = ViewAttributes->SeparationUnits();
+    const int separationUnits = settings().SeparationUnits();
 
     int c = kNoPosition;
     int r = kNoPosition;
@@ -304,7 +298,7 @@ void TPedigree::minimizePositions()
     }
 
     const int shift =
-        (ViewAttributes->ShowGeneticMarkers() ? kFirstColumnWithMarkers : kFirstColumn) - c;
+        (settings().ShowGeneticMarkers() ? kFirstColumnWithMarkers : kFirstColumn) - c;
     const int rshift = kFirstRow - r;
     for (const auto &symbol : fSymbols) {
         if (!symbol->visible())
@@ -331,8 +325,6 @@ void TPedigree::minimizePositions()
 
 bool TPedigree::checkSymbolSpacing(TCanvas &canvas)
 {
-    if (!ViewAttributes)
-        return false;
     const TFont formerFont = canvas.font();
     int widest = 0;
     for (const auto &item : fStrings) {
@@ -341,7 +333,7 @@ bool TPedigree::checkSymbolSpacing(TCanvas &canvas)
     }
     canvas.setFont(formerFont);
     // The separation is counted in units; the spacing converts the width.
-    return ViewAttributes->setHorizontalSpacing(widest);
+    return settings().setHorizontalSpacing(widest);
 }
 
 void TPedigree::checkAnnotationPositions(TCanvas &canvas)
@@ -377,7 +369,7 @@ void TPedigree::shiftSymbols(eDirections direction)
 
 void TPedigree::moveObjects(const TPoint &movePt, bool MoveAll)
 {
-    const int separationUnits = ViewAttributes ? ViewAttributes->SeparationUnits() : 0;
+    const int separationUnits = settings().SeparationUnits();
     if (separationUnits <= 0)
         return;
     const int dx = movePt.X * 10 / separationUnits;

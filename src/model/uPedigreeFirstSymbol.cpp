@@ -19,7 +19,7 @@ void TPedigree::CreateFirstSymbol(bool isMale, int x, int y)
         != mrYes)
         return;
 
-    const int unit = ViewAttributes ? ViewAttributes->SeparationUnits() : 0;
+    const int unit = settings().SeparationUnits();
     auto symbol = std::make_unique<TSymbol>();
     symbol->setSex(isMale ? male : female);
     symbol->setMumID(-1);

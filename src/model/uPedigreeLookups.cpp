@@ -449,7 +449,7 @@ void TPedigree::limitGenerationsOutput(TSymbol *sym,
                                        bool isForAnalysis,
                                        eSideOfPedigree sideOfPedigree) const
 {
-    if (isForAnalysis && !(ViewAttributes && ViewAttributes->LimitToGenerationsOutput()))
+    if (isForAnalysis && !settings().LimitToGenerationsOutput())
         return;
 
     const int n = numSymbols();

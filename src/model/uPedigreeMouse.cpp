@@ -212,7 +212,7 @@ bool TPedigree::clickedOnObject(Qt::KeyboardModifiers shift,
         }
     }
 
-    if (!hit && ViewAttributes && ViewAttributes->ShowGeneticMarkers())
+    if (!hit && settings().ShowGeneticMarkers())
         for (const auto &symbol : fSymbols) {
             int marker = 0;
             int allele = 0;

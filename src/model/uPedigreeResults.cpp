@@ -90,7 +90,7 @@ void TSymbol::addTestResult(bool fromDB,
     }
 
     QString output = testName + QLatin1Char(' ') + resultText(kind, result, description);
-    if (testDate != 0 && ViewAttributes && ViewAttributes->ShowTestDate())
+    if (testDate != 0 && settings().ShowTestDate())
         output +=
             QLatin1Char(' ') + formatDateTime(shortDateFormat(), dateTimeToQDateTime(testDate));
 
@@ -151,7 +151,7 @@ void TSymbol::analysedManifestations(TAffectedRecs &records, int count) const
         }
     }
 
-    const bool ignoreDCIS = !ViewAttributes || ViewAttributes->DCISTreatment() == dtIgnore;
+    const bool ignoreDCIS = settings().DCISTreatment() == dtIgnore;
     bool early = false;
     for (const TIndManifestation *diagnosis : fManifestations) {
         const TManifestationStatuses &statuses = diagnosis->ManifestationStatus();
@@ -170,7 +170,7 @@ void TSymbol::analysedManifestations(TAffectedRecs &records, int count) const
         }
     }
 
-    if (ViewAttributes && ViewAttributes->UseSymbolAssociations()) {
+    if (settings().UseSymbolAssociations()) {
         const auto &markTags = symbolAnalysisTags();
         for (int r = 0; r < n; ++r) {
             TAffectedRec &record = records[std::size_t(r)];

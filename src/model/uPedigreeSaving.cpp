@@ -150,15 +150,14 @@ void TPedigree::ExportAsCSV()
 
     TFileRequest request;
     request.kind = TFileRequest::Save;
-    request.folder = ViewAttributes != nullptr ? ViewAttributes->CsvDir() : QString();
+    request.folder = settings().CsvDir();
     request.fileName = fPedigreeNum + QStringLiteral(".csv");
     request.filter = QStringLiteral("CSV files (*.csv)");
     request.defaultSuffix = QStringLiteral("csv");
     const QString fileName = presenter().chooseFile(request);
     if (fileName.isEmpty())
         return;
-    if (ViewAttributes != nullptr)
-        ViewAttributes->setCsvDir(folders::withSlash(QFileInfo(fileName).absolutePath()));
+    settings().setCsvDir(folders::withSlash(QFileInfo(fileName).absolutePath()));
     QString error;
     if (!saveLinesAsText(fileName, lines, &error))
         showMessageDialog(QStringLiteral("Export as CSV"),

@@ -189,7 +189,7 @@ void TPedigree::editCompleted(bool OK)
             changes = {siSurname};
             const qsizetype semi = parts->second.indexOf(QLatin1Char(';'));
             const QString previous = semi < 0 ? parts->second : parts->second.left(semi).trimmed();
-            if (!previous.isEmpty() || (ViewAttributes && ViewAttributes->showPreviousName())) {
+            if (!previous.isEmpty() || settings().showPreviousName()) {
                 S->setPreviousName(previous);
                 changes += siPreviousName;
             }

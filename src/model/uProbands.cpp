@@ -147,12 +147,12 @@ void TProband::Draw(TCanvas &canvas)
 {
     if (fStatus == noProband || fSymbol == nullptr || !fSymbol->visible())
         return;
-    if (ViewAttributes->ConsultandC() && fStatus == consultand) {
+    if (settings().ConsultandC() && fStatus == consultand) {
         drawConsultandLetter(canvas);
         return;
     }
 
-    const int s = ViewAttributes->symRadius() / 20;
+    const int s = settings().symRadius() / 20;
     const TProbandArrow &arrow = probandArrow(s);
 
     const TColor brushColour = canvas.brush().Color;
@@ -189,7 +189,7 @@ void TProband::drawConsultandLetter(TCanvas &canvas)
     TFont &font = canvas.font();
     font.Color = consultandLetterColour(canvas.pixel(x, y));
     font.Style |= fsBold;
-    font.Height = -(ViewAttributes->symRadius() / 8);
+    font.Height = -(settings().symRadius() / 8);
     const unsigned align = canvas.setTextAlign(taLeft | taBottom);
     const TSize extent = canvas.textExtent(QStringLiteral("C"));
     canvas.textOut(x - extent.cx / 2, y + extent.cy / 2, QStringLiteral("C"));

@@ -11,36 +11,35 @@
 
 namespace {
 
-// Sizes from the settings; without settings every size is 0 and a line is one
-// pixel wide.
+// Sizes from the settings.
 int separationUnits()
 {
-    return ViewAttributes ? ViewAttributes->SeparationUnits() : 0;
+    return settings().SeparationUnits();
 }
 
 int symRadius()
 {
-    return ViewAttributes ? ViewAttributes->symRadius() : 0;
+    return settings().symRadius();
 }
 
 int symLineWidth()
 {
-    return ViewAttributes ? ViewAttributes->symLineWidth() : 0;
+    return settings().symLineWidth();
 }
 
 int relLineWidth()
 {
-    return ViewAttributes ? std::max(1, ViewAttributes->relLineWidth()) : 1;
+    return std::max(1, settings().relLineWidth());
 }
 
 int sibLineHt()
 {
-    return ViewAttributes ? ViewAttributes->SibLineHt() : 0;
+    return settings().SibLineHt();
 }
 
 int verticalSeparation()
 {
-    return ViewAttributes ? ViewAttributes->VerticalSeparation() : 0;
+    return settings().VerticalSeparation();
 }
 
 int centreX(const TSymbol &sym)
@@ -140,7 +139,7 @@ eRelLinePos TRelationship::effectiveLinePos() const
 {
     if (fLineType != rlDefault)
         return fLineType;
-    const eRelLinePos setting = ViewAttributes ? ViewAttributes->RelLinePosSetting() : rlNormal;
+    const eRelLinePos setting = settings().RelLinePosSetting();
     // A setting that itself says "default" has no position to give: normal.
     return setting == rlDefault ? rlNormal : setting;
 }

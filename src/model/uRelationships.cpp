@@ -8,10 +8,10 @@
 namespace {
 
 // New partnerships and attribute entries check their sibship line for crossings
-// when the drawing controls say so; without settings they do not.
+// when the drawing controls say so.
 bool checkCrossingsSetting()
 {
-    return ViewAttributes && ViewAttributes->DrawingControls().contains(dcCheckForCrossedLines);
+    return settings().DrawingControls().contains(dcCheckForCrossedLines);
 }
 
 } // namespace

@@ -758,9 +758,7 @@ void drawMarkers(TSymbolDrawing &d, TSymbol &symbol)
 
 void TSymbol::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
 {
-    if (!ViewAttributes)
-        return;
-    const TViewAttributes &settings = *ViewAttributes;
+    const TViewAttributes &settings = ::settings();
     const int symRadius = settings.symRadius();
     const int r = symRadius / 10;
     const int x = pX();

@@ -200,9 +200,7 @@ void TSymbol::addStrings(TCanvas &canvas,
                          std::vector<std::unique_ptr<TDrawingString>> *list)
 {
     fStrWidth = -1;
-    if (!ViewAttributes)
-        return;
-    const TViewAttributes &va = *ViewAttributes;
+    const TViewAttributes &va = settings();
     const TPoint origin = drawingOrigin();
 
     // Room for the marker block under the symbol, measured in the markers' own font.
@@ -480,9 +478,7 @@ QString TSymbol::getPopupText(TCanvas &canvas, bool includeNumber) const
             text += kTab;
         text += value;
     };
-    if (!ViewAttributes)
-        return text;
-    const TViewAttributes &va = *ViewAttributes;
+    const TViewAttributes &va = settings();
 
     if (includeNumber || va.NamePopup()) {
         if (includeNumber)

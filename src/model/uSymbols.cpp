@@ -18,12 +18,12 @@ namespace {
 
 int settingsSymRadius()
 {
-    return ViewAttributes ? ViewAttributes->symRadius() : 0;
+    return settings().symRadius();
 }
 
 int settingsSeparationUnits()
 {
-    return ViewAttributes ? ViewAttributes->SeparationUnits() : 0;
+    return settings().SeparationUnits();
 }
 
 bool fitsInt(std::int64_t value)
@@ -46,9 +46,9 @@ int gridToPixels(int unit, int cells)
 
 void addSurname(const QString &name)
 {
-    if (name.isEmpty() || !ViewAttributes)
+    if (name.isEmpty())
         return;
-    QStringList &surnames = ViewAttributes->CurrentSurnames();
+    QStringList &surnames = settings().CurrentSurnames();
     if (surnames.contains(name))
         return;
     // The list is kept sorted.
@@ -82,8 +82,7 @@ TSymbol::TSymbol()
     , fMarkers(std::make_unique<TIndMarkers>())
     , fRiskInfoRec(std::make_unique<TRiskInfoRec>())
 {
-    if (ViewAttributes)
-        fHealthNumFormat = ViewAttributes->HealthNumFormat();
+    fHealthNumFormat = settings().HealthNumFormat();
     fRiskInfoRec->setID(-1);
 }
 
@@ -115,7 +114,7 @@ bool TSymbol::performDblClick(bool readOnly)
 void TSymbol::EditSymbolDetails(int page, bool readonly)
 {
     modelForms().showIndividualDataForm(*this, page, readonly);
-    if (readonly || !ViewAttributes || !ViewAttributes->ShowGeneticMarkers())
+    if (readonly || !settings().ShowGeneticMarkers())
         return;
     fMarkers->Clear();
     IPedigreeWriter &writer = pedigreeWriter();

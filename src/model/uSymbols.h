@@ -212,7 +212,7 @@ public:
      * options of the settings, and appends them to `list` when one is given.
      * Sets strWidth to the widest item below the symbol (-1 for none) and, unless HideInfo is
      * set, lastStringY to the line below the last item. `index` is the symbol's place in its
-     * pedigree. Nothing is made without a settings object.
+     * pedigree.
      */
     void addStrings(TCanvas &canvas, int index, std::vector<std::unique_ptr<TDrawingString>> *list);
     /** The hover text: lines joined by CR LF, labelled values after a TAB. */

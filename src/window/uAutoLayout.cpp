@@ -29,12 +29,12 @@ TStructuredPedigree::TPlainLayoutSource &plainLayoutSource()
 
 int horizontalSeparation()
 {
-    return ViewAttributes ? ViewAttributes->HorizontalSeparation() : 6;
+    return settings().HorizontalSeparation();
 }
 
 int verticalSeparation()
 {
-    return ViewAttributes ? ViewAttributes->VerticalSeparation() : 12;
+    return settings().VerticalSeparation();
 }
 
 // The kinds in which the father is not the one the children are drawn under.
@@ -81,7 +81,7 @@ std::unique_ptr<TStructuredPedigree> TStructuredPedigree::Create(TPedigree &pedi
                     structure->fFamiliesOfParent.end(),
                     [](const std::vector<int> &of) { return of.size() >= 2; });
     if (severalPartners)
-        useGraphWiz = ViewAttributes && ViewAttributes->getAnalysis(eaDot).isAvailable();
+        useGraphWiz = settings().getAnalysis(eaDot).isAvailable();
     structure->layOutGenerations(useGraphWiz);
     structure->setIndividualPositions(true, useGraphWiz, 0, -1, -1);
     return structure;
@@ -732,8 +732,7 @@ void TStructuredPedigree::spaceProportionally()
 {
     TPedigree &pedigree = *basePedigree;
     if (pedigree.boxCanvas) {
-        if (ViewAttributes)
-            pedigree.boxCanvas->setFont(ViewAttributes->textFont());
+        pedigree.boxCanvas->setFont(settings().textFont());
         std::vector<std::unique_ptr<TDrawingString>> scratch;
         for (int i = 0; i < pedigree.numSymbols(); ++i) {
             if (TSymbol *symbol = visibleSymbol(i)) {
@@ -742,7 +741,7 @@ void TStructuredPedigree::spaceProportionally()
             }
         }
     }
-    const int units = std::max(ViewAttributes ? ViewAttributes->SeparationUnits() : 1, 1);
+    const int units = std::max(settings().SeparationUnits(), 1);
     const int hs = horizontalSeparation();
 
     // The widest partnership text between each pair of partners.
@@ -785,7 +784,7 @@ void TStructuredPedigree::spaceProportionally()
 
 void TStructuredPedigree::newPositioningRoutine()
 {
-    if (ViewAttributes && ViewAttributes->PropSpacing())
+    if (settings().PropSpacing())
         spaceProportionally();
 
     const TIndRelsList &rels = indRelsList();

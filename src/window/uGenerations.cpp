@@ -14,12 +14,12 @@ namespace {
 
 int horizontalSeparation()
 {
-    return ViewAttributes ? ViewAttributes->HorizontalSeparation() : 6;
+    return settings().HorizontalSeparation();
 }
 
 int verticalSeparation()
 {
-    return ViewAttributes ? ViewAttributes->VerticalSeparation() : 12;
+    return settings().VerticalSeparation();
 }
 
 std::unique_ptr<TInd> entryFor(int ID, const TSymbol &symbol)
@@ -43,9 +43,8 @@ void TStructuredPedigree::setInitialGenerations(bool allowGenerationOverlap, int
             scratch.push_back(entryFor(i, *symbol));
     }
 
-    if (ViewAttributes)
-        ViewAttributes->setGenerationTolerance(allowGenerationOverlap);
-    const int tolerance = ViewAttributes ? ViewAttributes->generationTolerance() : 0;
+    settings().setGenerationTolerance(allowGenerationOverlap);
+    const int tolerance = settings().generationTolerance();
 
     // Rows are measured from their highest symbol. Sorting by exact Y first makes that symbol
     // open its row whatever the horizontal order; a tolerance comparison is not transitive
@@ -206,7 +205,7 @@ void TStructuredPedigree::getLeftMost()
 
 int TStructuredPedigree::getNearestSymbol(const TScreenObject &item) const
 {
-    const int unit = ViewAttributes ? ViewAttributes->SeparationUnits() : 0;
+    const int unit = settings().SeparationUnits();
     if (unit <= 0)
         return -1;
     const TPedigree &pedigree = *basePedigree;

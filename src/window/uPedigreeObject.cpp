@@ -199,7 +199,7 @@ bool TPedigreeObject::checkDBPed(TPedigree &pedigree, bool &addToPedigree, bool 
         return true;
     }
     const bool update =
-        !ViewAttributes->WarnExtUpdate()
+        !settings().WarnExtUpdate()
         || showMessageDialog(
                kCheckingTitle,
                QStringLiteral("This pedigree is in the pedigree database."),
@@ -304,10 +304,10 @@ void TPedigreeObject::drawPedigree(TPedigree &pedigree,
 {
     pedigree.setFirstTimeDisplayed(firstTime);
     firstTime = false;
-    if (ViewAttributes->ShowGeneticMarkers() && fStructuredPedigree)
+    if (settings().ShowGeneticMarkers() && fStructuredPedigree)
         fStructuredPedigree->getLeftMost();
     theCanvas.brush().Color = colour;
-    theCanvas.setFont(ViewAttributes->textFont());
+    theCanvas.setFont(settings().textFont());
     int oX = 0;
     int oY = 0;
     int width = 0;
@@ -366,7 +366,7 @@ void TPedigreeObject::copyToBitmap(QImage &bm, TCanvas &theCanvas)
     bm = QImage(qMax(width, 1), qMax(height, 1), QImage::Format_RGB32);
     bm.fill(Qt::white);
     TPainterCanvas bitmapCanvas(&bm);
-    bitmapCanvas.setFont(ViewAttributes->textFont());
+    bitmapCanvas.setFont(settings().textFont());
     bool overlaps = false;
     fPedigree->draw(bitmapCanvas, false, oBitmap, oX, overlaps);
 }
@@ -384,7 +384,7 @@ bool TPedigreeObject::copyToPngFile(const QString &fileName,
     // As copyToBitmap draws, the annotations' rich text painted in its place on each band.
     const auto drawing = [this, oX](TCanvas &canvas,
                                     const std::function<void(bandedpng::TPainting)> &later) {
-        canvas.setFont(ViewAttributes->textFont());
+        canvas.setFont(settings().textFont());
         bool overlaps = false;
         fPedigree->draw(canvas,
                         false,

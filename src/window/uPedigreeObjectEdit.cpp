@@ -117,14 +117,14 @@ void TPedigreeObject::shiftSymbols(eDirections direction)
 
 void TPedigreeObject::resetMarriageLines()
 {
-    if (!fStructuredPedigree || !ViewAttributes)
+    if (!fStructuredPedigree)
         return;
     TPedigree &pedigree = *fPedigree;
     for (int r = 0; r < pedigree.numRelationships(); ++r) {
         TRelationship *relationship = pedigree.getRelationship(r);
         if (fStructuredPedigree->thereAreInterveningSymbols(*relationship))
             continue;
-        relationship->setLineType(ViewAttributes->RelLinePosSetting());
+        relationship->setLineType(settings().RelLinePosSetting());
         pedigreeWriter().saveRelationship(setRelInfo{riRelType}, *relationship, pedigree, nullptr);
     }
 }
@@ -186,10 +186,8 @@ void TPedigreeObject::addManifestation(int DBID, const QString &name)
 
 void TPedigreeObject::updateQuickEdit()
 {
-    if (!ViewAttributes)
-        return;
-    const bool on = !ViewAttributes->QuickEdit();
-    ViewAttributes->setQuickEdit(on);
+    const bool on = !settings().QuickEdit();
+    settings().setQuickEdit(on);
     if (on && fPedigree->numSymbolsSelected() == 0)
         fPedigree->selectFirstSymbol();
 }

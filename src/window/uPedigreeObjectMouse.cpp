@@ -225,7 +225,7 @@ void TPedigreeObject::storeMovedObjects(bool anchoring)
     TPedigree &pedigree = *fPedigree;
     TPedigreeDBSource *db = databaseSource();
     IPedigreeWriter &writer = pedigreeWriter();
-    const double scale = ViewAttributes ? double(ViewAttributes->scaling()) : 1.0;
+    const double scale = double(settings().scaling());
     try {
         for (int i = 0; i < pedigree.numSelectedObjects(); ++i) {
             TScreenObject *object = pedigree.getSelection(i);

@@ -242,7 +242,7 @@ bool TGeneration::getNextSibship(int start, int &first, int &last) const
 
 void TGeneration::sortByPosition(eDirections dir)
 {
-    const int tolerance = ViewAttributes ? ViewAttributes->generationTolerance() : 0;
+    const int tolerance = settings().generationTolerance();
     switch (dir) {
     case dLeft:
         inds.sortBy([](const TInd &a, const TInd &b) { return compareInts(a.X, b.X); });
@@ -557,8 +557,7 @@ void TStructuredPedigree::createRelationships(TPedigree &pedigree, bool &relatio
         return it == indexOf.end() ? -1 : it->second;
     };
 
-    const TDrawingControls controls =
-        ViewAttributes ? ViewAttributes->DrawingControls() : TDrawingControls{};
+    const TDrawingControls controls = settings().DrawingControls();
     const bool detectConsanguinity = controls.contains(dcDetectCon);
     // One calculator for the whole pass: it remembers the ancestors it has worked out.
     std::optional<TKinshipCalculator> kinship;

@@ -33,8 +33,6 @@ protected:
         fFormerRoot = folders::folderRoot();
         folders::setFolderRoot(fDir.path());
         resetDBConnectionsForTests();
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
         fSettings.setDBVersion(QStringLiteral("1.42"));
         const QString cst = fDir.filePath(QStringLiteral("Stirpex.cst"));
         DBConnections().cstFile = cst;
@@ -68,7 +66,6 @@ protected:
         UserDetails().fillFromLogOn(TUserRow{});
         resetManifestationState();
         resetDBConnectionsForTests();
-        ViewAttributes = fFormerSettings;
         folders::setFolderRoot(fFormerRoot);
     }
 
@@ -110,7 +107,7 @@ protected:
     QString fFormerRoot;
     QObject fOwner;
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     std::unique_ptr<TPedigreeDataModule> fModule;
     std::unique_ptr<TPedigreeDBSource> fSource;
 };

@@ -338,8 +338,7 @@ TEST(DatabaseSchema, olderEmbeddedDatabaseOnlyBringsTheMessage)
                   0);
     }
     TViewAttributes settings(nullptr);
-    TViewAttributes *former = ViewAttributes;
-    ViewAttributes = &settings;
+    const TScopedInstance<TViewAttributes> settingsInPlace(settings);
     settings.setDBVersion(QStringLiteral("1.34"));
     {
         TPedigreeDataModule dm;
@@ -369,7 +368,6 @@ TEST(DatabaseSchema, olderEmbeddedDatabaseOnlyBringsTheMessage)
             EXPECT_TRUE(text.contains(QString::fromLatin1(column))) << column;
     }
     EXPECT_EQ(settings.DBVersion(), QStringLiteral("1.34"));
-    ViewAttributes = former;
 }
 
 // The SQL Server script is checked as text: each table once, with the

@@ -70,8 +70,6 @@ protected:
     {
         ASSERT_TRUE(fDir.isValid());
         resetDBConnectionsForTests();
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
         fCst = fDir.filePath(QStringLiteral("Stirpex.cst"));
         DBConnections().cstFile = fCst;
         fFile = fDir.filePath(QStringLiteral("PedigreeDatabase.mdb"));
@@ -83,7 +81,6 @@ protected:
         SymbolTypes().clear();
         setPedigreeAppendHost(nullptr);
         resetDBConnectionsForTests();
-        ViewAttributes = fFormerSettings;
     }
 
     void makePedigreeDatabase(const QStringList &rows)
@@ -117,7 +114,7 @@ protected:
     QString fFile;
     QObject fOwner;
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     std::unique_ptr<TPedigreeDataModule> fModule;
     std::unique_ptr<TPedigreeDBSource> fSource;
 };

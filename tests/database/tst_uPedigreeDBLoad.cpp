@@ -52,8 +52,6 @@ protected:
         ASSERT_TRUE(fDir.isValid());
         resetDBConnectionsForTests();
         scriptedPresenter().reset();
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
         Manifestations().resetForTests();
         geneticMarkerBox().resetForTests();
         const QString cst = fDir.filePath(QStringLiteral("Stirpex.cst"));
@@ -89,7 +87,6 @@ protected:
         Manifestations().resetForTests();
         geneticMarkerBox().resetForTests();
         resetDBConnectionsForTests();
-        ViewAttributes = fFormerSettings;
         scriptedPresenter().reset();
     }
 
@@ -128,7 +125,7 @@ protected:
     QTemporaryDir fDir;
     QObject fOwner;
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     std::unique_ptr<TPedigreeDataModule> fModule;
     std::unique_ptr<TPedigreeDBSource> fSource;
 };

@@ -44,8 +44,6 @@ protected:
     {
         ASSERT_TRUE(fDir.isValid());
         resetDBConnectionsForTests();
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
         const QString file = fDir.filePath(QStringLiteral("PedigreeDatabase.mdb"));
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
@@ -80,7 +78,6 @@ protected:
         QSqlDatabase::removeDatabase(QStringLiteral("otherWorkstation"));
         logOnAs(QString());
         resetDBConnectionsForTests();
-        ViewAttributes = fFormerSettings;
     }
 
     QSqlDatabase other() { return QSqlDatabase::database(QStringLiteral("otherWorkstation")); }
@@ -124,7 +121,7 @@ protected:
     QTemporaryDir fDir;
     QObject fOwner;
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     std::unique_ptr<TPedigreeDataModule> fModule;
     std::unique_ptr<TPedigreeDBSource> fSource;
     TLockFailureExit fFormerExit;

@@ -622,8 +622,7 @@ TEST_F(OpenDataModule, versionCheckRaisesServersAndWarnsAboutAccess)
 {
     TPedigreeDataModule &dm = module();
     TViewAttributes settings(nullptr);
-    TViewAttributes *former = ViewAttributes;
-    ViewAttributes = &settings;
+    const TScopedInstance<TViewAttributes> settingsInPlace(settings);
     std::vector<QString> statements;
     bool failSecond = false;
     dm.setStatementHook([&](const QString &sql) -> std::optional<QVariant> {
@@ -674,7 +673,6 @@ TEST_F(OpenDataModule, versionCheckRaisesServersAndWarnsAboutAccess)
     EXPECT_EQ(
         ui().messages.back().instruction,
         QStringLiteral("This version of the program requires a modified version of the database"));
-    ViewAttributes = former;
 }
 
 TEST_F(OpenDataModule, clientDatasetHoldsTheRowsOfAnAccessQuery)

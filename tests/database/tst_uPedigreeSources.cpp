@@ -39,13 +39,6 @@ int idOf(const TPedigreeIndividualRef &individual)
 class GraphFamilies : public ::testing::Test
 {
 protected:
-    GraphFamilies()
-    {
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
-    }
-    ~GraphFamilies() override { ViewAttributes = fFormerSettings; }
-
     int person(eSexes sex, int mum = -1, int dad = -1)
     {
         TSymbol *symbol = fPedigree.addSymbol();
@@ -68,7 +61,7 @@ protected:
     }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TPedigree fPedigree;
     TPGFamilies fFamilies;
 };
@@ -249,8 +242,7 @@ TEST(PedigreeSources, baseAcceptsNoCodeAndTheListPicksTheFirstThatDoes)
 TEST(PedigreeSources, baseLoadClearsTheFamilyAndStampsAuthorAndToday)
 {
     TViewAttributes settings(nullptr);
-    TViewAttributes *former = ViewAttributes;
-    ViewAttributes = &settings;
+    const TScopedInstance<TViewAttributes> settingsInPlace(settings);
     TFixedClock clock(QDate(2024, 2, 29));
     TUserRow row;
     row.userID = QStringLiteral("tester");
@@ -272,14 +264,12 @@ TEST(PedigreeSources, baseLoadClearsTheFamilyAndStampsAuthorAndToday)
         EXPECT_EQ(pedigree.DatePedigreeTaken().toQDate(), QDate(2024, 2, 29));
     }
     UserDetails().fillFromLogOn(TUserRow{});
-    ViewAttributes = former;
 }
 
 TEST(PedigreeSources, basePedigreeIsForgottenWhenItsPedigreeIsFreed)
 {
     TViewAttributes settings(nullptr);
-    TViewAttributes *former = ViewAttributes;
-    ViewAttributes = &settings;
+    const TScopedInstance<TViewAttributes> settingsInPlace(settings);
     TPedigreeSources a(nullptr);
     TPedigreeSources b(nullptr);
     TPedigree kept;
@@ -290,7 +280,6 @@ TEST(PedigreeSources, basePedigreeIsForgottenWhenItsPedigreeIsFreed)
     }
     EXPECT_EQ(a.basePedigree(), nullptr);
     EXPECT_EQ(b.basePedigree(), &kept);
-    ViewAttributes = former;
 }
 
 TEST(FieldReaders, nullsDefaultsAndText)

@@ -41,10 +41,8 @@ void TDemoWindow::closeEvent(QCloseEvent *event)
     if (TSettingsFiles *files = settingsFiles()) {
         // What the services page changed (e-mail texts, analysis folders) lives in the
         // settings object until it is written out, as the library does when it closes.
-        if (ViewAttributes) {
-            ViewAttributes->writeAttributes();
-            ViewAttributes->writeDialogCloseSettings(false);
-        }
+        settings().writeAttributes();
+        settings().writeDialogCloseSettings(false);
         saveFormPlacement(&files->userSettings(), this);
         if (!files->writeAll())
             qWarning("The settings files were not written: %s", qPrintable(files->errorString()));

@@ -370,11 +370,9 @@ private:
             choose->setToolTip(analysisChooser(kind).title);
             fAnalysisTable->setCellWidget(row, 4, choose);
             connect(choose, &QPushButton::clicked, this, [this, kind] {
-                if (TViewAttributes *settings = ViewAttributes) {
-                    if (chooseAnalysisFolder(*settings, kind))
-                        fAnalysisStatus->setText(QStringLiteral("Chosen; kept in the settings, "
-                                                                "written at exit."));
-                }
+                if (chooseAnalysisFolder(settings(), kind))
+                    fAnalysisStatus->setText(QStringLiteral("Chosen; kept in the settings, "
+                                                            "written at exit."));
                 showAnalyses();
             });
         }
@@ -387,20 +385,14 @@ private:
 
     void showAnalyses()
     {
-        TViewAttributes *settings = ViewAttributes;
-        if (!settings)
-            fAnalysisStatus->setText(QStringLiteral("No settings are open: load them on the "
-                                                    "\"Settings files\" page."));
         for (int row = 0; row < enumCount<eAnalyses>; ++row) {
             const auto kind = static_cast<eAnalyses>(row);
-            QStringList cells{analysisName(kind), QString(), QString(), QString()};
-            if (settings) {
-                const TAnalysisData &data = settings->getAnalysis(kind);
-                cells[1] = data.storedLocation();
-                cells[2] = data.location();
-                cells[3] = data.isAvailable() ? QStringLiteral("yes: ") + data.executablePath()
-                                              : QStringLiteral("no");
-            }
+            const TAnalysisData &data = settings().getAnalysis(kind);
+            QStringList cells{analysisName(kind),
+                              data.storedLocation(),
+                              data.location(),
+                              data.isAvailable() ? QStringLiteral("yes: ") + data.executablePath()
+                                                 : QStringLiteral("no")};
             for (int column = 0; column < cells.size(); ++column)
                 fAnalysisTable->setItem(row, column, new QTableWidgetItem(cells[column]));
         }
@@ -489,13 +481,7 @@ private:
         layout->addWidget(status);
         layout->addWidget(versionText);
         connect(email, &QPushButton::clicked, this, [status] {
-            TViewAttributes *settings = ViewAttributes;
-            if (!settings) {
-                status->setText(QStringLiteral("No settings are open: load them on the "
-                                               "\"Settings files\" page."));
-                return;
-            }
-            status->setText(editEmailSettings(*settings)
+            status->setText(editEmailSettings(settings())
                                 ? QStringLiteral("OK: the settings hold the new texts; they are "
                                                  "written at exit.")
                                 : QStringLiteral("Cancelled: nothing changed."));

@@ -76,8 +76,7 @@ public:
 
     ~TSettingsPage() override
     {
-        if (ViewAttributes == fAttributes.get())
-            ViewAttributes = nullptr;
+        fAttributesInPlace.reset();
         if (settingsFiles() == fFiles.get())
             setSettingsFiles(nullptr);
     }
@@ -85,11 +84,12 @@ public:
 private:
     void loadFiles()
     {
+        fAttributesInPlace.reset();
         fAttributes.reset();
         fFiles = std::make_unique<TSettingsFiles>();
         setSettingsFiles(fFiles.get());
         fAttributes = std::make_unique<TViewAttributes>(fFiles.get());
-        ViewAttributes = fAttributes.get();
+        fAttributesInPlace.emplace(*fAttributes);
         fAttributes->loadAttributes(true);
         fUserFolder->setText(folders::perUserDataFolder());
         fCommonFolder->setText(folders::commonDataFolder());
@@ -125,6 +125,7 @@ private:
 
     std::unique_ptr<TSettingsFiles> fFiles;
     std::unique_ptr<TViewAttributes> fAttributes;
+    std::optional<TScopedInstance<TViewAttributes>> fAttributesInPlace;
     QLabel *fUserFolder;
     QLabel *fCommonFolder;
     QLabel *fGlobalFile;

@@ -1036,11 +1036,12 @@ TEST_F(SettingsTest, rezuzUserNameReadBeforeTheUserObjectIsHandedOver)
     ASSERT_TRUE(makeDataFolders());
     writeBytes(TSettingsFiles::userSettingsFileName(), "[User item]\r\nRezuz user name=JSMITH\r\n");
     TSession s;
-    ViewAttributes = s.attributes.get();
     QString held;
-    TViewAttributes::setRezuzUserNameHooks([&held] { return held; },
-                                           [&held](const QString &name) { held = name; });
-    ViewAttributes = nullptr;
+    {
+        const TScopedInstance<TViewAttributes> settingsInPlace(*s.attributes);
+        TViewAttributes::setRezuzUserNameHooks([&held] { return held; },
+                                               [&held](const QString &name) { held = name; });
+    }
     EXPECT_EQ(held, QStringLiteral("JSMITH"));
     s->writeAttributes();
     EXPECT_EQ(s.user().ReadString(QStringLiteral("User item"), QStringLiteral("Rezuz user name"), {}),

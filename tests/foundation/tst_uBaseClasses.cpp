@@ -24,20 +24,17 @@ protected:
         fSettings.setResolution(254, 254);
         fSettings.setScaling(1.0f);
         fSettings.setSeparationUnits(25);
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
         setDrawingOrigin(0, 0);
         setDrawingExtent(0, 0);
     }
     ~ScreenObjects() override
     {
-        ViewAttributes = fFormerSettings;
         setDrawingOrigin(0, 0);
         setDrawingExtent(0, 0);
     }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
 };
 
 TEST_F(ScreenObjects, newObjectHasTheDefaults)
@@ -138,9 +135,9 @@ INSTANTIATE_TEST_SUITE_P(Directions,
                          ::testing::ValuesIn(kMoves),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(ScreenObjects, moveWithoutSettingsStaysPut)
+TEST_F(ScreenObjects, moveWithoutASeparationUnitStaysPut)
 {
-    ViewAttributes = nullptr;
+    fSettings.setSeparationUnits(0);
     TScreenObject object;
     object.setPosition({100, 200});
     object.move(dRight, 3);

@@ -121,19 +121,18 @@ class SettingsHelpers : public ::testing::Test
 protected:
     void SetUp() override
     {
-        fFormer = ViewAttributes;
         fAttributes = std::make_unique<TViewAttributes>(nullptr);
-        ViewAttributes = fAttributes.get();
+        fSettingsInPlace.emplace(*fAttributes);
     }
     void TearDown() override
     {
-        ViewAttributes = fFormer;
+        fSettingsInPlace.reset();
         CloseBatchLogFile();
         QFile::remove(batchLogFileName());
     }
 
     std::unique_ptr<TViewAttributes> fAttributes;
-    TViewAttributes *fFormer = nullptr;
+    std::optional<TScopedInstance<TViewAttributes>> fSettingsInPlace;
 };
 
 TEST_F(SettingsHelpers, healthNumberMaskFollowsTheSetting)

@@ -54,10 +54,10 @@ public:
     {}
     void Draw(TCanvas &canvas, eOutput outputType, bool prelim) override
     {
-        const int former = ViewAttributes->SymbolsToUse();
-        ViewAttributes->setSymbolsToUse(fSymbolType);
+        const int former = settings().SymbolsToUse();
+        settings().setSymbolsToUse(fSymbolType);
         TSymbol::Draw(canvas, outputType, prelim);
-        ViewAttributes->setSymbolsToUse(former);
+        settings().setSymbolsToUse(former);
     }
 
 private:
@@ -441,8 +441,7 @@ void buildShowcaseFamily(TPedigree &pedigree, IAnnotationEditor * /*editor*/)
               sexUnknown,
               std::make_unique<TOwnSymbolIndividual>(kImageSymbols));
 
-    const int keyX = (ViewAttributes != nullptr ? ViewAttributes->SeparationUnits() : 113)
-                     * (kFirstColumn + 13 * kShowcaseColumn) / 10;
+    const int keyX = (settings().SeparationUnits()) * (kFirstColumn + 13 * kShowcaseColumn) / 10;
     fillDiseaseKey(keyX, 40);
 }
 
@@ -704,9 +703,7 @@ void buildAnnotatedFamily(TPedigree &pedigree, IAnnotationEditor *editor)
     couple(pedigree, mum, dad, {daughter, son});
 
     const std::vector<TRtfSample> documents = annotationDocuments();
-    const int right = (ViewAttributes != nullptr ? ViewAttributes->SeparationUnits() : 113)
-                          * (kFirstColumn + 18) / 10
-                      + 120;
+    const int right = (settings().SeparationUnits()) * (kFirstColumn + 18) / 10 + 120;
     // The first four free, to the right of the family (no nearer the edges than the 50 pixels
     // below which an annotation counts as not placed); the last two anchored to the children.
     const int freeCount = int(documents.size()) - 2;

@@ -59,8 +59,6 @@ protected:
         fSettings.setHalfSymWidth(150);
         fSettings.setSeparationUnits(300);
         fSettings.setRelLineWidth(3);
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
         setDrawingOrigin(0, 0);
         resetManifestationState();
         geneticMarkerBox().resetForTests();
@@ -82,7 +80,6 @@ protected:
         geneticMarkerBox().resetForTests();
         resetAnnotationCounter();
         resetCrossingsForTests();
-        ViewAttributes = fFormerSettings;
     }
 
     static void logOn(bool mayWrite)
@@ -143,7 +140,7 @@ protected:
     TSymbol *sym(int i) const { return fPedigree.getSymbol(i); }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TScriptedAnnotationEditor fEditor;
     TRecordingWriter fWriter;
     TFakeModelForms fForms;

@@ -22,8 +22,6 @@ class DrawingFixtures : public ::testing::Test
 protected:
     void SetUp() override
     {
-        fFormer = ViewAttributes;
-        ViewAttributes = &fSettings;
         applyDrawingFixtureSettings(fSettings);
         setDrawingOrigin(0, 0);
     }
@@ -31,11 +29,10 @@ protected:
     {
         fPedigree.FreeObjects();
         resetDrawingFixtureState();
-        ViewAttributes = fFormer;
     }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormer = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TPedigree fPedigree;
 };
 

@@ -89,8 +89,6 @@ class AnnotationEditor : public ::testing::Test
 protected:
     AnnotationEditor()
     {
-        fFormer = ViewAttributes;
-        ViewAttributes = &fSettings;
         TFont &font = fSettings.AnnotationFont();
         font.Name = QStringLiteral("Tahoma");
         font.setSize(10);
@@ -98,7 +96,6 @@ protected:
         fSettings.setBkColour(clCream);
         fForm.setAnnotationName(kName);
     }
-    ~AnnotationEditor() override { ViewAttributes = fFormer; }
 
     // Runs the editor on a stream; `session` acts in it and answers the modal result. The
     // editor's own run is the first request, so `later` scripts what the session then asks.
@@ -134,7 +131,7 @@ protected:
     }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormer = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TAnnotationForm fForm;
     QTemporaryDir fFolder;
 };

@@ -70,8 +70,6 @@ protected:
     void SetUp() override
     {
         resetAnnotationCounter();
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
         setDrawingOrigin(0, 0);
         fSettings.setResolution(kDpi, kDpi);
         fSettings.setScaling(1.0f);
@@ -79,7 +77,6 @@ protected:
     }
     void TearDown() override
     {
-        ViewAttributes = fFormerSettings;
         setDrawingOrigin(0, 0);
         resetAnnotationCounter();
     }
@@ -97,7 +94,7 @@ protected:
     }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
 };
 
 TEST_F(Annotations, NamesCountFromOneForEachFamily)

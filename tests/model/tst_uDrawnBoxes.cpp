@@ -23,15 +23,9 @@ protected:
         fSettings.setResolution(254, 254);
         fSettings.setScaling(1.0f);
         fSettings.setSeparationUnits(25);
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
         resetShared();
     }
-    ~DrawnBoxes() override
-    {
-        resetShared();
-        ViewAttributes = fFormerSettings;
-    }
+    ~DrawnBoxes() override { resetShared(); }
     static void resetShared()
     {
         setDrawingOrigin(0, 0);
@@ -40,7 +34,7 @@ protected:
     }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TRecordingCanvas fCanvas;
 };
 

@@ -38,18 +38,12 @@ TAllele &allele(const TIndMarkers &markers, int idx, const QString &name = kMark
 class ChromosomeSet
 {
 public:
-    explicit ChromosomeSet(const QString &set)
-    {
-        fFormer = ViewAttributes;
-        ViewAttributes = &fSettings;
-        fSettings.setChromosomeOrSet(set);
-    }
-    ~ChromosomeSet() { ViewAttributes = fFormer; }
+    explicit ChromosomeSet(const QString &set) { fSettings.setChromosomeOrSet(set); }
     TViewAttributes &settings() { return fSettings; }
 
 private:
-    TViewAttributes *fFormer = nullptr;
     TViewAttributes fSettings{nullptr};
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
 };
 
 } // namespace

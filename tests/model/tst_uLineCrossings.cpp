@@ -25,8 +25,6 @@ protected:
         fSettings.setSeparationUnits(360);
         fSettings.setSibLineHt(40);
         fSettings.setDrawingControls({});
-        fFormer = ViewAttributes;
-        ViewAttributes = &fSettings;
         setDrawingOrigin(0, 0);
         resetCrossingsForTests();
         for (int i = 0; i < 3; ++i) {
@@ -41,11 +39,7 @@ protected:
         fCouples[1]->addChild(&fChild);
         fCouples[1]->createLines();
     }
-    ~LineCrossings() override
-    {
-        resetCrossingsForTests();
-        ViewAttributes = fFormer;
-    }
+    ~LineCrossings() override { resetCrossingsForTests(); }
 
     std::vector<int> moves() const
     {
@@ -56,7 +50,7 @@ protected:
     }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormer = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TSymbol fMum;
     TSymbol fChild;
     std::vector<std::unique_ptr<TRelationship>> fCouples;

@@ -28,16 +28,10 @@ protected:
         fSettings.setSeparationUnits(300);
         fSettings.setRelLineWidth(3);
         fSettings.setDrawingControls({});
-        fFormer = ViewAttributes;
-        ViewAttributes = &fSettings;
         resetCrossingsForTests();
         setDrawingOrigin(0, 0);
     }
-    ~Lines() override
-    {
-        resetCrossingsForTests();
-        ViewAttributes = fFormer;
-    }
+    ~Lines() override { resetCrossingsForTests(); }
 
     static void place(TLine &line, TPoint start, TPoint finish)
     {
@@ -56,7 +50,7 @@ protected:
     }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormer = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TRecordingCanvas fCanvas;
 };
 

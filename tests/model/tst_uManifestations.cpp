@@ -24,21 +24,18 @@ protected:
     void SetUp() override
     {
         resetManifestationState();
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
         setDrawingOrigin(0, 0);
     }
     void TearDown() override
     {
         resetManifestationState();
-        ViewAttributes = fFormerSettings;
         setDrawingOrigin(0, 0);
     }
 
     TManifestations &key() { return Manifestations(); }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TRecordingWriter fWriter;
 };
 

@@ -30,8 +30,6 @@ protected:
     {
         resetManifestationState();
         resetFillPatternsForTests();
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
         setDrawingOrigin(0, 0);
         fSettings.setResolution(254, 254);
         fSettings.setScaling(1.0f);
@@ -54,7 +52,6 @@ protected:
         resetManifestationState();
         resetFillPatternsForTests();
         setAbbreviationSource({});
-        ViewAttributes = fFormerSettings;
         setDrawingOrigin(0, 0);
     }
 
@@ -67,7 +64,7 @@ protected:
     static int widthOf(const TCanvasRecord &text) { return text.rect.Right - text.rect.Left; }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TRecordingCanvas fCanvas{TRect{0, 0, 2000, 2000}, 254};
 };
 

@@ -36,8 +36,6 @@ protected:
     {
         fSettings.setHorizontalSeparation(7);
         fSettings.setVerticalSeparation(9);
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
         resetManifestationState();
         geneticMarkerBox().resetForTests();
         resetAnnotationCounter();
@@ -52,7 +50,6 @@ protected:
         resetManifestationState();
         geneticMarkerBox().resetForTests();
         resetAnnotationCounter();
-        ViewAttributes = fFormerSettings;
     }
 
     TSymbol *person(TPedigree &pedigree, eSexes sex)
@@ -72,7 +69,7 @@ protected:
     }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
 };
 
 // ---- Lifecycle ----

@@ -54,8 +54,6 @@ class PedigreeBoxTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
         fFormerOrigin = drawingOrigin();
         setDrawingOrigin(0, 0);
         pedigreeBox().resetForTests();
@@ -89,7 +87,6 @@ protected:
     {
         pedigreeBox().resetForTests();
         setDrawingOrigin(fFormerOrigin.X, fFormerOrigin.Y);
-        ViewAttributes = fFormerSettings;
     }
 
     static TPedigreeBox &box() { return pedigreeBox(); }
@@ -111,7 +108,7 @@ protected:
     int columnTop() const { return box().topBox + 2 * kM + kHeadingHeight; }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TPoint fFormerOrigin;
     TPedigree fPed;
     TRecordingCanvas fCanvas;

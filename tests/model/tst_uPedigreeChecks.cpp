@@ -24,16 +24,10 @@ class Family : public ::testing::Test
 protected:
     Family()
     {
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
         resetManifestationState();
         scriptedPresenter().reset();
     }
-    ~Family() override
-    {
-        resetManifestationState();
-        ViewAttributes = fFormerSettings;
-    }
+    ~Family() override { resetManifestationState(); }
 
     // Adds an individual; parents are list indexes, -1 for none.
     int add(eSexes sex, int mum = -1, int dad = -1, const char *firstName = "")
@@ -64,7 +58,7 @@ protected:
     const std::vector<TMessageRequest> &messages() { return scriptedPresenter().messages; }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TRecordingWriter fWriter;
     TPedigree fPedigree;
     std::vector<TSymbol *> fSymbols;

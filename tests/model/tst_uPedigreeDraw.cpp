@@ -47,8 +47,6 @@ protected:
     void SetUp() override
     {
         resetAll();
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
         fSettings.setResolution(254, 254);
         fSettings.setScaling(1.0f);
         fSettings.setSeparationUnits(kSeparationUnits);
@@ -73,7 +71,6 @@ protected:
     {
         fPedigree.FreeObjects();
         resetAll();
-        ViewAttributes = fFormerSettings;
     }
     static void resetAll()
     {
@@ -132,7 +129,7 @@ protected:
     }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TRecordingCanvas fCanvas{TRect{0, 0, 2000, 2000}, 254};
     TPedigree fPedigree;
 };

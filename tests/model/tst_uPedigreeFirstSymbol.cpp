@@ -17,19 +17,16 @@ protected:
         fSettings.setResolution(254, 254);
         fSettings.setScaling(1.0f);
         fSettings.setSeparationUnits(300);
-        fFormer = ViewAttributes;
-        ViewAttributes = &fSettings;
         scriptedPresenter().reset();
     }
     ~PedigreeFirstSymbol() override
     {
         fPedigree.FreeObjects();
-        ViewAttributes = fFormer;
         scriptedPresenter().reset();
     }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormer = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TRecordingWriter fWriter;
     TPedigree fPedigree;
 };

@@ -24,17 +24,11 @@ namespace {
 class PedigreeLookups : public ::testing::Test
 {
 protected:
-    PedigreeLookups()
-    {
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
-        resetCrossingsForTests();
-    }
+    PedigreeLookups() { resetCrossingsForTests(); }
     ~PedigreeLookups() override
     {
         UserDetails().fillFromLogOn(TUserRow{});
         resetCrossingsForTests();
-        ViewAttributes = fFormerSettings;
     }
 
     /** Appends an individual and returns its index. */
@@ -73,7 +67,7 @@ protected:
     }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TPedigree fPed;
 };
 

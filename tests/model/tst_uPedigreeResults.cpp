@@ -24,8 +24,6 @@ protected:
         : fDates(QStringLiteral("DD/MM/YYYY"), QLatin1Char('/'))
     {
         resetManifestationState();
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
         fSettings.setShowTestDate(false);
         fSettings.setUseSymbolAssociations(false);
         fSettings.setDCISTreatment(dtIgnore);
@@ -35,11 +33,7 @@ protected:
                               QStringLiteral("Screen")};
         fSymbol.setDBID(PedigreeDB, QStringLiteral("812"));
     }
-    ~ResultsTest() override
-    {
-        ViewAttributes = fFormerSettings;
-        resetManifestationState();
-    }
+    ~ResultsTest() override { resetManifestationState(); }
 
     void addTest(int kind, double value, const QString &description, double date = 0)
     {
@@ -49,7 +43,7 @@ protected:
 
     TDateFormatGuard fDates;
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TFakeLookups fLookups;
     TRecordingWriter fWriter;
     TSymbol fSymbol;

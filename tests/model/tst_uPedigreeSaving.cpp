@@ -32,15 +32,12 @@ protected:
         resetManifestationState();
         resetSaveOptionsForTests();
         setCsvOutputFormMaker({});
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
     }
     void TearDown() override
     {
         resetManifestationState();
         resetSaveOptionsForTests();
         setCsvOutputFormMaker({});
-        ViewAttributes = fFormerSettings;
     }
 
     TSymbol *person(const QString &first, const QString &dbID)
@@ -52,7 +49,7 @@ protected:
     }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TRecordingWriter fWriter;
     TPedigree fPedigree;
 };

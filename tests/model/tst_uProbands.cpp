@@ -30,8 +30,6 @@ protected:
         fSettings.setResolution(254, 254);
         fSettings.setScaling(1.0f);
         fSettings.setHalfSymWidth(240);
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
         setDrawingOrigin(0, 0);
         resetProbandArrow();
         fSymbol.setPX(300);
@@ -39,11 +37,7 @@ protected:
         fRecord.setSymbol(&fSymbol);
         fRecord.setStatus(proband);
     }
-    ~Probands() override
-    {
-        resetProbandArrow();
-        ViewAttributes = fFormerSettings;
-    }
+    ~Probands() override { resetProbandArrow(); }
 
     TCanvasRecord onlyPolygon() const
     {
@@ -53,7 +47,7 @@ protected:
     }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TRecordingCanvas fCanvas;
     TSymbol fSymbol;
     TProband fRecord;
@@ -288,18 +282,12 @@ class PedigreeProbands : public ::testing::Test
 {
 protected:
     PedigreeProbands()
-        : fFormerSettings(ViewAttributes)
     {
-        ViewAttributes = &fSettings;
         fPed = std::make_unique<TPedigree>();
         for (int i = 0; i < 3; ++i)
             fInd[i] = fPed->addSymbol();
     }
-    ~PedigreeProbands() override
-    {
-        fPed.reset();
-        ViewAttributes = fFormerSettings;
-    }
+    ~PedigreeProbands() override { fPed.reset(); }
 
     TProband *recordOf(int idx) { return fPed->indIsProband(idx); }
 
@@ -318,7 +306,7 @@ protected:
     }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TRecordingWriter fWriter;
     std::unique_ptr<TPedigree> fPed;
     TSymbol *fInd[3] = {};

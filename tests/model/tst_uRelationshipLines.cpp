@@ -26,18 +26,6 @@ class RelationshipLines : public ::testing::Test
 protected:
     RelationshipLines()
     {
-        fSettings.setResolution(254, 254);
-        fSettings.setScaling(1.0f);
-        fSettings.setHalfSymWidth(100);
-        fSettings.setSeparationUnits(360);
-        fSettings.setRelLineWidth(3);
-        fSettings.setSymLineWidth(8);
-        fSettings.setSibLineHt(40);
-        fSettings.setVerticalSeparation(10);
-        fSettings.setRelLinePosSetting(rlNormal);
-        fSettings.setDrawingControls({});
-        fFormer = ViewAttributes;
-        ViewAttributes = &fSettings;
         setDrawingOrigin(0, 0);
         resetCrossingsForTests();
         place(dad, 200, 0);
@@ -47,11 +35,7 @@ protected:
         couple.setDad(&dad);
         couple.setMum(&mum);
     }
-    ~RelationshipLines() override
-    {
-        resetCrossingsForTests();
-        ViewAttributes = fFormer;
-    }
+    ~RelationshipLines() override { resetCrossingsForTests(); }
 
     static void place(TSymbol &sym, int centreX, int top)
     {
@@ -76,8 +60,25 @@ protected:
         couple.addChild(&child(600));
     }
 
+    // The sizes and controls are set before the couple below is made: it reads
+    // whether to check its lines for crossings when it is made.
+    static TViewAttributes &sized(TViewAttributes &settings)
+    {
+        settings.setResolution(254, 254);
+        settings.setScaling(1.0f);
+        settings.setHalfSymWidth(100);
+        settings.setSeparationUnits(360);
+        settings.setRelLineWidth(3);
+        settings.setSymLineWidth(8);
+        settings.setSibLineHt(40);
+        settings.setVerticalSeparation(10);
+        settings.setRelLinePosSetting(rlNormal);
+        settings.setDrawingControls({});
+        return settings;
+    }
+
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormer = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{sized(fSettings)};
     TSymbol mum;
     TSymbol dad;
     std::vector<std::unique_ptr<TSymbol>> fChildren;

@@ -123,8 +123,7 @@ TEST(FamAttributes, addWithValuesAndLocateWithCreateDefaults)
     TDrawingControls controls;
     controls.include(dcCheckForCrossedLines);
     settings.setDrawingControls(controls);
-    TViewAttributes *former = ViewAttributes;
-    ViewAttributes = &settings;
+    const TScopedInstance<TViewAttributes> settingsInPlace(settings);
 
     TSymbol mum;
     TSymbol dad;
@@ -176,7 +175,6 @@ TEST(FamAttributes, addWithValuesAndLocateWithCreateDefaults)
     EXPECT_EQ(list.getAttributes(0), made);
     list.clear();
     EXPECT_EQ(list.number(), 0);
-    ViewAttributes = former;
 }
 
 TEST(Crossings, theListFillsAndEmpties)

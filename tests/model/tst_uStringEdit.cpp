@@ -57,8 +57,6 @@ protected:
     {
         resetManifestationState();
         resetModelFormsForTests();
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
         fSettings.setShowPreviousName(false);
         logOn(true);
         Manifestations().addManifestation(q("Breast cancer"), -1, 0, 11, QString());
@@ -93,7 +91,6 @@ protected:
         UserDetails().fillFromLogOn(TUserRow{});
         resetModelFormsForTests();
         resetManifestationState();
-        ViewAttributes = fFormerSettings;
     }
 
     /** A text item of the individual at index 1, as the drawing made it. */
@@ -115,7 +112,7 @@ protected:
     TDateFormatGuard fDateFormat;
     TFixedClock fClock;
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TRecordingCanvas fCanvas;
     TRecordingWriter fWriter;
     TPedigree fPedigree;

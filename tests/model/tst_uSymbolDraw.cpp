@@ -62,8 +62,6 @@ protected:
         resetFillPatternsForTests();
         resetUserSymbolsForTests();
         scriptedPresenter().reset();
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
         setDrawingOrigin(0, 0);
         fSettings.setResolution(254, 254);
         fSettings.setScaling(1.0f);
@@ -85,7 +83,6 @@ protected:
         resetManifestationState();
         resetFillPatternsForTests();
         resetUserSymbolsForTests();
-        ViewAttributes = fFormerSettings;
         setDrawingOrigin(0, 0);
     }
 
@@ -115,7 +112,7 @@ protected:
     std::vector<TCanvasRecord> texts() const { return fCanvas.recordsOf(TCanvasOp::TextOut); }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TRecordingCanvas fCanvas{TRect{0, 0, 2000, 2000}, 254};
     TSymbol fSymbol;
 };

@@ -110,8 +110,6 @@ protected:
         , fClock(QDate(2020, 6, 15))
     {
         resetManifestationState();
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
         setDrawingOrigin(0, 0);
         showNothing(fSettings);
         // A radius of 96 tenths of a pixel and hairlines: items start 9 pixels below pY.
@@ -126,7 +124,6 @@ protected:
     ~SymbolTexts() override
     {
         resetManifestationState();
-        ViewAttributes = fFormerSettings;
         setDrawingOrigin(0, 0);
     }
 
@@ -197,7 +194,7 @@ protected:
     TDateFormatGuard fDateFormat;
     TFixedClock fClock;
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TFakeLookups fLookups;
     TRecordingCanvas fCanvas;
 };

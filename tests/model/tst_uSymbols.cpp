@@ -25,14 +25,10 @@ protected:
         fSettings.setScaling(1.0f);
         fSettings.setHalfSymWidth(300);
         fSettings.setSeparationUnits(300);
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
         setDrawingOrigin(0, 0);
     }
-    ~Symbols() override { ViewAttributes = fFormerSettings; }
-
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TRecordingCanvas fCanvas;
 };
 
@@ -64,9 +60,10 @@ TEST_F(Symbols, newSymbolHasTheInitialValues)
         EXPECT_TRUE(s.getDBID(db).isEmpty());
 }
 
-TEST_F(Symbols, withoutSettingsTheHealthNumberIsNotLaidOut)
+TEST_F(Symbols, withDefaultSettingsTheHealthNumberIsNotLaidOut)
 {
-    ViewAttributes = nullptr;
+    TViewAttributes defaults{nullptr};
+    const TScopedInstance<TViewAttributes> defaultsInPlace(defaults);
     TSymbol s;
     EXPECT_EQ(s.HealthNumFormat(), hnfNone);
     s.setHealthNum(QStringLiteral("1234567890"));

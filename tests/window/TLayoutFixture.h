@@ -38,8 +38,6 @@ protected:
         fSettings.setSeparationUnits(100);
         fSettings.setHorizontalSeparation(6);
         fSettings.setVerticalSeparation(12);
-        fFormer = ViewAttributes;
-        ViewAttributes = &fSettings;
         setDrawingOrigin(0, 0);
         resetIndRelsListForTests();
     }
@@ -47,7 +45,6 @@ protected:
     {
         fPedigree.FreeObjects();
         resetIndRelsListForTests();
-        ViewAttributes = fFormer;
     }
 
     void build(std::initializer_list<TPerson> people)
@@ -85,6 +82,6 @@ protected:
     }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormer = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TPedigree fPedigree;
 };

@@ -41,8 +41,6 @@ class BandedPng : public ::testing::Test
 protected:
     BandedPng()
     {
-        fFormer = ViewAttributes;
-        ViewAttributes = &fSettings;
         fSettings.setShowFirstName(true);
         fSettings.setShowLastName(true);
         fSettings.setShowComment(true);
@@ -57,7 +55,6 @@ protected:
         fObject.FreeObjects();
         resetIndRelsListForTests();
         Manifestations().resetForTests();
-        ViewAttributes = fFormer;
     }
 
     /** The family of the seed, laid out afresh, in place of any before. */
@@ -158,7 +155,7 @@ protected:
     }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormer = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TPedigreeObject fObject;
     std::unique_ptr<TStructuredPedigree> fStructure;
     QTemporaryDir fFolder;

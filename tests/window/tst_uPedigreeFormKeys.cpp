@@ -99,8 +99,6 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(WindowFixture::SetUp());
         makeForm();
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
         fFormerForms = setModelForms(&fForms);
         TViewAttributes::setQuickDiseaseFormHook([this](TViewAttributes &) { ++fQuickLists; });
         resetIndRelsListForTests();
@@ -116,7 +114,6 @@ protected:
         object().FreeObjects();
         fForm.reset();
         setModelForms(fFormerForms);
-        ViewAttributes = fFormerSettings;
         resetIndRelsListForTests();
         WindowFixture::TearDown();
     }
@@ -182,7 +179,7 @@ protected:
     }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TPageForms fForms;
     IModelForms *fFormerForms = nullptr;
     TRecordingWriter fWriter;

@@ -220,7 +220,7 @@ TEST_F(WindowLife, ShownFamilyIsLockedAndTheSettingsAreWrittenOnlyAfterTheWindow
 {
     open();
     ASSERT_FALSE(settingsWritten());
-    ViewAttributes->setQuickEdit(true);
+    settings().setQuickEdit(true);
     const int id = pedigreeID(QStringLiteral("10"));
     ASSERT_GT(id, 0);
     bool checked = false;
@@ -232,7 +232,7 @@ TEST_F(WindowLife, ShownFamilyIsLockedAndTheSettingsAreWrittenOnlyAfterTheWindow
         EXPECT_FALSE(window().closingDown);
         EXPECT_FALSE(window().firstShowing);
         EXPECT_NE(undoManager(), nullptr);
-        EXPECT_FALSE(ViewAttributes->QuickEdit());
+        EXPECT_FALSE(settings().QuickEdit());
         EXPECT_FALSE(settingsWritten());
         checked = true;
         return int(mrOk);
@@ -370,7 +370,7 @@ TEST_F(WindowLife, AReadOnlyOrUnstoredFamilyClosesWithoutQuestionsAndIsFreed)
 {
     open();
     SaveOptions().saveOption = soSometimes;
-    ViewAttributes->setSaveSnapshots(true);
+    settings().setSaveSnapshots(true);
     struct Case
     {
         const char *name;
@@ -439,7 +439,7 @@ TEST_F(WindowLife, AnOpenCheckPointIsPostedOrClearedAsAnswered)
 TEST_F(WindowLife, TheSnapshotIsOfferedForAddedIndividuals)
 {
     open();
-    ViewAttributes->setSaveSnapshots(true);
+    settings().setSaveSnapshots(true);
     struct Case
     {
         int added;
@@ -485,7 +485,7 @@ TEST_F(WindowLife, TheSnapshotIsOfferedForAddedIndividuals)
 TEST_F(WindowLife, ASnapshotThatCannotBeStoredIsToldAndTheCloseGoesOn)
 {
     open();
-    ViewAttributes->setSaveSnapshots(true);
+    settings().setSaveSnapshots(true);
     ASSERT_TRUE(window().loadPedigree(QStringLiteral("10"), QString(), 601, QString()));
     family().setNumAddedIndividuals(1);
     {

@@ -40,8 +40,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(WindowFixture::SetUp());
         removeSettingsFiles();
         fSettings = std::make_unique<TViewAttributes>(nullptr);
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = fSettings.get();
+        fSettingsInPlace.emplace(*fSettings);
         TUserRow editor;
         editor.userID = QStringLiteral("tester");
         editor.fullName = QStringLiteral("Tess Tester");
@@ -59,7 +58,7 @@ protected:
         fForm.reset();
         UserDetails().fillFromLogOn(TUserRow{});
         Manifestations().clearAll();
-        ViewAttributes = fFormerSettings;
+        fSettingsInPlace.reset();
         setDrawingOrigin(0, 0);
         setDrawingExtent(0, 0);
         WindowFixture::TearDown();
@@ -71,7 +70,7 @@ protected:
         fForm->DisplayBox()->setFixedSize(width, height);
         fForm->DisplayBox()->resize(width, height);
     }
-    int s() const { return ViewAttributes->SeparationUnits(); }
+    int s() const { return settings().SeparationUnits(); }
 
     /** An individual standing at a grid position. */
     TSymbol *addAt(int col, int row, eSexes sex = male)
@@ -93,7 +92,7 @@ protected:
     }
 
     std::unique_ptr<TViewAttributes> fSettings;
-    TViewAttributes *fFormerSettings = nullptr;
+    std::optional<TScopedInstance<TViewAttributes>> fSettingsInPlace;
 };
 
 } // namespace
@@ -148,7 +147,7 @@ TEST_F(PedigreeFormPaint, TheStatusPanelsTellTheFamilyAndTheSession)
          2,
          QStringLiteral(" Pedigree No. 42")},
         {"scale 0.7 is 70 percent, not 69",
-         [](TPedigree &) { ViewAttributes->setScaling(0.7f); },
+         [](TPedigree &) { settings().setScaling(0.7f); },
          3,
          QStringLiteral(" Scale : 70%")},
         {"normal mode",
@@ -190,24 +189,24 @@ TEST_F(PedigreeFormPaint, TheStatusPanelsTellTheFamilyAndTheSession)
         pedigree().setPedigreeNumber(QString());
         pedigree().setIsReadOnlyPedigree(false);
         pedigree().GenerationDeviationPairs().clear();
-        ViewAttributes->setScaling(1.0f);
+        settings().setScaling(1.0f);
         c.build(pedigree());
         paint();
         EXPECT_EQ(fForm->statusPanelText(c.panel), c.expected);
     }
     EXPECT_EQ(fForm->statusPanelText(0), QStringLiteral(" User \"Tess Tester\""));
     EXPECT_EQ(fForm->statusPanelText(4),
-              QStringLiteral(" Versions : DB-") + ViewAttributes->DBVersion()
-                  + QStringLiteral("; VT-") + ViewAttributes->VTVersion());
+              QStringLiteral(" Versions : DB-") + settings().DBVersion() + QStringLiteral("; VT-")
+                  + settings().VTVersion());
 }
 
 TEST_F(PedigreeFormPaint, PaintingSetsTheScaleBarWithoutScaling)
 {
     // 0.75 would become 0.8 if setting the bar to 75 counted as moving it.
-    ViewAttributes->setScaling(0.75f);
+    settings().setScaling(0.75f);
     paint();
     EXPECT_EQ(fForm->ScaleBar()->value(), 75);
-    EXPECT_FLOAT_EQ(ViewAttributes->scaling(), 0.75f);
+    EXPECT_FLOAT_EQ(settings().scaling(), 0.75f);
     EXPECT_FALSE(fForm->NoScaleBarSignal);
 
     struct Case
@@ -217,14 +216,13 @@ TEST_F(PedigreeFormPaint, PaintingSetsTheScaleBarWithoutScaling)
     };
     for (const Case c : {Case{25, 0.2f}, Case{35, 0.4f}, Case{120, 1.2f}, Case{10, 0.2f}}) {
         SCOPED_TRACE(c.position);
-        ViewAttributes->setScaling(0.2f);
+        settings().setScaling(0.2f);
         fForm->ScaleBar()->setValue(c.position);
-        EXPECT_FLOAT_EQ(ViewAttributes->scaling(), c.scale)
-            << "0.1 is below what the settings take";
+        EXPECT_FLOAT_EQ(settings().scaling(), c.scale) << "0.1 is below what the settings take";
     }
     fForm->NoScaleBarSignal = true; // the scale dialog is open
     fForm->ScaleBar()->setValue(150);
-    EXPECT_FLOAT_EQ(ViewAttributes->scaling(), 0.2f);
+    EXPECT_FLOAT_EQ(settings().scaling(), 0.2f);
 }
 
 TEST_F(PedigreeFormPaint, ScrollBarsTakeTheirChangesFromTheArea)
@@ -398,7 +396,7 @@ TEST_F(PedigreeFormPaint, TheWheelZoomsWithinTheSettingsAndScrollsOtherwise)
     };
     for (const Case c : {Case{1.0f, 120, 1.05f}, Case{1.0f, -120, 0.95f}, Case{2.0f, 120, 2.0f}}) {
         SCOPED_TRACE(c.from);
-        ViewAttributes->setScaling(c.from);
+        settings().setScaling(c.from);
         QWheelEvent wheel(QPointF(50, 50),
                           fForm->DisplayBox()->mapToGlobal(QPointF(50, 50)),
                           QPoint(),
@@ -408,7 +406,7 @@ TEST_F(PedigreeFormPaint, TheWheelZoomsWithinTheSettingsAndScrollsOtherwise)
                           Qt::NoScrollPhase,
                           false);
         QCoreApplication::sendEvent(fForm->DisplayBox(), &wheel);
-        EXPECT_FLOAT_EQ(ViewAttributes->scaling(), c.to);
+        EXPECT_FLOAT_EQ(settings().scaling(), c.to);
     }
 
     setDrawingExtent(2000, 2000);
@@ -450,18 +448,18 @@ TEST_F(PedigreeFormPaint, FitToScreenScalesOnlyADrawingThatDoesNotFit)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ViewAttributes->setScaling(c.scale);
+        settings().setScaling(c.scale);
         setDrawingOrigin(40, 40);
         fForm->pedigreeWidth = c.width;
         fForm->pedigreeHeight = c.height;
         fForm->FitToScreen();
-        EXPECT_FLOAT_EQ(ViewAttributes->scaling(), c.expected);
+        EXPECT_FLOAT_EQ(settings().scaling(), c.expected);
         EXPECT_EQ(drawingOrigin(), (c.originReset ? TPoint{0, 0} : TPoint{40, 40}));
     }
 
-    ViewAttributes->setCentrePedigreeInWindow(true);
+    settings().setCentrePedigreeInWindow(true);
     fForm->ScaleTo100();
-    EXPECT_FLOAT_EQ(ViewAttributes->scaling(), 1.0f);
+    EXPECT_FLOAT_EQ(settings().scaling(), 1.0f);
     EXPECT_TRUE(fForm->fCheckCentrePositions);
 }
 
@@ -507,16 +505,16 @@ TEST_F(PedigreeFormPaint, TheInPlaceEditorLivesThroughTwoPaintsAndIsThenDropped)
 TEST_F(PedigreeFormPaint, PopUpInformationNeedsMoreThanTwoCharactersAndTheSetting)
 {
     TSymbol *symbol = addAt(50, 50);
-    ViewAttributes->setUsePopup(true);
-    ViewAttributes->setNamePopup(false);
-    ViewAttributes->setDOBDOD(false);
-    ViewAttributes->setAddressPopup(false);
-    ViewAttributes->setPopupComment(false);
-    ViewAttributes->setAddInfoPopup(false);
-    ViewAttributes->setTestPopup(false);
-    ViewAttributes->setManifPopup(false);
-    ViewAttributes->setExtraPopup(true);
-    ViewAttributes->setPopupLag(2500);
+    settings().setUsePopup(true);
+    settings().setNamePopup(false);
+    settings().setDOBDOD(false);
+    settings().setAddressPopup(false);
+    settings().setPopupComment(false);
+    settings().setAddInfoPopup(false);
+    settings().setTestPopup(false);
+    settings().setManifPopup(false);
+    settings().setExtraPopup(true);
+    settings().setPopupLag(2500);
 
     // The extra lines come after a "Details:" line; with none there is no text at all.
     fForm->showPopupInformation(0);
@@ -535,7 +533,7 @@ TEST_F(PedigreeFormPaint, PopUpInformationNeedsMoreThanTwoCharactersAndTheSettin
     ASSERT_NE(fForm->SymbolMessageBox(), nullptr);
 
     fForm->togglePopups();
-    EXPECT_FALSE(ViewAttributes->UsePopup());
+    EXPECT_FALSE(settings().UsePopup());
     EXPECT_FALSE(fForm->PopupTimer().isActive());
     fForm->showPopupInformation(0);
     EXPECT_FALSE(fForm->PopupTimer().isActive()) << "pop-ups are off";
@@ -551,13 +549,13 @@ TEST_F(PedigreeFormPaint, PopUpTextsOfTwoCharactersAreNotShown)
         bool shown;
     };
     TSymbol *symbol = addAt(50, 50);
-    ViewAttributes->setUsePopup(true);
-    ViewAttributes->setNamePopup(true);
-    ViewAttributes->setDOBDOD(false);
-    ViewAttributes->setAddressPopup(false);
-    ViewAttributes->setPopupComment(false);
-    ViewAttributes->setAddInfoPopup(false);
-    ViewAttributes->setExtraPopup(false);
+    settings().setUsePopup(true);
+    settings().setNamePopup(true);
+    settings().setDOBDOD(false);
+    settings().setAddressPopup(false);
+    settings().setPopupComment(false);
+    settings().setAddInfoPopup(false);
+    settings().setExtraPopup(false);
     // A name line is "Name:", a tab and the names with a blank between.
     symbol->setFirstName(QStringLiteral("A"));
     fForm->showPopupInformation(0);
@@ -575,10 +573,10 @@ TEST_F(PedigreeFormPaint, PopUpTextsOfTwoCharactersAreNotShown)
 TEST_F(PedigreeFormPaint, PaintOrderEndsWithTheQuickEditLegend)
 {
     addAt(50, 50);
-    ViewAttributes->setBkColour(clSilver);
-    ViewAttributes->setQuickEdit(true);
-    ViewAttributes->setQDiseases(1, QStringLiteral("Asthma"));
-    ViewAttributes->setQDiseases(3, QStringLiteral("Gout"));
+    settings().setBkColour(clSilver);
+    settings().setQuickEdit(true);
+    settings().setQDiseases(1, QStringLiteral("Asthma"));
+    settings().setQDiseases(3, QStringLiteral("Gout"));
     TRecordingCanvas canvas;
     fForm->DisplayBoxPaint(canvas);
     const std::vector<TCanvasRecord> &records = canvas.records();
@@ -615,7 +613,7 @@ TEST_F(PedigreeFormPaint, PaintOrderEndsWithTheQuickEditLegend)
     EXPECT_EQ(gout.points.front(), (TPoint{8, fForm->qDiseaseStart + 2 * 14}));
     EXPECT_EQ(gout.font.Color, TColor(0xFF8000));
     EXPECT_EQ(gout.font.size(), 11);
-    EXPECT_EQ(canvas.font(), ViewAttributes->textFont().forResolution(canvas.pixelsPerInch()))
+    EXPECT_EQ(canvas.font(), settings().textFont().forResolution(canvas.pixelsPerInch()))
         << "the canvas font is put back";
 
     fForm->fIgnorePaint = true;
@@ -682,14 +680,14 @@ TEST_F(PedigreeFormPaint, TheSymbolsPanelTogglesMarksOfTheSelection)
 
 TEST_F(PedigreeFormPaint, TheManifestationsPanelListsNamesSortedThenPersonalDiagnoses)
 {
-    ViewAttributes->FormManifestations() = {
+    settings().FormManifestations() = {
         QStringLiteral("Cancer"), QStringLiteral("asthma"), QStringLiteral("Cancer")};
     Manifestations().addManifestation(QStringLiteral("Diabetes"), clRed, 1, 7, QString());
-    ViewAttributes->setAlwaysShowPD(true);
-    ViewAttributes->personalDiagnoses() = {QStringLiteral("Cancer"),
-                                           QStringLiteral("\tBreast"),
-                                           QStringLiteral("\t\tDuctal"),
-                                           QStringLiteral("Heart")};
+    settings().setAlwaysShowPD(true);
+    settings().personalDiagnoses() = {QStringLiteral("Cancer"),
+                                      QStringLiteral("\tBreast"),
+                                      QStringLiteral("\t\tDuctal"),
+                                      QStringLiteral("Heart")};
     fForm->setManifestationsPanel();
     const QString gap(19, QLatin1Char(' '));
     const QStringList expected = {
@@ -779,8 +777,8 @@ TEST_F(PedigreeFormPaint, AfterThePaintTheMarkersQuestionIsPostedOnceAndTheChrom
     fForm->removeEventFilter(&requests);
 
     EXPECT_TRUE(fForm->ChromosomeCB()->isHidden());
-    ViewAttributes->setShowGeneticMarkers(true);
-    ViewAttributes->setChromosomeOrSet(QStringLiteral("7"));
+    settings().setShowGeneticMarkers(true);
+    settings().setChromosomeOrSet(QStringLiteral("7"));
     paint();
     EXPECT_FALSE(fForm->ChromosomeCB()->isHidden());
     EXPECT_FALSE(fForm->ChromosomeCB()->isEnabled());
@@ -791,8 +789,8 @@ TEST_F(PedigreeFormPaint, ThePopUpShowsOnlyWhileTheMouseStaysOverTheIndividual)
 {
     TSymbol *symbol = addAt(50, 50);
     symbol->setFirstName(QStringLiteral("Ada"));
-    ViewAttributes->setUsePopup(true);
-    ViewAttributes->setNamePopup(true);
+    settings().setUsePopup(true);
+    settings().setNamePopup(true);
     paint();
     const TRect r = symbol->objectRect();
     ASSERT_FALSE(r.isEmpty());

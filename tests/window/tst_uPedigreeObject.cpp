@@ -94,8 +94,6 @@ class PedigreeObjectInMemory : public ::testing::Test
 protected:
     PedigreeObjectInMemory()
     {
-        fFormer = ViewAttributes;
-        ViewAttributes = &fSettings;
         setDrawingOrigin(0, 0);
         resetIndRelsListForTests();
     }
@@ -104,7 +102,6 @@ protected:
         fObject.FreeObjects();
         resetIndRelsListForTests();
         setDrawingOrigin(0, 0);
-        ViewAttributes = fFormer;
         scriptedPresenter().reset();
     }
     TStandInSource &add(std::set<int> codes, TStandInSource::TBuild build)
@@ -120,7 +117,7 @@ protected:
     }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormer = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TPedigreeObject::TSourceList fSources;
     TPedigreeObject fObject;
 };

@@ -62,8 +62,6 @@ class PedigreeObjectEditing : public ::testing::Test
 protected:
     PedigreeObjectEditing()
     {
-        fFormer = ViewAttributes;
-        ViewAttributes = &fSettings;
         setDrawingOrigin(0, 0);
         resetIndRelsListForTests();
         scriptedPresenter().reset();
@@ -73,13 +71,12 @@ protected:
         fObject.FreeObjects();
         resetIndRelsListForTests();
         setDrawingOrigin(0, 0);
-        ViewAttributes = fFormer;
         scriptedPresenter().reset();
     }
     TPedigree &pedigree() { return fObject.Pedigree(); }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormer = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TPedigreeObject fObject;
     TRecordingWriter fWriter;
 };

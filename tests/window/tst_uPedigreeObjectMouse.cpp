@@ -487,8 +487,6 @@ protected:
         fSettings.setResolution(254, 254);
         fSettings.setScaling(1.0f);
         fSettings.setSeparationUnits(100);
-        fFormer = ViewAttributes;
-        ViewAttributes = &fSettings;
         setDrawingOrigin(0, 0);
         resetIndRelsListForTests();
         makeForm();
@@ -499,12 +497,11 @@ protected:
         setUndoManager(nullptr);
         resetIndRelsListForTests();
         setDrawingOrigin(0, 0);
-        ViewAttributes = fFormer;
         WindowFixture::TearDown();
     }
 
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormer = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TRecordingWriter fWriter;
 };
 

@@ -110,9 +110,9 @@ TEST_F(LibraryExports, OpenDllRegistersTheSourcesAndWritesTheReplyOverTheBuffer)
     EXPECT_NE(pedigreeSourceWriter(), nullptr);
 
     std::string expected = "PU$";
-    if (ViewAttributes->AllowGEDCOM())
+    if (settings().AllowGEDCOM())
         expected += 'G';
-    if (ViewAttributes->AllowOrvane2())
+    if (settings().AllowOrvane2())
         expected += 'C';
     expected += '_';
     EXPECT_EQ(buffer.substr(0, expected.size()), expected);
@@ -121,7 +121,7 @@ TEST_F(LibraryExports, OpenDllRegistersTheSourcesAndWritesTheReplyOverTheBuffer)
     closedll();
     EXPECT_EQ(stirpex::pedigreeForm(), nullptr);
     EXPECT_EQ(&pedigreeWriter(), formerWriter);
-    EXPECT_EQ(ViewAttributes, nullptr);
+    EXPECT_EQ(TScopedInstance<TViewAttributes>::installed(), nullptr);
 }
 
 TEST_F(LibraryExports, SourcesKeepTheirOrderAndOneThatCannotStartIsLeftOut)
@@ -444,23 +444,23 @@ TEST_F(LibraryExports, ShowFamilySetsTheRunWithoutWindowFromTheThousands)
                                                                              {7999, true},
                                                                              {8999, false}}) {
         scriptedPresenter().reset();
-        ViewAttributes->setScaling(1.5f);
+        settings().setScaling(1.5f);
         float shownScale = 0;
         if (!without)
             scriptedPresenter().answerModal([&shownScale](QDialog &) {
-                shownScale = ViewAttributes->scaling();
+                shownScale = settings().scaling();
                 return int(mrOk);
             });
         int32_t type = code;
         const QByteArray file = QFile::encodeName(folder.filePath(QString::number(code)));
         showFamily(&type, "12", "", "", file.constData(), nullptr);
         EXPECT_EQ(stirpex::runWithoutWindow(), without) << code;
-        EXPECT_EQ(ViewAttributes->inputType(), code);
+        EXPECT_EQ(settings().inputType(), code);
         EXPECT_EQ(scriptedPresenter().modals.size(), without ? 0u : 1u) << code;
         if (!without) {
             EXPECT_FLOAT_EQ(shownScale, 1.0f);
         }
-        EXPECT_FLOAT_EQ(ViewAttributes->scaling(), 1.0f);
+        EXPECT_FLOAT_EQ(settings().scaling(), 1.0f);
         EXPECT_TRUE(scriptedPresenter().messages.empty()) << code;
     }
 }

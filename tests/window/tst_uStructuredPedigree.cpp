@@ -110,7 +110,7 @@ TEST(Generation, nextSibshipPassesOverFoundersAndReachesTheLastFullSibling)
 TEST_F(LayoutFixture, sortingByPositionUsesTheToleranceOfTheMoment)
 {
     auto sorted = [](bool overlap, eDirections dir) {
-        ViewAttributes->setGenerationTolerance(overlap); // 60 pixels with overlap
+        settings().setGenerationTolerance(overlap); // 60 pixels with overlap
         TGeneration row;
         row.inds.Add(entry(0, 50, 100));
         row.inds.Add(entry(1, 10, 140));

@@ -98,8 +98,7 @@ bool sessionIsFree(TDataConnection &connection, const QString &userID, QString &
 /** Step 10: the administrator's settings, imposed on a user who may not edit their own. */
 void imposeUploadedSettings()
 {
-    if (ViewAttributes)
-        ViewAttributes->UpdateIniSettings(true);
+    settings().UpdateIniSettings(true);
 }
 
 /** A source over the data module for one session write, unless the library lent its own. */

@@ -45,14 +45,12 @@ bitset getGroupsForPedigree(const TUserDetails &user, QWidget *parent)
 
 void checkPedigreesInOut(QWidget *parent)
 {
-    if (ViewAttributes)
-        ViewAttributes->loadAttributes(true);
+    settings().loadAttributes(true);
     {
         TCheckInOutForm form(parent);
         form.showModalForm();
     }
-    if (ViewAttributes)
-        ViewAttributes->writeAttributes();
+    settings().writeAttributes();
 }
 
 int showUserAdministration(QString &folder, QWidget *parent)

@@ -575,14 +575,12 @@ void TAnnotationForm::FormShow()
     TAnnotationRichEdit *editor = fUi->Editor;
     editor->setReadOnly(false);
     loadDocument(fAnnotationStream);
-    if (ViewAttributes) {
-        QPalette palette = editor->palette();
-        palette.setColor(QPalette::Base, toQColor(ViewAttributes->bkColour()));
-        editor->setPalette(palette);
-    }
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Base, toQColor(settings().bkColour()));
+    editor->setPalette(palette);
     setWindowTitle(QStringLiteral("Edit annotation ") + FAnnotationName);
-    if (fAnnotationStream.isEmpty() && ViewAttributes) {
-        const TFont &font = ViewAttributes->AnnotationFont();
+    if (fAnnotationStream.isEmpty()) {
+        const TFont &font = settings().AnnotationFont();
         applyFontToCurrText(font);
     }
 
@@ -852,26 +850,24 @@ void TAnnotationForm::FormClose()
         fModalResult = mrCancel;
         return;
     }
-    if (ViewAttributes) {
-        TFont font = ViewAttributes->AnnotationFont();
-        const QTextCharFormat format = CurrText();
-        const QFont current = format.font().resolve(fUi->Editor->document()->defaultFont());
-        TFontStyles style = 0;
-        if (current.bold())
-            style |= fsBold;
-        if (current.italic())
-            style |= fsItalic;
-        if (current.underline())
-            style |= fsUnderline;
-        if (current.strikeOut())
-            style |= fsStrikeOut;
-        font.Style = style;
-        const QString name = fUi->FontName->currentText().trimmed();
-        font.Name = name.isEmpty() ? familyOf(format, current) : name;
-        font.setSize(fUi->FontSize->value());
-        font.Color = fromQColor(fColorDialog->currentColor());
-        ViewAttributes->AnnotationFont() = font;
-    }
+    TFont font = settings().AnnotationFont();
+    const QTextCharFormat format = CurrText();
+    const QFont current = format.font().resolve(fUi->Editor->document()->defaultFont());
+    TFontStyles style = 0;
+    if (current.bold())
+        style |= fsBold;
+    if (current.italic())
+        style |= fsItalic;
+    if (current.underline())
+        style |= fsUnderline;
+    if (current.strikeOut())
+        style |= fsStrikeOut;
+    font.Style = style;
+    const QString name = fUi->FontName->currentText().trimmed();
+    font.Name = name.isEmpty() ? familyOf(format, current) : name;
+    font.setSize(fUi->FontSize->value());
+    font.Color = fromQColor(fColorDialog->currentColor());
+    settings().AnnotationFont() = font;
     fModalResult = askToSave();
 }
 

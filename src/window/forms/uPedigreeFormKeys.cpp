@@ -47,7 +47,7 @@ const char16_t *utf16Text(const QString &text)
 
 bool quickEditOn()
 {
-    return ViewAttributes && ViewAttributes->QuickEdit();
+    return ::settings().QuickEdit();
 }
 
 void symbolShouldBeSelected(const QString &title)
@@ -171,8 +171,8 @@ bool TPedigreeForm::applyKey(int Key, Qt::KeyboardModifiers Shift)
         }
         return false;
     case Qt::Key_C:
-        if (Shift == kNone && ViewAttributes) {
-            ViewAttributes->setQuickDiseaseList();
+        if (Shift == kNone) {
+            ::settings().setQuickDiseaseList();
             return true;
         }
         return false;

@@ -127,8 +127,7 @@ bool TPedigreeForm::loadPedigree(const QString &Num,
         ~TCursorBack() { restore(); }
     } cursor;
     family.FreeObjects();
-    if (ViewAttributes)
-        ViewAttributes->ClearForNewPedigree();
+    ::settings().ClearForNewPedigree();
     setDrawingOrigin(0, 0);
     // Only the family this load reads may be erased when the window closes.
     destroyOnExit = false;
@@ -214,7 +213,7 @@ bool TPedigreeForm::loadPedigree(const QString &Num,
     }
     PedNum = Num;
     cursor.restore();
-    fCheckCentrePositions = ViewAttributes && ViewAttributes->CentrePedigreeInWindow();
+    fCheckCentrePositions = ::settings().CentrePedigreeInWindow();
 
     if (!shown) {
         if (db)
@@ -252,8 +251,8 @@ void TPedigreeForm::FormShow()
     fIgnorePaint = false;
 
     // 2. The printer chosen last and the user data come with their units.
-    if (firstShowing && ViewAttributes)
-        ViewAttributes->setQuickEdit(false);
+    if (firstShowing)
+        ::settings().setQuickEdit(false);
 
     // 3.
     setUndoManager(std::make_unique<TUndoRedoManager>());
@@ -262,13 +261,11 @@ void TPedigreeForm::FormShow()
 
     // 4. The styles and the ribbon come with the window's actions.
     setManifestationsPanel();
-    if (ViewAttributes) {
-        fUi->InPlaceEdit->setFont(
-            toQFont(ViewAttributes->textFont(), TViewAttributes::screenPixelsPerInch()));
-        QPalette palette = fUi->InPlaceEdit->palette();
-        palette.setColor(QPalette::Base, toQColor(ViewAttributes->bkColour()));
-        fUi->InPlaceEdit->setPalette(palette);
-    }
+    fUi->InPlaceEdit->setFont(
+        toQFont(::settings().textFont(), TViewAttributes::screenPixelsPerInch()));
+    QPalette palette = fUi->InPlaceEdit->palette();
+    palette.setColor(QPalette::Base, toQColor(::settings().bkColour()));
+    fUi->InPlaceEdit->setPalette(palette);
     fUi->InPlaceEdit->hide();
 
     // 5, 6. The letters menu comes with the letters; the pop-up box reads its settings when
@@ -408,7 +405,7 @@ void TPedigreeForm::offerSnapshot()
     TPedigree &family = PedigreeObject().Pedigree();
     const QString file = TPedigreeDBSource::snapshotFileName();
     const int added = family.NumAddedIndividuals();
-    if (added <= 0 || !ViewAttributes || !ViewAttributes->SaveSnapshots() || !QFile::exists(file))
+    if (added <= 0 || !::settings().SaveSnapshots() || !QFile::exists(file))
         return;
     const QString count = added == 1 ? QStringLiteral("1 individual.")
                                      : QString::number(added) + QStringLiteral(" individuals.");

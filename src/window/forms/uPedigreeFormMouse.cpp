@@ -92,7 +92,7 @@ void TPedigreeForm::DisplayBoxMouseUp(Qt::MouseButton Button,
         QGuiApplication::restoreOverrideCursor();
     DisplayBox()->unsetCursor();
     fCurrentPopupIdx = -1;
-    if (object.generationMoved() && ViewAttributes && ViewAttributes->CentrePedigreeInWindow())
+    if (object.generationMoved() && ::settings().CentrePedigreeInWindow())
         fCheckCentrePositions = true;
     DisplayBox()->update();
 }

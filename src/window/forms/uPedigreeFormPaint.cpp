@@ -55,7 +55,7 @@ const QString kSymbolsTitle = QStringLiteral("Symbols");
 /** The scale as a whole percent, a half going to the even neighbour. */
 int scalePercent()
 {
-    return ViewAttributes ? roundHalfEven(double(ViewAttributes->scaling()) * 100.0) : 100;
+    return roundHalfEven(double(::settings().scaling()) * 100.0);
 }
 
 QString htmlColour(TColor colour)
@@ -191,7 +191,7 @@ void TPedigreeForm::repaintDrawing()
 
 void TPedigreeForm::DisplayBoxPaint(TCanvas &canvas)
 {
-    if (fIgnorePaint || !fPedigreeObject || !ViewAttributes)
+    if (fIgnorePaint || !fPedigreeObject)
         return;
     TPedigree &pedigree = PedigreeObject().Pedigree();
 
@@ -218,7 +218,7 @@ void TPedigreeForm::DisplayBoxPaint(TCanvas &canvas)
     updateStatusPanels();
 
     // 5.
-    canvas.setFont(ViewAttributes->textFont());
+    canvas.setFont(::settings().textFont());
     PedigreeObject().getDimensions(
         canvas, pedigree, pedXorigin, pedYorigin, pedigreeWidth, pedigreeHeight);
     if (fCheckCentrePositions) {
@@ -239,17 +239,17 @@ void TPedigreeForm::DisplayBoxPaint(TCanvas &canvas)
     setScrollBars(pedigreeWidth + kScrollMargin, pedigreeHeight + kScrollMargin);
 
     // 8.
-    if (ViewAttributes->QuickEdit())
+    if (::settings().QuickEdit())
         drawQuickEditLegend(canvas);
 
     // 9.
     QComboBox *chromosomes = fUi->ChromosomeCB;
-    const bool markers = ViewAttributes->ShowGeneticMarkers();
+    const bool markers = ::settings().ShowGeneticMarkers();
     if (chromosomes->isHidden() == markers)
         chromosomes->setVisible(markers);
     chromosomes->setEnabled(false);
     if (markers) {
-        const QString current = ViewAttributes->ChromosomeOrSet();
+        const QString current = ::settings().ChromosomeOrSet();
         int index = chromosomes->findText(current);
         if (index < 0) {
             chromosomes->addItem(current);
@@ -273,7 +273,7 @@ void TPedigreeForm::DisplayBoxPaint(TCanvas &canvas)
 void TPedigreeForm::paintBackground(TCanvas &canvas)
 {
     const TRect client{0, 0, DisplayBox()->width(), DisplayBox()->height()};
-    const QImage &texture = ViewAttributes->Texture();
+    const QImage &texture = ::settings().Texture();
     if (!texture.isNull()) {
         const int w = texture.width();
         const int h = texture.height();
@@ -288,7 +288,7 @@ void TPedigreeForm::paintBackground(TCanvas &canvas)
     }
     const TBrush saved = canvas.brush();
     canvas.brush() = TBrush{};
-    canvas.brush().Color = ViewAttributes->bkColour();
+    canvas.brush().Color = ::settings().bkColour();
     canvas.fillRect(client);
     canvas.brush() = saved;
 }
@@ -323,8 +323,8 @@ void TPedigreeForm::updateStatusPanels()
     const int percent = scalePercent();
     statusPanel(3)->setText(QStringLiteral(" Scale : ") + QString::number(percent)
                             + QLatin1Char('%'));
-    statusPanel(4)->setText(QStringLiteral(" Versions : DB-") + ViewAttributes->DBVersion()
-                            + QStringLiteral("; VT-") + ViewAttributes->VTVersion());
+    statusPanel(4)->setText(QStringLiteral(" Versions : DB-") + ::settings().DBVersion()
+                            + QStringLiteral("; VT-") + ::settings().VTVersion());
 
     QString state = QStringLiteral("Normal mode");
     TColor colour = clBlue;
@@ -408,7 +408,7 @@ void TPedigreeForm::drawQuickEditLegend(TCanvas &canvas)
     font.Color = kQuickDiseaseColour;
     canvas.setFont(font);
     for (int i = 1; i <= 9; ++i) {
-        const QString disease = ViewAttributes ? ViewAttributes->getQDiseases(i) : QString();
+        const QString disease = ::settings().getQDiseases(i);
         if (!disease.isEmpty())
             canvas.textOut(
                 8, qDiseaseStart + (i - 1) * 14, QString::number(i) + QLatin1Char('=') + disease);
@@ -489,8 +489,6 @@ void TPedigreeForm::showScrollBarMessage(const QString &instruction, const QStri
 
 void TPedigreeForm::ScrollBarScroll(Qt::Orientation orientation, TScrollCode code, int position)
 {
-    if (!ViewAttributes)
-        return;
     TPedigree &pedigree = PedigreeObject().Pedigree();
     const bool horizontal = orientation == Qt::Horizontal;
     const TScrollState &state = horizontal ? fHorzScroll : fVertScroll;
@@ -596,10 +594,10 @@ void TPedigreeForm::on_VertScrollBar_actionTriggered(int action)
 
 void TPedigreeForm::keepSelectionInView(bool deselect)
 {
-    if (!ViewAttributes || !fPedigreeObject)
+    if (!fPedigreeObject)
         return;
     TPedigree &pedigree = PedigreeObject().Pedigree();
-    const int s = ViewAttributes->SeparationUnits();
+    const int s = ::settings().SeparationUnits();
     if (s <= 0 || pedigree.numSymbolsSelected() == 0)
         return;
     const TPoint origin = drawingOrigin();
@@ -654,8 +652,7 @@ void TPedigreeForm::DisplayBoxMouseWheel(int angleDelta, Qt::KeyboardModifiers S
     for (int i = 0; i < std::abs(notches); ++i) {
         const bool up = notches > 0;
         if (Shift.testFlag(Qt::ControlModifier)) {
-            if (ViewAttributes)
-                ViewAttributes->setScaling(float(ViewAttributes->scaling() + (up ? 0.05 : -0.05)));
+            ::settings().setScaling(float(::settings().scaling() + (up ? 0.05 : -0.05)));
         } else {
             scrollLine(Shift.testFlag(Qt::ShiftModifier) ? Qt::Horizontal : Qt::Vertical,
                        up ? -1 : 1);
@@ -666,44 +663,40 @@ void TPedigreeForm::DisplayBoxMouseWheel(int angleDelta, Qt::KeyboardModifiers S
 
 void TPedigreeForm::zoomBy(double delta)
 {
-    if (!ViewAttributes)
-        return;
-    ViewAttributes->setScaling(float(ViewAttributes->scaling() + delta));
+    ::settings().setScaling(float(::settings().scaling() + delta));
     repaintDrawing();
 }
 
 void TPedigreeForm::FitToScreen()
 {
-    if (!ViewAttributes || pedigreeWidth <= 0 || pedigreeHeight <= 0)
+    if (pedigreeWidth <= 0 || pedigreeHeight <= 0)
         return;
     const double r1 = double(DisplayBox()->height()) / pedigreeHeight;
     const double r2 = double(DisplayBox()->width()) / pedigreeWidth;
     // The drawing was measured at the current scale, so the ratios scale it, not replace it.
     if (r1 > 1.0 && r2 > 1.0)
         return;
-    const double scale = std::min(double(ViewAttributes->scaling()) * std::min(r1, r2), 1.0);
-    ViewAttributes->setScaling(float(scale));
+    const double scale = std::min(double(::settings().scaling()) * std::min(r1, r2), 1.0);
+    ::settings().setScaling(float(scale));
     setDrawingOrigin(0, 0);
     repaintDrawing();
 }
 
 void TPedigreeForm::ScaleTo100()
 {
-    if (!ViewAttributes)
-        return;
-    ViewAttributes->setScaling(1.0f);
-    if (ViewAttributes->CentrePedigreeInWindow())
+    ::settings().setScaling(1.0f);
+    if (::settings().CentrePedigreeInWindow())
         fCheckCentrePositions = true;
     repaintDrawing();
 }
 
 void TPedigreeForm::ScaleBarChange(int position)
 {
-    if (NoScaleBarSignal || !ViewAttributes)
+    if (NoScaleBarSignal)
         return;
     // Steps of ten percent: 25 gives 0.2 and 35 gives 0.4.
-    ViewAttributes->setScaling(float(roundHalfEven(position / 10.0) / 10.0));
-    if (ViewAttributes->CentrePedigreeInWindow())
+    ::settings().setScaling(float(roundHalfEven(position / 10.0) / 10.0));
+    if (::settings().CentrePedigreeInWindow())
         fCheckCentrePositions = true;
     repaintDrawing();
 }
@@ -717,10 +710,8 @@ void TPedigreeForm::on_ScaleBar_valueChanged(int value)
 
 void TPedigreeForm::togglePopups()
 {
-    if (!ViewAttributes)
-        return;
-    ViewAttributes->setUsePopup(!ViewAttributes->UsePopup());
-    if (!ViewAttributes->UsePopup()) {
+    ::settings().setUsePopup(!::settings().UsePopup());
+    if (!::settings().UsePopup()) {
         fPopupTimer.stop();
         if (fSymbolMessageBox)
             fSymbolMessageBox->hide();
@@ -730,7 +721,7 @@ void TPedigreeForm::togglePopups()
 
 void TPedigreeForm::showPopupInformation(int index)
 {
-    if (!ViewAttributes || !ViewAttributes->UsePopup() || closingDown || index == fCurrentPopupIdx)
+    if (!::settings().UsePopup() || closingDown || index == fCurrentPopupIdx)
         return;
     fCurrentPopupIdx = index;
     fPopupTimer.stop();
@@ -741,7 +732,7 @@ void TPedigreeForm::showPopupInformation(int index)
         return;
     QImage scratch(1, 1, QImage::Format_RGB32);
     TPainterCanvas measure(&scratch);
-    measure.setFont(ViewAttributes->textFont());
+    measure.setFont(::settings().textFont());
     const QString text = symbol->getPopupText(measure, false) + pedigree.InformationText(symbol);
     if (text.length() <= 2)
         return;
@@ -754,17 +745,17 @@ void TPedigreeForm::showPopupInformation(int index)
         fPopupHideTimer.setSingleShot(true);
         connect(&fPopupHideTimer, &QTimer::timeout, fSymbolMessageBox, &QWidget::hide);
     }
-    const TFont &font = ViewAttributes->PopupTextFont();
+    const TFont &font = ::settings().PopupTextFont();
     fSymbolMessageBox->setFont(toQFont(font, logicalDpiY()));
     fSymbolMessageBox->setStyleSheet(
         QStringLiteral("QLabel { color: %1; border: 1px solid #808080; background: "
                        "qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %2, stop:1 %3); }")
             .arg(htmlColour(font.Color),
-                 htmlColour(ViewAttributes->PopupColour()),
-                 htmlColour(ViewAttributes->PopupGradientColour())));
+                 htmlColour(::settings().PopupColour()),
+                 htmlColour(::settings().PopupGradientColour())));
     fSymbolMessageBox->setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     fSymbolMessageBox->adjustSize();
-    fPopupHideTimer.setInterval(std::max(100, ViewAttributes->PopupMax() * 1000));
+    fPopupHideTimer.setInterval(std::max(100, ::settings().PopupMax() * 1000));
     fPopupText = text;
 
     connect(&fPopupTimer,
@@ -772,7 +763,7 @@ void TPedigreeForm::showPopupInformation(int index)
             this,
             &TPedigreeForm::PopupTimerTimer,
             Qt::UniqueConnection);
-    fPopupTimer.setInterval(std::clamp(ViewAttributes->PopupLag(), 0, 1000));
+    fPopupTimer.setInterval(std::clamp(::settings().PopupLag(), 0, 1000));
     fPopupTimer.start();
 }
 
@@ -860,9 +851,7 @@ QStringList TPedigreeForm::manifestationsPanelCaptions() const
 
 void TPedigreeForm::setManifestationsPanel()
 {
-    QStringList names;
-    if (ViewAttributes)
-        names = ViewAttributes->FormManifestations();
+    QStringList names = ::settings().FormManifestations();
     const TManifestations &key = Manifestations();
     for (int i = 0; i < key.numManifestations(); ++i)
         if (const TManifestation *disease = key.getManifestation(i))
@@ -880,10 +869,10 @@ void TPedigreeForm::setManifestationsPanel()
 
     QStringList captions{QStringLiteral("Clear manifestations")};
     captions << names;
-    if (ViewAttributes && ViewAttributes->AlwaysShowPD()) {
+    if (::settings().AlwaysShowPD()) {
         // Up to three levels, indented by tabs; each line is known by its headings' path.
         QString headings[3];
-        for (const QString &line : ViewAttributes->personalDiagnoses()) {
+        for (const QString &line : ::settings().personalDiagnoses()) {
             int tabs = 0;
             while (tabs < line.size() && line.at(tabs) == QLatin1Char('\t'))
                 ++tabs;
@@ -944,10 +933,8 @@ void TPedigreeForm::diagnosisItem(int n, Qt::KeyboardModifiers Shift)
     QString name;
     bool getAge = true;
     if (n > 1001) {
-        if (!ViewAttributes)
-            return;
-        name = ViewAttributes->getQDiseases(n - 1001);
-        getAge = ViewAttributes->GetQDiseasesAge(n - 1001);
+        name = ::settings().getQDiseases(n - 1001);
+        getAge = ::settings().GetQDiseasesAge(n - 1001);
     } else if (n > 0 && n < fManifestationCaptions.size()) {
         const QString &caption = fManifestationCaptions[n];
         const qsizetype bar = caption.indexOf(QLatin1Char('|'));

@@ -51,6 +51,8 @@ struct TLibrary
     std::unique_ptr<TPedigreeForm> window;
     std::unique_ptr<TPedigreeDataModule> dataModule;
     std::unique_ptr<TViewAttributes> attributes;
+    /** Puts `attributes` in place as settings() while the library is open. */
+    std::optional<TScopedInstance<TViewAttributes>> attributesInPlace;
     QPointer<TPartnershipForm> partnershipForm;
     QPointer<TIndDataForm> indDataForm;
     QPointer<TAnnotationForm> annotationForm;
@@ -253,7 +255,7 @@ bool openLibrary(intptr_t appHandle,
 
     // 6.
     lib.attributes = std::make_unique<TViewAttributes>(&lib.window->settings());
-    ViewAttributes = lib.attributes.get();
+    lib.attributesInPlace.emplace(*lib.attributes);
     readDatabaseVersion(lib);
     lib.dataModule->CheckDBVersions();
 
@@ -315,8 +317,8 @@ void closeLibrary()
     lib.dbSource = nullptr;
     lib.window.reset();
     lib.writer.reset();
+    lib.attributesInPlace.reset();
     lib.attributes.reset();
-    ViewAttributes = nullptr;
     lib.dataModule.reset();
     lib.indEditCallback = nullptr;
     lib.indEditConnection = 0;

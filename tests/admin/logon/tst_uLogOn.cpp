@@ -402,8 +402,7 @@ TEST_F(LogOn, aUserWhoMayNotEditSettingsTakesTheAdministratorsSettings)
     TSettingsFiles files;
     TViewAttributes attributes(&files);
     attributes.loadAttributes(true);
-    TViewAttributes *const formerAttributes = ViewAttributes;
-    ViewAttributes = &attributes;
+    const TScopedInstance<TViewAttributes> settingsInPlace(attributes);
 
     scriptedPresenter().answerMessage(mrCancel);
     TResult r = logOn(QStringLiteral("fixed|secret1"));
@@ -426,8 +425,6 @@ TEST_F(LogOn, aUserWhoMayNotEditSettingsTakesTheAdministratorsSettings)
     EXPECT_TRUE(ui().messages.empty());
     EXPECT_EQ(attributes.heading(), QStringLiteral("Imposed"));
     loggingOff(UserDetails());
-
-    ViewAttributes = formerAttributes;
     folders::setLibraryFolder(formerLibrary);
 }
 

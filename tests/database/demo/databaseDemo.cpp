@@ -251,7 +251,7 @@ int main(int argc, char **argv)
     TDemoPresenter presenter;
     setPresenter(&presenter);
     TViewAttributes settings(nullptr);
-    ViewAttributes = &settings;
+    const TScopedInstance<TViewAttributes> settingsInPlace(settings);
     // The writers write every column of a database at the current version.
     if (!options.command.isEmpty())
         settings.setDBVersion(QStringLiteral("1.42"));
@@ -308,6 +308,5 @@ int main(int argc, char **argv)
     out.flush();
     UserDetails().fillFromLogOn(TUserRow{});
     setPresenter(nullptr);
-    ViewAttributes = nullptr;
     return result;
 }

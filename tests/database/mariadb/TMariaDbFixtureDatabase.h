@@ -88,7 +88,6 @@ public:
                                   const QString &userID = QStringLiteral("adm1"),
                                   std::initializer_list<int> permissions = {TUserDetails::kEditor})
         : fFormerRoot(folders::folderRoot())
-        , fFormerSettings(ViewAttributes)
     {
         if (fDir.isValid())
             folders::setFolderRoot(fDir.path());
@@ -100,7 +99,6 @@ public:
         DBConnections().cstFile = cst;
         fWritten = fDir.isValid() && writeMariaDbConnectionsFile(cst, server);
         settings.setDBVersion(QStringLiteral("1.42"));
-        ViewAttributes = &settings;
         TUserRow row;
         row.userID = userID;
         for (const int permission : permissions)
@@ -113,7 +111,6 @@ public:
         UserDetails().fillFromLogOn(TUserRow{});
         Manifestations().resetForTests();
         geneticMarkerBox().resetForTests();
-        ViewAttributes = fFormerSettings;
         resetDBConnectionsForTests();
         folders::setFolderRoot(fFormerRoot);
         scriptedPresenter().reset();
@@ -134,6 +131,6 @@ public:
 private:
     QTemporaryDir fDir;
     QString fFormerRoot;
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{settings};
     bool fWritten = false;
 };

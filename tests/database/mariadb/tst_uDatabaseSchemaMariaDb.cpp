@@ -190,8 +190,7 @@ TEST(MariaDbSchema, versionCheckRaisesAnOlderDatabase)
             q.exec(QStringLiteral("INSERT INTO DatabaseInformation (DBVersion) VALUES ('1.34')")));
     }
     TViewAttributes settings(nullptr);
-    TViewAttributes *former = ViewAttributes;
-    ViewAttributes = &settings;
+    const TScopedInstance<TViewAttributes> settingsInPlace(settings);
     settings.setDBVersion(QStringLiteral("1.34"));
     {
         TPedigreeDataModule dm;
@@ -209,7 +208,6 @@ TEST(MariaDbSchema, versionCheckRaisesAnOlderDatabase)
                   QString());
     }
     EXPECT_EQ(settings.DBVersion(), QStringLiteral("1.35"));
-    ViewAttributes = former;
 }
 
 } // namespace

@@ -80,8 +80,6 @@ protected:
         const QString cst = fDir.filePath(QStringLiteral("Stirpex.cst"));
         DBConnections().cstFile = cst;
         ASSERT_TRUE(writeMariaDbConnectionsFile(cst, fServer));
-        fFormerSettings = ViewAttributes;
-        ViewAttributes = &fSettings;
         for (TWorkstation *ws : {&fA, &fB}) {
             ASSERT_TRUE(ws->module.openNamedConnection(ws->module.PedigreeDBConnection,
                                                        QStringLiteral("PedigreeDB")));
@@ -105,7 +103,6 @@ protected:
         }
         UserDetails().fillFromLogOn(TUserRow());
         resetDBConnectionsForTests();
-        ViewAttributes = fFormerSettings;
     }
 
     QString read(const QString &column)
@@ -126,7 +123,7 @@ protected:
     TMariaDbServer fServer;
     QTemporaryDir fDir;
     TViewAttributes fSettings{nullptr};
-    TViewAttributes *fFormerSettings = nullptr;
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TWorkstation fA;
     TWorkstation fB;
 };

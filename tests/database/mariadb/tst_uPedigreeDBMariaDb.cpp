@@ -54,8 +54,7 @@ TEST(PedigreeDBSourceMariaDb, markerSetAndTemplateNamesAreBound)
     DBConnections().cstFile = cst;
     ASSERT_TRUE(writeMariaDbConnectionsFile(cst, server));
     TViewAttributes settings(nullptr);
-    TViewAttributes *former = ViewAttributes;
-    ViewAttributes = &settings;
+    const TScopedInstance<TViewAttributes> settingsInPlace(settings);
     {
         TPedigreeDataModule dm;
         ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
@@ -79,7 +78,6 @@ TEST(PedigreeDBSourceMariaDb, markerSetAndTemplateNamesAreBound)
             "DROP TABLE Ethnicities, Manifestations, TestKinds, DatabaseInformation, "
             "Pedigrees, GeneticMarkers, MarkerSets, GeneticMarkersSets")));
     }
-    ViewAttributes = former;
     resetDBConnectionsForTests();
 }
 

@@ -49,8 +49,7 @@ TEST(PedigreeDBNumbersMariaDb, nextNumberAndEthnicity)
     DBConnections().cstFile = cst;
     ASSERT_TRUE(writeMariaDbConnectionsFile(cst, server));
     TViewAttributes settings(nullptr);
-    TViewAttributes *former = ViewAttributes;
-    ViewAttributes = &settings;
+    const TScopedInstance<TViewAttributes> settingsInPlace(settings);
     {
         TPedigreeDataModule dm;
         ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
@@ -65,7 +64,6 @@ TEST(PedigreeDBNumbersMariaDb, nextNumberAndEthnicity)
         EXPECT_TRUE(q.exec(QStringLiteral(
             "DROP TABLE Ethnicities, Manifestations, TestKinds, DatabaseInformation, Pedigrees")));
     }
-    ViewAttributes = former;
     resetDBConnectionsForTests();
 }
 

@@ -501,7 +501,7 @@ void edit(TPedigree &pedigree, const TFixtureFamily &f)
 // circle for a woman, filled when affected, the first name below.
 void drawPlainSymbols(TPedigree &pedigree, TCanvas &canvas)
 {
-    const int half = ViewAttributes->symRadius() / 10;
+    const int half = settings().symRadius() / 10;
     for (int i = 0; i < pedigree.numSymbols(); ++i) {
         const TSymbol *s = pedigree.getSymbol(i);
         // pX and pY are already on the drawing origin.
@@ -522,7 +522,7 @@ void drawPlainSymbols(TPedigree &pedigree, TCanvas &canvas)
 // Partners joined by a line, a double one for a consanguineous couple.
 void drawPartnerLines(TPedigree &pedigree, TCanvas &canvas)
 {
-    const int half = ViewAttributes->symRadius() / 10;
+    const int half = settings().symRadius() / 10;
     for (int i = 0; i < pedigree.numRelationships(); ++i) {
         const TRelationship *r = pedigree.getRelationship(i);
         if (!r->Mum() || !r->Dad())
@@ -562,7 +562,7 @@ QRect familyArea(TPedigree &pedigree)
         area |= QRect(s->pX(), s->pY(), 1, 1);
     }
     // An arrow reaches about seven of its sizes (a twentieth of the radius) from the centre.
-    const int margin = ViewAttributes->symRadius() * 8 / 20 + 20;
+    const int margin = settings().symRadius() * 8 / 20 + 20;
     return area.adjusted(-margin, -margin, margin, margin);
 }
 
@@ -592,7 +592,7 @@ void writeSvg(const QString &file,
     svg.setFileName(file);
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
-    svg.setResolution(ViewAttributes->pixelsPerInch());
+    svg.setResolution(settings().pixelsPerInch());
     const TPoint former = drawingOrigin();
     setDrawingOrigin(origin.x(), origin.y());
     {
@@ -624,7 +624,7 @@ bool writeDrawings(TPedigree &pedigree, const QString &folder)
     box.setPedigree(&pedigree);
     box.setYOffset(15);
     box.centre = true;
-    const int screen = ViewAttributes->pixelsPerInch();
+    const int screen = settings().pixelsPerInch();
     {
         QImage page(screen * 827 / 100, screen * 1169 / 100, QImage::Format_RGB32);
         page.fill(Qt::white);
@@ -641,14 +641,14 @@ bool writeDrawings(TPedigree &pedigree, const QString &folder)
     QPdfWriter pdf(folder + QStringLiteral("/information-box.pdf"));
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setTitle(QStringLiteral("Information box"));
-    ViewAttributes->setResolution(pdf.resolution(), pdf.resolution());
+    settings().setResolution(pdf.resolution(), pdf.resolution());
     {
         TPainterCanvas canvas(&pdf);
         box.setPageWidth(pdf.width());
         box.alreadyPrinted = false;
         box.Draw(canvas, oPrinter, false);
     }
-    ViewAttributes->setResolution(screen, screen);
+    settings().setResolution(screen, screen);
     out << "information box drawn from " << box.leftX << ',' << box.topBox << " to " << box.rightX
         << ',' << box.bottomBox << " on the PDF page (" << pdf.resolution()
         << " pixels per inch)\n";
@@ -736,7 +736,7 @@ int main(int argc, char **argv)
     setModelLookups(&lookups);
     startDateFormat(QStringLiteral("DD/MM/YYYY"), QLatin1Char('/'));
     TViewAttributes settings(nullptr);
-    ViewAttributes = &settings;
+    const TScopedInstance<TViewAttributes> settingsInPlace(settings);
     showEverything(settings);
     TUserRow user;
     user.userID = QStringLiteral("demo");
@@ -770,6 +770,5 @@ int main(int argc, char **argv)
     out.flush();
     setModelLookups(nullptr);
     setPresenter(nullptr);
-    ViewAttributes = nullptr;
     return result;
 }

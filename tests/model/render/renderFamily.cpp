@@ -119,7 +119,7 @@ private:
 /** Pictures are made at the settings' resolution (96 pixels per inch for the fixtures). */
 int pixelsPerInch()
 {
-    return ViewAttributes->pixelsPerInch();
+    return settings().pixelsPerInch();
 }
 
 enum class TFormat { Png, Jpeg, Svg, Pdf };
@@ -210,7 +210,7 @@ void drawPedigree(
 bool render(TPedigree &pedigree, const QString &file, TFormat format, eOutput kind)
 {
     const TColor background =
-        kind == oMetafile || kind == oPrinter ? clWhite : ViewAttributes->bkColour();
+        kind == oMetafile || kind == oPrinter ? clWhite : settings().bkColour();
 
     // The window has shown the family before it is exported: the boxes' and annotations' sizes
     // are known from a drawing only (the annotations' from one on the screen), and the extent
@@ -410,7 +410,7 @@ int main(int argc, char **argv)
     TPrintingPresenter printing;
     setPresenter(&printing);
     TViewAttributes settings(nullptr);
-    ViewAttributes = &settings;
+    const TScopedInstance<TViewAttributes> settingsInPlace(settings);
     applyDrawingFixtureSettings(settings);
     settings.setScaling(drawingScale);
     settings.setOutputInColourForTests(parser.value(colour) == QLatin1String("on"));
@@ -466,6 +466,5 @@ int main(int argc, char **argv)
     }
     resetDrawingFixtureState();
     setPresenter(nullptr);
-    ViewAttributes = nullptr;
     return result;
 }
