@@ -9,6 +9,7 @@
 #include "foundation/uBaseClasses.h"
 #include "foundation/uDBCommand.h"
 #include "foundation/uDBErrors.h"
+#include "foundation/uDrawingOriginScope.h"
 #include "model/uAnnotations.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
@@ -73,23 +74,6 @@ QString blankWhenEmpty(const QString &text, const std::function<void(const QStri
         showDBErrors(connection->connection());
     throw TDatabaseError(what);
 }
-
-// Sets the drawing origin to zero while positions are taken for storing, and back after.
-class TOriginAtZero
-{
-public:
-    TOriginAtZero()
-        : fFormer(drawingOrigin())
-    {
-        setDrawingOrigin(0, 0);
-    }
-    ~TOriginAtZero() { setDrawingOrigin(fFormer.X, fFormer.Y); }
-    TOriginAtZero(const TOriginAtZero &) = delete;
-    TOriginAtZero &operator=(const TOriginAtZero &) = delete;
-
-private:
-    TPoint fFormer;
-};
 
 } // namespace
 
@@ -355,7 +339,8 @@ void TPedigreeDBSource::savePosition(TScreenObject &item, TPedigree &pedigree)
     QString where;
     try {
         if (auto *annotation = dynamic_cast<TAnnotation *>(&item)) {
-            const TOriginAtZero atZero;
+            // Positions are stored as at origin zero.
+            const TDrawingOriginScope atZero(0, 0);
             beginUpdate(QStringLiteral("UPDATE pedigreeObjects SET "));
             addUpdateStrings(QStringLiteral("pX"), QString::number(annotation->pX()), true);
             addUpdateStrings(QStringLiteral("pY"), QString::number(annotation->pY()), true);

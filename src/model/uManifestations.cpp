@@ -4,6 +4,7 @@
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCanvas.h"
 #include "foundation/uDBErrors.h"
+#include "foundation/uDrawingOriginScope.h"
 #include "foundation/uIniFile.h"
 #include "foundation/uMessageDialog.h"
 #include "model/uFillPatterns.h"
@@ -142,20 +143,15 @@ public:
     explicit TScaleAndOriginKeeper(TViewAttributes &settings)
         : fSettings(settings)
         , fScaling(settings.scaling())
-        , fOrigin(drawingOrigin())
     {}
-    ~TScaleAndOriginKeeper()
-    {
-        fSettings.setScalingUnchecked(fScaling);
-        setDrawingOrigin(fOrigin.X, fOrigin.Y);
-    }
+    ~TScaleAndOriginKeeper() { fSettings.setScalingUnchecked(fScaling); }
     TScaleAndOriginKeeper(const TScaleAndOriginKeeper &) = delete;
     TScaleAndOriginKeeper &operator=(const TScaleAndOriginKeeper &) = delete;
 
 private:
     TViewAttributes &fSettings;
     float fScaling;
-    TPoint fOrigin;
+    TDrawingOriginScope fOrigin; // put back after the scale
 };
 
 } // namespace

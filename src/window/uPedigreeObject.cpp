@@ -7,6 +7,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uClock.h"
+#include "foundation/uDrawingOriginScope.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
 #include "foundation/uRezuzDate.h"
@@ -327,7 +328,7 @@ void TPedigreeObject::drawPedigree(TPedigree &pedigree,
     }
     case oMetafile:
     case oCopy: {
-        const TPoint saved = drawingOrigin();
+        const TDrawingOriginScope keptOrigin;
         if (!(outputTo == oCopy && rubberBandDrawn))
             setDrawingOrigin(oX - kCopyMargin, oY - kCopyMargin);
         pedigree.draw(theCanvas,
@@ -335,7 +336,6 @@ void TPedigreeObject::drawPedigree(TPedigree &pedigree,
                       outputTo,
                       drawingOrigin().X,
                       overlaps);
-        setDrawingOrigin(saved.X, saved.Y);
         break;
     }
     default:

@@ -2,6 +2,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCanvas.h"
+#include "foundation/uDrawingOriginScope.h"
 
 #include <QImage>
 
@@ -373,6 +374,31 @@ public:
 private:
     int &fFreed;
 };
+
+// A draw at an origin of its own leaves the former origin however it ends; scopes nest.
+TEST(DrawingOriginScope, putsTheFormerOriginBackOnEveryWayOut)
+{
+    setDrawingOrigin(7, 9);
+    {
+        const TDrawingOriginScope kept;
+        EXPECT_EQ(drawingOrigin(), (TPoint{7, 9})) << "made without a point, it moves nothing";
+        setDrawingOrigin(1, 2);
+        {
+            const TDrawingOriginScope atZero(0, 0);
+            EXPECT_EQ(drawingOrigin(), (TPoint{0, 0}));
+        }
+        EXPECT_EQ(drawingOrigin(), (TPoint{1, 2}));
+    }
+    EXPECT_EQ(drawingOrigin(), (TPoint{7, 9}));
+    EXPECT_THROW(
+        {
+            const TDrawingOriginScope moved(30, 40);
+            throw std::runtime_error("the draw failed");
+        },
+        std::runtime_error);
+    EXPECT_EQ(drawingOrigin(), (TPoint{7, 9}));
+    setDrawingOrigin(0, 0);
+}
 
 TEST(ObjectList, owningListFreesWhatItRemovesClearsOrHoldsAtItsEnd)
 {

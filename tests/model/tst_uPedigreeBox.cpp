@@ -2,6 +2,7 @@
 #include "admin/uUserDetails.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
+#include "foundation/uDrawingOriginScope.h"
 #include "foundation/uPedigreeSources.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeBox.h"
@@ -54,8 +55,6 @@ class PedigreeBoxTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        fFormerOrigin = drawingOrigin();
-        setDrawingOrigin(0, 0);
         pedigreeBox().resetForTests();
         // Every item off: each test switches on what it looks at.
         fSettings.setDisplayPedigreeDescription(true);
@@ -83,11 +82,7 @@ protected:
         fPed.setPedigreeNumber(QStringLiteral("F1"));
         box().setPedigree(&fPed);
     }
-    void TearDown() override
-    {
-        pedigreeBox().resetForTests();
-        setDrawingOrigin(fFormerOrigin.X, fFormerOrigin.Y);
-    }
+    void TearDown() override { pedigreeBox().resetForTests(); }
 
     static TPedigreeBox &box() { return pedigreeBox(); }
 
@@ -109,7 +104,7 @@ protected:
 
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
-    TPoint fFormerOrigin;
+    TDrawingOriginScope fOriginAtZero{0, 0};
     TPedigree fPed;
     TRecordingCanvas fCanvas;
 };

@@ -4,6 +4,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCanvas.h"
+#include "foundation/uDrawingOriginScope.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
 #include "foundation/uSaveOptions.h"
@@ -473,10 +474,10 @@ bool TPedigreeForm::writeSnapshotFile()
 {
     QPicture &picture = sharedMetafile();
     picture = QPicture();
-    const TPoint origin = drawingOrigin();
-    setDrawingOrigin(0, 0);
-    PedigreeObject().copyToMetafile(picture, oMetafile, sendToSnapshotFile);
-    setDrawingOrigin(origin.X, origin.Y);
+    {
+        const TDrawingOriginScope atZero(0, 0);
+        PedigreeObject().copyToMetafile(picture, oMetafile, sendToSnapshotFile);
+    }
 
     const QRect drawn = picture.boundingRect();
     QSvgGenerator svg;

@@ -11,6 +11,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uCanvas.h"
 #include "foundation/uClock.h"
+#include "foundation/uDrawingOriginScope.h"
 #include "foundation/uFolders.h"
 #include "foundation/uPresenter.h"
 #include "foundation/uRezuzDate.h"
@@ -573,13 +574,11 @@ bool writePicture(const QString &file,
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
-    const TPoint former = drawingOrigin();
-    setDrawingOrigin(origin.x(), origin.y());
+    const TDrawingOriginScope keptOrigin(origin.x(), origin.y());
     {
         TPainterCanvas canvas(&image);
         draw(canvas);
     }
-    setDrawingOrigin(former.X, former.Y);
     return image.save(file);
 }
 
@@ -593,13 +592,11 @@ void writeSvg(const QString &file,
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
     svg.setResolution(settings().pixelsPerInch());
-    const TPoint former = drawingOrigin();
-    setDrawingOrigin(origin.x(), origin.y());
+    const TDrawingOriginScope keptOrigin(origin.x(), origin.y());
     {
         TPainterCanvas canvas(&svg);
         draw(canvas);
     }
-    setDrawingOrigin(former.X, former.Y);
 }
 
 bool writeDrawings(TPedigree &pedigree, const QString &folder)

@@ -22,6 +22,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCanvas.h"
+#include "foundation/uDrawingOriginScope.h"
 #include "foundation/uFolders.h"
 #include "foundation/uPresenter.h"
 #include "foundation/uRezuzDate.h"
@@ -192,7 +193,7 @@ void drawPedigree(
     canvas.fillRect(TRect{0, 0, w, h});
     TExtent e;
     pedigree.getDimensions(canvas, e.oX, e.oY, e.width, e.height);
-    const TPoint formerOrigin = drawingOrigin();
+    const TDrawingOriginScope keptOrigin;
     if (kind == oMetafile)
         setDrawingOrigin(e.oX - kMetafileMargin, e.oY - kMetafileMargin);
     const bool printing = kind == oPrinter || kind == oPrintPreview;
@@ -203,7 +204,6 @@ void drawPedigree(
     }
     bool overlaps = false;
     pedigree.draw(canvas, printing, kind, e.oX, overlaps);
-    setDrawingOrigin(formerOrigin.X, formerOrigin.Y);
     showPendingUserSymbolMessages();
 }
 
