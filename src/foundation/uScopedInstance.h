@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 // A process-wide object reached through a never-null accessor (`settings()`,
 // `currentUser()`, ...). The product installs its instance for as long as that
 // instance lives; a test puts its own in place for a scope. Scopes nest: each
@@ -23,6 +25,12 @@ public:
 
     /** The instance in place now, or nullptr when no scope is open. */
     static T *installed() { return slot(); }
+    /** The instance in place now, else `standIn` (the accessor's default of its own). */
+    static T &installedOr(T &standIn)
+    {
+        T *const current = slot();
+        return current ? *current : standIn;
+    }
 
 private:
     static T *&slot()
@@ -32,4 +40,32 @@ private:
     }
 
     T *fPrevious;
+};
+
+/**
+ * Owns a fresh T, made from the arguments given, and puts it in place (as the
+ * instance of `Slot`, T itself unless T implements an interface) for its own
+ * lifetime. A test declares one to work on a clean object for a scope; objects
+ * that reach the instance through its accessor see this one until the scope
+ * ends and the former one again after.
+ */
+template <typename T, typename Slot = T>
+class TFreshInstance
+{
+public:
+    template <typename... Args>
+    explicit TFreshInstance(Args &&...args)
+        : fInstance(std::forward<Args>(args)...)
+        , fInPlace(fInstance)
+    {}
+    TFreshInstance(const TFreshInstance &) = delete;
+    TFreshInstance &operator=(const TFreshInstance &) = delete;
+
+    T &get() { return fInstance; }
+    T &operator*() { return fInstance; }
+    T *operator->() { return &fInstance; }
+
+private:
+    T fInstance;
+    TScopedInstance<Slot> fInPlace;
 };
