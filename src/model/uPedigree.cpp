@@ -22,6 +22,11 @@ std::unique_ptr<TRezuzDate> dateOrEmpty(std::unique_ptr<TRezuzDate> date)
 
 } // namespace
 
+std::array<TDrawnBox *, 3> TPedigree::boxes()
+{
+    return {&Manifestations(), &geneticMarkerBox(), &pedigreeBox()};
+}
+
 TPedigree::TPedigree()
 {
     // In the order the family's parts are made: individuals, probands, couples
@@ -31,10 +36,6 @@ TPedigree::TPedigree()
     fProbands.reserve(10);
     fRelationships.reserve(100);
     fStrings.reserve(1000);
-    fBoxes.reserve(5);
-    fBoxes.push_back(&Manifestations());
-    fBoxes.push_back(&geneticMarkerBox());
-    fBoxes.push_back(&pedigreeBox());
     fAnnotations.reserve(5);
     fSymbolMeanings = symbolMeanings();
     fReviewDate = std::make_unique<TRezuzDate>();

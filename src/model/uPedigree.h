@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <qnamespace.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <span>
@@ -756,12 +757,17 @@ public:
     void editCompleted(bool OK);
 
 private:
+    /**
+     * The shared boxes every pedigree lists (key, markers, information), those in place now:
+     * never kept, so a box put in place for a scope is never reached after it is gone.
+     */
+    static std::array<TDrawnBox *, 3> boxes();
+
     std::vector<std::unique_ptr<TSymbol>> fSymbols;
     std::vector<std::unique_ptr<TProband>> fProbands;
     std::vector<std::unique_ptr<TRelationship>> fRelationships;
     TFamAttributesList fFamAttributes;
     std::vector<std::unique_ptr<TDrawingString>> fStrings;
-    std::vector<TDrawnBox *> fBoxes; // shared boxes, not owned
     std::vector<std::unique_ptr<TAnnotation>> fAnnotations;
     TSelectedList fSelectedObjects;
     TSelectedList fSavedSelections;

@@ -181,7 +181,7 @@ void TPedigree::draw(TCanvas &canvas,
             key.addSymbol(symbol->SymbolSet(), fSymbolMeanings);
 
     if (settings.BoxesChanged())
-        for (TDrawnBox *box : fBoxes)
+        for (TDrawnBox *box : boxes())
             box->refresh();
 
     if (TSymbol *anchor = getSymbol(key.anchorToSymbol())) {
@@ -190,7 +190,7 @@ void TPedigree::draw(TCanvas &canvas,
         key.setAnchory0(anchor->objectRect().Top);
     }
 
-    for (TDrawnBox *box : fBoxes)
+    for (TDrawnBox *box : boxes())
         if (box->visible())
             box->Draw(canvas, outputType, false);
 
@@ -271,7 +271,7 @@ void TPedigree::getDimensions(TCanvas &canvas, int &oX, int &oY, int &width, int
     };
     for (const auto &item : items)
         extend(*item);
-    for (const TDrawnBox *box : fBoxes)
+    for (const TDrawnBox *box : boxes())
         extend(*box);
     for (const auto &annotation : fAnnotations)
         extend(*annotation);
@@ -388,7 +388,7 @@ void TPedigree::moveObjects(const TPoint &movePt, bool MoveAll)
     if (!MoveAll)
         return;
     // An object drawn at its individual moves with it.
-    for (TDrawnBox *box : fBoxes) {
+    for (TDrawnBox *box : boxes()) {
         if (box->anchorToSymbol() != -1)
             continue;
         shift(*box);

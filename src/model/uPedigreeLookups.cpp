@@ -127,7 +127,7 @@ TAnnotation *TPedigree::getAnnotation(int idx) const
 
 TDrawnBox *TPedigree::getBox(int idx) const
 {
-    return idx >= 0 && idx < numBoxes() ? fBoxes[std::size_t(idx)] : nullptr;
+    return idx >= 0 && idx < numBoxes() ? boxes()[std::size_t(idx)] : nullptr;
 }
 
 int TPedigree::numSymbols() const
@@ -147,7 +147,7 @@ int TPedigree::numAnnotations() const
 
 int TPedigree::numBoxes() const
 {
-    return int(fBoxes.size());
+    return int(boxes().size());
 }
 
 int TPedigree::numUpdates() const

@@ -181,7 +181,7 @@ bool TPedigree::clickedOnObject(Qt::KeyboardModifiers shift,
     }
 
     if (!hit) {
-        for (TDrawnBox *box : fBoxes)
+        for (TDrawnBox *box : boxes())
             if (box->mouseIsOver(pt) && box->visible())
                 hit = box;
         if (!hit)

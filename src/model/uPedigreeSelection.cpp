@@ -251,7 +251,7 @@ void TPedigree::checkObjectsSelected(bool addToSelection, const TRect &r)
     if (!fSelectedObjects.isEmpty())
         if (auto *first = dynamic_cast<TSymbol *>(fSelectedObjects.getItem(0)))
             first->setIsSelected(ssPrimary);
-    for (TDrawnBox *box : fBoxes) {
+    for (TDrawnBox *box : boxes()) {
         if (!box->isInRect(band))
             continue;
         if (box->visible()) {
