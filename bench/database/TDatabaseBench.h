@@ -56,7 +56,6 @@ inline QString mariaDbConnection(const QString &dir)
  */
 inline bool useConnectionAsAdministrator(const QString &cst, const QString &connection)
 {
-    resetDBConnectionsForTests();
     DBConnections().cstFile = cst;
     QFile out(cst);
     if (!out.open(QIODevice::WriteOnly))
@@ -172,6 +171,9 @@ inline int runInTemporaryRoot(int &argc,
     if (!dbVersion.isEmpty())
         settings.setDBVersion(dbVersion);
     const TScopedInstance<TViewAttributes> settingsInPlace(settings);
+    const TFreshInstance<TDBConnections> connections;
+    const TFreshInstance<TManifestations> key;
+    const TFreshInstance<TGeneticMarkerBox> markerBox;
 
     const QString connection =
         benchConnection(mariaDbDir, root.filePath(QStringLiteral("PedigreeDatabase.mdb")), prepare);
@@ -179,10 +181,7 @@ inline int runInTemporaryRoot(int &argc,
     if (!connection.isEmpty()
         && useConnectionAsAdministrator(root.filePath(QStringLiteral("Stirpex.cst")), connection))
         result = runBenchmarks(argc, argv, !mariaDbDir.isEmpty(), prepare, banner, current);
-    Manifestations().resetForTests();
-    geneticMarkerBox().resetForTests();
     UserDetails().fillFromLogOn(TUserRow{});
-    resetDBConnectionsForTests();
     return result;
 }
 

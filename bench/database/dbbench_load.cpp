@@ -28,6 +28,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -186,6 +187,9 @@ void BM_LoadByNumber(benchmark::State &state)
     TPedigreeDBSource source(&owner, gModule);
     int statements = 0;
     int individuals = 0;
+    // Each load fills a fresh key and marker box, made while the timing pauses.
+    std::optional<TFreshInstance<TManifestations>> key;
+    std::optional<TFreshInstance<TGeneticMarkerBox>> markerBox;
     for (auto _ : state) {
         auto pedigree = std::make_unique<TPedigree>();
         QString info = numberFor(persons);
@@ -202,8 +206,8 @@ void BM_LoadByNumber(benchmark::State &state)
         individuals = pedigree->numSymbols();
         source.clearPedigreeLock(pedigree->DBPedigreeID());
         pedigree.reset();
-        Manifestations().resetForTests();
-        geneticMarkerBox().resetForTests();
+        key.emplace();
+        markerBox.emplace();
         state.ResumeTiming();
     }
     state.counters["statements"] = statements;

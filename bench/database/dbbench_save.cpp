@@ -31,6 +31,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -117,9 +118,10 @@ void BM_StoreWhole(benchmark::State &state)
     TPedigreeDBSource source(&owner, gModule);
     int statements = 0;
     int individuals = 0;
+    std::optional<TFreshInstance<TManifestations>> key;
     for (auto _ : state) {
         state.PauseTiming();
-        Manifestations().resetForTests();
+        key.emplace();
         std::unique_ptr<TPedigree> pedigree = generatedFamily(persons);
         pedigree->setPedigreeNumber(QStringLiteral("S%1-%2").arg(persons).arg(++gStored));
         individuals = pedigree->numSymbols();

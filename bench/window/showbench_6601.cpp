@@ -86,6 +86,9 @@ std::optional<int> storedFamily(int persons)
     static std::map<int, std::optional<int>> stored;
     if (const auto found = stored.find(persons); found != stored.end())
         return found->second;
+    // The key and the marker box the storing fills go with it.
+    const TFreshInstance<TManifestations> key;
+    const TFreshInstance<TGeneticMarkerBox> markerBox;
     TPedigree pedigree;
     TPedigreeGenerator::fill(pedigree, TPedigreeGenerator::plan(persons, 20261213u));
     pedigree.ClearDBIDs(false);
@@ -102,8 +105,6 @@ std::optional<int> storedFamily(int persons)
     else
         std::fprintf(stderr, "cannot store the family of %d\n", persons);
     source.clearPedigreeLock(pedigree.DBPedigreeID());
-    Manifestations().resetForTests();
-    geneticMarkerBox().resetForTests();
     stored[persons] = id;
     return id;
 }
@@ -140,21 +141,25 @@ void showWithoutWindow(benchmark::State &state, bool banded)
     int positionsWritten = 0;
     bool laidOut = true;
     QSize image;
+    // Each run shows the family with a fresh key, marker box and relation list.
+    std::optional<TFreshInstance<TManifestations>> key;
+    std::optional<TFreshInstance<TGeneticMarkerBox>> markerBox;
+    std::optional<TFreshInstance<TIndRelsList>> rels;
     for (auto _ : state) {
         state.PauseTiming();
         if (!forgetPositions(*pedigreeID)) {
             state.SkipWithError("the positions could not be cleared");
             break;
         }
-        Manifestations().resetForTests();
-        geneticMarkerBox().resetForTests();
-        resetIndRelsListForTests();
+        key.emplace();
+        markerBox.emplace();
+        rels.emplace();
         QObject owner;
         TPedigreeObject::TSourceList sources;
         sources.push_back(std::make_unique<TTimedDBSource>(&owner, gModule));
         auto &source = static_cast<TTimedDBSource &>(*sources.front());
         TPedigreeDBWriter writer(source);
-        IPedigreeWriter *formerWriter = setPedigreeWriter(&writer);
+        std::optional<TScopedInstance<IPedigreeWriter>> writerInPlace(std::in_place, writer);
         auto controller = std::make_unique<TPedigreeObject>();
         std::optional<TClock::time_point> firstPosition;
         int written = 0;
@@ -193,7 +198,7 @@ void showWithoutWindow(benchmark::State &state, bool banded)
         state.PauseTiming();
         setStatementRecorder({});
         if (result != 0 || !saved) {
-            setPedigreeWriter(formerWriter);
+            writerInPlace.reset();
             state.SkipWithError(result != 0 ? "the load failed" : "the PNG was not written");
             state.ResumeTiming();
             break;
@@ -220,7 +225,7 @@ void showWithoutWindow(benchmark::State &state, bool banded)
             fill += millisecondsBetween(fillStart, TClock::now());
         }
         controller.reset();
-        setPedigreeWriter(formerWriter);
+        writerInPlace.reset();
         state.ResumeTiming();
     }
     if (!laidOut)
@@ -271,6 +276,5 @@ int main(int argc, char **argv)
                                     dbbench::prepareWithReferenceRows,
                                     QStringLiteral("Showing without a window from SQLite"),
                                     gModule);
-    resetIndRelsListForTests();
     return result;
 }

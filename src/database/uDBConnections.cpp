@@ -39,18 +39,6 @@ const TEntryName kEntries[] = {
     {"ExternalDB", "External database"},
 };
 
-std::function<void(const QString &)> &beforeRenameHook()
-{
-    static std::function<void(const QString &)> hook;
-    return hook;
-}
-
-std::unique_ptr<TDBConnections> &instance()
-{
-    static std::unique_ptr<TDBConnections> connections;
-    return connections;
-}
-
 QString normalFolder(const QString &folder)
 {
     return folders::withSlash(QDir::cleanPath(folder));
@@ -146,17 +134,9 @@ bool TDBConnections::fileIsReadOnly()
 
 QString TDBConnections::cipherPhrase()
 {
-    QString phrase;
-    if (TSettingsFiles *files = settingsFiles()) {
-        phrase = files->globalSettings().ReadString(
-            QStringLiteral("Cipher"), QStringLiteral("Connections phrase"), QString());
-    }
+    const QString phrase = settingsFiles().globalSettings().ReadString(
+        QStringLiteral("Cipher"), QStringLiteral("Connections phrase"), QString());
     return phrase.isEmpty() ? kDefaultCipherPhrase : phrase;
-}
-
-void TDBConnections::setBeforeRenameHookForTests(std::function<void(const QString &)> hook)
-{
-    beforeRenameHook() = std::move(hook);
 }
 
 bool TDBConnections::firstUse()
@@ -271,8 +251,8 @@ bool TDBConnections::Save()
         out.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup
                            | QFileDevice::ReadOther);
     }
-    if (beforeRenameHook())
-        beforeRenameHook()(temporary);
+    if (const TBeforeRename *beforeRename = TScopedInstance<TBeforeRename>::installed())
+        beforeRename->hook(temporary);
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(file).constData())
         != 0) {
         const int error = errno;
@@ -286,13 +266,9 @@ bool TDBConnections::Save()
 
 TDBConnections &DBConnections()
 {
-    if (!instance())
-        instance() = std::make_unique<TDBConnections>();
-    return *instance();
-}
-
-void resetDBConnectionsForTests()
-{
-    instance() = std::make_unique<TDBConnections>();
-    beforeRenameHook() = nullptr;
+    if (TDBConnections *const installed = TScopedInstance<TDBConnections>::installed())
+        return *installed;
+    // Made on first use; it lives until the process ends.
+    static TDBConnections connections;
+    return connections;
 }

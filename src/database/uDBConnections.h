@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/uScopedInstance.h"
 #include "model/uSymbols.h" // TDBs
 
 #include <QString>
@@ -93,13 +94,18 @@ public:
     static QString cipherPhrase();
     static const QString kDefaultCipherPhrase;
 
-    /** Called with the temporary file once it is written and before it replaces the target (tests).
+    /**
+     * Called with the temporary file once it is written and before it replaces the target,
+     * while one is installed (`TScopedInstance<TBeforeRename>`: tests).
      */
-    static void setBeforeRenameHookForTests(std::function<void(const QString &)> hook);
+    struct TBeforeRename
+    {
+        std::function<void(const QString &)> hook;
+    };
 };
 
-/** The connections of the process. */
-TDBConnections &DBConnections();
-/** Test support: the connections of the process made afresh (nothing loaded, no file worked out).
+/**
+ * The connections of the process: the installed ones (`TScopedInstance<TDBConnections>`, a
+ * test's fresh ones have nothing loaded and no file worked out), else its own made on first use.
  */
-void resetDBConnectionsForTests();
+TDBConnections &DBConnections();

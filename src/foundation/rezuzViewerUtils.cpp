@@ -132,6 +132,5 @@ QString laptopFolder(const TMemIniFile *globalSettings)
 
 QString laptopFolder()
 {
-    TSettingsFiles *files = settingsFiles();
-    return laptopFolder(files ? &files->globalSettings() : nullptr);
+    return laptopFolder(&settingsFiles().globalSettings());
 }

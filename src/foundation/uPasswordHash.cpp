@@ -133,7 +133,7 @@ QString defaultPassword()
     const QString section = QStringLiteral("Log-on");
     const QString key = QStringLiteral("Default password");
     QString value;
-    if (const TSettingsFiles *files = settingsFiles()) {
+    if (const TSettingsFiles *files = TScopedInstance<TSettingsFiles>::installed()) {
         value = files->globalSettings().ReadString(section, key, QString());
     } else {
         // Before the library opens its settings (first start): read the file itself.

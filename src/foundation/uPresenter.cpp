@@ -22,26 +22,17 @@ public:
     int execModal(QDialog &) override { return mrCancel; }
 };
 
-TSilentPresenter gSilentPresenter;
-TPresenter *gPresenter = nullptr;
-
 } // namespace
 
 TPresenter::~TPresenter() = default;
 
 TPresenter &presenter()
 {
-    return gPresenter ? *gPresenter : gSilentPresenter;
-}
-
-TPresenter *setPresenter(TPresenter *newPresenter)
-{
-    TPresenter *old = gPresenter;
-    gPresenter = newPresenter;
-    return old;
+    static TSilentPresenter silentPresenter;
+    return TScopedInstance<TPresenter>::installedOr(silentPresenter);
 }
 
 bool hasPresenter()
 {
-    return gPresenter != nullptr;
+    return TScopedInstance<TPresenter>::installed() != nullptr;
 }

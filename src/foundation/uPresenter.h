@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/uScopedInstance.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -138,8 +140,10 @@ public:
     virtual int execModal(QDialog &dialog) = 0;
 };
 
-/** The process-wide presenter. Never null once the application or a test has installed one. */
+/**
+ * The process-wide presenter: the installed one (`TScopedInstance<TPresenter>`, the
+ * application's or a test's), else a silent stand-in that answers Cancel to everything.
+ */
 TPresenter &presenter();
-/** Installs a presenter (not owned) and returns the former one. */
-TPresenter *setPresenter(TPresenter *newPresenter);
+/** Whether the application or a test has installed a presenter. */
 bool hasPresenter();

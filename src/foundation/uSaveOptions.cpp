@@ -1,17 +1,7 @@
 #include "foundation/uSaveOptions.h"
 
-namespace {
-
-TSaveOptions gSaveOptions;
-
-} // namespace
-
 TSaveOptions &SaveOptions()
 {
-    return gSaveOptions;
-}
-
-void resetSaveOptionsForTests()
-{
-    gSaveOptions = TSaveOptions();
+    static TSaveOptions options;
+    return TScopedInstance<TSaveOptions>::installedOr(options);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/uEnumerations.h"
+#include "foundation/uScopedInstance.h"
 
 #include <QString>
 
@@ -23,7 +24,8 @@ public:
     QString fileLocation;
 };
 
-/** The program's save-on-close options. */
+/**
+ * The program's save-on-close options: the installed ones (`TScopedInstance<TSaveOptions>`, a
+ * test's fresh ones hold the defaults), else its own.
+ */
 TSaveOptions &SaveOptions();
-/** Back to the defaults (tests only). */
-void resetSaveOptionsForTests();

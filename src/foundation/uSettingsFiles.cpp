@@ -8,8 +8,6 @@
 
 namespace {
 
-TSettingsFiles *gSettingsFiles = nullptr;
-
 bool liesInPerUserFolder(const QString &fileName)
 {
     const QString folder = QDir::cleanPath(
@@ -78,16 +76,11 @@ QString TSettingsFiles::globalSettingsFileName(bool libraryOnNetworkDrive,
     return folders::commonDataFolder() + QStringLiteral("GlobalVantiroIniFile.ini");
 }
 
-TSettingsFiles *settingsFiles()
+TSettingsFiles &settingsFiles()
 {
-    return gSettingsFiles;
-}
-
-TSettingsFiles *setSettingsFiles(TSettingsFiles *files)
-{
-    TSettingsFiles *former = gSettingsFiles;
-    gSettingsFiles = files;
-    return former;
+    // Files without names: nothing is read, and writeAll() leaves the disk alone.
+    static TSettingsFiles standIn{QString(), QString(), QString()};
+    return TScopedInstance<TSettingsFiles>::installedOr(standIn);
 }
 
 bool makeDataFolders()

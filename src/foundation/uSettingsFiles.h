@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/uIniFile.h"
+#include "foundation/uScopedInstance.h"
 
 #include <QString>
 #include <QStringList>
@@ -64,10 +65,13 @@ private:
     bool fLibraryOnNetworkDrive = false;
 };
 
-/** The open settings files of the process, or null while none are open. */
-TSettingsFiles *settingsFiles();
-/** Announces the open settings files (null when they close); returns the former ones. */
-TSettingsFiles *setSettingsFiles(TSettingsFiles *files);
+/**
+ * The open settings files of the process: the installed ones
+ * (`TScopedInstance<TSettingsFiles>`, the pedigree window's while it is open, a test's for a
+ * scope), else a stand-in of its own that reads no file and writes none, so everything read
+ * from it takes its default.
+ */
+TSettingsFiles &settingsFiles();
 
 /** Makes the per-user data folder (0700) and the common data folder when they are missing. */
 bool makeDataFolders();

@@ -43,9 +43,7 @@ constexpr int kReplyPadding = 508;
 const char *const kDefaultLibrary = "libStirpex.so";
 const char *const kHelpLine = "Press F1 for more help.";
 
-QStringList gArguments;
 QString gLibraryFileName;
-TStartupForm::TUrlOpener gUrlOpener;
 // The help pages the library copies to the common data folder (with "/").
 QString gHelpFile;
 // The routine variable whose address openDll keeps. The library takes a routine without
@@ -54,7 +52,8 @@ stirpexApi::TRoutine gHelpRoutine = nullptr;
 
 bool openUrl(const QUrl &url)
 {
-    return gUrlOpener ? gUrlOpener(url) : QDesktopServices::openUrl(url);
+    const auto *given = TScopedInstance<TStartupForm::TUrlOpenerGiven>::installed();
+    return given && given->opener ? given->opener(url) : QDesktopServices::openUrl(url);
 }
 
 bool isRemoteSession()
@@ -85,19 +84,9 @@ void unhandledLibraryError(const char *what)
 
 } // namespace
 
-void TStartupForm::setArgumentsForTests(const QStringList &arguments)
-{
-    gArguments = arguments;
-}
-
 void TStartupForm::setMainLibraryFileName(const QString &fileName)
 {
     gLibraryFileName = fileName;
-}
-
-void TStartupForm::setUrlOpenerForTests(TUrlOpener opener)
-{
-    gUrlOpener = std::move(opener);
 }
 
 QString fourNumberVersion(const QString &version)
@@ -221,8 +210,9 @@ void TStartupForm::FormCreate()
 
     // 2, 3. A remote session or "/TS" shows the plain splash.
     fIsRemote = isRemoteSession();
-    fCommandLine =
-        parseCommandLine(gArguments.isEmpty() ? QCoreApplication::arguments() : gArguments);
+    const auto *given = TScopedInstance<TArgumentsGiven>::installed();
+    fCommandLine = parseCommandLine(
+        given && !given->arguments.isEmpty() ? given->arguments : QCoreApplication::arguments());
     fIsRemote = fIsRemote || fCommandLine.fIsRemote;
     runSilentAsReadOnly = fCommandLine.runSilentAsReadOnly;
 

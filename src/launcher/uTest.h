@@ -41,14 +41,21 @@ public:
     TStartupForm();
     ~TStartupForm() override;
 
-    // What tests put in place of the process's own; set before the form is made.
-    /** The arguments, the program first; empty: the process's. */
-    static void setArgumentsForTests(const QStringList &arguments);
+    // What tests put in place of the process's own (`TScopedInstance<...>`), installed before
+    // the form is made.
+    /** The arguments, the program first; none or empty: the process's. */
+    struct TArgumentsGiven
+    {
+        QStringList arguments;
+    };
     /** The main library's file name in the program's folder; empty: "libStirpex.so". */
     static void setMainLibraryFileName(const QString &fileName);
     using TUrlOpener = std::function<bool(const QUrl &)>;
-    /** Opens the manual and the help pages; null: QDesktopServices::openUrl. */
-    static void setUrlOpenerForTests(TUrlOpener opener);
+    /** Opens the manual and the help pages; none or null: QDesktopServices::openUrl. */
+    struct TUrlOpenerGiven
+    {
+        TUrlOpener opener;
+    };
 
     /** The main library while it is loaded. */
     TMainLibrary showHandle;

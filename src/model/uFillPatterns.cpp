@@ -13,9 +13,6 @@ namespace {
 constexpr QRgb kInk = 0xFF000000;
 constexpr QRgb kGround = 0xFFFFFFFF;
 
-// The ten numbered patterns, then the blastocyst's.
-using TPatternTable = std::array<QImage, kFillPatternCount + 1>;
-
 QImage loadPattern(const QString &resource)
 {
     const QString name = QStringLiteral(":/fillpatterns/") + resource;
@@ -38,17 +35,19 @@ QImage loadPattern(const QString &resource)
     return image;
 }
 
-std::unique_ptr<TPatternTable> &tableSlot()
+} // namespace
+
+TFillPatterns &fillPatterns()
 {
-    static std::unique_ptr<TPatternTable> table;
-    return table;
+    static TFillPatterns patterns;
+    return TScopedInstance<TFillPatterns>::installedOr(patterns);
 }
 
-const TPatternTable &table()
+const TFillPatterns::TTable &TFillPatterns::table()
 {
-    std::unique_ptr<TPatternTable> &slot = tableSlot();
+    std::unique_ptr<TTable> &slot = fTable;
     if (!slot) {
-        auto made = std::make_unique<TPatternTable>();
+        auto made = std::make_unique<TTable>();
         for (int p = 1; p <= kFillPatternCount; ++p)
             (*made)[std::size_t(p - 1)] =
                 loadPattern(QStringLiteral("SYMBRUSH") + QString::number(p));
@@ -58,8 +57,6 @@ const TPatternTable &table()
     return *slot;
 }
 
-} // namespace
-
 int clampFillPattern(int pattern)
 {
     return pattern < 1 ? 1 : pattern > kFillPatternCount ? kFillPatternCount : pattern;
@@ -67,12 +64,12 @@ int clampFillPattern(int pattern)
 
 const QImage &fillPattern(int pattern)
 {
-    return table()[std::size_t(clampFillPattern(pattern) - 1)];
+    return fillPatterns().table()[std::size_t(clampFillPattern(pattern) - 1)];
 }
 
 const QImage &blastocystPattern()
 {
-    return table()[kFillPatternCount];
+    return fillPatterns().table()[kFillPatternCount];
 }
 
 bool isMonochromeFillPattern(int pattern)
@@ -84,9 +81,4 @@ void setFillPatternBrush(TBrush &brush, int pattern)
 {
     brush.Color = clBlack;
     brush.Bitmap = fillPattern(pattern);
-}
-
-void resetFillPatternsForTests()
-{
-    tableSlot().reset();
 }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "foundation/uScopedInstance.h"
+
 #include <QImage>
+
+#include <array>
+#include <memory>
 
 struct TBrush;
 
@@ -33,5 +38,20 @@ bool isMonochromeFillPattern(int pattern);
 /** Puts the pattern on the brush with the colour black; clearing Bitmap takes it off again. */
 void setFillPatternBrush(TBrush &brush, int pattern);
 
-/** Drops the shared table so that the next use reads the resources again (tests). */
-void resetFillPatternsForTests();
+/**
+ * The pattern images, read from the resources on first use and kept. The one of the process
+ * is `fillPatterns()`: the installed one (`TScopedInstance<TFillPatterns>`, a test's fresh one
+ * reads the resources again), else its own.
+ */
+class TFillPatterns
+{
+public:
+    // The ten numbered patterns, then the blastocyst's.
+    using TTable = std::array<QImage, kFillPatternCount + 1>;
+    const TTable &table();
+
+private:
+    std::unique_ptr<TTable> fTable;
+};
+
+TFillPatterns &fillPatterns();

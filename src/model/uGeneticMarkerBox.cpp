@@ -77,24 +77,8 @@ void TGeneticMarkerBox::clearAll()
     setAnchorToSymbol(-1);
 }
 
-void TGeneticMarkerBox::resetForTests()
-{
-    resetDrawnBox();
-    Width = 0;
-    Height = 0;
-    fPosx = 0;
-    fPosy = 0;
-    for_PosX = 0;
-    for_PosY = 0;
-    fBoxX0 = 0;
-    fBoxY0 = 0;
-    fNum = 0;
-    fAnchorx0 = 0;
-    fAnchory0 = 0;
-}
-
 TGeneticMarkerBox &geneticMarkerBox()
 {
     static TGeneticMarkerBox box;
-    return box;
+    return TScopedInstance<TGeneticMarkerBox>::installedOr(box);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/uScopedInstance.h"
 #include "model/uDrawnBoxes.h"
 
 /**
@@ -31,8 +32,6 @@ public:
     void setScreenPosition();
     /** Lets go of the anchor symbol (a pedigree emptied, the window closed). */
     void clearAll();
-    /** Test support only: the box as at start-up. */
-    void resetForTests();
 
     int posX() const { return fPosx; }
     void setPosX(int value) { fPosx = value; }
@@ -66,5 +65,8 @@ private:
     int fAnchory0 = 0;
 };
 
-/** The one marker box of the process, made on first use and listed by every pedigree. */
+/**
+ * The one marker box of the process, listed by every pedigree: the installed one
+ * (`TScopedInstance<TGeneticMarkerBox>`, a test's for a scope), else its own made on first use.
+ */
 TGeneticMarkerBox &geneticMarkerBox();

@@ -836,14 +836,12 @@ void saveOriginColours(TMemIniFile &globalSettings)
 
 void loadOriginColours()
 {
-    if (TSettingsFiles *files = settingsFiles())
-        loadOriginColours(files->globalSettings());
+    loadOriginColours(settingsFiles().globalSettings());
 }
 
 void saveOriginColours()
 {
-    if (TSettingsFiles *files = settingsFiles())
-        saveOriginColours(files->globalSettings());
+    saveOriginColours(settingsFiles().globalSettings());
 }
 
 bool markersMayChange(bool pedigreeReadOnly)

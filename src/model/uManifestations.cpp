@@ -638,7 +638,7 @@ TRect TManifestations::calculatedPosition() const
 
 void TManifestations::refresh() {}
 
-void TManifestations::resetForTests()
+void TManifestations::startAgain()
 {
     clearAll();
     fManifestationList.clear();
@@ -657,7 +657,7 @@ void TManifestations::resetForTests()
 TManifestations &Manifestations()
 {
     static TManifestations key;
-    return key;
+    return TScopedInstance<TManifestations>::installedOr(key);
 }
 
 QString symbolTypeName(eSymbolTypes mark)
@@ -769,5 +769,5 @@ TAbbreviationSource setAbbreviationSource(TAbbreviationSource source)
 void resetManifestationState()
 {
     state() = TUnitState();
-    Manifestations().resetForTests();
+    Manifestations().startAgain();
 }

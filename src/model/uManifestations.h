@@ -2,6 +2,7 @@
 
 #include "foundation/uEnumerations.h"
 #include "foundation/uGraphics.h"
+#include "foundation/uScopedInstance.h"
 #include "model/uDrawnBoxes.h"
 
 #include <QString>
@@ -199,10 +200,10 @@ public:
     /** The key keeps nothing that settings change. */
     void refresh() override;
 
-    /** Puts the shared key back to a new key with empty default lists (tests). */
-    void resetForTests();
-
 private:
+    friend void resetManifestationState();
+    /** The key as a new key: empty default lists, no database, not placed. */
+    void startAgain();
     int append(const QString &name, TColor colour, int pattern, int dbID, const QString &codes);
     bool anchored() const { return anchorToSymbol() != -1; }
 
@@ -227,7 +228,7 @@ private:
     TDBConnection *fConnection = nullptr;
 };
 
-/** The shared disease key. */
+/** The shared disease key: the installed one (`TScopedInstance<TManifestations>`), else its own. */
 TManifestations &Manifestations();
 
 /** The name of a mark, as the settings files key it ("clearSymbol" ... "eFilledSymbol"). */

@@ -17,44 +17,18 @@ int IModelForms::showManifestationColourForm(TPedigree &, bool)
     return mrCancel;
 }
 
-namespace {
-
-// Without the data-entry unit there is no form to show: every form counts as
-// cancelled, so no caller takes empty details for the user's answer.
-class TNoForms final : public IModelForms
+int TNoModelForms::showIndividualDataForm(TSymbol &, int, bool)
 {
-public:
-    int showIndividualDataForm(TSymbol &, int, bool) override { return mrCancel; }
-    int showDiagnosisDetailsForm(const QString &, TManifestationStatuses &) override
-    {
-        return mrCancel;
-    }
-};
-
-TNoForms &noForms()
-{
-    static TNoForms forms;
-    return forms;
+    return mrCancel;
 }
 
-IModelForms *gForms = nullptr;
-
-} // namespace
+int TNoModelForms::showDiagnosisDetailsForm(const QString &, TManifestationStatuses &)
+{
+    return mrCancel;
+}
 
 IModelForms &modelForms()
 {
-    return gForms ? *gForms : noForms();
-}
-
-IModelForms *setModelForms(IModelForms *forms)
-{
-    IModelForms *former = gForms;
-    gForms = forms;
-    return former;
-}
-
-void resetModelFormsForTests()
-{
-    gForms = nullptr;
-    noForms().setIsFromDatabase(false);
+    static TNoModelForms forms;
+    return TScopedInstance<IModelForms>::installedOr(forms);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/uEnumerations.h"
+#include "foundation/uScopedInstance.h"
 
 #include <QString>
 
@@ -56,11 +57,18 @@ private:
 };
 
 /**
- * The process-wide forms. Until the data-entry unit installs its own, a stand-in
- * answers Cancel to every form and keeps the from-database flag.
+ * Without the data-entry unit there is no form to show: every form counts as cancelled, so no
+ * caller takes empty details for the user's answer. It keeps the from-database flag.
+ */
+class TNoModelForms final : public IModelForms
+{
+public:
+    int showIndividualDataForm(TSymbol &, int, bool) override;
+    int showDiagnosisDetailsForm(const QString &, TManifestationStatuses &) override;
+};
+
+/**
+ * The process-wide forms: the installed ones (`TScopedInstance<IModelForms>`, the data-entry
+ * unit's or a test's for a scope), else a stand-in of its own (`TNoModelForms`).
  */
 IModelForms &modelForms();
-/** Installs the forms (not owned; nullptr restores the stand-in); returns the former. */
-IModelForms *setModelForms(IModelForms *forms);
-/** Test support only: the stand-in again, with its flag cleared. */
-void resetModelFormsForTests();

@@ -335,25 +335,8 @@ void TPedigreeBox::getSize(int &boxWidth, int &boxHeight)
     boxHeight = bottomBox - topBox;
 }
 
-void TPedigreeBox::resetForTests()
-{
-    resetDrawnBox();
-    fVisible = false;
-    yOffset = 0;
-    xOffset = 0;
-    canvasWidth = 0;
-    leftX = 0;
-    rightX = 0;
-    topBox = 0;
-    bottomBox = 0;
-    PreviewScale = 1.0f;
-    basePedigree = nullptr;
-    centre = false;
-    alreadyPrinted = false;
-}
-
 TPedigreeBox &pedigreeBox()
 {
     static TPedigreeBox box;
-    return box;
+    return TScopedInstance<TPedigreeBox>::installedOr(box);
 }

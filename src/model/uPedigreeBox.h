@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/uScopedInstance.h"
 #include "model/uDrawnBoxes.h"
 
 class TPedigree;
@@ -47,9 +48,6 @@ public:
      */
     void getSize(int &boxWidth, int &boxHeight);
 
-    /** Test support only: the box as at start-up. */
-    void resetForTests();
-
 private:
     int yOffset = 0;
     int xOffset = 0;
@@ -71,5 +69,8 @@ public:
     bool alreadyPrinted = false;
 };
 
-/** The one information box of the process, listed by every pedigree. */
+/**
+ * The one information box of the process, listed by every pedigree: the installed one
+ * (`TScopedInstance<TPedigreeBox>`, a test's for a scope), else its own.
+ */
 TPedigreeBox &pedigreeBox();

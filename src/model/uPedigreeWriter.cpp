@@ -35,29 +35,15 @@ public:
     void recordUserAction(eUserActionKinds, TPedigree &) override {}
 };
 
-TNoDatabaseWriter &noDatabaseWriter()
-{
-    static TNoDatabaseWriter writer;
-    return writer;
-}
-
-IPedigreeWriter *gWriter = nullptr;
-
 } // namespace
 
 IPedigreeWriter &pedigreeWriter()
 {
-    return gWriter != nullptr ? *gWriter : noDatabaseWriter();
-}
-
-IPedigreeWriter *setPedigreeWriter(IPedigreeWriter *writer)
-{
-    IPedigreeWriter *former = gWriter;
-    gWriter = writer;
-    return former;
+    static TNoDatabaseWriter noDatabaseWriter;
+    return TScopedInstance<IPedigreeWriter>::installedOr(noDatabaseWriter);
 }
 
 bool hasPedigreeWriter()
 {
-    return gWriter != nullptr;
+    return TScopedInstance<IPedigreeWriter>::installed() != nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/uEnumerations.h"
+#include "foundation/uScopedInstance.h"
 
 #include <QString>
 #include <QStringList>
@@ -118,14 +119,11 @@ public:
 };
 
 /**
- * The process-wide writer. Until one is installed, a writer for "no database"
- * answers: it writes nothing, knows no test, gives disease id -1 and reads no
- * codes or markers, so a family imported or built without a database still
- * works in memory.
+ * The process-wide writer: the installed one (`TScopedInstance<IPedigreeWriter>`, the
+ * library's while it is open, a test's for a scope). Until one is installed, a writer for
+ * "no database" answers: it writes nothing, knows no test, gives disease id -1 and reads no
+ * codes or markers, so a family imported or built without a database still works in memory.
  */
 IPedigreeWriter &pedigreeWriter();
-/** Installs a writer (not owned; nullptr restores the "no database" one);
- * returns the former. */
-IPedigreeWriter *setPedigreeWriter(IPedigreeWriter *writer);
 /** Whether a real writer is installed. */
 bool hasPedigreeWriter();

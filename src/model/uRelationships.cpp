@@ -296,7 +296,7 @@ bool TFamAttributesList::changeSymbolSex(const TSymbol *sym, eSexes sex)
 TCrossingsList &crossingsList()
 {
     static TCrossingsList list;
-    return list;
+    return TScopedInstance<TCrossingsList>::installedOr(list);
 }
 
 void addCrossing(const TRect &rect, int relationshipID, TColor colour)
@@ -307,9 +307,4 @@ void addCrossing(const TRect &rect, int relationshipID, TColor colour)
 void clearCrossings()
 {
     crossingsList().clear();
-}
-
-void resetCrossingsForTests()
-{
-    clearCrossings();
 }

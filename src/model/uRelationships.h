@@ -3,6 +3,7 @@
 #include "foundation/uBaseClasses.h"
 #include "foundation/uEnumerations.h"
 #include "foundation/uGraphics.h"
+#include "foundation/uScopedInstance.h"
 #include "model/uLines.h"
 
 #include <QString>
@@ -405,13 +406,14 @@ struct TCrossingListItem
 
 using TCrossingsList = std::vector<TCrossingListItem>;
 
-/** The one crossings list of the process; filled while partnerships are drawn. */
+/**
+ * The one crossings list of the process, filled while partnerships are drawn: the installed one
+ * (`TScopedInstance<TCrossingsList>`, a test's fresh one starts empty), else its own.
+ */
 TCrossingsList &crossingsList();
 void addCrossing(const TRect &rect, int relationshipID, TColor colour);
 /** Empties the crossings list, as the pedigree does when it clears its partnerships. */
 void clearCrossings();
-/** Test support only: the crossings list as at start-up. */
-void resetCrossingsForTests();
 /**
  * The crossings routine, run after every partnership has been drawn: raises
  * overlapping sibship lines and draws the listed sibship lines with hops over

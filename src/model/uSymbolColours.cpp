@@ -9,13 +9,8 @@ void TSymbolColoursBox::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
     TDrawnBox::Draw(canvas, outputType, prelim);
 }
 
-void TSymbolColoursBox::resetForTests()
-{
-    resetDrawnBox();
-}
-
 TSymbolColoursBox &symbolColoursBox()
 {
     static TSymbolColoursBox box;
-    return box;
+    return TScopedInstance<TSymbolColoursBox>::installedOr(box);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/uScopedInstance.h"
 #include "model/uDrawnBoxes.h"
 
 /**
@@ -13,10 +14,10 @@ public:
     ~TSymbolColoursBox() override;
 
     void Draw(TCanvas &canvas, eOutput outputType, bool prelim) override;
-
-    /** Test support only: the box as at start-up. */
-    void resetForTests();
 };
 
-/** The one symbol-colours box of the process, made on first use. */
+/**
+ * The one symbol-colours box of the process: the installed one
+ * (`TScopedInstance<TSymbolColoursBox>`), else its own made on first use.
+ */
 TSymbolColoursBox &symbolColoursBox();

@@ -13,27 +13,14 @@
 
 namespace {
 
-struct TUserSymbolState
+TUserSymbols &state()
 {
-    std::vector<TSymbolTypes> types;
-    // Every file tried, with its image (null when missing or unreadable): a repaint reads none.
-    std::map<QString, QImage> images;
-    // Character symbols drawn once, by font, character and width.
-    std::map<QString, QImage> characters;
-    std::vector<QString> pendingGifMessages;
-    std::set<QString> reportedGifFiles;
-    bool flushScheduled = false;
-};
-
-TUserSymbolState &state()
-{
-    static TUserSymbolState s;
-    return s;
+    return userSymbols();
 }
 
 void scheduleMessages()
 {
-    TUserSymbolState &s = state();
+    TUserSymbols &s = state();
     if (s.flushScheduled || !QCoreApplication::instance())
         return;
     s.flushScheduled = true;
@@ -42,7 +29,7 @@ void scheduleMessages()
 
 const QImage &fileImage(const QString &file)
 {
-    TUserSymbolState &s = state();
+    TUserSymbols &s = state();
     const auto found = s.images.find(file);
     if (found != s.images.end())
         return found->second;
@@ -63,7 +50,7 @@ const QImage &fileImage(const QString &file)
 
 const QImage &characterImage(const QString &fontName, QChar character, int width)
 {
-    TUserSymbolState &s = state();
+    TUserSymbols &s = state();
     const QString key =
         fontName + QLatin1Char('\n') + character + QLatin1Char('\n') + QString::number(width);
     const auto found = s.characters.find(key);
@@ -87,6 +74,12 @@ const QImage &characterImage(const QString &fontName, QChar character, int width
 }
 
 } // namespace
+
+TUserSymbols &userSymbols()
+{
+    static TUserSymbols symbols;
+    return TScopedInstance<TUserSymbols>::installedOr(symbols);
+}
 
 std::vector<TSymbolTypes> &SymbolTypes()
 {
@@ -131,7 +124,7 @@ bool drawUserSymbol(TCanvas &canvas, const TRect &rect, eSexes sex, int id)
 
 void showPendingUserSymbolMessages()
 {
-    TUserSymbolState &s = state();
+    TUserSymbols &s = state();
     s.flushScheduled = false;
     // Taken first: a message may run the event loop, and a repaint may queue more.
     const std::vector<QString> files = std::move(s.pendingGifMessages);
@@ -140,15 +133,4 @@ void showPendingUserSymbolMessages()
         showMessageDialog(QStringLiteral("Loading gif file"),
                           QStringLiteral("Invalid gif file"),
                           QStringLiteral("Ask the administrator to amend the file"));
-}
-
-void resetUserSymbolsForTests()
-{
-    TUserSymbolState &s = state();
-    s.types.clear();
-    s.images.clear();
-    s.characters.clear();
-    s.pendingGifMessages.clear();
-    s.reportedGifFiles.clear();
-    s.flushScheduled = false;
 }

@@ -2,10 +2,14 @@
 
 #include "foundation/uEnumerations.h"
 #include "foundation/uGraphics.h"
+#include "foundation/uScopedInstance.h"
 
 #include <QChar>
+#include <QImage>
 #include <QString>
 
+#include <map>
+#include <set>
 #include <vector>
 
 class TCanvas;
@@ -48,5 +52,22 @@ bool drawUserSymbol(TCanvas &canvas, const TRect &rect, eSexes sex, int id);
  */
 void showPendingUserSymbolMessages();
 
-/** Empties the list, the image cache, the pending messages and the files already reported. */
-void resetUserSymbolsForTests();
+/**
+ * The user symbol types with what drawing them keeps: the images read, the characters drawn,
+ * the messages pending and the files already reported. The one of the process is
+ * `userSymbols()`: the installed one (`TScopedInstance<TUserSymbols>`, a test's fresh one
+ * starts empty), else its own.
+ */
+struct TUserSymbols
+{
+    std::vector<TSymbolTypes> types;
+    // Every file tried, with its image (null when missing or unreadable): a repaint reads none.
+    std::map<QString, QImage> images;
+    // Character symbols drawn once, by font, character and width.
+    std::map<QString, QImage> characters;
+    std::vector<QString> pendingGifMessages;
+    std::set<QString> reportedGifFiles;
+    bool flushScheduled = false;
+};
+
+TUserSymbols &userSymbols();

@@ -6,8 +6,7 @@ namespace {
 
 TIndRelsList &globalList()
 {
-    static TIndRelsList list;
-    return list;
+    return indRelsList();
 }
 
 // A partner that is missing or not placed stands at -1, left of everyone placed.
@@ -58,10 +57,6 @@ TIndRels *TIndRelsList::getIndRel(int idx) const
 
 TIndRelsList &indRelsList()
 {
-    return globalList();
-}
-
-void resetIndRelsListForTests()
-{
-    globalList().clear();
+    static TIndRelsList list;
+    return TScopedInstance<TIndRelsList>::installedOr(list);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/uEnumerations.h"
+#include "foundation/uScopedInstance.h"
 
 #include <memory>
 #include <vector>
@@ -64,7 +65,8 @@ private:
     std::vector<std::unique_ptr<TIndRels>> fIndList;
 };
 
-/** The process-wide relation list that the layout fills and its operations read. */
+/**
+ * The process-wide relation list that the layout fills and its operations read: the installed
+ * one (`TScopedInstance<TIndRelsList>`, a test's fresh one starts empty), else its own.
+ */
 TIndRelsList &indRelsList();
-/** Test support only: empties the process-wide list. */
-void resetIndRelsListForTests();

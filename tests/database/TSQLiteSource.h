@@ -32,7 +32,6 @@ protected:
         ASSERT_TRUE(fDir.isValid());
         fFormerRoot = folders::folderRoot();
         folders::setFolderRoot(fDir.path());
-        resetDBConnectionsForTests();
         fSettings.setDBVersion(QStringLiteral("1.42"));
         const QString cst = fDir.filePath(QStringLiteral("Stirpex.cst"));
         DBConnections().cstFile = cst;
@@ -65,7 +64,6 @@ protected:
         fModule.reset();
         UserDetails().fillFromLogOn(TUserRow{});
         resetManifestationState();
-        resetDBConnectionsForTests();
         folders::setFolderRoot(fFormerRoot);
     }
 
@@ -103,6 +101,7 @@ protected:
     void exec(const QString &sql) { exec(sql, pedigreeDB()); }
     TScriptedPresenter &ui() { return scriptedPresenter(); }
 
+    TFreshInstance<TDBConnections> fConnections;
     QTemporaryDir fDir;
     QString fFormerRoot;
     QObject fOwner;

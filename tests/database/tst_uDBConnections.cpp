@@ -21,11 +21,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fDir.isValid());
-        resetDBConnectionsForTests();
         fFile = fDir.filePath(QStringLiteral("Stirpex.cst"));
         DBConnections().cstFile = fFile;
     }
-    void TearDown() override { resetDBConnectionsForTests(); }
 
     // A fresh object reading the same file, as the next start of the program would.
     TDBConnections reread()
@@ -37,6 +35,7 @@ protected:
     }
     QStringList filesInFolder() const { return QDir(fDir.path()).entryList(QDir::Files); }
 
+    TFreshInstance<TDBConnections> fConnections;
     QTemporaryDir fDir;
     QString fFile;
 };
@@ -105,12 +104,11 @@ INSTANTIATE_TEST_SUITE_P(Table,
 
 TEST(ConnectionsFileLocationDefault, isTheCommonDataFolderWhenRunLocally)
 {
-    resetDBConnectionsForTests();
+    const TFreshInstance<TDBConnections> connections;
     folders::setLibraryFolder(QDir::tempPath());
     EXPECT_EQ(DBConnections().connectionsFile(),
               folders::commonDataFolder() + QStringLiteral("Stirpex.cst"));
     folders::setLibraryFolder(QString());
-    resetDBConnectionsForTests();
 }
 
 TEST_F(ConnectionsFile, firstUseMakesTheDefaultsAndSavesThemEnciphered)
@@ -182,7 +180,7 @@ TEST_F(ConnectionsFile, noPlainTextReachesTheDiskWhileSaving)
     list.firstUse();
     list.Connections[VAZERADB].connectionStr = QStringLiteral("Driver=MySQL;Password=Sekr3t");
     int seen = 0;
-    TDBConnections::setBeforeRenameHookForTests([&](const QString &temporary) {
+    const TFreshInstance<TDBConnections::TBeforeRename> beforeRename([&](const QString &temporary) {
         ++seen;
         EXPECT_TRUE(temporary.startsWith(fFile));
         for (const QString &name : filesInFolder()) {

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 QString jet(const QString &file)
@@ -69,7 +71,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fDir.isValid());
-        resetDBConnectionsForTests();
+        fConnections.emplace();
         fCst = fDir.filePath(QStringLiteral("Stirpex.cst"));
         DBConnections().cstFile = fCst;
         fFile = fDir.filePath(QStringLiteral("PedigreeDatabase.mdb"));
@@ -80,7 +82,7 @@ protected:
         fModule.reset();
         SymbolTypes().clear();
         setPedigreeAppendHost(nullptr);
-        resetDBConnectionsForTests();
+        fConnections.reset();
     }
 
     void makePedigreeDatabase(const QStringList &rows)
@@ -109,6 +111,7 @@ protected:
     }
     TScriptedPresenter &ui() { return scriptedPresenter(); }
 
+    std::optional<TFreshInstance<TDBConnections>> fConnections;
     QTemporaryDir fDir;
     QString fCst;
     QString fFile;
@@ -152,7 +155,7 @@ TEST_F(PedigreeDBSource, creationReadsTheDateOrderAndMendsAnUnknownOne)
         // A fresh database and connection each time.
         fSource.reset();
         fModule.reset();
-        resetDBConnectionsForTests();
+        fConnections.emplace();
         DBConnections().cstFile = fCst;
         fFile = fDir.filePath(QStringLiteral("order%1.mdb").arg(++n));
         makePedigreeDatabase({QStringLiteral("INSERT INTO DatabaseInformation VALUES ('1.42', ")

@@ -50,10 +50,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fDir.isValid());
-        resetDBConnectionsForTests();
         scriptedPresenter().reset();
-        Manifestations().resetForTests();
-        geneticMarkerBox().resetForTests();
         const QString cst = fDir.filePath(QStringLiteral("Stirpex.cst"));
         DBConnections().cstFile = cst;
         const QString file = fDir.filePath(QStringLiteral("PedigreeDatabase.mdb"));
@@ -84,9 +81,6 @@ protected:
         setFindPedigreePrompt({});
         setLoadingWithoutWindow(false);
         UserDetails().fillFromLogOn(TUserRow{});
-        Manifestations().resetForTests();
-        geneticMarkerBox().resetForTests();
-        resetDBConnectionsForTests();
         scriptedPresenter().reset();
     }
 
@@ -122,6 +116,9 @@ protected:
     }
 
     TFixedClock fClock{kNow};
+    TFreshInstance<TDBConnections> fConnections;
+    TFreshInstance<TManifestations> fKey;
+    TFreshInstance<TGeneticMarkerBox> fMarkerBox;
     QTemporaryDir fDir;
     QObject fOwner;
     TViewAttributes fSettings{nullptr};

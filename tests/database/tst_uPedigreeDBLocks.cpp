@@ -43,7 +43,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fDir.isValid());
-        resetDBConnectionsForTests();
         const QString file = fDir.filePath(QStringLiteral("PedigreeDatabase.mdb"));
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
@@ -77,7 +76,6 @@ protected:
         fModule.reset();
         QSqlDatabase::removeDatabase(QStringLiteral("otherWorkstation"));
         logOnAs(QString());
-        resetDBConnectionsForTests();
     }
 
     QSqlDatabase other() { return QSqlDatabase::database(QStringLiteral("otherWorkstation")); }
@@ -118,6 +116,7 @@ protected:
     QTimer &timer() { return *fSource->LockTimer(); }
     TScriptedPresenter &ui() { return scriptedPresenter(); }
 
+    TFreshInstance<TDBConnections> fConnections;
     QTemporaryDir fDir;
     QObject fOwner;
     TViewAttributes fSettings{nullptr};

@@ -27,7 +27,6 @@ protected:
     void SetUp() override
     {
         TSQLiteSourceTest::SetUp();
-        geneticMarkerBox().resetForTests();
         setStatementRecorder([this](const QString &sql, const QVariantList &) {
             statements << sql;
             if (!failing.isEmpty() && sql.startsWith(failing)) {
@@ -42,7 +41,6 @@ protected:
     void TearDown() override
     {
         setDrawingOrigin(0, 0);
-        geneticMarkerBox().resetForTests();
         QLocale::setDefault(QLocale::c());
         ui().reset();
         TSQLiteSourceTest::TearDown();

@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace {
 
 const QDateTime kNow(QDate(2024, 5, 6), QTime(12, 0, 0), Qt::UTC);
@@ -435,7 +437,7 @@ TEST_F(PedigreeDBWhole, theModelsWritesReachTheSourceThroughTheWriter)
     TPedigree pedigree;
     storeFamily(pedigree, QStringLiteral("ADP1"));
     TPedigreeDBWriter writer(*fSource);
-    IPedigreeWriter *former = setPedigreeWriter(&writer);
+    std::optional<TScopedInstance<IPedigreeWriter>> writerInPlace(std::in_place, writer);
     TSymbol &eve = *pedigree.getSymbol(4);
     eve.setFirstName(QStringLiteral("Eva 'E'"));
     pedigreeWriter().saveIndDetail(setSymInfo{siFirstName}, eve, pedigree);
@@ -448,7 +450,7 @@ TEST_F(PedigreeDBWhole, theModelsWritesReachTheSourceThroughTheWriter)
          + QString::number(pedigree.DBPedigreeID()));
     EXPECT_EQ(pedigreeWriter().savePedigreeManifestation(pedigree, 0, nullptr), 501);
     EXPECT_EQ(rows(QStringLiteral("PedigreeManifestations"), pedigree.DBPedigreeID()), 1);
-    setPedigreeWriter(former);
+    writerInPlace.reset();
 
     // The information-source list removes its rows through the same writer.
     exec(QStringLiteral("INSERT INTO PedigreeSources (PedigreeSourceID, PedigreeID) VALUES (7701, ")

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 const QString kSecret = QStringLiteral("Sekr3t;pw");
@@ -43,7 +45,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fDir.isValid());
-        resetDBConnectionsForTests();
+        fConnections.emplace();
         installConnectionStringForm();
         fCst = fDir.filePath(QStringLiteral("Stirpex.cst"));
         DBConnections().cstFile = fCst;
@@ -54,7 +56,7 @@ protected:
         fModule.reset();
         setRecordKeySource(nullptr);
         setConnectionStringPrompt(nullptr);
-        resetDBConnectionsForTests();
+        fConnections.reset();
     }
 
     QString makeDatabase(const QString &name)
@@ -99,6 +101,7 @@ protected:
     }
     TScriptedPresenter &ui() { return scriptedPresenter(); }
 
+    std::optional<TFreshInstance<TDBConnections>> fConnections;
     QTemporaryDir fDir;
     QString fCst;
     QString fPedigreeFile;
@@ -252,7 +255,7 @@ TEST_F(DataModule, failedConnectionOffersTheSetUpAgain)
 
     // Cancel, or an empty answer, gives false.
     TPedigreeDataModule second;
-    resetDBConnectionsForTests();
+    fConnections.emplace();
     DBConnections().cstFile = fCst;
     ui().answerMessage(mrOk);
     ui().answerMessage(mrYes);
@@ -288,7 +291,7 @@ TEST_F(DataModule, noMessageShowsThePassword)
             + kSecret + QLatin1Char('\''),
     };
     for (const QString &text : strings) {
-        resetDBConnectionsForTests();
+        fConnections.emplace();
         DBConnections().cstFile = fCst;
         writeConnections({QStringLiteral("PedigreeDB"), text});
         ui().reset();

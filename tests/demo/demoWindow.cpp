@@ -32,13 +32,14 @@ TDemoWindow::TDemoWindow(QWidget *parent)
     setCentralWidget(fTabs);
     resize(760, 560);
     setMainForm(this);
-    if (TSettingsFiles *files = settingsFiles())
+    // Only the files the settings page opened: the stand-in has no file to keep a place in.
+    if (TSettingsFiles *files = TScopedInstance<TSettingsFiles>::installed())
         restoreFormPlacement(&files->userSettings(), this);
 }
 
 void TDemoWindow::closeEvent(QCloseEvent *event)
 {
-    if (TSettingsFiles *files = settingsFiles()) {
+    if (TSettingsFiles *files = TScopedInstance<TSettingsFiles>::installed()) {
         // What the services page changed (e-mail texts, analysis folders) lives in the
         // settings object until it is written out, as the library does when it closes.
         settings().writeAttributes();

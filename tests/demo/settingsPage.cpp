@@ -77,8 +77,7 @@ public:
     ~TSettingsPage() override
     {
         fAttributesInPlace.reset();
-        if (settingsFiles() == fFiles.get())
-            setSettingsFiles(nullptr);
+        fFilesInPlace.reset();
     }
 
 private:
@@ -86,8 +85,9 @@ private:
     {
         fAttributesInPlace.reset();
         fAttributes.reset();
+        fFilesInPlace.reset();
         fFiles = std::make_unique<TSettingsFiles>();
-        setSettingsFiles(fFiles.get());
+        fFilesInPlace.emplace(*fFiles);
         fAttributes = std::make_unique<TViewAttributes>(fFiles.get());
         fAttributesInPlace.emplace(*fAttributes);
         fAttributes->loadAttributes(true);
@@ -124,6 +124,8 @@ private:
     }
 
     std::unique_ptr<TSettingsFiles> fFiles;
+    /** Puts `fFiles` in place as settingsFiles() while the page holds them. */
+    std::optional<TScopedInstance<TSettingsFiles>> fFilesInPlace;
     std::unique_ptr<TViewAttributes> fAttributes;
     std::optional<TScopedInstance<TViewAttributes>> fAttributesInPlace;
     QLabel *fUserFolder;

@@ -84,10 +84,9 @@ TEST(PasswordHash, defaultPasswordComesFromTheGlobalSettings)
     TSettingsFiles files(dir.filePath(QStringLiteral("u.ini")),
                          dir.filePath(QStringLiteral("s.ini")),
                          dir.filePath(QStringLiteral("g.ini")));
-    TSettingsFiles *former = setSettingsFiles(&files);
+    const TScopedInstance<TSettingsFiles> filesInPlace(files);
     EXPECT_EQ(defaultPassword(), QStringLiteral("tinkerel"));
     files.globalSettings().WriteString(
         QStringLiteral("Log-on"), QStringLiteral("Default password"), QStringLiteral("Welcome2"));
     EXPECT_EQ(defaultPassword(), QStringLiteral("Welcome2"));
-    setSettingsFiles(former);
 }

@@ -941,7 +941,5 @@ void applyDrawingFixtureSettings(TViewAttributes &settings)
 void resetDrawingFixtureState()
 {
     resetManifestationState();
-    resetUserSymbolsForTests();
-    resetCrossingsForTests();
     resetAnnotationCounter();
 }

@@ -102,7 +102,8 @@ TAnnotation *addAnchoredAnnotation(TPedigree &pedigree,
 void applyDrawingFixtureSettings(TViewAttributes &settings);
 
 /**
- * Puts back the process-wide state the fixtures fill: the disease key, the user symbol types,
- * the crossings list and the annotation counter.
+ * Puts back the process-wide state the fixtures fill: the disease key and the annotation
+ * counter. The user symbol types and the crossings list a caller keeps fresh for a scope
+ * (TFreshInstance<TUserSymbols>, TFreshInstance<TCrossingsList>).
  */
 void resetDrawingFixtureState();

@@ -3,13 +3,10 @@
 #include "foundation/uPresenter.h"
 
 TFakeModelForms::TFakeModelForms()
-    : fFormer(setModelForms(this))
+    : fInPlace(*this)
 {}
 
-TFakeModelForms::~TFakeModelForms()
-{
-    setModelForms(fFormer);
-}
+TFakeModelForms::~TFakeModelForms() = default;
 
 int TFakeModelForms::showIndividualDataForm(TSymbol &symbol, int tabToShow, bool readOnly)
 {

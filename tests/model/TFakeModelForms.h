@@ -47,5 +47,5 @@ public:
 private:
     int nextAnswer();
 
-    IModelForms *fFormer = nullptr;
+    TScopedInstance<IModelForms> fInPlace;
 };

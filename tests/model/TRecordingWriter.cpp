@@ -5,13 +5,10 @@
 #include <stdexcept>
 
 TRecordingWriter::TRecordingWriter()
-    : fFormer(setPedigreeWriter(this))
+    : fInPlace(*this)
 {}
 
-TRecordingWriter::~TRecordingWriter()
-{
-    setPedigreeWriter(fFormer);
-}
+TRecordingWriter::~TRecordingWriter() = default;
 
 std::vector<TWriterCall> TRecordingWriter::callsTo(const QString &operation) const
 {

@@ -111,5 +111,5 @@ private:
     void record(TWriterCall call, QStringList *outList = nullptr);
 
     std::vector<TWriterCall> fCalls;
-    IPedigreeWriter *fFormer = nullptr;
+    TScopedInstance<IPedigreeWriter> fInPlace;
 };

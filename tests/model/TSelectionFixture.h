@@ -61,9 +61,7 @@ protected:
         fSettings.setRelLineWidth(3);
         setDrawingOrigin(0, 0);
         resetManifestationState();
-        geneticMarkerBox().resetForTests();
         resetAnnotationCounter();
-        resetCrossingsForTests();
         scriptedPresenter().reset();
         logOn(true);
         fFamily = buildFixtureFamily(fPedigree);
@@ -75,11 +73,8 @@ protected:
     {
         fPedigree.FreeObjects();
         UserDetails().fillFromLogOn(TUserRow{});
-        resetModelFormsForTests();
         resetManifestationState();
-        geneticMarkerBox().resetForTests();
         resetAnnotationCounter();
-        resetCrossingsForTests();
     }
 
     static void logOn(bool mayWrite)
@@ -139,6 +134,9 @@ protected:
 
     TSymbol *sym(int i) const { return fPedigree.getSymbol(i); }
 
+    TFreshInstance<TGeneticMarkerBox> fMarkerBox;
+    TFreshInstance<TCrossingsList> fCrossings;
+    TFreshInstance<TNoModelForms, IModelForms> fNoForms;
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TScriptedAnnotationEditor fEditor;

@@ -7,6 +7,7 @@
 #include "model/uPedigree.h"
 #include "model/uRelationships.h"
 #include "model/uRtfReader.h"
+#include "model/uSymbolTypes.h"
 #include "model/uSymbols.h"
 
 #include <QTextDocument>
@@ -31,6 +32,8 @@ protected:
         resetDrawingFixtureState();
     }
 
+    TFreshInstance<TUserSymbols> fUserSymbols;
+    TFreshInstance<TCrossingsList> fCrossings;
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TPedigree fPedigree;

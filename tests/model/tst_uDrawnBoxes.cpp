@@ -26,13 +26,10 @@ protected:
         resetShared();
     }
     ~DrawnBoxes() override { resetShared(); }
-    static void resetShared()
-    {
-        setDrawingOrigin(0, 0);
-        geneticMarkerBox().resetForTests();
-        symbolColoursBox().resetForTests();
-    }
+    static void resetShared() { setDrawingOrigin(0, 0); }
 
+    TFreshInstance<TGeneticMarkerBox> fMarkerBox;
+    TFreshInstance<TSymbolColoursBox> fColoursBox;
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TRecordingCanvas fCanvas;
@@ -311,7 +308,7 @@ TEST_F(DrawnBoxes, sharedBoxesAreOneInstanceEachThatCarriesOver)
     geneticMarkerBox().setPositionStored(true);
     EXPECT_EQ(geneticMarkerBox().posX(), 42);
 
-    geneticMarkerBox().resetForTests();
+    TFreshInstance<TGeneticMarkerBox> freshBox;
     EXPECT_EQ(geneticMarkerBox().posX(), 0);
     EXPECT_EQ(geneticMarkerBox().anchorToSymbol(), -1);
     EXPECT_FALSE(geneticMarkerBox().positionStored());

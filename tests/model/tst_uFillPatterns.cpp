@@ -13,8 +13,7 @@ namespace {
 class FillPatterns : public ::testing::Test
 {
 protected:
-    void SetUp() override { resetFillPatternsForTests(); }
-    void TearDown() override { resetFillPatternsForTests(); }
+    TFreshInstance<TFillPatterns> fPatterns;
 };
 
 // Rows of an 8 x 8 pattern: '#' black ink, '.' white ground.
@@ -145,7 +144,7 @@ TEST_F(FillPatterns, TheTableIsMadeOnceAndRemadeAfterAReset)
     const uchar *first = fillPattern(9).constBits();
     EXPECT_EQ(fillPattern(9).constBits(), first);
     const QImage kept = fillPattern(9);
-    resetFillPatternsForTests();
+    TFreshInstance<TFillPatterns> again;
     EXPECT_EQ(fillPattern(9), kept);
 }
 

@@ -26,7 +26,6 @@ protected:
         fSettings.setSibLineHt(40);
         fSettings.setDrawingControls({});
         setDrawingOrigin(0, 0);
-        resetCrossingsForTests();
         for (int i = 0; i < 3; ++i) {
             fCouples.push_back(std::make_unique<TRelationship>());
             fCouples.back()->setRelationshipNum(i);
@@ -39,7 +38,6 @@ protected:
         fCouples[1]->addChild(&fChild);
         fCouples[1]->createLines();
     }
-    ~LineCrossings() override { resetCrossingsForTests(); }
 
     std::vector<int> moves() const
     {
@@ -49,6 +47,7 @@ protected:
         return result;
     }
 
+    TFreshInstance<TCrossingsList> fCrossings;
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TSymbol fMum;

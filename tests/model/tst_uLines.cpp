@@ -28,10 +28,8 @@ protected:
         fSettings.setSeparationUnits(300);
         fSettings.setRelLineWidth(3);
         fSettings.setDrawingControls({});
-        resetCrossingsForTests();
         setDrawingOrigin(0, 0);
     }
-    ~Lines() override { resetCrossingsForTests(); }
 
     static void place(TLine &line, TPoint start, TPoint finish)
     {
@@ -49,6 +47,7 @@ protected:
         return result;
     }
 
+    TFreshInstance<TCrossingsList> fCrossings;
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TRecordingCanvas fCanvas;
@@ -453,7 +452,7 @@ TEST_F(Lines, aSolidHorizontalLineCheckingCrossingsIsLeftToTheCrossingsList)
     EXPECT_EQ(crossingsList().size(), 2u); // one item per drawing
 
     // Dashed or not horizontal: drawn at once, nothing deferred.
-    resetCrossingsForTests();
+    fCrossings->clear();
     TLine dotted;
     dotted.setCheckCrossing(true);
     dotted.setLineAttributes({laDotted});

@@ -537,7 +537,7 @@ TEST_F(ManifestationsTest, ScreenPositionFollowsTheAnchorSymbol)
     EXPECT_EQ(key().drawnY0(), 58);
 }
 
-TEST_F(ManifestationsTest, SharedKeyIsResetForTests)
+TEST_F(ManifestationsTest, SharedKeyIsResetWithTheUnitState)
 {
     key().addManifestation(QStringLiteral("a"), -1, 0, 1, QString());
     key().setAnchorToSymbol(1);

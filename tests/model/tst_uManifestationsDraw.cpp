@@ -29,7 +29,6 @@ protected:
     void SetUp() override
     {
         resetManifestationState();
-        resetFillPatternsForTests();
         setDrawingOrigin(0, 0);
         fSettings.setResolution(254, 254);
         fSettings.setScaling(1.0f);
@@ -50,7 +49,6 @@ protected:
     void TearDown() override
     {
         resetManifestationState();
-        resetFillPatternsForTests();
         setAbbreviationSource({});
         setDrawingOrigin(0, 0);
     }
@@ -63,6 +61,7 @@ protected:
     std::vector<TCanvasRecord> texts() const { return fCanvas.recordsOf(TCanvasOp::TextOut); }
     static int widthOf(const TCanvasRecord &text) { return text.rect.Right - text.rect.Left; }
 
+    TFreshInstance<TFillPatterns> fPatterns;
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TRecordingCanvas fCanvas{TRect{0, 0, 2000, 2000}, 254};

@@ -37,18 +37,13 @@ protected:
         fSettings.setHorizontalSeparation(7);
         fSettings.setVerticalSeparation(9);
         resetManifestationState();
-        geneticMarkerBox().resetForTests();
         resetAnnotationCounter();
-        resetCrossingsForTests();
-        resetModelFormsForTests();
         logOn(true);
     }
     ~Pedigree() override
     {
         UserDetails().fillFromLogOn(TUserRow{});
-        resetModelFormsForTests();
         resetManifestationState();
-        geneticMarkerBox().resetForTests();
         resetAnnotationCounter();
     }
 
@@ -68,6 +63,9 @@ protected:
         return relationship;
     }
 
+    TFreshInstance<TGeneticMarkerBox> fMarkerBox;
+    TFreshInstance<TCrossingsList> fCrossings;
+    TFreshInstance<TNoModelForms, IModelForms> fForms;
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
 };

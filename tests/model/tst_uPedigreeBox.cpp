@@ -55,7 +55,6 @@ class PedigreeBoxTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        pedigreeBox().resetForTests();
         // Every item off: each test switches on what it looks at.
         fSettings.setDisplayPedigreeDescription(true);
         for (auto setter : {&TViewAttributes::setPedNum,
@@ -82,7 +81,6 @@ protected:
         fPed.setPedigreeNumber(QStringLiteral("F1"));
         box().setPedigree(&fPed);
     }
-    void TearDown() override { pedigreeBox().resetForTests(); }
 
     static TPedigreeBox &box() { return pedigreeBox(); }
 
@@ -102,6 +100,7 @@ protected:
     // The top of the three columns: below the heading and a margin either side of it.
     int columnTop() const { return box().topBox + 2 * kM + kHeadingHeight; }
 
+    TFreshInstance<TPedigreeBox> fBox;
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TDrawingOriginScope fOriginAtZero{0, 0};
@@ -138,7 +137,7 @@ TEST_F(PedigreeBoxTest, drawsOnPrinterAndPreviewOnlyAndOnlyTheirsCountAsPrinted)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.output));
-        box().resetForTests();
+        TFreshInstance<TPedigreeBox> freshBox;
         box().setPedigree(&fPed);
         box().setIsSelected(ssPrimary);
         TRecordingCanvas canvas;

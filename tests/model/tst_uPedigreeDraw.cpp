@@ -75,11 +75,7 @@ protected:
     static void resetAll()
     {
         resetManifestationState();
-        resetFillPatternsForTests();
-        resetCrossingsForTests();
         resetAnnotationCounter();
-        geneticMarkerBox().resetForTests();
-        pedigreeBox().resetForTests();
         scriptedPresenter().reset();
         setDrawingOrigin(0, 0);
     }
@@ -128,6 +124,10 @@ protected:
         });
     }
 
+    TFreshInstance<TFillPatterns> fPatterns;
+    TFreshInstance<TCrossingsList> fCrossings;
+    TFreshInstance<TGeneticMarkerBox> fMarkerBox;
+    TFreshInstance<TPedigreeBox> fBox;
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TRecordingCanvas fCanvas{TRect{0, 0, 2000, 2000}, 254};

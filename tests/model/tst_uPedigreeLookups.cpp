@@ -24,12 +24,7 @@ namespace {
 class PedigreeLookups : public ::testing::Test
 {
 protected:
-    PedigreeLookups() { resetCrossingsForTests(); }
-    ~PedigreeLookups() override
-    {
-        UserDetails().fillFromLogOn(TUserRow{});
-        resetCrossingsForTests();
-    }
+    ~PedigreeLookups() override { UserDetails().fillFromLogOn(TUserRow{}); }
 
     /** Appends an individual and returns its index. */
     int add(eSexes sex, int mum = -1, int dad = -1, const QString &firstName = QStringLiteral("X"))
@@ -66,6 +61,7 @@ protected:
         return result;
     }
 
+    TFreshInstance<TCrossingsList> fCrossings;
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TPedigree fPed;

@@ -30,13 +30,11 @@ protected:
     void SetUp() override
     {
         resetManifestationState();
-        resetSaveOptionsForTests();
         setCsvOutputFormMaker({});
     }
     void TearDown() override
     {
         resetManifestationState();
-        resetSaveOptionsForTests();
         setCsvOutputFormMaker({});
     }
 
@@ -48,6 +46,7 @@ protected:
         return fPedigree.addSymbol(std::move(symbol));
     }
 
+    TFreshInstance<TSaveOptions> fSaveOptions;
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TRecordingWriter fWriter;

@@ -27,7 +27,6 @@ protected:
     RelationshipLines()
     {
         setDrawingOrigin(0, 0);
-        resetCrossingsForTests();
         place(dad, 200, 0);
         place(mum, 600, 0);
         dad.setSex(male);
@@ -35,7 +34,6 @@ protected:
         couple.setDad(&dad);
         couple.setMum(&mum);
     }
-    ~RelationshipLines() override { resetCrossingsForTests(); }
 
     static void place(TSymbol &sym, int centreX, int top)
     {
@@ -77,6 +75,7 @@ protected:
         return settings;
     }
 
+    TFreshInstance<TCrossingsList> fCrossings;
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{sized(fSettings)};
     TSymbol mum;

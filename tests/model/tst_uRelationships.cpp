@@ -179,7 +179,7 @@ TEST(FamAttributes, addWithValuesAndLocateWithCreateDefaults)
 
 TEST(Crossings, theListFillsAndEmpties)
 {
-    resetCrossingsForTests();
+    TFreshInstance<TCrossingsList> crossings;
     addCrossing(makeRect(0, 10, 50, 10), 2, 0);
     ASSERT_EQ(crossingsList().size(), 1u);
     EXPECT_EQ(crossingsList()[0].relationshipID, 2);

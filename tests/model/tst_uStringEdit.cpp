@@ -56,7 +56,6 @@ protected:
         , fClock(QDate(2020, 6, 15))
     {
         resetManifestationState();
-        resetModelFormsForTests();
         fSettings.setShowPreviousName(false);
         logOn(true);
         Manifestations().addManifestation(q("Breast cancer"), -1, 0, 11, QString());
@@ -89,7 +88,6 @@ protected:
     ~StringEdit() override
     {
         UserDetails().fillFromLogOn(TUserRow{});
-        resetModelFormsForTests();
         resetManifestationState();
     }
 
@@ -111,6 +109,7 @@ protected:
 
     TDateFormatGuard fDateFormat;
     TFixedClock fClock;
+    TFreshInstance<TNoModelForms, IModelForms> fNoForms;
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TRecordingCanvas fCanvas;
@@ -539,8 +538,9 @@ TEST_F(StringEdit, readOnlyFamilyIsNotEditedInPlace)
 class TFocusForms final : public IModelForms
 {
 public:
-    TFocusForms() { fFormer = setModelForms(this); }
-    ~TFocusForms() override { setModelForms(fFormer); }
+    TFocusForms()
+        : fInPlace(*this)
+    {}
     TFocusForms(const TFocusForms &) = delete;
     TFocusForms &operator=(const TFocusForms &) = delete;
 
@@ -568,7 +568,7 @@ public:
     std::vector<TShown> shown;
 
 private:
-    IModelForms *fFormer = nullptr;
+    TScopedInstance<IModelForms> fInPlace;
 };
 
 TEST_F(StringEdit, fullFormOpensAtTheItemsField)

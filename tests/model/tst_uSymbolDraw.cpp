@@ -59,8 +59,6 @@ protected:
     void SetUp() override
     {
         resetManifestationState();
-        resetFillPatternsForTests();
-        resetUserSymbolsForTests();
         scriptedPresenter().reset();
         setDrawingOrigin(0, 0);
         fSettings.setResolution(254, 254);
@@ -81,8 +79,6 @@ protected:
     void TearDown() override
     {
         resetManifestationState();
-        resetFillPatternsForTests();
-        resetUserSymbolsForTests();
         setDrawingOrigin(0, 0);
     }
 
@@ -111,6 +107,8 @@ protected:
     }
     std::vector<TCanvasRecord> texts() const { return fCanvas.recordsOf(TCanvasOp::TextOut); }
 
+    TFreshInstance<TFillPatterns> fPatterns;
+    TFreshInstance<TUserSymbols> fUserSymbols;
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TRecordingCanvas fCanvas{TRect{0, 0, 2000, 2000}, 254};

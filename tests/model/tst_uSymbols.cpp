@@ -695,7 +695,6 @@ class SymbolsKey : public Symbols
 protected:
     SymbolsKey()
     {
-        Manifestations().resetForTests();
         Manifestations().addManifestation(QStringLiteral("Breast cancer"), clRed, 1, 10, {});
         Manifestations().addManifestation(QStringLiteral("Ovarian cancer"), clBlue, 2, 11, {});
         Manifestations().addManifestation(QString(72, QLatin1Char('x')), clBlue, 3, 12, {});
@@ -704,8 +703,8 @@ protected:
         fSymbol.addManifestation(2, 40, 0, 0, 0, index, changed, -1);
         fSymbol.addManifestation(0, 40, 0, 0, 0, index, changed, -1);
     }
-    ~SymbolsKey() override { Manifestations().resetForTests(); }
 
+    TFreshInstance<TManifestations> fKey;
     TSymbol fSymbol;
 };
 

@@ -32,7 +32,7 @@ int main(int argc, char **argv)
     if (!root.isValid())
         return 2;
     folders::setFolderRoot(root.path());
-    setPresenter(&scriptedPresenter());
+    const TScopedInstance<TPresenter> presenterInPlace(scriptedPresenter());
     ::testing::UnitTest::GetInstance()->listeners().Append(new TPresenterListener);
     return RUN_ALL_TESTS();
 }

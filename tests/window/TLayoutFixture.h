@@ -39,13 +39,8 @@ protected:
         fSettings.setHorizontalSeparation(6);
         fSettings.setVerticalSeparation(12);
         setDrawingOrigin(0, 0);
-        resetIndRelsListForTests();
     }
-    ~LayoutFixture() override
-    {
-        fPedigree.FreeObjects();
-        resetIndRelsListForTests();
-    }
+    ~LayoutFixture() override { fPedigree.FreeObjects(); }
 
     void build(std::initializer_list<TPerson> people)
     {
@@ -81,6 +76,7 @@ protected:
         return out.join(QLatin1Char('|'));
     }
 
+    TFreshInstance<TIndRelsList> fRels;
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TPedigree fPedigree;

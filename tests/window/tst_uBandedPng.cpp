@@ -23,6 +23,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -47,14 +48,11 @@ protected:
         fSettings.setConsultandC(true);
         fSettings.setShowRomanNumeralsOnPrintout(true);
         setDrawingOrigin(0, 0);
-        resetIndRelsListForTests();
     }
     ~BandedPng() override
     {
         fStructure.reset();
         fObject.FreeObjects();
-        resetIndRelsListForTests();
-        Manifestations().resetForTests();
     }
 
     /** The family of the seed, laid out afresh, in place of any before. */
@@ -62,8 +60,8 @@ protected:
     {
         fStructure.reset();
         fObject.FreeObjects();
-        resetIndRelsListForTests();
-        Manifestations().resetForTests();
+        fRels->clear();
+        fKey.emplace();
         // Colours and hatchings of three diseases, and their key.
         TManifestations &key = Manifestations();
         key.addManifestation(QStringLiteral("Breast cancer"), 0x3030E0, 1, 501, QString());
@@ -154,6 +152,9 @@ protected:
         return fObject.copyToPngFile(file, measure, error, bandRows);
     }
 
+    TFreshInstance<TIndRelsList> fRels;
+    /** The disease key of the family built last. */
+    std::optional<TFreshInstance<TManifestations>> fKey;
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TPedigreeObject fObject;

@@ -120,10 +120,10 @@ TEST_F(PedigreeFormLife, CreationRecordsThePathAndDestructionSavesTheSettings)
         EXPECT_EQ(form.pedDBSourceID, -1);
         EXPECT_TRUE(form.fAllowGenerationOverlap);
         EXPECT_FALSE(form.destroyOnExit);
-        EXPECT_EQ(settingsFiles(), &form.settings());
+        EXPECT_EQ(&settingsFiles(), &form.settings());
         form.barStyle = 3;
     }
-    EXPECT_EQ(settingsFiles(), nullptr);
+    EXPECT_EQ(TScopedInstance<TSettingsFiles>::installed(), nullptr);
     EXPECT_EQ(
         TMemIniFile(TPedigreeForm::installPathFileName())
             .ReadString(TPedigreeForm::kInstallPathKey, QStringLiteral("InstallPath"), QString()),

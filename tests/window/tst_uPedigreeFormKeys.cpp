@@ -99,22 +99,16 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(WindowFixture::SetUp());
         makeForm();
-        fFormerForms = setModelForms(&fForms);
         TViewAttributes::setQuickDiseaseFormHook([this](TViewAttributes &) { ++fQuickLists; });
-        resetIndRelsListForTests();
         setDrawingOrigin(0, 0);
         gHost = THostCall();
-        TPedigreeForm::setNewIndividualCallbackForTests(true, &hostRoutine);
         buildFamily();
     }
     void TearDown() override
     {
-        TPedigreeForm::setNewIndividualCallbackForTests(false, nullptr);
         TViewAttributes::setQuickDiseaseFormHook({});
         object().FreeObjects();
         fForm.reset();
-        setModelForms(fFormerForms);
-        resetIndRelsListForTests();
         WindowFixture::TearDown();
     }
 
@@ -180,8 +174,11 @@ protected:
 
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
+    TFreshInstance<TIndRelsList> fRels;
     TPageForms fForms;
-    IModelForms *fFormerForms = nullptr;
+    TScopedInstance<IModelForms> fFormsInPlace{fForms};
+    TPedigreeForm::TNewIndividualHost fHost{&hostRoutine};
+    TScopedInstance<TPedigreeForm::TNewIndividualHost> fHostInPlace{fHost};
     TRecordingWriter fWriter;
     int fQuickLists = 0;
 };
@@ -428,8 +425,7 @@ TEST_F(PedigreeFormKeys, CtrlAltNHandsOneSelectedIndividualToTheHostAndKeepsItsI
         gHost = THostCall();
         gHost.idToGive = c.idToGive;
         fWriter.clear();
-        TPedigreeForm::setNewIndividualCallbackForTests(true,
-                                                        c.withRoutine ? &hostRoutine : nullptr);
+        fHost.callback = c.withRoutine ? &hostRoutine : nullptr;
         select(c.selected);
         fForm->FormKeyUp(Qt::Key_N, kCtrlAlt);
         EXPECT_EQ(gHost.calls, c.expectedCalls);

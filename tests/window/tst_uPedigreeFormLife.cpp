@@ -33,6 +33,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -126,17 +127,14 @@ protected:
         ASSERT_TRUE(fRoot.isValid());
         fFormerRoot = folders::folderRoot();
         folders::setFolderRoot(fRoot.path());
-        resetDBConnectionsForTests();
-        stirpex::resetLibraryForTests();
-        stirpex::setCommandLineForTests({QStringLiteral("--no-flags")});
-        resetSaveOptionsForTests();
+        fConnections.emplace();
+        fLibrary.emplace();
     }
     void TearDown() override
     {
-        stirpex::resetLibraryForTests();
+        fLibrary.reset();
         UserDetails().fillFromLogOn(TUserRow{});
-        resetSaveOptionsForTests();
-        resetDBConnectionsForTests();
+        fConnections.reset();
         folders::setFolderRoot(fFormerRoot);
     }
 
@@ -195,23 +193,29 @@ protected:
         ::showFamily(&type, number, "", "", info, nullptr);
     }
     /** Installs a stand-in in the slot; the pointer stays valid while the library is open. */
-    static TStandInSource *&
+    TStandInSource *&
     standIn(const QString &slot, std::set<int> codes, TStandInSource::TBuild build = {})
     {
         static std::map<QString, TStandInSource *> made;
         TStandInSource *&kept = made[slot];
         kept = nullptr;
-        stirpex::setSourceMakerForTests(slot, [slot, codes, build](QWidget *owner) {
+        fMakers->byClassName[slot] = [slot, codes, build](QWidget *owner) {
             auto source = std::make_unique<TStandInSource>(owner, codes, build);
             made[slot] = source.get();
             return source;
-        });
+        };
         return kept;
     }
 
     TNoPrinter fNoPrinter;
     QTemporaryDir fRoot;
     QString fFormerRoot;
+    TFreshInstance<TSaveOptions> fSaveOptions;
+    TFreshInstance<stirpex::TSourceMakers> fMakers;
+    TFreshInstance<stirpex::TLibraryArguments> fArguments{
+        QStringList{QStringLiteral("--no-flags")}};
+    std::optional<TFreshInstance<TDBConnections>> fConnections;
+    std::optional<stirpex::TFreshLibrary> fLibrary;
 };
 
 } // namespace

@@ -92,15 +92,10 @@ public:
 class PedigreeObjectInMemory : public ::testing::Test
 {
 protected:
-    PedigreeObjectInMemory()
-    {
-        setDrawingOrigin(0, 0);
-        resetIndRelsListForTests();
-    }
+    PedigreeObjectInMemory() { setDrawingOrigin(0, 0); }
     ~PedigreeObjectInMemory() override
     {
         fObject.FreeObjects();
-        resetIndRelsListForTests();
         setDrawingOrigin(0, 0);
         scriptedPresenter().reset();
     }
@@ -116,6 +111,7 @@ protected:
         return fObject.loadPedigree(QString(), -1, code, info, QString(), fSources, -1, boxSet);
     }
 
+    TFreshInstance<TIndRelsList> fRels;
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TPedigreeObject::TSourceList fSources;
@@ -269,7 +265,6 @@ protected:
     void SetUp() override
     {
         TSQLiteSourceTest::SetUp();
-        resetIndRelsListForTests();
         setDrawingOrigin(0, 0);
         fFormerHost = setPedigreeAppendHost(&fHost);
     }
@@ -278,7 +273,6 @@ protected:
         setPedigreeAppendHost(fFormerHost);
         fObject.reset();
         fSources.clear();
-        resetIndRelsListForTests();
         scriptedPresenter().reset();
         TSQLiteSourceTest::TearDown();
     }
@@ -306,6 +300,7 @@ protected:
             .toInt();
     }
 
+    TFreshInstance<TIndRelsList> fRels;
     TPedigreeObject::TSourceList fSources;
     std::unique_ptr<TPedigreeObject> fObject = std::make_unique<TPedigreeObject>();
     TRecordingAppendHost fHost;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 /** An annotation editor that answers from the test and remembers what it was given. */
@@ -63,18 +65,17 @@ protected:
     PedigreeObjectEditing()
     {
         setDrawingOrigin(0, 0);
-        resetIndRelsListForTests();
         scriptedPresenter().reset();
     }
     ~PedigreeObjectEditing() override
     {
         fObject.FreeObjects();
-        resetIndRelsListForTests();
         setDrawingOrigin(0, 0);
         scriptedPresenter().reset();
     }
     TPedigree &pedigree() { return fObject.Pedigree(); }
 
+    TFreshInstance<TIndRelsList> fRels;
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TPedigreeObject fObject;
@@ -287,19 +288,17 @@ protected:
     void SetUp() override
     {
         TSQLiteSourceTest::SetUp();
-        resetIndRelsListForTests();
         setDrawingOrigin(0, 0);
         scriptedPresenter().reset();
         fWriter = std::make_unique<TPedigreeDBWriter>(*fSource);
-        fFormerWriter = setPedigreeWriter(fWriter.get());
+        fWriterInPlace.emplace(*fWriter);
     }
     void TearDown() override
     {
-        setPedigreeWriter(fFormerWriter);
+        fWriterInPlace.reset();
         fObject.FreeObjects();
         fWriter.reset();
         fSources.clear();
-        resetIndRelsListForTests();
         scriptedPresenter().reset();
         TSQLiteSourceTest::TearDown();
     }
@@ -319,8 +318,9 @@ protected:
                           .arg(QString::fromLatin1(name), symbol.getDBID(PedigreeDB)));
     }
 
+    TFreshInstance<TIndRelsList> fRels;
     std::unique_ptr<TPedigreeDBWriter> fWriter;
-    IPedigreeWriter *fFormerWriter = nullptr;
+    std::optional<TScopedInstance<IPedigreeWriter>> fWriterInPlace;
     TPedigreeObject::TSourceList fSources;
     TPedigreeObject fObject;
 };

@@ -416,7 +416,6 @@ protected:
     void SetUp() override
     {
         TSQLiteSourceTest::SetUp();
-        resetIndRelsListForTests();
         setDrawingOrigin(0, 0);
         fSources.push_back(std::make_unique<TFourSource>());
         fSources.push_back(std::move(fSource));
@@ -425,7 +424,6 @@ protected:
     {
         fObject.reset();
         fSources.clear();
-        resetIndRelsListForTests();
         scriptedPresenter().reset();
         TSQLiteSourceTest::TearDown();
     }
@@ -437,6 +435,7 @@ protected:
             .toInt();
     }
 
+    TFreshInstance<TIndRelsList> fRels;
     TPedigreeObject::TSourceList fSources;
     std::unique_ptr<TPedigreeObject> fObject = std::make_unique<TPedigreeObject>();
 };
@@ -488,18 +487,17 @@ protected:
         fSettings.setScaling(1.0f);
         fSettings.setSeparationUnits(100);
         setDrawingOrigin(0, 0);
-        resetIndRelsListForTests();
         makeForm();
     }
     void TearDown() override
     {
         fForm.reset();
         setUndoManager(nullptr);
-        resetIndRelsListForTests();
         setDrawingOrigin(0, 0);
         WindowFixture::TearDown();
     }
 
+    TFreshInstance<TIndRelsList> fRels;
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TRecordingWriter fWriter;

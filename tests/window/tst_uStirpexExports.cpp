@@ -49,14 +49,13 @@ class LibraryExports : public ::testing::Test
 protected:
     void SetUp() override
     {
-        stirpex::resetLibraryForTests();
-        stirpex::setCommandLineForTests({QStringLiteral("--no-flags")});
+        fLibrary.emplace();
         fFormerProbe = TPedigreeForm::setPrinterProbe([] { return false; });
         UserDetails().fillFromLogOn(TUserRow{});
     }
     void TearDown() override
     {
-        stirpex::resetLibraryForTests();
+        fLibrary.reset();
         TPedigreeForm::setPrinterProbe(fFormerProbe);
         UserDetails().fillFromLogOn(TUserRow{});
     }
@@ -79,6 +78,10 @@ protected:
     }
 
     TPedigreeForm::TPrinterProbe fFormerProbe;
+    TFreshInstance<stirpex::TSourceMakers> fMakers;
+    TFreshInstance<stirpex::TLibraryArguments> fArguments{
+        QStringList{QStringLiteral("--no-flags")}};
+    std::optional<stirpex::TFreshLibrary> fLibrary;
 };
 
 } // namespace
@@ -126,18 +129,18 @@ TEST_F(LibraryExports, OpenDllRegistersTheSourcesAndWritesTheReplyOverTheBuffer)
 
 TEST_F(LibraryExports, SourcesKeepTheirOrderAndOneThatCannotStartIsLeftOut)
 {
-    stirpex::setSourceMakerForTests(QStringLiteral("TOrvaneSource"),
-                                    [](QWidget *) -> std::unique_ptr<TPedigreeSources> {
-                                        throw std::runtime_error("no family files here");
-                                    });
-    stirpex::setSourceMakerForTests(QStringLiteral("TRezuzSource"), [](QWidget *owner) {
+    fMakers->byClassName[QStringLiteral("TOrvaneSource")] =
+        [](QWidget *) -> std::unique_ptr<TPedigreeSources> {
+        throw std::runtime_error("no family files here");
+    };
+    fMakers->byClassName[QStringLiteral("TRezuzSource")] = [](QWidget *owner) {
         return std::make_unique<TStandInSource>(owner);
-    });
+    };
     // The VAZERA source is only made when the command line asks for it.
-    stirpex::setSourceMakerForTests(QStringLiteral("TVAZERASource"), [](QWidget *owner) {
+    fMakers->byClassName[QStringLiteral("TVAZERASource")] = [](QWidget *owner) {
         return std::make_unique<TStandInSource>(owner);
-    });
-    stirpex::setCommandLineForTests({QStringLiteral("/WFC")});
+    };
+    fArguments->arguments = {QStringLiteral("/WFC")};
     scriptedPresenter().answerMessage(mrClose);
 
     std::string buffer = launcherBuffer();
@@ -153,9 +156,8 @@ TEST_F(LibraryExports, SourcesKeepTheirOrderAndOneThatCannotStartIsLeftOut)
 
 TEST_F(LibraryExports, AThrowingStepStaysInsideTheLibrary)
 {
-    stirpex::setSourceMakerForTests(
-        QStringLiteral("TPedigreeDBSource"),
-        [](QWidget *) -> std::unique_ptr<TPedigreeSources> { throw 42; });
+    fMakers->byClassName[QStringLiteral("TPedigreeDBSource")] =
+        [](QWidget *) -> std::unique_ptr<TPedigreeSources> { throw 42; };
     scriptedPresenter().answerMessage(mrClose);
     std::string buffer = launcherBuffer();
     const std::string before = buffer;
@@ -478,9 +480,9 @@ TEST_F(LibraryExports, AnExceptionWhileLoadingIsToldUnderTheStageReached)
             throw std::runtime_error("The family file is damaged.");
         }
     };
-    stirpex::setSourceMakerForTests(QStringLiteral("TXMLSource"), [](QWidget *owner) {
+    fMakers->byClassName[QStringLiteral("TXMLSource")] = [](QWidget *owner) {
         return std::make_unique<TThrowingSource>(owner);
-    });
+    };
     std::string buffer = launcherBuffer();
     ASSERT_TRUE(open(buffer));
     logOn(1u << TUserDetails::kEditor);
@@ -562,7 +564,7 @@ TEST_F(LibraryExports, CreateExportsWriteThroughTheDatabaseSource)
 
 TEST_F(LibraryExports, WithoutThePedigreeDatabaseOpenDllAnswersFalseAndLeavesTheReply)
 {
-    resetDBConnectionsForTests();
+    std::optional<TFreshInstance<TDBConnections>> connections(std::in_place);
     const QString cst = DBConnections().connectionsFile();
     QFile::remove(cst);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(cst).absolutePath()));
@@ -573,7 +575,7 @@ TEST_F(LibraryExports, WithoutThePedigreeDatabaseOpenDllAnswersFalseAndLeavesThe
                    "Source=/no/such/folder/PedigreeDatabase.mdb\r\n");
     }
     QFile::setPermissions(cst, QFile::ReadOwner);
-    resetDBConnectionsForTests();
+    connections.emplace();
 
     // The database's own report, then the library's.
     scriptedPresenter().answerMessage(mrClose);
@@ -592,12 +594,12 @@ TEST_F(LibraryExports, WithoutThePedigreeDatabaseOpenDllAnswersFalseAndLeavesThe
 
     QFile::setPermissions(cst, QFile::ReadOwner | QFile::WriteOwner);
     QFile::remove(cst);
-    resetDBConnectionsForTests();
+    connections.reset();
 }
 
 TEST_F(LibraryExports, TheHostsRoutinesAreKeptAndDiagnosticsShowTheGlobalFile)
 {
-    stirpex::setCommandLineForTests({QStringLiteral("/rte")});
+    fArguments->arguments = {QStringLiteral("/rte")};
     scriptedPresenter().answerMessage(mrOk);
     TStirpexRoutine none = nullptr;
     TStirpexRoutine help = [] {};

@@ -26,7 +26,13 @@ const QString kOpenedStepTitle = QStringLiteral("Checking user name and password
 constexpr qint64 kSessionHoldSecs = 60 * 60;
 
 TPedigreeDBSource *gLogOnSource = nullptr;
-int gIterations = passwords::kIterations;
+
+/** The iteration count of the hashes stored: the installed one, else the standard one. */
+int passwordIterations()
+{
+    const TPasswordIterations *installed = TScopedInstance<TPasswordIterations>::installed();
+    return installed && installed->iterations > 0 ? installed->iterations : passwords::kIterations;
+}
 
 /** A failure that ends the check with "Error in checking user - " and the step reached. */
 class TStepFailure : public std::runtime_error
@@ -48,7 +54,7 @@ TDataConnection *openPedigreeConnection()
 /** Stores the hash as the user's password; false (after the report) when it cannot be. */
 bool storePassword(TDataConnection &connection, const QString &userID, const QString &password)
 {
-    const QString hash = passwords::hashPassword(password, gIterations);
+    const QString hash = passwords::hashPassword(password, passwordIterations());
     if (hash.isEmpty()) {
         showMessageDialog(QStringLiteral("Changing password"),
                           QStringLiteral("The password could not be stored"),
@@ -408,9 +414,4 @@ void showAdministratorMemo()
 void setLogOnSource(TPedigreeDBSource *source)
 {
     gLogOnSource = source;
-}
-
-void setPasswordIterationsForTests(int iterations)
-{
-    gIterations = iterations > 0 ? iterations : passwords::kIterations;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/uScopedInstance.h"
+
 #include <QString>
 
 class TPedigreeDBSource;
@@ -86,5 +88,11 @@ void showAdministratorMemo();
  */
 void setLogOnSource(TPedigreeDBSource *source);
 
-/** The iteration count of the hashes the log-on stores (tests lower it). */
-void setPasswordIterationsForTests(int iterations);
+/**
+ * The iteration count of the hashes the log-on stores while one is installed
+ * (`TScopedInstance<TPasswordIterations>`: tests lower it); 0 or none: the standard count.
+ */
+struct TPasswordIterations
+{
+    int iterations = 0;
+};

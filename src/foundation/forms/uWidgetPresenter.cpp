@@ -275,6 +275,7 @@ int TWidgetPresenter::execModal(QDialog &dialog)
 
 void installWidgetPresenter()
 {
+    // In place until the process ends; the scope goes first at exit, then the presenter.
     static TWidgetPresenter widgetPresenter;
-    setPresenter(&widgetPresenter);
+    static const TScopedInstance<TPresenter> inPlace(widgetPresenter);
 }

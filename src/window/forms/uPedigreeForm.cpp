@@ -110,7 +110,7 @@ void TPedigreeForm::FormCreate()
     const bool userFileExisted = QFileInfo::exists(TSettingsFiles::userSettingsFileName());
     const bool onNetwork = isOnNetworkDrive();
     fSettings = std::make_unique<TSettingsFiles>(onNetwork, folders::libraryFolder());
-    fFormerSettings = setSettingsFiles(fSettings.get());
+    fSettingsInPlace.emplace(*fSettings);
     restoreFormPlacement(&fSettings->userSettings(), this);
 
     // 2.
@@ -239,7 +239,7 @@ void TPedigreeForm::FormDestroy()
                           cbClose,
                           0,
                           tiError);
-    setSettingsFiles(fFormerSettings);
+    fSettingsInPlace.reset();
     fSettings.reset();
 }
 

@@ -2,6 +2,7 @@
 
 #include "database/interfaces.h"
 #include "foundation/uEnumerations.h"
+#include "foundation/uScopedInstance.h"
 
 #include <QMainWindow>
 #include <QPicture>
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -263,8 +265,15 @@ public:
                                             int fatherIndex,
                                             int motherIndex,
                                             bool isProband);
-    /** Tests give the routine here; until then (and after `overridden` false) openDll's is used. */
-    static void setNewIndividualCallbackForTests(bool overridden, TNewIndividualCallback callback);
+    /**
+     * The host's routine for a new individual while installed
+     * (`TScopedInstance<TNewIndividualHost>`: the library's while it is open, a test's for a
+     * scope); none, or a null routine: Ctrl+Alt+N does nothing.
+     */
+    struct TNewIndividualHost
+    {
+        TNewIndividualCallback callback = nullptr;
+    };
     /**
      * The key the table reads. The digits of the top row count by their place on the keyboard
      * (X key codes 10 to 18), so that 1 to 9 stay digits with Shift or on a layout whose top
@@ -293,7 +302,8 @@ private:
     std::unique_ptr<Ui::TPedigreeForm> fUi;
     bool fDiagnostics = false;
     std::unique_ptr<TSettingsFiles> fSettings;
-    TSettingsFiles *fFormerSettings = nullptr;
+    /** Puts `fSettings` in place as settingsFiles() while the window is open. */
+    std::optional<TScopedInstance<TSettingsFiles>> fSettingsInPlace;
     std::vector<std::unique_ptr<TPedigreeSources>> fPedigreeSources;
     std::vector<std::pair<int, QString>> fHostEntries;
     QPicture fMetafile;

@@ -6,7 +6,6 @@
 #include "model/uPedigreeWriter.h"
 #include "model/uSymbols.h"
 #include "window/forms/uPedigreeForm.h"
-#include "window/forms/uStirpexExports.h"
 #include "window/uPedigreeObject.h"
 
 #include <QGuiApplication>
@@ -28,9 +27,6 @@ constexpr Qt::KeyboardModifiers kAlt = Qt::AltModifier;
 constexpr Qt::KeyboardModifiers kShiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
 constexpr Qt::KeyboardModifiers kShiftAlt = Qt::ShiftModifier | Qt::AltModifier;
 constexpr Qt::KeyboardModifiers kCtrlAlt = Qt::ControlModifier | Qt::AltModifier;
-
-bool gCallbackOverridden = false;
-TPedigreeForm::TNewIndividualCallback gCallbackForTests = nullptr;
 
 /** Only the modifiers the table tells apart: the keypad flag and the like are dropped. */
 Qt::KeyboardModifiers tableModifiers(Qt::KeyboardModifiers modifiers)
@@ -73,13 +69,6 @@ eDirections arrowDirection(int key)
 }
 
 } // namespace
-
-void TPedigreeForm::setNewIndividualCallbackForTests(bool overridden,
-                                                     TNewIndividualCallback callback)
-{
-    gCallbackOverridden = overridden;
-    gCallbackForTests = overridden ? callback : nullptr;
-}
 
 void TPedigreeForm::keyReleaseEvent(QKeyEvent *event)
 {
@@ -290,10 +279,8 @@ void TPedigreeForm::addQuickDisease(int n, Qt::KeyboardModifiers Shift)
 
 void TPedigreeForm::newIndividualFromHost()
 {
-    const TNewIndividualCallback callback =
-        gCallbackOverridden
-            ? gCallbackForTests
-            : reinterpret_cast<TNewIndividualCallback>(stirpex::newIndividualCallback());
+    const TNewIndividualHost *host = TScopedInstance<TNewIndividualHost>::installed();
+    const TNewIndividualCallback callback = host ? host->callback : nullptr;
     TPedigree &pedigree = PedigreeObject().Pedigree();
     if (!callback || pedigree.numSymbolsSelected() != 1)
         return;

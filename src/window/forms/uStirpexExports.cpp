@@ -45,6 +45,10 @@ struct TSourceSlot
     stirpex::TSourceMaker maker;
 };
 
+} // namespace
+
+namespace stirpex {
+
 /** Everything the library keeps between openDll and closedll. */
 struct TLibrary
 {
@@ -60,27 +64,31 @@ struct TLibrary
     QPointer<TAboutBox> aboutBox;
     TPedigreeDBSource *dbSource = nullptr;
     std::unique_ptr<TPedigreeDBWriter> writer;
-    IPedigreeWriter *formerWriter = nullptr;
+    /** Puts `writer` in place as pedigreeWriter() while the library is open. */
+    std::optional<TScopedInstance<IPedigreeWriter>> writerInPlace;
     IPedigreeSourceWriter *formerSourceWriter = nullptr;
     TFeatureReply reply;
     TLibraryCommandLine commandLine;
     TStirpexRoutine newIndividualCallback = nullptr;
+    /** Hands `newIndividualCallback` to the window while the library is open. */
+    TPedigreeForm::TNewIndividualHost newIndividualHost;
+    std::optional<TScopedInstance<TPedigreeForm::TNewIndividualHost>> newIndividualHostInPlace;
     TStirpexRoutine helpCallback = nullptr;
     TIndEditCallback indEditCallback = nullptr;
     int indEditConnection = 0;
     bool runWithoutWindow = false;
 };
 
+} // namespace stirpex
+
+namespace {
+
+using stirpex::TLibrary;
+
 TLibrary &library()
 {
     static TLibrary state;
-    return state;
-}
-
-std::optional<QStringList> &commandLineOverride()
-{
-    static std::optional<QStringList> arguments;
-    return arguments;
+    return TScopedInstance<TLibrary>::installedOr(state);
 }
 
 std::vector<TSourceSlot> defaultSlots()
@@ -112,9 +120,16 @@ std::vector<TSourceSlot> defaultSlots()
     };
 }
 
-std::vector<TSourceSlot> &sourceSlotTable()
+/** The slots in their order, with the makers installed in place of their own. */
+std::vector<TSourceSlot> sourceSlotTable()
 {
-    static std::vector<TSourceSlot> slots = defaultSlots();
+    std::vector<TSourceSlot> slots = defaultSlots();
+    if (const auto *makers = TScopedInstance<stirpex::TSourceMakers>::installed())
+        for (TSourceSlot &slot : slots) {
+            const auto given = makers->byClassName.find(slot.className);
+            if (given != makers->byClassName.end())
+                slot.maker = given->second;
+        }
     return slots;
 }
 
@@ -152,8 +167,9 @@ template <typename Body> void guardedVoid(const QString &title, Body &&body)
 
 QStringList hostArguments()
 {
-    if (commandLineOverride())
-        return *commandLineOverride();
+    const auto *given = TScopedInstance<stirpex::TLibraryArguments>::installed();
+    if (given && !given->arguments.isEmpty())
+        return given->arguments;
     return QCoreApplication::arguments().mid(1);
 }
 
@@ -229,6 +245,9 @@ bool openLibrary(intptr_t appHandle,
     // 1, 2.
     lib.commandLine = scanLibraryCommandLine(hostArguments());
     lib.newIndividualCallback = newIndividualCallback ? *newIndividualCallback : nullptr;
+    lib.newIndividualHost.callback =
+        reinterpret_cast<TPedigreeForm::TNewIndividualCallback>(lib.newIndividualCallback);
+    lib.newIndividualHostInPlace.emplace(lib.newIndividualHost);
     lib.helpCallback = helpCallback ? *helpCallback : nullptr;
 
     // 3. The host's application decides only who owns the window.
@@ -273,7 +292,7 @@ bool openLibrary(intptr_t appHandle,
     setLogOnSource(lib.dbSource);
     if (lib.dbSource) {
         lib.writer = std::make_unique<TPedigreeDBWriter>(*lib.dbSource);
-        lib.formerWriter = setPedigreeWriter(lib.writer.get());
+        lib.writerInPlace.emplace(*lib.writer);
         lib.formerSourceWriter = setPedigreeSourceWriter(lib.writer.get());
     }
 
@@ -311,7 +330,7 @@ void closeLibrary()
     // The user goes with the library: no name, no rights, the default options and disease list.
     closeUserDetails();
     if (lib.writer) {
-        setPedigreeWriter(lib.formerWriter);
+        lib.writerInPlace.reset();
         setPedigreeSourceWriter(lib.formerSourceWriter);
     }
     lib.dbSource = nullptr;
@@ -322,6 +341,8 @@ void closeLibrary()
     lib.dataModule.reset();
     lib.indEditCallback = nullptr;
     lib.indEditConnection = 0;
+    lib.newIndividualHostInPlace.reset();
+    lib.newIndividualHost = {};
     lib.newIndividualCallback = nullptr;
     lib.helpCallback = nullptr;
     lib.runWithoutWindow = false;
@@ -691,29 +712,14 @@ bool runWithoutWindow()
     return library().runWithoutWindow;
 }
 
-bool setSourceMakerForTests(const QString &className, TSourceMaker maker)
-{
-    for (TSourceSlot &slot : sourceSlotTable())
-        if (slot.className == className) {
-            slot.maker = std::move(maker);
-            return true;
-        }
-    return false;
-}
+TFreshLibrary::TFreshLibrary()
+    : fLibrary(std::make_unique<TLibrary>())
+    , fInPlace(std::make_unique<TScopedInstance<TLibrary>>(*fLibrary))
+{}
 
-void setCommandLineForTests(const QStringList &arguments)
-{
-    if (arguments.isEmpty())
-        commandLineOverride().reset();
-    else
-        commandLineOverride() = arguments;
-}
-
-void resetLibraryForTests()
+TFreshLibrary::~TFreshLibrary()
 {
     closeLibrary();
-    sourceSlotTable() = defaultSlots();
-    commandLineOverride().reset();
 }
 
 } // namespace stirpex

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "foundation/uScopedInstance.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 
 // The main library's entry points. The launcher loads the library, looks each export up by
@@ -66,11 +70,22 @@ bool runWithoutWindow();
  * Tests put their own stand-ins in a slot.
  */
 using TSourceMaker = std::function<std::unique_ptr<TPedigreeSources>(QWidget *owner)>;
-/** Replaces the maker of the named slot (an empty one leaves the slot out); false for an unknown
- * name. */
-bool setSourceMakerForTests(const QString &className, TSourceMaker maker);
-/** The host's arguments the library reads; tests give their own (empty: the process's). */
-void setCommandLineForTests(const QStringList &arguments);
+/**
+ * Makers that replace the named slots' own (an empty one leaves the slot out) while installed
+ * (`TScopedInstance<TSourceMakers>`: tests); a name no slot has changes nothing.
+ */
+struct TSourceMakers
+{
+    std::map<QString, TSourceMaker> byClassName;
+};
+/**
+ * The host's arguments the library reads while installed (`TScopedInstance<TLibraryArguments>`:
+ * tests give their own); none or empty: the process's.
+ */
+struct TLibraryArguments
+{
+    QStringList arguments;
+};
 /**
  * What the source of the earlier program's version-3 database offers for the batch load of all
  * its families: the number of families, then their ids one by one, and the database's name.
@@ -84,7 +99,24 @@ public:
     virtual QString DatabaseName() const = 0;
 };
 
-/** Closes the library when it is open and puts every test hook back. */
-void resetLibraryForTests();
+/** What the library keeps between openDll and closedll; `library()` answers the one in place. */
+struct TLibrary;
+
+/**
+ * A library of its own in place for a scope (tests): nothing open at the start, closed when it
+ * was opened at the end, and the former one in place again after.
+ */
+class TFreshLibrary
+{
+public:
+    TFreshLibrary();
+    ~TFreshLibrary();
+    TFreshLibrary(const TFreshLibrary &) = delete;
+    TFreshLibrary &operator=(const TFreshLibrary &) = delete;
+
+private:
+    std::unique_ptr<TLibrary> fLibrary;
+    std::unique_ptr<TScopedInstance<TLibrary>> fInPlace;
+};
 
 } // namespace stirpex

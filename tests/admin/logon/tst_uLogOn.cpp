@@ -33,11 +33,9 @@ protected:
         if (HasFatalFailure())
             return;
         ui().reset();
-        setPasswordIterationsForTests(kLowIterations);
         setLogOnSource(fSource.get());
         ASSERT_TRUE(insertUsers(pedigreeDB()));
         UserDetails().fillFromLogOn(TUserRow{});
-        resetSaveOptionsForTests();
         fFormerRecorder = setStatementRecorder([this](const QString &sql, const QVariantList &) {
             fStatements << sql;
             return !fRefuse || !fRefuse(sql);
@@ -47,8 +45,6 @@ protected:
     {
         setStatementRecorder(fFormerRecorder);
         setLogOnSource(nullptr);
-        setPasswordIterationsForTests(0);
-        resetSaveOptionsForTests();
         EXPECT_EQ(ui().pending(), 0u) << "scripted answers left unused";
         ui().reset();
         TSQLiteSourceTest::TearDown();
@@ -97,6 +93,8 @@ protected:
     TStatementRecorder fFormerRecorder;
     TWorkstationNames fNames{QStringLiteral("WS1"), QStringLiteral("alice")};
     TFixedClock fClock{kNow};
+    TFreshInstance<TPasswordIterations> fIterations{kLowIterations};
+    TFreshInstance<TSaveOptions> fSaveOptions;
 };
 
 const QString kInvalidCharacters = QStringLiteral("Validating user name and password");
@@ -733,7 +731,7 @@ TEST_F(LogOn, rowReadsGroupsDiseaseListAndCloseOptions)
                         "OnCloseFileType = 1, OnCloseLocation = '/drawings/', OnCloseOption = 1"));
     for (const char *version : {"1.20", "1.42"}) {
         SCOPED_TRACE(version);
-        resetSaveOptionsForTests();
+        const TFreshInstance<TSaveOptions> saveOptions;
         fSettings.setDBVersion(QString::fromLatin1(version));
         ASSERT_TRUE(logOn(QStringLiteral("jsmith|secret1")).valid);
         const TUserDetails &user = UserDetails();

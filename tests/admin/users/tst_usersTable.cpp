@@ -6,6 +6,7 @@
 
 #include <QSqlRecord>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -137,12 +138,12 @@ TEST_F(FirstAdministrator, takesTheInstallationsDefaultPassword)
                          fDir.filePath(QStringLiteral("g.ini")));
     files.globalSettings().WriteString(
         QStringLiteral("Log-on"), QStringLiteral("Default password"), QStringLiteral("Start2026"));
-    TSettingsFiles *former = setSettingsFiles(&files);
+    std::optional<TScopedInstance<TSettingsFiles>> filesInPlace(std::in_place, files);
     const QString ped = fDir.filePath(QStringLiteral("p.mdb"));
     const QString connection =
         QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + ped;
     const bool made = createNewInstallationFor(connection, QString());
-    setSettingsFiles(former);
+    filesInPlace.reset();
     ASSERT_TRUE(made);
     const QString stored = onlyUser(open(ped)).value(QStringLiteral("Password")).toString();
     EXPECT_TRUE(passwords::verifyPassword(QStringLiteral("Start2026"), stored));

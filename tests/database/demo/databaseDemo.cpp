@@ -249,7 +249,7 @@ int main(int argc, char **argv)
     folders::setFolderRoot(options.folder);
 
     TDemoPresenter presenter;
-    setPresenter(&presenter);
+    const TScopedInstance<TPresenter> presenterInPlace(presenter);
     TViewAttributes settings(nullptr);
     const TScopedInstance<TViewAttributes> settingsInPlace(settings);
     // The writers write every column of a database at the current version.
@@ -307,6 +307,5 @@ int main(int argc, char **argv)
     }
     out.flush();
     UserDetails().fillFromLogOn(TUserRow{});
-    setPresenter(nullptr);
     return result;
 }

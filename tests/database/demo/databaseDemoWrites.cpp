@@ -216,8 +216,8 @@ int roundTrip(TPedigreeDataModule &module, const TWriteOptions &options, QTextSt
     }
     QObject owner;
     TPedigreeDBSource source(&owner, &module);
+    const TFreshInstance<TManifestations> key;
     TPedigree original;
-    Manifestations().resetForTests();
     roundtrip::buildFamily(original);
     original.setPedigreeNumber(QStringLiteral("Round trip ")
                                + clockNow().toString(QStringLiteral("yyyyMMddHHmmsszzz")));
@@ -427,8 +427,8 @@ int result(TPedigreeDataModule &module, const TWriteOptions &, QTextStream &out)
                             12);
     out << "Risk result stored at " << clockNow().toString(Qt::ISODate) << '\n';
     source.clearPedigreeLock(pedigree.DBPedigreeID());
-    geneticMarkerBox().resetForTests();
-    Manifestations().resetForTests();
+    const TFreshInstance<TGeneticMarkerBox> reloadedMarkerBox;
+    const TFreshInstance<TManifestations> reloadedKey;
     TPedigree reloaded;
     if (loadFamily(source, QStringLiteral("10"), reloaded) != 0)
         return 1;
@@ -532,6 +532,9 @@ int runWriteCommand(const QString &command,
                     const TWriteOptions &options,
                     QTextStream &out)
 {
+    // The key and the marker box these commands fill go with them.
+    const TFreshInstance<TManifestations> key;
+    const TFreshInstance<TGeneticMarkerBox> markerBox;
     int code = 1;
     if (command == QLatin1String("roundtrip"))
         code = ensureFixtures(module, out) ? roundTrip(module, options, out) : 1;
@@ -544,7 +547,5 @@ int runWriteCommand(const QString &command,
     else if (command == QLatin1String("sql"))
         code = sql(module, options, out);
     out.flush();
-    Manifestations().resetForTests();
-    geneticMarkerBox().resetForTests();
     return code;
 }

@@ -91,10 +91,7 @@ public:
     {
         if (fDir.isValid())
             folders::setFolderRoot(fDir.path());
-        resetDBConnectionsForTests();
         scriptedPresenter().reset();
-        Manifestations().resetForTests();
-        geneticMarkerBox().resetForTests();
         const QString cst = fDir.filePath(QStringLiteral("Stirpex.cst"));
         DBConnections().cstFile = cst;
         fWritten = fDir.isValid() && writeMariaDbConnectionsFile(cst, server);
@@ -109,9 +106,6 @@ public:
     ~TMariaDbInstallation()
     {
         UserDetails().fillFromLogOn(TUserRow{});
-        Manifestations().resetForTests();
-        geneticMarkerBox().resetForTests();
-        resetDBConnectionsForTests();
         folders::setFolderRoot(fFormerRoot);
         scriptedPresenter().reset();
     }
@@ -129,6 +123,9 @@ public:
     TViewAttributes settings{nullptr};
 
 private:
+    TFreshInstance<TDBConnections> fConnections;
+    TFreshInstance<TManifestations> fKey;
+    TFreshInstance<TGeneticMarkerBox> fMarkerBox;
     QTemporaryDir fDir;
     QString fFormerRoot;
     TScopedInstance<TViewAttributes> fSettingsInPlace{settings};

@@ -35,7 +35,7 @@ TEST(MariaDbConnection, opensFromAMySqlStyleStringAndCountsMatchedRows)
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    resetDBConnectionsForTests();
+    const TFreshInstance<TDBConnections> connections;
     const QString cst = dir.filePath(QStringLiteral("Stirpex.cst"));
     DBConnections().cstFile = cst;
     ASSERT_TRUE(writeMariaDbConnectionsFile(cst, server));
@@ -53,7 +53,6 @@ TEST(MariaDbConnection, opensFromAMySqlStyleStringAndCountsMatchedRows)
         ASSERT_TRUE(
             q.exec(QStringLiteral("DROP TABLE Ethnicities, Manifestations, TestKinds, FoundRows")));
     }
-    resetDBConnectionsForTests();
 }
 
 } // namespace

@@ -76,7 +76,6 @@ protected:
             ASSERT_TRUE(fixtures::loadFixtureFamilies(db, &error)) << error.toStdString();
         }
         ASSERT_TRUE(fDir.isValid());
-        resetDBConnectionsForTests();
         const QString cst = fDir.filePath(QStringLiteral("Stirpex.cst"));
         DBConnections().cstFile = cst;
         ASSERT_TRUE(writeMariaDbConnectionsFile(cst, fServer));
@@ -102,7 +101,6 @@ protected:
             QSqlDatabase::removeDatabase(kSetup);
         }
         UserDetails().fillFromLogOn(TUserRow());
-        resetDBConnectionsForTests();
     }
 
     QString read(const QString &column)
@@ -121,6 +119,7 @@ protected:
     }
 
     TMariaDbServer fServer;
+    TFreshInstance<TDBConnections> fConnections;
     QTemporaryDir fDir;
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};

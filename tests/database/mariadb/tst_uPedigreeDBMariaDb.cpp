@@ -49,7 +49,7 @@ TEST(PedigreeDBSourceMariaDb, markerSetAndTemplateNamesAreBound)
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    resetDBConnectionsForTests();
+    const TFreshInstance<TDBConnections> connections;
     const QString cst = dir.filePath(QStringLiteral("Stirpex.cst"));
     DBConnections().cstFile = cst;
     ASSERT_TRUE(writeMariaDbConnectionsFile(cst, server));
@@ -78,7 +78,6 @@ TEST(PedigreeDBSourceMariaDb, markerSetAndTemplateNamesAreBound)
             "DROP TABLE Ethnicities, Manifestations, TestKinds, DatabaseInformation, "
             "Pedigrees, GeneticMarkers, MarkerSets, GeneticMarkersSets")));
     }
-    resetDBConnectionsForTests();
 }
 
 } // namespace

@@ -44,7 +44,7 @@ TEST(PedigreeDBNumbersMariaDb, nextNumberAndEthnicity)
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    resetDBConnectionsForTests();
+    const TFreshInstance<TDBConnections> connections;
     const QString cst = dir.filePath(QStringLiteral("Stirpex.cst"));
     DBConnections().cstFile = cst;
     ASSERT_TRUE(writeMariaDbConnectionsFile(cst, server));
@@ -64,7 +64,6 @@ TEST(PedigreeDBNumbersMariaDb, nextNumberAndEthnicity)
         EXPECT_TRUE(q.exec(QStringLiteral(
             "DROP TABLE Ethnicities, Manifestations, TestKinds, DatabaseInformation, Pedigrees")));
     }
-    resetDBConnectionsForTests();
 }
 
 } // namespace

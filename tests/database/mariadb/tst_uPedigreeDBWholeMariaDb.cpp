@@ -50,7 +50,7 @@ TEST(PedigreeDBWholeMariaDb, aFamilyStoredWholeOrCollectedLoadsBackFieldByField)
                 QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
                 dates.emplace(QStringLiteral("DD.MM.YYYY"), QLatin1Char('.'));
             }
-            Manifestations().resetForTests();
+            const TFreshInstance<TManifestations> key;
             TPedigree original;
             roundtrip::buildFamily(original);
             original.setPedigreeNumber(dayFirst ? QStringLiteral("RT'\\2")
@@ -68,7 +68,7 @@ TEST(PedigreeDBWholeMariaDb, aFamilyStoredWholeOrCollectedLoadsBackFieldByField)
 
         // Collected as statements for another database, then run here after the family was
         // erased.
-        Manifestations().resetForTests();
+        const TFreshInstance<TManifestations> collectedKey;
         TPedigree copy;
         ASSERT_EQ(load(QStringLiteral("RT'\\1"), copy), 0);
         source.clearPedigreeLock(copy.DBPedigreeID());

@@ -179,11 +179,14 @@ protected:
             QDir(folder).removeRecursively();
             QDir().mkpath(folder);
         }
-        TStartupForm::setArgumentsForTests({QCoreApplication::applicationFilePath()});
         TStartupForm::setMainLibraryFileName(QDir(QCoreApplication::applicationDirPath())
                                                  .relativeFilePath(QStringLiteral(STIRPEX_FILE)));
-        TStartupForm::setUrlOpenerForTests([](const QUrl &) { return true; });
     }
+
+    TFreshInstance<TStartupForm::TArgumentsGiven> fArguments{
+        QStringList{QCoreApplication::applicationFilePath()}};
+    TFreshInstance<TStartupForm::TUrlOpenerGiven> fUrlOpener{
+        TStartupForm::TUrlOpener([](const QUrl &) { return true; })};
 };
 
 TEST_F(EndToEnd, FirstStartMakesTheFirstAdministratorChangeTheDefaultPasswordAndLogsTheSession)

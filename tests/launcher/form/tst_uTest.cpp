@@ -93,10 +93,10 @@ protected:
         QDir(helpFolder()).removeRecursively();
         TStartupForm::setMainLibraryFileName(QString::fromLatin1(kStub));
         arguments({});
-        TStartupForm::setUrlOpenerForTests([this](const QUrl &url) {
+        fUrlOpener->opener = [this](const QUrl &url) {
             fOpened.push_back(url.toLocalFile());
             return fOpenerWorks;
-        });
+        };
         gWhileShowing = {};
         setShowFamilyHook(nullptr);
     }
@@ -105,8 +105,6 @@ protected:
     {
         setShowFamilyHook(nullptr);
         gForm = nullptr;
-        TStartupForm::setUrlOpenerForTests(nullptr);
-        TStartupForm::setArgumentsForTests({});
         TStartupForm::setMainLibraryFileName({});
     }
 
@@ -115,10 +113,10 @@ protected:
         fEnvironment.push_back(std::make_unique<TEnvironmentOverride>(name, value));
     }
 
-    static void arguments(QStringList rest)
+    void arguments(QStringList rest)
     {
         rest.prepend(QCoreApplication::applicationFilePath());
-        TStartupForm::setArgumentsForTests(rest);
+        fArguments->arguments = rest;
     }
 
     static void setShowFamilyHook(void (*hook)())
@@ -203,6 +201,8 @@ protected:
     std::vector<std::unique_ptr<TEnvironmentOverride>> fEnvironment;
     std::vector<QString> fOpened;
     bool fOpenerWorks = true;
+    TFreshInstance<TStartupForm::TArgumentsGiven> fArguments;
+    TFreshInstance<TStartupForm::TUrlOpenerGiven> fUrlOpener;
 };
 
 TEST_F(StartupForm, offersTheManualOnceAndWritesTheSettingsAsUtf16)

@@ -107,9 +107,8 @@ class TPrintingWriter final : public IPedigreeWriter
 {
 public:
     TPrintingWriter()
-        : fFormer(setPedigreeWriter(this))
+        : fInPlace(*this)
     {}
-    ~TPrintingWriter() override { setPedigreeWriter(fFormer); }
     TPrintingWriter(const TPrintingWriter &) = delete;
     TPrintingWriter &operator=(const TPrintingWriter &) = delete;
 
@@ -220,7 +219,7 @@ private:
         out << "  [writer] " << text << '\n';
     }
 
-    IPedigreeWriter *fFormer = nullptr;
+    TScopedInstance<IPedigreeWriter> fInPlace;
     int fNextDiseaseID = 500;
 };
 
@@ -728,7 +727,7 @@ int main(int argc, char **argv)
     }
 
     TDemoPresenter presenter;
-    setPresenter(&presenter);
+    const TScopedInstance<TPresenter> presenterInPlace(presenter);
     TDemoLookups lookups;
     setModelLookups(&lookups);
     startDateFormat(QStringLiteral("DD/MM/YYYY"), QLatin1Char('/'));
@@ -766,6 +765,5 @@ int main(int argc, char **argv)
     out << "\noutput folder: " << QDir(folder).absolutePath() << '\n';
     out.flush();
     setModelLookups(nullptr);
-    setPresenter(nullptr);
     return result;
 }

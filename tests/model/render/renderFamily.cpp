@@ -408,7 +408,7 @@ int main(int argc, char **argv)
     UserDetails().fillFromLogOn(user);
 
     TPrintingPresenter printing;
-    setPresenter(&printing);
+    const TScopedInstance<TPresenter> presenterInPlace(printing);
     TViewAttributes settings(nullptr);
     const TScopedInstance<TViewAttributes> settingsInPlace(settings);
     applyDrawingFixtureSettings(settings);
@@ -465,6 +465,5 @@ int main(int argc, char **argv)
         }
     }
     resetDrawingFixtureState();
-    setPresenter(nullptr);
     return result;
 }

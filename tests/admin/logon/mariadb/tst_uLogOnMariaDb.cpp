@@ -30,12 +30,10 @@ protected:
         ASSERT_TRUE(fModule->openNamedConnection(fModule->PedigreeDBConnection,
                                                  QStringLiteral("PedigreeDB")));
         ASSERT_TRUE(insertUsers(db()));
-        setPasswordIterationsForTests(kLowIterations);
         UserDetails().fillFromLogOn(TUserRow{});
     }
     void TearDown() override
     {
-        setPasswordIterationsForTests(0);
         EXPECT_EQ(scriptedPresenter().pending(), 0u) << "scripted answers left unused";
         fModule.reset();
         fInstallation.reset();
@@ -64,6 +62,7 @@ protected:
     }
 
     TMariaDbServer fServer;
+    TFreshInstance<TPasswordIterations> fIterations{kLowIterations};
     std::unique_ptr<TMariaDbInstallation> fInstallation;
     std::unique_ptr<TPedigreeDataModule> fModule;
     TWorkstationNames fNames{QStringLiteral("WS1"), QStringLiteral("alice")};
