@@ -40,12 +40,9 @@ foreach(row ${kTable})
   set(kAllowed_${layer} ${allowed})
 endforeach()
 
-# Today's includes against the table, each "<file under src/>|<included file under src/>",
-# that work under way removes: the pedigree window still reads the host's new-individual
-# routine from the exports.
-set(kExceptions
-  "window/forms/uPedigreeFormKeys.cpp|window/forms/uStirpexExports.h"
-)
+# Includes against the table that are let through for now, each
+# "<file under src/>|<included file under src/>". None is left.
+set(kExceptions)
 
 string(REPLACE "," ";" core_units "${CORE_UNITS}")
 string(REPLACE "," ";" x11_units "${X11_UNITS}")
