@@ -3,13 +3,19 @@
 #include "database/uDBConnections.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "foundation/forms/uFormPlacement.h"
 #include "foundation/forms/uProgressForm.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uPedigreeSources.h"
+#include "model/uManifestationStatus.h"
+#include "model/uModelForms.h"
+#include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
+#include "model/uSymbols.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/forms/uStirpexExports.h"
 #include "window/uLauncherProtocol.h"
+#include "window/uPedigreeObject.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -610,4 +616,76 @@ TEST_F(LibraryExports, TheHostsRoutinesAreKeptAndDiagnosticsShowTheGlobalFile)
     EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("GlobalIniFIle"));
     closedll();
     EXPECT_EQ(stirpex::helpCallback(), nullptr);
+}
+
+TEST_F(LibraryExports, OpenDllInstallsEveryFormHookAndClosedllTakesThemBack)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    logOn(1u << TUserDetails::kEditor);
+    scriptedPresenter().reset();
+
+    EXPECT_EQ(mainForm(), stirpex::pedigreeForm());
+    // The forms that exist open through the presenter.
+    settings().setPassKey(QString());
+    scriptedPresenter().answerModal(mrCancel);
+    settings().PassKey();
+    scriptedPresenter().answerModal(mrCancel);
+    EXPECT_TRUE(promptConnectionString(QStringLiteral("UserDB"), QString()).isEmpty());
+    TPedigreeSourceEditor editor = setPedigreeSourceEditor({});
+    setPedigreeSourceEditor(editor);
+    ASSERT_TRUE(editor);
+    scriptedPresenter().answerModal(mrCancel);
+    TPedigreeSourceEdit edit;
+    EXPECT_FALSE(editor(edit));
+    EXPECT_EQ(scriptedPresenter().modals.size(), 3u);
+    ASSERT_NE(pedigreeDBForms(), nullptr);
+
+    // Those that do not exist yet say so, and count as Cancel.
+    scriptedPresenter().answerMessage(mrOk);
+    scriptedPresenter().answerMessage(mrOk);
+    scriptedPresenter().answerMessage(mrOk);
+    scriptedPresenter().answerMessage(mrOk);
+    TSymbol symbol;
+    TManifestationStatuses statuses;
+    EXPECT_EQ(modelForms().showIndividualDataForm(symbol, 0, false), int(mrCancel));
+    EXPECT_EQ(modelForms().showDiagnosisDetailsForm(QStringLiteral("Asthma"), statuses),
+              int(mrCancel));
+    settings().setQuickDiseaseList();
+    TTemporaryPedigree family;
+    EXPECT_EQ(pedigreeDBForms()->editPedigreeInformation(*family), int(mrCancel));
+    ASSERT_EQ(scriptedPresenter().messages.size(), 4u);
+    for (const TMessageRequest &message : scriptedPresenter().messages)
+        EXPECT_TRUE(message.instruction.endsWith(QStringLiteral(" is not available yet.")))
+            << qPrintable(message.instruction);
+
+    closedll();
+    scriptedPresenter().reset();
+    EXPECT_EQ(mainForm(), nullptr);
+    EXPECT_EQ(pedigreeDBForms(), nullptr);
+    EXPECT_EQ(modelForms().showIndividualDataForm(symbol, 0, false), int(mrCancel));
+    settings().setQuickDiseaseList();
+    EXPECT_TRUE(promptConnectionString(QStringLiteral("UserDB"), QString()).isEmpty());
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+    EXPECT_TRUE(scriptedPresenter().modals.empty());
+}
+
+TEST_F(LibraryExports, ANewPedigreeOfAnEditorInOneGroupIsAskedAboutThatGroup)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    TUserRow row;
+    row.userID = QStringLiteral("jsmith");
+    row.permissions = bitset::fromMask(1u << TUserDetails::kEditor);
+    row.groupMembership = bitset::fromMask(1u << 3);
+    row.isValid = true;
+    UserDetails().fillFromLogOn(row);
+    scriptedPresenter().reset();
+    ASSERT_NE(pedigreeDBForms(), nullptr);
+    for (const auto &[answer, groups] : {std::pair{mrYes, 1 << 3}, std::pair{mrNo, 0}}) {
+        scriptedPresenter().answerMessage(answer);
+        EXPECT_EQ(pedigreeDBForms()->getGroupsForPedigree(), groups);
+    }
+    ASSERT_EQ(scriptedPresenter().messages.size(), 2u);
+    EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Assigning pedigree groups"));
 }

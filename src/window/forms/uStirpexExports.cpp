@@ -18,6 +18,7 @@
 #include "foundation/uSettingsFiles.h"
 #include "foundation/uSettingsHelpers.h"
 #include "window/forms/uLeastForms.h"
+#include "window/forms/uLibraryHooks.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/uLauncherProtocol.h"
 #include "window/uWaitingSources.h"
@@ -163,6 +164,7 @@ void releaseAfterFailedOpen()
     TLibrary &lib = library();
     lib.dataModule.reset();
     delete lib.partnershipForm.data();
+    removeLibraryHooks();
     lib.window.reset();
 }
 
@@ -234,6 +236,9 @@ bool openLibrary(intptr_t appHandle,
     // 3. The host's application decides only who owns the window.
     QWidget *owner = appHandle ? QWidget::find(WId(appHandle)) : nullptr;
     lib.window = std::make_unique<TPedigreeForm>(owner, lib.commandLine.diagnostics);
+    // From here on the lower units reach the library's forms, the connection form of step 5
+    // among them.
+    installLibraryHooks(lib.window.get());
 
     // 4.
     lib.partnershipForm = new TPartnershipForm(lib.window.get());
@@ -315,6 +320,7 @@ void closeLibrary()
         setPedigreeSourceWriter(lib.formerSourceWriter);
     }
     lib.dbSource = nullptr;
+    removeLibraryHooks();
     lib.window.reset();
     lib.writer.reset();
     lib.attributesInPlace.reset();
