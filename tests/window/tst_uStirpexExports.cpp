@@ -689,3 +689,45 @@ TEST_F(LibraryExports, ANewPedigreeOfAnEditorInOneGroupIsAskedAboutThatGroup)
     ASSERT_EQ(scriptedPresenter().messages.size(), 2u);
     EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Assigning pedigree groups"));
 }
+
+TEST_F(LibraryExports, TheProgressFormIsTheLoadsSinkOnlyWithTheWindow)
+{
+    struct TSeen
+    {
+        bool sink = false;
+        bool withoutWindow = false;
+    };
+    static TSeen seen;
+    class TWatchingSource : public TStandInSource
+    {
+    public:
+        using TStandInSource::TStandInSource;
+        bool actionsVersionNumber(int num) override { return num == 998; }
+        int
+        getPedigree(int, TPedigree &, QString &, const TCheckDBPedigree &, bool &, bool) override
+        {
+            ILoadProgress *sink = setLoadProgress(nullptr);
+            setLoadProgress(sink);
+            seen = {sink != nullptr, loadingWithoutWindow()};
+            return -2;
+        }
+    };
+    stirpex::setSourceMakerForTests(QStringLiteral("TXMLSource"), [](QWidget *owner) {
+        return std::make_unique<TWatchingSource>(owner);
+    });
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    logOn(1u << TUserDetails::kEditor);
+    for (const auto &[code, withWindow] : {std::pair{998, true}, std::pair{5998, false}}) {
+        seen = {};
+        int32_t type = code;
+        showFamily(&type, "12", "", "", "", nullptr);
+        EXPECT_EQ(seen.sink, withWindow) << code;
+        EXPECT_EQ(seen.withoutWindow, !withWindow) << code;
+        EXPECT_FALSE(loadingWithoutWindow());
+        ILoadProgress *after = setLoadProgress(nullptr);
+        EXPECT_EQ(after, nullptr) << "the sink goes with the load";
+    }
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<TprogressForm *>(widget), nullptr);
+}
