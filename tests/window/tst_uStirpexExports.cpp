@@ -731,3 +731,122 @@ TEST_F(LibraryExports, TheProgressFormIsTheLoadsSinkOnlyWithTheWindow)
     for (QWidget *widget : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<TprogressForm *>(widget), nullptr);
 }
+
+namespace {
+
+/** The family's rows as the database holds them: its id and its individuals' sexes. */
+struct TStoredFamily
+{
+    int pedigreeID = -1;
+    QString name;
+    std::vector<int> sexes;
+};
+
+TStoredFamily storedFamily(const QString &number)
+{
+    TStoredFamily stored;
+    QSqlQuery query(stirpex::pedigreeDBSource()->pedigreeConnection()->database());
+    query.prepare(
+        QStringLiteral("SELECT PedigreeID, PedigreeName FROM Pedigrees WHERE UserPedigreeID = ?"));
+    query.addBindValue(number);
+    if (!query.exec() || !query.next())
+        return stored;
+    stored.pedigreeID = query.value(0).toInt();
+    stored.name = query.value(1).toString();
+    query.prepare(QStringLiteral("SELECT IndividualGender FROM Individuals WHERE PedigreeID = ?"));
+    query.addBindValue(stored.pedigreeID);
+    if (query.exec())
+        while (query.next())
+            stored.sexes.push_back(query.value(0).toInt());
+    return stored;
+}
+
+} // namespace
+
+TEST_F(LibraryExports, ANewFamilyIsStoredEmptyAndItsFirstClickMakesItsFirstIndividual)
+{
+    std::string buffer = launcherBuffer();
+    const auto logOnAsEditor = [] {
+        char name[kUserNameBufferSize] = "@FAMREC@)";
+        bool valid = false;
+        bool cancelled = true;
+        isUserAdministrator(&valid, &cancelled, name);
+        return valid;
+    };
+    ASSERT_TRUE(open(buffer));
+    ASSERT_TRUE(logOnAsEditor());
+    settings().setSuggestPedID(true);
+    scriptedPresenter().reset();
+
+    // A number no earlier run of this program stored.
+    const QString number =
+        QStringLiteral("N") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    scriptedPresenter().answerInput(number);
+    scriptedPresenter().answerInput(QStringLiteral("Wren family"));
+    int shownSymbols = -1;
+    TStoredFamily whileShown;
+    scriptedPresenter().answerModal([&](QDialog &) {
+        TPedigreeForm &window = *stirpex::pedigreeForm();
+        shownSymbols = window.PedigreeObject().Pedigree().numSymbols();
+        whileShown = storedFamily(number);
+        // The right button makes a female.
+        window.DisplayBoxMouseUp(Qt::RightButton, Qt::NoModifier, 120, 80);
+        return int(mrOk);
+    });
+    scriptedPresenter().answerMessage(mrYes);
+    int32_t type = 201;
+    showFamily(&type, "", "1", "", "", nullptr);
+
+    ASSERT_EQ(scriptedPresenter().inputs.size(), 2u);
+    EXPECT_EQ(scriptedPresenter().inputs[0].title, QStringLiteral("Pedigree Number Form"));
+    EXPECT_FALSE(scriptedPresenter().inputs[0].initialText.isEmpty()) << "the next free number";
+    EXPECT_EQ(scriptedPresenter().inputs[1].initialText, number);
+    EXPECT_EQ(shownSymbols, 0);
+    EXPECT_GT(whileShown.pedigreeID, 0) << "stored before the window shows";
+    EXPECT_TRUE(whileShown.sexes.empty());
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+              QStringLiteral("Do you want to create a female symbol?"));
+    const TStoredFamily stored = storedFamily(number);
+    EXPECT_EQ(stored.pedigreeID, whileShown.pedigreeID);
+    EXPECT_EQ(stored.name, QStringLiteral("Wren family"));
+    EXPECT_EQ(stored.sexes, std::vector<int>{int(female)});
+
+    // After a restart the family opens by its number with its individual.
+    closedll();
+    scriptedPresenter().reset();
+    ASSERT_TRUE(open(buffer));
+    ASSERT_TRUE(logOnAsEditor());
+    std::vector<eSexes> reopened;
+    scriptedPresenter().answerModal([&](QDialog &) {
+        TPedigree &family = stirpex::pedigreeForm()->PedigreeObject().Pedigree();
+        for (int i = 0; i < family.numSymbols(); ++i)
+            reopened.push_back(family.getSymbol(i)->sex());
+        return int(mrOk);
+    });
+    type = 601;
+    const QByteArray ansiNumber = number.toLatin1();
+    showFamily(&type, ansiNumber.constData(), "", "", "", nullptr);
+    EXPECT_EQ(reopened, std::vector<eSexes>{female});
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+}
+
+TEST_F(LibraryExports, ANewFamilyWithoutANumberIsNotStored)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    char name[kUserNameBufferSize] = "@FAMREC@)";
+    bool valid = false;
+    bool cancelled = true;
+    isUserAdministrator(&valid, &cancelled, name);
+    ASSERT_TRUE(valid);
+    for (const std::optional<QString> &answer :
+         {std::optional<QString>(), std::optional<QString>(QStringLiteral("  "))}) {
+        scriptedPresenter().reset();
+        scriptedPresenter().answerInput(answer);
+        int32_t type = 214;
+        showFamily(&type, "", "1", "", "", nullptr);
+        EXPECT_TRUE(scriptedPresenter().modals.empty()) << "no window for a family not made";
+        EXPECT_TRUE(scriptedPresenter().messages.empty());
+    }
+}

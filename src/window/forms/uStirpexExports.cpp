@@ -21,6 +21,7 @@
 #include "window/forms/uLoadProgressForm.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/uLauncherProtocol.h"
+#include "window/uNewFamilySource.h"
 #include "window/uWaitingSources.h"
 
 #include <QApplication>
@@ -107,7 +108,11 @@ std::vector<TSourceSlot> defaultSlots()
                     }},
         waiting("TExternalSource"),
         TSourceSlot{QStringLiteral("TExternalDllSource"), {}},
-        waiting("TQuestionnaireSource"),
+        TSourceSlot{QStringLiteral("TQuestionnaireSource"),
+                    [](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
+                        return std::make_unique<TNewFamilySource>(
+                            owner, [] { return library().dbSource; });
+                    }},
         waiting("TVAZERASource"),
         waiting("TXMLSource"),
     };
