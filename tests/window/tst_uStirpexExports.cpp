@@ -74,6 +74,16 @@ protected:
         return openDll(0, buffer.data(), &none, &help);
     }
 
+    /** Logs the launcher's batch user (an editor) on through the export; true when valid. */
+    static bool logOnAsBatchUser()
+    {
+        char name[kUserNameBufferSize] = "@FAMREC@)";
+        bool valid = false;
+        bool cancelled = true;
+        isUserAdministrator(&valid, &cancelled, name);
+        return valid;
+    }
+
     /** Logs a user on as the log-on would, with the permissions given. */
     static void logOn(quint64 permissions)
     {
@@ -546,11 +556,7 @@ TEST_F(LibraryExports, CreateExportsWriteThroughTheDatabaseSource)
 {
     std::string buffer = launcherBuffer();
     ASSERT_TRUE(open(buffer));
-    char name[kUserNameBufferSize] = "@FAMREC@)";
-    bool valid = false;
-    bool cancelled = true;
-    isUserAdministrator(&valid, &cancelled, name);
-    ASSERT_TRUE(valid);
+    ASSERT_TRUE(logOnAsBatchUser());
 
     // A number no earlier run of this program stored.
     const QByteArray number0 = "T" + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
@@ -766,15 +772,8 @@ TStoredFamily storedFamily(const QString &number)
 TEST_F(LibraryExports, ANewFamilyIsStoredEmptyAndItsFirstClickMakesItsFirstIndividual)
 {
     std::string buffer = launcherBuffer();
-    const auto logOnAsEditor = [] {
-        char name[kUserNameBufferSize] = "@FAMREC@)";
-        bool valid = false;
-        bool cancelled = true;
-        isUserAdministrator(&valid, &cancelled, name);
-        return valid;
-    };
     ASSERT_TRUE(open(buffer));
-    ASSERT_TRUE(logOnAsEditor());
+    ASSERT_TRUE(logOnAsBatchUser());
     settings().setSuggestPedID(true);
     scriptedPresenter().reset();
 
@@ -816,7 +815,7 @@ TEST_F(LibraryExports, ANewFamilyIsStoredEmptyAndItsFirstClickMakesItsFirstIndiv
     closedll();
     scriptedPresenter().reset();
     ASSERT_TRUE(open(buffer));
-    ASSERT_TRUE(logOnAsEditor());
+    ASSERT_TRUE(logOnAsBatchUser());
     std::vector<eSexes> reopened;
     scriptedPresenter().answerModal([&](QDialog &) {
         TPedigree &family = stirpex::pedigreeForm()->PedigreeObject().Pedigree();
@@ -835,11 +834,7 @@ TEST_F(LibraryExports, ANewFamilyWithoutANumberIsNotStored)
 {
     std::string buffer = launcherBuffer();
     ASSERT_TRUE(open(buffer));
-    char name[kUserNameBufferSize] = "@FAMREC@)";
-    bool valid = false;
-    bool cancelled = true;
-    isUserAdministrator(&valid, &cancelled, name);
-    ASSERT_TRUE(valid);
+    ASSERT_TRUE(logOnAsBatchUser());
     for (const std::optional<QString> &answer :
          {std::optional<QString>(), std::optional<QString>(QStringLiteral("  "))}) {
         scriptedPresenter().reset();
