@@ -109,15 +109,16 @@ QString commentWithDeviations(const TPedigree &pedigree)
     return pedigree.Comment() + block;
 }
 
-// The groups a new pedigree of the user gets when no administration unit answers: every group
-// of a user who may write pedigrees, none otherwise.
+// The groups a new pedigree of the user gets when nobody can be asked: the rule of the groups
+// question with every question unanswered. An editor's question and the choice among several
+// groups count as declined, so a pedigree is never given groups its creator did not choose;
+// a group editor's one group needs no question.
 int defaultGroupsForPedigree()
 {
     const ICurrentUser &user = currentUser();
-    if (user.GroupMembership().isEmpty())
-        return 0;
-    if (!user.permissions().contains(ICurrentUser::kGroupEditor)
-        && !user.permissions().contains(ICurrentUser::kEditor))
+    const bitset groups = user.GroupMembership();
+    if (groups.isEmpty() || user.permissions().contains(ICurrentUser::kEditor)
+        || !user.permissions().contains(ICurrentUser::kGroupEditor) || groups.count() != 1)
         return 0;
     return int(user.groupMembershipMask());
 }

@@ -124,6 +124,7 @@ TStartupForm::TStartupForm()
         }
     });
 #endif
+    connect(ui->NewFamilyLabel, &QPushButton::clicked, this, &TStartupForm::qViewerBtnClick);
     connect(ui->PedigreeLabel, &QPushButton::clicked, this, &TStartupForm::PedDBBtnClick);
     connect(ui->AdminLabel, &QPushButton::clicked, this, &TStartupForm::AdminLabelClick);
     connect(ui->RunReportsBtn, &QPushButton::clicked, this, &TStartupForm::RunReportsBtnClick);
@@ -587,7 +588,22 @@ void TStartupForm::openFromPedigreeDatabase(Qt::KeyboardModifiers shift)
     // picture commands.
     if (shift & Qt::ShiftModifier)
         return;
-    runShowFamily(617, QString(), QStringLiteral("1"), QString());
+    // Until the library can find a family, the command says how one is opened instead of
+    // opening an empty search.
+    showMessageDialog(QStringLiteral("Load from Pedigree database"),
+                      QStringLiteral("Families are opened by their number."),
+                      QStringLiteral("Start the program with \"/RN<number>\", for example "
+                                     "\"/RN1234\", to open family 1234. Searching for a family "
+                                     "is not available yet."),
+                      cbOK,
+                      0,
+                      tiInformation,
+                      this);
+}
+
+void TStartupForm::qViewerBtnClick()
+{
+    runShowFamily(fCommandLine.qtoc ? 214 : 201, QString(), QStringLiteral("1"), QString());
 }
 
 void TStartupForm::PedDBBtnClick()
@@ -632,6 +648,10 @@ void TStartupForm::FormKeyUp(int key, Qt::KeyboardModifiers shift)
     if (!clickChars.contains(letter))
         return;
     switch (letter) {
+    case 'N':
+    case 'Q':
+        qViewerBtnClick();
+        break;
     case 'P':
         openFromPedigreeDatabase(shift);
         break;

@@ -111,6 +111,8 @@ public:
     bool WMQueryEndSession();
 
 public Q_SLOTS:
+    /** Creates a new family: code 201, or 214 with "/QTOC". */
+    void qViewerBtnClick();
     void PedDBBtnClick();
     void AdminLabelClick();
     void RunReportsBtnClick();

@@ -258,6 +258,46 @@ TEST_F(PedigreeDBNumbers, createNewIndividualNumbersAfterTheNumericMaximum)
     EXPECT_EQ(fSource->createNewIndividual(pedigree, fixtures::kShowcaseID, idNum), -1);
 }
 
+TEST_F(PedigreeDBNumbers, withoutFormsANewPedigreeGetsOnlyGroupsNobodyNeedsToChoose)
+{
+    struct Case
+    {
+        const char *user;
+        quint64 permissions;
+        quint64 groups;
+        int stored;
+    };
+    const Case cases[] = {
+        // An editor would be asked; unasked, the answer is No.
+        {"editorInTwoGroups", 1u << TUserDetails::kEditor, 0b10010, 0},
+        {"editorInOneGroup", 1u << TUserDetails::kEditor, 0b100, 0},
+        {"groupEditorInOneGroup", 1u << TUserDetails::kGroupEditor, 0b100, 0b100},
+        // Several groups need the groups dialog; unshown, it is cancelled.
+        {"groupEditorInTwoGroups", 1u << TUserDetails::kGroupEditor, 0b10010, 0},
+    };
+    setPedigreeDBForms(nullptr);
+    int number = 800;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.user);
+        TUserRow row;
+        row.userID = QString::fromLatin1(c.user);
+        row.permissions = bitset::fromMask(c.permissions);
+        row.groupMembership = bitset::fromMask(c.groups);
+        row.isValid = true;
+        UserDetails().fillFromLogOn(row);
+        TPedigree pedigree;
+        QString free = QString::number(number++);
+        const int id = fSource->createNewPedigree(pedigree, free);
+        ASSERT_GE(id, 0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT GroupMembership FROM Pedigrees WHERE PedigreeID = ")
+                         + QString::number(id))
+                      .toInt(),
+                  c.stored);
+    }
+    EXPECT_TRUE(ui().messages.empty());
+    UserDetails().fillFromLogOn(TUserRow{});
+}
+
 // ---- Storing an imported pedigree ----
 
 TEST_F(PedigreeDBNumbers, anImportedPedigreeIsStoredLockedWithApostrophesKept)

@@ -3,13 +3,19 @@
 #include "database/uDBConnections.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "foundation/forms/uFormPlacement.h"
 #include "foundation/forms/uProgressForm.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uPedigreeSources.h"
+#include "model/uManifestationStatus.h"
+#include "model/uModelForms.h"
+#include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
+#include "model/uSymbols.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/forms/uStirpexExports.h"
 #include "window/uLauncherProtocol.h"
+#include "window/uPedigreeObject.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -65,6 +71,16 @@ protected:
         TStirpexRoutine none = nullptr;
         TStirpexRoutine help = [] {};
         return openDll(0, buffer.data(), &none, &help);
+    }
+
+    /** Logs the launcher's batch user (an editor) on through the export; true when valid. */
+    static bool logOnAsBatchUser()
+    {
+        char name[kUserNameBufferSize] = "@FAMREC@)";
+        bool valid = false;
+        bool cancelled = true;
+        isUserAdministrator(&valid, &cancelled, name);
+        return valid;
     }
 
     /** Logs a user on as the log-on would, with the permissions given. */
@@ -542,11 +558,7 @@ TEST_F(LibraryExports, CreateExportsWriteThroughTheDatabaseSource)
 {
     std::string buffer = launcherBuffer();
     ASSERT_TRUE(open(buffer));
-    char name[kUserNameBufferSize] = "@FAMREC@)";
-    bool valid = false;
-    bool cancelled = true;
-    isUserAdministrator(&valid, &cancelled, name);
-    ASSERT_TRUE(valid);
+    ASSERT_TRUE(logOnAsBatchUser());
 
     // A number no earlier run of this program stored.
     const QByteArray number0 = "T" + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
@@ -612,4 +624,226 @@ TEST_F(LibraryExports, TheHostsRoutinesAreKeptAndDiagnosticsShowTheGlobalFile)
     EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("GlobalIniFIle"));
     closedll();
     EXPECT_EQ(stirpex::helpCallback(), nullptr);
+}
+
+TEST_F(LibraryExports, OpenDllInstallsEveryFormHookAndClosedllTakesThemBack)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    logOn(1u << TUserDetails::kEditor);
+    scriptedPresenter().reset();
+
+    EXPECT_EQ(mainForm(), stirpex::pedigreeForm());
+    // The forms that exist open through the presenter.
+    settings().setPassKey(QString());
+    scriptedPresenter().answerModal(mrCancel);
+    settings().PassKey();
+    scriptedPresenter().answerModal(mrCancel);
+    EXPECT_TRUE(promptConnectionString(QStringLiteral("UserDB"), QString()).isEmpty());
+    TPedigreeSourceEditor editor = setPedigreeSourceEditor({});
+    setPedigreeSourceEditor(editor);
+    ASSERT_TRUE(editor);
+    scriptedPresenter().answerModal(mrCancel);
+    TPedigreeSourceEdit edit;
+    EXPECT_FALSE(editor(edit));
+    EXPECT_EQ(scriptedPresenter().modals.size(), 3u);
+    ASSERT_NE(pedigreeDBForms(), nullptr);
+
+    // Those that do not exist yet say so, and count as Cancel.
+    scriptedPresenter().answerMessage(mrOk);
+    scriptedPresenter().answerMessage(mrOk);
+    scriptedPresenter().answerMessage(mrOk);
+    scriptedPresenter().answerMessage(mrOk);
+    TSymbol symbol;
+    TManifestationStatuses statuses;
+    EXPECT_EQ(modelForms().showIndividualDataForm(symbol, 0, false), int(mrCancel));
+    EXPECT_EQ(modelForms().showDiagnosisDetailsForm(QStringLiteral("Asthma"), statuses),
+              int(mrCancel));
+    settings().setQuickDiseaseList();
+    TTemporaryPedigree family;
+    EXPECT_EQ(pedigreeDBForms()->editPedigreeInformation(*family), int(mrCancel));
+    ASSERT_EQ(scriptedPresenter().messages.size(), 4u);
+    for (const TMessageRequest &message : scriptedPresenter().messages)
+        EXPECT_TRUE(message.instruction.endsWith(QStringLiteral(" is not available yet.")))
+            << qPrintable(message.instruction);
+
+    closedll();
+    scriptedPresenter().reset();
+    EXPECT_EQ(mainForm(), nullptr);
+    EXPECT_EQ(pedigreeDBForms(), nullptr);
+    EXPECT_EQ(modelForms().showIndividualDataForm(symbol, 0, false), int(mrCancel));
+    settings().setQuickDiseaseList();
+    EXPECT_TRUE(promptConnectionString(QStringLiteral("UserDB"), QString()).isEmpty());
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+    EXPECT_TRUE(scriptedPresenter().modals.empty());
+}
+
+TEST_F(LibraryExports, ANewPedigreeOfAnEditorInOneGroupIsAskedAboutThatGroup)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    TUserRow row;
+    row.userID = QStringLiteral("jsmith");
+    row.permissions = bitset::fromMask(1u << TUserDetails::kEditor);
+    row.groupMembership = bitset::fromMask(1u << 3);
+    row.isValid = true;
+    UserDetails().fillFromLogOn(row);
+    scriptedPresenter().reset();
+    ASSERT_NE(pedigreeDBForms(), nullptr);
+    for (const auto &[answer, groups] : {std::pair{mrYes, 1 << 3}, std::pair{mrNo, 0}}) {
+        scriptedPresenter().answerMessage(answer);
+        EXPECT_EQ(pedigreeDBForms()->getGroupsForPedigree(), groups);
+    }
+    ASSERT_EQ(scriptedPresenter().messages.size(), 2u);
+    EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Assigning pedigree groups"));
+}
+
+TEST_F(LibraryExports, TheProgressFormIsTheLoadsSinkOnlyWithTheWindow)
+{
+    struct TSeen
+    {
+        bool sink = false;
+        bool withoutWindow = false;
+    };
+    static TSeen seen;
+    class TWatchingSource : public TStandInSource
+    {
+    public:
+        using TStandInSource::TStandInSource;
+        bool actionsVersionNumber(int num) override { return num == 998; }
+        int
+        getPedigree(int, TPedigree &, QString &, const TCheckDBPedigree &, bool &, bool) override
+        {
+            ILoadProgress *sink = setLoadProgress(nullptr);
+            setLoadProgress(sink);
+            seen = {sink != nullptr, loadingWithoutWindow()};
+            return -2;
+        }
+    };
+    stirpex::setSourceMakerForTests(QStringLiteral("TXMLSource"), [](QWidget *owner) {
+        return std::make_unique<TWatchingSource>(owner);
+    });
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    logOn(1u << TUserDetails::kEditor);
+    for (const auto &[code, withWindow] : {std::pair{998, true}, std::pair{5998, false}}) {
+        seen = {};
+        int32_t type = code;
+        showFamily(&type, "12", "", "", "", nullptr);
+        EXPECT_EQ(seen.sink, withWindow) << code;
+        EXPECT_EQ(seen.withoutWindow, !withWindow) << code;
+        EXPECT_FALSE(loadingWithoutWindow());
+        ILoadProgress *after = setLoadProgress(nullptr);
+        EXPECT_EQ(after, nullptr) << "the sink goes with the load";
+    }
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<TprogressForm *>(widget), nullptr);
+}
+
+namespace {
+
+/** The family's rows as the database holds them: its id and its individuals' sexes. */
+struct TStoredFamily
+{
+    int pedigreeID = -1;
+    QString name;
+    std::vector<int> sexes;
+};
+
+TStoredFamily storedFamily(const QString &number)
+{
+    TStoredFamily stored;
+    QSqlQuery query(stirpex::pedigreeDBSource()->pedigreeConnection()->database());
+    query.prepare(
+        QStringLiteral("SELECT PedigreeID, PedigreeName FROM Pedigrees WHERE UserPedigreeID = ?"));
+    query.addBindValue(number);
+    if (!query.exec() || !query.next())
+        return stored;
+    stored.pedigreeID = query.value(0).toInt();
+    stored.name = query.value(1).toString();
+    query.prepare(QStringLiteral("SELECT IndividualGender FROM Individuals WHERE PedigreeID = ?"));
+    query.addBindValue(stored.pedigreeID);
+    if (query.exec())
+        while (query.next())
+            stored.sexes.push_back(query.value(0).toInt());
+    return stored;
+}
+
+} // namespace
+
+TEST_F(LibraryExports, ANewFamilyIsStoredEmptyAndItsFirstClickMakesItsFirstIndividual)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    ASSERT_TRUE(logOnAsBatchUser());
+    settings().setSuggestPedID(true);
+    scriptedPresenter().reset();
+
+    // A number no earlier run of this program stored.
+    const QString number =
+        QStringLiteral("N") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    scriptedPresenter().answerInput(number);
+    scriptedPresenter().answerInput(QStringLiteral("Wren family"));
+    int shownSymbols = -1;
+    TStoredFamily whileShown;
+    scriptedPresenter().answerModal([&](QDialog &) {
+        TPedigreeForm &window = *stirpex::pedigreeForm();
+        shownSymbols = window.PedigreeObject().Pedigree().numSymbols();
+        whileShown = storedFamily(number);
+        // The right button makes a female.
+        window.DisplayBoxMouseUp(Qt::RightButton, Qt::NoModifier, 120, 80);
+        return int(mrOk);
+    });
+    scriptedPresenter().answerMessage(mrYes);
+    int32_t type = 201;
+    showFamily(&type, "", "1", "", "", nullptr);
+
+    ASSERT_EQ(scriptedPresenter().inputs.size(), 2u);
+    EXPECT_EQ(scriptedPresenter().inputs[0].title, QStringLiteral("Pedigree Number Form"));
+    EXPECT_FALSE(scriptedPresenter().inputs[0].initialText.isEmpty()) << "the next free number";
+    EXPECT_EQ(scriptedPresenter().inputs[1].initialText, number);
+    EXPECT_EQ(shownSymbols, 0);
+    EXPECT_GT(whileShown.pedigreeID, 0) << "stored before the window shows";
+    EXPECT_TRUE(whileShown.sexes.empty());
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+              QStringLiteral("Do you want to create a female symbol?"));
+    const TStoredFamily stored = storedFamily(number);
+    EXPECT_EQ(stored.pedigreeID, whileShown.pedigreeID);
+    EXPECT_EQ(stored.name, QStringLiteral("Wren family"));
+    EXPECT_EQ(stored.sexes, std::vector<int>{int(female)});
+
+    // After a restart the family opens by its number with its individual.
+    closedll();
+    scriptedPresenter().reset();
+    ASSERT_TRUE(open(buffer));
+    ASSERT_TRUE(logOnAsBatchUser());
+    std::vector<eSexes> reopened;
+    scriptedPresenter().answerModal([&](QDialog &) {
+        TPedigree &family = stirpex::pedigreeForm()->PedigreeObject().Pedigree();
+        for (int i = 0; i < family.numSymbols(); ++i)
+            reopened.push_back(family.getSymbol(i)->sex());
+        return int(mrOk);
+    });
+    type = 601;
+    const QByteArray ansiNumber = number.toLatin1();
+    showFamily(&type, ansiNumber.constData(), "", "", "", nullptr);
+    EXPECT_EQ(reopened, std::vector<eSexes>{female});
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+}
+
+TEST_F(LibraryExports, ANewFamilyWithoutANumberIsNotStored)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    ASSERT_TRUE(logOnAsBatchUser());
+    for (const std::optional<QString> &answer :
+         {std::optional<QString>(), std::optional<QString>(QStringLiteral("  "))}) {
+        scriptedPresenter().reset();
+        scriptedPresenter().answerInput(answer);
+        int32_t type = 214;
+        showFamily(&type, "", "1", "", "", nullptr);
+        EXPECT_TRUE(scriptedPresenter().modals.empty()) << "no window for a family not made";
+        EXPECT_TRUE(scriptedPresenter().messages.empty());
+    }
 }

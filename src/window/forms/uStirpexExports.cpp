@@ -7,7 +7,6 @@
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDBWriter.h"
 #include "database/uPedigreeDataModule.h"
-#include "foundation/forms/uFormPlacement.h"
 #include "foundation/forms/uProgressForm.h"
 #include "foundation/forms/uWidgetPresenter.h"
 #include "foundation/uAnsi.h"
@@ -18,8 +17,11 @@
 #include "foundation/uSettingsFiles.h"
 #include "foundation/uSettingsHelpers.h"
 #include "window/forms/uLeastForms.h"
+#include "window/forms/uLibraryHooks.h"
+#include "window/forms/uLoadProgressForm.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/uLauncherProtocol.h"
+#include "window/uNewFamilySource.h"
 #include "window/uWaitingSources.h"
 
 #include <QApplication>
@@ -114,7 +116,11 @@ std::vector<TSourceSlot> defaultSlots()
                     }},
         waiting("TExternalSource"),
         TSourceSlot{QStringLiteral("TExternalDllSource"), {}},
-        waiting("TQuestionnaireSource"),
+        TSourceSlot{QStringLiteral("TQuestionnaireSource"),
+                    [](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
+                        return std::make_unique<TNewFamilySource>(
+                            owner, [] { return library().dbSource; });
+                    }},
         waiting("TVAZERASource"),
         waiting("TXMLSource"),
     };
@@ -132,6 +138,23 @@ std::vector<TSourceSlot> sourceSlotTable()
         }
     return slots;
 }
+
+/** Marks the loads of a family run without the window for as long as it lives. */
+class TNoWindowLoad
+{
+public:
+    explicit TNoWindowLoad(bool withoutWindow)
+        : fFormer(loadingWithoutWindow())
+    {
+        setLoadingWithoutWindow(withoutWindow);
+    }
+    ~TNoWindowLoad() { setLoadingWithoutWindow(fFormer); }
+    TNoWindowLoad(const TNoWindowLoad &) = delete;
+    TNoWindowLoad &operator=(const TNoWindowLoad &) = delete;
+
+private:
+    bool fFormer;
+};
 
 /** Shows a message; a message that cannot be shown is dropped, never thrown on. */
 void tell(const QString &title, const QString &instruction, const QString &content = QString())
@@ -179,6 +202,7 @@ void releaseAfterFailedOpen()
     TLibrary &lib = library();
     lib.dataModule.reset();
     delete lib.partnershipForm.data();
+    removeLibraryHooks();
     lib.window.reset();
 }
 
@@ -253,6 +277,9 @@ bool openLibrary(intptr_t appHandle,
     // 3. The host's application decides only who owns the window.
     QWidget *owner = appHandle ? QWidget::find(WId(appHandle)) : nullptr;
     lib.window = std::make_unique<TPedigreeForm>(owner, lib.commandLine.diagnostics);
+    // From here on the lower units reach the library's forms, the connection form of step 5
+    // among them.
+    installLibraryHooks(lib.window.get());
 
     // 4.
     lib.partnershipForm = new TPartnershipForm(lib.window.get());
@@ -334,6 +361,7 @@ void closeLibrary()
         setPedigreeSourceWriter(lib.formerSourceWriter);
     }
     lib.dbSource = nullptr;
+    removeLibraryHooks();
     lib.window.reset();
     lib.writer.reset();
     lib.attributesInPlace.reset();
@@ -391,12 +419,15 @@ bool loadOrvane3Batch(TLibrary &lib)
     writeBatchLogLine(QStringLiteral(" from DB ") + batch->DatabaseName());
     writeBatchLogLine(QString());
     std::unique_ptr<TprogressForm> progress;
+    std::optional<TLoadProgressForm> loadProgress;
     if (!lib.runWithoutWindow) {
         progress = std::make_unique<TprogressForm>(lib.window.get());
         progress->setWindowTitle(QStringLiteral("Loading Pedigree"));
         progress->setLabel(QStringLiteral("Importing ") + QString::number(count)
                            + QStringLiteral(" families ..."));
         progress->show();
+        // A family read from a database on the way reports into the batch's own form.
+        loadProgress.emplace(*progress);
     }
     clockPause(1000);
     if (progress)
@@ -483,20 +514,18 @@ STIRPEX_EXPORT void showFamily(int32_t *inputType,
         if (lib.dbSource)
             lib.dbSource->SetPedigreeConnection(lib.dataModule->PedigreeDBConnection);
 
-        // 4 to 8.
-        std::unique_ptr<TprogressForm> progress;
+        // 4 to 8. The progress form is the load's sink and shows only once a load lasts; the
+        // codes without the window never show it.
+        std::optional<TLoadProgressForm> progress;
+        TNoWindowLoad noWindow(lib.runWithoutWindow);
         QString stage;
         const auto releaseProgress = [&] {
             stage = QStringLiteral("Showing family - releasing progress form");
             progress.reset();
         };
         try {
-            if (!lib.runWithoutWindow) {
-                progress = std::make_unique<TprogressForm>(lib.window.get());
-                progress->setWindowTitle(QStringLiteral("Loading Pedigree"));
-                progress->show();
-                keepFormOnScreen(progress.get());
-            }
+            if (!lib.runWithoutWindow)
+                progress.emplace(lib.window.get());
             stage = QStringLiteral("Showing family - Loading pedigree");
             const bool loaded = lib.window->loadPedigree(
                 fromAnsi(pedigreeNumber), fromAnsi(individualID), code, fromAnsi(addPedInfo));
@@ -580,9 +609,12 @@ STIRPEX_EXPORT void UserAdministration()
         if (!OpenBatchLogFile())
             return;
         bool showLog = true;
-        if (result == kBatchFromFolder)
+        if (result == kBatchFromFolder) {
+            std::optional<TLoadProgressForm> progress;
+            if (!lib.runWithoutWindow)
+                progress.emplace(lib.window.get());
             loadBatchFolder(lib, folder);
-        else
+        } else
             showLog = loadOrvane3Batch(lib);
         if (showLog)
             showBatchLogFile();

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -27,6 +28,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 
 TScriptedPresenter &scriptedPresenter();
 
@@ -272,6 +274,133 @@ TEST_F(EndToEnd, FirstStartMakesTheFirstAdministratorChangeTheDefaultPasswordAnd
               1);
     EXPECT_EQ(
         look.count(QStringLiteral("SELECT COUNT(*) FROM UserSessionLog WHERE Logoff IS NULL")), 0);
+}
+
+// The first log-on of a fresh installation, the default password changed on the way.
+std::deque<TUserAtScreen::Step> firstLogOn()
+{
+    const auto logOnWithDefault = [](QWidget *form) {
+        type(form, "UserNameEB", QStringLiteral("admin"));
+        type(form, "passWordEB", QStringLiteral("tinkerel"));
+        click(form, QStringLiteral("OKBtn"));
+    };
+    return {
+        {QStringLiteral("TPassWrdForm"), logOnWithDefault},
+        {QStringLiteral("Checking user permissions"),
+         [](QWidget *m) { click(m, QStringLiteral("OK")); }},
+        {QStringLiteral("TChangePasswordForm"),
+         [](QWidget *form) {
+             type(form, "Password1", QStringLiteral("Wren7Harbour"));
+             type(form, "Password2", QStringLiteral("Wren7Harbour"));
+             click(form, QStringLiteral("OKBtn"));
+         }},
+    };
+}
+
+// Answers a text question of the library with the text given.
+std::function<void(QWidget *)> answerWith(const QString &text)
+{
+    return [text](QWidget *dialog) {
+        auto *edit = dialog->findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr) << qPrintable(describe(dialog));
+        edit->setText(text);
+        click(dialog, QStringLiteral("OK"));
+    };
+}
+
+void mouse(QWidget *target, QEvent::Type type, Qt::MouseButton button, QPoint at)
+{
+    QMouseEvent event(type,
+                      QPointF(at),
+                      target->mapToGlobal(QPointF(at)),
+                      button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+TEST_F(EndToEnd, ANewFamilysFirstClickMakesAnIndividualThatIsThereAfterARestart)
+{
+    scriptedPresenter().answerMessage(int(mrCustomFirst)); // the manual: go on without it
+    auto user = std::make_unique<TUserAtScreen>(firstLogOn());
+    TStartupForm form;
+    ASSERT_TRUE(user->done()) << qPrintable(user->unexpected.join(QLatin1Char('\n')));
+    ASSERT_TRUE(form.validUser);
+    // Done with the log-on: it must not take the next windows for ones it did not expect.
+    user.reset();
+    form.show();
+
+    // "Create New Family": its number, its name, then the empty window, where a left click
+    // makes a male.
+    bool windowShown = false;
+    auto newFamily = std::make_unique<TUserAtScreen>(std::deque<TUserAtScreen::Step>{
+        {QStringLiteral("Pedigree Number Form"), answerWith(QStringLiteral("1001"))},
+        {QStringLiteral("Pedigree name"), answerWith(QStringLiteral("Wren family"))},
+        {QStringLiteral("TPedigreeForm"),
+         [&](QWidget *window) {
+             windowShown = true;
+             // The clicks run after this step, so that the questions they ask are answered
+             // by the next steps.
+             QTimer::singleShot(0, window, [window] {
+                 auto *box = window->findChild<QWidget *>(QStringLiteral("DisplayBox"));
+                 ASSERT_NE(box, nullptr);
+                 const QPoint at(200, 150);
+                 mouse(box, QEvent::MouseButtonPress, Qt::LeftButton, at);
+                 mouse(box, QEvent::MouseButtonRelease, Qt::LeftButton, at);
+                 window->close();
+             });
+         }},
+        {QStringLiteral("Creating symbols"), [](QWidget *m) { click(m, QStringLiteral("Yes")); }},
+    });
+    form.FormKeyUp(Qt::Key_N, Qt::NoModifier);
+    EXPECT_TRUE(newFamily->done());
+    EXPECT_TRUE(newFamily->unexpected.isEmpty())
+        << qPrintable(newFamily->unexpected.join(QLatin1Char('\n')));
+    newFamily.reset();
+    EXPECT_TRUE(windowShown);
+    EXPECT_TRUE(form.isVisible()) << "the start-up form is back";
+    form.close();
+
+    // Stored with its number and name, unlocked, with one male in it.
+    TDatabaseLook look;
+    ASSERT_TRUE(look.isOpen());
+    const QVariantList family = look.row(QStringLiteral(
+        "SELECT PedigreeID, PedigreeName, IsInUse FROM Pedigrees WHERE UserPedigreeID = '1001'"));
+    ASSERT_EQ(family.size(), 3);
+    EXPECT_EQ(family[1].toString(), QStringLiteral("Wren family"));
+    EXPECT_EQ(family[2].toInt(), 0);
+    EXPECT_EQ(look.count(QStringLiteral("SELECT COUNT(*) FROM Individuals WHERE PedigreeID = ")
+                         + family[0].toString() + QStringLiteral(" AND IndividualGender = 0")),
+              1);
+    EXPECT_EQ(look.count(QStringLiteral("SELECT COUNT(*) FROM Individuals WHERE PedigreeID = ")
+                         + family[0].toString()),
+              1);
+
+    // After a restart the family opens by its number.
+    TStartupForm::setArgumentsForTests(
+        {QCoreApplication::applicationFilePath(), QStringLiteral("/RN1001")});
+    bool shownAgain = false;
+    TUserAtScreen again({
+        {QStringLiteral("TPassWrdForm"),
+         [](QWidget *logOn) {
+             type(logOn, "UserNameEB", QStringLiteral("admin"));
+             type(logOn, "passWordEB", QStringLiteral("Wren7Harbour"));
+             click(logOn, QStringLiteral("OKBtn"));
+         }},
+        {QStringLiteral("TPedigreeForm"),
+         [&](QWidget *window) {
+             shownAgain = true;
+             window->close();
+         }},
+    });
+    {
+        TStartupForm restarted;
+        // The one-family mode closes the form from the event loop, which this test does not run.
+        restarted.closeDown();
+    }
+    EXPECT_TRUE(again.done());
+    EXPECT_TRUE(again.unexpected.isEmpty()) << qPrintable(again.unexpected.join(QLatin1Char('\n')));
+    EXPECT_TRUE(shownAgain);
 }
 
 } // namespace

@@ -511,6 +511,7 @@ TEST_F(StartupForm, failedOpenDllNeverCallsClosedll)
     EXPECT_TRUE(form.showHandle.isLoaded()) << "kept until the form closes";
     EXPECT_EQ(letters(form), QStringLiteral("AHPRXZ"));
     form.show();
+    scriptedPresenter().answerMessage(mrOk); // how families are opened
     for (const int key : {Qt::Key_P, Qt::Key_A, Qt::Key_R})
         form.FormKeyUp(key, Qt::NoModifier);
     EXPECT_TRUE(form.isVisible());
@@ -535,6 +536,7 @@ TEST_F(StartupForm, missingLibraryLeavesEveryRowAndOnlyHelpAndExit)
         }
     }
     form.show();
+    scriptedPresenter().answerMessage(mrOk); // how families are opened
     for (const int key : {Qt::Key_P, Qt::Key_A, Qt::Key_R})
         form.FormKeyUp(key, Qt::NoModifier);
     EXPECT_TRUE(calls().empty());
@@ -614,7 +616,7 @@ TEST_F(StartupForm, sessionEndIsRefusedWhileAFamilyShows)
     gForm = &form;
     setShowFamilyHook(&duringShowFamily);
     form.show();
-    form.FormKeyUp(Qt::Key_P, Qt::NoModifier);
+    form.FormKeyUp(Qt::Key_N, Qt::NoModifier);
     EXPECT_TRUE(gWhileShowing.showingFamily);
     EXPECT_TRUE(gWhileShowing.hidden);
     EXPECT_TRUE(gWhileShowing.busyCursor);
@@ -643,16 +645,17 @@ TEST_F(StartupForm, lettersRunTheCommandsTheyAreEnabledFor)
     earlierRun(QStringLiteral("anna"));
     setEnvironment("STIRPEX_STUB_NAME", QByteArrayLiteral("anna|\xac|e")); // no "D", no "N"
     TStartupForm form;
-    for (const Case &c :
-         {Case{Qt::Key_A, Qt::NoModifier, {"UserAdministration"}},
-          Case{Qt::Key_R, Qt::NoModifier, {"runReports"}},
-          Case{Qt::Key_P, Qt::NoModifier, {"showFamily", "617", "", "1", "anna", "", "0"}},
-          Case{Qt::Key_P, Qt::ShiftModifier, {}},
-          Case{Qt::Key_D, Qt::NoModifier, {}},
-          Case{Qt::Key_N, Qt::NoModifier, {}},
-          Case{Qt::Key_F1, Qt::NoModifier, {}}}) {
+    for (const Case &c : {Case{Qt::Key_A, Qt::NoModifier, {"UserAdministration"}},
+                          Case{Qt::Key_R, Qt::NoModifier, {"runReports"}},
+                          Case{Qt::Key_P, Qt::NoModifier, {}},
+                          Case{Qt::Key_P, Qt::ShiftModifier, {}},
+                          Case{Qt::Key_D, Qt::NoModifier, {}},
+                          Case{Qt::Key_N, Qt::NoModifier, {}},
+                          Case{Qt::Key_F1, Qt::NoModifier, {}}}) {
         SCOPED_TRACE(c.key);
         QFile::remove(fLog);
+        if (c.key == Qt::Key_P && c.shift == Qt::NoModifier)
+            scriptedPresenter().answerMessage(mrOk);
         form.FormKeyUp(c.key, c.shift);
         if (c.call.isEmpty()) {
             EXPECT_TRUE(calls().empty());
@@ -664,6 +667,74 @@ TEST_F(StartupForm, lettersRunTheCommandsTheyAreEnabledFor)
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_R, Qt::NoModifier, QStringLiteral("r"));
     QCoreApplication::sendEvent(&form, &release);
     EXPECT_EQ(callNames(), QStringList{"runReports"});
+    form.close();
+}
+
+TEST_F(StartupForm, loadFromThePedigreeDatabaseSaysHowFamiliesAreOpened)
+{
+    earlierRun(QStringLiteral("anna"));
+    TStartupForm form;
+    form.show();
+    scriptedPresenter().answerMessage(mrOk);
+    QFile::remove(fLog);
+    form.findChild<QPushButton *>(QStringLiteral("PedigreeLabel"))->click();
+    EXPECT_TRUE(calls().empty()) << "nothing is opened";
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    const TMessageRequest &notice = scriptedPresenter().messages.front();
+    EXPECT_EQ(notice.title, QStringLiteral("Load from Pedigree database"));
+    EXPECT_TRUE(notice.content.contains(QStringLiteral("/RN"))) << qPrintable(notice.content);
+    EXPECT_TRUE(form.isVisible());
+    form.close();
+}
+
+struct NewFamilyCase
+{
+    const char *name;
+    QStringList arguments;
+    int key; // 0: the button
+    const char *code;
+};
+
+class StartupFormNewFamily : public StartupForm, public ::testing::WithParamInterface<NewFamilyCase>
+{
+};
+
+TEST_P(StartupFormNewFamily, opensAnEmptyFamilyWithItsCode)
+{
+    const NewFamilyCase &c = GetParam();
+    earlierRun(QStringLiteral("anna"));
+    arguments(c.arguments);
+    TStartupForm form;
+    form.show();
+    QFile::remove(fLog);
+    if (c.key == 0)
+        form.findChild<QPushButton *>(QStringLiteral("NewFamilyLabel"))->click();
+    else
+        form.FormKeyUp(c.key, Qt::NoModifier);
+    EXPECT_EQ(calls(),
+              (std::vector<QStringList>{
+                  {"showFamily", QLatin1String(c.code), "", "1", "anna", "", "0"}}));
+    EXPECT_TRUE(form.isVisible()) << "shown again after the family";
+    form.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table,
+                         StartupFormNewFamily,
+                         ::testing::Values(NewFamilyCase{"button", {}, 0, "201"},
+                                           NewFamilyCase{"letterN", {}, Qt::Key_N, "201"},
+                                           NewFamilyCase{"letterQ", {}, Qt::Key_Q, "201"},
+                                           NewFamilyCase{"qtocButton", {"/QTOC"}, 0, "214"},
+                                           NewFamilyCase{
+                                               "qtocLetter", {"/QTOC"}, Qt::Key_N, "214"}),
+                         caseName);
+
+TEST_F(StartupForm, newFamilyHintNamesTheButtonsAsTheWindowUsesThem)
+{
+    earlierRun(QStringLiteral("anna"));
+    TStartupForm form;
+    const QString hint = form.findChild<QPushButton *>(QStringLiteral("NewFamilyLabel"))->toolTip();
+    EXPECT_TRUE(hint.contains(QStringLiteral("left click for male, right click for female")))
+        << qPrintable(hint);
     form.close();
 }
 

@@ -1,0 +1,152 @@
+#include "window/forms/uLibraryHooks.h"
+
+#include "admin/forms/uUserDetailsForms.h"
+#include "admin/uUserDetails.h"
+#include "database/forms/uConnectionStringForm.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/forms/uEmailSettingsForm.h"
+#include "foundation/forms/uFormPlacement.h"
+#include "foundation/forms/uPedigreeSourceForm.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uCanvas.h"
+#include "foundation/uMessageDialog.h"
+#include "foundation/uPedigreeSources.h"
+#include "model/uModelForms.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+namespace {
+
+/**
+ * The questions of new pedigree rows: the groups a new pedigree gets are asked as the logged-on
+ * user's rights say; the pedigree information, ethnicity and test forms come later.
+ */
+class TLibraryPedigreeDBForms final : public IPedigreeDBForms
+{
+public:
+    explicit TLibraryPedigreeDBForms(QWidget *window)
+        : fWindow(window)
+    {}
+
+    int editPedigreeInformation(TPedigree &) override
+    {
+        tellFormNotAvailable(QStringLiteral("Creating pedigree record"),
+                             QStringLiteral("pedigree information form"));
+        return mrCancel;
+    }
+    int chooseEthnicity(const QString &) override
+    {
+        tellFormNotAvailable(QStringLiteral("Checking ethinicities"),
+                             QStringLiteral("ethnicity chooser"));
+        return -1;
+    }
+    void administerTests(const QString &) override
+    {
+        tellFormNotAvailable(QStringLiteral("Test in pedigree database"),
+                             QStringLiteral("test administration form"));
+    }
+    int getGroupsForPedigree() override
+    {
+        return int(::getGroupsForPedigree(UserDetails(), fWindow.data()).mask());
+    }
+
+private:
+    QPointer<QWidget> fWindow;
+};
+
+/** The data-entry forms of the model, until their unit installs its own. */
+class TNotYetModelForms final : public IModelForms
+{
+public:
+    int showIndividualDataForm(TSymbol &, int, bool) override
+    {
+        tellFormNotAvailable(QStringLiteral("Individual data"),
+                             QStringLiteral("individual data form"));
+        return mrCancel;
+    }
+    int showDiagnosisDetailsForm(const QString &manifestationName,
+                                 TManifestationStatuses &) override
+    {
+        tellFormNotAvailable(QStringLiteral("Adding ") + manifestationName,
+                             QStringLiteral("diagnosis details form"));
+        return mrCancel;
+    }
+    int showManifestationColourForm(TPedigree &, bool) override
+    {
+        tellFormNotAvailable(QStringLiteral("Diseases and colours"),
+                             QStringLiteral("form of diseases and their colours"));
+        return mrCancel;
+    }
+};
+
+struct TInstalledHooks
+{
+    std::optional<TLibraryPedigreeDBForms> pedigreeDBForms;
+    TNotYetModelForms modelForms;
+    IPedigreeDBForms *formerPedigreeDBForms = nullptr;
+    IModelForms *formerModelForms = nullptr;
+    TPedigreeSourceEditor formerSourceEditor;
+    TConnectionStringPrompt formerConnectionPrompt;
+    QPointer<QWidget> formerMainForm;
+    bool installed = false;
+};
+
+TInstalledHooks &hooks()
+{
+    static TInstalledHooks state;
+    return state;
+}
+
+} // namespace
+
+void tellFormNotAvailable(const QString &title, const QString &form)
+{
+    showMessageDialog(title,
+                      QStringLiteral("The ") + form + QStringLiteral(" is not available yet."),
+                      QStringLiteral("Nothing has been changed."),
+                      cbOK,
+                      0,
+                      tiInformation);
+}
+
+void installLibraryHooks(QWidget *window)
+{
+    TInstalledHooks &state = hooks();
+    if (state.installed)
+        removeLibraryHooks();
+    installFontSubstitutions();
+    state.formerMainForm = mainForm();
+    setMainForm(window);
+    installEmailSettingsHook();
+    state.formerConnectionPrompt = setConnectionStringPrompt(editConnectionString);
+    state.formerSourceEditor = setPedigreeSourceEditor(editPedigreeSource);
+    TViewAttributes::setQuickDiseaseFormHook([](TViewAttributes &) {
+        tellFormNotAvailable(QStringLiteral("Quick diseases"),
+                             QStringLiteral("list of quick diseases"));
+    });
+    state.pedigreeDBForms.emplace(window);
+    state.formerPedigreeDBForms = setPedigreeDBForms(&*state.pedigreeDBForms);
+    state.modelForms.setIsFromDatabase(modelForms().isFromDatabase());
+    state.formerModelForms = setModelForms(&state.modelForms);
+    state.installed = true;
+}
+
+void removeLibraryHooks()
+{
+    TInstalledHooks &state = hooks();
+    if (!state.installed)
+        return;
+    setModelForms(state.formerModelForms);
+    setPedigreeDBForms(state.formerPedigreeDBForms);
+    state.pedigreeDBForms.reset();
+    TViewAttributes::setQuickDiseaseFormHook({});
+    setPedigreeSourceEditor(std::move(state.formerSourceEditor));
+    setConnectionStringPrompt(std::move(state.formerConnectionPrompt));
+    TViewAttributes::setEmailSettingsHook({});
+    setMainForm(state.formerMainForm.data());
+    state.installed = false;
+}
