@@ -720,9 +720,9 @@ TEST_F(LibraryExports, TheProgressFormIsTheLoadsSinkOnlyWithTheWindow)
             return -2;
         }
     };
-    stirpex::setSourceMakerForTests(QStringLiteral("TXMLSource"), [](QWidget *owner) {
+    fMakers->byClassName[QStringLiteral("TXMLSource")] = [](QWidget *owner) {
         return std::make_unique<TWatchingSource>(owner);
-    });
+    };
     std::string buffer = launcherBuffer();
     ASSERT_TRUE(open(buffer));
     logOn(1u << TUserDetails::kEditor);

@@ -377,8 +377,7 @@ TEST_F(EndToEnd, ANewFamilysFirstClickMakesAnIndividualThatIsThereAfterARestart)
               1);
 
     // After a restart the family opens by its number.
-    TStartupForm::setArgumentsForTests(
-        {QCoreApplication::applicationFilePath(), QStringLiteral("/RN1001")});
+    fArguments->arguments = {QCoreApplication::applicationFilePath(), QStringLiteral("/RN1001")};
     bool shownAgain = false;
     TUserAtScreen again({
         {QStringLiteral("TPassWrdForm"),
