@@ -581,8 +581,9 @@ TEST_F(SettingsTest, messageContentIsStoredOnOneLine)
     TSession s;
     s->setMsgContent(QStringLiteral("first\r\nsecond\nthird"));
     s->writeAttributes();
-    EXPECT_EQ(s.user().ReadString(QStringLiteral("Pass key"), QStringLiteral("Content"), {}),
-              QStringLiteral("first$%second$%third"));
+    EXPECT_TRUE(s.user()
+                    .ReadSectionValues(QStringLiteral("Pass key"))
+                    .contains(QStringLiteral("Content=first$%second$%third")));
     s->loadAttributes(true);
     EXPECT_EQ(s->MsgContent(), QStringLiteral("first\r\nsecond\r\nthird"));
 }
