@@ -1,8 +1,9 @@
 // Benchmarks of drawing a family and of reading annotation RTF. Run by hand:
-//   lineacor-model-bench --benchmark_filter='BM_draw|BM_readRtf'
+//   lineacor-model-bench --benchmark_filter='BM_draw|BM_readRtf|BM_readHostileRtf'
 // Goals on one core: a generated family of 1,000 (several partners, twins, 5 annotations)
 // drawn once onto a 96-dpi image at scale 1 under 60 ms; the annotated fixture drawn again
-// under 15 ms; 1 MiB of RTF read under 50 ms, 4 MiB in about four times that.
+// under 15 ms; 1 MiB of RTF read under 50 ms, 4 MiB in about four times that; each hostile
+// document (16 MiB of paragraph marks or of one font entry, a 1.8 MB font table) well under 1 s.
 #include "TDrawingFixtures.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
@@ -157,3 +158,21 @@ static void BM_readRtf(benchmark::State &state)
     state.counters["paragraphs"] = blocks;
 }
 BENCHMARK(BM_readRtf)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// Reading the hostile documents of the fixtures, as the window's thread would.
+static void BM_readHostileRtf(benchmark::State &state)
+{
+    const TRtfSample sample = hostileDocuments().at(std::size_t(state.range(0)));
+    state.SetLabel(sample.name.toStdString());
+    const QByteArray &rtf = sample.rtf;
+    int blocks = 0;
+    for (auto _ : state) {
+        QTextDocument document;
+        readRtf(rtf, document);
+        blocks = document.blockCount();
+        benchmark::DoNotOptimize(blocks);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * rtf.size());
+    state.counters["paragraphs"] = blocks;
+}
+BENCHMARK(BM_readHostileRtf)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
