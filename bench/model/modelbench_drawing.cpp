@@ -8,6 +8,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCanvas.h"
+#include "model/uAnnotations.h"
 #include "model/uPedigree.h"
 #include "model/uRtfReader.h"
 
@@ -176,3 +177,40 @@ static void BM_readHostileRtf(benchmark::State &state)
     state.counters["paragraphs"] = blocks;
 }
 BENCHMARK(BM_readHostileRtf)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+/** About `bytes` of RTF in one paragraph whose every word has a format of its own. */
+QByteArray manyRunsInOneParagraph(qsizetype bytes)
+{
+    QByteArray rtf = "{\\rtf1\\ansi{\\colortbl ;\\red255\\green0\\blue0;} ";
+    for (int n = 0; rtf.size() < bytes; ++n)
+        rtf += (n % 2 == 0 ? "\\b\\cf1 " : "\\b0\\cf0 ") + QByteArray::number(n) + ' ';
+    return rtf + "}";
+}
+
+} // namespace
+
+// A new annotation drawn once onto a window-sized image: its document read, laid out and
+// painted. First argument 0: the generated annotation forms; 1: one paragraph of formatted
+// words, a run each. Second: kilobytes. Goal: 1 MB under 1 s, and a quarter of it in about a
+// quarter of the time.
+static void BM_drawLargeAnnotation(benchmark::State &state)
+{
+    TDrawingSettings settings;
+    const qsizetype bytes = qsizetype(state.range(1)) * 1000;
+    const QByteArray rtf = state.range(0) == 0 ? generatedRtf(bytes) : manyRunsInOneParagraph(bytes);
+    QImage image = image96(1920, 1080);
+    for (auto _ : state) {
+        TAnnotation annotation;
+        annotation.stream() = rtf;
+        annotation.setPosition({60, 60});
+        TPainterCanvas canvas(&image);
+        annotation.Draw(canvas, oScreen, false);
+        benchmark::DoNotOptimize(annotation.objectRect());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * rtf.size());
+}
+BENCHMARK(BM_drawLargeAnnotation)
+    ->ArgsProduct({{0, 1}, {250, 1000}})
+    ->Unit(benchmark::kMillisecond);
