@@ -282,9 +282,9 @@ const DefaultKey kDefaultKeys[] = {
     {kUser, "Screen items", "Texture file", "-1"},
     {kUser, "User fields to display", "Fields", "0"},
     {kSecond, "File locations", "MLINK", ""},
-    {kSecond, "File locations", "BayesMendel", ""},
+    {kSecond, "File locations", "BayesMendel", "/opt/r/bin/"},
     {kSecond, "File locations", "Tyrer-Cuzick", ""},
-    {kSecond, "File locations", "GraphViz", ""},
+    {kSecond, "File locations", "GraphViz", "/opt/graphviz/bin/"},
     {kSecond, "File locations", "Merlin", ""},
     {kSecond, "File locations", "Generations limited", "0"},
     {kSecond, "File locations", "Num generations", "4"},
@@ -301,7 +301,7 @@ const DefaultKey kDefaultKeys[] = {
     {kSecond, "User item", "Show Boadicea dialog when running", "0"},
     {kSecond, "User item", "Showing task dialogs", "000"},
     {kSecond, "Manifestation", "Always in colour", "0"},
-    {kSecond, "Directories", "Dot path", ""},
+    {kSecond, "Directories", "Dot path", "/opt/graphviz/bin/"},
     {kGlobal, "User item", "Checkout duration", "7"},
 };
 
@@ -310,7 +310,8 @@ void PrintTo(const DefaultKey &row, std::ostream *os)
     *os << row.section << " / " << row.key;
 }
 
-// One first start writes the files; every row then reads its key from them.
+// One first start writes the files; every row then reads its key from them. R and dot are
+// found where the folder seam says, so the rows hold whether or not this machine has them.
 class FirstStartKeys : public ::testing::TestWithParam<DefaultKey>
 {
 protected:
@@ -320,9 +321,16 @@ protected:
         ASSERT_TRUE(root.isValid());
         const QString formerRoot = folders::folderRoot();
         folders::setFolderRoot(root.path());
+        TViewAttributes::setRiskModelDefaultFolderHook([](eAnalyses kind) {
+            if (kind == BayesMendelPackage)
+                return QStringLiteral("/opt/r/bin/");
+            return kind == eaDot ? QStringLiteral("/opt/graphviz/bin/") : QString();
+        });
         {
             TSession first;
-            ASSERT_TRUE(first.finish());
+            const bool finished = first.finish();
+            TViewAttributes::setRiskModelDefaultFolderHook({});
+            ASSERT_TRUE(finished);
         }
         sFiles[kUser] = TMemIniFile(TSettingsFiles::userSettingsFileName());
         sFiles[kSecond] = TMemIniFile(TSettingsFiles::secondUserSettingsFileName());
