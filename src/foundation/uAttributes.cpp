@@ -469,13 +469,16 @@ void TViewAttributes::setFontDefaults()
     fLoginMemoFont = font("Cambria", 11, 0);
     fAnnotationFont = font("Constantia", 11, 0);
 
-    fOriginalTextFont = font("Cambria", 9, clWindowText);
-    fOriginalManifestationsFont = font("Cambria", 10, 128);
-    fOriginalHeadingFont = font("Constantia", 16, 128);
-    fOriginalSubHeadingFont = font("Constantia", 14, 128);
-    fOriginalPedigreeCommentFont = font("Cambria", 9, 0xFF0000);
-    fOriginalMarkersFont = font("Cambria", 9, clWindowText);
-    fOriginalPopupTextFont = font("Cambria", 11, clWindowText);
+    // The stored fonts are what the font file keeps and the next start draws with, so they start
+    // as the working ones: with defaults of their own (black labels, another comment face), a
+    // family looked different on the first start from every later one.
+    fOriginalTextFont = fTextFont;
+    fOriginalManifestationsFont = fManifestationsFont;
+    fOriginalHeadingFont = fHeadingFont;
+    fOriginalSubHeadingFont = fSubHeadingFont;
+    fOriginalPedigreeCommentFont = fPedigreeCommentFont;
+    fOriginalMarkersFont = fMarkersFont;
+    fOriginalPopupTextFont = fPopupTextFont;
 }
 
 void TViewAttributes::readSideListsAtCreation()

@@ -394,6 +394,26 @@ TEST_F(SettingsTest, firstStartHoldsTheDefaults)
     EXPECT_EQ(s->headingFont().size(), 16);
 }
 
+TEST_F(SettingsTest, aSecondStartDrawsWithTheFontsOfTheFirst)
+{
+    std::vector<TFont> first;
+    {
+        TSession s;
+        first = {s->textFont(), s->ManifestationsFont(), s->headingFont(), s->subHeadingFont(),
+                 s->pedigreeCommentFont(), s->markersFont(), s->PopupTextFont()};
+        for (int n = 0; n < 7; ++n)
+            EXPECT_EQ(s->originalFont(n), first[size_t(n)]) << n;
+        ASSERT_TRUE(s.finish());
+    }
+    TSession s;
+    const std::vector<TFont> second = {s->textFont(), s->ManifestationsFont(), s->headingFont(),
+                                       s->subHeadingFont(), s->pedigreeCommentFont(),
+                                       s->markersFont(), s->PopupTextFont()};
+    for (int n = 0; n < 7; ++n)
+        EXPECT_EQ(second[size_t(n)], first[size_t(n)]) << n;
+    EXPECT_EQ(s->textFont().Color, 0xFF0000) << "labels stay the default blue";
+}
+
 TEST_F(SettingsTest, drawingSwitchesBeforeTheFirstLoad)
 {
     TSettingsFiles files;
