@@ -142,12 +142,9 @@ QByteArray generatedRtf(qsizetype bytes)
     return rtf;
 }
 
-} // namespace
-
-// Reading 1 MiB and 4 MiB of RTF into a new document.
-static void BM_readRtf(benchmark::State &state)
+/** Reads rtf into a new document on every round, counting bytes and paragraphs. */
+void readRepeatedly(benchmark::State &state, const QByteArray &rtf)
 {
-    const QByteArray rtf = generatedRtf(qsizetype(state.range(0)) * 1024 * 1024);
     int blocks = 0;
     for (auto _ : state) {
         QTextDocument document;
@@ -158,6 +155,14 @@ static void BM_readRtf(benchmark::State &state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * rtf.size());
     state.counters["paragraphs"] = blocks;
 }
+
+} // namespace
+
+// Reading 1 MiB and 4 MiB of RTF into a new document.
+static void BM_readRtf(benchmark::State &state)
+{
+    readRepeatedly(state, generatedRtf(qsizetype(state.range(0)) * 1024 * 1024));
+}
 BENCHMARK(BM_readRtf)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // Reading the hostile documents of the fixtures, as the window's thread would.
@@ -165,16 +170,7 @@ static void BM_readHostileRtf(benchmark::State &state)
 {
     const TRtfSample sample = hostileDocuments().at(std::size_t(state.range(0)));
     state.SetLabel(sample.name.toStdString());
-    const QByteArray &rtf = sample.rtf;
-    int blocks = 0;
-    for (auto _ : state) {
-        QTextDocument document;
-        readRtf(rtf, document);
-        blocks = document.blockCount();
-        benchmark::DoNotOptimize(blocks);
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * rtf.size());
-    state.counters["paragraphs"] = blocks;
+    readRepeatedly(state, sample.rtf);
 }
 BENCHMARK(BM_readHostileRtf)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
