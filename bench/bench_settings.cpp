@@ -1,7 +1,10 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
+#include "foundation/uIniFile.h"
 #include "foundation/uSettingsFiles.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -46,3 +49,34 @@ static void BM_loadAndWriteAllSettings(benchmark::State &state)
     folders::setFolderRoot(formerRoot);
 }
 BENCHMARK(BM_loadAndWriteAllSettings)->Unit(benchmark::kMillisecond);
+
+// Reading a settings file of 10 MB (UTF-16), every key in one section: the case that took time
+// in the square of the keys while each new key was compared with all before it. Goal: under 1 s.
+static void BM_readLargeSettingsFile(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QString name = folder.filePath(QStringLiteral("large.ini"));
+    QString text = QStringLiteral("[History]\r\n");
+    int keys = 0;
+    while (text.size() * 2 < 10 * 1000 * 1000) {
+        text += QStringLiteral("Entry %1=C:\\Families\\Pedigree %1.ped,%1\r\n").arg(keys);
+        ++keys;
+    }
+    {
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write(TMemIniFile::encodeUtf16(text)) < text.size()) {
+            state.SkipWithError("the settings file could not be written");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        const TMemIniFile ini(name);
+        benchmark::DoNotOptimize(ini.ReadString(QStringLiteral("History"),
+                                                QStringLiteral("Entry %1").arg(keys - 1),
+                                                QString()));
+    }
+    state.counters["keys"] = keys;
+    state.counters["MB"] = double(QFileInfo(name).size()) / 1e6;
+}
+BENCHMARK(BM_readLargeSettingsFile)->Unit(benchmark::kMillisecond);

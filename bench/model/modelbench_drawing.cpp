@@ -1,12 +1,14 @@
 // Benchmarks of drawing a family and of reading annotation RTF. Run by hand:
-//   lineacor-model-bench --benchmark_filter='BM_draw|BM_readRtf'
+//   lineacor-model-bench --benchmark_filter='BM_draw|BM_readRtf|BM_readHostileRtf'
 // Goals on one core: a generated family of 1,000 (several partners, twins, 5 annotations)
 // drawn once onto a 96-dpi image at scale 1 under 60 ms; the annotated fixture drawn again
-// under 15 ms; 1 MiB of RTF read under 50 ms, 4 MiB in about four times that.
+// under 15 ms; 1 MiB of RTF read under 50 ms, 4 MiB in about four times that; each hostile
+// document (16 MiB of paragraph marks or of one font entry, a 1.8 MB font table) well under 1 s.
 #include "TDrawingFixtures.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCanvas.h"
+#include "model/uAnnotations.h"
 #include "model/uPedigree.h"
 #include "model/uRtfReader.h"
 
@@ -140,12 +142,9 @@ QByteArray generatedRtf(qsizetype bytes)
     return rtf;
 }
 
-} // namespace
-
-// Reading 1 MiB and 4 MiB of RTF into a new document.
-static void BM_readRtf(benchmark::State &state)
+/** Reads rtf into a new document on every round, counting bytes and paragraphs. */
+void readRepeatedly(benchmark::State &state, const QByteArray &rtf)
 {
-    const QByteArray rtf = generatedRtf(qsizetype(state.range(0)) * 1024 * 1024);
     int blocks = 0;
     for (auto _ : state) {
         QTextDocument document;
@@ -156,4 +155,58 @@ static void BM_readRtf(benchmark::State &state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * rtf.size());
     state.counters["paragraphs"] = blocks;
 }
+
+} // namespace
+
+// Reading 1 MiB and 4 MiB of RTF into a new document.
+static void BM_readRtf(benchmark::State &state)
+{
+    readRepeatedly(state, generatedRtf(qsizetype(state.range(0)) * 1024 * 1024));
+}
 BENCHMARK(BM_readRtf)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// Reading the hostile documents of the fixtures, as the window's thread would.
+static void BM_readHostileRtf(benchmark::State &state)
+{
+    const TRtfSample sample = hostileDocuments().at(std::size_t(state.range(0)));
+    state.SetLabel(sample.name.toStdString());
+    readRepeatedly(state, sample.rtf);
+}
+BENCHMARK(BM_readHostileRtf)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+/** About `bytes` of RTF in one paragraph whose every word has a format of its own. */
+QByteArray manyRunsInOneParagraph(qsizetype bytes)
+{
+    QByteArray rtf = "{\\rtf1\\ansi{\\colortbl ;\\red255\\green0\\blue0;} ";
+    for (int n = 0; rtf.size() < bytes; ++n)
+        rtf += (n % 2 == 0 ? "\\b\\cf1 " : "\\b0\\cf0 ") + QByteArray::number(n) + ' ';
+    return rtf + "}";
+}
+
+} // namespace
+
+// A new annotation drawn once onto a window-sized image: its document read, laid out and
+// painted. First argument 0: the generated annotation forms; 1: one paragraph of formatted
+// words, a run each. Second: kilobytes. Goal: 1 MB under 1 s, and a quarter of it in about a
+// quarter of the time.
+static void BM_drawLargeAnnotation(benchmark::State &state)
+{
+    TDrawingSettings settings;
+    const qsizetype bytes = qsizetype(state.range(1)) * 1000;
+    const QByteArray rtf = state.range(0) == 0 ? generatedRtf(bytes) : manyRunsInOneParagraph(bytes);
+    QImage image = image96(1920, 1080);
+    for (auto _ : state) {
+        TAnnotation annotation;
+        annotation.stream() = rtf;
+        annotation.setPosition({60, 60});
+        TPainterCanvas canvas(&image);
+        annotation.Draw(canvas, oScreen, false);
+        benchmark::DoNotOptimize(annotation.objectRect());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * rtf.size());
+}
+BENCHMARK(BM_drawLargeAnnotation)
+    ->ArgsProduct({{0, 1}, {250, 1000}})
+    ->Unit(benchmark::kMillisecond);

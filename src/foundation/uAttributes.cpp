@@ -347,20 +347,6 @@ const QString sFileLocations = QStringLiteral("File locations");
 const QString kDotPath = QStringLiteral("Dot path");
 const QString kFontFileHeader = QStringLiteral("Lineacor font file 1");
 
-// The message text keeps its line breaks as "$%" so that it stays on one line.
-QString contentToStored(QString content)
-{
-    content.replace(QStringLiteral("\r\n"), QStringLiteral("$%"));
-    content.replace(QLatin1Char('\n'), QStringLiteral("$%"));
-    content.replace(QLatin1Char('\r'), QStringLiteral("$%"));
-    return content;
-}
-
-QString storedToContent(QString stored)
-{
-    return stored.replace(QStringLiteral("$%"), QStringLiteral("\r\n"));
-}
-
 } // namespace
 
 // ---- TFontWrapper ----
@@ -483,13 +469,16 @@ void TViewAttributes::setFontDefaults()
     fLoginMemoFont = font("Cambria", 11, 0);
     fAnnotationFont = font("Constantia", 11, 0);
 
-    fOriginalTextFont = font("Cambria", 9, clWindowText);
-    fOriginalManifestationsFont = font("Cambria", 10, 128);
-    fOriginalHeadingFont = font("Constantia", 16, 128);
-    fOriginalSubHeadingFont = font("Constantia", 14, 128);
-    fOriginalPedigreeCommentFont = font("Cambria", 9, 0xFF0000);
-    fOriginalMarkersFont = font("Cambria", 9, clWindowText);
-    fOriginalPopupTextFont = font("Cambria", 11, clWindowText);
+    // The stored fonts are what the font file keeps and the next start draws with, so they start
+    // as the working ones: with defaults of their own (black labels, another comment face), a
+    // family looked different on the first start from every later one.
+    fOriginalTextFont = fTextFont;
+    fOriginalManifestationsFont = fManifestationsFont;
+    fOriginalHeadingFont = fHeadingFont;
+    fOriginalSubHeadingFont = fSubHeadingFont;
+    fOriginalPedigreeCommentFont = fPedigreeCommentFont;
+    fOriginalMarkersFont = fMarkersFont;
+    fOriginalPopupTextFont = fPopupTextFont;
 }
 
 void TViewAttributes::readSideListsAtCreation()
@@ -587,7 +576,8 @@ void TViewAttributes::loadAttributes(bool readIniFile)
             fQDiseasesAge[size_t(n - 1)]
                 = user->ReadBool(sUserItem, QStringLiteral("Quick disease age%1").arg(n), false);
         }
-        fMsgContent = storedToContent(user->ReadString(sPassKey, QStringLiteral("Content"), QString()));
+        // The settings file keeps the message's line breaks as "$%" and gives them back as CR LF.
+        fMsgContent = user->ReadString(sPassKey, QStringLiteral("Content"), QString());
         const QString rezuzName = user->ReadString(sUserItem,
                                                    QStringLiteral("Rezuz user name"),
                                                    QString());
@@ -790,7 +780,7 @@ void TViewAttributes::writeAttributes()
                             QStringLiteral("Quick disease age%1").arg(n),
                             fQDiseasesAge[size_t(n - 1)]);
         }
-        user->WriteString(sPassKey, QStringLiteral("Content"), contentToStored(fMsgContent));
+        user->WriteString(sPassKey, QStringLiteral("Content"), fMsgContent);
         user->WriteString(sUserItem,
                           QStringLiteral("Rezuz user name"),
                           gRezuzNameReader ? gRezuzNameReader() : fRezuzUserName);
@@ -846,8 +836,13 @@ void TViewAttributes::writeHaplotypeHeadings(TMemIniFile &ini) const
     for (const QString &name : fHeadingSetNames)
         names += name + kHeadingSeparator;
     ini.WriteString(sHaplotypeHeadings, QStringLiteral("Heading string"), names);
-    for (int n = 0; n < fHeadingSetNames.size(); ++n)
-        ini.WriteString(sHaplotypeHeadings, fHeadingSetNames[n], fHeadingSetItems.value(n));
+    // A set's name is its key: a name the file cannot hold as a key is told about, not lost quietly.
+    for (int n = 0; n < fHeadingSetNames.size(); ++n) {
+        if (!ini.WriteString(sHaplotypeHeadings, fHeadingSetNames[n], fHeadingSetItems.value(n)))
+            showWarning(QStringLiteral("Saving settings"),
+                        QStringLiteral("A heading set could not be saved"),
+                        ini.errorString());
+    }
     ini.WriteInteger(sHaplotypeHeadings, QStringLiteral("Current heading"), fCurrentHeading);
 }
 

@@ -17,6 +17,40 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// The form names are indexed by: equal for exactly the names sameName() takes as one.
+QString folded(const QString &name)
+{
+    return name.toCaseFolded();
+}
+
+const QLatin1String kLineBreakMark("$%");
+
+bool holdsLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+// A value stays on its line: every line break (CR LF, LF or CR) is written as "$%", the form
+// the message text of the e-mail settings has always been stored in.
+QString storedValue(const QString &value)
+{
+    if (!holdsLineBreak(value))
+        return value;
+    QString stored = value;
+    stored.replace(QLatin1String("\r\n"), kLineBreakMark);
+    stored.replace(QLatin1Char('\n'), kLineBreakMark);
+    stored.replace(QLatin1Char('\r'), kLineBreakMark);
+    return stored;
+}
+
+QString readValue(const QString &stored)
+{
+    if (!stored.contains(kLineBreakMark))
+        return stored;
+    QString value = stored;
+    return value.replace(kLineBreakMark, QLatin1String("\r\n"));
+}
+
 // The user's locale for fractions, without group separators: "1.234,5" must
 // never be written, and a "." must not be taken for a thousands mark on reading.
 QLocale fractionLocale()
@@ -47,28 +81,60 @@ TMemIniFile::TMemIniFile(const QString &fileName)
 
 const TMemIniFile::Section *TMemIniFile::findSection(const QString &name) const
 {
-    for (const Section &section : fSections) {
-        if (sameName(section.name, name))
-            return &section;
-    }
-    return nullptr;
+    const auto found = fSectionIndex.constFind(folded(name));
+    return found != fSectionIndex.constEnd() ? &fSections.at(*found) : nullptr;
 }
 
 TMemIniFile::Section *TMemIniFile::findSection(const QString &name)
 {
-    for (Section &section : fSections) {
-        if (sameName(section.name, name))
-            return &section;
-    }
-    return nullptr;
+    const auto found = fSectionIndex.constFind(folded(name));
+    return found != fSectionIndex.constEnd() ? &fSections[*found] : nullptr;
 }
 
 TMemIniFile::Section &TMemIniFile::ensureSection(const QString &name)
 {
     if (Section *section = findSection(name))
         return *section;
-    fSections.append(Section{name, {}});
+    fSectionIndex.insert(folded(name), fSections.size());
+    fSections.append(Section{name, {}, {}});
     return fSections.last();
+}
+
+const TMemIniFile::Entry *TMemIniFile::findEntry(const Section &section, const QString &key)
+{
+    const auto found = section.index.constFind(folded(key));
+    return found != section.index.constEnd() ? &section.entries.at(*found) : nullptr;
+}
+
+void TMemIniFile::reindex(Section &section)
+{
+    section.index.clear();
+    for (qsizetype i = 0; i < section.entries.size(); ++i)
+        section.index.insert(folded(section.entries.at(i).key), i);
+}
+
+void TMemIniFile::reindexSections()
+{
+    fSectionIndex.clear();
+    for (qsizetype i = 0; i < fSections.size(); ++i)
+        fSectionIndex.insert(folded(fSections.at(i).name), i);
+}
+
+QString TMemIniFile::keyProblem(const QString &key)
+{
+    // Each of these reads back as another key, another section, a comment or a cut value.
+    const QString first = key.trimmed().left(1);
+    if (key.contains(QLatin1Char('=')))
+        return QStringLiteral("The settings key \"%1\" holds \"=\", which ends a key.").arg(key);
+    if (holdsLineBreak(key))
+        return QStringLiteral("The settings key \"%1\" holds a line break.").arg(key);
+    if (first == QLatin1String("["))
+        return QStringLiteral("The settings key \"%1\" starts with \"[\", which starts a section.")
+            .arg(key);
+    if (first == QLatin1String(";"))
+        return QStringLiteral("The settings key \"%1\" starts with \";\", which starts a comment.")
+            .arg(key);
+    return QString();
 }
 
 QString TMemIniFile::ReadString(const QString &section,
@@ -76,24 +142,29 @@ QString TMemIniFile::ReadString(const QString &section,
                                 const QString &defaultValue) const
 {
     if (const Section *found = findSection(section)) {
-        for (const Entry &entry : found->entries) {
-            if (sameName(entry.key, key))
-                return entry.value;
-        }
+        if (const Entry *entry = findEntry(*found, key))
+            return readValue(entry->value);
     }
     return defaultValue;
 }
 
-void TMemIniFile::WriteString(const QString &section, const QString &key, const QString &value)
+bool TMemIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
-    Section &target = ensureSection(section);
-    for (Entry &entry : target.entries) {
-        if (sameName(entry.key, key)) {
-            entry.value = value;
-            return;
-        }
+    QString problem = keyProblem(key);
+    if (problem.isEmpty() && holdsLineBreak(section))
+        problem = QStringLiteral("The settings section \"%1\" holds a line break.").arg(section);
+    if (!problem.isEmpty()) {
+        fError = problem + QStringLiteral(" It was not stored in \"%1\".").arg(fFileName);
+        return false;
     }
-    target.entries.append(Entry{key, value});
+    Section &target = ensureSection(section);
+    if (const auto found = target.index.constFind(folded(key)); found != target.index.constEnd()) {
+        target.entries[*found].value = storedValue(value);
+        return true;
+    }
+    target.index.insert(folded(key), target.entries.size());
+    target.entries.append(Entry{key, storedValue(value)});
+    return true;
 }
 
 int TMemIniFile::ReadInteger(const QString &section, const QString &key, int defaultValue) const
@@ -113,9 +184,9 @@ int TMemIniFile::ReadInteger(const QString &section, const QString &key, int def
     return ok ? value : defaultValue;
 }
 
-void TMemIniFile::WriteInteger(const QString &section, const QString &key, int value)
+bool TMemIniFile::WriteInteger(const QString &section, const QString &key, int value)
 {
-    WriteString(section, key, QString::number(value));
+    return WriteString(section, key, QString::number(value));
 }
 
 bool TMemIniFile::ReadBool(const QString &section, const QString &key, bool defaultValue) const
@@ -134,9 +205,9 @@ bool TMemIniFile::ReadBool(const QString &section, const QString &key, bool defa
     return defaultValue;
 }
 
-void TMemIniFile::WriteBool(const QString &section, const QString &key, bool value)
+bool TMemIniFile::WriteBool(const QString &section, const QString &key, bool value)
 {
-    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    return WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 double TMemIniFile::ReadFloat(const QString &section, const QString &key, double defaultValue) const
@@ -151,9 +222,9 @@ double TMemIniFile::ReadFloat(const QString &section, const QString &key, double
     return ok ? value : defaultValue;
 }
 
-void TMemIniFile::WriteFloat(const QString &section, const QString &key, double value)
+bool TMemIniFile::WriteFloat(const QString &section, const QString &key, double value)
 {
-    WriteString(
+    return WriteString(
         section, key, fractionLocale().toString(value, 'g', QLocale::FloatingPointShortest));
 }
 
@@ -164,13 +235,8 @@ bool TMemIniFile::SectionExists(const QString &section) const
 
 bool TMemIniFile::ValueExists(const QString &section, const QString &key) const
 {
-    if (const Section *found = findSection(section)) {
-        for (const Entry &entry : found->entries) {
-            if (sameName(entry.key, key))
-                return true;
-        }
-    }
-    return false;
+    const Section *found = findSection(section);
+    return found != nullptr && findEntry(*found, key) != nullptr;
 }
 
 QStringList TMemIniFile::ReadSections() const
@@ -204,40 +270,54 @@ QStringList TMemIniFile::ReadSectionValues(const QString &section) const
 
 void TMemIniFile::EraseSection(const QString &section)
 {
-    for (qsizetype i = 0; i < fSections.size(); ++i) {
-        if (sameName(fSections.at(i).name, section)) {
-            fSections.removeAt(i);
-            return;
-        }
-    }
+    const auto found = fSectionIndex.constFind(folded(section));
+    if (found == fSectionIndex.constEnd())
+        return;
+    fSections.removeAt(*found);
+    reindexSections();
 }
 
 void TMemIniFile::DeleteKey(const QString &section, const QString &key)
 {
-    if (Section *found = findSection(section)) {
-        for (qsizetype i = 0; i < found->entries.size(); ++i) {
-            if (sameName(found->entries.at(i).key, key)) {
-                found->entries.removeAt(i);
-                return;
-            }
-        }
-    }
+    Section *found = findSection(section);
+    if (found == nullptr)
+        return;
+    const auto place = found->index.constFind(folded(key));
+    if (place == found->index.constEnd())
+        return;
+    found->entries.removeAt(*place);
+    reindex(*found);
 }
 
 void TMemIniFile::Clear()
 {
     fSections.clear();
+    fSectionIndex.clear();
 }
 
 bool TMemIniFile::Reload()
 {
-    fSections.clear();
+    Clear();
     fError.clear();
+    fUnread = false;
     if (fFileName.isEmpty() || !QFileInfo::exists(fFileName))
         return true;
     QFile file(fFileName);
     if (!file.open(QIODevice::ReadOnly)) {
         fError = QStringLiteral("Cannot read \"%1\": %2").arg(fFileName, file.errorString());
+        fUnread = true;
+        return false;
+    }
+    // Settings are a few kilobytes; a file of many megabytes is damaged or not a settings file,
+    // and reading it whole would hold up the start.
+    if (file.size() > kMaxFileBytes) {
+        fError = QStringLiteral("\"%1\" is %2 MB, larger than the %3 MB a settings file may be. "
+                                "It was not read, so the default settings apply, and it is left "
+                                "as it is; move it away to have the settings written again.")
+                     .arg(fFileName)
+                     .arg(file.size() / (1024 * 1024))
+                     .arg(kMaxFileBytes / (1024 * 1024));
+        fUnread = true;
         return false;
     }
     SetText(decodeText(file.readAll()));
@@ -246,7 +326,7 @@ bool TMemIniFile::Reload()
 
 void TMemIniFile::SetText(const QString &text)
 {
-    fSections.clear();
+    Clear();
     Section *current = nullptr;
     QString normalised = text;
     normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -270,15 +350,11 @@ void TMemIniFile::SetText(const QString &text)
         const QString key = equals < 0 ? line : rawLine.left(equals).trimmed();
         const QString value = equals < 0 ? QString() : rawLine.mid(equals + 1);
         // A key given twice: the first one counts, as every reader of these files did.
-        bool known = false;
-        for (const Entry &entry : current->entries) {
-            if (sameName(entry.key, key)) {
-                known = true;
-                break;
-            }
-        }
-        if (!known)
+        const QString indexed = folded(key);
+        if (!current->index.contains(indexed)) {
+            current->index.insert(indexed, current->entries.size());
             current->entries.append(Entry{key, value});
+        }
     }
 }
 
@@ -300,6 +376,10 @@ bool TMemIniFile::UpdateFile()
     fError.clear();
     if (fFileName.isEmpty()) {
         fError = QStringLiteral("The settings file has no name.");
+        return false;
+    }
+    if (fUnread && QFileInfo::exists(fFileName)) {
+        fError = QStringLiteral("\"%1\" was not read, so it is not written over.").arg(fFileName);
         return false;
     }
     // QSaveFile writes a temporary file beside the target and renames it on

@@ -27,6 +27,7 @@ TSettingsFiles::TSettingsFiles(bool libraryOnNetworkDrive, const QString &librar
     fUser = TMemIniFile(userSettingsFileName());
     fSecondUser = TMemIniFile(secondUserSettingsFileName());
     fGlobal = TMemIniFile(globalSettingsFileName(libraryOnNetworkDrive, libraryFolder));
+    noteReadErrors();
 }
 
 TSettingsFiles::TSettingsFiles(const QString &userFileName,
@@ -36,6 +37,7 @@ TSettingsFiles::TSettingsFiles(const QString &userFileName,
     , fSecondUser(secondUserFileName)
     , fGlobal(globalFileName)
 {
+    noteReadErrors();
 }
 
 void TSettingsFiles::reloadAll()
@@ -43,6 +45,18 @@ void TSettingsFiles::reloadAll()
     (void)fUser.Reload();
     (void)fSecondUser.Reload();
     (void)fGlobal.Reload();
+    noteReadErrors();
+}
+
+void TSettingsFiles::noteReadErrors()
+{
+    // Right after a reading, a file's error is the reason it was not read.
+    QStringList errors;
+    for (const TMemIniFile *file : {&fUser, &fSecondUser, &fGlobal}) {
+        if (!file->errorString().isEmpty())
+            errors << file->errorString();
+    }
+    fReadError = errors.join(QLatin1Char('\n'));
 }
 
 bool TSettingsFiles::writeAll()

@@ -41,6 +41,8 @@ public:
 
     /** Reads all three files again, dropping what memory held. */
     void reloadAll();
+    /** Why files could not be read at the last reading (one line each); empty when all were. */
+    QString readErrorString() const { return fReadError; }
     /**
      * Writes all three files (UTF-16 LE with byte-order mark, CRLF). Every file
      * is tried; false when any failed, with the reasons in errorString().
@@ -58,10 +60,13 @@ public:
     static const QString kLibraryName;
 
 private:
+    void noteReadErrors();
+
     TMemIniFile fUser;
     TMemIniFile fSecondUser;
     TMemIniFile fGlobal;
     QString fError;
+    QString fReadError;
     bool fLibraryOnNetworkDrive = false;
 };
 

@@ -14,6 +14,8 @@
 #include <QPalette>
 #include <QPointF>
 #include <QRectF>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
 #include <QtMath>
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,11 @@ constexpr int kSpareTwips = 100;
 constexpr int kFitCharacterLimit = 20000;
 // Device pixels drawn beyond the area being drawn, for letters that overhang their line.
 constexpr int kClipMargin = 8;
+// Qt lays a paragraph out line by line, and each line costs time in proportion to the whole
+// paragraph, so one paragraph of a megabyte takes seconds where the same text in short
+// paragraphs takes a fraction of one. Longer paragraphs (no note has them) are drawn cut into
+// pieces of about this many characters, each piece starting on a new line.
+constexpr int kDrawnParagraphLimit = 4096;
 
 int clampToInt(std::int64_t value)
 {
@@ -107,6 +115,34 @@ TFit fitDocument(QTextDocument &document, int rightTwips, int pixelsPerInchX, in
     return {width, height};
 }
 
+// Cuts the document's overlong paragraphs after a blank near every kDrawnParagraphLimit
+// characters (or right there when there is none), keeping their formats.
+void cutLongParagraphs(QTextDocument &document)
+{
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.length() - 1 <= kDrawnParagraphLimit)
+            continue;
+        const QString text = block.text();
+        std::vector<qsizetype> cuts;
+        for (qsizetype start = 0; text.size() - start > kDrawnParagraphLimit;) {
+            const qsizetype blank = text.lastIndexOf(u' ', start + kDrawnParagraphLimit);
+            start = blank > start + kDrawnParagraphLimit / 2 ? blank + 1
+                                                             : start + kDrawnParagraphLimit;
+            cuts.push_back(start);
+        }
+        // From the end, so that the places still to cut keep their positions.
+        const int position = block.position();
+        for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
+            cursor.setPosition(position + int(*cut));
+            cursor.insertBlock();
+        }
+        block = document.findBlock(position);
+    }
+    cursor.endEditBlock();
+}
+
 QPainter *painterOf(TCanvas &canvas)
 {
     auto *painterCanvas = dynamic_cast<TPainterCanvas *>(&canvas);
@@ -147,6 +183,7 @@ struct TAnnotation::TLayout
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         document.setDefaultTextOption(option);
         readRtf(stream, document);
+        cutLongParagraphs(document);
         empty = document.isEmpty();
     }
 };

@@ -40,6 +40,33 @@ const std::array<const char *, enumCount<eSymbolTypes>> kSymbolNames = {
     "eHalfLeft",    "eHalfRight", "eV",     "eI",       "eQuestion",   "ePresymptomatic",
     "eFilledSymbol"};
 
+const std::array<const char *, enumCount<eSymbolTypes>> kSymbolCaptions = {
+    "Clear symbol",
+    "Normal",
+    "Upper right quadrant",
+    "Lower right quadrant",
+    "Lower left quadrant",
+    "Upper left quadrant",
+    "Plus symbol at right",
+    "Minus symbol at right",
+    "O symbol at right",
+    "Affected by hearsay",
+    "Carrier",
+    "Query affected",
+    "SideBar to symbol",
+    "Bar above symbol",
+    "Cross in symbol",
+    "X in symbol",
+    "Cross above symbol",
+    "Affected",
+    "Half left filled",
+    "Half right filled",
+    "V symbol at right",
+    "I symbol at right",
+    "Question mark at right",
+    "Presymptomatic carrier",
+    "Filled symbol - black"};
+
 struct TUnitState
 {
     int colourCounter = -1;
@@ -666,6 +693,14 @@ QString symbolTypeName(eSymbolTypes mark)
     if (index < 0 || index >= enumCount<eSymbolTypes>)
         return QString();
     return QString::fromLatin1(kSymbolNames[std::size_t(index)]);
+}
+
+QString symbolTypeCaption(eSymbolTypes mark)
+{
+    const int index = int(mark);
+    if (index < 0 || index >= enumCount<eSymbolTypes>)
+        return QString();
+    return QString::fromLatin1(kSymbolCaptions[std::size_t(index)]);
 }
 
 // ---- Program-wide tables ----

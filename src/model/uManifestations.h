@@ -233,6 +233,8 @@ TManifestations &Manifestations();
 
 /** The name of a mark, as the settings files key it ("clearSymbol" ... "eFilledSymbol"). */
 QString symbolTypeName(eSymbolTypes mark);
+/** What a mark shows, as the user reads it ("Clear symbol", "Normal", "Upper right quadrant" ...). */
+QString symbolTypeCaption(eSymbolTypes mark);
 
 // ---- Program-wide tables ----
 

@@ -300,6 +300,10 @@ private:
 
     // Fonts: number -> family, in the order the table gives them.
     QHash<int, QString> fFonts;
+    // Font name -> family: asking the font database costs far more than reading an entry.
+    QHash<QString, QString> fFamilies;
+    int fFontEntries = 0; // entries read, a number given again counting again
+    int fParagraphs = 0;  // paragraph marks read
     int fDefaultFont = 0;
     bool fFontEntryOpen = false;
     int fFontNumber = 0;
@@ -830,14 +834,18 @@ void TRtfParser::endFontEntry()
     if (!fFontEntryOpen)
         return;
     fFontEntryOpen = false;
-    if (fFonts.contains(fFontNumber)) {
-        // A later entry with the same number replaces the earlier one.
-    } else if (fFonts.size() >= L::maxTableEntries) {
+    // A later entry with the same number replaces the earlier one, but it counts against the
+    // limit as a new one would: a table naming one font a million times is no shorter to read.
+    if (fFontEntries >= L::maxTableEntries) {
         fDropped = true;
         fFontName.clear();
         return;
     }
-    fFonts.insert(fFontNumber, familyForName(fFontName));
+    ++fFontEntries;
+    auto family = fFamilies.constFind(fFontName);
+    if (family == fFamilies.constEnd())
+        family = fFamilies.insert(fFontName, familyForName(fFontName));
+    fFonts.insert(fFontNumber, *family);
     fFontName.clear();
     formatsChanged();
 }
@@ -856,6 +864,13 @@ void TRtfParser::endColourEntry()
 
 void TRtfParser::paragraph()
 {
+    // Each paragraph is a block of the document, and blocks cost far more than letters: past
+    // the limit, paragraph marks are left out and the text runs on in the last paragraph.
+    if (fParagraphs >= L::maxParagraphs) {
+        fDropped = true;
+        return;
+    }
+    ++fParagraphs;
     if (fBreakPending)
         startParagraph();
     if (!fHighSurrogate.isNull()) {

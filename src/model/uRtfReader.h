@@ -20,8 +20,10 @@ struct TRtfLimits
     static constexpr int maxControlWordLetters = 32;
     /** Digits of a parameter; a control word with a longer one is skipped. */
     static constexpr int maxParameterDigits = 10;
-    /** Entries of the font table and of the colour table each. */
+    /** Entries of the font table and of the colour table each; a font number given again counts again. */
     static constexpr int maxTableEntries = 1024;
+    /** Paragraphs; later paragraph marks are left out, their text joining the last paragraph. */
+    static constexpr int maxParagraphs = 32768;
     /** Characters kept of a font name. */
     static constexpr int maxFontNameLength = 255;
     /** Font sizes are clamped to this range, in points. */
@@ -34,7 +36,7 @@ struct TRtfReadResult
     /**
      * True when content the reader cannot hold was left out: pictures, embedded objects,
      * binary data, or anything beyond the limits (input size, group depth, overlong control
-     * words, oversized parameters, table entries). Saving the document would lose it.
+     * words, oversized parameters, table entries, paragraphs). Saving the document would lose it.
      */
     bool dropped = false;
 };

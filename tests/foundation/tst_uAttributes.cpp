@@ -282,9 +282,9 @@ const DefaultKey kDefaultKeys[] = {
     {kUser, "Screen items", "Texture file", "-1"},
     {kUser, "User fields to display", "Fields", "0"},
     {kSecond, "File locations", "MLINK", ""},
-    {kSecond, "File locations", "BayesMendel", ""},
+    {kSecond, "File locations", "BayesMendel", "/opt/r/bin/"},
     {kSecond, "File locations", "Tyrer-Cuzick", ""},
-    {kSecond, "File locations", "GraphViz", ""},
+    {kSecond, "File locations", "GraphViz", "/opt/graphviz/bin/"},
     {kSecond, "File locations", "Merlin", ""},
     {kSecond, "File locations", "Generations limited", "0"},
     {kSecond, "File locations", "Num generations", "4"},
@@ -301,7 +301,7 @@ const DefaultKey kDefaultKeys[] = {
     {kSecond, "User item", "Show Boadicea dialog when running", "0"},
     {kSecond, "User item", "Showing task dialogs", "000"},
     {kSecond, "Manifestation", "Always in colour", "0"},
-    {kSecond, "Directories", "Dot path", ""},
+    {kSecond, "Directories", "Dot path", "/opt/graphviz/bin/"},
     {kGlobal, "User item", "Checkout duration", "7"},
 };
 
@@ -310,7 +310,8 @@ void PrintTo(const DefaultKey &row, std::ostream *os)
     *os << row.section << " / " << row.key;
 }
 
-// One first start writes the files; every row then reads its key from them.
+// One first start writes the files; every row then reads its key from them. R and dot are
+// found where the folder seam says, so the rows hold whether or not this machine has them.
 class FirstStartKeys : public ::testing::TestWithParam<DefaultKey>
 {
 protected:
@@ -320,9 +321,16 @@ protected:
         ASSERT_TRUE(root.isValid());
         const QString formerRoot = folders::folderRoot();
         folders::setFolderRoot(root.path());
+        TViewAttributes::setRiskModelDefaultFolderHook([](eAnalyses kind) {
+            if (kind == BayesMendelPackage)
+                return QStringLiteral("/opt/r/bin/");
+            return kind == eaDot ? QStringLiteral("/opt/graphviz/bin/") : QString();
+        });
         {
             TSession first;
-            ASSERT_TRUE(first.finish());
+            const bool finished = first.finish();
+            TViewAttributes::setRiskModelDefaultFolderHook({});
+            ASSERT_TRUE(finished);
         }
         sFiles[kUser] = TMemIniFile(TSettingsFiles::userSettingsFileName());
         sFiles[kSecond] = TMemIniFile(TSettingsFiles::secondUserSettingsFileName());
@@ -384,6 +392,26 @@ TEST_F(SettingsTest, firstStartHoldsTheDefaults)
     EXPECT_EQ(s->textFont().Color, 0xFF0000);
     EXPECT_EQ(s->headingFont().Name, QStringLiteral("Constantia"));
     EXPECT_EQ(s->headingFont().size(), 16);
+}
+
+TEST_F(SettingsTest, aSecondStartDrawsWithTheFontsOfTheFirst)
+{
+    std::vector<TFont> first;
+    {
+        TSession s;
+        first = {s->textFont(), s->ManifestationsFont(), s->headingFont(), s->subHeadingFont(),
+                 s->pedigreeCommentFont(), s->markersFont(), s->PopupTextFont()};
+        for (int n = 0; n < 7; ++n)
+            EXPECT_EQ(s->originalFont(n), first[size_t(n)]) << n;
+        ASSERT_TRUE(s.finish());
+    }
+    TSession s;
+    const std::vector<TFont> second = {s->textFont(), s->ManifestationsFont(), s->headingFont(),
+                                       s->subHeadingFont(), s->pedigreeCommentFont(),
+                                       s->markersFont(), s->PopupTextFont()};
+    for (int n = 0; n < 7; ++n)
+        EXPECT_EQ(second[size_t(n)], first[size_t(n)]) << n;
+    EXPECT_EQ(s->textFont().Color, 0xFF0000) << "labels stay the default blue";
 }
 
 TEST_F(SettingsTest, drawingSwitchesBeforeTheFirstLoad)
@@ -581,8 +609,9 @@ TEST_F(SettingsTest, messageContentIsStoredOnOneLine)
     TSession s;
     s->setMsgContent(QStringLiteral("first\r\nsecond\nthird"));
     s->writeAttributes();
-    EXPECT_EQ(s.user().ReadString(QStringLiteral("Pass key"), QStringLiteral("Content"), {}),
-              QStringLiteral("first$%second$%third"));
+    EXPECT_TRUE(s.user()
+                    .ReadSectionValues(QStringLiteral("Pass key"))
+                    .contains(QStringLiteral("Content=first$%second$%third")));
     s->loadAttributes(true);
     EXPECT_EQ(s->MsgContent(), QStringLiteral("first\r\nsecond\r\nthird"));
 }

@@ -1,6 +1,7 @@
 #include "foundation/uAnsi.h"
 #include "foundation/uFolders.h"
 #include "foundation/uIniFile.h"
+#include "foundation/uSettingsFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -284,6 +285,130 @@ TEST_F(IniFile, aFailedWriteLeavesTheOldFileWhole)
     EXPECT_FALSE(ini.errorString().isEmpty());
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(readBytes(name), old);
+}
+
+// Each of these would read back as another key, a section, a comment or a cut entry.
+struct RefusedName
+{
+    const char *name;
+    QString section;
+    QString key;
+};
+
+const RefusedName kRefusedNames[] = {
+    {"equalsInTheKey", "S", "a=b"},
+    {"bracketStartsTheKey", "S", "[T]"},
+    {"bracketAfterBlanks", "S", "  [T"},
+    {"semicolonStartsTheKey", "S", ";note"},
+    {"lineFeedInTheKey", "S", "two\nlines"},
+    {"carriageReturnInTheKey", "S", "two\rlines"},
+    {"lineBreakInTheSection", "two\r\nlines", "K"},
+};
+
+void PrintTo(const RefusedName &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+using IniRefusedName = ::testing::TestWithParam<RefusedName>;
+
+TEST_P(IniRefusedName, isNotStoredAndSaysWhy)
+{
+    TMemIniFile ini;
+    ini.SetText("[S]\r\nK=kept\r\n");
+    const QString before = ini.Text();
+    EXPECT_FALSE(ini.WriteString(GetParam().section, GetParam().key, "v"));
+    EXPECT_FALSE(ini.WriteInteger(GetParam().section, GetParam().key, 1));
+    EXPECT_FALSE(ini.WriteBool(GetParam().section, GetParam().key, true));
+    EXPECT_FALSE(ini.WriteFloat(GetParam().section, GetParam().key, 1.5));
+    EXPECT_EQ(ini.Text(), before);
+    const QString named = GetParam().section == "S" ? GetParam().key : GetParam().section;
+    EXPECT_TRUE(ini.errorString().contains(named)) << ini.errorString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Names,
+                         IniRefusedName,
+                         ::testing::ValuesIn(kRefusedNames),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(IniFile, keysWithMarksInsideAreStored)
+{
+    TMemIniFile ini;
+    for (const char *key : {"a[b]", "x;y", "Set $% one"})
+        EXPECT_TRUE(ini.WriteString("S", key, "v")) << key;
+    EXPECT_EQ(ini.ReadSection("S"), (QStringList{"a[b]", "x;y", "Set $% one"}));
+}
+
+TEST_F(IniFile, lineBreaksInAValueAreWrittenAsTheMarkAndReadBack)
+{
+    const QString name = path("breaks.ini");
+    {
+        TMemIniFile ini(name);
+        ini.WriteString("S", "Lines", "first\r\nsecond\r\n\r\nfourth\r\n");
+        ini.WriteString("S", "Mixed", "a\nb\rc");
+        ini.WriteString("S", "After", "intact");
+        ini.WriteString("[Not a section]", "Key", "x");
+        EXPECT_EQ(ini.ReadString("S", "Lines", ""), "first\r\nsecond\r\n\r\nfourth\r\n");
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    const QString text = TMemIniFile::decodeText(readBytes(name));
+    EXPECT_TRUE(text.contains("\r\nLines=first$%second$%$%fourth$%\r\n"));
+    EXPECT_TRUE(text.contains("\r\nMixed=a$%b$%c\r\n"));
+    const TMemIniFile ini(name);
+    EXPECT_EQ(ini.ReadSections(), (QStringList{"S", "[Not a section]"}));
+    EXPECT_EQ(ini.ReadSection("S"), (QStringList{"Lines", "Mixed", "After"}));
+    EXPECT_EQ(ini.ReadString("S", "Lines", ""), "first\r\nsecond\r\n\r\nfourth\r\n");
+    EXPECT_EQ(ini.ReadString("S", "Mixed", ""), "a\r\nb\r\nc") << "every break reads back as CR LF";
+    EXPECT_EQ(ini.ReadString("S", "After", ""), "intact");
+    EXPECT_EQ(ini.ReadString("[Not a section]", "Key", ""), "x");
+}
+
+TEST_F(IniFile, anExistingFileReadsAsBeforeAndIsWrittenBackByteForByte)
+{
+    // Written by an earlier version: a message text in the "$%" form, a key with a bracket
+    // that is no section, a repeated key, a comment, blanks kept in values.
+    const QByteArray old = TMemIniFile::encodeUtf16(
+        "[Pass key]\r\nContent=Dear$%colleague\r\nSubject= a=b \r\n\r\n"
+        "[Styles]\r\n[x=1\r\nHex=$1F\r\n\r\n");
+    const QString name = path("old.ini");
+    ASSERT_TRUE(writeBytes(name, old));
+    TMemIniFile ini(name);
+    EXPECT_EQ(ini.ReadString("Pass key", "Content", ""), "Dear\r\ncolleague");
+    EXPECT_EQ(ini.ReadString("Pass key", "Subject", ""), " a=b ");
+    EXPECT_EQ(ini.ReadString("Styles", "[x", ""), "1");
+    EXPECT_EQ(ini.ReadInteger("Styles", "Hex", 0), 31);
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(readBytes(name), old);
+}
+
+TEST_F(IniFile, anOversizedFileIsNeitherReadNorWrittenOver)
+{
+    const QString name = path("huge.ini");
+    {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.write(TMemIniFile::encodeUtf16("[S]\r\nK=v\r\n")) > 0);
+        ASSERT_TRUE(file.resize(TMemIniFile::kMaxFileBytes + 1)); // sparse: quick to make
+    }
+    TMemIniFile ini(name);
+    EXPECT_TRUE(ini.ReadSections().isEmpty());
+    EXPECT_TRUE(ini.errorString().contains("huge.ini")) << ini.errorString().toStdString();
+    EXPECT_TRUE(ini.errorString().contains("32 MB")) << ini.errorString().toStdString();
+    EXPECT_FALSE(ini.Reload());
+
+    ini.WriteString("S", "K", "default");
+    EXPECT_FALSE(ini.UpdateFile());
+    EXPECT_TRUE(ini.errorString().contains("not written over"));
+    EXPECT_EQ(QFileInfo(name).size(), TMemIniFile::kMaxFileBytes + 1);
+
+    const TSettingsFiles files(name, path("second.ini"), path("global.ini"));
+    EXPECT_TRUE(files.readErrorString().contains("huge.ini"));
+    EXPECT_TRUE(TSettingsFiles(path("a.ini"), path("b.ini"), path("c.ini")).readErrorString().isEmpty());
+
+    // A file at the limit is read.
+    ASSERT_TRUE(QFile::resize(name, TMemIniFile::kMaxFileBytes));
+    EXPECT_TRUE(ini.Reload()) << ini.errorString().toStdString();
+    EXPECT_EQ(ini.ReadString("S", "K", ""), "v");
 }
 
 } // namespace

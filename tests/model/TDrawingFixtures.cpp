@@ -854,6 +854,30 @@ void buildGeneratedDrawing(TPedigree &pedigree,
 
 // ---- annotations ----
 
+std::vector<TRtfSample> hostileDocuments()
+{
+    constexpr qsizetype kSixteenMiB = 16 * 1024 * 1024;
+    const QByteArray head = "{\\rtf1\\ansi ";
+    QByteArray renamed = head + "{\\fonttbl";
+    for (int n = 0; renamed.size() < 1800 * 1000; ++n)
+        renamed += "{\\f0 Face " + QByteArray::number(n) + ";}";
+    renamed += "}x";
+    QByteArray repeated = head + "{\\fonttbl";
+    while (repeated.size() < kSixteenMiB - 16)
+        repeated += "{\\f1 Nowhere;}";
+    repeated += "}x";
+    QByteArray marks = head;
+    while (marks.size() + 5 <= kSixteenMiB)
+        marks += "\\par ";
+    QByteArray lineEnds = head;
+    while (lineEnds.size() + 2 <= kSixteenMiB)
+        lineEnds += "\\\n";
+    return {{QStringLiteral("one font number renamed"), renamed},
+            {QStringLiteral("one font entry repeated"), repeated},
+            {QStringLiteral("paragraph marks"), marks},
+            {QStringLiteral("escaped line ends"), lineEnds}};
+}
+
 std::vector<TRtfSample> annotationDocuments()
 {
     return {

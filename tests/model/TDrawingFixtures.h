@@ -81,6 +81,13 @@ struct TRtfSample
  * results annotation of the risk models.
  */
 std::vector<TRtfSample> annotationDocuments();
+/**
+ * Hostile annotation RTF, as a damaged or crafted stored annotation may hold: a 1.8 MB font
+ * table giving one font number again and again under new names, 16 MiB of one font entry given
+ * again and again, 16 MiB of paragraph marks and 16 MiB of escaped line ends (the shortest
+ * paragraph mark).
+ */
+std::vector<TRtfSample> hostileDocuments();
 
 /** A free annotation at (x, y) in drawing pixels holding rtf (a terminating zero is added). */
 TAnnotation *addFreeAnnotation(

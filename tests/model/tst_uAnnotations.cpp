@@ -353,11 +353,17 @@ TEST_F(Annotations, AHostileDocumentDrawsWhatCanBeRead)
     for (int i = 0; i < 20000; ++i)
         huge.append("word\\par ");
     huge.append('}');
+    // One paragraph of 20,000 words, each a run of its own: drawn cut into pieces.
+    QByteArray longParagraph("{\\rtf1 ");
+    for (int i = 0; i < 10000; ++i)
+        longParagraph.append("\\b bold\\b0  plain ");
+    longParagraph.append('}');
     for (const QByteArray &stream :
          {QByteArray("{\\rtf1 Kept {\\pict 0102ffee} {\\object x} text"),
           QByteArray("{\\rtf1 \\fs99999999999 Big \\u-5 \\'zz \\bin9999 x"),
           deep,
-          huge}) {
+          huge,
+          longParagraph}) {
         QImage image(400, 400, QImage::Format_RGB32);
         image.fill(Qt::white);
         TAnnotation annotation;

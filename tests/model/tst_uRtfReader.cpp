@@ -1,5 +1,8 @@
 #include "model/uRtfReader.h"
 
+#include "TDrawingFixtures.h"
+
+#include <QElapsedTimer>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
@@ -429,6 +432,70 @@ TEST(RtfReader, TableLimits)
     read(document, "{\\rtf1" + fontTable(limit + 1) + "\\f1024 a}", &dropped);
     EXPECT_TRUE(dropped);
     EXPECT_EQ(blocksOf(document), QStringLiteral("a"));
+}
+
+TEST(RtfReader, AFontNumberGivenAgainCountsAgainstTheLimit)
+{
+    const int limit = TRtfLimits::maxTableEntries;
+    const auto sameNumber = [](int entries, const QByteArray &last) {
+        QByteArray table = "{\\fonttbl";
+        for (int i = 1; i < entries; ++i)
+            table += "{\\f0 Nowhere " + QByteArray::number(i) + ";}";
+        return table + "{\\f0 " + last + ";}}";
+    };
+    QTextDocument document;
+    bool dropped = true;
+    read(document, "{\\rtf1" + sameNumber(limit, "Tahoma") + "\\f0 a}", &dropped);
+    EXPECT_FALSE(dropped);
+    EXPECT_EQ(runsOf(document).at(0).format.fontFamilies().toStringList(),
+              QStringList{QStringLiteral("Tahoma")})
+        << "the last entry of a number counts";
+
+    read(document, "{\\rtf1" + sameNumber(limit + 1, "Tahoma") + "\\f0 a}", &dropped);
+    EXPECT_TRUE(dropped);
+    EXPECT_NE(runsOf(document).at(0).format.fontFamilies().toStringList(),
+              QStringList{QStringLiteral("Tahoma")})
+        << "an entry past the limit is left out";
+}
+
+TEST(RtfReader, ParagraphsPastTheLimitJoinTheLastOne)
+{
+    const int limit = TRtfLimits::maxParagraphs;
+    QByteArray rtf = "{\\rtf1 ";
+    for (int i = 0; i < limit; ++i)
+        rtf += "p\\par ";
+    rtf += "last\\par more\\par end}";
+    QTextDocument document;
+    bool dropped = false;
+    read(document, rtf, &dropped);
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(document.blockCount(), limit + 1);
+    EXPECT_EQ(document.lastBlock().text(), QStringLiteral("lastmoreend"));
+
+    read(document, rtf.left(rtf.indexOf("last")) + "last}", &dropped);
+    EXPECT_FALSE(dropped) << "the limit itself is kept";
+    EXPECT_EQ(document.blockCount(), limit + 1);
+}
+
+// The time bound is generous: it fails only a reading that grows with the square of the input
+// or asks the font database for every entry (tens of seconds). The figures are in the
+// benchmark BM_readHostileRtf.
+TEST(RtfReader, HostileDocumentsAreReadInBoundedTimeAndSpace)
+{
+    for (const TRtfSample &sample : hostileDocuments()) {
+        SCOPED_TRACE(sample.name.toStdString());
+        QTextDocument document;
+        bool dropped = false;
+        QElapsedTimer timer;
+        timer.start();
+        read(document, sample.rtf, &dropped);
+        EXPECT_LT(timer.elapsed(), 10000);
+        EXPECT_TRUE(dropped);
+        EXPECT_LE(document.blockCount(), TRtfLimits::maxParagraphs + 1);
+        if (sample.name.startsWith(QStringLiteral("one font"))) {
+            EXPECT_EQ(blocksOf(document), QStringLiteral("x"));
+        }
+    }
 }
 
 TEST(RtfReader, OversizedInputIsCut)

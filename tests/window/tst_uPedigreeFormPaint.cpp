@@ -673,6 +673,33 @@ TEST_F(PedigreeFormPaint, TheSymbolsPanelTogglesMarksOfTheSelection)
               QStringLiteral("Carrier by test"));
     EXPECT_EQ(button(QStringLiteral("SymbolsItem4"))->text(), QStringLiteral("UR Quarter"));
 
+    // A family whose meanings are still the program's defaults, the marks' own names.
+    struct Default
+    {
+        int item;
+        const char *caption;
+        const char *hint;
+    };
+    const Default defaults[] = {
+        {4, "UR Quarter", "Upper right quadrant"},
+        {8, "Half left", "Half left filled"},
+        {10, "Normal", "Normal"},
+        {15, "Carrier", "Carrier"},
+        {20, "Cross", "X in symbol"},
+        {23, "I sign", "I symbol at right"},
+        {25, "Presymptomatic", "Presymptomatic carrier"},
+        {26, "Filled in", "Filled symbol - black"},
+    };
+    for (int mark = 0; mark < enumCount<eSymbolTypes>; ++mark)
+        pedigree().setSymbolMeaning(mark, symbolTypeName(eSymbolTypes(mark)));
+    fForm->setSymbolsPanelMeanings();
+    for (const Default &d : defaults) {
+        SCOPED_TRACE(d.item);
+        const QAbstractButton *item = button(QStringLiteral("SymbolsItem%1").arg(d.item));
+        EXPECT_EQ(item->text(), QString::fromLatin1(d.caption));
+        EXPECT_EQ(item->toolTip(), QString::fromLatin1(d.hint));
+    }
+
     fForm->showSidePanel(TPedigreeForm::spSymbols);
     EXPECT_EQ(fForm->SymbolsBar()->currentIndex(), 2);
     EXPECT_EQ(fForm->SymbolsBar()->itemText(2), QStringLiteral("Symbols"));

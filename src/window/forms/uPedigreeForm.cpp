@@ -111,6 +111,13 @@ void TPedigreeForm::FormCreate()
     const bool onNetwork = isOnNetworkDrive();
     fSettings = std::make_unique<TSettingsFiles>(onNetwork, folders::libraryFolder());
     fSettingsInPlace.emplace(*fSettings);
+    if (!fSettings->readErrorString().isEmpty())
+        showMessageDialog(QStringLiteral("Reading settings"),
+                          QStringLiteral("The settings could not be read."),
+                          fSettings->readErrorString(),
+                          cbClose,
+                          0,
+                          tiWarning);
     restoreFormPlacement(&fSettings->userSettings(), this);
 
     // 2.

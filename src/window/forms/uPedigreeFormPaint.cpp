@@ -833,14 +833,17 @@ void TPedigreeForm::setSymbolsPanelMeanings()
         auto *button = findChild<QAbstractButton *>(QStringLiteral("SymbolsItem%1").arg(item));
         if (!button)
             continue;
-        // The caption the form gave stays for a mark the family has no meaning for.
+        // The caption the form gave stays for a mark the family has no meaning for. A meaning
+        // that is still the mark's own name ("qUR") is the program's default, not a meaning a
+        // user gave: it is not shown, and the hint then says what the mark is.
         if (!button->property("defaultCaption").isValid())
             button->setProperty("defaultCaption", button->text());
-        const QString meaning = pedigree.symbolMeaning(meaningOfSymbolsItem(item));
-        button->setText(meaning.isEmpty()
-                            ? button->property("defaultCaption").toString()
-                            : QString(meaning).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        button->setToolTip(meaning);
+        const auto mark = eSymbolTypes(meaningOfSymbolsItem(item));
+        const QString meaning = pedigree.symbolMeaning(mark);
+        const bool given = !meaning.isEmpty() && meaning != symbolTypeName(mark);
+        button->setText(given ? QString(meaning).replace(QLatin1Char('&'), QStringLiteral("&&"))
+                              : button->property("defaultCaption").toString());
+        button->setToolTip(given ? meaning : symbolTypeCaption(mark));
     }
 }
 
