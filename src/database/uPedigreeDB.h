@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/interfaces.h"
+#include "database/uPedigreeDataModule.h"
 #include "foundation/uEnumerations.h"
 
 #include <QDateTime>
@@ -45,6 +46,11 @@ inline constexpr qint64 kCheckPointLockLifeSecs = 60 * 60;
 /** The lock refresh and the check-point reminder, in milliseconds. */
 inline constexpr int kLockRefreshMs = 5000;
 inline constexpr int kCheckPointReminderMs = 600000;
+/**
+ * How long a refresh waits on a lock row or database another session holds before it gives up
+ * until the next refresh, in milliseconds (a server engine waits at least a second).
+ */
+inline constexpr int kLockRefreshWaitMs = 250;
 
 /** The time a lock, session or action is stamped with: UTC, "yyyy-MM-dd HH:mm:ss". */
 QString lockTimeText(const QDateTime &time);
@@ -69,6 +75,16 @@ bool isLockLive(int isInUse, const QVariant &lockDateTime);
  */
 using TLockFailureExit = std::function<void()>;
 TLockFailureExit setLockFailureExit(TLockFailureExit hook);
+
+/**
+ * A write refused because this workstation no longer holds the lock of the family it writes:
+ * another workstation has taken it. The user has been told once.
+ */
+class TLockLostError : public TDatabaseError
+{
+public:
+    using TDatabaseError::TDatabaseError;
+};
 
 /** The name of this computer and the login name of the user running the program. */
 QString localComputerName();
@@ -210,12 +226,40 @@ public:
      * Outside a check-point: takes or refreshes the lock of the pedigree for the logged-on user
      * when it is free, stale (no live lock) or already the user's, and starts the timer (refresh
      * every 5 s for an ordinary lock, the reminder every ten minutes for a check-point lock).
-     * False, with the timer stopped, when another user holds a live lock or took it first (the
-     * family is to open read only), and after a write that failed twice.
+     * False, with the timer stopped, when another workstation holds a live lock or took it
+     * first, and when the row stayed busy through the short wait (the family is to open read
+     * only; the user is told, unless the family is loaded without the window), and after a write
+     * that failed twice (a lost connection ends the program). A live lock under the user's own
+     * id counts as another workstation's when this source did not write it and the session log
+     * has the user on another computer.
+     * A refresh of the lock this source holds that finds the row busy keeps the lock and tries
+     * again at the next tick; one that finds the lock taken tells the user, and the family turns
+     * read only.
      * Inside a check-point: writes nothing, looks whether another user has been on the
      * pedigree (told once) and starts the timer again; true.
      */
     bool updatePedigreeLock(int pedigreeID, lockTypes lockType);
+    /**
+     * Refreshes the ordinary lock this source holds before a long step (nothing without one,
+     * inside a check-point or a writer's transaction). False when the lock was found lost.
+     */
+    bool refreshHeldLock();
+    /** The family whose lock this source holds, -1 for none. */
+    int heldLockID() const { return fHeldLockID; }
+    /** Whether the lock of the family was found taken by another workstation. */
+    bool lockLost() const { return fLostLockID != -1; }
+    /**
+     * Whether a live lock in a `Pedigrees` row, as read at the database's time `now`, belongs
+     * to another workstation (see updatePedigreeLock).
+     */
+    bool lockHeldElsewhere(int pedigreeID,
+                           const QVariant &isInUse,
+                           const QVariant &lockedBy,
+                           const QVariant &lockDateTime,
+                           const QDateTime &now);
+    /** Tells the user that the family is locked by `lockedBy` since `lockTime` and opens read
+     * only (nothing while loading without the window). */
+    static void tellLockedReadOnly(const QString &lockedBy, const QVariant &lockTime);
     /** Releases this user's lock of the pedigree locked last; another user's lock is never
      * touched. The timer stops. */
     void clearPedigreeLock(int pedigreeID);
@@ -666,13 +710,25 @@ private:
     TDataConnection *fPedigreeConnection = nullptr;
     QPointer<QTimer> fLockTimer;
     // ---- locks, check-points and logs (uPedigreeDBLocks.cpp) ----
-    bool writeLockOnce(int pedigreeID, lockTypes lockType, bool &taken);
+    struct TLockAttempt;
+    TLockAttempt writeLockOnce(int pedigreeID, lockTypes lockType, bool refreshing);
+    bool takeOrRefreshLock(int pedigreeID, lockTypes lockType);
+    bool ownsLockRow(int pedigreeID, const QVariant &lockedBy, const QVariant &lockDateTime) const;
+    bool userOnAnotherComputer(const QSqlDatabase &db);
+    void noteLockLost(int pedigreeID);
+    void confirmHeldLock();
     void checkForOtherUser();
     QSqlDatabase lockReadDatabase();
     lockTypes fLockTimerKind = ltNone;
     bool fLockTimerConnected = false;
     bool fTransactionOpen = false;
     QString fLockReadName;
+    // The lock this source holds, the database time it last wrote there, and a lock found lost.
+    int fHeldLockID = -1;
+    QDateTime fLockStamp;
+    int fLostLockID = -1;
+    // The held lock was confirmed inside the open writer's transaction.
+    bool fLockConfirmed = false;
     // ---- end of locks, check-points and logs ----
     eDateTypes fDBDateOrder = dtUSA;
     // ---- shared by the writers (uPedigreeDBWrite.cpp) ----

@@ -11,6 +11,7 @@
 #include "foundation/uDBErrors.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uRezuzDate.h"
+#include "model/uGeneticMarkers.h"
 #include "model/uManifestationStatus.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
@@ -429,6 +430,12 @@ void TPedigreeDBSource::writeIndMarkers(TSymbol &symbol, QStringList *outList)
     const std::optional<int> id = storedIndividualID(symbol);
     if (readOnlyUser() || !id)
         return;
+    // An individual of the family shown read only keeps its stored alleles, as its details do.
+    if (const TPedigree *shown = basePedigree(); !outList && shown && shown->IsReadOnlyPedigree()
+                                                 && shown->indexOfSymbol(&symbol) >= 0) {
+        markersMayChange(true);
+        return;
+    }
     TIndMarkers &markers = symbol.Markers();
     for (int i = 0; i < markers.numMarkers(); ++i) {
         TIndMarker &marker = *markers.getMarker(i);

@@ -394,16 +394,23 @@ void TPedigreeLoader::readOnlyTest(const QString &number)
         return;
     QSqlQuery query(connection().database());
     if (!exec(query,
-              QStringLiteral("SELECT IsInUse, LockedBy, LockDateTime, CheckedOut FROM Pedigrees "
-                             "WHERE Pedigrees.UserPedigreeID = ?;"),
+              QStringLiteral("SELECT IsInUse, LockedBy, LockDateTime, CheckedOut, PedigreeID "
+                             "FROM Pedigrees WHERE Pedigrees.UserPedigreeID = ?;"),
               {number}))
         return;
     if (!query.next())
         return;
-    const int kind = intFromField(query.value(0), 0);
-    const QString lockedBy = stringFromField(query.value(1));
-    const int checkedOut = intFromField(query.value(3), 0);
-    const bool othersLive = isLockLive(kind, query.value(2)) && lockedBy != currentUser().userID();
+    const QSqlRecord row = query.record();
+    query.finish();
+    const int checkedOut = intFromField(row.value(3), 0);
+    // Live locks are aged by the database's clock, as they are written.
+    QDateTime now = TSqlDialect::databaseNow(connection().database());
+    if (!now.isValid())
+        now = clockNow();
+    const bool othersLive = fSource.lockHeldElsewhere(
+        intFromField(row.value(4), -1), row.value(0), row.value(1), row.value(2), now);
+    if (othersLive && !fAppending && !fReports)
+        TPedigreeDBSource::tellLockedReadOnly(stringFromField(row.value(1)), row.value(2));
     fPedigree.setIsReadOnlyPedigree(othersLive || checkedOut == 1);
 }
 
@@ -998,6 +1005,9 @@ int TPedigreeDBSource::getPedigree(int inputType,
     // An open check-point keeps its flags: its transaction is still running.
     if (!fHasCheckPoint)
         fHasBeenAccessed = false;
+    // A lock found lost belonged to the family shown before: a new one starts afresh.
+    if (!appending && fHeldLockID == -1)
+        fLostLockID = -1;
     addingToPedigree = appending;
     // A family read to be appended is a passing one: it never becomes the base pedigree.
     if (!appending && !basePedigree())

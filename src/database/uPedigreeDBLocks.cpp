@@ -54,26 +54,6 @@ struct TLockRow
     QVariant lockDateTime;
 };
 
-std::optional<TLockRow> readLockRow(const QSqlDatabase &db, int pedigreeID)
-{
-    TStatementResult read =
-        runStatement(db,
-                     QStringLiteral("SELECT IsInUse, LockedBy, LockDateTime FROM Pedigrees "
-                                    "WHERE Pedigrees.PedigreeID=")
-                         + QString::number(pedigreeID) + QLatin1Char(';'));
-    if (!read.ok())
-        return std::nullopt;
-    QSqlQuery &query = read.query;
-    TLockRow row;
-    if (query.next()) {
-        row.found = true;
-        row.isInUse = query.value(0);
-        row.lockedBy = query.value(1);
-        row.lockDateTime = query.value(2);
-    }
-    return row;
-}
-
 // "column = :name" for a value read, "column IS NULL" for a NULL read.
 QString sameAsRead(const QString &column, const QVariant &value, const QString &name)
 {
@@ -196,6 +176,7 @@ bool TPedigreeDBSource::beginTransaction()
         return false;
     QSqlDatabase db = fPedigreeConnection->database();
     fTransactionOpen = db.transaction();
+    fLockConfirmed = false;
     return fTransactionOpen;
 }
 
@@ -204,6 +185,7 @@ bool TPedigreeDBSource::commitTransaction(bool began)
     if (!began)
         return true;
     fTransactionOpen = false;
+    fLockConfirmed = false;
     QSqlDatabase db = fPedigreeConnection->database();
     if (db.commit())
         return true;
@@ -217,10 +199,89 @@ void TPedigreeDBSource::rollbackTransaction(bool began)
     if (!began)
         return;
     fTransactionOpen = false;
+    fLockConfirmed = false;
     fPedigreeConnection->database().rollback();
 }
 
 // ---- Locks ----
+
+namespace {
+
+// The lock columns as read, or the error of the read.
+struct TLockRead
+{
+    std::optional<TLockRow> row;
+    QSqlError error;
+};
+
+TLockRead readLockRowOn(const QSqlDatabase &db, int pedigreeID, const QString &suffix = QString())
+{
+    TStatementResult read =
+        runStatement(db,
+                     QStringLiteral("SELECT IsInUse, LockedBy, LockDateTime FROM Pedigrees "
+                                    "WHERE Pedigrees.PedigreeID=")
+                         + QString::number(pedigreeID) + suffix + QLatin1Char(';'));
+    if (!read.ok())
+        return {std::nullopt, read.error};
+    TLockRow row;
+    if (read.query.next()) {
+        row.found = true;
+        row.isInUse = read.query.value(0);
+        row.lockedBy = read.query.value(1);
+        row.lockDateTime = read.query.value(2);
+    }
+    return {row, QSqlError()};
+}
+
+// Sets the wait of the lock statements on a connection for as long as it lives.
+class TLockWait
+{
+public:
+    TLockWait(const QSqlDatabase &db, const TSqlDialect *dialect, int milliseconds)
+        : fDb(db)
+        , fDialect(dialect)
+    {
+        if (fDialect && !fDialect->lockWaitStatement(milliseconds).isEmpty())
+            fSet = runStatement(fDb, fDialect->lockWaitStatement(milliseconds)).ok();
+    }
+    ~TLockWait()
+    {
+        if (fSet && !fDialect->lockWaitResetStatement().isEmpty())
+            runStatement(fDb, fDialect->lockWaitResetStatement());
+    }
+    TLockWait(const TLockWait &) = delete;
+    TLockWait &operator=(const TLockWait &) = delete;
+
+private:
+    QSqlDatabase fDb;
+    const TSqlDialect *fDialect;
+    bool fSet = false;
+};
+
+QDateTime toWholeSeconds(const QDateTime &time)
+{
+    if (!time.isValid())
+        return {};
+    return QDateTime::fromSecsSinceEpoch(time.toSecsSinceEpoch(), QTimeZone::utc());
+}
+
+} // namespace
+
+// What one attempt to write the lock came to.
+struct TPedigreeDBSource::TLockAttempt
+{
+    enum eResult {
+        lrTaken,     // written: the lock is ours
+        lrElsewhere, // another workstation holds a live lock
+        lrNoRow,     // no such family
+        lrBusy,      // the row or the database stayed busy through the wait
+        lrFailed     // the statement failed otherwise: the connection is presumably lost
+    };
+    eResult result = lrFailed;
+    QDateTime now; // the database's, when it was read
+    QVariant lockedBy;
+    QVariant lockDateTime;
+};
 
 QSqlDatabase TPedigreeDBSource::lockReadDatabase()
 {
@@ -242,6 +303,10 @@ QSqlDatabase TPedigreeDBSource::lockReadDatabase()
     {
         QSqlDatabase reader = QSqlDatabase::cloneDatabase(main, name);
         opened = reader.open();
+        // The engine's own set-up (the embedded files' functions and journal among it).
+        if (opened)
+            if (const std::unique_ptr<TSqlDialect> dialect = TSqlDialect::forDatabase(reader))
+                opened = dialect->setUpConnection(reader);
     }
     if (!opened || !fLockTimer) {
         QSqlDatabase::removeDatabase(name);
@@ -253,59 +318,242 @@ QSqlDatabase TPedigreeDBSource::lockReadDatabase()
     return QSqlDatabase::database(name, false);
 }
 
-bool TPedigreeDBSource::writeLockOnce(int pedigreeID, lockTypes lockType, bool &taken)
+bool TPedigreeDBSource::ownsLockRow(int pedigreeID,
+                                    const QVariant &lockedBy,
+                                    const QVariant &lockDateTime) const
 {
-    taken = false;
+    // Ours is the lock this source wrote last: our id and the very time we wrote.
+    return fHeldLockID == pedigreeID && LockedPedigreeID == pedigreeID && isOwnUserID(lockedBy)
+           && fLockStamp.isValid()
+           && lockTimeFromField(lockDateTime) == fLockStamp;
+}
+
+bool TPedigreeDBSource::userOnAnotherComputer(const QSqlDatabase &db)
+{
+    TStatementResult read = runStatement(
+        db,
+        QStringLiteral("SELECT UserSessionID, ComputerName FROM UserSessionLog WHERE UserID = ? "
+                       "AND Logoff IS NULL;"),
+        {currentUser().userID()});
+    if (!read.ok())
+        return false;
+    const int ownSession = currentUser().sessionID();
+    QString ownComputer;
+    QStringList others;
+    while (read.query.next()) {
+        if (read.query.value(0).toInt() == ownSession)
+            ownComputer = read.query.value(1).toString();
+        else
+            others << read.query.value(1).toString();
+    }
+    if (ownComputer.isEmpty())
+        ownComputer = localComputerName();
+    for (const QString &computer : std::as_const(others))
+        if (computer.compare(ownComputer, Qt::CaseInsensitive) != 0)
+            return true;
+    return false;
+}
+
+bool TPedigreeDBSource::lockHeldElsewhere(int pedigreeID,
+                                          const QVariant &isInUse,
+                                          const QVariant &lockedBy,
+                                          const QVariant &lockDateTime,
+                                          const QDateTime &now)
+{
+    if (!isLockLive(isInUse.toInt(), lockDateTime, now))
+        return false;
+    if (!isOwnUserID(lockedBy))
+        return true;
+    if (ownsLockRow(pedigreeID, lockedBy, lockDateTime))
+        return false;
+    // Our id on a lock this source did not write: the user's own earlier lock on this computer
+    // is taken again, one the user holds on another computer is not.
     if (!fPedigreeConnection || !fPedigreeConnection->Connected())
         return false;
-    // Inside a writer's transaction the row may be one it has just written: read it there.
-    const std::optional<TLockRow> row = readLockRow(
-        fTransactionOpen ? fPedigreeConnection->database() : lockReadDatabase(), pedigreeID);
-    if (!row)
-        return false;
-    if (!row->found)
-        return true;
-    const QDateTime now = clockNow();
-    if (!isOwnUserID(row->lockedBy) && isLockLive(row->isInUse.toInt(), row->lockDateTime, now))
-        return true;
+    return userOnAnotherComputer(fTransactionOpen ? fPedigreeConnection->database()
+                                                  : lockReadDatabase());
+}
 
-    QSqlDatabase db = fPedigreeConnection->database();
-    if (const TSqlDialect *dialect = fPedigreeConnection->dialect();
-        dialect && !dialect->lockWaitStatement().isEmpty()) {
-        runStatement(db, dialect->lockWaitStatement());
+void TPedigreeDBSource::tellLockedReadOnly(const QString &lockedBy, const QVariant &lockTime)
+{
+    if (loadingWithoutWindow())
+        return;
+    const QDateTime time = lockTimeFromField(lockTime);
+    const QString when = time.isValid() ? lockTimeText(time) : lockTime.toString();
+    showMessageDialog(QStringLiteral("Opening pedigree"),
+                      QStringLiteral("This pedigree is locked by ") + lockedBy
+                          + QStringLiteral(" on ") + when
+                          + QStringLiteral("\r\nIt will be opened ReadOnly"),
+                      QString(),
+                      cbOK,
+                      0,
+                      tiWarning);
+}
+
+TPedigreeDBSource::TLockAttempt
+TPedigreeDBSource::writeLockOnce(int pedigreeID, lockTypes lockType, bool refreshing)
+{
+    TLockAttempt attempt;
+    if (!fPedigreeConnection || !fPedigreeConnection->Connected())
+        return attempt;
+    const TSqlDialect *dialect = fPedigreeConnection->dialect();
+    // Inside a writer's transaction the row may be one it has just written: read it there.
+    // Otherwise on a connection of our own, outside any transaction, and the write waits on a
+    // busy row or database only briefly.
+    const bool joined = fTransactionOpen;
+    const QSqlDatabase db = joined ? fPedigreeConnection->database() : lockReadDatabase();
+    std::optional<TLockWait> wait;
+    if (!joined)
+        wait.emplace(fPedigreeConnection->database(),
+                     dialect,
+                     refreshing ? kLockRefreshWaitMs : (dialect ? dialect->lockWaitMs() : 0));
+    const auto failedWith = [&](const QSqlError &error) {
+        attempt.result = dialect && dialect->isBusyError(error) ? TLockAttempt::lrBusy
+                                                                : TLockAttempt::lrFailed;
+        return attempt;
+    };
+
+    const QDateTime now = toWholeSeconds(TSqlDialect::databaseNow(db));
+    if (!now.isValid())
+        return failedWith(db.lastError());
+    attempt.now = now;
+    const TLockRead read = readLockRowOn(db, pedigreeID);
+    if (!read.row)
+        return failedWith(read.error);
+    const TLockRow &row = *read.row;
+    attempt.lockedBy = row.lockedBy;
+    attempt.lockDateTime = row.lockDateTime;
+    if (!row.found) {
+        attempt.result = TLockAttempt::lrNoRow;
+        return attempt;
     }
-    const bool began = beginTransaction();
+    if (lockHeldElsewhere(pedigreeID, row.isInUse, row.lockedBy, row.lockDateTime, now)) {
+        attempt.result = TLockAttempt::lrElsewhere;
+        return attempt;
+    }
+
     // Taken only while the row is still as read: free, stale or one's own.
     const QString sql =
         QStringLiteral("UPDATE Pedigrees SET LockedBy = :param0, IsInUse = ")
         + QString::number(int(lockType))
         + QStringLiteral(", LockDateTime = :param1 WHERE Pedigrees.PedigreeID=")
         + QString::number(pedigreeID) + QStringLiteral(" AND ")
-        + sameAsRead(QStringLiteral("IsInUse"), row->isInUse, QStringLiteral(":kind"))
+        + sameAsRead(QStringLiteral("IsInUse"), row.isInUse, QStringLiteral(":kind"))
         + QStringLiteral(" AND ")
-        + sameAsRead(QStringLiteral("LockedBy"), row->lockedBy, QStringLiteral(":by"))
+        + sameAsRead(QStringLiteral("LockedBy"), row.lockedBy, QStringLiteral(":by"))
         + QStringLiteral(" AND ")
-        + sameAsRead(QStringLiteral("LockDateTime"), row->lockDateTime, QStringLiteral(":time"))
+        + sameAsRead(QStringLiteral("LockDateTime"), row.lockDateTime, QStringLiteral(":time"))
         + QLatin1Char(';');
     // Bound in the order of the marks; a value read as NULL has no mark.
     QVariantList values{currentUser().userID(), lockTimeText(now)};
-    for (const QVariant *read : {&row->isInUse, &row->lockedBy, &row->lockDateTime}) {
-        if (!read->isNull())
-            values << *read;
+    for (const QVariant *value : {&row.isInUse, &row.lockedBy, &row.lockDateTime}) {
+        if (!value->isNull())
+            values << *value;
     }
+    const bool began = beginTransaction();
     TStatementResult update = fPedigreeConnection->run(sql, values);
     if (!update.ok()) {
         rollbackTransaction(began);
-        return false;
+        return failedWith(update.error);
     }
     const bool matched = update.rowsAffected > 0;
     update.query.finish();
     if (!commitTransaction(began))
+        return failedWith(fPedigreeConnection->database().lastError());
+    if (!matched) {
+        // Another workstation wrote the row between our reading and our writing.
+        const TLockRead after = readLockRowOn(db, pedigreeID);
+        if (after.row) {
+            attempt.lockedBy = after.row->lockedBy;
+            attempt.lockDateTime = after.row->lockDateTime;
+        }
+        attempt.result = TLockAttempt::lrElsewhere;
+        return attempt;
+    }
+    attempt.result = TLockAttempt::lrTaken;
+    LockedPedigreeID = pedigreeID;
+    fHeldLockID = pedigreeID;
+    fLockStamp = now;
+    fLostLockID = -1;
+    return attempt;
+}
+
+void TPedigreeDBSource::noteLockLost(int pedigreeID)
+{
+    if (fLockTimer)
+        fLockTimer->stop();
+    fLockTimerKind = ltNone;
+    fHeldLockID = -1;
+    fLockStamp = QDateTime();
+    if (fLostLockID == pedigreeID)
+        return;
+    fLostLockID = pedigreeID;
+    if (TPedigree *shown = basePedigree(); shown && shown->DBPedigreeID() == pedigreeID)
+        shown->setIsReadOnlyPedigree(true);
+    showMessageDialog(QStringLiteral("Updating pedigree lock"),
+                      QStringLiteral("Another workstation has taken this pedigree."),
+                      QStringLiteral("The pedigree is now read only here: changes made from now "
+                                     "on cannot be saved."),
+                      cbOK,
+                      0,
+                      tiWarning);
+}
+
+bool TPedigreeDBSource::takeOrRefreshLock(int pedigreeID, lockTypes lockType)
+{
+    const bool refreshing = fHeldLockID == pedigreeID && LockedPedigreeID == pedigreeID;
+    TLockAttempt attempt = writeLockOnce(pedigreeID, lockType, refreshing);
+    if (attempt.result == TLockAttempt::lrFailed) {
+        // Another writer may hold the database a moment longer: once more after the wait.
+        clockPause(accessSql::kBusyTimeoutMs);
+        attempt = writeLockOnce(pedigreeID, lockType, refreshing);
+    }
+    switch (attempt.result) {
+    case TLockAttempt::lrTaken:
+        return true;
+    case TLockAttempt::lrBusy:
+        if (refreshing) {
+            // Still ours as far as we know: the next tick tries again, and every write checks.
+            fLockTimer->start();
+            return true;
+        }
+        fLockTimerKind = ltNone;
+        {
+            // The row as last committed may name nobody yet: the writer holding it is unknown.
+            const QString by = attempt.lockedBy.toString();
+            const bool named = !by.isEmpty() && !isOwnUserID(attempt.lockedBy)
+                               && by.compare(kReleasedBy, Qt::CaseInsensitive) != 0;
+            tellLockedReadOnly(named ? by : QStringLiteral("another workstation"),
+                               named ? attempt.lockDateTime : QVariant(attempt.now));
+        }
         return false;
-    taken = matched;
-    if (taken)
-        LockedPedigreeID = pedigreeID;
-    return true;
+    case TLockAttempt::lrElsewhere:
+        if (refreshing) {
+            noteLockLost(pedigreeID);
+            return false;
+        }
+        fLockTimerKind = ltNone;
+        tellLockedReadOnly(attempt.lockedBy.toString(), attempt.lockDateTime);
+        return false;
+    case TLockAttempt::lrNoRow:
+        fLockTimerKind = ltNone;
+        return false;
+    case TLockAttempt::lrFailed:
+        break;
+    }
+    fLockTimerKind = ltNone;
+    showMessageDialog(QStringLiteral("Updating pedigree lock"),
+                      QStringLiteral("Unable to update pedigree lock"),
+                      QStringLiteral("Presumably the database connection has been lost. "
+                                     "The program will have to be terminated."),
+                      cbOK,
+                      0,
+                      tiError);
+    if (lockFailureExit())
+        lockFailureExit()();
+    else
+        leaveEventLoops();
+    return false;
 }
 
 bool TPedigreeDBSource::updatePedigreeLock(int pedigreeID, lockTypes lockType)
@@ -319,32 +567,11 @@ bool TPedigreeDBSource::updatePedigreeLock(int pedigreeID, lockTypes lockType)
     }
     fLockTimer->stop();
     if (!fHasCheckPoint) {
-        bool taken = false;
-        bool written = writeLockOnce(pedigreeID, lockType, taken);
-        if (!written) {
-            // Another writer may hold the database a moment longer: once more after the wait.
-            clockPause(accessSql::kBusyTimeoutMs);
-            written = writeLockOnce(pedigreeID, lockType, taken);
-        }
-        if (!written) {
-            fLockTimerKind = ltNone;
-            showMessageDialog(QStringLiteral("Updating pedigree lock"),
-                              QStringLiteral("Unable to update pedigree lock"),
-                              QStringLiteral("Presumably the database connection has been lost. "
-                                             "The program will have to be terminated."),
-                              cbOK,
-                              0,
-                              tiError);
-            if (lockFailureExit())
-                lockFailureExit()();
-            else
-                leaveEventLoops();
+        const bool wasHeld = fHeldLockID == pedigreeID && LockedPedigreeID == pedigreeID;
+        if (!takeOrRefreshLock(pedigreeID, lockType))
             return false;
-        }
-        if (!taken) {
-            fLockTimerKind = ltNone;
-            return false;
-        }
+        if (wasHeld && fLockTimer->isActive())
+            return true; // a busy refresh: the timer goes on as it was
         if (lockType == ltOrdinary) {
             fLockTimer->setInterval(kLockRefreshMs);
             fLockTimerKind = ltOrdinary;
@@ -359,11 +586,66 @@ bool TPedigreeDBSource::updatePedigreeLock(int pedigreeID, lockTypes lockType)
     return true;
 }
 
+bool TPedigreeDBSource::refreshHeldLock()
+{
+    if (fLostLockID != -1)
+        return false;
+    if (fHeldLockID == -1 || fLockTimerKind != ltOrdinary || fHasCheckPoint || fTransactionOpen)
+        return true;
+    updatePedigreeLock(fHeldLockID, ltOrdinary);
+    return fLostLockID == -1;
+}
+
+void TPedigreeDBSource::confirmHeldLock()
+{
+    if (fLostLockID != -1)
+        throw TLockLostError("Another workstation has taken the pedigree.");
+    if (fHeldLockID == -1 || fHasCheckPoint || fLockConfirmed || !fPedigreeConnection)
+        return;
+    // In the writer's transaction: the row stays as read until it ends.
+    const QSqlDatabase db = fPedigreeConnection->database();
+    const TSqlDialect *dialect = fPedigreeConnection->dialect();
+    TLockRead read;
+    QDateTime now;
+    {
+        const TLockWait wait(db, dialect, dialect ? dialect->lockWaitMs() : 0);
+        now = toWholeSeconds(TSqlDialect::databaseNow(db));
+        read = readLockRowOn(db, fHeldLockID, dialect ? dialect->lockingReadSuffix() : QString());
+    }
+    if (!now.isValid() || !read.row) {
+        fPedigreeConnection->connection().setLastError(read.row ? db.lastError() : read.error);
+        showDBErrors(fPedigreeConnection->connection());
+        throw TDatabaseError("The pedigree lock could not be read.");
+    }
+    const TLockRow &row = *read.row;
+    if (!row.found || row.isInUse.toInt() == ltNone
+        || !ownsLockRow(fHeldLockID, row.lockedBy, row.lockDateTime)) {
+        noteLockLost(fHeldLockID);
+        throw TLockLostError("Another workstation has taken the pedigree.");
+    }
+    if (!isLockLive(row.isInUse.toInt(), row.lockDateTime, now)) {
+        // Lapsed while this workstation was busy, but nobody took it: ours again from now, in
+        // this transaction, so that a workstation taking it over meanwhile finds it changed.
+        const TStatementResult renew = fPedigreeConnection->run(
+            QStringLiteral("UPDATE Pedigrees SET LockDateTime = :param0 WHERE "
+                           "Pedigrees.PedigreeID=")
+                + QString::number(fHeldLockID) + QLatin1Char(';'),
+            {lockTimeText(now)});
+        if (!renew.ok()) {
+            fPedigreeConnection->connection().setLastError(renew.error);
+            showDBErrors(fPedigreeConnection->connection());
+            throw TDatabaseError(renew.error.text().toStdString());
+        }
+        fLockStamp = now;
+    }
+    fLockConfirmed = true;
+}
+
 void TPedigreeDBSource::checkForOtherUser()
 {
     if (fHasBeenAccessed || !fPedigreeConnection || !fPedigreeConnection->Connected())
         return;
-    const std::optional<TLockRow> row = readLockRow(lockReadDatabase(), LockedPedigreeID);
+    const std::optional<TLockRow> row = readLockRowOn(lockReadDatabase(), LockedPedigreeID).row;
     if (!row || !row->found)
         return;
     // Our check-point lock keeps our id on the row until we clear it: any other name there
@@ -410,6 +692,11 @@ void TPedigreeDBSource::clearPedigreeLock(int pedigreeID)
     if (fLockTimer)
         fLockTimer->stop();
     fLockTimerKind = ltNone;
+    if (pedigreeID == fHeldLockID || pedigreeID == fLostLockID) {
+        fHeldLockID = -1;
+        fLockStamp = QDateTime();
+        fLostLockID = -1;
+    }
     if (pedigreeID != LockedPedigreeID || !fPedigreeConnection || !fPedigreeConnection->Connected())
         return;
     const bool began = beginTransaction();
@@ -495,6 +782,14 @@ void TPedigreeDBSource::ClearCheckPoint(TPedigree &pedigree)
 
 namespace {
 
+// The database's time; the workstation's own when the database cannot tell (the statement that
+// follows reports what went wrong).
+QDateTime databaseOrOwnNow(const QSqlDatabase &db)
+{
+    const QDateTime now = TSqlDialect::databaseNow(db);
+    return now.isValid() ? now : clockNow();
+}
+
 [[noreturn]] void reportAndThrow(TDataConnection &connection,
                                  const QSqlError &error,
                                  const QString &source = QString())
@@ -512,7 +807,7 @@ int TPedigreeDBSource::LogUserIn(const QString &UserID,
 {
     if (!fModule || !fPedigreeConnection)
         throw TDatabaseError("No pedigree database connection");
-    const QString logon = lockTimeText(clockNow());
+    const QString logon = lockTimeText(databaseOrOwnNow(fPedigreeConnection->database()));
     const int sessionID =
         fModule->nextRecordID(QStringLiteral("UserSessionID"), QStringLiteral("UserSessionLog"));
     const TStatementResult insert =
@@ -534,7 +829,7 @@ void TPedigreeDBSource::LogUserOff(int SessionID, const QString & /*UserID*/)
     const TStatementResult update = fPedigreeConnection->run(
         QStringLiteral("UPDATE UserSessionLog  SET Logoff = :param0 WHERE UserSessionID = ")
             + QString::number(SessionID) + QLatin1Char(';'),
-        {lockTimeText(clockNow())});
+        {lockTimeText(databaseOrOwnNow(fPedigreeConnection->database()))});
     if (!update.ok())
         reportAndThrow(*fPedigreeConnection, update.error);
 }

@@ -19,6 +19,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimeZone>
 
 namespace {
 
@@ -172,8 +173,10 @@ TPedigreeDBSource::TNumberLookUp TPedigreeDBSource::lookUpNumber(QString &number
         }
         const QSqlRecord row = query.record();
         result.id = intFromField(row.value(QStringLiteral("PedigreeID")), -1);
+        const QDateTime now = TSqlDialect::databaseNow(fPedigreeConnection->database());
         result.locked = isLockLive(intFromField(row.value(QStringLiteral("IsInUse")), 0),
-                                   row.value(QStringLiteral("LockDateTime")));
+                                   row.value(QStringLiteral("LockDateTime")),
+                                   now.isValid() ? now : clockNow());
         if (!allowChange)
             return result;
         TInputRequest request;
@@ -320,6 +323,16 @@ int TPedigreeDBSource::createNewIndividual(TPedigree &pedigree, int pedigreeID, 
 
 namespace {
 
+// The time a new row's lock is stamped with: the database's clock, to the second, as every
+// lock's (the program's own clock when the database cannot tell).
+QDateTime lockStampNow(const QSqlDatabase &db)
+{
+    QDateTime now = TSqlDialect::databaseNow(db);
+    if (!now.isValid())
+        now = clockNow();
+    return QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch(), QTimeZone::utc());
+}
+
 // Adds the columns of a new pedigree row to the builder. Numbers marked literal are written in,
 // everything else is bound.
 void addPedigreeRowColumns(TDBCommand &command,
@@ -327,7 +340,8 @@ void addPedigreeRowColumns(TDBCommand &command,
                            int id,
                            int groups,
                            const QString &comment,
-                           const TPedigreeDBSource &source)
+                           const TPedigreeDBSource &source,
+                           const QDateTime &lockTime)
 {
     auto param = [&command](const char *field, const QString &value) {
         command.addStrings(QString::fromLatin1(field), value, true, false);
@@ -361,7 +375,7 @@ void addPedigreeRowColumns(TDBCommand &command,
     param("Reports", reports);
     param("IsInUse", QStringLiteral("1"));
     param("LockedBy", currentUser().userID());
-    param("LockDateTime", lockTimeText(clockNow()));
+    param("LockDateTime", lockTimeText(lockTime));
     literal("DeletedIndex", pedigree.nextDeletionNum());
     literal("ConsanguinityChecked", pedigree.familyConsanguinity());
     param("InternalInt1", QString::number(pedigree.Int1()));
@@ -420,8 +434,13 @@ createPedResults TPedigreeDBSource::createPedigreeInDB(TPedigree &pedigree,
             const int id = prepareNewPedigreeRow(*this, pedigree, ignoreGroups, rowGroups);
             TDBCommand &command = dbCommand();
             command.resetStrings();
-            addPedigreeRowColumns(
-                command, pedigree, id, rowGroups, commentWithDeviations(pedigree), *this);
+            addPedigreeRowColumns(command,
+                                  pedigree,
+                                  id,
+                                  rowGroups,
+                                  commentWithDeviations(pedigree),
+                                  *this,
+                                  lockStampNow(fPedigreeConnection->database()));
             outList->append(QString::number(id));
             outList->append(statementWithLiterals(
                 QStringLiteral("Pedigrees"), command, fPedigreeConnection->database()));
@@ -491,6 +510,7 @@ createPedResults TPedigreeDBSource::createPedigreeInDB(TPedigree &pedigree,
     // The row, locked by its creator, and its symbol meanings.
     bool written = false;
     const int formerLocked = LockedPedigreeID;
+    const QDateTime lockTime = lockStampNow(fPedigreeConnection->database());
     const bool began = beginTransaction();
     try {
         int rowGroups = 0;
@@ -501,7 +521,7 @@ createPedResults TPedigreeDBSource::createPedigreeInDB(TPedigree &pedigree,
         TDBCommand &command = dbCommand();
         command.resetStrings();
         addPedigreeRowColumns(
-            command, pedigree, id, rowGroups, commentWithDeviations(pedigree), *this);
+            command, pedigree, id, rowGroups, commentWithDeviations(pedigree), *this, lockTime);
         QSqlQuery insert(fPedigreeConnection->database());
         if (!command.InsertCommand(QStringLiteral("Pedigrees"), insert)) {
             fPedigreeConnection->connection().clearErrors();
@@ -537,7 +557,10 @@ createPedResults TPedigreeDBSource::createPedigreeInDB(TPedigree &pedigree,
     } catch (const TDatabaseError &) {
         // Reported; the pedigree itself is stored.
     }
-    // The lock written with the row is refreshed from now on.
+    // The lock written with the row is this workstation's, and refreshed from now on.
+    fHeldLockID = pedigree.DBPedigreeID();
+    fLockStamp = lockTime;
+    fLostLockID = -1;
     if (!pedigree.IsReadOnlyPedigree())
         updatePedigreeLock(pedigree.DBPedigreeID(), ltOrdinary);
     return cpOK;

@@ -280,6 +280,9 @@ bool TPedigreeDBSource::runPassOrReport(TPedigree &pedigree,
     bool thrown = false;
     try {
         runSavePass(pedigree, outList);
+    } catch (const TLockLostError &) {
+        // The user has been told that another workstation has the family now.
+        return false;
     } catch (const std::exception &) {
         // The failing writer has shown the database's own report.
         thrown = true;
@@ -293,6 +296,9 @@ bool TPedigreeDBSource::runPassOrReport(TPedigree &pedigree,
 bool TPedigreeDBSource::savePedigree(TPedigree &pedigree, bool /*Update*/)
 {
     if (pedigree.IsReadOnlyPedigree() || !fPedigreeConnection)
+        return false;
+    // The pass can be long: the lock is made fresh before it, and found ours again inside it.
+    if (!refreshHeldLock())
         return false;
     const TLockTimerPause pause(LockTimer());
     const TPassIds formerIds(pedigree);
@@ -325,7 +331,7 @@ bool TPedigreeDBSource::saveSQLPedigree(TPedigree &pedigree, QStringList &outLis
 
 bool TPedigreeDBSource::updatePedigree(TPedigree &pedigree)
 {
-    if (pedigree.IsReadOnlyPedigree() || !fPedigreeConnection)
+    if (pedigree.IsReadOnlyPedigree() || !fPedigreeConnection || !refreshHeldLock())
         return false;
     const TLockTimerPause pause(LockTimer());
     if (!pedigree.fromDatabase() || pedigree.DBPedigreeID() < 0
@@ -391,6 +397,10 @@ bool TPedigreeDBSource::updatePedigree(TPedigree &pedigree)
         if (transaction.began()) {
             transaction.rollback();
             formerIds.restore(pedigree);
+        }
+        if (lockLost()) {
+            pedigree.setWasUpdated(true);
+            return false; // the user has been told
         }
         showMessageDialog(QStringLiteral("Updating pedigree records"),
                           QStringLiteral("Pedigree has not been updated"),

@@ -126,8 +126,18 @@ int TPedigreeDBSource::writeStatement(const QString &sql,
     }
     if (!fPedigreeConnection)
         throwNoConnection();
+    // While this workstation holds a family's lock, a write goes in only in a transaction that
+    // has found the lock still ours.
+    std::optional<TWriteTransaction> own;
+    if ((heldLockID() != -1 || lockLost()) && !fHasCheckPoint) {
+        if (!transactionOpen())
+            own.emplace(*this);
+        confirmHeldLock();
+    }
     const TStatementResult result = fPedigreeConnection->run(sql, values, eStatementUse::suKept);
     if (!result.ok())
+        reportAndThrow(*fPedigreeConnection);
+    if (own && !own->commit())
         reportAndThrow(*fPedigreeConnection);
     return result.rowsAffected;
 }

@@ -9,6 +9,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimeZone>
 
 namespace {
 
@@ -166,6 +167,42 @@ bool TSqlDialect::setUpConnection(const QSqlDatabase &) const
     return true;
 }
 
+QString TSqlDialect::lockWaitStatement(int) const
+{
+    return QString();
+}
+
+bool TSqlDialect::isBusyError(const QSqlError &) const
+{
+    return false;
+}
+
+QDateTime TSqlDialect::databaseNow(const QSqlDatabase &db)
+{
+    const std::unique_ptr<TSqlDialect> dialect = forDatabase(db);
+    if (!dialect || !db.isOpen())
+        return {};
+    QSqlQuery query(db);
+    if (!query.exec(dialect->currentTimeStatement()) || !query.next())
+        return {};
+    const QVariant value = query.value(0);
+    QDateTime time;
+    if (value.typeId() == QMetaType::QDateTime) {
+        time = value.toDateTime();
+    } else {
+        // The stored text form: a time at midnight may be written as the date alone.
+        const QString text = value.toString().trimmed();
+        time = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!time.isValid())
+            time = QDateTime(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")),
+                             QTime(0, 0));
+    }
+    if (!time.isValid())
+        return {};
+    // The engines answer a time without a zone: it is UTC by the statement.
+    return QDateTime(time.date(), time.time(), QTimeZone::utc());
+}
+
 QString TSqlDialect::blobLiteral(const QByteArray &bytes) const
 {
     return QStringLiteral("X'") + QString::fromLatin1(bytes.toHex()) + QLatin1Char('\'');
@@ -285,6 +322,36 @@ bool TSqliteDialect::setUpConnection(const QSqlDatabase &db) const
     return accessSql::prepareEmbeddedConnection(db);
 }
 
+QString TSqliteDialect::lockWaitStatement(int milliseconds) const
+{
+    return QStringLiteral("PRAGMA busy_timeout = %1").arg(qMax(0, milliseconds));
+}
+
+int TSqliteDialect::lockWaitMs() const
+{
+    // The embedded files keep the busy timeout of every connection.
+    return accessSql::kBusyTimeoutMs;
+}
+
+QString TSqliteDialect::lockWaitResetStatement() const
+{
+    return QStringLiteral("PRAGMA busy_timeout = %1").arg(accessSql::kBusyTimeoutMs);
+}
+
+bool TSqliteDialect::isBusyError(const QSqlError &error) const
+{
+    // SQLITE_BUSY and SQLITE_LOCKED, with or without their extended codes.
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && ((code & 0xff) == 5 || (code & 0xff) == 6);
+}
+
+QString TSqliteDialect::currentTimeStatement() const
+{
+    // One computer: the program's own clock, which the registered Now() reads, in UTC.
+    return QStringLiteral("SELECT Now()");
+}
+
 QString TSqliteDialect::statementText(const QString &accessSql) const
 {
     return accessSql::rewriteAccessSql(accessSql);
@@ -357,11 +424,32 @@ int TMariaDbDialect::declaredTextWidth(const QSqlDatabase &db,
     return sized ? q.value(1).toInt() : -1;
 }
 
-QString TMariaDbDialect::lockWaitStatement() const
+QString TMariaDbDialect::lockWaitStatement(int milliseconds) const
 {
-    // A refresh waits on another session's row lock only briefly.
     return QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1")
-        .arg(accessSql::kBusyTimeoutMs / 1000);
+        .arg(qMax(1, (milliseconds + 999) / 1000));
+}
+
+QString TMariaDbDialect::lockWaitResetStatement() const
+{
+    return QStringLiteral("SET SESSION innodb_lock_wait_timeout = DEFAULT");
+}
+
+bool TMariaDbDialect::isBusyError(const QSqlError &error) const
+{
+    // ER_LOCK_WAIT_TIMEOUT and ER_LOCK_DEADLOCK.
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("1205") || code == QLatin1String("1213");
+}
+
+QString TMariaDbDialect::lockingReadSuffix() const
+{
+    return QStringLiteral(" FOR UPDATE");
+}
+
+QString TMariaDbDialect::currentTimeStatement() const
+{
+    return QStringLiteral("SELECT UTC_TIMESTAMP()");
 }
 
 QString TMariaDbDialect::individualsByNumberOrder() const
@@ -395,6 +483,11 @@ QString TSqlServerDialect::quoted(const QString &identifier) const
 QString TSqlServerDialect::columnType(const TColumnDef &column) const
 {
     return serverColumnType(column, {"NVARCHAR", "NVARCHAR(MAX)", "FLOAT", "VARBINARY(MAX)"});
+}
+
+QString TSqlServerDialect::currentTimeStatement() const
+{
+    return QStringLiteral("SELECT GETUTCDATE()");
 }
 
 QString TSqlServerDialect::blobLiteral(const QByteArray &bytes) const

@@ -86,8 +86,34 @@ public:
     virtual std::optional<QSqlError> probe(const QSqlDatabase &db) const;
     /** Sets up a just-opened connection (functions, journal, timeouts); false on a failure. */
     virtual bool setUpConnection(const QSqlDatabase &db) const;
-    /** The statement that shortens the wait on another session's row lock; empty for none. */
-    virtual QString lockWaitStatement() const { return QString(); }
+    /**
+     * The statement that bounds, for this session, the wait of a statement on a row or database
+     * another session holds (a server engine waits whole seconds, at least one); empty for an
+     * engine that keeps the wait of its connection.
+     */
+    virtual QString lockWaitStatement(int milliseconds) const;
+    /** How long taking a lock waits on a row or database another session holds, in ms. */
+    virtual int lockWaitMs() const { return 3000; }
+    /** The statement that gives the session the server's own wait again; empty for none. */
+    virtual QString lockWaitResetStatement() const { return QString(); }
+    /**
+     * Whether the error is that of a row or database another session holds (a wait that ran
+     * out, a deadlock, a busy file), rather than a lost connection or a faulty statement.
+     */
+    virtual bool isBusyError(const QSqlError &error) const;
+    /**
+     * What follows a SELECT of one table's rows so that they stay as read until the
+     * transaction ends; empty where a transaction's first write already holds them.
+     */
+    virtual QString lockingReadSuffix() const { return QString(); }
+    /** A SELECT of the database's own date and time, in UTC, as one column. */
+    virtual QString currentTimeStatement() const = 0;
+    /**
+     * The database's date and time in UTC, read with the dialect of the connection's driver;
+     * invalid when it cannot be read. Locks, check-points and sessions are stamped and aged
+     * by it, so that every workstation goes by one clock.
+     */
+    static QDateTime databaseNow(const QSqlDatabase &db);
 
     // ---- Texts within statements ----
 
@@ -139,6 +165,11 @@ public:
     QString refusalBeforeOpen(const QString &databaseName) const override;
     std::optional<QSqlError> probe(const QSqlDatabase &db) const override;
     bool setUpConnection(const QSqlDatabase &db) const override;
+    QString lockWaitStatement(int milliseconds) const override;
+    QString lockWaitResetStatement() const override;
+    int lockWaitMs() const override;
+    bool isBusyError(const QSqlError &error) const override;
+    QString currentTimeStatement() const override;
     QString statementText(const QString &accessSql) const override;
     QString updateJoined(const QString &table,
                          const QString &joined,
@@ -162,7 +193,11 @@ public:
     int declaredTextWidth(const QSqlDatabase &db,
                           const QString &table,
                           const QString &column) const override;
-    QString lockWaitStatement() const override;
+    QString lockWaitStatement(int milliseconds) const override;
+    QString lockWaitResetStatement() const override;
+    bool isBusyError(const QSqlError &error) const override;
+    QString lockingReadSuffix() const override;
+    QString currentTimeStatement() const override;
     QString individualsByNumberOrder() const override;
     QString highestCaseNumberStatement() const override;
     QString individualNumberExpression() const override;
@@ -177,6 +212,7 @@ public:
     bool makesTables() const override { return false; }
     QString quoted(const QString &identifier) const override;
     QString columnType(const TColumnDef &column) const override;
+    QString currentTimeStatement() const override;
     QString blobLiteral(const QByteArray &bytes) const override;
     QString limitedSelect(const QString &select, int rows) const override;
     QString updateJoined(const QString &table,

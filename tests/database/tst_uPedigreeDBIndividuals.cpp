@@ -1,4 +1,5 @@
 #include "TSQLiteSource.h"
+#include "database/uPedigreeDBWriter.h"
 #include "foundation/uRezuzDate.h"
 #include "model/uManifestationStatus.h"
 #include "model/uPedigree.h"
@@ -748,6 +749,31 @@ TEST_F(PedigreeDBIndividuals, markersAreInsertedThenUpdatedAndTheFirstFailureSto
     EXPECT_EQ(stored.value(QStringLiteral("Colour1")).toInt(), 255);
     EXPECT_EQ(stored.value(QStringLiteral("Allele2")).toInt(), 9);
     EXPECT_EQ(stored.value(QStringLiteral("Origin2")).toInt(), 15);
+}
+
+TEST_F(PedigreeDBIndividuals, theMarkerWriterRefusesAFamilyOpenReadOnly)
+{
+    TSymbol &sym = storedIndividual();
+    sym.Markers().AddMarker(
+        QStringLiteral("D17S250"), QStringLiteral("17"), 3, 255, 1, 4, 0, 2, 0, 0, 0, 0, 0, 0, 601,
+        false);
+    const QString mine = QStringLiteral("IndividualID=") + sym.getDBID(PedigreeDB);
+    fSource->setBasePedigree(&fPedigree);
+    fPedigree.setIsReadOnlyPedigree(true);
+    ui().answerMessage(mrOk);
+    TPedigreeDBWriter writer(*fSource);
+    writer.writeIndMarkers(sym, nullptr);
+    EXPECT_EQ(count(QStringLiteral("IndAlleles"), mine), 0);
+    EXPECT_FALSE(sym.Markers().getMarker(0)->IsInDB());
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].title, QStringLiteral("Genetic markers"));
+    EXPECT_EQ(ui().messages[0].instruction, QStringLiteral("The markers cannot be changed"));
+
+    // Writable again: written.
+    fPedigree.setIsReadOnlyPedigree(false);
+    writer.writeIndMarkers(sym, nullptr);
+    EXPECT_EQ(count(QStringLiteral("IndAlleles"), mine), 1);
+    fSource->setBasePedigree(nullptr);
 }
 
 TEST_F(PedigreeDBIndividuals, markerSetsAndReferenceRowsAreAddedOnce)

@@ -365,8 +365,22 @@ TEST_F(PedigreeLoad, aLockOfAnotherUserOrACheckOutOpensReadOnly)
                 .arg(kNow.addSecs(-c.secondsOld).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                 .arg(c.checkedOut));
         TPedigree pedigree;
+        // Another's live lock is told with its holder and time.
+        const bool told = c.readOnly && c.checkedOut == 0;
+        scriptedPresenter().reset();
+        if (told)
+            scriptedPresenter().answerMessage(mrOk);
         ASSERT_EQ(load(601, QStringLiteral("99"), pedigree), 0) << c.name;
         EXPECT_EQ(pedigree.IsReadOnlyPedigree(), c.readOnly) << c.name;
+        ASSERT_EQ(scriptedPresenter().messages.size(), told ? 1u : 0u) << c.name;
+        if (told) {
+            EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+                      QStringLiteral("This pedigree is locked by ed2 on ")
+                          + kNow.addSecs(-c.secondsOld)
+                                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                          + QStringLiteral("\r\nIt will be opened ReadOnly"))
+                << c.name;
+        }
         const QString holder =
             scalar(QStringLiteral("SELECT LockedBy FROM Pedigrees WHERE PedigreeID = 1003"))
                 .toString();

@@ -11,6 +11,7 @@
 #include "foundation/uClock.h"
 #include "model/uPedigree.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -198,6 +199,9 @@ TEST_F(PedigreeDBLocks, takesAFreeStaleOrOwnLockAndRefusesALiveOneOfAnotherUser)
         setLock(c.kind, QString::fromLatin1(c.by), kNow.addSecs(-c.ageSecs));
         const QString before = lockRow();
         fSource->LockedPedigreeID = -1;
+        ui().reset();
+        if (!c.taken)
+            ui().answerMessage(mrOk);
         EXPECT_EQ(fSource->updatePedigreeLock(kID, ltOrdinary), c.taken) << c.name;
         if (c.taken) {
             EXPECT_EQ(lockRow(), QStringLiteral("1|adm1|2026-03-14 09:30:00")) << c.name;
@@ -205,13 +209,22 @@ TEST_F(PedigreeDBLocks, takesAFreeStaleOrOwnLockAndRefusesALiveOneOfAnotherUser)
             EXPECT_EQ(timer().interval(), 5000) << c.name;
             EXPECT_EQ(fSource->lockTimerKind(), ltOrdinary) << c.name;
             EXPECT_EQ(fSource->LockedPedigreeID, kID) << c.name;
+            EXPECT_TRUE(ui().messages.empty()) << c.name;
         } else {
             EXPECT_EQ(lockRow(), before) << c.name;
             EXPECT_FALSE(timer().isActive()) << c.name;
             EXPECT_EQ(fSource->LockedPedigreeID, -1) << c.name;
+            // The family opens read only, and the user is told by whom.
+            ASSERT_EQ(ui().messages.size(), 1u) << c.name;
+            EXPECT_EQ(ui().messages[0].title, QStringLiteral("Opening pedigree"));
+            EXPECT_EQ(ui().messages[0].instruction,
+                      QStringLiteral("This pedigree is locked by ed2 on ")
+                          + lockTimeText(kNow.addSecs(-c.ageSecs))
+                          + QStringLiteral("\r\nIt will be opened ReadOnly"))
+                << c.name;
+            EXPECT_EQ(ui().messages[0].icon, tiWarning);
         }
     }
-    EXPECT_TRUE(ui().messages.empty());
     EXPECT_EQ(fExits, 0);
 }
 
@@ -265,11 +278,94 @@ TEST_F(PedigreeDBLocks, aRefreshNeverOverwritesALockAnotherUserTookMeanwhile)
     }
     // The workstation slept: our lock went stale and another user took the family.
     TFixedClock later(kNow.addSecs(60));
+    fPedigree.setDBPedigreeID(kID);
+    fSource->setBasePedigree(&fPedigree);
     setLock(1, QStringLiteral("ed2"), kNow.addSecs(59));
     const QString theirs = lockRow();
+    ui().answerMessage(mrOk);
     fSource->lockTimerFired();
     EXPECT_EQ(lockRow(), theirs);
     EXPECT_FALSE(timer().isActive());
+    // The user is told once, and the family shown turns read only.
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].instruction,
+              QStringLiteral("Another workstation has taken this pedigree."));
+    EXPECT_TRUE(fPedigree.IsReadOnlyPedigree());
+    EXPECT_TRUE(fSource->lockLost());
+    fSource->lockTimerFired();
+    EXPECT_EQ(ui().messages.size(), 1u);
+    fSource->setBasePedigree(nullptr);
+}
+
+TEST_F(PedigreeDBLocks, aRefreshOnABusyDatabaseTriesAgainAtTheNextTickAndEndsNothing)
+{
+    {
+        TFixedClock clock(kNow);
+        ASSERT_TRUE(fSource->updatePedigreeLock(kID, ltOrdinary));
+    }
+    // Another program's long save holds the embedded database's write lock.
+    otherRuns(QStringLiteral("BEGIN IMMEDIATE"));
+    otherRuns(QStringLiteral("UPDATE Individuals SET Forenames = Forenames"));
+    TPauseRecorder pauses;
+    TFixedClock later(kNow.addSecs(5));
+    QElapsedTimer waited;
+    waited.start();
+    fSource->lockTimerFired();
+    // Busy, not lost: a short wait, no message, no end, the lock still ours to refresh.
+    EXPECT_LT(waited.elapsed(), 3000);
+    EXPECT_TRUE(pauses.pauses.empty());
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(fExits, 0);
+    EXPECT_TRUE(timer().isActive());
+    EXPECT_FALSE(fSource->lockLost());
+    otherRuns(QStringLiteral("COMMIT"));
+    TFixedClock laterStill(kNow.addSecs(10));
+    fSource->lockTimerFired();
+    EXPECT_EQ(lockRow(), QStringLiteral("1|adm1|2026-03-14 09:30:10"));
+    EXPECT_TRUE(timer().isActive());
+}
+
+TEST_F(PedigreeDBLocks, aWriteGoesInOnlyWhileThisWorkstationStillHoldsTheLock)
+{
+    fSource->setBasePedigree(&fPedigree);
+    const auto rename = [this](const char *name) {
+        return fSource->writeStatement(
+            QStringLiteral("UPDATE Pedigrees SET PedigreeName = :param0 WHERE PedigreeID = "
+                           ":param1;"),
+            {QString::fromLatin1(name), kID});
+    };
+    const auto name = [this] {
+        return otherReads(QStringLiteral("SELECT PedigreeName FROM Pedigrees WHERE PedigreeID=%1")
+                              .arg(kID))
+            .toString();
+    };
+    {
+        TFixedClock clock(kNow);
+        ASSERT_TRUE(fSource->updatePedigreeLock(kID, ltOrdinary));
+        EXPECT_EQ(rename("ours"), 1);
+    }
+    {
+        // Busy for 20 s without a refresh, but nobody took the family: the write goes in and
+        // the lock is ours again from then on, in the same transaction.
+        TFixedClock later(kNow.addSecs(20));
+        EXPECT_EQ(rename("lapsed"), 1);
+        EXPECT_EQ(lockRow(), QStringLiteral("1|adm1|2026-03-14 09:30:20"));
+    }
+    // Taken meanwhile by another workstation: nothing written, the user told once, read only.
+    TFixedClock later(kNow.addSecs(40));
+    setLock(1, QStringLiteral("ed2"), kNow.addSecs(39));
+    ui().answerMessage(mrOk);
+    EXPECT_THROW(rename("theirs"), TLockLostError);
+    EXPECT_THROW(rename("again"), TLockLostError);
+    EXPECT_EQ(name(), QStringLiteral("lapsed"));
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].title, QStringLiteral("Updating pedigree lock"));
+    EXPECT_EQ(ui().messages[0].instruction,
+              QStringLiteral("Another workstation has taken this pedigree."));
+    EXPECT_TRUE(fPedigree.IsReadOnlyPedigree());
+    EXPECT_FALSE(timer().isActive());
+    EXPECT_EQ(fExits, 0);
+    fSource->setBasePedigree(nullptr);
 }
 
 TEST_F(PedigreeDBLocks, releasingClearsOnlyOurOwnLockOfThePedigreeLockedLast)

@@ -32,6 +32,9 @@ struct DialectCase
     const char *updateJoined;
     const char *sameDay;
     const char *order;
+    const char *now;       // the database's own time, in UTC
+    const char *busyCode;  // the native code of a row or file another session holds
+    const char *lockWait;  // the lock statements' wait of 250 ms
 };
 
 const DialectCase kDialects[] = {
@@ -49,7 +52,10 @@ const DialectCase kDialects[] = {
      "SELECT DISTINCT a FROM t LIMIT 5",
      "UPDATE a SET x = b.y FROM b WHERE (a.id = b.id) AND (b.z = 1)",
      "DATE(TestDate) = :param2",
-     " ORDER BY Clng(Individuals.IDNum);"},
+     " ORDER BY Clng(Individuals.IDNum);",
+     "SELECT Now()",
+     "5",
+     "PRAGMA busy_timeout = 250"},
     {"mariaDb",
      "QMYSQL",
      dbtMySql,
@@ -64,7 +70,10 @@ const DialectCase kDialects[] = {
      "SELECT DISTINCT a FROM t LIMIT 5",
      "UPDATE a INNER JOIN b ON a.id = b.id SET x = b.y WHERE b.z = 1",
      "DATE(TestDate) = :param2",
-     " ORDER BY CAST(Individuals.IDNum AS SIGNED INTEGER);"},
+     " ORDER BY CAST(Individuals.IDNum AS SIGNED INTEGER);",
+     "SELECT UTC_TIMESTAMP()",
+     "1205",
+     "SET SESSION innodb_lock_wait_timeout = 1"},
     {"sqlServer",
      "QODBC",
      dbtSQLServer,
@@ -79,7 +88,10 @@ const DialectCase kDialects[] = {
      "SELECT DISTINCT TOP 5 a FROM t",
      "UPDATE a SET x = b.y FROM a INNER JOIN b ON a.id = b.id WHERE b.z = 1",
      "DATEDIFF(day, TestDate, :param2) = 0",
-     " ORDER BY CAST(Individuals.IDNum AS INT);"},
+     " ORDER BY CAST(Individuals.IDNum AS INT);",
+     "SELECT GETUTCDATE()",
+     "",
+     ""},
 };
 
 class SqlDialect : public ::testing::TestWithParam<DialectCase>
@@ -107,6 +119,13 @@ TEST_P(SqlDialect, writesWhatDiffersForItsEngine)
     EXPECT_EQ(dialect->individualsByNumberOrder(), q(c.order));
     EXPECT_EQ(dialect->dateTimeLiteral(QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9))),
               q("'2024-02-29 13:05:09'"));
+    EXPECT_EQ(dialect->currentTimeStatement(), q(c.now));
+    EXPECT_EQ(dialect->lockWaitStatement(250), q(c.lockWait));
+    const auto errorOf = [](const char *code) {
+        return QSqlError(QString(), QString(), QSqlError::StatementError, q(code));
+    };
+    EXPECT_EQ(dialect->isBusyError(errorOf(c.busyCode)), *c.busyCode != '\0');
+    EXPECT_FALSE(dialect->isBusyError(errorOf("1146"))); // no such table: no busy row
     // The kind the data module keeps leads back to the same statements.
     EXPECT_EQ(TSqlDialect::ofKind(c.kind).individualsByNumberOrder(), q(c.order));
     EXPECT_TRUE(TSqlDialect::forDriver(dialect->driverName())->sameDriver(*dialect));

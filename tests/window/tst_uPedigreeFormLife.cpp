@@ -570,6 +570,25 @@ TEST_F(WindowLife, TheWindowsMessages)
     window().close();
 }
 
+TEST_F(WindowLife, HaplotypesAreNotStoredIntoAFamilyOpenReadOnly)
+{
+    open();
+    ASSERT_TRUE(window().loadPedigree(QStringLiteral("10"), QString(), 601, QString()));
+    family().setIsReadOnlyPedigree(true);
+    family().setStoreMarkersAfterDisplay(true);
+    scriptedPresenter().reset();
+    scriptedPresenter().answerMessage(mrOk);
+    postWindowMessage(&window(), kStoreMarkersMessage);
+    QCoreApplication::sendPostedEvents(&window());
+    // Told why, and never asked whether to store them.
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Genetic markers"));
+    EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+              QStringLiteral("The markers cannot be changed"));
+    EXPECT_FALSE(family().StoreMarkersAfterDisplay());
+    window().close();
+}
+
 // ---- the batch loads of the administration form ----
 
 namespace {

@@ -5,6 +5,7 @@
 #include "admin/uUserDetails.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uSqlDialect.h"
 #include "database/uUserTables.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
@@ -86,7 +87,11 @@ bool sessionIsFree(TDataConnection &connection, const QString &userID, QString &
     const std::optional<TOpenSession> latest = latestOpenSession(connection, userID);
     if (!latest || !latest->logon.isValid())
         return true;
-    if (latest->logon.secsTo(clockNow()) > kSessionHoldSecs)
+    // Session times are the database's: every workstation goes by its clock.
+    QDateTime now = TSqlDialect::databaseNow(connection.database());
+    if (!now.isValid())
+        now = clockNow();
+    if (latest->logon.secsTo(now) > kSessionHoldSecs)
         return true;
     if (latest->computerName == UserDetails().ComputerName())
         return true;

@@ -10,6 +10,7 @@
 #include "foundation/uSaveOptions.h"
 #include "foundation/uSettingsFiles.h"
 #include "foundation/uSettingsHelpers.h"
+#include "model/uGeneticMarkers.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
@@ -573,6 +574,9 @@ void TPedigreeForm::storeMarkersAfterDisplay()
     if (!family.StoreMarkersAfterDisplay())
         return;
     family.setStoreMarkersAfterDisplay(false);
+    // A family open read only keeps its stored alleles: the user is told before being asked.
+    if (!markersMayChange(family.IsReadOnlyPedigree()))
+        return;
     if (showMessageDialog(QStringLiteral("Haplotyping using Merlin"),
                           QStringLiteral("Do you want to store these haplotypes?"),
                           QStringLiteral("Click on \"Yes\" if so"),

@@ -112,6 +112,25 @@ protected:
             return QStringLiteral("?");
         return q.value(0).toString();
     }
+    // The lock written as many seconds before the server's now.
+    void ageLock(int seconds)
+    {
+        QSqlQuery q(QSqlDatabase::database(kSetup));
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Pedigrees SET LockDateTime = UTC_TIMESTAMP() - "
+                                          "INTERVAL %1 SECOND WHERE PedigreeID=%2")
+                               .arg(seconds)
+                               .arg(kID)));
+    }
+    int secondsOld()
+    {
+        QSqlQuery q(QSqlDatabase::database(kSetup));
+        if (!q.exec(QStringLiteral("SELECT ABS(TIMESTAMPDIFF(SECOND, LockDateTime, "
+                                   "UTC_TIMESTAMP())) FROM Pedigrees WHERE PedigreeID=%1")
+                        .arg(kID))
+            || !q.next())
+            return -1;
+        return q.value(0).toInt();
+    }
     QString holder()
     {
         return read(QStringLiteral("IsInUse")) + QLatin1Char('|')
@@ -129,44 +148,92 @@ protected:
 
 TEST_F(PedigreeDBLocksMariaDb, aLiveLockIsRefusedAStaleOneTakenAndAnothersNeverCleared)
 {
+    fA.source->setBasePedigree(&fA.pedigree);
     {
         TWorkstation::TActing a(fA);
         ASSERT_TRUE(fA.source->updatePedigreeLock(kID, ltOrdinary));
         // A refresh in the same second changes no value: still counted as ours.
         EXPECT_TRUE(fA.source->updatePedigreeLock(kID, ltOrdinary));
+        EXPECT_EQ(fA.source->writeStatement(QStringLiteral("UPDATE Pedigrees SET PedigreeName = "
+                                                           "'by A' WHERE PedigreeID = :param0"),
+                                            {kID}),
+                  1);
     }
     EXPECT_EQ(holder(), QStringLiteral("1|adm1"));
-    EXPECT_EQ(
-        read(QStringLiteral("LockDateTime")).left(19).replace(QLatin1Char('T'), QLatin1Char(' ')),
-        QStringLiteral("2026-03-14 09:30:00"));
+    // Stamped by the server's clock, whatever the workstation's says.
+    EXPECT_LE(secondsOld(), 5);
 
-    fB.now = kNow.addSecs(14);
     {
         TWorkstation::TActing b(fB);
+        scriptedPresenter().answerMessage(mrOk);
         EXPECT_FALSE(fB.source->updatePedigreeLock(kID, ltOrdinary)); // read only
+        ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+        EXPECT_TRUE(scriptedPresenter().messages[0].instruction.startsWith(
+            QStringLiteral("This pedigree is locked by adm1 on ")));
         EXPECT_FALSE(fB.source->LockTimer()->isActive());
         fB.source->LockedPedigreeID = kID;
         fB.source->clearPedigreeLock(kID);
     }
     EXPECT_EQ(holder(), QStringLiteral("1|adm1"));
 
-    // A's refreshes stopped (its workstation slept): after 15 s the lock is stale.
-    fB.now = kNow.addSecs(15);
+    // A's refreshes stopped (its workstation was busy): after 15 s the lock is stale.
+    ageLock(15);
     {
         TWorkstation::TActing b(fB);
         EXPECT_TRUE(fB.source->updatePedigreeLock(kID, ltOrdinary));
     }
     EXPECT_EQ(holder(), QStringLiteral("1|ed2"));
 
-    // A wakes: its refresh leaves B's lock alone, and so does its release.
-    fA.now = kNow.addSecs(16);
+    // A wakes: its write finds the lock lost and writes nothing; A is told once and its family
+    // turns read only; its refresh and its release leave B's lock alone.
     {
         TWorkstation::TActing a(fA);
+        scriptedPresenter().reset();
+        scriptedPresenter().answerMessage(mrOk);
+        EXPECT_THROW(fA.source->writeStatement(QStringLiteral("UPDATE Pedigrees SET PedigreeName "
+                                                              "= 'late' WHERE PedigreeID = "
+                                                              ":param0"),
+                                               {kID}),
+                     TLockLostError);
+        ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+        EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+                  QStringLiteral("Another workstation has taken this pedigree."));
+        EXPECT_TRUE(fA.pedigree.IsReadOnlyPedigree());
         fA.source->lockTimerFired();
         EXPECT_FALSE(fA.source->LockTimer()->isActive());
         fA.source->clearPedigreeLock(kID);
     }
+    EXPECT_EQ(read(QStringLiteral("PedigreeName")), QStringLiteral("by A"));
     EXPECT_EQ(holder(), QStringLiteral("1|ed2"));
+    fA.source->setBasePedigree(nullptr);
+}
+
+TEST_F(PedigreeDBLocksMariaDb, aWorkstationsClockNeitherAgesALockNorStampsASession)
+{
+    // A's clock runs an hour ahead, B's thirty seconds: both go by the server's.
+    fA.now = QDateTime::currentDateTimeUtc().addSecs(3600);
+    fB.now = QDateTime::currentDateTimeUtc().addSecs(30);
+    {
+        TWorkstation::TActing a(fA);
+        ASSERT_TRUE(fA.source->updatePedigreeLock(kID, ltOrdinary));
+        const int session = fA.source->LogUserIn(QStringLiteral("adm1"),
+                                                 QStringLiteral("WS-A"),
+                                                 QStringLiteral("clinic"));
+        QSqlQuery q(QSqlDatabase::database(kSetup));
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT ABS(TIMESTAMPDIFF(SECOND, Logon, "
+                                          "UTC_TIMESTAMP())) FROM UserSessionLog WHERE "
+                                          "UserSessionID=%1")
+                               .arg(session)));
+        ASSERT_TRUE(q.next());
+        EXPECT_LE(q.value(0).toInt(), 5);
+    }
+    EXPECT_LE(secondsOld(), 5);
+    {
+        TWorkstation::TActing b(fB);
+        scriptedPresenter().answerMessage(mrOk);
+        EXPECT_FALSE(fB.source->updatePedigreeLock(kID, ltOrdinary));
+    }
+    EXPECT_EQ(holder(), QStringLiteral("1|adm1"));
 }
 
 TEST_F(PedigreeDBLocksMariaDb, aCheckPointsWritesStayUnseenUntilPostedAndAreGoneAfterClearing)
@@ -213,7 +280,7 @@ TEST_F(PedigreeDBLocksMariaDb, theCheckPointSeesAnotherWorkstationsCommittedLock
         ASSERT_TRUE(q.exec(QStringLiteral("SELECT LockedBy FROM Pedigrees")));
     }
     // An hour on, the check-point lock is stale and A takes the family.
-    fA.now = kNow.addSecs(3600);
+    ageLock(3600);
     {
         TWorkstation::TActing a(fA);
         ASSERT_TRUE(fA.source->updatePedigreeLock(kID, ltOrdinary));

@@ -154,7 +154,11 @@ TEST_F(LogOnMariaDb, sessionRowsAndTheOneHourRule)
         EXPECT_EQ(
             scriptedPresenter().messages[0].instruction,
             QStringLiteral("This user code is already in use.\r\nOn the computer named: WS1"));
-        const TFixedClock later(kNow.addSecs(61 * 60));
+        // Sessions are aged by the server's clock: the row is an hour and a minute old.
+        QSqlQuery age(db());
+        ASSERT_TRUE(age.exec(QStringLiteral("UPDATE UserSessionLog SET Logon = UTC_TIMESTAMP() - "
+                                            "INTERVAL 61 MINUTE WHERE UserSessionID = %1")
+                                 .arg(session)));
         EXPECT_TRUE(logOn(QStringLiteral("jsmith|secret1")));
         loggingOff(UserDetails());
     }
