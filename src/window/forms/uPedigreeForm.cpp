@@ -111,6 +111,8 @@ void TPedigreeForm::FormCreate()
     const bool onNetwork = isOnNetworkDrive();
     fSettings = std::make_unique<TSettingsFiles>(onNetwork, folders::libraryFolder());
     fFormerSettings = setSettingsFiles(fSettings.get());
+    // Until a place is stored, the window opens in the middle of the screen's free area.
+    centreFormOnScreen(this);
     restoreFormPlacement(&fSettings->userSettings(), this);
 
     // 2.
