@@ -165,9 +165,12 @@ TEST(FormPlacement, maximisedFormKeepsItsNormalGeometry)
     setMainForm(&form);
     saveFormPlacement(&settings, &form);
     setMainForm(nullptr);
+    // Left and Top are where the frame begins, its border left of and above the form.
+    const QPoint border = form.geometry().topLeft() - form.frameGeometry().topLeft();
     EXPECT_EQ(settings.ReadInteger(QStringLiteral("TPlacedForm"), QStringLiteral("FormState"), -1), 2);
     EXPECT_EQ(settings.ReadInteger(QStringLiteral("TPlacedForm"), QStringLiteral("Width"), -1), 300);
-    EXPECT_EQ(settings.ReadInteger(QStringLiteral("TPlacedForm"), QStringLiteral("Left"), -1), 60);
+    EXPECT_EQ(settings.ReadInteger(QStringLiteral("TPlacedForm"), QStringLiteral("Left"), -1),
+              60 - border.x());
     EXPECT_TRUE(settings.ReadBool(QStringLiteral("TPlacedForm"), QStringLiteral("MainForm"), false));
     EXPECT_FALSE(settings.ReadBool(QStringLiteral("TPlacedForm"), QStringLiteral("AppIconic"), true));
 

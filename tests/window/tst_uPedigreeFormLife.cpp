@@ -10,10 +10,12 @@
 #include "foundation/forms/uProgressForm.h"
 #include "foundation/uAnalysisData.h"
 #include "foundation/uAttributes.h"
+#include "foundation/uBaseClasses.h"
 #include "foundation/uFolders.h"
 #include "foundation/uIniFile.h"
 #include "foundation/uSaveOptions.h"
 #include "foundation/uSettingsFiles.h"
+#include "model/uAnnotations.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 #include "window/forms/uLeastForms.h"
@@ -351,6 +353,69 @@ TEST_F(WindowLife, AFileThatCannotBeWrittenIsTold)
     EXPECT_EQ(isInUse(QStringLiteral("10")), 0);
 }
 
+// An annotation made by a double click is stored where the user placed it, anchored as a move
+// would anchor it; reopened, the family shows it there, and the older free one where it was.
+TEST_F(WindowLife, AnAnnotationPlacedAndSavedComesBackWhereItWasLeft)
+{
+    open();
+    struct TPlaced
+    {
+        TPoint position;
+        int anchor = -1;
+        int xDev = 0;
+        int yDev = 0;
+        bool operator==(const TPlaced &) const = default;
+    };
+    const auto placed = [] {
+        std::map<int, TPlaced> byRow;
+        TPedigree &pedigree = family();
+        for (int i = 0; i < pedigree.numAnnotations(); ++i) {
+            const TAnnotation &note = *pedigree.getAnnotation(i);
+            byRow[note.PedigreeDBID()] = {
+                note.position(), note.anchorToSymbol(), note.anchorXDev(), note.anchorYDev()};
+        }
+        return byRow;
+    };
+    const TPoint click{640, 420};
+    std::map<int, TPlaced> made;
+    scriptedPresenter().answerModal([&](QDialog &) {
+        window().DisplayBoxMouseDown(Qt::LeftButton, Qt::NoModifier, click.X, click.Y);
+        window().DisplayBoxMouseUp(Qt::LeftButton, Qt::NoModifier, click.X, click.Y);
+        window().DisplayBoxDblClick();
+        made = placed();
+        return int(mrOk);
+    });
+    scriptedPresenter().answerModal([](QDialog &dialog) {
+        dynamic_cast<IAnnotationEditor &>(dialog).annotationStream() =
+            QByteArray("{\\rtf1 Placed here}");
+        return int(mrOk);
+    });
+    showFamily(601, "10");
+    ASSERT_EQ(scriptedPresenter().pending(), 0u);
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+
+    std::map<int, TPlaced> reopened;
+    scriptedPresenter().answerModal([&](QDialog &) {
+        reopened = placed();
+        return int(mrOk);
+    });
+    showFamily(601, "10");
+    ASSERT_EQ(made.size(), reopened.size());
+    const TPoint origin = drawingOrigin();
+    bool found = false;
+    for (const auto &[row, at] : made) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(reopened.count(row));
+        EXPECT_EQ(reopened[row].position, at.position);
+        EXPECT_EQ(reopened[row].anchor, at.anchor);
+        EXPECT_EQ(reopened[row].xDev, at.xDev);
+        EXPECT_EQ(reopened[row].yDev, at.yDev);
+        if (at.position == TPoint{click.X + origin.X, click.Y + origin.Y})
+            found = true;
+    }
+    EXPECT_TRUE(found) << "the new annotation stands where the user double-clicked";
+}
+
 // A deep family full of cousin marriages, stored without positions, is laid out and drawn
 // without the window: its columns stay in range and the lock is given back.
 TEST_F(WindowLife, ADeepFamilyFullOfLoopsIsDrawnWithoutTheWindow)
@@ -411,7 +476,10 @@ TEST_F(WindowLife, AFailingLayoutEndsTheLoadAndGivesTheLockBack)
     scriptedPresenter().answerMessage(mrClose);
     EXPECT_FALSE(window().loadPedigree(number, QString(), 601, number));
     ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
-    EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Loading pedigree"));
+    EXPECT_EQ(scriptedPresenter().messages[0].title,
+              QStringLiteral("Showing family - Loading pedigree"));
+    EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+              QStringLiteral("the graph could not be laid out"));
     EXPECT_EQ(isInUse(number), 0);
     EXPECT_EQ(family().numSymbols(), 0);
 }

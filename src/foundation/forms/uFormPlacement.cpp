@@ -53,9 +53,11 @@ QRect availableAreaFor(const QWidget *form)
 }
 
 // The distance from the frame's corner to the form's own corner: nothing until the window
-// system has framed the window.
+// system has framed the window (a window not yet shown is placed by its frame already).
 QPoint frameOffset(const QWidget *form)
 {
+    if (!form->isWindow() || !form->isVisible())
+        return {};
     return form->geometry().topLeft() - form->frameGeometry().topLeft();
 }
 

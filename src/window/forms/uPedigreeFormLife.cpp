@@ -149,9 +149,9 @@ bool TPedigreeForm::loadPedigree(const QString &Num,
     } catch (const std::exception &error) {
         // A family that cannot be read or laid out is not shown; the lock its reading took is
         // given back and nothing of it stays in memory.
-        tellFailure(QStringLiteral("Loading pedigree"),
-                    QStringLiteral("The pedigree could not be loaded."),
-                    QString::fromLocal8Bit(error.what()));
+        tellFailure(QStringLiteral("Showing family - Loading pedigree"),
+                    QString::fromLocal8Bit(error.what()),
+                    QString());
         if (TPedigreeDBSource *db = pedigreeDatabaseSourceOf(*this))
             db->clearPedigreeLock(family.DBPedigreeID());
         family.FreeObjects();
