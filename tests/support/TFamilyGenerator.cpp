@@ -181,6 +181,20 @@ bool firstCousins(const TMemoryFamily &family, int a, int b)
     return false;
 }
 
+// x marries a spouse from outside the family, a founder of generation g.
+void marryIn(TMemoryFamily &family,
+             int x,
+             int g,
+             std::vector<char> &married,
+             std::vector<TCouple> &couples)
+{
+    married[std::size_t(x)] = 1;
+    const bool xMale = family.person(x).male;
+    const int spouse = family.add(-1, -1, !xMale);
+    family.person(spouse).generation = g;
+    couples.push_back({xMale ? spouse : x, xMale ? x : spouse});
+}
+
 } // namespace
 
 TMemoryFamily TFamilyGenerator::generate(const TFamilyPlan &plan)
@@ -236,11 +250,7 @@ TMemoryFamily TFamilyGenerator::generate(const TFamilyPlan &plan)
                     break;
                 if (married[std::size_t(x)])
                     continue;
-                married[std::size_t(x)] = 1;
-                const bool xMale = family.person(x).male;
-                const int spouse = family.add(-1, -1, !xMale);
-                family.person(spouse).generation = g;
-                couples.push_back({xMale ? spouse : x, xMale ? x : spouse});
+                marryIn(family, x, g, married, couples);
                 --wanted;
             }
         }
@@ -356,11 +366,7 @@ TMemoryFamily TFamilyGenerator::deepCousinFamily(std::uint32_t seed,
                 break;
             if (married[std::size_t(x)])
                 continue;
-            married[std::size_t(x)] = 1;
-            const bool xMale = family.person(x).male;
-            const int spouse = family.add(-1, -1, !xMale);
-            family.person(spouse).generation = g;
-            couples.push_back({xMale ? spouse : x, xMale ? x : spouse});
+            marryIn(family, x, g, married, couples);
         }
     }
     return family;
