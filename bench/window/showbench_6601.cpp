@@ -3,7 +3,8 @@
 // positions, releases the lock and writes the PNG of the drawing, as the export does: band by
 // band (BM_ShowWithoutWindow), or, for comparison, through one bitmap of the whole drawing and
 // Qt's writer (BM_ShowWithoutWindowWholeBitmap). The families are seeded
-// generated ones of 100, 1,000 and 5,000 individuals (second partners, twins, cousin marriages),
+// generated ones of 100, 1,000 and 5,000 individuals (second partners, twins, cousin marriages)
+// and a deep one of 80 generations full of cousin marriages (argument 0),
 // stored in an SQLite pedigree database without positions before anything is timed; every run
 // starts from no positions again. No graph program is configured. Beside the whole time, the
 // counters give each step's share per run: load (the source's read), layout (from the read to the
@@ -74,9 +75,13 @@ public:
     TClock::time_point readEnded;
 };
 
+// Argument 0 stands for the deep family: about 2,400 individuals over 80 generations, a
+// cousin marriage in most of them and 225 men with a second partner (goal: under 2 s a run).
+constexpr int kDeepFamily = 0;
+
 QString numberFor(int persons)
 {
-    return QStringLiteral("B%1").arg(persons);
+    return persons == kDeepFamily ? QStringLiteral("DEEP80") : QStringLiteral("B%1").arg(persons);
 }
 
 // The generated family of `persons` stored whole once, without positions: its pedigree id, or
@@ -90,7 +95,10 @@ std::optional<int> storedFamily(int persons)
     const TFreshInstance<TManifestations> key;
     const TFreshInstance<TGeneticMarkerBox> markerBox;
     TPedigree pedigree;
-    TPedigreeGenerator::fill(pedigree, TPedigreeGenerator::plan(persons, 20261213u));
+    if (persons == kDeepFamily)
+        TPedigreeGenerator::fillDeepCousinFamily(pedigree, 20261213u);
+    else
+        TPedigreeGenerator::fill(pedigree, TPedigreeGenerator::plan(persons, 20261213u));
     pedigree.ClearDBIDs(false);
     pedigree.setPedigreeNumber(numberFor(persons));
     QObject owner;
@@ -252,7 +260,12 @@ void BM_ShowWithoutWindow(benchmark::State &state)
 {
     showWithoutWindow(state, true);
 }
-BENCHMARK(BM_ShowWithoutWindow)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowWithoutWindow)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(kDeepFamily)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ShowWithoutWindowWholeBitmap(benchmark::State &state)
 {

@@ -309,14 +309,20 @@ void TPedigree::minimizePositions()
 
     const int px = gridToPixels(shift, separationUnits);
     const int py = gridToPixels(rshift, separationUnits);
-    // An annotation is drawn from its position, so the position moves with its
-    // rectangle (its size kept).
+    // A free annotation is drawn from its position, which moves with the individuals. The
+    // rectangle is only where the annotation was drawn last, relative to the view then: it
+    // moves and keeps the margin, but never moves the position. A position not yet given
+    // (inside the margin) is left for checkAnnotationPositions to place.
+    const auto moved = [](int at, int by) {
+        return at < kEdgeMargin ? at : std::max(kEdgeMargin, at + by);
+    };
     for (const auto &annotation : fAnnotations) {
         const TRect &rect = annotation->objectRect();
         const int dx = std::max(kEdgeMargin, rect.Left + px) - rect.Left;
         const int dy = std::max(kEdgeMargin, rect.Top + py) - rect.Top;
         annotation->setObjectRect(offsetRect(rect, dx, dy));
-        annotation->setPosition(annotation->position() + makePoint(dx, dy));
+        const TPoint at = annotation->position();
+        annotation->setPosition({moved(at.X, px), moved(at.Y, py)});
     }
     TManifestations &key = Manifestations();
     key.setStoredPosition(std::max(kEdgeMargin, key.posX() + px),

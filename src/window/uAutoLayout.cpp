@@ -15,6 +15,8 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
@@ -787,6 +789,23 @@ void TStructuredPedigree::newPositioningRoutine()
     if (settings().PropSpacing())
         spaceProportionally();
 
+    // Centring by moving whole ends of rows holds only while every sibship stands together.
+    // Where a child of one family stands among the children of another (the loops that cousin
+    // marriages and second partners make), each move puts another sibship off its parents,
+    // and the moves that answer it grow with every generation until the columns no longer fit.
+    // Such families are centred by packing instead, whose columns stay within the rows' width.
+    if (sibshipsInterleave()) {
+        centreByPacking();
+        return;
+    }
+    std::vector<std::vector<int>> spaced;
+    for (int g = 0; g < generations.Count(); ++g) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        spaced.emplace_back();
+        for (int p = 0; p < row.Count(); ++p)
+            spaced.back().push_back(row.GetItems(p)->X);
+    }
+
     const TIndRelsList &rels = indRelsList();
     std::vector<char> handled(std::size_t(numFamilies()), 0);
     for (int g = generations.Count() - 1; g >= 1; --g) {
@@ -805,6 +824,154 @@ void TStructuredPedigree::newPositioningRoutine()
             else if (offset < 0)
                 shiftParents(-offset, f, counted);
         }
+    }
+    if (withinWidth())
+        return;
+    // A shape the check above does not foresee ran away all the same: packing it is.
+    for (int g = 0; g < generations.Count(); ++g) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        for (int p = 0; p < row.Count(); ++p)
+            row.GetItems(p)->X = spaced[std::size_t(g)][std::size_t(p)];
+    }
+    centreByPacking();
+}
+
+bool TStructuredPedigree::sibshipsInterleave() const
+{
+    const TIndRelsList &rels = indRelsList();
+    for (int g = 0; g < generations.Count(); ++g) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        // The birth family of each child of the row, and where each family's children end.
+        std::vector<int> family(std::size_t(row.Count()), -1);
+        std::unordered_map<int, int> lastOf;
+        for (int p = 0; p < row.Count(); ++p) {
+            const TIndRels *entry = rels.getIndRel(row.GetItems(p)->ID);
+            family[std::size_t(p)] = entry ? entry->ChildFamilyID : -1;
+            if (family[std::size_t(p)] >= 0)
+                lastOf[family[std::size_t(p)]] = p;
+        }
+        // Going right, a family whose children are still to come is open; a child of another
+        // family while one is open stands among its children.
+        int open = -1;
+        for (int p = 0; p < row.Count(); ++p) {
+            const int f = family[std::size_t(p)];
+            if (f < 0)
+                continue;
+            if (open >= 0 && f != open)
+                return true;
+            open = lastOf[f] > p ? f : -1;
+        }
+    }
+    return false;
+}
+
+bool TStructuredPedigree::withinWidth() const
+{
+    // Packing needs at most twice the width of the widest spacing summed over every row.
+    std::int64_t limit = 0;
+    for (int g = 0; g < generations.Count(); ++g) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        if (!row.isEmpty())
+            limit += std::abs(std::int64_t(row.GetItems(row.Count() - 1)->X));
+    }
+    limit = 2 * limit + 2 * std::int64_t(horizontalSeparation());
+    for (int g = 0; g < generations.Count(); ++g) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        for (int p = 0; p < row.Count(); ++p) {
+            const std::int64_t x = row.GetItems(p)->X;
+            if (x < 0 || x > limit)
+                return false;
+            if (p > 0 && row.GetItems(p - 1)->X >= x)
+                return false;
+        }
+    }
+    return true;
+}
+
+void TStructuredPedigree::centreByPacking()
+{
+    const TIndRelsList &rels = indRelsList();
+    const int count = generations.Count();
+    // The gap each individual keeps from its left neighbour, as the rows were spaced.
+    std::vector<std::vector<int>> gaps{std::size_t(count)};
+    for (int g = 0; g < count; ++g) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        for (int p = 0; p < row.Count(); ++p) {
+            const int x = row.GetItems(p)->X;
+            const int left = p > 0 ? row.GetItems(p - 1)->X : 0;
+            gaps[std::size_t(g)].push_back(std::max(x - left, 1));
+        }
+    }
+    // Each row from the left: at its wish when there is room, else one gap right of its
+    // neighbour. No column passes the wishes' largest by more than the row's gaps, and every
+    // wish lies within the row beside, so the columns grow at most with the individuals.
+    const auto pack = [&](int g, const std::vector<std::int64_t> &wish) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        std::int64_t previous = 0;
+        for (int p = 0; p < row.Count(); ++p) {
+            const std::int64_t least = previous + gaps[std::size_t(g)][std::size_t(p)];
+            const std::int64_t x = std::max(least, wish[std::size_t(p)]);
+            row.GetItems(p)->X = int(std::min<std::int64_t>(x, INT_MAX / 2));
+            previous = row.GetItems(p)->X;
+        }
+    };
+
+    // Upwards: parents over the middle of their children in the row below.
+    for (int g = count - 2; g >= 0; --g) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        const TIndList &below = generations.GetItems(g + 1)->inds;
+        std::unordered_map<int, std::pair<std::int64_t, int>> children; // parent -> sum, count
+        for (int p = 0; p < below.Count(); ++p) {
+            const TInd &child = *below.GetItems(p);
+            for (int parent : {child.Mum, child.Dad})
+                if (parent >= 0) {
+                    auto &entry = children[parent];
+                    entry.first += child.X;
+                    ++entry.second;
+                }
+        }
+        std::vector<std::int64_t> wish(std::size_t(row.Count()), 0);
+        for (int p = 0; p < row.Count(); ++p) {
+            const auto found = children.find(row.GetItems(p)->ID);
+            if (found != children.end())
+                wish[std::size_t(p)] = found->second.first / found->second.second;
+        }
+        pack(g, wish);
+    }
+
+    // Downwards: each sibship centred under its parents in the row above.
+    for (int g = 1; g < count; ++g) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        std::unordered_map<int, std::pair<int, int>> sibship; // family -> children, placed so far
+        for (int p = 0; p < row.Count(); ++p) {
+            const TIndRels *entry = rels.getIndRel(row.GetItems(p)->ID);
+            if (entry && entry->ChildFamilyID >= 0)
+                ++sibship[entry->ChildFamilyID].first;
+        }
+        std::vector<std::int64_t> wish(std::size_t(row.Count()), 0);
+        for (int p = 0; p < row.Count(); ++p) {
+            const TIndRels *entry = rels.getIndRel(row.GetItems(p)->ID);
+            const TFamily *fam = entry ? family(entry->ChildFamilyID) : nullptr;
+            if (!fam)
+                continue;
+            std::int64_t sum = 0;
+            int counted = 0;
+            for (int parent : {fam->Dad, fam->Mum}) {
+                int pg = -1;
+                int pp = -1;
+                if (parent >= 0 && locate(parent, pg, pp) && pg == g - 1) {
+                    sum += indAt(pg, pp)->X;
+                    ++counted;
+                }
+            }
+            if (counted == 0)
+                continue;
+            auto &[kids, placed] = sibship[entry->ChildFamilyID];
+            const std::int64_t hs = horizontalSeparation();
+            wish[std::size_t(p)] = sum / counted - (kids - 1) * hs / 2 + placed * hs;
+            ++placed;
+        }
+        pack(g, wish);
     }
 }
 

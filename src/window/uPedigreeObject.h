@@ -12,6 +12,7 @@
 
 class QImage;
 class QPicture;
+class TScreenObject;
 class TPedigree;
 class TPedigreeDBSource;
 class TPedigreeSources;
@@ -183,6 +184,12 @@ public:
      * ends the loop; what was stored before it stays.
      */
     void storeMovedObjects(bool anchoring);
+    /**
+     * Anchors an annotation or the disease key to the individual nearest its corner, as a
+     * move leaves it, and stores it. False (nothing stored) for other objects, or when no
+     * individual is laid out.
+     */
+    bool anchorToNearestSymbol(TScreenObject &object);
     // ==== end of mouse ====
 
     // ==== Editing operations ====

@@ -1,3 +1,4 @@
+#include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uDBCommand.h"
@@ -10,6 +11,7 @@
 #include "window/uPedigreeObject.h"
 #include "window/uStructuredPedigree.h"
 
+#include <cmath>
 #include <vector>
 
 // The controller's editing operations: each wraps one change of the family and writes it.
@@ -140,11 +142,25 @@ void TPedigreeObject::addAnnotation(IAnnotationEditor &form)
         stream = form.annotationStream();
         if (!stream.endsWith('\0'))
             stream.append('\0');
+        // Where the user pressed last (the double click that asked for it) in the drawing:
+        // the view's corner when nobody pressed. The box starts there until it is drawn.
         const TPoint origin = drawingOrigin();
-        annotation->setPX(origin.X);
-        annotation->setPY(origin.Y);
+        const double scale = settings().scaling() > 0 ? double(settings().scaling()) : 1.0;
+        const int x = int(std::lround((fOrigin.X + origin.X) / scale));
+        const int y = int(std::lround((fOrigin.Y + origin.Y) / scale));
+        annotation->setPX(x);
+        annotation->setPY(y);
+        const int left = x - int(std::lround(origin.X / scale));
+        const int top = y - int(std::lround(origin.Y / scale));
+        annotation->setObjectRect({left, top, left, top});
         TAnnotation *added = fPedigree->addAnnotation(std::move(annotation));
-        pedigreeWriter().savePedigreeObject(*fPedigree, *added, nullptr);
+        // Anchored to its nearest individual as a move would leave it, and stored so.
+        try {
+            if (!anchorToNearestSymbol(*added))
+                pedigreeWriter().savePedigreeObject(*fPedigree, *added, nullptr);
+        } catch (const TDatabaseError &) {
+            // The database layer told the user; the annotation stays on the drawing.
+        }
     }
     form.annotationStream().clear();
 }

@@ -218,6 +218,63 @@ void TPedigreeObject::drawMouseOverlays(TCanvas &canvas)
 
 // ---- storing what was moved ----
 
+namespace {
+// The largest anchor deviation the pedigree database gives back for a drawn object.
+constexpr int kMaxStoredDeviation = 100;
+} // namespace
+
+bool TPedigreeObject::anchorToNearestSymbol(TScreenObject &object)
+{
+    auto *annotation = dynamic_cast<TAnnotation *>(&object);
+    auto *key = dynamic_cast<TManifestations *>(&object);
+    TPedigree &pedigree = *fPedigree;
+    const double scale = double(settings().scaling());
+    const int nearest = fStructuredPedigree ? fStructuredPedigree->getNearestSymbol(object) : -1;
+    TSymbol *anchor = pedigree.getSymbol(nearest);
+    if ((!annotation && !key) || !anchor || scale == 0)
+        return false;
+    TPedigreeDBSource *db = databaseSource();
+    IPedigreeWriter &writer = pedigreeWriter();
+    anchor->setScreenPosition();
+    const TPoint at = anchor->objectRect().topLeft();
+    // The object's corner on the screen: an annotation keeps its box unscaled.
+    const double left = key ? key->drawnX0() : annotation->objectRect().Left * scale;
+    const double top = key ? key->drawnY0() : annotation->objectRect().Top * scale;
+    const int xDev = int(std::nearbyint((left - at.X) / scale));
+    const int yDev = int(std::nearbyint((top - at.Y) / scale));
+    if (annotation && (xDev > kMaxStoredDeviation || yDev > kMaxStoredDeviation)) {
+        // The stored row keeps a deviation up to its limit only: an annotation further from
+        // every individual stays free, at its own position, so it comes back where it was.
+        annotation->setAnchorToSymbol(-1);
+        annotation->setAnchorXDev(0);
+        annotation->setAnchorYDev(0);
+        if (db)
+            db->savePedigreeObject(pedigree, *annotation, nullptr);
+        else
+            writer.savePedigreeObject(pedigree, *annotation, nullptr);
+        return true;
+    }
+    object.setAnchorToSymbol(nearest);
+    object.setAnchorXDev(xDev);
+    object.setAnchorYDev(yDev);
+    if (key) {
+        key->setAnchorx0(at.X);
+        key->setAnchory0(at.Y);
+        if (db)
+            db->saveManifestationsPos(*key, pedigree);
+        else
+            writer.savePosition(*key, pedigree);
+    } else {
+        annotation->setAnchorx0(at.X);
+        annotation->setAnchory0(at.Y);
+        if (db)
+            db->savePedigreeObject(pedigree, *annotation, nullptr);
+        else
+            writer.savePedigreeObject(pedigree, *annotation, nullptr);
+    }
+    return true;
+}
+
 void TPedigreeObject::storeMovedObjects(bool anchoring)
 {
     if (fStructuredPedigree)
@@ -225,7 +282,6 @@ void TPedigreeObject::storeMovedObjects(bool anchoring)
     TPedigree &pedigree = *fPedigree;
     TPedigreeDBSource *db = databaseSource();
     IPedigreeWriter &writer = pedigreeWriter();
-    const double scale = double(settings().scaling());
     try {
         for (int i = 0; i < pedigree.numSelectedObjects(); ++i) {
             TScreenObject *object = pedigree.getSelection(i);
@@ -243,38 +299,8 @@ void TPedigreeObject::storeMovedObjects(bool anchoring)
                     writer.saveIndividual(fields, *symbol, idx, pedigree, nullptr);
                 continue;
             }
-            auto *annotation = dynamic_cast<TAnnotation *>(object);
-            auto *key = dynamic_cast<TManifestations *>(object);
-            if (!annotation && !key)
-                continue;
-            const int nearest =
-                fStructuredPedigree ? fStructuredPedigree->getNearestSymbol(*object) : -1;
-            TSymbol *anchor = pedigree.getSymbol(nearest);
-            if (!anchor || scale == 0)
-                continue;
-            anchor->setScreenPosition();
-            const TPoint at = anchor->objectRect().topLeft();
-            // The object's corner on the screen: an annotation keeps its box unscaled.
-            const double left = key ? key->drawnX0() : annotation->objectRect().Left * scale;
-            const double top = key ? key->drawnY0() : annotation->objectRect().Top * scale;
-            object->setAnchorToSymbol(nearest);
-            object->setAnchorXDev(int(std::nearbyint((left - at.X) / scale)));
-            object->setAnchorYDev(int(std::nearbyint((top - at.Y) / scale)));
-            if (key) {
-                key->setAnchorx0(at.X);
-                key->setAnchory0(at.Y);
-                if (db)
-                    db->saveManifestationsPos(*key, pedigree);
-                else
-                    writer.savePosition(*key, pedigree);
-            } else {
-                annotation->setAnchorx0(at.X);
-                annotation->setAnchory0(at.Y);
-                if (db)
-                    db->savePedigreeObject(pedigree, *annotation, nullptr);
-                else
-                    writer.savePedigreeObject(pedigree, *annotation, nullptr);
-            }
+            if (dynamic_cast<TAnnotation *>(object) || dynamic_cast<TManifestations *>(object))
+                anchorToNearestSymbol(*object);
         }
     } catch (const TDatabaseError &) {
         // The database layer told the user; what was stored before stays stored.

@@ -362,6 +362,15 @@ private:
     int rightEndBelow(int g, int lo, int hi) const;
     void shiftSibship(int d, int familyID);
     void shiftParents(int d, int familyID, int counted);
+    /** Whether a child of one family stands among the children of another in some row. */
+    bool sibshipsInterleave() const;
+    /** Every row in order, and no column past twice the rows' spaced widths summed. */
+    bool withinWidth() const;
+    /**
+     * Centres the rows by packing: upwards, each parent over its children's middle; downwards,
+     * each sibship under its parents; each row kept in order with its spacing, from the left.
+     */
+    void centreByPacking();
 
     // Indexes that keep the placing cheap in large families.
     std::vector<std::vector<int>> fFamiliesOfParent; // symbol -> families, list order

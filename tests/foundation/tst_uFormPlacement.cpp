@@ -2,6 +2,8 @@
 #include "foundation/uIniFile.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -54,6 +56,86 @@ INSTANTIATE_TEST_SUITE_P(Rects,
                          ::testing::ValuesIn(kScreenCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A desktop whose panels take the top 28 and the left 48 pixels of a 1024 x 768 screen.
+struct AreaCase
+{
+    const char *name;
+    QRect form;
+    QPoint expected;
+};
+
+void PrintTo(const AreaCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const QRect kPanelledArea(48, 28, 976, 740);
+
+const AreaCase kAreaCases[] = {
+    {"inside", QRect(100, 100, 300, 200), QPoint(100, 100)},
+    {"titleBarUnderTheTopPanel", QRect(100, 0, 300, 200), QPoint(100, 298)},
+    {"underTheLeftPanel", QRect(10, 100, 300, 200), QPoint(386, 100)},
+    {"atTheFramesOrigin", QRect(0, 0, 900, 640), QPoint(86, 78)},
+    {"aboveTheScreen", QRect(100, -30, 300, 200), QPoint(100, 298)},
+    {"higherThanTheArea", QRect(100, 0, 300, 900), QPoint(100, 28)},
+    {"widerThanTheArea", QRect(0, 100, 1000, 200), QPoint(48, 100)},
+    {"offRightNarrower", QRect(900, 100, 300, 200), QPoint(386, 100)},
+};
+
+class KeepInArea : public ::testing::TestWithParam<AreaCase>
+{
+};
+
+TEST_P(KeepInArea, movesWhatRunsOffAnySideOfTheFreeArea)
+{
+    const AreaCase &c = GetParam();
+    const QRect placed = keepRectOnScreen(c.form, kPanelledArea);
+    EXPECT_EQ(placed.topLeft(), c.expected);
+    EXPECT_EQ(placed.size(), c.form.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rects,
+                         KeepInArea,
+                         ::testing::ValuesIn(kAreaCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(FormPlacement, aFirstPlaceIsCentredInTheFreeAreaAndNoLargerThanIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    TPlacedForm form;
+    form.setGeometry(0, 0, 300, 200);
+    centreFormOnScreen(&form);
+    EXPECT_EQ(form.frameGeometry().center(), area.center());
+    EXPECT_TRUE(area.contains(form.frameGeometry()));
+
+    TPlacedForm large;
+    large.setGeometry(0, 0, area.width() + 400, area.height() + 300);
+    centreFormOnScreen(&large);
+    EXPECT_TRUE(area.contains(large.frameGeometry()));
+
+    // A stored place then wins over the first one.
+    TMemIniFile settings;
+    settings.WriteInteger(QStringLiteral("TPlacedForm"), QStringLiteral("Left"), area.left() + 20);
+    settings.WriteInteger(QStringLiteral("TPlacedForm"), QStringLiteral("Top"), area.top() + 30);
+    restoreFormPlacement(&settings, &form);
+    EXPECT_EQ(form.pos(), area.topLeft() + QPoint(20, 30));
+    EXPECT_EQ(form.size(), QSize(300, 200));
+}
+
+TEST(FormPlacement, aStoredPlaceOffTheFreeAreaIsBroughtBackOntoIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    TMemIniFile settings;
+    settings.WriteInteger(QStringLiteral("TPlacedForm"), QStringLiteral("Left"), area.left() - 50);
+    settings.WriteInteger(QStringLiteral("TPlacedForm"), QStringLiteral("Top"), area.top() - 40);
+    settings.WriteInteger(QStringLiteral("TPlacedForm"), QStringLiteral("Width"), 300);
+    settings.WriteInteger(QStringLiteral("TPlacedForm"), QStringLiteral("Height"), 200);
+    TPlacedForm form;
+    restoreFormPlacement(&settings, &form);
+    EXPECT_TRUE(area.contains(form.frameGeometry())) << form.frameGeometry().x() << ","
+                                                      << form.frameGeometry().y();
+}
+
 TEST(FormPlacement, roundTripsTheNormalGeometryUnderTheClassName)
 {
     TMemIniFile settings;
@@ -83,9 +165,12 @@ TEST(FormPlacement, maximisedFormKeepsItsNormalGeometry)
     setMainForm(&form);
     saveFormPlacement(&settings, &form);
     setMainForm(nullptr);
+    // Left and Top are where the frame begins, its border left of and above the form.
+    const QPoint border = form.geometry().topLeft() - form.frameGeometry().topLeft();
     EXPECT_EQ(settings.ReadInteger(QStringLiteral("TPlacedForm"), QStringLiteral("FormState"), -1), 2);
     EXPECT_EQ(settings.ReadInteger(QStringLiteral("TPlacedForm"), QStringLiteral("Width"), -1), 300);
-    EXPECT_EQ(settings.ReadInteger(QStringLiteral("TPlacedForm"), QStringLiteral("Left"), -1), 60);
+    EXPECT_EQ(settings.ReadInteger(QStringLiteral("TPlacedForm"), QStringLiteral("Left"), -1),
+              60 - border.x());
     EXPECT_TRUE(settings.ReadBool(QStringLiteral("TPlacedForm"), QStringLiteral("MainForm"), false));
     EXPECT_FALSE(settings.ReadBool(QStringLiteral("TPlacedForm"), QStringLiteral("AppIconic"), true));
 

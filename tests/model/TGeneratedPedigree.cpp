@@ -59,7 +59,21 @@ TGeneratedPedigree TPedigreeGenerator::fill(TPedigree &pedigree, const TPedigree
     TMemoryFamily family = TFamilyGenerator::generate(familyPlan);
     TSeededDraws draws(plan.family.seed ^ 0x5eedu);
     addSecondPartners(family, plan.secondPartnerships, draws);
+    return fillFrom(pedigree, family, draws);
+}
 
+TGeneratedPedigree TPedigreeGenerator::fillDeepCousinFamily(TPedigree &pedigree,
+                                                            std::uint32_t seed)
+{
+    TMemoryFamily family = TFamilyGenerator::deepCousinFamily(seed, 80, 18);
+    TSeededDraws draws(seed ^ 0x5eedu);
+    addSecondPartners(family, 225, draws);
+    return fillFrom(pedigree, family, draws);
+}
+
+TGeneratedPedigree
+TPedigreeGenerator::fillFrom(TPedigree &pedigree, const TMemoryFamily &family, TSeededDraws &draws)
+{
     const int n = family.individualCount();
     std::vector<int> ids(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)

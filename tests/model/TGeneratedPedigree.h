@@ -48,4 +48,14 @@ public:
     static TGeneratedPedigree fill(TPedigree &pedigree, const TPedigreePlan &plan);
     /** A plan of about `persons` individuals: several partners, twins, cousin marriages. */
     static TPedigreePlan plan(int persons, std::uint32_t seed);
+    /**
+     * A long line of descent: about 2,500 individuals over 80 generations, a first-cousin
+     * marriage in most generations and 225 fathers with a second partner, so the family is
+     * deep and full of loops, as old dynasties are.
+     */
+    static TGeneratedPedigree fillDeepCousinFamily(TPedigree &pedigree, std::uint32_t seed);
+
+private:
+    static TGeneratedPedigree
+    fillFrom(TPedigree &pedigree, const TMemoryFamily &family, TSeededDraws &draws);
 };

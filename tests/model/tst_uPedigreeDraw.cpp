@@ -465,6 +465,27 @@ TEST_F(PedigreeDrawing, MinimizePositionsMovesVisibleIndividualsToTheStandardOri
     }
 }
 
+// The rectangle is where an annotation was drawn last, relative to the view then; a loaded one
+// may be empty or scrolled away. Only the individuals' shift moves a free annotation, and one
+// never given a place is left for checkAnnotationPositions, never put over the disease key.
+TEST_F(PedigreeDrawing, MinimizePositionsMovesFreeAnnotationsOnlyWithTheIndividuals)
+{
+    addAt(12, 4);
+    addAt(30, 16);
+    TAnnotation *drawnScrolled = addAnnotation({12, 20, 200, 80});
+    drawnScrolled->setPosition({400, 60});
+    TAnnotation *neverDrawn = addAnnotation();
+    neverDrawn->setPosition({380, 90});
+    TAnnotation *unplaced = addAnnotation();
+
+    fPedigree.minimizePositions();
+
+    EXPECT_EQ(drawnScrolled->position(), (TPoint{400, 60}));
+    EXPECT_EQ(neverDrawn->position(), (TPoint{380, 90}));
+    EXPECT_EQ(unplaced->position(), (TPoint{0, 0}));
+    EXPECT_EQ(drawnScrolled->objectRect().Left, 50) << "the rectangle keeps the margin";
+}
+
 TEST_F(PedigreeDrawing, MinimizePositionsWithoutVisibleIndividualsKeepsEdgesAt50)
 {
     addAt(7, 7)->setVisible(false);

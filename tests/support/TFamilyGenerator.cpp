@@ -181,6 +181,20 @@ bool firstCousins(const TMemoryFamily &family, int a, int b)
     return false;
 }
 
+// x marries a spouse from outside the family, a founder of generation g.
+void marryIn(TMemoryFamily &family,
+             int x,
+             int g,
+             std::vector<char> &married,
+             std::vector<TCouple> &couples)
+{
+    married[std::size_t(x)] = 1;
+    const bool xMale = family.person(x).male;
+    const int spouse = family.add(-1, -1, !xMale);
+    family.person(spouse).generation = g;
+    couples.push_back({xMale ? spouse : x, xMale ? x : spouse});
+}
+
 } // namespace
 
 TMemoryFamily TFamilyGenerator::generate(const TFamilyPlan &plan)
@@ -236,11 +250,7 @@ TMemoryFamily TFamilyGenerator::generate(const TFamilyPlan &plan)
                     break;
                 if (married[std::size_t(x)])
                     continue;
-                married[std::size_t(x)] = 1;
-                const bool xMale = family.person(x).male;
-                const int spouse = family.add(-1, -1, !xMale);
-                family.person(spouse).generation = g;
-                couples.push_back({xMale ? spouse : x, xMale ? x : spouse});
+                marryIn(family, x, g, married, couples);
                 --wanted;
             }
         }
@@ -303,4 +313,61 @@ TMemoryFamily TFamilyGenerator::largeInbredFamily(std::uint32_t seed)
     plan.founderCouples = 4;
     plan.cousinMarriagesPerGeneration = 3;
     return generate(plan);
+}
+
+TMemoryFamily TFamilyGenerator::deepCousinFamily(std::uint32_t seed,
+                                                 int generations,
+                                                 int perGeneration)
+{
+    if (generations < 2 || perGeneration < 4)
+        throw std::invalid_argument("family plan too small");
+    TDraw draw(seed);
+    TMemoryFamily family;
+    std::vector<TCouple> couples;
+    for (int c = 0; c < perGeneration / 4; ++c) {
+        const int mother = family.addFemale();
+        const int father = family.addMale();
+        couples.push_back({mother, father});
+    }
+    for (int g = 1; g < generations; ++g) {
+        // The children of this generation's couples, about perGeneration of them.
+        std::vector<int> members;
+        std::vector<int> perCouple(couples.size(), 1);
+        for (int k = int(couples.size()); k < perGeneration; ++k)
+            ++perCouple[std::size_t(draw.below(int(couples.size())))];
+        for (std::size_t c = 0; c < couples.size(); ++c) {
+            family.addPartnership(couples[c].mother, couples[c].father);
+            for (int k = 0; k < perCouple[c]; ++k)
+                members.push_back(family.add(couples[c].mother, couples[c].father, draw.coin()));
+        }
+        couples.clear();
+        if (g + 1 == generations)
+            break;
+
+        // One pair of first cousins marries, then about three in four of the others marry in.
+        std::vector<int> open = members;
+        draw.shuffle(open);
+        std::vector<char> married(family.persons().size(), 0);
+        for (std::size_t a = 0; a < open.size() && couples.empty(); ++a) {
+            for (std::size_t b = a + 1; b < open.size(); ++b) {
+                const int x = open[a];
+                const int y = open[b];
+                if (family.person(x).male == family.person(y).male || !firstCousins(family, x, y))
+                    continue;
+                married[std::size_t(x)] = married[std::size_t(y)] = 1;
+                const bool xMale = family.person(x).male;
+                couples.push_back({xMale ? y : x, xMale ? x : y});
+                break;
+            }
+        }
+        const int wanted = std::max(1, int(open.size()) * 3 / 8);
+        for (const int x : open) {
+            if (int(couples.size()) >= wanted)
+                break;
+            if (married[std::size_t(x)])
+                continue;
+            marryIn(family, x, g, married, couples);
+        }
+    }
+    return family;
 }

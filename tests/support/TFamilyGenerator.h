@@ -122,4 +122,10 @@ public:
     static TMemoryFamily smallCousinFamily(std::uint32_t seed = 150);
     /** 3,000 individuals over 12 generations, first cousins marrying in every generation. */
     static TMemoryFamily largeInbredFamily(std::uint32_t seed = 3000);
+    /**
+     * A long line of descent that neither grows nor dies out: `generations` generations of
+     * about `perGeneration` descendants each, most of whom marry (a spouse from outside, or a
+     * first cousin: one cousin marriage in every generation that has first cousins to marry).
+     */
+    static TMemoryFamily deepCousinFamily(std::uint32_t seed, int generations, int perGeneration);
 };

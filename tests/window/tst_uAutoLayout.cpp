@@ -2,6 +2,7 @@
 // columns after centring, labels, deviations, spacing, graph output read back and families
 // that cannot be placed.
 #include "TFamilyGenerator.h"
+#include "TGeneratedPedigree.h"
 #include "TLayoutFixture.h"
 #include "TRecordingCanvas.h"
 #include "foundation/uAgeCodes.h"
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -360,6 +363,49 @@ TEST_F(AutoLayout, generatedFamiliesArePlacedWholeAndKeepTheirOrder)
         for (int i = 0; i < fPedigree.numSymbols(); ++i)
             EXPECT_GE(places[std::size_t(i)], 1) << "symbol " << i;
     }
+}
+
+// A deep family full of cousin marriages (80 generations, a cousin marriage in most, 225 men
+// with a second partner): sibships stand among each other, and centring by moving the ends of
+// rows ran away there beyond 32 bits. Every column now stays within the width the rows need,
+// every row in order.
+TEST_F(AutoLayout, aDeepFamilyWithManyLoopsStaysWithinItsWidth)
+{
+    TPedigreeGenerator::fillDeepCousinFamily(fPedigree, 20261213u);
+    const int n = fPedigree.numSymbols();
+    int cousinMarriages = 0;
+    std::map<const TSymbol *, int> partnerships;
+    for (int r = 0; r < fPedigree.numRelationships(); ++r) {
+        const TRelationship *relationship = fPedigree.getRelationship(r);
+        cousinMarriages += relationship->Consanguineous();
+        ++partnerships[relationship->Dad()];
+    }
+    const auto twoPartners = std::count_if(
+        partnerships.begin(), partnerships.end(), [](const auto &p) { return p.second >= 2; });
+    ASSERT_GT(n, 2200);
+    ASSERT_GE(cousinMarriages, 60);
+    ASSERT_GE(twoPartners, 200);
+
+    const auto structure = layOut();
+    const TGenerationList &generations = structure->generationList();
+    EXPECT_GE(generations.Count(), 80);
+    int widest = 0;
+    std::vector<int> places(std::size_t(n), 0);
+    for (int g = 0; g < generations.Count(); ++g) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        for (int p = 0; p < row.Count(); ++p) {
+            ++places[std::size_t(row.GetItems(p)->ID)];
+            widest = std::max(widest, row.GetItems(p)->X);
+            EXPECT_GT(row.GetItems(p)->X, 0);
+            if (p > 0) {
+                EXPECT_LT(row.GetItems(p - 1)->X, row.GetItems(p)->X) << "generation " << g;
+            }
+        }
+    }
+    // Two horizontal separations per individual at the most.
+    EXPECT_LE(widest, 2 * 6 * (n + 1));
+    for (int i = 0; i < n; ++i)
+        EXPECT_GE(places[std::size_t(i)], 1) << "symbol " << i;
 }
 
 // ---- when nothing can be placed ----

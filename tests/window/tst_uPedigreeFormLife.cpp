@@ -1,3 +1,4 @@
+#include "TGeneratedPedigree.h"
 #include "TPauseRecorder.h"
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
@@ -7,17 +8,21 @@
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/forms/uProgressForm.h"
+#include "foundation/uAnalysisData.h"
 #include "foundation/uAttributes.h"
+#include "foundation/uBaseClasses.h"
 #include "foundation/uFolders.h"
 #include "foundation/uIniFile.h"
 #include "foundation/uSaveOptions.h"
 #include "foundation/uSettingsFiles.h"
+#include "model/uAnnotations.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 #include "window/forms/uLeastForms.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/forms/uStirpexExports.h"
 #include "window/uPedigreeObject.h"
+#include "window/uStructuredPedigree.h"
 #include "window/uUndoManager.h"
 #include "window/uWindowMessages.h"
 
@@ -25,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -35,11 +41,38 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 namespace {
 
 constexpr int kStandInCode = 998;
+
+/** The program's log (Qt's warnings) while it lives. */
+class TLogCapture
+{
+public:
+    TLogCapture() { fFormer = qInstallMessageHandler(&TLogCapture::record); }
+    ~TLogCapture()
+    {
+        qInstallMessageHandler(fFormer);
+        lines().clear();
+    }
+    bool holds(const QString &part) const { return text().contains(part); }
+    QString text() const { return lines().join(QLatin1Char('\n')); }
+
+private:
+    static QStringList &lines()
+    {
+        static QStringList recorded;
+        return recorded;
+    }
+    static void record(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        lines() << message;
+    }
+    QtMessageHandler fFormer = nullptr;
+};
 
 /** A source standing in for one whose unit comes later: it accepts its codes and builds. */
 class TStandInSource : public TPedigreeSources, public stirpex::IOrvane3Batch
@@ -187,6 +220,24 @@ protected:
     {
         return userSettings().ValueExists(QStringLiteral("Background"), QStringLiteral("Colour"));
     }
+    /** The generated deep family stored whole without positions; its number. */
+    static QString storeDeepFamily()
+    {
+        const QString number = QStringLiteral("DEEP80");
+        TPedigree pedigree;
+        TPedigreeGenerator::fillDeepCousinFamily(pedigree, 20261213u);
+        pedigree.ClearDBIDs(false);
+        pedigree.setPedigreeNumber(number);
+        QObject owner;
+        TPedigreeDBSource source(&owner, PedigreeDataModule());
+        const bool began = source.beginTransaction();
+        bool ok = source.createPedigreeInDB(pedigree, true, true, nullptr, false) == cpOK
+                  && source.savePedigree(pedigree, false);
+        ok = source.commitTransaction(began) && ok;
+        source.clearPedigreeLock(pedigree.DBPedigreeID());
+        pedigree.FreeObjects();
+        return ok && isInUse(number) == 0 ? number : QString();
+    }
     static void showFamily(int code, const char *number, const char *info = "")
     {
         int32_t type = code;
@@ -294,14 +345,147 @@ TEST_F(WindowLife, WithoutTheWindowTheDrawingIsWrittenLoggedAndTheLockReleased)
 TEST_F(WindowLife, AFileThatCannotBeWrittenIsTold)
 {
     open();
-    scriptedPresenter().answerMessage(mrClose);
+    TLogCapture log;
     showFamily(6601, "10", "/no/such/folder/family.png");
-    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
-    EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Save to PNG file"));
+    // Without the window nobody could answer a dialog: the message goes to the log.
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+    EXPECT_TRUE(log.holds(QStringLiteral("Save to PNG file"))) << log.text().toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM UserActionLog WHERE PedigreeAction=%1")
                          .arg(int(uaSavePNG)))
                   .toInt(),
               0);
+    EXPECT_EQ(isInUse(QStringLiteral("10")), 0);
+}
+
+// An annotation made by a double click is stored where the user placed it, anchored as a move
+// would anchor it; reopened, the family shows it there, and the older free one where it was.
+TEST_F(WindowLife, AnAnnotationPlacedAndSavedComesBackWhereItWasLeft)
+{
+    open();
+    struct TPlaced
+    {
+        TPoint position;
+        int anchor = -1;
+        int xDev = 0;
+        int yDev = 0;
+        bool operator==(const TPlaced &) const = default;
+    };
+    const auto placed = [] {
+        std::map<int, TPlaced> byRow;
+        TPedigree &pedigree = family();
+        for (int i = 0; i < pedigree.numAnnotations(); ++i) {
+            const TAnnotation &note = *pedigree.getAnnotation(i);
+            byRow[note.PedigreeDBID()] = {
+                note.position(), note.anchorToSymbol(), note.anchorXDev(), note.anchorYDev()};
+        }
+        return byRow;
+    };
+    const TPoint click{640, 420};
+    std::map<int, TPlaced> made;
+    scriptedPresenter().answerModal([&](QDialog &) {
+        window().DisplayBoxMouseDown(Qt::LeftButton, Qt::NoModifier, click.X, click.Y);
+        window().DisplayBoxMouseUp(Qt::LeftButton, Qt::NoModifier, click.X, click.Y);
+        window().DisplayBoxDblClick();
+        made = placed();
+        return int(mrOk);
+    });
+    scriptedPresenter().answerModal([](QDialog &dialog) {
+        dynamic_cast<IAnnotationEditor &>(dialog).annotationStream() =
+            QByteArray("{\\rtf1 Placed here}");
+        return int(mrOk);
+    });
+    showFamily(601, "10");
+    ASSERT_EQ(scriptedPresenter().pending(), 0u);
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+
+    std::map<int, TPlaced> reopened;
+    scriptedPresenter().answerModal([&](QDialog &) {
+        reopened = placed();
+        return int(mrOk);
+    });
+    showFamily(601, "10");
+    ASSERT_EQ(made.size(), reopened.size());
+    const TPoint origin = drawingOrigin();
+    bool found = false;
+    for (const auto &[row, at] : made) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(reopened.count(row));
+        EXPECT_EQ(reopened[row].position, at.position);
+        EXPECT_EQ(reopened[row].anchor, at.anchor);
+        EXPECT_EQ(reopened[row].xDev, at.xDev);
+        EXPECT_EQ(reopened[row].yDev, at.yDev);
+        if (at.position == TPoint{click.X + origin.X, click.Y + origin.Y})
+            found = true;
+    }
+    EXPECT_TRUE(found) << "the new annotation stands where the user double-clicked";
+}
+
+// A deep family full of cousin marriages, stored without positions, is laid out and drawn
+// without the window: its columns stay in range and the lock is given back.
+TEST_F(WindowLife, ADeepFamilyFullOfLoopsIsDrawnWithoutTheWindow)
+{
+    open();
+    const QString number = storeDeepFamily();
+    ASSERT_FALSE(number.isEmpty());
+    TLogCapture log;
+    const QString file = fRoot.filePath(QStringLiteral("deep.png"));
+    showFamily(6601, number.toLatin1().constData(), file.toLocal8Bit().constData());
+    // Too large to decode under Qt's allocation limit: its header tells its size.
+    const QSize written = QImageReader(file, "png").size();
+    ASSERT_TRUE(written.isValid()) << log.text().toStdString();
+    EXPECT_GT(written.width(), 100);
+    EXPECT_GT(written.height(), 80 * 10);
+    EXPECT_EQ(isInUse(number), 0);
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+    EXPECT_TRUE(scriptedPresenter().modals.empty());
+}
+
+// A layout that fails (here the graph program's answer) ends the load: no dialog without the
+// window, nothing drawn, the family unlocked and freed; with the window the load answers false
+// and the failure is told.
+TEST_F(WindowLife, AFailingLayoutEndsTheLoadAndGivesTheLockBack)
+{
+    open();
+    const QString number = storeDeepFamily();
+    ASSERT_FALSE(number.isEmpty());
+    QTemporaryDir programs;
+    QFile dot(programs.filePath(QStringLiteral("dot")));
+    ASSERT_TRUE(dot.open(QIODevice::WriteOnly));
+    dot.close();
+    dot.setPermissions(dot.permissions() | QFileDevice::ExeOwner);
+    settings().getAnalysis(eaDot).setLocation(programs.path() + QDir::separator());
+    ASSERT_TRUE(settings().getAnalysis(eaDot).isAvailable());
+    struct TFailingGraph
+    {
+        TFailingGraph()
+        {
+            TStructuredPedigree::setPlainLayoutSource([](TStructuredPedigree &) -> QStringList {
+                throw std::runtime_error("the graph could not be laid out");
+            });
+        }
+        ~TFailingGraph() { TStructuredPedigree::setPlainLayoutSource(nullptr); }
+    } failing;
+
+    TLogCapture log;
+    const QString file = fRoot.filePath(QStringLiteral("failed.png"));
+    showFamily(6601, number.toLatin1().constData(), file.toLocal8Bit().constData());
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+    EXPECT_TRUE(scriptedPresenter().modals.empty());
+    EXPECT_TRUE(log.holds(QStringLiteral("the graph could not be laid out")))
+        << log.text().toStdString();
+    EXPECT_EQ(isInUse(number), 0);
+    EXPECT_EQ(family().numSymbols(), 0);
+
+    scriptedPresenter().answerMessage(mrClose);
+    EXPECT_FALSE(window().loadPedigree(number, QString(), 601, number));
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].title,
+              QStringLiteral("Showing family - Loading pedigree"));
+    EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+              QStringLiteral("the graph could not be laid out"));
+    EXPECT_EQ(isInUse(number), 0);
+    EXPECT_EQ(family().numSymbols(), 0);
 }
 
 TEST_F(WindowLife, AnUnknownCodeOpensTheWindowOnAnEmptyFamily)

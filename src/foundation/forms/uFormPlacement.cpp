@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 QPointer<QWidget> gMainForm;
@@ -41,12 +43,28 @@ Qt::WindowStates statesFor(int code)
     }
 }
 
-QSize screenSizeFor(const QWidget *form)
+// The part of the form's screen that the desktop's panels leave free.
+QRect availableAreaFor(const QWidget *form)
 {
     QScreen *screen = form->screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry().size() : QSize();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// The distance from the frame's corner to the form's own corner: nothing until the window
+// system has framed the window (a window not yet shown is placed by its frame already).
+QPoint frameOffset(const QWidget *form)
+{
+    if (!form->isWindow() || !form->isVisible())
+        return {};
+    return form->geometry().topLeft() - form->frameGeometry().topLeft();
+}
+
+// Where the frame begins, given the form's own geometry.
+QPoint framePosition(const QWidget *form, const QRect &geometry)
+{
+    return geometry.topLeft() - frameOffset(form);
 }
 
 } // namespace
@@ -71,8 +89,9 @@ void saveFormPlacement(TMemIniFile *settings, QWidget *form)
     const QRect normal = (form->isMaximized() || form->isMinimized()) && form->normalGeometry().isValid()
                              ? form->normalGeometry()
                              : form->geometry();
-    settings->WriteInteger(section, QStringLiteral("Top"), normal.top());
-    settings->WriteInteger(section, QStringLiteral("Left"), normal.left());
+    const QPoint corner = framePosition(form, normal);
+    settings->WriteInteger(section, QStringLiteral("Top"), corner.y());
+    settings->WriteInteger(section, QStringLiteral("Left"), corner.x());
     settings->WriteInteger(section, QStringLiteral("Width"), normal.width());
     settings->WriteInteger(section, QStringLiteral("Height"), normal.height());
     if (form == gMainForm) {
@@ -87,11 +106,14 @@ void restoreFormPlacement(TMemIniFile *settings, QWidget *form)
         return;
     const QString section = sectionOf(form);
     const QRect current = form->geometry();
-    const int top = settings->ReadInteger(section, QStringLiteral("Top"), current.top());
-    const int left = settings->ReadInteger(section, QStringLiteral("Left"), current.left());
+    const QPoint corner = framePosition(form, current);
+    const int top = settings->ReadInteger(section, QStringLiteral("Top"), corner.y());
+    const int left = settings->ReadInteger(section, QStringLiteral("Left"), corner.x());
     const int width = settings->ReadInteger(section, QStringLiteral("Width"), current.width());
     const int height = settings->ReadInteger(section, QStringLiteral("Height"), current.height());
-    form->setGeometry(left, top, width, height);
+    // A window's move places its frame, so the title bar lands where it was.
+    form->resize(width, height);
+    form->move(left, top);
     keepFormOnScreen(form);
     const int state = settings->ReadInteger(section, QStringLiteral("FormState"), stateCode(form));
     form->setWindowState(statesFor(state));
@@ -108,14 +130,23 @@ void restoreFormPlacement(TMemIniFile *settings, QWidget *form)
 
 QRect keepRectOnScreen(const QRect &form, const QSize &screen)
 {
+    return keepRectOnScreen(form, QRect(QPoint(0, 0), screen));
+}
+
+QRect keepRectOnScreen(const QRect &form, const QRect &area)
+{
     QRect placed = form;
-    if (screen.isEmpty())
+    if (area.isEmpty())
         return placed;
-    if (placed.left() + placed.width() > screen.width()) {
-        placed.moveLeft(placed.width() < screen.width() ? (screen.width() - placed.width()) / 2 : 0);
+    if (placed.left() < area.left() || placed.left() + placed.width() > area.left() + area.width()) {
+        placed.moveLeft(placed.width() < area.width()
+                            ? area.left() + (area.width() - placed.width()) / 2
+                            : area.left());
     }
-    if (placed.top() + placed.height() > screen.height()) {
-        placed.moveTop(placed.height() < screen.height() ? (screen.height() - placed.height()) / 2 : 0);
+    if (placed.top() < area.top() || placed.top() + placed.height() > area.top() + area.height()) {
+        placed.moveTop(placed.height() < area.height()
+                           ? area.top() + (area.height() - placed.height()) / 2
+                           : area.top());
     }
     return placed;
 }
@@ -124,7 +155,22 @@ void keepFormOnScreen(QWidget *form)
 {
     if (!form)
         return;
-    const QRect placed = keepRectOnScreen(form->geometry(), screenSizeFor(form));
-    if (placed != form->geometry())
+    // The frame counts: a title bar under a panel or above the screen cannot be taken hold of.
+    const QRect frame = form->isWindow() ? form->frameGeometry() : form->geometry();
+    const QRect placed = keepRectOnScreen(frame, availableAreaFor(form));
+    if (placed != frame)
         form->move(placed.topLeft());
+}
+
+void centreFormOnScreen(QWidget *form)
+{
+    if (!form)
+        return;
+    const QRect area = availableAreaFor(form);
+    if (area.isEmpty())
+        return;
+    form->resize(form->size().boundedTo(area.size()));
+    const QSize frame = form->frameGeometry().size();
+    form->move(area.left() + std::max(0, (area.width() - frame.width()) / 2),
+               area.top() + std::max(0, (area.height() - frame.height()) / 2));
 }

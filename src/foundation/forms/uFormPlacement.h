@@ -9,6 +9,8 @@ class TMemIniFile;
 // A form's place is kept in the user settings file, in a section named after
 // the form's class ("TPedigreeForm"): "Top", "Left", "Width", "Height" hold the
 // normal (restored) geometry, so a maximised form comes back where it was.
+// "Left" and "Top" are where the window's frame (its title bar) begins, as the
+// window system places windows; "Width" and "Height" are the form's own size.
 
 /** Writes the form's state and normal geometry; nothing without a settings file. */
 void saveFormPlacement(TMemIniFile *settings, QWidget *form);
@@ -21,8 +23,22 @@ void restoreFormPlacement(TMemIniFile *settings, QWidget *form);
  * (lower) than the screen, else put at 0.
  */
 QRect keepRectOnScreen(const QRect &form, const QSize &screen);
-/** Moves the form back onto its screen by keepRectOnScreen. */
+/**
+ * The same within an area of the screen (the part that panels leave free): a
+ * form running off either side (the top or the bottom) of the area is centred
+ * in it when it is narrower (lower) than the area, else put at its left (top).
+ */
+QRect keepRectOnScreen(const QRect &form, const QRect &area);
+/**
+ * Moves the form, frame and title bar included, back onto the available area
+ * of its screen by keepRectOnScreen.
+ */
 void keepFormOnScreen(QWidget *form);
+/**
+ * A form's first place before any is stored: its size, no larger than the
+ * available area of its screen, centred in that area.
+ */
+void centreFormOnScreen(QWidget *form);
 
 /** The form the host registers as its main form ("MainForm" in the settings). */
 void setMainForm(QWidget *form);

@@ -118,6 +118,8 @@ void TPedigreeForm::FormCreate()
                           cbClose,
                           0,
                           tiWarning);
+    // Until a place is stored, the window opens in the middle of the screen's free area.
+    centreFormOnScreen(this);
     restoreFormPlacement(&fSettings->userSettings(), this);
 
     // 2.

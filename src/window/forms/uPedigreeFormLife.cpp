@@ -137,14 +137,29 @@ bool TPedigreeForm::loadPedigree(const QString &Num,
     // 2.
     QString info = addPedInfo;
     bool manifestationBoxSet = false;
-    const int r = PedigreeObject().loadPedigree(Num,
-                                                indID.toInt(),
-                                                inputType % 1000,
-                                                info,
-                                                TSettingsFiles::userSettingsFileName(),
-                                                PedigreeSources(),
-                                                pedDBSourceID,
-                                                manifestationBoxSet);
+    int r = 0;
+    try {
+        r = PedigreeObject().loadPedigree(Num,
+                                          indID.toInt(),
+                                          inputType % 1000,
+                                          info,
+                                          TSettingsFiles::userSettingsFileName(),
+                                          PedigreeSources(),
+                                          pedDBSourceID,
+                                          manifestationBoxSet);
+    } catch (const std::exception &error) {
+        // A family that cannot be read or laid out is not shown; the lock its reading took is
+        // given back and nothing of it stays in memory.
+        tellFailure(QStringLiteral("Showing family - Loading pedigree"),
+                    QString::fromLocal8Bit(error.what()),
+                    QString());
+        if (TPedigreeDBSource *db = pedigreeDatabaseSourceOf(*this))
+            db->clearPedigreeLock(family.DBPedigreeID());
+        family.FreeObjects();
+        cursor.restore();
+        close();
+        return false;
+    }
     if (r == -1 || r == -2) {
         cursor.restore();
         close();

@@ -14,6 +14,7 @@
 #include "foundation/uClock.h"
 #include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
+#include "foundation/uPresenter.h"
 #include "foundation/uSettingsFiles.h"
 #include "foundation/uSettingsHelpers.h"
 #include "window/forms/uLeastForms.h"
@@ -154,6 +155,48 @@ public:
 
 private:
     bool fFormer;
+};
+
+/**
+ * In place while a family is run without the window: nobody is there to answer, so messages
+ * and texts go to the log and are answered with Cancel, questions for a text or a file are
+ * cancelled, and forms of the sources (the find-pedigree form) are shown as before.
+ */
+class TNoWindowPresenter final : public TPresenter
+{
+public:
+    TNoWindowPresenter()
+        : fFormer(&presenter())
+        , fInPlace(*this)
+    {}
+    TNoWindowPresenter(const TNoWindowPresenter &) = delete;
+    TNoWindowPresenter &operator=(const TNoWindowPresenter &) = delete;
+
+    int showMessage(const TMessageRequest &request) override
+    {
+        qWarning("%s: %s %s",
+                 qPrintable(request.title),
+                 qPrintable(request.instruction),
+                 qPrintable(request.content));
+        return mrCancel;
+    }
+    std::optional<QString> input(const TInputRequest &request) override
+    {
+        qWarning("%s: %s (not asked without the window)",
+                 qPrintable(request.title),
+                 qPrintable(request.instruction));
+        return std::nullopt;
+    }
+    QString chooseFile(const TFileRequest &) override { return {}; }
+    void showText(const TTextRequest &request) override
+    {
+        qWarning("%s: %s", qPrintable(request.title), qPrintable(request.text));
+    }
+    int execModal(QDialog &dialog) override { return fFormer->execModal(dialog); }
+
+private:
+    TPresenter *fFormer;
+    TScopedInstance<TPresenter> fInPlace;
 };
 
 /** Shows a message; a message that cannot be shown is dropped, never thrown on. */
@@ -495,6 +538,11 @@ STIRPEX_EXPORT void showFamily(int32_t *inputType,
                                void * /*reserved*/)
 {
     const QString title = QStringLiteral("Showing family");
+    // The codes that run without the window never wait on a dialog: their messages are logged.
+    const int thousandsDigit = inputType ? *inputType / 1000 : 0;
+    std::optional<TNoWindowPresenter> quiet;
+    if (thousandsDigit >= 5 && thousandsDigit <= 7)
+        quiet.emplace();
     guardedVoid(title, [&] {
         TLibrary &lib = library();
         if (!UserDetails().isValid()) {

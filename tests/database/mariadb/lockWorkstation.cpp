@@ -69,7 +69,7 @@ int main(int argc, char **argv)
         return 2;
     folders::setFolderRoot(root.path());
     TPrintingPresenter printing;
-    setPresenter(&printing);
+    const TScopedInstance<TPresenter> presenterInPlace{printing};
     TViewAttributes settings{nullptr};
     const TScopedInstance<TViewAttributes> settingsInPlace{settings};
     DBConnections().cstFile = args[1];
@@ -119,6 +119,5 @@ int main(int argc, char **argv)
             break;
         }
     }
-    setPresenter(nullptr);
     return 0;
 }
