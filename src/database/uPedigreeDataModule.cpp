@@ -269,6 +269,8 @@ TPedigreeDataModule::~TPedigreeDataModule()
         gDataModule = nullptr;
         setModelLookups(fFormerLookups);
     }
+    if (Manifestations().diseaseTable() == &PedigreeDiseaseTable)
+        Manifestations().setDiseaseTable(nullptr);
 }
 
 TPedigreeDataModule *PedigreeDataModule()
@@ -385,7 +387,13 @@ bool TPedigreeDataModule::openNamedConnection(TDataConnection &connection, const
 
         if (label == QLatin1String("PedigreeDB")) {
             loadEthnicitiesTable();
-            Manifestations().setDefColourList(connection.connection());
+            if (&connection == &PedigreeDBConnection) {
+                Manifestations().setDiseaseTable(&PedigreeDiseaseTable);
+                Manifestations().setDefColourList(PedigreeDiseaseTable);
+            } else {
+                TDiseaseTable table(connection);
+                Manifestations().setDefColourList(table);
+            }
             detectDBType(connection, pedigreeDBType);
             MySQLFormat = QStringLiteral("YYYY-MM-DD");
             LoadTestKinds();

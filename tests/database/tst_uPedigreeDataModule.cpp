@@ -125,6 +125,30 @@ TEST_F(DataModule, opensThePedigreeDatabaseAndReadsItsKindAndTestKinds)
     EXPECT_EQ(dm.TestKinds.size(), 2);
 }
 
+TEST_F(DataModule, openingThePedigreeDatabaseGivesTheDiseaseKeyItsTableOfDiseases)
+{
+    resetManifestationState();
+    writeConnections({QStringLiteral("PedigreeDB"), jet(fPedigreeFile)});
+    TPedigreeDataModule &dm = module();
+    EXPECT_EQ(Manifestations().diseaseTable(), nullptr);
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("adder"));
+        db.setDatabaseName(fPedigreeFile);
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec(QStringLiteral("INSERT INTO Manifestations VALUES (7, 'Marfan', 128)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("adder"));
+    ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+    EXPECT_EQ(Manifestations().diseaseTable(), &dm.PedigreeDiseaseTable);
+    EXPECT_EQ(Manifestations().defaultID(QStringLiteral("marfan")), 7);
+    // The module going takes its table from the key.
+    fModule.reset();
+    EXPECT_EQ(Manifestations().diseaseTable(), nullptr);
+    resetManifestationState();
+}
+
 TEST_F(DataModule, aFirstStartMakesTheConnectionsFileAndBothEmbeddedDatabases)
 {
     QFile::remove(fCst);
