@@ -1,12 +1,12 @@
 // Pedigree numbers, new pedigree and individual rows, reference checks and erasing.
 
+#include "database/uInsertCommand.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
 #include "foundation/uCurrentUser.h"
-#include "foundation/uDBCommand.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uHistory.h"
 #include "foundation/uMessageDialog.h"
@@ -19,6 +19,8 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <optional>
 
 namespace {
 
@@ -70,29 +72,28 @@ QString incrementedNumber(const QString &text)
     return lead + result;
 }
 
-// The statement of the builder with every ":paramN" written in as a literal of the connection's
-// dialect.
-QString
-statementWithLiterals(const QString &tableName, const TDBCommand &command, const QSqlDatabase &db)
+// The builder's statement with every bound value written in as a literal of the connection's
+// dialect; nothing when the builder refuses it.
+std::optional<QString>
+statementWithLiterals(const QString &tableName, TDBCommand &command, const QSqlDatabase &db)
 {
-    QString values = command.valueStr();
-    const QStringList parameters = command.parameters();
+    const std::optional<TInsertStatement> insert = command.statement(tableName);
+    if (!insert)
+        return std::nullopt;
     static const QRegularExpression marker(QStringLiteral(":param(\\d+)\\b"));
     QString text;
     qsizetype from = 0;
-    auto it = marker.globalMatch(values);
+    auto it = marker.globalMatch(insert->sql);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
-        text += values.mid(from, match.capturedStart() - from);
+        text += insert->sql.mid(from, match.capturedStart() - from);
         const int index = match.captured(1).toInt();
         QSqlField field(QStringLiteral("v"), QMetaType(QMetaType::QString));
-        field.setValue(index < parameters.size() ? parameters[index] : QString());
+        field.setValue(index < insert->values.size() ? insert->values[index] : QVariant(QString()));
         text += db.driver() ? db.driver()->formatValue(field) : field.value().toString();
         from = match.capturedEnd();
     }
-    text += values.mid(from);
-    return QStringLiteral("INSERT INTO ") + tableName + QStringLiteral(" (") + command.fieldStr()
-           + QStringLiteral(") VALUES (") + text + QStringLiteral(");");
+    return text + insert->sql.mid(from);
 }
 
 // The comment with the generation deviation block after it, when there are pairs.
@@ -421,10 +422,18 @@ createPedResults TPedigreeDBSource::createPedigreeInDB(TPedigree &pedigree,
             command.resetStrings();
             addPedigreeRowColumns(
                 command, pedigree, id, rowGroups, commentWithDeviations(pedigree), *this);
-            outList->append(QString::number(id));
-            outList->append(statementWithLiterals(
-                QStringLiteral("Pedigrees"), command, fPedigreeConnection->database()));
+            const std::optional<QString> insert = statementWithLiterals(
+                QStringLiteral("Pedigrees"), command, fPedigreeConnection->database());
             command.resetStrings();
+            if (!insert) {
+                fPedigreeConnection->connection().clearErrors();
+                fPedigreeConnection->connection().addError(fPedigreeConnection->name(),
+                                                           command.errorString());
+                showDBErrors(fPedigreeConnection->connection());
+                throw TDatabaseError(command.errorString().toStdString());
+            }
+            outList->append(QString::number(id));
+            outList->append(*insert);
             saveSymbolMeanings(id, pedigree.symbolMeaningsArray(), pedigree, outList);
         } catch (const TDatabaseError &) {
             pedigree.setDBPedigreeID(-1);
@@ -501,19 +510,12 @@ createPedResults TPedigreeDBSource::createPedigreeInDB(TPedigree &pedigree,
         command.resetStrings();
         addPedigreeRowColumns(
             command, pedigree, id, rowGroups, commentWithDeviations(pedigree), *this);
-        QSqlQuery insert(fPedigreeConnection->database());
-        if (!command.InsertCommand(QStringLiteral("Pedigrees"), insert)) {
-            fPedigreeConnection->connection().clearErrors();
-            fPedigreeConnection->connection().addError(fPedigreeConnection->name(),
-                                                       command.errorString());
+        const TStatementResult insert =
+            command.InsertCommand(QStringLiteral("Pedigrees"), *fPedigreeConnection);
+        command.resetStrings();
+        if (!insert.ok()) {
             showDBErrors(fPedigreeConnection->connection());
             throw TDatabaseError(command.errorString().toStdString());
-        }
-        command.resetStrings();
-        if (!insert.exec()) {
-            fPedigreeConnection->connection().setLastError(insert.lastError());
-            showDBErrors(fPedigreeConnection->connection());
-            throw TDatabaseError(insert.lastError().text().toStdString());
         }
         LockedPedigreeID = id;
         saveSymbolMeanings(id, pedigree.symbolMeaningsArray(), pedigree, nullptr);

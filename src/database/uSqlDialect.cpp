@@ -357,6 +357,16 @@ int TMariaDbDialect::declaredTextWidth(const QSqlDatabase &db,
     return sized ? q.value(1).toInt() : -1;
 }
 
+bool TMariaDbDialect::setUpConnection(const QSqlDatabase &db) const
+{
+    // Literals are read as the standard reads them, as on every other engine: a backslash is
+    // text, never an escape that could end a literal early. The server's other modes stay.
+    QSqlQuery query(db);
+    return query.exec(
+        QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
+                       "'NO_BACKSLASH_ESCAPES')"));
+}
+
 QString TMariaDbDialect::lockWaitStatement() const
 {
     // A refresh waits on another session's row lock only briefly.

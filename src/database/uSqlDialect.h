@@ -162,6 +162,8 @@ public:
     int declaredTextWidth(const QSqlDatabase &db,
                           const QString &table,
                           const QString &column) const override;
+    /** Adds NO_BACKSLASH_ESCAPES to the session's sql_mode: a backslash in a literal is text. */
+    bool setUpConnection(const QSqlDatabase &db) const override;
     QString lockWaitStatement() const override;
     QString individualsByNumberOrder() const override;
     QString highestCaseNumberStatement() const override;

@@ -1,8 +1,8 @@
 #include "database/uDatabaseSchema.h"
 #include "database/uDiagnosisColumns.h"
 #include "database/uIndividualColumns.h"
+#include "database/uInsertCommand.h"
 #include "database/uSqlDialect.h"
-#include "foundation/uDBCommand.h"
 
 #include <QSet>
 #include <QSqlDatabase>

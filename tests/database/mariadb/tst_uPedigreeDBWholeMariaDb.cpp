@@ -21,7 +21,8 @@ QString joined(const QStringList &lines)
     return lines.join(QLatin1Char('\n'));
 }
 
-// The round trip on MariaDB, where a backslash escapes in a literal: the family stored whole
+// The round trip on MariaDB, whose sessions are told to read a backslash in a literal as text
+// (a server's default takes it as an escape): the family stored whole
 // loads back field by field, also under day-first dates and a decimal comma, and the same
 // family collected as statements of this dialect and run here gives it again.
 TEST(PedigreeDBWholeMariaDb, aFamilyStoredWholeOrCollectedLoadsBackFieldByField)
