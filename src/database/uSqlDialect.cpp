@@ -166,6 +166,14 @@ bool TSqlDialect::setUpConnection(const QSqlDatabase &) const
     return true;
 }
 
+QString TSqlDialect::createIndexIfMissing(const QString &name,
+                                          const QString &table,
+                                          const QString &column) const
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+        .arg(quoted(name), quoted(table), quoted(column));
+}
+
 QString TSqlDialect::blobLiteral(const QByteArray &bytes) const
 {
     return QStringLiteral("X'") + QString::fromLatin1(bytes.toHex()) + QLatin1Char('\'');
@@ -405,6 +413,16 @@ QString TSqlServerDialect::quoted(const QString &identifier) const
 QString TSqlServerDialect::columnType(const TColumnDef &column) const
 {
     return serverColumnType(column, {"NVARCHAR", "NVARCHAR(MAX)", "FLOAT", "VARBINARY(MAX)"});
+}
+
+QString TSqlServerDialect::createIndexIfMissing(const QString &name,
+                                                const QString &table,
+                                                const QString &column) const
+{
+    // The name is the schema's own, never outside input.
+    return QStringLiteral("IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = '%1' AND "
+                          "object_id = OBJECT_ID('%2')) CREATE INDEX %3 ON %4 (%5)")
+        .arg(name, table, quoted(name), quoted(table), quoted(column));
 }
 
 QString TSqlServerDialect::blobLiteral(const QByteArray &bytes) const

@@ -89,6 +89,15 @@ public:
     /** The statement that shortens the wait on another session's row lock; empty for none. */
     virtual QString lockWaitStatement() const { return QString(); }
 
+    // ---- Schema ----
+
+    /**
+     * The statement that makes an index of one column unless the table has an index of that
+     * name: "CREATE INDEX IF NOT EXISTS" by default (SQLite, MariaDB).
+     */
+    virtual QString
+    createIndexIfMissing(const QString &name, const QString &table, const QString &column) const;
+
     // ---- Texts within statements ----
 
     /** A statement written in the Access dialect as this engine runs it. */
@@ -179,6 +188,9 @@ public:
     bool makesTables() const override { return false; }
     QString quoted(const QString &identifier) const override;
     QString columnType(const TColumnDef &column) const override;
+    QString createIndexIfMissing(const QString &name,
+                                 const QString &table,
+                                 const QString &column) const override;
     QString blobLiteral(const QByteArray &bytes) const override;
     QString limitedSelect(const QString &select, int rows) const override;
     QString updateJoined(const QString &table,
