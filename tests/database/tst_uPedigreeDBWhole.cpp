@@ -1,3 +1,4 @@
+#include "TDateOrderFamily.h"
 #include "TRoundTripFamily.h"
 #include "TSQLiteSource.h"
 #include "database/uPedigreeDBWriter.h"
@@ -378,6 +379,19 @@ TEST_F(PedigreeDBWhole, theCollectingFormWritesNothingAndItsStatementsRebuildThe
     ASSERT_EQ(load(number, loaded), 0);
     const QStringList differences = roundtrip::differences(copy, loaded);
     EXPECT_TRUE(differences.isEmpty()) << joined(differences).toStdString();
+}
+
+// Every date the writer stores loads back with its value and certainty under each of the
+// database's date orders, whatever the workstation's own format.
+TEST_F(PedigreeDBWhole, datesOfEveryCertaintyLoadBackUnderEveryDateOrder)
+{
+    for (const auto &[format, separator] :
+         {std::pair<const char *, char>{"DD/MM/YYYY", '/'}, {"M.D.YYYY", '.'}}) {
+        const TDateFormatGuard guard(QString::fromLatin1(format), QLatin1Char(separator));
+        exec(QStringLiteral("DELETE FROM Pedigrees WHERE UserPedigreeID LIKE 'DATES%';"));
+        const QStringList found = dateorders::storeAndLoadUnderEachOrder(*fModule);
+        EXPECT_TRUE(found.isEmpty()) << format << "\n" << joined(found).toStdString();
+    }
 }
 
 TEST_F(PedigreeDBWhole, updatePedigreeReplacesTheStoredRowsInOneTransaction)
