@@ -75,7 +75,7 @@ QString incrementedNumber(const QString &text)
 // The builder's statement with every bound value written in as a literal of the connection's
 // dialect; nothing when the builder refuses it.
 std::optional<QString>
-statementWithLiterals(const QString &tableName, TDBCommand &command, const QSqlDatabase &db)
+statementWithLiterals(const QString &tableName, TDBCommand &command, const TSqlDialect &dialect)
 {
     const std::optional<TInsertStatement> insert = command.statement(tableName);
     if (!insert)
@@ -88,9 +88,8 @@ statementWithLiterals(const QString &tableName, TDBCommand &command, const QSqlD
         const QRegularExpressionMatch match = it.next();
         text += insert->sql.mid(from, match.capturedStart() - from);
         const int index = match.captured(1).toInt();
-        QSqlField field(QStringLiteral("v"), QMetaType(QMetaType::QString));
-        field.setValue(index < insert->values.size() ? insert->values[index] : QVariant(QString()));
-        text += db.driver() ? db.driver()->formatValue(field) : field.value().toString();
+        text += dialect.textLiteral(index < insert->values.size() ? insert->values[index].toString()
+                                                                  : QString());
         from = match.capturedEnd();
     }
     return text + insert->sql.mid(from);
@@ -423,7 +422,10 @@ createPedResults TPedigreeDBSource::createPedigreeInDB(TPedigree &pedigree,
             addPedigreeRowColumns(
                 command, pedigree, id, rowGroups, commentWithDeviations(pedigree), *this);
             const std::optional<QString> insert = statementWithLiterals(
-                QStringLiteral("Pedigrees"), command, fPedigreeConnection->database());
+                QStringLiteral("Pedigrees"),
+                command,
+                fPedigreeConnection->dialect() ? *fPedigreeConnection->dialect()
+                                               : TSqlDialect::ofKind(dbtMSAccess));
             command.resetStrings();
             if (!insert) {
                 fPedigreeConnection->connection().clearErrors();

@@ -174,6 +174,13 @@ QString TSqlDialect::createIndexIfMissing(const QString &name,
         .arg(quoted(name), quoted(table), quoted(column));
 }
 
+QString TSqlDialect::textLiteral(const QString &text) const
+{
+    QString doubled = text;
+    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
 QString TSqlDialect::blobLiteral(const QByteArray &bytes) const
 {
     return QStringLiteral("X'") + QString::fromLatin1(bytes.toHex()) + QLatin1Char('\'');

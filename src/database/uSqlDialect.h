@@ -102,6 +102,12 @@ public:
 
     /** A statement written in the Access dialect as this engine runs it. */
     virtual QString statementText(const QString &accessSql) const { return accessSql; }
+    /**
+     * Text as a quoted literal: its apostrophes doubled, every other character as it is (the
+     * standard form, which MariaDB sessions read too since they run with NO_BACKSLASH_ESCAPES;
+     * a driver's own form would double each backslash).
+     */
+    QString textLiteral(const QString &text) const;
     /** Bytes as a hexadecimal literal: X'..' by default. */
     virtual QString blobLiteral(const QByteArray &bytes) const;
     /** A date-time as a quoted literal of its stored text ("yyyy-MM-dd HH:mm:ss"). */

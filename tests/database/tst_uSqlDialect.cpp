@@ -107,6 +107,8 @@ TEST_P(SqlDialect, writesWhatDiffersForItsEngine)
     EXPECT_EQ(dialect->individualsByNumberOrder(), q(c.order));
     EXPECT_EQ(dialect->dateTimeLiteral(QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9))),
               q("'2024-02-29 13:05:09'"));
+    // Standard text literals on every engine: a backslash is text (MariaDB sessions say so).
+    EXPECT_EQ(dialect->textLiteral(q("O'Neil \\ x\\")), q("'O''Neil \\ x\\'"));
     // The kind the data module keeps leads back to the same statements.
     EXPECT_EQ(TSqlDialect::ofKind(c.kind).individualsByNumberOrder(), q(c.order));
     EXPECT_TRUE(TSqlDialect::forDriver(dialect->driverName())->sameDriver(*dialect));

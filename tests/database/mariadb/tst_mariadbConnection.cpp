@@ -3,10 +3,9 @@
 #include "database/uDBConnections.h"
 #include "database/uInsertCommand.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uSqlDialect.h"
 
 #include <QFile>
-#include <QSqlDriver>
-#include <QSqlField>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -114,15 +113,14 @@ TEST(MariaDbConnection, aBackslashInALiteralIsTextAndTheBuilderRefusesOneWritten
     EXPECT_TRUE(command.errorString().contains(QStringLiteral("'x\\'")));
     EXPECT_EQ(rows().size(), 1);
 
-    // Bound, or written in by the driver as the collecting form writes values, a backslash and
-    // an apostrophe are stored as typed.
+    // Bound, or written in as the collecting form writes values, a backslash and an apostrophe
+    // are stored as typed.
     command.resetStrings();
     command.addStrings(QStringLiteral("A"), QStringLiteral("c\\'"), true, false);
     command.addStrings(QStringLiteral("B"), QStringLiteral("d"), true, false);
     ASSERT_TRUE(command.InsertCommand(QStringLiteral("BackslashRows"), connection).ok());
-    QSqlField field(QStringLiteral("v"), QMetaType(QMetaType::QString));
-    field.setValue(QStringLiteral("e\\'"));
-    const QString literal = connection.database().driver()->formatValue(field);
+    ASSERT_NE(connection.dialect(), nullptr);
+    const QString literal = connection.dialect()->textLiteral(QStringLiteral("e\\'"));
     ASSERT_TRUE(
         connection
             .run(QStringLiteral("INSERT INTO BackslashRows (A, B) VALUES (%1, 'f')").arg(literal))
