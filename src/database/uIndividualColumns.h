@@ -108,7 +108,8 @@ void truncateIndividualID(TSymbol &ind, QStringList &warnings);
  * reads back to the same value and certainty. A date that lacks its day or month is not always
  * written as it is shown: "6/1960" in month-first order would read as the year 6, and
  * "1960/6/" in year-first order as a day of 0; the month-first order stores such a date year
- * first ("1960/6"), the year-first order in its compact form ("196006", "1960{__?}").
+ * first ("1960/6"), the year-first order in its compact form ("196006", "1960{__?}"). Parts
+ * are parted by "/" whatever the workstation's separator.
  */
 QString storedDateText(const TRezuzDate &date, eDateTypes order);
 /** A partial date stored in the database's order, shown in the workstation's order again. */

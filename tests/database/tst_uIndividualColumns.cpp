@@ -186,7 +186,7 @@ TEST(DiagnosisColumns, everyColumnADiagnosisKeepsIsBoundOnceAsTheSchemaDescribes
 TEST(StoredDates, readBackUnderEveryDateOrder)
 {
     const std::pair<const char *, char> formats[] = {
-        {"DD/MM/YYYY", '/'}, {"M-D-YYYY", '-'}, {"YYYY.MM.DD", '.'}};
+        {"DD/MM/YYYY", '/'}, {"M-D-YYYY", '-'}, {"YYYY.MM.DD", '.'}, {"DD MM YYYY", ' '}};
     for (const auto &[format, separator] : formats) {
         const TDateFormatGuard guard(QString::fromLatin1(format), QLatin1Char(separator));
         for (const auto &[number, orderName] : dateorders::kOrders) {
