@@ -1,6 +1,8 @@
 // Storing a generated family whole, as an import or a copy does (createPedigreeInDB, then
 // savePedigree), for families of 100, 1,000 and 5,000 individuals with diagnoses, markers, tests,
 // risk records and relationships. Reports the statements each store ran beside the time.
+// BM_StoreBesidePartnerships stores a family of 5,000 into a database that holds no partnerships
+// of other families, then into one that holds 100,000 (the goal: no more than a third slower).
 // Run by hand:
 //   lineacor-database-save-bench [--no-transaction] [--mariadb=DIR] [--benchmark_filter=...]
 // By default each store runs inside one transaction, as a copy's does; --no-transaction lets the
@@ -18,6 +20,7 @@
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
+#include "foundation/uScopedInstance.h"
 #include "model/uGeneticMarkerBox.h"
 #include "model/uManifestationStatus.h"
 #include "model/uManifestations.h"
@@ -25,6 +28,7 @@
 
 #include <QGuiApplication>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -111,49 +115,113 @@ std::unique_ptr<TPedigree> generatedFamily(int persons)
     return pedigree;
 }
 
+// What one timed store gives: whether it was stored, the statements it ran, the individuals.
+struct TStoreCount
+{
+    bool stored = false;
+    int statements = 0;
+    int individuals = 0;
+};
+
+// One store of a new generated family under its number, timed alone: createPedigreeInDB, then
+// savePedigree, inside one transaction unless --no-transaction. A failure skips the benchmark.
+TStoreCount
+timedStore(benchmark::State &state, TPedigreeDBSource &source, int persons, const QString &number)
+{
+    state.PauseTiming();
+    TFreshInstance<TManifestations> key;
+    std::unique_ptr<TPedigree> pedigree = generatedFamily(persons);
+    pedigree->setPedigreeNumber(number);
+    TStoreCount count;
+    count.individuals = pedigree->numSymbols();
+    setStatementRecorder([&count](const QString &, const QVariantList &) {
+        ++count.statements;
+        return true;
+    });
+    state.ResumeTiming();
+
+    const bool began = gOwnTransaction && source.beginTransaction();
+    count.stored = source.createPedigreeInDB(*pedigree, true, true, nullptr, false) == cpOK
+                   && source.savePedigree(*pedigree, false);
+    if (began)
+        count.stored = source.commitTransaction(began) && count.stored;
+
+    state.PauseTiming();
+    setStatementRecorder({});
+    if (count.stored)
+        source.clearPedigreeLock(pedigree->DBPedigreeID());
+    else
+        state.SkipWithError("the store failed");
+    pedigree.reset();
+    state.ResumeTiming();
+    return count;
+}
+
 void BM_StoreWhole(benchmark::State &state)
 {
     const int persons = int(state.range(0));
     QObject owner;
     TPedigreeDBSource source(&owner, gModule);
-    int statements = 0;
-    int individuals = 0;
-    std::optional<TFreshInstance<TManifestations>> key;
+    TStoreCount count;
     for (auto _ : state) {
-        state.PauseTiming();
-        key.emplace();
-        std::unique_ptr<TPedigree> pedigree = generatedFamily(persons);
-        pedigree->setPedigreeNumber(QStringLiteral("S%1-%2").arg(persons).arg(++gStored));
-        individuals = pedigree->numSymbols();
-        int counted = 0;
-        setStatementRecorder([&counted](const QString &, const QVariantList &) {
-            ++counted;
-            return true;
-        });
-        state.ResumeTiming();
-
-        const bool began = gOwnTransaction && source.beginTransaction();
-        bool stored = source.createPedigreeInDB(*pedigree, true, true, nullptr, false) == cpOK
-                      && source.savePedigree(*pedigree, false);
-        if (began)
-            stored = source.commitTransaction(began) && stored;
-
-        state.PauseTiming();
-        setStatementRecorder({});
-        statements = counted;
-        if (!stored) {
-            state.SkipWithError("the store failed");
-            state.ResumeTiming();
+        count = timedStore(
+            state, source, persons, QStringLiteral("S%1-%2").arg(persons).arg(++gStored));
+        if (!count.stored)
             break;
-        }
-        source.clearPedigreeLock(pedigree->DBPedigreeID());
-        pedigree.reset();
-        state.ResumeTiming();
     }
-    state.counters["statements"] = statements;
-    state.counters["individuals"] = individuals;
+    state.counters["statements"] = count.statements;
+    state.counters["individuals"] = count.individuals;
 }
 BENCHMARK(BM_StoreWhole)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// Makes the database hold exactly `count` partnerships of other families (none of whose
+// partners is an individual of a stored family), in one transaction; false on a failure.
+bool holdPartnerships(TDataConnection &connection, int count)
+{
+    QSqlDatabase db = connection.database();
+    if (!connection.run(QStringLiteral("DELETE FROM Relationships;")).ok() || !db.transaction())
+        return false;
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO Relationships (RelationshipID, pedigreeID, "
+                                  "relationshipType, Spouse1, Spouse2, MarriageType) "
+                                  "VALUES (?, ?, 0, ?, ?, 0)"));
+    for (int i = 0; i < count; ++i) {
+        insert.addBindValue(50000000 + i);
+        insert.addBindValue(40000000 + i / 50);
+        insert.addBindValue(60000000 + 2 * i);
+        insert.addBindValue(60000001 + 2 * i);
+        if (!insert.exec()) {
+            db.rollback();
+            return false;
+        }
+    }
+    return db.commit();
+}
+
+// Storing a family of 5,000 into a database that already holds the given number of other
+// families' partnerships: saving finds each partnership by its partners, so without an index
+// on them every look-up reads all the partnerships stored.
+void BM_StoreBesidePartnerships(benchmark::State &state)
+{
+    const int held = int(state.range(0));
+    QObject owner;
+    TPedigreeDBSource source(&owner, gModule);
+    if (!holdPartnerships(gModule->PedigreeDBConnection, held)) {
+        state.SkipWithError("the partnerships could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        if (!timedStore(state, source, 5000, QStringLiteral("P%1-%2").arg(held).arg(++gStored))
+                 .stored)
+            break;
+    }
+    state.counters["partnerships held"] = held;
+}
+BENCHMARK(BM_StoreBesidePartnerships)
+    ->Arg(0)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

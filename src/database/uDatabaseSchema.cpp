@@ -305,7 +305,8 @@ std::vector<TTableDef> makeTables()
                   text("NoIssueReason"),
                   text("UserMarriageID"),
                   memo("Comments")},
-                 {{"pedigreeID"}}});
+                 // A partnership is looked up by either partner while a family is saved.
+                 {{"pedigreeID"}, {"Spouse1"}, {"Spouse2"}}});
 
     t.push_back({"PedigreeObjects",
                  D::sdPedigree,
@@ -517,14 +518,17 @@ QString createTable(const TTableDef &table, const TSqlDialect &dialect, const QS
     return sql + dialect.tableOptions();
 }
 
+QString indexName(const TTableDef &table, const TIndexDef &index)
+{
+    return QStringLiteral("ix_%1_%2")
+        .arg(QString::fromLatin1(table.name), QString::fromLatin1(index.column));
+}
+
 QString createIndex(const TTableDef &table, const TIndexDef &index, const TSqlDialect &dialect)
 {
-    const QString name =
-        QStringLiteral("ix_%1_%2")
-            .arg(QString::fromLatin1(table.name), QString::fromLatin1(index.column));
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
         .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
-             dialect.quoted(name),
+             dialect.quoted(indexName(table, index)),
              dialect.quoted(QString::fromLatin1(table.name)),
              dialect.quoted(QString::fromLatin1(index.column)));
 }
@@ -600,6 +604,21 @@ createStatements(const TSqlDialect &dialect, eSchemaDatabase database, const QSt
         statements << createTable(table, dialect, version);
         for (const TIndexDef &index : table.indexes)
             statements << createIndex(table, index, dialect);
+    }
+    return statements;
+}
+
+QStringList missingIndexStatements(const TSqlDialect &dialect, eSchemaDatabase database)
+{
+    QStringList statements;
+    for (const TTableDef &table : schemaTables()) {
+        if (table.database != database)
+            continue;
+        for (const TIndexDef &index : table.indexes)
+            if (!index.unique)
+                statements << dialect.createIndexIfMissing(indexName(table, index),
+                                                           QString::fromLatin1(table.name),
+                                                           QString::fromLatin1(index.column));
     }
     return statements;
 }

@@ -94,6 +94,13 @@ QStringList createStatements(const TSqlDialect &dialect,
                              eSchemaDatabase database,
                              const QString &version = QString::fromLatin1(kNewDatabaseVersion));
 
+/**
+ * For every index of the schema's tables of one database that is not unique, the statement that
+ * makes it when the database has no index of that name: what an opening adds to a database made
+ * before the index was defined. The columns stay as they are.
+ */
+QStringList missingIndexStatements(const TSqlDialect &dialect, eSchemaDatabase database);
+
 /** The statements and first rows of both databases as one script for SQL Server. */
 QString sqlServerScript();
 

@@ -336,6 +336,31 @@ void truncateIndividualID(TSymbol &ind, QStringList &warnings)
     warnings << QStringLiteral("Truncated IndividualID for ") + ind.generalID();
 }
 
+QString storedDateText(const TRezuzDate &date, eDateTypes order)
+{
+    const TDateFormatSettings saved = dateFormatSettings();
+    // Parts are parted by "/", which every reader takes whatever its workstation's separator.
+    setDateSeparator(QLatin1Char('/'));
+    const bool noDay = date.certainty().contains(dcNoDay);
+    const bool noMonth = date.certainty().contains(dcNoMonth);
+    TRezuzDate copy;
+    copy.Assign(date);
+    QString text;
+    if (order == dtUSA && noDay && !noMonth) {
+        // Two parts are read as year, then month, in every order but day-first.
+        copy.setLocale(dtEuropean);
+        text = copy.AsString();
+        if (text.endsWith(QLatin1Char('/')))
+            text.chop(1);
+    } else {
+        // The compact form is read by the year-first order as well.
+        copy.setLocale(order == dtEuropean && (noDay || noMonth) ? dtStandard : order);
+        text = copy.AsString();
+    }
+    setDateFormatSettings(saved);
+    return text;
+}
+
 // The process's date format is back afterwards whatever happens, and the date shows in the
 // workstation's order again (read in the database's order alone, a birth date would show as
 // "19400312").
@@ -344,6 +369,10 @@ std::unique_ptr<TRezuzDate> storedPartialDate(const QString &text, eDateTypes or
     auto date = std::make_unique<TRezuzDate>();
     const TDateFormatSettings saved = dateFormatSettings();
     const eDateTypes shown = processDateType();
+    // The order of parted text is told by a format parted by "/", "-" or "."; a workstation
+    // with another separator reads as the writer writes, with "/".
+    if (!QStringLiteral("/-.").contains(dateSeparator()))
+        setDateSeparator(QLatin1Char('/'));
     date->setLocale(order);
     date->setAsString(text);
     date->setLocale(shown);

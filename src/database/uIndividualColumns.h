@@ -103,5 +103,14 @@ const std::vector<const TIndividualColumn *> &individualColumnsOf(eSymInfo membe
  */
 void truncateIndividualID(TSymbol &ind, QStringList &warnings);
 
+/**
+ * A date as the database stores it, in the database's order, in a form that storedPartialDate
+ * reads back to the same value and certainty. A date that lacks its day or month is not always
+ * written as it is shown: "6/1960" in month-first order would read as the year 6, and
+ * "1960/6/" in year-first order as a day of 0; the month-first order stores such a date year
+ * first ("1960/6"), the year-first order in its compact form ("196006", "1960{__?}"). Parts
+ * are parted by "/" whatever the workstation's separator.
+ */
+QString storedDateText(const TRezuzDate &date, eDateTypes order);
 /** A partial date stored in the database's order, shown in the workstation's order again. */
 std::unique_ptr<TRezuzDate> storedPartialDate(const QString &text, eDateTypes order);

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct TColumnDef;
 class TAnnotation;
@@ -740,7 +741,21 @@ private:
     int fWriteFailuresNotPassedOn = 0;
     // ---- end of individuals, diagnoses, tests and markers ----
     // ---- the whole save (uPedigreeDBWhole.cpp) ----
-    void runSavePass(TPedigree &pedigree, QStringList *outList);
+    /** The pass; `beforePartnerships` runs once the individuals are written, when given. */
+    void runSavePass(TPedigree &pedigree,
+                     QStringList *outList,
+                     const std::function<void()> &beforePartnerships = {});
+    /** The family's stored partnerships kept by a replacing save (updatePedigree). */
+    struct TKeptPartnership
+    {
+        int id = -1;
+        QVariant spouse1;
+        QVariant spouse2;
+    };
+    std::vector<TKeptPartnership> readKeptPartnerships(int pedigreeID);
+    void movePartnersToNewRows(TPedigree &pedigree,
+                               const std::vector<TKeptPartnership> &kept,
+                               const QHash<int, int> &formerRowToIndex);
     bool runPassOrReport(TPedigree &pedigree, QStringList *outList, const QString &title);
     void saveTestResultsOf(TSymbol &ind, QStringList *outList);
     void saveDecorationsOf(TSymbol &ind, QStringList *outList);

@@ -3,11 +3,11 @@
 
 #include "database/uDiagnosisColumns.h"
 #include "database/uIndividualColumns.h"
+#include "database/uInsertCommand.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
 #include "foundation/uAttributes.h"
-#include "foundation/uDBCommand.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uRezuzDate.h"
@@ -32,17 +32,16 @@ QString number(int value)
 }
 
 // The INSERT of the builder's columns, and its values in order; the builder is reset after.
+// The names are the writers' own, so a refusal is a fault of the program: thrown as a failed
+// write.
 std::pair<QString, QVariantList> takeInsert(const char *table)
 {
     TDBCommand &command = dbCommand();
-    QString sql = QStringLiteral("INSERT INTO ") + QString::fromLatin1(table) + QStringLiteral(" (")
-                  + command.fieldStr() + QStringLiteral(") VALUES (") + command.valueStr()
-                  + QStringLiteral(");");
-    QVariantList values;
-    for (const QString &value : command.parameters())
-        values.append(value);
+    std::optional<TInsertStatement> insert = command.statement(QString::fromLatin1(table));
     command.resetStrings();
-    return {std::move(sql), std::move(values)};
+    if (!insert)
+        throw TDatabaseError(command.errorString().toStdString());
+    return {std::move(insert->sql), std::move(insert->values)};
 }
 
 // Adds a bound column to the builder; an empty value is left out.

@@ -1194,11 +1194,5 @@ bool TPedigreeDBSource::getTestResults(TPedigree &pedigree, TSymbol *sym)
 
 QString TPedigreeDBSource::dateToDBText(const TRezuzDate &date) const
 {
-    const TDateFormatSettings saved = dateFormatSettings();
-    TRezuzDate copy;
-    copy.Assign(date);
-    copy.setLocale(fDBDateOrder);
-    const QString text = copy.AsString();
-    setDateFormatSettings(saved);
-    return text;
+    return storedDateText(date, fDBDateOrder);
 }

@@ -1,12 +1,12 @@
 // Pedigree numbers, new pedigree and individual rows, reference checks and erasing.
 
+#include "database/uInsertCommand.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
 #include "foundation/uCurrentUser.h"
-#include "foundation/uDBCommand.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uHistory.h"
 #include "foundation/uMessageDialog.h"
@@ -20,6 +20,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimeZone>
+
+#include <optional>
 
 namespace {
 
@@ -71,29 +73,27 @@ QString incrementedNumber(const QString &text)
     return lead + result;
 }
 
-// The statement of the builder with every ":paramN" written in as a literal of the connection's
-// dialect.
-QString
-statementWithLiterals(const QString &tableName, const TDBCommand &command, const QSqlDatabase &db)
+// The builder's statement with every bound value written in as a literal of the connection's
+// dialect; nothing when the builder refuses it.
+std::optional<QString>
+statementWithLiterals(const QString &tableName, TDBCommand &command, const TSqlDialect &dialect)
 {
-    QString values = command.valueStr();
-    const QStringList parameters = command.parameters();
+    const std::optional<TInsertStatement> insert = command.statement(tableName);
+    if (!insert)
+        return std::nullopt;
     static const QRegularExpression marker(QStringLiteral(":param(\\d+)\\b"));
     QString text;
     qsizetype from = 0;
-    auto it = marker.globalMatch(values);
+    auto it = marker.globalMatch(insert->sql);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
-        text += values.mid(from, match.capturedStart() - from);
+        text += insert->sql.mid(from, match.capturedStart() - from);
         const int index = match.captured(1).toInt();
-        QSqlField field(QStringLiteral("v"), QMetaType(QMetaType::QString));
-        field.setValue(index < parameters.size() ? parameters[index] : QString());
-        text += db.driver() ? db.driver()->formatValue(field) : field.value().toString();
+        text += dialect.textLiteral(index < insert->values.size() ? insert->values[index].toString()
+                                                                  : QString());
         from = match.capturedEnd();
     }
-    text += values.mid(from);
-    return QStringLiteral("INSERT INTO ") + tableName + QStringLiteral(" (") + command.fieldStr()
-           + QStringLiteral(") VALUES (") + text + QStringLiteral(");");
+    return text + insert->sql.mid(from);
 }
 
 // The comment with the generation deviation block after it, when there are pairs.
@@ -441,10 +441,21 @@ createPedResults TPedigreeDBSource::createPedigreeInDB(TPedigree &pedigree,
                                   commentWithDeviations(pedigree),
                                   *this,
                                   lockStampNow(fPedigreeConnection->database()));
-            outList->append(QString::number(id));
-            outList->append(statementWithLiterals(
-                QStringLiteral("Pedigrees"), command, fPedigreeConnection->database()));
+            const std::optional<QString> insert = statementWithLiterals(
+                QStringLiteral("Pedigrees"),
+                command,
+                fPedigreeConnection->dialect() ? *fPedigreeConnection->dialect()
+                                               : TSqlDialect::ofKind(dbtMSAccess));
             command.resetStrings();
+            if (!insert) {
+                fPedigreeConnection->connection().clearErrors();
+                fPedigreeConnection->connection().addError(fPedigreeConnection->name(),
+                                                           command.errorString());
+                showDBErrors(fPedigreeConnection->connection());
+                throw TDatabaseError(command.errorString().toStdString());
+            }
+            outList->append(QString::number(id));
+            outList->append(*insert);
             saveSymbolMeanings(id, pedigree.symbolMeaningsArray(), pedigree, outList);
         } catch (const TDatabaseError &) {
             pedigree.setDBPedigreeID(-1);
@@ -522,19 +533,12 @@ createPedResults TPedigreeDBSource::createPedigreeInDB(TPedigree &pedigree,
         command.resetStrings();
         addPedigreeRowColumns(
             command, pedigree, id, rowGroups, commentWithDeviations(pedigree), *this, lockTime);
-        QSqlQuery insert(fPedigreeConnection->database());
-        if (!command.InsertCommand(QStringLiteral("Pedigrees"), insert)) {
-            fPedigreeConnection->connection().clearErrors();
-            fPedigreeConnection->connection().addError(fPedigreeConnection->name(),
-                                                       command.errorString());
+        const TStatementResult insert =
+            command.InsertCommand(QStringLiteral("Pedigrees"), *fPedigreeConnection);
+        command.resetStrings();
+        if (!insert.ok()) {
             showDBErrors(fPedigreeConnection->connection());
             throw TDatabaseError(command.errorString().toStdString());
-        }
-        command.resetStrings();
-        if (!insert.exec()) {
-            fPedigreeConnection->connection().setLastError(insert.lastError());
-            showDBErrors(fPedigreeConnection->connection());
-            throw TDatabaseError(insert.lastError().text().toStdString());
         }
         LockedPedigreeID = id;
         saveSymbolMeanings(id, pedigree.symbolMeaningsArray(), pedigree, nullptr);

@@ -3,11 +3,11 @@
 // a family's partnerships written again, and the position of an annotation, the disease key or
 // an individual.
 
+#include "database/uInsertCommand.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
-#include "foundation/uDBCommand.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uDrawingOriginScope.h"
 #include "model/uAnnotations.h"
@@ -154,14 +154,12 @@ void TPedigreeDBSource::saveRelationship(setRelInfo piIn,
         number("XShift", QString::number(relationship.descentMove()));
         number("YShift", QString::number(relationship.sibLineMove()));
         number("PRSRelID", QString::number(relationship.PRSChildID()));
-        const QString sql = QStringLiteral("INSERT INTO Relationships (") + command.fieldStr()
-                            + QStringLiteral(") VALUES (") + command.valueStr()
-                            + QStringLiteral(");");
-        QVariantList values;
-        for (const QString &value : command.parameters())
-            values.append(value);
+        const std::optional<TInsertStatement> insert =
+            command.statement(QStringLiteral("Relationships"));
         command.resetStrings();
-        writeStatement(sql, values, outList);
+        if (!insert)
+            throw TDatabaseError(command.errorString().toStdString());
+        writeStatement(insert->sql, insert->values, outList);
         // The key is the partnership's only once its row is written (or collected).
         relationship.setPedigreeDBID(key);
         if (!outList)

@@ -16,6 +16,9 @@
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
 
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include <array>
@@ -103,8 +106,9 @@ private:
 
 // Every id of the rows below the family's own row, as if none were stored: what replacing a
 // stored family deletes. Risk rows that were stored are inserted again; decorations keep their
-// marks, since the pass inserts every decoration of an individual it inserts.
-void forgetFamilyRows(TPedigree &pedigree)
+// marks, since the pass inserts every decoration of an individual it inserts. Partnerships keep
+// the ids of the family's rows, which are updated in place; any other id is forgotten.
+void forgetFamilyRows(TPedigree &pedigree, const QSet<int> &keptPartnerships)
 {
     for (int i = 0; i < pedigree.numSymbols(); ++i) {
         TSymbol &symbol = *pedigree.getSymbol(i);
@@ -116,10 +120,16 @@ void forgetFamilyRows(TPedigree &pedigree)
         for (int m = 0; m < symbol.Markers().numMarkers(); ++m)
             symbol.Markers().getMarker(m)->setIsInDB(false);
     }
-    for (int i = 0; i < pedigree.numRelationships(); ++i)
-        pedigree.getRelationship(i)->setPedigreeDBID(-1);
-    for (int i = 0; i < pedigree.famAttributes().number(); ++i)
-        pedigree.famAttributes().getAttributes(i)->setRelDBID(-1);
+    for (int i = 0; i < pedigree.numRelationships(); ++i) {
+        TRelationship &relationship = *pedigree.getRelationship(i);
+        if (!keptPartnerships.contains(relationship.PedigreeDBID()))
+            relationship.setPedigreeDBID(-1);
+    }
+    for (int i = 0; i < pedigree.famAttributes().number(); ++i) {
+        TFamAttributes &attributes = *pedigree.famAttributes().getAttributes(i);
+        if (!keptPartnerships.contains(attributes.relDBID()))
+            attributes.setRelDBID(-1);
+    }
     for (int i = 0; i < pedigree.numAnnotations(); ++i)
         pedigree.getAnnotation(i)->setPedigreeDBID(-1);
 }
@@ -247,10 +257,14 @@ void TPedigreeDBSource::saveRelationships(TPedigree &pedigree, QStringList *outL
         saveRelationship(setRelInfo::all(), *pedigree.getRelationship(idx), pedigree, outList);
 }
 
-void TPedigreeDBSource::runSavePass(TPedigree &pedigree, QStringList *outList)
+void TPedigreeDBSource::runSavePass(TPedigree &pedigree,
+                                    QStringList *outList,
+                                    const std::function<void()> &beforePartnerships)
 {
     savePedigreeManifestations(pedigree, outList);
     saveIndividuals(pedigree, outList);
+    if (beforePartnerships)
+        beforePartnerships();
     saveRelationships(pedigree, outList);
     for (int idx = 0; idx < pedigree.numAnnotations(); ++idx)
         savePedigreeObject(pedigree, *pedigree.getAnnotation(idx), outList);
@@ -329,6 +343,55 @@ bool TPedigreeDBSource::saveSQLPedigree(TPedigree &pedigree, QStringList &outLis
     return runPassOrReport(pedigree, &outList, QStringLiteral("Saving SQL pedigree"));
 }
 
+std::vector<TPedigreeDBSource::TKeptPartnership>
+TPedigreeDBSource::readKeptPartnerships(int pedigreeID)
+{
+    std::optional<QSqlQuery> rows = readStatement(
+        QStringLiteral(
+            "SELECT RelationshipID, Spouse1, Spouse2 FROM Relationships WHERE PedigreeID=:param0;"),
+        {pedigreeID});
+    if (!rows)
+        throw TDatabaseError("The partnerships could not be read.");
+    std::vector<TKeptPartnership> kept;
+    while (rows->next())
+        kept.push_back({rows->value(0).toInt(), rows->value(1), rows->value(2)});
+    return kept;
+}
+
+void TPedigreeDBSource::movePartnersToNewRows(TPedigree &pedigree,
+                                              const std::vector<TKeptPartnership> &kept,
+                                              const QHash<int, int> &formerRowToIndex)
+{
+    QSet<int> inMemory;
+    for (int i = 0; i < pedigree.numRelationships(); ++i)
+        inMemory.insert(pedigree.getRelationship(i)->PedigreeDBID());
+    for (int i = 0; i < pedigree.famAttributes().number(); ++i)
+        inMemory.insert(pedigree.famAttributes().getAttributes(i)->relDBID());
+    // A partner's new row, or no partner when the former row is not one of the family's.
+    const auto newRow = [&](const QVariant &former) -> QVariant {
+        bool ok = false;
+        const int row = former.toInt(&ok);
+        const int index = ok && !former.isNull() ? formerRowToIndex.value(row, -1) : -1;
+        if (index < 0)
+            return QVariant(QMetaType(QMetaType::Int));
+        bool stored = false;
+        const int id = pedigree.getSymbol(index)->getDBID(PedigreeDB).toInt(&stored);
+        return stored ? QVariant(id) : QVariant(QMetaType(QMetaType::Int));
+    };
+    for (const TKeptPartnership &row : kept) {
+        if (!inMemory.contains(row.id)) {
+            // No partnership of the family in memory: replaced whole, the family has none.
+            writeStatement(
+                QStringLiteral("DELETE FROM Relationships WHERE RelationshipID=:param0;"),
+                {row.id});
+            continue;
+        }
+        writeStatement(QStringLiteral("UPDATE Relationships SET Spouse1=:param0, Spouse2=:param1 "
+                                      "WHERE RelationshipID=:param2;"),
+                       {newRow(row.spouse1), newRow(row.spouse2), row.id});
+    }
+}
+
 bool TPedigreeDBSource::updatePedigree(TPedigree &pedigree)
 {
     if (pedigree.IsReadOnlyPedigree() || !fPedigreeConnection || !refreshHeldLock())
@@ -361,7 +424,21 @@ bool TPedigreeDBSource::updatePedigree(TPedigree &pedigree)
         user.reset();
 
         // Every row below the family's own row that the pass writes again. Stored results and
-        // the marker box's row are no rows of the pass: they stay.
+        // the marker box's row are no rows of the pass: they stay. The partnerships' rows stay
+        // too, updated in place: a family as the loader gives it holds its partnerships only
+        // as attributes, which the pass does not write, and a partner hidden from the drawing
+        // keeps its place in the row.
+        const std::vector<TKeptPartnership> kept = readKeptPartnerships(pedigree.DBPedigreeID());
+        QSet<int> keptIDs;
+        for (const TKeptPartnership &row : kept)
+            keptIDs.insert(row.id);
+        QHash<int, int> formerRowToIndex;
+        for (int i = 0; i < pedigree.numSymbols(); ++i) {
+            bool stored = false;
+            const int row = pedigree.getSymbol(i)->getDBID(PedigreeDB).toInt(&stored);
+            if (stored)
+                formerRowToIndex.insert(row, i);
+        }
         const QVariantList family{pedigree.DBPedigreeID()};
         const QString ofFamily = QStringLiteral(
             " IN (SELECT InternalIndividualID FROM Individuals WHERE PedigreeID=:param0);");
@@ -377,8 +454,6 @@ bool TPedigreeDBSource::updatePedigree(TPedigree &pedigree)
                                + QStringLiteral(" WHERE ") + QLatin1String(column) + ofFamily,
                            family);
         writeStatement(QStringLiteral("DELETE FROM Individuals WHERE PedigreeID=:param0;"), family);
-        writeStatement(QStringLiteral("DELETE FROM Relationships WHERE PedigreeID=:param0;"),
-                       family);
         writeStatement(
             QStringLiteral(
                 "DELETE FROM PedigreeObjects WHERE PedigreeID=:param0 AND objectType=2;"),
@@ -386,9 +461,10 @@ bool TPedigreeDBSource::updatePedigree(TPedigree &pedigree)
         writeStatement(
             QStringLiteral("DELETE FROM PedigreeManifestations WHERE PedigreeID=:param0;"), family);
 
-        forgetFamilyRows(pedigree);
+        forgetFamilyRows(pedigree, keptIDs);
         const int failuresBefore = writeFailuresNotPassedOn();
-        runSavePass(pedigree, nullptr);
+        runSavePass(
+            pedigree, nullptr, [&] { movePartnersToNewRows(pedigree, kept, formerRowToIndex); });
         updated = writeFailuresNotPassedOn() == failuresBefore && transaction.commit();
     } catch (const std::exception &) {
         // Reported by the failing statement.

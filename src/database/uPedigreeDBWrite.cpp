@@ -31,7 +31,7 @@ namespace {
     throw TDatabaseError("There is no pedigree database connection.");
 }
 
-QString literalFor(const QSqlDatabase &db, const TSqlDialect &dialect, const QVariant &value)
+QString literalFor(const TSqlDialect &dialect, const QVariant &value)
 {
     if (value.isNull())
         return QStringLiteral("NULL");
@@ -53,12 +53,7 @@ QString literalFor(const QSqlDatabase &db, const TSqlDialect &dialect, const QVa
     }
     if (value.typeId() == QMetaType::QByteArray)
         return dialect.blobLiteral(value.toByteArray());
-    QSqlField field(QStringLiteral("v"), QMetaType(QMetaType::QString));
-    field.setValue(value.toString());
-    if (db.driver())
-        return db.driver()->formatValue(field);
-    return QLatin1Char('\'') + value.toString().replace(QLatin1Char('\''), QStringLiteral("''"))
-           + QLatin1Char('\'');
+    return dialect.textLiteral(value.toString());
 }
 
 } // namespace
@@ -71,7 +66,6 @@ bool TPedigreeDBSource::readOnlyUser() const
 QString TPedigreeDBSource::statementText(const QString &sql, const QVariantList &values) const
 {
     const QString text = fPedigreeConnection ? fPedigreeConnection->dialectText(sql) : sql;
-    const QSqlDatabase db = fPedigreeConnection ? fPedigreeConnection->database() : QSqlDatabase();
     // Without an engine the text is written as for the embedded files.
     const TSqlDialect &dialect = fPedigreeConnection && fPedigreeConnection->dialect()
                                      ? *fPedigreeConnection->dialect()
@@ -96,7 +90,7 @@ QString TPedigreeDBSource::statementText(const QString &sql, const QVariantList 
         if (c == QLatin1Char('?')) {
             const int index = positional++;
             result +=
-                index < values.size() ? literalFor(db, dialect, values[index]) : QStringLiteral("NULL");
+                index < values.size() ? literalFor(dialect, values[index]) : QStringLiteral("NULL");
             continue;
         }
         if (c == QLatin1Char(':') && text.mid(i + 1, 5) == QLatin1String("param")) {
@@ -105,8 +99,8 @@ QString TPedigreeDBSource::statementText(const QString &sql, const QVariantList 
                 ++end;
             if (end > i + 6) {
                 const int index = text.mid(i + 6, end - i - 6).toInt();
-                result +=
-                    index < values.size() ? literalFor(db, dialect, values[index]) : QStringLiteral("NULL");
+                result += index < values.size() ? literalFor(dialect, values[index])
+                                                : QStringLiteral("NULL");
                 i = end - 1;
                 continue;
             }

@@ -2,6 +2,7 @@
 
 #include "database/uConnectionString.h"
 #include "database/uDBConnections.h"
+#include "database/uDatabaseSchema.h"
 #include "database/uDatabaseUpgrades.h"
 #include "database/uNewInstallation.h"
 #include "database/uSqlDialect.h"
@@ -250,6 +251,24 @@ bool TDataConnection::Open()
     return true;
 }
 
+namespace {
+
+// The indexes of the schema that a database made before they were defined lacks are added at
+// its opening, the columns left as they are. A database that may not take them (a file that is
+// read only, a server account without the right) works on without them, only slower: nothing
+// is shown, and no error is left for the next report.
+void addMissingIndexes(TDataConnection &connection)
+{
+    const TSqlDialect *dialect = connection.dialect();
+    if (!dialect)
+        return;
+    for (const QString &sql : missingIndexStatements(*dialect, eSchemaDatabase::sdPedigree))
+        if (!connection.run(sql).ok())
+            connection.connection().clearErrors();
+}
+
+} // namespace
+
 // ---- TPedigreeDataModule ----
 
 const QString TPedigreeDataModule::kRequiredDBVersion = QStringLiteral("1.35");
@@ -269,6 +288,8 @@ TPedigreeDataModule::~TPedigreeDataModule()
         gDataModule = nullptr;
         setModelLookups(fFormerLookups);
     }
+    if (Manifestations().diseaseTable() == &PedigreeDiseaseTable)
+        Manifestations().setDiseaseTable(nullptr);
 }
 
 TPedigreeDataModule *PedigreeDataModule()
@@ -384,8 +405,15 @@ bool TPedigreeDataModule::openNamedConnection(TDataConnection &connection, const
         }
 
         if (label == QLatin1String("PedigreeDB")) {
+            addMissingIndexes(connection);
             loadEthnicitiesTable();
-            Manifestations().setDefColourList(connection.connection());
+            if (&connection == &PedigreeDBConnection) {
+                Manifestations().setDiseaseTable(&PedigreeDiseaseTable);
+                Manifestations().setDefColourList(PedigreeDiseaseTable);
+            } else {
+                TDiseaseTable table(connection);
+                Manifestations().setDefColourList(table);
+            }
             detectDBType(connection, pedigreeDBType);
             MySQLFormat = QStringLiteral("YYYY-MM-DD");
             LoadTestKinds();

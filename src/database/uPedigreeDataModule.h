@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/uDiseaseTable.h"
 #include "database/uStatementRunner.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uEnumerations.h"
@@ -121,6 +122,9 @@ public:
     TDataConnection externalUserConnection{QStringLiteral("externalUserConnection")};
     TDataConnection extDBConnection{QStringLiteral("extDBConnection")};
     TDataConnection ExtDiseaseListConnection{QStringLiteral("ExtDiseaseListConnection")};
+    /** The pedigree database's table of diseases; the disease key reads it once the pedigree
+     * connection is open. */
+    TDiseaseTable PedigreeDiseaseTable{PedigreeDBConnection};
 
     eDBTypes pedigreeDBType = dbtMSAccess;
     eDBTypes userDataType = dbtMSAccess;

@@ -203,6 +203,21 @@ QDateTime TSqlDialect::databaseNow(const QSqlDatabase &db)
     return QDateTime(time.date(), time.time(), QTimeZone::utc());
 }
 
+QString TSqlDialect::createIndexIfMissing(const QString &name,
+                                          const QString &table,
+                                          const QString &column) const
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+        .arg(quoted(name), quoted(table), quoted(column));
+}
+
+QString TSqlDialect::textLiteral(const QString &text) const
+{
+    QString doubled = text;
+    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
 QString TSqlDialect::blobLiteral(const QByteArray &bytes) const
 {
     return QStringLiteral("X'") + QString::fromLatin1(bytes.toHex()) + QLatin1Char('\'');
@@ -424,6 +439,16 @@ int TMariaDbDialect::declaredTextWidth(const QSqlDatabase &db,
     return sized ? q.value(1).toInt() : -1;
 }
 
+bool TMariaDbDialect::setUpConnection(const QSqlDatabase &db) const
+{
+    // Literals are read as the standard reads them, as on every other engine: a backslash is
+    // text, never an escape that could end a literal early. The server's other modes stay.
+    QSqlQuery query(db);
+    return query.exec(
+        QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
+                       "'NO_BACKSLASH_ESCAPES')"));
+}
+
 QString TMariaDbDialect::lockWaitStatement(int milliseconds) const
 {
     return QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1")
@@ -488,6 +513,16 @@ QString TSqlServerDialect::columnType(const TColumnDef &column) const
 QString TSqlServerDialect::currentTimeStatement() const
 {
     return QStringLiteral("SELECT GETUTCDATE()");
+}
+
+QString TSqlServerDialect::createIndexIfMissing(const QString &name,
+                                                const QString &table,
+                                                const QString &column) const
+{
+    // The name is the schema's own, never outside input.
+    return QStringLiteral("IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = '%1' AND "
+                          "object_id = OBJECT_ID('%2')) CREATE INDEX %3 ON %4 (%5)")
+        .arg(name, table, quoted(name), quoted(table), quoted(column));
 }
 
 QString TSqlServerDialect::blobLiteral(const QByteArray &bytes) const

@@ -115,10 +115,25 @@ public:
      */
     static QDateTime databaseNow(const QSqlDatabase &db);
 
+    // ---- Schema ----
+
+    /**
+     * The statement that makes an index of one column unless the table has an index of that
+     * name: "CREATE INDEX IF NOT EXISTS" by default (SQLite, MariaDB).
+     */
+    virtual QString
+    createIndexIfMissing(const QString &name, const QString &table, const QString &column) const;
+
     // ---- Texts within statements ----
 
     /** A statement written in the Access dialect as this engine runs it. */
     virtual QString statementText(const QString &accessSql) const { return accessSql; }
+    /**
+     * Text as a quoted literal: its apostrophes doubled, every other character as it is (the
+     * standard form, which MariaDB sessions read too since they run with NO_BACKSLASH_ESCAPES;
+     * a driver's own form would double each backslash).
+     */
+    QString textLiteral(const QString &text) const;
     /** Bytes as a hexadecimal literal: X'..' by default. */
     virtual QString blobLiteral(const QByteArray &bytes) const;
     /** A date-time as a quoted literal of its stored text ("yyyy-MM-dd HH:mm:ss"). */
@@ -198,6 +213,8 @@ public:
     bool isBusyError(const QSqlError &error) const override;
     QString lockingReadSuffix() const override;
     QString currentTimeStatement() const override;
+    /** Adds NO_BACKSLASH_ESCAPES to the session's sql_mode: a backslash in a literal is text. */
+    bool setUpConnection(const QSqlDatabase &db) const override;
     QString individualsByNumberOrder() const override;
     QString highestCaseNumberStatement() const override;
     QString individualNumberExpression() const override;
@@ -213,6 +230,9 @@ public:
     QString quoted(const QString &identifier) const override;
     QString columnType(const TColumnDef &column) const override;
     QString currentTimeStatement() const override;
+    QString createIndexIfMissing(const QString &name,
+                                 const QString &table,
+                                 const QString &column) const override;
     QString blobLiteral(const QByteArray &bytes) const override;
     QString limitedSelect(const QString &select, int rows) const override;
     QString updateJoined(const QString &table,

@@ -3,17 +3,15 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCanvas.h"
-#include "foundation/uDBErrors.h"
 #include "foundation/uDrawingOriginScope.h"
 #include "foundation/uIniFile.h"
 #include "foundation/uMessageDialog.h"
+#include "model/uDiseaseTable.h"
 #include "model/uFillPatterns.h"
 #include "model/uModelLookups.h"
 #include "model/uPedigreeWriter.h"
 #include "model/uSymbols.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
 
 #include <algorithm>
@@ -321,34 +319,23 @@ int TManifestations::findBy_ICD10(
     for (int i = 0; i < fNum; ++i)
         if (fManifestationList[std::size_t(i)]->ICD10Code() == code)
             return i;
-    if (!add || !fConnection)
+    if (!add || !fDiseaseTable)
         return -1;
 
-    QSqlQuery query(fConnection->database());
-    if (!query.prepare(QStringLiteral("SELECT * FROM Manifestations WHERE ICD10_Code=:code;"))) {
-        fConnection->setLastError(query.lastError());
-        showDBErrors(*fConnection);
+    const IDiseaseTable::TLookUp found = fDiseaseTable->findByICD10(code);
+    if (found.failed)
         return -1;
-    }
-    query.bindValue(QStringLiteral(":code"), code);
-    if (!query.exec()) {
-        fConnection->setLastError(query.lastError());
-        showDBErrors(*fConnection);
-        return -1;
-    }
-    if (!query.next()) {
+    if (!found.disease) {
         showMessageDialog(QStringLiteral("Manifestation search"),
                           QStringLiteral("ICD10 code ") + code
                               + QStringLiteral(" was not found in the database"),
                           QStringLiteral("Sorry"));
         return -1;
     }
-    const QString foundName = query.value(QStringLiteral("Name")).toString();
-    const int foundID = query.value(QStringLiteral("ManifestationID")).toInt();
-    return append(foundName,
+    return append(found.disease->name,
                   colour,
                   pattern,
-                  foundID,
+                  found.disease->id,
                   QStringLiteral("[") + code + QStringLiteral("|ICD10]"));
 }
 
@@ -456,19 +443,15 @@ void TManifestations::checkPatternsDistinct()
         fManifestationList[std::size_t(i)]->setPattern(i + 1);
 }
 
-void TManifestations::setDefColourList(TDBConnection &connection)
+void TManifestations::setDefColourList(IDiseaseTable &table)
 {
-    QSqlQuery query(connection.database());
-    if (!query.exec(QStringLiteral("SELECT Name, ManifestationID, Colour FROM Manifestations "
-                                   "ORDER BY Manifestations.Name;"))) {
-        connection.setLastError(query.lastError());
-        showDBErrors(connection);
+    const std::optional<std::vector<TStoredDisease>> diseases = table.diseasesByName();
+    if (!diseases)
         return;
-    }
-    while (query.next()) {
-        const QString key = query.value(QStringLiteral("Name")).toString().toCaseFolded();
-        fDefaultColourList.emplace(key, TColor(query.value(QStringLiteral("Colour")).toInt()));
-        fDefIDList.emplace(key, query.value(QStringLiteral("ManifestationID")).toInt());
+    for (const TStoredDisease &disease : *diseases) {
+        const QString key = disease.name.toCaseFolded();
+        fDefaultColourList.emplace(key, disease.colour);
+        fDefIDList.emplace(key, disease.id);
     }
 }
 
@@ -673,7 +656,7 @@ void TManifestations::startAgain()
     fAbbreviations.clear();
     fDefaultColourList.clear();
     fDefIDList.clear();
-    fConnection = nullptr;
+    fDiseaseTable = nullptr;
     for_PosX = 0;
     for_PosY = 0;
     fWidth = 0;

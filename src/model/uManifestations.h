@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-class TDBConnection;
+class IDiseaseTable;
 class TMemIniFile;
 class TPedigree;
 class TSymbol;
@@ -147,17 +147,17 @@ public:
     void checkPatternsDistinct();
     /**
      * Adds each disease of the database's table to the default colour and id lists; names
-     * already there keep their values. A failing query is reported and changes nothing.
+     * already there keep their values. A failing read is reported and changes nothing.
      */
-    void setDefColourList(TDBConnection &connection);
+    void setDefColourList(IDiseaseTable &table);
     /** The default colour for `name` (case-insensitive), or nothing. */
     std::optional<TColor> defaultColour(const QString &name) const;
     /** The default database id for `name` (case-insensitive), or nothing. */
     std::optional<int> defaultID(const QString &name) const;
 
-    /** The pedigree database the ICD10 look-up reads (not owned; null: none open). */
-    void setPedigreeConnection(TDBConnection *connection) { fConnection = connection; }
-    TDBConnection *pedigreeConnection() const { return fConnection; }
+    /** The table of diseases the ICD10 look-up reads (not owned; null: no database open). */
+    void setDiseaseTable(IDiseaseTable *table) { fDiseaseTable = table; }
+    IDiseaseTable *diseaseTable() const { return fDiseaseTable; }
 
     // Position, in unscaled drawing units. Outside callers can set it only on an anchored key.
     int posX() const { return fPosx; }
@@ -225,7 +225,7 @@ private:
     // Case-folded name to value; the first value read for a name stays.
     std::map<QString, TColor> fDefaultColourList;
     std::map<QString, int> fDefIDList;
-    TDBConnection *fConnection = nullptr;
+    IDiseaseTable *fDiseaseTable = nullptr;
 };
 
 /** The shared disease key: the installed one (`TScopedInstance<TManifestations>`), else its own. */

@@ -59,6 +59,18 @@ inline QList<TReadIndex> readIndexes(const QSqlDatabase &db, const QString &tabl
     return result;
 }
 
+// The columns of a table's single-column indexes whose names begin with `prefix`, sorted.
+inline QStringList
+indexedColumns(const QSqlDatabase &db, const QString &table, bool sqlite, const QString &prefix)
+{
+    QStringList columns;
+    for (const TReadIndex &index : readIndexes(db, table, sqlite))
+        if (index.column.startsWith(prefix))
+            columns << index.column;
+    columns.sort();
+    return columns;
+}
+
 // The declared type of each column, as the engine reports it: "VARCHAR(50)", "INT", ...
 inline QMap<QString, QString> readTypes(const QSqlDatabase &db, const QString &table, bool sqlite)
 {

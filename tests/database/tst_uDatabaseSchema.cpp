@@ -257,6 +257,9 @@ TEST(DatabaseSchema, loaderFilterColumnsAreIndexed)
                    {"CalcRiskInfo", "IndividualsID"},
                    {"IndividualTestResults", "Individual"},
                    {"Relationships", "pedigreeID"},
+                   // A partnership is looked up by either partner while a family is saved.
+                   {"Relationships", "Spouse1"},
+                   {"Relationships", "Spouse2"},
                    {"PedigreeManifestations", "PedigreeID"}};
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("p.mdb"));

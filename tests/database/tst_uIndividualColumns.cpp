@@ -1,8 +1,10 @@
+#include "TDateOrderFamily.h"
 #include "database/uDatabaseSchema.h"
 #include "database/uDiagnosisColumns.h"
 #include "database/uIndividualColumns.h"
+#include "database/uInsertCommand.h"
 #include "database/uSqlDialect.h"
-#include "foundation/uDBCommand.h"
+#include "foundation/uRezuzDate.h"
 
 #include <QSet>
 #include <QSqlDatabase>
@@ -177,6 +179,55 @@ TEST(DiagnosisColumns, everyColumnADiagnosisKeepsIsBoundOnceAsTheSchemaDescribes
               QStringList({QStringLiteral("DateOfDiagnosis1"),
                            QStringLiteral("DateOfDiagnosis2"),
                            QStringLiteral("DateOfDiagnosis3")}));
+}
+
+// Every date the writer stores reads back to the same value and certainty under each of the
+// database's date orders, whatever the workstation's own format.
+TEST(StoredDates, readBackUnderEveryDateOrder)
+{
+    const std::pair<const char *, char> formats[] = {
+        {"DD/MM/YYYY", '/'}, {"M-D-YYYY", '-'}, {"YYYY.MM.DD", '.'}, {"DD MM YYYY", ' '}};
+    for (const auto &[format, separator] : formats) {
+        const TDateFormatGuard guard(QString::fromLatin1(format), QLatin1Char(separator));
+        for (const auto &[number, orderName] : dateorders::kOrders) {
+            const eDateTypes order = eDateTypes(number - 1);
+            for (const dateorders::TDateCase &c : dateorders::kCases) {
+                const std::unique_ptr<TRezuzDate> date = dateorders::caseDate(c, 1960);
+                const QString text = storedDateText(*date, order);
+                const std::unique_ptr<TRezuzDate> read = storedPartialDate(text, order);
+                EXPECT_EQ(dateorders::describe(*read), dateorders::describe(*date))
+                    << format << " " << orderName << " " << c.name << ": \"" << text.toStdString()
+                    << "\"";
+                EXPECT_EQ(shortDateFormat(), QString::fromLatin1(format)) << "the format is back";
+            }
+        }
+    }
+}
+
+// The forms that the month-first and year-first orders give a date without its day or month.
+TEST(StoredDates, partialDatesTakeAFormTheirOrderReads)
+{
+    const TDateFormatGuard guard(QStringLiteral("D/M/YYYY"), QLatin1Char('/'));
+    const struct
+    {
+        eDateTypes order;
+        TDateCertainties marks;
+        const char *text;
+    } cases[] = {
+        {dtUSA, {dcNoDay}, "1960/6"},
+        {dtUSA, {dcNoDay, dcMonth, dcYear}, "1960?/6?"},
+        {dtUSA, {dcNoMonth, dcNoDay, dcYear}, "1960?"},
+        {dtUSA, {}, "6/14/1960"},
+        {dtUK, {dcNoDay}, "6/1960"},
+        {dtEuropean, {dcNoDay}, "196006"},
+        {dtEuropean, {dcNoMonth, dcNoDay, dcYear}, "1960{__?}"},
+        {dtEuropean, {dcDay}, "1960/6/14?"},
+        {dtStandard, {dcNoDay, dcMonth}, "196006{_?_}"},
+    };
+    for (const auto &c : cases) {
+        const std::unique_ptr<TRezuzDate> date = dateorders::caseDate({"", c.marks}, 1960);
+        EXPECT_EQ(storedDateText(*date, c.order), QString::fromLatin1(c.text)) << c.text;
+    }
 }
 
 } // namespace

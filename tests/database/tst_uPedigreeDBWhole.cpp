@@ -1,3 +1,4 @@
+#include "TDateOrderFamily.h"
 #include "TRoundTripFamily.h"
 #include "TSQLiteSource.h"
 #include "database/uPedigreeDBWriter.h"
@@ -382,6 +383,19 @@ TEST_F(PedigreeDBWhole, theCollectingFormWritesNothingAndItsStatementsRebuildThe
     EXPECT_TRUE(differences.isEmpty()) << joined(differences).toStdString();
 }
 
+// Every date the writer stores loads back with its value and certainty under each of the
+// database's date orders, whatever the workstation's own format.
+TEST_F(PedigreeDBWhole, datesOfEveryCertaintyLoadBackUnderEveryDateOrder)
+{
+    for (const auto &[format, separator] :
+         {std::pair<const char *, char>{"DD/MM/YYYY", '/'}, {"M.D.YYYY", '.'}}) {
+        const TDateFormatGuard guard(QString::fromLatin1(format), QLatin1Char(separator));
+        exec(QStringLiteral("DELETE FROM Pedigrees WHERE UserPedigreeID LIKE 'DATES%';"));
+        const QStringList found = dateorders::storeAndLoadUnderEachOrder(*fModule);
+        EXPECT_TRUE(found.isEmpty()) << format << "\n" << joined(found).toStdString();
+    }
+}
+
 TEST_F(PedigreeDBWhole, updatePedigreeReplacesTheStoredRowsInOneTransaction)
 {
     TPedigree pedigree;
@@ -404,8 +418,10 @@ TEST_F(PedigreeDBWhole, updatePedigreeReplacesTheStoredRowsInOneTransaction)
     const QMap<QString, int> before = familyRows(id);
     const QString firstID = pedigree.getSymbol(0)->getDBID(PedigreeDB);
     answerEveryMessage();
+    // The partnerships are written late in the pass, in place or as new rows.
     setStatementRecorder([](const QString &sql, const QVariantList &) {
-        return !sql.contains(QLatin1String("INTO Relationships"), Qt::CaseInsensitive);
+        return !sql.contains(QLatin1String("INTO Relationships"), Qt::CaseInsensitive)
+               && !sql.startsWith(QLatin1String("UPDATE Relationships"), Qt::CaseInsensitive);
     });
     EXPECT_FALSE(fSource->updatePedigree(pedigree));
     setStatementRecorder({});
@@ -416,6 +432,124 @@ TEST_F(PedigreeDBWhole, updatePedigreeReplacesTheStoredRowsInOneTransaction)
     EXPECT_EQ(familyRows(id), before);
     EXPECT_EQ(pedigree.getSymbol(0)->getDBID(PedigreeDB), firstID);
     forgetUnusedAnswers();
+}
+
+// Every field of each partnership the loader read into `a` against the one of the same couple
+// in `b`, the couple told by the partners' places in their families.
+QStringList partnershipDifferences(const TPedigree &a, const TPedigree &b)
+{
+    QStringList found;
+    const TFamAttributesList &x = a.famAttributes();
+    const TFamAttributesList &y = b.famAttributes();
+    if (x.number() != y.number())
+        found << QStringLiteral("partnerships %1, then %2").arg(x.number()).arg(y.number());
+    for (int i = 0; i < x.number(); ++i) {
+        const TFamAttributes &p = *x.getAttributes(i);
+        const int mum = a.indexOfSymbol(p.Mum());
+        const int dad = a.indexOfSymbol(p.Dad());
+        const TFamAttributes *q = nullptr;
+        for (int k = 0; k < y.number() && !q; ++k)
+            if (b.indexOfSymbol(y.getAttributes(k)->Mum()) == mum
+                && b.indexOfSymbol(y.getAttributes(k)->Dad()) == dad)
+                q = y.getAttributes(k);
+        const QString couple = QStringLiteral("partnership %1+%2 ").arg(mum).arg(dad);
+        if (!q) {
+            found << couple + QStringLiteral("missing");
+            continue;
+        }
+        const auto check = [&](const char *what, const QVariant &before, const QVariant &after) {
+            if (before != after)
+                found << couple + QLatin1String(what) + QStringLiteral(": ") + before.toString()
+                             + QStringLiteral(" became ") + after.toString();
+        };
+        check("id", p.relDBID(), q->relDBID());
+        check("consanguineous", p.consanguineous(), q->consanguineous());
+        check("no issue", p.noissue(), q->noissue());
+        check("informal", p.informal(), q->informal());
+        check("possible", p.PossibleRelationship(), q->PossibleRelationship());
+        check("type", int(p.famType()), int(q->famType()));
+        check("name", p.name(), q->name());
+        check("comment", p.Comments(), q->Comments());
+        check("reason", p.NoIssueReason(), q->NoIssueReason());
+        check("descent shift", p.descentMoved(), q->descentMoved());
+        check("sibship shift", p.sibLineMoved(), q->sibLineMoved());
+        check("line", int(p.lineType()), int(q->lineType()));
+        check("colour", p.LineColour(), q->LineColour());
+        check("donor child", p.PRSChildID(), q->PRSChildID());
+    }
+    return found;
+}
+
+// The family as the loader gives it holds its partnerships as attributes only; replaced whole,
+// it keeps every one of them, of every kind, with all their fields and rows.
+TEST_F(PedigreeDBWhole, updatePedigreeOfALoadedFamilyKeepsEveryPartnership)
+{
+    TPedigree pedigree;
+    roundtrip::buildFamily(pedigree);
+    // A couple more for each partnership type, with the line kinds and marks in turn.
+    for (int t = 0; t < enumCount<ePartnershipTypes>; ++t) {
+        TSymbol &mum = *pedigree.addSymbol();
+        mum.setSex(female);
+        mum.setFirstName(QStringLiteral("Wife %1").arg(t));
+        TSymbol &dad = *pedigree.addSymbol();
+        dad.setSex(male);
+        dad.setFirstName(QStringLiteral("Husband %1").arg(t));
+        auto r = std::make_unique<TRelationship>();
+        r->setMum(&mum);
+        r->setDad(&dad);
+        TRelationship &couple = *pedigree.addRelationship(std::move(r));
+        couple.setPartnershipType(ePartnershipTypes(t));
+        couple.setLineType(eRelLinePos(t % (enumCount<eRelLinePos> - 1)));
+        couple.setIsPossibleRelationship(t % 2 == 1);
+        couple.setConsanguineous(t % 3 == 0);
+        couple.setIsInformal(t % 4 == 1);
+        couple.setNoissue(t % 2 == 0);
+        couple.setNoIssueReason(QStringLiteral("Reason '%1' \\").arg(t));
+        couple.setName(QStringLiteral("Couple %1").arg(t));
+        couple.setComments(QStringLiteral("Comment %1").arg(t));
+        couple.setLineColour(TColor(0x00010203 * (t + 1)));
+        couple.setDescentMove(10 * t);
+        couple.setSibLineMove(-t);
+        couple.setPRSChildID(t);
+    }
+    pedigree.setPedigreeNumber(QStringLiteral("UPD2"));
+    ASSERT_EQ(fSource->createPedigreeInDB(pedigree, true, true, nullptr, false), cpOK);
+    ASSERT_TRUE(fSource->savePedigree(pedigree, false));
+    const int id = pedigree.DBPedigreeID();
+    const int stored = rows(QStringLiteral("Relationships"), id);
+    ASSERT_EQ(stored, pedigree.numRelationships());
+
+    resetManifestationState();
+    TPedigree loaded;
+    ASSERT_EQ(load(QStringLiteral("UPD2"), loaded), 0);
+    ASSERT_EQ(loaded.famAttributes().number(), stored);
+    ASSERT_TRUE(fSource->updatePedigree(loaded));
+    EXPECT_EQ(rows(QStringLiteral("Relationships"), id), stored);
+
+    resetManifestationState();
+    TPedigree reloaded;
+    ASSERT_EQ(load(QStringLiteral("UPD2"), reloaded), 0);
+    const QStringList differences = partnershipDifferences(loaded, reloaded);
+    EXPECT_TRUE(differences.isEmpty()) << joined(differences).toStdString();
+    // Against the family as it was built as well, partners and all.
+    const QStringList fromBuilt =
+        roundtrip::differences(pedigree, reloaded).filter(QStringLiteral("partnership"));
+    EXPECT_TRUE(fromBuilt.isEmpty()) << joined(fromBuilt).toStdString();
+    // Each row names the partners' new rows.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Relationships WHERE PedigreeID=%1 AND "
+                                    "((Spouse1 IS NOT NULL AND Spouse1 NOT IN (SELECT "
+                                    "InternalIndividualID FROM Individuals)) OR (Spouse2 IS NOT "
+                                    "NULL AND Spouse2 NOT IN (SELECT InternalIndividualID FROM "
+                                    "Individuals)))")
+                         .arg(id))
+                  .toInt(),
+              0);
+
+    // A partnership that is no longer in memory is no longer stored.
+    const TFamAttributes &first = *loaded.famAttributes().getAttributes(0);
+    loaded.famAttributes().Delete(first.Mum(), first.Dad());
+    ASSERT_TRUE(fSource->updatePedigree(loaded));
+    EXPECT_EQ(rows(QStringLiteral("Relationships"), id), stored - 1);
 }
 
 TEST_F(PedigreeDBWhole, aSaveInsideACheckPointJoinsItsTransaction)

@@ -1,7 +1,9 @@
+#include "TSchemaCheck.h"
 #include "TScriptedPresenter.h"
 #include "TTestFiles.h"
 #include "database/forms/uConnectionStringForm.h"
 #include "database/uDBConnections.h"
+#include "database/uNewInstallation.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uCipher.h"
@@ -126,6 +128,79 @@ TEST_F(DataModule, opensThePedigreeDatabaseAndReadsItsKindAndTestKinds)
     // Open already: true at once, nothing read again.
     EXPECT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
     EXPECT_EQ(dm.TestKinds.size(), 2);
+}
+
+TEST_F(DataModule, openingThePedigreeDatabaseGivesTheDiseaseKeyItsTableOfDiseases)
+{
+    resetManifestationState();
+    writeConnections({QStringLiteral("PedigreeDB"), jet(fPedigreeFile)});
+    TPedigreeDataModule &dm = module();
+    EXPECT_EQ(Manifestations().diseaseTable(), nullptr);
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("adder"));
+        db.setDatabaseName(fPedigreeFile);
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec(QStringLiteral("INSERT INTO Manifestations VALUES (7, 'Marfan', 128)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("adder"));
+    ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+    EXPECT_EQ(Manifestations().diseaseTable(), &dm.PedigreeDiseaseTable);
+    EXPECT_EQ(Manifestations().defaultID(QStringLiteral("marfan")), 7);
+    // The module going takes its table from the key.
+    fModule.reset();
+    EXPECT_EQ(Manifestations().diseaseTable(), nullptr);
+    resetManifestationState();
+}
+
+// A database made before the partners' indexes were defined gets them when it is opened; its
+// columns stay as they were, and a second opening changes nothing.
+TEST_F(DataModule, anOpeningAddsTheIndexesADatabaseLacks)
+{
+    const QString file = fDir.filePath(QStringLiteral("Older.mdb"));
+    ASSERT_TRUE(createEmbeddedDatabase(file, eSchemaDatabase::sdPedigree));
+    const auto partnerIndexes = [](const QSqlDatabase &db) {
+        return schemacheck::indexedColumns(
+            db, QStringLiteral("Relationships"), true, QStringLiteral("Spouse"));
+    };
+    QMap<QString, QString> types;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX ix_Relationships_Spouse1")));
+        ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX ix_Relationships_Spouse2")));
+        EXPECT_TRUE(partnerIndexes(db).isEmpty());
+        types = schemacheck::readTypes(db, QStringLiteral("Relationships"), true);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("older"));
+
+    writeConnections({QStringLiteral("PedigreeDB"), jet(file)});
+    for (int opening = 0; opening < 2; ++opening) {
+        TPedigreeDataModule &dm = module();
+        ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+        EXPECT_TRUE(dm.PedigreeDBConnection.connection().errors().isEmpty());
+        const QSqlDatabase db = dm.PedigreeDBConnection.database();
+        EXPECT_EQ(partnerIndexes(db),
+                  (QStringList{QStringLiteral("Spouse1"), QStringLiteral("Spouse2")}))
+            << opening;
+        EXPECT_EQ(schemacheck::readTypes(db, QStringLiteral("Relationships"), true), types);
+        EXPECT_EQ(
+            schemacheck::schemaDifferences(
+                db, eSchemaDatabase::sdPedigree, QString::fromLatin1(kNewDatabaseVersion), true),
+            QStringList());
+        fModule.reset();
+    }
+    // A database that lacks the table opens as before (the module's own test file).
+    writeConnections({QStringLiteral("PedigreeDB"), jet(fPedigreeFile)});
+    TPedigreeDataModule &dm = module();
+    ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+    EXPECT_TRUE(dm.PedigreeDBConnection.connection().errors().isEmpty());
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
 }
 
 TEST_F(DataModule, aFirstStartMakesTheConnectionsFileAndBothEmbeddedDatabases)

@@ -126,6 +126,8 @@ TEST_P(SqlDialect, writesWhatDiffersForItsEngine)
     };
     EXPECT_EQ(dialect->isBusyError(errorOf(c.busyCode)), *c.busyCode != '\0');
     EXPECT_FALSE(dialect->isBusyError(errorOf("1146"))); // no such table: no busy row
+    // Standard text literals on every engine: a backslash is text (MariaDB sessions say so).
+    EXPECT_EQ(dialect->textLiteral(q("O'Neil \\ x\\")), q("'O''Neil \\ x\\'"));
     // The kind the data module keeps leads back to the same statements.
     EXPECT_EQ(TSqlDialect::ofKind(c.kind).individualsByNumberOrder(), q(c.order));
     EXPECT_TRUE(TSqlDialect::forDriver(dialect->driverName())->sameDriver(*dialect));

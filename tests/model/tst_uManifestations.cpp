@@ -1,15 +1,13 @@
-#include "model/uManifestations.h"
-
 #include "TRecordingCanvas.h"
 #include "TRecordingWriter.h"
 #include "TScriptedPresenter.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
-#include "foundation/uDBErrors.h"
 #include "foundation/uIniFile.h"
 #include "foundation/uSettingsFiles.h"
+#include "model/uDiseaseTable.h"
+#include "model/uManifestations.h"
 
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -39,39 +37,42 @@ protected:
     TRecordingWriter fWriter;
 };
 
-// A pedigree database in memory with a table of diseases.
-class TDiseaseTable
+// A table of diseases held in memory; a failing table answers failures, as a table that has
+// reported its error does.
+class TDiseaseList final : public IDiseaseTable
 {
 public:
-    explicit TDiseaseTable(bool withTable = true, const QString &name = QStringLiteral("diseases"))
-        : fConnection(name, QStringLiteral("QSQLITE"), true)
-    {
-        QSqlDatabase db = fConnection.database();
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        db.open();
-        if (withTable)
-            exec("CREATE TABLE Manifestations (ManifestationID INTEGER, Name TEXT, Colour INTEGER, "
-                 "ICD10_Code TEXT)");
-    }
     void add(int id, const QString &name, int colour, const QString &icd10)
     {
-        QSqlQuery query(fConnection.database());
-        query.prepare(QStringLiteral("INSERT INTO Manifestations VALUES (?, ?, ?, ?)"));
-        query.addBindValue(id);
-        query.addBindValue(name);
-        query.addBindValue(colour);
-        query.addBindValue(icd10);
-        EXPECT_TRUE(query.exec());
+        fRows.push_back({{name, id, colour}, icd10});
     }
-    void exec(const char *sql)
+    TLookUp findByICD10(const QString &code) override
     {
-        QSqlQuery query(fConnection.database());
-        EXPECT_TRUE(query.exec(QString::fromLatin1(sql)));
+        codesAsked << code;
+        TLookUp found;
+        found.failed = failing;
+        for (const auto &[disease, icd10] : fRows)
+            if (!failing && icd10 == code) {
+                found.disease = disease;
+                break;
+            }
+        return found;
     }
-    TDBConnection &connection() { return fConnection; }
+    std::optional<std::vector<TStoredDisease>> diseasesByName() override
+    {
+        if (failing)
+            return std::nullopt;
+        std::vector<TStoredDisease> diseases;
+        for (const auto &row : fRows)
+            diseases.push_back(row.first);
+        return diseases;
+    }
+
+    bool failing = false;
+    QStringList codesAsked;
 
 private:
-    TDBConnection fConnection;
+    std::vector<std::pair<TStoredDisease, QString>> fRows;
 };
 
 TEST_F(ManifestationsTest, DiseasesWithoutColourTakeTheDefaultColoursInTurn)
@@ -161,16 +162,16 @@ TEST_F(ManifestationsTest, FailedSaveOfANewDiseaseAddsNothing)
 
 TEST_F(ManifestationsTest, DefaultColourListWinsCaseInsensitivelyAndKeepsFirstValues)
 {
-    TDiseaseTable db;
+    TDiseaseList db;
     db.add(11, QStringLiteral("Cystic fibrosis"), 255, QString());
     db.add(12, QStringLiteral("Huntington"), 65280, QString());
-    key().setDefColourList(db.connection());
+    key().setDefColourList(db);
 
     // A second read adds new names only: the lists are never emptied, first values stay.
-    TDiseaseTable other(true, QStringLiteral("more diseases"));
+    TDiseaseList other;
     other.add(99, QStringLiteral("CYSTIC FIBROSIS"), 1, QString());
     other.add(13, QStringLiteral("Marfan"), 128, QString());
-    key().setDefColourList(other.connection());
+    key().setDefColourList(other);
 
     key().addManifestation(QStringLiteral("cystic FIBROSIS"), 4242, 1, -1, QString());
     key().addManifestation(QStringLiteral("Huntington"), -1, 1, 50, QString());
@@ -185,12 +186,14 @@ TEST_F(ManifestationsTest, DefaultColourListWinsCaseInsensitivelyAndKeepsFirstVa
     EXPECT_EQ(defaultColourCounter(), -1);
 }
 
-TEST_F(ManifestationsTest, FailingDefaultColourQueryIsReportedAndChangesNothing)
+TEST_F(ManifestationsTest, FailingDefaultColourReadChangesNothing)
 {
-    TDiseaseTable db(false);
-    scriptedPresenter().answerMessage(mrOk);
-    key().setDefColourList(db.connection());
-    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    // The table reports its own failure (see the database's disease table).
+    TDiseaseList db;
+    db.add(11, QStringLiteral("anything"), 255, QString());
+    db.failing = true;
+    key().setDefColourList(db);
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
     EXPECT_FALSE(key().defaultColour(QStringLiteral("anything")).has_value());
 }
 
@@ -317,9 +320,9 @@ TEST_F(ManifestationsTest, FindByIdAndByBeginning)
 
 TEST_F(ManifestationsTest, Icd10LookUpAddsFromTheDatabase)
 {
-    TDiseaseTable db;
+    TDiseaseList db;
     db.add(31, QStringLiteral("Polycystic kidney"), 255, QStringLiteral("Q61.3"));
-    key().setPedigreeConnection(&db.connection());
+    key().setDiseaseTable(&db);
 
     EXPECT_EQ(key().findBy_ICD10(QStringLiteral("Q61.3"), QString(), 1, 1, false), -1);
     EXPECT_EQ(key().numManifestations(), 0);
@@ -333,17 +336,24 @@ TEST_F(ManifestationsTest, Icd10LookUpAddsFromTheDatabase)
     // Found in the list now, without another row added.
     EXPECT_EQ(key().findBy_ICD10(QStringLiteral("Q61.3"), QString(), 1, 1, true), 0);
     EXPECT_EQ(key().numManifestations(), 1);
+    EXPECT_EQ(db.codesAsked, QStringList{QStringLiteral("Q61.3")});
+
+    // Without a table nothing is looked up.
+    key().setDiseaseTable(nullptr);
+    EXPECT_EQ(key().findBy_ICD10(QStringLiteral("Q61.4"), QString(), 1, 1, true), -1);
+    EXPECT_EQ(key().numManifestations(), 1);
 }
 
-TEST_F(ManifestationsTest, Icd10LookUpBindsTheCodeAndSaysWhenNotFound)
+TEST_F(ManifestationsTest, Icd10LookUpPassesTheCodeAsItIsAndSaysWhenNotFound)
 {
-    TDiseaseTable db;
+    TDiseaseList db;
     db.add(31, QStringLiteral("Polycystic kidney"), 255, QStringLiteral("Q61.3"));
-    key().setPedigreeConnection(&db.connection());
+    key().setDiseaseTable(&db);
     scriptedPresenter().answerMessage(mrOk);
 
     const QString hostile = QStringLiteral("x' OR '1'='1");
     EXPECT_EQ(key().findBy_ICD10(hostile, QString(), 1, 1, true), -1);
+    EXPECT_EQ(db.codesAsked, QStringList{hostile});
     ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
     const TMessageRequest &message = scriptedPresenter().messages.front();
     EXPECT_EQ(message.title, QStringLiteral("Manifestation search"));
@@ -354,15 +364,15 @@ TEST_F(ManifestationsTest, Icd10LookUpBindsTheCodeAndSaysWhenNotFound)
     EXPECT_EQ(key().numManifestations(), 0);
 }
 
-TEST_F(ManifestationsTest, Icd10LookUpReportsADatabaseError)
+TEST_F(ManifestationsTest, Icd10LookUpThatFailsAddsNothingAndSaysNoMore)
 {
-    TDiseaseTable db(false);
-    key().setPedigreeConnection(&db.connection());
-    scriptedPresenter().answerMessage(mrOk);
+    // The table reports its own failure (see the database's disease table).
+    TDiseaseList db;
+    db.add(31, QStringLiteral("Polycystic kidney"), 255, QStringLiteral("Q61.3"));
+    db.failing = true;
+    key().setDiseaseTable(&db);
     EXPECT_EQ(key().findBy_ICD10(QStringLiteral("Q61.3"), QString(), 1, 1, true), -1);
-    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
-    EXPECT_NE(scriptedPresenter().messages.front().title, QStringLiteral("Manifestation search"));
-    EXPECT_FALSE(db.connection().errors().isEmpty());
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
     EXPECT_EQ(key().numManifestations(), 0);
 }
 

@@ -3,14 +3,17 @@
 #include "TMariaDbConnection.h"
 #include "TMariaDbServer.h"
 #include "TScriptedPresenter.h"
+#include "database/uDBConnections.h"
 #include "database/uDatabaseSchema.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
 #include "foundation/uAttributes.h"
+#include "model/uManifestations.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +174,49 @@ TEST(MariaDbSchema, fixtureFamiliesLoadAndCoverWhatTheLoaderReads)
     EXPECT_TRUE(scalar(db, QStringLiteral("SELECT Comments FROM Pedigrees WHERE PedigreeID = 1001"))
                     .toString()
                     .startsWith(QStringLiteral("\u00ac\u00a7Taken")));
+}
+
+// A database made before the partners' indexes were defined gets them when it is opened; its
+// columns stay as they were, and a second opening changes nothing.
+TEST(MariaDbSchema, anOpeningAddsTheIndexesADatabaseLacks)
+{
+    TMariaDbServer server;
+    ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
+    TOwnDatabase own(server, QStringLiteral("lineacor_schema_indexes"));
+    ASSERT_TRUE(own.isOpen());
+    QSqlDatabase db = own.db();
+    ASSERT_TRUE(createSchema(db, eSchemaDatabase::sdPedigree));
+    const auto partnerIndexes = [&db] {
+        return schemacheck::indexedColumns(
+            db, QStringLiteral("Relationships"), false, QStringLiteral("Spouse"));
+    };
+    const QStringList both{QStringLiteral("Spouse1"), QStringLiteral("Spouse2")};
+    EXPECT_EQ(partnerIndexes(), both);
+    {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX ix_Relationships_Spouse1 ON Relationships")));
+        ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX ix_Relationships_Spouse2 ON Relationships")));
+    }
+    ASSERT_TRUE(partnerIndexes().isEmpty());
+    const auto types = schemacheck::readTypes(db, QStringLiteral("Relationships"), false);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TFreshInstance<TDBConnections> connections;
+    TFreshInstance<TManifestations> key;
+    const QString cst = dir.filePath(QStringLiteral("Stirpex.cst"));
+    DBConnections().cstFile = cst;
+    ASSERT_TRUE(writeMariaDbConnectionsFile(cst, own.server()));
+    for (int opening = 0; opening < 2; ++opening) {
+        TPedigreeDataModule dm;
+        ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+        EXPECT_TRUE(dm.PedigreeDBConnection.connection().errors().isEmpty());
+        EXPECT_EQ(partnerIndexes(), both) << opening;
+    }
+    EXPECT_EQ(schemacheck::readTypes(db, QStringLiteral("Relationships"), false), types);
+    EXPECT_EQ(
+        joined(schemacheck::schemaDifferences(db, eSchemaDatabase::sdPedigree, kNewVersion, true)),
+        QString());
 }
 
 // A server database older than 1.35 is raised by the version check to the

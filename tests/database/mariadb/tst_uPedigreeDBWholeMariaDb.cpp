@@ -1,3 +1,4 @@
+#include "../TDateOrderFamily.h"
 #include "../TRoundTripFamily.h"
 #include "TMariaDbFixtureDatabase.h"
 #include "TMariaDbServer.h"
@@ -21,7 +22,8 @@ QString joined(const QStringList &lines)
     return lines.join(QLatin1Char('\n'));
 }
 
-// The round trip on MariaDB, where a backslash escapes in a literal: the family stored whole
+// The round trip on MariaDB, whose sessions are told to read a backslash in a literal as text
+// (a server's default takes it as an escape): the family stored whole
 // loads back field by field, also under day-first dates and a decimal comma, and the same
 // family collected as statements of this dialect and run here gives it again.
 TEST(PedigreeDBWholeMariaDb, aFamilyStoredWholeOrCollectedLoadsBackFieldByField)
@@ -93,6 +95,26 @@ TEST(PedigreeDBWholeMariaDb, aFamilyStoredWholeOrCollectedLoadsBackFieldByField)
         EXPECT_TRUE(scriptedPresenter().messages.empty());
     }
     EXPECT_TRUE(onMariaDbServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_whole")));
+}
+
+// Every date the writer stores loads back with its value and certainty under each of the
+// database's date orders.
+TEST(PedigreeDBWholeMariaDb, datesOfEveryCertaintyLoadBackUnderEveryDateOrder)
+{
+    TMariaDbServer server;
+    ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
+    ASSERT_TRUE(makeFixtureDatabase(server, QStringLiteral("lineacor_dates")));
+    const TMariaDbInstallation installation(server);
+    ASSERT_TRUE(installation.ready());
+    const TFixedClock clock(QDateTime(QDate(2024, 5, 6), QTime(9, 0), Qt::LocalTime));
+    {
+        TPedigreeDataModule dm;
+        ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+        const QStringList found = dateorders::storeAndLoadUnderEachOrder(dm);
+        EXPECT_TRUE(found.isEmpty()) << joined(found).toStdString();
+        EXPECT_TRUE(scriptedPresenter().messages.empty());
+    }
+    EXPECT_TRUE(onMariaDbServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_dates")));
 }
 
 } // namespace

@@ -1,0 +1,3 @@
+#include "model/uDiseaseTable.h"
+
+IDiseaseTable::~IDiseaseTable() = default;
