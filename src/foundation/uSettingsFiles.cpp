@@ -1,6 +1,7 @@
 #include "uSettingsFiles.h"
 
 #include "uFolders.h"
+#include "uSharedFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,14 +10,6 @@
 namespace {
 
 TSettingsFiles *gSettingsFiles = nullptr;
-
-bool liesInPerUserFolder(const QString &fileName)
-{
-    const QString folder = QDir::cleanPath(
-        QFileInfo(folders::perUserDataFolder()).absoluteFilePath());
-    const QString file = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
-    return file.startsWith(folder + QLatin1Char('/'));
-}
 
 } // namespace
 
@@ -131,8 +124,7 @@ bool writeSideFileLines(const QString &fileName, const QStringList &lines, bool 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (liesInPerUserFolder(fileName)
-        && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    if (!folders::shareNewFile(file, fileName)) {
         file.cancelWriting();
         return false;
     }
