@@ -157,9 +157,8 @@ bool writeSeedRows(QSqlDatabase &db, eSchemaDatabase database, QString *error = 
 
 /**
  * The first administrator of a new pedigree database: "admin", "Administrator", role "Admin",
- * permissions 44, in no group, not removed, with `storedPassword` as its password (the hash of
- * the default password; the plain default where only a text can be shipped, which the log-on
- * hashes at the first log-on). The password must be changed at the first log-on.
+ * permissions 44, in no group, not removed, with `storedPassword` (the hash of the default
+ * password) as its password. The password must be changed at the first log-on.
  */
 TSeedRow firstAdministratorRow(const QString &storedPassword);
 /** Writes the first administrator's row with bound values; false with the reason in `error`. */
