@@ -3,7 +3,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 bash "$here/setup-debian.sh"
-bash "$here/build.sh"
+# Only what runs: the launcher, which brings the main library it loads (tests and benchmarks are
+# built by the test command).
+bash "$here/build.sh" famyra
 cd "$here/.."
 # The launcher sits beside the main library, which it loads from its own folder. At the first start
 # the library makes the embedded databases in the common data folder, with the first administrator.

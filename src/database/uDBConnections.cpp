@@ -7,6 +7,7 @@
 #include "foundation/uGeneralRoutines.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uSettingsFiles.h"
+#include "foundation/uSharedFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -233,15 +234,19 @@ bool TDBConnections::Save()
 
     // Only the enciphered form is ever written: into a new file of our own,
     // which then replaces the target in one step.
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    folders::makeFolder(QFileInfo(file).absolutePath(), false);
     const QString temporary = file
                               + QStringLiteral(".%1.tmp").arg(
                                   QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
     {
         QFile out(temporary);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        // Readable by its owner alone until it is complete; in the common data folder it
+        // belongs to the installation's group.
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             return cannotSave();
         }
+        folders::shareNewFile(out, file);
         const bool written = out.write(*stored) == stored->size() && out.flush();
         out.close();
         if (!written || out.error() != QFileDevice::NoError) {

@@ -6,6 +6,7 @@
 #include "foundation/uPasswordHash.h"
 #include "model/uManifestations.h" // symbolTypeName
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -623,7 +624,61 @@ QStringList missingIndexStatements(const TSqlDialect &dialect, eSchemaDatabase d
     return statements;
 }
 
-QString sqlServerScript()
+namespace {
+
+/** A seed value as a literal of the engine: texts quoted, integers as they are. */
+QString scriptLiteral(const QVariant &value, eDBTypes engine)
+{
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    if (value.typeId() != QMetaType::QString)
+        return QString::number(value.toInt());
+    QString text = value.toString();
+    // MariaDB reads a backslash in a literal as an escape unless told otherwise; no first row
+    // holds one, and none may be shipped that would read differently under some server mode.
+    Q_ASSERT(engine != dbtMySql || !text.contains(QLatin1Char('\\')));
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return (engine == dbtSQLServer ? QStringLiteral("N'") : QStringLiteral("'")) + text
+           + QLatin1Char('\'');
+}
+
+/** The tables, indexes and first rows of one database, each statement ended by `end`. */
+QString scriptOf(const TSqlDialect &dialect,
+                 eSchemaDatabase database,
+                 const QString &storedAdminPassword,
+                 const QString &end)
+{
+    QString script;
+    for (const QString &sql : createStatements(dialect, database))
+        script += sql + end;
+    std::vector<TSeedRow> rows = seedRows(database);
+    if (database == eSchemaDatabase::sdPedigree)
+        rows.push_back(firstAdministratorRow(storedAdminPassword));
+    for (const TSeedRow &row : rows) {
+        QStringList columns;
+        QStringList values;
+        for (const char *column : row.columns)
+            columns << dialect.quoted(QString::fromLatin1(column));
+        for (const QVariant &value : row.values)
+            values << scriptLiteral(value, dialect.kind());
+        script += QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);\n")
+                      .arg(dialect.quoted(QString::fromLatin1(row.table)),
+                           columns.join(QStringLiteral(", ")),
+                           values.join(QStringLiteral(", ")));
+    }
+    return script;
+}
+
+const QString kGeneratedNote =
+    QStringLiteral("-- Written by lineacor-server-setup --sql-files from the program's schema "
+                   "definition; a test\n-- fails when this file differs from it.\n");
+const QString kAdministratorNote =
+    QStringLiteral("-- The first administrator \"admin\" has the default password (its hash), "
+                   "which must be\n-- changed at the first log-on.\n");
+
+} // namespace
+
+QString sqlServerScript(const QString &storedAdminPassword)
 {
     const TSqlServerDialect dialect;
     QString script;
@@ -631,36 +686,49 @@ QString sqlServerScript()
         script += database == eSchemaDatabase::sdPedigree
                       ? QStringLiteral("-- The pedigree database\n")
                       : QStringLiteral("-- The user database\n");
-        for (const QString &sql : createStatements(dialect, database))
-            script += sql + QStringLiteral(";\nGO\n");
-        std::vector<TSeedRow> rows = seedRows(database);
-        // A script cannot hash: the first administrator gets the plain default password,
-        // which the log-on replaces with its hash at the first log-on.
-        if (database == eSchemaDatabase::sdPedigree)
-            rows.push_back(firstAdministratorRow(passwords::defaultPassword()));
-        for (const TSeedRow &row : rows) {
-            QStringList columns;
-            QStringList values;
-            for (const char *column : row.columns)
-                columns << dialect.quoted(QString::fromLatin1(column));
-            for (const QVariant &value : row.values) {
-                if (value.isNull()) {
-                    values << QStringLiteral("NULL");
-                } else if (value.typeId() == QMetaType::QString) {
-                    QString text = value.toString();
-                    text.replace(QLatin1Char('\''), QStringLiteral("''"));
-                    values << QStringLiteral("N'") + text + QLatin1Char('\'');
-                } else {
-                    values << QString::number(value.toInt());
-                }
-            }
-            script += QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);\n")
-                          .arg(dialect.quoted(QString::fromLatin1(row.table)),
-                               columns.join(QStringLiteral(", ")),
-                               values.join(QStringLiteral(", ")));
-        }
+        script += scriptOf(dialect, database, storedAdminPassword, QStringLiteral(";\nGO\n"));
     }
     return script;
+}
+
+QString mariaDbScript(eSchemaDatabase database, const QString &storedAdminPassword)
+{
+    return scriptOf(TMariaDbDialect(), database, storedAdminPassword, QStringLiteral(";\n"));
+}
+
+std::vector<TShippedScript>
+shippedScripts(const std::function<QString(const QString &fileName)> &storedPasswordOf)
+{
+    const auto password = [&storedPasswordOf](const QString &fileName) {
+        const QString kept = storedPasswordOf ? storedPasswordOf(fileName) : QString();
+        return kept.isEmpty() ? passwords::hashPassword(QStringLiteral("tinkerel")) : kept;
+    };
+    std::vector<TShippedScript> scripts;
+    const QString pedigree = QStringLiteral("mariadb-pedigree.sql");
+    scripts.push_back({pedigree,
+                       kGeneratedNote + kAdministratorNote
+                           + QStringLiteral("-- MariaDB: the pedigree database; run it in that "
+                                            "database.\n")
+                           + mariaDbScript(eSchemaDatabase::sdPedigree, password(pedigree))});
+    scripts.push_back({QStringLiteral("mariadb-user.sql"),
+                       kGeneratedNote
+                           + QStringLiteral("-- MariaDB: the user database; run it in that "
+                                            "database.\n")
+                           + mariaDbScript(eSchemaDatabase::sdUser, QString())});
+    const QString server = QStringLiteral("sqlserver.sql");
+    scripts.push_back({server,
+                       kGeneratedNote + kAdministratorNote
+                           + QStringLiteral("-- SQL Server: both databases, each in its own "
+                                            "section.\n")
+                           + sqlServerScript(password(server))});
+    return scripts;
+}
+
+QString storedPasswordIn(const QString &script)
+{
+    static const QRegularExpression hashed(
+        QStringLiteral(R"(pbkdf2-sha256\$[0-9]+\$[A-Za-z0-9+/=]+\$[A-Za-z0-9+/=]+)"));
+    return hashed.match(script).captured(0);
 }
 
 int declaredTextWidth(const QSqlDatabase &db, const QString &table, const QString &column)
@@ -712,6 +780,9 @@ std::vector<TSeedRow> seedRows(eSchemaDatabase database)
                         {"PedigreeActionID", "Description"},
                         {kind, userActionDescription(kind)}});
     }
+    rows.push_back({"UserPedigreeActions",
+                    {"PedigreeActionID", "Description"},
+                    {kOpenWithoutPasswordAction, QStringLiteral("Opened without password")}});
     for (int mark = 0; mark < enumCount<eSymbolTypes>; ++mark) {
         // 0: the mark counts in no analysis.
         rows.push_back({"SymbolNames",
@@ -770,6 +841,27 @@ bool addFirstAdministrator(QSqlDatabase &db, const QString &storedPassword, QStr
     return false;
 }
 
+namespace {
+
+/**
+ * The hash of the installation's default password, made once per process: the default is no
+ * secret, so every database this process makes may share one salt, and a test run need not pay
+ * for a fresh hash each time it makes a server database.
+ */
+QString defaultPasswordHash()
+{
+    static QString password;
+    static QString hash;
+    const QString current = passwords::defaultPassword();
+    if (hash.isEmpty() || current != password) {
+        hash = passwords::hashPassword(current);
+        password = current;
+    }
+    return hash;
+}
+
+} // namespace
+
 bool createSchema(QSqlDatabase &db, eSchemaDatabase database, QString *error)
 {
     const std::unique_ptr<TSqlDialect> dialect = TSqlDialect::forDatabase(db);
@@ -790,9 +882,13 @@ bool createSchema(QSqlDatabase &db, eSchemaDatabase database, QString *error)
     }
     ok = ok && writeSeedRows(db, database, error);
     // A server database is made by its administrator, as the shipped script would make it:
-    // the first administrator keeps the plain default password until the first log-on.
-    if (ok && dialect->kind() == dbtMySql && database == eSchemaDatabase::sdPedigree)
-        ok = addFirstAdministrator(db, passwords::defaultPassword(), error);
+    // the first administrator, with the hash of the default password.
+    if (ok && dialect->kind() == dbtMySql && database == eSchemaDatabase::sdPedigree) {
+        const QString hash = defaultPasswordHash();
+        ok = !hash.isEmpty() && addFirstAdministrator(db, hash, error);
+        if (hash.isEmpty() && error)
+            *error = QStringLiteral("The first administrator's password could not be hashed.");
+    }
     if (transaction) {
         if (ok)
             ok = db.commit();

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "foundation/uEnumerations.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <vector>
 
 class TSqlDialect;
@@ -101,8 +104,35 @@ QStringList createStatements(const TSqlDialect &dialect,
  */
 QStringList missingIndexStatements(const TSqlDialect &dialect, eSchemaDatabase database);
 
-/** The statements and first rows of both databases as one script for SQL Server. */
-QString sqlServerScript();
+/**
+ * The statements and first rows of both databases as one script for SQL Server, the first
+ * administrator with `storedAdminPassword` (the hash of the default password) as its password.
+ */
+QString sqlServerScript(const QString &storedAdminPassword);
+
+/**
+ * The statements and first rows of one database as a script for a MariaDB server, to run in the
+ * database it is meant for; the pedigree database's first administrator has
+ * `storedAdminPassword` (the hash of the default password) as its password.
+ */
+QString mariaDbScript(eSchemaDatabase database, const QString &storedAdminPassword);
+
+/** The scripts shipped with the program, each under its file name (in the folder "sql/"). */
+struct TShippedScript
+{
+    QString fileName;
+    QString text;
+};
+/**
+ * The shipped scripts as the schema definition gives them. `storedPasswordOf` gives, for a file
+ * name, the hashed password the file holds already, so that writing them again changes nothing
+ * while the schema stays the same; an empty answer takes a fresh hash of the default password.
+ */
+std::vector<TShippedScript>
+shippedScripts(const std::function<QString(const QString &fileName)> &storedPasswordOf);
+
+/** The first hashed password a script holds (the first administrator's); empty when none. */
+QString storedPasswordIn(const QString &script);
 
 /**
  * Creates the tables, indexes and seed rows of one database on an open
@@ -134,9 +164,8 @@ bool writeSeedRows(QSqlDatabase &db, eSchemaDatabase database, QString *error = 
 
 /**
  * The first administrator of a new pedigree database: "admin", "Administrator", role "Admin",
- * permissions 44, in no group, not removed, with `storedPassword` as its password (the hash of
- * the default password; the plain default where only a text can be shipped, which the log-on
- * hashes at the first log-on). The password must be changed at the first log-on.
+ * permissions 44, in no group, not removed, with `storedPassword` (the hash of the default
+ * password) as its password. The password must be changed at the first log-on.
  */
 TSeedRow firstAdministratorRow(const QString &storedPassword);
 /** Writes the first administrator's row with bound values; false with the reason in `error`. */
@@ -153,3 +182,10 @@ int declaredTextWidth(const QSqlDatabase &db, const QString &table, const QStrin
 
 /** The description of a user-action kind as the action log names it. */
 QString userActionDescription(int kind);
+
+/**
+ * The action-log code of a log-on through the launcher's open route, without a password; it
+ * concerns no pedigree, and follows the codes of the pedigree actions.
+ */
+inline constexpr int kOpenWithoutPasswordAction = 18;
+static_assert(kOpenWithoutPasswordAction >= enumCount<eUserActionKinds>);

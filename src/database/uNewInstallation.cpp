@@ -3,7 +3,9 @@
 #include "database/uConnectionString.h"
 #include "database/uDatabaseSchema.h"
 #include "database/uSqlDialect.h"
+#include "foundation/uFolders.h"
 #include "foundation/uPasswordHash.h"
+#include "foundation/uSharedFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,10 +31,29 @@ bool createDatabaseFile(const QString &file,
             *error = QStringLiteral("The database file %1 exists already.").arg(file);
         return false;
     }
-    if (!QDir().mkpath(QFileInfo(file).absolutePath())) {
+    if (!folders::makeFolder(QFileInfo(file).absolutePath(), false)) {
         if (error)
             *error = QStringLiteral("The folder of %1 could not be made.").arg(file);
         return false;
+    }
+    // The file is made empty first, with the rights of its place, so that no other account
+    // can read it for a moment; SQLite takes an empty file as a new database, and its journals
+    // take the database's rights.
+    {
+        QFile empty(file);
+        if (!empty.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                            | QFileDevice::ReadGroup | QFileDevice::WriteGroup)
+            || !folders::shareNewFile(empty, file)) {
+            if (error)
+                *error = QStringLiteral("The database file %1 could not be made: %2")
+                             .arg(file, empty.errorString());
+            if (empty.isOpen()) {
+                empty.close();
+                QFile::remove(file);
+            }
+            return false;
+        }
     }
     const QString name =
         QStringLiteral("newDatabase-") + QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -200,6 +200,24 @@ void recordUserComputer(TDataConnection &connection,
         showDBErrors(connection.connection(), QStringLiteral("LoginSession"));
 }
 
+bool recordSessionAction(TDataConnection &connection, int sessionID, int actionKind)
+{
+    TPedigreeDataModule *module = PedigreeDataModule();
+    if (!module)
+        return false;
+    const int actionID =
+        module->nextRecordID(QStringLiteral("UserActionID"), QStringLiteral("UserActionLog"));
+    QSqlQuery query(connection.database());
+    if (connection.execBound(query,
+                             QStringLiteral("INSERT INTO UserActionLog (UserActionID, "
+                                            "UserSessionID, PedigreeID, PedigreeAction) VALUES "
+                                            "(:param0, :param1, NULL, :param2);"),
+                             {actionID, sessionID, actionKind}))
+        return true;
+    showDBErrors(connection.connection(), QStringLiteral("LoginSession"));
+    return false;
+}
+
 std::optional<QString> lookUpUserName(const QString &userID)
 {
     TPedigreeDataModule *module = PedigreeDataModule();

@@ -84,6 +84,13 @@ void recordUserComputer(TDataConnection &connection,
                         const QString &computerName);
 
 /**
+ * Writes an action-log row of the session that concerns no pedigree (`PedigreeID` null), such as
+ * a log-on without a password; the session row names its computer and OS user. Reported as
+ * "LoginSession" when it cannot be written; false then.
+ */
+bool recordSessionAction(TDataConnection &connection, int sessionID, int actionKind);
+
+/**
  * The `Name` of the id's row, ids compared without regard to case; nothing when no row has it,
  * the pedigree database is not connected or the table cannot be read.
  */

@@ -1,9 +1,12 @@
 #include "uFolders.h"
 
+#include "uSharedFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -99,15 +102,24 @@ bool makeFolder(const QString &folder, bool privateToUser)
 {
     if (folder.isEmpty())
         return false;
-    QDir dir(folder);
-    if (!dir.exists() && !QDir().mkpath(folder))
+    // The folders that do not exist yet, the outermost first, are the ones this call makes.
+    QStringList made;
+    for (QString at = withSlash(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+         !QFileInfo::exists(at);) {
+        made.prepend(at);
+        const QString parent = withSlash(QFileInfo(QDir::cleanPath(at)).path());
+        if (parent == at)
+            break;
+        at = parent;
+    }
+    if (!QDir().mkpath(folder))
         return false;
     if (privateToUser) {
         return QFile::setPermissions(folder,
                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                          | QFileDevice::ExeOwner);
     }
-    return true;
+    return shareNewFolders(made);
 }
 
 } // namespace folders

@@ -30,7 +30,7 @@ bool installHelpFile()
     if (!source.exists())
         return false;
     const QString target = helpFolder();
-    if (!QDir().mkpath(target))
+    if (!folders::makeFolder(target, false))
         return false;
     bool ok = true;
     const QFileInfoList pages = source.entryInfoList(QDir::Files);

@@ -2,6 +2,7 @@
 
 #include "uAnsi.h"
 #include "uFolders.h"
+#include "uSharedFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,15 +59,6 @@ QLocale fractionLocale()
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
     return locale;
-}
-
-// A file in the per-user folder (or below it) is private to its user.
-bool liesInPerUserFolder(const QString &fileName)
-{
-    const QString folder =
-        QDir::cleanPath(QFileInfo(folders::perUserDataFolder()).absoluteFilePath());
-    const QString file = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
-    return file.startsWith(folder + QLatin1Char('/'));
 }
 
 } // namespace
@@ -389,10 +381,10 @@ bool TMemIniFile::UpdateFile()
         fError = QStringLiteral("Cannot write \"%1\": %2").arg(fFileName, file.errorString());
         return false;
     }
-    if (liesInPerUserFolder(fFileName)
-        && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        fError =
-            QStringLiteral("Cannot make \"%1\" private: %2").arg(fFileName, file.errorString());
+    // Private in the per-user folder, the installation's group in the common data folder.
+    if (!folders::shareNewFile(file, fFileName)) {
+        fError = QStringLiteral("Cannot set the rights of \"%1\": %2")
+                     .arg(fFileName, file.errorString());
         file.cancelWriting();
         return false;
     }

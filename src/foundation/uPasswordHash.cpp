@@ -10,6 +10,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <atomic>
 #include <optional>
 
 namespace passwords {
@@ -19,6 +20,8 @@ namespace {
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 
+std::atomic<int> gDerivations{0};
+
 const QString &prefix()
 {
     static const QString text = QStringLiteral("pbkdf2-sha256$");
@@ -27,6 +30,7 @@ const QString &prefix()
 
 std::optional<QByteArray> derive(const QString &password, const QByteArray &salt, int iterations)
 {
+    ++gDerivations;
     const QByteArray utf8 = password.toUtf8();
     QByteArray out(kHashBytes, '\0');
     const int ok = PKCS5_PBKDF2_HMAC(utf8.constData(),
@@ -126,6 +130,21 @@ bool verifyPassword(const QString &password, const QString &stored)
            && CRYPTO_memcmp(
                   hash->constData(), parts->hash.constData(), static_cast<size_t>(kHashBytes))
                   == 0;
+}
+
+QString dummyHash(int iterations)
+{
+    // A fixed salt and a hash of all zero bytes: nothing derives to it in practice, and the
+    // check still derives the full count of iterations before it compares.
+    static const QString salt = QString::fromLatin1(QByteArray(kSaltBytes, '\x5a').toBase64());
+    static const QString hash = QString::fromLatin1(QByteArray(kHashBytes, '\0').toBase64());
+    return prefix() + QString::number(qBound(1, iterations, kMaxIterations)) + QLatin1Char('$')
+           + salt + QLatin1Char('$') + hash;
+}
+
+int derivationCount()
+{
+    return gDerivations.load();
 }
 
 QString defaultPassword()

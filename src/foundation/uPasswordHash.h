@@ -26,6 +26,15 @@ bool isHashed(const QString &stored);
  */
 bool verifyPassword(const QString &password, const QString &stored);
 
+/**
+ * A well-formed stored hash with `iterations` that no password matches, for a check that must
+ * cost as much as a real one when there is no stored value to check against.
+ */
+QString dummyHash(int iterations = kIterations);
+
+/** How many hashes this process has derived so far (tests count what a check costs). */
+int derivationCount();
+
 /** The installation's default password of new and reset users ("Default password", "Log-on"). */
 QString defaultPassword();
 

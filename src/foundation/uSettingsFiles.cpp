@@ -1,22 +1,11 @@
 #include "uSettingsFiles.h"
 
 #include "uFolders.h"
+#include "uSharedFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-
-namespace {
-
-bool liesInPerUserFolder(const QString &fileName)
-{
-    const QString folder = QDir::cleanPath(
-        QFileInfo(folders::perUserDataFolder()).absoluteFilePath());
-    const QString file = QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
-    return file.startsWith(folder + QLatin1Char('/'));
-}
-
-} // namespace
 
 const QString TSettingsFiles::kLibraryName = QStringLiteral("Stirpex");
 
@@ -138,8 +127,7 @@ bool writeSideFileLines(const QString &fileName, const QStringList &lines, bool 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (liesInPerUserFolder(fileName)
-        && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    if (!folders::shareNewFile(file, fileName)) {
         file.cancelWriting();
         return false;
     }

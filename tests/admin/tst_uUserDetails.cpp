@@ -237,11 +237,6 @@ TEST(UserDetails, publishesItsPropertiesInOrder)
               true);
 }
 
-TEST(UserDetails, oneInstanceForTheLibrary)
-{
-    EXPECT_EQ(&UserDetails(), &UserDetails());
-}
-
 TEST(UserDetails, holdsTheRezuzNameTheSettingsKeep)
 {
     QTemporaryDir root;

@@ -92,10 +92,11 @@ TEST(UserDetailsUnit, closingEmptiesTheUserTheOptionsAndTheDefaultList)
     SaveOptions().spacer = QStringLiteral("_");
     SaveOptions().saveOption = soAlways;
     setDefaultDiseaseList(QStringLiteral("/common/RidozaRovoVudu.dsl"));
+    const TUserDetails *const before = &UserDetails();
 
     closeUserDetails();
 
-    EXPECT_EQ(&UserDetails(), &UserDetails());
+    EXPECT_EQ(&UserDetails(), before);
     EXPECT_EQ(UserDetails().userID(), QString());
     EXPECT_FALSE(UserDetails().isValid());
     EXPECT_EQ(UserDetails().permissionsMask(), 0u);

@@ -187,12 +187,12 @@ TEST(DatabaseSchema, seedRowsOfANewDatabase)
                                     "InformationSourceID = 0"))
                   .toString(),
               QStringLiteral("Individual Records only"));
-    EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM UserPedigreeActions")).toInt(), 18);
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM UserPedigreeActions")).toInt(), 19);
     EXPECT_EQ(scalar(db,
                      QStringLiteral("SELECT MIN(PedigreeActionID) || '-' || "
                                     "MAX(PedigreeActionID) FROM UserPedigreeActions"))
                   .toString(),
-              QStringLiteral("0-17"));
+              QStringLiteral("0-18"));
     EXPECT_EQ(scalar(db,
                      QStringLiteral("SELECT Description FROM UserPedigreeActions WHERE "
                                     "PedigreeActionID = 9"))
@@ -202,7 +202,12 @@ TEST(DatabaseSchema, seedRowsOfANewDatabase)
                      QStringLiteral("SELECT COUNT(DISTINCT Description) FROM "
                                     "UserPedigreeActions"))
                   .toInt(),
-              18);
+              19);
+    EXPECT_EQ(scalar(db,
+                     QStringLiteral("SELECT Description FROM UserPedigreeActions WHERE "
+                                    "PedigreeActionID = 18"))
+                  .toString(),
+              QStringLiteral("Opened without password"));
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM SymbolNames")).toInt(), 25);
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT SymbolName FROM SymbolNames WHERE SymbolID = 0"))
                   .toString(),
@@ -377,7 +382,7 @@ TEST(DatabaseSchema, olderEmbeddedDatabaseOnlyBringsTheMessage)
 // described columns in order and the engine's types.
 TEST(DatabaseSchema, sqlServerScriptNamesTheSameTablesAndColumns)
 {
-    const QString script = sqlServerScript();
+    const QString script = sqlServerScript(QStringLiteral("stored"));
     const QRegularExpression createTable(
         QStringLiteral(R"(CREATE TABLE \[(\w+)\] \(\n((?:  .*\n)+)\))"));
     const QRegularExpression columnLine(QStringLiteral(R"(^  \[(\w+)\] (\S+))"),

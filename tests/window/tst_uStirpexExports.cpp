@@ -1,3 +1,4 @@
+#include "TOpenRouteSwitch.h"
 #include "TScriptedPresenter.h"
 #include "admin/uUserDetails.h"
 #include "database/uDBConnections.h"
@@ -252,6 +253,7 @@ TEST_F(LibraryExports, ShowFamilyTestsTheUserFirst)
 // The launcher's texts choose the route; the reply is the user id with the rights suffix.
 TEST_F(LibraryExports, LogOnRoutesAndTheRightsSuffix)
 {
+    const TOpenRouteSwitch openRouteAllowed;
     std::string buffer = launcherBuffer();
     ASSERT_TRUE(open(buffer));
     struct User
@@ -286,6 +288,10 @@ TEST_F(LibraryExports, LogOnRoutesAndTheRightsSuffix)
     };
     const Case cases[] = {
         {"  @FAMREC@)  ", true, false, "GEDCOMuser", 0, false},
+        // Only the launcher's batch text, whole, is the batch user; a name holding it is a name.
+        {"x@FAMREC@)", false, true, "x@FAMREC@)|\xAC|e", 0, true},
+        {"@FAMREC@", false, true, "@FAMREC@|\xAC|e", 0, true},
+        {"@FAMREC@)x", false, true, "@FAMREC@)x|\xAC|e", 0, true},
         {"rw|PeekModeGuestVisits", true, false, "rw", 0, false},
         {"ro|PeekModeGuestVisits", true, false, "ro|\xAC|e", 0, false},
         {"cp|PeekModeGuestVisits", true, false, "cp|\xAC|c", 0, false},
@@ -318,6 +324,35 @@ TEST_F(LibraryExports, LogOnRoutesAndTheRightsSuffix)
     }
 }
 
+// The library keeps one user object from its loading to its unloading: closedll empties it and
+// the next openDll fills in its folders again, so nothing of the former user is left.
+TEST_F(LibraryExports, TheOneUserOutlivesACloseAndReopenEmptied)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    const TUserDetails *const user = &UserDetails();
+    const QString libraryFolder = UserDetails().dllPathname();
+    EXPECT_FALSE(libraryFolder.isEmpty());
+    logOn(44);
+    ASSERT_TRUE(UserDetails().isAdministrator());
+
+    closedll();
+    EXPECT_EQ(&UserDetails(), user);
+    EXPECT_FALSE(UserDetails().isValid());
+    EXPECT_EQ(UserDetails().userID(), QString());
+    EXPECT_EQ(UserDetails().permissionsMask(), 0u);
+    EXPECT_EQ(UserDetails().dllPathname(), QString());
+
+    buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    EXPECT_EQ(&UserDetails(), user);
+    EXPECT_EQ(UserDetails().dllPathname(), libraryFolder);
+    EXPECT_FALSE(UserDetails().isValid());
+    EXPECT_FALSE(UserDetails().isAdministrator());
+    EXPECT_EQ(UserDetails().userID(), QString());
+    closedll();
+}
+
 TEST_F(LibraryExports, NameReplyNeverPassesTheBuffer)
 {
     std::string buffer = launcherBuffer();
@@ -342,6 +377,7 @@ TEST_F(LibraryExports, NameReplyNeverPassesTheBuffer)
 
 TEST_F(LibraryExports, ClosedllLogsTheUserOff)
 {
+    const TOpenRouteSwitch openRouteAllowed;
     std::string buffer = launcherBuffer();
     ASSERT_TRUE(open(buffer));
     const QString file = PedigreeDataModule()->PedigreeDBConnection.database().databaseName();

@@ -3,6 +3,7 @@
 #include "admin/forms/uChangePasswordForm.h"
 #include "admin/forms/uPassWrdForm.h"
 #include "admin/uUserDetails.h"
+#include "database/uDatabaseSchema.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
@@ -10,10 +11,12 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
 #include "foundation/uComputerIdentity.h"
+#include "foundation/uIniFile.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPasswordHash.h"
 #include "foundation/uPresenter.h"
 #include "foundation/uSaveOptions.h"
+#include "foundation/uSettingsFiles.h"
 
 #include <QApplication>
 
@@ -106,6 +109,34 @@ bool sessionIsFree(TDataConnection &connection, const QString &userID, QString &
     return false;
 }
 
+/**
+ * Whether the password matches what `found` holds, at the cost of one full hash whatever is
+ * stored: an unknown, removed or doubled id, or an older plain password, is checked against a
+ * dummy hash as well, so the time a refusal takes does not tell which ids exist.
+ */
+bool passwordMatches(const QString &password, const TStoredUser &found)
+{
+    const bool known = found.matches == 1;
+    if (known && passwords::isHashed(found.password))
+        return passwords::verifyPassword(password, found.password);
+    (void)passwords::verifyPassword(password, passwords::dummyHash(gIterations));
+    return known && passwords::verifyPassword(password, found.password);
+}
+
+/**
+ * The open route's switch in the global settings file, which only an administrator's
+ * installation writes; off unless set.
+ */
+bool openWithoutPasswordAllowed()
+{
+    const QString section = QStringLiteral("Log-on");
+    const QString key = QStringLiteral("Allow open without password");
+    if (const TSettingsFiles *files = settingsFiles())
+        return files->globalSettings().ReadBool(section, key, false);
+    const TMemIniFile global(TSettingsFiles::globalSettingsFileName(false, QString()));
+    return global.ReadBool(section, key, false);
+}
+
 /** Step 10: the administrator's settings, imposed on a user who may not edit their own. */
 void imposeUploadedSettings()
 {
@@ -144,6 +175,12 @@ bool forcedPasswordChange(TUserDetails &user)
                       tiInformation);
     return changePassword(user);
 }
+
+/**
+ * Records a log-on without a password in the action log, under the session that names this
+ * computer and OS user. A log-on that cannot be recorded does not stand.
+ */
+bool recordOpenWithoutPassword(TUserDetails &user);
 
 /** Logs a validated user in; the user is left invalid when the session cannot be written. */
 void logInOrInvalidate(TUserDetails &user)
@@ -232,10 +269,22 @@ bool validateUser(
         if (!found)
             throw TStepFailure(step.toStdString());
 
-        // 5.
+        // 5. Every password check costs one full hash, whether the id exists or not.
         const QString &stored = found->password;
-        valid =
-            found->matches == 1 && (!checksPassword || passwords::verifyPassword(password, stored));
+        valid = checksPassword ? passwordMatches(password, *found) : found->matches == 1;
+        // The open route never lets on a user who still has the default password: the change
+        // it must make first needs the password.
+        if (route == TLogOnRoute::lrOpen
+            && passwordMatches(passwords::defaultPassword(), *found)) {
+            valid = false;
+            showMessageDialog(kOpenedStepTitle,
+                              QStringLiteral("This user still has the default password."),
+                              QStringLiteral("Log on with the password once and change it; "
+                                             "then families can be opened this way."),
+                              cbOK,
+                              0,
+                              tiInformation);
+        }
         if (!valid) {
             user.setIsValid(false);
         } else {
@@ -247,6 +296,11 @@ bool validateUser(
             row.windowsUserName = windowsUserName;
             row.isValid = true;
             userName = row.userID;
+            // Without a password, the user's rights less administration.
+            if (route == TLogOnRoute::lrOpen) {
+                row.permissions.exclude(TUserDetails::kAdministratorReply);
+                row.permissions.exclude(TUserDetails::kAdministrator);
+            }
             adminFlag = row.permissions.contains(TUserDetails::kAdministratorReply)
                         || row.permissions.contains(TUserDetails::kAdministrator);
 
@@ -316,10 +370,20 @@ bool logOnUser(bool &validUser, QString &userName, bool &cancelled, TLogOnRoute 
         return false;
     }
     if (route == TLogOnRoute::lrOpen) {
-        validUser = validateUser(userName, QString(), route, adminFlag, cancelled);
-        if (validUser)
-            logInOrInvalidate(user);
-        return validUser && adminFlag;
+        if (openWithoutPasswordAllowed()) {
+            validUser = validateUser(userName, QString(), route, adminFlag, cancelled);
+            if (validUser) {
+                logInOrInvalidate(user);
+                if (!recordOpenWithoutPassword(user)) {
+                    loggingOff(user);
+                    user.setIsValid(false);
+                    validUser = false;
+                }
+            }
+            return false;
+        }
+        // Not enabled here: the log-on dialog, with the user id filled in.
+        route = TLogOnRoute::lrName;
     }
 
     // 2. "name|password": the password is checked like a typed one.
@@ -393,6 +457,18 @@ void logIn(TUserDetails &user)
         return;
     recordUserComputer(*connection, user.userID(), user.WindowsUserName(), user.ComputerName());
 }
+
+namespace {
+
+bool recordOpenWithoutPassword(TUserDetails &user)
+{
+    TSessionWriter writer;
+    TDataConnection *connection = writer.source().pedigreeConnection();
+    return connection
+           && recordSessionAction(*connection, user.sessionID(), kOpenWithoutPasswordAction);
+}
+
+} // namespace
 
 void loggingOff(TUserDetails &user)
 {

@@ -39,7 +39,8 @@ namespace {
 const QString kNotInitialised = QStringLiteral("DLL has not been initialised or has been closed");
 const QString kUserNotValid = QStringLiteral("User name and/or password are not valid");
 const QString kReadOnlyUser = QStringLiteral("This user may only read pedigrees.");
-const QString kBatchMarker = QStringLiteral("@FAMREC@");
+/** The launcher's batch log-on text, whole: "/G" sends exactly this. */
+const QString kBatchMarker = QStringLiteral("@FAMREC@)");
 const QString kOpenMarker = QStringLiteral("|PeekModeGuestVisits");
 
 struct TSourceSlot
@@ -616,7 +617,7 @@ STIRPEX_EXPORT bool isUserAdministrator(bool *validUser, bool *cancelled, char *
             && !name.chopped(kOpenMarker.size()).contains(QLatin1Char('|'))) {
             route = TLogOnRoute::lrOpen;
             name.chop(kOpenMarker.size());
-        } else if (name.contains(kBatchMarker)) {
+        } else if (name == kBatchMarker) {
             route = TLogOnRoute::lrBatch;
         }
         bool administrator = false;

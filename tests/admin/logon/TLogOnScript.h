@@ -3,6 +3,7 @@
 // Scripted answers for the log-on's dialogs, the user rows the log-on reads, and the two
 // identity seams, shared by the SQLite and MariaDB cases.
 
+#include "TOpenRouteSwitch.h"
 #include "TScriptedPresenter.h"
 #include "foundation/uComputerIdentity.h"
 #include "foundation/uPasswordHash.h"

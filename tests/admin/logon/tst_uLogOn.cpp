@@ -3,6 +3,7 @@
 #include "admin/forms/uChangePasswordForm.h"
 #include "admin/forms/uLogOn.h"
 #include "admin/forms/uPassWrdForm.h"
+#include "database/uDatabaseSchema.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
 #include "foundation/uFolders.h"
@@ -118,6 +119,7 @@ TEST_F(LogOn, decisionTableOverTheRoutes)
         bool queried;
         const char *firstMessage; // title of the first message, or nullptr
     };
+    const TOpenRouteSwitch openRouteAllowed;
     const auto noScript = [] {};
     const auto invalidChars = [] { scriptedPresenter().answerMessage(mrOk); };
     const Case cases[] = {
@@ -460,6 +462,7 @@ TEST_F(LogOn, doubledIdIsRefused)
     exec(QStringLiteral("DROP TABLE Users"));
     exec(QStringLiteral("ALTER TABLE UsersCopy RENAME TO Users"));
     ASSERT_TRUE(insertUser(pedigreeDB(), {"jsmith", "secret1", 12}));
+    const TOpenRouteSwitch openRouteAllowed;
     for (const TLogOnRoute route : {TLogOnRoute::lrName, TLogOnRoute::lrOpen}) {
         const TResult r = logOn(route == TLogOnRoute::lrName ? QStringLiteral("jsmith|secret1")
                                                              : QStringLiteral("jsmith"),
@@ -493,9 +496,130 @@ TEST_F(LogOn, legacyPlainPasswordIsAcceptedOnceAndThenKeptAsItsHash)
 
 TEST_F(LogOn, openRouteLeavesALegacyPasswordAsItIs)
 {
+    const TOpenRouteSwitch openRouteAllowed;
     EXPECT_TRUE(logOn(QStringLiteral("old1"), TLogOnRoute::lrOpen).valid);
     loggingOff(UserDetails());
     EXPECT_EQ(storedPassword(pedigreeDB(), QStringLiteral("old1")), QStringLiteral("plain1"));
+}
+
+// The open route logs on without a password only where the global settings file allows it; even
+// then it gives no administration, lets no user with the default password on, and is recorded
+// in the action log under a session that names this computer and OS user.
+TEST_F(LogOn, openRouteFollowsTheGlobalSwitchAndNeverAdministers)
+{
+    struct Case
+    {
+        const char *label;
+        const char *switchValue; // nullptr: no key in the global settings file
+        const char *given;
+        std::function<void()> script;
+        bool valid;
+        unsigned permissions; // of the logged-on user
+        const char *message;  // instruction of the one message, or nullptr
+    };
+    const auto dialogFilledIn = [] {
+        scriptedPresenter().answerModal([](QDialog &form) {
+            EXPECT_EQ(box(form, "UserNameEB")->text(), QStringLiteral("boss32"));
+            box(form, "passWordEB")->setText(QStringLiteral("secret1"));
+            form.findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+            return form.result();
+        });
+    };
+    const Case cases[] = {
+        {"no key: the dialog, filled in", nullptr, "boss32", dialogFilledIn, true, 32, nullptr},
+        {"key off: the dialog, filled in", "False", "boss32", dialogFilledIn, true, 32, nullptr},
+        {"key on: an administrator without administration",
+         "True",
+         "boss32",
+         [] {},
+         true,
+         0,
+         nullptr},
+        {"key on: the reply bit goes too", "1", "boss16", [] {}, true, 0, nullptr},
+        {"key on: an editor keeps editing", "True", "jsmith", [] {}, true, 12, nullptr},
+        {"key on: the default password is refused",
+         "True",
+         "admin",
+         [] { scriptedPresenter().answerMessage(mrOk); },
+         false,
+         0,
+         "This user still has the default password."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ui().reset();
+        exec(QStringLiteral("DELETE FROM UserSessionLog"));
+        exec(QStringLiteral("DELETE FROM UserActionLog"));
+        UserDetails().fillFromLogOn(TUserRow{});
+        std::optional<TOpenRouteSwitch> openRoute;
+        if (c.switchValue)
+            openRoute.emplace(c.switchValue);
+        c.script();
+        const TResult r = logOn(QString::fromLatin1(c.given), TLogOnRoute::lrOpen);
+        EXPECT_EQ(r.valid, c.valid);
+        EXPECT_EQ(UserDetails().isValid(), c.valid);
+        const bool dialog = c.switchValue == nullptr || QByteArray(c.switchValue) == "False";
+        EXPECT_EQ(ui().modals.size(), dialog ? 1u : 0u);
+        if (c.message) {
+            ASSERT_EQ(ui().messages.size(), 1u);
+            EXPECT_EQ(ui().messages[0].instruction, QLatin1String(c.message));
+        } else {
+            EXPECT_TRUE(ui().messages.empty());
+        }
+        EXPECT_EQ(ui().pending(), 0u);
+        if (!c.valid) {
+            EXPECT_EQ(openSessions(QString::fromLatin1(c.given)), 0);
+            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM UserActionLog")).toInt(), 0);
+            continue;
+        }
+        // With the password the user is what the row says; without it, never an administrator.
+        EXPECT_EQ(UserDetails().permissionsMask(), c.permissions);
+        EXPECT_EQ(r.admin, dialog && (c.permissions & 48u) != 0);
+        const int session = UserDetails().sessionID();
+        const QString recorded =
+            scalar(QStringLiteral("SELECT s.ComputerName || '/' || s.WindowsUserName || '/' || "
+                                  "a.PedigreeAction FROM UserActionLog a JOIN UserSessionLog s "
+                                  "ON s.UserSessionID = a.UserSessionID WHERE a.UserSessionID = "
+                                  "%1 AND a.PedigreeID IS NULL")
+                       .arg(session))
+                .toString();
+        EXPECT_EQ(recorded,
+                  dialog ? QString()
+                         : QStringLiteral("WS1/alice/%1").arg(kOpenWithoutPasswordAction));
+        loggingOff(UserDetails());
+    }
+}
+
+// A refused password costs one hash whether the id exists or not, and so does an accepted one.
+TEST_F(LogOn, everyPasswordCheckCostsOneHash)
+{
+    exec(QStringLiteral("CREATE TABLE UsersCopy AS SELECT * FROM Users"));
+    exec(QStringLiteral("DROP TABLE Users"));
+    exec(QStringLiteral("ALTER TABLE UsersCopy RENAME TO Users"));
+    ASSERT_TRUE(insertUser(pedigreeDB(), {"twice", "secret1", 12}));
+    ASSERT_TRUE(insertUser(pedigreeDB(), {"twice", "secret1", 12}));
+    struct Case
+    {
+        const char *given;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"jsmith|secret1", true},
+        {"jsmith|wrong1", false},
+        {"nobody|secret1", false},
+        {"gone|secret1", false},
+        {"twice|secret1", false},
+        {"old1|wrong1", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.given);
+        const int before = passwords::derivationCount();
+        const TResult r = logOn(QString::fromLatin1(c.given));
+        EXPECT_EQ(r.valid, c.valid);
+        EXPECT_EQ(passwords::derivationCount() - before, 1);
+        if (r.valid)
+            loggingOff(UserDetails());
+    }
 }
 
 // The default password: the change cannot be skipped, and the default is no new password.
@@ -702,6 +826,7 @@ TEST_F(LogOn, stepErrorsAreToldByStepName)
 TEST_F(LogOn, missingTableEndsTheCheckWithTheStepReached)
 {
     exec(QStringLiteral("DROP TABLE Users"));
+    const TOpenRouteSwitch openRouteAllowed;
     ui().answerMessage(mrOk);
     EXPECT_FALSE(logOn(QStringLiteral("jsmith"), TLogOnRoute::lrOpen).valid);
     ASSERT_EQ(ui().messages.size(), 1u);

@@ -150,12 +150,26 @@ TEST_F(FirstAdministrator, takesTheInstallationsDefaultPassword)
     EXPECT_FALSE(passwords::verifyPassword(QStringLiteral("tinkerel"), stored));
 }
 
-TEST(FirstAdministratorScript, theServerScriptShipsThePlainDefault)
+TEST(FirstAdministratorScript, theServerScriptsShipTheHashedDefault)
 {
-    EXPECT_TRUE(sqlServerScript().contains(
+    const QString hash = passwords::hashPassword(QStringLiteral("tinkerel"), 8);
+    EXPECT_TRUE(sqlServerScript(hash).contains(
         QStringLiteral("INSERT INTO [Users] ([UserID], [Name], [Role], [Permissions], "
                        "[GroupMembership], [Deleted], [Password]) VALUES (N'admin', "
-                       "N'Administrator', N'Admin', 44, NULL, 0, N'tinkerel');")));
+                       "N'Administrator', N'Admin', 44, NULL, 0, N'%1');")
+            .arg(hash)));
+    EXPECT_TRUE(mariaDbScript(eSchemaDatabase::sdPedigree, hash)
+                    .contains(QStringLiteral("INSERT INTO `Users` (`UserID`, `Name`, `Role`, "
+                                             "`Permissions`, `GroupMembership`, `Deleted`, "
+                                             "`Password`) VALUES ('admin', 'Administrator', "
+                                             "'Admin', 44, NULL, 0, '%1');")
+                                  .arg(hash)));
+    EXPECT_FALSE(mariaDbScript(eSchemaDatabase::sdUser, hash).contains(QStringLiteral("admin")));
+    for (const QString &script : {sqlServerScript(hash),
+                                  mariaDbScript(eSchemaDatabase::sdPedigree, hash)}) {
+        EXPECT_EQ(storedPasswordIn(script), hash);
+        EXPECT_FALSE(script.contains(QStringLiteral("tinkerel")));
+    }
 }
 
 } // namespace

@@ -120,7 +120,7 @@ TEST(MariaDbSchema, rowsOfANewDatabaseKeepWhatTheyAreGiven)
     EXPECT_EQ(
         scalar(db, QStringLiteral("SELECT OriginalDateFormat FROM DatabaseInformation")).toInt(),
         4);
-    EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM UserPedigreeActions")).toInt(), 18);
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM UserPedigreeActions")).toInt(), 19);
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM SymbolNames")).toInt(), 25);
     EXPECT_EQ(scalar(db,
                      QStringLiteral("SELECT Name FROM InformationSources WHERE "

@@ -27,6 +27,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <iostream>
+
+#include <sys/stat.h>
 #include <functional>
 #include <memory>
 
@@ -274,6 +277,38 @@ TEST_F(EndToEnd, FirstStartMakesTheFirstAdministratorChangeTheDefaultPasswordAnd
               1);
     EXPECT_EQ(
         look.count(QStringLiteral("SELECT COUNT(*) FROM UserSessionLog WHERE Logoff IS NULL")), 0);
+
+    // Nothing the first start made is open to other accounts: the common data folder and what
+    // it holds belong to its group (the connections file stays read-only, as it always is), and
+    // the per-user files are private.
+    struct Made
+    {
+        QString path;
+        unsigned mode;
+    };
+    const QString perUser = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Lineacor/");
+    const Made made[] = {
+        {commonFolder(), 02770},
+        {commonFolder() + QStringLiteral("PedigreeDatabase.mdb"), 0660},
+        {commonFolder() + QStringLiteral("userPedigreeData.mdb"), 0660},
+        {commonFolder() + QStringLiteral("GlobalVantiroIniFile.ini"), 0660},
+        {commonFolder() + QStringLiteral("Stirpex.cst"), 0444},
+        {commonFolder() + QStringLiteral("Stirpex.help"), 02770},
+        {perUser, 0700},
+        {perUser + QStringLiteral("VantiroIniFile.ini"), 0600},
+        {perUser + QStringLiteral("Famyra.ini"), 0600},
+    };
+    struct stat common{};
+    ASSERT_EQ(::stat(QFile::encodeName(commonFolder()).constData(), &common), 0);
+    for (const Made &m : made) {
+        SCOPED_TRACE(m.path.toStdString());
+        struct stat info{};
+        ASSERT_EQ(::stat(QFile::encodeName(m.path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, m.mode) << std::oct << (info.st_mode & 07777);
+        if (m.path.startsWith(commonFolder())) {
+            EXPECT_EQ(info.st_gid, common.st_gid);
+        }
+    }
 }
 
 // The first log-on of a fresh installation, the default password changed on the way.

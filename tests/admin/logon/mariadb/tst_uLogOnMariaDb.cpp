@@ -89,6 +89,7 @@ TEST_F(LogOnMariaDb, routesRemovedUsersAndLetterCase)
         {"boss32", TLogOnRoute::lrOpen, true, "boss32"},
         {"@FAMREC@)", TLogOnRoute::lrBatch, true, "GEDCOMuser"},
     };
+    const TOpenRouteSwitch openRouteAllowed;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.given);
         scriptedPresenter().reset();

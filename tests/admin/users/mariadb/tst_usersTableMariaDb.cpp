@@ -79,7 +79,7 @@ TEST_F(UsersTableMariaDb, columnsHoldWhatTheUsersNeed)
               hash);
 }
 
-TEST_F(UsersTableMariaDb, aNewDatabaseHoldsTheFirstAdministratorWithThePlainDefault)
+TEST_F(UsersTableMariaDb, aNewDatabaseHoldsTheFirstAdministratorWithTheHashedDefault)
 {
     QSqlQuery q(db());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT * FROM users WHERE userid = 'ADMIN'")));
@@ -87,7 +87,7 @@ TEST_F(UsersTableMariaDb, aNewDatabaseHoldsTheFirstAdministratorWithThePlainDefa
     const QSqlRecord admin = q.record();
     EXPECT_FALSE(q.next());
     const QString stored = expectFirstAdministrator(admin);
-    EXPECT_FALSE(passwords::isHashed(stored));
+    EXPECT_TRUE(passwords::isHashed(stored));
     EXPECT_TRUE(passwords::verifyPassword(passwords::defaultPassword(), stored));
 }
 
