@@ -119,7 +119,7 @@ bool passwordMatches(const QString &password, const TStoredUser &found)
     const bool known = found.matches == 1;
     if (known && passwords::isHashed(found.password))
         return passwords::verifyPassword(password, found.password);
-    (void)passwords::verifyPassword(password, passwords::dummyHash(gIterations));
+    (void)passwords::verifyPassword(password, passwords::dummyHash(passwordIterations()));
     return known && passwords::verifyPassword(password, found.password);
 }
 
@@ -131,7 +131,7 @@ bool openWithoutPasswordAllowed()
 {
     const QString section = QStringLiteral("Log-on");
     const QString key = QStringLiteral("Allow open without password");
-    if (const TSettingsFiles *files = settingsFiles())
+    if (const TSettingsFiles *files = TScopedInstance<TSettingsFiles>::installed())
         return files->globalSettings().ReadBool(section, key, false);
     const TMemIniFile global(TSettingsFiles::globalSettingsFileName(false, QString()));
     return global.ReadBool(section, key, false);
