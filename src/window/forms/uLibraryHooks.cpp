@@ -12,6 +12,7 @@
 #include "foundation/uCanvas.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPedigreeSources.h"
+#include "foundation/uScopedInstance.h"
 #include "model/uModelForms.h"
 
 #include <QPointer>
@@ -88,7 +89,7 @@ struct TInstalledHooks
     std::optional<TLibraryPedigreeDBForms> pedigreeDBForms;
     TNotYetModelForms modelForms;
     IPedigreeDBForms *formerPedigreeDBForms = nullptr;
-    IModelForms *formerModelForms = nullptr;
+    std::optional<TScopedInstance<IModelForms>> modelFormsInPlace;
     TPedigreeSourceEditor formerSourceEditor;
     TConnectionStringPrompt formerConnectionPrompt;
     QPointer<QWidget> formerMainForm;
@@ -131,7 +132,7 @@ void installLibraryHooks(QWidget *window)
     state.pedigreeDBForms.emplace(window);
     state.formerPedigreeDBForms = setPedigreeDBForms(&*state.pedigreeDBForms);
     state.modelForms.setIsFromDatabase(modelForms().isFromDatabase());
-    state.formerModelForms = setModelForms(&state.modelForms);
+    state.modelFormsInPlace.emplace(state.modelForms);
     state.installed = true;
 }
 
@@ -140,7 +141,7 @@ void removeLibraryHooks()
     TInstalledHooks &state = hooks();
     if (!state.installed)
         return;
-    setModelForms(state.formerModelForms);
+    state.modelFormsInPlace.reset();
     setPedigreeDBForms(state.formerPedigreeDBForms);
     state.pedigreeDBForms.reset();
     TViewAttributes::setQuickDiseaseFormHook({});
