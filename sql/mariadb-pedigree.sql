@@ -254,6 +254,8 @@ CREATE TABLE `Relationships` (
   PRIMARY KEY (`RelationshipID`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 CREATE INDEX `ix_Relationships_pedigreeID` ON `Relationships` (`pedigreeID`);
+CREATE INDEX `ix_Relationships_Spouse1` ON `Relationships` (`Spouse1`);
+CREATE INDEX `ix_Relationships_Spouse2` ON `Relationships` (`Spouse2`);
 CREATE TABLE `PedigreeObjects` (
   `ObjectID` INT NOT NULL,
   `PedigreeID` INT NULL,

@@ -277,6 +277,10 @@ CREATE TABLE [Relationships] (
 GO
 CREATE INDEX [ix_Relationships_pedigreeID] ON [Relationships] ([pedigreeID]);
 GO
+CREATE INDEX [ix_Relationships_Spouse1] ON [Relationships] ([Spouse1]);
+GO
+CREATE INDEX [ix_Relationships_Spouse2] ON [Relationships] ([Spouse2]);
+GO
 CREATE TABLE [PedigreeObjects] (
   [ObjectID] INT NOT NULL,
   [PedigreeID] INT NULL,
