@@ -8,6 +8,7 @@
 #include "foundation/forms/uProgressForm.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uPedigreeSources.h"
+#include "model/uAnnotations.h"
 #include "model/uManifestationStatus.h"
 #include "model/uModelForms.h"
 #include "model/uPedigree.h"
@@ -19,6 +20,7 @@
 #include "window/uPedigreeObject.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -34,6 +36,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -866,6 +869,108 @@ TEST_F(LibraryExports, ANewFamilyIsStoredEmptyAndItsFirstClickMakesItsFirstIndiv
     showFamily(&type, ansiNumber.constData(), "", "", "", nullptr);
     EXPECT_EQ(reopened, std::vector<eSexes>{female});
     EXPECT_TRUE(scriptedPresenter().messages.empty());
+}
+
+namespace {
+
+/** The stored positions of a family's annotations (rectangle and position) and individuals. */
+std::vector<std::vector<int>> storedPositions(int pedigreeID)
+{
+    std::vector<std::vector<int>> rows;
+    QSqlQuery query(stirpex::pedigreeDBSource()->pedigreeConnection()->database());
+    query.prepare(QStringLiteral("SELECT x0, y0, x1, y1, pX, pY, lockToSymbol, lockXDev, lockYDev FROM PedigreeObjects "
+                                 "WHERE PedigreeID = ? ORDER BY ObjectID"));
+    query.addBindValue(pedigreeID);
+    if (query.exec())
+        while (query.next())
+            rows.push_back({query.value(0).toInt(), query.value(1).toInt(), query.value(2).toInt(),
+                            query.value(3).toInt(), query.value(4).toInt(), query.value(5).toInt(),
+                            query.value(6).toInt(), query.value(7).toInt(), query.value(8).toInt()});
+    query.prepare(QStringLiteral(
+        "SELECT pX, pY FROM Individuals WHERE PedigreeID = ? ORDER BY InternalIndividualID"));
+    query.addBindValue(pedigreeID);
+    if (query.exec())
+        while (query.next())
+            rows.push_back({query.value(0).toInt(), query.value(1).toInt()});
+    return rows;
+}
+
+} // namespace
+
+// A new family's one individual and an annotation beside him come back where they were left
+// each time the family is opened in a new run and closed again without an edit.
+TEST_F(LibraryExports, AFamilyReopenedInNewRunsKeepsItsStoredPositions)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    ASSERT_TRUE(logOnAsBatchUser());
+    settings().setSuggestPedID(true);
+    scriptedPresenter().reset();
+
+    const QString number =
+        QStringLiteral("P") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    scriptedPresenter().answerInput(number);
+    scriptedPresenter().answerInput(QStringLiteral("Drift family"));
+    const TPoint person{120, 300};
+    const TPoint note{person.X + 250, person.Y - 120};
+    scriptedPresenter().answerModal([&](QDialog &) {
+        TPedigreeForm &window = *stirpex::pedigreeForm();
+        window.DisplayBoxMouseDown(Qt::LeftButton, Qt::NoModifier, person.X, person.Y);
+        window.DisplayBoxMouseUp(Qt::LeftButton, Qt::NoModifier, person.X, person.Y);
+        window.DisplayBoxMouseDown(Qt::LeftButton, Qt::NoModifier, note.X, note.Y);
+        window.DisplayBoxMouseUp(Qt::LeftButton, Qt::NoModifier, note.X, note.Y);
+        window.DisplayBoxDblClick();
+        return int(mrOk);
+    });
+    scriptedPresenter().answerMessage(mrYes);
+    scriptedPresenter().answerModal([](QDialog &dialog) {
+        dynamic_cast<IAnnotationEditor &>(dialog).annotationStream() =
+            QByteArray("{\\rtf1 Beside him}");
+        return int(mrOk);
+    });
+    int32_t type = 201;
+    showFamily(&type, "", "1", "", "", nullptr);
+    const int pedigreeID = storedFamily(number).pedigreeID;
+    ASSERT_GT(pedigreeID, 0);
+    const auto left = storedPositions(pedigreeID);
+    ASSERT_EQ(left.size(), 2u) << "an annotation and an individual";
+
+    // The annotation's distance from the individual in pixels, from its stored rows.
+    const auto offset = [](const std::vector<std::vector<int>> &rows) {
+        const int unit = settings().SeparationUnits();
+        return TPoint{rows[0][4] - rows[1][0] * unit / 10, rows[0][5] - rows[1][1] * unit / 10};
+    };
+    const TPoint placed = offset(left);
+    const QByteArray ansiNumber = number.toLatin1();
+    std::vector<std::vector<int>> first;
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        closedll();
+        scriptedPresenter().reset();
+        ASSERT_TRUE(open(buffer));
+        ASSERT_TRUE(logOnAsBatchUser());
+        scriptedPresenter().answerModal([](QDialog &) {
+            // Shown and painted, as the window is on the screen.
+            stirpex::pedigreeForm()->DisplayBox()->grab();
+            return int(mrOk);
+        });
+        type = 601;
+        showFamily(&type, ansiNumber.constData(), "", "", "", nullptr);
+        EXPECT_EQ(scriptedPresenter().pending(), 0u);
+        const auto stored = storedPositions(pedigreeID);
+        ASSERT_EQ(stored.size(), 2u);
+        const TPoint now = offset(stored);
+        // Moved to the standard origin the family keeps the annotation's margin from the top
+        // edge, which may lift it nearer the individual once; across it stays where it was.
+        EXPECT_NEAR(now.X, placed.X, 1) << "the annotation stays beside the individual";
+        // Once moved to the standard origin and centred, a close without an edit stores what
+        // was opened.
+        if (run == 2) {
+            first = stored;
+        } else if (run > 2) {
+            EXPECT_EQ(stored, first);
+        }
+    }
 }
 
 TEST_F(LibraryExports, ANewFamilyWithoutANumberIsNotStored)

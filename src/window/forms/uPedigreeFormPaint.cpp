@@ -6,6 +6,7 @@
 #include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
+#include "model/uAnnotations.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
@@ -223,8 +224,22 @@ void TPedigreeForm::DisplayBoxPaint(TCanvas &canvas)
         canvas, pedigree, pedXorigin, pedYorigin, pedigreeWidth, pedigreeHeight);
     if (fCheckCentrePositions) {
         const int clientWidth = DisplayBox()->width();
-        if (pedigreeWidth < clientWidth)
-            pedigree.moveObjects({(clientWidth - pedigreeWidth) / 2, 0}, false);
+        const int unit = ::settings().SeparationUnits();
+        if (pedigreeWidth < clientWidth && unit > 0) {
+            const int by = (clientWidth - pedigreeWidth) / 2;
+            pedigree.moveObjects({by, 0}, false);
+            // A free annotation keeps its distance from the individuals, which moved by whole
+            // columns; the close stores it with them.
+            const int px = by * 10 / unit * unit / 10;
+            for (int i = 0; i < pedigree.numAnnotations(); ++i) {
+                TAnnotation &annotation = *pedigree.getAnnotation(i);
+                if (annotation.anchorToSymbol() != -1)
+                    continue;
+                const TPoint at = annotation.position();
+                annotation.setPosition({at.X + px, at.Y});
+                annotation.setObjectRect(offsetRect(annotation.objectRect(), px, 0));
+            }
+        }
         fCheckCentrePositions = false;
     }
 
