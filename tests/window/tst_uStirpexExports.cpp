@@ -87,6 +87,20 @@ protected:
         return valid;
     }
 
+    /**
+     * Answers a new family's two questions with a number no earlier run stored (the prefix and
+     * the time) and the name; answers that number.
+     */
+    static QString answerNewFamily(const QString &prefix, const QString &name)
+    {
+        settings().setSuggestPedID(true);
+        scriptedPresenter().reset();
+        const QString number = prefix + QString::number(QDateTime::currentMSecsSinceEpoch());
+        scriptedPresenter().answerInput(number);
+        scriptedPresenter().answerInput(name);
+        return number;
+    }
+
     /** Logs a user on as the log-on would, with the permissions given. */
     static void logOn(quint64 permissions)
     {
@@ -815,14 +829,7 @@ TEST_F(LibraryExports, ANewFamilyIsStoredEmptyAndItsFirstClickMakesItsFirstIndiv
     std::string buffer = launcherBuffer();
     ASSERT_TRUE(open(buffer));
     ASSERT_TRUE(logOnAsBatchUser());
-    settings().setSuggestPedID(true);
-    scriptedPresenter().reset();
-
-    // A number no earlier run of this program stored.
-    const QString number =
-        QStringLiteral("N") + QString::number(QDateTime::currentMSecsSinceEpoch());
-    scriptedPresenter().answerInput(number);
-    scriptedPresenter().answerInput(QStringLiteral("Wren family"));
+    const QString number = answerNewFamily(QStringLiteral("N"), QStringLiteral("Wren family"));
     int shownSymbols = -1;
     TStoredFamily whileShown;
     scriptedPresenter().answerModal([&](QDialog &) {
@@ -904,13 +911,7 @@ TEST_F(LibraryExports, AFamilyReopenedInNewRunsKeepsItsStoredPositions)
     std::string buffer = launcherBuffer();
     ASSERT_TRUE(open(buffer));
     ASSERT_TRUE(logOnAsBatchUser());
-    settings().setSuggestPedID(true);
-    scriptedPresenter().reset();
-
-    const QString number =
-        QStringLiteral("P") + QString::number(QDateTime::currentMSecsSinceEpoch());
-    scriptedPresenter().answerInput(number);
-    scriptedPresenter().answerInput(QStringLiteral("Drift family"));
+    const QString number = answerNewFamily(QStringLiteral("P"), QStringLiteral("Drift family"));
     const TPoint person{120, 300};
     const TPoint note{person.X + 250, person.Y - 120};
     scriptedPresenter().answerModal([&](QDialog &) {
