@@ -297,9 +297,34 @@ void TPedigree::minimizePositions()
         r = std::min(r, symbol->row());
     }
 
-    const int shift =
-        (settings().ShowGeneticMarkers() ? kFirstColumnWithMarkers : kFirstColumn) - c;
-    const int rshift = kFirstRow - r;
+    int shift = (settings().ShowGeneticMarkers() ? kFirstColumnWithMarkers : kFirstColumn) - c;
+    int rshift = kFirstRow - r;
+    // A free annotation placed left of or above the individuals keeps its distance from them:
+    // the family moves toward the origin only as far as the annotation can follow without
+    // crossing the margin (it would otherwise be stopped there, or taken for one never
+    // placed, and come back elsewhere at every opening).
+    int leftmost = INT_MAX;
+    int topmost = INT_MAX;
+    for (const auto &annotation : fAnnotations) {
+        if (annotation->anchorToSymbol() != -1)
+            continue;
+        const TPoint at = annotation->position();
+        if (at.X >= kEdgeMargin && at.Y >= kEdgeMargin) {
+            leftmost = std::min(leftmost, at.X);
+            topmost = std::min(topmost, at.Y);
+        }
+    }
+    const auto followable = [separationUnits](int by, int from) {
+        if (by >= 0 || from == INT_MAX || separationUnits <= 0)
+            return by;
+        // The largest move toward the origin that leaves `from` at the margin or beyond.
+        int allowed = std::max(by, -int((std::int64_t(from) - kEdgeMargin) * 10 / separationUnits));
+        while (allowed < 0 && from + gridToPixels(allowed, separationUnits) < kEdgeMargin)
+            ++allowed;
+        return allowed;
+    };
+    shift = followable(shift, leftmost);
+    rshift = followable(rshift, topmost);
     for (const auto &symbol : fSymbols) {
         if (!symbol->visible())
             continue;

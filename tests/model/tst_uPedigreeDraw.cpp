@@ -441,7 +441,9 @@ TEST_F(PedigreeDrawing, MinimizePositionsMovesVisibleIndividualsToTheStandardOri
         addAt(55, 30);
         TSymbol *hidden = addAt(5, 2);
         hidden->setVisible(false);
+        // Drawn last near the corner but never given a place of its own.
         TAnnotation *annotation = addAnnotation({100, 100, 200, 150});
+        annotation->setPosition({0, 0});
         TAnnotation *far = addAnnotation({900, 800, 1000, 850});
         Manifestations().setStoredPosition(600, 500);
 
@@ -457,12 +459,37 @@ TEST_F(PedigreeDrawing, MinimizePositionsMovesVisibleIndividualsToTheStandardOri
         // Shifted by (firstColumn - 40) and -6 grid units, never nearer the edges than 50.
         const int px = (firstColumn - 40) * 10;
         EXPECT_EQ(annotation->objectRect(), (TRect{50, 50, 150, 100}));
-        EXPECT_EQ(annotation->position(), (TPoint{50, 50}));
+        EXPECT_EQ(annotation->position(), (TPoint{0, 0}));
         EXPECT_EQ(far->objectRect(), (TRect{900 + px, 740, 1000 + px, 790}));
         EXPECT_EQ(far->position(), (TPoint{900 + px, 740}));
         EXPECT_EQ(Manifestations().posX(), 600 + px);
         EXPECT_EQ(Manifestations().posY(), 440);
     }
+}
+
+// A free annotation placed left of and above the individuals keeps its distance from them: the
+// family moves toward the origin only as far as the annotation can follow; one anchored to an
+// individual is drawn there and does not hold the family back.
+TEST_F(PedigreeDrawing, MinimizePositionsKeepsAnAnnotationLeftOfTheIndividualsWhereItWas)
+{
+    addAt(40, 10);
+    addAt(55, 30);
+    TAnnotation *before = addAnnotation({150, 60, 250, 110});
+    TAnnotation *anchored = addAnnotation({60, 55, 100, 80});
+    anchored->setAnchorToSymbol(1);
+
+    fPedigree.minimizePositions();
+
+    EXPECT_EQ(before->position(), (TPoint{50, 50}));
+    EXPECT_EQ(fPedigree.getSymbol(0)->col(), 30) << "250 pixels right of the annotation as before";
+    EXPECT_EQ(fPedigree.getSymbol(0)->row(), 9) << "40 pixels below it as before";
+    EXPECT_EQ(fPedigree.getSymbol(1)->col(), 45);
+
+    // Once at its margin the family does not move again.
+    fPedigree.minimizePositions();
+    EXPECT_EQ(before->position(), (TPoint{50, 50}));
+    EXPECT_EQ(fPedigree.getSymbol(0)->col(), 30);
+    EXPECT_EQ(fPedigree.getSymbol(0)->row(), 9);
 }
 
 // The rectangle is where an annotation was drawn last, relative to the view then; a loaded one

@@ -961,9 +961,8 @@ TEST_F(LibraryExports, AFamilyReopenedInNewRunsKeepsItsStoredPositions)
         const auto stored = storedPositions(pedigreeID);
         ASSERT_EQ(stored.size(), 2u);
         const TPoint now = offset(stored);
-        // Moved to the standard origin the family keeps the annotation's margin from the top
-        // edge, which may lift it nearer the individual once; across it stays where it was.
         EXPECT_NEAR(now.X, placed.X, 1) << "the annotation stays beside the individual";
+        EXPECT_EQ(now.Y, placed.Y) << "and as far above him";
         // Once moved to the standard origin and centred, a close without an edit stores what
         // was opened.
         if (run == 2) {
