@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QScreen>
 #include <QWidget>
 
@@ -120,6 +121,46 @@ TEST(FormPlacement, aFirstPlaceIsCentredInTheFreeAreaAndNoLargerThanIt)
     restoreFormPlacement(&settings, &form);
     EXPECT_EQ(form.pos(), area.topLeft() + QPoint(20, 30));
     EXPECT_EQ(form.size(), QSize(300, 200));
+}
+
+// A form whose layout needs more room than its size grows when it is shown; it is centred at
+// the size it will have, so the whole of it is on the free area.
+TEST(FormPlacement, aFormIsCentredAtTheSizeItsLayoutGivesIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    TPlacedForm form;
+    auto *layout = new QHBoxLayout(&form);
+    auto *wide = new QWidget;
+    wide->setMinimumSize(area.width() * 9 / 10, 100);
+    layout->addWidget(wide);
+    form.resize(300, 200);
+    centreFormOnScreen(&form);
+    form.show();
+    EXPECT_GE(form.width(), wide->minimumWidth());
+    EXPECT_TRUE(area.contains(form.frameGeometry())) << "its right end is on the screen too";
+}
+
+// A window is saved as it closes, hidden already: it keeps its frame's place, so it opens where
+// it was at every start and does not creep down by its title bar.
+TEST(FormPlacement, aClosedFormOpensAgainWhereItWas)
+{
+    TMemIniFile settings;
+    TPlacedForm form;
+    form.setGeometry(160, 170, 300, 200);
+    form.show();
+    const QRect shown = form.geometry();
+    form.hide();
+    saveFormPlacement(&settings, &form);
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        TPlacedForm again;
+        restoreFormPlacement(&settings, &again);
+        again.show();
+        EXPECT_EQ(again.geometry(), shown);
+        again.hide();
+        saveFormPlacement(&settings, &again);
+    }
 }
 
 TEST(FormPlacement, aStoredPlaceOffTheFreeAreaIsBroughtBackOntoIt)

@@ -3,6 +3,7 @@
 #include "foundation/uIniFile.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QMetaObject>
 #include <QPointer>
 #include <QScreen>
@@ -53,10 +54,12 @@ QRect availableAreaFor(const QWidget *form)
 }
 
 // The distance from the frame's corner to the form's own corner: nothing until the window
-// system has framed the window (a window not yet shown is placed by its frame already).
+// system has framed the window (a window not yet shown is placed by its frame already). A
+// window hidden again, as a closing one is, keeps the frame it had.
 QPoint frameOffset(const QWidget *form)
 {
-    if (!form->isWindow() || !form->isVisible())
+    if (!form->isWindow()
+        || !(form->isVisible() || form->testAttribute(Qt::WA_WState_ExplicitShowHide)))
         return {};
     return form->geometry().topLeft() - form->frameGeometry().topLeft();
 }
@@ -169,7 +172,10 @@ void centreFormOnScreen(QWidget *form)
     const QRect area = availableAreaFor(form);
     if (area.isEmpty())
         return;
-    form->resize(form->size().boundedTo(area.size()));
+    // A form with a layout grows to the layout's least size when it is shown: centre that.
+    if (QLayout *layout = form->layout())
+        layout->activate();
+    form->resize(form->size().expandedTo(form->minimumSize()).boundedTo(area.size()));
     const QSize frame = form->frameGeometry().size();
     form->move(area.left() + std::max(0, (area.width() - frame.width()) / 2),
                area.top() + std::max(0, (area.height() - frame.height()) / 2));
