@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QScreen>
 #include <QWidget>
 
@@ -138,6 +140,52 @@ TEST(FormPlacement, aFormIsCentredAtTheSizeItsLayoutGivesIt)
     form.show();
     EXPECT_GE(form.width(), wide->minimumWidth());
     EXPECT_TRUE(area.contains(form.frameGeometry())) << "its right end is on the screen too";
+}
+
+// A status text that grows after the first placement widens the form through its nested
+// layout; kept on the screen just before it is shown, the whole form is on the free area.
+TEST(FormPlacement, aFormWidenedByItsTextsIsKeptWhollyOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    TPlacedForm form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *bar = new QWidget;
+    auto *barLayout = new QHBoxLayout(bar);
+    auto *status = new QLabel(QStringLiteral("Ready"));
+    barLayout->addWidget(status);
+    layout->addWidget(bar);
+    form.resize(300, 200);
+    centreFormOnScreen(&form);
+
+    status->setMinimumWidth(area.width() * 8 / 10);
+    keepFormOnScreen(&form);
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(form.width(), status->minimumWidth());
+    EXPECT_TRUE(area.contains(form.frameGeometry()));
+}
+
+// The pedigree window fills its status panels when it is first painted, after it is shown: the
+// form they widen is brought back onto the free area.
+TEST(FormPlacement, aShownFormWidenedPastTheScreenIsBroughtBack)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    TPlacedForm form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *status = new QLabel(QStringLiteral("Ready"));
+    layout->addWidget(status);
+    form.setGeometry(area.left() + area.width() / 2, area.top() + 40, 300, 200);
+    keepFormOnScreenAsItGrows(&form);
+    form.show();
+    QCoreApplication::processEvents();
+
+    status->setMinimumWidth(area.width() * 8 / 10);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_GE(form.width(), status->minimumWidth());
+    EXPECT_TRUE(area.contains(form.frameGeometry()))
+        << form.frameGeometry().x() << "," << form.frameGeometry().width() << " in "
+        << area.x() << "," << area.width();
 }
 
 // A window is saved as it closes, hidden already: it keeps its frame's place, so it opens where

@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QMetaObject>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -68,6 +69,18 @@ QPoint frameOffset(const QWidget *form)
 QPoint framePosition(const QWidget *form, const QRect &geometry)
 {
     return geometry.topLeft() - frameOffset(form);
+}
+
+// Brings the form to the size its layouts give it now. A text that grew in a nested layout
+// (a status bar's) widens the form only once the nested layouts are settled, innermost first,
+// which the window system would otherwise do after the form is shown.
+void settleLayouts(QWidget *form)
+{
+    const QList<QLayout *> nested = form->findChildren<QLayout *>();
+    for (auto it = nested.crbegin(); it != nested.crend(); ++it)
+        (*it)->activate();
+    if (QLayout *layout = form->layout())
+        layout->activate();
 }
 
 } // namespace
@@ -158,11 +171,62 @@ void keepFormOnScreen(QWidget *form)
 {
     if (!form)
         return;
+    settleLayouts(form);
     // The frame counts: a title bar under a panel or above the screen cannot be taken hold of.
     const QRect frame = form->isWindow() ? form->frameGeometry() : form->geometry();
     const QRect placed = keepRectOnScreen(frame, availableAreaFor(form));
     if (placed != frame)
         form->move(placed.topLeft());
+}
+
+namespace {
+
+// Watches a form's resizes; one that widened or heightened the form past the free area brings
+// it back once the resize is over.
+class TGrowthWatch final : public QObject
+{
+public:
+    static constexpr const char *kName = "keepOnScreenAsItGrows";
+
+    explicit TGrowthWatch(QWidget *form)
+        : QObject(form)
+        , fForm(form)
+    {
+        setObjectName(QLatin1String(kName));
+        form->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == fForm && event->type() == QEvent::Resize && fForm->isVisible()) {
+            const auto *resize = static_cast<QResizeEvent *>(event);
+            const bool grew = resize->size().width() > resize->oldSize().width()
+                              || resize->size().height() > resize->oldSize().height();
+            if (grew && resize->oldSize().isValid()) {
+                QPointer<QWidget> form(fForm);
+                QTimer::singleShot(0, this, [form] {
+                    if (form && form->isVisible()
+                        && !availableAreaFor(form).contains(form->frameGeometry()))
+                        keepFormOnScreen(form);
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget *fForm;
+};
+
+} // namespace
+
+void keepFormOnScreenAsItGrows(QWidget *form)
+{
+    if (form
+        && !form->findChild<QObject *>(QLatin1String(TGrowthWatch::kName),
+                                       Qt::FindDirectChildrenOnly))
+        new TGrowthWatch(form);
 }
 
 void centreFormOnScreen(QWidget *form)
@@ -173,8 +237,7 @@ void centreFormOnScreen(QWidget *form)
     if (area.isEmpty())
         return;
     // A form with a layout grows to the layout's least size when it is shown: centre that.
-    if (QLayout *layout = form->layout())
-        layout->activate();
+    settleLayouts(form);
     form->resize(form->size().expandedTo(form->minimumSize()).boundedTo(area.size()));
     const QSize frame = form->frameGeometry().size();
     form->move(area.left() + std::max(0, (area.width() - frame.width()) / 2),

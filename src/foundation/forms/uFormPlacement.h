@@ -35,6 +35,11 @@ QRect keepRectOnScreen(const QRect &form, const QRect &area);
  */
 void keepFormOnScreen(QWidget *form);
 /**
+ * From now on, whenever the form grows on its own (its layout widening it for a longer text)
+ * so that it no longer fits the available area, it is moved back onto it by keepFormOnScreen.
+ */
+void keepFormOnScreenAsItGrows(QWidget *form);
+/**
  * A form's first place before any is stored: its size, no larger than the
  * available area of its screen, centred in that area.
  */

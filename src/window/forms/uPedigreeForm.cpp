@@ -121,6 +121,8 @@ void TPedigreeForm::FormCreate()
     // Until a place is stored, the window opens in the middle of the screen's free area.
     centreFormOnScreen(this);
     restoreFormPlacement(&fSettings->userSettings(), this);
+    // The status panels, filled at the first paint, can widen it once it is shown.
+    keepFormOnScreenAsItGrows(this);
 
     // 2.
     QRandomGenerator::global()->generate();

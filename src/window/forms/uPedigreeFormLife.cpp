@@ -1,6 +1,7 @@
 #include "admin/uUserDetails.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "foundation/forms/uFormPlacement.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCanvas.h"
@@ -302,6 +303,8 @@ int TPedigreeForm::showModalWindow()
         QEventLoop loop;
         fEndModalShow = [&loop] { loop.quit(); };
         setWindowModality(Qt::ApplicationModal);
+        // The panels and bars filled since the window was placed can have widened it.
+        keepFormOnScreen(this);
         show();
         raise();
         activateWindow();
