@@ -379,4 +379,108 @@ private:
     std::unordered_map<std::uint64_t, std::vector<int>> fBirthFamilies; // (mother, father)
     std::vector<int> fPendingChildren; // whose birth family may still be attached
     bool fPendingChildrenReady = false;
+
+    // ---- edit-time layout (uEditLayout.cpp) ----
+public:
+    /**
+     * Fits a new child into the generations: a missing parent is first put beside
+     * selectedInd, then the child goes below its parents (beside the lower one when they
+     * stand in different generations, in a new bottom generation when they stand in the last
+     * one, else where addChildToGeneration puts it) and every generation is spread again.
+     */
+    void addChild(int newSym, int mum, int dad, int selectedInd, bool toLeft);
+    /**
+     * Inserts ind, a new child, into generation generationNum beside its parents' other
+     * children (left of them with toLeft), or between the children of the people around its
+     * parents when it is their first; idc tells where it went (-1 when it was already
+     * there). selectedInd is not used.
+     */
+    void addChildToGeneration(
+        int generationNum, std::unique_ptr<TInd> ind, int &idc, int selectedInd, bool toLeft);
+    /**
+     * Gives sym's layout entry its new parents; with placeParents they are placed above it
+     * and their row is opened by moving the entries to their right (and those the moves pull
+     * along) out of the way.
+     */
+    void addParents(int sym, int mum, int dad, bool placeParents);
+    /**
+     * With numAdded above 0, places newSym beside selectedInd; then records the partnership:
+     * a new childless family, or with givenChildren the missing parent of selectedInd's
+     * first single-parent family.
+     */
+    void addPartner(eDirections direction,
+                    int newSym,
+                    int selectedInd,
+                    int numAdded,
+                    bool moveSymbols,
+                    bool givenChildren);
+    /** Places newSym beside selectedInd, giving selectedInd its parents first when new. */
+    void addSibling(int newSym, eDirections direction, int mum, int dad, int selectedInd,
+                    bool moveSymbols);
+    /**
+     * Inserts newSym left of selectedInd's chain of partners (dLeft) or right of it; with
+     * moveSymbols it takes selectedInd's row beside it and the entries to its right make
+     * room, their children and parents following. isPartner is not used.
+     */
+    void addSymbolToGeneration(
+        int newSym, int selectedInd, eDirections direction, bool isPartner, bool moveSymbols);
+    /** Opens gaps of one horizontal separation on both sides of a new symbol. */
+    void spaceFromNewSym(int symID);
+    /**
+     * Draws an only child's line of descent from where the child stands: the offset from the
+     * middle of its parents is kept in the couple's attributes and the partnership, and the
+     * partnership's shift is written.
+     */
+    void checkOnlyChildLinePositions(TSymbol &newInd);
+    /** Makes ID a child of the family of sym's parents, adding the family when new. */
+    void checkFamily(int ID, const TSymbol *sym);
+    /**
+     * Takes ID out of the families in the roles of who. A family that loses a parent and has
+     * no children is deleted, and the walk ends there.
+     */
+    void deleteFromFamilies(int ID, eWhoInFam who);
+    /** Deletes the first family of exactly this mother and father. */
+    void removeFamily(int rmum, int rdad);
+    /** Takes ID out of the children of the first family that has it. */
+    void BreakLinksToParents(int ID);
+    /**
+     * The symbol the arrow keys select next from selSymbol: its neighbour in the row
+     * (dLeft, dRight) or the nearest by column in the row above or below (dUp, dDown),
+     * staying at the ends. -1 when selSymbol is not placed or the row is empty.
+     */
+    int moveSelection(eDirections direction, const TSymbol &selSymbol);
+
+    // Operations of the structure that the window does not call.
+    /**
+     * The first individual not anchored to another, from ID rightwards in its row, else
+     * leftwards; else in the row above (the second row for the top one) the first right of
+     * ID's column, or its last. -1 when ID is not placed.
+     */
+    int getAdjacentSymbol(int ID) const;
+    /**
+     * Among the first nPartners collected partners: the right end of the children of the
+     * nearest one with children standing left of lParent, else the left end of those of the
+     * nearest one right of rParent; -1 when none.
+     */
+    int fitChildBetweenPartnersChildren(int nPartners, int lParent, int rParent);
+    /** Pushes every entry from idc on, in generationNum and below, to at least nextIndPos. */
+    void adjustGeneration(int generationNum, int idc, int nextIndPos);
+    /** Moves ID once per partnership it is a parent in, and its descendants below alike. */
+    void adjustIndFamily(int difference, int ID);
+    /** The layout entry of sym takes the symbol's mother and father. */
+    void checkLinks(int sym);
+
+private:
+    /** Everyone some layout entry, in any generation, names as mother or father. */
+    std::unordered_set<int> parentsInLayout() const;
+    /** The column of the entry's symbol; 0 for none. */
+    int columnOf(const TInd *ind) const;
+    /** Moves an entry and its symbol right by d. */
+    void shiftEntry(TInd &ind, int d);
+    /** Moves every entry of generation g from position from on right by d, as a move. */
+    void moveRowFrom(int g, int from, int d);
+    void copySymbolPositions();
+    void propagateMoves(int g);
+    void recentreParents(int p, int g);
+    void shiftChildrenBelow(int d, int b, int g);
 };
