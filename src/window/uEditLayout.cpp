@@ -474,11 +474,11 @@ void TStructuredPedigree::propagateMoves(int g)
         for (int p = 0; p < row.Count(); ++p) {
             TInd &entry = *row.GetItems(p);
             int result = entry.distanceMoved;
-            if (const TInd *first = entry.firstChild != -1 ? below.GetItems(entry.firstChild)
-                                                           : nullptr) {
+            if (const TInd *first =
+                    entry.firstChild != -1 ? below.GetItems(entry.firstChild) : nullptr) {
                 result = first->distanceMoved;
-                if (const TInd *last = entry.lastChild != -1 ? below.GetItems(entry.lastChild)
-                                                             : nullptr)
+                if (const TInd *last =
+                        entry.lastChild != -1 ? below.GetItems(entry.lastChild) : nullptr)
                     result += last->distanceMoved;
             }
             result /= 2;

@@ -415,8 +415,8 @@ public:
                     bool moveSymbols,
                     bool givenChildren);
     /** Places newSym beside selectedInd, giving selectedInd its parents first when new. */
-    void addSibling(int newSym, eDirections direction, int mum, int dad, int selectedInd,
-                    bool moveSymbols);
+    void addSibling(
+        int newSym, eDirections direction, int mum, int dad, int selectedInd, bool moveSymbols);
     /**
      * Inserts newSym left of selectedInd's chain of partners (dLeft) or right of it; with
      * moveSymbols it takes selectedInd's row beside it and the entries to its right make
