@@ -76,6 +76,23 @@ protected:
         return out.join(QLatin1Char('|'));
     }
 
+    /** Each family as "mum+dad:kids", in list order. */
+    static QStringList familiesOf(const TStructuredPedigree &structure)
+    {
+        QStringList out;
+        for (int f = 0; f < structure.numFamilies(); ++f) {
+            const TFamily &fam = *structure.family(f);
+            QStringList kids;
+            for (int kid : fam.kids())
+                kids << QString::number(kid);
+            out << QStringLiteral("%1+%2:%3")
+                       .arg(fam.Mum)
+                       .arg(fam.Dad)
+                       .arg(kids.join(QLatin1Char(',')));
+        }
+        return out;
+    }
+
     TFreshInstance<TIndRelsList> fRels;
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};

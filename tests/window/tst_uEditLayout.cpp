@@ -46,23 +46,6 @@ protected:
         }
         return out.join(QLatin1Char('|'));
     }
-
-    /** The families as "mum/dad:kid,kid;...", in list order. */
-    static QString families(const TStructuredPedigree &structure)
-    {
-        QStringList out;
-        for (int f = 0; f < structure.numFamilies(); ++f) {
-            const TFamily &fam = *structure.family(f);
-            QStringList kids;
-            for (int kid : fam.kids())
-                kids << QString::number(kid);
-            out << QStringLiteral("%1/%2:%3")
-                       .arg(fam.Mum)
-                       .arg(fam.Dad)
-                       .arg(kids.join(QLatin1Char(',')));
-        }
-        return out.join(QLatin1Char(';'));
-    }
 };
 
 // ---- the arrow keys ----
@@ -395,10 +378,10 @@ TEST_F(EditLayout, aPartnerStandsBesideAndTheFamilyRecordsThePartnership)
         const char *families;
     };
     const Case cases[] = {
-        {"rightOfAManWithoutChildren", dRight, 0, false, "0:6 4:12 1:18 3:30|2:18", "1/-1:2;4/0:"},
+        {"rightOfAManWithoutChildren", dRight, 0, false, "0:6 4:12 1:18 3:30|2:18", "1+-1:2;4+0:"},
         // Half a separation left of her, 3 short of one: she, those right of her and her
         // child move right by 3.
-        {"leftOfAWomanWhoseChildHasNoFather", dLeft, 1, true, "0:6 4:15 1:21 3:33|2:21", "1/4:2"},
+        {"leftOfAWomanWhoseChildHasNoFather", dLeft, 1, true, "0:6 4:15 1:21 3:33|2:21", "1+4:2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -409,7 +392,7 @@ TEST_F(EditLayout, aPartnerStandsBesideAndTheFamilyRecordsThePartnership)
         structure->addPartner(c.direction, 4, c.selected, 1, true, c.givenChildren);
 
         EXPECT_EQ(columns(*structure), QLatin1String(c.columns));
-        EXPECT_EQ(families(*structure), QLatin1String(c.families));
+        EXPECT_EQ(familiesOf(*structure).join(QLatin1Char(';')), QLatin1String(c.families));
     }
 }
 
@@ -519,44 +502,44 @@ TEST_F(EditLayout, familiesLoseAndGainMembers)
          [](TStructuredPedigree &s, TPedigree &) {
              s.deleteFromFamilies(0, eWhoInFam{wfMum, wfDad, wfChild});
          },
-         "1/-1:2,3;1/5:"},
+         "1+-1:2,3;1+5:"},
         {"aMotherDeletedLosesHerChildlessFamilyAndKeepsTheOther",
          [](TStructuredPedigree &s, TPedigree &) {
              s.deleteFromFamilies(1, eWhoInFam{wfMum, wfDad, wfChild});
          },
-         "-1/0:2,3;4/0:"},
+         "-1+0:2,3;4+0:"},
         {"aChildTakenOut",
          [](TStructuredPedigree &s, TPedigree &) { s.deleteFromFamilies(2, eWhoInFam{wfChild}); },
-         "1/0:3;4/0:;1/5:"},
+         "1+0:3;4+0:;1+5:"},
         {"aRoleNotAskedForStays",
          [](TStructuredPedigree &s, TPedigree &) { s.deleteFromFamilies(0, eWhoInFam{wfMum}); },
-         "1/0:2,3;4/0:;1/5:"},
+         "1+0:2,3;4+0:;1+5:"},
         {"aFamilyRemovedByItsParents",
          [](TStructuredPedigree &s, TPedigree &) { s.removeFamily(4, 0); },
-         "1/0:2,3;1/5:"},
+         "1+0:2,3;1+5:"},
         {"parentsTheOtherWayRoundRemoveNothing",
          [](TStructuredPedigree &s, TPedigree &) { s.removeFamily(0, 4); },
-         "1/0:2,3;4/0:;1/5:"},
+         "1+0:2,3;4+0:;1+5:"},
         {"linksToParentsBroken",
          [](TStructuredPedigree &s, TPedigree &) { s.BreakLinksToParents(3); },
-         "1/0:2;4/0:;1/5:"},
+         "1+0:2;4+0:;1+5:"},
         {"aChildJoinsItsParentsFamily",
          [](TStructuredPedigree &s, TPedigree &p) {
              p.getSymbol(6)->setMumID(4);
              p.getSymbol(6)->setDadID(0);
              s.checkFamily(6, p.getSymbol(6));
          },
-         "1/0:2,3;4/0:6;1/5:"},
+         "1+0:2,3;4+0:6;1+5:"},
         {"aChildOfANewCoupleMakesTheirFamily",
          [](TStructuredPedigree &s, TPedigree &p) {
              p.getSymbol(6)->setMumID(4);
              p.getSymbol(6)->setDadID(5);
              s.checkFamily(6, p.getSymbol(6));
          },
-         "1/0:2,3;4/0:;1/5:;4/5:6"},
+         "1+0:2,3;4+0:;1+5:;4+5:6"},
         {"aChildWithoutParentsJoinsNothing",
          [](TStructuredPedigree &s, TPedigree &p) { s.checkFamily(6, p.getSymbol(6)); },
-         "1/0:2,3;4/0:;1/5:"},
+         "1+0:2,3;4+0:;1+5:"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -565,11 +548,12 @@ TEST_F(EditLayout, familiesLoseAndGainMembers)
         fPedigree.noIssueRelationshipList.Add(4, 0, ptNormal);
         fPedigree.noIssueRelationshipList.Add(1, 5, ptNormal);
         TStructuredPedigree structure(fPedigree);
-        ASSERT_EQ(families(structure), QStringLiteral("1/0:2,3;4/0:;1/5:"));
+        ASSERT_EQ(familiesOf(structure).join(QLatin1Char(';')),
+                  QStringLiteral("1+0:2,3;4+0:;1+5:"));
 
         c.change(structure, fPedigree);
 
-        EXPECT_EQ(families(structure), QLatin1String(c.families));
+        EXPECT_EQ(familiesOf(structure).join(QLatin1Char(';')), QLatin1String(c.families));
     }
 }
 

@@ -19,23 +19,6 @@ QString order(const TIndList &list)
     return ids.join(QLatin1Char(','));
 }
 
-/** Each family as "mum+dad:kids". */
-QStringList familiesOf(const TStructuredPedigree &structure)
-{
-    QStringList out;
-    for (int f = 0; f < structure.numFamilies(); ++f) {
-        const TFamily &fam = *structure.family(f);
-        QStringList kids;
-        for (int kid : fam.kids())
-            kids << QString::number(kid);
-        out << QStringLiteral("%1+%2:%3")
-                   .arg(fam.Mum)
-                   .arg(fam.Dad)
-                   .arg(kids.join(QLatin1Char(',')));
-    }
-    return out;
-}
-
 TEST(IndList, refusesADuplicateIdAndKeepsItsIndexAcrossEdits)
 {
     TIndList list;
