@@ -385,3 +385,14 @@ void tellDotFailure(const QString &reason, const QString &details)
 {
     showMessageDialog(kRunningTitle, reason, details, cbOK, 0, tiError);
 }
+
+void tellDotNotAvailable()
+{
+    showMessageDialog(QStringLiteral("Using GraphViz"),
+                      QStringLiteral("The Graphviz program is not available."),
+                      QStringLiteral("Open the attributes dialog and set it up from the analyses "
+                                     "tab."),
+                      cbOK,
+                      0,
+                      tiInformation);
+}

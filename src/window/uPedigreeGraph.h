@@ -162,3 +162,5 @@ void forgetLayoutDotFailure();
 
 /** Tells the user, under "Running the graphics processor", why dot gave nothing. */
 void tellDotFailure(const QString &reason, const QString &details);
+/** Tells the user that dot is not at hand and where to set it up ("Using GraphViz"). */
+void tellDotNotAvailable();

@@ -64,13 +64,7 @@ void TPedigreeForm::RedrawPositionsActionExecute()
 void TPedigreeForm::PedigreeGraphActionExecute()
 {
     if (!dotAvailable()) {
-        showMessageDialog(QStringLiteral("Using GraphViz"),
-                          QStringLiteral("The Graphviz program is not available."),
-                          QStringLiteral("Open the attributes dialog and set it up from the "
-                                         "analyses tab."),
-                          cbOK,
-                          0,
-                          tiInformation);
+        tellDotNotAvailable();
         return;
     }
     try {

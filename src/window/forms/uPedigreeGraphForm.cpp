@@ -105,13 +105,7 @@ void TPedigreeGraphForm::FormShow()
         return;
     fFormShown = true;
     if (!settings().getAnalysis(eaDot).isAvailable()) {
-        showMessageDialog(QStringLiteral("Using GraphViz"),
-                          QStringLiteral("The Graphviz program is not available."),
-                          QStringLiteral("Open the attributes dialog and set it up from the "
-                                         "analyses tab."),
-                          cbOK,
-                          0,
-                          tiInformation);
+        tellDotNotAvailable();
         return;
     }
     fGraph->setDisplayNames(true);
