@@ -352,7 +352,8 @@ TEST_F(PedigreeGraph, aDotOverTheLimitIsKilledAndReaped)
     couple();
     const QString pidFile = fPrograms.filePath(QStringLiteral("pid"));
     standIn("echo $$ > '" + pidFile.toUtf8() + "'\nexec sleep 30");
-    TDotTimeLimit limit{300};
+    // Long enough for the shell to note its pid on a busy machine.
+    TDotTimeLimit limit{1500};
     const TScopedInstance<TDotTimeLimit> limitInPlace(limit);
     TPedigreeGraph graph(fPedigree);
     EXPECT_FALSE(graph.plainList().has_value());
