@@ -65,13 +65,6 @@ std::vector<std::set<int>> rowSets(const TStructuredPedigree &structure)
     return rows;
 }
 
-/** The layout asks dot for its graph while it lives. */
-struct TDotLayoutInstalled
-{
-    TDotLayoutInstalled() { TStructuredPedigree::setPlainLayoutSource(graphLayoutPlainList); }
-    ~TDotLayoutInstalled() { TStructuredPedigree::setPlainLayoutSource(nullptr); }
-};
-
 class PedigreeGraph : public LayoutFixture
 {
 protected:

@@ -1,3 +1,4 @@
+#include "TLayoutFixture.h"
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
 #include "foundation/uAnalysisData.h"
@@ -62,13 +63,6 @@ void twoHusbands(TPedigree &pedigree)
     add(male, 0, 2, "Dan");
     pedigree.setPedigreeNumber(QStringLiteral("P-17"));
 }
-
-/** The layout asks dot for its graph while it lives. */
-struct TDotLayoutInstalled
-{
-    TDotLayoutInstalled() { TStructuredPedigree::setPlainLayoutSource(graphLayoutPlainList); }
-    ~TDotLayoutInstalled() { TStructuredPedigree::setPlainLayoutSource(nullptr); }
-};
 
 class GraphFixture : public WindowFixture
 {
