@@ -13,6 +13,7 @@ packages=(
     mariadb-server mariadb-client
     fonts-crosextra-carlito fonts-crosextra-caladea fonts-dejavu
     libxdo-dev libx11-dev libxkbcommon-dev xvfb openbox
+    graphviz
 )
 
 sudo=()

@@ -19,6 +19,8 @@
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDBWriter.h"
 #include "database/uPedigreeDataModule.h"
+#include "foundation/uAnalysisData.h"
+#include "foundation/uAttributes.h"
 #include "foundation/uCanvas.h"
 #include "foundation/uFolders.h"
 #include "model/uGeneticMarkerBox.h"
@@ -33,6 +35,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -128,6 +131,9 @@ bool forgetPositions(int pedigreeID)
 
 void showWithoutWindow(benchmark::State &state, bool banded)
 {
+    // The built-in layout is measured: an empty folder holds no graph program.
+    QTemporaryDir noPrograms;
+    settings().getAnalysis(eaDot).setLocation(noPrograms.path() + QLatin1Char('/'));
     const int persons = int(state.range(0));
     const std::optional<int> pedigreeID = storedFamily(persons);
     if (!pedigreeID) {

@@ -1,12 +1,16 @@
 // The automatic layout alone on seeded generated families of 1,000 and 5,000 individuals
 // (second partners, twins, cousin marriages), without stored positions and without a graph
-// program. Run by hand:
+// program. Beside it, the layout through the graph program dot (when GraphViz is installed) on
+// the deep family of about 2,500 individuals with a cousin marriage in every generation and 225
+// second partners: the DOT text, dot's run and the rows read back. Run by hand:
 //   lineacor-window-bench --benchmark_filter=...
 #include "../TBenchMain.h"
 #include "TGeneratedPedigree.h"
+#include "foundation/uAnalysisData.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
 #include "model/uPedigree.h"
+#include "window/uPedigreeGraph.h"
 #include "window/uStructureUtils.h"
 #include "window/uStructuredPedigree.h"
 
@@ -36,6 +40,9 @@ TPedigree &family(int persons)
 
 static void BM_automaticLayout(benchmark::State &state)
 {
+    // No graph program: an empty folder holds no dot.
+    QTemporaryDir noPrograms;
+    settings().getAnalysis(eaDot).setLocation(noPrograms.path() + QLatin1Char('/'));
     TPedigree &pedigree = family(int(state.range(0)));
     int generations = 0;
     int outOfOrder = 0;
@@ -64,6 +71,33 @@ static void BM_automaticLayout(benchmark::State &state)
     state.counters["outOfOrder"] = outOfOrder;
 }
 BENCHMARK(BM_automaticLayout)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+static void BM_graphLayoutDeepFamily(benchmark::State &state)
+{
+    settings().getAnalysis(eaDot).setLocation(QStringLiteral("/usr/bin/"));
+    if (!settings().getAnalysis(eaDot).isAvailable()) {
+        state.SkipWithError("GraphViz is not installed");
+        return;
+    }
+    static TPedigree pedigree;
+    if (pedigree.numSymbols() == 0)
+        TPedigreeGenerator::fillDeepCousinFamily(pedigree, 20261213u);
+    TStructuredPedigree::setPlainLayoutSource(graphLayoutPlainList);
+    int generations = 0;
+    bool usedGraph = false;
+    for (auto _ : state) {
+        usedGraph = true;
+        const auto structure = TStructuredPedigree::Create(pedigree, false, usedGraph, false);
+        generations = structure->generationList().Count();
+        benchmark::DoNotOptimize(generations);
+    }
+    TStructuredPedigree::setPlainLayoutSource(nullptr);
+    if (!usedGraph)
+        state.SkipWithError(qPrintable(lastLayoutDotFailure().reason));
+    state.counters["individuals"] = pedigree.numSymbols();
+    state.counters["generations"] = generations;
+}
+BENCHMARK(BM_graphLayoutDeepFamily)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {

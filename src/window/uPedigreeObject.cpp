@@ -271,10 +271,16 @@ void TPedigreeObject::savePositions()
     transaction.commit();
 }
 
-void TPedigreeObject::SetPositionsUsingDirectedGraph()
+bool TPedigreeObject::SetPositionsUsingDirectedGraph()
 {
     bool useGraphWiz = true;
     resetStructuredPedigree(true, useGraphWiz);
+    return useGraphWiz;
+}
+
+int TPedigreeObject::ViewPedigreeGraph(QDialog &graphWindow)
+{
+    return presenter().execModal(graphWindow);
 }
 
 void TPedigreeObject::SetPositionsUsingPlainSystem()

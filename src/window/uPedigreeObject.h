@@ -82,7 +82,11 @@ public:
     void resetStructuredPedigree(bool initialise, bool &useGraphWiz);
     /** Every individual is placed again from the generations as they stand, and stored. */
     void ResetSymbolPositions(bool allowOverlap);
-    void SetPositionsUsingDirectedGraph();
+    /**
+     * The layout built again from the graph program's layout (the built-in layout when the graph
+     * gives none). True when the graph was used.
+     */
+    bool SetPositionsUsingDirectedGraph();
     void SetPositionsUsingPlainSystem();
     /** The family's own test of its horizontal spacing. */
     bool checkSymbolSpacing(TCanvas &Canvas);
@@ -219,6 +223,12 @@ public:
     void selectAll();
     /** The diagnosis goes to the selected individuals; the ages are asked for. */
     void addManifestation(int DBID, const QString &name);
+    // ---- the marriage-node graph ----
+    /**
+     * Shows the marriage-node graph window made for this family modally (it opens maximised)
+     * through the presenter; the caller releases it afterwards. Answers the modal result.
+     */
+    int ViewPedigreeGraph(class QDialog &graphWindow);
     /** Switches quick-edit mode; switched on, the first individual is selected when none is. */
     void updateQuickEdit();
     // ==== end of editing ====

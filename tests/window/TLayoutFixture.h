@@ -4,6 +4,7 @@
 #include "foundation/uBaseClasses.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
+#include "window/uPedigreeGraph.h"
 #include "window/uStructureUtils.h"
 #include "window/uStructuredPedigree.h"
 
@@ -13,6 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+
+/** The automatic layout asks dot for its graph while it lives. */
+struct TDotLayoutInstalled
+{
+    TDotLayoutInstalled() { TStructuredPedigree::setPlainLayoutSource(graphLayoutPlainList); }
+    ~TDotLayoutInstalled() { TStructuredPedigree::setPlainLayoutSource(nullptr); }
+    TDotLayoutInstalled(const TDotLayoutInstalled &) = delete;
+    TDotLayoutInstalled &operator=(const TDotLayoutInstalled &) = delete;
+};
 
 /** One individual of a fixture family: sex and parent indices (-1 for none). */
 struct TPerson

@@ -1,5 +1,6 @@
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
+#include "foundation/uAnalysisData.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "model/TRecordingWriter.h"
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QToolBox>
 
 #include <gtest/gtest.h>
@@ -208,6 +210,9 @@ TEST_F(PedigreeFormKeys, EachKeyActsOnlyWithItsExactModifiers)
         ASSERT_EQ(fForms.pages.size(), 1u);
         EXPECT_EQ(fForms.pages[0], page);
     };
+    // F3 finds no graph program in an empty folder.
+    QTemporaryDir noPrograms;
+    fSettings.getAnalysis(eaDot).setLocation(noPrograms.path() + QLatin1Char('/'));
     const Case cases[] = {
         {"Home", Qt::Key_Home, kShiftAlt, false, [&p] { EXPECT_EQ(p.selectedSymbol(), 0); }},
         {"Shift+Ctrl+Right shifts",
@@ -319,7 +324,12 @@ TEST_F(PedigreeFormKeys, EachKeyActsOnlyWithItsExactModifiers)
         {"Ctrl+Y", Qt::Key_Y, kCtrl, false, {}},
         {"Ctrl+Z", Qt::Key_Z, kCtrl, false, {}},
         {"F1", Qt::Key_F1, kNone, false, {}},
-        {"F3", Qt::Key_F3, kNone, false, {}},
+        {"F3 without dot",
+         Qt::Key_F3,
+         kNone,
+         false,
+         [&] { messageWas("GraphViz has not been installed or dot is missing."); }},
+        {"Ctrl+F3", Qt::Key_F3, kCtrl, false, {}},
         {"F4", Qt::Key_F4, kNone, false, {}},
         {"Ctrl+F4", Qt::Key_F4, kCtrl, false, {}},
         {"Ctrl+F6", Qt::Key_F6, kCtrl, false, {}},

@@ -425,6 +425,10 @@ TEST_F(WindowLife, AnAnnotationPlacedAndSavedComesBackWhereItWasLeft)
 TEST_F(WindowLife, ADeepFamilyFullOfLoopsIsDrawnWithoutTheWindow)
 {
     open();
+    // The built-in layout: no graph program in an empty folder.
+    QTemporaryDir noPrograms;
+    settings().getAnalysis(eaDot).setLocation(noPrograms.path() + QDir::separator());
+    ASSERT_FALSE(settings().getAnalysis(eaDot).isAvailable());
     const QString number = storeDeepFamily();
     ASSERT_FALSE(number.isEmpty());
     TLogCapture log;

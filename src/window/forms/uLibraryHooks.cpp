@@ -14,6 +14,8 @@
 #include "foundation/uPedigreeSources.h"
 #include "foundation/uScopedInstance.h"
 #include "model/uModelForms.h"
+#include "window/uPedigreeGraph.h"
+#include "window/uStructuredPedigree.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -133,6 +135,8 @@ void installLibraryHooks(QWidget *window)
     state.formerPedigreeDBForms = setPedigreeDBForms(&*state.pedigreeDBForms);
     state.modelForms.setIsFromDatabase(modelForms().isFromDatabase());
     state.modelFormsInPlace.emplace(state.modelForms);
+    // The automatic layout of a family with several partners asks dot for its layout.
+    TStructuredPedigree::setPlainLayoutSource(graphLayoutPlainList);
     state.installed = true;
 }
 
@@ -141,6 +145,7 @@ void removeLibraryHooks()
     TInstalledHooks &state = hooks();
     if (!state.installed)
         return;
+    TStructuredPedigree::setPlainLayoutSource(nullptr);
     state.modelFormsInPlace.reset();
     setPedigreeDBForms(state.formerPedigreeDBForms);
     state.pedigreeDBForms.reset();

@@ -13,7 +13,8 @@ class QWidget;
  * Puts the hooks in place: the e-mail settings form, the pedigree source editor, the connection
  * string form, the window as the main form, the font substitutions, the groups question for a new
  * pedigree, and the notices for the individual data, diagnosis details, disease colours, quick
- * disease, pedigree information, ethnicity and test forms. Forms are owned by `window`.
+ * disease, pedigree information, ethnicity and test forms, and dot's layout as the automatic
+ * layout's graph. Forms are owned by `window`.
  */
 void installLibraryHooks(QWidget *window);
 

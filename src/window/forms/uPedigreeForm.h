@@ -282,6 +282,17 @@ public:
     static int tableKey(int key, quint32 nativeScanCode, bool fromX11);
     // ==== end of keys ====
 
+    // ==== GraphViz: the graph layout and the marriage-node graph ====
+    /**
+     * F3: the family laid out again from dot's layout, undoably, and repainted. When dot gives
+     * no layout the built-in layout places the family and the user is told why; without dot the
+     * user is told how to set it up.
+     */
+    Q_INVOKABLE void RedrawPositionsActionExecute();
+    /** The marriage-node graph window of the family, maximised and modal; without dot a notice. */
+    Q_INVOKABLE void PedigreeGraphActionExecute();
+    // ==== end of GraphViz ====
+
 protected:
     // ---- window life ----
     /** Runs FormClose; the window may always close. */

@@ -240,6 +240,12 @@ bool TPedigreeForm::applyKey(int Key, Qt::KeyboardModifiers Shift)
             return true;
         }
         return false;
+    case Qt::Key_F3:
+        if (Shift == kNone) {
+            RedrawPositionsActionExecute();
+            return true;
+        }
+        return false;
     case Qt::Key_F5:
         togglePopups();
         return true;

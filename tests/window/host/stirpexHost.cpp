@@ -4,7 +4,8 @@
 // the window and closes it. Prints what the library answered.
 //
 // With --show it shows the demonstration family in the pedigree window instead, until the
-// window is closed.
+// window is closed. With --graph <number> it shows the stored family of that number and over it
+// the family's marriage-node graph window; closing the graph window closes both.
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
@@ -17,10 +18,13 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -231,16 +235,49 @@ int showDemonstrationFamily(QLibrary &library)
     return 0;
 }
 
+/**
+ * showFamily with 601 for the stored family of the number, and from inside the window's modal
+ * loop its marriage-node graph, asked for by the window routine's name (the host does not link
+ * the library). The window closes with the graph window.
+ */
+int showMarriageGraph(QLibrary &library, const char *number)
+{
+    auto show = resolve<TShowFamily>(library, "showFamily");
+    if (!show)
+        return 1;
+    QObject waiting;
+    bool asked = false;
+    std::function<void()> ask = [&] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->inherits("TPedigreeForm") && window->isVisible()) {
+                asked = QMetaObject::invokeMethod(window, "PedigreeGraphActionExecute");
+                window->close();
+                return;
+            }
+        // The window is not up yet: the family is still loading.
+        QTimer::singleShot(200, &waiting, ask);
+    };
+    QTimer::singleShot(0, &waiting, ask);
+    int32_t type = 601;
+    show(&type, number, "", "", "", nullptr);
+    std::printf("showFamily 601 with the marriage node graph: %s\n",
+                asked ? "closed" : "not shown");
+    return asked ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: stirpexHost <absolute path of the main library> [--show]\n");
+        std::fprintf(stderr,
+                     "usage: stirpexHost <absolute path of the main library> [--show | --graph "
+                     "<number>]\n");
         return 2;
     }
     const bool showWindow = argc > 2 && std::strcmp(argv[2], "--show") == 0;
+    const char *graphNumber = argc > 3 && std::strcmp(argv[2], "--graph") == 0 ? argv[3] : nullptr;
     const QString path = QString::fromLocal8Bit(argv[1]);
     if (!QFileInfo(path).isAbsolute()) {
         std::fprintf(stderr, "the library must be given by its absolute path\n");
@@ -285,6 +322,8 @@ int main(int argc, char **argv)
         QSqlDatabase db = pedigreeDatabase();
         if (!db.isOpen() || !storeDemonstrationFamily(db))
             ++failures;
+        else if (graphNumber)
+            failures += showMarriageGraph(library, graphNumber);
         else if (showWindow)
             failures += showDemonstrationFamily(library);
         else

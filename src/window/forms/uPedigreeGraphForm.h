@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QString>
+
+#include <memory>
+
+class TPedigree;
+class TPedigreeGraph;
+
+namespace Ui {
+class TPedigreeGraphForm;
+}
+
+/**
+ * The marriage-node graph of a family drawn by dot, in a window that opens maximised: saved as
+ * JPEG, SVG or PNG, copied, scaled, and its DOT lines and dot's plain layout shown. Printing and
+ * the scale dialog are not available yet.
+ */
+class TPedigreeGraphForm : public QDialog
+{
+    Q_OBJECT
+public:
+    TPedigreeGraphForm(QWidget *parent, TPedigree &pedigree);
+    ~TPedigreeGraphForm() override;
+
+    /**
+     * Draws the graph the first time it is called: names on, the DOT text written, dot run for
+     * the picture and the picture shown. When dot gives nothing the user is told why once,
+     * saving and copying are disabled and "image.jpeg" is shown (nothing when it is missing).
+     * Without dot the user is told how to set it up.
+     */
+    void FormShow();
+
+    TPedigreeGraph &graph() const { return *fGraph; }
+    /** The picture dot drew; null when there is none. */
+    const QImage &picture() const { return fPicture; }
+
+    // The actions, as their buttons run them.
+    void SaveJPEGActionExecute();
+    /** Metafiles are written as SVG. */
+    void EMFActionExecute();
+    void PNGActionExecute();
+    /** The picture goes to the clipboard as SVG and as an image (PNG). */
+    void CopyActionExecute();
+    void FitActionExecute();
+    void NamesActionExecute();
+    void ViewActionExecute();
+    void DotOutputActionExecute();
+    void HelpActionExecute();
+    void ExitActionExecute();
+    /** The scale bar moved: the graph scale goes in steps of 0.1 from 0.1 to 2.0. */
+    void ScaleBarChange(int position);
+
+    /** The picture drawn on an SVG of its size. */
+    QByteArray pictureAsSvg() const;
+    /** Writes the picture as SVG; false when the file could not be written. */
+    bool writeSvg(const QString &fileName) const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    /** The export actions follow the EMF action's enabled state. */
+    void updateActions();
+    /** The image sized to the picture times the graph scale; the scale bar follows. */
+    void FormPaint();
+    /** Asks where to save; the chosen folder is remembered under the key. Empty: cancelled. */
+    QString askFile(const QString &key, const QString &suffix, const QString &filter) const;
+    void tellNotSaved(const QString &title, const QString &fileName) const;
+
+    std::unique_ptr<Ui::TPedigreeGraphForm> fUi;
+    std::unique_ptr<TPedigreeGraph> fGraph;
+    QImage fPicture;
+    bool fFormShown = false;
+};
