@@ -72,6 +72,22 @@ QString sexLetter(eSexes sex)
     return QStringLiteral("U");
 }
 
+/** Changes each selected individual and writes the fields; a failed write ends it quietly. */
+void changeSelectedAndSave(TPedigree &pedigree,
+                           setSymInfo fields,
+                           const std::function<void(TSymbol &)> &change)
+{
+    try {
+        for (int k = 0; k < pedigree.numSelectedObjects(); ++k)
+            if (auto *sym = dynamic_cast<TSymbol *>(pedigree.getSelection(k))) {
+                change(*sym);
+                pedigreeWriter().saveIndividual(
+                    fields, *sym, pedigree.indexOfSymbol(sym), pedigree, nullptr);
+            }
+    } catch (const std::exception &) {
+    }
+}
+
 } // namespace
 
 // ---- deleting ----
@@ -372,65 +388,30 @@ int TPedigree::BreakLinks(int &mum, int &dad, int &mum1, int &dad1)
 
 void TPedigree::toggleLiveState()
 {
-    try {
-        for (TSymbol *sym : selectedSymbolList()) {
-            if (sym->IndState() == Alive)
-                sym->setIndState(Deceased);
-            else if (sym->IndState() == Deceased && sym->DOD().AsString().isEmpty())
-                sym->setIndState(Alive);
-            pedigreeWriter().saveIndividual(
-                setSymInfo{siIndState}, *sym, indexOfSymbol(sym), *this, nullptr);
-        }
-    } catch (const std::exception &) {
-    }
+    changeSelectedAndSave(*this, setSymInfo{siIndState}, [](TSymbol &sym) {
+        if (sym.IndState() == Alive)
+            sym.setIndState(Deceased);
+        else if (sym.IndState() == Deceased && sym.DOD().AsString().isEmpty())
+            sym.setIndState(Alive);
+    });
 }
 
 void TPedigree::toggleAdoptionState()
 {
-    try {
-        for (TSymbol *sym : selectedSymbolList()) {
-            switch (sym->AdoptionStatus()) {
-            case Not_Adopted:
-                sym->setAdoptionStatus(Into_Family);
-                break;
-            case Into_Family:
-                sym->setAdoptionStatus(Out_Of_Family);
-                break;
-            case Out_Of_Family:
-                sym->setAdoptionStatus(Possibly_Into_Family);
-                break;
-            case Possibly_Into_Family:
-                sym->setAdoptionStatus(Not_Adopted);
-                break;
-            }
-            pedigreeWriter().saveIndividual(
-                setSymInfo{siAdoptionStatus}, *sym, indexOfSymbol(sym), *this, nullptr);
-        }
-    } catch (const std::exception &) {
-    }
+    changeSelectedAndSave(*this, setSymInfo{siAdoptionStatus}, [](TSymbol &sym) {
+        static constexpr std::array kNext = {
+            Into_Family, Out_Of_Family, Possibly_Into_Family, Not_Adopted};
+        sym.setAdoptionStatus(kNext[std::size_t(sym.AdoptionStatus())]);
+    });
 }
 
 void TPedigree::toggleProbandState()
 {
-    try {
-        for (TSymbol *sym : selectedSymbolList()) {
-            switch (sym->probandStatus()) {
-            case noProband:
-                sym->setProbandStatus(consultand);
-                break;
-            case consultand:
-                sym->setProbandStatus(proband);
-                break;
-            case proband:
-                sym->setProbandStatus(noProband);
-                break;
-            }
-            checkProbandStatus(sym);
-            pedigreeWriter().saveIndividual(
-                setSymInfo{siProbandStatus}, *sym, indexOfSymbol(sym), *this, nullptr);
-        }
-    } catch (const std::exception &) {
-    }
+    changeSelectedAndSave(*this, setSymInfo{siProbandStatus}, [this](TSymbol &sym) {
+        static constexpr std::array kNext = {consultand, proband, noProband};
+        sym.setProbandStatus(kNext[std::size_t(sym.probandStatus())]);
+        checkProbandStatus(&sym);
+    });
 }
 
 // ---- the host's individual edit ----
