@@ -30,8 +30,8 @@ bool isDonorArrangement(ePartnershipTypes kind)
 }
 
 /**
- * A partnership standing for a stored row alone: no children, so removing it clears no one's
- * parents, and no flag the layout has not given it.
+ * A partnership standing for the entry's stored row alone: it lists no children, so removing
+ * it clears no one's parents.
  */
 std::unique_ptr<TRelationship> standInFor(const TFamAttributes &entry)
 {

@@ -40,6 +40,23 @@ void placeAt(TPedigree &pedigree, const TXYs &xys)
         }
 }
 
+/**
+ * Moves the newest count groups of one list to the other, one by one, each moved before it is
+ * undone or redone: a group whose command throws stays moved.
+ */
+void moveNewest(std::vector<TUndoRedoGroupPtr> &from,
+                std::vector<TUndoRedoGroupPtr> &to,
+                int count,
+                void (IUndoRedoCommandGroup::*call)())
+{
+    for (int n = 0; n < count && !from.empty(); ++n) {
+        TUndoRedoGroupPtr group = from.back();
+        from.pop_back();
+        to.push_back(group);
+        ((*group).*call)();
+    }
+}
+
 } // namespace
 
 // ---- command groups ----
@@ -203,24 +220,14 @@ void TUndoRedoManager::Undo(int count)
 {
     if (FTransactLevel != 0)
         throw EUndoRedoError(EUndoRedoError::kUndoInTransaction);
-    for (int n = 0; n < count && !FUndoList.empty(); ++n) {
-        TUndoRedoGroupPtr group = FUndoList.back();
-        FUndoList.pop_back();
-        FRedoList.push_back(group);
-        group->Undo();
-    }
+    moveNewest(FUndoList, FRedoList, count, &IUndoRedoCommandGroup::Undo);
 }
 
 void TUndoRedoManager::Redo(int count)
 {
     if (FTransactLevel != 0)
         throw EUndoRedoError(EUndoRedoError::kRedoInTransaction);
-    for (int n = 0; n < count && !FRedoList.empty(); ++n) {
-        TUndoRedoGroupPtr group = FRedoList.back();
-        FRedoList.pop_back();
-        FUndoList.push_back(group);
-        group->Redo();
-    }
+    moveNewest(FRedoList, FUndoList, count, &IUndoRedoCommandGroup::Redo);
 }
 
 QString TUndoRedoManager::Caption() const
