@@ -641,6 +641,93 @@ public:
     /** Drops ind's first record and, while ind has a proband status, adds it afresh at the end. */
     void checkProbandStatus(TSymbol *ind);
 
+    // ---- deleting, toggles, links and the host's individual edit (uPedigreeDeleting.cpp) ----
+    /**
+     * Deletes the selected individuals in selection order (see DeleteSymbols), then clears the
+     * selection, so that a following BreakLinks meets an empty one. Answers every index
+     * deleted, in order.
+     */
+    std::vector<int> DeleteSelectedSymbols();
+    /**
+     * Deletes the individuals at the given indexes, in that order, under one deletion number:
+     * each is marked deleted (never taken out of the list, so every index stays), loses its
+     * proband record, and is written. Its children lose their link to it; a couple that so
+     * loses its last child becomes childless (a donor or adoption arrangement is dropped
+     * instead), and the childless partnerships it was a partner of are removed. Afterwards
+     * the next deletion number is raised and stored with the pedigree. A failed write ends
+     * the run quietly; the answer holds the indexes deleted until then. The selection is left
+     * as it is.
+     */
+    std::vector<int> DeleteSymbols(std::span<const int> indexes);
+    /**
+     * Every selected annotation, from the last selected to the first, is deleted from the
+     * database and the family and leaves the selection. Individuals are left to the caller's
+     * DeleteSelectedSymbols after asking.
+     */
+    void DeleteKeyPressed();
+    /**
+     * Cuts the selected individuals from their parents: a donor arrangement of the individual
+     * or of a parent is undone (mum, dad name its partners), the parent links are cleared and
+     * written, and a donor child's arrangement (mum1, dad1) or a single parent's one-child
+     * partnership (mum, dad) is removed. The partnerships are then cleared for the layout to
+     * rebuild. Answers the index of the last individual handled, -1 when none; a failed write
+     * ends the run at once with the individual being handled.
+     */
+    int BreakLinks(int &mum, int &dad, int &mum1, int &dad1);
+    /**
+     * Alive becomes Deceased; Deceased becomes Alive only without a date of death; other
+     * states stay. Each selected individual is written; a failure ends the loop quietly.
+     */
+    void toggleLiveState();
+    /** Not adopted, into the family, out of the family, possibly into the family, and round. */
+    void toggleAdoptionState();
+    /** No proband, consultand, proband, and round; the proband records follow. */
+    void toggleProbandState();
+
+    /**
+     * The host program's individual-edit routine, kept by the library's setupIndEdit
+     * (`TScopedInstance<TIndEditHost>` while one is registered). The routine receives the
+     * menu entry's tag, the individual's id in the host's database, the individual's data
+     * as Windows-1252 text and the text's length in bytes, and answers whether it edited.
+     */
+    struct TIndEditHost
+    {
+        std::function<bool(int tag, int *id, const char *data, int length)> callback;
+        TDBs slot = PedigreeDB; // which of the individual's ids the host knows
+    };
+    /** The host's buffer holds at most this many characters before its terminating zero. */
+    static constexpr int kIndEditBufferChars = 8192;
+    /**
+     * The 27 lines handed to the host for the individual (names, health number, sex, life
+     * state, dates of birth and death split in parts, address and postcode parts).
+     */
+    static QStringList indEditLines(const TSymbol &sym);
+    /**
+     * Hands the first selected individual (also answered in sym) to the host's routine with
+     * the menu entry's tag. False without a routine or a selected individual; an id that is
+     * not a whole number in the host's database is told to the user and gives false.
+     * Otherwise the routine's answer.
+     */
+    bool editIndSymbol(int tag, TSymbol *&sym);
+
+private:
+    /** Marks i deleted and written, and cuts its children's links to it. */
+    void deleteSymbolAndLinks(int i);
+    /** The couple (m, d) lost its last child: childless now, or its arrangement dropped. */
+    void lastChildDeleted(TSymbol &child, int m, int d);
+    /** The childless couples i was a partner of go, with their stored rows; so does its record. */
+    void dropChildlessPartnershipsOf(int i);
+    /** The partnership stored under the entry's id, else the entry's couple's; -1 when none. */
+    int partnershipOfAttributes(const TFamAttributes &entry) const;
+    /**
+     * When a donor or surrogate arrangement names sym as a partner: the first partnership in
+     * which sym is Mum or Dad; -1 otherwise.
+     */
+    int donorPartnershipOf(const TSymbol *sym) const;
+    /** Ends the arrangement of partnership idr: roles cleared, the partnership removed. */
+    void undoDonorArrangement(int idr, int &mum, int &dad);
+
+public:
     // ---- checks (uPedigreeChecks.cpp) ----
     /**
      * Checks the parent links. An individual that is its own mother or father loses that link

@@ -116,6 +116,14 @@ public:
     {
         (void)symbol, (void)outList;
     }
+    /**
+     * Deletes the partnership's stored row (none when it has no id) and clears the parent
+     * links of the children it lists, in memory and in their rows.
+     */
+    virtual void removeRelationship(TPedigree &pedigree, TRelationship &relationship)
+    {
+        (void)pedigree, (void)relationship;
+    }
 };
 
 /**

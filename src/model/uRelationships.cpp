@@ -96,6 +96,14 @@ void TRelationship::addChild(TSymbol *child)
     }
 }
 
+void TRelationship::removeChild(TSymbol *child)
+{
+    std::erase(fChildren, child);
+    for (const auto &pregnancy : fMultiplePregnancies)
+        pregnancy->removeChild(child);
+    std::erase_if(fMultiplePregnancies, [](const auto &pregnancy) { return pregnancy->size() == 0; });
+}
+
 TSymbol *TRelationship::getChild(int idx) const
 {
     if (idx < 0)

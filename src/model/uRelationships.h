@@ -112,6 +112,11 @@ public:
      */
     void addChild(TSymbol *child);
     /**
+     * Takes the symbol out of the single children and of every multiple pregnancy; a
+     * pregnancy left without members goes.
+     */
+    void removeChild(TSymbol *child);
+    /**
      * The single children first, then the members of each multiple pregnancy in
      * turn; nullptr when idx < 0 or idx >= numChildren.
      */

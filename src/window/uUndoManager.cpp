@@ -1,7 +1,11 @@
 #include "window/uUndoManager.h"
 
 #include "model/uPedigree.h"
+#include "model/uPedigreeWriter.h"
 #include "model/uSymbols.h"
+
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -11,35 +15,224 @@ std::unique_ptr<TUndoRedoManager> &theManager()
     return manager;
 }
 
+TXYs positionsOf(const TPedigree &pedigree)
+{
+    TXYs xys;
+    const int n = pedigree.numSymbols();
+    xys.Xs.reserve(std::size_t(n));
+    xys.Ys.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const TSymbol *symbol = pedigree.getSymbol(i);
+        xys.Xs.push_back(symbol ? symbol->col() : 0);
+        xys.Ys.push_back(symbol ? symbol->row() : 0);
+    }
+    return xys;
+}
+
+/** Individuals added after the positions were taken have none there and keep their places. */
+void placeAt(TPedigree &pedigree, const TXYs &xys)
+{
+    const std::size_t n = std::min(xys.Xs.size(), xys.Ys.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (TSymbol *symbol = pedigree.getSymbol(int(i))) {
+            symbol->setCol(xys.Xs[i]);
+            symbol->setRow(xys.Ys[i]);
+        }
+}
+
+/**
+ * Moves the newest count groups of one list to the other, one by one, each moved before it is
+ * undone or redone: a group whose command throws stays moved.
+ */
+void moveNewest(std::vector<TUndoRedoGroupPtr> &from,
+                std::vector<TUndoRedoGroupPtr> &to,
+                int count,
+                void (IUndoRedoCommandGroup::*call)())
+{
+    for (int n = 0; n < count && !from.empty(); ++n) {
+        TUndoRedoGroupPtr group = from.back();
+        from.pop_back();
+        to.push_back(group);
+        ((*group).*call)();
+    }
+}
+
 } // namespace
+
+// ---- command groups ----
+
+void TUndoRedoCommandGroup::Execute()
+{
+    for (const TUndoRedoCommandPtr &command : FList)
+        command->Execute();
+}
+
+void TUndoRedoCommandGroup::Undo()
+{
+    if (FCanRedo)
+        throw EUndoRedoError(EUndoRedoError::kUndoAlreadyCalled);
+    for (auto it = FList.rbegin(); it != FList.rend(); ++it)
+        (*it)->Undo();
+    FCanRedo = true;
+}
+
+void TUndoRedoCommandGroup::Redo()
+{
+    if (!FCanRedo)
+        throw EUndoRedoError(EUndoRedoError::kRedoBeforeUndo);
+    for (const TUndoRedoCommandPtr &command : FList)
+        command->Redo();
+    FCanRedo = false;
+}
+
+QString TUndoRedoCommandGroup::Caption() const
+{
+    return FList.empty() ? QStringLiteral("Undo") : FList.front()->Caption();
+}
+
+// ---- moves ----
 
 void TMoveUndoRec::Execute()
 {
-    fMoveXYs = {};
+    fMoveXYs = basePedigree ? positionsOf(*basePedigree) : TXYs{};
+    fRedoXYs = {};
+}
+
+void TMoveUndoRec::Undo()
+{
+    exchange(fRedoXYs, fMoveXYs);
+}
+
+void TMoveUndoRec::Redo()
+{
+    exchange(fMoveXYs, fRedoXYs);
+}
+
+void TMoveUndoRec::exchange(TXYs &found, TXYs &wanted)
+{
     if (!basePedigree)
         return;
-    const int n = basePedigree->numSymbols();
-    fMoveXYs.Xs.reserve(std::size_t(n));
-    fMoveXYs.Ys.reserve(std::size_t(n));
-    for (int i = 0; i < n; ++i) {
-        const TSymbol *symbol = basePedigree->getSymbol(i);
-        fMoveXYs.Xs.push_back(symbol ? symbol->col() : 0);
-        fMoveXYs.Ys.push_back(symbol ? symbol->row() : 0);
+    found = positionsOf(*basePedigree);
+    placeAt(*basePedigree, wanted);
+    wanted = {};
+}
+
+// ---- deletions ----
+
+TDelUndoRec::TDelUndoRec(TPedigree *pedigree, int delID)
+    : basePedigree(pedigree)
+    , fDelID(delID)
+{
+    if (!basePedigree)
+        return;
+    if (const TSymbol *deleted = basePedigree->getSymbol(delID)) {
+        fPa = deleted->DadID();
+        fMa = deleted->MumID();
     }
+    // Hidden and deleted individuals are kept too: the deletion cuts their links as well.
+    for (int i = 0; i < basePedigree->numSymbols(); ++i) {
+        const TSymbol *other = basePedigree->getSymbol(i);
+        if (other->MumID() == delID)
+            fChildren.push_back({i, true});
+        if (other->DadID() == delID)
+            fChildren.push_back({i, false});
+    }
+}
+
+void TDelUndoRec::Undo()
+{
+    TSymbol *sym = basePedigree ? basePedigree->getSymbol(fDelID) : nullptr;
+    if (!sym)
+        return;
+    IPedigreeWriter &writer = pedigreeWriter();
+    sym->setDeleteSymbol(-1);
+    sym->setVisible(true);
+    sym->setMumID(fMa);
+    sym->setDadID(fPa);
+    basePedigree->noIssueRelationshipList.Delete(fMa, fPa);
+    writer.saveIndividual(
+        setSymInfo{siDelete, siHidden, siMum, siDad}, *sym, fDelID, *basePedigree, nullptr);
+    for (const TChildLink &link : fChildren) {
+        TSymbol *child = basePedigree->getSymbol(link.child);
+        // A child given another parent since keeps that one.
+        if (!child || (link.asMother ? child->MumID() : child->DadID()) != -1)
+            continue;
+        if (link.asMother)
+            child->setMumID(fDelID);
+        else
+            child->setDadID(fDelID);
+        writer.saveIndividual(link.asMother ? setSymInfo{siMum} : setSymInfo{siDad},
+                              *child,
+                              link.child,
+                              *basePedigree,
+                              nullptr);
+    }
+}
+
+void TDelUndoRec::Redo()
+{
+    if (basePedigree)
+        basePedigree->DeleteSymbols(std::array{fDelID});
+}
+
+// ---- the manager ----
+
+void TUndoRedoManager::BeginTransaction()
+{
+    if (FTransactLevel == 0)
+        FTransaction = std::make_shared<TUndoRedoCommandGroup>();
+    ++FTransactLevel;
+}
+
+void TUndoRedoManager::EndTransaction()
+{
+    --FTransactLevel;
+    if (FTransactLevel < 0)
+        throw EUndoRedoError(EUndoRedoError::kUnmatchedTransaction);
+    if (FTransactLevel > 0)
+        return;
+    if (FTransaction && !FTransaction->UndoRedoCommands().empty()) {
+        FRedoList.clear();
+        FUndoList.push_back(FTransaction);
+    }
+    FTransaction.reset();
 }
 
 void TUndoRedoManager::ExecCommand(const TUndoRedoCommandPtr &command)
 {
     if (!command)
         return;
-    // The command is kept even when it fails, as a group that has begun stays recorded.
-    fUndoList.push_back(command);
-    command->Execute();
+    // Below 0 no group can open: the command is refused before it runs.
+    if (FTransactLevel < 0)
+        throw EUndoRedoError(EUndoRedoError::kUnmatchedTransaction);
+    BeginTransaction();
+    FTransaction->add(command);
+    try {
+        command->Execute();
+    } catch (...) {
+        EndTransaction();
+        throw;
+    }
+    EndTransaction();
+}
+
+void TUndoRedoManager::Undo(int count)
+{
+    if (FTransactLevel != 0)
+        throw EUndoRedoError(EUndoRedoError::kUndoInTransaction);
+    moveNewest(FUndoList, FRedoList, count, &IUndoRedoCommandGroup::Undo);
+}
+
+void TUndoRedoManager::Redo(int count)
+{
+    if (FTransactLevel != 0)
+        throw EUndoRedoError(EUndoRedoError::kRedoInTransaction);
+    moveNewest(FRedoList, FUndoList, count, &IUndoRedoCommandGroup::Redo);
 }
 
 QString TUndoRedoManager::Caption() const
 {
-    return fUndoList.empty() ? QStringLiteral("Undo") : fUndoList.front()->Caption();
+    return FUndoList.empty() ? QStringLiteral("Undo") : FUndoList.back()->Caption();
 }
 
 TUndoRedoManager *undoManager()

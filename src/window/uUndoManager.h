@@ -3,9 +3,25 @@
 #include <QString>
 
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 class TPedigree;
+
+/** A refused undo or redo, or an unbalanced transaction: what() holds the text shown. */
+class EUndoRedoError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+
+    static constexpr const char *kUnmatchedTransaction =
+        "Unmatched TUndoRedoManager.BeginTransaction and EndTransaction";
+    static constexpr const char *kUndoInTransaction = "Cannot undo while in Transaction";
+    static constexpr const char *kRedoInTransaction = "Cannot Redo while in Transaction";
+    static constexpr const char *kUndoAlreadyCalled = "TUndoRedoCommandGroup.Undo already called";
+    static constexpr const char *kRedoBeforeUndo =
+        "Must call TUndoRedoCommandGroup.Undo before calling Redo.";
+};
 
 /** An edit that can be taken back. */
 class IUndoRedoCommand
@@ -22,6 +38,39 @@ public:
 
 using TUndoRedoCommandPtr = std::shared_ptr<IUndoRedoCommand>;
 
+/** Commands undone and redone as one step. */
+class IUndoRedoCommandGroup : public IUndoRedoCommand
+{
+public:
+    /** The commands in the order they were executed. */
+    virtual const std::vector<TUndoRedoCommandPtr> &UndoRedoCommands() const = 0;
+};
+
+using TUndoRedoGroupPtr = std::shared_ptr<IUndoRedoCommandGroup>;
+
+/**
+ * The commands of one step. Undo runs them from the last to the first, Redo from the first to
+ * the last; each may run only after the other (Undo first), else EUndoRedoError.
+ */
+class TUndoRedoCommandGroup : public IUndoRedoCommandGroup
+{
+public:
+    /** Appends the command without executing it. */
+    void add(TUndoRedoCommandPtr command) { FList.push_back(std::move(command)); }
+    const std::vector<TUndoRedoCommandPtr> &UndoRedoCommands() const override { return FList; }
+
+    void Execute() override;
+    void Undo() override;
+    void Redo() override;
+    /** The first command's caption; "Undo" for an empty group. */
+    QString Caption() const override;
+    bool canRedo() const { return FCanRedo; }
+
+private:
+    std::vector<TUndoRedoCommandPtr> FList;
+    bool FCanRedo = false;
+};
+
 /** Every individual's column and row, by symbol index. */
 struct TXYs
 {
@@ -29,7 +78,11 @@ struct TXYs
     std::vector<int> Ys;
 };
 
-/** The positions of every individual, taken just before a move. */
+/**
+ * The positions of every individual, taken just before a move. Undo puts them back and keeps
+ * the positions it found, which Redo puts back in turn. Nothing is written: the caller lays the
+ * family out again and stores the positions, as after any move.
+ */
 class TMoveUndoRec : public IUndoRedoCommand
 {
 public:
@@ -37,34 +90,97 @@ public:
         : basePedigree(pedigree)
     {}
     void Execute() override;
-    void Redo() override {}
-    void Undo() override {}
+    void Redo() override;
+    void Undo() override;
     QString Caption() const override { return QStringLiteral("Previous position"); }
 
+    /** The positions taken by Execute (or by Redo, for the next Undo). */
     const TXYs &moveXYs() const { return fMoveXYs; }
 
 private:
-    TPedigree *basePedigree;
+    /** Keeps the positions now in found and puts those of wanted in their place. */
+    void exchange(TXYs &found, TXYs &wanted);
+
+    TPedigree *basePedigree; // not owned
     TXYs fMoveXYs;
+    TXYs fRedoXYs; // the positions found at Undo
 };
 
 /**
- * The pedigree window's history of edits. For now it keeps what it is given: every executed
- * command becomes a group of its own.
+ * The deletion of one individual, made before the deletion: it reads the individual's mother
+ * and father and every individual that has it as mother or father. Execute does nothing (the
+ * caller deletes); Undo brings the individual back, visible, with its parents, and links the
+ * children to it again, writing each; Redo deletes it again through the model.
+ */
+class TDelUndoRec : public IUndoRedoCommand
+{
+public:
+    TDelUndoRec(TPedigree *pedigree, int delID);
+    void Execute() override {}
+    void Redo() override;
+    void Undo() override;
+    QString Caption() const override { return QStringLiteral("Get symbol back"); }
+
+    int delID() const { return fDelID; }
+    int pa() const { return fPa; }
+    int ma() const { return fMa; }
+
+private:
+    /** One individual whose mother (or father) the deleted individual was. */
+    struct TChildLink
+    {
+        int child;
+        bool asMother;
+    };
+
+    TPedigree *basePedigree; // not owned
+    int fDelID;
+    int fPa = -1;
+    int fMa = -1;
+    std::vector<TChildLink> fChildren;
+};
+
+/**
+ * The pedigree window's history of edits, as groups of commands. Outside a transaction every
+ * executed command is a group of its own; inside one (BeginTransaction ... EndTransaction,
+ * nested calls only counting) the commands join one group. Undo and redo are refused while a
+ * transaction is open, and refusals leave both lists as they were. A new group empties the
+ * redo list.
  */
 class TUndoRedoManager
 {
 public:
-    /** Executes the command and keeps it. */
+    void BeginTransaction();
+    /** Throws EUndoRedoError when no transaction is open (the level then stays below 0). */
+    void EndTransaction();
+    /**
+     * Executes the command in the open group, or in a group of its own. The group is kept even
+     * when Execute throws, and the exception is passed on.
+     */
     void ExecCommand(const TUndoRedoCommandPtr &command);
-    /** Groups that could be undone. */
-    int CanUndo() const { return int(fUndoList.size()); }
-    int CanRedo() const { return 0; }
+    /**
+     * Undoes the newest count groups, each moved to the redo list before it is undone (a
+     * command that throws leaves its group there). Nothing for count 0 or less.
+     */
+    void Undo(int count = 1);
+    /** Redoes the newest count groups of the redo list likewise. */
+    void Redo(int count = 1);
+    /** The number of groups that can be undone or redone. */
+    int CanUndo() const { return int(FUndoList.size()); }
+    int CanRedo() const { return int(FRedoList.size()); }
+    /** The caption of the newest group that can be undone; "Undo" when there is none. */
     QString Caption() const;
-    const std::vector<TUndoRedoCommandPtr> &commands() const { return fUndoList; }
+    /** The nesting depth of open transactions (below 0 after an unmatched EndTransaction). */
+    int transactLevel() const { return FTransactLevel; }
+    /** The groups, the newest last. */
+    const std::vector<TUndoRedoGroupPtr> &undoList() const { return FUndoList; }
+    const std::vector<TUndoRedoGroupPtr> &redoList() const { return FRedoList; }
 
 private:
-    std::vector<TUndoRedoCommandPtr> fUndoList;
+    std::vector<TUndoRedoGroupPtr> FRedoList;
+    std::vector<TUndoRedoGroupPtr> FUndoList;
+    int FTransactLevel = 0;
+    std::shared_ptr<TUndoRedoCommandGroup> FTransaction;
 };
 
 /** The one manager of the library; null while no pedigree window exists. */

@@ -1,6 +1,7 @@
 #include "TRecordingWriter.h"
 
 #include "model/uAnnotations.h"
+#include "model/uRelationships.h"
 
 #include <stdexcept>
 
@@ -228,4 +229,14 @@ void TRecordingWriter::writeIndMarkers(TSymbol &symbol, QStringList *outList)
     call.operation = QStringLiteral("writeIndMarkers");
     call.symbol = &symbol;
     record(call, outList);
+}
+
+void TRecordingWriter::removeRelationship(TPedigree &pedigree, TRelationship &relationship)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("removeRelationship");
+    call.relationship = &relationship;
+    call.index = relationship.PedigreeDBID();
+    call.pedigree = &pedigree;
+    record(call);
 }

@@ -1,4 +1,4 @@
-#include "../database/TSQLiteSource.h"
+#include "TEditingInDatabase.h"
 #include "TScriptedPresenter.h"
 #include "database/uPedigreeDBWriter.h"
 #include "foundation/uAttributes.h"
@@ -282,47 +282,11 @@ TEST_F(PedigreeObjectEditing, PartnershipLinesTakeTheSettingsPositionAndAreWritt
 
 // ---- written to the pedigree database ----
 
-class PedigreeObjectEditingInDatabase : public TSQLiteSourceTest
+class PedigreeObjectEditingInDatabase : public EditingInDatabase
 {
 protected:
-    void SetUp() override
-    {
-        TSQLiteSourceTest::SetUp();
-        setDrawingOrigin(0, 0);
-        scriptedPresenter().reset();
-        fWriter = std::make_unique<TPedigreeDBWriter>(*fSource);
-        fWriterInPlace.emplace(*fWriter);
-    }
-    void TearDown() override
-    {
-        fWriterInPlace.reset();
-        fObject.FreeObjects();
-        fWriter.reset();
-        fSources.clear();
-        scriptedPresenter().reset();
-        TSQLiteSourceTest::TearDown();
-    }
     /** The stored family "99" read into the controller's family through the database source. */
-    void loadHighest()
-    {
-        fSources.push_back(std::move(fSource));
-        QString info = QStringLiteral("99");
-        bool boxSet = false;
-        ASSERT_EQ(fObject.loadPedigree(QString(), -1, 601, info, QString(), fSources, 0, boxSet),
-                  0);
-        ASSERT_GE(fObject.Pedigree().numSymbols(), 1);
-    }
-    QVariant column(const char *name, const TSymbol &symbol)
-    {
-        return scalar(QStringLiteral("SELECT %1 FROM Individuals WHERE InternalIndividualID=%2")
-                          .arg(QString::fromLatin1(name), symbol.getDBID(PedigreeDB)));
-    }
-
-    TFreshInstance<TIndRelsList> fRels;
-    std::unique_ptr<TPedigreeDBWriter> fWriter;
-    std::optional<TScopedInstance<IPedigreeWriter>> fWriterInPlace;
-    TPedigreeObject::TSourceList fSources;
-    TPedigreeObject fObject;
+    void loadHighest() { loadFamily("99"); }
 };
 
 TEST_F(PedigreeObjectEditingInDatabase, TheSexAndTheNoIssueMarkAreStored)

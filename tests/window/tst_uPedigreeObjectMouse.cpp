@@ -547,7 +547,8 @@ TEST_F(PedigreeFormMouse, ADragKeepsThePositionsBeforeItForUndoAClickDoesNot)
     fForm->DisplayBoxMouseMove(Qt::NoModifier, at.X + 30, at.Y);
     fForm->DisplayBoxMouseUp(Qt::RightButton, Qt::NoModifier, at.X + 30, at.Y);
     ASSERT_EQ(undoManager()->CanUndo(), 1);
-    const auto *move = dynamic_cast<const TMoveUndoRec *>(undoManager()->commands()[0].get());
+    const auto *move = dynamic_cast<const TMoveUndoRec *>(
+        undoManager()->undoList()[0]->UndoRedoCommands()[0].get());
     ASSERT_NE(move, nullptr);
     EXPECT_EQ(move->moveXYs().Xs, std::vector<int>{10}) << "taken before the drop";
     EXPECT_EQ(only->col(), 13);

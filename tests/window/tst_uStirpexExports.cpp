@@ -501,6 +501,34 @@ TEST_F(LibraryExports, SetupIndEditKeepsTheRoutineAndAddsNumberedEntries)
     EXPECT_EQ(stirpex::indEditConnection(), 3);
 }
 
+TEST_F(LibraryExports, TheRegisteredEditRoutineIsWhatThePedigreeHandsItsIndividualTo)
+{
+    using Host = TScopedInstance<TPedigree::TIndEditHost>;
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    EXPECT_EQ(Host::installed(), nullptr);
+    static int calledWithID = 0;
+    TIndEditCallback callback = [](int32_t, int32_t *id, const char *, int32_t) {
+        calledWithID = *id;
+        return true;
+    };
+    setupIndEdit("Edit", 2, &callback);
+    ASSERT_NE(Host::installed(), nullptr);
+    EXPECT_EQ(Host::installed()->slot, RezuzDB);
+    TPedigree pedigree;
+    TSymbol *symbol = pedigree.addSymbol();
+    symbol->setDBID(RezuzDB, QStringLiteral("812"));
+    pedigree.selectSymbol(0, false);
+    TSymbol *edited = nullptr;
+    EXPECT_TRUE(pedigree.editIndSymbol(1, edited));
+    EXPECT_EQ(calledWithID, 812);
+
+    setupIndEdit("", 2, nullptr);
+    EXPECT_FALSE(pedigree.editIndSymbol(1, edited)) << "no routine any more";
+    closedll();
+    EXPECT_EQ(Host::installed(), nullptr);
+}
+
 TEST_F(LibraryExports, ShowFamilySetsTheRunWithoutWindowFromTheThousands)
 {
     std::string buffer = launcherBuffer();

@@ -17,6 +17,7 @@
 #include "foundation/uPresenter.h"
 #include "foundation/uSettingsFiles.h"
 #include "foundation/uSettingsHelpers.h"
+#include "model/uPedigree.h"
 #include "window/forms/uLeastForms.h"
 #include "window/forms/uLibraryHooks.h"
 #include "window/forms/uLoadProgressForm.h"
@@ -80,6 +81,9 @@ struct TLibrary
     TStirpexRoutine helpCallback = nullptr;
     TIndEditCallback indEditCallback = nullptr;
     int indEditConnection = 0;
+    /** The host's individual-edit routine as the model reaches it, from setupIndEdit on. */
+    TPedigree::TIndEditHost indEditHost;
+    std::optional<TScopedInstance<TPedigree::TIndEditHost>> indEditHostInPlace;
     bool runWithoutWindow = false;
 };
 
@@ -413,6 +417,8 @@ void closeLibrary()
     lib.dataModule.reset();
     lib.indEditCallback = nullptr;
     lib.indEditConnection = 0;
+    lib.indEditHostInPlace.reset();
+    lib.indEditHost = {};
     lib.newIndividualHostInPlace.reset();
     lib.newIndividualHost = {};
     lib.newIndividualCallback = nullptr;
@@ -705,6 +711,14 @@ setupIndEdit(const char *caption, int32_t connectionIndex, TIndEditCallback *cal
             return;
         lib.indEditCallback = callback ? *callback : nullptr;
         lib.indEditConnection = indEditConnectionIndex(connectionIndex);
+        lib.indEditHost.callback = nullptr;
+        if (TIndEditCallback routine = lib.indEditCallback)
+            lib.indEditHost.callback = [routine](int tag, int *id, const char *data, int length) {
+                return routine(tag, id, data, length);
+            };
+        lib.indEditHost.slot = TDBs(lib.indEditConnection);
+        if (!lib.indEditHostInPlace)
+            lib.indEditHostInPlace.emplace(lib.indEditHost);
         if (caption)
             lib.window->addToRMenu(fromWindows1252(QByteArray(caption)));
     });

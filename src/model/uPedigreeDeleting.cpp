@@ -1,0 +1,484 @@
+#include "model/uPedigree.h"
+
+#include "foundation/uAnsi.h"
+#include "foundation/uMessageDialog.h"
+#include "foundation/uScopedInstance.h"
+#include "model/uPedigreeWriter.h"
+#include "model/uProbands.h"
+#include "model/uRelationships.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <exception>
+#include <utility>
+
+namespace {
+
+/** Donor and adoption arrangements: the couple is dropped, not made childless. */
+bool isDonorOrAdoption(ePartnershipTypes kind)
+{
+    return kind >= ptSpermDonor && kind <= ptPlannedAdoption;
+}
+
+/** The kinds of an arrangement a broken link undoes: the donor kinds and a surrogate. */
+bool isDonorArrangement(ePartnershipTypes kind)
+{
+    return kind >= ptSpermDonor && kind <= ptHasSurrogate;
+}
+
+/**
+ * A partnership standing for the entry's stored row alone: it lists no children, so removing
+ * it clears no one's parents.
+ */
+std::unique_ptr<TRelationship> standInFor(const TFamAttributes &entry)
+{
+    auto standIn = std::make_unique<TRelationship>();
+    standIn->setMum(entry.Mum());
+    standIn->setDad(entry.Dad());
+    standIn->setPedigreeDBID(entry.relDBID());
+    return standIn;
+}
+
+/** Day, month and year of a date as the host reads them; empty parts where it has none. */
+std::array<QString, 3> dateParts(const TRezuzDate &date)
+{
+    if (date.isNull())
+        return {};
+    const QDate d = date.toQDate();
+    if (!d.isValid())
+        return {};
+    // The year is sent whenever the date has one: an uncertain year is still the best known.
+    const TDateCertainties certainty = date.certainty();
+    return {certainty.contains(dcNoDay) ? QString() : QString::number(d.day()),
+            certainty.contains(dcNoMonth) ? QString() : QString::number(d.month()),
+            QString::number(d.year())};
+}
+
+QString sexLetter(eSexes sex)
+{
+    switch (sex) {
+    case male:
+        return QStringLiteral("M");
+    case female:
+        return QStringLiteral("F");
+    case sexUnknown:
+    case sexAmbiguous:
+        break;
+    }
+    // The host knows three letters; an individual of ambiguous sex is not known as either.
+    return QStringLiteral("U");
+}
+
+/** Changes each selected individual and writes the fields; a failed write ends it quietly. */
+void changeSelectedAndSave(TPedigree &pedigree,
+                           setSymInfo fields,
+                           const std::function<void(TSymbol &)> &change)
+{
+    try {
+        for (int k = 0; k < pedigree.numSelectedObjects(); ++k)
+            if (auto *sym = dynamic_cast<TSymbol *>(pedigree.getSelection(k))) {
+                change(*sym);
+                pedigreeWriter().saveIndividual(
+                    fields, *sym, pedigree.indexOfSymbol(sym), pedigree, nullptr);
+            }
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace
+
+// ---- deleting ----
+
+std::vector<int> TPedigree::DeleteSelectedSymbols()
+{
+    std::vector<int> selected;
+    for (TSymbol *sym : selectedSymbolList())
+        selected.push_back(indexOfSymbol(sym));
+    std::vector<int> deleted = DeleteSymbols(selected);
+    // Left selected, the deleted would be taken by a following BreakLinks, which would then
+    // remove their donor partnerships and with them the parents of the other children.
+    clearSelections();
+    return deleted;
+}
+
+std::vector<int> TPedigree::DeleteSymbols(std::span<const int> indexes)
+{
+    std::vector<int> deleted;
+    try {
+        for (const int i : indexes) {
+            TSymbol *sym = getSymbol(i);
+            if (!sym || sym->isDeleted())
+                continue;
+            deleteSymbolAndLinks(i);
+            deleted.push_back(i);
+            dropChildlessPartnershipsOf(i);
+        }
+    } catch (const std::exception &) {
+        // The database layer has told the user; what was written stays written.
+    }
+    ++fNextDeletionNum;
+    try {
+        pedigreeWriter().refreshPedigreeData(*this,
+                                             setPedInfo{piDeletionNum},
+                                             QStringList{QString::number(fNextDeletionNum)});
+    } catch (const std::exception &) {
+    }
+    return deleted;
+}
+
+void TPedigree::deleteSymbolAndLinks(int i)
+{
+    TSymbol *sym = getSymbol(i);
+    // A member of a multiple pregnancy is to leave it first (breakMultiplePregnancy); the model
+    // has no such operation yet, and the layout then draws the others without it.
+    sym->setDeleteSymbol(fNextDeletionNum);
+    sym->setProbandStatus(noProband);
+    checkProbandStatus(sym);
+    IPedigreeWriter &writer = pedigreeWriter();
+    writer.saveIndividual(setSymInfo{siDelete, siProbandStatus}, *sym, i, *this, nullptr);
+
+    const int m = sym->MumID();
+    const int d = sym->DadID();
+    if (m != -1 || d != -1) {
+        for (std::size_t j = 0; j < fSymbols.size(); ++j) {
+            TSymbol &other = *fSymbols[j];
+            if (!other.visible())
+                continue;
+            if (other.MumID() == i) {
+                other.setMumID(-1);
+                writer.saveIndividual(setSymInfo{siMum}, other, int(j), *this, nullptr);
+            }
+            if (other.DadID() == i) {
+                other.setDadID(-1);
+                writer.saveIndividual(setSymInfo{siDad}, other, int(j), *this, nullptr);
+            }
+        }
+        const bool siblingLeft = std::any_of(fSymbols.begin(), fSymbols.end(), [&](const auto &s) {
+            return s->visible() && s->MumID() == m && s->DadID() == d;
+        });
+        if (!siblingLeft)
+            lastChildDeleted(*sym, m, d);
+    }
+
+    // Hidden and deleted individuals keep no link to it either.
+    for (std::size_t j = 0; j < fSymbols.size(); ++j) {
+        TSymbol &other = *fSymbols[j];
+        if (other.DadID() == i) {
+            other.setDadID(-1);
+            writer.saveIndividual(setSymInfo{siDad}, other, int(j), *this, nullptr);
+        } else if (other.MumID() == i) {
+            other.setMumID(-1);
+            writer.saveIndividual(setSymInfo{siMum}, other, int(j), *this, nullptr);
+        }
+    }
+}
+
+void TPedigree::lastChildDeleted(TSymbol &child, int m, int d)
+{
+    TSymbol *mum = getSymbol(m);
+    TSymbol *dad = getSymbol(d);
+    TFamAttributes *entry = fFamAttributes.locateWithCreate(mum, dad);
+    const int idx = partnershipOfAttributes(*entry);
+    if (isDonorOrAdoption(entry->famType())) {
+        fFamAttributes.Delete(mum, dad);
+        if (idx >= 0)
+            fRelationships.erase(fRelationships.begin() + idx);
+        return;
+    }
+    entry->setNoissue(true);
+    noIssueRelationshipList.Add(m, d, ptNormal);
+    if (idx >= 0) {
+        // The partnership still lists the deleted child, and a partnership with children is
+        // never without issue: the child goes first, or False would be written.
+        TRelationship &relationship = *fRelationships[std::size_t(idx)];
+        relationship.removeChild(&child);
+        relationship.setNoissue(true);
+        pedigreeWriter().saveRelationship(setRelInfo{riNoIssue}, relationship, *this, nullptr);
+        if (entry->relDBID() == -1)
+            entry->setRelDBID(relationship.PedigreeDBID());
+    } else if (entry->relDBID() != -1) {
+        // The partnerships were cleared for the layout: the stored row is written all the same.
+        const std::unique_ptr<TRelationship> standIn = standInFor(*entry);
+        standIn->setNoissue(true);
+        pedigreeWriter().saveRelationship(setRelInfo{riNoIssue}, *standIn, *this, nullptr);
+    }
+}
+
+void TPedigree::dropChildlessPartnershipsOf(int i)
+{
+    std::vector<std::pair<int, int>> couples;
+    for (int k = 0; k < noIssueRelationshipList.getNumInList(); ++k) {
+        const TNoIssueRelationship *couple = noIssueRelationshipList.getRelationship(k);
+        if (couple->partner1() == i || couple->partner2() == i)
+            couples.emplace_back(couple->partner1(), couple->partner2());
+    }
+    for (const auto &[p1, p2] : couples) {
+        noIssueRelationshipList.Delete(p1, p2);
+        TSymbol *mum = getSymbol(p1);
+        TSymbol *dad = getSymbol(p2);
+        TFamAttributes *entry = fFamAttributes.locate(mum, dad);
+        if (!entry) {
+            std::swap(mum, dad);
+            entry = fFamAttributes.locate(mum, dad);
+        }
+        if (!entry)
+            continue;
+        // Only the stored row goes: the in-memory partnership is dropped by the next layout,
+        // and one that has children after all keeps them.
+        if (entry->relDBID() != -1)
+            pedigreeWriter().removeRelationship(*this, *standInFor(*entry));
+        fFamAttributes.Delete(mum, dad);
+    }
+    for (auto it = fProbands.begin(); it != fProbands.end(); ++it)
+        if ((*it)->symID() == i) {
+            fProbands.erase(it);
+            break;
+        }
+}
+
+int TPedigree::partnershipOfAttributes(const TFamAttributes &entry) const
+{
+    if (entry.relDBID() != -1)
+        for (std::size_t k = 0; k < fRelationships.size(); ++k)
+            if (fRelationships[k]->PedigreeDBID() == entry.relDBID())
+                return int(k);
+    for (std::size_t k = 0; k < fRelationships.size(); ++k)
+        if (fRelationships[k]->Mum() == entry.Mum() && fRelationships[k]->Dad() == entry.Dad())
+            return int(k);
+    return -1;
+}
+
+void TPedigree::DeleteKeyPressed()
+{
+    for (int k = fSelectedObjects.Count() - 1; k >= 0; --k) {
+        auto *annotation = dynamic_cast<TAnnotation *>(fSelectedObjects.getItem(k));
+        if (!annotation)
+            continue;
+        pedigreeWriter().DeleteAnnotation(*this, *annotation);
+        removeAnnotationObject(annotation);
+    }
+}
+
+// ---- breaking links ----
+
+int TPedigree::donorPartnershipOf(const TSymbol *sym) const
+{
+    if (!sym)
+        return -1;
+    bool inArrangement = false;
+    for (int k = 0; k < fFamAttributes.number() && !inArrangement; ++k) {
+        const TFamAttributes *entry = fFamAttributes.getAttributes(k);
+        inArrangement = isDonorArrangement(entry->famType()) && entry->isPartner(sym);
+    }
+    if (!inArrangement)
+        return -1;
+    for (std::size_t k = 0; k < fRelationships.size(); ++k)
+        if (fRelationships[k]->Mum() == sym || fRelationships[k]->Dad() == sym)
+            return int(k);
+    return -1;
+}
+
+void TPedigree::undoDonorArrangement(int idr, int &mum, int &dad)
+{
+    IPedigreeWriter &writer = pedigreeWriter();
+    TRelationship &relationship = *fRelationships[std::size_t(idr)];
+    TSymbol *woman = relationship.Mum();
+    TSymbol *man = relationship.Dad();
+    mum = indexOfSymbol(woman);
+    dad = indexOfSymbol(man);
+    noIssueRelationshipList.Delete(mum, dad);
+    fFamAttributes.Delete(woman, man);
+    const auto noLongerDonor = [&](TSymbol *partner) {
+        if (!partner)
+            return;
+        partner->setSurrogateOrDonor(sdNone);
+        writer.saveIndividual(
+            setSymInfo{siSurrogateOrDonor}, *partner, indexOfSymbol(partner), *this, nullptr);
+    };
+    switch (relationship.partnershipType()) {
+    case ptSpermDonor:
+        noLongerDonor(man);
+        break;
+    case ptOvumDonor:
+    case ptSurrogate:
+    case ptSurrogateOvumDonor:
+        noLongerDonor(woman);
+        break;
+    case ptPlannedAdoption:
+        noLongerDonor(woman);
+        noLongerDonor(man);
+        break;
+    case ptHasSurrogate:
+        relationship.setPartnershipType(ptNormal);
+        writer.saveRelationship(setRelInfo{riMarriageType}, relationship, *this, nullptr);
+        break;
+    case ptNormal:
+    case ptSeparated:
+    case ptDivorced:
+        break;
+    }
+    writer.removeRelationship(*this, relationship);
+    fRelationships.erase(fRelationships.begin() + idr);
+}
+
+int TPedigree::BreakLinks(int &mum, int &dad, int &mum1, int &dad1)
+{
+    mum = -1;
+    dad = -1;
+    mum1 = -1;
+    dad1 = -1;
+    int i = -1;
+    try {
+        IPedigreeWriter &writer = pedigreeWriter();
+        for (TSymbol *sym : selectedSymbolList()) {
+            i = indexOfSymbol(sym);
+            int idr = donorPartnershipOf(sym);
+            if (idr < 0)
+                idr = donorPartnershipOf(getSymbol(sym->MumID()));
+            if (idr < 0)
+                idr = donorPartnershipOf(getSymbol(sym->DadID()));
+            if (idr >= 0)
+                undoDonorArrangement(idr, mum, dad);
+
+            sym->setMumID(-1);
+            sym->setDadID(-1);
+            writer.saveIndividual(setSymInfo{siMum, siDad}, *sym, i, *this, nullptr);
+
+            for (std::size_t k = 0; k < fRelationships.size(); ++k) {
+                TRelationship &relationship = *fRelationships[k];
+                TSymbol *woman = relationship.Mum();
+                TSymbol *man = relationship.Dad();
+                if (relationship.PRSChildID() == i) {
+                    if (woman) {
+                        woman->setSurrogateOrDonor(sdNone);
+                        writer.saveIndividual(setSymInfo{siSurrogateOrDonor},
+                                              *woman,
+                                              indexOfSymbol(woman),
+                                              *this,
+                                              nullptr);
+                    }
+                    fFamAttributes.Delete(woman, man);
+                    mum1 = indexOfSymbol(woman);
+                    dad1 = indexOfSymbol(man);
+                    writer.removeRelationship(*this, relationship);
+                    break;
+                }
+                if ((!woman || !man) && relationship.numChildren() == 1
+                    && relationship.getChild(0) == sym) {
+                    writer.removeRelationship(*this, relationship);
+                    fFamAttributes.Delete(woman, man);
+                    mum = indexOfSymbol(woman);
+                    dad = indexOfSymbol(man);
+                    fRelationships.erase(fRelationships.begin() + std::ptrdiff_t(k));
+                    break;
+                }
+            }
+        }
+    } catch (const std::exception &) {
+        return i;
+    }
+    clearRelationships();
+    return i;
+}
+
+// ---- toggles ----
+
+void TPedigree::toggleLiveState()
+{
+    changeSelectedAndSave(*this, setSymInfo{siIndState}, [](TSymbol &sym) {
+        if (sym.IndState() == Alive)
+            sym.setIndState(Deceased);
+        else if (sym.IndState() == Deceased && sym.DOD().AsString().isEmpty())
+            sym.setIndState(Alive);
+    });
+}
+
+void TPedigree::toggleAdoptionState()
+{
+    changeSelectedAndSave(*this, setSymInfo{siAdoptionStatus}, [](TSymbol &sym) {
+        static constexpr std::array kNext = {
+            Into_Family, Out_Of_Family, Possibly_Into_Family, Not_Adopted};
+        sym.setAdoptionStatus(kNext[std::size_t(sym.AdoptionStatus())]);
+    });
+}
+
+void TPedigree::toggleProbandState()
+{
+    changeSelectedAndSave(*this, setSymInfo{siProbandStatus}, [this](TSymbol &sym) {
+        static constexpr std::array kNext = {consultand, proband, noProband};
+        sym.setProbandStatus(kNext[std::size_t(sym.probandStatus())]);
+        checkProbandStatus(&sym);
+    });
+}
+
+// ---- the host's individual edit ----
+
+QStringList TPedigree::indEditLines(const TSymbol &sym)
+{
+    const std::array<QString, 3> born = dateParts(sym.DOB());
+    const std::array<QString, 3> died = dateParts(sym.DOD());
+    // The postcode's outward part is what stands before the first blank (at most four
+    // characters: "M1 1AA" gives "M1"); the inward part the five characters after it.
+    const QString postcode = sym.Zip().trimmed();
+    const qsizetype blank = postcode.indexOf(QLatin1Char(' '));
+    const QString outward = (blank < 0 ? postcode : postcode.left(blank)).left(4);
+    const QString inward = blank < 0 ? QString() : postcode.mid(blank + 1, 5);
+    return {sym.LastName(),
+            sym.FirstName(),
+            QString(),
+            sym.maidenName(),
+            sym.PreviousName(),
+            sym.knownAs(),
+            sym.healthNum(),
+            sexLetter(sym.sex()),
+            sym.IndState() == Alive ? QStringLiteral("0") : QStringLiteral("1"),
+            QString(),
+            QStringLiteral("28"),
+            QString(),
+            QString(),
+            QString(),
+            born[0],
+            born[1],
+            born[2],
+            died[0],
+            died[1],
+            died[2],
+            sym.AddressLineOne(),
+            sym.AddressLineTwo(),
+            sym.City(),
+            sym.County(),
+            outward,
+            inward,
+            QString()};
+}
+
+bool TPedigree::editIndSymbol(int tag, TSymbol *&sym)
+{
+    const TIndEditHost *host = TScopedInstance<TIndEditHost>::installed();
+    if (!host || !host->callback)
+        return false;
+    sym = firstSelectedSymbol();
+    if (!sym)
+        return false;
+    bool isNumber = false;
+    int id = sym->getDBID(host->slot).toInt(&isNumber);
+    if (!isNumber) {
+        showMessageDialog(QStringLiteral("Editing symbol"),
+                          QStringLiteral("This symbol is not known to the external database"),
+                          QString(),
+                          cbOK,
+                          0,
+                          tiInformation);
+        return false;
+    }
+    const QByteArray text = toWindows1252(indEditLines(*sym).join(QStringLiteral("\r\n")));
+    // The host reads a zero-ended buffer of fixed size: a longer text is cut to fit, and the
+    // length given is what the buffer holds.
+    std::array<char, kIndEditBufferChars + 1> buffer{};
+    const int length = int(std::min<qsizetype>(text.size(), kIndEditBufferChars));
+    std::memcpy(buffer.data(), text.constData(), std::size_t(length));
+    return host->callback(tag, &id, buffer.data(), length);
+}

@@ -1,0 +1,468 @@
+#include "TEditingInDatabase.h"
+#include "TScriptedPresenter.h"
+#include "database/uPedigreeDBWriter.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uBaseClasses.h"
+#include "model/TRecordingWriter.h"
+#include "model/uPedigree.h"
+#include "model/uSymbols.h"
+#include "window/uPedigreeObject.h"
+#include "window/uStructureUtils.h"
+#include "window/uUndoManager.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- the manager ----
+
+/** A command that notes each call in a shared log as "<name>.<call>". */
+class TLoggedCommand : public IUndoRedoCommand
+{
+public:
+    TLoggedCommand(std::vector<std::string> &log, std::string name, bool failing = false)
+        : fLog(log)
+        , fName(std::move(name))
+        , fFailing(failing)
+    {}
+    void Execute() override
+    {
+        fLog.push_back(fName + ".Execute");
+        if (fFailing)
+            throw std::runtime_error("the edit failed");
+    }
+    void Redo() override { fLog.push_back(fName + ".Redo"); }
+    void Undo() override { fLog.push_back(fName + ".Undo"); }
+    QString Caption() const override { return QString::fromStdString(fName); }
+
+private:
+    std::vector<std::string> &fLog;
+    std::string fName;
+    bool fFailing;
+};
+
+/**
+ * One step of a script: "B" BeginTransaction, "E" EndTransaction, "X<name>" executes a logged
+ * command (name "fail" throws from Execute), "U<n>" Undo(n), "R<n>" Redo(n).
+ */
+void runStep(TUndoRedoManager &manager, const std::string &step, std::vector<std::string> &log)
+{
+    const std::string rest = step.substr(1);
+    switch (step[0]) {
+    case 'B':
+        manager.BeginTransaction();
+        break;
+    case 'E':
+        manager.EndTransaction();
+        break;
+    case 'X':
+        manager.ExecCommand(std::make_shared<TLoggedCommand>(log, rest, rest == "fail"));
+        break;
+    case 'U':
+        manager.Undo(std::stoi(rest));
+        break;
+    case 'R':
+        manager.Redo(std::stoi(rest));
+        break;
+    default:
+        FAIL() << "unknown step " << step;
+    }
+}
+
+struct ManagerCase
+{
+    const char *name;
+    std::vector<std::string> steps;
+    std::vector<std::string> log;    // the commands' calls, in order
+    std::vector<std::string> errors; // the texts of the exceptions met, in order
+    int canUndo;
+    int canRedo;
+    const char *caption;
+    int level;
+};
+
+const std::string kUnmatched = "Unmatched TUndoRedoManager.BeginTransaction and EndTransaction";
+
+const ManagerCase kManagerCases[] = {
+    {"undoOfNothing", {"U1"}, {}, {}, 0, 0, "Undo", 0},
+    {"eachCommandAGroupNewestNamed",
+     {"Xa", "Xb"},
+     {"a.Execute", "b.Execute"},
+     {},
+     2,
+     0,
+     "b",
+     0},
+    {"threeInATransactionUndoneAsOneInReverse",
+     {"B", "Xa", "Xb", "Xc", "E", "U1"},
+     {"a.Execute", "b.Execute", "c.Execute", "c.Undo", "b.Undo", "a.Undo"},
+     {},
+     0,
+     1,
+     "Undo",
+     0},
+    {"nestedTransactionsOnlyCount",
+     {"B", "Xa", "B", "Xb", "E", "Xc", "E"},
+     {"a.Execute", "b.Execute", "c.Execute"},
+     {},
+     1,
+     0,
+     "a",
+     0},
+    {"anEmptyTransactionKeepsTheRedoList",
+     {"Xa", "U1", "B", "E"},
+     {"a.Execute", "a.Undo"},
+     {},
+     0,
+     1,
+     "Undo",
+     0},
+    {"aNewGroupEmptiesTheRedoList",
+     {"Xa", "U1", "Xb"},
+     {"a.Execute", "a.Undo", "b.Execute"},
+     {},
+     1,
+     0,
+     "b",
+     0},
+    {"redoTakesTheNewestUndone",
+     {"Xa", "Xb", "U2", "R1"},
+     {"a.Execute", "b.Execute", "b.Undo", "a.Undo", "a.Redo"},
+     {},
+     1,
+     1,
+     "a",
+     0},
+    {"countsBeyondTheListsStopAtTheirEnds",
+     {"Xa", "Xb", "U5", "R9"},
+     {"a.Execute", "b.Execute", "b.Undo", "a.Undo", "a.Redo", "b.Redo"},
+     {},
+     2,
+     0,
+     "b",
+     0},
+    {"countsOfZeroOrLessDoNothing", {"Xa", "U0", "U-1"}, {"a.Execute"}, {}, 1, 0, "a", 0},
+    {"undoIsRefusedInATransaction",
+     {"Xa", "B", "U1"},
+     {"a.Execute"},
+     {"Cannot undo while in Transaction"},
+     1,
+     0,
+     "a",
+     1},
+    {"redoIsRefusedInATransaction",
+     {"Xa", "U1", "B", "R1"},
+     {"a.Execute", "a.Undo"},
+     {"Cannot Redo while in Transaction"},
+     0,
+     1,
+     "Undo",
+     1},
+    {"anUnmatchedEndLeavesTheLevelBelowZero",
+     {"Xa", "E", "U1", "R1"},
+     {"a.Execute"},
+     {kUnmatched, "Cannot undo while in Transaction", "Cannot Redo while in Transaction"},
+     1,
+     0,
+     "a",
+     -1},
+    {"belowZeroACommandIsRefusedBeforeItRuns",
+     {"E", "Xa"},
+     {},
+     {kUnmatched, kUnmatched},
+     0,
+     0,
+     "Undo",
+     -1},
+    {"aBeginBringsTheLevelBack",
+     {"E", "B", "Xa", "U1"},
+     {"a.Execute", "a.Undo"},
+     {kUnmatched},
+     0,
+     1,
+     "Undo",
+     0},
+    {"aFailedExecuteIsKeptAndPassedOn",
+     {"Xfail", "U1"},
+     {"fail.Execute", "fail.Undo"},
+     {"the edit failed"},
+     0,
+     1,
+     "Undo",
+     0},
+};
+
+class UndoManagerScripts : public ::testing::TestWithParam<ManagerCase>
+{};
+
+TEST_P(UndoManagerScripts, ListsLevelCaptionAndRefusalsFollowTheScript)
+{
+    const ManagerCase &c = GetParam();
+    TUndoRedoManager manager;
+    std::vector<std::string> log;
+    std::vector<std::string> errors;
+    for (const std::string &step : c.steps) {
+        try {
+            runStep(manager, step, log);
+        } catch (const std::exception &e) {
+            errors.push_back(e.what());
+        }
+    }
+    EXPECT_EQ(log, c.log);
+    EXPECT_EQ(errors, c.errors);
+    EXPECT_EQ(manager.CanUndo(), c.canUndo);
+    EXPECT_EQ(manager.CanRedo(), c.canRedo);
+    EXPECT_EQ(manager.Caption(), QString::fromLatin1(c.caption));
+    EXPECT_EQ(manager.transactLevel(), c.level);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts,
+                         UndoManagerScripts,
+                         ::testing::ValuesIn(kManagerCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(UndoGroup, UndoAndRedoMustAlternateAndAnEmptyGroupIsCalledUndo)
+{
+    std::vector<std::string> log;
+    TUndoRedoCommandGroup group;
+    EXPECT_EQ(group.Caption(), QStringLiteral("Undo"));
+    group.add(std::make_shared<TLoggedCommand>(log, "first"));
+    group.add(std::make_shared<TLoggedCommand>(log, "second"));
+    EXPECT_EQ(group.Caption(), QStringLiteral("first"));
+
+    struct Step
+    {
+        const char *call;
+        const char *error; // nullptr: accepted
+    };
+    const Step steps[] = {
+        {"Redo", "Must call TUndoRedoCommandGroup.Undo before calling Redo."},
+        {"Undo", nullptr},
+        {"Undo", "TUndoRedoCommandGroup.Undo already called"},
+        {"Redo", nullptr},
+        {"Redo", "Must call TUndoRedoCommandGroup.Undo before calling Redo."},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.call);
+        std::string error;
+        try {
+            if (std::string(step.call) == "Undo")
+                group.Undo();
+            else
+                group.Redo();
+        } catch (const EUndoRedoError &e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, step.error ? step.error : "");
+    }
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"second.Undo", "first.Undo", "first.Redo", "second.Redo"}));
+}
+
+// ---- moves and deletions ----
+
+class UndoRecords : public ::testing::Test
+{
+protected:
+    UndoRecords()
+    {
+        fSettings.setResolution(254, 254);
+        fSettings.setScaling(1.0f);
+        fSettings.setSeparationUnits(100);
+        setDrawingOrigin(0, 0);
+        scriptedPresenter().reset();
+    }
+    ~UndoRecords() override
+    {
+        fPedigree.FreeObjects();
+        scriptedPresenter().reset();
+    }
+
+    int person(eSexes sex, int mum = -1, int dad = -1, int col = 0, int row = 0)
+    {
+        TSymbol *symbol = fPedigree.addSymbol();
+        symbol->setSex(sex);
+        symbol->setMumID(mum);
+        symbol->setDadID(dad);
+        symbol->setCol(col);
+        symbol->setRow(row);
+        return fPedigree.indexOfSymbol(symbol);
+    }
+    TSymbol *sym(int i) const { return fPedigree.getSymbol(i); }
+    std::vector<int> cols() const
+    {
+        std::vector<int> result;
+        for (int i = 0; i < fPedigree.numSymbols(); ++i)
+            result.push_back(sym(i)->col() * 1000 + sym(i)->row());
+        return result;
+    }
+    /** Deletes as the window does: the records are read first, then executed as one step. */
+    void deleteAsTheWindowDoes(std::initializer_list<int> indexes)
+    {
+        std::vector<std::shared_ptr<TDelUndoRec>> records;
+        fPedigree.clearSelections();
+        for (const int i : indexes) {
+            records.push_back(std::make_shared<TDelUndoRec>(&fPedigree, i));
+            fPedigree.selectSymbol(i, true);
+        }
+        const std::vector<int> deleted = fPedigree.DeleteSelectedSymbols();
+        fManager.BeginTransaction();
+        for (const int i : deleted)
+            for (const auto &record : records)
+                if (record->delID() == i)
+                    fManager.ExecCommand(record);
+        fManager.EndTransaction();
+    }
+
+    TViewAttributes fSettings{nullptr};
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
+    TRecordingWriter fWriter;
+    TPedigree fPedigree;
+    TUndoRedoManager fManager;
+};
+
+TEST_F(UndoRecords, AMoveIsUndoneAndRedoneAndNewcomersKeepTheirPlaces)
+{
+    person(female, -1, -1, 10, 20);
+    person(male, -1, -1, 30, 20);
+    const std::vector<int> before = cols();
+    fManager.ExecCommand(std::make_shared<TMoveUndoRec>(&fPedigree));
+    sym(0)->setCol(15);
+    sym(1)->setRow(25);
+    const int newcomer = person(female, 0, 1, 20, 40);
+    const std::vector<int> moved = cols();
+    EXPECT_EQ(fManager.Caption(), QStringLiteral("Previous position"));
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        fManager.Undo(1);
+        std::vector<int> expected = before;
+        expected.push_back(moved[std::size_t(newcomer)]);
+        EXPECT_EQ(cols(), expected);
+        TSymbol placed;
+        placed.setCol(before[0] / 1000);
+        EXPECT_EQ(sym(0)->pX(), placed.pX()) << "placed through the column setter";
+        fManager.Redo(1);
+        EXPECT_EQ(cols(), moved);
+    }
+    EXPECT_TRUE(fWriter.calls().empty()) << "the caller stores the positions after laying out";
+}
+
+TEST_F(UndoRecords, AnUndoneDeletionBringsTheIndividualBackLinkedToParentsAndChildren)
+{
+    const int grandma = person(female);
+    const int grandpa = person(male);
+    const int mum = person(female, grandma, grandpa);
+    const int dad = person(male);
+    const int son = person(male, mum, dad);
+    const int hiddenDaughter = person(female, mum, dad);
+    sym(hiddenDaughter)->setVisible(false);
+    fPedigree.setNextDeletionNum(3);
+    fWriter.clear();
+
+    deleteAsTheWindowDoes({mum});
+    ASSERT_TRUE(sym(mum)->isDeleted());
+    ASSERT_EQ(sym(son)->MumID(), -1);
+    ASSERT_EQ(fPedigree.noIssueRelationshipList.getNumInList(), 1) << "her parents are childless";
+    EXPECT_EQ(fManager.Caption(), QStringLiteral("Get symbol back"));
+    fWriter.clear();
+
+    fManager.Undo(1);
+    EXPECT_FALSE(sym(mum)->isDeleted());
+    EXPECT_TRUE(sym(mum)->visible());
+    EXPECT_EQ(sym(mum)->MumID(), grandma);
+    EXPECT_EQ(sym(mum)->DadID(), grandpa);
+    EXPECT_EQ(sym(son)->MumID(), mum);
+    EXPECT_EQ(sym(hiddenDaughter)->MumID(), mum);
+    EXPECT_EQ(fPedigree.noIssueRelationshipList.getNumInList(), 0);
+    const auto saved = fWriter.callsTo(QStringLiteral("saveIndividual"));
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[0].index, mum);
+    EXPECT_EQ(saved[0].symFields, (setSymInfo{siDelete, siHidden, siMum, siDad}));
+    EXPECT_EQ(saved[1].index, son);
+    EXPECT_EQ(saved[1].symFields, setSymInfo{siMum});
+    EXPECT_EQ(saved[2].index, hiddenDaughter);
+    EXPECT_EQ(saved[2].symFields, setSymInfo{siMum});
+
+    fManager.Redo(1);
+    EXPECT_TRUE(sym(mum)->isDeleted());
+    EXPECT_EQ(sym(mum)->DeleteSymbol(), 4) << "deleted again under the next number";
+    EXPECT_EQ(sym(son)->MumID(), -1);
+    fManager.Undo(1);
+    EXPECT_EQ(sym(son)->MumID(), mum);
+}
+
+TEST_F(UndoRecords, ASeveralIndividualDeletionIsOneStepAndAChildWithANewParentKeepsIt)
+{
+    const int mum = person(female);
+    const int dad = person(male);
+    const int daughter = person(female, mum, dad);
+    const int stepMum = person(female);
+    deleteAsTheWindowDoes({mum, dad});
+    ASSERT_EQ(fManager.CanUndo(), 1);
+    ASSERT_EQ(fManager.undoList()[0]->UndoRedoCommands().size(), 2u);
+    sym(daughter)->setMumID(stepMum);
+
+    fManager.Undo(1);
+    EXPECT_FALSE(sym(mum)->isDeleted());
+    EXPECT_FALSE(sym(dad)->isDeleted());
+    EXPECT_EQ(sym(daughter)->MumID(), stepMum);
+    EXPECT_EQ(sym(daughter)->DadID(), dad);
+}
+
+// ---- stored ----
+
+class UndoInDatabase : public EditingInDatabase
+{
+protected:
+    int indexOfID(const char *id)
+    {
+        TPedigree &pedigree = fObject.Pedigree();
+        for (int i = 0; i < pedigree.numSymbols(); ++i)
+            if (pedigree.getSymbol(i)->getDBID(PedigreeDB) == QLatin1String(id))
+                return i;
+        return -1;
+    }
+};
+
+TEST_F(UndoInDatabase, AnUndoneDeletionIsStoredWithItsLinksAndARedoDeletesItAgain)
+{
+    loadFamily("10");
+    TPedigree &pedigree = fObject.Pedigree();
+    const int father = indexOfID("10011");
+    const int daughter = indexOfID("10013");
+    ASSERT_GE(father, 0);
+    ASSERT_GE(daughter, 0);
+    TSymbol &him = *pedigree.getSymbol(father);
+    TSymbol &her = *pedigree.getSymbol(daughter);
+    ASSERT_EQ(her.DadID(), father);
+    TUndoRedoManager manager;
+    auto record = std::make_shared<TDelUndoRec>(&pedigree, father);
+    pedigree.selectSymbol(father, false);
+    ASSERT_EQ(pedigree.DeleteSelectedSymbols(), std::vector<int>{father});
+    manager.ExecCommand(record);
+    const int deletionNumber = him.DeleteSymbol();
+    EXPECT_EQ(column("DeletionNum", him).toInt(), deletionNumber);
+    EXPECT_EQ(column("DadID", her).toInt(), -1);
+
+    manager.Undo(1);
+    EXPECT_EQ(column("DeletionNum", him).toInt(), -1);
+    EXPECT_TRUE(column("Visible", him).toBool());
+    EXPECT_EQ(column("DadID", her).toInt(), father);
+
+    manager.Redo(1);
+    EXPECT_NE(column("DeletionNum", him).toInt(), -1);
+    EXPECT_EQ(column("DadID", her).toInt(), -1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT DeletedIndex FROM Pedigrees WHERE PedigreeID=%1")
+                         .arg(pedigree.DBPedigreeID()))
+                  .toInt(),
+              pedigree.nextDeletionNum());
+}
+
+} // namespace
