@@ -135,6 +135,13 @@ void TPedigreeDBWriter::writeIndMarkers(TSymbol &symbol, QStringList *outList)
     fSource.writeIndMarkers(symbol, outList);
 }
 
+void TPedigreeDBWriter::updatePedigreeSource(setPedSourceInfo psi,
+                                             TPedigree &pedigree,
+                                             TPedigreeSourceDetail &source)
+{
+    fSource.updatePedigreeSource(psi, pedigree, source);
+}
+
 void TPedigreeDBWriter::removePedigreeSource(int sourceID)
 {
     fSource.removePedigreeSource(sourceID);

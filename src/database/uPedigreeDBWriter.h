@@ -60,6 +60,9 @@ public:
     savePedigreeObject(TPedigree &pedigree, TScreenObject &object, QStringList *outList) override;
     void DeleteAnnotation(TPedigree &pedigree, TAnnotation &annotation) override;
     void writeIndMarkers(TSymbol &symbol, QStringList *outList) override;
+    void updatePedigreeSource(setPedSourceInfo psi,
+                              TPedigree &pedigree,
+                              TPedigreeSourceDetail &source) override;
     /** The information-source list's own write. */
     void removePedigreeSource(int sourceID) override;
 

@@ -229,3 +229,15 @@ void TRecordingWriter::writeIndMarkers(TSymbol &symbol, QStringList *outList)
     call.symbol = &symbol;
     record(call, outList);
 }
+
+void TRecordingWriter::updatePedigreeSource(setPedSourceInfo psi,
+                                            TPedigree &pedigree,
+                                            TPedigreeSourceDetail &source)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("updatePedigreeSource");
+    call.sourceFields = psi;
+    call.pedigree = &pedigree;
+    call.source = &source;
+    record(call);
+}

@@ -36,6 +36,9 @@ struct TWriterCall
     bool indtestPM = false;
     int indTestID = 0;
     int testID = 0;
+    // updatePedigreeSource
+    setPedSourceInfo sourceFields;
+    TPedigreeSourceDetail *source = nullptr;
 };
 
 /**
@@ -106,6 +109,9 @@ public:
     savePedigreeObject(TPedigree &pedigree, TScreenObject &object, QStringList *outList) override;
     void DeleteAnnotation(TPedigree &pedigree, TAnnotation &annotation) override;
     void writeIndMarkers(TSymbol &symbol, QStringList *outList) override;
+    void updatePedigreeSource(setPedSourceInfo psi,
+                              TPedigree &pedigree,
+                              TPedigreeSourceDetail &source) override;
 
 private:
     void record(TWriterCall call, QStringList *outList = nullptr);
