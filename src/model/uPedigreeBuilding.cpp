@@ -26,6 +26,24 @@ void tell(const QString &title,
     showMessageDialog(title, instruction, content, buttons, 0, icon);
 }
 
+/**
+ * The operations that take one individual or two: none, or more than two, are refused with the
+ * operation's messages. True when refused.
+ */
+bool oneOrTwoRefused(std::size_t count,
+                     const QString &title,
+                     const QString &none,
+                     const QString &tooMany,
+                     const QString &tooManyContent,
+                     const QString &noneContent)
+{
+    if (count == 0)
+        tell(title, none, noneContent);
+    else if (count > 2)
+        tell(title, tooMany, tooManyContent);
+    return count == 0 || count > 2;
+}
+
 bool hasParent(const TSymbol &symbol)
 {
     return symbol.MumID() != -1 || symbol.DadID() != -1;
@@ -472,18 +490,13 @@ bool TPedigree::addChild(eSexes indSex,
 {
     const QString title = QStringLiteral("Editing pedigree");
     const std::vector<TSymbol *> selected = selectedSymbolList();
-    if (selected.empty()) {
-        tell(title,
-             QStringLiteral("No symbols selected"),
-             QStringLiteral("Please select a symbol first"));
+    if (oneOrTwoRefused(selected.size(),
+                        title,
+                        QStringLiteral("No symbols selected"),
+                        QStringLiteral("Too many symbols selected"),
+                        QStringLiteral("A child can only be added to one symbol or to two parents"),
+                        QStringLiteral("Please select a symbol first")))
         return false;
-    }
-    if (selected.size() > 2) {
-        tell(title,
-             QStringLiteral("Too many symbols selected"),
-             QStringLiteral("A child can only be added to one symbol or to two parents"));
-        return false;
-    }
 
     TSymbol *mother = nullptr;
     TSymbol *father = nullptr;
@@ -526,18 +539,14 @@ int TPedigree::addSibling(eSexes indSex, int &mum, int &dad, int &sym, int &sele
 {
     const QString title = QStringLiteral("Adding sibling");
     const std::vector<TSymbol *> selected = selectedSymbolList();
-    if (selected.empty()) {
-        tell(title,
-             QStringLiteral("No symbols selected."),
-             QStringLiteral("Choose either one or two parents."));
+    const QString choose = QStringLiteral("Choose either one or two parents.");
+    if (oneOrTwoRefused(selected.size(),
+                        title,
+                        QStringLiteral("No symbols selected."),
+                        QStringLiteral("Too many symbols selected."),
+                        choose,
+                        choose))
         return 0;
-    }
-    if (selected.size() > 2) {
-        tell(title,
-             QStringLiteral("Too many symbols selected."),
-             QStringLiteral("Choose either one or two parents."));
-        return 0;
-    }
 
     if (selected.size() == 2) {
         TSymbol *joined = selected[0];
@@ -587,18 +596,13 @@ int TPedigree::addPartner(
     const QString title = QStringLiteral("Adding a partner");
     givenChildren = false;
     const std::vector<TSymbol *> selected = selectedSymbolList();
-    if (selected.empty()) {
-        tell(title,
-             QStringLiteral("No symbols selected"),
-             QStringLiteral("You must select one partner."));
+    if (oneOrTwoRefused(selected.size(),
+                        title,
+                        QStringLiteral("No symbols selected"),
+                        QStringLiteral("Too many symbols selected"),
+                        QStringLiteral("Select just one partner."),
+                        QStringLiteral("You must select one partner.")))
         return 0;
-    }
-    if (selected.size() > 2) {
-        tell(title,
-             QStringLiteral("Too many symbols selected"),
-             QStringLiteral("Select just one partner."));
-        return 0;
-    }
 
     TSymbol *a = selected.front();
     selectedInd = indexOfSymbol(a);

@@ -2,6 +2,7 @@
 #include "TScriptedPresenter.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
+#include "foundation/uDBCommand.h"
 #include "foundation/uPedigreeSources.h"
 #include "model/uPedigree.h"
 #include "model/uRelationships.h"
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -74,14 +77,7 @@ const TSmallFamily kWomanAboveMan{{{female}, {male, -1, -1, 1}}, {}, {}};
 
 QString sexLetter(eSexes sex)
 {
-    switch (sex) {
-    case male:
-        return QStringLiteral("M");
-    case female:
-        return QStringLiteral("F");
-    default:
-        return QStringLiteral("U");
-    }
+    return sexToText(sex).left(1);
 }
 
 QString fieldsText(setSymInfo fields)
@@ -257,12 +253,21 @@ protected:
 // The operations as the table calls them: each returns its result and out-values as text.
 using TOperation = std::function<QString(TPedigree &)>;
 
+/** A result and the out-values, as "result name=value ...". */
+QString outcome(int result, std::initializer_list<std::pair<const char *, int>> values)
+{
+    QString text = QString::number(result);
+    for (const auto &[name, value] : values)
+        text += QStringLiteral(" %1=%2").arg(QLatin1String(name)).arg(value);
+    return text;
+}
+
 TOperation parents(bool noInfo, bool onlyIfNone = false, bool noMessage = false)
 {
     return [=](TPedigree &p) {
         int mum = -9, dad = -9, sym = -9;
         const int result = p.addParents(mum, dad, sym, onlyIfNone, false, noMessage, noInfo);
-        return QStringLiteral("%1 mum=%2 dad=%3 sym=%4").arg(result).arg(mum).arg(dad).arg(sym);
+        return outcome(result, {{"mum", mum}, {"dad", dad}, {"sym", sym}});
     };
 }
 
@@ -271,7 +276,7 @@ TOperation parent(eSexes sex)
     return [=](TPedigree &p) {
         int mum = -9, dad = -9, sym = -9;
         const int result = p.addParent(mum, dad, sym, sex);
-        return QStringLiteral("%1 mum=%2 dad=%3 sym=%4").arg(result).arg(mum).arg(dad).arg(sym);
+        return outcome(result, {{"mum", mum}, {"dad", dad}, {"sym", sym}});
     };
 }
 
@@ -280,11 +285,7 @@ TOperation child(eSexes sex, bool miscarriage = false)
     return [=](TPedigree &p) {
         int mum = -9, dad = -9, sym = -9;
         const bool result = p.addChild(sex, sym, mum, dad, -1, -1, miscarriage);
-        return QStringLiteral("%1 mum=%2 dad=%3 sym=%4")
-            .arg(result ? 1 : 0)
-            .arg(mum)
-            .arg(dad)
-            .arg(sym);
+        return outcome(result ? 1 : 0, {{"mum", mum}, {"dad", dad}, {"sym", sym}});
     };
 }
 
@@ -293,12 +294,7 @@ TOperation sibling(eSexes sex)
     return [=](TPedigree &p) {
         int mum = -9, dad = -9, sym = -9, selected = -9;
         const int result = p.addSibling(sex, mum, dad, sym, selected);
-        return QStringLiteral("%1 mum=%2 dad=%3 sym=%4 selected=%5")
-            .arg(result)
-            .arg(mum)
-            .arg(dad)
-            .arg(sym)
-            .arg(selected);
+        return outcome(result, {{"mum", mum}, {"dad", dad}, {"sym", sym}, {"selected", selected}});
     };
 }
 
@@ -309,11 +305,7 @@ TOperation partnerFor(bool onlyIfNone = false)
         int sym = -9, selected = -9;
         bool given = false;
         const int result = p.addPartner(direction, sym, selected, onlyIfNone, given);
-        return QStringLiteral("%1 sym=%2 selected=%3 given=%4")
-            .arg(result)
-            .arg(sym)
-            .arg(selected)
-            .arg(given ? 1 : 0);
+        return outcome(result, {{"sym", sym}, {"selected", selected}, {"given", given ? 1 : 0}});
     };
 }
 
@@ -323,12 +315,8 @@ TOperation siblings()
         int newSym = -9, mum = -9, dad = -9;
         bool added = false;
         const bool result = p.connectSiblings(newSym, mum, dad, added);
-        return QStringLiteral("%1 new=%2 mum=%3 dad=%4 added=%5")
-            .arg(result ? 1 : 0)
-            .arg(newSym)
-            .arg(mum)
-            .arg(dad)
-            .arg(added ? 1 : 0);
+        return outcome(result ? 1 : 0,
+                       {{"new", newSym}, {"mum", mum}, {"dad", dad}, {"added", added ? 1 : 0}});
     };
 }
 
