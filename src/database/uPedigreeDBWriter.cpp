@@ -140,6 +140,13 @@ void TPedigreeDBWriter::removeRelationship(TPedigree &pedigree, TRelationship &r
     fSource.removeRelationship(pedigree, relationship);
 }
 
+void TPedigreeDBWriter::updatePedigreeSource(setPedSourceInfo psi,
+                                             TPedigree &pedigree,
+                                             TPedigreeSourceDetail &source)
+{
+    fSource.updatePedigreeSource(psi, pedigree, source);
+}
+
 void TPedigreeDBWriter::removePedigreeSource(int sourceID)
 {
     fSource.removePedigreeSource(sourceID);

@@ -61,6 +61,9 @@ public:
     void DeleteAnnotation(TPedigree &pedigree, TAnnotation &annotation) override;
     void writeIndMarkers(TSymbol &symbol, QStringList *outList) override;
     void removeRelationship(TPedigree &pedigree, TRelationship &relationship) override;
+    void updatePedigreeSource(setPedSourceInfo psi,
+                              TPedigree &pedigree,
+                              TPedigreeSourceDetail &source) override;
     /** The information-source list's own write. */
     void removePedigreeSource(int sourceID) override;
 

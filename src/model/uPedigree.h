@@ -843,6 +843,94 @@ public:
      */
     void editCompleted(bool OK);
 
+public:
+    // ---- growing the family: parents, children, siblings, partners (uPedigreeBuilding.cpp) ----
+    // Each works on the selected individuals (the primary one first), writes every new or changed
+    // individual and partnership at once, new rows before the links that name them, and leaves
+    // placing the newcomers to the layout. A refusal is a message or a silent result and changes
+    // nothing. Indexes returned are list indexes, -1 for none.
+    /**
+     * Gives childSym a pair of parents. A missing mother is made unless mumSym is given or sex is
+     * male; a missing father unless dadSym is given or sex is female (so sexUnknown makes
+     * whichever is missing). With noInfoOnParents each one made is deleted with the next
+     * deletion number, which is written with the pedigree. When one parent is given, the other
+     * children of childSym's partnership follow it to the new parent and are written. The
+     * couple's partnership (found, or made with the child) is `relationship`; the child's links
+     * are set and written with [siMum, siDad].
+     */
+    void createFamily(eSexes sex,
+                      TSymbol *&mumSym,
+                      TSymbol *&dadSym,
+                      int &mum,
+                      int &dad,
+                      TRelationship *&relationship,
+                      TSymbol *childSym,
+                      bool noInfoOnParents);
+    /**
+     * Parents for the selection. One selected (or any with justAddTo1): both parents are made
+     * (result 2). Two: the one on the lower row is the child, the other its mother (a woman) or
+     * father, and the missing parent is made (result 1). Three: the lowest drawn is the child of
+     * the other two, the earlier selected of them the mother when a woman; partners take the
+     * child into their partnership, others get one (result 0). -1 when refused. With onlyIfNone
+     * a first selected that has a parent refuses (silently with noMessageIfNone). mum, dad and
+     * sym return the mother, father and child.
+     */
+    int addParents(int &mum,
+                   int &dad,
+                   int &sym,
+                   bool onlyIfNone,
+                   bool justAddTo1,
+                   bool noMessageIfNone,
+                   bool noInfoOnParents);
+    /**
+     * One parent of the sex (male: a father, female: a mother). One selected: the parent is made
+     * (result 1). Two selected: the one on the upper row becomes the lower one's parent, nobody
+     * is made (result 0). -1 when refused or for any other count.
+     */
+    int addParent(int &mum, int &dad, int &sym, eSexes sex);
+    /**
+     * A child of the one selected individual (with its last partner, else alone) or of the two
+     * selected (the woman its mother); isMiscarriage makes it a miscarriage. The couple's entry
+     * of couples without children goes. selectedInd and partner are not used.
+     */
+    bool addChild(eSexes indSex,
+                  int &sym,
+                  int &mum,
+                  int &dad,
+                  int selectedInd,
+                  int partner,
+                  bool isMiscarriage);
+    /**
+     * A sibling of the one selected individual (selectedInd), given parents first when it has
+     * none: 1, or 3 when the parents were made. Two selected: the one without parents joins the
+     * other's sibship and its links are written (-1; sym the one joined). 0 when refused.
+     */
+    int addSibling(eSexes indSex, int &mum, int &dad, int &sym, int &selectedInd);
+    /**
+     * A partner for the one selected individual, made new (result 1), or the two selected made
+     * partners (result 0). A partner may take over the children of a single-parent partnership
+     * when the user agrees (givenChildren). A new partnership without children is listed among
+     * the couples without children, the woman first: the caller adds no entry of its own.
+     * onlyIfNone: nothing for an individual that already has a partner. direction is not used.
+     */
+    int addPartner(
+        eDirections &direction, int &sym, int &selectedInd, bool onlyIfNone, bool &givenChildren);
+    /**
+     * Makes the two selected siblings: the one without parents takes the other's (both are
+     * given new parents when neither has any) and joins its sibship. newSym is the one linked;
+     * addedToSibship tells that the other's parents were there already.
+     */
+    bool connectSiblings(int &newSym, int &mum, int &dad, bool &addedToSibship);
+    /** The first partnership of the two, in either order; false and nullptr when none. */
+    bool arePartners(TSymbol *mumSym, TSymbol *dadSym, TRelationship *&relationship) const;
+    /** An individual without a last name takes the father's, or else the mother's. */
+    void assignLastName(TSymbol *sym) const;
+    /**
+     * Lets the user record the individual as an informant of the family; on OK the comment and
+     * permission are written (a new informant as a new row).
+     */
+    void AddSymAsSource(TSymbol *sym);
+
 private:
     /**
      * The shared boxes every pedigree lists (key, markers, information), those in place now:

@@ -12,6 +12,7 @@ class TRelationship;
 class TManifestation;
 class TScreenObject;
 class TAnnotation;
+class TPedigreeSourceDetail;
 
 /**
  * The pedigree database as the model sees it: the writes that keep the stored
@@ -123,6 +124,14 @@ public:
     virtual void removeRelationship(TPedigree &pedigree, TRelationship &relationship)
     {
         (void)pedigree, (void)relationship;
+    }
+
+    // The information sources of a family.
+    /** Inserts the informant's row when it has none yet, else updates the columns of `psi`. */
+    virtual void
+    updatePedigreeSource(setPedSourceInfo psi, TPedigree &pedigree, TPedigreeSourceDetail &source)
+    {
+        (void)psi, (void)pedigree, (void)source;
     }
 };
 

@@ -240,3 +240,15 @@ void TRecordingWriter::removeRelationship(TPedigree &pedigree, TRelationship &re
     call.pedigree = &pedigree;
     record(call);
 }
+
+void TRecordingWriter::updatePedigreeSource(setPedSourceInfo psi,
+                                            TPedigree &pedigree,
+                                            TPedigreeSourceDetail &source)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("updatePedigreeSource");
+    call.sourceFields = psi;
+    call.pedigree = &pedigree;
+    call.source = &source;
+    record(call);
+}

@@ -36,6 +36,9 @@ struct TWriterCall
     bool indtestPM = false;
     int indTestID = 0;
     int testID = 0;
+    // updatePedigreeSource
+    setPedSourceInfo sourceFields;
+    TPedigreeSourceDetail *source = nullptr;
 };
 
 /**
@@ -108,6 +111,9 @@ public:
     void writeIndMarkers(TSymbol &symbol, QStringList *outList) override;
     /** Recorded with the partnership's stored id in `index` (the partnership may be a stand-in). */
     void removeRelationship(TPedigree &pedigree, TRelationship &relationship) override;
+    void updatePedigreeSource(setPedSourceInfo psi,
+                              TPedigree &pedigree,
+                              TPedigreeSourceDetail &source) override;
 
 private:
     void record(TWriterCall call, QStringList *outList = nullptr);

@@ -1,0 +1,738 @@
+#include "foundation/uMessageDialog.h"
+#include "foundation/uPedigreeSources.h"
+#include "model/uPedigree.h"
+#include "model/uPedigreeWriter.h"
+#include "model/uRelationships.h"
+#include "model/uSymbols.h"
+
+#include <utility>
+#include <vector>
+
+// Growing a family on screen: parents, children, siblings and partners of the selected
+// individuals. The layout places the newcomers afterwards; here they are only made, linked and
+// written.
+
+namespace {
+
+const QString kAddingParents = QStringLiteral("Adding parents");
+
+/** A message with a title, an instruction and a content text (information and OK by default). */
+void tell(const QString &title,
+          const QString &instruction,
+          const QString &content = QString(),
+          TCommonButtons buttons = cbOK,
+          int icon = tiInformation)
+{
+    showMessageDialog(title, instruction, content, buttons, 0, icon);
+}
+
+/**
+ * The operations that take one individual or two: none, or more than two, are refused with the
+ * operation's messages. True when refused.
+ */
+bool oneOrTwoRefused(std::size_t count,
+                     const QString &title,
+                     const QString &none,
+                     const QString &tooMany,
+                     const QString &tooManyContent,
+                     const QString &noneContent)
+{
+    if (count == 0)
+        tell(title, none, noneContent);
+    else if (count > 2)
+        tell(title, tooMany, tooManyContent);
+    return count == 0 || count > 2;
+}
+
+bool hasParent(const TSymbol &symbol)
+{
+    return symbol.MumID() != -1 || symbol.DadID() != -1;
+}
+
+/** Whether the partnership lists the individual among its children, twins included. */
+bool hasChild(const TRelationship &relationship, const TSymbol *child)
+{
+    for (int i = 0; i < relationship.numChildren(); ++i)
+        if (relationship.getChild(i) == child)
+            return true;
+    return false;
+}
+
+/** Whether the individual is a partner of the partnership and the other side is filled. */
+bool isPartnerWithPartner(const TRelationship &relationship, const TSymbol *symbol)
+{
+    return relationship.Mum() && relationship.Dad()
+           && (relationship.Mum() == symbol || relationship.Dad() == symbol);
+}
+
+} // namespace
+
+// ---- shared steps ----
+
+namespace {
+
+/** Makes an individual of the sex, alive and without parents, and appends it. Nothing is written.
+ */
+TSymbol *appendIndividual(TPedigree &pedigree, eSexes sex)
+{
+    auto symbol = std::make_unique<TSymbol>();
+    symbol->setSex(sex);
+    symbol->setIndState(Alive);
+    symbol->setMumID(-1);
+    symbol->setDadID(-1);
+    return pedigree.addSymbol(std::move(symbol));
+}
+
+void save(TPedigree &pedigree, TSymbol &symbol, setSymInfo fields = setSymInfo{})
+{
+    pedigreeWriter().saveIndividual(
+        fields, symbol, pedigree.indexOfSymbol(&symbol), pedigree, nullptr);
+}
+
+/** The first partnership in list order that lists the individual among its children. */
+TRelationship *partnershipOfChild(const TPedigree &pedigree, const TSymbol *child)
+{
+    for (int r = 0; r < pedigree.numRelationships(); ++r) {
+        TRelationship *relationship = pedigree.getRelationship(r);
+        if (hasChild(*relationship, child))
+            return relationship;
+    }
+    return nullptr;
+}
+
+/** The first partnership in list order of exactly this mother and father (either may be null). */
+TRelationship *coupleOf(const TPedigree &pedigree, const TSymbol *mum, const TSymbol *dad)
+{
+    for (int r = 0; r < pedigree.numRelationships(); ++r) {
+        TRelationship *relationship = pedigree.getRelationship(r);
+        if (relationship->Mum() == mum && relationship->Dad() == dad)
+            return relationship;
+    }
+    return nullptr;
+}
+
+/**
+ * Adds a partnership of the two with the child (none when null); the pedigree writes it and
+ * gives it an attributes entry. nullptr when the pedigree refuses it (no partners, or the couple
+ * has one already).
+ */
+TRelationship *newPartnership(TPedigree &pedigree,
+                              TSymbol *mum,
+                              TSymbol *dad,
+                              TSymbol *child,
+                              eRelLinePos lineType = rlDefault)
+{
+    auto relationship = std::make_unique<TRelationship>();
+    relationship->setMum(mum);
+    relationship->setDad(dad);
+    relationship->setLineType(lineType);
+    if (child)
+        relationship->addChild(child);
+    return pedigree.addRelationship(std::move(relationship));
+}
+
+/**
+ * The child joins the partnership of the mother and father at these indexes, which is made
+ * (and written) when the couple has none.
+ */
+void addToCouple(TPedigree &pedigree, TSymbol *child, int mum, int dad)
+{
+    TSymbol *mother = pedigree.getSymbol(mum);
+    TSymbol *father = pedigree.getSymbol(dad);
+    if (!mother && !father)
+        return;
+    if (TRelationship *relationship = coupleOf(pedigree, mother, father)) {
+        if (!hasChild(*relationship, child)) {
+            relationship->addChild(child);
+            relationship->createLines();
+        }
+        return;
+    }
+    newPartnership(pedigree, mother, father, child);
+}
+
+/** Lists a new childless partnership among the couples without children, the woman first. */
+void listChildless(TPedigree &pedigree, const TRelationship *relationship)
+{
+    if (!relationship || relationship->numChildren() > 0)
+        return;
+    pedigree.noIssueRelationshipList.Add(pedigree.indexOfSymbol(relationship->Mum()),
+                                         pedigree.indexOfSymbol(relationship->Dad()),
+                                         ptNormal);
+}
+
+/**
+ * A partner for the children of P's single-parent partnership: when P has one with children
+ * and the user agrees, Q fills the empty side and each child takes Q as the parent of that
+ * side, written. False when there is no such partnership or the user says no.
+ */
+bool shareChildren(TPedigree &pedigree, TSymbol *p, TSymbol *q)
+{
+    TRelationship *single = nullptr;
+    for (int r = 0; r < pedigree.numRelationships() && !single; ++r) {
+        TRelationship *relationship = pedigree.getRelationship(r);
+        if ((relationship->Mum() == p && !relationship->Dad())
+            || (relationship->Dad() == p && !relationship->Mum()))
+            single = relationship;
+    }
+    if (!single || single->numChildren() == 0)
+        return false;
+    if (showMessageDialog(QStringLiteral("Adding partner"),
+                          QStringLiteral("Make partner parent of the children?"),
+                          QString(),
+                          cbYes | cbNo,
+                          0,
+                          tiQuestion)
+        != mrYes)
+        return false;
+
+    // Q takes the empty side, and the children take Q on that side: a mother's side keeps
+    // the mother whatever Q's sex.
+    const int qIndex = pedigree.indexOfSymbol(q);
+    const bool asMother = !single->Mum();
+    if (asMother)
+        single->setMum(q);
+    else
+        single->setDad(q);
+    for (int i = 0; i < single->numChildren(); ++i) {
+        TSymbol *child = single->getChild(i);
+        if (asMother) {
+            child->setMumID(qIndex);
+            save(pedigree, *child, setSymInfo{siMum});
+        } else {
+            child->setDadID(qIndex);
+            save(pedigree, *child, setSymInfo{siDad});
+        }
+    }
+    single->createLines();
+    return true;
+}
+
+} // namespace
+
+void TPedigree::createFamily(eSexes sex,
+                             TSymbol *&mumSym,
+                             TSymbol *&dadSym,
+                             int &mum,
+                             int &dad,
+                             TRelationship *&relationship,
+                             TSymbol *childSym,
+                             bool noInfoOnParents)
+{
+    relationship = nullptr;
+    const bool mumGiven = mumSym != nullptr;
+    const bool dadGiven = dadSym != nullptr;
+
+    // A parent made without information stands hidden behind its line; its deletion number
+    // is written at once, so that a reload never hands the same number out again.
+    auto makeParent = [&](eSexes parentSex) {
+        TSymbol *parent = appendIndividual(*this, parentSex);
+        if (noInfoOnParents) {
+            parent->setDeleteSymbol(fNextDeletionNum);
+            ++fNextDeletionNum;
+            pedigreeWriter().refreshPedigreeData(
+                *this, setPedInfo{piDeletionNum}, QStringList{QString::number(fNextDeletionNum)});
+        }
+        save(*this, *parent);
+        return parent;
+    };
+
+    // The other children of the child's partnership follow it to the new parent.
+    auto moveSiblings = [&](TSymbol *parent, bool asMother) {
+        relationship = partnershipOfChild(*this, childSym);
+        if (!relationship)
+            return;
+        const int parentIndex = indexOfSymbol(parent);
+        if (asMother)
+            relationship->setMum(parent);
+        else
+            relationship->setDad(parent);
+        for (int i = 0; i < relationship->numChildren(); ++i) {
+            TSymbol *sibling = relationship->getChild(i);
+            if (sibling == childSym)
+                continue;
+            if (asMother) {
+                sibling->setMumID(parentIndex);
+                save(*this, *sibling, setSymInfo{siMum});
+            } else {
+                sibling->setDadID(parentIndex);
+                save(*this, *sibling, setSymInfo{siDad});
+            }
+        }
+    };
+
+    if (mumGiven || sex == male) {
+        mum = indexOfSymbol(mumSym);
+    } else {
+        mumSym = makeParent(female);
+        mum = indexOfSymbol(mumSym);
+        if (dadGiven)
+            moveSiblings(mumSym, true);
+    }
+    if (dadGiven || sex == female) {
+        dad = indexOfSymbol(dadSym);
+    } else {
+        dadSym = makeParent(male);
+        dad = indexOfSymbol(dadSym);
+        if (mumGiven)
+            moveSiblings(dadSym, false);
+    }
+
+    if (!relationship) {
+        for (int r = numRelationships() - 1; r >= 0 && !relationship; --r) {
+            TRelationship *candidate = getRelationship(r);
+            if (candidate->Mum() == mumSym && candidate->Dad() == dadSym)
+                relationship = candidate;
+        }
+        if (!relationship)
+            relationship = partnershipOfChild(*this, childSym);
+        if (relationship) {
+            if (!relationship->Mum())
+                relationship->setMum(mumSym);
+            if (!relationship->Dad())
+                relationship->setDad(dadSym);
+            // The partnership found draws the child among its children.
+            if (!hasChild(*relationship, childSym))
+                relationship->addChild(childSym);
+        }
+    }
+    if (!relationship)
+        relationship = newPartnership(
+            *this, mumSym, dadSym, childSym, noInfoOnParents ? rlNoInfoOnParents : rlDefault);
+
+    if (relationship)
+        relationship->createLines();
+    childSym->setMumID(mum);
+    childSym->setDadID(dad);
+    save(*this, *childSym, setSymInfo{siMum, siDad});
+}
+
+int TPedigree::addParents(int &mum,
+                          int &dad,
+                          int &sym,
+                          bool onlyIfNone,
+                          bool justAddTo1,
+                          bool noMessageIfNone,
+                          bool noInfoOnParents)
+{
+    const std::vector<TSymbol *> selected = selectedSymbolList();
+    TSymbol *first = selected.empty() ? nullptr : selected.front();
+    sym = indexOfSymbol(first);
+    mum = -1;
+    dad = -1;
+
+    if (onlyIfNone && first && hasParent(*first)) {
+        if (!noMessageIfNone)
+            tell(kAddingParents,
+                 QStringLiteral("Only one symbol should be selected"),
+                 QStringLiteral("The selected symbol should not have any parents"));
+        return -1;
+    }
+
+    const int n = justAddTo1 ? 1 : int(selected.size());
+    auto refuseChildWithParent = [](const TSymbol &child) {
+        if (!hasParent(child))
+            return false;
+        tell(kAddingParents,
+             QStringLiteral("This child already has at least one parent."),
+             QString(),
+             cbCancel,
+             tiWarning);
+        return true;
+    };
+
+    switch (n) {
+    case 0:
+        tell(kAddingParents,
+             QStringLiteral("No symbols selected"),
+             QStringLiteral("Please select a symbol."));
+        return -1;
+    case 1: {
+        if (!first || refuseChildWithParent(*first))
+            return -1;
+        TSymbol *mother = nullptr;
+        TSymbol *father = nullptr;
+        TRelationship *relationship = nullptr;
+        createFamily(sexUnknown, mother, father, mum, dad, relationship, first, noInfoOnParents);
+        return 2;
+    }
+    case 2: {
+        TSymbol *child = selected[0];
+        TSymbol *parent = selected[1];
+        if (parent->row() > child->row())
+            std::swap(child, parent);
+        if (child->row() == parent->row()) {
+            tell(kAddingParents,
+                 QStringLiteral("Symbols are from the same generation"),
+                 QString(),
+                 cbOK,
+                 tiError);
+            return -1;
+        }
+        sym = indexOfSymbol(child);
+        TSymbol *mother = parent->sex() == female ? parent : nullptr;
+        TSymbol *father = parent->sex() == female ? nullptr : parent;
+        TRelationship *relationship = nullptr;
+        createFamily(sexUnknown, mother, father, mum, dad, relationship, child, false);
+        return 1;
+    }
+    case 3: {
+        // The child is drawn below both others; failing the first two, it is the third.
+        auto lowest = [&](int i) {
+            const int y = selected[std::size_t(i)]->pY();
+            for (int j = 0; j < 3; ++j)
+                if (j != i && selected[std::size_t(j)]->pY() >= y)
+                    return false;
+            return true;
+        };
+        const int c = lowest(0) ? 0 : lowest(1) ? 1 : 2;
+        TSymbol *child = selected[std::size_t(c)];
+        std::vector<TSymbol *> parents;
+        for (int i = 0; i < 3; ++i)
+            if (i != c)
+                parents.push_back(selected[std::size_t(i)]);
+        TSymbol *mother = parents[0]->sex() == female ? parents[0] : parents[1];
+        TSymbol *father = parents[0]->sex() == female ? parents[1] : parents[0];
+        sym = indexOfSymbol(child);
+        if (refuseChildWithParent(*child))
+            return -1;
+
+        TRelationship *relationship = nullptr;
+        if (arePartners(mother, father, relationship)) {
+            mum = indexOfSymbol(mother);
+            dad = indexOfSymbol(father);
+            if (relationship->numChildren() == 0)
+                noIssueRelationshipList.Delete(indexOfSymbol(relationship->Mum()),
+                                               indexOfSymbol(relationship->Dad()));
+            relationship->addChild(child);
+            relationship->createLines();
+            // The child is linked here as on the other paths, so no caller meets a child
+            // listed in a partnership without its parents.
+            child->setMumID(mum);
+            child->setDadID(dad);
+            save(*this, *child, setSymInfo{siMum, siDad});
+        } else {
+            createFamily(sexUnknown, mother, father, mum, dad, relationship, child, false);
+        }
+        return 0;
+    }
+    default:
+        tell(kAddingParents, QStringLiteral("Too many symbols selected"));
+        return -1;
+    }
+}
+
+int TPedigree::addParent(int &mum, int &dad, int &sym, eSexes sex)
+{
+    const std::vector<TSymbol *> selected = selectedSymbolList();
+    if (selected.empty()) {
+        tell(kAddingParents, QStringLiteral("No symbol selected."));
+        return -1;
+    }
+
+    if (selected.size() == 1) {
+        TSymbol *child = selected.front();
+        sym = indexOfSymbol(child);
+        const bool hasThatParent = sex == female ? child->MumID() != -1
+                                   : sex == male ? child->DadID() != -1
+                                                 : hasParent(*child);
+        if (hasThatParent) {
+            tell(kAddingParents, QStringLiteral("The symbol already has this parent defined."));
+            return -1;
+        }
+        TSymbol *mother = getSymbol(child->MumID());
+        TSymbol *father = mother ? nullptr : getSymbol(child->DadID());
+        TRelationship *relationship = nullptr;
+        createFamily(sex, mother, father, mum, dad, relationship, child, false);
+        return 1;
+    }
+
+    if (selected.size() == 2) {
+        const QString title = QStringLiteral("Adding a parent");
+        TSymbol *child = selected[0];
+        TSymbol *parent = selected[1];
+        if (parent->row() > child->row())
+            std::swap(child, parent);
+        if (child->row() == parent->row()) {
+            tell(title,
+                 QStringLiteral("Symbols are from the same generation"),
+                 QString(),
+                 cbOK,
+                 tiError);
+            return -1;
+        }
+        const bool asMother = parent->sex() == female;
+        if (parent->sex() != sex) {
+            tell(title,
+                 QStringLiteral("Parent symbol is of the wrong sex"),
+                 QString(),
+                 cbOK,
+                 tiError);
+            return -1;
+        }
+        sym = indexOfSymbol(child);
+        TSymbol *mother = asMother ? parent : getSymbol(child->MumID());
+        TSymbol *father = asMother ? getSymbol(child->DadID()) : parent;
+        TRelationship *relationship = nullptr;
+        createFamily(sex, mother, father, mum, dad, relationship, child, false);
+        return 0;
+    }
+    return -1;
+}
+
+bool TPedigree::addChild(eSexes indSex,
+                         int &sym,
+                         int &mum,
+                         int &dad,
+                         int /*selectedInd*/,
+                         int /*partner*/,
+                         bool isMiscarriage)
+{
+    const QString title = QStringLiteral("Editing pedigree");
+    const std::vector<TSymbol *> selected = selectedSymbolList();
+    if (oneOrTwoRefused(selected.size(),
+                        title,
+                        QStringLiteral("No symbols selected"),
+                        QStringLiteral("Too many symbols selected"),
+                        QStringLiteral("A child can only be added to one symbol or to two parents"),
+                        QStringLiteral("Please select a symbol first")))
+        return false;
+
+    TSymbol *mother = nullptr;
+    TSymbol *father = nullptr;
+    if (selected.size() == 1) {
+        TSymbol *parent = selected.front();
+        TRelationship *withPartner = nullptr;
+        for (int r = 0; r < numRelationships(); ++r)
+            if (isPartnerWithPartner(*getRelationship(r), parent))
+                withPartner = getRelationship(r);
+        if (withPartner) {
+            // The individual is one of the two: the child takes both partners as parents.
+            mother = withPartner->Mum();
+            father = withPartner->Dad();
+        } else {
+            (parent->sex() == male ? father : mother) = parent;
+            newPartnership(*this, mother, father, nullptr);
+        }
+    } else {
+        mother = selected[0];
+        father = selected[1];
+        if (mother->sex() == male)
+            std::swap(mother, father);
+    }
+
+    TSymbol *child = appendIndividual(*this, indSex);
+    if (isMiscarriage)
+        child->setIndState(Miscarriage);
+    sym = indexOfSymbol(child);
+    mum = indexOfSymbol(mother);
+    dad = indexOfSymbol(father);
+    child->setMumID(mum);
+    child->setDadID(dad);
+    save(*this, *child);
+    addToCouple(*this, child, mum, dad);
+    noIssueRelationshipList.Delete(mum, dad);
+    return true;
+}
+
+int TPedigree::addSibling(eSexes indSex, int &mum, int &dad, int &sym, int &selectedInd)
+{
+    const QString title = QStringLiteral("Adding sibling");
+    const std::vector<TSymbol *> selected = selectedSymbolList();
+    const QString choose = QStringLiteral("Choose either one or two parents.");
+    if (oneOrTwoRefused(selected.size(),
+                        title,
+                        QStringLiteral("No symbols selected."),
+                        QStringLiteral("Too many symbols selected."),
+                        choose,
+                        choose))
+        return 0;
+
+    if (selected.size() == 2) {
+        TSymbol *joined = selected[0];
+        TSymbol *joining = selected[1];
+        if (!hasParent(*joined))
+            std::swap(joined, joining);
+        // Without parents on either side there is no sibship to join.
+        if (!hasParent(*joined) || hasParent(*joining))
+            return 0;
+        mum = joined->MumID();
+        dad = joined->DadID();
+        joining->setMumID(mum);
+        joining->setDadID(dad);
+        save(*this, *joining, setSymInfo{siMum, siDad});
+        addToCouple(*this, joining, mum, dad);
+        sym = indexOfSymbol(joining);
+        selectedInd = indexOfSymbol(joined);
+        return -1;
+    }
+
+    TSymbol *sibling = selected.front();
+    selectedInd = indexOfSymbol(sibling);
+    bool parentsMade = false;
+    if (!hasParent(*sibling)) {
+        int child = -1;
+        if (addParents(mum, dad, child, false, false, false, false) < 0)
+            return 0;
+        parentsMade = true;
+    } else {
+        mum = sibling->MumID();
+        dad = sibling->DadID();
+    }
+
+    TSymbol *added = appendIndividual(*this, indSex);
+    added->setMumID(mum);
+    added->setDadID(dad);
+    save(*this, *added);
+    // Parents made just now have their partnership with the selected individual already.
+    addToCouple(*this, added, mum, dad);
+    sym = indexOfSymbol(added);
+    return parentsMade ? 3 : 1;
+}
+
+int TPedigree::addPartner(
+    eDirections & /*direction*/, int &sym, int &selectedInd, bool onlyIfNone, bool &givenChildren)
+{
+    const QString title = QStringLiteral("Adding a partner");
+    givenChildren = false;
+    const std::vector<TSymbol *> selected = selectedSymbolList();
+    if (oneOrTwoRefused(selected.size(),
+                        title,
+                        QStringLiteral("No symbols selected"),
+                        QStringLiteral("Too many symbols selected"),
+                        QStringLiteral("Select just one partner."),
+                        QStringLiteral("You must select one partner.")))
+        return 0;
+
+    TSymbol *a = selected.front();
+    selectedInd = indexOfSymbol(a);
+    if (onlyIfNone) {
+        for (int r = 0; r < numRelationships(); ++r)
+            if (isPartnerWithPartner(*getRelationship(r), a))
+                return 0;
+    }
+
+    if (selected.size() == 1) {
+        const eSexes partnerSex = a->sex() == female ? male
+                                  : a->sex() == male ? female
+                                                     : sexUnknown;
+        TSymbol *partner = appendIndividual(*this, partnerSex);
+        sym = indexOfSymbol(partner);
+        save(*this, *partner);
+        givenChildren = shareChildren(*this, a, partner);
+        if (!givenChildren) {
+            const bool partnerIsMum = partner->sex() == female;
+            listChildless(
+                *this,
+                newPartnership(
+                    *this, partnerIsMum ? partner : a, partnerIsMum ? a : partner, nullptr));
+        }
+        return 1;
+    }
+
+    TSymbol *b = selected[1];
+    sym = indexOfSymbol(b);
+    givenChildren = shareChildren(*this, a, b);
+    if (!givenChildren) {
+        givenChildren = shareChildren(*this, b, a);
+        if (givenChildren)
+            std::swap(selectedInd, sym);
+    }
+    if (!givenChildren) {
+        const bool swapped = a->sex() == male;
+        listChildless(*this, newPartnership(*this, swapped ? b : a, swapped ? a : b, nullptr));
+    }
+    return 0;
+}
+
+bool TPedigree::connectSiblings(int &newSym, int &mum, int &dad, bool &addedToSibship)
+{
+    newSym = -1;
+    addedToSibship = false;
+    const std::vector<TSymbol *> selected = selectedSymbolList();
+    if (selected.size() != 2)
+        return false;
+    TSymbol *first = selected[0];
+    TSymbol *second = selected[1];
+    if (hasParent(*first) && hasParent(*second)) {
+        tell(kAddingParents, QStringLiteral("Both symbols have parents"));
+        return false;
+    }
+    const int firstIndex = indexOfSymbol(first);
+    const int secondIndex = indexOfSymbol(second);
+    auto isParentOf = [](const TSymbol &child, int parent) {
+        return child.MumID() == parent || child.DadID() == parent;
+    };
+    if (isParentOf(*first, secondIndex) || isParentOf(*second, firstIndex)) {
+        tell(QStringLiteral("Connecting siblings"),
+             QStringLiteral("One symbol is parent of the other!"));
+        return false;
+    }
+
+    if (!hasParent(*first) && !hasParent(*second)) {
+        int child = -1;
+        if (addParents(mum, dad, child, true, true, true, false) < 0)
+            return false;
+    } else {
+        addedToSibship = true;
+    }
+
+    TSymbol *withParents = hasParent(*first) ? first : second;
+    TSymbol *linked = withParents == first ? second : first;
+    mum = withParents->MumID();
+    dad = withParents->DadID();
+    linked->setMumID(mum);
+    linked->setDadID(dad);
+    save(*this, *withParents, setSymInfo{siMum, siDad});
+    save(*this, *linked, setSymInfo{siMum, siDad});
+    addToCouple(*this, linked, mum, dad);
+    newSym = indexOfSymbol(linked);
+    return true;
+}
+
+bool TPedigree::arePartners(TSymbol *mumSym, TSymbol *dadSym, TRelationship *&relationship) const
+{
+    for (const std::unique_ptr<TRelationship> &candidate : fRelationships) {
+        if ((candidate->Mum() == mumSym && candidate->Dad() == dadSym)
+            || (candidate->Mum() == dadSym && candidate->Dad() == mumSym)) {
+            relationship = candidate.get();
+            return true;
+        }
+    }
+    relationship = nullptr;
+    return false;
+}
+
+void TPedigree::assignLastName(TSymbol *sym) const
+{
+    if (!sym || !sym->LastName().isEmpty())
+        return;
+    const TSymbol *father = getSymbol(sym->DadID());
+    QString name = father ? father->LastName() : QString();
+    if (name.isEmpty())
+        if (const TSymbol *mother = getSymbol(sym->MumID()))
+            name = mother->LastName();
+    sym->setLastName(name);
+}
+
+void TPedigree::AddSymAsSource(TSymbol *sym)
+{
+    if (!sym)
+        return;
+    // An individual not stored yet is looked up as informant 0, as its pop-up text does.
+    bool stored = false;
+    int symbolID = sym->getDBID(PedigreeDB).trimmed().toInt(&stored);
+    if (!stored)
+        symbolID = 0;
+    bool newDetail = false;
+    int detailID = -1;
+    if (!fDetailsOfSources.addSym(fDBPedigreeID, symbolID, sym->generalID(), newDetail, detailID))
+        return;
+    TPedigreeSourceDetail *detail = fDetailsOfSources.getSource(detailID);
+    if (!detail)
+        return;
+    // The dialog edits the permission as well as the comment: both are written, or a stored
+    // informant's permission would be lost on the next load.
+    pedigreeWriter().updatePedigreeSource(
+        setPedSourceInfo{psiComment, psiSourceKind}, *this, *detail);
+}
