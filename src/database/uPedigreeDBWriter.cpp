@@ -135,6 +135,11 @@ void TPedigreeDBWriter::writeIndMarkers(TSymbol &symbol, QStringList *outList)
     fSource.writeIndMarkers(symbol, outList);
 }
 
+void TPedigreeDBWriter::removeRelationship(TPedigree &pedigree, TRelationship &relationship)
+{
+    fSource.removeRelationship(pedigree, relationship);
+}
+
 void TPedigreeDBWriter::removePedigreeSource(int sourceID)
 {
     fSource.removePedigreeSource(sourceID);

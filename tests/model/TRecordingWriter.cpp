@@ -229,3 +229,12 @@ void TRecordingWriter::writeIndMarkers(TSymbol &symbol, QStringList *outList)
     call.symbol = &symbol;
     record(call, outList);
 }
+
+void TRecordingWriter::removeRelationship(TPedigree &pedigree, TRelationship &relationship)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("removeRelationship");
+    call.pedigree = &pedigree;
+    call.relationship = &relationship;
+    record(call);
+}

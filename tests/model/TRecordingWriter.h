@@ -106,6 +106,7 @@ public:
     savePedigreeObject(TPedigree &pedigree, TScreenObject &object, QStringList *outList) override;
     void DeleteAnnotation(TPedigree &pedigree, TAnnotation &annotation) override;
     void writeIndMarkers(TSymbol &symbol, QStringList *outList) override;
+    void removeRelationship(TPedigree &pedigree, TRelationship &relationship) override;
 
 private:
     void record(TWriterCall call, QStringList *outList = nullptr);
