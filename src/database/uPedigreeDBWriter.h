@@ -60,7 +60,6 @@ public:
     savePedigreeObject(TPedigree &pedigree, TScreenObject &object, QStringList *outList) override;
     void DeleteAnnotation(TPedigree &pedigree, TAnnotation &annotation) override;
     void writeIndMarkers(TSymbol &symbol, QStringList *outList) override;
-    // Partnerships taken out of the family.
     void removeRelationship(TPedigree &pedigree, TRelationship &relationship) override;
     /** The information-source list's own write. */
     void removePedigreeSource(int sourceID) override;

@@ -116,11 +116,9 @@ public:
     {
         (void)symbol, (void)outList;
     }
-
-    // ---- partnerships taken out of the family ----
     /**
-     * Deletes the partnership's stored row (none when it has no id) and clears its children's
-     * parents, in memory and in their rows.
+     * Deletes the partnership's stored row (none when it has no id) and clears the parent
+     * links of the children it lists, in memory and in their rows.
      */
     virtual void removeRelationship(TPedigree &pedigree, TRelationship &relationship)
     {

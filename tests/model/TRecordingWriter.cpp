@@ -1,6 +1,7 @@
 #include "TRecordingWriter.h"
 
 #include "model/uAnnotations.h"
+#include "model/uRelationships.h"
 
 #include <stdexcept>
 
@@ -234,7 +235,8 @@ void TRecordingWriter::removeRelationship(TPedigree &pedigree, TRelationship &re
 {
     TWriterCall call;
     call.operation = QStringLiteral("removeRelationship");
-    call.pedigree = &pedigree;
     call.relationship = &relationship;
+    call.index = relationship.PedigreeDBID();
+    call.pedigree = &pedigree;
     record(call);
 }

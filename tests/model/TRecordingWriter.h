@@ -106,6 +106,7 @@ public:
     savePedigreeObject(TPedigree &pedigree, TScreenObject &object, QStringList *outList) override;
     void DeleteAnnotation(TPedigree &pedigree, TAnnotation &annotation) override;
     void writeIndMarkers(TSymbol &symbol, QStringList *outList) override;
+    /** Recorded with the partnership's stored id in `index` (the partnership may be a stand-in). */
     void removeRelationship(TPedigree &pedigree, TRelationship &relationship) override;
 
 private:
