@@ -1,7 +1,6 @@
-#include "model/uPedigree.h"
-
 #include "foundation/uMessageDialog.h"
 #include "model/uPartnershipEditor.h"
+#include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
 
 #include <cstdlib>
@@ -150,10 +149,7 @@ TRelationship *TPedigree::firstPartnershipOf(const TSymbol *sym) const
     return nullptr;
 }
 
-void TPedigree::editCurrentMarriage(bool &aborting,
-                                    int &mum,
-                                    int &dad,
-                                    Qt::KeyboardModifiers shift)
+void TPedigree::editCurrentMarriage(bool &aborting, int &mum, int &dad, Qt::KeyboardModifiers shift)
 {
     aborting = false;
     mum = -1;
@@ -281,12 +277,8 @@ int TPedigree::addArrangementMember(std::unique_ptr<TSymbol> symbol)
     return index;
 }
 
-bool TPedigree::addPRS(eSurrogateOrDonor kind,
-                       bool &addedPartner,
-                       bool &addedChild,
-                       int &ids,
-                       int &idp,
-                       int &idc)
+bool TPedigree::addPRS(
+    eSurrogateOrDonor kind, bool &addedPartner, bool &addedChild, int &ids, int &idp, int &idc)
 {
     addedPartner = false;
     addedChild = false;
@@ -334,116 +326,111 @@ bool TPedigree::addPRS(eSurrogateOrDonor kind,
     IPedigreeWriter &writer = pedigreeWriter();
 
     // Every check of a kind comes before the first individual is made.
-    switch (kind) {
-    case sdSpermDonor: {
-        const QString title = QStringLiteral("Adding sperm donor");
-        if (selected == 1) {
-            if (first->sex() != female) {
-                refuse(title, QStringLiteral("Sex of symbol must be female!"));
+    if (selected == 1 && (kind == sdSpermDonor || kind == sdSurrogateOvumDonor)) {
+        // One woman gets a sperm donor, one man a surrogate ovum donor, and a pregnancy by them.
+        const bool sperm = kind == sdSpermDonor;
+        if (first->sex() != (sperm ? female : male)) {
+            refuse(sperm ? QStringLiteral("Adding sperm donor")
+                         : QStringLiteral("Adding surrogate ovum donor"),
+                   sperm ? QStringLiteral("Sex of symbol must be female!")
+                         : QStringLiteral("Sex of symbol must be male!"));
+            return false;
+        }
+        ids = indexOfSymbol(first);
+        idp = addArrangementMember(newDonor(sperm ? male : female, kind));
+        const TSymbol *donor = getSymbol(idp);
+        idc = addArrangementMember(sperm ? newPregnancy(first, donor) : newPregnancy(donor, first));
+        addedPartner = addedChild = true;
+    } else {
+        switch (kind) {
+        case sdSpermDonor: {
+            const QString title = QStringLiteral("Adding sperm donor");
+            if (!w || w->sex() != female) {
+                refuse(title, QStringLiteral("Parent must be female!"));
                 return false;
             }
-            ids = indexOfSymbol(first);
-            idp = addArrangementMember(newDonor(male, sdSpermDonor));
-            idc = addArrangementMember(newPregnancy(first, getSymbol(idp)));
+            if (c) {
+                ids = indexOfSymbol(w);
+                idp = addArrangementMember(newDonor(male, sdSpermDonor));
+                idc = indexOfSymbol(c);
+                c->setMumID(ids);
+                c->setDadID(idp);
+                writer.saveIndividual(setSymInfo{siMum, siDad}, *c, idc, *this, nullptr);
+                addedPartner = true;
+                break;
+            }
+            if (!m || m->sex() != male) {
+                refuse(title, QStringLiteral("One must be male and the other female!"));
+                return false;
+            }
+            ids = indexOfSymbol(w);
+            idp = indexOfSymbol(m);
+            idc = addArrangementMember(newPregnancy(w, m));
+            m->setSurrogateOrDonor(sdSpermDonor);
+            writer.saveIndividual(setSymInfo{siSurrogateOrDonor}, *m, idp, *this, nullptr);
+            addedChild = true;
+            break;
+        }
+        case sdOvumDonor:
+        case sdSurrogate: {
+            if (selected == 1) {
+                refuse(QStringLiteral("Adding surrogate or ovum donor"),
+                       QStringLiteral("At the least the couple must be selected,\nor all three "
+                                      "adult parties must be selected!"));
+                return false;
+            }
+            const QString title = kind == sdOvumDonor ? QStringLiteral("Adding ovum donor")
+                                                      : QStringLiteral("Adding surrogate");
+            if (c || !w || !m || w->sex() != female || m->sex() != male) {
+                refuse(title, QStringLiteral("Parents must be a couple!"));
+                return false;
+            }
+            TFamAttributes *couple = fFamAttributes.locate(w, m);
+            if (!couple) {
+                refuse(title, QStringLiteral("Couple must be partners!"));
+                return false;
+            }
+            ids = indexOfSymbol(w);
+            if (kind == sdSurrogate) {
+                couple->setFamType(ptHasSurrogate);
+                for (const std::unique_ptr<TRelationship> &relationship : fRelationships)
+                    if (relationship->Mum() == w && relationship->Dad() == m) {
+                        relationship->setPartnershipType(ptHasSurrogate);
+                        writer.saveRelationship(
+                            setRelInfo{riMarriageType}, *relationship, *this, nullptr);
+                    }
+            }
+            idp = addArrangementMember(newDonor(female, kind));
+            idc = addArrangementMember(newPregnancy(w, m));
             addedPartner = addedChild = true;
             break;
         }
-        if (!w || w->sex() != female) {
-            refuse(title, QStringLiteral("Parent must be female!"));
-            return false;
-        }
-        if (c) {
-            ids = indexOfSymbol(w);
-            idp = addArrangementMember(newDonor(male, sdSpermDonor));
+        case sdSurrogateOvumDonor: {
+            const QString title = QStringLiteral("Adding surrogate ovum donor");
+            if (!m || m->sex() != male) {
+                refuse(title, QStringLiteral("Parent must be male!"));
+                return false;
+            }
+            // The donor carries the child of the man: without a child below him there is
+            // nobody to give her as mother.
+            if (!c) {
+                refuse(title,
+                       QStringLiteral("Select the father and the child!"),
+                       QStringLiteral("The child stands at least four rows below the father."));
+                return false;
+            }
+            ids = indexOfSymbol(m);
+            idp = addArrangementMember(newDonor(female, sdSurrogateOvumDonor));
             idc = indexOfSymbol(c);
-            c->setMumID(ids);
-            c->setDadID(idp);
+            c->setMumID(idp);
+            c->setDadID(ids);
             writer.saveIndividual(setSymInfo{siMum, siDad}, *c, idc, *this, nullptr);
             addedPartner = true;
             break;
         }
-        if (!m || m->sex() != male) {
-            refuse(title, QStringLiteral("One must be male and the other female!"));
+        default:
             return false;
         }
-        ids = indexOfSymbol(w);
-        idp = indexOfSymbol(m);
-        idc = addArrangementMember(newPregnancy(w, m));
-        m->setSurrogateOrDonor(sdSpermDonor);
-        writer.saveIndividual(setSymInfo{siSurrogateOrDonor}, *m, idp, *this, nullptr);
-        addedChild = true;
-        break;
-    }
-    case sdOvumDonor:
-    case sdSurrogate: {
-        if (selected == 1) {
-            refuse(QStringLiteral("Adding surrogate or ovum donor"),
-                   QStringLiteral("At the least the couple must be selected,\nor all three "
-                                  "adult parties must be selected!"));
-            return false;
-        }
-        const QString title = kind == sdOvumDonor ? QStringLiteral("Adding ovum donor")
-                                                  : QStringLiteral("Adding surrogate");
-        if (c || !w || !m || w->sex() != female || m->sex() != male) {
-            refuse(title, QStringLiteral("Parents must be a couple!"));
-            return false;
-        }
-        TFamAttributes *couple = fFamAttributes.locate(w, m);
-        if (!couple) {
-            refuse(title, QStringLiteral("Couple must be partners!"));
-            return false;
-        }
-        ids = indexOfSymbol(w);
-        if (kind == sdSurrogate) {
-            couple->setFamType(ptHasSurrogate);
-            for (const std::unique_ptr<TRelationship> &relationship : fRelationships)
-                if (relationship->Mum() == w && relationship->Dad() == m) {
-                    relationship->setPartnershipType(ptHasSurrogate);
-                    writer.saveRelationship(
-                        setRelInfo{riMarriageType}, *relationship, *this, nullptr);
-                }
-        }
-        idp = addArrangementMember(newDonor(female, kind));
-        idc = addArrangementMember(newPregnancy(w, m));
-        addedPartner = addedChild = true;
-        break;
-    }
-    case sdSurrogateOvumDonor: {
-        const QString title = QStringLiteral("Adding surrogate ovum donor");
-        if (selected == 1) {
-            if (first->sex() != male) {
-                refuse(title, QStringLiteral("Sex of symbol must be male!"));
-                return false;
-            }
-            ids = indexOfSymbol(first);
-            idp = addArrangementMember(newDonor(female, sdSurrogateOvumDonor));
-            idc = addArrangementMember(newPregnancy(getSymbol(idp), first));
-            addedPartner = addedChild = true;
-            break;
-        }
-        if (!m || m->sex() != male) {
-            refuse(title, QStringLiteral("Parent must be male!"));
-            return false;
-        }
-        // The donor carries the child of the man: without a child below him there is
-        // nobody to give her as mother.
-        if (!c) {
-            refuse(title,
-                   QStringLiteral("Select the father and the child!"),
-                   QStringLiteral("The child stands at least four rows below the father."));
-            return false;
-        }
-        ids = indexOfSymbol(m);
-        idp = addArrangementMember(newDonor(female, sdSurrogateOvumDonor));
-        idc = indexOfSymbol(c);
-        c->setMumID(idp);
-        c->setDadID(ids);
-        writer.saveIndividual(setSymInfo{siMum, siDad}, *c, idc, *this, nullptr);
-        addedPartner = true;
-        break;
-    }
-    default:
-        return false;
     }
 
     // The entry that records the arrangement; a couple that has one keeps it.
@@ -451,18 +438,59 @@ bool TPedigree::addPRS(eSurrogateOrDonor kind,
     TSymbol *donor = getSymbol(idp);
     switch (kind) {
     case sdSpermDonor:
-        fFamAttributes.add(adult, donor, false, false, false, ptSpermDonor, {}, {}, {}, 0, 0,
-                           rlDefault, -1, -1, 0, false);
+        fFamAttributes.add(adult,
+                           donor,
+                           false,
+                           false,
+                           false,
+                           ptSpermDonor,
+                           {},
+                           {},
+                           {},
+                           0,
+                           0,
+                           rlDefault,
+                           -1,
+                           -1,
+                           0,
+                           false);
         break;
     case sdOvumDonor:
     case sdSurrogate:
-        fFamAttributes.add(donor, nullptr, false, false, false,
-                           kind == sdOvumDonor ? ptOvumDonor : ptSurrogate, {}, {}, {}, 0, 0,
-                           rlDefault, -1, idc, 0, false);
+        fFamAttributes.add(donor,
+                           nullptr,
+                           false,
+                           false,
+                           false,
+                           kind == sdOvumDonor ? ptOvumDonor : ptSurrogate,
+                           {},
+                           {},
+                           {},
+                           0,
+                           0,
+                           rlDefault,
+                           -1,
+                           idc,
+                           0,
+                           false);
         break;
     case sdSurrogateOvumDonor:
-        fFamAttributes.add(donor, adult, false, false, false, ptSurrogateOvumDonor, {}, {}, {},
-                           0, 0, rlDefault, -1, -1, 0, false);
+        fFamAttributes.add(donor,
+                           adult,
+                           false,
+                           false,
+                           false,
+                           ptSurrogateOvumDonor,
+                           {},
+                           {},
+                           {},
+                           0,
+                           0,
+                           rlDefault,
+                           -1,
+                           -1,
+                           0,
+                           false);
         break;
     default:
         break;

@@ -17,8 +17,7 @@
 
 namespace {
 
-template <typename T>
-T *control(QWidget &form, const char *name)
+template <typename T> T *control(QWidget &form, const char *name)
 {
     auto *found = form.findChild<T *>(QString::fromLatin1(name));
     EXPECT_NE(found, nullptr) << name;
@@ -111,40 +110,73 @@ struct TChangeCase
 TEST_F(PartnershipForm, eachUserActionRecordsItsKindOfValue)
 {
     const TChangeCase cases[] = {
-        {"line position", [](auto &f) { click(f, "linePosArcAbove"); }, {riRelType},
+        {"line position",
+         [](auto &f) { click(f, "linePosArcAbove"); },
+         {riRelType},
          [](const auto &a) { return a.lineType() == rlArcAbove; }},
-        {"no issue", [](auto &f) { click(f, "NoissueCB"); }, {riNoIssue},
+        {"no issue",
+         [](auto &f) { click(f, "NoissueCB"); },
+         {riNoIssue},
          [](const auto &a) { return !a.noissue() && a.NoIssueReason() == "by choice"; }},
-        {"reason", [](auto &f) { control<QLineEdit>(f, "ReasonEB")->setText("infertile"); },
-         {riNoIssueReason}, [](const auto &a) { return a.NoIssueReason() == "infertile"; }},
-        {"type", [](auto &f) { click(f, "typeDivorced"); }, {riMarriageType},
+        {"reason",
+         [](auto &f) { control<QLineEdit>(f, "ReasonEB")->setText("infertile"); },
+         {riNoIssueReason},
+         [](const auto &a) { return a.NoIssueReason() == "infertile"; }},
+        {"type",
+         [](auto &f) { click(f, "typeDivorced"); },
+         {riMarriageType},
          [](const auto &a) { return a.famType() == ptDivorced; }},
-        {"informal", [](auto &f) { click(f, "informalCB"); }, {riInformal},
+        {"informal",
+         [](auto &f) { click(f, "informalCB"); },
+         {riInformal},
          [](const auto &a) { return !a.informal(); }},
-        {"consanguineous", [](auto &f) { click(f, "ConsanguineousCB"); }, {riConsanguineous},
+        {"consanguineous",
+         [](auto &f) { click(f, "ConsanguineousCB"); },
+         {riConsanguineous},
          [](const auto &a) { return a.consanguineous(); }},
-        {"descent offset", [](auto &f) { control<QSpinBox>(f, "descentSE")->setValue(-40); },
-         {riXShift}, [](const auto &a) { return a.descentMoved() == -40; }},
-        {"descent reset", [](auto &f) { click(f, "DescentResetBtn"); }, {riXShift},
+        {"descent offset",
+         [](auto &f) { control<QSpinBox>(f, "descentSE")->setValue(-40); },
+         {riXShift},
+         [](const auto &a) { return a.descentMoved() == -40; }},
+        {"descent reset",
+         [](auto &f) { click(f, "DescentResetBtn"); },
+         {riXShift},
          [](const auto &a) { return a.descentMoved() == 0; }},
         {"sibship offset above a drag's limit",
-         [](auto &f) { control<QSpinBox>(f, "SibLineSE")->setValue(25); }, {riYShift},
+         [](auto &f) { control<QSpinBox>(f, "SibLineSE")->setValue(25); },
+         {riYShift},
          [](const auto &a) { return a.sibLineMoved() == 25; }},
-        {"sibship reset", [](auto &f) { click(f, "SibResetBtn"); }, {riYShift},
+        {"sibship reset",
+         [](auto &f) { click(f, "SibResetBtn"); },
+         {riYShift},
          [](const auto &a) { return a.sibLineMoved() == 0; }},
-        {"name", [](auto &f) { control<QComboBox>(f, "nameCB")->setEditText("Second"); },
-         {riUserMarriageID}, [](const auto &a) { return a.name() == "Second"; }},
-        {"comment", [](auto &f) { control<QLineEdit>(f, "CommentEB")->setText("none"); },
-         {riComments}, [](const auto &a) { return a.Comments() == "none"; }},
-        {"palette colour", [](auto &f) { click(f, "Swatch13"); }, {riColour},
+        {"name",
+         [](auto &f) { control<QComboBox>(f, "nameCB")->setEditText("Second"); },
+         {riUserMarriageID},
+         [](const auto &a) { return a.name() == "Second"; }},
+        {"comment",
+         [](auto &f) { control<QLineEdit>(f, "CommentEB")->setText("none"); },
+         {riComments},
+         [](const auto &a) { return a.Comments() == "none"; }},
+        {"palette colour",
+         [](auto &f) { click(f, "Swatch13"); },
+         {riColour},
          [](const auto &a) { return a.LineColour() == TColor(0xFF0000); }}, // blue
-        {"automatic colour", [](auto &f) { click(f, "AutomaticColour"); }, {riColour},
+        {"automatic colour",
+         [](auto &f) { click(f, "AutomaticColour"); },
+         {riColour},
          [](const auto &a) { return a.LineColour() == 0; }},
-        {"colour reset", [](auto &f) { click(f, "ResetColourBtn"); }, {riColour},
+        {"colour reset",
+         [](auto &f) { click(f, "ResetColourBtn"); },
+         {riColour},
          [](const auto &a) { return a.LineColour() == 0; }},
-        {"possible", [](auto &f) { click(f, "PossibleCB"); }, {riPossible},
+        {"possible",
+         [](auto &f) { click(f, "PossibleCB"); },
+         {riPossible},
          [](const auto &a) { return a.PossibleRelationship(); }},
-        {"crossing check has no column", [](auto &f) { click(f, "CheckCrossingCB"); }, {},
+        {"crossing check has no column",
+         [](auto &f) { click(f, "CheckCrossingCB"); },
+         {},
          [](const auto &a) { return a.checkForLineCrossings(); }},
     };
     for (const TChangeCase &c : cases) {
@@ -222,9 +254,15 @@ TEST_F(PartnershipForm, aValueTheGroupsCannotShowIsKeptUnlessTheUserPicksOne)
         attributes.setLineType(rlNoInfoOnParents);
         setRelInfo changed;
         run(attributes, changed, [&c](TPartnershipForm &form) {
-            for (const char *item : {"typeNormal", "typeSeparated", "typeDivorced",
-                                     "linePosBetween", "linePosAbove", "linePosBelow",
-                                     "linePosDefault", "linePosArcAbove", "linePosArcBelow"})
+            for (const char *item : {"typeNormal",
+                                     "typeSeparated",
+                                     "typeDivorced",
+                                     "linePosBetween",
+                                     "linePosAbove",
+                                     "linePosBelow",
+                                     "linePosDefault",
+                                     "linePosArcAbove",
+                                     "linePosArcBelow"})
                 EXPECT_FALSE(control<QRadioButton>(form, item)->isChecked()) << item;
             if (c.pick)
                 click(form, c.pick);

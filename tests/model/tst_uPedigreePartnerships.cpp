@@ -1,5 +1,6 @@
 #include "TRecordingWriter.h"
 #include "TScriptedPresenter.h"
+#include "TSelectionFixture.h"
 #include "foundation/uAttributes.h"
 #include "model/uLines.h"
 #include "model/uPartnershipEditor.h"
@@ -50,12 +51,7 @@ class Partnerships : public ::testing::Test
 protected:
     Partnerships()
     {
-        fSettings.setResolution(254, 254);
-        fSettings.setScaling(1.0f);
-        fSettings.setHalfSymWidth(150);
-        fSettings.setSeparationUnits(300);
-        fSettings.setRelLineWidth(3);
-        setDrawingOrigin(0, 0);
+        useSelectionDrawingSettings(fSettings);
         scriptedPresenter().reset();
         const struct
         {
@@ -64,10 +60,14 @@ protected:
             int row;
             int mum;
             int dad;
-        } people[] = {{"Ada", female, 0, -1, -1}, {"Ben", male, 0, -1, -1},
-                      {"Cara", female, 10, 0, 1}, {"Dan", male, 10, 0, 1},
-                      {"Eve", female, 10, 0, 1},  {"Finn", male, 10, 0, 1},
-                      {"Gus", male, 0, -1, -1},   {"Hal", male, 0, -1, -1},
+        } people[] = {{"Ada", female, 0, -1, -1},
+                      {"Ben", male, 0, -1, -1},
+                      {"Cara", female, 10, 0, 1},
+                      {"Dan", male, 10, 0, 1},
+                      {"Eve", female, 10, 0, 1},
+                      {"Finn", male, 10, 0, 1},
+                      {"Gus", male, 0, -1, -1},
+                      {"Hal", male, 0, -1, -1},
                       {"Ivy", female, 0, -1, -1}};
         for (const auto &p : people) {
             auto symbol = std::make_unique<TSymbol>();
@@ -120,9 +120,9 @@ protected:
     QString lastMessage() const
     {
         const auto &messages = scriptedPresenter().messages;
-        return messages.empty() ? QString()
-                                : messages.back().title + QStringLiteral(" / ")
-                                      + messages.back().instruction;
+        return messages.empty()
+                   ? QString()
+                   : messages.back().title + QStringLiteral(" / ") + messages.back().instruction;
     }
 
     TFreshInstance<TCrossingsList> fCrossings;
@@ -157,6 +157,36 @@ void makePregnancy(TPedigree &pedigree, const std::vector<int> &members, ePregna
     }
 }
 
+/** Twins cases start from a family of singletons and check the members they name. */
+class PregnancyCases : public Partnerships
+{
+protected:
+    void startWith(const std::vector<int> &pregnancy, ePregnancyType type)
+    {
+        for (int i = 0; i < fPedigree.numSymbols(); ++i) {
+            sym(i)->setPregnancyNum(-1);
+            sym(i)->setTwinID(-1);
+            sym(i)->setPregnancyType(Singleton);
+        }
+        if (!pregnancy.empty())
+            makePregnancy(fPedigree, pregnancy, type);
+        // The previous case cleared the partnerships for the layout.
+        if (fPedigree.numRelationships() == 0)
+            couple(kAda, kBen, {kCara, kDan, kEve, kFinn});
+        fWriter.clear();
+    }
+
+    void expectPregnancies(const std::vector<TPregnancyState> &after)
+    {
+        for (const TPregnancyState &s : after) {
+            SCOPED_TRACE(s.index);
+            EXPECT_EQ(sym(s.index)->PregnancyNum(), s.pregnancyNum);
+            EXPECT_EQ(sym(s.index)->TwinID(), s.twinID);
+            EXPECT_EQ(sym(s.index)->PregnancyType(), s.type);
+        }
+    }
+};
+
 struct TTwinsCase
 {
     const char *name;
@@ -168,7 +198,7 @@ struct TTwinsCase
     std::vector<TPregnancyState> after;
 };
 
-using SetTwins = Partnerships;
+using SetTwins = PregnancyCases;
 
 TEST_F(SetTwins, twinsTripletsAndRefusals)
 {
@@ -237,23 +267,14 @@ TEST_F(SetTwins, twinsTripletsAndRefusals)
          Triplets_Etc,
          false,
          "Extending pregnancy / Neither individual is part of a multiple pregnancy.",
-         {{kCara, -1, -1, Singleton}, {kDan, -1, -1, Singleton}, {kEve, -1, -1, Singleton},
+         {{kCara, -1, -1, Singleton},
+          {kDan, -1, -1, Singleton},
+          {kEve, -1, -1, Singleton},
           {kFinn, -1, -1, Singleton}}},
     };
     for (const TTwinsCase &c : cases) {
         SCOPED_TRACE(c.name);
-        for (int i = 0; i < fPedigree.numSymbols(); ++i) {
-            sym(i)->setPregnancyNum(-1);
-            sym(i)->setTwinID(-1);
-            sym(i)->setPregnancyType(Singleton);
-        }
-        if (!c.pregnancyBefore.empty())
-            makePregnancy(fPedigree,
-                          c.pregnancyBefore,
-                          c.pregnancyBefore.size() == 2 ? Dizygous_Twin : Triplets_Etc);
-        if (fPedigree.numRelationships() == 0)
-            couple(kAda, kBen, {kCara, kDan, kEve, kFinn});
-        fWriter.clear();
+        startWith(c.pregnancyBefore, c.pregnancyBefore.size() == 2 ? Dizygous_Twin : Triplets_Etc);
         scriptedPresenter().reset();
         if (!std::string(c.message).empty())
             scriptedPresenter().answerMessage(mrOk);
@@ -262,12 +283,7 @@ TEST_F(SetTwins, twinsTripletsAndRefusals)
         EXPECT_EQ(fPedigree.setTwins(c.kind), c.accepted);
 
         EXPECT_EQ(lastMessage(), QString::fromUtf8(c.message));
-        for (const TPregnancyState &s : c.after) {
-            SCOPED_TRACE(s.index);
-            EXPECT_EQ(sym(s.index)->PregnancyNum(), s.pregnancyNum);
-            EXPECT_EQ(sym(s.index)->TwinID(), s.twinID);
-            EXPECT_EQ(sym(s.index)->PregnancyType(), s.type);
-        }
+        expectPregnancies(c.after);
         if (c.accepted) {
             // Every member of the pregnancy is written with the three fields, and the
             // partnerships are left for the layout to rebuild.
@@ -313,7 +329,7 @@ struct TBreakCase
     std::vector<TPregnancyState> after;
 };
 
-using BreakPregnancy = Partnerships;
+using BreakPregnancy = PregnancyCases;
 
 TEST_F(BreakPregnancy, theOneLeavingIsSingleAndTheRestAreRegrouped)
 {
@@ -335,25 +351,12 @@ TEST_F(BreakPregnancy, theOneLeavingIsSingleAndTheRestAreRegrouped)
     };
     for (const TBreakCase &c : cases) {
         SCOPED_TRACE(c.name);
-        for (int i = 0; i < fPedigree.numSymbols(); ++i) {
-            sym(i)->setPregnancyNum(-1);
-            sym(i)->setTwinID(-1);
-            sym(i)->setPregnancyType(Singleton);
-        }
-        makePregnancy(fPedigree, c.pregnancy, Dizygous_Twin);
-        if (fPedigree.numRelationships() == 0)
-            couple(kAda, kBen, {kCara, kDan, kEve, kFinn});
-        fWriter.clear();
+        startWith(c.pregnancy, Dizygous_Twin);
         select({c.pregnancy[0]});
 
         fPedigree.breakMultiplePregnancy();
 
-        for (const TPregnancyState &s : c.after) {
-            SCOPED_TRACE(s.index);
-            EXPECT_EQ(sym(s.index)->PregnancyNum(), s.pregnancyNum);
-            EXPECT_EQ(sym(s.index)->TwinID(), s.twinID);
-            EXPECT_EQ(sym(s.index)->PregnancyType(), s.type);
-        }
+        expectPregnancies(c.after);
         // The one leaving is written first, then each of the others.
         const auto writes = fWriter.callsTo(QStringLiteral("saveIndividual"));
         ASSERT_EQ(writes.size(), c.pregnancy.size());
@@ -382,9 +385,9 @@ enum class TEntry { Menu, Line };
 struct TEditCase
 {
     const char *name;
-    int formResult;                  // what the form answers; -1: Ctrl held, no form
-    bool childless;                  // edit the childless couple, else the parents
-    setRelInfo changes;              // what the form reports changed on OK
+    int formResult;     // what the form answers; -1: Ctrl held, no form
+    bool childless;     // edit the childless couple, else the parents
+    setRelInfo changes; // what the form reports changed on OK
     bool removed;
     const char *message;
 };
@@ -395,8 +398,14 @@ protected:
     /** Lays out the couple's lines and selects its partner line with a press. */
     TLine *pressPartnerLine(TRelationship &relationship)
     {
-        const int place[][2] = {{100, 100}, {200, 100}, {80, 300}, {160, 300},
-                                {240, 300}, {320, 300}, {500, 100}, {700, 100},
+        const int place[][2] = {{100, 100},
+                                {200, 100},
+                                {80, 300},
+                                {160, 300},
+                                {240, 300},
+                                {320, 300},
+                                {500, 100},
+                                {700, 100},
                                 {600, 100}};
         for (int i = 0; i < fPedigree.numSymbols(); ++i) {
             TSymbol *symbol = sym(i);
@@ -446,14 +455,26 @@ TEST_P(EditPartnership, theFormsAnswerIsAppliedWrittenOrRemoves)
 {
     const TEditCase cases[] = {
         {"OK applies and writes what changed", mrOk, false, {riMarriageType}, false, ""},
-        {"OK on a changed consanguinity marks the family", mrOk, false, {riConsanguineous},
-         false, ""},
+        {"OK on a changed consanguinity marks the family",
+         mrOk,
+         false,
+         {riConsanguineous},
+         false,
+         ""},
         {"Cancel changes nothing", mrCancel, false, {}, false, ""},
         {"Delete removes a childless couple", mrAbort, true, {}, true, ""},
-        {"Delete refuses a couple with children", mrAbort, false, {}, false,
+        {"Delete refuses a couple with children",
+         mrAbort,
+         false,
+         {},
+         false,
          "Removing marriage / This relationship has children.\nIt cannot be removed."},
-        {"Ctrl alone puts the line back in its default position", -1, false, {riRelType},
-         false, ""},
+        {"Ctrl alone puts the line back in its default position",
+         -1,
+         false,
+         {riRelType},
+         false,
+         ""},
     };
     for (const TEditCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -533,13 +554,10 @@ TEST_P(EditPartnership, theFormsAnswerIsAppliedWrittenOrRemoves)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries,
-                         EditPartnership,
-                         ::testing::Values(TEntry::Menu, TEntry::Line),
-                         [](const auto &info) {
-                             return info.param == TEntry::Menu ? std::string("menu")
-                                                               : std::string("partnerLine");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Entries, EditPartnership, ::testing::Values(TEntry::Menu, TEntry::Line), [](const auto &info) {
+        return info.param == TEntry::Menu ? std::string("menu") : std::string("partnerLine");
+    });
 
 TEST_F(Partnerships, removingACoupleWithChildrenIsRefusedAndAChildlessOneGoes)
 {
@@ -595,8 +613,18 @@ TEST(PartnershipEditor, withoutAWindowEveryEditIsCancelled)
 
 // ---- Donors and surrogates ----
 
-enum TSelection { Woman, Man, Couple, CoupleManFirst, MotherAndChild, FatherAndChild, TwoWomen,
-                  Strangers, Three, Nobody };
+enum TSelection {
+    Woman,
+    Man,
+    Couple,
+    CoupleManFirst,
+    MotherAndChild,
+    FatherAndChild,
+    TwoWomen,
+    Strangers,
+    Three,
+    Nobody
+};
 
 struct TPRSCase
 {
@@ -617,16 +645,26 @@ protected:
     std::vector<int> selectionOf(TSelection selection) const
     {
         switch (selection) {
-        case Woman: return {kAda};
-        case Man: return {kBen};
-        case Couple: return {kAda, kBen};
-        case CoupleManFirst: return {kBen, kAda};
-        case MotherAndChild: return {kAda, kCara};
-        case FatherAndChild: return {kDan, kBen};
-        case TwoWomen: return {kAda, kIvy};
-        case Strangers: return {kIvy, kGus};
-        case Three: return {kAda, kBen, kCara};
-        case Nobody: return {};
+        case Woman:
+            return {kAda};
+        case Man:
+            return {kBen};
+        case Couple:
+            return {kAda, kBen};
+        case CoupleManFirst:
+            return {kBen, kAda};
+        case MotherAndChild:
+            return {kAda, kCara};
+        case FatherAndChild:
+            return {kDan, kBen};
+        case TwoWomen:
+            return {kAda, kIvy};
+        case Strangers:
+            return {kIvy, kGus};
+        case Three:
+            return {kAda, kBen, kCara};
+        case Nobody:
+            return {};
         }
         return {};
     }
@@ -639,11 +677,22 @@ const TPRSCase kPRSCases[] = {
     {sdSpermDonor, CoupleManFirst, "C", ""},
     {sdSpermDonor, MotherAndChild, "P", ""},
     {sdSpermDonor, FatherAndChild, nullptr, "Adding sperm donor / Parent must be female!"},
-    {sdSpermDonor, TwoWomen, nullptr, "Adding sperm donor / One must be male and the other female!"},
+    {sdSpermDonor,
+     TwoWomen,
+     nullptr,
+     "Adding sperm donor / One must be male and the other female!"},
     {sdSpermDonor, Three, nullptr, ""},
     {sdSpermDonor, Nobody, nullptr, ""},
-    {sdOvumDonor, Woman, nullptr, "Adding surrogate or ovum donor / At the least the couple must be selected,\nor all three adult parties must be selected!"},
-    {sdOvumDonor, Man, nullptr, "Adding surrogate or ovum donor / At the least the couple must be selected,\nor all three adult parties must be selected!"},
+    {sdOvumDonor,
+     Woman,
+     nullptr,
+     "Adding surrogate or ovum donor / At the least the couple must be selected,\nor all three "
+     "adult parties must be selected!"},
+    {sdOvumDonor,
+     Man,
+     nullptr,
+     "Adding surrogate or ovum donor / At the least the couple must be selected,\nor all three "
+     "adult parties must be selected!"},
     {sdOvumDonor, Couple, "PC", ""},
     {sdOvumDonor, CoupleManFirst, "PC", ""},
     {sdOvumDonor, MotherAndChild, nullptr, "Adding ovum donor / Parents must be a couple!"},
@@ -655,10 +704,19 @@ const TPRSCase kPRSCases[] = {
     {sdSurrogate, Strangers, nullptr, "Adding surrogate / Couple must be partners!"},
     {sdSurrogate, Three, nullptr, ""},
     {sdSurrogateOvumDonor, Man, "PC", ""},
-    {sdSurrogateOvumDonor, Woman, nullptr, "Adding surrogate ovum donor / Sex of symbol must be male!"},
+    {sdSurrogateOvumDonor,
+     Woman,
+     nullptr,
+     "Adding surrogate ovum donor / Sex of symbol must be male!"},
     {sdSurrogateOvumDonor, FatherAndChild, "P", ""},
-    {sdSurrogateOvumDonor, MotherAndChild, nullptr, "Adding surrogate ovum donor / Parent must be male!"},
-    {sdSurrogateOvumDonor, Couple, nullptr, "Adding surrogate ovum donor / Select the father and the child!"},
+    {sdSurrogateOvumDonor,
+     MotherAndChild,
+     nullptr,
+     "Adding surrogate ovum donor / Parent must be male!"},
+    {sdSurrogateOvumDonor,
+     Couple,
+     nullptr,
+     "Adding surrogate ovum donor / Select the father and the child!"},
     {sdSurrogateOvumDonor, Three, nullptr, ""},
 };
 

@@ -2,7 +2,6 @@
 
 #include "foundation/uHelp.h"
 #include "foundation/uPresenter.h"
-
 #include "ui_uPartnershipForm.h"
 
 #include <QButtonGroup>
@@ -33,19 +32,45 @@ struct TPaletteColour
 
 // The office palette, row by row as the colour cube shows it.
 constexpr std::array<TPaletteColour, 40> kPalette{{
-    {0x000000, "Black"},         {0x993300, "Brown"},         {0x333300, "Olive Green"},
-    {0x003300, "Dark Green"},    {0x003366, "Dark Teal"},     {0x000080, "Dark Blue"},
-    {0x333399, "Indigo"},        {0x333333, "Gray-80%"},      {0x800000, "Dark Red"},
-    {0xFF6600, "Orange"},        {0x808000, "Dark Yellow"},   {0x008000, "Green"},
-    {0x008080, "Teal"},          {0x0000FF, "Blue"},          {0x666699, "Blue-Gray"},
-    {0x808080, "Gray-50%"},      {0xFF0000, "Red"},           {0xFF9900, "Light Orange"},
-    {0x99CC00, "Lime"},          {0x339966, "Sea Green"},     {0x33CCCC, "Aqua"},
-    {0x3366FF, "Light Blue"},    {0x800080, "Violet"},        {0x969696, "Gray-40%"},
-    {0xFF00FF, "Pink"},          {0xFFCC00, "Gold"},          {0xFFFF00, "Yellow"},
-    {0x00FF00, "Bright Green"},  {0x00FFFF, "Turquoise"},     {0x00CCFF, "Sky Blue"},
-    {0x993366, "Plum"},          {0xC0C0C0, "Gray-25%"},      {0xFF99CC, "Rose"},
-    {0xFFCC99, "Tan"},           {0xFFFF99, "Light Yellow"},  {0xCCFFCC, "Light Green"},
-    {0xCCFFFF, "Light Turquoise"}, {0x99CCFF, "Pale Blue"},   {0xCC99FF, "Lavender"},
+    {0x000000, "Black"},
+    {0x993300, "Brown"},
+    {0x333300, "Olive Green"},
+    {0x003300, "Dark Green"},
+    {0x003366, "Dark Teal"},
+    {0x000080, "Dark Blue"},
+    {0x333399, "Indigo"},
+    {0x333333, "Gray-80%"},
+    {0x800000, "Dark Red"},
+    {0xFF6600, "Orange"},
+    {0x808000, "Dark Yellow"},
+    {0x008000, "Green"},
+    {0x008080, "Teal"},
+    {0x0000FF, "Blue"},
+    {0x666699, "Blue-Gray"},
+    {0x808080, "Gray-50%"},
+    {0xFF0000, "Red"},
+    {0xFF9900, "Light Orange"},
+    {0x99CC00, "Lime"},
+    {0x339966, "Sea Green"},
+    {0x33CCCC, "Aqua"},
+    {0x3366FF, "Light Blue"},
+    {0x800080, "Violet"},
+    {0x969696, "Gray-40%"},
+    {0xFF00FF, "Pink"},
+    {0xFFCC00, "Gold"},
+    {0xFFFF00, "Yellow"},
+    {0x00FF00, "Bright Green"},
+    {0x00FFFF, "Turquoise"},
+    {0x00CCFF, "Sky Blue"},
+    {0x993366, "Plum"},
+    {0xC0C0C0, "Gray-25%"},
+    {0xFF99CC, "Rose"},
+    {0xFFCC99, "Tan"},
+    {0xFFFF99, "Light Yellow"},
+    {0xCCFFCC, "Light Green"},
+    {0xCCFFFF, "Light Turquoise"},
+    {0x99CCFF, "Pale Blue"},
+    {0xCC99FF, "Lavender"},
     {0xFFFFFF, "White"},
 }};
 
@@ -187,9 +212,7 @@ TPartnershipForm::TPartnershipForm(QWidget *parent)
     });
     connect(fUi->ReasonEB, &QLineEdit::textChanged, this, [this] { record(riNoIssueReason); });
     connect(fUi->informalCB, &QCheckBox::clicked, this, [this] { record(riInformal); });
-    connect(fUi->ConsanguineousCB, &QCheckBox::clicked, this, [this] {
-        record(riConsanguineous);
-    });
+    connect(fUi->ConsanguineousCB, &QCheckBox::clicked, this, [this] { record(riConsanguineous); });
     connect(fUi->PossibleCB, &QCheckBox::clicked, this, [this] { record(riPossible); });
     connect(fUi->descentSE, &QSpinBox::valueChanged, this, [this] { record(riXShift); });
     connect(fUi->DescentResetBtn, &QPushButton::clicked, this, [this] {
@@ -201,13 +224,10 @@ TPartnershipForm::TPartnershipForm(QWidget *parent)
         fUi->SibLineSE->setValue(0);
         record(riYShift);
     });
-    connect(fUi->nameCB, &QComboBox::editTextChanged, this, [this] {
-        record(riUserMarriageID);
-    });
+    connect(fUi->nameCB, &QComboBox::editTextChanged, this, [this] { record(riUserMarriageID); });
     connect(fUi->CommentEB, &QLineEdit::textChanged, this, [this] { record(riComments); });
-    connect(fLineColourSelector, &TColourSelector::colourPicked, this, [this] {
-        record(riColour);
-    });
+    connect(
+        fLineColourSelector, &TColourSelector::colourPicked, this, [this] { record(riColour); });
     connect(fUi->ResetColourBtn, &QPushButton::clicked, this, [this] {
         fLineColourSelector->setColour(0);
         record(riColour);

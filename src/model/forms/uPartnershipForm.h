@@ -91,6 +91,7 @@ protected:
     void FormShow();
     /** Every way of closing: the copy takes the control values. */
     void FormClose();
+
 private:
     void closeWith(int result);
     void record(eRelInfo kind);
