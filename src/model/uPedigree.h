@@ -615,6 +615,82 @@ private:
     int fSelectedLineIndex = -1;
 
 public:
+    // ---- twins, partnerships and donor arrangements (uPedigreePartnerships.cpp) ----
+    /**
+     * Makes the first two selected individuals twins of kind pType, or (Triplets_Etc) adds the
+     * one outside a multiple pregnancy to the other's. They must have the same parents, and
+     * identical twins the same sex; a triplet needs one of the two already in a multiple
+     * pregnancy. Every visible member of the pregnancy takes the kind and is written; the
+     * partnerships are cleared for the layout to rebuild. False when refused (told why).
+     */
+    bool setTwins(ePregnancyType pType);
+    /** Exactly two individuals are selected and they have the same mother and father. */
+    bool twoSibsSelected();
+    /**
+     * The first selected individual leaves its multiple pregnancy; the rest become single
+     * (twins), twins of unknown kind (triplets) or stay a multiple pregnancy, and each is
+     * written. Outside a multiple pregnancy nothing happens.
+     */
+    void breakMultiplePregnancy();
+    /**
+     * Edits the partnership of the first selected individual (the first in which it is
+     * mother or father) in the partnership form; with Ctrl alone its line goes back to the
+     * default position without the form. mum and dad become the partners' indexes. aborting
+     * is set when the form's Delete removed the partnership; the selection is then cleared.
+     */
+    void editCurrentMarriage(bool &aborting,
+                             int &mum,
+                             int &dad,
+                             Qt::KeyboardModifiers shift = Qt::NoModifier);
+    /**
+     * Removes the partnership of the first selected individual, with its row, no-issue entry
+     * and attributes; one with children is refused (told why). aborting is set, and mum and
+     * dad name the partners, when it was removed.
+     */
+    void removeCurrentMarriage(bool &aborting, int &mum, int &dad);
+    /**
+     * Builds a pregnancy through a sperm donor, ovum donor, surrogate or surrogate ovum donor
+     * from the one or two selected individuals (a woman, a man, a couple, or a parent and a
+     * child at least four rows lower). addedPartner and addedChild tell whether a donor and a
+     * pregnancy were made; ids, idp and idc name the adult the arrangement is built on, the
+     * donor or partner and the child, for the layout. Other selections, and every check that
+     * fails (told why), change nothing and answer false.
+     */
+    bool addPRS(eSurrogateOrDonor kind,
+                bool &addedPartner,
+                bool &addedChild,
+                int &ids,
+                int &idp,
+                int &idc);
+    /**
+     * idr becomes the index of the first partnership with the individual at ID as a partner
+     * when the individual takes part in a donor or surrogate arrangement, else -1.
+     */
+    void removeFromPRS(int ID, int &idr);
+
+private:
+    /**
+     * The one editing path of a partnership, from its line or from the menu: the form (or
+     * Ctrl alone) on its attributes entry, then applied and written, or removed after Delete.
+     * With passPartners mum and dad name the partners whatever the answer.
+     */
+    void editPartnership(TRelationship &relationship,
+                         Qt::KeyboardModifiers shift,
+                         bool passPartners,
+                         bool &aborting,
+                         int &mum,
+                         int &dad);
+    /**
+     * Removes a childless partnership with its row, no-issue entry and attributes; one with
+     * children is refused with a message and false.
+     */
+    bool removePartnership(TRelationship &relationship);
+    /** The first partnership in list order with sym as mother or father; nullptr when none. */
+    TRelationship *firstPartnershipOf(const TSymbol *sym) const;
+    /** Appends a new individual and writes it as new; the answer is its index. */
+    int addArrangementMember(std::unique_ptr<TSymbol> symbol);
+
+public:
     // ---- probands (uPedigreeProbands.cpp) ----
     /**
      * The proband record of ind (matched by its index); when it has none, a new one

@@ -389,9 +389,12 @@ void TPedigree::mouseUp(
         // selection first.
         switch (line->lineRelationshipType()) {
         case rlPartner:
-            // The partnership is edited from its line by the partnership form (with Ctrl
-            // alone, changed directly); until that form is present a click changes nothing.
-            (void)shift;
+            // Applying the edited attributes lays the lines out again, freeing this one.
+            fSelectedObjects.Remove(line);
+            fSelectedLine = nullptr;
+            editPartnership(*relationship, shift, false, aborting, mum, dad);
+            if (aborting)
+                relationship = nullptr; // removed with its lines
             break;
         case rlDescent:
             if (Button == Qt::RightButton) {

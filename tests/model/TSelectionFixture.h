@@ -44,6 +44,17 @@ private:
     QByteArray fStream;
 };
 
+/** The drawing settings the selection tests place symbols with, and the origin at 0. */
+inline void useSelectionDrawingSettings(TViewAttributes &settings)
+{
+    settings.setResolution(254, 254);
+    settings.setScaling(1.0f);
+    settings.setHalfSymWidth(150);
+    settings.setSeparationUnits(300);
+    settings.setRelLineWidth(3);
+    setDrawingOrigin(0, 0);
+}
+
 /**
  * The fixture family with every symbol placed in a 40-pixel square of its own (symbol i at
  * x = 100 + 60 i, y = 100), a writer, forms and a user who may write. Tests move symbols and
@@ -54,12 +65,7 @@ class SelectionFixture : public ::testing::Test
 protected:
     SelectionFixture()
     {
-        fSettings.setResolution(254, 254);
-        fSettings.setScaling(1.0f);
-        fSettings.setHalfSymWidth(150);
-        fSettings.setSeparationUnits(300);
-        fSettings.setRelLineWidth(3);
-        setDrawingOrigin(0, 0);
+        useSelectionDrawingSettings(fSettings);
         resetManifestationState();
         resetAnnotationCounter();
         scriptedPresenter().reset();

@@ -1,9 +1,5 @@
 #include "window/forms/uLeastForms.h"
 
-TPartnershipForm::TPartnershipForm(QWidget *parent)
-    : TLeastForm(QStringLiteral("TPartnershipForm"), QStringLiteral("Partnership"), parent)
-{}
-
 TIndDataForm::TIndDataForm(QWidget *parent)
     : TLeastForm(QStringLiteral("TIndDataForm"), QStringLiteral("Individual data"), parent)
 {}

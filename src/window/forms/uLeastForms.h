@@ -12,14 +12,6 @@ class TPedigree;
 // shown through the presenter, that changes nothing. Their own units fill them in later. The
 // users' ones (and the plain form they all build on) live with the users' forms.
 
-/** The partnership form. */
-class TPartnershipForm : public TLeastForm
-{
-    Q_OBJECT
-public:
-    explicit TPartnershipForm(QWidget *parent);
-};
-
 /** The individual data form: the family it works on, and whether that came from the database. */
 class TIndDataForm : public TLeastForm
 {

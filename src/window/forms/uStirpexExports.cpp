@@ -18,6 +18,7 @@
 #include "foundation/uSettingsFiles.h"
 #include "foundation/uSettingsHelpers.h"
 #include "model/uPedigree.h"
+#include "model/forms/uPartnershipForm.h"
 #include "window/forms/uLeastForms.h"
 #include "window/forms/uLibraryHooks.h"
 #include "window/forms/uLoadProgressForm.h"
@@ -63,6 +64,8 @@ struct TLibrary
     /** Puts `attributes` in place as settings() while the library is open. */
     std::optional<TScopedInstance<TViewAttributes>> attributesInPlace;
     QPointer<TPartnershipForm> partnershipForm;
+    /** Puts `partnershipForm` in place as partnershipEditor() while the library is open. */
+    std::optional<TScopedInstance<IPartnershipEditor>> partnershipFormInPlace;
     QPointer<TIndDataForm> indDataForm;
     QPointer<TAnnotationForm> annotationForm;
     QPointer<TMessageMemoForm> messageMemoForm;
@@ -249,6 +252,7 @@ void releaseAfterFailedOpen()
 {
     TLibrary &lib = library();
     lib.dataModule.reset();
+    lib.partnershipFormInPlace.reset();
     delete lib.partnershipForm.data();
     removeLibraryHooks();
     lib.window.reset();
@@ -331,6 +335,7 @@ bool openLibrary(intptr_t appHandle,
 
     // 4.
     lib.partnershipForm = new TPartnershipForm(lib.window.get());
+    lib.partnershipFormInPlace.emplace(*lib.partnershipForm);
     lib.dataModule = std::make_unique<TPedigreeDataModule>();
 
     // 5.
@@ -410,6 +415,7 @@ void closeLibrary()
     }
     lib.dbSource = nullptr;
     removeLibraryHooks();
+    lib.partnershipFormInPlace.reset();
     lib.window.reset();
     lib.writer.reset();
     lib.attributesInPlace.reset();
