@@ -17,9 +17,11 @@
 #include "foundation/uPresenter.h"
 #include "foundation/uSettingsFiles.h"
 #include "foundation/uSettingsHelpers.h"
+#include "window/forms/uHideUnhide.h"
 #include "window/forms/uLeastForms.h"
 #include "window/forms/uLibraryHooks.h"
 #include "window/forms/uLoadProgressForm.h"
+#include "window/forms/uMatchGenerations.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/uLauncherProtocol.h"
 #include "window/uNewFamilySource.h"
@@ -81,6 +83,11 @@ struct TLibrary
     TIndEditCallback indEditCallback = nullptr;
     int indEditConnection = 0;
     bool runWithoutWindow = false;
+    // The hide-and-show and match-generations forms the model opens, while the library is open.
+    TWindowHideUnhideForm hideUnhideForm;
+    std::optional<TScopedInstance<IHideUnhideForm>> hideUnhideFormInPlace;
+    TWindowMatchGenerations matchGenerationsForm;
+    std::optional<TScopedInstance<IMatchGenerationsForm>> matchGenerationsFormInPlace;
 };
 
 } // namespace stirpex
@@ -356,6 +363,8 @@ bool openLibrary(intptr_t appHandle,
     lib.indDataForm = new TIndDataForm(lib.window.get());
     lib.annotationForm = new TAnnotationForm(lib.window.get());
     lib.messageMemoForm = new TMessageMemoForm(lib.window.get());
+    lib.hideUnhideFormInPlace.emplace(lib.hideUnhideForm);
+    lib.matchGenerationsFormInPlace.emplace(lib.matchGenerationsForm);
 
     // 9. The sources in their fixed order, with the writers of the pedigree database.
     TFeatureReplyInput replyInput;
@@ -405,6 +414,8 @@ void closeLibrary()
         setPedigreeSourceWriter(lib.formerSourceWriter);
     }
     lib.dbSource = nullptr;
+    lib.matchGenerationsFormInPlace.reset();
+    lib.hideUnhideFormInPlace.reset();
     removeLibraryHooks();
     lib.window.reset();
     lib.writer.reset();
