@@ -1007,6 +1007,48 @@ public:
      */
     void AddSymAsSource(TSymbol *sym);
 
+    // ---- hide and show, appending a family (uPedigreeHiding.cpp, uPedigreeAppend.cpp) ----
+    /**
+     * Every individual that is neither deleted nor visible is shown again and written with
+     * [siHidden]; the family is no longer partial.
+     */
+    void ShowAll();
+    /**
+     * reload becomes true exactly for the whole family (ssAll with drAll): the window then
+     * loads the family again. Nothing else changes here.
+     */
+    void showSubset(eDegreesOfRelationship Degree,
+                    eSubsets Subset,
+                    bool showPartners,
+                    bool includeDescendants,
+                    bool &reload);
+    /**
+     * Each selected individual is hidden, loses its proband status and record, and is written
+     * with [siHidden].
+     */
+    void HideSelectedSymbols();
+    /** Only the selected individuals stay visible; nothing is written. */
+    void HideUnselectedSymbols();
+    /**
+     * Opens the hide-and-show form on the family; on OK the proband records are made again
+     * from the visible individuals with a proband status, in list order. True for OK.
+     */
+    bool HideUnhideSymbols();
+    /** Each selected individual's texts are hidden, or shown when hidden; written [siHideInfo]. */
+    void HideSymbolInformation();
+    /** Each selected individual's texts are shown again; written with [siHideInfo]. */
+    void UnhideSymbolInformation();
+    /**
+     * Merges tempPedigree into this family after the match form named one individual of each
+     * that stand in the same generation (Cancel changes nothing); a family without anyone the
+     * form could list takes tempPedigree as it is, without asking. Its individuals, attributes
+     * entries, annotations and proband records move over, every index raised by this family's
+     * count and every database id of the other family cleared; the individuals are placed in
+     * this family's generations to the right of it and written as new. tempPedigree is left
+     * empty.
+     */
+    void appendPedigree(TPedigree &tempPedigree);
+
 private:
     /**
      * The shared boxes every pedigree lists (key, markers, information), those in place now:

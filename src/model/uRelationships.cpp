@@ -4,6 +4,7 @@
 #include "model/uSymbols.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -271,6 +272,12 @@ void TFamAttributesList::clear()
 {
     fIndex.clear();
     fList.clear();
+}
+
+std::vector<std::unique_ptr<TFamAttributes>> TFamAttributesList::takeAll()
+{
+    fIndex.clear();
+    return std::exchange(fList, {});
 }
 
 TFamAttributes *TFamAttributesList::getAttributes(int idx) const

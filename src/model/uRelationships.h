@@ -369,6 +369,8 @@ public:
     /** Removes the last entry (searching from the end) of exactly this mother and father. */
     void Delete(const TSymbol *mum, const TSymbol *dad);
     void clear();
+    /** Hands every entry over in list order, leaving the list empty. */
+    std::vector<std::unique_ptr<TFamAttributes>> takeAll();
     /** The entry at idx; nullptr outside the list. */
     TFamAttributes *getAttributes(int idx) const;
     int number() const { return int(fList.size()); }

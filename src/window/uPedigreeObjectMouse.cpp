@@ -155,11 +155,7 @@ void TPedigreeObject::endFreeHand(const TPoint &point)
     thePolygon.clear();
     if (answer != mrYes)
         return;
-    for (int i = 0; i < fPedigree->numSymbols(); ++i) {
-        TSymbol *symbol = fPedigree->getSymbol(i);
-        if (symbol->isSelected() == notSelected)
-            symbol->setVisible(false);
-    }
+    fPedigree->HideUnselectedSymbols();
     fPedigree->clearSelections();
     fPedigree->setIsPartialPedigree(true);
 }

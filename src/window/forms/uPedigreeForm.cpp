@@ -1,6 +1,7 @@
 #include "window/forms/uPedigreeForm.h"
 
 #include "admin/uSymFields.h"
+#include "database/uPedigreeDB.h"
 #include "foundation/forms/uFormPlacement.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uFolders.h"
@@ -12,6 +13,7 @@
 #include "model/uGeneticMarkerBox.h"
 #include "model/uGeneticMarkers.h"
 #include "model/uManifestations.h"
+#include "model/uPedigree.h"
 #include "ui_uPedigreeForm.h"
 #include "window/uLauncherProtocol.h"
 #include "window/uPedigreeObject.h"
@@ -46,6 +48,26 @@ bool systemHasPrinter()
 
 const QString TPedigreeForm::kInstallPathKey = QStringLiteral("\\SOFTWARE\\\\Quenmark\\\\Lineacor");
 
+/**
+ * Appending merges the family read by a source into the one on screen, and the window then lays
+ * the whole of it out again.
+ */
+class TPedigreeForm::TAppendHost final : public IPedigreeAppendHost
+{
+public:
+    explicit TAppendHost(TPedigreeForm &window)
+        : fWindow(window)
+    {}
+    void appendPedigree(TPedigree &basePedigree, TPedigree &appended) override
+    {
+        basePedigree.appendPedigree(appended);
+    }
+    void pedigreeAppended() override { fWindow.pedigreeAppended(); }
+
+private:
+    TPedigreeForm &fWindow;
+};
+
 TPedigreeForm::TPedigreeForm(QWidget *parent, bool diagnostics)
     : QMainWindow(parent)
     , fUi(std::make_unique<Ui::TPedigreeForm>())
@@ -55,10 +77,13 @@ TPedigreeForm::TPedigreeForm(QWidget *parent, bool diagnostics)
     fPopupTimer.setInterval(300);
     fPopupTimer.setSingleShot(true);
     FormCreate();
+    fAppendHost = std::make_unique<TAppendHost>(*this);
+    fFormerAppendHost = setPedigreeAppendHost(fAppendHost.get());
 }
 
 TPedigreeForm::~TPedigreeForm()
 {
+    setPedigreeAppendHost(fFormerAppendHost);
     FormDestroy();
 }
 

@@ -373,4 +373,9 @@ private:
     /** Quick disease n goes to the selected individuals (with Shift: its colour is edited). */
     void addQuickDisease(int n, Qt::KeyboardModifiers Shift);
     // ---- end of keys ----
+    // ---- appending a family: the sources' appends reach this window while it lives ----
+    class TAppendHost;
+    std::unique_ptr<TAppendHost> fAppendHost;
+    class IPedigreeAppendHost *fFormerAppendHost = nullptr;
+    // ---- end of appending ----
 };

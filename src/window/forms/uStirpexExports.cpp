@@ -19,9 +19,11 @@
 #include "foundation/uSettingsHelpers.h"
 #include "model/uPedigree.h"
 #include "model/forms/uPartnershipForm.h"
+#include "window/forms/uHideUnhide.h"
 #include "window/forms/uLeastForms.h"
 #include "window/forms/uLibraryHooks.h"
 #include "window/forms/uLoadProgressForm.h"
+#include "window/forms/uMatchGenerations.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/uLauncherProtocol.h"
 #include "window/uNewFamilySource.h"
@@ -88,6 +90,11 @@ struct TLibrary
     TPedigree::TIndEditHost indEditHost;
     std::optional<TScopedInstance<TPedigree::TIndEditHost>> indEditHostInPlace;
     bool runWithoutWindow = false;
+    // The hide-and-show and match-generations forms the model opens, while the library is open.
+    TWindowHideUnhideForm hideUnhideForm;
+    std::optional<TScopedInstance<IHideUnhideForm>> hideUnhideFormInPlace;
+    TWindowMatchGenerations matchGenerationsForm;
+    std::optional<TScopedInstance<IMatchGenerationsForm>> matchGenerationsFormInPlace;
 };
 
 } // namespace stirpex
@@ -365,6 +372,8 @@ bool openLibrary(intptr_t appHandle,
     lib.indDataForm = new TIndDataForm(lib.window.get());
     lib.annotationForm = new TAnnotationForm(lib.window.get());
     lib.messageMemoForm = new TMessageMemoForm(lib.window.get());
+    lib.hideUnhideFormInPlace.emplace(lib.hideUnhideForm);
+    lib.matchGenerationsFormInPlace.emplace(lib.matchGenerationsForm);
 
     // 9. The sources in their fixed order, with the writers of the pedigree database.
     TFeatureReplyInput replyInput;
@@ -414,6 +423,8 @@ void closeLibrary()
         setPedigreeSourceWriter(lib.formerSourceWriter);
     }
     lib.dbSource = nullptr;
+    lib.matchGenerationsFormInPlace.reset();
+    lib.hideUnhideFormInPlace.reset();
     removeLibraryHooks();
     lib.partnershipFormInPlace.reset();
     lib.window.reset();

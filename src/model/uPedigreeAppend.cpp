@@ -1,0 +1,167 @@
+#include "foundation/uAttributes.h"
+#include "foundation/uPresenter.h"
+#include "model/uHideMatchForms.h"
+#include "model/uManifestationStatus.h"
+#include "model/uPedigree.h"
+#include "model/uPedigreeWriter.h"
+#include "model/uProbands.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+/**
+ * The distinct generations of a family by their grid rows, in ascending order. Rows within
+ * one of a row already listed belong to its generation (a symbol dragged a row up or down
+ * stays in it), so the first row met of each generation stands for it.
+ */
+class TGenerationRows
+{
+public:
+    void join(int row)
+    {
+        for (int entry : fRows)
+            if (entry - 1 <= row && row <= entry + 1)
+                return;
+        fRows.insert(std::upper_bound(fRows.begin(), fRows.end(), row), row);
+    }
+    /** The generation (from 0) of the row: the first entry above row - 2; -1 when none. */
+    int generationOf(int row) const
+    {
+        for (std::size_t i = 0; i < fRows.size(); ++i)
+            if (fRows[i] > row - 2)
+                return int(i);
+        return -1;
+    }
+    /**
+     * Adds 200 generations below the last at the family's own spacing (the vertical separation
+     * when it has a single generation), for added generations below every base one.
+     */
+    void extend(int verticalSeparation)
+    {
+        if (fRows.empty())
+            return;
+        const int count = int(fRows.size());
+        const int spacing =
+            count >= 2 ? (fRows.back() - fRows.front()) / (count - 1) : verticalSeparation;
+        const int last = fRows.back();
+        for (int k = 1; k <= 200; ++k)
+            fRows.push_back(last + k * spacing);
+    }
+    bool empty() const { return fRows.empty(); }
+    int count() const { return int(fRows.size()); }
+    int at(int idx) const { return fRows[std::size_t(idx)]; }
+
+private:
+    std::vector<int> fRows;
+};
+
+/** An index of the added family as an index of the base one; -1 (none) stays. */
+int raised(int index, int by)
+{
+    return index >= 0 ? index + by : index;
+}
+
+} // namespace
+
+void TPedigree::appendPedigree(TPedigree &tempPedigree)
+{
+    // A family with nobody to line up with (a new family made from a template) takes the added
+    // one as it is: the match form could not be confirmed with an empty list.
+    int first = -1;
+    const bool nobodyToMatch = !firstSymbol(first, true);
+    int baseIndex = -1;
+    int addedIndex = -1;
+    if (!nobodyToMatch
+        && matchGenerationsForm().showMatchGenerations(*this, tempPedigree, baseIndex, addedIndex)
+               != mrOk)
+        return;
+    const TSymbol *baseChosen = getSymbol(baseIndex);
+    const TSymbol *addedChosen = tempPedigree.getSymbol(addedIndex);
+    if (!nobodyToMatch && (!baseChosen || !addedChosen))
+        return;
+    // The added family's selection would point into lists it no longer owns.
+    tempPedigree.clearSelections();
+
+    // 1. The added individuals come after every base individual, deleted ones included. Every
+    // index they hold moves with them, and nothing of theirs may still point at the other
+    // family's rows: a later write would change that family instead of this one.
+    const int numBase = numSymbols();
+    for (const auto &sym : tempPedigree.fSymbols) {
+        sym->setMumID(raised(sym->MumID(), numBase));
+        sym->setDadID(raised(sym->DadID(), numBase));
+        sym->setTwinID(raised(sym->TwinID(), numBase));
+        sym->setPregnancyNum(raised(sym->PregnancyNum(), numBase));
+        sym->setAnchorToSymbol(raised(sym->anchorToSymbol(), numBase));
+        sym->setDBID(PedigreeDB, QString());
+        sym->setPedigreeDBID(-1);
+        for (int i = 0; i < sym->numManifestations(); ++i)
+            sym->getManifestation(i)->setIndManifestationDBID(-1);
+    }
+
+    // 2. The generations of both families, compared as numbers: rows above the origin are
+    // negative, and a text order of them would not be the numeric one.
+    TGenerationRows baseRows;
+    TGenerationRows addedRows;
+    int baseMaxCol = 0;
+    int addedMinCol = 99999999;
+    for (const auto &sym : fSymbols)
+        if (sym->visible()) {
+            baseRows.join(sym->row());
+            baseMaxCol = std::max(baseMaxCol, sym->col());
+        }
+    for (const auto &sym : tempPedigree.fSymbols) {
+        addedRows.join(sym->row());
+        addedMinCol = std::min(addedMinCol, sym->col());
+    }
+
+    // 3, 4.
+    const int offset = nobodyToMatch ? 0
+                                     : baseRows.generationOf(baseChosen->row())
+                                           - addedRows.generationOf(addedChosen->row());
+
+    // 5.
+    const int verticalSeparation = settings().VerticalSeparation();
+    baseRows.extend(verticalSeparation);
+
+    // 6, 7. Rows are read from the added family's list as it was, so each individual is placed
+    // before it is moved over.
+    std::vector<std::unique_ptr<TSymbol>> added = std::exchange(tempPedigree.fSymbols, {});
+    for (auto &sym : added) {
+        if (!baseRows.empty()) {
+            const int g = addedRows.generationOf(sym->row()) + offset;
+            const int firstRow = baseRows.at(0);
+            if (g < 0)
+                sym->setRow(firstRow + g * verticalSeparation);
+            else if (g < baseRows.count())
+                sym->setRow(baseRows.at(g));
+            else
+                sym->setRow(firstRow + (g - baseRows.count()) * verticalSeparation);
+            sym->setCol(sym->col() + baseMaxCol - addedMinCol + 6);
+        }
+        TSymbol *taken = addSymbol(std::move(sym));
+        const int idx = numSymbols() - 1;
+        pedigreeWriter().saveIndividual(setSymInfo{}, *taken, idx, *this, nullptr);
+        // The diagnoses are the other family's rows until written again for this one.
+        for (int i = 0; i < taken->numManifestations(); ++i)
+            pedigreeWriter().saveIndividualManifestation(*this, *taken, i, nullptr);
+    }
+
+    // 8. The partnerships are not carried over: the layout makes them again from the parents.
+    for (auto &entry : tempPedigree.fFamAttributes.takeAll()) {
+        entry->setPRSChildID(raised(entry->PRSChildID(), numBase));
+        entry->setRelDBID(-1);
+        fFamAttributes.add(std::move(entry));
+    }
+    for (auto &annotation : std::exchange(tempPedigree.fAnnotations, {})) {
+        annotation->setAnchorToSymbol(raised(annotation->anchorToSymbol(), numBase));
+        annotation->setPedigreeDBID(-1);
+        fAnnotations.push_back(std::move(annotation));
+    }
+    for (auto &record : std::exchange(tempPedigree.fProbands, {})) {
+        record->setSymID(raised(record->symID(), numBase));
+        fProbands.push_back(std::move(record));
+    }
+}
