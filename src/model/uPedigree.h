@@ -633,6 +633,11 @@ public:
      */
     void breakMultiplePregnancy();
     /**
+     * The individual at leavingIndex leaves its multiple pregnancy as breakMultiplePregnancy
+     * takes the first selected out of it; the partnerships stay as they are.
+     */
+    void leaveMultiplePregnancy(int leavingIndex);
+    /**
      * Edits the partnership of the first selected individual (the first in which it is
      * mother or father) in the partnership form; with Ctrl alone its line goes back to the
      * default position without the form. mum and dad become the partners' indexes. aborting
@@ -795,11 +800,6 @@ private:
     void dropChildlessPartnershipsOf(int i);
     /** The partnership stored under the entry's id, else the entry's couple's; -1 when none. */
     int partnershipOfAttributes(const TFamAttributes &entry) const;
-    /**
-     * When a donor or surrogate arrangement names sym as a partner: the first partnership in
-     * which sym is Mum or Dad; -1 otherwise.
-     */
-    int donorPartnershipOf(const TSymbol *sym) const;
     /** Ends the arrangement of partnership idr: roles cleared, the partnership removed. */
     void undoDonorArrangement(int idr, int &mum, int &dad);
 

@@ -23,12 +23,6 @@ bool isDonorOrAdoption(ePartnershipTypes kind)
     return kind >= ptSpermDonor && kind <= ptPlannedAdoption;
 }
 
-/** The kinds of an arrangement a broken link undoes: the donor kinds and a surrogate. */
-bool isDonorArrangement(ePartnershipTypes kind)
-{
-    return kind >= ptSpermDonor && kind <= ptHasSurrogate;
-}
-
 /**
  * A partnership standing for the entry's stored row alone: it lists no children, so removing
  * it clears no one's parents.
@@ -132,8 +126,9 @@ std::vector<int> TPedigree::DeleteSymbols(std::span<const int> indexes)
 void TPedigree::deleteSymbolAndLinks(int i)
 {
     TSymbol *sym = getSymbol(i);
-    // A member of a multiple pregnancy is to leave it first (breakMultiplePregnancy); the model
-    // has no such operation yet, and the layout then draws the others without it.
+    // A member of a multiple pregnancy leaves it first, so the others are no longer its twins.
+    if (sym->PregnancyType() != Singleton)
+        leaveMultiplePregnancy(i);
     sym->setDeleteSymbol(fNextDeletionNum);
     sym->setProbandStatus(noProband);
     checkProbandStatus(sym);
@@ -264,23 +259,6 @@ void TPedigree::DeleteKeyPressed()
 
 // ---- breaking links ----
 
-int TPedigree::donorPartnershipOf(const TSymbol *sym) const
-{
-    if (!sym)
-        return -1;
-    bool inArrangement = false;
-    for (int k = 0; k < fFamAttributes.number() && !inArrangement; ++k) {
-        const TFamAttributes *entry = fFamAttributes.getAttributes(k);
-        inArrangement = isDonorArrangement(entry->famType()) && entry->isPartner(sym);
-    }
-    if (!inArrangement)
-        return -1;
-    for (std::size_t k = 0; k < fRelationships.size(); ++k)
-        if (fRelationships[k]->Mum() == sym || fRelationships[k]->Dad() == sym)
-            return int(k);
-    return -1;
-}
-
 void TPedigree::undoDonorArrangement(int idr, int &mum, int &dad)
 {
     IPedigreeWriter &writer = pedigreeWriter();
@@ -335,11 +313,12 @@ int TPedigree::BreakLinks(int &mum, int &dad, int &mum1, int &dad1)
         IPedigreeWriter &writer = pedigreeWriter();
         for (TSymbol *sym : selectedSymbolList()) {
             i = indexOfSymbol(sym);
-            int idr = donorPartnershipOf(sym);
+            int idr = -1;
+            removeFromPRS(i, idr);
             if (idr < 0)
-                idr = donorPartnershipOf(getSymbol(sym->MumID()));
+                removeFromPRS(sym->MumID(), idr);
             if (idr < 0)
-                idr = donorPartnershipOf(getSymbol(sym->DadID()));
+                removeFromPRS(sym->DadID(), idr);
             if (idr >= 0)
                 undoDonorArrangement(idr, mum, dad);
 

@@ -99,8 +99,16 @@ void TPedigree::breakMultiplePregnancy()
     TSymbol *leaving = firstSelectedSymbol();
     if (!leaving || leaving->PregnancyNum() == -1)
         return;
+    leaveMultiplePregnancy(indexOfSymbol(leaving));
+    clearRelationships();
+}
+
+void TPedigree::leaveMultiplePregnancy(int leavingIndex)
+{
+    TSymbol *leaving = getSymbol(leavingIndex);
+    if (!leaving || leaving->PregnancyNum() == -1)
+        return;
     const int pregnancy = leaving->PregnancyNum();
-    const int leavingIndex = indexOfSymbol(leaving);
     std::vector<int> members;
     for (int i = 0; i < numSymbols(); ++i) {
         const TSymbol &symbol = *fSymbols[std::size_t(i)];
@@ -134,7 +142,6 @@ void TPedigree::breakMultiplePregnancy()
         }
         writer.saveIndividual(kTwinFields, member, i, *this, nullptr);
     }
-    clearRelationships();
 }
 
 // ---- editing and removing a partnership ----

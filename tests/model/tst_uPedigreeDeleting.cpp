@@ -302,6 +302,44 @@ TEST_F(PedigreeDeleting, TheChildlessPartnershipsOfTheDeletedGoWithTheirStoredRo
     EXPECT_EQ(sym(woman)->probandStatus(), noProband);
 }
 
+// A deleted member of a multiple pregnancy leaves it first: the one left of twins is a
+// singleton, two left of triplets are twins, and the partnership still lists the others.
+TEST_F(PedigreeDeleting, ADeletedTwinOrTripletLeavesItsPregnancyFirst)
+{
+    struct TCase
+    {
+        int members;
+        ePregnancyType left;
+    };
+    for (const TCase c : {TCase{2, Singleton}, TCase{3, Twin_Type_Unknown}}) {
+        SCOPED_TRACE(c.members);
+        fPedigree.FreeObjects();
+        const int mum = person(female);
+        const int dad = person(male);
+        std::vector<int> children;
+        for (int k = 0; k < c.members; ++k)
+            children.push_back(person(male, mum, dad));
+        TRelationship *partnership = couple(mum, dad, {});
+        for (const int child : children) {
+            partnership->addChild(sym(child));
+            sym(child)->setPregnancyNum(children[0]);
+            sym(child)->setPregnancyType(c.members == 2 ? Identical_Twin : Triplets_Etc);
+            sym(child)->setTwinID(child == children[0] ? children[1] : children[0]);
+        }
+
+        select({children[0]});
+        fPedigree.DeleteSelectedSymbols();
+
+        EXPECT_EQ(sym(children[0])->PregnancyNum(), -1);
+        for (std::size_t k = 1; k < children.size(); ++k) {
+            const TSymbol *stays = sym(children[k]);
+            EXPECT_EQ(stays->PregnancyType(), c.left);
+            EXPECT_NE(stays->TwinID(), children[0]) << "no longer twinned with the deleted one";
+        }
+        EXPECT_EQ(fPedigree.numRelationships(), 1) << "the partnership stays for the others";
+    }
+}
+
 TEST_F(PedigreeDeleting, EveryDeletedIndexIsAnsweredWithoutACap)
 {
     // A caller-sized array of 4096 once left later deletions without undo or clean-up.
