@@ -247,6 +247,15 @@ TEST_F(PedigreeFormKeys, EachKeyActsOnlyWithItsExactModifiers)
          [&p] { EXPECT_EQ(p.getSymbol(2)->numManifestations(), 1); }},
         {"Ctrl+A", Qt::Key_A, kCtrl, false, [&p] { EXPECT_EQ(p.numSymbolsSelected(), 4); }},
         {"C", Qt::Key_C, kNone, false, [this] { EXPECT_EQ(fQuickLists, 1); }},
+        {"E", Qt::Key_E, kNone, false, [&p] { EXPECT_EQ(p.getSymbol(2)->IndState(), Deceased); }},
+        {"Ctrl+E",
+         Qt::Key_E,
+         kCtrl,
+         false,
+         [&] {
+             messageWas("A symbol should be selected");
+             EXPECT_EQ(p.getSymbol(2)->IndState(), Alive);
+         }},
         {"Shift+Alt+F",
          Qt::Key_F,
          kShiftAlt,
@@ -300,7 +309,6 @@ TEST_F(PedigreeFormKeys, EachKeyActsOnlyWithItsExactModifiers)
         {"QE B", Qt::Key_B, kNone, true, {}},
         {"Ctrl+C", Qt::Key_C, kCtrl, false, {}},
         {"QE D", Qt::Key_D, kNone, true, {}},
-        {"E", Qt::Key_E, kNone, false, {}},
         {"Ctrl+F", Qt::Key_F, kCtrl, false, {}},
         {"Alt+F", Qt::Key_F, kAlt, false, {}},
         {"Ctrl+Alt+F", Qt::Key_F, kCtrlAlt, false, {}},

@@ -650,10 +650,20 @@ TEST_F(PedigreeFormPaint, TheSymbolsPanelTogglesMarksOfTheSelection)
               QStringLiteral("No symbol has been selected"));
     EXPECT_EQ(scriptedPresenter().messages[0].content,
               QStringLiteral("Please select at least one symbol."));
+    scriptedPresenter().answerMessage(mrOk);
     button(QStringLiteral("SymbolsItem1"))->click();
-    EXPECT_EQ(scriptedPresenter().messages.size(), 1u) << "Alive|Dead is not bound";
+    EXPECT_EQ(scriptedPresenter().messages.size(), 2u) << "Alive|Dead needs a selection too";
 
     pedigree().selectSymbol(0, false);
+    // Alive|Dead, Proband +|- and Adoption +|- toggle the selection's states.
+    button(QStringLiteral("SymbolsItem1"))->click();
+    EXPECT_EQ(symbol->IndState(), Deceased);
+    button(QStringLiteral("SymbolsItem1"))->click();
+    EXPECT_EQ(symbol->IndState(), Alive);
+    button(QStringLiteral("SymbolsItem3"))->click();
+    EXPECT_EQ(symbol->AdoptionStatus(), Into_Family);
+    button(QStringLiteral("SymbolsItem2"))->click();
+    EXPECT_NE(symbol->probandStatus(), noProband);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.item);
         button(QStringLiteral("SymbolsItem%1").arg(c.item))->click();

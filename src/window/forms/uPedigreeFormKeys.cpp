@@ -165,6 +165,14 @@ bool TPedigreeForm::applyKey(int Key, Qt::KeyboardModifiers Shift)
             return true;
         }
         return false;
+    case Qt::Key_E:
+        if (Shift == kNone && selection) {
+            pedigree.toggleLiveState();
+            repaintDrawing();
+        } else {
+            symbolShouldBeSelected(QStringLiteral("Altering live status"));
+        }
+        return true;
     case Qt::Key_F:
         if (Shift == kShiftAlt) {
             object.changeSex(female);

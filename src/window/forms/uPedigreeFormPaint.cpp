@@ -826,18 +826,28 @@ void TPedigreeForm::AddRelativesClick(int tag)
 
 void TPedigreeForm::SymbolsClick(int tag)
 {
-    // Alive|Dead, Proband +|- and Adoption +|- toggle states the family cannot toggle yet;
-    // those items do nothing.
-    if (tag >= 1 && tag <= 3)
-        return;
     TPedigree &pedigree = PedigreeObject().Pedigree();
     if (pedigree.numSymbolsSelected() == 0) {
         noSelectionMessage(kSymbolsTitle);
         repaintDrawing();
         return;
     }
-    panelAction("Changing the marks",
-                [&] { pedigree.changeSymbolSet(tag == 0 ? -1 : markCommandOfTag(tag)); });
+    panelAction("Changing the marks", [&] {
+        // Alive|Dead, Proband +|- and Adoption +|- toggle states; the rest are marks.
+        switch (tag) {
+        case 1:
+            pedigree.toggleLiveState();
+            break;
+        case 2:
+            pedigree.toggleProbandState();
+            break;
+        case 3:
+            pedigree.toggleAdoptionState();
+            break;
+        default:
+            pedigree.changeSymbolSet(tag == 0 ? -1 : markCommandOfTag(tag));
+        }
+    });
     repaintDrawing();
 }
 
