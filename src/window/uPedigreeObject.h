@@ -207,6 +207,11 @@ public:
     void SetNoIssue();
     /** The selected objects move one step that way and are stored, anchored by their move. */
     void shiftSymbols(eDirections direction);
+    /**
+     * Selects the neighbour of the first selected individual in that direction, as the layout
+     * finds it; with add it joins the selection. Nothing without a selection or a layout.
+     */
+    void moveSelection(eDirections direction, bool add);
     /** Every partnership with nobody standing between the partners takes the settings' line. */
     void resetMarriageLines();
     /**

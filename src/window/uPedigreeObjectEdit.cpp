@@ -207,3 +207,14 @@ void TPedigreeObject::updateQuickEdit()
     if (on && fPedigree->numSymbolsSelected() == 0)
         fPedigree->selectFirstSymbol();
 }
+
+void TPedigreeObject::moveSelection(eDirections direction, bool add)
+{
+    TSymbol *first = fPedigree->firstSelectedSymbol();
+    if (!first || !fStructuredPedigree)
+        return;
+    const int next = fStructuredPedigree->moveSelection(direction, *first);
+    if (next < 0 || next >= fPedigree->numSymbols())
+        return;
+    fPedigree->selectSymbol(next, add);
+}

@@ -384,6 +384,8 @@ TEST_F(PedigreeFormKeys, KeysNeedingASelectionTellOrDoNothingWithoutOne)
         {"QE digit", Qt::Key_4, kNone, true, QStringLiteral("Adding a diagnosis")},
         {"Ctrl+I", Qt::Key_I, kCtrl, false, QStringLiteral("Edit individual details")},
         {"Shift+Ctrl+Left", Qt::Key_Left, kShiftCtrl, false, QString()},
+        {"Right", Qt::Key_Right, kNone, false, QString()},
+        {"E", Qt::Key_E, kNone, false, QStringLiteral("Altering live status")},
         {"Ctrl+N", Qt::Key_N, kCtrl, false, QString()},
         {"Shift+Ctrl+R", Qt::Key_R, kShiftCtrl, false, QString()},
         {"Shift+Alt+F", Qt::Key_F, kShiftAlt, false, QString()},
@@ -411,6 +413,32 @@ TEST_F(PedigreeFormKeys, KeysNeedingASelectionTellOrDoNothingWithoutOne)
                   QStringLiteral("A symbol should be selected"));
         EXPECT_EQ(pedigree().getSymbol(1)->probandStatus(), proband);
     }
+}
+
+// The arrows move the selection to the neighbour the layout finds that way; with Shift the
+// neighbour joins the selection. At the end of a generation the selection stays.
+TEST_F(PedigreeFormKeys, ArrowsMoveTheSelectionToTheNeighbourThatWay)
+{
+    bool useDot = false;
+    object().resetStructuredPedigree(false, useDot);
+    ASSERT_NE(object().StructuredPedigree(), nullptr);
+    const auto selected = [this] {
+        QList<int> indexes;
+        for (int i = 0; i < pedigree().numSymbols(); ++i)
+            if (pedigree().getSymbol(i)->isSelected() != notSelected)
+                indexes += i;
+        return indexes;
+    };
+    select({2});
+    fForm->FormKeyUp(Qt::Key_Right, kNone);
+    EXPECT_EQ(selected(), QList<int>{3});
+    fForm->FormKeyUp(Qt::Key_Right, kNone);
+    EXPECT_EQ(selected(), QList<int>{3}) << "the last of its generation stays";
+    // The layout put the father left of the mother, as the children stand below them.
+    fForm->FormKeyUp(Qt::Key_Up, kNone);
+    EXPECT_EQ(selected(), QList<int>{0}) << "the parent standing above it";
+    fForm->FormKeyUp(Qt::Key_Left, kShift);
+    EXPECT_EQ(selected(), (QList<int>{0, 1}));
 }
 
 TEST_F(PedigreeFormKeys, CtrlAltNHandsOneSelectedIndividualToTheHostAndKeepsItsId)

@@ -132,7 +132,12 @@ bool TPedigreeForm::applyKey(int Key, Qt::KeyboardModifiers Shift)
             object.shiftSymbols(arrowDirection(Key));
             return true;
         }
-        return false;
+        // Any other state moves the selection to the neighbour that way; Shift adds it.
+        if (!selection)
+            return false;
+        object.moveSelection(arrowDirection(Key), Shift.testFlag(Qt::ShiftModifier));
+        repaintDrawing();
+        return true;
     case Qt::Key_1:
     case Qt::Key_2:
     case Qt::Key_3:
