@@ -622,6 +622,18 @@ TEST_F(PedigreeFormPaint, PaintOrderEndsWithTheQuickEditLegend)
     EXPECT_TRUE(ignored.records().empty());
 }
 
+// Until the window places newcomers, an "Add relatives" item says so and changes nothing.
+TEST_F(PedigreeFormPaint, AnAddRelativesItemSaysItIsNotAvailableAndChangesNothing)
+{
+    addAt(50, 50);
+    pedigree().selectSymbol(0, false);
+    scriptedPresenter().answerMessage(mrOk);
+    button(QStringLiteral("AddRelativesItem1"))->click();
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Adding relatives"));
+    EXPECT_EQ(pedigree().numSymbols(), 1);
+}
+
 TEST_F(PedigreeFormPaint, TheSymbolsPanelTogglesMarksOfTheSelection)
 {
     struct Case

@@ -816,11 +816,20 @@ void TPedigreeForm::on_SymbolsGroup_buttonClicked(QAbstractButton *button)
 
 void TPedigreeForm::AddRelativesClick(int tag)
 {
-    // Only help is bound: every other item adds relatives through the family-building
-    // operations ("Parents unknown" too, as parents without information), which the family
-    // does not offer yet, so those items do nothing.
-    if (tag == 1001)
+    // Only help is bound. Every other item adds relatives through the family-building
+    // operations, which the family has; placing the newcomers and taking the step back with
+    // Undo come with the window's editing sequences. Until then an item says so and changes
+    // nothing, rather than nothing happening at all.
+    if (tag == 1001) {
         showHelpTopic(15);
+    } else {
+        showMessageDialog(QStringLiteral("Adding relatives"),
+                          QStringLiteral("Adding relatives from the window is not available yet."),
+                          QStringLiteral("Nothing has been changed."),
+                          cbOK,
+                          0,
+                          tiInformation);
+    }
     repaintDrawing();
 }
 
