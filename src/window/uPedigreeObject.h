@@ -236,6 +236,37 @@ public:
     int ViewPedigreeGraph(class QDialog &graphWindow);
     /** Switches quick-edit mode; switched on, the first individual is selected when none is. */
     void updateQuickEdit();
+
+    // ---- adding relatives: the family's operation, then the layout follows and is stored ----
+    // Each refusal of the family (told to the user) ends the sequence with nothing changed.
+    void addParent(eSexes sex);
+    void addParents(bool noInfoOnParents);
+    void addSibling(eSexes sex, eDirections direction);
+    void addChild(eSexes sex, bool addParent, bool isMiscarriage, bool toLeft);
+    void addPartner(eDirections direction);
+    void addPRS(eSurrogateOrDonor kind);
+    void setTwins(ePregnancyType twinType);
+    void breakMultiplePregnancy();
+
+    // ---- removing, partnerships, hiding and the family's own edits ----
+    void BreakPedigreeLinks();
+    /** The selected individuals are deleted; answers every index deleted, in order. */
+    std::vector<int> DeleteSelectedSymbols();
+    void removeCurrentMarriage();
+    void editCurrentMarriage(Qt::KeyboardModifiers shift = Qt::NoModifier);
+    void editAnnotation();
+    void editInfoSrc();
+    void DeleteKeyPressed();
+    void HideSymbolInformation();
+    void UnhideSymbolInformation();
+    void ShowAll();
+    void HideSelectedSymbols();
+    void HideUnhideSymbols();
+    /**
+     * After an undo or redo: the layout is built again from where the individuals stand, as
+     * ShowAll builds it, the partnerships made again, and the positions stored.
+     */
+    void relayoutAfterUndo();
     // ==== end of editing ====
 
 private:
@@ -270,5 +301,13 @@ private:
     std::vector<TPoint> thePolygon;
     // ---- end of mouse ----
     // ---- private members of editing ----
+    /** G: the generations read again from the positions, with overlap allowed. */
+    void reassignGenerations();
+    /** M: the positions of every individual as they stand, recorded for Undo. */
+    void recordMove();
+    /** P: the layout makes the partnerships again; they are rewritten when it asks. */
+    void remakePartnerships();
+    /** U: the positions after an addition: laid out again, or room made around newSym. */
+    void updatePositionsAfterAddition(int newSym);
     // ---- end of editing ----
 };

@@ -10,6 +10,7 @@
 #include "model/uSymbols.h"
 #include "window/uPedigreeObject.h"
 #include "window/uStructuredPedigree.h"
+#include "window/uUndoManager.h"
 
 #include <cmath>
 #include <vector>
@@ -217,4 +218,38 @@ void TPedigreeObject::moveSelection(eDirections direction, bool add)
     if (next < 0 || next >= fPedigree->numSymbols())
         return;
     fPedigree->selectSymbol(next, add);
+}
+
+// ---- the steps the editing sequences are made of ----
+
+void TPedigreeObject::reassignGenerations()
+{
+    if (fStructuredPedigree)
+        fStructuredPedigree->setInitialGenerations(true, 0);
+}
+
+void TPedigreeObject::recordMove()
+{
+    if (TUndoRedoManager *manager = undoManager())
+        manager->ExecCommand(std::make_shared<TMoveUndoRec>(fPedigree.get()));
+}
+
+void TPedigreeObject::remakePartnerships()
+{
+    if (!fStructuredPedigree)
+        return;
+    fStructuredPedigree->createRelationships(*fPedigree, recreateDBRelationships);
+    rewriteRelationships();
+}
+
+void TPedigreeObject::updatePositionsAfterAddition(int newSym)
+{
+    if (!fStructuredPedigree)
+        return;
+    if (!settings().useSimplePositioning())
+        fStructuredPedigree->setIndividualPositions(true, false, -1, -1, false);
+    else if (newSym >= 0)
+        fStructuredPedigree->spaceFromNewSym(newSym);
+    // The database source writes only the positions that differ from those it stored.
+    savePositions();
 }
