@@ -10,7 +10,7 @@
 #   admin       the users' logic: src/admin outside its forms
 #   model       the family in memory: src/model outside its forms
 #   database    src/database outside its forms
-#   forms       the forms/ folders of foundation, admin, model and database
+#   forms       the forms/ folders of foundation, admin, model, database and dataentry
 #   window      the pedigree window: src/window with its forms
 #   exports     the main library's entry points: window/forms/uStirpexExports*, stirpex.cpp
 #   launcher    the launcher, a program of its own
