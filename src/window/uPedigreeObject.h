@@ -303,8 +303,11 @@ private:
     // ---- private members of editing ----
     /** G: the generations read again from the positions, with overlap allowed. */
     void reassignGenerations();
-    /** M: the positions of every individual as they stand, recorded for Undo. */
-    void recordMove();
+    /**
+     * M: the positions of every individual as they stand, recorded for Undo; after an addition
+     * only the first `existing` (those there before it), so that newcomers keep their places.
+     */
+    void recordMove(int existing = -1);
     /** P: the layout makes the partnerships again; they are rewritten when it asks. */
     void remakePartnerships();
     /** U: the positions after an addition: laid out again, or room made around newSym. */

@@ -228,10 +228,10 @@ void TPedigreeObject::reassignGenerations()
         fStructuredPedigree->setInitialGenerations(true, 0);
 }
 
-void TPedigreeObject::recordMove()
+void TPedigreeObject::recordMove(int existing)
 {
     if (TUndoRedoManager *manager = undoManager())
-        manager->ExecCommand(std::make_shared<TMoveUndoRec>(fPedigree.get()));
+        manager->ExecCommand(std::make_shared<TMoveUndoRec>(fPedigree.get(), existing));
 }
 
 void TPedigreeObject::remakePartnerships()

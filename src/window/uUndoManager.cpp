@@ -95,6 +95,10 @@ QString TUndoRedoCommandGroup::Caption() const
 void TMoveUndoRec::Execute()
 {
     fMoveXYs = basePedigree ? positionsOf(*basePedigree) : TXYs{};
+    if (fNumKept >= 0 && std::size_t(fNumKept) < fMoveXYs.Xs.size()) {
+        fMoveXYs.Xs.resize(std::size_t(fNumKept));
+        fMoveXYs.Ys.resize(std::size_t(fNumKept));
+    }
     fRedoXYs = {};
 }
 

@@ -89,6 +89,14 @@ public:
     explicit TMoveUndoRec(TPedigree *pedigree)
         : basePedigree(pedigree)
     {}
+    /**
+     * Only the first numKept individuals are taken: those that stood there before an addition.
+     * The newcomers keep their places at Undo. A negative numKept takes every individual.
+     */
+    TMoveUndoRec(TPedigree *pedigree, int numKept)
+        : basePedigree(pedigree)
+        , fNumKept(numKept)
+    {}
     void Execute() override;
     void Redo() override;
     void Undo() override;
@@ -102,6 +110,7 @@ private:
     void exchange(TXYs &found, TXYs &wanted);
 
     TPedigree *basePedigree; // not owned
+    int fNumKept = -1;
     TXYs fMoveXYs;
     TXYs fRedoXYs; // the positions found at Undo
 };
