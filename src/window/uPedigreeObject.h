@@ -244,7 +244,8 @@ public:
     void addSibling(eSexes sex, eDirections direction);
     void addChild(eSexes sex, bool addParent, bool isMiscarriage, bool toLeft);
     void addPartner(eDirections direction);
-    void addPRS(eSurrogateOrDonor kind);
+    /** True when the family built the arrangement; a refusal changes nothing. */
+    bool addPRS(eSurrogateOrDonor kind);
     void setTwins(ePregnancyType twinType);
     void breakMultiplePregnancy();
 
@@ -313,4 +314,8 @@ private:
     /** U: the positions after an addition: laid out again, or room made around newSym. */
     void updatePositionsAfterAddition(int newSym);
     // ---- end of editing ----
+    // ---- private members of adding relatives ----
+    /** The family's consanguinity worked out again when the drawing controls ask for it. */
+    void detectConsanguinityWhenAsked();
+    // ---- end of adding relatives ----
 };
