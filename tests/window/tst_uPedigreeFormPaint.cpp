@@ -622,16 +622,21 @@ TEST_F(PedigreeFormPaint, PaintOrderEndsWithTheQuickEditLegend)
     EXPECT_TRUE(ignored.records().empty());
 }
 
-// Until the window places newcomers, an "Add relatives" item says so and changes nothing.
-TEST_F(PedigreeFormPaint, AnAddRelativesItemSaysItIsNotAvailableAndChangesNothing)
+// An "Add relatives" item runs its action on the selection (the items one by one are the
+// adding routines' tests); the help item only opens help.
+TEST_F(PedigreeFormPaint, AnAddRelativesItemAddsTheRelativeToTheSelection)
 {
-    addAt(50, 50);
+    TSymbol *son = addAt(50, 50);
     pedigree().selectSymbol(0, false);
-    scriptedPresenter().answerMessage(mrOk);
-    button(QStringLiteral("AddRelativesItem1"))->click();
-    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
-    EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Adding relatives"));
-    EXPECT_EQ(pedigree().numSymbols(), 1);
+    button(QStringLiteral("AddRelativesItem3"))->click(); // "Father"
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+    ASSERT_EQ(pedigree().numSymbols(), 2);
+    EXPECT_EQ(son->DadID(), 1);
+    EXPECT_EQ(pedigree().getSymbol(1)->sex(), male);
+    EXPECT_LT(pedigree().getSymbol(1)->row(), son->row());
+
+    button(QStringLiteral("AddRelativesItem0"))->click(); // "Help..."
+    EXPECT_EQ(pedigree().numSymbols(), 2);
 }
 
 TEST_F(PedigreeFormPaint, TheSymbolsPanelTogglesMarksOfTheSelection)

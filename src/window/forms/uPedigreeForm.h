@@ -293,6 +293,43 @@ public:
     Q_INVOKABLE void PedigreeGraphActionExecute();
     // ==== end of GraphViz ====
 
+    // ==== Adding relatives: one routine per action of the "Add relatives" panel ====
+    // Each does nothing for a family that forbids adding relatives (the user is told).
+    // `modifiers` are those read when the action runs: Ctrl leaves out the other parent of a
+    // child, Shift puts a child to the left. For sisters and brothers Shift asks for a sibling
+    // of unknown sex, as the ribbon and the menus read it: keys and the panel pass none.
+    /** "Parents"; from "Parents unknown" with noInfoOnParents. */
+    void AddParentActionExecute(bool noInfoOnParents = false);
+    void AddMotherActionExecute();
+    void AddFatherActionExecute();
+    void AddSisRActionExecute(Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void AddSisLActionExecute(Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void AddBroRActionExecute();
+    void AddBroLActionExecute(Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void ActionAddSiblingRExecute();
+    void ActionAddSiblingLExecute();
+    void AddPartnerRActionExecute();
+    void AddPartnerLActionExecute();
+    void AddDauActionExecute(Qt::KeyboardModifiers modifiers);
+    void AddSonActionExecute(Qt::KeyboardModifiers modifiers);
+    void ActionAddChildRExecute(Qt::KeyboardModifiers modifiers);
+    void ActionAddChildLExecute(Qt::KeyboardModifiers modifiers);
+    void MiscarriageActionExecute(Qt::KeyboardModifiers modifiers);
+    void MonozygoticTwinExecute();
+    void DizygoticTwinExecute();
+    void QueryTwinExecute();
+    void AddToPregnancyActionExecute();
+    void BreakPregnancyActionExecute();
+    void SpermDonorActionExecute();
+    void OvumDonorActionExecute();
+    void SurrogateActionExecute();
+    void SurrogateDonorActionExecute();
+    /** The "Add relatives" item of that tag (0-24, 101) with the modifiers held. */
+    void addRelativesItem(int tag, Qt::KeyboardModifiers modifiers);
+    /** Quick-edit P: "Parents" for an individual without any; otherwise the user is told. */
+    void quickEditParents();
+    // ==== end of adding relatives ====
+
 protected:
     // ---- window life ----
     /** Runs FormClose; the window may always close. */

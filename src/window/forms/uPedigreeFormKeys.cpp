@@ -164,9 +164,25 @@ bool TPedigreeForm::applyKey(int Key, Qt::KeyboardModifiers Shift)
             return true;
         }
         return false;
+    case Qt::Key_B:
+        // Quick edit: a brother, to the left with Shift.
+        if (quickEditOn() && (Shift == kNone || Shift == Qt::ShiftModifier)) {
+            if (Shift == kNone)
+                AddBroRActionExecute();
+            else
+                AddBroLActionExecute();
+            return true;
+        }
+        return false;
     case Qt::Key_C:
         if (Shift == kNone) {
             ::settings().setQuickDiseaseList();
+            return true;
+        }
+        return false;
+    case Qt::Key_D:
+        if (quickEditOn()) {
+            AddDauActionExecute(Shift);
             return true;
         }
         return false;
@@ -184,12 +200,30 @@ bool TPedigreeForm::applyKey(int Key, Qt::KeyboardModifiers Shift)
             return true;
         }
         return false;
+    case Qt::Key_H:
+        if (quickEditOn()) {
+            if (Shift.testFlag(Qt::ShiftModifier))
+                ActionAddChildLExecute(Shift);
+            else
+                ActionAddChildRExecute(Shift);
+            return true;
+        }
+        return false;
     case Qt::Key_I:
         if (Shift == kCtrl) {
             if (selection)
                 DisplayBoxDblClick();
             else
                 symbolShouldBeSelected(QStringLiteral("Edit individual details"));
+            return true;
+        }
+        return false;
+    case Qt::Key_L:
+        if (quickEditOn()) {
+            if (Shift.testFlag(Qt::ShiftModifier))
+                ActionAddSiblingLExecute();
+            else
+                ActionAddSiblingRExecute();
             return true;
         }
         return false;
@@ -202,6 +236,10 @@ bool TPedigreeForm::applyKey(int Key, Qt::KeyboardModifiers Shift)
             object.changeSex(male);
             return true;
         }
+        if (quickEditOn()) {
+            MiscarriageActionExecute(Shift);
+            return true;
+        }
         return false;
     case Qt::Key_N:
         if (Shift == kCtrl) {
@@ -210,6 +248,18 @@ bool TPedigreeForm::applyKey(int Key, Qt::KeyboardModifiers Shift)
         }
         if (Shift == kCtrlAlt) {
             newIndividualFromHost();
+            return true;
+        }
+        return false;
+    case Qt::Key_O:
+        if (quickEditOn()) {
+            AddSonActionExecute(Shift);
+            return true;
+        }
+        return false;
+    case Qt::Key_P:
+        if (quickEditOn() && Shift == kNone) {
+            quickEditParents();
             return true;
         }
         return false;
@@ -246,10 +296,28 @@ bool TPedigreeForm::applyKey(int Key, Qt::KeyboardModifiers Shift)
             showSidePanel(spSymbols);
             return true;
         }
+        if (quickEditOn() && Shift == Qt::ShiftModifier) {
+            AddSisLActionExecute();
+            return true;
+        }
+        if (quickEditOn() && Shift == kNone) {
+            AddSisRActionExecute();
+            return true;
+        }
+        return false;
+    case Qt::Key_T:
+        if (quickEditOn()) {
+            DizygoticTwinExecute();
+            return true;
+        }
         return false;
     case Qt::Key_U:
         if (Shift == kShiftAlt) {
             object.changeSex(sexUnknown);
+            return true;
+        }
+        if (quickEditOn() && Shift == kNone) {
+            ParentsUnknown();
             return true;
         }
         return false;

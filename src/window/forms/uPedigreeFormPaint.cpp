@@ -816,20 +816,11 @@ void TPedigreeForm::on_SymbolsGroup_buttonClicked(QAbstractButton *button)
 
 void TPedigreeForm::AddRelativesClick(int tag)
 {
-    // Only help is bound. Every other item adds relatives through the family-building
-    // operations, which the family has; placing the newcomers and taking the step back with
-    // Undo come with the window's editing sequences. Until then an item says so and changes
-    // nothing, rather than nothing happening at all.
-    if (tag == 1001) {
+    // Shift and Ctrl count as they are held when the item is clicked.
+    if (tag == 1001)
         showHelpTopic(15);
-    } else {
-        showMessageDialog(QStringLiteral("Adding relatives"),
-                          QStringLiteral("Adding relatives from the window is not available yet."),
-                          QStringLiteral("Nothing has been changed."),
-                          cbOK,
-                          0,
-                          tiInformation);
-    }
+    else
+        addRelativesItem(tag, QGuiApplication::keyboardModifiers());
     repaintDrawing();
 }
 
@@ -1014,8 +1005,10 @@ void TPedigreeForm::ParentsUnknown()
                           tiInformation);
         return;
     }
-    if (first->MumID() == -1 && first->DadID() == -1)
-        return; // parents without information come with the family-building operations
+    if (first->MumID() == -1 && first->DadID() == -1) {
+        AddParentActionExecute(true);
+        return;
+    }
     showMessageDialog(QStringLiteral("Adding Parent"),
                       QStringLiteral("To indicate information about parents is not available, "
                                      "they must not have any parents in the drawing."),
