@@ -196,20 +196,16 @@ void TPedigreeObject::addChild(eSexes sex, bool addParent, bool isMiscarriage, b
             eDirections direction = dNone;
             int partner = -1;
             bool givenChildren = false;
-            const int made = pedigree.addPartner(direction, partner, selectedInd, true, givenChildren);
+            const int made =
+                pedigree.addPartner(direction, partner, selectedInd, true, givenChildren);
             if (made > 0) {
                 recordMove(existing);
                 recorded = true;
                 const TSymbol *individual = pedigree.getSymbol(selectedInd);
-                const eDirections side = individual && individual->sex() == female ? dLeft
-                                                                                   : dRight;
+                const eDirections side = individual && individual->sex() == female ? dLeft : dRight;
                 if (fStructuredPedigree)
-                    fStructuredPedigree->addPartner(side,
-                                                    partner,
-                                                    selectedInd,
-                                                    made,
-                                                    true,
-                                                    givenChildren);
+                    fStructuredPedigree->addPartner(
+                        side, partner, selectedInd, made, true, givenChildren);
             }
         }
     } else {

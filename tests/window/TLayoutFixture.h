@@ -33,6 +33,20 @@ struct TPerson
 };
 
 /**
+ * One grid unit of 10 pixels for both the symbol radius and the separation unit, a horizontal
+ * separation of 6 and a vertical one of 12, at scale 1.
+ */
+inline void useTenPixelGrid(TViewAttributes &settings)
+{
+    settings.setResolution(254, 254);
+    settings.setScaling(1.0f);
+    settings.setHalfSymWidth(100);
+    settings.setSeparationUnits(100);
+    settings.setHorizontalSeparation(6);
+    settings.setVerticalSeparation(12);
+}
+
+/**
  * Settings in which one grid unit is 10 pixels for both the symbol radius and the
  * separation unit (col 6 stands at x 60), with a horizontal separation of 6 and a vertical
  * one of 12: the generation tolerance with overlap allowed is then 60 pixels.
@@ -42,12 +56,7 @@ class LayoutFixture : public ::testing::Test
 protected:
     LayoutFixture()
     {
-        fSettings.setResolution(254, 254);
-        fSettings.setScaling(1.0f);
-        fSettings.setHalfSymWidth(100);
-        fSettings.setSeparationUnits(100);
-        fSettings.setHorizontalSeparation(6);
-        fSettings.setVerticalSeparation(12);
+        useTenPixelGrid(fSettings);
         setDrawingOrigin(0, 0);
     }
     ~LayoutFixture() override { fPedigree.FreeObjects(); }

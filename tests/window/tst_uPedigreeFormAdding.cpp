@@ -1,3 +1,4 @@
+#include "TLayoutFixture.h"
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
 #include "foundation/uAttributes.h"
@@ -40,12 +41,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WindowFixture::SetUp());
-        fSettings.setResolution(254, 254);
-        fSettings.setScaling(1.0f);
-        fSettings.setHalfSymWidth(100);
-        fSettings.setSeparationUnits(100);
-        fSettings.setHorizontalSeparation(6);
-        fSettings.setVerticalSeparation(12);
+        useTenPixelGrid(fSettings);
         fSettings.setUseSimplePositioning(false);
         fSettings.setCentrePedigreeInWindow(false);
         makeForm();
@@ -198,12 +194,18 @@ TEST_F(PedigreeFormAdding, EachPanelItemRunsItsActionOnTheSelection)
         {8, {"<-Partner", {2}, QStringLiteral("F-1+-1"), sLeft}},
         {9, {"Daughter", {0, 1}, QStringLiteral("F0+1")}},
         {10, {"Son", {0, 1}, QStringLiteral("M0+1")}},
-        {11, {"Monozygotic of a son and a daughter", {2, 3}, QString(), sAny, 2, 0,
-              "Setting twinships"}},
+        {11,
+         {"Monozygotic of a son and a daughter",
+          {2, 3},
+          QString(),
+          sAny,
+          2,
+          0,
+          "Setting twinships"}},
         {12, {"Dizygotic", {2, 3}, QStringLiteral("2:p2 3:p2"), sAny, 2, 0}},
         {13, {"Twin ?type", {2, 3}, QStringLiteral("2:p3 3:p3"), sAny, 2, 0}},
-        {14, {"Add to pregnancy without one", {2, 3}, QString(), sAny, 2, 0,
-              "Extending pregnancy"}},
+        {14,
+         {"Add to pregnancy without one", {2, 3}, QString(), sAny, 2, 0, "Extending pregnancy"}},
         {15, {"Break pregnancy without one", {2}, QString(), sAny, 2, 0}},
         {20, {"Miscarriage", {0, 1}, QStringLiteral("U0+1*")}},
         {21, {"Sibling->", {2}, QStringLiteral("U0+1"), sRight}},
@@ -253,8 +255,8 @@ TEST_F(PedigreeFormAdding, DonorItemsBuildTheirArrangementAndLayTheFamilyOutAgai
         bool donorMade = false;
         for (int i = fFormer; i < pedigree().numSymbols(); ++i)
             donorMade = donorMade || pedigree().getSymbol(i)->SurrogateOrDonor() == c.kind;
-        EXPECT_TRUE(donorMade) << changes().toStdString() << " told: "
-                               << messageTitles().toStdString();
+        EXPECT_TRUE(donorMade) << changes().toStdString()
+                               << " told: " << messageTitles().toStdString();
         EXPECT_EQ(undoManager()->CanUndo(), 1);
         EXPECT_GT(fWriter.count(QStringLiteral("savePosition")), 0) << "laid out and stored";
         scriptedPresenter().reset();
@@ -427,34 +429,45 @@ TEST_F(PedigreeFormAdding, QuickEditKeysRunTheirActions)
     };
     const Case cases[] = {
         {Qt::Key_O, kNone, true, {"O: son", {0, 1}, QStringLiteral("M0+1")}},
-        {Qt::Key_D, kShift, true, {"Shift+D: daughter left", {0, 1}, QStringLiteral("F0+1"),
-                                   sLeft, 2}},
+        {Qt::Key_D,
+         kShift,
+         true,
+         {"Shift+D: daughter left", {0, 1}, QStringLiteral("F0+1"), sLeft, 2}},
         {Qt::Key_H, kNone, true, {"H: child", {0, 1}, QStringLiteral("U0+1"), sRight, 3}},
-        {Qt::Key_H, kShift, true, {"Shift+H: child left", {0, 1}, QStringLiteral("U0+1"),
-                                   sLeft, 2}},
+        {Qt::Key_H,
+         kShift,
+         true,
+         {"Shift+H: child left", {0, 1}, QStringLiteral("U0+1"), sLeft, 2}},
         {Qt::Key_B, kNone, true, {"B: brother right", {3}, QStringLiteral("M0+1"), sRight, 3}},
-        {Qt::Key_B, kShift, true, {"Shift+B: brother left", {3}, QStringLiteral("M0+1"), sLeft,
-                                   3}},
+        {Qt::Key_B, kShift, true, {"Shift+B: brother left", {3}, QStringLiteral("M0+1"), sLeft, 3}},
         {Qt::Key_S, kNone, true, {"S: sister right", {2}, QStringLiteral("F0+1"), sRight}},
         {Qt::Key_S, kShift, true, {"Shift+S: sister left", {2}, QStringLiteral("F0+1"), sLeft}},
         {Qt::Key_L, kNone, true, {"L: sibling right", {2}, QStringLiteral("U0+1"), sRight}},
         {Qt::Key_L, kShift, true, {"Shift+L: sibling left", {2}, QStringLiteral("U0+1"), sLeft}},
-        {Qt::Key_T, kNone, true, {"T: dizygotic", {2, 3}, QStringLiteral("2:p2 3:p2"), sAny, 2,
-                                  0}},
+        {Qt::Key_T, kNone, true, {"T: dizygotic", {2, 3}, QStringLiteral("2:p2 3:p2"), sAny, 2, 0}},
         {Qt::Key_M, kNone, true, {"M: miscarriage", {0, 1}, QStringLiteral("U0+1*")}},
-        {Qt::Key_M, kCtrl, true, {"Ctrl+M: miscarriage of one", {3},
-                                  QStringLiteral("U3+-1*")}},
-        {Qt::Key_M, kShiftAlt, true, {"Shift+Alt+M still makes male", {3}, QString(), sAny, 2,
-                                      0, "Editing symbol"}},
-        {Qt::Key_U, kNone, true, {"U: parents unknown", {0},
-                                  QStringLiteral("F-1+-1x M-1+-1x 0:4+5")}},
-        {Qt::Key_U, kShiftAlt, true, {"Shift+Alt+U still makes sex unknown", {3}, QString(),
-                                      sAny, 2, 0, "Editing symbol"}},
+        {Qt::Key_M, kCtrl, true, {"Ctrl+M: miscarriage of one", {3}, QStringLiteral("U3+-1*")}},
+        {Qt::Key_M,
+         kShiftAlt,
+         true,
+         {"Shift+Alt+M still makes male", {3}, QString(), sAny, 2, 0, "Editing symbol"}},
+        {Qt::Key_U,
+         kNone,
+         true,
+         {"U: parents unknown", {0}, QStringLiteral("F-1+-1x M-1+-1x 0:4+5")}},
+        {Qt::Key_U,
+         kShiftAlt,
+         true,
+         {"Shift+Alt+U still makes sex unknown", {3}, QString(), sAny, 2, 0, "Editing symbol"}},
         {Qt::Key_P, kNone, true, {"P: parents", {0}, QStringLiteral("F-1+-1 M-1+-1 0:4+5")}},
-        {Qt::Key_P, kNone, true, {"P with two parents", {2}, QString(), sAny, 2, 0,
-                                  "Adding Parent"}},
-        {Qt::Key_P, kNone, true, {"P with nobody selected", {}, QString(), sAny, 2, 0,
-                                  "Creating parents"}},
+        {Qt::Key_P,
+         kNone,
+         true,
+         {"P with two parents", {2}, QString(), sAny, 2, 0, "Adding Parent"}},
+        {Qt::Key_P,
+         kNone,
+         true,
+         {"P with nobody selected", {}, QString(), sAny, 2, 0, "Creating parents"}},
         // Outside quick edit, and with modifiers the table does not give, nothing happens.
         {Qt::Key_O, kNone, false, {"O outside quick edit", {0, 1}, QString(), sAny, 2, 0}},
         {Qt::Key_S, kCtrl, true, {"Ctrl+S", {2}, QString(), sAny, 2, 0}},
@@ -490,7 +503,9 @@ TEST_F(PedigreeFormAdding, QuickEditPTellsWhyAParentCannotBeAdded)
     };
     const Case cases[] = {
         {"both parents", 0, 1, ""},
-        {"only a mother", 0, -1,
+        {"only a mother",
+         0,
+         -1,
          "To add the other parent, add a partner to the parent. You will have to slip out of "
          "Quick Edit mode to do so."},
     };
@@ -552,8 +567,7 @@ TEST_F(PedigreeFormAdding, CentringIsAskedForWhereTheActionCentres)
     } cases[] = {
         {"Son", [](TPedigreeForm &f) { f.AddSonActionExecute(kNone); }, {0, 1}, true},
         {"Partner", [](TPedigreeForm &f) { f.AddPartnerRActionExecute(); }, {2}, true},
-        {"Miscarriage", [](TPedigreeForm &f) { f.MiscarriageActionExecute(kNone); }, {0, 1},
-         false},
+        {"Miscarriage", [](TPedigreeForm &f) { f.MiscarriageActionExecute(kNone); }, {0, 1}, false},
         {"Dizygotic", [](TPedigreeForm &f) { f.DizygoticTwinExecute(); }, {2, 3}, false},
     };
     for (const auto &c : cases) {

@@ -1,4 +1,5 @@
 #include "TEditingInDatabase.h"
+#include "TLayoutFixture.h"
 #include "TScriptedPresenter.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
@@ -47,29 +48,21 @@ struct TFixture
 };
 
 const TFixture kWoman{"a woman alone", {{female, -1, -1}}, {}};
-const TFixture kCoupleWithSon{"a couple with a son",
-                              {{female, -1, -1}, {male, -1, -1}, {male, 0, 1}},
-                              {{0, 1}}};
+const TFixture kCoupleWithSon{
+    "a couple with a son", {{female, -1, -1}, {male, -1, -1}, {male, 0, 1}}, {{0, 1}}};
 const TFixture kCoupleWithTwoChildren{
     "a couple with two daughters",
     {{female, -1, -1}, {male, -1, -1}, {female, 0, 1}, {female, 0, 1}},
     {{0, 1}}};
-const TFixture kCoupleAndYoungster{"a couple and an unrelated youngster",
-                                   {{female, -1, -1}, {male, -1, -1}, {male, -1, -1}},
-                                   {}};
+const TFixture kCoupleAndYoungster{
+    "a couple and an unrelated youngster", {{female, -1, -1}, {male, -1, -1}, {male, -1, -1}}, {}};
 
 class PedigreeObjectAdding : public ::testing::Test
 {
 protected:
     PedigreeObjectAdding()
     {
-        // One grid unit is 10 pixels; separations of 6 across and 12 down.
-        fSettings.setResolution(254, 254);
-        fSettings.setScaling(1.0f);
-        fSettings.setHalfSymWidth(100);
-        fSettings.setSeparationUnits(100);
-        fSettings.setHorizontalSeparation(6);
-        fSettings.setVerticalSeparation(12);
+        useTenPixelGrid(fSettings);
         fSettings.setUseSimplePositioning(false);
         fSettings.setDrawingControls(TDrawingControls{});
         setDrawingOrigin(0, 0);
@@ -317,9 +310,9 @@ TEST_F(PedigreeObjectAdding, EachAdditionPlacesItsNewcomersBesideTheirRelativesU
         // newcomers where they were placed.
         ASSERT_EQ(undoManager()->CanUndo(), 1);
         ASSERT_EQ(undoManager()->undoList()[0]->UndoRedoCommands().size(), 1u);
-        EXPECT_NE(dynamic_cast<TMoveUndoRec *>(
-                      undoManager()->undoList()[0]->UndoRedoCommands()[0].get()),
-                  nullptr);
+        EXPECT_NE(
+            dynamic_cast<TMoveUndoRec *>(undoManager()->undoList()[0]->UndoRedoCommands()[0].get()),
+            nullptr);
         const auto after = positions();
         undoManager()->Undo();
         const auto undone = positions();
@@ -489,8 +482,7 @@ TEST_F(PedigreeObjectAdding, ConsanguinityIsWorkedOutAfterAPartnerWhenTheDrawing
         SCOPED_TRACE(detect);
         build(kCoupleWithTwoChildren);
         pedigree().getSymbol(3)->setSex(male);
-        fSettings.setDrawingControls(detect ? TDrawingControls{dcDetectCon}
-                                            : TDrawingControls{});
+        fSettings.setDrawingControls(detect ? TDrawingControls{dcDetectCon} : TDrawingControls{});
         select({2, 3});
         fObject.addPartner(dRight);
         EXPECT_EQ(pedigree().familyConsanguinity() != -1, detect);
@@ -554,7 +546,9 @@ TEST_F(PedigreeObjectAddingInDatabase, StoringPositionsAgainWritesOnlyThoseThatC
     pedigree.selectSymbol(0, false);
     fObject.addSibling(female, dRight);
     ASSERT_TRUE(scriptedPresenter().messages.empty());
-    const auto changedRows = [this] { return scalar(QStringLiteral("SELECT total_changes()")).toInt(); };
+    const auto changedRows = [this] {
+        return scalar(QStringLiteral("SELECT total_changes()")).toInt();
+    };
 
     int before = changedRows();
     pedigree.savePositions();

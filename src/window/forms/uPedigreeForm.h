@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -328,6 +329,8 @@ public:
     void addRelativesItem(int tag, Qt::KeyboardModifiers modifiers);
     /** Quick-edit P: "Parents" for an individual without any; otherwise the user is told. */
     void quickEditParents();
+    /** An edit whose write failed: the user is told that it could not be completed, and why. */
+    static void tellChangeNotCompleted(const std::exception &error);
     // ==== end of adding relatives ====
 
 protected:

@@ -16,15 +16,30 @@ namespace {
 
 enum TCentring { ccKeep, ccCentre };
 
+const QString kShouldHaveNoParents =
+    QStringLiteral("The selected symbol should not have any parents");
+
 void tell(const QString &title, const QString &instruction, const QString &content = QString())
 {
     showMessageDialog(title, instruction, content, cbOK, 0, tiInformation);
 }
 
-/** The selected individuals of the window's family. */
-int selectedCount(TPedigreeForm &form)
+/**
+ * Whether least to most individuals are selected, as the action needs; otherwise the user is
+ * told what the action needs and the answer is false.
+ */
+bool selectionFits(TPedigreeForm &form,
+                   int least,
+                   int most,
+                   const QString &title,
+                   const QString &instruction,
+                   const QString &content = QString())
 {
-    return form.PedigreeObject().Pedigree().numSymbolsSelected();
+    const int n = form.PedigreeObject().Pedigree().numSymbolsSelected();
+    if (n >= least && n <= most)
+        return true;
+    tell(title, instruction, content);
+    return false;
 }
 
 /**
@@ -43,12 +58,7 @@ template <typename F> void runAdding(TPedigreeForm &form, TCentring centring, F 
             form.fCheckCentrePositions = true;
     } catch (const TDatabaseError &) {
     } catch (const std::exception &error) {
-        showMessageDialog(QStringLiteral("Editing pedigree"),
-                          QStringLiteral("The change could not be completed."),
-                          QString::fromUtf8(error.what()),
-                          cbOK,
-                          0,
-                          tiError);
+        TPedigreeForm::tellChangeNotCompleted(error);
     }
     form.repaintDrawing();
 }
@@ -79,18 +89,18 @@ void childAction(TPedigreeForm &form,
 
 void siblingAction(TPedigreeForm &form, eSexes sex, eDirections direction)
 {
-    runAdding(form, ccCentre, [&](TPedigreeObject &object) {
-        object.addSibling(sex, direction);
-    });
+    runAdding(form, ccCentre, [&](TPedigreeObject &object) { object.addSibling(sex, direction); });
 }
 
 /** Twins need two selected individuals; they repaint without centring. */
 void twinsAction(TPedigreeForm &form, ePregnancyType twinType)
 {
-    if (selectedCount(form) != 2) {
-        tell(QStringLiteral("Creating twins"), QStringLiteral("Two symbols should be selected"));
+    if (!selectionFits(form,
+                       2,
+                       2,
+                       QStringLiteral("Creating twins"),
+                       QStringLiteral("Two symbols should be selected")))
         return;
-    }
     runAdding(form, ccKeep, [&](TPedigreeObject &object) { object.setTwins(twinType); });
 }
 
@@ -100,15 +110,25 @@ void donorAction(TPedigreeForm &form,
                  const QString &title,
                  const QString &content)
 {
-    const int n = selectedCount(form);
-    if (n < 1 || n > 2) {
-        tell(title, QStringLiteral("One or two symbols should be selected"), content);
+    if (!selectionFits(
+            form, 1, 2, title, QStringLiteral("One or two symbols should be selected"), content))
         return;
-    }
     runAdding(form, ccKeep, [&](TPedigreeObject &object) {
         if (object.addPRS(kind))
             object.ResetSymbolPositions(true);
     });
+}
+
+/** A partner for one selected individual, or two selected made partners. */
+void partnerAction(TPedigreeForm &form, eDirections direction)
+{
+    if (!selectionFits(form,
+                       1,
+                       2,
+                       QStringLiteral("Adding a partner"),
+                       QStringLiteral("One or two symbols should be selected.")))
+        return;
+    runAdding(form, ccCentre, [&](TPedigreeObject &object) { object.addPartner(direction); });
 }
 
 QString ovumDonorHint()
@@ -120,39 +140,38 @@ QString ovumDonorHint()
 
 void TPedigreeForm::AddParentActionExecute(bool noInfoOnParents)
 {
-    const int n = selectedCount(*this);
-    if (n < 1 || n > 3) {
-        tell(QStringLiteral("Adding parents"),
-             QStringLiteral("At least one symbol should be selected"),
-             QStringLiteral("The selected symbol should not have any parents"));
+    if (!selectionFits(*this,
+                       1,
+                       3,
+                       QStringLiteral("Adding parents"),
+                       QStringLiteral("At least one symbol should be selected"),
+                       kShouldHaveNoParents))
         return;
-    }
-    runAdding(*this, ccCentre, [&](TPedigreeObject &object) {
-        object.addParents(noInfoOnParents);
-    });
+    runAdding(
+        *this, ccCentre, [&](TPedigreeObject &object) { object.addParents(noInfoOnParents); });
 }
 
 void TPedigreeForm::AddMotherActionExecute()
 {
-    const int n = selectedCount(*this);
-    if (n < 1 || n > 2) {
-        tell(QStringLiteral("Adding mother"),
-             QStringLiteral("One symbol should be selected"),
-             QStringLiteral("The selected symbol should not have any parents"));
+    if (!selectionFits(*this,
+                       1,
+                       2,
+                       QStringLiteral("Adding mother"),
+                       QStringLiteral("One symbol should be selected"),
+                       kShouldHaveNoParents))
         return;
-    }
     runAdding(*this, ccCentre, [](TPedigreeObject &object) { object.addParent(female); });
 }
 
 void TPedigreeForm::AddFatherActionExecute()
 {
-    const int n = selectedCount(*this);
-    if (n < 1 || n > 2) {
-        tell(QStringLiteral("Adding father"),
-             QStringLiteral("One symbol or two should be selected"),
-             QStringLiteral("The selected symbol should not have any parents"));
+    if (!selectionFits(*this,
+                       1,
+                       2,
+                       QStringLiteral("Adding father"),
+                       QStringLiteral("One symbol or two should be selected"),
+                       kShouldHaveNoParents))
         return;
-    }
     runAdding(*this, ccCentre, [](TPedigreeObject &object) { object.addParent(male); });
 }
 
@@ -188,24 +207,12 @@ void TPedigreeForm::ActionAddSiblingLExecute()
 
 void TPedigreeForm::AddPartnerRActionExecute()
 {
-    const int n = selectedCount(*this);
-    if (n < 1 || n > 2) {
-        tell(QStringLiteral("Adding a partner"),
-             QStringLiteral("One or two symbols should be selected."));
-        return;
-    }
-    runAdding(*this, ccCentre, [](TPedigreeObject &object) { object.addPartner(dRight); });
+    partnerAction(*this, dRight);
 }
 
 void TPedigreeForm::AddPartnerLActionExecute()
 {
-    const int n = selectedCount(*this);
-    if (n < 1 || n > 2) {
-        tell(QStringLiteral("Adding a partner"),
-             QStringLiteral("One or two symbols should be selected."));
-        return;
-    }
-    runAdding(*this, ccCentre, [](TPedigreeObject &object) { object.addPartner(dLeft); });
+    partnerAction(*this, dLeft);
 }
 
 void TPedigreeForm::AddDauActionExecute(Qt::KeyboardModifiers modifiers)
@@ -250,22 +257,23 @@ void TPedigreeForm::QueryTwinExecute()
 
 void TPedigreeForm::AddToPregnancyActionExecute()
 {
-    if (selectedCount(*this) != 2) {
-        tell(QStringLiteral("Extending pregnancy"),
-             QStringLiteral("Two symbols should be selected"));
+    if (!selectionFits(*this,
+                       2,
+                       2,
+                       QStringLiteral("Extending pregnancy"),
+                       QStringLiteral("Two symbols should be selected")))
         return;
-    }
     runAdding(*this, ccCentre, [](TPedigreeObject &object) { object.setTwins(Triplets_Etc); });
 }
 
 void TPedigreeForm::BreakPregnancyActionExecute()
 {
-    const int n = selectedCount(*this);
-    if (n < 1 || n > 2) {
-        tell(QStringLiteral("Breaking pregnancy"),
-             QStringLiteral("One or two symbols should be selected"));
+    if (!selectionFits(*this,
+                       1,
+                       2,
+                       QStringLiteral("Breaking pregnancy"),
+                       QStringLiteral("One or two symbols should be selected")))
         return;
-    }
     runAdding(*this, ccKeep, [](TPedigreeObject &object) { object.breakMultiplePregnancy(); });
 }
 
@@ -290,10 +298,18 @@ void TPedigreeForm::SurrogateActionExecute()
 
 void TPedigreeForm::SurrogateDonorActionExecute()
 {
-    donorAction(*this,
-                sdSurrogateOvumDonor,
-                QStringLiteral("Surrogate ovum donation"),
-                ovumDonorHint());
+    donorAction(
+        *this, sdSurrogateOvumDonor, QStringLiteral("Surrogate ovum donation"), ovumDonorHint());
+}
+
+void TPedigreeForm::tellChangeNotCompleted(const std::exception &error)
+{
+    showMessageDialog(QStringLiteral("Editing pedigree"),
+                      QStringLiteral("The change could not be completed."),
+                      QString::fromUtf8(error.what()),
+                      cbOK,
+                      0,
+                      tiError);
 }
 
 void TPedigreeForm::addRelativesItem(int tag, Qt::KeyboardModifiers modifiers)

@@ -96,12 +96,7 @@ void TPedigreeForm::FormKeyUp(int Key, Qt::KeyboardModifiers Shift)
     try {
         acted = applyKey(Key, tableModifiers(Shift));
     } catch (const std::exception &error) {
-        showMessageDialog(QStringLiteral("Editing pedigree"),
-                          QStringLiteral("The change could not be completed."),
-                          QString::fromUtf8(error.what()),
-                          cbOK,
-                          0,
-                          tiError);
+        tellChangeNotCompleted(error);
     }
     if (acted)
         DisplayBox()->update();
