@@ -533,6 +533,24 @@ TEST_F(PedigreeObjectAddingInDatabase, ANewPartnerAndTheirChildAreStoredAndReadB
     EXPECT_EQ(column("pY", *stored).toInt(), stored->row());
     EXPECT_EQ(column("pX", *pedigree.getSymbol(partner)).toInt(),
               pedigree.getSymbol(partner)->col());
+
+    // Read back through the source: the newcomers with their links and places.
+    TPedigree loaded;
+    QString number = QStringLiteral("99");
+    bool boxSet = false;
+    ASSERT_EQ(fSources[0]->getPedigree(601, loaded, number, TCheckDBPedigree(), boxSet, false), 0);
+    ASSERT_EQ(loaded.numSymbols(), pedigree.numSymbols());
+    for (const int idx : {partner, child}) {
+        SCOPED_TRACE(idx);
+        const TSymbol *back = loaded.getSymbol(idx);
+        const TSymbol *left = pedigree.getSymbol(idx);
+        EXPECT_EQ(back->sex(), left->sex());
+        EXPECT_EQ(back->MumID(), left->MumID());
+        EXPECT_EQ(back->DadID(), left->DadID());
+        EXPECT_EQ(back->col(), left->col());
+        EXPECT_EQ(back->row(), left->row());
+    }
+    loaded.FreeObjects();
 }
 
 // The positions are stored after every addition; the database source writes only those that
