@@ -1,7 +1,7 @@
 #pragma once
 
-// What the editing tests check after each step: the family's partnerships, and whether the
-// family, its partnerships and its layout still agree.
+// The editing tests' small families, and what they check after each step: the family's
+// partnerships, and whether the family, its partnerships and its layout still agree.
 
 #include "model/uPedigree.h"
 #include "model/uRelationships.h"
@@ -11,8 +11,32 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
+
+/** One individual of a test family: sex, parent indexes (-1 for none) and grid position. */
+struct TPlacedPerson
+{
+    eSexes sex = female;
+    int mum = -1;
+    int dad = -1;
+    int col = 0;
+    int row = 0;
+};
+
+/** Appends the people to the family in order, each at its grid position. */
+inline void addPlacedPeople(TPedigree &pedigree, std::initializer_list<TPlacedPerson> people)
+{
+    for (const TPlacedPerson &p : people) {
+        TSymbol *symbol = pedigree.addSymbol();
+        symbol->setSex(p.sex);
+        symbol->setMumID(p.mum);
+        symbol->setDadID(p.dad);
+        symbol->setCol(p.col);
+        symbol->setRow(p.row);
+    }
+}
 
 /** The list as one text for the test's messages: the items parted by blanks. */
 inline std::string joined(const QStringList &list)

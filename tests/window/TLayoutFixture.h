@@ -42,14 +42,23 @@ class LayoutFixture : public ::testing::Test
 protected:
     LayoutFixture()
     {
-        fSettings.setResolution(254, 254);
-        fSettings.setScaling(1.0f);
-        fSettings.setHalfSymWidth(100);
-        fSettings.setSeparationUnits(100);
-        fSettings.setHorizontalSeparation(6);
-        fSettings.setVerticalSeparation(12);
+        useGridSettings(fSettings);
         setDrawingOrigin(0, 0);
     }
+
+public:
+    /** The settings described above. */
+    static void useGridSettings(TViewAttributes &settings)
+    {
+        settings.setResolution(254, 254);
+        settings.setScaling(1.0f);
+        settings.setHalfSymWidth(100);
+        settings.setSeparationUnits(100);
+        settings.setHorizontalSeparation(6);
+        settings.setVerticalSeparation(12);
+    }
+
+protected:
     ~LayoutFixture() override { fPedigree.FreeObjects(); }
 
     void build(std::initializer_list<TPerson> people)

@@ -1,5 +1,6 @@
 #include "TEditingInDatabase.h"
 #include "TFamilyConsistency.h"
+#include "TLayoutFixture.h"
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
 #include "foundation/uAttributes.h"
@@ -54,12 +55,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(WindowFixture::SetUp());
-        fSettings.setResolution(254, 254);
-        fSettings.setScaling(1.0f);
-        fSettings.setHalfSymWidth(100);
-        fSettings.setSeparationUnits(100);
-        fSettings.setHorizontalSeparation(6);
-        fSettings.setVerticalSeparation(12);
+        LayoutFixture::useGridSettings(fSettings);
         setDrawingOrigin(0, 0);
         makeForm();
         build();
@@ -74,24 +70,13 @@ protected:
     void build()
     {
         object().FreeObjects();
-        const struct
-        {
-            eSexes sex;
-            int mum, dad, col, row;
-        } people[] = {{female, -1, -1, 10, 10},
-                      {male, -1, -1, 30, 10},
-                      {female, kAda, kBen, 10, 30},
-                      {male, kAda, kBen, 50, 30},
-                      {male, -1, -1, 30, 30},
-                      {female, kCara, kEli, 20, 50}};
-        for (const auto &p : people) {
-            TSymbol *symbol = pedigree().addSymbol();
-            symbol->setSex(p.sex);
-            symbol->setMumID(p.mum);
-            symbol->setDadID(p.dad);
-            symbol->setCol(p.col);
-            symbol->setRow(p.row);
-        }
+        addPlacedPeople(pedigree(),
+                        {{female, -1, -1, 10, 10},
+                         {male, -1, -1, 30, 10},
+                         {female, kAda, kBen, 10, 30},
+                         {male, kAda, kBen, 50, 30},
+                         {male, -1, -1, 30, 30},
+                         {female, kCara, kEli, 20, 50}});
         pedigree().setPositionsSetOnInput(true);
         bool useGraphWiz = false;
         object().resetStructuredPedigree(true, useGraphWiz);

@@ -124,26 +124,15 @@ protected:
 
     void build()
     {
-        const struct
-        {
-            eSexes sex;
-            int mum, dad, col, row;
-        } people[] = {{female, -1, -1, 10, 10},
-                      {male, -1, -1, 30, 10},
-                      {female, kAda, kBen, 10, 30},
-                      {male, kAda, kBen, 30, 30},
-                      {female, -1, -1, 50, 10},
-                      {male, -1, -1, 70, 10},
-                      {female, -1, -1, 90, 10},
-                      {male, kGwen, -1, 90, 30}};
-        for (const auto &p : people) {
-            TSymbol *symbol = pedigree().addSymbol();
-            symbol->setSex(p.sex);
-            symbol->setMumID(p.mum);
-            symbol->setDadID(p.dad);
-            symbol->setCol(p.col);
-            symbol->setRow(p.row);
-        }
+        addPlacedPeople(pedigree(),
+                        {{female, -1, -1, 10, 10},
+                         {male, -1, -1, 30, 10},
+                         {female, kAda, kBen, 10, 30},
+                         {male, kAda, kBen, 30, 30},
+                         {female, -1, -1, 50, 10},
+                         {male, -1, -1, 70, 10},
+                         {female, -1, -1, 90, 10},
+                         {male, kGwen, -1, 90, 30}});
         pedigree().noIssueRelationshipList.Add(kIvy, kHal, ptNormal);
         pedigree().setPositionsSetOnInput(true);
         bool useGraphWiz = false;

@@ -34,6 +34,24 @@ template <typename F> void runRoutine(const QString &title, F &&routine)
     }
 }
 
+/**
+ * One step of the history taken back (or done again). When a step moved, the family is laid
+ * out again from where it then stands and the positions are stored: a redone move as well.
+ */
+void stepThroughHistory(TPedigreeObject &object, bool undo)
+{
+    TUndoRedoManager *manager = undoManager();
+    if (!manager)
+        return;
+    const int before = undo ? manager->CanUndo() : manager->CanRedo();
+    if (undo)
+        manager->Undo(1);
+    else
+        manager->Redo(1);
+    if ((undo ? manager->CanUndo() : manager->CanRedo()) != before)
+        object.relayoutAfterUndo();
+}
+
 } // namespace
 
 void TPedigreeForm::DeleteSymbolClick()
@@ -71,31 +89,13 @@ void TPedigreeForm::DeleteSymbolClick()
 
 void TPedigreeForm::UndoActionExecute()
 {
-    runRoutine(QStringLiteral("Undo"), [this] {
-        TUndoRedoManager *manager = undoManager();
-        if (!manager)
-            return;
-        const int before = manager->CanUndo();
-        manager->Undo(1);
-        if (manager->CanUndo() < before)
-            PedigreeObject().relayoutAfterUndo();
-    });
+    runRoutine(QStringLiteral("Undo"), [this] { stepThroughHistory(PedigreeObject(), true); });
     repaintDrawing();
 }
 
 void TPedigreeForm::RedoActionExecute()
 {
-    runRoutine(QStringLiteral("Redo"), [this] {
-        TUndoRedoManager *manager = undoManager();
-        if (!manager)
-            return;
-        const int before = manager->CanRedo();
-        manager->Redo(1);
-        if (manager->CanRedo() == before)
-            return;
-        // A redone move stands where the record put it: stored like any other move.
-        PedigreeObject().relayoutAfterUndo();
-    });
+    runRoutine(QStringLiteral("Redo"), [this] { stepThroughHistory(PedigreeObject(), false); });
     repaintDrawing();
 }
 
