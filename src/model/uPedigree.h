@@ -582,6 +582,8 @@ public:
      * the answer is true: the caller then takes it out of the family.
      */
     bool editAnnotation(TAnnotation &annotation);
+    /** Deletes the annotation from the family and takes it out of every selection list. */
+    void removeAnnotationObject(TAnnotation *annotation);
     /**
      * Every drawing lays the partnership lines out anew, freeing the old ones: this puts the
      * new line in the place of a selected one in the selection (and in a drag under way), or
@@ -601,8 +603,6 @@ private:
     void makePrimary(TSymbol *symbol);
     /** Sets the selected line, its partnership and its index in that partnership. */
     void selectLine(TLine *line, int relationship, int lineIndex);
-    /** Deletes the annotation from the family and takes it out of every selection list. */
-    void removeAnnotationObject(TAnnotation *annotation);
     void startDragOutlines();
     /** The symbol loses its anchor (both deviations 0) and is written. */
     void unanchor(TSymbol &symbol, int idx);

@@ -318,4 +318,24 @@ private:
     /** The family's consanguinity worked out again when the drawing controls ask for it. */
     void detectConsanguinityWhenAsked();
     // ---- end of adding relatives ----
+
+    // ---- quick forms and the rebuild after showing (uPedigreeObjectRemoving.cpp) ----
+public:
+    /**
+     * Key I with a selected individual: the quick individual form edits the first selected;
+     * on OK its names, dates, state, age, identifier and additional information are saved.
+     */
+    void QuickEdit(int vkVal);
+    /**
+     * The additional quick edit form for the first selected individual; on OK its sex, number
+     * represented, adoption status and health number with format and verified mark are saved.
+     */
+    void addEdit();
+
+private:
+    /**
+     * The layout built again in set-up mode from where the individuals stand, overlap
+     * allowed, and the partnerships made from it (rewritten when it asks).
+     */
+    void rebuildFromPositions();
 };

@@ -125,8 +125,10 @@ void TPedigreeObject::MouseUp(Qt::MouseButton &Button, Qt::KeyboardModifiers Shi
         int mum = -1;
         int dad = -1;
         fPedigree->mouseUp(aborting, Button, Shift, mum, dad);
-        // An aborted partnership is already gone from the family; the layout's own removal
-        // of that couple comes with edit-time layout.
+        // An aborted partnership is already gone from the family; the layout lets the couple
+        // go too, or the next partnerships made from it would bring the line back.
+        if (aborting && fStructuredPedigree)
+            fStructuredPedigree->removeFamily(mum, dad);
         fPedigree->clickedOnObject(Shift, point, mouseObjectPresent, false);
     }
 }

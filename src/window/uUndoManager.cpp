@@ -2,6 +2,7 @@
 
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
+#include "model/uRelationships.h"
 #include "model/uSymbols.h"
 
 #include <algorithm>
@@ -55,6 +56,34 @@ void moveNewest(std::vector<TUndoRedoGroupPtr> &from,
         to.push_back(group);
         ((*group).*call)();
     }
+}
+
+/**
+ * While an individual was deleted, its child stood with the other parent alone, and the layout
+ * gave that one-parent couple an attributes entry. Once the child has both parents back and
+ * nobody else stands with that parent alone, the entry is a leftover that the next layout
+ * would draw as a childless partnership: it goes, with its no-issue entry.
+ */
+void dropLeftOverOneParentCouple(TPedigree &pedigree, const TSymbol &child, bool relinkedMother)
+{
+    const int other = relinkedMother ? child.DadID() : child.MumID();
+    if (other == -1)
+        return;
+    const int mumID = relinkedMother ? -1 : other;
+    const int dadID = relinkedMother ? other : -1;
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        const TSymbol *symbol = pedigree.getSymbol(i);
+        if (!symbol->isDeleted() && symbol->MumID() == mumID && symbol->DadID() == dadID)
+            return;
+    }
+    const TSymbol *mum = pedigree.getSymbol(mumID);
+    const TSymbol *dad = pedigree.getSymbol(dadID);
+    const TFamAttributes *entry = pedigree.famAttributes().locate(mum, dad);
+    // A stored partnership or an arrangement is the user's, not the layout's.
+    if (!entry || entry->relDBID() != -1 || entry->famType() != ptNormal)
+        return;
+    pedigree.famAttributes().Delete(mum, dad);
+    pedigree.noIssueRelationshipList.Delete(mumID, dadID);
 }
 
 } // namespace
@@ -170,6 +199,7 @@ void TDelUndoRec::Undo()
                               link.child,
                               *basePedigree,
                               nullptr);
+        dropLeftOverOneParentCouple(*basePedigree, *child, link.asMother);
     }
 }
 

@@ -59,6 +59,7 @@ protected:
         useTenPixelGrid(fSettings);
         setDrawingOrigin(0, 0);
     }
+
     ~LayoutFixture() override { fPedigree.FreeObjects(); }
 
     void build(std::initializer_list<TPerson> people)

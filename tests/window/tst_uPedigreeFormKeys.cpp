@@ -300,7 +300,14 @@ TEST_F(PedigreeFormKeys, EachKeyActsOnlyWithItsExactModifiers)
         // Modifiers that are not the table's, and keys whose commands are not here yet.
         {"Right alone", Qt::Key_Right, kNone, false, {}},
         {"Shift+Right", Qt::Key_Right, kShift, false, {}},
-        {"Delete", Qt::Key_Delete, kNone, false, {}},
+        {"Delete asks first",
+         Qt::Key_Delete,
+         kNone,
+         false,
+         [&] {
+             messageWas("Do you want to delete the selected symbols?");
+             EXPECT_FALSE(p.getSymbol(2)->isDeleted());
+         }},
         {"3 outside quick edit", Qt::Key_3, kNone, false, {}},
         {"Shift+Ctrl+3", Qt::Key_3, kShiftCtrl, false, {}},
         {"A", Qt::Key_A, kNone, false, {}},
@@ -330,7 +337,7 @@ TEST_F(PedigreeFormKeys, EachKeyActsOnlyWithItsExactModifiers)
         {"Alt+U", Qt::Key_U, kAlt, false, {}},
         {"Alt+X", Qt::Key_X, kAlt, false, {}},
         {"Ctrl+Y", Qt::Key_Y, kCtrl, false, {}},
-        {"Ctrl+Z", Qt::Key_Z, kCtrl, false, {}},
+        {"Ctrl+Z with nothing to take back", Qt::Key_Z, kCtrl, false, {}},
         {"F1", Qt::Key_F1, kNone, false, {}},
         {"F3 without dot",
          Qt::Key_F3,

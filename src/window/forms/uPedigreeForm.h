@@ -333,6 +333,25 @@ public:
     static void tellChangeNotCompleted(const std::exception &error);
     // ==== end of adding relatives ====
 
+    // ==== Deleting, undo and redo, hide and show, the additional edit ====
+    /**
+     * "Delete symbol": the selected individuals are deleted, each with an undo record made
+     * before the deletion; the records of one deletion make one step of Undo. Repainted.
+     */
+    void DeleteSymbolClick();
+    /**
+     * Takes the newest step back; the family is laid out again from where it then stands and
+     * the positions are stored. Repainted; a refusal of the undo manager is told.
+     */
+    void UndoActionExecute();
+    /** Does the newest step taken back again, laid out and stored as after Undo. */
+    void RedoActionExecute();
+    /** The hide-and-show form; on OK the family is laid out again from its positions. */
+    void HideUnhideActionExecute();
+    /** The additional quick edit form for the first selected individual. */
+    void AddActionExecute();
+    // ==== end of deleting and undo ====
+
 protected:
     // ---- window life ----
     /** Runs FormClose; the window may always close. */

@@ -343,6 +343,25 @@ bool TPedigreeForm::applyKey(int Key, Qt::KeyboardModifiers Shift)
         setManifestationsPanel();
         return true;
     }
+    case Qt::Key_Delete:
+        // Annotations go at once; individuals only after the user agreed.
+        object.DeleteKeyPressed();
+        if (pedigree.numSymbolsSelected() > 0
+            && showMessageDialog(QStringLiteral("Deleting symbols"),
+                                 QStringLiteral("Do you want to delete the selected symbols?"),
+                                 QString(),
+                                 cbYes | cbNo,
+                                 0,
+                                 tiQuestion)
+                   == mrYes)
+            DeleteSymbolClick();
+        return true;
+    case Qt::Key_Z:
+        if (Shift == kCtrl) {
+            UndoActionExecute();
+            return true;
+        }
+        return false;
     default:
         return false;
     }

@@ -1,0 +1,113 @@
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uMessageDialog.h"
+#include "model/uPedigree.h"
+#include "model/uSymbols.h"
+#include "window/forms/uPedigreeForm.h"
+#include "window/uPedigreeObject.h"
+#include "window/uUndoManager.h"
+
+#include <exception>
+#include <memory>
+#include <vector>
+
+// The pedigree window's routines that delete individuals, take edits back and do them again,
+// and open the hide-and-show and additional edit forms. A failure is told here and never
+// reaches the event loop.
+
+namespace {
+
+template <typename F> void runRoutine(const QString &title, F &&routine)
+{
+    try {
+        routine();
+    } catch (const EUndoRedoError &error) {
+        showMessageDialog(title, QString::fromUtf8(error.what()), QString(), cbOK, 0, tiError);
+    } catch (const TDatabaseError &) {
+        // The database layer told the user; what was written before stays written.
+    } catch (const std::exception &error) {
+        showMessageDialog(title,
+                          QStringLiteral("The change could not be completed."),
+                          QString::fromUtf8(error.what()),
+                          cbOK,
+                          0,
+                          tiError);
+    }
+}
+
+/**
+ * One step of the history taken back (or done again). When a step moved, the family is laid
+ * out again from where it then stands and the positions are stored: a redone move as well.
+ */
+void stepThroughHistory(TPedigreeObject &object, bool undo)
+{
+    TUndoRedoManager *manager = undoManager();
+    if (!manager)
+        return;
+    const int before = undo ? manager->CanUndo() : manager->CanRedo();
+    if (undo)
+        manager->Undo(1);
+    else
+        manager->Redo(1);
+    if ((undo ? manager->CanUndo() : manager->CanRedo()) != before)
+        object.relayoutAfterUndo();
+}
+
+} // namespace
+
+void TPedigreeForm::DeleteSymbolClick()
+{
+    runRoutine(QStringLiteral("Delete symbol"), [this] {
+        TPedigreeObject &object = PedigreeObject();
+        TPedigree &pedigree = object.Pedigree();
+        // What Undo needs is read while the individuals still have their links.
+        std::vector<std::shared_ptr<TDelUndoRec>> records;
+        for (int i = 0; i < pedigree.numSelectedObjects(); ++i)
+            if (auto *symbol = dynamic_cast<TSymbol *>(pedigree.getSelection(i)))
+                records.push_back(
+                    std::make_shared<TDelUndoRec>(&pedigree, pedigree.indexOfSymbol(symbol)));
+        const std::vector<int> deleted = object.DeleteSelectedSymbols();
+        TUndoRedoManager *manager = undoManager();
+        if (!manager || deleted.empty())
+            return;
+        // One group: a single Undo brings back everyone this deletion took.
+        manager->BeginTransaction();
+        try {
+            for (const int idx : deleted)
+                for (const auto &record : records)
+                    if (record->delID() == idx) {
+                        manager->ExecCommand(record);
+                        break;
+                    }
+        } catch (...) {
+            manager->EndTransaction();
+            throw;
+        }
+        manager->EndTransaction();
+    });
+    repaintDrawing();
+}
+
+void TPedigreeForm::UndoActionExecute()
+{
+    runRoutine(QStringLiteral("Undo"), [this] { stepThroughHistory(PedigreeObject(), true); });
+    repaintDrawing();
+}
+
+void TPedigreeForm::RedoActionExecute()
+{
+    runRoutine(QStringLiteral("Redo"), [this] { stepThroughHistory(PedigreeObject(), false); });
+    repaintDrawing();
+}
+
+void TPedigreeForm::HideUnhideActionExecute()
+{
+    runRoutine(QStringLiteral("Hide|Unhide symbols"),
+               [this] { PedigreeObject().HideUnhideSymbols(); });
+    repaintDrawing();
+}
+
+void TPedigreeForm::AddActionExecute()
+{
+    runRoutine(QStringLiteral("Additional edit"), [this] { PedigreeObject().addEdit(); });
+    repaintDrawing();
+}

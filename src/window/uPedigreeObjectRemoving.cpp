@@ -1,0 +1,192 @@
+#include "foundation/uPresenter.h"
+#include "model/uAnnotations.h"
+#include "model/uPedigree.h"
+#include "model/uPedigreeWriter.h"
+#include "model/uSymbols.h"
+#include "window/uPedigreeObject.h"
+#include "window/uQuickEditForms.h"
+#include "window/uStructuredPedigree.h"
+
+#include <vector>
+
+// The controller's sequences that take individuals, links and partnerships away, hide and show
+// them, and save what the quick forms changed. Each runs the family's operation first; the
+// layout then follows.
+
+namespace {
+
+/** A couple the family reported, with at least one partner. */
+bool reported(int mum, int dad)
+{
+    return mum != -1 || dad != -1;
+}
+
+} // namespace
+
+void TPedigreeObject::BreakPedigreeLinks()
+{
+    bool useGraphWiz = false;
+    resetStructuredPedigree(false, useGraphWiz);
+    // Taken before: BreakLinks answers only the last individual it handled.
+    std::vector<int> selected;
+    for (int i = 0; i < fPedigree->numSelectedObjects(); ++i)
+        if (auto *symbol = dynamic_cast<TSymbol *>(fPedigree->getSelection(i)))
+            selected.push_back(fPedigree->indexOfSymbol(symbol));
+    int mum = -1;
+    int dad = -1;
+    int mum1 = -1;
+    int dad1 = -1;
+    const int last = fPedigree->BreakLinks(mum, dad, mum1, dad1);
+    if (fStructuredPedigree) {
+        if (reported(mum, dad))
+            fStructuredPedigree->removeFamily(mum, dad);
+        if (reported(mum1, dad1))
+            fStructuredPedigree->removeFamily(mum1, dad1);
+        // Each individual handled leaves its parents' family, up to the last one handled.
+        if (last != -1)
+            for (const int idx : selected) {
+                fStructuredPedigree->BreakLinksToParents(idx);
+                if (idx == last)
+                    break;
+            }
+    }
+    remakePartnerships();
+}
+
+std::vector<int> TPedigreeObject::DeleteSelectedSymbols()
+{
+    const std::vector<int> deleted = fPedigree->DeleteSelectedSymbols();
+    // The family cleared its selection: nothing is left for BreakLinks to cut, so the donor
+    // arrangements of the deleted stay with the other children they hold.
+    BreakPedigreeLinks();
+    if (fStructuredPedigree)
+        for (const int idx : deleted)
+            fStructuredPedigree->deleteFromFamilies(idx, eWhoInFam{wfMum, wfDad, wfChild});
+    remakePartnerships();
+    bool useGraphWiz = false;
+    resetStructuredPedigree(false, useGraphWiz);
+    return deleted;
+}
+
+void TPedigreeObject::removeCurrentMarriage()
+{
+    bool aborting = false;
+    int mum = -1;
+    int dad = -1;
+    fPedigree->removeCurrentMarriage(aborting, mum, dad);
+    if (aborting && fStructuredPedigree)
+        fStructuredPedigree->removeFamily(mum, dad);
+}
+
+void TPedigreeObject::editCurrentMarriage(Qt::KeyboardModifiers shift)
+{
+    bool aborting = false;
+    int mum = -1;
+    int dad = -1;
+    fPedigree->editCurrentMarriage(aborting, mum, dad, shift);
+    if (aborting && fStructuredPedigree)
+        fStructuredPedigree->removeFamily(mum, dad);
+}
+
+void TPedigreeObject::editAnnotation()
+{
+    TAnnotation *annotation = fPedigree->AnnotationSelected();
+    if (!annotation)
+        return;
+    // An annotation whose text was emptied is gone from the database: the family lets it go.
+    if (fPedigree->editAnnotation(*annotation))
+        fPedigree->removeAnnotationObject(annotation);
+}
+
+void TPedigreeObject::editInfoSrc()
+{
+    fPedigree->AddSymAsSource(fPedigree->firstSelectedSymbol());
+}
+
+void TPedigreeObject::DeleteKeyPressed()
+{
+    fPedigree->DeleteKeyPressed();
+}
+
+void TPedigreeObject::HideSymbolInformation()
+{
+    fPedigree->HideSymbolInformation();
+}
+
+void TPedigreeObject::UnhideSymbolInformation()
+{
+    fPedigree->UnhideSymbolInformation();
+}
+
+void TPedigreeObject::ShowAll()
+{
+    fPedigree->ShowAll();
+    rebuildFromPositions();
+}
+
+void TPedigreeObject::HideSelectedSymbols()
+{
+    fPedigree->HideSelectedSymbols();
+    fPedigree->clearRelationships();
+    remakePartnerships();
+    bool useGraphWiz = false;
+    resetStructuredPedigree(false, useGraphWiz);
+}
+
+void TPedigreeObject::HideUnhideSymbols()
+{
+    if (fPedigree->HideUnhideSymbols())
+        rebuildFromPositions();
+}
+
+void TPedigreeObject::relayoutAfterUndo()
+{
+    rebuildFromPositions();
+    savePositions();
+}
+
+void TPedigreeObject::rebuildFromPositions()
+{
+    bool useGraphWiz = false;
+    fStructuredPedigree.reset();
+    fStructuredPedigree = TStructuredPedigree::Create(*fPedigree, true, useGraphWiz, true);
+    fStructuredPedigree->createRelationships(*fPedigree, recreateDBRelationships);
+    rewriteRelationships();
+}
+
+// ---- the quick forms ----
+
+void TPedigreeObject::QuickEdit(int vkVal)
+{
+    if (vkVal != Qt::Key_I)
+        return;
+    TSymbol *symbol = fPedigree->firstSelectedSymbol();
+    if (!symbol || quickIndividualForm().showQuickIndividual(*symbol, *fPedigree) != mrOk)
+        return;
+    pedigreeWriter().saveIndividual(setSymInfo{siFirstName,
+                                               siSurname,
+                                               siMaidenName,
+                                               siDOB,
+                                               siDOD,
+                                               siIndState,
+                                               siAge,
+                                               siID,
+                                               siAddInfo},
+                                    *symbol,
+                                    fPedigree->indexOfSymbol(symbol),
+                                    *fPedigree,
+                                    nullptr);
+}
+
+void TPedigreeObject::addEdit()
+{
+    TSymbol *symbol = fPedigree->firstSelectedSymbol();
+    if (!symbol || additionalEditForm().showAdditionalEdit(*symbol) != mrOk)
+        return;
+    pedigreeWriter().saveIndividual(
+        setSymInfo{siSex, siNumInd, siAdoptionStatus, siNHSNum, siHNFormat, siHNVerified},
+        *symbol,
+        fPedigree->indexOfSymbol(symbol),
+        *fPedigree,
+        nullptr);
+}

@@ -1,0 +1,35 @@
+#include "window/uQuickEditForms.h"
+
+#include "foundation/uPresenter.h"
+
+namespace {
+
+class TNoQuickIndividualForm final : public IQuickIndividualForm
+{
+public:
+    int showQuickIndividual(TSymbol &, TPedigree &) override { return mrCancel; }
+};
+
+class TNoAdditionalEditForm final : public IAdditionalEditForm
+{
+public:
+    int showAdditionalEdit(TSymbol &) override { return mrCancel; }
+};
+
+} // namespace
+
+IQuickIndividualForm::~IQuickIndividualForm() = default;
+
+IAdditionalEditForm::~IAdditionalEditForm() = default;
+
+IQuickIndividualForm &quickIndividualForm()
+{
+    static TNoQuickIndividualForm standIn;
+    return TScopedInstance<IQuickIndividualForm>::installedOr(standIn);
+}
+
+IAdditionalEditForm &additionalEditForm()
+{
+    static TNoAdditionalEditForm standIn;
+    return TScopedInstance<IAdditionalEditForm>::installedOr(standIn);
+}

@@ -1,0 +1,464 @@
+#include "TEditingInDatabase.h"
+#include "TFamilyConsistency.h"
+#include "TLayoutFixture.h"
+#include "TScriptedPresenter.h"
+#include "TWindowFixture.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uBaseClasses.h"
+#include "model/TRecordingWriter.h"
+#include "model/uHideMatchForms.h"
+#include "model/uPedigree.h"
+#include "model/uSymbols.h"
+#include "window/forms/uPedigreeForm.h"
+#include "window/uPedigreeObject.h"
+#include "window/uQuickEditForms.h"
+#include "window/uStructureUtils.h"
+#include "window/uStructuredPedigree.h"
+#include "window/uUndoManager.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+
+/** The indexes the undo records of a group name, in the order they were executed. */
+std::vector<int> deletedIn(const TUndoRedoGroupPtr &group)
+{
+    std::vector<int> ids;
+    for (const TUndoRedoCommandPtr &command : group->UndoRedoCommands()) {
+        const auto *record = dynamic_cast<const TDelUndoRec *>(command.get());
+        ids.push_back(record ? record->delID() : -100);
+    }
+    return ids;
+}
+
+/**
+ * The pedigree window on the Ash family, grid units of 10 pixels:
+ *
+ *   row 10  Ada (0, f) = Ben (1, m)
+ *   row 30  Cara (2, f) = Eli (4, m)   Dan (3, m)
+ *   row 50  Fay (5, f): Cara and Eli's
+ */
+class PedigreeFormEditing : public WindowFixture
+{
+protected:
+    static constexpr int kAda = 0, kBen = 1, kCara = 2, kDan = 3, kEli = 4, kFay = 5;
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WindowFixture::SetUp());
+        useTenPixelGrid(fSettings);
+        setDrawingOrigin(0, 0);
+        makeForm();
+        build();
+    }
+    void TearDown() override
+    {
+        object().FreeObjects();
+        fForm.reset();
+        WindowFixture::TearDown();
+    }
+
+    void build()
+    {
+        object().FreeObjects();
+        addPlacedPeople(pedigree(),
+                        {{female, -1, -1, 10, 10},
+                         {male, -1, -1, 30, 10},
+                         {female, kAda, kBen, 10, 30},
+                         {male, kAda, kBen, 50, 30},
+                         {male, -1, -1, 30, 30},
+                         {female, kCara, kEli, 20, 50}});
+        pedigree().setPositionsSetOnInput(true);
+        bool useGraphWiz = false;
+        object().resetStructuredPedigree(true, useGraphWiz);
+        setUndoManager(std::make_unique<TUndoRedoManager>());
+        fWriter.clear();
+    }
+
+    TSymbol &person(int i) { return *pedigree().getSymbol(i); }
+    void select(std::initializer_list<int> indexes)
+    {
+        pedigree().clearSelections();
+        for (const int idx : indexes)
+            pedigree().selectSymbol(idx, true);
+    }
+    std::string inconsistencies()
+    {
+        return joined(layoutInconsistencies(pedigree(), *object().StructuredPedigree()));
+    }
+    /** Everyone's links and place: "mum,dad@col,row" each, deleted ones marked. */
+    QString links()
+    {
+        QStringList out;
+        for (int i = 0; i < pedigree().numSymbols(); ++i)
+            out << QStringLiteral("%1%2,%3@%4,%5")
+                       .arg(person(i).isDeleted() ? QStringLiteral("x") : QString())
+                       .arg(person(i).MumID())
+                       .arg(person(i).DadID())
+                       .arg(person(i).col())
+                       .arg(person(i).row());
+        return out.join(QLatin1Char(' '));
+    }
+    /** Whether the window stored the individual's position since the writer was cleared. */
+    bool positionStored(int idx)
+    {
+        for (const TWriterCall &call : fWriter.callsTo(QStringLiteral("savePosition")))
+            if (call.screenObject == &person(idx))
+                return true;
+        return false;
+    }
+
+    TViewAttributes fSettings{nullptr};
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
+    TFreshInstance<TIndRelsList> fRels;
+    TFreshInstance<TCrossingsList> fCrossings;
+    TRecordingWriter fWriter;
+};
+
+} // namespace
+
+// One deletion is one step of Undo however many it takes: its records follow the order of the
+// deletion, Undo brings everyone back linked to parents and children where they stood, and
+// Redo deletes them again.
+TEST_F(PedigreeFormEditing, ADeletionIsOneStepThatUndoBringsBackAndRedoTakesAgain)
+{
+    struct Case
+    {
+        const char *name;
+        std::initializer_list<int> selected;
+        std::vector<int> records; // in the order of the deletion
+    };
+    const Case cases[] = {
+        {"a mother of a child", {kCara}, {kCara}},
+        // The family deletes the last selected first.
+        {"two", {kDan, kCara}, {kCara, kDan}},
+        {"a parent and her child", {kAda, kCara}, {kCara, kAda}},
+        {"a child and her parents", {kCara, kEli, kFay}, {kFay, kEli, kCara}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        build();
+        const QString before = links();
+        const std::string couplesBefore = joined(couplesOf(pedigree()));
+        select(c.selected);
+
+        fForm->DeleteSymbolClick();
+
+        ASSERT_EQ(undoManager()->CanUndo(), 1);
+        EXPECT_EQ(deletedIn(undoManager()->undoList()[0]), c.records);
+        for (const int idx : c.records)
+            EXPECT_TRUE(person(idx).isDeleted()) << idx;
+        EXPECT_EQ(inconsistencies(), "");
+
+        fWriter.clear();
+        fForm->UndoActionExecute();
+        EXPECT_EQ(links(), before);
+        EXPECT_EQ(joined(couplesOf(pedigree())), couplesBefore);
+        EXPECT_EQ(inconsistencies(), "");
+        EXPECT_EQ(undoManager()->CanUndo(), 0);
+        EXPECT_EQ(undoManager()->CanRedo(), 1);
+        for (const int idx : c.records)
+            EXPECT_TRUE(positionStored(idx)) << "laid out again and stored: " << idx;
+
+        fForm->RedoActionExecute();
+        for (const int idx : c.records)
+            EXPECT_TRUE(person(idx).isDeleted()) << idx;
+        EXPECT_EQ(inconsistencies(), "");
+        EXPECT_EQ(undoManager()->CanUndo(), 1);
+        EXPECT_EQ(undoManager()->CanRedo(), 0);
+        EXPECT_TRUE(scriptedPresenter().messages.empty());
+    }
+}
+
+TEST_F(PedigreeFormEditing, NothingSelectedDeletesNothingAndRecordsNothing)
+{
+    pedigree().clearSelections();
+    const QString before = links();
+    fForm->DeleteSymbolClick();
+    EXPECT_EQ(links(), before);
+    EXPECT_EQ(undoManager()->CanUndo(), 0);
+}
+
+// The Delete key, with any modifiers, asks before individuals are deleted.
+TEST_F(PedigreeFormEditing, TheDeleteKeyAsksAndDeletesOnYesOnly)
+{
+    struct Case
+    {
+        const char *name;
+        std::initializer_list<int> selected;
+        Qt::KeyboardModifiers modifiers;
+        int answer; // 0: no question
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"Yes", {kDan}, kNone, mrYes, true},
+        {"No", {kDan}, kNone, mrNo, false},
+        {"Shift+Ctrl, Yes", {kDan}, Qt::ShiftModifier | kCtrl, mrYes, true},
+        {"nobody selected", {}, kNone, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        build();
+        select(c.selected);
+        scriptedPresenter().reset();
+        if (c.answer)
+            scriptedPresenter().answerMessage(c.answer);
+
+        fForm->FormKeyUp(Qt::Key_Delete, c.modifiers);
+
+        if (c.answer) {
+            ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+            const TMessageRequest &asked = scriptedPresenter().messages[0];
+            EXPECT_EQ(asked.title, QStringLiteral("Deleting symbols"));
+            EXPECT_EQ(asked.instruction,
+                      QStringLiteral("Do you want to delete the selected symbols?"));
+            EXPECT_EQ(asked.icon, tiQuestion);
+            EXPECT_EQ(asked.commonButtons, TCommonButtons(cbYes | cbNo));
+        } else {
+            EXPECT_TRUE(scriptedPresenter().messages.empty());
+        }
+        EXPECT_EQ(person(kDan).isDeleted(), c.deleted);
+        EXPECT_EQ(undoManager()->CanUndo(), c.deleted ? 1 : 0);
+    }
+}
+
+TEST_F(PedigreeFormEditing, OneCtrlZTakesBackOneStep)
+{
+    select({kDan});
+    fForm->DeleteSymbolClick();
+    select({kFay});
+    fForm->DeleteSymbolClick();
+    ASSERT_EQ(undoManager()->CanUndo(), 2);
+
+    // As the keyboard sends it: one release.
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, kCtrl);
+    QCoreApplication::sendEvent(fForm.get(), &release);
+
+    EXPECT_EQ(undoManager()->CanUndo(), 1);
+    EXPECT_EQ(undoManager()->CanRedo(), 1);
+    EXPECT_FALSE(person(kFay).isDeleted());
+    EXPECT_TRUE(person(kDan).isDeleted());
+
+    // Ctrl+Alt+Z is not Undo.
+    fForm->FormKeyUp(Qt::Key_Z, kCtrl | Qt::AltModifier);
+    EXPECT_EQ(undoManager()->CanUndo(), 1);
+}
+
+TEST_F(PedigreeFormEditing, UndoAndRedoRefusedInATransactionAreToldAndChangeNothing)
+{
+    select({kDan});
+    fForm->DeleteSymbolClick();
+    struct Case
+    {
+        const char *name;
+        void (TPedigreeForm::*routine)();
+        const char *title;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"Undo", &TPedigreeForm::UndoActionExecute, "Undo", EUndoRedoError::kUndoInTransaction},
+        {"Redo", &TPedigreeForm::RedoActionExecute, "Redo", EUndoRedoError::kRedoInTransaction},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptedPresenter().reset();
+        scriptedPresenter().answerMessage(mrOk);
+        const QString before = links();
+        undoManager()->BeginTransaction();
+        (fForm.get()->*c.routine)();
+        undoManager()->EndTransaction();
+        ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+        EXPECT_EQ(scriptedPresenter().messages[0].title, QString::fromUtf8(c.title));
+        EXPECT_EQ(scriptedPresenter().messages[0].instruction, QString::fromUtf8(c.text));
+        EXPECT_EQ(links(), before);
+        EXPECT_EQ(undoManager()->CanUndo(), 1);
+    }
+}
+
+TEST_F(PedigreeFormEditing, AMoveUndoneAndRedoneIsStoredWhereItStands)
+{
+    undoManager()->ExecCommand(std::make_shared<TMoveUndoRec>(&pedigree()));
+    person(kDan).setCol(70);
+
+    fWriter.clear();
+    fForm->UndoActionExecute();
+    EXPECT_EQ(person(kDan).col(), 50);
+    EXPECT_TRUE(positionStored(kDan));
+    EXPECT_EQ(inconsistencies(), "");
+
+    fWriter.clear();
+    fForm->RedoActionExecute();
+    EXPECT_EQ(person(kDan).col(), 70);
+    EXPECT_TRUE(positionStored(kDan));
+    EXPECT_EQ(inconsistencies(), "");
+}
+
+TEST_F(PedigreeFormEditing, TheHideAndShowAndAdditionalEditRoutinesReachTheirForms)
+{
+    struct THideForm final : IHideUnhideForm
+    {
+        int showHideUnhide(TPedigree &p) override
+        {
+            p.getSymbol(kDan)->setVisible(false);
+            return mrOk;
+        }
+    } hideForm;
+    struct TAdditionalForm final : IAdditionalEditForm
+    {
+        int showAdditionalEdit(TSymbol &sym) override
+        {
+            sym.setNumIndsRepresented(3);
+            return mrOk;
+        }
+    } additionalForm;
+    TScopedInstance<IHideUnhideForm> hideInPlace(hideForm);
+    TScopedInstance<IAdditionalEditForm> additionalInPlace(additionalForm);
+
+    fForm->HideUnhideActionExecute();
+    EXPECT_FALSE(person(kDan).visible());
+    EXPECT_EQ(inconsistencies(), "");
+
+    select({kCara});
+    fWriter.clear();
+    fForm->AddActionExecute();
+    EXPECT_EQ(person(kCara).numIndsRepresented(), 3);
+    EXPECT_EQ(fWriter.count(QStringLiteral("saveIndividual")), 1);
+}
+
+TEST_F(PedigreeFormEditing, AFailedWriteIsToldAndStaysInsideTheRoutine)
+{
+    select({kDan});
+    fForm->DeleteSymbolClick();
+    fWriter.failWhen = [](const TWriterCall &call) {
+        return call.operation == QStringLiteral("saveIndividual");
+    };
+    scriptedPresenter().answerMessage(mrOk);
+    EXPECT_NO_THROW(fForm->UndoActionExecute());
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Undo"));
+    EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+              QStringLiteral("The change could not be completed."));
+    EXPECT_EQ(scriptedPresenter().messages[0].icon, tiError);
+}
+
+// ---- stored in SQLite ----
+
+class FormEditingInDatabase : public EditingInDatabase
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(EditingInDatabase::SetUp());
+        ASSERT_TRUE(fLibrary.isValid());
+        fWindow = std::make_unique<TPedigreeForm>(nullptr, false);
+        fSources.push_back(std::move(fSource));
+        QString info = QStringLiteral("10");
+        bool boxSet = false;
+        ASSERT_EQ(window().loadPedigree(QString(), -1, 601, info, QString(), fSources, 0, boxSet),
+                  0);
+    }
+    void TearDown() override
+    {
+        if (fWindow)
+            window().FreeObjects();
+        fWindow.reset();
+        EditingInDatabase::TearDown();
+    }
+    TPedigreeObject &window() { return fWindow->PedigreeObject(); }
+    int indexOfID(const char *id)
+    {
+        TPedigree &pedigree = window().Pedigree();
+        for (int i = 0; i < pedigree.numSymbols(); ++i)
+            if (pedigree.getSymbol(i)->getDBID(PedigreeDB) == QLatin1String(id))
+                return i;
+        return -1;
+    }
+
+    TTemporaryLibrary fLibrary;
+    TNoPrinter fNoPrinter;
+    std::unique_ptr<TPedigreeForm> fWindow;
+};
+
+TEST_F(FormEditingInDatabase, ADeletedFatherComesBackStoredWithHisLinksAndGoesAgainOnRedo)
+{
+    TPedigree &pedigree = window().Pedigree();
+    const int father = indexOfID("10011");
+    const int daughter = indexOfID("10013");
+    ASSERT_GE(father, 0);
+    ASSERT_GE(daughter, 0);
+    TSymbol &him = *pedigree.getSymbol(father);
+    TSymbol &her = *pedigree.getSymbol(daughter);
+    ASSERT_EQ(her.DadID(), father);
+    const int hisMum = him.MumID();
+    const int hisDad = him.DadID();
+    pedigree.selectSymbol(father, false);
+
+    fWindow->DeleteSymbolClick();
+    EXPECT_NE(column("DeletionNum", him).toInt(), -1);
+    EXPECT_EQ(column("DadID", her).toInt(), -1);
+
+    fWindow->UndoActionExecute();
+    EXPECT_EQ(column("DeletionNum", him).toInt(), -1);
+    EXPECT_TRUE(column("Visible", him).toBool());
+    EXPECT_EQ(column("MumID", him).toInt(), hisMum);
+    EXPECT_EQ(column("DadID", him).toInt(), hisDad);
+    EXPECT_EQ(column("DadID", her).toInt(), father);
+    EXPECT_EQ(her.DadID(), father);
+    EXPECT_EQ(joined(layoutInconsistencies(pedigree, *window().StructuredPedigree())), "");
+    // Where he stands is stored.
+    EXPECT_EQ(column("pX", him).toInt(), him.col());
+    EXPECT_EQ(column("pY", him).toInt(), him.row());
+
+    fWindow->RedoActionExecute();
+    EXPECT_NE(column("DeletionNum", him).toInt(), -1);
+    EXPECT_EQ(column("DadID", her).toInt(), -1);
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+}
+
+// Undo and Redo lay the family out again and store the positions: only rows whose position
+// changed are written.
+TEST_F(FormEditingInDatabase, UndoAndRedoOfAMoveWriteOnlyTheRowThatMoved)
+{
+    TPedigree &pedigree = window().Pedigree();
+    const int daughter = indexOfID("10013");
+    ASSERT_GE(daughter, 0);
+    TSymbol &her = *pedigree.getSymbol(daughter);
+    const int col = her.col();
+    int positionWrites = 0;
+    setStatementRecorder([&positionWrites](const QString &sql, const QVariantList &) {
+        if (sql.startsWith(QLatin1String("UPDATE individuals"), Qt::CaseInsensitive)
+            && sql.contains(QLatin1String("pX"), Qt::CaseInsensitive))
+            ++positionWrites;
+        return true;
+    });
+
+    // Nothing moved: nothing written.
+    window().relayoutAfterUndo();
+    EXPECT_EQ(positionWrites, 0);
+
+    undoManager()->ExecCommand(std::make_shared<TMoveUndoRec>(&pedigree));
+    her.setCol(col + 40);
+    window().relayoutAfterUndo();
+    EXPECT_EQ(positionWrites, 1);
+    EXPECT_EQ(column("pX", her).toInt(), col + 40);
+
+    positionWrites = 0;
+    fWindow->UndoActionExecute();
+    EXPECT_EQ(positionWrites, 1);
+    EXPECT_EQ(column("pX", her).toInt(), col);
+
+    positionWrites = 0;
+    fWindow->RedoActionExecute();
+    EXPECT_EQ(positionWrites, 1);
+    EXPECT_EQ(column("pX", her).toInt(), col + 40);
+    setStatementRecorder({});
+}
