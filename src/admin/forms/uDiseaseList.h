@@ -1,0 +1,108 @@
+#pragma once
+
+#include "admin/uDiseaseListFile.h"
+
+#include <QDialog>
+#include <QString>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace Ui {
+class TDiseaseListForm;
+}
+
+/**
+ * Fills a tree widget with a disease list, every widget item knowing its list item (see
+ * `diseaseListItem`). The individual data form's tree and the editor's show lists this way.
+ */
+void fillDiseaseTree(QTreeWidget &tree, const TDiseaseList &list);
+/** The list item a widget item filled by `fillDiseaseTree` shows; null for none. */
+TDiseaseListItem *diseaseListItem(const QTreeWidgetItem *item);
+
+/**
+ * The editor's tree: drags start and end in the tree itself, and a drop moves nothing by
+ * itself but is handed to the owner as the item and place it fell on.
+ */
+class TDiseaseListTree : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    explicit TDiseaseListTree(QWidget *parent = nullptr);
+
+    /** The list item of the current item; null without one. */
+    TDiseaseListItem *selectedListItem() const;
+    /** Makes the widget item of the list item current and selected (nothing for null). */
+    void selectListItem(const TDiseaseListItem *item);
+
+Q_SIGNALS:
+    /** The current item was dropped on `target` (null on empty space) at that place. */
+    void listItemDropped(TDiseaseListItem *target, TDiseaseList::eDropPlace place);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+};
+
+/**
+ * The administrator's editor of the disease lists of the common data folder. It edits one list
+ * at a time; nothing reaches a file without Save, a Yes to the question before New and Copy, or
+ * a copy. The caller sets `DefaultDSL` before showing and stores it when `DSLChanged` is set.
+ */
+class TDiseaseListForm : public QDialog
+{
+    Q_OBJECT
+public:
+    /** The lists of `folder`; without one, of the logged-on user's common data folder. */
+    Q_INVOKABLE explicit TDiseaseListForm(QWidget *parent = nullptr,
+                                          const QString &folder = QString());
+    ~TDiseaseListForm() override;
+
+    QString DefaultDSL;
+    bool DSLChanged = false;
+
+    // What is being edited.
+    QString currentFilename;
+    bool isNewList = false;
+    bool fChangingItems = false;
+    const TDiseaseList &diseaseList() const { return fList; }
+    QString folder() const { return fFolder; }
+
+    void FormShow();
+    /** The user picked the list at `index` of the choice. */
+    void DiseaseListCBSelectionChange(int index);
+    void DiseaseListClick();
+    void ItemEBChange(const QString &text);
+    void NewBtnClick();
+    void NewSubBtnClick();
+    void DelItemBtnClick();
+    void UpBtnClick();
+    void DownBtnClick();
+    /** What dropping the selected item on `target` at `place` does. */
+    void DiseaseListDragDrop(TDiseaseListItem *target, TDiseaseList::eDropPlace place);
+    void btnSaveClick();
+    void NewListBtnClick();
+    void CopyListBtnClick();
+    void MakeDefaultBtnClick();
+    void OKBtnClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void loadList(const QString &name);
+    void showTree(const TDiseaseListItem *selected);
+    void setItemBoxText(const QString &text);
+    void setArrowsEnabled(bool enabled);
+    bool saveTo(const QString &fileName);
+    void askToSave(const QString &title);
+    QString askForNewName(const QString &title, const QString &instruction);
+    void dropUnsavedNewList();
+    void addToChoice(const QString &name);
+
+    std::unique_ptr<Ui::TDiseaseListForm> fUi;
+    QString fFolder;
+    TDiseaseList fList;
+    QString fNewListName;
+};
