@@ -5,6 +5,7 @@
 #include "database/forms/uConnectionStringForm.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "dataentry/forms/uchooseEthnicityForm.h"
 #include "foundation/forms/uEmailSettingsForm.h"
 #include "foundation/forms/uFormPlacement.h"
 #include "foundation/forms/uPedigreeSourceForm.h"
@@ -41,11 +42,9 @@ public:
                              QStringLiteral("pedigree information form"));
         return mrCancel;
     }
-    int chooseEthnicity(const QString &) override
+    int chooseEthnicity(const QString &ethnicity) override
     {
-        tellFormNotAvailable(QStringLiteral("Checking ethinicities"),
-                             QStringLiteral("ethnicity chooser"));
-        return -1;
+        return chooseEthnicityValue(ethnicity, fWindow.data());
     }
     void administerTests(const QString &) override
     {
