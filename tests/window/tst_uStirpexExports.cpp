@@ -1,5 +1,6 @@
 #include "TOpenRouteSwitch.h"
 #include "TScriptedPresenter.h"
+#include "admin/uDiseaseListFile.h"
 #include "admin/uUserDetails.h"
 #include "database/uDBConnections.h"
 #include "database/uPedigreeDB.h"
@@ -1016,3 +1017,33 @@ TEST_F(LibraryExports, ANewFamilyWithoutANumberIsNotStored)
         EXPECT_TRUE(scriptedPresenter().messages.empty());
     }
 }
+
+// ---- disease lists at openDll ----
+
+TEST_F(LibraryExports, OpenDllPutsTheFallbackDiseaseListInPlaceOnlyWhenItIsMissing)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    const QString fallback = UserDetails().CommonDataPathName() + QStringLiteral("RidozaRovoVudu.dsl");
+    closedll();
+    QFile::remove(fallback);
+
+    ASSERT_TRUE(open(buffer));
+    TDiseaseList list;
+    ASSERT_TRUE(list.read(fallback));
+    EXPECT_FALSE(list.isEmpty());
+    // A host without the administration form finds the editor by its type name.
+    const QMetaType editor = QMetaType::fromName("TDiseaseListForm*");
+    ASSERT_TRUE(editor.isValid());
+    EXPECT_STREQ(editor.metaObject()->className(), "TDiseaseListForm");
+    closedll();
+
+    ASSERT_TRUE(TDiseaseList::fromLines({QStringLiteral("Ours")}).write(fallback));
+    ASSERT_TRUE(open(buffer));
+    ASSERT_TRUE(list.read(fallback));
+    EXPECT_EQ(list.lines(), QStringList{QStringLiteral("Ours")});
+    closedll();
+    QFile::remove(fallback);
+}
+
+// ---- end of disease lists at openDll ----

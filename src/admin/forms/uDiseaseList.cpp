@@ -463,3 +463,9 @@ void TDiseaseListForm::OKBtnClick()
 {
     accept();
 }
+
+void prepareDiseaseLists()
+{
+    ensureFallbackDiseaseList(UserDetails().CommonDataPathName());
+    qRegisterMetaType<TDiseaseListForm *>();
+}

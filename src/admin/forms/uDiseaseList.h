@@ -106,3 +106,10 @@ private:
     TDiseaseList fList;
     QString fNewListName;
 };
+
+/**
+ * What opening the library does for the disease lists: puts the fallback list into the common
+ * data folder when it is missing, and makes the editor known by its type name
+ * ("TDiseaseListForm*") so that a host can open it without the administration form.
+ */
+void prepareDiseaseLists();

@@ -1,5 +1,6 @@
 #include "window/forms/uStirpexExports.h"
 
+#include "admin/forms/uDiseaseList.h"
 #include "admin/forms/uLogOn.h"
 #include "admin/forms/uUserDetailsForms.h"
 #include "admin/uUserDetails.h"
@@ -401,6 +402,9 @@ bool openLibrary(intptr_t appHandle,
 
     // 13.
     installHelpFile();
+
+    // The disease lists: the fallback list of a new installation, and the editor for hosts.
+    prepareDiseaseLists();
     return true;
 }
 

@@ -6,13 +6,16 @@
 // With --show it shows the demonstration family in the pedigree window instead, until the
 // window is closed. With --graph <number> it shows the stored family of that number and over it
 // the family's marriage-node graph window; closing the graph window closes both.
+// With --disease-lists it shows the disease-list editor until it is closed.
 #include <QApplication>
 #include <QByteArray>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLibrary>
+#include <QMetaType>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -265,6 +268,48 @@ int showMarriageGraph(QLibrary &library, const char *number)
     return asked ? 0 : 1;
 }
 
+// ---- --disease-lists: the disease-list editor ----
+
+/**
+ * The library's disease-list editor, found by the type name the library registers at openDll,
+ * shown until it is closed; then the lists of the common data folder with their numbers of
+ * items. The administration form will give the editor its entry in the product.
+ */
+int editDiseaseLists()
+{
+    const QMetaType type = QMetaType::fromName("TDiseaseListForm*");
+    const QMetaObject *meta = type.isValid() ? type.metaObject() : nullptr;
+    QObject *made = meta ? meta->newInstance() : nullptr;
+    auto *editor = qobject_cast<QDialog *>(made);
+    if (!editor) {
+        std::fprintf(stderr, "the disease-list editor is not registered\n");
+        delete made;
+        return 1;
+    }
+    editor->exec();
+    delete editor;
+    const QDir folder(commonDataFolder());
+    for (const QString &name :
+         folder.entryList({QStringLiteral("*.dsl")}, QDir::Files, QDir::Name)) {
+        QFile file(folder.filePath(name));
+        QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const bool utf16 = bytes.startsWith("\xFF\xFE");
+        const QString text =
+            utf16 ? QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
+                                       (bytes.size() - 2) / 2)
+                  : QString::fromLatin1(bytes);
+        std::printf("%s: %lld items%s\n",
+                    qPrintable(name),
+                    static_cast<long long>(
+                        text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size()),
+                    utf16 ? "" : " (not UTF-16)");
+    }
+    std::printf("disease-list editor: closed\n");
+    return 0;
+}
+
+// ---- end of --disease-lists ----
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -273,11 +318,12 @@ int main(int argc, char **argv)
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: stirpexHost <absolute path of the main library> [--show | --graph "
-                     "<number>]\n");
+                     "<number> | --disease-lists]\n");
         return 2;
     }
     const bool showWindow = argc > 2 && std::strcmp(argv[2], "--show") == 0;
     const char *graphNumber = argc > 3 && std::strcmp(argv[2], "--graph") == 0 ? argv[3] : nullptr;
+    const bool editLists = argc > 2 && std::strcmp(argv[2], "--disease-lists") == 0;
     const QString path = QString::fromLocal8Bit(argv[1]);
     if (!QFileInfo(path).isAbsolute()) {
         std::fprintf(stderr, "the library must be given by its absolute path\n");
@@ -326,6 +372,8 @@ int main(int argc, char **argv)
             failures += showMarriageGraph(library, graphNumber);
         else if (showWindow)
             failures += showDemonstrationFamily(library);
+        else if (editLists)
+            failures += editDiseaseLists();
         else
             failures += writeFamilyAsPNG(library, db);
         db.close();
