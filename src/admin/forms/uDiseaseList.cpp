@@ -156,8 +156,10 @@ TDiseaseListForm::TDiseaseListForm(QWidget *parent, const QString &folder)
             &QComboBox::activated,
             this,
             &TDiseaseListForm::DiseaseListCBSelectionChange);
+    // The box follows the selection however it changes: a drag selects its item on the press
+    // without a click, and a stale box would rename the item with another's text.
     connect(fUi->DiseaseList,
-            &QTreeWidget::itemClicked,
+            &QTreeWidget::itemSelectionChanged,
             this,
             &TDiseaseListForm::DiseaseListClick);
     connect(fUi->DiseaseList,

@@ -144,14 +144,20 @@ TEST_F(DiseaseListEditor, aNewListIsBuiltMovedSavedAndReadBackTheSame)
 
     // A drag of Heart onto Breast, then of Bowel onto empty space, then Cancer into its own
     // subtree (nothing).
-    select(form, QStringLiteral("Heart"));
+    // The drag selects Heart on the press; no click reaches the tree.
+    for (TDiseaseListItem *item : form.diseaseList().preOrder())
+        if (item->text == QLatin1String("Heart"))
+            tree(form).selectListItem(item);
+    EXPECT_EQ(itemBox(form).text(), QStringLiteral("Heart"));
     form.DiseaseListDragDrop(form.diseaseList().preOrder().at(1), TDiseaseList::dpOnItem);
+    EXPECT_EQ(itemBox(form).text(), QStringLiteral("Heart"));
     select(form, QStringLiteral("Bowel"));
     form.DiseaseListDragDrop(nullptr, TDiseaseList::dpEmptySpace);
     select(form, QStringLiteral("Cancer"));
     form.DiseaseListDragDrop(form.diseaseList().preOrder().at(2), TDiseaseList::dpOnItem);
     const QStringList built = {"Cancer", "\tBreast", "\t\tHeart", "Bowel"};
     EXPECT_EQ(form.diseaseList().lines(), built);
+    EXPECT_EQ(itemBox(form).text(), QStringLiteral("Cancer"));
     EXPECT_EQ(tree(form).topLevelItemCount(), 2);
 
     form.btnSaveClick();
