@@ -27,8 +27,9 @@ int TDiseaseListItem::row() const
     if (!parent)
         return 0;
     const auto &siblings = parent->children;
-    const auto at = std::find_if(
-        siblings.begin(), siblings.end(), [this](const auto &child) { return child.get() == this; });
+    const auto at = std::find_if(siblings.begin(), siblings.end(), [this](const auto &child) {
+        return child.get() == this;
+    });
     return int(at - siblings.begin());
 }
 
@@ -275,9 +276,8 @@ bool TDiseaseList::drop(TDiseaseListItem &dragged, TDiseaseListItem *target, eDr
 
 bool isBareListName(const QString &name)
 {
-    return !name.isEmpty() && !name.startsWith(QLatin1Char('.'))
-           && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-           && !name.contains(QChar(0));
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1Char('/'))
+           && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
 QStringList diseaseListFiles(const QString &folder)

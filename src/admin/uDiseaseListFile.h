@@ -132,7 +132,7 @@ QStringList diseaseListFiles(const QString &folder);
 /** Where a user's disease list was found for the individual data form's tree. */
 struct TDiseaseListLocation
 {
-    QString fileName; // full path; empty when no list could be found
+    QString fileName;     // full path; empty when no list could be found
     bool badName = false; // the user's list name was not a bare file name
 };
 

@@ -1,5 +1,4 @@
 #include "admin/uDiseaseListFile.h"
-
 #include "admin/uUserDetails.h"
 
 #include <QDir>
@@ -70,7 +69,8 @@ struct ReadCase
 };
 
 class DiseaseListReading : public ::testing::TestWithParam<ReadCase>
-{};
+{
+};
 
 TEST_P(DiseaseListReading, readsEveryAcceptedFormIntoTheTree)
 {
@@ -88,12 +88,15 @@ const ReadCase kReadCases[] = {
      utf16le(QStringLiteral("Caf\u00e9\r\n\tN\u00e4vus\r\n")),
      {QStringLiteral("Caf\u00e9"), QStringLiteral("\tN\u00e4vus")}},
     {"utf8_with_mark",
-     QByteArray("\xEF\xBB\xBF" "Caf\xC3\xA9\r\n\tX\r\n"),
+     QByteArray("\xEF\xBB\xBF"
+                "Caf\xC3\xA9\r\n\tX\r\n"),
      {QStringLiteral("Caf\u00e9"), QStringLiteral("\tX")}},
     // Without a mark the bytes are Windows-1252, even when they would also be valid UTF-8.
     {"eight_bit_windows_1252",
      QByteArray("Caf\xE9\r\n\t\x80 fund\r\n\tCaf\xC3\xA9\r\n"),
-     {QStringLiteral("Caf\u00e9"), QStringLiteral("\t\u20ac fund"), QStringLiteral("\tCaf\u00c3\u00a9")}},
+     {QStringLiteral("Caf\u00e9"),
+      QStringLiteral("\t\u20ac fund"),
+      QStringLiteral("\tCaf\u00c3\u00a9")}},
     {"blank_indented_one_level_per_blank",
      QByteArray("Top\r\n Child\r\n  Grandchild\r\n Child two\r\n"),
      {QStringLiteral("Top"),
@@ -103,8 +106,11 @@ const ReadCase kReadCases[] = {
     // Each jump is measured from the line before: the second deep line is the first's child.
     {"depth_jump_becomes_a_child",
      QByteArray("Top\r\n\t\t\tDeep\r\n\t\t\tDeep too\r\n\tBack\r\nNext\r\n"),
-     {QStringLiteral("Top"), QStringLiteral("\tDeep"), QStringLiteral("\t\tDeep too"),
-      QStringLiteral("\tBack"), QStringLiteral("Next")}},
+     {QStringLiteral("Top"),
+      QStringLiteral("\tDeep"),
+      QStringLiteral("\t\tDeep too"),
+      QStringLiteral("\tBack"),
+      QStringLiteral("Next")}},
     {"indented_first_line_is_top_level",
      QByteArray("\t\tFirst\r\n\t\t\tUnder\r\n"),
      {QStringLiteral("First"), QStringLiteral("\tUnder")}},
@@ -132,7 +138,8 @@ struct EditCase
 };
 
 class DiseaseListEditing : public ::testing::TestWithParam<EditCase>
-{};
+{
+};
 
 TEST_P(DiseaseListEditing, movesAsTheEditorsRulesSay)
 {
@@ -174,14 +181,26 @@ const EditCase kEditCases[] = {
      "Ovary",
      nullptr,
      true,
-     {"Cancer", "\tOvary", "\tBreast", "\t\tDuctal", "\t\tLobular", "\tBowel", "Heart",
+     {"Cancer",
+      "\tOvary",
+      "\tBreast",
+      "\t\tDuctal",
+      "\t\tLobular",
+      "\tBowel",
+      "Heart",
       "\tCardiomyopathy"}},
     {"up_top_level_with_subtrees",
      eUp,
      "Heart",
      nullptr,
      true,
-     {"Heart", "\tCardiomyopathy", "Cancer", "\tBreast", "\t\tDuctal", "\t\tLobular", "\tOvary",
+     {"Heart",
+      "\tCardiomyopathy",
+      "Cancer",
+      "\tBreast",
+      "\t\tDuctal",
+      "\t\tLobular",
+      "\tOvary",
       "\tBowel"}},
     {"down_last_child_stays", eDown, "Bowel", nullptr, false, {}},
     {"down_last_of_tree_stays", eDown, "Cardiomyopathy", nullptr, false, {}},
@@ -190,21 +209,39 @@ const EditCase kEditCases[] = {
      "Breast",
      nullptr,
      true,
-     {"Cancer", "\tOvary", "\tBreast", "\t\tDuctal", "\t\tLobular", "\tBowel", "Heart",
+     {"Cancer",
+      "\tOvary",
+      "\tBreast",
+      "\t\tDuctal",
+      "\t\tLobular",
+      "\tBowel",
+      "Heart",
       "\tCardiomyopathy"}},
     {"drop_on_item_becomes_last_child",
      eDropOn,
      "Breast",
      "Heart",
      true,
-     {"Cancer", "\tOvary", "\tBowel", "Heart", "\tCardiomyopathy", "\tBreast", "\t\tDuctal",
+     {"Cancer",
+      "\tOvary",
+      "\tBowel",
+      "Heart",
+      "\tCardiomyopathy",
+      "\tBreast",
+      "\t\tDuctal",
       "\t\tLobular"}},
     {"drop_above_goes_in_front",
      eDropAbove,
      "Lobular",
      "Ovary",
      true,
-     {"Cancer", "\tBreast", "\t\tDuctal", "\tLobular", "\tOvary", "\tBowel", "Heart",
+     {"Cancer",
+      "\tBreast",
+      "\t\tDuctal",
+      "\tLobular",
+      "\tOvary",
+      "\tBowel",
+      "Heart",
       "\tCardiomyopathy"}},
     {"drop_above_the_next_sibling_keeps_the_order", eDropAbove, "Ovary", "Bowel", true, kCancers},
     {"drop_on_empty_space_becomes_last_top_level",
@@ -212,7 +249,13 @@ const EditCase kEditCases[] = {
      "Ductal",
      nullptr,
      true,
-     {"Cancer", "\tBreast", "\t\tLobular", "\tOvary", "\tBowel", "Heart", "\tCardiomyopathy",
+     {"Cancer",
+      "\tBreast",
+      "\t\tLobular",
+      "\tOvary",
+      "\tBowel",
+      "Heart",
+      "\tCardiomyopathy",
       "Ductal"}},
     {"drop_elsewhere_moves_nothing", eDropElsewhere, "Ductal", "Heart", false, {}},
     {"drop_on_itself_moves_nothing", eDropOn, "Breast", "Breast", false, {}},
@@ -282,9 +325,7 @@ protected:
     {
         ASSERT_TRUE(fFolder.isValid());
         TUserTableHooks hooks;
-        hooks.writeDiseaseList = [this](const QString &, const QString &name) {
-            stored << name;
-        };
+        hooks.writeDiseaseList = [this](const QString &, const QString &name) { stored << name; };
         fFormerHooks = setUserTableHooks(hooks);
         fFormerDefault = defaultDiseaseList();
         setDefaultDiseaseList({});

@@ -1,8 +1,7 @@
-#include "dataentry/forms/uDiseaseListSelectForm.h"
-
 #include "TScriptedPresenter.h"
 #include "admin/uDiseaseListFile.h"
 #include "admin/uUserDetails.h"
+#include "dataentry/forms/uDiseaseListSelectForm.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1024,7 +1024,8 @@ TEST_F(LibraryExports, OpenDllPutsTheFallbackDiseaseListInPlaceOnlyWhenItIsMissi
 {
     std::string buffer = launcherBuffer();
     ASSERT_TRUE(open(buffer));
-    const QString fallback = UserDetails().CommonDataPathName() + QStringLiteral("RidozaRovoVudu.dsl");
+    const QString fallback =
+        UserDetails().CommonDataPathName() + QStringLiteral("RidozaRovoVudu.dsl");
     closedll();
     QFile::remove(fallback);
 

@@ -67,7 +67,8 @@ TEST_F(EthnicityChooser, retryShowsTheChooserAndTheChosenIdIsTheResult)
     EXPECT_EQ(id, 40);
     EXPECT_EQ(shown, QStringList({"Maori", "Sami", "Basque", "Romani"}));
     EXPECT_EQ(value, QStringLiteral("Roma"));
-    EXPECT_EQ(scriptedPresenter().modals, std::vector<QString>{QStringLiteral("TchooseEthnicityForm")});
+    EXPECT_EQ(scriptedPresenter().modals,
+              std::vector<QString>{QStringLiteral("TchooseEthnicityForm")});
 }
 
 TEST_F(EthnicityChooser, noChoiceCancelAndTheFrameAllGiveNone)

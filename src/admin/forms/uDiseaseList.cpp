@@ -49,7 +49,8 @@ void fillDiseaseTree(QTreeWidget &tree, const TDiseaseList &list)
 
 TDiseaseListItem *diseaseListItem(const QTreeWidgetItem *item)
 {
-    return item ? reinterpret_cast<TDiseaseListItem *>(item->data(0, kListItemRole).value<quintptr>())
+    return item ? reinterpret_cast<TDiseaseListItem *>(
+               item->data(0, kListItemRole).value<quintptr>())
                 : nullptr;
 }
 
@@ -87,34 +88,40 @@ void TDiseaseListTree::selectListItem(const TDiseaseListItem *item)
         }
 }
 
-void TDiseaseListTree::dragEnterEvent(QDragEnterEvent *event)
+bool TDiseaseListTree::fromItself(QDropEvent *event)
 {
-    if (event->source() != this) {
-        event->ignore();
-        return;
-    }
-    QTreeWidget::dragEnterEvent(event);
+    if (event->source() == this)
+        return true;
+    event->ignore();
+    return false;
+}
+
+void TDiseaseListTree::acceptAsCopy(QDropEvent *event)
+{
     event->setDropAction(Qt::CopyAction);
     event->accept();
+}
+
+void TDiseaseListTree::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!fromItself(event))
+        return;
+    QTreeWidget::dragEnterEvent(event);
+    acceptAsCopy(event);
 }
 
 void TDiseaseListTree::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (event->source() != this) {
-        event->ignore();
+    if (!fromItself(event))
         return;
-    }
     QTreeWidget::dragMoveEvent(event);
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    acceptAsCopy(event);
 }
 
 void TDiseaseListTree::dropEvent(QDropEvent *event)
 {
-    if (event->source() != this) {
-        event->ignore();
+    if (!fromItself(event))
         return;
-    }
     TDiseaseListItem *target = diseaseListItem(itemAt(event->position().toPoint()));
     TDiseaseList::eDropPlace place = TDiseaseList::dpElsewhere;
     switch (dropIndicatorPosition()) {
@@ -131,11 +138,12 @@ void TDiseaseListTree::dropEvent(QDropEvent *event)
     case QAbstractItemView::BelowItem:
         break;
     }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    acceptAsCopy(event);
     // The tree is filled again from the list once the drag has finished with its items.
     QMetaObject::invokeMethod(
-        this, [this, target, place] { Q_EMIT listItemDropped(target, place); }, Qt::QueuedConnection);
+        this,
+        [this, target, place] { Q_EMIT listItemDropped(target, place); },
+        Qt::QueuedConnection);
 }
 
 TDiseaseListForm::TDiseaseListForm(QWidget *parent, const QString &folder)
@@ -324,8 +332,7 @@ void TDiseaseListForm::DownBtnClick()
     }
 }
 
-void TDiseaseListForm::DiseaseListDragDrop(TDiseaseListItem *target,
-                                           TDiseaseList::eDropPlace place)
+void TDiseaseListForm::DiseaseListDragDrop(TDiseaseListItem *target, TDiseaseList::eDropPlace place)
 {
     TDiseaseListItem *dragged = fUi->DiseaseList->selectedListItem();
     if (!dragged)

@@ -43,6 +43,11 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+
+private:
+    /** Whether the drag started in this tree; a drag from elsewhere is refused. */
+    bool fromItself(QDropEvent *event);
+    static void acceptAsCopy(QDropEvent *event);
 };
 
 /**

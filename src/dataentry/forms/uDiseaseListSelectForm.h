@@ -20,7 +20,8 @@ class TDiseaseListSelectForm : public QDialog
 {
     Q_OBJECT
 public:
-    /** Lists the ".dsl" files of `folder`; without one, of the logged-on user's common data folder. */
+    /** Lists the ".dsl" files of `folder`; without one, of the logged-on user's common data folder.
+     */
     explicit TDiseaseListSelectForm(QWidget *parent = nullptr, const QString &folder = QString());
     ~TDiseaseListSelectForm() override;
 

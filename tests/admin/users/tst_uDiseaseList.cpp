@@ -1,6 +1,5 @@
-#include "admin/forms/uDiseaseList.h"
-
 #include "TScriptedPresenter.h"
+#include "admin/forms/uDiseaseList.h"
 #include "admin/uDiseaseListFile.h"
 
 #include <QComboBox>
@@ -132,15 +131,13 @@ TEST_F(DiseaseListEditor, aNewListIsBuiltMovedSavedAndReadBackTheSame)
     type(form, QStringLiteral("Bowel"));
     form.NewBtnClick();
     type(form, QStringLiteral("Breast"));
-    EXPECT_EQ(form.diseaseList().lines(),
-              QStringList({"Heart", "Cancer", "\tBowel", "\tBreast"}));
+    EXPECT_EQ(form.diseaseList().lines(), QStringList({"Heart", "Cancer", "\tBowel", "\tBreast"}));
 
     select(form, QStringLiteral("Breast"));
     form.UpBtnClick();
     select(form, QStringLiteral("Heart"));
     form.DownBtnClick();
-    EXPECT_EQ(form.diseaseList().lines(),
-              QStringList({"Cancer", "\tBreast", "\tBowel", "Heart"}));
+    EXPECT_EQ(form.diseaseList().lines(), QStringList({"Cancer", "\tBreast", "\tBowel", "Heart"}));
 
     // A drag of Heart onto Breast, then of Bowel onto empty space, then Cancer into its own
     // subtree (nothing).
@@ -223,7 +220,8 @@ struct NameCase
 };
 
 class DiseaseListNames : public DiseaseListEditor, public ::testing::WithParamInterface<NameCase>
-{};
+{
+};
 
 TEST_P(DiseaseListNames, newAndCopyRefuseAndChangeNothing)
 {

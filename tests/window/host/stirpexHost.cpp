@@ -298,11 +298,11 @@ int editDiseaseLists()
             utf16 ? QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
                                        (bytes.size() - 2) / 2)
                   : QString::fromLatin1(bytes);
-        std::printf("%s: %lld items%s\n",
-                    qPrintable(name),
-                    static_cast<long long>(
-                        text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size()),
-                    utf16 ? "" : " (not UTF-16)");
+        std::printf(
+            "%s: %lld items%s\n",
+            qPrintable(name),
+            static_cast<long long>(text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size()),
+            utf16 ? "" : " (not UTF-16)");
     }
     std::printf("disease-list editor: closed\n");
     return 0;
