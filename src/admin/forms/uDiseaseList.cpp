@@ -257,6 +257,9 @@ void TDiseaseListForm::setArrowsEnabled(bool enabled)
 void TDiseaseListForm::DiseaseListCBSelectionChange(int index)
 {
     const QString name = fUi->DiseaseListCB->itemText(index);
+    // Picking the unsaved new list again keeps it: it has no file to load yet.
+    if (isNewList && name == fNewListName)
+        return;
     dropUnsavedNewList();
     fUi->DiseaseListCB->setCurrentIndex(fUi->DiseaseListCB->findText(name));
     loadList(name);

@@ -177,6 +177,12 @@ TEST_F(DiseaseListEditor, anUnsavedNewListLeavesTheChoiceWhenAnotherIsPicked)
     form.NewListBtnClick();
     EXPECT_EQ(choice(form), QStringList({"A.dsl", "Draft.dsl"}));
     EXPECT_TRUE(form.diseaseList().isEmpty());
+    form.NewBtnClick();
+    type(form, QStringLiteral("Kept"));
+    form.DiseaseListCBSelectionChange(1); // the new list itself, picked again
+    EXPECT_TRUE(form.isNewList);
+    EXPECT_EQ(form.diseaseList().lines(), QStringList{"Kept"});
+    EXPECT_TRUE(scriptedPresenter().pending() == 0 && scriptedPresenter().messages.size() == 1);
     form.DiseaseListCBSelectionChange(0);
     EXPECT_EQ(choice(form), QStringList{"A.dsl"});
     EXPECT_FALSE(form.isNewList);
