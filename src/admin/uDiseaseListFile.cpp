@@ -54,6 +54,15 @@ QString decodeListText(const QByteArray &bytes)
     return fromWindows1252(bytes);
 }
 
+qsizetype indentOf(const QString &line)
+{
+    qsizetype indent = 0;
+    while (indent < line.size()
+           && (line.at(indent) == QLatin1Char('\t') || line.at(indent) == QLatin1Char(' ')))
+        ++indent;
+    return indent;
+}
+
 void collect(const TDiseaseListItem &item, std::vector<TDiseaseListItem *> &items)
 {
     for (const auto &child : item.children) {
@@ -78,10 +87,7 @@ TDiseaseList TDiseaseList::fromLines(const QStringList &lines)
     TDiseaseListItem *previous = list.fRoot.get();
     int previousDepth = -1;
     for (const QString &line : lines) {
-        qsizetype indent = 0;
-        while (indent < line.size()
-               && (line.at(indent) == QLatin1Char('\t') || line.at(indent) == QLatin1Char(' ')))
-            ++indent;
+        const qsizetype indent = indentOf(line);
         if (indent == line.size())
             continue;
         // A jump of several levels makes the item a child of the line before it.
@@ -111,8 +117,13 @@ QStringList TDiseaseList::lines() const
 {
     QStringList lines;
     for (const TDiseaseListItem *item : preOrder())
-        lines << QString(item->depth(), QLatin1Char('\t')) + item->text;
+        lines << QString(item->depth(), QLatin1Char('\t')) + item->text.mid(indentOf(item->text));
     return lines;
+}
+
+bool TDiseaseList::isBlankName(const QString &name)
+{
+    return indentOf(name) == name.size();
 }
 
 QByteArray TDiseaseList::toBytes() const

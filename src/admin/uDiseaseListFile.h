@@ -51,8 +51,13 @@ public:
     static TDiseaseList fromLines(const QStringList &lines);
     /** The list read from a file's bytes in any of the accepted encodings. */
     static TDiseaseList fromBytes(const QByteArray &bytes);
-    /** The lines of the file, indented with tabs, without line ends. */
+    /**
+     * The lines of the file, indented with tabs, without line ends. Blanks and tabs in front of
+     * a name would read as indentation, so the lines leave them out.
+     */
     QStringList lines() const;
+    /** Whether a name is empty once the blanks and tabs in front of it are left out. */
+    static bool isBlankName(const QString &name);
     /** The file's bytes: UTF-16 LE with a byte-order mark, lines ending in CR LF. */
     QByteArray toBytes() const;
 

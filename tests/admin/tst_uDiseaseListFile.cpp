@@ -288,6 +288,18 @@ TEST(DiseaseListFile, newItemsAndDeletionPickTheNeighbour)
     EXPECT_TRUE(list.isEmpty());
 }
 
+TEST(DiseaseListFile, blanksInFrontOfANameAreNotWrittenAsIndentation)
+{
+    TDiseaseList list;
+    TDiseaseListItem *group = list.addSibling(nullptr, QStringLiteral("Group"));
+    list.addFirstChild(*group, QStringLiteral(" \tLeading blanks"));
+    EXPECT_EQ(list.lines(), QStringList({"Group", "\tLeading blanks"}));
+    EXPECT_EQ(TDiseaseList::fromBytes(list.toBytes()).lines(), list.lines());
+    EXPECT_TRUE(TDiseaseList::isBlankName(QString()));
+    EXPECT_TRUE(TDiseaseList::isBlankName(QStringLiteral(" \t ")));
+    EXPECT_FALSE(TDiseaseList::isBlankName(QStringLiteral(" x")));
+}
+
 TEST(DiseaseListFile, aFailedReadOrWriteSaysWhyAndKeepsTheList)
 {
     TDiseaseList list = TDiseaseList::fromLines(kCancers);

@@ -346,6 +346,19 @@ void TDiseaseListForm::DiseaseListDragDrop(TDiseaseListItem *target, TDiseaseLis
 
 bool TDiseaseListForm::saveTo(const QString &fileName)
 {
+    // A line that holds nothing after its indentation is no item when the file is read: the
+    // item would vanish and the items beneath it would move under the one before it.
+    for (TDiseaseListItem *item : fList.preOrder())
+        if (TDiseaseList::isBlankName(item->text)) {
+            showTree(item);
+            showMessageDialog(kEditingTitle,
+                              QStringLiteral("An item of the disease list has no text."),
+                              QStringLiteral("Type its text or delete it, then save again."),
+                              cbOK,
+                              0,
+                              tiError);
+            return false;
+        }
     if (fList.write(fileName))
         return true;
     showMessageDialog(kEditingTitle,
@@ -368,7 +381,7 @@ void TDiseaseListForm::btnSaveClick()
         isNewList = false;
 }
 
-void TDiseaseListForm::askToSave(const QString &title)
+bool TDiseaseListForm::askToSave(const QString &title)
 {
     const int answer = showMessageDialog(title,
                                          QStringLiteral("Save the contents of the disease list?"),
@@ -376,8 +389,13 @@ void TDiseaseListForm::askToSave(const QString &title)
                                          cbYes | cbNo,
                                          0,
                                          tiQuestion);
-    if (answer == mrYes && !currentFilename.isEmpty() && saveTo(currentFilename))
-        isNewList = false;
+    if (answer != mrYes || currentFilename.isEmpty())
+        return true;
+    // A list the user wanted kept but that could not be written stays on screen.
+    if (!saveTo(currentFilename))
+        return false;
+    isNewList = false;
+    return true;
 }
 
 QString TDiseaseListForm::askForNewName(const QString &title, const QString &instruction)
@@ -429,7 +447,8 @@ void TDiseaseListForm::addToChoice(const QString &name)
 
 void TDiseaseListForm::NewListBtnClick()
 {
-    askToSave(QStringLiteral("Creating new disease list"));
+    if (!askToSave(QStringLiteral("Creating new disease list")))
+        return;
     const QString name = askForNewName(QStringLiteral("New disease list"),
                                        QStringLiteral("Please enter the name of the new list."));
     if (name.isEmpty())
@@ -445,7 +464,8 @@ void TDiseaseListForm::NewListBtnClick()
 
 void TDiseaseListForm::CopyListBtnClick()
 {
-    askToSave(QStringLiteral("Copying disease list"));
+    if (!askToSave(QStringLiteral("Copying disease list")))
+        return;
     const QString name = askForNewName(QStringLiteral("Copy disease list"),
                                        QStringLiteral("Please enter the name of the copy."));
     if (name.isEmpty())

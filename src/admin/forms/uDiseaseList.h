@@ -101,7 +101,8 @@ private:
     void setItemBoxText(const QString &text);
     void setArrowsEnabled(bool enabled);
     bool saveTo(const QString &fileName);
-    void askToSave(const QString &title);
+    /** Asks to save before a new list; false when a wanted save failed and nothing may follow. */
+    bool askToSave(const QString &title);
     QString askForNewName(const QString &title, const QString &instruction);
     void dropUnsavedNewList();
     void addToChoice(const QString &name);

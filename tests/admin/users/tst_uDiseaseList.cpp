@@ -314,6 +314,36 @@ TEST_F(DiseaseListEditor, makeDefaultNeedsAChosenList)
               QStringLiteral("Default .dsl = A.dsl"));
 }
 
+TEST_F(DiseaseListEditor, anItemWithoutTextIsNotSavedAndTheNewListWaits)
+{
+    writeList(QStringLiteral("A.dsl"), {QStringLiteral("Group"), QStringLiteral("\tChild")});
+    TDiseaseListForm form(nullptr, fCommon);
+    select(form, QStringLiteral("Group"));
+    form.NewBtnClick(); // an empty top-level item after Group
+    form.NewSubBtnClick();
+    type(form, QStringLiteral("Under the empty one"));
+    scriptedPresenter().answerMessage(mrOk);
+    form.btnSaveClick();
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages.at(0).instruction,
+              QStringLiteral("An item of the disease list has no text."));
+    EXPECT_EQ(readList(QStringLiteral("A.dsl")), QStringList({"Group", "\tChild"}));
+    EXPECT_TRUE(tree(form).selectedListItem()->text.isEmpty());
+
+    // Yes to saving before a new list, the save refused: the list stays on screen.
+    scriptedPresenter().answerMessage(mrYes);
+    scriptedPresenter().answerMessage(mrOk);
+    form.NewListBtnClick();
+    EXPECT_EQ(scriptedPresenter().inputs.size(), 0u);
+    EXPECT_EQ(choice(form), QStringList{"A.dsl"});
+    EXPECT_EQ(form.diseaseList().lines().size(), 4);
+
+    type(form, QStringLiteral("Named"));
+    form.btnSaveClick();
+    EXPECT_EQ(readList(QStringLiteral("A.dsl")),
+              QStringList({"Group", "\tChild", "Named", "\tUnder the empty one"}));
+}
+
 TEST_F(DiseaseListEditor, aSaveThatFailsIsReported)
 {
     writeList(QStringLiteral("A.dsl"), {QStringLiteral("A")});
