@@ -1,5 +1,6 @@
 #include "uUserDetails.h"
 
+#include "admin/uDiseaseListFile.h"
 #include "foundation/rezuzViewerUtils.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
@@ -112,7 +113,9 @@ QString TUserDetails::diseaseList() const
 
 void TUserDetails::setDiseaseList(const QString &fileName)
 {
-    if (fileName.isEmpty())
+    // Every reader puts the name after the common data folder: a folder in it would reach
+    // outside.
+    if (!isBareListName(fileName))
         return;
     fDiseaseList = fileName;
     if (userTableHooks().writeDiseaseList)

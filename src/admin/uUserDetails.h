@@ -93,8 +93,9 @@ public:
     /** The user's disease list, else the library's default one. */
     QString diseaseList() const;
     /**
-     * Keeps the user's disease list and stores it on the user's row. An empty value changes
-     * nothing. A database failure is reported and thrown on (TDatabaseError).
+     * Keeps the user's disease list and stores it on the user's row. An empty value, or one
+     * that is no bare file name (`isBareListName`), changes nothing. A database failure is
+     * reported and thrown on (TDatabaseError).
      */
     void setDiseaseList(const QString &fileName);
     bool isValid() const { return fIsValid; }

@@ -405,6 +405,17 @@ TEST_F(UserDiseaseList, anUnsafeNameIsNeverReadAndTheFallbackTakesItsPlace)
     EXPECT_EQ(stored, QStringList{QStringLiteral("RidozaRovoVudu.dsl")});
 }
 
+TEST_F(UserDiseaseList, aNameThatIsNoBareFileNameNeverBecomesTheUsers)
+{
+    TUserDetails user = userWithList(QStringLiteral("Mine.dsl"));
+    for (const char *name : {"../x.dsl", "/etc/x.dsl", "sub\\x.dsl", ".x.dsl"})
+        user.setDiseaseList(QString::fromUtf8(name));
+    EXPECT_EQ(user.diseaseList(), QStringLiteral("Mine.dsl"));
+    EXPECT_TRUE(stored.isEmpty());
+    user.setDiseaseList(QStringLiteral("Yours.dsl"));
+    EXPECT_EQ(stored, QStringList{QStringLiteral("Yours.dsl")});
+}
+
 TEST_F(UserDiseaseList, theInstallationDefaultGivenAsAFullPathInTheFolderIsUsed)
 {
     touch(QStringLiteral("Clinic.dsl"));
