@@ -290,12 +290,16 @@ void TDiseaseListForm::ItemEBChange(const QString &text)
     current->setText(0, text);
 }
 
-void TDiseaseListForm::NewBtnClick()
+void TDiseaseListForm::startNewItem(const TDiseaseListItem *added)
 {
-    TDiseaseListItem *added = fList.addSibling(fUi->DiseaseList->selectedListItem(), QString());
     showTree(added);
     setItemBoxText(QString());
     fUi->ItemEB->setFocus();
+}
+
+void TDiseaseListForm::NewBtnClick()
+{
+    startNewItem(fList.addSibling(fUi->DiseaseList->selectedListItem(), QString()));
 }
 
 void TDiseaseListForm::NewSubBtnClick()
@@ -303,10 +307,7 @@ void TDiseaseListForm::NewSubBtnClick()
     TDiseaseListItem *selected = fUi->DiseaseList->selectedListItem();
     if (!selected)
         return;
-    TDiseaseListItem *added = fList.addFirstChild(*selected, QString());
-    showTree(added);
-    setItemBoxText(QString());
-    fUi->ItemEB->setFocus();
+    startNewItem(fList.addFirstChild(*selected, QString()));
 }
 
 void TDiseaseListForm::DelItemBtnClick()

@@ -99,6 +99,8 @@ private:
     void loadList(const QString &name);
     void showTree(const TDiseaseListItem *selected);
     void setItemBoxText(const QString &text);
+    /** Selects the item just added and waits in the empty item box for its text. */
+    void startNewItem(const TDiseaseListItem *added);
     void setArrowsEnabled(bool enabled);
     bool saveTo(const QString &fileName);
     /** Asks to save before a new list; false when a wanted save failed and nothing may follow. */
