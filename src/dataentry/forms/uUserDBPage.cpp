@@ -46,6 +46,15 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a.isNull() == b.isNull() && (a.isNull() || a == b);
 }
 
+// The value of a text shown for `read`: `read` itself while the text is unchanged, NULL for an
+// emptied text.
+QVariant textValue(const QString &text, const QVariant &read)
+{
+    if (text == read.toString())
+        return read;
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
 } // namespace
 
 // Each control hands the mapper a "fieldValue" that stays the value read for as long as the
@@ -59,12 +68,7 @@ class TFieldEdit : public QLineEdit
 
 public:
     using QLineEdit::QLineEdit;
-    QVariant fieldValue() const
-    {
-        if (text() == fRead.toString())
-            return fRead;
-        return text().isEmpty() ? QVariant() : QVariant(text());
-    }
+    QVariant fieldValue() const { return textValue(text(), fRead); }
     void setFieldValue(const QVariant &value)
     {
         fRead = value;
@@ -82,12 +86,7 @@ class TFieldMemo : public QPlainTextEdit
 
 public:
     using QPlainTextEdit::QPlainTextEdit;
-    QVariant fieldValue() const
-    {
-        if (toPlainText() == fRead.toString())
-            return fRead;
-        return toPlainText().isEmpty() ? QVariant() : QVariant(toPlainText());
-    }
+    QVariant fieldValue() const { return textValue(toPlainText(), fRead); }
     void setFieldValue(const QVariant &value)
     {
         fRead = value;
