@@ -4,6 +4,7 @@
 #include "database/uDBConnections.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uUserDatabase.h"
 #include "foundation/forms/uFormPlacement.h"
 #include "foundation/forms/uProgressForm.h"
 #include "foundation/uAttributes.h"
@@ -1015,4 +1016,19 @@ TEST_F(LibraryExports, ANewFamilyWithoutANumberIsNotStored)
         EXPECT_TRUE(scriptedPresenter().modals.empty()) << "no window for a family not made";
         EXPECT_TRUE(scriptedPresenter().messages.empty());
     }
+}
+
+// The user database is reached while the library is open: the settings found the new
+// installation's user table as they were made, and closedll takes the reader back.
+TEST_F(LibraryExports, TheUserDatabaseIsReachedOnlyWhileTheLibraryIsOpen)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    ASSERT_NE(userDatabase(), nullptr);
+    EXPECT_EQ(TScopedInstance<IUserDataReader>::installed(), userDatabase());
+    EXPECT_TRUE(userDatabase()->connectionSet());
+    EXPECT_EQ(settings().getTableNames(0), QStringLiteral("Tumours"));
+    closedll();
+    EXPECT_EQ(userDatabase(), nullptr);
+    EXPECT_EQ(TScopedInstance<IUserDataReader>::installed(), nullptr);
 }
