@@ -982,6 +982,9 @@ int TPedigreeLoader::run(const QString &numberGiven, bool &manifestationBoxSet)
         fSource.fDataSource = true;
         fPedigree.setFromDatabase(true);
         progressLabel(QStringLiteral("Finishing ..."));
+        // The user tables' chosen fields, written beside the symbols.
+        if (settings().showUserFields())
+            settings().getUserData(id, fPedigree);
     }
     return result;
 }

@@ -570,3 +570,49 @@ QString TSqlServerDialect::sameDayCondition(const QString &column, const QString
 {
     return QStringLiteral("DATEDIFF(day, %1, %2) = 0").arg(column, parameter);
 }
+
+namespace {
+
+// The rows of a statement bound with the table's name, read as (column, type) pairs.
+QHash<QString, QString>
+columnTypesFrom(const QSqlDatabase &db, const QString &sql, const QString &table)
+{
+    QHash<QString, QString> types;
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        return types;
+    q.addBindValue(table);
+    if (!q.exec())
+        return types;
+    while (q.next())
+        types.insert(q.value(0).toString().toUpper(), q.value(1).toString().trimmed().toUpper());
+    return types;
+}
+
+} // namespace
+
+QHash<QString, QString> TSqlDialect::declaredColumnTypes(const QSqlDatabase &db,
+                                                         const QString &table) const
+{
+    return columnTypesFrom(db,
+                           QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE FROM "
+                                          "INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ?"),
+                           table);
+}
+
+QHash<QString, QString> TSqliteDialect::declaredColumnTypes(const QSqlDatabase &db,
+                                                            const QString &table) const
+{
+    return columnTypesFrom(
+        db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), table);
+}
+
+QHash<QString, QString> TMariaDbDialect::declaredColumnTypes(const QSqlDatabase &db,
+                                                             const QString &table) const
+{
+    return columnTypesFrom(db,
+                           QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE FROM "
+                                          "information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                          "DATABASE() AND TABLE_NAME = ?"),
+                           table);
+}

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QSqlError>
 #include <QString>
 
@@ -75,6 +76,13 @@ public:
      */
     virtual int
     declaredTextWidth(const QSqlDatabase &db, const QString &table, const QString &column) const;
+    /**
+     * The declared type of every column of a table of an open database, upper-cased, by the
+     * column's upper-cased name ("BOOLEAN", "TINYINT", "LONGTEXT", ...); empty on a failure.
+     * By default the standard INFORMATION_SCHEMA.COLUMNS.
+     */
+    virtual QHash<QString, QString> declaredColumnTypes(const QSqlDatabase &db,
+                                                        const QString &table) const;
 
     // ---- Connections ----
 
@@ -176,6 +184,8 @@ public:
     int declaredTextWidth(const QSqlDatabase &db,
                           const QString &table,
                           const QString &column) const override;
+    QHash<QString, QString> declaredColumnTypes(const QSqlDatabase &db,
+                                                const QString &table) const override;
     QString connectOptions(const QString &requested) const override;
     QString refusalBeforeOpen(const QString &databaseName) const override;
     std::optional<QSqlError> probe(const QSqlDatabase &db) const override;
@@ -208,6 +218,8 @@ public:
     int declaredTextWidth(const QSqlDatabase &db,
                           const QString &table,
                           const QString &column) const override;
+    QHash<QString, QString> declaredColumnTypes(const QSqlDatabase &db,
+                                                const QString &table) const override;
     QString lockWaitStatement(int milliseconds) const override;
     QString lockWaitResetStatement() const override;
     bool isBusyError(const QSqlError &error) const override;

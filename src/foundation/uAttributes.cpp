@@ -411,6 +411,7 @@ TViewAttributes::TViewAttributes(TSettingsFiles *files)
     fRunningFromNetwork = fFiles && fFiles->libraryOnNetworkDrive();
     updateOutputInColour();
     setMessageFooterVersion(fVTVersion);
+    findUserTables();
 }
 
 TViewAttributes::~TViewAttributes()
@@ -695,6 +696,7 @@ void TViewAttributes::readUserFieldKeys(const TMemIniFile &ini)
         if (numbered.match(key).hasMatch())
             fUserFieldKeys.append({key, ini.ReadString(sUserFields, key, QString())});
     }
+    userFieldKeysToSets();
 }
 
 void TViewAttributes::loadStyles()

@@ -3,6 +3,7 @@
 #include "foundation/uEnumerations.h"
 #include "foundation/uGraphics.h"
 #include "foundation/uScopedInstance.h"
+#include "foundation/uUserDataReader.h"
 
 #include <QImage>
 #include <QString>
@@ -455,6 +456,34 @@ public:
     void getSymbolStrings(const QString &symbolID, QStringList &userStrings) const;
     /** The lines per individual that reading the user database rebuilds: entry 0 is the id. */
     QList<QStringList> &userStringLists() { return fUserStringLists; }
+    /** The number of user tables found when the settings object was made. */
+    int numUserTables() const { return int(fUserTables.size()); }
+    /** The name of user table `idx`; empty beyond the end. */
+    QString getTableNames(int idx) const;
+    /** The fields of user table `idx` that may be chosen (none beyond the end). */
+    QList<std::pair<int, QString>> userTableFields(int idx) const;
+    /** The chosen field positions of user table `idx` (empty beyond the end). */
+    TUserFieldSet userFields(int idx) const;
+    /** Chooses the positions of user table `idx`; the numbered "Fields" key follows. */
+    void setUserFields(int idx, const TUserFieldSet &positions);
+    /**
+     * Finds the user tables through the installed reader (done when the object is made; the
+     * chosen positions are read again from the numbered "Fields" keys). Without a reader there
+     * are none.
+     */
+    void findUserTables();
+    /**
+     * Rebuilds userStringLists from the chosen fields of every user table for the family
+     * `PedID`, marking its symbols by the user-symbol rules, and lays out long lists in two
+     * columns. Does nothing without a reader or without user tables.
+     */
+    void getUserData(int PedID, TPedigree &pedigree);
+    /** The stored form of a set of positions: each number followed by one blank. */
+    static QString userFieldsText(const TUserFieldSet &positions);
+    /** Reads a stored set of positions; pieces that are not positions 0..255 are passed over. */
+    static TUserFieldSet userFieldsFromText(const QString &text);
+    /** Lists of more than six entries (the id and five lines) joined into two columns. */
+    static void layOutUserLines(QList<QStringList> &lists);
 
     // ---- Second per-user file ----
 
@@ -584,6 +613,7 @@ private:
     void readCurrentHeading(const TMemIniFile &ini);
     void readUserFieldKeys(const TMemIniFile &ini);
     void writeUserFieldKeys(TMemIniFile &ini) const;
+    void userFieldKeysToSets();
     void loadStyles();
     bool saveStyles() const;
     void reportWriteFailure(const QString &fileName) const;
@@ -634,6 +664,8 @@ private:
 
     QList<std::pair<QString, QString>> fUserFieldKeys;
     QList<QStringList> fUserStringLists;
+    QList<TUserTable> fUserTables;
+    QList<TUserFieldSet> fUserFields;
     std::array<QString, 5> fAnalysisLocations;
     std::array<std::unique_ptr<TAnalysisData>, 5> fAnalyses;
 

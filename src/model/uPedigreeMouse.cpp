@@ -470,6 +470,9 @@ bool TPedigree::performDblClick()
     const bool alleleClicked = fSelectedMarkerSym != nullptr;
     if (alleleClicked && !readOnly)
         editSelectedAllele();
+    // The user-table fields may have been changed on the individual data form.
+    if (settings().showUserFields())
+        settings().getUserData(DBPedigreeID(), *this);
     return anySelected || alleleClicked;
 }
 

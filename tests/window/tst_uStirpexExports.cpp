@@ -5,6 +5,7 @@
 #include "database/uDBConnections.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uUserDatabase.h"
 #include "foundation/forms/uFormPlacement.h"
 #include "foundation/forms/uProgressForm.h"
 #include "foundation/uAttributes.h"
@@ -1048,3 +1049,18 @@ TEST_F(LibraryExports, OpenDllPutsTheFallbackDiseaseListInPlaceOnlyWhenItIsMissi
 }
 
 // ---- end of disease lists at openDll ----
+
+// The user database is reached while the library is open: the settings found the new
+// installation's user table as they were made, and closedll takes the reader back.
+TEST_F(LibraryExports, TheUserDatabaseIsReachedOnlyWhileTheLibraryIsOpen)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    ASSERT_NE(userDatabase(), nullptr);
+    EXPECT_EQ(TScopedInstance<IUserDataReader>::installed(), userDatabase());
+    EXPECT_TRUE(userDatabase()->connectionSet());
+    EXPECT_EQ(settings().getTableNames(0), QStringLiteral("Tumours"));
+    closedll();
+    EXPECT_EQ(userDatabase(), nullptr);
+    EXPECT_EQ(TScopedInstance<IUserDataReader>::installed(), nullptr);
+}

@@ -341,6 +341,9 @@ bool TPedigreeForm::applyKey(int Key, Qt::KeyboardModifiers Shift)
             return false;
         object.EditSymbolDetails(page);
         setManifestationsPanel();
+        // The user-table fields may have changed on the form; the marker page leaves them.
+        if (::settings().showUserFields() && page != 6)
+            ::settings().getUserData(object.Pedigree().DBPedigreeID(), object.Pedigree());
         return true;
     }
     case Qt::Key_Delete:

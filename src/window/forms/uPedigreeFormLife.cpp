@@ -271,6 +271,9 @@ void TPedigreeForm::FormShow()
     // 2. The printer chosen last and the user data come with their units.
     if (firstShowing)
         ::settings().setQuickEdit(false);
+    if (firstShowing && ::settings().showUserFields())
+        ::settings().getUserData(PedigreeObject().Pedigree().DBPedigreeID(),
+                                 PedigreeObject().Pedigree());
 
     // 3.
     setUndoManager(std::make_unique<TUndoRedoManager>());

@@ -8,6 +8,7 @@
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDBWriter.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uUserDatabase.h"
 #include "foundation/forms/uProgressForm.h"
 #include "foundation/forms/uWidgetPresenter.h"
 #include "foundation/uAnsi.h"
@@ -96,6 +97,11 @@ struct TLibrary
     std::optional<TScopedInstance<IHideUnhideForm>> hideUnhideFormInPlace;
     TWindowMatchGenerations matchGenerationsForm;
     std::optional<TScopedInstance<IMatchGenerationsForm>> matchGenerationsFormInPlace;
+    // The user database's own tables: the settings and the individual data form reach them
+    // through these while the library is open, and its connection is tried once in that time.
+    std::unique_ptr<TUserDatabase> userDatabase;
+    std::optional<TScopedInstance<TUserDatabase>> userDatabaseInPlace;
+    std::optional<TScopedInstance<IUserDataReader>> userDataReaderInPlace;
 };
 
 } // namespace stirpex
@@ -259,6 +265,9 @@ QStringList hostArguments()
 void releaseAfterFailedOpen()
 {
     TLibrary &lib = library();
+    lib.userDataReaderInPlace.reset();
+    lib.userDatabaseInPlace.reset();
+    lib.userDatabase.reset();
     lib.dataModule.reset();
     lib.partnershipFormInPlace.reset();
     delete lib.partnershipForm.data();
@@ -360,7 +369,10 @@ bool openLibrary(intptr_t appHandle,
         return false;
     }
 
-    // 6.
+    // 6. The user tables are found as the settings object is made, through the reader.
+    lib.userDatabase = std::make_unique<TUserDatabase>(*lib.dataModule);
+    lib.userDatabaseInPlace.emplace(*lib.userDatabase);
+    lib.userDataReaderInPlace.emplace(*lib.userDatabase);
     lib.attributes = std::make_unique<TViewAttributes>(&lib.window->settings());
     lib.attributesInPlace.emplace(*lib.attributes);
     readDatabaseVersion(lib);
@@ -435,6 +447,9 @@ void closeLibrary()
     lib.writer.reset();
     lib.attributesInPlace.reset();
     lib.attributes.reset();
+    lib.userDataReaderInPlace.reset();
+    lib.userDatabaseInPlace.reset();
+    lib.userDatabase.reset();
     lib.dataModule.reset();
     lib.indEditCallback = nullptr;
     lib.indEditConnection = 0;

@@ -1,0 +1,98 @@
+#include "TMariaDbFixtureDatabase.h"
+#include "database/uPedigreeDataModule.h"
+#include "database/uUserDatabase.h"
+#include "model/uPedigree.h"
+#include "model/uSymbols.h"
+
+#include <QFile>
+
+namespace {
+
+// A user database on the server: its tables are found, its identifiers quoted with back-ticks
+// (the brackets of the embedded files fail here), small integers taken for flags, and the
+// values of a family read with their look-up texts.
+TEST(UserDatabaseMariaDb, tablesLookupsFlagsAndValuesOnTheServer)
+{
+    TMariaDbServer server;
+    ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
+    const QString name = QStringLiteral("lineacor_userdb");
+    ASSERT_TRUE(onMariaDbServer(server, QStringLiteral("DROP DATABASE IF EXISTS ") + name));
+    ASSERT_TRUE(onMariaDbServer(server,
+                                QStringLiteral("CREATE DATABASE ") + name
+                                    + QStringLiteral(" CHARACTER SET utf8mb4")));
+    server.database = name;
+    {
+        ASSERT_TRUE(server.open(QStringLiteral("userdbSetup")));
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("userdbSetup")));
+        for (const char *sql :
+             {"CREATE TABLE LISTColour (id INT, Colour VARCHAR(20))",
+              "INSERT INTO LISTColour VALUES (0, 'Red'), (1, 'Green')",
+              "CREATE TABLE Findings (AccessionNo INT, PedigreeID INT, Colour INT, Seen "
+              "TINYINT(1), Notes LONGTEXT)",
+              "INSERT INTO Findings VALUES (11, 7, 1, 1, 'first'), (12, 8, 0, 0, 'other family')",
+              "CREATE TABLE `Odd name-1` (AccessionNo INT, PedigreeID INT, `Blood group` "
+              "VARCHAR(5))",
+              "INSERT INTO `Odd name-1` VALUES (11, 7, 'O+')",
+              "CREATE TABLE UserNotes (AccessionNo INT, PedigreeID INT, Note TEXT)",
+              "CREATE TABLE Loose (Anything TEXT)"}) {
+            ASSERT_TRUE(q.exec(QString::fromUtf8(sql)))
+                << sql << q.lastError().text().toStdString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("userdbSetup"));
+
+    TMariaDbInstallation installation(server);
+    ASSERT_TRUE(installation.ready());
+    const QString cst = DBConnections().cstFile;
+    {
+        QFile file(cst);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QString text = QStringLiteral("PedigreeDB\r\n") + mariaDbConnectionString(server)
+                             + QStringLiteral("\r\nUserDB\r\n") + mariaDbConnectionString(server)
+                             + QStringLiteral("\r\n");
+        file.write(text.toUtf8());
+    }
+    TPedigreeDataModule dm;
+    TUserDatabase userDB(dm);
+    ASSERT_TRUE(userDB.connect());
+    EXPECT_TRUE(userDB.isServer());
+
+    const QList<TUserTable> tables = userDB.findUserTables();
+    QStringList names;
+    for (const TUserTable &table : tables)
+        names << table.name;
+    // The server may keep table names in small letters.
+    for (QString &table : names)
+        table = table.toLower();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("findings"), QStringLiteral("odd name-1")}));
+
+    userDB.prepare();
+    EXPECT_EQ(userDB.checkUserDBForListText(QStringLiteral("Colour"), QStringLiteral("1")),
+              QStringLiteral("Red"))
+        << "ordered by Colour: Green, Red";
+    const QHash<QString, QString> types = userDB.declaredColumnTypes(QStringLiteral("Findings"));
+    EXPECT_EQ(TUserDatabase::fieldControl(types.value(QStringLiteral("SEEN")), userDB.isServer()),
+              TUserDatabase::eFieldControl::fcCheckBox);
+    EXPECT_EQ(TUserDatabase::fieldControl(types.value(QStringLiteral("NOTES")), userDB.isServer()),
+              TUserDatabase::eFieldControl::fcMemo);
+
+    const TScopedInstance<IUserDataReader> readerInPlace(userDB);
+    TViewAttributes &settings = installation.settings;
+    settings.findUserTables();
+    for (int idx = 0; idx < settings.numUserTables(); ++idx)
+        settings.setUserFields(idx, {2, 4});
+    TPedigree pedigree;
+    pedigree.addSymbol()->setDBID(PedigreeDB, QStringLiteral("11"));
+    settings.getUserData(7, pedigree);
+    QStringList lines;
+    settings.getSymbolStrings(QStringLiteral("11"), lines);
+    lines.sort();
+    EXPECT_EQ(lines,
+              (QStringList{QStringLiteral("Blood  group = O+"),
+                           QStringLiteral("Colour = Red"),
+                           QStringLiteral("Notes = first")}));
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+}
+
+} // namespace
