@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
+#include <span>
 #include <stdexcept>
 
 class QIODevice;
@@ -21,6 +23,24 @@ inline constexpr int enumCount = 0;
 #define LINEACOR_ENUM_COUNT(type, count)                                                          \
     template <>                                                                                    \
     inline constexpr int enumCount<type> = count
+
+/**
+ * The identifiers of an enumeration's members in declared order, as forms show them and read
+ * them back; specialised next to the enumerations that forms bind. Empty for the others.
+ */
+template <typename E>
+inline constexpr std::span<const char *const> enumNames{};
+
+// The table must name every member: a member added to the enumeration without its name fails
+// to compile here rather than showing the wrong entry in a list.
+#define LINEACOR_ENUM_NAMES(type, ...)                                                             \
+    namespace enumNameTables {                                                                     \
+    inline constexpr const char *type[] = {__VA_ARGS__};                                           \
+    }                                                                                              \
+    static_assert(int(std::size(enumNameTables::type)) == enumCount<type>,                         \
+                  "every member of " #type " needs its name");                                     \
+    template <>                                                                                    \
+    inline constexpr std::span<const char *const> enumNames<type> = enumNameTables::type
 
 /**
  * A set over the values 0 .. N-1 of an element type, held as a bit mask in which value n is
@@ -145,9 +165,14 @@ enum eIndState : int {
     Blastocyst
 };
 LINEACOR_ENUM_COUNT(eIndState, 11);
+LINEACOR_ENUM_NAMES(eIndState,
+                    "IndStateUnknown", "Alive", "Pregnancy", "Deceased", "Suicide", "Miscarriage",
+                    "Termination", "Stillbirth", "NeonatalDeath", "LivedLessThan1Day",
+                    "Blastocyst");
 
 enum eSexes : int { male, female, sexUnknown, sexAmbiguous };
 LINEACOR_ENUM_COUNT(eSexes, 4);
+LINEACOR_ENUM_NAMES(eSexes, "male", "female", "sexUnknown", "sexAmbiguous");
 
 enum eSurrogateOrDonor : int {
     sdNone,
@@ -157,9 +182,14 @@ enum eSurrogateOrDonor : int {
     sdSurrogateOvumDonor
 };
 LINEACOR_ENUM_COUNT(eSurrogateOrDonor, 5);
+LINEACOR_ENUM_NAMES(eSurrogateOrDonor,
+                    "sdNone", "sdSpermDonor", "sdOvumDonor", "sdSurrogate",
+                    "sdSurrogateOvumDonor");
 
 enum eAdoptionStatus : int { Not_Adopted, Into_Family, Out_Of_Family, Possibly_Into_Family };
 LINEACOR_ENUM_COUNT(eAdoptionStatus, 4);
+LINEACOR_ENUM_NAMES(eAdoptionStatus,
+                    "Not_Adopted", "Into_Family", "Out_Of_Family", "Possibly_Into_Family");
 
 enum ePregnancyType : int {
     Singleton,
@@ -169,22 +199,29 @@ enum ePregnancyType : int {
     Triplets_Etc
 };
 LINEACOR_ENUM_COUNT(ePregnancyType, 5);
+LINEACOR_ENUM_NAMES(ePregnancyType,
+                    "Singleton", "Identical_Twin", "Dizygous_Twin", "Twin_Type_Unknown",
+                    "Triplets_Etc");
 
 enum eTested : int { Not_Tested, Tested, Test_Verified };
 LINEACOR_ENUM_COUNT(eTested, 3);
+LINEACOR_ENUM_NAMES(eTested, "Not_Tested", "Tested", "Test_Verified");
 
 enum eProbands : int { noProband, consultand, proband };
 LINEACOR_ENUM_COUNT(eProbands, 3);
+LINEACOR_ENUM_NAMES(eProbands, "noProband", "consultand", "proband");
 
 // Lower left, left, upper left, upper right, right, lower right of the symbol.
 enum eProbandPos : int { pLLeft, pLeft, pULeft, pURight, pRight, pLRight };
 LINEACOR_ENUM_COUNT(eProbandPos, 6);
+LINEACOR_ENUM_NAMES(eProbandPos, "pLLeft", "pLeft", "pULeft", "pURight", "pRight", "pLRight");
 
 enum eFamPos : int { wfMum, wfDad, wfChild };
 LINEACOR_ENUM_COUNT(eFamPos, 3);
 
 enum eHealthNumFormats : int { hnfNone, hnfNHS, hnfSocialSecurity, hnfKennitala };
 LINEACOR_ENUM_COUNT(eHealthNumFormats, 4);
+LINEACOR_ENUM_NAMES(eHealthNumFormats, "hnfNone", "hnfNHS", "hnfSocialSecurity", "hnfKennitala");
 
 enum eAgeUncertainties : int { auCertain, au1Yr, au5Yrs, au10Yrs, auGuess };
 LINEACOR_ENUM_COUNT(eAgeUncertainties, 5);
@@ -257,6 +294,11 @@ enum eSymbolTypes : int {
     eFilledSymbol
 };
 LINEACOR_ENUM_COUNT(eSymbolTypes, 25);
+LINEACOR_ENUM_NAMES(eSymbolTypes,
+                    "clearSymbol", "mNormal", "qUR", "qLR", "qLL", "qUL", "ePlus", "eMinus", "eO",
+                    "eHearsay", "eCarrier", "eQuery", "eSideBar", "eBarAbove", "eCross", "eX",
+                    "eCrossAbove", "stAffected", "eHalfLeft", "eHalfRight", "eV", "eI",
+                    "eQuestion", "ePresymptomatic", "eFilledSymbol");
 
 enum eSymbolDrawn : int { stChar, stFile, stJpeg, stPng, stGif, stTiff, stBitmap };
 LINEACOR_ENUM_COUNT(eSymbolDrawn, 7);

@@ -2,6 +2,7 @@
 
 #include "foundation/uBaseClasses.h"
 #include "foundation/uEnumerations.h"
+#include "foundation/uProperties.h"
 #include "foundation/uRezuzDate.h"
 #include "model/uGeneticMarkers.h"
 #include "model/uManifestationStatus.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <vector>
 
 class TCanvas;
@@ -349,6 +351,14 @@ public:
     int findManifestationTruncated(const QString &text) const;
     TSymDiagnosis getSymbolDiagnoses(eSymbolTypes mark) const;
     void setSymbolDiagnoses(eSymbolTypes mark, const TSymDiagnosis &record);
+
+    // ---- Published properties (uSymbolProperties.cpp) ----
+    /**
+     * The individual's published properties under their stored names, for the forms that
+     * bind controls by name: every plain value above, the object-valued ones (dates, lists,
+     * markers, records) left out.
+     */
+    static std::span<const TPropertyInfo<TSymbol>> propertyTable();
 
 private:
     int fDeletionNum = -1;

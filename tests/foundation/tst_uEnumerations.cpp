@@ -226,3 +226,32 @@ TEST_F(Clipboard, copiesOneFormatAndRewinds)
 }
 
 } // namespace
+
+// Forms show these identifiers and read them back by position, so each table must name the
+// members in declared order, every one of them.
+template <typename E>
+void expectNames(E first, const char *firstName, E last, const char *lastName)
+{
+    const auto names = enumNames<E>;
+    ASSERT_EQ(int(names.size()), enumCount<E>);
+    EXPECT_STREQ(names[std::size_t(first)], firstName);
+    EXPECT_STREQ(names[std::size_t(last)], lastName);
+}
+
+TEST(EnumerationNames, nameEveryMemberInDeclaredOrder)
+{
+    expectNames(IndStateUnknown, "IndStateUnknown", Blastocyst, "Blastocyst");
+    expectNames(Deceased, "Deceased", LivedLessThan1Day, "LivedLessThan1Day");
+    expectNames(male, "male", sexAmbiguous, "sexAmbiguous");
+    expectNames(sexUnknown, "sexUnknown", female, "female");
+    expectNames(sdNone, "sdNone", sdSurrogateOvumDonor, "sdSurrogateOvumDonor");
+    expectNames(Not_Adopted, "Not_Adopted", Possibly_Into_Family, "Possibly_Into_Family");
+    expectNames(Singleton, "Singleton", Triplets_Etc, "Triplets_Etc");
+    expectNames(Not_Tested, "Not_Tested", Test_Verified, "Test_Verified");
+    expectNames(noProband, "noProband", proband, "proband");
+    expectNames(pLLeft, "pLLeft", pLRight, "pLRight");
+    expectNames(hnfNone, "hnfNone", hnfKennitala, "hnfKennitala");
+    expectNames(clearSymbol, "clearSymbol", eFilledSymbol, "eFilledSymbol");
+    expectNames(stAffected, "stAffected", eCarrier, "eCarrier");
+    EXPECT_TRUE(enumNames<eOutput>.empty()) << "enumerations no form binds have no table";
+}
