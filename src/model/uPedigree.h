@@ -624,6 +624,13 @@ public:
      * partnerships are cleared for the layout to rebuild. False when refused (told why).
      */
     bool setTwins(ePregnancyType pType);
+    /**
+     * After sym's sex was changed and written: when the partnership attributes take the change
+     * (a man left as a mother, a woman as a father), the first partnership sym is in has its
+     * mother and father exchanged, its children's parent links follow and are written, and the
+     * partnership is written. Answers whether the partners were exchanged.
+     */
+    bool partnersFollowSex(TSymbol &sym);
     /** Exactly two individuals are selected and they have the same mother and father. */
     bool twoSibsSelected();
     /**

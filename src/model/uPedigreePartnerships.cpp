@@ -526,3 +526,29 @@ void TPedigree::removeFromPRS(int ID, int &idr)
         return;
     }
 }
+
+bool TPedigree::partnersFollowSex(TSymbol &sym)
+{
+    if (!famAttributes().changeSymbolSex(&sym, sym.sex()))
+        return false;
+    // The drawn couple follows its attributes: the first partnership the individual is in.
+    for (int r = 0; r < numRelationships(); ++r) {
+        TRelationship *relationship = getRelationship(r);
+        if (relationship->Mum() != &sym && relationship->Dad() != &sym)
+            continue;
+        TSymbol *formerMum = relationship->Mum();
+        relationship->setMum(relationship->Dad());
+        relationship->setDad(formerMum);
+        const int mum = indexOfSymbol(relationship->Mum());
+        const int dad = indexOfSymbol(relationship->Dad());
+        for (int c = 0; c < relationship->numChildren(); ++c) {
+            TSymbol *child = relationship->getChild(c);
+            child->setMumID(mum);
+            child->setDadID(dad);
+            pedigreeWriter().saveIndDetail(setSymInfo{siMum, siDad}, *child, *this);
+        }
+        pedigreeWriter().saveRelationship(setRelInfo{}, *relationship, *this, nullptr);
+        break;
+    }
+    return true;
+}

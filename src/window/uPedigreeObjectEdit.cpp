@@ -69,27 +69,7 @@ void TPedigreeObject::changeSex(eSexes sex)
             continue;
         symbol->setSex(sex);
         pedigreeWriter().saveIndDetail(setSymInfo{siSex}, *symbol, pedigree);
-        if (!pedigree.famAttributes().changeSymbolSex(symbol, sex))
-            continue;
-        // The drawn couple follows its attributes: the first partnership the individual is in.
-        for (int r = 0; r < pedigree.numRelationships(); ++r) {
-            TRelationship *relationship = pedigree.getRelationship(r);
-            if (relationship->Mum() != symbol && relationship->Dad() != symbol)
-                continue;
-            TSymbol *formerMum = relationship->Mum();
-            relationship->setMum(relationship->Dad());
-            relationship->setDad(formerMum);
-            const int mum = pedigree.indexOfSymbol(relationship->Mum());
-            const int dad = pedigree.indexOfSymbol(relationship->Dad());
-            for (int c = 0; c < relationship->numChildren(); ++c) {
-                TSymbol *child = relationship->getChild(c);
-                child->setMumID(mum);
-                child->setDadID(dad);
-                pedigreeWriter().saveIndDetail(setSymInfo{siMum, siDad}, *child, pedigree);
-            }
-            pedigreeWriter().saveRelationship(setRelInfo{}, *relationship, pedigree, nullptr);
-            break;
-        }
+        pedigree.partnersFollowSex(*symbol);
     }
 }
 
