@@ -51,9 +51,16 @@ public:
     /** Whether the family shown came from the pedigree database; the form's own flag. */
     bool isFromDatabase() const { return fIsFromDatabase; }
     void setIsFromDatabase(bool value) { fIsFromDatabase = value; }
+    /**
+     * The data items the source of the family on screen supplies itself, which the individual
+     * data form does not let the user change for that source's individuals.
+     */
+    TDataItemIDs itemsToDisable() const { return fItemsToDisable; }
+    void setItemsToDisable(TDataItemIDs value) { fItemsToDisable = value; }
 
 private:
     bool fIsFromDatabase = false;
+    TDataItemIDs fItemsToDisable;
 };
 
 /**

@@ -12,6 +12,7 @@
 #include "foundation/uPresenter.h"
 #include "foundation/uRezuzDate.h"
 #include "model/uPedigree.h"
+#include "model/uModelForms.h"
 #include "model/uPedigreeBox.h"
 #include "model/uSymbols.h"
 #include "window/uStructuredPedigree.h"
@@ -100,9 +101,11 @@ int TPedigreeObject::loadPedigree(const QString &Num,
             return r;
         if (r == kMergeWithStored)
             mergeQuestionnaire(addPedInfo);
-        else
+        else {
             result = r;
-        // The individual data form learns what this source cannot supply once it exists.
+            // The individual data form keeps the source's own data items from being changed.
+            modelForms().setItemsToDisable(chosen->sourceDataItemsDisabled);
+        }
 
         fPedigree->checkParentsAndSelf();
         if (fPedigree->DBPedigreeID() == -1)

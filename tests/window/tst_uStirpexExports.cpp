@@ -732,20 +732,24 @@ TEST_F(LibraryExports, OpenDllInstallsEveryFormHookAndClosedllTakesThemBack)
     EXPECT_EQ(scriptedPresenter().modals.size(), 3u);
     ASSERT_NE(pedigreeDBForms(), nullptr);
 
+    // The individual data form is in place as the model's forms.
+    TSymbol symbol;
+    scriptedPresenter().answerModal(mrCancel);
+    EXPECT_EQ(modelForms().showIndividualDataForm(symbol, 0, false), int(mrCancel));
+    ASSERT_EQ(scriptedPresenter().modals.size(), 4u);
+    EXPECT_EQ(scriptedPresenter().modals.back(), QStringLiteral("TIndDataForm"));
+
     // Those that do not exist yet say so, and count as Cancel.
     scriptedPresenter().answerMessage(mrOk);
     scriptedPresenter().answerMessage(mrOk);
     scriptedPresenter().answerMessage(mrOk);
-    scriptedPresenter().answerMessage(mrOk);
-    TSymbol symbol;
     TManifestationStatuses statuses;
-    EXPECT_EQ(modelForms().showIndividualDataForm(symbol, 0, false), int(mrCancel));
     EXPECT_EQ(modelForms().showDiagnosisDetailsForm(QStringLiteral("Asthma"), statuses),
               int(mrCancel));
     settings().setQuickDiseaseList();
     TTemporaryPedigree family;
     EXPECT_EQ(pedigreeDBForms()->editPedigreeInformation(*family), int(mrCancel));
-    ASSERT_EQ(scriptedPresenter().messages.size(), 4u);
+    ASSERT_EQ(scriptedPresenter().messages.size(), 3u);
     for (const TMessageRequest &message : scriptedPresenter().messages)
         EXPECT_TRUE(message.instruction.endsWith(QStringLiteral(" is not available yet.")))
             << qPrintable(message.instruction);

@@ -1,9 +1,5 @@
 #include "window/forms/uLeastForms.h"
 
-TIndDataForm::TIndDataForm(QWidget *parent)
-    : TLeastForm(QStringLiteral("TIndDataForm"), QStringLiteral("Individual data"), parent)
-{}
-
 TMessageMemoForm::TMessageMemoForm(QWidget *parent)
     : TAnnotationForm(parent)
 {

@@ -6,21 +6,9 @@
 #include <QDialog>
 #include <QString>
 
-class TPedigree;
-
 // The library's smaller forms in their first form: each is a plain dialog with OK and Cancel,
 // shown through the presenter, that changes nothing. Their own units fill them in later. The
 // users' ones (and the plain form they all build on) live with the users' forms.
-
-/** The individual data form: the family it works on, and whether that came from the database. */
-class TIndDataForm : public TLeastForm
-{
-    Q_OBJECT
-public:
-    explicit TIndDataForm(QWidget *parent);
-    TPedigree *basePedigree = nullptr;
-    bool isFromDatabase = false;
-};
 
 /** The message-memo form, an annotation editor of its own. */
 class TMessageMemoForm : public TAnnotationForm

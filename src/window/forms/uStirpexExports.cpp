@@ -9,6 +9,7 @@
 #include "database/uPedigreeDBWriter.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uUserDatabase.h"
+#include "dataentry/forms/uIndDataForm.h"
 #include "foundation/forms/uProgressForm.h"
 #include "foundation/forms/uWidgetPresenter.h"
 #include "foundation/uAnsi.h"
@@ -71,6 +72,8 @@ struct TLibrary
     /** Puts `partnershipForm` in place as partnershipEditor() while the library is open. */
     std::optional<TScopedInstance<IPartnershipEditor>> partnershipFormInPlace;
     QPointer<TIndDataForm> indDataForm;
+    /** Puts `indDataForm` in place as the model's forms while the library is open. */
+    std::optional<TScopedInstance<IModelForms>> indDataFormInPlace;
     QPointer<TAnnotationForm> annotationForm;
     QPointer<TMessageMemoForm> messageMemoForm;
     QPointer<TAboutBox> aboutBox;
@@ -383,6 +386,7 @@ bool openLibrary(intptr_t appHandle,
 
     // 8.
     lib.indDataForm = new TIndDataForm(lib.window.get());
+    lib.indDataFormInPlace.emplace(*lib.indDataForm);
     lib.annotationForm = new TAnnotationForm(lib.window.get());
     lib.messageMemoForm = new TMessageMemoForm(lib.window.get());
     lib.hideUnhideFormInPlace.emplace(lib.hideUnhideForm);
@@ -441,6 +445,8 @@ void closeLibrary()
     lib.dbSource = nullptr;
     lib.matchGenerationsFormInPlace.reset();
     lib.hideUnhideFormInPlace.reset();
+    // The data form leaves before the stand-in the hooks put in place: scopes end in turn.
+    lib.indDataFormInPlace.reset();
     removeLibraryHooks();
     lib.partnershipFormInPlace.reset();
     lib.window.reset();

@@ -1,0 +1,157 @@
+#include "TSQLiteSource.h"
+#include "TScriptedPresenter.h"
+#include "database/uIndividualColumns.h"
+#include "database/uPedigreeDBWriter.h"
+#include "dataentry/forms/uIndDataForm.h"
+#include "model/uPedigree.h"
+#include "model/uSymbols.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+// The data form on a family read from the pedigree database: what the user touches reaches the
+// individual's row in one update of exactly those columns.
+
+namespace {
+
+class StoredDataForm : public TSQLiteSourceTest
+{
+protected:
+    void SetUp() override
+    {
+        TSQLiteSourceTest::SetUp();
+        scriptedPresenter().reset();
+        fWriter.emplace(*fSource);
+        fWriterInPlace.emplace(*fWriter);
+        QString info = QStringLiteral("10");
+        bool boxSet = false;
+        ASSERT_EQ(fSource->getPedigree(601, fPedigree, info, TCheckDBPedigree(), boxSet, false), 0);
+        // The wife: her stored row has no date of death, which closing would turn into a state.
+        fWife = fPedigree.getSymbol(1);
+        ASSERT_EQ(fWife->getDBID(PedigreeDB), QStringLiteral("10012"));
+        fForm.emplace(&fOwner);
+        fForm->basePedigree = &fPedigree;
+        setStatementRecorder([this](const QString &sql, const QVariantList &) {
+            if (sql.startsWith(QLatin1String("UPDATE individuals"), Qt::CaseInsensitive))
+                fUpdates << sql;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        setStatementRecorder({});
+        fForm.reset();
+        fWriterInPlace.reset();
+        fWriter.reset();
+        fPedigree.FreeObjects();
+        scriptedPresenter().reset();
+        TSQLiteSourceTest::TearDown();
+    }
+
+    void editAndOK(const std::function<void(QDialog &)> &act)
+    {
+        scriptedPresenter().answerModal([act](QDialog &form) {
+            act(form);
+            form.findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+            return form.result();
+        });
+        fForm->showIndividualDataForm(*fWife, 0, false);
+    }
+    /** The columns an update statement sets, in its order. */
+    static QStringList setColumns(const QString &sql)
+    {
+        QStringList columns;
+        static const QRegularExpression assignment(QStringLiteral("(\\w+)\\s*="));
+        const qsizetype where = sql.indexOf(QLatin1String(" WHERE "), 0, Qt::CaseInsensitive);
+        const qsizetype set = sql.indexOf(QLatin1String(" SET "), 0, Qt::CaseInsensitive) + 5;
+        auto match = assignment.globalMatch(sql.mid(set, where - set));
+        while (match.hasNext())
+            columns << match.next().captured(1).toLower();
+        return columns;
+    }
+    static QStringList columnsOf(setSymInfo fields)
+    {
+        QStringList columns;
+        for (int m = 0; m < enumCount<eSymInfo>; ++m)
+            if (fields.contains(eSymInfo(m)))
+                for (const TIndividualColumn *column : individualColumnsOf(eSymInfo(m)))
+                    if (!columns.contains(column->updateColumn().toLower()))
+                        columns << column->updateColumn().toLower();
+        return columns;
+    }
+
+    std::optional<TPedigreeDBWriter> fWriter;
+    std::optional<TScopedInstance<IPedigreeWriter>> fWriterInPlace;
+    TPedigree fPedigree;
+    TSymbol *fWife = nullptr;
+    QWidget fOwner;
+    std::optional<TIndDataForm> fForm;
+    QStringList fUpdates;
+};
+
+} // namespace
+
+TEST_F(StoredDataForm, eachUserActionIsOneUpdateOfExactlyItsColumns)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(QDialog &)> act;
+        setSymInfo fields;
+    };
+    const auto edit = [](QDialog &form, const char *name, const char *text) {
+        form.findChild<QLineEdit *>(QLatin1String(name))->setText(QString::fromUtf8(text));
+    };
+    const Case cases[] = {
+        {"untouched", [](QDialog &) {}, {}},
+        {"first name", [&](QDialog &f) { edit(f, "propFirstName", "Seán"); }, {siFirstName}},
+        {"names and city",
+         [&](QDialog &f) {
+             edit(f, "propKnownAs", "Paddy's");
+             edit(f, "propCity", "Kinsale");
+         },
+         {siKnownAs, siCity}},
+        {"sex",
+         [](QDialog &f) {
+             f.findChild<QComboBox *>(QStringLiteral("propSex"))->setCurrentIndex(int(sexUnknown));
+         },
+         {siSex}},
+        {"comment",
+         [](QDialog &f) {
+             f.findChild<QPlainTextEdit *>(QStringLiteral("CommentEB"))
+                 ->setPlainText(QStringLiteral("Stopped smoking"));
+         },
+         {siComment}},
+    };
+    for (const Case &c : cases) {
+        fUpdates.clear();
+        editAndOK(c.act);
+        if (c.fields.isEmpty()) {
+            EXPECT_TRUE(fUpdates.isEmpty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(fUpdates.size(), 1) << c.name;
+        EXPECT_EQ(setColumns(fUpdates[0]), columnsOf(c.fields)) << c.name;
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Forenames FROM Individuals WHERE "
+                                    "InternalIndividualID=10012"))
+                  .toString(),
+              QStringLiteral("Seán"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT OtherNameKnownAs FROM Individuals WHERE "
+                                    "InternalIndividualID=10012"))
+                  .toString(),
+              QStringLiteral("Paddy's"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Comments FROM Individuals WHERE "
+                                    "InternalIndividualID=10012"))
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("Stopped smoking"));
+}
