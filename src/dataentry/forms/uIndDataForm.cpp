@@ -615,7 +615,7 @@ void TIndDataForm::reject()
 {
     fEnded = true;
     fCancelling = true;
-    postUserDBPage();
+    clearUserDBPage();
     done(mrCancel);
 }
 
