@@ -8,11 +8,13 @@
 #include "admin/uUserDetails.h"
 #include "database/uDBConnections.h"
 #include "database/uDatabaseSchema.h"
+#include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
 #include "model/uGeneticMarkerBox.h"
 #include "model/uManifestations.h"
+#include "model/uPedigree.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -27,6 +29,31 @@
 #include <functional>
 
 namespace dbbench {
+
+/** The server folder a "--mariadb=DIR" argument names; empty without one. */
+inline QString mariaDbDirArgument(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (qstrncmp(argv[i], "--mariadb=", 10) == 0)
+            return QString::fromLocal8Bit(argv[i] + 10);
+    return QString();
+}
+
+/**
+ * Stores the family whole as a new one in one transaction of the pedigree database and releases
+ * its lock; false when a step failed.
+ */
+inline bool storeNewFamily(TPedigreeDataModule *module, TPedigree &pedigree)
+{
+    QObject owner;
+    TPedigreeDBSource source(&owner, module);
+    const bool began = source.beginTransaction();
+    bool ok = source.createPedigreeInDB(pedigree, true, true, nullptr, false) == cpOK
+              && source.savePedigree(pedigree, false);
+    ok = source.commitTransaction(began) && ok;
+    source.clearPedigreeLock(pedigree.DBPedigreeID());
+    return ok;
+}
 
 /** The MySQL-style connection string of the server started in `dir`; empty when unreadable. */
 inline QString mariaDbConnection(const QString &dir)

@@ -219,10 +219,7 @@ BENCHMARK(BM_LoadByNumber)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMil
 
 int main(int argc, char **argv)
 {
-    QString mariaDbDir;
-    for (int i = 1; i < argc; ++i)
-        if (qstrncmp(argv[i], "--mariadb=", 10) == 0)
-            mariaDbDir = QString::fromLocal8Bit(argv[i] + 10);
+    const QString mariaDbDir = dbbench::mariaDbDirArgument(argc, argv);
     return dbbench::runInTemporaryRoot(argc,
                                        argv,
                                        mariaDbDir,

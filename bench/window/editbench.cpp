@@ -60,15 +60,9 @@ bool storedFamily(int persons)
     TPedigreeGenerator::fill(pedigree, TPedigreeGenerator::plan(persons, 20261213u));
     pedigree.ClearDBIDs(false);
     pedigree.setPedigreeNumber(numberFor(persons));
-    QObject owner;
-    TPedigreeDBSource source(&owner, gModule);
-    const bool began = source.beginTransaction();
-    bool ok = source.createPedigreeInDB(pedigree, true, true, nullptr, false) == cpOK
-              && source.savePedigree(pedigree, false);
-    ok = source.commitTransaction(began) && ok;
+    const bool ok = dbbench::storeNewFamily(gModule, pedigree);
     if (!ok)
         std::fprintf(stderr, "cannot store the family of %d\n", persons);
-    source.clearPedigreeLock(pedigree.DBPedigreeID());
     stored[persons] = ok;
     return ok;
 }
@@ -216,10 +210,7 @@ BENCHMARK(BM_Redo)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond
 
 int main(int argc, char **argv)
 {
-    QString mariaDbDir;
-    for (int i = 1; i < argc; ++i)
-        if (qstrncmp(argv[i], "--mariadb=", 10) == 0)
-            mariaDbDir = QString::fromLocal8Bit(argv[i] + 10);
+    const QString mariaDbDir = dbbench::mariaDbDirArgument(argc, argv);
     return dbbench::runInTemporaryRoot(argc,
                                        argv,
                                        mariaDbDir,

@@ -104,18 +104,11 @@ std::optional<int> storedFamily(int persons)
         TPedigreeGenerator::fill(pedigree, TPedigreeGenerator::plan(persons, 20261213u));
     pedigree.ClearDBIDs(false);
     pedigree.setPedigreeNumber(numberFor(persons));
-    QObject owner;
-    TPedigreeDBSource source(&owner, gModule);
-    const bool began = source.beginTransaction();
-    bool ok = source.createPedigreeInDB(pedigree, true, true, nullptr, false) == cpOK
-              && source.savePedigree(pedigree, false);
-    ok = source.commitTransaction(began) && ok;
     std::optional<int> id;
-    if (ok)
+    if (dbbench::storeNewFamily(gModule, pedigree))
         id = pedigree.DBPedigreeID();
     else
         std::fprintf(stderr, "cannot store the family of %d\n", persons);
-    source.clearPedigreeLock(pedigree.DBPedigreeID());
     stored[persons] = id;
     return id;
 }
