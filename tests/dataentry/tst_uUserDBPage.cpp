@@ -1,5 +1,11 @@
 #include "TUserDatabaseFixture.h"
+#include "TRecordingWriter.h"
+#include "dataentry/forms/uIndDataForm.h"
 #include "dataentry/forms/uUserDBPage.h"
+#include "TScriptedPresenter.h"
+#include "foundation/uAttributes.h"
+#include "model/uPedigree.h"
+#include "model/uSymbols.h"
 
 #include <QAction>
 #include <QApplication>
@@ -350,6 +356,52 @@ TEST_F(UserDBPage, ctrlKOnANumberFieldConvertsItsText)
     EXPECT_EQ(weight->text(), QStringLiteral("79.83"));
     auto *grade = control<QComboBox>("Grade");
     ASSERT_NE(grade, nullptr);
+}
+
+// The data form holds the page on its tab "User DB info": the individual's stored id and the
+// family's reach it when the form shows, OK posts what was typed and Cancel drops it.
+TEST_F(UserDBPage, theDataFormShowsThePageForItsIndividualAndPostsAtOKOnly)
+{
+    settings().setCurrentDBPedigreeID(7);
+    TRecordingWriter writer;
+    TPedigree pedigree;
+    TSymbol *man = pedigree.addSymbol();
+    man->setSex(male);
+    man->setDBID(PedigreeDB, QStringLiteral("11"));
+    QWidget owner;
+    TIndDataForm form(&owner);
+    form.basePedigree = &pedigree;
+    form.setIsFromDatabase(true);
+    auto *page = form.findChild<TUserDBPage *>();
+    ASSERT_NE(page, nullptr);
+    page->setUserDatabase(fUserDB.get());
+
+    const auto typeAWeight = [&](const QString &weight, const char *button) {
+        scriptedPresenter().answerModal([&](QDialog &) {
+            int findings = -1;
+            for (int i = 0; i < TUserDatabase::kMaxButtons; ++i)
+                if (!page->button(i)->isHidden() && page->button(i)->text() == "Findings")
+                    findings = i;
+            EXPECT_GE(findings, 0) << "the individual's tables are offered";
+            if (findings < 0)
+                return int(mrCancel);
+            page->chooseTable(findings);
+            auto *box = qobject_cast<QLineEdit *>(page->fieldControl(QStringLiteral("BodyWeight")));
+            EXPECT_NE(box, nullptr);
+            if (box)
+                box->setText(weight);
+            form.findChild<QPushButton *>(QLatin1String(button))->click();
+            return form.result();
+        });
+        form.showIndividualDataForm(*man, 5, false);
+    };
+    typeAWeight(QStringLiteral("60"), "CancelBtn");
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM Findings")).toInt(), 0);
+    typeAWeight(QStringLiteral("70.5"), "OKBtn");
+    EXPECT_EQ(stored(QStringLiteral("SELECT AccessionNo || '/' || PedigreeID || '/' || BodyWeight "
+                                    "FROM Findings"))
+                  .toString(),
+              QStringLiteral("11/7/70.5"));
 }
 
 } // namespace

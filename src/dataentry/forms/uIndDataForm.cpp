@@ -1,4 +1,5 @@
 #include "dataentry/forms/uIndDataForm.h"
+#include "dataentry/forms/uUserDBPage.h"
 
 #include "database/uPedigreeDataModule.h"
 #include "foundation/forms/URTTI.h"
@@ -77,6 +78,8 @@ TIndDataForm::TIndDataForm(QWidget *parent)
     setObjectName(QStringLiteral("TIndDataForm"));
     setIsFromDatabase(fFormerForms->isFromDatabase());
     setItemsToDisable(fFormerForms->itemsToDisable());
+    fUserDBPage = new TUserDBPage(fUi->UserDBPage);
+    fUi->UserDBPage->layout()->addWidget(fUserDBPage);
 
     // 3. The focus rectangle.
     rect = new QFrame(fUi->IdentifyingPage);
@@ -638,6 +641,7 @@ void TIndDataForm::FormClose()
         QObject::disconnect(fFocusConnection);
         if (rect)
             rect->hide();
+        fUserDBPage->closeQuery();
     };
     if (fCancelling || fReadOnly || !fRTTI) {
         release();
@@ -699,4 +703,24 @@ void TIndDataForm::FormClose()
         throw;
     }
     release();
+}
+
+// ---- the page "User DB info" ----
+
+void TIndDataForm::prepareUserDBPage()
+{
+    fUserDBPage->setReadOnly(fReadOnly);
+    fUserDBPage->showIndividual(
+        fSymbol->getDBID(PedigreeDB), settings().currentDBPedigreeID(), isFromDatabase());
+}
+
+void TIndDataForm::postUserDBPage()
+{
+    fUserDBPage->post();
+    fUserDBPage->clearPanel();
+}
+
+void TIndDataForm::clearUserDBPage()
+{
+    fUserDBPage->clearPanel();
 }

@@ -115,16 +115,18 @@ private:
     // Where the pages that other units build take their turn. Each does nothing until its page
     // is in place: the diagnoses (showing steps 5 and 15, OK step 2), the symbol marks (showing
     // step 21, OK step 1) and the user-database fields (showing step 15, OK step 7 posts and
-    // clears, Cancel clears).
+    // clears, Cancel clears, closing lets the table go), whose page is in place.
     void prepareManifestationsPage() {}
     void applyManifestationsPage() {}
     void prepareSymbolsPage() {}
     void saveSymbolsPage() {}
-    void prepareUserDBPage() {}
-    void postUserDBPage() {}
-    void clearUserDBPage() {}
+    void prepareUserDBPage();
+    void postUserDBPage();
+    void clearUserDBPage();
 
     std::unique_ptr<Ui::TIndDataForm> fUi;
+    /** The page "User DB info", inside the tab's container. */
+    class TUserDBPage *fUserDBPage = nullptr;
     IModelForms *fFormerForms = nullptr;
     TSymbol *fSymbol = nullptr;
     setSymInfo fIndInfo;
