@@ -552,8 +552,10 @@ TRect TPainterCanvas::clipRect() const
         return {};
     if (fPainter->hasClipping())
         return fromQRect(fPainter->clipBoundingRect().toAlignedRect());
+    // The painter's own transformation, not the device's: a widget inside a window paints into
+    // the window's buffer, and the device transformation holds the widget's place in it.
     const QRect device(0, 0, fPainter->device()->width(), fPainter->device()->height());
-    return fromQRect(fPainter->deviceTransform().inverted().mapRect(device));
+    return fromQRect(fPainter->combinedTransform().inverted().mapRect(device));
 }
 
 void TPainterCanvas::setClipRect(const TRect &r)

@@ -8,10 +8,12 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPalette>
 #include <QPdfWriter>
 #include <QRect>
 #include <QSvgGenerator>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -581,3 +583,37 @@ TEST(RecordingCanvas, badBackgroundModeIsRefusedAndChangesNothing)
 }
 
 } // namespace
+
+namespace {
+
+/** A widget that keeps the clip rectangle its canvas reports while it paints. */
+class TClipReportingWidget : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    TRect reported{};
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        TPainterCanvas canvas(&painter);
+        reported = canvas.clipRect();
+    }
+};
+
+} // namespace
+
+// A widget inside a window paints into the window's buffer; its canvas still reports the
+// widget's own area, so nothing near its right or bottom edge is taken as outside.
+TEST(PainterCanvasOnWidget, clipRectangleIsTheWidgetWhereverItSitsInTheWindow)
+{
+    QWidget window;
+    window.resize(400, 300);
+    TClipReportingWidget inner(&window);
+    inner.setGeometry(150, 60, 200, 100);
+    window.show();
+    QCoreApplication::processEvents();
+    inner.repaint();
+    EXPECT_EQ(inner.reported, (TRect{0, 0, 200, 100}));
+}
