@@ -330,7 +330,8 @@ public:
     /** Quick-edit P: "Parents" for an individual without any; otherwise the user is told. */
     void quickEditParents();
     /** An edit whose write failed: the user is told that it could not be completed, and why. */
-    static void tellChangeNotCompleted(const std::exception &error);
+    static void tellChangeNotCompleted(const std::exception &error,
+                                       const QString &title = QStringLiteral("Editing pedigree"));
     // ==== end of adding relatives ====
 
     // ==== Deleting, undo and redo, hide and show, the additional edit ====

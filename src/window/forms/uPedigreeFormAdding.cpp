@@ -302,9 +302,9 @@ void TPedigreeForm::SurrogateDonorActionExecute()
         *this, sdSurrogateOvumDonor, QStringLiteral("Surrogate ovum donation"), ovumDonorHint());
 }
 
-void TPedigreeForm::tellChangeNotCompleted(const std::exception &error)
+void TPedigreeForm::tellChangeNotCompleted(const std::exception &error, const QString &title)
 {
-    showMessageDialog(QStringLiteral("Editing pedigree"),
+    showMessageDialog(title,
                       QStringLiteral("The change could not be completed."),
                       QString::fromUtf8(error.what()),
                       cbOK,

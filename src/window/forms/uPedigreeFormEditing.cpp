@@ -25,12 +25,7 @@ template <typename F> void runRoutine(const QString &title, F &&routine)
     } catch (const TDatabaseError &) {
         // The database layer told the user; what was written before stays written.
     } catch (const std::exception &error) {
-        showMessageDialog(title,
-                          QStringLiteral("The change could not be completed."),
-                          QString::fromUtf8(error.what()),
-                          cbOK,
-                          0,
-                          tiError);
+        TPedigreeForm::tellChangeNotCompleted(error, title);
     }
 }
 
