@@ -78,16 +78,19 @@ inline QString mariaDbConnection(const QString &dir)
 }
 
 /**
- * Makes `cst` the connections file whose pedigree database the connection string names, and
- * logs on an editor and administrator "adm1"; false when the file cannot be written.
+ * Makes `cst` the connections file whose pedigree database the connection string names (then
+ * `moreConnections`, label and connection lines ending in CRLF), and logs on an editor and
+ * administrator "adm1"; false when the file cannot be written.
  */
-inline bool useConnectionAsAdministrator(const QString &cst, const QString &connection)
+inline bool useConnectionAsAdministrator(const QString &cst,
+                                         const QString &connection,
+                                         const QByteArray &moreConnections = {})
 {
     DBConnections().cstFile = cst;
     QFile out(cst);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    out.write("PedigreeDB\r\n" + connection.toUtf8() + "\r\n");
+    out.write("PedigreeDB\r\n" + connection.toUtf8() + "\r\n" + moreConnections);
     out.close();
     TUserRow user;
     user.userID = QStringLiteral("adm1");
@@ -174,22 +177,31 @@ inline int runBenchmarks(int &argc,
 }
 
 /**
+ * More lines of the connections file for the folder root and the pedigree database's connection
+ * string; it may also make the user's folders (the log-on follows it).
+ */
+using TMoreConnections = std::function<QByteArray(const QString &root, const QString &connection)>;
+
+/**
  * A database benchmark program's run: offscreen, in a temporary folder root with settings of
  * their own (at `dbVersion` when it is given), on the server started in `mariaDbDir` or a new
  * SQLite file made ready by `prepare`, as an administrator; then as runBenchmarks. 1 when the
- * folder, the connections file or the database cannot be had.
+ * folder, the connections file or the database cannot be had. `App` is the application object
+ * (QApplication for benchmarks of forms); `more` adds connections.
  */
+template <class App = QGuiApplication>
 inline int runInTemporaryRoot(int &argc,
                               char **argv,
                               const QString &mariaDbDir,
                               const QString &dbVersion,
                               const TPrepareDatabase &prepare,
                               const QString &banner,
-                              TPedigreeDataModule *&current)
+                              TPedigreeDataModule *&current,
+                              const TMoreConnections &more = {})
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    App app(argc, argv);
     QTemporaryDir root;
     if (!root.isValid())
         return 1;
@@ -206,7 +218,9 @@ inline int runInTemporaryRoot(int &argc,
         benchConnection(mariaDbDir, root.filePath(QStringLiteral("PedigreeDatabase.mdb")), prepare);
     int result = 1;
     if (!connection.isEmpty()
-        && useConnectionAsAdministrator(root.filePath(QStringLiteral("Stirpex.cst")), connection))
+        && useConnectionAsAdministrator(root.filePath(QStringLiteral("Stirpex.cst")),
+                                        connection,
+                                        more ? more(root.path(), connection) : QByteArray()))
         result = runBenchmarks(argc, argv, !mariaDbDir.isEmpty(), prepare, banner, current);
     UserDetails().fillFromLogOn(TUserRow{});
     return result;

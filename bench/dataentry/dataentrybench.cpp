@@ -1,0 +1,362 @@
+// The individual data form on a large stored family, each step timed apart:
+//   BM_ShowForm     the form shown for one individual and closed untouched (the form is made
+//                   once, outside the timing): every page prepared, nothing written;
+//   BM_OKThreeFields first name, surname and comment changed, then OK: the change mask applied
+//                   to the individual and one update of its row;
+//   BM_TreeSearch   one keystroke in the diagnoses page's search box over a disease list of
+//                   5,000 items: every matching item of the tree, all levels, into the list;
+//   BM_GetUserData  the user-database lines of the whole family: three tables of five chosen
+//                   fields, one row per individual.
+// The family is a seeded generated one of 5,000 individuals (second partners, twins, cousin
+// marriages) stored once in an SQLite pedigree database, its user tables in the SQLite user
+// database beside it (or both on the loopback MariaDB server with --mariadb). Run by hand,
+// Release, on one core:
+//   taskset -c 0 lineacor-dataentry-bench [--mariadb=DIR] [--benchmark_filter=...]
+// (DIR is a server tests/support/mariadb-test-server.sh started, with an empty database.)
+
+#include "TDatabaseBench.h"
+#include "TGeneratedPedigree.h"
+#include "admin/uUserDetails.h"
+#include "database/uNewInstallation.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDBWriter.h"
+#include "database/uPedigreeDataModule.h"
+#include "database/uUserDatabase.h"
+#include "dataentry/forms/uIndDataForm.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uFolders.h"
+#include "foundation/uPresenter.h"
+#include "foundation/uUserDataReader.h"
+#include "model/uGeneticMarkerBox.h"
+#include "model/uManifestations.h"
+#include "model/uPedigree.h"
+#include "model/uPedigreeWriter.h"
+#include "model/uSymbols.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr int kPersons = 5000;
+const QString kNumber = QStringLiteral("D5000");
+const QString kDiseaseList = QStringLiteral("bench5000.dsl");
+const QStringList kUserTables{QStringLiteral("ClinicVisits"),
+                              QStringLiteral("Pathology"),
+                              QStringLiteral("Surveillance")};
+
+TPedigreeDataModule *gModule = nullptr;
+
+/** Answers every modal form with what the running benchmark wants done in it. */
+class TBenchPresenter final : public TPresenter
+{
+public:
+    int showMessage(const TMessageRequest &) override { return mrOk; }
+    std::optional<QString> input(const TInputRequest &) override { return std::nullopt; }
+    QString chooseFile(const TFileRequest &) override { return QString(); }
+    void showText(const TTextRequest &) override {}
+    int execModal(QDialog &dialog) override { return answer ? answer(dialog) : mrCancel; }
+
+    std::function<int(QDialog &)> answer;
+};
+
+/**
+ * A list of 5,000 items in three levels: 50 groups of 9 conditions of 10 disorders each, with
+ * the mixed case and words a clinic's list has.
+ */
+bool writeDiseaseList(const QString &path)
+{
+    QString text;
+    for (int g = 0; g < 50; ++g) {
+        text += QStringLiteral("Group %1 of hereditary conditions\r\n").arg(g, 2, 10, QLatin1Char('0'));
+        for (int c = 0; c < 9; ++c) {
+            text += QStringLiteral("\tCondition %1-%2 Syndrome\r\n")
+                        .arg(g, 2, 10, QLatin1Char('0'))
+                        .arg(c);
+            for (int d = 0; d < 10; ++d)
+                text += QStringLiteral("\t\tDisorder %1-%2-%3 Type %4\r\n")
+                            .arg(g, 2, 10, QLatin1Char('0'))
+                            .arg(c)
+                            .arg(d)
+                            .arg(QChar(u'A' + d));
+        }
+    }
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write("\xFF\xFE");
+    out.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    return out.error() == QFileDevice::NoError;
+}
+
+/** The three user tables: five fields each, one row per stored individual of the family. */
+bool fillUserTables(QSqlDatabase db, const TPedigree &pedigree)
+{
+    QSqlQuery q(db);
+    const QString text = db.driverName() == QLatin1String("QMYSQL") ? QStringLiteral("VARCHAR(60)")
+                                                                    : QStringLiteral("TEXT");
+    if (!db.transaction())
+        return false;
+    for (const QString &table : kUserTables) {
+        const QString name = db.driver()->escapeIdentifier(table, QSqlDriver::TableName);
+        if (!q.exec(QStringLiteral("CREATE TABLE %1 (AccessionNo INTEGER, PedigreeID INTEGER, "
+                                   "VisitNote %2, Grade INTEGER, Outcome %2, Clinician %2, "
+                                   "Measure DOUBLE PRECISION)")
+                        .arg(name, text))) {
+            std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+            return false;
+        }
+        q.prepare(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?, ?, ?)").arg(name));
+        for (int s = 0; s < pedigree.numSymbols(); ++s) {
+            q.addBindValue(pedigree.getSymbol(s)->getDBID(PedigreeDB).toInt());
+            q.addBindValue(pedigree.DBPedigreeID());
+            q.addBindValue(QStringLiteral("seen in clinic %1").arg(s % 40));
+            q.addBindValue(s % 5);
+            q.addBindValue(s % 3 == 0 ? QStringLiteral("stable") : QStringLiteral("follow-up"));
+            q.addBindValue(QStringLiteral("Dr %1").arg(s % 17));
+            q.addBindValue(1.5 * (s % 90));
+            if (!q.exec()) {
+                std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+                return false;
+            }
+        }
+    }
+    return db.commit();
+}
+
+/**
+ * The stored family loaded as the window loads it, its writer in place, a data form made once
+ * for it, and the user database read by the settings.
+ */
+class TFormSession
+{
+public:
+    TFormSession()
+    {
+        if (!storedOnce())
+            return;
+        QString info = kNumber;
+        bool boxSet = false;
+        if (source.getPedigree(601, pedigree, info, TCheckDBPedigree(), boxSet, false) != 0)
+            return;
+        individual = pedigree.getSymbol(pedigree.numSymbols() / 2);
+        form.emplace(nullptr);
+        form->basePedigree = &pedigree;
+        loaded = individual != nullptr;
+    }
+    ~TFormSession()
+    {
+        form.reset();
+        source.clearPedigreeLock(pedigree.DBPedigreeID());
+        pedigree.FreeObjects();
+    }
+
+    /** The family stored and its user tables filled, once per program run. */
+    static bool storedOnce()
+    {
+        static const bool stored = [] {
+            const TFreshInstance<TManifestations> key;
+            const TFreshInstance<TGeneticMarkerBox> markerBox;
+            TPedigree family;
+            TPedigreeGenerator::fill(family, TPedigreeGenerator::plan(kPersons, 20261213u));
+            family.ClearDBIDs(false);
+            family.setPedigreeNumber(kNumber);
+            if (!dbbench::storeNewFamily(gModule, family)) {
+                std::fprintf(stderr, "cannot store the family\n");
+                return false;
+            }
+            if (!gModule->openNamedConnection(gModule->UserDataConnection,
+                                              QStringLiteral("UserDB"))) {
+                std::fprintf(stderr, "cannot open the user database\n");
+                return false;
+            }
+            if (!fillUserTables(gModule->UserDataConnection.database(), family)) {
+                std::fprintf(stderr, "cannot fill the user tables\n");
+                return false;
+            }
+            return true;
+        }();
+        return stored;
+    }
+
+    QObject owner;
+    TPedigreeDBSource source{&owner, gModule};
+    TPedigreeDBWriter writer{source};
+    TScopedInstance<IPedigreeWriter> writerInPlace{writer};
+    const TFreshInstance<TManifestations> key;
+    const TFreshInstance<TGeneticMarkerBox> markerBox;
+    TPedigree pedigree;
+    std::optional<TIndDataForm> form;
+    TSymbol *individual = nullptr;
+    bool loaded = false;
+};
+
+TBenchPresenter &benchPresenter()
+{
+    static TBenchPresenter presenter;
+    return presenter;
+}
+
+void BM_ShowForm(benchmark::State &state)
+{
+    TFormSession session;
+    if (!session.loaded) {
+        state.SkipWithError("the family could not be stored or loaded");
+        return;
+    }
+    benchPresenter().answer = [](QDialog &) { return int(mrCancel); };
+    for (auto _ : state)
+        session.form->showIndividualDataForm(*session.individual, 0, false);
+    state.counters["individuals"] = session.pedigree.numSymbols();
+}
+BENCHMARK(BM_ShowForm)->Unit(benchmark::kMillisecond);
+
+void BM_OKThreeFields(benchmark::State &state)
+{
+    TFormSession session;
+    if (!session.loaded) {
+        state.SkipWithError("the family could not be stored or loaded");
+        return;
+    }
+    int updates = 0;
+    setStatementRecorder([&](const QString &sql, const QVariantList &) {
+        if (sql.startsWith(QLatin1String("UPDATE individuals"), Qt::CaseInsensitive))
+            ++updates;
+        return true;
+    });
+    int round = 0;
+    benchPresenter().answer = [&](QDialog &form) {
+        ++round;
+        form.findChild<QLineEdit *>(QStringLiteral("propFirstName"))
+            ->setText(QStringLiteral("Ada%1").arg(round));
+        form.findChild<QComboBox *>(QStringLiteral("propLastName"))
+            ->setCurrentText(QStringLiteral("Lovelace%1").arg(round));
+        form.findChild<QPlainTextEdit *>(QStringLiteral("CommentEB"))
+            ->setPlainText(QStringLiteral("seen %1").arg(round));
+        state.ResumeTiming();
+        form.findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+        return form.result();
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        updates = 0;
+        session.form->showIndividualDataForm(*session.individual, 0, false);
+    }
+    setStatementRecorder({});
+    state.counters["updates"] = updates;
+}
+BENCHMARK(BM_OKThreeFields)->Unit(benchmark::kMillisecond);
+
+void BM_TreeSearch(benchmark::State &state)
+{
+    TFormSession session;
+    if (!session.loaded) {
+        state.SkipWithError("the family could not be stored or loaded");
+        return;
+    }
+    const QString folder = UserDetails().CommonDataPathName();
+    if (!QDir().mkpath(folder) || !writeDiseaseList(folder + kDiseaseList)) {
+        state.SkipWithError("the disease list could not be written");
+        return;
+    }
+    UserDetails().setDiseaseList(kDiseaseList);
+    settings().setUseExtDiseaseList(false);
+    // The typing: the keystrokes of one name, again and again, each a search of the whole tree.
+    const QString typed = QStringLiteral("disorder 27-4-");
+    int matches = 0;
+    benchPresenter().answer = [&](QDialog &form) {
+        auto *search = form.findChild<QLineEdit *>(QStringLiteral("SearchEdit"));
+        auto *list = form.findChild<QListWidget *>(QStringLiteral("SearchList"));
+        if (!search || !list) {
+            state.SkipWithError("the diagnoses page has no search box");
+            return int(mrCancel);
+        }
+        int length = 0;
+        for (auto _ : state) {
+            length = length % typed.size() + 1;
+            search->setText(typed.left(length));
+            matches = list->count();
+        }
+        return int(mrCancel);
+    };
+    session.form->showIndividualDataForm(*session.individual, TIndDataForm::pgManifestations, false);
+    state.counters["lastMatches"] = matches;
+}
+BENCHMARK(BM_TreeSearch)->Unit(benchmark::kMillisecond);
+
+void BM_GetUserData(benchmark::State &state)
+{
+    TFormSession session;
+    if (!session.loaded) {
+        state.SkipWithError("the family could not be stored or loaded");
+        return;
+    }
+    TUserDatabase userDatabase(*gModule);
+    const TScopedInstance<IUserDataReader> readerInPlace(userDatabase);
+    settings().findUserTables();
+    int chosen = 0;
+    for (int idx = 0; idx < settings().numUserTables(); ++idx)
+        if (kUserTables.contains(settings().getTableNames(idx))) {
+            settings().setUserFields(idx, TUserFieldSet{2, 3, 4, 5, 6});
+            ++chosen;
+        }
+    if (chosen != kUserTables.size()) {
+        state.SkipWithError("the user tables were not found");
+        return;
+    }
+    for (auto _ : state)
+        settings().getUserData(session.pedigree.DBPedigreeID(), session.pedigree);
+    QStringList lines;
+    settings().getSymbolStrings(session.individual->getDBID(PedigreeDB), lines);
+    state.counters["linesPerIndividual"] = lines.size();
+}
+BENCHMARK(BM_GetUserData)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QString mariaDbDir = dbbench::mariaDbDirArgument(argc, argv);
+    const TScopedInstance<TPresenter> presenterInPlace(benchPresenter());
+    return dbbench::runInTemporaryRoot<QApplication>(
+        argc,
+        argv,
+        mariaDbDir,
+        QStringLiteral("1.42"),
+        dbbench::prepareWithReferenceRows,
+        QStringLiteral("The individual data form on ")
+            + (mariaDbDir.isEmpty() ? "SQLite" : "MariaDB"),
+        gModule,
+        [](const QString &root, const QString &connection) {
+            // The user's folders, then the user database: a file of its own beside the
+            // pedigree database, or the server's database for both.
+            UserDetails().Create();
+            QString userConnection = connection;
+            if (!connection.contains(QLatin1String("MSDASQL"))) {
+                const QString file = root + QStringLiteral("/userPedigreeData.mdb");
+                if (!createEmbeddedDatabase(file, eSchemaDatabase::sdUser))
+                    std::fprintf(stderr, "cannot make the user database\n");
+                userConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
+                                 + file;
+            }
+            return QByteArray("UserDB\r\n") + userConnection.toUtf8() + "\r\n";
+        });
+}
