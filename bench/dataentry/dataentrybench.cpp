@@ -314,11 +314,14 @@ void BM_GetUserData(benchmark::State &state)
     settings().findUserTables();
     int chosen = 0;
     for (int idx = 0; idx < settings().numUserTables(); ++idx)
-        if (kUserTables.contains(settings().getTableNames(idx))) {
+        // A server may keep table names in lower case.
+        if (kUserTables.contains(settings().getTableNames(idx), Qt::CaseInsensitive)) {
             settings().setUserFields(idx, TUserFieldSet{2, 3, 4, 5, 6});
             ++chosen;
         }
     if (chosen != kUserTables.size()) {
+        for (int idx = 0; idx < settings().numUserTables(); ++idx)
+            std::fprintf(stderr, "found %s\n", qPrintable(settings().getTableNames(idx)));
         state.SkipWithError("the user tables were not found");
         return;
     }
