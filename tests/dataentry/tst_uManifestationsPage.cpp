@@ -93,6 +93,15 @@ protected:
     QListWidget &familyList() { return *child<QListWidget>("FamilyList"); }
     QLineEdit &searchEdit() { return *child<QLineEdit>("SearchEdit"); }
     bool shown(const char *name) { return child<QWidget>(name)->isVisibleTo(&fPage); }
+    /** What each mode shows: the tree with its button and note, or the list in their place. */
+    void expectMode(bool external)
+    {
+        EXPECT_EQ(fPage.usingExtDiseaseList(), external);
+        EXPECT_EQ(shown("DiseaseTree"), !external);
+        EXPECT_EQ(shown("OtherListBtn"), !external);
+        EXPECT_EQ(shown("TreeModeNote"), !external);
+        EXPECT_EQ(shown("SearchList"), external);
+    }
 
     void writeList(const QString &name, const QStringList &lines)
     {
@@ -203,11 +212,7 @@ TEST_F(ManifestationsPage, treeModeShowsTheUsersListAndASearchFindsDeepNodesInAn
                QStringLiteral("\t\t\tLi-Fraumeni Syndrome")});
     logOnWithList(QStringLiteral("Mine.dsl"));
     show();
-    EXPECT_FALSE(fPage.usingExtDiseaseList());
-    EXPECT_TRUE(shown("DiseaseTree"));
-    EXPECT_FALSE(shown("SearchList"));
-    EXPECT_TRUE(shown("OtherListBtn"));
-    EXPECT_TRUE(shown("TreeModeNote"));
+    expectMode(false);
     EXPECT_EQ(child<QLabel>("TreeModeNote")->text(),
               QStringLiteral("Use the buttons to load an alternative file of manifestations or "
                              "a list from an external DB"));
@@ -294,11 +299,7 @@ TEST_F(ManifestationsPage, externalModeListsNamesWithCodesAndFiltersFromThreeCha
     offerExternalList();
     fSettings.setUseExtDiseaseList(true);
     show();
-    ASSERT_TRUE(fPage.usingExtDiseaseList());
-    EXPECT_FALSE(shown("DiseaseTree"));
-    EXPECT_FALSE(shown("OtherListBtn"));
-    EXPECT_FALSE(shown("TreeModeNote"));
-    EXPECT_TRUE(shown("SearchList"));
+    expectMode(true);
     EXPECT_TRUE(shown("ExtListBtn"));
     EXPECT_EQ(child<QPushButton>("ExtListBtn")->text(), QStringLiteral("Load tree list"));
     const QStringList all = {QStringLiteral("Breast cancer [C50|ICD10]"),
@@ -322,12 +323,11 @@ TEST_F(ManifestationsPage, externalModeListsNamesWithCodesAndFiltersFromThreeCha
 
     // The button switches to the tree and back.
     child<QPushButton>("ExtListBtn")->click();
-    EXPECT_FALSE(fPage.usingExtDiseaseList());
-    EXPECT_TRUE(shown("DiseaseTree"));
+    expectMode(false);
     EXPECT_EQ(child<QPushButton>("ExtListBtn")->text(),
               QStringLiteral("Load external disease list"));
     child<QPushButton>("ExtListBtn")->click();
-    EXPECT_TRUE(fPage.usingExtDiseaseList());
+    expectMode(true);
     EXPECT_EQ(texts(searchList()), all);
 }
 
@@ -336,8 +336,7 @@ TEST_F(ManifestationsPage, externalModeWithoutAnExternalListIsTreeMode)
     fSettings.setUseExtDiseaseList(true);
     writeList(QStringLiteral("RidozaRovoVudu.dsl"), {QStringLiteral("Fallback")});
     show();
-    EXPECT_FALSE(fPage.usingExtDiseaseList());
-    EXPECT_TRUE(shown("DiseaseTree"));
+    expectMode(false);
     EXPECT_FALSE(shown("ExtListBtn"));
     EXPECT_EQ(tree().topLevelItemCount(), 1);
 }
@@ -602,4 +601,16 @@ TEST_F(ManifestationsPage, aReaderCanLookButNotChoose)
     fPage.apply();
     EXPECT_TRUE(fWriter.calls().empty());
     EXPECT_EQ(Manifestations().numManifestations(), 1);
+}
+
+TEST_F(ManifestationsPage, okKeepsADiagnosisWhoseDiseaseTheKeyDoesNotKnow)
+{
+    int index = -1;
+    bool changed = false;
+    fSymbol.addManifestation(5, TManifestationStatuses(), index, changed, -1, -1);
+    show();
+    ASSERT_EQ(rowNames(), QStringList{QString()});
+    fPage.apply();
+    EXPECT_EQ(fSymbol.numManifestations(), 1);
+    EXPECT_EQ(Manifestations().numManifestations(), 0);
 }

@@ -1,7 +1,4 @@
-#include "TSQLiteSource.h"
-#include "TScriptedPresenter.h"
-#include "database/uPedigreeDBWriter.h"
-#include "dataentry/forms/uIndDataForm.h"
+#include "TStoredFamilyForm.h"
 #include "dataentry/forms/uManifestationsPage.h"
 #include "model/uManifestationStatus.h"
 #include "model/uPedigree.h"
@@ -21,36 +18,18 @@
 
 namespace {
 
-class StoredDiagnoses : public TSQLiteSourceTest
+class StoredDiagnoses : public TStoredFamilyFormTest
 {
 protected:
     void SetUp() override
     {
-        TSQLiteSourceTest::SetUp();
-        scriptedPresenter().reset();
-        fWriter.emplace(*fSource);
-        fWriterInPlace.emplace(*fWriter);
-        QString info = QStringLiteral("10");
-        bool boxSet = false;
-        ASSERT_EQ(fSource->getPedigree(601, fPedigree, info, TCheckDBPedigree(), boxSet, false), 0);
-        fForm.emplace(&fOwner);
-        fForm->basePedigree = &fPedigree;
+        TStoredFamilyFormTest::SetUp();
         setStatementRecorder([this](const QString &sql, const QVariantList &) {
             if (sql.contains(QLatin1String("IndividualManifestations"), Qt::CaseInsensitive)
                 && !sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
                 fStatements << sql.section(QLatin1Char(' '), 0, 0).toUpper();
             return true;
         });
-    }
-    void TearDown() override
-    {
-        setStatementRecorder({});
-        fForm.reset();
-        fWriterInPlace.reset();
-        fWriter.reset();
-        fPedigree.FreeObjects();
-        scriptedPresenter().reset();
-        TSQLiteSourceTest::TearDown();
     }
 
     /** The individual whose row has that key. */
@@ -101,11 +80,6 @@ protected:
         return Manifestations().findByName(name, 0, 0, false, -1, QString());
     }
 
-    std::optional<TPedigreeDBWriter> fWriter;
-    std::optional<TScopedInstance<IPedigreeWriter>> fWriterInPlace;
-    TPedigree fPedigree;
-    QWidget fOwner;
-    std::optional<TIndDataForm> fForm;
     QStringList fStatements;
 };
 

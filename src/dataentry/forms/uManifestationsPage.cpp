@@ -624,7 +624,9 @@ void TManifestationsPage::apply()
     // 2. From the last to the first, so that the positions still to visit do not move.
     for (int i = sym.numManifestations() - 1; i >= 0; --i) {
         const int id = sym.getManifestation(i)->ID();
-        if (std::find(ids.begin(), ids.end(), id) != ids.end())
+        // A diagnosis of a disease the key does not know had no name to show: the grid cannot
+        // have meant to drop it.
+        if (!key.getManifestation(id) || std::find(ids.begin(), ids.end(), id) != ids.end())
             continue;
         if (fPedigree)
             pedigreeWriter().deleteIndManifestation(*fPedigree, i, sym);
