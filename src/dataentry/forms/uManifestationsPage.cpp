@@ -63,6 +63,7 @@ TManifestationsPage::TManifestationsPage(IModelForms &forms, QWidget *parent)
 {
     fUi->setupUi(this);
     fUi->ManifestationGrid->setRowCount(0);
+    fUi->ManifestationGrid->setColumnWidth(kNameColumn, 260);
     fUi->SearchList->hide();
     fUi->ExtListBtn->hide();
 
