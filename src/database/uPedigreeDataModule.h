@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/uDiseaseTable.h"
+#include "database/uExtDiseaseList.h"
 #include "database/uStatementRunner.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uEnumerations.h"
@@ -125,6 +126,8 @@ public:
     /** The pedigree database's table of diseases; the disease key reads it once the pedigree
      * connection is open. */
     TDiseaseTable PedigreeDiseaseTable{PedigreeDBConnection};
+    /** The external disease list, empty until it is loaded. */
+    TExtDiseaseList extDiseaseListCDS;
 
     eDBTypes pedigreeDBType = dbtMSAccess;
     eDBTypes userDataType = dbtMSAccess;

@@ -1,4 +1,5 @@
 #include "dataentry/forms/uIndDataForm.h"
+#include "dataentry/forms/uManifestationsPage.h"
 #include "dataentry/forms/uUserDBPage.h"
 
 #include "database/uPedigreeDataModule.h"
@@ -80,6 +81,8 @@ TIndDataForm::TIndDataForm(QWidget *parent)
     setItemsToDisable(fFormerForms->itemsToDisable());
     fUserDBPage = new TUserDBPage(fUi->UserDBPage);
     fUi->UserDBPage->layout()->addWidget(fUserDBPage);
+    fManifestationsPage = new TManifestationsPage(*this, fUi->ManifestationsPage);
+    fUi->ManifestationsPage->layout()->addWidget(fManifestationsPage);
 
     // 3. The focus rectangle.
     rect = new QFrame(fUi->IdentifyingPage);
@@ -723,4 +726,17 @@ void TIndDataForm::postUserDBPage()
 void TIndDataForm::clearUserDBPage()
 {
     fUserDBPage->clearPanel();
+}
+
+// ---- the page "Manifestations" ----
+
+void TIndDataForm::prepareManifestationsPage()
+{
+    fManifestationsPage->setReadOnly(fReadOnly);
+    fManifestationsPage->showIndividual(*fSymbol, basePedigree);
+}
+
+void TIndDataForm::applyManifestationsPage()
+{
+    fManifestationsPage->apply();
 }

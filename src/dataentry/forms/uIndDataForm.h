@@ -116,8 +116,8 @@ private:
     // is in place: the diagnoses (showing steps 5 and 15, OK step 2), the symbol marks (showing
     // step 21, OK step 1) and the user-database fields (showing step 15, OK step 7 posts and
     // clears, Cancel clears, closing lets the table go), whose page is in place.
-    void prepareManifestationsPage() {}
-    void applyManifestationsPage() {}
+    void prepareManifestationsPage();
+    void applyManifestationsPage();
     void prepareSymbolsPage() {}
     void saveSymbolsPage() {}
     void prepareUserDBPage();
@@ -127,6 +127,8 @@ private:
     std::unique_ptr<Ui::TIndDataForm> fUi;
     /** The page "User DB info", inside the tab's container. */
     class TUserDBPage *fUserDBPage = nullptr;
+    /** The page "Manifestations", inside the tab's container. */
+    class TManifestationsPage *fManifestationsPage = nullptr;
     IModelForms *fFormerForms = nullptr;
     TSymbol *fSymbol = nullptr;
     setSymInfo fIndInfo;
