@@ -1,4 +1,5 @@
 #include "dataentry/forms/uIndDataForm.h"
+#include "dataentry/forms/uDiagnosisDetailsForm.h"
 #include "dataentry/forms/uUserDBPage.h"
 
 #include "database/uPedigreeDataModule.h"
@@ -163,7 +164,8 @@ int TIndDataForm::showIndividualDataFormAt(TSymbol &symbol,
 int TIndDataForm::showDiagnosisDetailsForm(const QString &manifestationName,
                                            TManifestationStatuses &statuses)
 {
-    return fFormerForms->showDiagnosisDetailsForm(manifestationName, statuses);
+    // Owned by this form while it is shown, else by its owner (the pedigree window's panel).
+    return showDiagnosisDetails(manifestationName, statuses, isVisible() ? this : parentWidget());
 }
 
 int TIndDataForm::showManifestationColourForm(TPedigree &pedigree, bool isUser)

@@ -51,8 +51,8 @@ public:
     };
 
     /**
-     * Made once, owned by `parent` (the pedigree window). The diagnosis details and disease
-     * colour forms are not this form's: those requests go to the forms that were in place
+     * Made once, owned by `parent` (the pedigree window). The diagnosis details form is this
+     * form's; the disease colour form is not: that request goes to the forms that were in place
      * when this one was made.
      */
     explicit TIndDataForm(QWidget *parent);
