@@ -1,5 +1,6 @@
 #include "dataentry/forms/uIndDataForm.h"
 #include "dataentry/forms/uDiagnosisDetailsForm.h"
+#include "dataentry/forms/uSymbolsPage.h"
 #include "dataentry/forms/uUserDBPage.h"
 
 #include "database/uPedigreeDataModule.h"
@@ -81,6 +82,9 @@ TIndDataForm::TIndDataForm(QWidget *parent)
     setItemsToDisable(fFormerForms->itemsToDisable());
     fUserDBPage = new TUserDBPage(fUi->UserDBPage);
     fUi->UserDBPage->layout()->addWidget(fUserDBPage);
+    fSymbolsPage = new TSymbolsPage(fUi->SymbolsPage);
+    fUi->SymbolsPage->layout()->addWidget(fSymbolsPage);
+    fSymbolsPage->setSymbolSetChanged([this] { markChanged(siSymSet); });
 
     // 3. The focus rectangle.
     rect = new QFrame(fUi->IdentifyingPage);
@@ -725,4 +729,19 @@ void TIndDataForm::postUserDBPage()
 void TIndDataForm::clearUserDBPage()
 {
     fUserDBPage->clearPanel();
+}
+
+// ---- the page "Symbols" ----
+
+void TIndDataForm::prepareSymbolsPage()
+{
+    fSymbolsPage->setReadOnly(fReadOnly);
+    fSymbolsPage->showIndividual(*fSymbol, basePedigree);
+}
+
+void TIndDataForm::saveSymbolsPage()
+{
+    // The page holds rows only while the marks are used as diagnoses.
+    if (settings().UseSymbolAssociations())
+        fSymbolsPage->save();
 }

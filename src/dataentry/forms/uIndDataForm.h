@@ -118,8 +118,8 @@ private:
     // clears, Cancel clears, closing lets the table go), whose page is in place.
     void prepareManifestationsPage() {}
     void applyManifestationsPage() {}
-    void prepareSymbolsPage() {}
-    void saveSymbolsPage() {}
+    void prepareSymbolsPage();
+    void saveSymbolsPage();
     void prepareUserDBPage();
     void postUserDBPage();
     void clearUserDBPage();
@@ -127,6 +127,8 @@ private:
     std::unique_ptr<Ui::TIndDataForm> fUi;
     /** The page "User DB info", inside the tab's container. */
     class TUserDBPage *fUserDBPage = nullptr;
+    /** The page "Symbols", inside the tab's container. */
+    class TSymbolsPage *fSymbolsPage = nullptr;
     IModelForms *fFormerForms = nullptr;
     TSymbol *fSymbol = nullptr;
     setSymInfo fIndInfo;
