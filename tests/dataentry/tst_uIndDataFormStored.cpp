@@ -1,10 +1,5 @@
-#include "TSQLiteSource.h"
-#include "TScriptedPresenter.h"
+#include "TStoredFamilyForm.h"
 #include "database/uIndividualColumns.h"
-#include "database/uPedigreeDBWriter.h"
-#include "dataentry/forms/uIndDataForm.h"
-#include "model/uPedigree.h"
-#include "model/uSymbols.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -22,38 +17,17 @@
 
 namespace {
 
-class StoredDataForm : public TSQLiteSourceTest
+class StoredDataForm : public TStoredFamilyForm
 {
 protected:
     void SetUp() override
     {
-        TSQLiteSourceTest::SetUp();
-        scriptedPresenter().reset();
-        fWriter.emplace(*fSource);
-        fWriterInPlace.emplace(*fWriter);
-        QString info = QStringLiteral("10");
-        bool boxSet = false;
-        ASSERT_EQ(fSource->getPedigree(601, fPedigree, info, TCheckDBPedigree(), boxSet, false), 0);
-        // The wife: her stored row has no date of death, which closing would turn into a state.
-        fWife = fPedigree.getSymbol(1);
-        ASSERT_EQ(fWife->getDBID(PedigreeDB), QStringLiteral("10012"));
-        fForm.emplace(&fOwner);
-        fForm->basePedigree = &fPedigree;
+        TStoredFamilyForm::SetUp();
         setStatementRecorder([this](const QString &sql, const QVariantList &) {
             if (sql.startsWith(QLatin1String("UPDATE individuals"), Qt::CaseInsensitive))
                 fUpdates << sql;
             return true;
         });
-    }
-    void TearDown() override
-    {
-        setStatementRecorder({});
-        fForm.reset();
-        fWriterInPlace.reset();
-        fWriter.reset();
-        fPedigree.FreeObjects();
-        scriptedPresenter().reset();
-        TSQLiteSourceTest::TearDown();
     }
 
     void editAndOK(const std::function<void(QDialog &)> &act)
@@ -88,12 +62,6 @@ protected:
         return columns;
     }
 
-    std::optional<TPedigreeDBWriter> fWriter;
-    std::optional<TScopedInstance<IPedigreeWriter>> fWriterInPlace;
-    TPedigree fPedigree;
-    TSymbol *fWife = nullptr;
-    QWidget fOwner;
-    std::optional<TIndDataForm> fForm;
     QStringList fUpdates;
 };
 

@@ -1,5 +1,6 @@
 #include "TRecordingWriter.h"
 #include "TScriptedPresenter.h"
+#include "TSymbolsPageSteps.h"
 #include "dataentry/forms/uIndDataForm.h"
 #include "dataentry/forms/uSymbolsPage.h"
 #include "foundation/uAgeCodes.h"
@@ -126,17 +127,6 @@ protected:
         });
         fForm.showIndividualDataForm(*fMan, TIndDataForm::pgSymbols, readOnly);
     }
-    static void press(QDialog &form, const char *button)
-    {
-        form.findChild<QPushButton *>(QLatin1String(button))->click();
-    }
-    static void chooseInList(TSymbolsPage &page, eSymbolTypes mark)
-    {
-        QTreeWidget &list = *page.markList();
-        for (int i = 0; i < list.topLevelItemCount(); ++i)
-            if (list.topLevelItem(i)->text(1).toInt() == int(mark))
-                list.setCurrentItem(list.topLevelItem(i));
-    }
 
     std::array<int, enumCount<eSymbolTypes>> fFormerTags{};
     TViewAttributes fSettings{nullptr};
@@ -172,7 +162,7 @@ TEST_F(SymbolsPage, showingListsTheAssociatedMarksAndARowForEachTheIndividualCar
             {QStringLiteral("Affected"), QString(), false, QStringLiteral("55"), true, 17, "0"},
         };
         EXPECT_EQ(rowsOf(*page.grid()), expected);
-        press(form, "OKBtn");
+        pressButton(form, "OKBtn");
     });
     EXPECT_FALSE(fForm.changeMask().contains(siSymSet));
     EXPECT_EQ(fWriter.count(QStringLiteral("saveIndividualSymbolDetail")), 0);
@@ -185,8 +175,8 @@ TEST_F(SymbolsPage, addingAMarkWritesItsRowAndTheSetAtOnceAndCancelKeepsBoth)
     // Ages left over from an earlier removal are not what the new row shows.
     fMan->setSymbolDiagnoses(eQuery, diagnosis(30, true, 31, true));
     onPage([&](TIndDataForm &form, TSymbolsPage &page) {
-        chooseInList(page, eQuery);
-        press(form, "AddSymbolBtn");
+        chooseMark(page, eQuery);
+        pressButton(form, "AddSymbolBtn");
 
         const auto calls = fWriter.calls();
         ASSERT_EQ(calls.size(), 2u);
@@ -207,17 +197,17 @@ TEST_F(SymbolsPage, addingAMarkWritesItsRowAndTheSetAtOnceAndCancelKeepsBoth)
 
         // The same mark again, by a double-click this time: nothing.
         fWriter.clear();
-        chooseInList(page, eQuery);
+        chooseMark(page, eQuery);
         Q_EMIT page.markList()->itemDoubleClicked(page.markList()->currentItem(), 0);
         EXPECT_EQ(page.grid()->rowCount(), 2);
         EXPECT_TRUE(fWriter.calls().empty());
 
         // A double-click on another mark adds it.
-        chooseInList(page, stAffected);
+        chooseMark(page, stAffected);
         Q_EMIT page.markList()->itemDoubleClicked(page.markList()->currentItem(), 0);
         EXPECT_EQ(page.grid()->rowCount(), 3);
         fWriter.clear();
-        press(form, "CancelBtn");
+        pressButton(form, "CancelBtn");
     });
     // Cancel writes nothing more, and the individual keeps what was written.
     EXPECT_TRUE(fWriter.calls().empty());
@@ -235,7 +225,7 @@ TEST_F(SymbolsPage, removingTheFirstOfThreeMovesTheOtherRowsUpWhole)
         // The last row is edited, so its change flag has to travel with it.
         grid.item(2, TSymbolsPage::colConfirmed2)->setCheckState(Qt::Checked);
         grid.setCurrentCell(0, TSymbolsPage::colSymbol);
-        press(form, "RemoveSymbolBtn");
+        pressButton(form, "RemoveSymbolBtn");
 
         const std::vector<TRow> expected = {
             {QStringLiteral("Query"), "50", false, "60", true, 11, "0"},
@@ -251,7 +241,7 @@ TEST_F(SymbolsPage, removingTheFirstOfThreeMovesTheOtherRowsUpWhole)
         EXPECT_FALSE(fMan->SymbolSet().contains(eCarrier));
         EXPECT_TRUE(form.changeMask().contains(siSymSet));
         fWriter.clear();
-        press(form, "OKBtn");
+        pressButton(form, "OKBtn");
     });
     // OK writes the one changed row, and the set once more with the form's other changes.
     const auto saved = fWriter.callsTo(QStringLiteral("saveIndividualSymbolDetail"));
@@ -277,7 +267,7 @@ TEST_F(SymbolsPage, okWritesTheAgesAndBoxesOfChangedRowsOnly)
         // Editing ages writes nothing until OK, and the set is no change.
         EXPECT_TRUE(fWriter.calls().empty());
         EXPECT_FALSE(form.changeMask().contains(siSymSet));
-        press(form, "OKBtn");
+        pressButton(form, "OKBtn");
     });
     const auto saved = fWriter.callsTo(QStringLiteral("saveIndividualSymbolDetail"));
     ASSERT_EQ(saved.size(), 1u);
@@ -306,7 +296,7 @@ TEST_F(SymbolsPage, anUnreadableAgeIsToldAndTheCellGoesBack)
         // "-1", which a new row shows, reads as no age.
         grid.item(0, TSymbolsPage::colAge2)->setText(QStringLiteral("-1"));
         EXPECT_EQ(scriptedPresenter().messages.size(), 1u);
-        press(form, "OKBtn");
+        pressButton(form, "OKBtn");
     });
     EXPECT_EQ(fMan->getSymbolDiagnoses(eCarrier).AgeOfOnset1, 41);
     EXPECT_EQ(fMan->getSymbolDiagnoses(eCarrier).AgeOfOnset2, kNoAge);
@@ -317,7 +307,7 @@ TEST_F(SymbolsPage, cancelWritesNoAges)
     carry({{eCarrier, diagnosis(41, true, 0, false)}});
     onPage([&](TIndDataForm &form, TSymbolsPage &page) {
         page.grid()->item(0, TSymbolsPage::colAge1)->setText(QStringLiteral("45"));
-        press(form, "CancelBtn");
+        pressButton(form, "CancelBtn");
     });
     EXPECT_TRUE(fWriter.calls().empty());
     EXPECT_EQ(fMan->getSymbolDiagnoses(eCarrier).AgeOfOnset1, 41);
@@ -332,7 +322,7 @@ TEST_F(SymbolsPage, readOnlyChangesNothing)
                 form.findChild<QPushButton *>(QStringLiteral("AddSymbolBtn"))->isEnabled());
             EXPECT_FALSE(
                 form.findChild<QPushButton *>(QStringLiteral("RemoveSymbolBtn"))->isEnabled());
-            chooseInList(page, eQuery);
+            chooseMark(page, eQuery);
             Q_EMIT page.markList()->itemDoubleClicked(page.markList()->currentItem(), 0);
             EXPECT_FALSE(page.addMark(eSideBar));
             page.grid()->setCurrentCell(0, 0);
@@ -342,7 +332,7 @@ TEST_F(SymbolsPage, readOnlyChangesNothing)
             const QTableWidgetItem *box = page.grid()->item(0, TSymbolsPage::colConfirmed1);
             EXPECT_FALSE(age->flags() & Qt::ItemIsEditable);
             EXPECT_FALSE(box->flags() & Qt::ItemIsUserCheckable);
-            press(form, "OKBtn");
+            pressButton(form, "OKBtn");
         },
         true);
     EXPECT_TRUE(fWriter.calls().empty());

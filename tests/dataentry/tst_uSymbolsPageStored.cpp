@@ -1,55 +1,26 @@
-#include "TSQLiteSource.h"
-#include "TScriptedPresenter.h"
-#include "database/uPedigreeDBWriter.h"
-#include "dataentry/forms/uIndDataForm.h"
-#include "dataentry/forms/uSymbolsPage.h"
-#include "model/uPedigree.h"
-#include "model/uSymbols.h"
+#include "TStoredFamilyForm.h"
+#include "TSymbolsPageSteps.h"
 
-#include <QPushButton>
 #include <QTableWidget>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 
 // The page "Symbols" on a family read from the pedigree database: a mark added or removed is
 // written at once with the individual's set of marks, so that Cancel leaves the two in step.
 
 namespace {
 
-class StoredSymbolsPage : public TSQLiteSourceTest
+class StoredSymbolsPage : public TStoredFamilyForm
 {
 protected:
     void SetUp() override
     {
-        TSQLiteSourceTest::SetUp();
-        scriptedPresenter().reset();
-        fWriter.emplace(*fSource);
-        fWriterInPlace.emplace(*fWriter);
+        TStoredFamilyForm::SetUp();
         // The quarter mark and the affected mark stand for diseases.
         exec(QStringLiteral("UPDATE symbolNames SET analysisTag=1 WHERE SymbolID IN (3, 17);"));
         fSettings.setUseSymbolAssociations(true);
-        QString info = QStringLiteral("10");
-        bool boxSet = false;
-        ASSERT_EQ(fSource->getPedigree(601, fPedigree, info, TCheckDBPedigree(), boxSet, false), 0);
-        fHusband = fPedigree.getSymbol(0);
-        fWife = fPedigree.getSymbol(1);
-        ASSERT_EQ(fHusband->getDBID(PedigreeDB), QStringLiteral("10011"));
-        ASSERT_EQ(fWife->getDBID(PedigreeDB), QStringLiteral("10012"));
-        fForm.emplace(&fOwner);
-        fForm->basePedigree = &fPedigree;
-    }
-    void TearDown() override
-    {
-        fForm.reset();
-        fWriterInPlace.reset();
-        fWriter.reset();
-        fPedigree.FreeObjects();
-        scriptedPresenter().reset();
-        TSQLiteSourceTest::TearDown();
     }
 
     void onPage(TSymbol *sym, const std::function<void(QDialog &, TSymbolsPage &)> &act)
@@ -62,17 +33,6 @@ protected:
             return form.result();
         });
         fForm->showIndividualDataForm(*sym, TIndDataForm::pgSymbols, false);
-    }
-    static void press(QDialog &form, const char *button)
-    {
-        form.findChild<QPushButton *>(QLatin1String(button))->click();
-    }
-    static void chooseInList(TSymbolsPage &page, eSymbolTypes mark)
-    {
-        QTreeWidget &list = *page.markList();
-        for (int i = 0; i < list.topLevelItemCount(); ++i)
-            if (list.topLevelItem(i)->text(1).toInt() == int(mark))
-                list.setCurrentItem(list.topLevelItem(i));
     }
     qint64 storedSymbolSet(int id)
     {
@@ -89,14 +49,6 @@ protected:
                           .arg(mark))
             .toInt();
     }
-
-    std::optional<TPedigreeDBWriter> fWriter;
-    std::optional<TScopedInstance<IPedigreeWriter>> fWriterInPlace;
-    TPedigree fPedigree;
-    TSymbol *fHusband = nullptr;
-    TSymbol *fWife = nullptr;
-    QWidget fOwner;
-    std::optional<TIndDataForm> fForm;
 };
 
 } // namespace
@@ -105,10 +57,10 @@ TEST_F(StoredSymbolsPage, aMarkAddedThenCancelledStaysInTheTableAndInTheSetColum
 {
     ASSERT_EQ(markRows(10012, stAffected), 0);
     onPage(fWife, [&](QDialog &form, TSymbolsPage &page) {
-        chooseInList(page, stAffected);
-        press(form, "AddSymbolBtn");
+        chooseMark(page, stAffected);
+        pressButton(form, "AddSymbolBtn");
         ASSERT_EQ(page.grid()->rowCount(), 1);
-        press(form, "CancelBtn");
+        pressButton(form, "CancelBtn");
     });
     EXPECT_EQ(markRows(10012, stAffected), 1);
     EXPECT_TRUE(fWife->SymbolSet().contains(stAffected));
@@ -124,8 +76,8 @@ TEST_F(StoredSymbolsPage, aMarkRemovedThenCancelledIsGoneFromTheTableAndTheSetCo
         EXPECT_EQ(page.grid()->item(0, TSymbolsPage::colAge1)->text(), QStringLiteral("30"));
         EXPECT_EQ(page.grid()->item(0, TSymbolsPage::colConfirmed1)->checkState(), Qt::Checked);
         page.grid()->setCurrentCell(0, 0);
-        press(form, "RemoveSymbolBtn");
-        press(form, "CancelBtn");
+        pressButton(form, "RemoveSymbolBtn");
+        pressButton(form, "CancelBtn");
     });
     EXPECT_EQ(markRows(10011, qLR), 0);
     EXPECT_FALSE(fHusband->SymbolSet().contains(qLR));
@@ -135,11 +87,11 @@ TEST_F(StoredSymbolsPage, aMarkRemovedThenCancelledIsGoneFromTheTableAndTheSetCo
 TEST_F(StoredSymbolsPage, okStoresTheAgesOfAnAddedMark)
 {
     onPage(fWife, [&](QDialog &form, TSymbolsPage &page) {
-        chooseInList(page, stAffected);
-        press(form, "AddSymbolBtn");
+        chooseMark(page, stAffected);
+        pressButton(form, "AddSymbolBtn");
         page.grid()->item(0, TSymbolsPage::colAge1)->setText(QStringLiteral("44"));
         page.grid()->item(0, TSymbolsPage::colConfirmed2)->setCheckState(Qt::Checked);
-        press(form, "OKBtn");
+        pressButton(form, "OKBtn");
     });
     const QString row = QStringLiteral(" FROM individualSymbols WHERE IndividualID=10012 AND "
                                        "SymbolID=17");

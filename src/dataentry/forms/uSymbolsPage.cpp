@@ -259,11 +259,17 @@ bool TSymbolsPage::addMark(eSymbolTypes mark)
     return true;
 }
 
+int TSymbolsPage::topSelectedRow() const
+{
+    const QTableWidget &grid = *fUi->SymbolGrid;
+    const QList<QTableWidgetSelectionRange> ranges = grid.selectedRanges();
+    return ranges.isEmpty() ? grid.currentRow() : ranges.first().topRow();
+}
+
 void TSymbolsPage::stepAboveSelection()
 {
     QTableWidget &grid = *fUi->SymbolGrid;
-    const QList<QTableWidgetSelectionRange> ranges = grid.selectedRanges();
-    const int top = ranges.isEmpty() ? grid.currentRow() : ranges.first().topRow();
+    const int top = topSelectedRow();
     if (top - 1 >= 0)
         grid.setCurrentCell(top - 1, colAge1);
 }
@@ -281,8 +287,7 @@ void TSymbolsPage::removeSelectedMark()
     if (fReadOnly || !fSymbol)
         return;
     QTableWidget &grid = *fUi->SymbolGrid;
-    const QList<QTableWidgetSelectionRange> ranges = grid.selectedRanges();
-    const int top = ranges.isEmpty() ? grid.currentRow() : ranges.first().topRow();
+    const int top = topSelectedRow();
     if (top < 0 || top >= grid.rowCount() || !grid.item(top, colMark))
         return;
     const auto mark = eSymbolTypes(grid.item(top, colMark)->text().toInt());

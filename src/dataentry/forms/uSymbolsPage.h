@@ -88,6 +88,8 @@ private:
     void cellChanged(QTableWidgetItem *item);
     /** Writes the individual's set of marks at once, so that Cancel leaves no row it lacks. */
     void writeSymbolSet();
+    /** The top row of the grid's selection, else its current row; -1 for none. */
+    int topSelectedRow() const;
     /** The current cell moves to column 1 of the row above the selection, when there is one. */
     void stepAboveSelection();
 
