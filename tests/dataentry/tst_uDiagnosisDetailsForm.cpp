@@ -10,8 +10,10 @@
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -175,22 +177,32 @@ TEST_F(DiagnosisDetails, okWritesEveryEntryBack)
     EXPECT_EQ(dateOf(QStringLiteral("3/10/87")).toQDate(), QDate(1987, 10, 3));
 }
 
-TEST_F(DiagnosisDetails, cancelLeavesTheStatusesUntouched)
+TEST_F(DiagnosisDetails, cancelAndEscapeLeaveTheStatusesUntouched)
 {
-    TManifestationStatuses statuses;
-    fill(statuses);
-    const QString statusText = statuses.StatusStr();
-    const int result = show(statuses, [](QDialog &form) {
-        box(form, "AgeEB", 1)->setText(QStringLiteral("61"));
-        confirmed(form, 1)->setChecked(false);
-        box(form, "DateEB", 1)->setText(QStringLiteral("2001"));
-        box(form, "HospitalEB", 1)->setText(QStringLiteral("Elsewhere"));
-        click(form, "CancelBtn");
-    });
-    EXPECT_EQ(result, int(mrCancel));
-    EXPECT_EQ(statuses.StatusStr(), statusText);
-    EXPECT_EQ(statuses.getHospital(1), QStringLiteral("St Ida's"));
-    EXPECT_EQ(statuses.getConfirmationStatus(1), 2);
+    const std::pair<const char *, std::function<void(QDialog &)>> ways[] = {
+        {"Cancel", [](QDialog &form) { click(form, "CancelBtn"); }},
+        {"Escape",
+         [](QDialog &form) {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(&form, &escape);
+         }},
+    };
+    for (const auto &[way, end] : ways) {
+        TManifestationStatuses statuses;
+        fill(statuses);
+        const QString statusText = statuses.StatusStr();
+        const int result = show(statuses, [&end = end](QDialog &form) {
+            box(form, "AgeEB", 1)->setText(QStringLiteral("61"));
+            confirmed(form, 1)->setChecked(false);
+            box(form, "DateEB", 1)->setText(QStringLiteral("2001"));
+            box(form, "HospitalEB", 1)->setText(QStringLiteral("Elsewhere"));
+            end(form);
+        });
+        EXPECT_EQ(result, int(mrCancel)) << way;
+        EXPECT_EQ(statuses.StatusStr(), statusText) << way;
+        EXPECT_EQ(statuses.getHospital(1), QStringLiteral("St Ida's")) << way;
+        EXPECT_EQ(statuses.getConfirmationStatus(1), 2) << way;
+    }
 }
 
 TEST_F(DiagnosisDetails, aBoxThatDoesNotReadIsToldAndNothingIsWritten)

@@ -33,7 +33,7 @@ TDiagnosisDetailsForm::TDiagnosisDetailsForm(QWidget *parent)
         {ui.AgeEB3, ui.ConfirmedCB3, ui.DateEB3, ui.SourceEB3, ui.HospitalEB3},
     }};
     connect(ui.OKBtn, &QPushButton::clicked, this, &TDiagnosisDetailsForm::OKBtnClick);
-    connect(ui.CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(ui.CancelBtn, &QPushButton::clicked, this, &TDiagnosisDetailsForm::reject);
     connect(ui.HelpBtn, &QPushButton::clicked, this, [] { showHelpTopic(kHelpContext); });
 }
 
@@ -104,6 +104,11 @@ void TDiagnosisDetailsForm::OKBtnClick()
         return;
     fApplied = true;
     done(mrOk);
+}
+
+void TDiagnosisDetailsForm::reject()
+{
+    done(mrCancel);
 }
 
 int showDiagnosisDetails(const QString &manifestationName,

@@ -43,6 +43,8 @@ public:
     void OKBtnClick();
     /** Whether the OK button wrote the details. */
     bool applied() const { return fApplied; }
+    /** Cancel, Escape and the frame: nothing is written. */
+    void reject() override;
 
 private:
     struct TEntryBoxes
