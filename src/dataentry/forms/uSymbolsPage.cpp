@@ -55,6 +55,7 @@ TSymbolsPage::TSymbolsPage(QWidget *parent)
     // The mark and the change flag are the page's own bookkeeping.
     grid.setColumnHidden(colMark, true);
     grid.setColumnHidden(colChanged, true);
+    grid.horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grid.horizontalHeader()->setSectionResizeMode(colSymbol, QHeaderView::Stretch);
     grid.viewport()->setAcceptDrops(true);
     grid.viewport()->installEventFilter(this);
