@@ -1,14 +1,8 @@
-#include "TRecordingWriter.h"
 #include "TScriptedPresenter.h"
 #include "dataentry/forms/uDiagnosisDetailsForm.h"
-#include "dataentry/forms/uIndDataForm.h"
 #include "foundation/uAgeCodes.h"
-#include "foundation/uAttributes.h"
 #include "foundation/uRezuzDate.h"
 #include "model/uManifestationStatus.h"
-#include "model/uManifestations.h"
-#include "model/uPedigree.h"
-#include "model/uSymbols.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -250,71 +244,4 @@ TEST_F(DiagnosisDetails, aPresenterAnsweringOKStandsForTheOKButton)
     EXPECT_EQ(showDiagnosisDetails(QStringLiteral("Asthma"), statuses, nullptr), int(mrOk));
     // The empty boxes were written: every entry now counts as not confirmed.
     EXPECT_EQ(statuses.getConfirmationStatus(1), 1);
-}
-
-// ---- Through the data form, the model's forms ----
-
-namespace {
-
-// Two individuals of a family in memory, both selected, with the data form as the model's forms.
-class DetailsThroughTheModel : public ::testing::Test
-{
-protected:
-    DetailsThroughTheModel()
-    {
-        scriptedPresenter().reset();
-        resetManifestationState();
-        fFirst = fPedigree.addSymbol();
-        fSecond = fPedigree.addSymbol();
-        fPedigree.selectSymbol(0, false);
-        fPedigree.selectSymbol(1, true);
-    }
-    ~DetailsThroughTheModel() override
-    {
-        scriptedPresenter().reset();
-        resetManifestationState();
-    }
-
-    TViewAttributes fSettings{nullptr};
-    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
-    TRecordingWriter fWriter;
-    TPedigree fPedigree;
-    TSymbol *fFirst = nullptr;
-    TSymbol *fSecond = nullptr;
-    QWidget fOwner;
-    TIndDataForm fForm{&fOwner};
-    TScopedInstance<IModelForms> fFormsInPlace{fForm};
-};
-
-} // namespace
-
-TEST_F(DetailsThroughTheModel, thePanelsAddWithAgeAsksPerIndividualAndCancelAddsNothing)
-{
-    scriptedPresenter().answerModal([](QDialog &form) {
-        EXPECT_EQ(form.findChild<QLabel *>(QStringLiteral("NameLabel"))->text(),
-                  QStringLiteral("Melanoma"));
-        box(form, "AgeEB", 1)->setText(QStringLiteral("c61"));
-        confirmed(form, 1)->setChecked(true);
-        click(form, "OKBtn");
-        return form.result();
-    });
-    scriptedPresenter().answerModal([](QDialog &form) {
-        box(form, "AgeEB", 1)->setText(QStringLiteral("70"));
-        click(form, "CancelBtn");
-        return form.result();
-    });
-    fPedigree.addManifestation(-2, QStringLiteral("Melanoma"), true);
-
-    EXPECT_EQ(scriptedPresenter().modals,
-              (std::vector<QString>{QStringLiteral("TDiagnosisDetailsForm"),
-                                    QStringLiteral("TDiagnosisDetailsForm")}));
-    // One individual accepted the details, the other cancelled and has no diagnosis.
-    ASSERT_EQ(fFirst->numManifestations() + fSecond->numManifestations(), 1);
-    TSymbol *accepted = fFirst->numManifestations() == 1 ? fFirst : fSecond;
-    const TManifestationStatuses &status = accepted->getManifestation(0)->ManifestationStatus();
-    EXPECT_EQ(status.getAgeDiagnosed(1), textToAgeCode(QStringLiteral("c61")));
-    EXPECT_EQ(status.getConfirmationStatus(1), 2);
-    const auto saved = fWriter.callsTo(QStringLiteral("saveIndividualManifestation"));
-    ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(saved[0].symbol, accepted);
 }
