@@ -130,6 +130,18 @@ void TPedigreeDBWriter::DeleteAnnotation(TPedigree &pedigree, TAnnotation &annot
     fSource.DeleteAnnotation(pedigree, annotation);
 }
 
+void TPedigreeDBWriter::saveIndividualSymbolDetail(TSymbol &ind,
+                                                   eSymbolTypes mark,
+                                                   QStringList *outList)
+{
+    fSource.saveIndividualSymbolDetail(ind, mark, outList);
+}
+
+void TPedigreeDBWriter::deleteIndividualSymbol(TSymbol &ind, eSymbolTypes mark)
+{
+    fSource.deleteIndividualSymbol(ind, mark);
+}
+
 void TPedigreeDBWriter::writeIndMarkers(TSymbol &symbol, QStringList *outList)
 {
     fSource.writeIndMarkers(symbol, outList);

@@ -59,6 +59,8 @@ public:
     void
     savePedigreeObject(TPedigree &pedigree, TScreenObject &object, QStringList *outList) override;
     void DeleteAnnotation(TPedigree &pedigree, TAnnotation &annotation) override;
+    void saveIndividualSymbolDetail(TSymbol &ind, eSymbolTypes mark, QStringList *outList) override;
+    void deleteIndividualSymbol(TSymbol &ind, eSymbolTypes mark) override;
     void writeIndMarkers(TSymbol &symbol, QStringList *outList) override;
     void removeRelationship(TPedigree &pedigree, TRelationship &relationship) override;
     void updatePedigreeSource(setPedSourceInfo psi,

@@ -112,6 +112,13 @@ public:
     {
         (void)pedigree, (void)annotation;
     }
+    /** Inserts or updates the individual's row of the symbol mark (its ages and confirmations). */
+    virtual void saveIndividualSymbolDetail(TSymbol &ind, eSymbolTypes mark, QStringList *outList)
+    {
+        (void)ind, (void)mark, (void)outList;
+    }
+    /** Deletes the individual's row of the symbol mark. */
+    virtual void deleteIndividualSymbol(TSymbol &ind, eSymbolTypes mark) { (void)ind, (void)mark; }
     /** Writes the allele rows of all the individual's markers. */
     virtual void writeIndMarkers(TSymbol &symbol, QStringList *outList)
     {

@@ -1,18 +1,23 @@
 #pragma once
 
-// The individual data form on the fixture family 601 read from the pedigree database, with the
-// database writer in place: the ground of the form's tests that read back what reached the
-// database.
+// The data form over the fixture couple read from the pedigree database (family 10): the
+// database's own writer in place, the husband (10011) and the wife (10012), and a form that
+// edits them.
 
 #include "TSQLiteSource.h"
 #include "TScriptedPresenter.h"
 #include "database/uPedigreeDBWriter.h"
 #include "dataentry/forms/uIndDataForm.h"
 #include "model/uPedigree.h"
+#include "model/uSymbols.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <optional>
 
-class TStoredFamilyFormTest : public TSQLiteSourceTest
+class TStoredFamilyForm : public TSQLiteSourceTest
 {
 protected:
     void SetUp() override
@@ -24,6 +29,11 @@ protected:
         QString info = QStringLiteral("10");
         bool boxSet = false;
         ASSERT_EQ(fSource->getPedigree(601, fPedigree, info, TCheckDBPedigree(), boxSet, false), 0);
+        fHusband = fPedigree.getSymbol(0);
+        // The wife: her stored row has no date of death, which closing would turn into a state.
+        fWife = fPedigree.getSymbol(1);
+        ASSERT_EQ(fHusband->getDBID(PedigreeDB), QStringLiteral("10011"));
+        ASSERT_EQ(fWife->getDBID(PedigreeDB), QStringLiteral("10012"));
         fForm.emplace(&fOwner);
         fForm->basePedigree = &fPedigree;
     }
@@ -41,6 +51,8 @@ protected:
     std::optional<TPedigreeDBWriter> fWriter;
     std::optional<TScopedInstance<IPedigreeWriter>> fWriterInPlace;
     TPedigree fPedigree;
+    TSymbol *fHusband = nullptr;
+    TSymbol *fWife = nullptr;
     QWidget fOwner;
     std::optional<TIndDataForm> fForm;
 };

@@ -1,9 +1,5 @@
 #include "TStoredFamilyForm.h"
 #include "database/uIndividualColumns.h"
-#include "database/uPedigreeDBWriter.h"
-#include "dataentry/forms/uIndDataForm.h"
-#include "model/uPedigree.h"
-#include "model/uSymbols.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -21,17 +17,12 @@
 
 namespace {
 
-class StoredDataForm : public TStoredFamilyFormTest
+class StoredDataForm : public TStoredFamilyForm
 {
 protected:
     void SetUp() override
     {
-        TStoredFamilyFormTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        // The wife: her stored row has no date of death, which closing would turn into a state.
-        fWife = fPedigree.getSymbol(1);
-        ASSERT_EQ(fWife->getDBID(PedigreeDB), QStringLiteral("10012"));
+        TStoredFamilyForm::SetUp();
         setStatementRecorder([this](const QString &sql, const QVariantList &) {
             if (sql.startsWith(QLatin1String("UPDATE individuals"), Qt::CaseInsensitive))
                 fUpdates << sql;
@@ -71,7 +62,6 @@ protected:
         return columns;
     }
 
-    TSymbol *fWife = nullptr;
     QStringList fUpdates;
 };
 

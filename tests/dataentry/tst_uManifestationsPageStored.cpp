@@ -18,12 +18,12 @@
 
 namespace {
 
-class StoredDiagnoses : public TStoredFamilyFormTest
+class StoredDiagnoses : public TStoredFamilyForm
 {
 protected:
     void SetUp() override
     {
-        TStoredFamilyFormTest::SetUp();
+        TStoredFamilyForm::SetUp();
         setStatementRecorder([this](const QString &sql, const QVariantList &) {
             if (sql.contains(QLatin1String("IndividualManifestations"), Qt::CaseInsensitive)
                 && !sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))

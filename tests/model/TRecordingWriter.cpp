@@ -223,6 +223,26 @@ void TRecordingWriter::DeleteAnnotation(TPedigree &pedigree, TAnnotation &annota
     record(call);
 }
 
+void TRecordingWriter::saveIndividualSymbolDetail(TSymbol &ind,
+                                                  eSymbolTypes mark,
+                                                  QStringList *outList)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("saveIndividualSymbolDetail");
+    call.symbol = &ind;
+    call.index = int(mark);
+    record(call, outList);
+}
+
+void TRecordingWriter::deleteIndividualSymbol(TSymbol &ind, eSymbolTypes mark)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("deleteIndividualSymbol");
+    call.symbol = &ind;
+    call.index = int(mark);
+    record(call);
+}
+
 void TRecordingWriter::writeIndMarkers(TSymbol &symbol, QStringList *outList)
 {
     TWriterCall call;

@@ -23,7 +23,7 @@ struct TWriterCall
     setPedInfo pedFields;                  // refreshPedigreeData
     QStringList values;                    // refreshPedigreeData
     eUserActionKinds actionKind = uaNone;  // recordUserAction
-    int index = -1;                        // idx, idy or the pedigree id, by operation
+    int index = -1;                        // idx, idy, the pedigree id or the mark
     bool withOutList = false;
     // saveIndTest
     int testKind = 0;
@@ -108,6 +108,9 @@ public:
     void
     savePedigreeObject(TPedigree &pedigree, TScreenObject &object, QStringList *outList) override;
     void DeleteAnnotation(TPedigree &pedigree, TAnnotation &annotation) override;
+    /** Recorded with the mark's ordinal in `index`. */
+    void saveIndividualSymbolDetail(TSymbol &ind, eSymbolTypes mark, QStringList *outList) override;
+    void deleteIndividualSymbol(TSymbol &ind, eSymbolTypes mark) override;
     void writeIndMarkers(TSymbol &symbol, QStringList *outList) override;
     /** Recorded with the partnership's stored id in `index` (the partnership may be a stand-in). */
     void removeRelationship(TPedigree &pedigree, TRelationship &relationship) override;

@@ -1,10 +1,14 @@
 #include "TRecordingCanvas.h"
+#include "TRecordingWriter.h"
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
 #include "admin/uUserDetails.h"
+#include "dataentry/forms/uIndDataForm.h"
+#include "foundation/uAgeCodes.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "model/uDrawingStrings.h"
+#include "model/uManifestationStatus.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
@@ -769,6 +773,43 @@ TEST_F(PedigreeFormPaint, TheManifestationsPanelListsNamesSortedThenPersonalDiag
     ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
     EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Manifestations"));
     EXPECT_EQ(scriptedPresenter().messages[0].icon, tiInformation);
+}
+
+TEST_F(PedigreeFormPaint, ThePanelsAddWithAgeAsksTheDataFormsDetailsForEachIndividual)
+{
+    // The library's forms object is the individual data form, which shows the details form.
+    TIndDataForm dataForm(fForm.get());
+    TScopedInstance<IModelForms> formsInPlace(dataForm);
+    TRecordingWriter writer;
+    settings().FormManifestations() = {QStringLiteral("Asthma")};
+    fForm->setManifestationsPanel();
+    TSymbol *first = addAt(50, 50);
+    TSymbol *second = addAt(150, 50);
+    pedigree().selectSymbol(0, false);
+    pedigree().selectSymbol(1, true);
+    scriptedPresenter().answerModal([](QDialog &details) {
+        details.findChild<QLineEdit *>(QStringLiteral("AgeEB1"))->setText(QStringLiteral("c12"));
+        details.findChild<QAbstractButton *>(QStringLiteral("OKBtn"))->click();
+        return details.result();
+    });
+    scriptedPresenter().answerModal([](QDialog &details) {
+        details.findChild<QLineEdit *>(QStringLiteral("AgeEB1"))->setText(QStringLiteral("30"));
+        details.findChild<QAbstractButton *>(QStringLiteral("CancelBtn"))->click();
+        return details.result();
+    });
+    button(QStringLiteral("ManifestationsItem1"))->click();
+
+    EXPECT_EQ(scriptedPresenter().modals,
+              (std::vector<QString>{QStringLiteral("TDiagnosisDetailsForm"),
+                                    QStringLiteral("TDiagnosisDetailsForm")}));
+    // The one who accepted has the diagnosis with its age, written; the other has nothing.
+    ASSERT_EQ(first->numManifestations() + second->numManifestations(), 1);
+    TSymbol *accepted = first->numManifestations() == 1 ? first : second;
+    EXPECT_EQ(accepted->getManifestation(0)->ManifestationStatus().getAgeDiagnosed(1),
+              textToAgeCode(QStringLiteral("c12")));
+    const auto saved = writer.callsTo(QStringLiteral("saveIndividualManifestation"));
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].symbol, accepted);
 }
 
 TEST_F(PedigreeFormPaint, ParentsUnknownTellsWhyItCannotBeShown)

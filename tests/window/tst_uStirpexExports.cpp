@@ -739,17 +739,21 @@ TEST_F(LibraryExports, OpenDllInstallsEveryFormHookAndClosedllTakesThemBack)
     ASSERT_EQ(scriptedPresenter().modals.size(), 4u);
     EXPECT_EQ(scriptedPresenter().modals.back(), QStringLiteral("TIndDataForm"));
 
+    // So is the diagnosis details form.
+    TManifestationStatuses statuses;
+    scriptedPresenter().answerModal(mrCancel);
+    EXPECT_EQ(modelForms().showDiagnosisDetailsForm(QStringLiteral("Asthma"), statuses),
+              int(mrCancel));
+    ASSERT_EQ(scriptedPresenter().modals.size(), 5u);
+    EXPECT_EQ(scriptedPresenter().modals.back(), QStringLiteral("TDiagnosisDetailsForm"));
+
     // Those that do not exist yet say so, and count as Cancel.
     scriptedPresenter().answerMessage(mrOk);
     scriptedPresenter().answerMessage(mrOk);
-    scriptedPresenter().answerMessage(mrOk);
-    TManifestationStatuses statuses;
-    EXPECT_EQ(modelForms().showDiagnosisDetailsForm(QStringLiteral("Asthma"), statuses),
-              int(mrCancel));
     settings().setQuickDiseaseList();
     TTemporaryPedigree family;
     EXPECT_EQ(pedigreeDBForms()->editPedigreeInformation(*family), int(mrCancel));
-    ASSERT_EQ(scriptedPresenter().messages.size(), 3u);
+    ASSERT_EQ(scriptedPresenter().messages.size(), 2u);
     for (const TMessageRequest &message : scriptedPresenter().messages)
         EXPECT_TRUE(message.instruction.endsWith(QStringLiteral(" is not available yet.")))
             << qPrintable(message.instruction);

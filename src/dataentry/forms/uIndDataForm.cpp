@@ -1,5 +1,7 @@
 #include "dataentry/forms/uIndDataForm.h"
 #include "dataentry/forms/uManifestationsPage.h"
+#include "dataentry/forms/uDiagnosisDetailsForm.h"
+#include "dataentry/forms/uSymbolsPage.h"
 #include "dataentry/forms/uUserDBPage.h"
 
 #include "database/uPedigreeDataModule.h"
@@ -83,6 +85,9 @@ TIndDataForm::TIndDataForm(QWidget *parent)
     fUi->UserDBPage->layout()->addWidget(fUserDBPage);
     fManifestationsPage = new TManifestationsPage(*this, fUi->ManifestationsPage);
     fUi->ManifestationsPage->layout()->addWidget(fManifestationsPage);
+    fSymbolsPage = new TSymbolsPage(fUi->SymbolsPage);
+    fUi->SymbolsPage->layout()->addWidget(fSymbolsPage);
+    fSymbolsPage->setSymbolSetChanged([this] { markChanged(siSymSet); });
 
     // 3. The focus rectangle.
     rect = new QFrame(fUi->IdentifyingPage);
@@ -166,7 +171,8 @@ int TIndDataForm::showIndividualDataFormAt(TSymbol &symbol,
 int TIndDataForm::showDiagnosisDetailsForm(const QString &manifestationName,
                                            TManifestationStatuses &statuses)
 {
-    return fFormerForms->showDiagnosisDetailsForm(manifestationName, statuses);
+    // Owned by this form while it is shown, else by its owner (the pedigree window's panel).
+    return showDiagnosisDetails(manifestationName, statuses, isVisible() ? this : parentWidget());
 }
 
 int TIndDataForm::showManifestationColourForm(TPedigree &pedigree, bool isUser)
@@ -739,4 +745,19 @@ void TIndDataForm::prepareManifestationsPage()
 void TIndDataForm::applyManifestationsPage()
 {
     fManifestationsPage->apply();
+}
+
+// ---- the page "Symbols" ----
+
+void TIndDataForm::prepareSymbolsPage()
+{
+    fSymbolsPage->setReadOnly(fReadOnly);
+    fSymbolsPage->showIndividual(*fSymbol, basePedigree);
+}
+
+void TIndDataForm::saveSymbolsPage()
+{
+    // The page holds rows only while the marks are used as diagnoses.
+    if (settings().UseSymbolAssociations())
+        fSymbolsPage->save();
 }

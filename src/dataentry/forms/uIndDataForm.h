@@ -51,8 +51,8 @@ public:
     };
 
     /**
-     * Made once, owned by `parent` (the pedigree window). The diagnosis details and disease
-     * colour forms are not this form's: those requests go to the forms that were in place
+     * Made once, owned by `parent` (the pedigree window). The diagnosis details form is this
+     * form's; the disease colour form is not: that request goes to the forms that were in place
      * when this one was made.
      */
     explicit TIndDataForm(QWidget *parent);
@@ -112,14 +112,14 @@ private:
     void ageToYear();
     void pregnancyTypeChosen();
 
-    // Where the pages that other units build take their turn. Each does nothing until its page
-    // is in place: the diagnoses (showing steps 5 and 15, OK step 2), the symbol marks (showing
-    // step 21, OK step 1) and the user-database fields (showing step 15, OK step 7 posts and
-    // clears, Cancel clears, closing lets the table go), whose page is in place.
+    // Where the pages built as widgets of their own take their turn: the diagnoses (showing
+    // step 5, OK step 2), the symbol marks (showing step 21, OK step 1) and the user-database
+    // fields (showing step 15, OK step 7 posts and clears, Cancel clears, closing lets the
+    // table go).
     void prepareManifestationsPage();
     void applyManifestationsPage();
-    void prepareSymbolsPage() {}
-    void saveSymbolsPage() {}
+    void prepareSymbolsPage();
+    void saveSymbolsPage();
     void prepareUserDBPage();
     void postUserDBPage();
     void clearUserDBPage();
@@ -129,6 +129,8 @@ private:
     class TUserDBPage *fUserDBPage = nullptr;
     /** The page "Manifestations", inside the tab's container. */
     class TManifestationsPage *fManifestationsPage = nullptr;
+    /** The page "Symbols", inside the tab's container. */
+    class TSymbolsPage *fSymbolsPage = nullptr;
     IModelForms *fFormerForms = nullptr;
     TSymbol *fSymbol = nullptr;
     setSymInfo fIndInfo;
