@@ -1,6 +1,7 @@
 // The individual data form on a large stored family, each step timed apart:
 //   BM_ShowForm     the form shown for one individual and closed untouched (the form is made
-//                   once, outside the timing): every page prepared, nothing written;
+//                   once, outside the timing): every page prepared, the disease tree read from
+//                   the list of 5,000 items, nothing written;
 //   BM_OKThreeFields first name, surname and comment changed, then OK: the change mask applied
 //                   to the individual and one update of its row;
 //   BM_TreeSearch   one keystroke in the diagnoses page's search box over a disease list of
@@ -192,6 +193,14 @@ public:
                 std::fprintf(stderr, "cannot fill the user tables\n");
                 return false;
             }
+            // The user's disease list, which the diagnoses page loads at every showing.
+            const QString folder = UserDetails().CommonDataPathName();
+            if (!QDir().mkpath(folder) || !writeDiseaseList(folder + kDiseaseList)) {
+                std::fprintf(stderr, "cannot write the disease list\n");
+                return false;
+            }
+            UserDetails().setDiseaseList(kDiseaseList);
+            settings().setUseExtDiseaseList(false);
             return true;
         }();
         return stored;
@@ -272,13 +281,6 @@ void BM_TreeSearch(benchmark::State &state)
         state.SkipWithError("the family could not be stored or loaded");
         return;
     }
-    const QString folder = UserDetails().CommonDataPathName();
-    if (!QDir().mkpath(folder) || !writeDiseaseList(folder + kDiseaseList)) {
-        state.SkipWithError("the disease list could not be written");
-        return;
-    }
-    UserDetails().setDiseaseList(kDiseaseList);
-    settings().setUseExtDiseaseList(false);
     // The typing: the keystrokes of one name, again and again, each a search of the whole tree.
     const QString typed = QStringLiteral("disorder 27-4-");
     int matches = 0;
