@@ -275,8 +275,13 @@ TEST_F(DataForm, pageToOpenFallsBackToTheFirstPage)
         int opened = -1;
         show(fMan, c.tab, [&](TIndDataForm &form) {
             opened = child<QTabWidget>(form, "PageControl")->currentIndex();
-            EXPECT_EQ(child(form, "UserDBNotSavedLabel")->isVisibleTo(child(form, "UserDBTab")),
-                      !c.stored);
+            // The page's one note on unsaved individuals, and only for them.
+            int notesShown = 0;
+            for (const QLabel *label : child(form, "UserDBTab")->findChildren<QLabel *>())
+                if (label->text().startsWith(QLatin1String("Only accessible"))
+                    && label->isVisibleTo(child(form, "UserDBTab")))
+                    ++notesShown;
+            EXPECT_EQ(notesShown, c.stored ? 0 : 1) << c.name;
             return int(mrCancel);
         });
         EXPECT_EQ(opened, c.opened) << c.name;
