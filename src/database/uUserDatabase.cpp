@@ -216,6 +216,22 @@ void TUserDatabase::readLookup(const QString &table)
         lookup.keys << result.query.value(0);
         lookup.texts << result.query.value(shown).toString();
     }
+    // A table of codes and texts is read again in its own order: a stored code is the position
+    // of its text in the table, so the texts under the symbols must not be sorted.
+    if (count > 1) {
+        TStatementResult inTableOrder =
+            user.run(QStringLiteral("SELECT * FROM ") + quotedTable(table) + QLatin1Char(';'));
+        if (!inTableOrder.ok()) {
+            showDBErrors(user.connection());
+            return;
+        }
+        lookup.values.clear();
+        while (inTableOrder.query.next()) {
+            const QString last = inTableOrder.query.value(count - 1).toString();
+            if (!isHiddenField(last))
+                lookup.values << last;
+        }
+    }
     fLookupList.insert(key, lookup);
 }
 

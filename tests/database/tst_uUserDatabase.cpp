@@ -92,11 +92,19 @@ TEST_F(TUserDatabaseTest, buttonsGoToDataTablesAndLookupListsAreReadInOrder)
     const TUserDatabase::TLookup *colour = fUserDB->lookup(QStringLiteral("colour"));
     ASSERT_NE(colour, nullptr);
     EXPECT_EQ(colour->numFields, 1);
-    EXPECT_EQ(colour->values,
+    // The look-up box offers the texts sorted, each with its code; the texts of stored codes
+    // are the table's own order, in which a code is its text's position.
+    EXPECT_EQ(colour->texts,
               (QStringList{QStringLiteral("Blue"), QStringLiteral("Green"), QStringLiteral("Red")}))
         << "ordered by the field named after the list";
-    EXPECT_EQ(colour->texts, colour->values);
     EXPECT_EQ(colour->keys, (QVariantList{2, 1, 0}));
+    EXPECT_EQ(colour->values,
+              (QStringList{QStringLiteral("Red"), QStringLiteral("Green"), QStringLiteral("Blue")}));
+    for (int i = 0; i < colour->keys.size(); ++i)
+        EXPECT_EQ(fUserDB->checkUserDBForListText(QStringLiteral("Colour"),
+                                                  colour->keys[i].toString()),
+                  colour->texts[i])
+            << "the text shown for a code is the text the box offered for it";
 
     const TUserDatabase::TLookup *grade = fUserDB->lookup(QStringLiteral("GRADE"));
     ASSERT_NE(grade, nullptr);
@@ -126,8 +134,8 @@ TEST_F(TUserDatabaseTest, checkUserDBForListTextGivesTheListsEntryForAWholeNumbe
     fUserDB->prepare();
     const TListTextCase cases[] = {
         {"Colour", "1", "Green"},
-        {"COLOUR", "0", "Blue"},
-        {"Colour", "2", "Red"},
+        {"COLOUR", "0", "Red"},
+        {"Colour", "2", "Blue"},
         {"Colour", "3", "3"},
         {"Colour", "-1", "-1"},
         {"Colour", "1.5", "1.5"},

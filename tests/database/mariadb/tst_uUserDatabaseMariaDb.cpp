@@ -69,8 +69,8 @@ TEST(UserDatabaseMariaDb, tablesLookupsFlagsAndValuesOnTheServer)
 
     userDB.prepare();
     EXPECT_EQ(userDB.checkUserDBForListText(QStringLiteral("Colour"), QStringLiteral("1")),
-              QStringLiteral("Red"))
-        << "ordered by Colour: Green, Red";
+              QStringLiteral("Green"))
+        << "a stored code is its text's position in the table: Red, Green";
     const QHash<QString, QString> types = userDB.declaredColumnTypes(QStringLiteral("Findings"));
     EXPECT_EQ(TUserDatabase::fieldControl(types.value(QStringLiteral("SEEN")), userDB.isServer()),
               TUserDatabase::eFieldControl::fcCheckBox);
@@ -90,7 +90,7 @@ TEST(UserDatabaseMariaDb, tablesLookupsFlagsAndValuesOnTheServer)
     lines.sort();
     EXPECT_EQ(lines,
               (QStringList{QStringLiteral("Blood  group = O+"),
-                           QStringLiteral("Colour = Red"),
+                           QStringLiteral("Colour = Green"),
                            QStringLiteral("Notes = first")}));
     EXPECT_TRUE(scriptedPresenter().messages.empty());
 }
