@@ -157,6 +157,7 @@ TEST_F(UserDBPage, aNewRecordGetsItsKeysAndIsWrittenOnlyWhenSomethingWasEntered)
     showTable(QStringLiteral("Findings"));
     EXPECT_EQ(control<QLineEdit>("AccessionNo")->text(), QStringLiteral("11"));
     EXPECT_EQ(control<QLineEdit>("PedigreeID")->text(), QStringLiteral("7"));
+    EXPECT_EQ(control<QLineEdit>("BodyWeight")->text(), QString()) << "no value shows blank, not 0";
     EXPECT_TRUE(fPage->post());
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM Findings")).toInt(), 0)
         << "an untouched new record is not written";

@@ -72,7 +72,8 @@ public:
     void setFieldValue(const QVariant &value)
     {
         fRead = value;
-        setText(value.toString());
+        // A typed NULL (a new row's number) would read as "0".
+        setText(value.isNull() ? QString() : value.toString());
     }
 
 private:
@@ -90,7 +91,7 @@ public:
     void setFieldValue(const QVariant &value)
     {
         fRead = value;
-        setPlainText(value.toString());
+        setPlainText(value.isNull() ? QString() : value.toString());
     }
 
 private:
