@@ -12,6 +12,8 @@ packages=(
     zlib1g-dev
     mariadb-server mariadb-client
     fonts-crosextra-carlito fonts-crosextra-caladea fonts-dejavu
+    # The fixed-pitch face of the text-results window.
+    fonts-liberation2
     libxdo-dev libx11-dev libxkbcommon-dev xvfb openbox
     graphviz
 )

@@ -19,7 +19,7 @@
 namespace {
 
 // Faces with the same widths as the stored names, so texts measured when a
-// drawing was made still fit (Debian's fonts-crosextra-* and fonts-dejavu).
+// drawing was made still fit (Debian's fonts-crosextra-*, fonts-liberation2 and fonts-dejavu).
 const struct
 {
     const char *family;
@@ -31,6 +31,9 @@ const struct
     {"Tahoma", "DejaVu Sans"},
     {"MS Sans Serif", "DejaVu Sans"},
     {"Georgia", "DejaVu Serif"},
+    // Fixed-pitch faces of the text windows.
+    {"Courier New", "Liberation Mono"},
+    {"Consolas", "DejaVu Sans Mono"},
 };
 
 QPolygon toQPolygon(const std::vector<TPoint> &points)

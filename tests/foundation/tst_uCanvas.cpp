@@ -123,7 +123,9 @@ TEST(FontSubstitutions, mapStoredNamesOnceEvenWhenCalledTwice)
                      {"Constantia", "Caladea"},
                      {"Tahoma", "DejaVu Sans"},
                      {"MS Sans Serif", "DejaVu Sans"},
-                     {"Georgia", "DejaVu Serif"}};
+                     {"Georgia", "DejaVu Serif"},
+                     {"Courier New", "Liberation Mono"},
+                     {"Consolas", "DejaVu Sans Mono"}};
     for (const auto &e : kExpected) {
         // Qt keeps the table in lower case.
         const QStringList faces = QFont::substitutes(QString::fromLatin1(e.family));
