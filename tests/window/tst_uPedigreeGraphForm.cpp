@@ -1,6 +1,8 @@
 #include "TLayoutFixture.h"
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
+#include "dataentry/forms/uMemoForm.h"
+#include "foundation/forms/uWidgetPresenter.h"
 #include "foundation/uAnalysisData.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
@@ -28,6 +30,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QSlider>
 #include <QTemporaryDir>
 
@@ -35,6 +38,8 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -237,14 +242,40 @@ TEST_F(GraphForm, theTwoViewsShowTheDotLinesAndDotsPlainOutput)
         GTEST_SKIP() << "GraphViz is not installed";
     TPedigreeGraphForm form(nullptr, fPedigree);
     form.FormShow();
-    scriptedPresenter().acceptText();
-    scriptedPresenter().acceptText();
+    // Both show in the window's own text-results window: no results controls, no annotation.
+    struct Shown
+    {
+        QString title;
+        QString text;
+        bool results;
+        bool annotation;
+    };
+    std::vector<Shown> shown;
+    const auto record = [&shown](QDialog &dialog) {
+        auto *memo = qobject_cast<TMemoForm *>(&dialog);
+        EXPECT_NE(memo, nullptr);
+        if (memo)
+            shown.push_back({memo->windowTitle(),
+                             memo->Memo()->toPlainText(),
+                             memo->forResults,
+                             !memo->hideAnnotation});
+        return int(TMemoForm::mrMemoClose);
+    };
+    scriptedPresenter().answerModal(record);
+    scriptedPresenter().answerModal(record);
     action(form, "ViewAction")->trigger();
     action(form, "DotOutputAction")->trigger();
-    ASSERT_EQ(scriptedPresenter().texts.size(), 2u);
-    EXPECT_EQ(scriptedPresenter().texts[0].text, form.graph().graphList().join('\n'));
-    EXPECT_TRUE(scriptedPresenter().texts[1].text.startsWith("graph "));
-    EXPECT_TRUE(scriptedPresenter().texts[1].text.endsWith("stop"));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(scriptedPresenter().texts.empty());
+    EXPECT_EQ(shown[0].title, "DOT commands");
+    EXPECT_EQ(shown[0].text, form.graph().graphList().join('\n'));
+    EXPECT_EQ(shown[1].title, "Output from Dot");
+    EXPECT_TRUE(shown[1].text.startsWith("graph "));
+    EXPECT_TRUE(shown[1].text.endsWith("stop"));
+    for (const Shown &s : shown) {
+        EXPECT_FALSE(s.results);
+        EXPECT_FALSE(s.annotation);
+    }
     // Viewing the output wrote the same single graph again.
     QFile dotFile(TPedigreeGraph::dotFile());
     ASSERT_TRUE(dotFile.open(QIODevice::ReadOnly));
@@ -456,4 +487,38 @@ TEST_F(GraphWindow, theLibraryHooksHandDotsLayoutToTheAutomaticLayout)
     EXPECT_TRUE(layOut());
     removeLibraryHooks();
     EXPECT_FALSE(layOut());
+}
+
+TEST_F(GraphWindow, whileTheLibraryIsOpenTheProgramsTextsShowInTheTextResultsWindow)
+{
+    // The real presenter's plain text window gives way to the library's, and comes back.
+    TWidgetPresenter widgets;
+    struct Shown
+    {
+        QString title;
+        QString text;
+        bool results;
+        bool annotationShown;
+    };
+    std::optional<Shown> shown;
+    scriptedPresenter().answerModal([&shown](QDialog &dialog) {
+        auto *memo = qobject_cast<TMemoForm *>(&dialog);
+        EXPECT_NE(memo, nullptr);
+        if (memo)
+            shown = Shown{memo->windowTitle(),
+                          memo->Memo()->toPlainText(),
+                          memo->forResults,
+                          !memo->hideAnnotation};
+        return int(TMemoForm::mrMemoClose);
+    });
+    installLibraryHooks(fForm.get());
+    widgets.showText({QStringLiteral("Batch log"), QStringLiteral("first\r\nsecond")});
+    removeLibraryHooks();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->title, "Batch log");
+    EXPECT_EQ(shown->text, "first\nsecond");
+    EXPECT_FALSE(shown->results);
+    EXPECT_FALSE(shown->annotationShown);
+    EXPECT_TRUE(scriptedPresenter().texts.empty());
+    EXPECT_FALSE(setTextWindow({})) << "the library's window outlived the library";
 }

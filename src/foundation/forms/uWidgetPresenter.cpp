@@ -17,6 +17,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 QStyle::StandardPixmap pixmapForIcon(int icon)
@@ -50,6 +52,12 @@ void centreOnScreen(QWidget &widget)
         QRect area = screen->availableGeometry();
         widget.move(area.center() - widget.rect().center());
     }
+}
+
+TTextWindow &textWindow()
+{
+    static TTextWindow window;
+    return window;
 }
 
 QWidget *ownerWidget(QObject *owner)
@@ -253,8 +261,17 @@ QString TWidgetPresenter::chooseFile(const TFileRequest &request)
     return QString();
 }
 
+TTextWindow setTextWindow(TTextWindow window)
+{
+    return std::exchange(textWindow(), std::move(window));
+}
+
 void TWidgetPresenter::showText(const TTextRequest &request)
 {
+    if (const TTextWindow &window = textWindow()) {
+        window(request);
+        return;
+    }
     QDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(request.title);
     auto *layout = new QVBoxLayout(&dialog);

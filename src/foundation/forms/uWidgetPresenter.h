@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QAbstractButton;
 
 /** The message dialog itself: a task dialog built from a request. */
@@ -40,6 +42,14 @@ public:
     void showText(const TTextRequest &request) override;
     int execModal(QDialog &dialog) override;
 };
+
+/**
+ * The window the widget presenter's `showText` shows a text in; empty, its own plain one. The
+ * library puts its text-results window here while it is open (the launcher keeps the plain one).
+ * Returns the window in place before.
+ */
+using TTextWindow = std::function<void(const TTextRequest &)>;
+TTextWindow setTextWindow(TTextWindow window);
 
 /** Installs the widget presenter for the whole process (programs call this once). */
 void installWidgetPresenter();

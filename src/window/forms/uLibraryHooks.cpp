@@ -5,10 +5,12 @@
 #include "database/forms/uConnectionStringForm.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "dataentry/forms/uMemoForm.h"
 #include "dataentry/forms/uchooseEthnicityForm.h"
 #include "foundation/forms/uEmailSettingsForm.h"
 #include "foundation/forms/uFormPlacement.h"
 #include "foundation/forms/uPedigreeSourceForm.h"
+#include "foundation/forms/uWidgetPresenter.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uCanvas.h"
 #include "foundation/uMessageDialog.h"
@@ -94,6 +96,8 @@ struct TInstalledHooks
     TPedigreeSourceEditor formerSourceEditor;
     TConnectionStringPrompt formerConnectionPrompt;
     QPointer<QWidget> formerMainForm;
+    // The presenter's texts go to the text-results window while the library is open.
+    TTextWindow formerTextWindow;
     bool installed = false;
 };
 
@@ -136,6 +140,8 @@ void installLibraryHooks(QWidget *window)
     state.modelFormsInPlace.emplace(state.modelForms);
     // The automatic layout of a family with several partners asks dot for its layout.
     TStructuredPedigree::setPlainLayoutSource(graphLayoutPlainList);
+    // Texts of the presenter (the batch log among them) show in the text-results window.
+    state.formerTextWindow = setTextWindow(showTextInMemoForm);
     state.installed = true;
 }
 
@@ -144,6 +150,8 @@ void removeLibraryHooks()
     TInstalledHooks &state = hooks();
     if (!state.installed)
         return;
+    // The plain text window comes back before the library goes.
+    setTextWindow(std::move(state.formerTextWindow));
     TStructuredPedigree::setPlainLayoutSource(nullptr);
     state.modelFormsInPlace.reset();
     setPedigreeDBForms(state.formerPedigreeDBForms);

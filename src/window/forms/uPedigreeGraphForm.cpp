@@ -1,5 +1,6 @@
 #include "window/forms/uPedigreeGraphForm.h"
 
+#include "dataentry/forms/uMemoForm.h"
 #include "foundation/uAnalysisData.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
@@ -47,6 +48,7 @@ TPedigreeGraphForm::TPedigreeGraphForm(QWidget *parent, TPedigree &pedigree)
     : QDialog(parent)
     , fUi(std::make_unique<Ui::TPedigreeGraphForm>())
     , fGraph(std::make_unique<TPedigreeGraph>(pedigree))
+    , fMemoForm(new TMemoForm(this))
 {
     fUi->setupUi(this);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
@@ -284,10 +286,18 @@ void TPedigreeGraphForm::CopyActionExecute()
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
+void TPedigreeGraphForm::showLines(const QString &caption, const QStringList &lines)
+{
+    fMemoForm->setWindowTitle(caption);
+    fMemoForm->forResults = false;
+    fMemoForm->hideAnnotation = true;
+    fMemoForm->Lines = lines;
+    fMemoForm->showModal();
+}
+
 void TPedigreeGraphForm::ViewActionExecute()
 {
-    presenter().showText(
-        {QStringLiteral("DOT commands"), fGraph->graphList().join(QLatin1Char('\n'))});
+    showLines(QStringLiteral("DOT commands"), fGraph->graphList());
 }
 
 void TPedigreeGraphForm::DotOutputActionExecute()
@@ -297,7 +307,7 @@ void TPedigreeGraphForm::DotOutputActionExecute()
         tellDotFailure(fGraph->errorString(), fGraph->errorDetails());
         return;
     }
-    presenter().showText({QStringLiteral("Output from Dot"), plain->join(QLatin1Char('\n'))});
+    showLines(QStringLiteral("Output from Dot"), *plain);
 }
 
 void TPedigreeGraphForm::HelpActionExecute()

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class TMemoForm;
 class TPedigree;
 class TPedigreeGraph;
 
@@ -69,9 +70,12 @@ private:
     /** Asks where to save; the chosen folder is remembered under the key. Empty: cancelled. */
     QString askFile(const QString &key, const QString &suffix, const QString &filter) const;
     void tellNotSaved(const QString &title, const QString &fileName) const;
+    /** Shows the lines in the window's text-results window: not results, no annotation. */
+    void showLines(const QString &caption, const QStringList &lines);
 
     std::unique_ptr<Ui::TPedigreeGraphForm> fUi;
     std::unique_ptr<TPedigreeGraph> fGraph;
     QImage fPicture;
+    TMemoForm *fMemoForm; // owned as a child
     bool fFormShown = false;
 };
