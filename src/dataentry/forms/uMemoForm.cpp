@@ -65,12 +65,12 @@ void TXmlHighlighter::highlightBlock(const QString &text)
         if (text.at(i) == QLatin1Char('<') && !text.mid(i, 4).startsWith(QLatin1String("<!--")))
             tagStart = i;
         else if (text.at(i) == QLatin1Char('>') && tagStart >= 0) {
+            // Later rules win: a quoted "=" is a value, the tag's own name a tag.
+            const std::pair<const QRegularExpression &, const QTextCharFormat &> rules[] = {
+                {fAttribute, attributeFormat}, {fValue, valueFormat}, {fTag, tagFormat}};
             const QString tag = text.mid(tagStart, i - tagStart + 1);
-            for (const QRegularExpression *rule : {&fAttribute, &fValue, &fTag}) {
-                const QTextCharFormat &format = rule == &fTag         ? tagFormat
-                                                : rule == &fAttribute ? attributeFormat
-                                                                      : valueFormat;
-                auto matches = rule->globalMatch(tag);
+            for (const auto &[rule, format] : rules) {
+                auto matches = rule.globalMatch(tag);
                 while (matches.hasNext()) {
                     const auto match = matches.next();
                     setFormat(tagStart + int(match.capturedStart()), int(match.capturedLength()),
