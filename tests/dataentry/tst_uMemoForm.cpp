@@ -17,7 +17,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +215,7 @@ TEST_F(MemoForm, ctrlSelectionsAndTheAnnotationGiveEveryRegionOnceInOrder)
             auto *annotation = shown.findChild<QAction *>(QStringLiteral("AnnotationAction"));
             ASSERT_NE(annotation, nullptr);
             EXPECT_FALSE(annotation->isEnabled()) << "nothing selected";
+            EXPECT_FALSE(control<QPushButton>(shown, "AnnotationBtn")->isEnabled());
             select(shown, 6, 10); // beta
             release(shown, true);
             select(shown, 17, 30); // "delta\nepsilon": two lines
@@ -226,7 +226,10 @@ TEST_F(MemoForm, ctrlSelectionsAndTheAnnotationGiveEveryRegionOnceInOrder)
             if (c.ctrlOnThird)
                 release(shown, true);
             EXPECT_TRUE(annotation->isEnabled());
-            annotation->trigger();
+            // The button stands for the action.
+            auto *button = control<QPushButton>(shown, "AnnotationBtn");
+            EXPECT_TRUE(button->isEnabled());
+            button->click();
         });
         EXPECT_EQ(result, TMemoForm::mrMemoAnnotation);
         EXPECT_EQ(lines(form.selection), "beta|delta|epsilon|alpha");

@@ -17,7 +17,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-#include <QToolButton>
 
 namespace {
 
@@ -109,7 +108,10 @@ TMemoForm::TMemoForm(QWidget *parent)
     for (QPlainTextEdit *editor : {fUi->Memo, fUi->Memo1, fUi->Memo2, fUi->Memo3})
         fixedPitch(editor);
     fUi->PageControl1->hide();
-    fUi->AnnotationBtn->setDefaultAction(fUi->AnnotationAction);
+    // The button stands for the action: enabled with it, and clicking it runs the action.
+    connect(fUi->AnnotationBtn, &QPushButton::clicked, fUi->AnnotationAction, &QAction::trigger);
+    connect(fUi->AnnotationAction, &QAction::enabledChanged, fUi->AnnotationBtn,
+            &QPushButton::setEnabled);
     fUi->Memo->viewport()->installEventFilter(this);
     connect(fUi->Memo, &QPlainTextEdit::selectionChanged, this, &TMemoForm::AnnotationActionUpdate);
     // Edited text moves the ranges; a range appended before no longer names the same words.
