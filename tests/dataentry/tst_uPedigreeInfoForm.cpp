@@ -1,6 +1,4 @@
-#include "TSQLiteSource.h"
-#include "TScriptedPresenter.h"
-#include "database/uPedigreeDBWriter.h"
+#include "TStoredFamilyForm.h"
 #include "dataentry/forms/uPedigreeInfoForm.h"
 #include "foundation/uClock.h"
 #include "model/uPedigree.h"
@@ -13,7 +11,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -32,18 +29,12 @@ QString q(const char *text)
     return QString::fromUtf8(text);
 }
 
-class PedigreeInfoForm : public TSQLiteSourceTest
+class PedigreeInfoForm : public TStoredFamilyForm
 {
 protected:
     void SetUp() override
     {
-        TSQLiteSourceTest::SetUp();
-        scriptedPresenter().reset();
-        fWriter.emplace(*fSource);
-        fWriterInPlace.emplace(*fWriter);
-        QString info = q("10");
-        bool boxSet = false;
-        ASSERT_EQ(fSource->getPedigree(601, fPedigree, info, TCheckDBPedigree(), boxSet, false), 0);
+        TStoredFamilyForm::SetUp();
         ASSERT_EQ(fPedigree.DBPedigreeID(), fixtures::kShowcaseID);
         fPedigree.setFromDatabase(true);
         setStatementRecorder([this](const QString &sql, const QVariantList &) {
@@ -51,15 +42,6 @@ protected:
                 fUpdates << sql;
             return true;
         });
-    }
-    void TearDown() override
-    {
-        setStatementRecorder({});
-        fWriterInPlace.reset();
-        fWriter.reset();
-        fPedigree.FreeObjects();
-        scriptedPresenter().reset();
-        TSQLiteSourceTest::TearDown();
     }
 
     template <typename T> static T *child(QDialog &form, const char *name)
@@ -85,18 +67,6 @@ protected:
         });
         return showPedigreeInformation(pedigree ? *pedigree : fPedigree, fSource.get(), nullptr);
     }
-    /** The columns an update statement sets, in its order. */
-    static QStringList setColumns(const QString &sql)
-    {
-        QStringList columns;
-        static const QRegularExpression assignment(QStringLiteral("(\\w+)\\s*="));
-        const qsizetype where = sql.indexOf(QLatin1String(" WHERE "), 0, Qt::CaseInsensitive);
-        const qsizetype set = sql.indexOf(QLatin1String(" SET "), 0, Qt::CaseInsensitive) + 5;
-        auto match = assignment.globalMatch(sql.mid(set, where - set));
-        while (match.hasNext())
-            columns << match.next().captured(1);
-        return columns;
-    }
     QString stored(const char *column)
     {
         return scalar(QStringLiteral("SELECT %1 FROM Pedigrees WHERE PedigreeID = %2")
@@ -105,9 +75,6 @@ protected:
             .toString();
     }
 
-    std::optional<TPedigreeDBWriter> fWriter;
-    std::optional<TScopedInstance<IPedigreeWriter>> fWriterInPlace;
-    TPedigree fPedigree;
     QStringList fUpdates;
 };
 
@@ -154,17 +121,17 @@ TEST_F(PedigreeInfoForm, OKWritesOnlyTheChangedItemsInOneUpdate)
         {"untouched", [](QDialog &) {}, {}},
         {"comment",
          [](QDialog &f) { child<QPlainTextEdit>(f, "propComment")->setPlainText(q("Seen again")); },
-         {q("Comments")}},
+         {q("comments")}},
         {"name and reason",
          [](QDialog &f) {
              edit(f, "propName", q("O'Brien-Kelly"));
              edit(f, "propReviewReason", q("Second diagnosis"));
          },
-         {q("pedigreeName"), q("ReviewReason")}},
+         {q("pedigreename"), q("reviewreason")}},
         {"consanguinity",
          [](QDialog &f) { child<QRadioButton>(f, "ConsanguinityYesRB")->click(); },
-         {q("ConsanguinityChecked")}},
-        {"date taken", [](QDialog &f) { edit(f, "DateTakenEB", q("2018")); }, {q("DateTaken")}},
+         {q("consanguinitychecked")}},
+        {"date taken", [](QDialog &f) { edit(f, "DateTakenEB", q("2018")); }, {q("datetaken")}},
     };
     for (const Case &c : cases) {
         fUpdates.clear();
@@ -242,7 +209,7 @@ TEST_F(PedigreeInfoForm, CancelAndRefusedNumbersChangeNothing)
         press(form, "OKBtn");
     });
     ASSERT_EQ(fUpdates.size(), 1);
-    EXPECT_EQ(setColumns(fUpdates[0]), QStringList{q("userPedigreeID")});
+    EXPECT_EQ(setColumns(fUpdates[0]), QStringList{q("userpedigreeid")});
 }
 
 TEST_F(PedigreeInfoForm, AReaderOrAFamilyOpenedReadOnlyChangesNothing)
