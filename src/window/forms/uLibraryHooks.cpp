@@ -5,6 +5,7 @@
 #include "database/forms/uConnectionStringForm.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "dataentry/forms/uPedigreeInfoForm.h"
 #include "dataentry/forms/uchooseEthnicityForm.h"
 #include "foundation/forms/uEmailSettingsForm.h"
 #include "foundation/forms/uFormPlacement.h"
@@ -16,6 +17,7 @@
 #include "foundation/uScopedInstance.h"
 #include "model/uModelForms.h"
 #include "window/uPedigreeGraph.h"
+#include "window/forms/uStirpexExports.h"
 #include "window/uStructuredPedigree.h"
 
 #include <QPointer>
@@ -26,8 +28,9 @@
 namespace {
 
 /**
- * The questions of new pedigree rows: the groups a new pedigree gets are asked as the logged-on
- * user's rights say; the pedigree information, ethnicity and test forms come later.
+ * The questions of new pedigree rows: the pedigree information form, the ethnicity chooser, and
+ * the groups a new pedigree gets, asked as the logged-on user's rights say; the test form comes
+ * later.
  */
 class TLibraryPedigreeDBForms final : public IPedigreeDBForms
 {
@@ -36,11 +39,10 @@ public:
         : fWindow(window)
     {}
 
-    int editPedigreeInformation(TPedigree &) override
+    int editPedigreeInformation(TPedigree &pedigree) override
     {
-        tellFormNotAvailable(QStringLiteral("Creating pedigree record"),
-                             QStringLiteral("pedigree information form"));
-        return mrCancel;
+        // The pedigree information form over the library's database, owned by the window.
+        return showPedigreeInformation(pedigree, stirpex::pedigreeDBSource(), fWindow.data());
     }
     int chooseEthnicity(const QString &ethnicity) override
     {
