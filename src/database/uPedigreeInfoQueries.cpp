@@ -38,10 +38,12 @@ QString storedResultsStatement(eDBTypes kind, bool plainSelect)
                               "WHERE (objectType = 4) AND (PedigreeID = :PedID) "
                               "ORDER BY x1, pY, ObjectID;");
     // The type ends before the "--"; rows without one (the marker box) are not results.
+    // SQL Server divides whole numbers as whole numbers, and its day 0 is 1 January 1900, two
+    // days after the writer's.
     if (kind == dbtSQLServer)
         return QStringList{
-            QStringLiteral("SELECT [x0]/100000 AS CalculatedRisk, "),
-            QStringLiteral("CAST([PedigreeObjects].[x1]+[PedigreeObjects].[pY]/10000000 AS "
+            QStringLiteral("SELECT [x0]/100000.0 AS CalculatedRisk, "),
+            QStringLiteral("CAST([PedigreeObjects].[x1]-2+[PedigreeObjects].[pY]/10000000.0 AS "
                            "DATETIME) AS CalcDate, "),
             QStringLiteral("CAST(SUBSTRING(PedigreeObjects.content, 1, "
                            "CHARINDEX('--', PedigreeObjects.content)-1) AS nvarchar(50)) AS "
