@@ -72,7 +72,8 @@ bool pedigreeHasSnapshots(TDataConnection &connection, int pedigreeID)
 {
     // The key alone: the pictures stay on the server.
     TStatementResult result = connection.run(
-        QStringLiteral("SELECT pedigreeSnapshotID FROM pedigreeSnapshots WHERE pedigreeID = :param0"),
+        QStringLiteral(
+            "SELECT pedigreeSnapshotID FROM pedigreeSnapshots WHERE pedigreeID = :param0"),
         {pedigreeID},
         eStatementUse::suForwardOnly);
     return result && result.query.next();
@@ -120,8 +121,8 @@ std::optional<std::vector<TStoredResultRow>> readStoredResults(TDataConnection &
         row.calculationType = row.content.left(mark);
         if (plain) {
             row.risk = riskOf(record.value(0));
-            row.calculated = storedResultTime(record.value(1).toLongLong(),
-                                              record.value(2).toLongLong());
+            row.calculated =
+                storedResultTime(record.value(1).toLongLong(), record.value(2).toLongLong());
         } else {
             row.risk = record.value(QStringLiteral("CalculatedRisk")).toDouble();
             row.calculated = record.value(QStringLiteral("CalcDate")).toDateTime();

@@ -54,7 +54,8 @@ TEST(PedigreeInfoStatements, ResultsStatementFollowsTheDatabaseKind)
         EXPECT_TRUE(sql.contains(q("objectType"))) << c.name;
     }
     EXPECT_FALSE(storedResultsStatement(dbtMSAccess, false).contains(q("SQLOLEDB")));
-    EXPECT_NE(storedResultsStatement(dbtMSAccess, false), storedResultsStatement(dbtSQLServer, false));
+    EXPECT_NE(storedResultsStatement(dbtMSAccess, false),
+              storedResultsStatement(dbtSQLServer, false));
 }
 
 TEST(PedigreeInfoStatements, UpdatesListKeepsUpdatesWithoutAUserRow)
@@ -75,9 +76,11 @@ TEST(StoredResultLines, ReadsTheQuotedLinesAfterTheType)
     };
     const QString n = QString(QChar(0x00AC));
     const Case cases[] = {
-        {"quoted lines", q("BRCAPRO--¬Risk of carrying¬,¬BRCA1 0.12 %¬"),
+        {"quoted lines",
+         q("BRCAPRO--¬Risk of carrying¬,¬BRCA1 0.12 %¬"),
          {q("Risk of carrying"), q("BRCA1 0.12 %")}},
-        {"a first line that needed no quotes", q("Claus--Result:,¬Lifetime risk 20%¬"),
+        {"a first line that needed no quotes",
+         q("Claus--Result:,¬Lifetime risk 20%¬"),
          {q("Result:"), q("Lifetime risk 20%")}},
         {"no quotes: the whole content", q("Manchester--Score 15"), {q("Manchester--Score 15")}},
         {"a quote inside a line", q("T--¬say ¬¬hi¬¬¬"), {q("say ") + n + q("hi") + n}},

@@ -54,10 +54,7 @@ protected:
     {
         child<QLineEdit>(form, name)->setText(text);
     }
-    static void press(QDialog &form, const char *name)
-    {
-        child<QPushButton>(form, name)->click();
-    }
+    static void press(QDialog &form, const char *name) { child<QPushButton>(form, name)->click(); }
     /** Shows the form for the family, lets `act` work on it and answers what it ends with. */
     int showAnd(const std::function<void(QDialog &)> &act, TPedigree *pedigree = nullptr)
     {
@@ -104,9 +101,7 @@ TEST_F(PedigreeInfoForm, ShowsTheFamilyItsUpdatesAndItsResults)
         EXPECT_TRUE(static_cast<TPedigreeInfoForm &>(form).pedInfo().isEmpty());
     });
     logOn(TUserDetails::kEditor);
-    showAnd([](QDialog &form) {
-        EXPECT_TRUE(child<QPushButton>(form, "GroupsBtn")->isHidden());
-    });
+    showAnd([](QDialog &form) { EXPECT_TRUE(child<QPushButton>(form, "GroupsBtn")->isHidden()); });
 }
 
 TEST_F(PedigreeInfoForm, OKWritesOnlyTheChangedItemsInOneUpdate)

@@ -55,7 +55,8 @@ TEST_F(PedigreeInfoHook, theNumberTypedInTheFormIsStored)
     pedigree.addSymbol();
     scriptForm(QStringLiteral("NEW-21"), "OKBtn");
     EXPECT_EQ(fSource->createPedigreeInDB(pedigree, false, false, nullptr, false), cpOK);
-    EXPECT_EQ(scriptedPresenter().modals, std::vector<QString>{QStringLiteral("TPedigreeInfoForm")});
+    EXPECT_EQ(scriptedPresenter().modals,
+              std::vector<QString>{QStringLiteral("TPedigreeInfoForm")});
     EXPECT_EQ(scriptedPresenter().messages.at(0).title, QStringLiteral("Creating pedigree record"));
     EXPECT_EQ(pedigree.PedigreeNumber(), QStringLiteral("NEW-21"));
     EXPECT_EQ(rowsNumbered(QStringLiteral("NEW-21")), 1);

@@ -79,10 +79,12 @@ TPedigreeInfoForm::TPedigreeInfoForm(QWidget *parent)
     fConsanguinity->addButton(ui.ConsanguinityYesRB, 1);
     fConsanguinity->addButton(ui.ConsanguinityNoRB, 2);
 
-    setColumns(*ui.UpdatesGrid, {QStringLiteral("Updated by"), QStringLiteral("Date & time")}, {120, 72});
-    setColumns(*ui.ObjectsGrid,
-               {QStringLiteral("Risk"), QStringLiteral("Date"), QStringLiteral("Type of calculation")},
-               {56, 72, 256});
+    setColumns(
+        *ui.UpdatesGrid, {QStringLiteral("Updated by"), QStringLiteral("Date & time")}, {120, 72});
+    setColumns(
+        *ui.ObjectsGrid,
+        {QStringLiteral("Risk"), QStringLiteral("Date"), QStringLiteral("Type of calculation")},
+        {56, 72, 256});
 
     fResultsMenu = new QMenu(this);
     fShowResultAction = fResultsMenu->addAction(QStringLiteral("Show result..."));
@@ -114,9 +116,8 @@ TPedigreeInfoForm::TPedigreeInfoForm(QWidget *parent)
             &QPushButton::clicked,
             this,
             &TPedigreeInfoForm::btnViewSnapshotsClick);
-    connect(ui.ObjectsGrid, &QTableWidget::cellDoubleClicked, this, [this] {
-        ObjectsGridDblClick();
-    });
+    connect(
+        ui.ObjectsGrid, &QTableWidget::cellDoubleClicked, this, [this] { ObjectsGridDblClick(); });
     connect(fShowResultAction, &QAction::triggered, this, &TPedigreeInfoForm::ObjectsGridDblClick);
     connect(fPrintAction, &QAction::triggered, this, &TPedigreeInfoForm::printActionExecute);
     connect(ui.ObjectsGrid,
@@ -226,7 +227,9 @@ void TPedigreeInfoForm::fillResults()
         const TStoredResultRow &result = fResults.at(std::size_t(row));
         setRow(grid,
                row,
-               {QLocale().toString(result.risk), localText(result.calculated), result.calculationType});
+               {QLocale().toString(result.risk),
+                localText(result.calculated),
+                result.calculationType});
     }
     if (!fResults.empty())
         grid.setCurrentCell(0, 0);
@@ -329,8 +332,8 @@ void TPedigreeInfoForm::ObjectsGridDblClick()
     const QStringList lines = currentResultLines();
     if (lines.isEmpty())
         return;
-    presenter().showText({QStringLiteral("Results of risk calculations"),
-                          lines.join(QLatin1Char('\n'))});
+    presenter().showText(
+        {QStringLiteral("Results of risk calculations"), lines.join(QLatin1Char('\n'))});
 }
 
 bool TPedigreeInfoForm::printResult(QPrinter &printer)

@@ -16,8 +16,9 @@
 #include "foundation/uPedigreeSources.h"
 #include "foundation/uScopedInstance.h"
 #include "model/uModelForms.h"
+#include "window/forms/uPedigreeForm.h"
 #include "window/uPedigreeGraph.h"
-#include "window/forms/uStirpexExports.h"
+#include "window/uPedigreeObject.h"
 #include "window/uStructuredPedigree.h"
 
 #include <QPointer>
@@ -41,8 +42,10 @@ public:
 
     int editPedigreeInformation(TPedigree &pedigree) override
     {
-        // The pedigree information form over the library's database, owned by the window.
-        return showPedigreeInformation(pedigree, stirpex::pedigreeDBSource(), fWindow.data());
+        // The pedigree information form over the window's database source, owned by the window.
+        auto *window = qobject_cast<TPedigreeForm *>(fWindow.data());
+        TPedigreeDBSource *source = window ? window->PedigreeObject().databaseSource() : nullptr;
+        return showPedigreeInformation(pedigree, source, fWindow.data());
     }
     int chooseEthnicity(const QString &ethnicity) override
     {

@@ -1,6 +1,5 @@
-#include "window/forms/uPedigreeForm.h"
-
 #include "dataentry/forms/uPedigreeInfoForm.h"
+#include "window/forms/uPedigreeForm.h"
 #include "window/uPedigreeObject.h"
 
 void TPedigreeForm::PedigreeActionExecute()

@@ -47,7 +47,8 @@ TEST(PedigreeInfoQueriesMariaDb, UpdatesAndResultsReadAsOnTheEmbeddedDatabase)
         EXPECT_EQ(results->at(0).calculated, QDateTime(QDate(2020, 1, 1), QTime(12, 0)));
         EXPECT_FALSE(pedigreeHasSnapshots(connection, fixtures::kShowcaseID));
     }
-    EXPECT_TRUE(onMariaDbServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_pedinfo")));
+    EXPECT_TRUE(
+        onMariaDbServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_pedinfo")));
 }
 
 } // namespace
