@@ -32,3 +32,38 @@ QString delimitedText(const QStringList &items, QChar delimiter, QChar quote)
     }
     return result;
 }
+
+QStringList delimitedItems(const QString &text, QChar delimiter, QChar quote)
+{
+    QStringList items;
+    if (text.isEmpty())
+        return items;
+    QString item;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (true) {
+        item.clear();
+        if (i < n && text.at(i) == quote) {
+            ++i;
+            while (i < n) {
+                if (text.at(i) == quote) {
+                    if (i + 1 < n && text.at(i + 1) == quote) {
+                        item += quote;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text.at(i++);
+            }
+        }
+        while (i < n && text.at(i) != delimiter)
+            item += text.at(i++);
+        items << item;
+        if (i >= n)
+            break;
+        ++i; // the delimiter
+    }
+    return items;
+}

@@ -13,3 +13,13 @@
 QString delimitedText(const QStringList &items,
                       QChar delimiter = QLatin1Char(','),
                       QChar quote = QLatin1Char('"'));
+
+/**
+ * The items of a delimited text, the reverse of delimitedText: an item enclosed in the quote
+ * character runs to its closing quote (a doubled quote inside stands for one), any other item to
+ * the next delimiter. Text between a closing quote and the next delimiter belongs to the item.
+ * An empty text gives no items.
+ */
+QStringList delimitedItems(const QString &text,
+                           QChar delimiter = QLatin1Char(','),
+                           QChar quote = QLatin1Char('"'));

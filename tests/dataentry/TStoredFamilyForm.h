@@ -11,6 +11,7 @@
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 
+#include <QRegularExpression>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,19 @@ protected:
         fPedigree.FreeObjects();
         scriptedPresenter().reset();
         TSQLiteSourceTest::TearDown();
+    }
+
+    /** The columns an update statement sets, in its order, in lower case. */
+    static QStringList setColumns(const QString &sql)
+    {
+        QStringList columns;
+        static const QRegularExpression assignment(QStringLiteral("(\\w+)\\s*="));
+        const qsizetype where = sql.indexOf(QLatin1String(" WHERE "), 0, Qt::CaseInsensitive);
+        const qsizetype set = sql.indexOf(QLatin1String(" SET "), 0, Qt::CaseInsensitive) + 5;
+        auto match = assignment.globalMatch(sql.mid(set, where - set));
+        while (match.hasNext())
+            columns << match.next().captured(1).toLower();
+        return columns;
     }
 
     std::optional<TPedigreeDBWriter> fWriter;

@@ -39,18 +39,6 @@ protected:
         });
         fForm->showIndividualDataForm(*fWife, 0, false);
     }
-    /** The columns an update statement sets, in its order. */
-    static QStringList setColumns(const QString &sql)
-    {
-        QStringList columns;
-        static const QRegularExpression assignment(QStringLiteral("(\\w+)\\s*="));
-        const qsizetype where = sql.indexOf(QLatin1String(" WHERE "), 0, Qt::CaseInsensitive);
-        const qsizetype set = sql.indexOf(QLatin1String(" SET "), 0, Qt::CaseInsensitive) + 5;
-        auto match = assignment.globalMatch(sql.mid(set, where - set));
-        while (match.hasNext())
-            columns << match.next().captured(1).toLower();
-        return columns;
-    }
     static QStringList columnsOf(setSymInfo fields)
     {
         QStringList columns;

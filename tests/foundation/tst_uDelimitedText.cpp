@@ -33,6 +33,12 @@ TEST_P(DelimitedText, JoinsAndQuotesByTheRule)
     EXPECT_EQ(delimitedText(c.items, q(c.delimiter).at(0), q(c.quote).at(0)), q(c.expected));
 }
 
+TEST_P(DelimitedText, ReadsBackTheItemsItJoined)
+{
+    const DelimitedCase &c = GetParam();
+    EXPECT_EQ(delimitedItems(q(c.expected), q(c.delimiter).at(0), q(c.quote).at(0)), c.items);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases,
     DelimitedText,
@@ -49,5 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
         DelimitedCase{"not_sign_delimiter", {q("A¬B"), q("C")}, "¬", "\"", "\"A¬B\"¬C"},
         DelimitedCase{"own_quote_character", {q("x y"), q("z")}, ",", "¬", "¬x y¬,z"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Texts no join writes: an unclosed quote runs to the end, text after a closing quote belongs to
+// its item, and a delimiter at the end leaves an empty last item.
+TEST(DelimitedItems, ReadsTextsNoJoinWrites)
+{
+    const QChar not_ = QChar(0x00AC);
+    EXPECT_EQ(delimitedItems(q("¬open,ended"), QLatin1Char(','), not_), QStringList{q("open,ended")});
+    EXPECT_EQ(delimitedItems(q("¬a¬b,c"), QLatin1Char(','), not_), (QStringList{q("ab"), q("c")}));
+    EXPECT_EQ(delimitedItems(q("a,b,"), QLatin1Char(','), not_), (QStringList{q("a"), q("b"), q("")}));
+}
 
 } // namespace

@@ -747,13 +747,17 @@ TEST_F(LibraryExports, OpenDllInstallsEveryFormHookAndClosedllTakesThemBack)
     ASSERT_EQ(scriptedPresenter().modals.size(), 5u);
     EXPECT_EQ(scriptedPresenter().modals.back(), QStringLiteral("TDiagnosisDetailsForm"));
 
+    // So is the pedigree information form that storing a family without a number offers.
+    TTemporaryPedigree family;
+    scriptedPresenter().answerModal(mrCancel);
+    EXPECT_EQ(pedigreeDBForms()->editPedigreeInformation(*family), int(mrCancel));
+    ASSERT_EQ(scriptedPresenter().modals.size(), 6u);
+    EXPECT_EQ(scriptedPresenter().modals.back(), QStringLiteral("TPedigreeInfoForm"));
+
     // Those that do not exist yet say so, and count as Cancel.
     scriptedPresenter().answerMessage(mrOk);
-    scriptedPresenter().answerMessage(mrOk);
     settings().setQuickDiseaseList();
-    TTemporaryPedigree family;
-    EXPECT_EQ(pedigreeDBForms()->editPedigreeInformation(*family), int(mrCancel));
-    ASSERT_EQ(scriptedPresenter().messages.size(), 2u);
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
     for (const TMessageRequest &message : scriptedPresenter().messages)
         EXPECT_TRUE(message.instruction.endsWith(QStringLiteral(" is not available yet.")))
             << qPrintable(message.instruction);

@@ -6,6 +6,7 @@
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "dataentry/forms/uMemoForm.h"
+#include "dataentry/forms/uPedigreeInfoForm.h"
 #include "dataentry/forms/uchooseEthnicityForm.h"
 #include "foundation/forms/uEmailSettingsForm.h"
 #include "foundation/forms/uFormPlacement.h"
@@ -17,7 +18,9 @@
 #include "foundation/uPedigreeSources.h"
 #include "foundation/uScopedInstance.h"
 #include "model/uModelForms.h"
+#include "window/forms/uPedigreeForm.h"
 #include "window/uPedigreeGraph.h"
+#include "window/uPedigreeObject.h"
 #include "window/uStructuredPedigree.h"
 
 #include <QPointer>
@@ -28,8 +31,9 @@
 namespace {
 
 /**
- * The questions of new pedigree rows: the groups a new pedigree gets are asked as the logged-on
- * user's rights say; the pedigree information, ethnicity and test forms come later.
+ * The questions of new pedigree rows: the pedigree information form, the ethnicity chooser, and
+ * the groups a new pedigree gets, asked as the logged-on user's rights say; the test form comes
+ * later.
  */
 class TLibraryPedigreeDBForms final : public IPedigreeDBForms
 {
@@ -38,11 +42,12 @@ public:
         : fWindow(window)
     {}
 
-    int editPedigreeInformation(TPedigree &) override
+    int editPedigreeInformation(TPedigree &pedigree) override
     {
-        tellFormNotAvailable(QStringLiteral("Creating pedigree record"),
-                             QStringLiteral("pedigree information form"));
-        return mrCancel;
+        // The pedigree information form over the window's database source, owned by the window.
+        auto *window = qobject_cast<TPedigreeForm *>(fWindow.data());
+        TPedigreeDBSource *source = window ? window->PedigreeObject().databaseSource() : nullptr;
+        return showPedigreeInformation(pedigree, source, fWindow.data());
     }
     int chooseEthnicity(const QString &ethnicity) override
     {

@@ -294,6 +294,11 @@ public:
     Q_INVOKABLE void PedigreeGraphActionExecute();
     // ==== end of GraphViz ====
 
+    // ==== The pedigree information form ====
+    /** "Pedigree Info...": the information form for the family shown, then the drawing again. */
+    Q_INVOKABLE void PedigreeActionExecute();
+    // ==== end of the pedigree information form ====
+
     // ==== Adding relatives: one routine per action of the "Add relatives" panel ====
     // Each does nothing for a family that forbids adding relatives (the user is told).
     // `modifiers` are those read when the action runs: Ctrl leaves out the other parent of a

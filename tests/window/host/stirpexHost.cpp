@@ -7,6 +7,8 @@
 // window is closed. With --graph <number> it shows the stored family of that number and over it
 // the family's marriage-node graph window; closing the graph window closes both.
 // With --disease-lists it shows the disease-list editor until it is closed.
+// With --pedigree-info <number> it shows the stored family of that number and over it the
+// family's pedigree information form; closing the form closes both.
 #include <QApplication>
 #include <QByteArray>
 #include <QDialog>
@@ -240,20 +242,20 @@ int showDemonstrationFamily(QLibrary &library)
 
 /**
  * showFamily with 601 for the stored family of the number, and from inside the window's modal
- * loop its marriage-node graph, asked for by the window routine's name (the host does not link
- * the library). The window closes with the graph window.
+ * loop the window routine of that name (the host does not link the library), which shows a
+ * modal window over it; the pedigree window closes with that window. Whether it was asked.
  */
-int showMarriageGraph(QLibrary &library, const char *number)
+bool showFamilyWithRoutine(QLibrary &library, const char *number, const char *routine)
 {
     auto show = resolve<TShowFamily>(library, "showFamily");
     if (!show)
-        return 1;
+        return false;
     QObject waiting;
     bool asked = false;
     std::function<void()> ask = [&] {
         for (QWidget *window : QApplication::topLevelWidgets())
             if (window->inherits("TPedigreeForm") && window->isVisible()) {
-                asked = QMetaObject::invokeMethod(window, "PedigreeGraphActionExecute");
+                asked = QMetaObject::invokeMethod(window, routine);
                 window->close();
                 return;
             }
@@ -263,10 +265,30 @@ int showMarriageGraph(QLibrary &library, const char *number)
     QTimer::singleShot(0, &waiting, ask);
     int32_t type = 601;
     show(&type, number, "", "", "", nullptr);
+    return asked;
+}
+
+/** The stored family of the number and over it its marriage-node graph. */
+int showMarriageGraph(QLibrary &library, const char *number)
+{
+    const bool asked = showFamilyWithRoutine(library, number, "PedigreeGraphActionExecute");
     std::printf("showFamily 601 with the marriage node graph: %s\n",
                 asked ? "closed" : "not shown");
     return asked ? 0 : 1;
 }
+
+// ---- --pedigree-info: the pedigree information form ----
+
+/** The stored family of the number and over it its pedigree information form. */
+int showPedigreeInformation(QLibrary &library, const char *number)
+{
+    const bool asked = showFamilyWithRoutine(library, number, "PedigreeActionExecute");
+    std::printf("showFamily 601 with the pedigree information form: %s\n",
+                asked ? "closed" : "not shown");
+    return asked ? 0 : 1;
+}
+
+// ---- end of --pedigree-info ----
 
 // ---- --disease-lists: the disease-list editor ----
 
@@ -318,12 +340,15 @@ int main(int argc, char **argv)
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: stirpexHost <absolute path of the main library> [--show | --graph "
-                     "<number> | --disease-lists]\n");
+                     "<number> | --disease-lists | --pedigree-info <number>]\n");
         return 2;
     }
     const bool showWindow = argc > 2 && std::strcmp(argv[2], "--show") == 0;
     const char *graphNumber = argc > 3 && std::strcmp(argv[2], "--graph") == 0 ? argv[3] : nullptr;
     const bool editLists = argc > 2 && std::strcmp(argv[2], "--disease-lists") == 0;
+    // The pedigree information form over a stored family.
+    const char *infoNumber =
+        argc > 3 && std::strcmp(argv[2], "--pedigree-info") == 0 ? argv[3] : nullptr;
     const QString path = QString::fromLocal8Bit(argv[1]);
     if (!QFileInfo(path).isAbsolute()) {
         std::fprintf(stderr, "the library must be given by its absolute path\n");
@@ -374,6 +399,8 @@ int main(int argc, char **argv)
             failures += showDemonstrationFamily(library);
         else if (editLists)
             failures += editDiseaseLists();
+        else if (infoNumber)
+            failures += showPedigreeInformation(library, infoNumber);
         else
             failures += writeFamilyAsPNG(library, db);
         db.close();
