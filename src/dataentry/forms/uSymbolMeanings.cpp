@@ -75,12 +75,8 @@ TSymbolMeaningsForm::TSymbolMeaningsForm(QWidget *parent)
     QTableWidget &grid = *fUi->SymbolGrid;
     grid.setColumnWidth(kNameColumn, 96);
     grid.setColumnWidth(kMeaningColumn, 302);
-    // The editor opens as soon as an editable meaning is selected.
+    // The editor opens as soon as an editable meaning is selected (the cells' flags decide).
     grid.setEditTriggers(QAbstractItemView::AllEditTriggers);
-    connect(&grid, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
-        if (column == kMeaningColumn)
-            gridCurrentChanged(row);
-    });
     connect(fUi->OKBtn, &QPushButton::clicked, this, &TSymbolMeaningsForm::OKBtnClick);
     connect(fUi->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(fUi->HelpBtn, &QPushButton::clicked, this, &TSymbolMeaningsForm::HelpBtnClick);
@@ -119,14 +115,6 @@ void TSymbolMeaningsForm::FormShow()
     fUi->RestoreBtn->setText(QString::fromLatin1(rules.lowerDefaultCaption));
     fUi->UseDiseaseCB->setVisible(rules.checkBoxShown);
     fUi->UseDiseaseCB->setChecked(useDisease);
-}
-
-void TSymbolMeaningsForm::gridCurrentChanged(int row)
-{
-    if (row < 0 || row >= enumCount<eSymbolTypes> || !canEditRow[std::size_t(row)])
-        return;
-    if (QTableWidgetItem *item = fUi->SymbolGrid->item(row, kMeaningColumn))
-        fUi->SymbolGrid->editItem(item);
 }
 
 QString TSymbolMeaningsForm::gridMeaning(int mark) const

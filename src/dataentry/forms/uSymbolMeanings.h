@@ -78,7 +78,6 @@ public:
     Q_INVOKABLE QStringList meaningTexts() const;
 
 private:
-    void gridCurrentChanged(int row);
     QString gridMeaning(int mark) const;
 
     std::unique_ptr<Ui::TSymbolMeaningsForm> fUi;
