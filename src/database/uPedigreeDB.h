@@ -418,6 +418,11 @@ public:
     QString dateToDBText(const TRezuzDate &date) const;
     /** The longest symbol meaning the table accepts, in characters; -1 when unknown. */
     int symbolMeaningMaxLength = -1;
+    /**
+     * symbolMeaningMaxLength, read from the table first while it is unknown (no family read
+     * yet); -1 without a connection or a declared width.
+     */
+    int symbolMeaningWidth();
     /** The statements the last load ran (a family's size must not change it). */
     int lastLoadStatementCount() const { return fLoadStatements; }
 

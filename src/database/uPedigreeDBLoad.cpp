@@ -1026,10 +1026,8 @@ void TPedigreeDBSource::getSymbolMeanings(TPedigree &pedigree, int pedigreeID)
     TSymbolMeanings &meanings = pedigree.symbolMeaningsArray();
     const TSymbolMeanings &defaults = symbolMeanings();
     std::array<bool, enumCount<eSymbolTypes>> set{};
-    const int width = declaredTextWidth(fPedigreeConnection->database(),
-                                        QStringLiteral("SymbolMeanings"),
-                                        QStringLiteral("SymbolMeaning"));
-    symbolMeaningMaxLength = width;
+    symbolMeaningMaxLength = -1;
+    symbolMeaningWidth();
     QSqlQuery query(fPedigreeConnection->database());
     ++fLoadStatements;
     const bool ok = query.prepare(fPedigreeConnection->dialectText(
@@ -1054,6 +1052,15 @@ void TPedigreeDBSource::getSymbolMeanings(TPedigree &pedigree, int pedigreeID)
     for (std::size_t i = 0; i < meanings.size(); ++i)
         if (!set[i])
             meanings[i] = defaults[i];
+}
+
+int TPedigreeDBSource::symbolMeaningWidth()
+{
+    if (symbolMeaningMaxLength < 0 && fPedigreeConnection)
+        symbolMeaningMaxLength = declaredTextWidth(fPedigreeConnection->database(),
+                                                   QStringLiteral("SymbolMeanings"),
+                                                   QStringLiteral("SymbolMeaning"));
+    return symbolMeaningMaxLength;
 }
 
 bool TPedigreeDBSource::OpenIndMarkers(int pedigreeID)

@@ -252,6 +252,23 @@ TEST_F(PedigreeLoad, valuesOutOfBoundsAndAnUnclosedBlockAreReadSafely)
     EXPECT_EQ(pedigree.numSymbols(), 1);
 }
 
+TEST_F(PedigreeLoad, theMeaningWidthIsReadWhenNoFamilyWasReadYet)
+{
+    // The administrator edits meanings before any family is read: the width is still unknown
+    // and read from the table, not taken as -1 (which would cut every meaning).
+    ASSERT_EQ(fSource->symbolMeaningMaxLength, -1);
+    EXPECT_EQ(fSource->symbolMeaningWidth(), 50);
+    EXPECT_EQ(fSource->symbolMeaningMaxLength, 50);
+    EXPECT_EQ(fSource->lastLoadStatementCount(), 0);
+
+    // A width found once is kept; a load reads it again from the table.
+    fSource->symbolMeaningMaxLength = 7;
+    EXPECT_EQ(fSource->symbolMeaningWidth(), 7);
+    TPedigree pedigree;
+    ASSERT_EQ(load(603, QStringLiteral("A-17"), pedigree), 0);
+    EXPECT_EQ(fSource->symbolMeaningWidth(), 50);
+}
+
 TEST_F(PedigreeLoad, theFamilyNumberComesFromThePedigreeWhenGiven)
 {
     TPedigree pedigree;

@@ -10,6 +10,7 @@
 #include "database/uPedigreeDataModule.h"
 #include "database/uUserDatabase.h"
 #include "dataentry/forms/uIndDataForm.h"
+#include "dataentry/forms/uSymbolMeanings.h"
 #include "foundation/forms/uProgressForm.h"
 #include "foundation/forms/uWidgetPresenter.h"
 #include "foundation/uAnsi.h"
@@ -421,6 +422,11 @@ bool openLibrary(intptr_t appHandle,
 
     // The disease lists: the fallback list of a new installation, and the editor for hosts.
     prepareDiseaseLists();
+    // The symbol-meanings dialog for hosts, the meanings' width read through the source.
+    prepareSymbolMeanings([] {
+        TPedigreeDBSource *source = stirpex::pedigreeDBSource();
+        return source ? source->symbolMeaningWidth() : -1;
+    });
     return true;
 }
 
@@ -442,6 +448,8 @@ void closeLibrary()
         lib.writerInPlace.reset();
         setPedigreeSourceWriter(lib.formerSourceWriter);
     }
+    // The symbol-meanings dialog's width goes with the source.
+    prepareSymbolMeanings({});
     lib.dbSource = nullptr;
     lib.matchGenerationsFormInPlace.reset();
     lib.hideUnhideFormInPlace.reset();

@@ -9,6 +9,7 @@
 // With --disease-lists it shows the disease-list editor until it is closed.
 // With --pedigree-info <number> it shows the stored family of that number and over it the
 // family's pedigree information form; closing the form closes both.
+// With --symbol-meanings user|default|admin it shows the symbol-meanings dialog for that usage.
 #include <QApplication>
 #include <QByteArray>
 #include <QDialog>
@@ -22,6 +23,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -332,6 +334,49 @@ int editDiseaseLists()
 
 // ---- end of --disease-lists ----
 
+// ---- --symbol-meanings user|default|admin: the symbol-meanings dialog ----
+
+/**
+ * The library's symbol-meanings dialog, found by the type name the library registers at openDll,
+ * shown for the usage on the library's meanings until it is closed; then its answer and the
+ * meanings it holds. The window's and the administration form's entries will open it in the
+ * product.
+ */
+int editSymbolMeanings(const char *usageName)
+{
+    const char *const usages[] = {"user", "default", "admin"};
+    int usage = -1;
+    for (int i = 0; i < 3; ++i)
+        if (usageName && std::strcmp(usageName, usages[i]) == 0)
+            usage = i;
+    if (usage < 0) {
+        std::fprintf(stderr, "--symbol-meanings takes user, default or admin\n");
+        return 1;
+    }
+    const QMetaType type = QMetaType::fromName("TSymbolMeaningsForm*");
+    const QMetaObject *meta = type.isValid() ? type.metaObject() : nullptr;
+    QObject *made = meta ? meta->newInstance() : nullptr;
+    auto *form = qobject_cast<QDialog *>(made);
+    int result = -1;
+    QStringList meanings;
+    if (!form
+        || !QMetaObject::invokeMethod(
+            form, "editProgramMeanings", Q_RETURN_ARG(int, result), Q_ARG(int, usage))
+        || !QMetaObject::invokeMethod(form, "meaningTexts", Q_RETURN_ARG(QStringList, meanings))) {
+        std::fprintf(stderr, "the symbol-meanings dialog is not registered\n");
+        delete made;
+        return 1;
+    }
+    delete form;
+    std::printf(
+        "symbol meanings (%s): %s\n", usageName, result == QDialog::Accepted ? "OK" : "cancelled");
+    for (qsizetype i = 0; i < meanings.size(); ++i)
+        std::printf("  %lld: %s\n", static_cast<long long>(i), qPrintable(meanings[i]));
+    return 0;
+}
+
+// ---- end of --symbol-meanings ----
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -340,7 +385,8 @@ int main(int argc, char **argv)
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: stirpexHost <absolute path of the main library> [--show | --graph "
-                     "<number> | --disease-lists | --pedigree-info <number>]\n");
+                     "<number> | --disease-lists | --pedigree-info <number> | --symbol-meanings "
+                     "user|default|admin]\n");
         return 2;
     }
     const bool showWindow = argc > 2 && std::strcmp(argv[2], "--show") == 0;
@@ -349,6 +395,9 @@ int main(int argc, char **argv)
     // The pedigree information form over a stored family.
     const char *infoNumber =
         argc > 3 && std::strcmp(argv[2], "--pedigree-info") == 0 ? argv[3] : nullptr;
+    // --symbol-meanings and its usage.
+    const bool editMeanings = argc > 2 && std::strcmp(argv[2], "--symbol-meanings") == 0;
+    const char *meaningsUsage = argc > 3 ? argv[3] : "";
     const QString path = QString::fromLocal8Bit(argv[1]);
     if (!QFileInfo(path).isAbsolute()) {
         std::fprintf(stderr, "the library must be given by its absolute path\n");
@@ -401,6 +450,8 @@ int main(int argc, char **argv)
             failures += editDiseaseLists();
         else if (infoNumber)
             failures += showPedigreeInformation(library, infoNumber);
+        else if (editMeanings)
+            failures += editSymbolMeanings(meaningsUsage);
         else
             failures += writeFamilyAsPNG(library, db);
         db.close();
