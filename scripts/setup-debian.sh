@@ -14,6 +14,8 @@ packages=(
     fonts-crosextra-carlito fonts-crosextra-caladea fonts-dejavu
     libxdo-dev libx11-dev libxkbcommon-dev xvfb openbox
     graphviz
+    # TIFF pictures for the user symbol sets.
+    qt6-image-formats-plugins
 )
 
 sudo=()

@@ -10,6 +10,7 @@
 #include "database/uPedigreeDataModule.h"
 #include "database/uUserDatabase.h"
 #include "dataentry/forms/uIndDataForm.h"
+#include "dataentry/forms/uSymbolsListForm.h"
 #include "foundation/forms/uProgressForm.h"
 #include "foundation/forms/uWidgetPresenter.h"
 #include "foundation/uAnsi.h"
@@ -421,6 +422,9 @@ bool openLibrary(intptr_t appHandle,
 
     // The disease lists: the fallback list of a new installation, and the editor for hosts.
     prepareDiseaseLists();
+
+    // The symbol sets form stores through the pedigree database source; hosts open it by name.
+    setSymbolsListSource(lib.dbSource);
     return true;
 }
 
@@ -442,6 +446,8 @@ void closeLibrary()
         lib.writerInPlace.reset();
         setPedigreeSourceWriter(lib.formerSourceWriter);
     }
+    // The symbol sets form loses the source with the library.
+    setSymbolsListSource(nullptr);
     lib.dbSource = nullptr;
     lib.matchGenerationsFormInPlace.reset();
     lib.hideUnhideFormInPlace.reset();

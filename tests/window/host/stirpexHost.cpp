@@ -7,6 +7,7 @@
 // window is closed. With --graph <number> it shows the stored family of that number and over it
 // the family's marriage-node graph window; closing the graph window closes both.
 // With --disease-lists it shows the disease-list editor until it is closed.
+// With --symbol-sets it shows the user symbol sets form until it is closed.
 #include <QApplication>
 #include <QByteArray>
 #include <QDialog>
@@ -310,6 +311,40 @@ int editDiseaseLists()
 
 // ---- end of --disease-lists ----
 
+// ---- --symbol-sets: the user symbol sets ----
+
+/**
+ * The library's symbol sets form, found by the type name the library registers at openDll,
+ * shown until it is closed; then its modal result and the stored sets. The options dialog will
+ * give the form its entry in the product.
+ */
+int showSymbolSets(QSqlDatabase &db)
+{
+    const QMetaType type = QMetaType::fromName("TSymbolsListForm*");
+    const QMetaObject *meta = type.isValid() ? type.metaObject() : nullptr;
+    QObject *made = meta ? meta->newInstance() : nullptr;
+    auto *form = qobject_cast<QDialog *>(made);
+    if (!form) {
+        std::fprintf(stderr, "the symbol sets form is not registered\n");
+        delete made;
+        return 1;
+    }
+    const int result = form->exec();
+    delete form;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT ID, symbolType, Description FROM Symbols ORDER BY ID")))
+        return 1;
+    while (query.next())
+        std::printf("symbol set %d: kind %d, %s\n",
+                    query.value(0).toInt(),
+                    query.value(1).toInt(),
+                    qPrintable(query.value(2).toString()));
+    std::printf("symbol sets: closed with %d\n", result);
+    return 0;
+}
+
+// ---- end of --symbol-sets ----
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -318,7 +353,7 @@ int main(int argc, char **argv)
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: stirpexHost <absolute path of the main library> [--show | --graph "
-                     "<number> | --disease-lists]\n");
+                     "<number> | --disease-lists | --symbol-sets]\n");
         return 2;
     }
     const bool showWindow = argc > 2 && std::strcmp(argv[2], "--show") == 0;
@@ -374,6 +409,8 @@ int main(int argc, char **argv)
             failures += showDemonstrationFamily(library);
         else if (editLists)
             failures += editDiseaseLists();
+        else if (argc > 2 && std::strcmp(argv[2], "--symbol-sets") == 0)
+            failures += showSymbolSets(db);
         else
             failures += writeFamilyAsPNG(library, db);
         db.close();
