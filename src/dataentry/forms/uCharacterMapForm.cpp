@@ -3,6 +3,7 @@
 #include "foundation/uPresenter.h"
 #include "ui_uCharacterMapForm.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QListWidgetItem>
 
@@ -41,7 +42,9 @@ TCharacterMapForm::~TCharacterMapForm() = default;
 
 QString TCharacterMapForm::fontFamily() const
 {
-    return fUi->FontCB->currentFont().family();
+    // Before the user picks a font the box holds the application's, whose family may be an
+    // alias ("Sans Serif"); the set must name the family the characters were drawn from.
+    return QFontInfo(fUi->FontCB->currentFont()).family();
 }
 
 QString TCharacterMapForm::characters() const
