@@ -16,6 +16,8 @@ packages=(
     fonts-liberation2
     libxdo-dev libx11-dev libxkbcommon-dev xvfb openbox
     graphviz
+    # TIFF pictures for the user symbol sets.
+    qt6-image-formats-plugins
 )
 
 sudo=()

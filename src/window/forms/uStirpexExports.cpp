@@ -11,6 +11,7 @@
 #include "database/uUserDatabase.h"
 #include "dataentry/forms/uIndDataForm.h"
 #include "dataentry/forms/uSymbolMeanings.h"
+#include "dataentry/forms/uSymbolsListForm.h"
 #include "foundation/forms/uProgressForm.h"
 #include "foundation/forms/uWidgetPresenter.h"
 #include "foundation/uAnsi.h"
@@ -427,6 +428,9 @@ bool openLibrary(intptr_t appHandle,
         TPedigreeDBSource *source = stirpex::pedigreeDBSource();
         return source ? source->symbolMeaningWidth() : -1;
     });
+
+    // The symbol sets form stores through the pedigree database source; hosts open it by name.
+    setSymbolsListSource(lib.dbSource);
     return true;
 }
 
@@ -450,6 +454,8 @@ void closeLibrary()
     }
     // The symbol-meanings dialog's width goes with the source.
     prepareSymbolMeanings({});
+    // The symbol sets form loses the source with the library.
+    setSymbolsListSource(nullptr);
     lib.dbSource = nullptr;
     lib.matchGenerationsFormInPlace.reset();
     lib.hideUnhideFormInPlace.reset();

@@ -10,6 +10,7 @@
 // With --pedigree-info <number> it shows the stored family of that number and over it the
 // family's pedigree information form; closing the form closes both.
 // With --symbol-meanings user|default|admin it shows the symbol-meanings dialog for that usage.
+// With --symbol-sets it shows the user symbol sets form until it is closed.
 #include <QApplication>
 #include <QByteArray>
 #include <QDialog>
@@ -376,6 +377,39 @@ int editSymbolMeanings(const char *usageName)
 }
 
 // ---- end of --symbol-meanings ----
+// ---- --symbol-sets: the user symbol sets ----
+
+/**
+ * The library's symbol sets form, found by the type name the library registers at openDll,
+ * shown until it is closed; then its modal result and the stored sets. The options dialog will
+ * give the form its entry in the product.
+ */
+int showSymbolSets(QSqlDatabase &db)
+{
+    const QMetaType type = QMetaType::fromName("TSymbolsListForm*");
+    const QMetaObject *meta = type.isValid() ? type.metaObject() : nullptr;
+    QObject *made = meta ? meta->newInstance() : nullptr;
+    auto *form = qobject_cast<QDialog *>(made);
+    if (!form) {
+        std::fprintf(stderr, "the symbol sets form is not registered\n");
+        delete made;
+        return 1;
+    }
+    const int result = form->exec();
+    delete form;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT ID, symbolType, Description FROM Symbols ORDER BY ID")))
+        return 1;
+    while (query.next())
+        std::printf("symbol set %d: kind %d, %s\n",
+                    query.value(0).toInt(),
+                    query.value(1).toInt(),
+                    qPrintable(query.value(2).toString()));
+    std::printf("symbol sets: closed with %d\n", result);
+    return 0;
+}
+
+// ---- end of --symbol-sets ----
 
 } // namespace
 
@@ -386,7 +420,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr,
                      "usage: stirpexHost <absolute path of the main library> [--show | --graph "
                      "<number> | --disease-lists | --pedigree-info <number> | --symbol-meanings "
-                     "user|default|admin]\n");
+                     "user|default|admin | --symbol-sets]\n");
         return 2;
     }
     const bool showWindow = argc > 2 && std::strcmp(argv[2], "--show") == 0;
@@ -452,6 +486,8 @@ int main(int argc, char **argv)
             failures += showPedigreeInformation(library, infoNumber);
         else if (editMeanings)
             failures += editSymbolMeanings(meaningsUsage);
+        else if (argc > 2 && std::strcmp(argv[2], "--symbol-sets") == 0)
+            failures += showSymbolSets(db);
         else
             failures += writeFamilyAsPNG(library, db);
         db.close();
