@@ -55,6 +55,12 @@ struct TIndexDef
 {
     const char *column;
     bool unique = false;
+    /**
+     * A text column searched by its beginning (LIKE 'text%') without regard to case: indexed
+     * in the collation the engine's LIKE can use. Where the engine's own collation serves and
+     * the column has another index, that one is used and none is added.
+     */
+    bool prefixSearch = false;
 };
 
 struct TTableDef
