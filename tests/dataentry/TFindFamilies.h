@@ -5,9 +5,13 @@
 // health number, identifier and diagnosis ("Qz syndrome", id 9201).
 
 #include "TFixtureFamilies.h"
+#include "dataentry/uFindPedigreeSearch.h"
 
 #include <QSqlDatabase>
 #include <QString>
+
+#include <functional>
+#include <vector>
 
 namespace findfixtures {
 
@@ -66,6 +70,27 @@ inline bool insertFindFamilies(QSqlDatabase &db, QString *error)
                          {"InternalIndividualID", 9103},
                          {"ManifestationID", 9201}},
                         error);
+}
+
+/** Each kind of search by a beginning, a window or a diagnosis, as the criteria it fills. */
+inline std::vector<std::function<void(TFindCriteria &)>> indexedSearches()
+{
+    return {
+        [](TFindCriteria &c) { c.surname = QStringLiteral("Qz"); },
+        [](TFindCriteria &c) { c.forename = QStringLiteral("An"); },
+        [](TFindCriteria &c) { c.healthNumber = QStringLiteral("HN1"); },
+        [](TFindCriteria &c) { c.userIdentifier = QStringLiteral("UQ"); },
+        [](TFindCriteria &c) { c.birthDate = QDate(1980, 1, 1); },
+        [](TFindCriteria &c) {
+            c.diagnosisText = QStringLiteral("Qz syndrome");
+            c.diagnosisID = 9201;
+        },
+        [](TFindCriteria &c) {
+            c.pedigreeNumber = QStringLiteral("FQ");
+            c.birthDate = QDate(1980, 1, 1);
+        },
+        [](TFindCriteria &c) { c.pedigreeNumber = QStringLiteral("FQ"); },
+    };
 }
 
 } // namespace findfixtures

@@ -410,23 +410,7 @@ TEST_F(FindPedigreeStored, aFailedRewriteOfOnesOwnLockOpensReadOnlyWithTheLockMe
 // No prefix search reads the individuals' table through: each starts from an index.
 TEST_F(FindPedigreeStored, noPrefixSearchScansTheIndividuals)
 {
-    const std::function<void(TFindCriteria &)> searches[] = {
-        [](TFindCriteria &c) { c.surname = QStringLiteral("Qz"); },
-        [](TFindCriteria &c) { c.forename = QStringLiteral("An"); },
-        [](TFindCriteria &c) { c.healthNumber = QStringLiteral("HN1"); },
-        [](TFindCriteria &c) { c.userIdentifier = QStringLiteral("UQ"); },
-        [](TFindCriteria &c) { c.birthDate = QDate(1980, 1, 1); },
-        [](TFindCriteria &c) {
-            c.diagnosisText = QStringLiteral("Qz syndrome");
-            c.diagnosisID = 9201;
-        },
-        [](TFindCriteria &c) {
-            c.pedigreeNumber = QStringLiteral("FQ");
-            c.birthDate = QDate(1980, 1, 1);
-        },
-        [](TFindCriteria &c) { c.pedigreeNumber = QStringLiteral("FQ"); },
-    };
-    for (const auto &fill : searches) {
+    for (const auto &fill : findfixtures::indexedSearches()) {
         const TFindStatement s = statement(fill);
         const QString sql = QStringLiteral("EXPLAIN QUERY PLAN ") + s.lines.join(u'\n');
         SCOPED_TRACE(s.lines.join(u' ').toStdString());

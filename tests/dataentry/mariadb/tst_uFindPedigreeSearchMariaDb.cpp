@@ -140,19 +140,7 @@ TEST_F(FindPedigreeMariaDb, aKeptStatementRunsInAReadOnlyTransaction)
 // The server's plan: no prefix search reads the individuals through.
 TEST_F(FindPedigreeMariaDb, noPrefixSearchScansTheIndividuals)
 {
-    const std::function<void(TFindCriteria &)> searches[] = {
-        [](TFindCriteria &c) { c.surname = QStringLiteral("Qz"); },
-        [](TFindCriteria &c) { c.forename = QStringLiteral("An"); },
-        [](TFindCriteria &c) { c.healthNumber = QStringLiteral("HN1"); },
-        [](TFindCriteria &c) { c.userIdentifier = QStringLiteral("UQ"); },
-        [](TFindCriteria &c) { c.birthDate = QDate(1980, 1, 1); },
-        [](TFindCriteria &c) {
-            c.diagnosisText = QStringLiteral("Qz syndrome");
-            c.diagnosisID = 9201;
-        },
-        [](TFindCriteria &c) { c.pedigreeNumber = QStringLiteral("FQ"); },
-    };
-    for (const auto &fill : searches) {
+    for (const auto &fill : findfixtures::indexedSearches()) {
         const TFindStatement s = statement(fill);
         const QString sql = QStringLiteral("EXPLAIN ") + s.lines.join(u'\n');
         SCOPED_TRACE(s.lines.join(u' ').toStdString());
@@ -171,9 +159,10 @@ TEST_F(FindPedigreeMariaDb, noPrefixSearchScansTheIndividuals)
             const QString table = step.section(QLatin1Char(':'), 0, 0);
             const QString type = step.section(QLatin1Char(':'), 1, 1);
             if (table.compare(QStringLiteral("Individuals"), Qt::CaseInsensitive) == 0
-                || table.compare(QStringLiteral("Pedigrees"), Qt::CaseInsensitive) == 0)
+                || table.compare(QStringLiteral("Pedigrees"), Qt::CaseInsensitive) == 0) {
                 EXPECT_TRUE(type != QStringLiteral("ALL") && type != QStringLiteral("index"))
                     << steps.join(QStringLiteral(" / ")).toStdString();
+            }
         }
     }
 }
