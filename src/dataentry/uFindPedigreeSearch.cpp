@@ -676,9 +676,10 @@ bool runFindSearch(TFindResultsModel &model,
 
 bool repeatFindSearch(TFindResultsModel &model,
                       TDataConnection &connection,
-                      const TPreviousFindSearch &previous)
+                      const TPreviousFindSearch &previous,
+                      bool transactionOpen)
 {
-    if (!previous.canRepeat()) {
+    if (!previous.canRepeat() || transactionOpen) {
         model.clear();
         return false;
     }

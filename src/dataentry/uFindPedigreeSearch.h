@@ -261,11 +261,13 @@ bool runFindSearch(TFindResultsModel &model,
                    TPreviousFindSearch &previous);
 /**
  * Runs the previous search again with its kept values, so that it can change nothing. False
- * when it may not be repeated (nothing is run) or when it failed.
+ * when it may not be repeated or while the connection has a transaction open (a check-point's:
+ * the read-only run of a server engine would end it), nothing being run then, or when it failed.
  */
 bool repeatFindSearch(TFindResultsModel &model,
                       TDataConnection &connection,
-                      const TPreviousFindSearch &previous);
+                      const TPreviousFindSearch &previous,
+                      bool transactionOpen = false);
 
 // ---- opening ----
 

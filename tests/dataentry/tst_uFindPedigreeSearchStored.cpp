@@ -291,6 +291,9 @@ TEST_F(FindPedigreeStored, aStoredStatementThatIsNoSelectIsNeverRun)
     });
     TFindResultsModel model;
     EXPECT_FALSE(repeatFindSearch(model, fModule->PedigreeDBConnection, previous));
+    // Nor does a statement that may run while a check-point's transaction is open.
+    previous.statement = {QStringLiteral("SELECT UserPedigreeID FROM Pedigrees;")};
+    EXPECT_FALSE(repeatFindSearch(model, fModule->PedigreeDBConnection, previous, true));
     setStatementRecorder({});
     EXPECT_TRUE(run.empty());
     EXPECT_GT(scalar(QStringLiteral("SELECT COUNT(*) FROM Pedigrees")).toInt(), 0);
