@@ -542,14 +542,6 @@ QString indexName(const TTableDef &table, const TIndexDef &index)
                : name;
 }
 
-// Whether the engine gets the index: a prefix-search index is left out where the engine's own
-// collation serves its LIKE and the column is indexed already.
-bool indexWanted(const TTableDef &table, const TIndexDef &index, const TSqlDialect &dialect)
-{
-    return !index.prefixSearch || !dialect.prefixSearchCollation().isEmpty()
-           || !columnIndexedOtherwise(table, index);
-}
-
 QString indexCollation(const TIndexDef &index, const TSqlDialect &dialect)
 {
     return index.prefixSearch ? dialect.prefixSearchCollation() : QString();
@@ -577,6 +569,12 @@ bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
 }
 
 } // namespace
+
+bool indexMadeOn(const TTableDef &table, const TIndexDef &index, const TSqlDialect &dialect)
+{
+    return !index.prefixSearch || !dialect.prefixSearchCollation().isEmpty()
+           || !columnIndexedOtherwise(table, index);
+}
 
 bool columnPresentAt(const TColumnDef &column, const QString &version)
 {
@@ -635,7 +633,7 @@ createStatements(const TSqlDialect &dialect, eSchemaDatabase database, const QSt
             continue;
         statements << createTable(table, dialect, version);
         for (const TIndexDef &index : table.indexes)
-            if (indexWanted(table, index, dialect))
+            if (indexMadeOn(table, index, dialect))
                 statements << createIndex(table, index, dialect);
     }
     return statements;
@@ -648,7 +646,7 @@ QStringList missingIndexStatements(const TSqlDialect &dialect, eSchemaDatabase d
         if (table.database != database)
             continue;
         for (const TIndexDef &index : table.indexes)
-            if (!index.unique && indexWanted(table, index, dialect))
+            if (!index.unique && indexMadeOn(table, index, dialect))
                 statements << dialect.createIndexIfMissing(indexName(table, index),
                                                            QString::fromLatin1(table.name),
                                                            QString::fromLatin1(index.column),

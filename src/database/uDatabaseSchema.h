@@ -75,6 +75,12 @@ struct TTableDef
 };
 
 /**
+ * Whether an engine gets the index: a prefix-search index is left out where the engine's own
+ * collation serves its LIKE and the column is indexed already.
+ */
+bool indexMadeOn(const TTableDef &table, const TIndexDef &index, const TSqlDialect &dialect);
+
+/**
  * Whether the column exists in a database of that version. Versions compare as text, as the
  * program compares them everywhere; an empty version is older than any.
  */
