@@ -140,6 +140,11 @@ CREATE TABLE `Individuals` (
   PRIMARY KEY (`InternalIndividualID`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 CREATE INDEX `ix_Individuals_PedigreeID` ON `Individuals` (`PedigreeID`);
+CREATE INDEX `ix_Individuals_Surname` ON `Individuals` (`Surname`);
+CREATE INDEX `ix_Individuals_Forenames` ON `Individuals` (`Forenames`);
+CREATE INDEX `ix_Individuals_HealthNumber` ON `Individuals` (`HealthNumber`);
+CREATE INDEX `ix_Individuals_UserIndividualID` ON `Individuals` (`UserIndividualID`);
+CREATE INDEX `ix_Individuals_BirthDate` ON `Individuals` (`BirthDate`);
 CREATE TABLE `IndividualManifestations` (
   `IndividualManiestationsfID` INT NOT NULL,
   `InternalIndividualID` INT NULL,
@@ -163,6 +168,7 @@ CREATE TABLE `IndividualManifestations` (
   PRIMARY KEY (`IndividualManiestationsfID`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 CREATE INDEX `ix_IndividualManifestations_InternalIndividualID` ON `IndividualManifestations` (`InternalIndividualID`);
+CREATE INDEX `ix_IndividualManifestations_ManifestationID` ON `IndividualManifestations` (`ManifestationID`);
 CREATE TABLE `individualSymbols` (
   `IndividualID` INT NULL,
   `SymbolID` INT NULL,

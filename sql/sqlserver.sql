@@ -151,6 +151,16 @@ CREATE TABLE [Individuals] (
 GO
 CREATE INDEX [ix_Individuals_PedigreeID] ON [Individuals] ([PedigreeID]);
 GO
+CREATE INDEX [ix_Individuals_Surname] ON [Individuals] ([Surname]);
+GO
+CREATE INDEX [ix_Individuals_Forenames] ON [Individuals] ([Forenames]);
+GO
+CREATE INDEX [ix_Individuals_HealthNumber] ON [Individuals] ([HealthNumber]);
+GO
+CREATE INDEX [ix_Individuals_UserIndividualID] ON [Individuals] ([UserIndividualID]);
+GO
+CREATE INDEX [ix_Individuals_BirthDate] ON [Individuals] ([BirthDate]);
+GO
 CREATE TABLE [IndividualManifestations] (
   [IndividualManiestationsfID] INT NOT NULL,
   [InternalIndividualID] INT NULL,
@@ -175,6 +185,8 @@ CREATE TABLE [IndividualManifestations] (
 );
 GO
 CREATE INDEX [ix_IndividualManifestations_InternalIndividualID] ON [IndividualManifestations] ([InternalIndividualID]);
+GO
+CREATE INDEX [ix_IndividualManifestations_ManifestationID] ON [IndividualManifestations] ([ManifestationID]);
 GO
 CREATE TABLE [individualSymbols] (
   [IndividualID] INT NULL,

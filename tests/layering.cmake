@@ -10,11 +10,12 @@
 #   admin       the users' logic: src/admin outside its forms
 #   model       the family in memory: src/model outside its forms
 #   database    src/database outside its forms
+#   dataentry   src/dataentry outside its forms: the find search without widgets
 #   forms       the forms/ folders of foundation, admin, model, database and dataentry
 #   window      the pedigree window: src/window with its forms
 #   exports     the main library's entry points: window/forms/uStirpexExports*, stirpex.cpp
 #   launcher    the launcher, a program of its own
-# foundation <- admin logic <- model <- database <- forms <- window <- exports, where the
+# foundation <- admin logic <- model <- database <- dataentry logic <- forms <- window <- exports, where the
 # model and the database reach the user through the foundation (ICurrentUser), never admin/;
 # nothing in the main library includes x11 (the tests and the demonstration link it).
 #
@@ -28,9 +29,10 @@ set(kTable
   "admin      | core foundation admin"
   "model      | core foundation model"
   "database   | core foundation model database"
-  "forms      | core foundation admin model database forms"
-  "window     | core foundation admin model database forms window"
-  "exports    | core foundation admin model database forms window exports"
+  "dataentry  | core foundation model database dataentry"
+  "forms      | core foundation admin model database dataentry forms"
+  "window     | core foundation admin model database dataentry forms window"
+  "exports    | core foundation admin model database dataentry forms window exports"
   "launcher   | core launcher"
 )
 foreach(row ${kTable})
@@ -63,7 +65,7 @@ function(layer_of path out)
     set(layer window)
   elseif(path MATCHES "^[^/]+/forms/")
     set(layer forms)
-  elseif(path MATCHES "^(foundation|admin|model|database)/")
+  elseif(path MATCHES "^(foundation|admin|model|database|dataentry)/")
     string(REGEX REPLACE "/.*" "" layer "${path}")
   else()
     # The precompiled headers at the top hold only library headers.
@@ -113,7 +115,7 @@ foreach(path ${files})
 endforeach()
 
 # The logic folders never include widgets; their forms live in <unit>_forms.
-foreach(dir foundation admin model database window sources risk)
+foreach(dir foundation admin model database dataentry window sources risk)
   file(GLOB_RECURSE files "${src}/${dir}/*.h" "${src}/${dir}/*.cpp")
   foreach(f ${files})
     # Form units (forms/, their own object library) may use widgets.

@@ -122,7 +122,7 @@ std::vector<TTableDef> makeTables()
                   {"CheckedOutDate", T::ctDateTime, 0, false, "", kAbove121},
                   {"CheckedOutConnection", T::ctMemo, 0, false, "", kAbove121},
                   flag("isLocked")},
-                 {{"UserPedigreeID", true}}});
+                 {{"UserPedigreeID", true}, {"UserPedigreeID", false, true}}});
 
     t.push_back({"PedigreeUpdates",
                  D::sdPedigree,
@@ -205,7 +205,12 @@ std::vector<TTableDef> makeTables()
                   integerAbove("lockToSymbol", kAbove121),
                   integerAbove("lockXDev", kAbove121),
                   integerAbove("lockYDev", kAbove121)},
-                 {{"PedigreeID"}}});
+                 {{"PedigreeID"},
+                  {"Surname", false, true},
+                  {"Forenames", false, true},
+                  {"HealthNumber", false, true},
+                  {"UserIndividualID", false, true},
+                  {"BirthDate"}}});
 
     t.push_back({"IndividualManifestations",
                  D::sdPedigree,
@@ -228,7 +233,7 @@ std::vector<TTableDef> makeTables()
                   {"DateOfDiagnosis1", T::ctDateTime, 0, false, k135},
                   {"DateOfDiagnosis2", T::ctDateTime, 0, false, k135},
                   {"DateOfDiagnosis3", T::ctDateTime, 0, false, k135}},
-                 {{"InternalIndividualID"}}});
+                 {{"InternalIndividualID"}, {"ManifestationID"}}});
 
     t.push_back({"individualSymbols",
                  D::sdPedigree,
@@ -519,19 +524,37 @@ QString createTable(const TTableDef &table, const TSqlDialect &dialect, const QS
     return sql + dialect.tableOptions();
 }
 
+// Whether the table has another index on the index's column.
+bool columnIndexedOtherwise(const TTableDef &table, const TIndexDef &index)
+{
+    for (const TIndexDef &other : table.indexes)
+        if (&other != &index && qstrcmp(other.column, index.column) == 0)
+            return true;
+    return false;
+}
+
 QString indexName(const TTableDef &table, const TIndexDef &index)
 {
-    return QStringLiteral("ix_%1_%2")
-        .arg(QString::fromLatin1(table.name), QString::fromLatin1(index.column));
+    const QString name = QStringLiteral("ix_%1_%2")
+                             .arg(QString::fromLatin1(table.name), QString::fromLatin1(index.column));
+    return index.prefixSearch && columnIndexedOtherwise(table, index)
+               ? name + QStringLiteral("_prefix")
+               : name;
+}
+
+QString indexCollation(const TIndexDef &index, const TSqlDialect &dialect)
+{
+    return index.prefixSearch ? dialect.prefixSearchCollation() : QString();
 }
 
 QString createIndex(const TTableDef &table, const TIndexDef &index, const TSqlDialect &dialect)
 {
-    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4%5)")
         .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
              dialect.quoted(indexName(table, index)),
              dialect.quoted(QString::fromLatin1(table.name)),
-             dialect.quoted(QString::fromLatin1(index.column)));
+             dialect.quoted(QString::fromLatin1(index.column)),
+             indexCollation(index, dialect));
 }
 
 // Runs one statement of a database being made; false with the error and the statement.
@@ -546,6 +569,12 @@ bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
 }
 
 } // namespace
+
+bool indexMadeOn(const TTableDef &table, const TIndexDef &index, const TSqlDialect &dialect)
+{
+    return !index.prefixSearch || !dialect.prefixSearchCollation().isEmpty()
+           || !columnIndexedOtherwise(table, index);
+}
 
 bool columnPresentAt(const TColumnDef &column, const QString &version)
 {
@@ -604,7 +633,8 @@ createStatements(const TSqlDialect &dialect, eSchemaDatabase database, const QSt
             continue;
         statements << createTable(table, dialect, version);
         for (const TIndexDef &index : table.indexes)
-            statements << createIndex(table, index, dialect);
+            if (indexMadeOn(table, index, dialect))
+                statements << createIndex(table, index, dialect);
     }
     return statements;
 }
@@ -616,10 +646,11 @@ QStringList missingIndexStatements(const TSqlDialect &dialect, eSchemaDatabase d
         if (table.database != database)
             continue;
         for (const TIndexDef &index : table.indexes)
-            if (!index.unique)
+            if (!index.unique && indexMadeOn(table, index, dialect))
                 statements << dialect.createIndexIfMissing(indexName(table, index),
                                                            QString::fromLatin1(table.name),
-                                                           QString::fromLatin1(index.column));
+                                                           QString::fromLatin1(index.column),
+                                                           indexCollation(index, dialect));
     }
     return statements;
 }

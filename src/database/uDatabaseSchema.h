@@ -55,6 +55,12 @@ struct TIndexDef
 {
     const char *column;
     bool unique = false;
+    /**
+     * A text column searched by its beginning (LIKE 'text%') without regard to case: indexed
+     * in the collation the engine's LIKE can use. Where the engine's own collation serves and
+     * the column has another index, that one is used and none is added.
+     */
+    bool prefixSearch = false;
 };
 
 struct TTableDef
@@ -67,6 +73,12 @@ struct TTableDef
     /** The column of that name (without regard to case), or null. */
     const TColumnDef *column(const QString &columnName) const;
 };
+
+/**
+ * Whether an engine gets the index: a prefix-search index is left out where the engine's own
+ * collation serves its LIKE and the column is indexed already.
+ */
+bool indexMadeOn(const TTableDef &table, const TIndexDef &index, const TSqlDialect &dialect);
 
 /**
  * Whether the column exists in a database of that version. Versions compare as text, as the

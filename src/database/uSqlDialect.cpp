@@ -205,10 +205,11 @@ QDateTime TSqlDialect::databaseNow(const QSqlDatabase &db)
 
 QString TSqlDialect::createIndexIfMissing(const QString &name,
                                           const QString &table,
-                                          const QString &column) const
+                                          const QString &column,
+                                          const QString &collation) const
 {
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-        .arg(quoted(name), quoted(table), quoted(column));
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3%4)")
+        .arg(quoted(name), quoted(table), quoted(column), collation);
 }
 
 QString TSqlDialect::textLiteral(const QString &text) const
@@ -361,6 +362,11 @@ bool TSqliteDialect::isBusyError(const QSqlError &error) const
     return ok && ((code & 0xff) == 5 || (code & 0xff) == 6);
 }
 
+QStringList TSqliteDialect::readOnlyRunStatements() const
+{
+    return {QStringLiteral("PRAGMA query_only = 1"), QStringLiteral("PRAGMA query_only = 0")};
+}
+
 QString TSqliteDialect::currentTimeStatement() const
 {
     // One computer: the program's own clock, which the registered Now() reads, in UTC.
@@ -472,6 +478,12 @@ QString TMariaDbDialect::lockingReadSuffix() const
     return QStringLiteral(" FOR UPDATE");
 }
 
+QStringList TMariaDbDialect::readOnlyRunStatements() const
+{
+    // A statement that writes fails in a read-only transaction.
+    return {QStringLiteral("START TRANSACTION READ ONLY"), QStringLiteral("COMMIT")};
+}
+
 QString TMariaDbDialect::currentTimeStatement() const
 {
     return QStringLiteral("SELECT UTC_TIMESTAMP()");
@@ -517,12 +529,13 @@ QString TSqlServerDialect::currentTimeStatement() const
 
 QString TSqlServerDialect::createIndexIfMissing(const QString &name,
                                                 const QString &table,
-                                                const QString &column) const
+                                                const QString &column,
+                                                const QString &collation) const
 {
     // The name is the schema's own, never outside input.
     return QStringLiteral("IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = '%1' AND "
-                          "object_id = OBJECT_ID('%2')) CREATE INDEX %3 ON %4 (%5)")
-        .arg(name, table, quoted(name), quoted(table), quoted(column));
+                          "object_id = OBJECT_ID('%2')) CREATE INDEX %3 ON %4 (%5%6)")
+        .arg(name, table, quoted(name), quoted(table), quoted(column), collation);
 }
 
 QString TSqlServerDialect::blobLiteral(const QByteArray &bytes) const

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -114,6 +115,12 @@ public:
      * transaction ends; empty where a transaction's first write already holds them.
      */
     virtual QString lockingReadSuffix() const { return QString(); }
+    /**
+     * The statement that makes the session unable to change anything before a statement from
+     * outside the program runs, and the one that ends that after it: two statements, or none
+     * where the engine has no such mode.
+     */
+    virtual QStringList readOnlyRunStatements() const { return {}; }
     /** A SELECT of the database's own date and time, in UTC, as one column. */
     virtual QString currentTimeStatement() const = 0;
     /**
@@ -126,11 +133,20 @@ public:
     // ---- Schema ----
 
     /**
-     * The statement that makes an index of one column unless the table has an index of that
-     * name: "CREATE INDEX IF NOT EXISTS" by default (SQLite, MariaDB).
+     * The statement that makes an index of one column (in the collation given, empty for the
+     * column's own) unless the table has an index of that name: "CREATE INDEX IF NOT EXISTS" by
+     * default (SQLite, MariaDB).
      */
-    virtual QString
-    createIndexIfMissing(const QString &name, const QString &table, const QString &column) const;
+    virtual QString createIndexIfMissing(const QString &name,
+                                         const QString &table,
+                                         const QString &column,
+                                         const QString &collation = QString()) const;
+    /**
+     * What follows a column of an index so that a LIKE without regard to case can use it for a
+     * prefix; empty where the column's own collation serves (the server engines compare texts
+     * without regard to case).
+     */
+    virtual QString prefixSearchCollation() const { return QString(); }
 
     // ---- Texts within statements ----
 
@@ -194,6 +210,9 @@ public:
     QString lockWaitResetStatement() const override;
     int lockWaitMs() const override;
     bool isBusyError(const QSqlError &error) const override;
+    QStringList readOnlyRunStatements() const override;
+    /** SQLite's LIKE uses only an index in the NOCASE collation. */
+    QString prefixSearchCollation() const override { return QStringLiteral(" COLLATE NOCASE"); }
     QString currentTimeStatement() const override;
     QString statementText(const QString &accessSql) const override;
     QString updateJoined(const QString &table,
@@ -224,6 +243,7 @@ public:
     QString lockWaitResetStatement() const override;
     bool isBusyError(const QSqlError &error) const override;
     QString lockingReadSuffix() const override;
+    QStringList readOnlyRunStatements() const override;
     QString currentTimeStatement() const override;
     /** Adds NO_BACKSLASH_ESCAPES to the session's sql_mode: a backslash in a literal is text. */
     bool setUpConnection(const QSqlDatabase &db) const override;
@@ -244,7 +264,8 @@ public:
     QString currentTimeStatement() const override;
     QString createIndexIfMissing(const QString &name,
                                  const QString &table,
-                                 const QString &column) const override;
+                                 const QString &column,
+                                 const QString &collation = QString()) const override;
     QString blobLiteral(const QByteArray &bytes) const override;
     QString limitedSelect(const QString &select, int rows) const override;
     QString updateJoined(const QString &table,

@@ -186,7 +186,8 @@ inline QStringList schemaDifferences(const QSqlDatabase &db,
                                + (index.unique ? QStringLiteral(" unique") : QString());
         QStringList describedIndexes;
         for (const TIndexDef &index : table.indexes)
-            describedIndexes << lower(QString::fromLatin1(index.column))
+            if (indexMadeOn(table, index, *dialect))
+                describedIndexes << lower(QString::fromLatin1(index.column))
                                     + (index.unique ? QStringLiteral(" unique") : QString());
         readIndexes.sort();
         describedIndexes.sort();

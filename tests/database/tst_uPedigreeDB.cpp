@@ -250,11 +250,13 @@ TEST_F(PedigreeDBSource, templatesNeedTheLiteralPrefix)
     TPedigreeDBSource &source = openSource();
     QStringList templates{QStringLiteral("kept")};
     source.GetListOfTemplates(templates);
-    EXPECT_EQ(templates,
-              (QStringList{QStringLiteral("kept"),
-                           QStringLiteral("Breast"),
-                           QString(),
-                           QStringLiteral("O'Neil")}));
+    // Appended after what the list held, in the order the engine reads them (the number's
+    // index may give it).
+    ASSERT_FALSE(templates.isEmpty());
+    EXPECT_EQ(templates.first(), QStringLiteral("kept"));
+    QStringList found = templates.mid(1);
+    found.sort();
+    EXPECT_EQ(found, (QStringList{QString(), QStringLiteral("Breast"), QStringLiteral("O'Neil")}));
 }
 
 TEST_F(PedigreeDBSource, markersOfAChromosomeOrOfASetWithAnApostrophe)
