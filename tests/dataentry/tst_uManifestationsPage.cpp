@@ -339,6 +339,14 @@ TEST_F(ManifestationsPage, externalModeWithoutAnExternalListIsTreeMode)
     expectMode(false);
     EXPECT_FALSE(shown("ExtListBtn"));
     EXPECT_EQ(tree().topLevelItemCount(), 1);
+
+    // A description file beside the library whose list was never read is no list either.
+    QFile description(fFolder.filePath(QStringLiteral("extDiseaseList.xml")));
+    ASSERT_TRUE(description.open(QIODevice::WriteOnly));
+    description.close();
+    show();
+    expectMode(false);
+    EXPECT_FALSE(shown("ExtListBtn"));
 }
 
 TEST_F(ManifestationsPage, aTreeSearchLeftInTheListIsNotTakenForTheExternalList)

@@ -215,7 +215,9 @@ TExtDiseaseList *TManifestationsPage::extList() const
 
 bool TManifestationsPage::extDiseaseListAvailable() const
 {
-    return UserDetails().ExtDiseaseListAvailable() && extList();
+    // A description file whose list was never read into memory offers nothing to choose from.
+    const TExtDiseaseList *list = extList();
+    return UserDetails().ExtDiseaseListAvailable() && list && list->fieldCount() > 0;
 }
 
 void TManifestationsPage::useTreeList()
