@@ -159,6 +159,29 @@ public:
         return focus;
     }
 
+    /** The keyboard focus is on `window` or on one of its descendants. */
+    bool focusIsInside(Window window) const
+    {
+        Window at = focusedWindow();
+        // PointerRoot (1) and None (0) are not windows.
+        while (at > PointerRoot) {
+            if (at == window)
+                return true;
+            Window rootWindow = 0;
+            Window parent = 0;
+            Window *children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display(), at, &rootWindow, &parent, &children, &count))
+                return false;
+            if (children)
+                XFree(children);
+            if (parent == rootWindow)
+                return false;
+            at = parent;
+        }
+        return false;
+    }
+
 private:
     explicit TX11Connection(xdo_t *xdo)
         : fXdo(xdo)
@@ -241,8 +264,11 @@ bool activate(const TX11Connection &connection, Window window)
 
     QDeadlineTimer deadline(kActivationWaitMs);
     for (;;) {
-        const bool active =
-            managed ? connection.activeWindow() == window : connection.focusedWindow() == window;
+        // The window manager announces the new active window before the
+        // client has always taken the keyboard focus; keys typed in between
+        // would reach the window that had it.
+        const bool active = connection.focusIsInside(window)
+                            && (!managed || connection.activeWindow() == window);
         if (active)
             return true;
         if (deadline.hasExpired())
