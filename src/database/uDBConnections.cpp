@@ -183,6 +183,24 @@ void TDBConnections::LoadFromFile(bool alreadyFilled)
             }
             connectionStrings = linesOf(fromWindows1252(*clear));
             wipe(*clear);
+            // A wrong phrase passes the padding check now and then (about one
+            // file in 256); what it gives never starts with one of our labels.
+            const bool startsWithLabel =
+                !connectionStrings.isEmpty()
+                && std::any_of(std::begin(Connections),
+                               std::end(Connections),
+                               [this](const TConnection &entry) {
+                                   return connectionStrings.front().compare(entry.cLabel,
+                                                                            Qt::CaseInsensitive)
+                                          == 0;
+                               });
+            if (!startsWithLabel) {
+                connectionStrings.clear();
+                throw TConnectionsFileError(
+                    QStringLiteral("The connections file \"%1\" cannot be deciphered.")
+                        .arg(file)
+                        .toStdString());
+            }
         }
         wipe(bytes);
         if (connectionStrings.isEmpty()) {

@@ -229,6 +229,9 @@ TEST_F(ConnectionsFile, unreadableFilesRaiseTheFileError)
         {"otherKey", *otherKey},
         {"notBase64", QByteArrayLiteral("\x01\x02garbage")},
         {"labelOnLastLine", QByteArrayLiteral("PedigreeDB\r\nData Source=/d/p.mdb\r\nUserDB\r\n")},
+        // Bytes not written with our phrase whose last block happens to pass
+        // the padding check under it: seven bytes of noise, no label.
+        {"noiseWithValidPadding", QByteArrayLiteral("k8GZGwmPDKVUuyVbzV68Iw==")},
     };
     for (const BadFileCase &c : cases) {
         writeFile(fFile, c.bytes);
