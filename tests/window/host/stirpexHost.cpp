@@ -10,7 +10,8 @@
 // With --pedigree-info <number> it shows the stored family of that number and over it the
 // family's pedigree information form; closing the form closes both.
 // With --symbol-meanings user|default|admin it shows the symbol-meanings dialog for that usage.
-// With --symbol-sets it shows the user symbol sets form until it is closed.
+// With --symbol-sets it shows the user symbol sets form until it is closed, then, when it
+// closed with OK, the demonstration family drawn with the set chosen, until the window is closed.
 #include <QApplication>
 #include <QByteArray>
 #include <QDialog>
@@ -384,7 +385,7 @@ int editSymbolMeanings(const char *usageName)
  * shown until it is closed; then its modal result and the stored sets. The options dialog will
  * give the form its entry in the product.
  */
-int showSymbolSets(QSqlDatabase &db)
+int showSymbolSets(QLibrary &library, QSqlDatabase &db)
 {
     const QMetaType type = QMetaType::fromName("TSymbolsListForm*");
     const QMetaObject *meta = type.isValid() ? type.metaObject() : nullptr;
@@ -406,7 +407,7 @@ int showSymbolSets(QSqlDatabase &db)
                     query.value(1).toInt(),
                     qPrintable(query.value(2).toString()));
     std::printf("symbol sets: closed with %d\n", result);
-    return 0;
+    return result == QDialog::Accepted ? showDemonstrationFamily(library) : 0;
 }
 
 // ---- end of --symbol-sets ----
@@ -458,7 +459,12 @@ int main(int argc, char **argv)
     }
 
     if (auto logOn = resolve<TIsUserAdministrator>(library, "isUserAdministrator")) {
+        // STIRPEX_HOST_USER ("name|password") logs on as that user for trying forms by hand;
+        // otherwise the host runs as the batch user.
         char name[256] = "@FAMREC@)";
+        const QByteArray handUser = qgetenv("STIRPEX_HOST_USER");
+        if (!handUser.isEmpty())
+            qstrncpy(name, handUser.constData(), sizeof name);
         bool valid = false;
         bool cancelled = true;
         const bool administrator = logOn(&valid, &cancelled, name);
@@ -467,7 +473,10 @@ int main(int argc, char **argv)
                     int(valid),
                     int(cancelled),
                     int(administrator));
-        failures += valid && !cancelled && std::strcmp(name, "GEDCOMuser") == 0 ? 0 : 1;
+        failures += valid && !cancelled
+                            && (!handUser.isEmpty() || std::strcmp(name, "GEDCOMuser") == 0)
+                        ? 0
+                        : 1;
     } else {
         ++failures;
     }
@@ -487,7 +496,7 @@ int main(int argc, char **argv)
         else if (editMeanings)
             failures += editSymbolMeanings(meaningsUsage);
         else if (argc > 2 && std::strcmp(argv[2], "--symbol-sets") == 0)
-            failures += showSymbolSets(db);
+            failures += showSymbolSets(library, db);
         else
             failures += writeFamilyAsPNG(library, db);
         db.close();
