@@ -5,6 +5,7 @@
 #include "database/forms/uConnectionStringForm.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "dataentry/forms/uFindPedigreeForm.h"
 #include "dataentry/forms/uMemoForm.h"
 #include "dataentry/forms/uPedigreeInfoForm.h"
 #include "dataentry/forms/uchooseEthnicityForm.h"
@@ -103,6 +104,8 @@ struct TInstalledHooks
     QPointer<QWidget> formerMainForm;
     // The presenter's texts go to the text-results window while the library is open.
     TTextWindow formerTextWindow;
+    // The loader's find-pedigree prompt before the library's dialog answered it.
+    TFindPedigreePrompt formerFindPedigreePrompt;
     bool installed = false;
 };
 
@@ -147,6 +150,13 @@ void installLibraryHooks(QWidget *window)
     TStructuredPedigree::setPlainLayoutSource(graphLayoutPlainList);
     // Texts of the presenter (the batch log among them) show in the text-results window.
     state.formerTextWindow = setTextWindow(showTextInMemoForm);
+    // Families are found in the find-pedigree dialog over the window's database source.
+    setFindPedigreeSource([window = QPointer<QWidget>(window)]() -> TPedigreeDBSource * {
+        auto *form = qobject_cast<TPedigreeForm *>(window.data());
+        return form ? dynamic_cast<TPedigreeDBSource *>(form->pedigreeDBSource()) : nullptr;
+    });
+    state.formerFindPedigreePrompt = setFindPedigreePrompt(
+        [](QObject *owner) { return findPedigreeToOpen(qobject_cast<QWidget *>(owner)); });
     state.installed = true;
 }
 
@@ -155,6 +165,9 @@ void removeLibraryHooks()
     TInstalledHooks &state = hooks();
     if (!state.installed)
         return;
+    // The find-pedigree dialog goes with the window it searched for.
+    setFindPedigreePrompt(std::move(state.formerFindPedigreePrompt));
+    setFindPedigreeSource({});
     // The plain text window comes back before the library goes.
     setTextWindow(std::move(state.formerTextWindow));
     TStructuredPedigree::setPlainLayoutSource(nullptr);
