@@ -12,6 +12,7 @@
 // With --symbol-meanings user|default|admin it shows the symbol-meanings dialog for that usage.
 // With --symbol-sets it shows the user symbol sets form until it is closed, then, when it
 // closed with OK, the demonstration family drawn with the set chosen, until the window is closed.
+// With --find it shows the find-pedigree dialog until it is closed, then prints its answer.
 #include <QApplication>
 #include <QByteArray>
 #include <QDialog>
@@ -411,6 +412,39 @@ int showSymbolSets(QLibrary &library, QSqlDatabase &db)
 }
 
 // ---- end of --symbol-sets ----
+// ---- --find: the find-pedigree dialog ----
+
+/**
+ * The library's find-pedigree dialog, found by the type name the library registers at openDll,
+ * shown over the library's pedigree database until it is closed; then the family chosen, whether
+ * it opens read only and the individual chosen. "Load from Pedigree database" opens it in the
+ * product.
+ */
+int findPedigree()
+{
+    const QMetaType type = QMetaType::fromName("TFindPedigreeForm*");
+    const QMetaObject *meta = type.isValid() ? type.metaObject() : nullptr;
+    QObject *made = meta ? meta->newInstance() : nullptr;
+    auto *form = qobject_cast<QDialog *>(made);
+    int result = 0;
+    if (!form || !QMetaObject::invokeMethod(form, "showFind", Q_RETURN_ARG(int, result))) {
+        std::fprintf(stderr, "the find-pedigree dialog is not registered\n");
+        delete made;
+        return 1;
+    }
+    if (result == 1)
+        std::printf("find: pedigree %s (%s), read only %d, individual %d\n",
+                    qPrintable(form->property("pedigreeNumber").toString()),
+                    qPrintable(form->property("pedigreeName").toString()),
+                    int(form->property("readonly").toBool()),
+                    form->property("selectedInd").toInt());
+    else
+        std::printf("find: cancelled\n");
+    delete form;
+    return 0;
+}
+
+// ---- end of --find ----
 
 } // namespace
 
@@ -421,7 +455,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr,
                      "usage: stirpexHost <absolute path of the main library> [--show | --graph "
                      "<number> | --disease-lists | --pedigree-info <number> | --symbol-meanings "
-                     "user|default|admin | --symbol-sets]\n");
+                     "user|default|admin | --symbol-sets | --find]\n");
         return 2;
     }
     const bool showWindow = argc > 2 && std::strcmp(argv[2], "--show") == 0;
@@ -497,6 +531,8 @@ int main(int argc, char **argv)
             failures += editSymbolMeanings(meaningsUsage);
         else if (argc > 2 && std::strcmp(argv[2], "--symbol-sets") == 0)
             failures += showSymbolSets(library, db);
+        else if (argc > 2 && std::strcmp(argv[2], "--find") == 0)
+            failures += findPedigree();
         else
             failures += writeFamilyAsPNG(library, db);
         db.close();
