@@ -1,13 +1,20 @@
 #include "../TFindFamilies.h"
 #include "TMariaDbFixtureDatabase.h"
 #include "TMariaDbServer.h"
+#include "TScriptedPresenter.h"
 #include "admin/uUserDetails.h"
+#include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
+#include "dataentry/forms/uFindPedigreeForm.h"
 #include "dataentry/uFindPedigreeSearch.h"
+#include "foundation/uAttributes.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +172,47 @@ TEST_F(FindPedigreeMariaDb, noPrefixSearchScansTheIndividuals)
             }
         }
     }
+}
+
+// The dialog on the server: a search listed, and a family another user holds opens read only by
+// the server's clock.
+TEST_F(FindPedigreeMariaDb, theDialogListsASearchAndOpensAFamilyHeldElsewhereReadOnly)
+{
+    TViewAttributes settings{nullptr};
+    const TScopedInstance<TViewAttributes> settingsInPlace(settings);
+    settings.setDBVersion(QStringLiteral("1.42"));
+    settings.setDateTolerance(31);
+    const TFreshInstance<TPreviousFindSearch> previous;
+    QObject owner;
+    TPedigreeDBSource source(&owner, fModule.get());
+    ASSERT_TRUE(source.checkPedigreeConnection(false));
+    ASSERT_TRUE(onMariaDbServer(
+        fServer,
+        QStringLiteral("UPDATE lineacor_find.Pedigrees SET IsInUse = 1, LockedBy = 'ed2', "
+                       "LockDateTime = UTC_TIMESTAMP() WHERE UserPedigreeID = 'fq2'")));
+
+    TFindPedigreeForm form;
+    form.setSource(&source);
+    form.FormShow();
+    form.findChild<QLineEdit *>(QStringLiteral("NameEB"))->setText(QStringLiteral("qza"));
+    form.findChild<QPushButton *>(QStringLiteral("FindBtn"))->click();
+    ASSERT_EQ(form.results().rowCount(), 2);
+    EXPECT_EQ(form.numCol(), 16);
+    auto *grid = form.findChild<QTableView *>(QStringLiteral("PedigreeGrid"));
+    for (int row = 0; row < 2; ++row) {
+        if (form.results().value(row, QStringLiteral("UserPedigreeID")).toString()
+            == QStringLiteral("fq2"))
+            grid->setCurrentIndex(form.results().index(row, 0));
+    }
+    scriptedPresenter().answerMessage(mrOk);
+    form.findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+    EXPECT_EQ(form.result(), int(mrOk));
+    EXPECT_EQ(form.pedigreeNumber, QStringLiteral("fq2"));
+    EXPECT_TRUE(form.readonly);
+    EXPECT_EQ(form.selectedInd, 2);
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_TRUE(scriptedPresenter().messages[0].instruction.startsWith(
+        QStringLiteral("This pedigree is locked by ed2 on ")));
 }
 
 } // namespace
