@@ -4,10 +4,12 @@
 #include "foundation/uHistory.h"
 #include "foundation/uRezuzDate.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimeZone>
 
@@ -27,6 +29,20 @@ QString q(const char *text)
 }
 
 using FindPedigreeForm = TFindPedigreeFormTest;
+
+/** A click of the left button on the middle of a column's title. */
+void clickTitle(QHeaderView &header, int section)
+{
+    const QPointF at(header.sectionViewportPosition(section) + header.sectionSize(section) / 2,
+                     header.height() / 2);
+    const QPointF global = header.viewport()->mapToGlobal(at);
+    QMouseEvent press(
+        QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(header.viewport(), &press);
+    QApplication::sendEvent(header.viewport(), &release);
+}
 
 TEST_F(FindPedigreeForm, ControlsCarryTheirCaptionsHintAndTabOrder)
 {
@@ -331,6 +347,7 @@ TEST_F(FindPedigreeForm, TitlesSortAscendingThenDescendingAndBinaryColumnsNot)
     exec(q("UPDATE Pedigrees SET PedigreeSize = 10 WHERE UserPedigreeID = 'FQ1'"));
     exec(q("UPDATE Pedigrees SET PedigreeSize = 9 WHERE UserPedigreeID = 'FQ3'"));
     const auto form = shown();
+    form->show();
     findNumber(*form, q("FQ"));
     QHeaderView *header = grid(*form).horizontalHeader();
     const int size = form->results().fieldColumn(q("PedigreeSize"));
@@ -339,7 +356,7 @@ TEST_F(FindPedigreeForm, TitlesSortAscendingThenDescendingAndBinaryColumnsNot)
     const QStringList descending{q("FQ1"), q("FQ3"), q("fq2")};
     const QStringList *expected[] = {&ascending, &descending, &descending};
     for (const QStringList *rows : expected) {
-        Q_EMIT header->sectionClicked(size);
+        clickTitle(*header, size);
         EXPECT_EQ(listed(*form, "UserPedigreeID"), *rows);
         EXPECT_EQ(header->sortIndicatorOrder(),
                   rows == &ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
@@ -347,7 +364,7 @@ TEST_F(FindPedigreeForm, TitlesSortAscendingThenDescendingAndBinaryColumnsNot)
         EXPECT_EQ(form->results().headerData(size, Qt::Horizontal).toString(), q("Size"));
     }
     // Another column starts ascending again.
-    Q_EMIT header->sectionClicked(0);
+    clickTitle(*header, 0);
     EXPECT_EQ(listed(*form, "UserPedigreeID"), QStringList({q("FQ1"), q("fq2"), q("FQ3")}));
 
     // Binary values have no order: a wizard's column of them stays as read.
@@ -358,7 +375,7 @@ TEST_F(FindPedigreeForm, TitlesSortAscendingThenDescendingAndBinaryColumnsNot)
     findNumber(*form, q("FQ"));
     const QStringList asRead = listed(*form, "UserPedigreeID");
     const int groups = form->results().fieldColumn(q("GroupMembership"));
-    Q_EMIT header->sectionClicked(groups);
+    clickTitle(*header, groups);
     EXPECT_EQ(listed(*form, "UserPedigreeID"), asRead);
 }
 

@@ -76,6 +76,8 @@ TFindPedigreeForm::TFindPedigreeForm(QWidget *parent)
     // not by the view's toggle.
     ui.PedigreeGrid->setSortingEnabled(false);
     ui.PedigreeGrid->horizontalHeader()->setSectionsClickable(true);
+    // The titles are written to stand at the left ("  By" is indented under its column).
+    ui.PedigreeGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     if (librarySource())
         fSource = librarySource()();
 
