@@ -4,9 +4,8 @@
 // "fq2", "FQ3"; see TFindFamilies.h), with settings files of its own in the test's folder, a
 // fresh previous search, and the source its dialogs search.
 
-#include "TFindFamilies.h"
-#include "TSQLiteSource.h"
 #include "TScriptedPresenter.h"
+#include "TStoredFindFamilies.h"
 #include "dataentry/forms/uFindPedigreeForm.h"
 #include "dataentry/uFindPedigreeSearch.h"
 #include "foundation/uIniFile.h"
@@ -26,17 +25,14 @@
 #include <memory>
 #include <optional>
 
-class TFindPedigreeFormTest : public TSQLiteSourceTest
+class TFindPedigreeFormTest : public TStoredFindFamilies
 {
 protected:
     void SetUp() override
     {
-        TSQLiteSourceTest::SetUp();
+        TStoredFindFamilies::SetUp();
         if (HasFatalFailure())
             return;
-        QSqlDatabase db = pedigreeDB();
-        QString error;
-        ASSERT_TRUE(findfixtures::insertFindFamilies(db, &error)) << error.toStdString();
         fSettings.setDateTolerance(31);
         restart();
         setFindPedigreeSource([this] { return fSource.get(); });
@@ -46,7 +42,7 @@ protected:
         setFindPedigreeSource({});
         fPrevious.reset();
         fFiles.reset();
-        TSQLiteSourceTest::TearDown();
+        TStoredFindFamilies::TearDown();
     }
 
     /**
@@ -109,17 +105,6 @@ protected:
     {
         type(form, "PedNumCB", number);
         press(form, "FindBtn");
-    }
-
-    static void logOnAs(std::initializer_list<int> permissions, bitset groups = {})
-    {
-        TUserRow row;
-        row.userID = QStringLiteral("tester");
-        for (const int permission : permissions)
-            row.permissions.include(permission);
-        row.groupMembership = groups;
-        row.isValid = true;
-        UserDetails().fillFromLogOn(row);
     }
 
     std::optional<TFreshInstance<TSettingsFiles>> fFiles;

@@ -28,17 +28,6 @@ QString q(const char *text)
 class FindPedigreeOpen : public TFindPedigreeFormTest
 {
 protected:
-    void setLock(const char *number, int kind, const QString &by, const QDateTime &at)
-    {
-        QSqlQuery query(pedigreeDB());
-        query.prepare(q("UPDATE Pedigrees SET IsInUse=?, LockedBy=?, LockDateTime=? "
-                        "WHERE UserPedigreeID=?"));
-        query.addBindValue(kind);
-        query.addBindValue(by);
-        query.addBindValue(lockTimeText(at));
-        query.addBindValue(QString::fromLatin1(number));
-        ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
-    }
     void setCheckOut(const char *number, int checkedOut)
     {
         exec(q("UPDATE Pedigrees SET CheckedOut = %1, CheckedOutBy = 'co', CheckedOutDate = "

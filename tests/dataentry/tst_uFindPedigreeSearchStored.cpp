@@ -1,6 +1,5 @@
-#include "TFindFamilies.h"
 #include "TPauseRecorder.h"
-#include "TSQLiteSource.h"
+#include "TStoredFindFamilies.h"
 #include "dataentry/uFindPedigreeSearch.h"
 #include "database/uSqlDialect.h"
 #include "foundation/uClock.h"
@@ -16,30 +15,9 @@ const QDate kToday(2026, 12, 13);
 const QDateTime kNow(QDate(2026, 3, 14), QTime(9, 30), QTimeZone::utc());
 
 // The fixture families and three of the find searches' own.
-class FindPedigreeStored : public TSQLiteSourceTest
+class FindPedigreeStored : public TStoredFindFamilies
 {
 protected:
-    void SetUp() override
-    {
-        TSQLiteSourceTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        QSqlDatabase db = pedigreeDB();
-        QString error;
-        ASSERT_TRUE(findfixtures::insertFindFamilies(db, &error)) << error.toStdString();
-    }
-
-    static void logOnAs(std::initializer_list<int> permissions, bitset groups = {})
-    {
-        TUserRow row;
-        row.userID = QStringLiteral("tester");
-        for (const int permission : permissions)
-            row.permissions.include(permission);
-        row.groupMembership = groups;
-        row.isValid = true;
-        UserDetails().fillFromLogOn(row);
-    }
-
     TFindTarget here() const
     {
         TFindTarget t;
@@ -76,17 +54,6 @@ protected:
         EXPECT_TRUE(model.run(fModule->PedigreeDBConnection, s.lines, s.params))
             << model.lastError().text().toStdString();
         return found(model, field);
-    }
-    void setLock(const char *number, int kind, const QString &by, const QDateTime &at)
-    {
-        QSqlQuery q(pedigreeDB());
-        q.prepare(QStringLiteral("UPDATE Pedigrees SET IsInUse=?, LockedBy=?, LockDateTime=? "
-                                 "WHERE UserPedigreeID=?"));
-        q.addBindValue(kind);
-        q.addBindValue(by);
-        q.addBindValue(lockTimeText(at));
-        q.addBindValue(QString::fromLatin1(number));
-        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
     }
     TFindOpenDecision open(const char *number, const QDateTime &now, bool readOnlyAsked = false)
     {

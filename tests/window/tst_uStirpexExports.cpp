@@ -6,6 +6,7 @@
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uUserDatabase.h"
+#include "dataentry/forms/uFindPedigreeForm.h"
 #include "foundation/forms/uFormPlacement.h"
 #include "foundation/forms/uProgressForm.h"
 #include "foundation/uAttributes.h"
@@ -27,6 +28,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaType>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -1075,4 +1078,38 @@ TEST_F(LibraryExports, TheUserDatabaseIsReachedOnlyWhileTheLibraryIsOpen)
     closedll();
     EXPECT_EQ(userDatabase(), nullptr);
     EXPECT_EQ(TScopedInstance<IUserDataReader>::installed(), nullptr);
+}
+
+// The library answers the loader's "find" loads with its find-pedigree dialog while it is open:
+// the dialog searches the library's database source, owned by the source's window.
+TEST_F(LibraryExports, OpenDllMakesTheFindDialogThePromptAndClosedllTakesItBack)
+{
+    EXPECT_FALSE(setFindPedigreePrompt({}));
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    logOn(1u << TUserDetails::kEditor);
+    scriptedPresenter().reset();
+
+    const TFindPedigreePrompt prompt = setFindPedigreePrompt({});
+    setFindPedigreePrompt(prompt);
+    ASSERT_TRUE(prompt);
+    EXPECT_TRUE(QMetaType::fromName("TFindPedigreeForm*").isValid());
+    ASSERT_TRUE(stirpex::pedigreeDBSource());
+    scriptedPresenter().answerModal([](QDialog &dialog) {
+        auto *form = qobject_cast<TFindPedigreeForm *>(&dialog);
+        EXPECT_TRUE(form);
+        if (form) {
+            EXPECT_EQ(form->source(), stirpex::pedigreeDBSource());
+        }
+        EXPECT_EQ(dialog.parentWidget(), stirpex::pedigreeForm());
+        dialog.findChild<QPushButton *>(QStringLiteral("CancelBtn"))->click();
+        return dialog.result();
+    });
+    // The loader asks with the source's owner, the window.
+    EXPECT_FALSE(prompt(stirpex::pedigreeDBSource()->parent()).has_value());
+    EXPECT_EQ(scriptedPresenter().modals,
+              std::vector<QString>{QStringLiteral("TFindPedigreeForm")});
+
+    closedll();
+    EXPECT_FALSE(setFindPedigreePrompt({}));
 }
