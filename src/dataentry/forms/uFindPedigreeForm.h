@@ -127,8 +127,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    /** The connection searched: the source's pedigree connection; null without one. */
-    TDataConnection *connection() const;
+    /**
+     * The connection searched: the source's pedigree connection; null without one. The find
+     * dialogs of other databases search their own.
+     */
+    virtual TDataConnection *connection() const;
+    /** The controls, by the names the derived find dialogs use. */
+    Ui::TFindPedigreeForm &ui() const { return *fUi; }
 
     /** Closing writes none of the dialog's settings. */
     bool fIgnoreIniFile = false;
