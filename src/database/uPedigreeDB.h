@@ -831,7 +831,11 @@ struct TFindPedigreeAnswer
 {
     QString pedigreeNumber;
     bool readOnly = false;
-    /** The individual chosen in the form; -1 for none. */
+    /**
+     * The number (`IDNum`) of the individual chosen in the form, -1 for none. The family opens
+     * with that individual selected; a number the family does not hold selects as if none was
+     * chosen.
+     */
     int selectedIndividual = -1;
 };
 /**

@@ -371,6 +371,10 @@ public:
     QString fVersion;
     bool fVersionRead = false;
     int fCurrentSymbol = -1;
+    // The number (IDNum) of the individual chosen in the find form, -1 for none, and the index
+    // the individual of that number was read at, -1 until one was.
+    int fFoundIDNum = -1;
+    int fFoundIndex = -1;
 };
 
 QString TPedigreeLoader::dbVersion()
@@ -677,6 +681,10 @@ bool TPedigreeLoader::readIndividuals(int pedigreeID)
         const TStatementRow row{people[std::size_t(count)], columns};
         TSymbol *sym = fPedigree.addSymbol();
         fillIndividual(*sym, row, read);
+        // The individuals are read in the order of their numbers, but a number need not be the
+        // individual's place in the family.
+        if (fFoundIDNum >= 0 && fFoundIndex < 0 && intOf(row, "IDNum", -1) == fFoundIDNum)
+            fFoundIndex = count;
         const int internalID = intOf(row, "InternalIndividualID", -1);
         if (!fReports)
             readRiskInfo(*sym, risks.of(internalID));
@@ -906,7 +914,6 @@ int TPedigreeLoader::run(const QString &numberGiven, bool &manifestationBoxSet)
         return -2;
     }
 
-    int findSelected = -1;
     if (fInputType == kFindFormLoad) {
         const std::optional<TFindPedigreeAnswer> answer =
             gFindPedigreePrompt ? gFindPedigreePrompt(fSource.parent()) : std::nullopt;
@@ -917,7 +924,7 @@ int TPedigreeLoader::run(const QString &numberGiven, bool &manifestationBoxSet)
             fPedigree.setIsReadOnlyPedigree(answer->readOnly);
             readOnlyTest(number);
         }
-        findSelected = answer->selectedIndividual;
+        fFoundIDNum = answer->selectedIndividual;
         fPedigree.setPedigreeNumber(number);
     } else {
         readOnlyTest(number);
@@ -959,7 +966,7 @@ int TPedigreeLoader::run(const QString &numberGiven, bool &manifestationBoxSet)
 
     fSource.currentSelectedSymbol = fCurrentSymbol;
     fPedigree.setOr_currentSymbol(fCurrentSymbol);
-    const int selected = findSelected >= 0 ? findSelected : fCurrentSymbol;
+    const int selected = fFoundIndex >= 0 ? fFoundIndex : fCurrentSymbol;
     if (selected >= 0 && selected < fPedigree.numSymbols())
         fPedigree.setSelectedSymbol(selected);
 

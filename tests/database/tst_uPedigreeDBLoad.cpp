@@ -343,7 +343,7 @@ TEST_F(PedigreeLoad, theFindFormChoosesTheFamily)
         EXPECT_EQ(owner, &fOwner);
         if (asked == 1)
             return std::nullopt;
-        return TFindPedigreeAnswer{QStringLiteral("10"), false, 3};
+        return TFindPedigreeAnswer{QStringLiteral("10"), false, -1};
     });
     TPedigree cancelled;
     EXPECT_EQ(load(617, QString(), cancelled), -2);
@@ -352,7 +352,33 @@ TEST_F(PedigreeLoad, theFindFormChoosesTheFamily)
     TPedigree pedigree;
     ASSERT_EQ(load(617, QString(), pedigree), 0);
     EXPECT_EQ(pedigree.PedigreeNumber(), QStringLiteral("10"));
-    EXPECT_EQ(pedigree.selectedSymbol(), 3);
+    EXPECT_EQ(pedigree.selectedSymbol(), 2) << "the family's own current individual";
+}
+
+// The form answers the chosen individual's number (IDNum). Family "10" numbers its individuals
+// 1, 2, 3, 10, 11, 12 and 20, read in that order, and remembers the third as its current one.
+TEST_F(PedigreeLoad, theFindFormsIndividualIsSelectedByItsNumber)
+{
+    struct Case
+    {
+        int idNum;
+        int selected; // the index in the family
+    };
+    for (const Case &c : {Case{10, 3},
+                          Case{20, 6},
+                          Case{1, 0},
+                          Case{3, 2},
+                          Case{4, 2}, // a number the family does not hold: its current one
+                          Case{-1, 2}}) {
+        SCOPED_TRACE(c.idNum);
+        setFindPedigreePrompt([&](QObject *) -> std::optional<TFindPedigreeAnswer> {
+            return TFindPedigreeAnswer{QStringLiteral("10"), true, c.idNum};
+        });
+        TPedigree pedigree;
+        ASSERT_EQ(load(617, QString(), pedigree), 0);
+        EXPECT_EQ(pedigree.selectedSymbol(), c.selected);
+        EXPECT_EQ(pedigree.numSymbols(), 7);
+    }
 }
 
 TEST_F(PedigreeLoad, aLockOfAnotherUserOrACheckOutOpensReadOnly)
