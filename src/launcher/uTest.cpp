@@ -588,17 +588,8 @@ void TStartupForm::openFromPedigreeDatabase(Qt::KeyboardModifiers shift)
     // picture commands.
     if (shift & Qt::ShiftModifier)
         return;
-    // Until the library can find a family, the command says how one is opened instead of
-    // opening an empty search.
-    showMessageDialog(QStringLiteral("Load from Pedigree database"),
-                      QStringLiteral("Families are opened by their number."),
-                      QStringLiteral("Start the program with \"/RN<number>\", for example "
-                                     "\"/RN1234\", to open family 1234. Searching for a family "
-                                     "is not available yet."),
-                      cbOK,
-                      0,
-                      tiInformation,
-                      this);
+    // The library asks for the family in its find dialog and shows the one chosen.
+    runShowFamily(617, QString(), QStringLiteral("1"), QString());
 }
 
 void TStartupForm::qViewerBtnClick()

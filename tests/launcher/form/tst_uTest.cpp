@@ -511,7 +511,6 @@ TEST_F(StartupForm, failedOpenDllNeverCallsClosedll)
     EXPECT_TRUE(form.showHandle.isLoaded()) << "kept until the form closes";
     EXPECT_EQ(letters(form), QStringLiteral("AHPRXZ"));
     form.show();
-    scriptedPresenter().answerMessage(mrOk); // how families are opened
     for (const int key : {Qt::Key_P, Qt::Key_A, Qt::Key_R})
         form.FormKeyUp(key, Qt::NoModifier);
     EXPECT_TRUE(form.isVisible());
@@ -536,7 +535,6 @@ TEST_F(StartupForm, missingLibraryLeavesEveryRowAndOnlyHelpAndExit)
         }
     }
     form.show();
-    scriptedPresenter().answerMessage(mrOk); // how families are opened
     for (const int key : {Qt::Key_P, Qt::Key_A, Qt::Key_R})
         form.FormKeyUp(key, Qt::NoModifier);
     EXPECT_TRUE(calls().empty());
@@ -645,17 +643,16 @@ TEST_F(StartupForm, lettersRunTheCommandsTheyAreEnabledFor)
     earlierRun(QStringLiteral("anna"));
     setEnvironment("STIRPEX_STUB_NAME", QByteArrayLiteral("anna|\xac|e")); // no "D", no "N"
     TStartupForm form;
-    for (const Case &c : {Case{Qt::Key_A, Qt::NoModifier, {"UserAdministration"}},
-                          Case{Qt::Key_R, Qt::NoModifier, {"runReports"}},
-                          Case{Qt::Key_P, Qt::NoModifier, {}},
-                          Case{Qt::Key_P, Qt::ShiftModifier, {}},
-                          Case{Qt::Key_D, Qt::NoModifier, {}},
-                          Case{Qt::Key_N, Qt::NoModifier, {}},
-                          Case{Qt::Key_F1, Qt::NoModifier, {}}}) {
+    for (const Case &c :
+         {Case{Qt::Key_A, Qt::NoModifier, {"UserAdministration"}},
+          Case{Qt::Key_R, Qt::NoModifier, {"runReports"}},
+          Case{Qt::Key_P, Qt::NoModifier, {"showFamily", "617", "", "1", "anna", "", "0"}},
+          Case{Qt::Key_P, Qt::ShiftModifier, {}},
+          Case{Qt::Key_D, Qt::NoModifier, {}},
+          Case{Qt::Key_N, Qt::NoModifier, {}},
+          Case{Qt::Key_F1, Qt::NoModifier, {}}}) {
         SCOPED_TRACE(c.key);
         QFile::remove(fLog);
-        if (c.key == Qt::Key_P && c.shift == Qt::NoModifier)
-            scriptedPresenter().answerMessage(mrOk);
         form.FormKeyUp(c.key, c.shift);
         if (c.call.isEmpty()) {
             EXPECT_TRUE(calls().empty());
@@ -670,20 +667,42 @@ TEST_F(StartupForm, lettersRunTheCommandsTheyAreEnabledFor)
     form.close();
 }
 
-TEST_F(StartupForm, loadFromThePedigreeDatabaseSaysHowFamiliesAreOpened)
+// "Load from Pedigree database": the library's find dialog chooses the family; the form waits,
+// hidden, and shows again afterwards. Shift is for the pictures without the window, not yet there.
+TEST_F(StartupForm, loadFromThePedigreeDatabaseOpensTheFamilyTheLibraryFinds)
 {
+    struct Case
+    {
+        const char *name;
+        int key; // 0: the button
+        Qt::KeyboardModifiers shift;
+        bool opens;
+    };
     earlierRun(QStringLiteral("anna"));
     TStartupForm form;
+    gForm = &form;
+    setShowFamilyHook(&duringShowFamily);
     form.show();
-    scriptedPresenter().answerMessage(mrOk);
-    QFile::remove(fLog);
-    form.findChild<QPushButton *>(QStringLiteral("PedigreeLabel"))->click();
-    EXPECT_TRUE(calls().empty()) << "nothing is opened";
-    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
-    const TMessageRequest &notice = scriptedPresenter().messages.front();
-    EXPECT_EQ(notice.title, QStringLiteral("Load from Pedigree database"));
-    EXPECT_TRUE(notice.content.contains(QStringLiteral("/RN"))) << qPrintable(notice.content);
-    EXPECT_TRUE(form.isVisible());
+    for (const Case &c : {Case{"button", 0, Qt::NoModifier, true},
+                          Case{"letter", Qt::Key_P, Qt::NoModifier, true},
+                          Case{"shift", Qt::Key_P, Qt::ShiftModifier, false}}) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(fLog);
+        gWhileShowing = {};
+        if (c.key == 0)
+            form.findChild<QPushButton *>(QStringLiteral("PedigreeLabel"))->click();
+        else
+            form.FormKeyUp(c.key, c.shift);
+        if (c.opens) {
+            EXPECT_EQ(calls(),
+                      (std::vector<QStringList>{{"showFamily", "617", "", "1", "anna", "", "0"}}));
+            EXPECT_TRUE(gWhileShowing.hidden);
+        } else {
+            EXPECT_TRUE(calls().empty());
+        }
+        EXPECT_TRUE(scriptedPresenter().messages.empty()) << "no notice any more";
+        EXPECT_TRUE(form.isVisible());
+    }
     form.close();
 }
 
