@@ -1,4 +1,5 @@
 #include "TStoredFamilyForm.h"
+#include "dataentry/forms/uMemoForm.h"
 #include "dataentry/forms/uPedigreeInfoForm.h"
 #include "foundation/uClock.h"
 #include "model/uPedigree.h"
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -291,26 +293,70 @@ TEST_F(PedigreeInfoForm, AStoredResultIsShownAndPrinted)
         fSource->storeCalcResults(
             fPedigree, q("BRCAPRO"), {q("Risk of carrying"), q("BRCA1 12%")}, 12000);
     }
-    showAnd([this](QDialog &dialog) {
-        scriptedPresenter().acceptText();
+    struct TShown
+    {
+        QString title, text, family;
+        QColor colour;
+        int pointSize = 0;
+        QStringList visible; // the buttons shown
+        QObject *owner = nullptr;
+    };
+    std::vector<TShown> shown;
+    QPointer<TMemoForm> window;
+    showAnd([&](QDialog &dialog) {
         auto &form = static_cast<TPedigreeInfoForm &>(dialog);
+        window = form.resultsWindow();
+        ASSERT_TRUE(window) << "made with the form";
+        const auto answerShown = [&](QDialog &memo) {
+            auto &text = static_cast<TMemoForm &>(memo);
+            TShown seen{text.windowTitle(),
+                        text.Memo()->toPlainText(),
+                        text.Memo()->font().family(),
+                        text.Memo()->palette().color(QPalette::Text),
+                        text.Memo()->font().pointSize(),
+                        {},
+                        text.parent()};
+            for (QPushButton *button : text.findChildren<QPushButton *>())
+                if (!button->isHidden())
+                    seen.visible << button->text();
+            seen.visible.sort();
+            shown.push_back(seen);
+            return int(TMemoForm::mrMemoClose);
+        };
         auto *grid = child<QTableWidget>(form, "ObjectsGrid");
         ASSERT_EQ(grid->rowCount(), 2);
+        // "Show result..." and a double click show the current result, each time anew.
         grid->setCurrentCell(1, 0);
+        scriptedPresenter().answerModal(answerShown);
         form.showResultAction()->trigger();
+        grid->setCurrentCell(0, 0);
+        scriptedPresenter().answerModal(answerShown);
+        Q_EMIT grid->cellDoubleClicked(0, 0);
+
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setPageOrientation(QPageLayout::Landscape);
         const QString pdf = fDir.filePath(q("result.pdf"));
         printer.setOutputFileName(pdf);
+        grid->setCurrentCell(1, 0);
         EXPECT_TRUE(form.printResult(printer));
         EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
         EXPECT_EQ(printer.docName(), q("Printing results"));
         EXPECT_GT(QFileInfo(pdf).size(), 0);
     });
-    ASSERT_EQ(scriptedPresenter().texts.size(), 1u);
-    EXPECT_EQ(scriptedPresenter().texts[0].title, q("Results of risk calculations"));
-    EXPECT_EQ(scriptedPresenter().texts[0].text, q("Risk of carrying\nBRCA1 12%"));
+    EXPECT_TRUE(scriptedPresenter().texts.empty()) << "not the presenter's plain window";
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].title, q("Results of risk calculations"));
+    EXPECT_EQ(shown[0].text, q("Risk of carrying\nBRCA1 12%"));
+    EXPECT_EQ(shown[0].family, q("Courier New"));
+    EXPECT_EQ(shown[0].pointSize, 10);
+    EXPECT_EQ(shown[0].colour, QColor(0x00, 0x00, 0x80)) << "navy";
+    // The results actions stay hidden: only "Close" and "&Help".
+    EXPECT_EQ(shown[0].visible, (QStringList{q("&Help"), q("Close")}));
+    EXPECT_NE(shown[0].owner, nullptr);
+    EXPECT_FALSE(shown[1].text.isEmpty());
+    EXPECT_NE(shown[1].text, shown[0].text) << "the fixture's own result";
+    EXPECT_FALSE(window) << "let go with the form";
 }
 
 TEST_F(PedigreeInfoForm, SnapshotsWaitForTheViewer)

@@ -2,6 +2,7 @@
 
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "dataentry/forms/uMemoForm.h"
 #include "foundation/forms/URTTI.h"
 #include "foundation/uCurrentUser.h"
 #include "foundation/uDBErrors.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -193,7 +195,20 @@ void TPedigreeInfoForm::FormShow()
     if (readOnly())
         makeReadOnly();
     // 6.
+    makeResultsWindow();
     fShowing = false;
+}
+
+TMemoForm *TPedigreeInfoForm::resultsWindow() const
+{
+    return fResultsWindow.data();
+}
+
+void TPedigreeInfoForm::makeResultsWindow()
+{
+    delete fResultsWindow.data();
+    fResultsWindow = new TMemoForm(this);
+    fResultsWindow->setWindowTitle(QStringLiteral("Results of risk calculations"));
 }
 
 void TPedigreeInfoForm::fillUpdates()
@@ -332,8 +347,18 @@ void TPedigreeInfoForm::ObjectsGridDblClick()
     const QStringList lines = currentResultLines();
     if (lines.isEmpty())
         return;
-    presenter().showText(
-        {QStringLiteral("Results of risk calculations"), lines.join(QLatin1Char('\n'))});
+    if (!fResultsWindow)
+        makeResultsWindow();
+    // The result only: no printing, results file, storing or annotation from here.
+    TMemoForm &window = *fResultsWindow;
+    window.Lines = lines;
+    QFont font(QStringLiteral("Courier New"), 10);
+    font.setStyleHint(QFont::TypeWriter);
+    window.Memo()->setFont(font);
+    QPalette colours = window.Memo()->palette();
+    colours.setColor(QPalette::Text, kResultColour);
+    window.Memo()->setPalette(colours);
+    window.showModal();
 }
 
 bool TPedigreeInfoForm::printResult(QPrinter &printer)
@@ -488,6 +513,7 @@ void TPedigreeInfoForm::reject()
 
 void TPedigreeInfoForm::FormClose()
 {
+    delete fResultsWindow.data();
     fRTTI.reset();
     fResults.clear();
     fUi->UpdatesGrid->setRowCount(0);

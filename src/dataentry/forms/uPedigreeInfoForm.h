@@ -4,6 +4,7 @@
 #include "foundation/uEnumerations.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,7 @@ class QPoint;
 class QPrinter;
 class TPedigree;
 class TPedigreeDBSource;
+class TMemoForm;
 class TRTTI;
 
 namespace Ui {
@@ -68,7 +70,10 @@ public:
     void GroupsBtnClick();
     /** Opens the snapshot browser of the add-ons library for the family. */
     void btnViewSnapshotsClick();
-    /** "Show result...": the current stored result in the text window. */
+    /**
+     * "Show result...": the current stored result in the form's own text window, navy
+     * fixed-pitch text, as a plain text (no results actions).
+     */
     void ObjectsGridDblClick();
     /** "Print result...": the current stored result on the default printer. */
     void printActionExecute();
@@ -85,6 +90,8 @@ public:
     QAction *showResultAction() const { return fShowResultAction; }
     QAction *printAction() const { return fPrintAction; }
     QMenu *resultsMenu() const { return fResultsMenu; }
+    /** The text window the results show in: made by FormShow, let go by FormClose. */
+    TMemoForm *resultsWindow() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -98,6 +105,7 @@ private:
     bool numberRefused(const QString &number);
     int consanguinityChoice() const;
     QStringList currentResultLines() const;
+    void makeResultsWindow();
 
     std::unique_ptr<Ui::TPedigreeInfoForm> fUi;
     TPedigree *fPedigree = nullptr;
@@ -113,6 +121,7 @@ private:
     QMenu *fResultsMenu = nullptr;
     QAction *fShowResultAction = nullptr;
     QAction *fPrintAction = nullptr;
+    QPointer<TMemoForm> fResultsWindow;
 };
 
 /**
