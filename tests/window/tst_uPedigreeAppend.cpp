@@ -1,6 +1,7 @@
 #include "../database/TSQLiteSource.h"
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
+#include "database/uPedigreeDB.h"
 #include "database/uPedigreeDBWriter.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uPresenter.h"
@@ -10,6 +11,8 @@
 #include "window/forms/uPedigreeForm.h"
 #include "window/uPedigreeObject.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -236,4 +239,178 @@ TEST_F(QuestionnaireMerge, TheStoredFamilyIsCopiedIntoAFamilyOfThreeLinedUpByThe
 TEST_F(QuestionnaireMerge, AnEmptyFamilyMadeFromATemplateTakesTheStoredOneWithoutAsking)
 {
     mergeAndCheck(false, 0, 0);
+}
+
+// ---- the insert menu and "Append from Pedigree database" ----
+
+namespace {
+
+/** A source with a number of append actions of its own, captioned with its name. */
+class TActionsSource final : public TPedigreeSources
+{
+public:
+    TActionsSource(QObject *owner, QString name, int count)
+        : TPedigreeSources(owner)
+        , fName(std::move(name))
+        , fCount(count)
+    {}
+    void getMenuActions(TPedigree *pedigree, int &numMenuActions, QList<QAction *> &items) override
+    {
+        setBasePedigree(pedigree);
+        numMenuActions = fCount;
+        for (int i = 1; i <= fCount; ++i)
+            items.append(new QAction(fName + QLatin1Char(' ') + QString::number(i), parent()));
+    }
+
+private:
+    QString fName;
+    int fCount;
+};
+
+/** Counts what a load reports, to see that an append shows no progress. */
+class TCountingProgress final : public ILoadProgress
+{
+public:
+    void setLabel(const QString &) override { ++reports; }
+    void setPercent(int) override { ++reports; }
+    int reports = 0;
+};
+
+QStringList captions(const QMenu &menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu.actions())
+        texts.append(action->text());
+    return texts;
+}
+
+} // namespace
+
+/**
+ * The window shows family "99" (one individual) from the fixture database; the pedigree
+ * database source is registered between two sources of other kinds, and the find dialog is
+ * scripted.
+ */
+class AppendFromDatabase : public QuestionnaireMerge
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(QuestionnaireMerge::SetUp());
+        fFormerPrompt = setFindPedigreePrompt(
+            [this](QObject *) -> std::optional<TFindPedigreeAnswer> { return fAnswer; });
+        QString number = QStringLiteral("99");
+        bool boxSet = false;
+        ASSERT_EQ(fSource->getPedigree(601, base(), number, TCheckDBPedigree(), boxSet, false), 0);
+        ASSERT_EQ(base().numSymbols(), 1);
+        fDBSource = fSource.get();
+        fWindow->AddPedigreeSource(std::make_unique<TActionsSource>(&fOwner, "Before", 2), false);
+        fWindow->AddPedigreeSource(std::move(fSource), true);
+        fWindow->AddPedigreeSource(std::make_unique<TActionsSource>(&fOwner, "After", 1), false);
+        fWindow->setupAppendMenu();
+    }
+    void TearDown() override
+    {
+        setFindPedigreePrompt(std::move(fFormerPrompt));
+        QuestionnaireMerge::TearDown();
+    }
+
+    TPedigree &base() { return fWindow->PedigreeObject().Pedigree(); }
+    QAction *appendAction()
+    {
+        for (QAction *action : fWindow->InsertMenu()->actions())
+            if (action->text() == QLatin1String("Append from Pedigree database"))
+                return action;
+        return nullptr;
+    }
+    int stored(const QString &sql) { return rows(sql).value(0).toInt(); }
+
+    /** Runs the menu entry as a click does, counting what the load reports meanwhile. */
+    int appendCounted()
+    {
+        QAction *action = appendAction();
+        EXPECT_NE(action, nullptr);
+        if (!action)
+            return -1;
+        TCountingProgress progress;
+        ILoadProgress *former = setLoadProgress(&progress);
+        action->trigger();
+        setLoadProgress(former);
+        return progress.reports;
+    }
+
+    std::optional<TFindPedigreeAnswer> fAnswer;
+    TFindPedigreePrompt fFormerPrompt;
+    TPedigreeDBSource *fDBSource = nullptr;
+};
+
+TEST_F(AppendFromDatabase, TheInsertMenuListsEverySourcesActionsInTheirOrder)
+{
+    EXPECT_EQ(captions(*fWindow->InsertMenu()),
+              (QStringList{"Before 1", "Before 2", "Append from Pedigree database", "After 1"}));
+    EXPECT_EQ(fDBSource->basePedigree(), &base()) << "the window's family is the base";
+
+    // At most 64 entries over all sources; a second build starts afresh.
+    fWindow->AddPedigreeSource(std::make_unique<TActionsSource>(&fOwner, "Many", 70), false);
+    fWindow->setupAppendMenu();
+    const QStringList all = captions(*fWindow->InsertMenu());
+    ASSERT_EQ(all.size(), 64);
+    EXPECT_EQ(all.mid(0, 4),
+              (QStringList{"Before 1", "Before 2", "Append from Pedigree database", "After 1"}));
+    EXPECT_EQ(all.last(), QStringLiteral("Many 60"));
+}
+
+TEST_F(AppendFromDatabase, AChosenFamilyIsAppendedWithoutLockOrProgressAndLaidOut)
+{
+    fAnswer = TFindPedigreeAnswer{QStringLiteral("10"), false, -1};
+    EXPECT_EQ(appendCounted(), 0) << "no progress form";
+    EXPECT_EQ(fMatch->shown, 1);
+    ASSERT_EQ(base().numSymbols(), 8) << "the seven of family \"10\" came in";
+    EXPECT_NE(fWindow->PedigreeObject().StructuredPedigree(), nullptr) << "laid out again";
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM Individuals WHERE PedigreeID=%1")
+                         .arg(fixtures::kHighestID)),
+              8)
+        << "the appended individuals are stored in the base family";
+    EXPECT_EQ(stored(QStringLiteral("SELECT IsInUse FROM Pedigrees WHERE PedigreeID=%1")
+                         .arg(fixtures::kShowcaseID)),
+              0)
+        << "the appended family was not locked";
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+}
+
+TEST_F(AppendFromDatabase, ACancelledOrFailedSearchAppendsNothing)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<TFindPedigreeAnswer> answer;
+        const char *message; // the load's message, or nothing
+    };
+    const Case cases[] = {
+        {"cancelled", std::nullopt, nullptr},
+        {"no number", TFindPedigreeAnswer{QString(), false, -1}, nullptr},
+        {"unknown number",
+         TFindPedigreeAnswer{QStringLiteral("NOPE"), false, -1},
+         "No pedigree number \"NOPE\"\r\nor author is invalid"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptedPresenter().reset();
+        fAnswer = c.answer;
+        if (c.message)
+            scriptedPresenter().answerMessage(mrOk);
+        appendCounted();
+        EXPECT_EQ(fMatch->shown, 0);
+        EXPECT_EQ(base().numSymbols(), 1);
+        EXPECT_EQ(fWindow->PedigreeObject().StructuredPedigree(), nullptr) << "not laid out";
+        if (c.message) {
+            ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+            EXPECT_EQ(scriptedPresenter().messages[0].instruction, QLatin1String(c.message));
+        } else {
+            EXPECT_TRUE(scriptedPresenter().messages.empty());
+        }
+    }
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM Individuals WHERE PedigreeID=%1")
+                         .arg(fixtures::kHighestID)),
+              1);
 }

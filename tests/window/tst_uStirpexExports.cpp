@@ -22,12 +22,14 @@
 #include "window/uLauncherProtocol.h"
 #include "window/uPedigreeObject.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMetaType>
 #include <QPushButton>
 #include <QSqlError>
@@ -1112,4 +1114,95 @@ TEST_F(LibraryExports, OpenDllMakesTheFindDialogThePromptAndClosedllTakesItBack)
 
     closedll();
     EXPECT_FALSE(setFindPedigreePrompt({}));
+}
+
+// ---- "Load from Pedigree database": code 617 through the find dialog ----
+
+// The launcher's "P" asks for code 617: the find dialog (scripted here, in place of the one
+// openDll installs) chooses the family and the individual by its number, and the window shows
+// that family with that individual selected; a cancelled dialog shows no window.
+TEST_F(LibraryExports, TheFindDialogsFamilyShowsWithItsChosenIndividualSelected)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    ASSERT_TRUE(logOnAsBatchUser());
+    ASSERT_NE(stirpex::pedigreeForm()->InsertMenu(), nullptr);
+    QStringList entries;
+    for (const QAction *action : stirpex::pedigreeForm()->InsertMenu()->actions())
+        entries << action->text();
+    EXPECT_TRUE(entries.contains(QStringLiteral("Append from Pedigree database")))
+        << qPrintable(entries.join(QLatin1Char('|')));
+
+    // A family of three whose numbers are not their places.
+    const QString number =
+        QStringLiteral("F") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    QSqlDatabase db = stirpex::pedigreeDBSource()->pedigreeConnection()->database();
+    QSqlQuery query(db);
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT COALESCE(MAX(PedigreeID), 0) + 1, "
+                                          "(SELECT COALESCE(MAX(InternalIndividualID), 0) + 1 "
+                                          "FROM Individuals) FROM Pedigrees"))
+                && query.next());
+    const int pedigreeID = query.value(0).toInt();
+    const int firstIndividual = query.value(1).toInt();
+    query.prepare(QStringLiteral("INSERT INTO Pedigrees (PedigreeID, UserPedigreeID, PedigreeName, "
+                                 "NumberSystem, Author, PedigreeSize, IsInUse, LockedBy) VALUES "
+                                 "(?, ?, 'Found', 0, 'GEDCOMuser', 3, 0, 'Nil')"));
+    query.addBindValue(pedigreeID);
+    query.addBindValue(number);
+    ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+    const char *const idNums[] = {"1", "5", "9"};
+    for (int i = 0; i < 3; ++i) {
+        query.prepare(QStringLiteral(
+            "INSERT INTO Individuals (InternalIndividualID, PedigreeID, IDNum, IndividualGender, "
+            "IndividualState, DadID, MumID, Forenames, Surname, NumIndividualsRepresented, "
+            "Proband, ProbandPos, Visible, HideInfo, DeletionNum, pX, pY, PregnancyNumber, "
+            "TwinID, lockToSymbol) VALUES (?, ?, ?, ?, 0, ?, ?, ?, 'Found', 1, 0, 0, -1, 0, -1, "
+            "?, 4, -1, -1, -1)"));
+        query.addBindValue(firstIndividual + i);
+        query.addBindValue(pedigreeID);
+        query.addBindValue(QLatin1String(idNums[i]));
+        query.addBindValue(i == 1 ? 1 : 0);
+        query.addBindValue(i == 2 ? 0 : -1);
+        query.addBindValue(i == 2 ? 1 : -1);
+        query.addBindValue(QStringLiteral("Person %1").arg(i));
+        query.addBindValue(10 + 6 * i);
+        ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+    }
+
+    int asked = 0;
+    std::optional<TFindPedigreeAnswer> answer;
+    TFindPedigreePrompt former = setFindPedigreePrompt([&](QObject *) {
+        ++asked;
+        return answer;
+    });
+    struct TPutBack
+    {
+        TFindPedigreePrompt &prompt;
+        ~TPutBack() { setFindPedigreePrompt(std::move(prompt)); }
+    } putBack{former};
+
+    int32_t type = 617;
+    scriptedPresenter().reset();
+    showFamily(&type, "", "1", "", "", nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(scriptedPresenter().modals.empty()) << "cancelled: no window";
+
+    answer = TFindPedigreeAnswer{number, false, 9};
+    QString shownNumber;
+    int shownSymbols = -1;
+    QString selected;
+    scriptedPresenter().answerModal([&](QDialog &) {
+        TPedigree &family = stirpex::pedigreeForm()->PedigreeObject().Pedigree();
+        shownNumber = family.PedigreeNumber();
+        shownSymbols = family.numSymbols();
+        const int index = family.selectedSymbol();
+        selected = index >= 0 ? family.getSymbol(index)->FirstName() : QStringLiteral("(none)");
+        return int(mrOk);
+    });
+    showFamily(&type, "", "1", "", "", nullptr);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(shownNumber, number);
+    EXPECT_EQ(shownSymbols, 3);
+    EXPECT_EQ(selected, QStringLiteral("Person 2")) << "the individual numbered 9";
+    EXPECT_EQ(scriptedPresenter().pending(), 0u);
 }

@@ -21,6 +21,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QRandomGenerator>
@@ -296,9 +297,28 @@ TPedigreeSources *TPedigreeForm::pedigreeDBSource() const
     return fPedigreeSources[std::size_t(pedDBSourceID)].get();
 }
 
+QMenu *TPedigreeForm::InsertMenu() const
+{
+    return fUi->InsertMenu;
+}
+
 void TPedigreeForm::setupAppendMenu()
 {
-    // Each source's append entry joins the insert menu once the family's actions exist.
+    // Each registered source in order gives its append actions for the window's family; they
+    // are owned by the source's form, the menu only shows them.
+    constexpr int kMostEntries = 64;
+    QMenu &menu = *InsertMenu();
+    menu.clear();
+    int entries = 0;
+    for (const auto &source : fPedigreeSources) {
+        int count = 0;
+        QList<QAction *> actions;
+        source->getMenuActions(&PedigreeObject().Pedigree(), count, actions);
+        for (int i = 0; i < count && i < actions.size() && entries < kMostEntries; ++i) {
+            menu.addAction(actions.at(i));
+            ++entries;
+        }
+    }
 }
 
 void TPedigreeForm::addToRMenu(const QString &caption)

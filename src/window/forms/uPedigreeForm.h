@@ -18,6 +18,7 @@
 #include <vector>
 
 class QKeyEvent;
+class QMenu;
 class TCanvas;
 class TPedigreeObject;
 class TSettingsFiles;
@@ -50,8 +51,14 @@ public:
     /** The pedigree database source, or null while it is not registered. */
     TPedigreeSources *pedigreeDBSource() const;
 
-    /** Builds the insert menu from the sources: filled once the family actions exist. */
+    /**
+     * Builds the insert menu from the registered sources in order: each source's append actions
+     * for the window's family, at most 64 entries in all. Called once the last source is
+     * registered; a second call builds it afresh.
+     */
     void setupAppendMenu();
+    /** The insert menu ("Insert pedigree..."): the sources' append actions. */
+    QMenu *InsertMenu() const;
     /**
      * Adds the host's entries to the individual pop-up menu: the caption split at each "{}",
      * numbered from 1 by position.
