@@ -13,6 +13,9 @@
 // With --symbol-sets it shows the user symbol sets form until it is closed, then, when it
 // closed with OK, the demonstration family drawn with the set chosen, until the window is closed.
 // With --find it shows the find-pedigree dialog until it is closed, then prints its answer.
+// With --append <number> it shows the stored family of that number and runs the insert menu's
+// "Append from Pedigree database" over it; the window stays until it is closed.
+#include <QAction>
 #include <QApplication>
 #include <QByteArray>
 #include <QDialog>
@@ -21,6 +24,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLibrary>
+#include <QMenu>
 #include <QMetaType>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -445,6 +449,57 @@ int findPedigree()
 }
 
 // ---- end of --find ----
+// ---- --append <number>: "Append from Pedigree database" ----
+
+/**
+ * The stored family of the number in the pedigree window, and from inside the window's modal
+ * loop the insert menu's entry "Append from Pedigree database": the find dialog chooses the
+ * family to append. The window stays until it is closed; then the family's individuals before
+ * and after are printed. The window's ribbon will give the menu its place in the product.
+ */
+int appendFromDatabase(QLibrary &library, QSqlDatabase &db, const char *number)
+{
+    auto show = resolve<TShowFamily>(library, "showFamily");
+    if (!show)
+        return 1;
+    const auto individuals = [&] {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("SELECT COUNT(*) FROM Individuals i JOIN Pedigrees p ON "
+                                     "i.PedigreeID = p.PedigreeID WHERE p.UserPedigreeID = ?"));
+        query.addBindValue(QString::fromLocal8Bit(number));
+        return query.exec() && query.next() ? query.value(0).toInt() : -1;
+    };
+    const int before = individuals();
+    QObject waiting;
+    bool found = false;
+    std::function<void()> append = [&] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->inherits("TPedigreeForm") && window->isVisible()) {
+                auto *menu = window->findChild<QMenu *>(QStringLiteral("InsertMenu"));
+                for (QAction *action : menu ? menu->actions() : QList<QAction *>())
+                    if (action->text() == QLatin1String("Append from Pedigree database")) {
+                        found = true;
+                        action->trigger();
+                    }
+                if (!found)
+                    window->close();
+                return;
+            }
+        // The window is not up yet: the family is still loading.
+        QTimer::singleShot(200, &waiting, append);
+    };
+    QTimer::singleShot(0, &waiting, append);
+    int32_t type = 601;
+    show(&type, number, "", "", "", nullptr);
+    std::printf("showFamily 601 with \"Append from Pedigree database\": %s, individuals %d before, "
+                "%d after\n",
+                found ? "closed" : "no such entry",
+                before,
+                individuals());
+    return found ? 0 : 1;
+}
+
+// ---- end of --append ----
 
 } // namespace
 
@@ -455,7 +510,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr,
                      "usage: stirpexHost <absolute path of the main library> [--show | --graph "
                      "<number> | --disease-lists | --pedigree-info <number> | --symbol-meanings "
-                     "user|default|admin | --symbol-sets | --find]\n");
+                     "user|default|admin | --symbol-sets | --find | --append <number>]\n");
         return 2;
     }
     const bool showWindow = argc > 2 && std::strcmp(argv[2], "--show") == 0;
@@ -467,6 +522,9 @@ int main(int argc, char **argv)
     // --symbol-meanings and its usage.
     const bool editMeanings = argc > 2 && std::strcmp(argv[2], "--symbol-meanings") == 0;
     const char *meaningsUsage = argc > 3 ? argv[3] : "";
+    // --append and the number of the family appended to.
+    const char *appendNumber =
+        argc > 3 && std::strcmp(argv[2], "--append") == 0 ? argv[3] : nullptr;
     const QString path = QString::fromLocal8Bit(argv[1]);
     if (!QFileInfo(path).isAbsolute()) {
         std::fprintf(stderr, "the library must be given by its absolute path\n");
@@ -533,6 +591,8 @@ int main(int argc, char **argv)
             failures += showSymbolSets(library, db);
         else if (argc > 2 && std::strcmp(argv[2], "--find") == 0)
             failures += findPedigree();
+        else if (appendNumber)
+            failures += appendFromDatabase(library, db, appendNumber);
         else
             failures += writeFamilyAsPNG(library, db);
         db.close();
