@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -354,26 +356,19 @@ void mouse(QWidget *target, QEvent::Type type, Qt::MouseButton button, QPoint at
     QApplication::sendEvent(target, &event);
 }
 
-TEST_F(EndToEnd, ANewFamilysFirstClickMakesAnIndividualThatIsThereAfterARestart)
+/**
+ * "Create New Family" as a user answers it: its number, its name, then the empty window, where a
+ * left click makes a male, and the window closed; `shown` is set when the window came up.
+ */
+std::deque<TUserAtScreen::Step>
+newFamilyOfOne(const QString &number, const QString &name, bool &shown)
 {
-    scriptedPresenter().answerMessage(int(mrCustomFirst)); // the manual: go on without it
-    auto user = std::make_unique<TUserAtScreen>(firstLogOn());
-    TStartupForm form;
-    ASSERT_TRUE(user->done()) << qPrintable(user->unexpected.join(QLatin1Char('\n')));
-    ASSERT_TRUE(form.validUser);
-    // Done with the log-on: it must not take the next windows for ones it did not expect.
-    user.reset();
-    form.show();
-
-    // "Create New Family": its number, its name, then the empty window, where a left click
-    // makes a male.
-    bool windowShown = false;
-    auto newFamily = std::make_unique<TUserAtScreen>(std::deque<TUserAtScreen::Step>{
-        {QStringLiteral("Pedigree Number Form"), answerWith(QStringLiteral("1001"))},
-        {QStringLiteral("Pedigree name"), answerWith(QStringLiteral("Wren family"))},
+    return {
+        {QStringLiteral("Pedigree Number Form"), answerWith(number)},
+        {QStringLiteral("Pedigree name"), answerWith(name)},
         {QStringLiteral("TPedigreeForm"),
-         [&](QWidget *window) {
-             windowShown = true;
+         [&shown](QWidget *window) {
+             shown = true;
              // The clicks run after this step, so that the questions they ask are answered
              // by the next steps.
              QTimer::singleShot(0, window, [window] {
@@ -386,7 +381,23 @@ TEST_F(EndToEnd, ANewFamilysFirstClickMakesAnIndividualThatIsThereAfterARestart)
              });
          }},
         {QStringLiteral("Creating symbols"), [](QWidget *m) { click(m, QStringLiteral("Yes")); }},
-    });
+    };
+}
+
+TEST_F(EndToEnd, ANewFamilysFirstClickMakesAnIndividualThatIsThereAfterARestart)
+{
+    scriptedPresenter().answerMessage(int(mrCustomFirst)); // the manual: go on without it
+    auto user = std::make_unique<TUserAtScreen>(firstLogOn());
+    TStartupForm form;
+    ASSERT_TRUE(user->done()) << qPrintable(user->unexpected.join(QLatin1Char('\n')));
+    ASSERT_TRUE(form.validUser);
+    // Done with the log-on: it must not take the next windows for ones it did not expect.
+    user.reset();
+    form.show();
+
+    bool windowShown = false;
+    auto newFamily = std::make_unique<TUserAtScreen>(
+        newFamilyOfOne(QStringLiteral("1001"), QStringLiteral("Wren family"), windowShown));
     form.FormKeyUp(Qt::Key_N, Qt::NoModifier);
     EXPECT_TRUE(newFamily->done());
     EXPECT_TRUE(newFamily->unexpected.isEmpty())
@@ -435,6 +446,83 @@ TEST_F(EndToEnd, ANewFamilysFirstClickMakesAnIndividualThatIsThereAfterARestart)
     EXPECT_TRUE(again.done());
     EXPECT_TRUE(again.unexpected.isEmpty()) << qPrintable(again.unexpected.join(QLatin1Char('\n')));
     EXPECT_TRUE(shownAgain);
+}
+
+// "Load from Pedigree database" on a new installation: the library's find dialog finds the
+// family made a moment before by its number and opens it; a cancelled dialog opens nothing and
+// the start-up form is back.
+TEST_F(EndToEnd, AFamilyIsFoundByItsNumberAndOpenedFromTheStartupForm)
+{
+    scriptedPresenter().answerMessage(int(mrCustomFirst)); // the manual: go on without it
+    auto user = std::make_unique<TUserAtScreen>(firstLogOn());
+    TStartupForm form;
+    ASSERT_TRUE(user->done()) << qPrintable(user->unexpected.join(QLatin1Char('\n')));
+    ASSERT_TRUE(form.validUser);
+    user.reset();
+    form.show();
+
+    // A family of one, made with "N".
+    bool made = false;
+    auto newFamily = std::make_unique<TUserAtScreen>(
+        newFamilyOfOne(QStringLiteral("3001"), QStringLiteral("Finch family"), made));
+    form.FormKeyUp(Qt::Key_N, Qt::NoModifier);
+    ASSERT_TRUE(newFamily->done()) << qPrintable(newFamily->unexpected.join(QLatin1Char('\n')));
+    newFamily.reset();
+    ASSERT_TRUE(made);
+
+    // "P": the number, "Locate pedigree(s)", one pedigree listed, "Open".
+    QString listed;
+    bool windowShown = false;
+    auto find = std::make_unique<TUserAtScreen>(std::deque<TUserAtScreen::Step>{
+        {QStringLiteral("TFindPedigreeForm"),
+         [&](QWidget *dialog) {
+             auto *number = dialog->findChild<QComboBox *>(QStringLiteral("PedNumCB"));
+             ASSERT_NE(number, nullptr);
+             number->setEditText(QStringLiteral("3001"));
+             click(dialog, QStringLiteral("FindBtn"));
+             if (auto *count = dialog->findChild<QLabel *>(QStringLiteral("NumPedsLbl")))
+                 listed = count->text().simplified();
+             click(dialog, QStringLiteral("OKBtn"));
+         }},
+        {QStringLiteral("TPedigreeForm"),
+         [&](QWidget *window) {
+             windowShown = true;
+             QTimer::singleShot(0, window, [window] { window->close(); });
+         }},
+    });
+    form.findChild<QPushButton *>(QStringLiteral("PedigreeLabel"))->click();
+    EXPECT_TRUE(find->done()) << qPrintable(find->unexpected.join(QLatin1Char('\n')));
+    EXPECT_TRUE(find->unexpected.isEmpty()) << qPrintable(find->unexpected.join(QLatin1Char('\n')));
+    find.reset();
+    EXPECT_EQ(listed, QStringLiteral("1 pedigrees selected"));
+    EXPECT_TRUE(windowShown);
+    EXPECT_TRUE(form.isVisible()) << "the start-up form is back";
+
+    // The family was opened and closed again: logged and unlocked.
+    {
+        TDatabaseLook look;
+        ASSERT_TRUE(look.isOpen());
+        const QVariantList family = look.row(QStringLiteral(
+            "SELECT PedigreeID, IsInUse FROM Pedigrees WHERE UserPedigreeID = '3001'"));
+        ASSERT_EQ(family.size(), 2);
+        EXPECT_EQ(family[1].toInt(), 0);
+        EXPECT_GE(look.count(QStringLiteral("SELECT COUNT(*) FROM UserActionLog WHERE "
+                                            "PedigreeAction = 1 AND PedigreeID = ")
+                             + family[0].toString()),
+                  1);
+    }
+
+    // Cancelled: nothing opens.
+    TUserAtScreen cancel({
+        {QStringLiteral("TFindPedigreeForm"),
+         [](QWidget *dialog) { click(dialog, QStringLiteral("CancelBtn")); }},
+    });
+    form.FormKeyUp(Qt::Key_P, Qt::NoModifier);
+    EXPECT_TRUE(cancel.done());
+    EXPECT_TRUE(cancel.unexpected.isEmpty())
+        << qPrintable(cancel.unexpected.join(QLatin1Char('\n')));
+    EXPECT_TRUE(form.isVisible());
+    form.close();
 }
 
 } // namespace
