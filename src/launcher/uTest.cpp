@@ -135,7 +135,12 @@ TStartupForm::TStartupForm()
     FormCreate();
 }
 
-TStartupForm::~TStartupForm() = default;
+TStartupForm::~TStartupForm()
+{
+    // However the message loop ended, the library closes while the application still exists:
+    // its own clean-up at unloading would come after the application's.
+    closeDown();
+}
 
 void TStartupForm::styleForm()
 {
@@ -541,6 +546,10 @@ void TStartupForm::runShowFamily(int code,
 {
     using namespace stirpexApi;
     hide();
+    // With this form hidden, the family's window is not one that keeps the program running, so
+    // closing any window of the library without an owner would end the program under it.
+    const bool quitOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto showFamily = dllOpened ? showHandle.resolve<TShowFamily>("showFamily") : nullptr;
     if (showFamily) {
@@ -565,6 +574,7 @@ void TStartupForm::runShowFamily(int code,
     }
     QApplication::restoreOverrideCursor();
     show();
+    QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
 }
 
 void TStartupForm::runCommand(const char *exportName)

@@ -62,6 +62,7 @@ struct WhileShowing
     bool showingFamily = false;
     bool hidden = false;
     bool busyCursor = false;
+    bool quitsOnLastWindowClosed = true;
     std::optional<bool> sessionMayEnd;
 };
 WhileShowing gWhileShowing;
@@ -72,6 +73,7 @@ void duringShowFamily()
     gWhileShowing.hidden = gForm->isHidden();
     gWhileShowing.busyCursor =
         QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    gWhileShowing.quitsOnLastWindowClosed = QGuiApplication::quitOnLastWindowClosed();
     gWhileShowing.sessionMayEnd = gForm->WMQueryEndSession();
 }
 
@@ -542,6 +544,16 @@ TEST_F(StartupForm, missingLibraryLeavesEveryRowAndOnlyHelpAndExit)
     EXPECT_FALSE(form.isVisible());
 }
 
+TEST_F(StartupForm, theLibraryIsClosedWhenTheFormGoesWithoutClosing)
+{
+    earlierRun(QStringLiteral("anna"));
+    {
+        TStartupForm form;
+        EXPECT_TRUE(form.showHandle.isLoaded());
+    }
+    EXPECT_EQ(callNames(), (QStringList{"openDll", "isUserAdministrator", "closedll"}));
+}
+
 TEST_F(StartupForm, closeDownClosesTheLibraryOnceAndLast)
 {
     earlierRun(QStringLiteral("anna"));
@@ -619,6 +631,9 @@ TEST_F(StartupForm, sessionEndIsRefusedWhileAFamilyShows)
     EXPECT_TRUE(gWhileShowing.hidden);
     EXPECT_TRUE(gWhileShowing.busyCursor);
     EXPECT_EQ(gWhileShowing.sessionMayEnd, false);
+    EXPECT_FALSE(gWhileShowing.quitsOnLastWindowClosed)
+        << "a window of the library closing while the family shows must not end the program";
+    EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed());
     EXPECT_TRUE(form.isVisible()) << "shown again after the family";
     EXPECT_FALSE(form.showingFamily);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
