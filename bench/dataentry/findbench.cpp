@@ -1,0 +1,486 @@
+// The find-pedigree dialog's searches on a large pedigree database, for a user who is no
+// administrator (an editor in two of the four groups), each timed from the statement to the rows
+// read, titled, sized and drawn in the grid and the count shown:
+//   BM_Search/SurnamePrefix  three letters of a surname as typical as any (the goal: under 100 ms)
+//   BM_Search/NumberPrefix   the families whose number begins "123"
+//   BM_Search/BirthDate      the individuals born within 31 days of a date
+//   BM_Search/Diagnosis      the individuals with one diagnosis
+//   BM_Search/AllFamilies    every family
+//   BM_SortAllFamilies       a title click on the list of every family, the layout again
+//   BM_Open                  Open on a listed family: its row read again and the decision
+// The database holds 100,000 seeded families of about ten individuals (TFindBenchFamilies.h),
+// stored before the timing, on SQLite (cached in the build folder by size and seed) or on the
+// loopback MariaDB server with --mariadb. Run by hand, Release, on one core:
+//   taskset -c 2 lineacor-find-bench [--mariadb=DIR] [--families=N] [--seed=S]
+//                                    [--benchmark_filter=...]
+// (DIR is a server tests/support/mariadb-test-server.sh started, with an empty database.)
+//
+// A database to try the dialog by hand:
+//   lineacor-find-bench --seed-only <families> <folder> [--seed=S]
+// writes <folder>/PedigreeDatabase.mdb (and userPedigreeData.mdb), the embedded databases the
+// program opens by default in its common data folder: start it with LINEACOR_COMMON_DATA=<folder>
+// and log on as the first administrator.
+
+#include "TDatabaseBench.h"
+#include "TFindBenchFamilies.h"
+#include "admin/uUserDetails.h"
+#include "database/uDatabaseSchema.h"
+#include "database/uNewInstallation.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "database/uSqlDialect.h"
+#include "dataentry/uFindPedigreeSearch.h"
+#include "foundation/uUserRow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+TPedigreeDataModule *gModule = nullptr;
+findbench::TFamiliesPlan gPlan;
+
+// ---- the results shown ----
+
+/** The dialog's grid and count label, shown offscreen. */
+class TFindResultsView
+{
+public:
+    TFindResultsView()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(&grid);
+        layout->addWidget(&count);
+        grid.setModel(&model);
+        grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+        window.resize(880, 420);
+        window.show();
+    }
+
+    QWidget window;
+    QTableView grid;
+    QLabel count;
+    TFindResultsModel model;
+};
+
+/**
+ * The layout after a search or a sort: titles and widths by the column count `numCol`, the
+ * count of rows, the grid and the label drawn.
+ */
+void applyFindLayout(TFindResultsView &view, int numCol, const TFindColumnWidths &widths)
+{
+    QStringList titles;
+    for (const TFindLayoutColumn &column : findLayout(numCol))
+        titles << column.title;
+    view.model.setTitles(titles);
+    const QList<int> sizes = findLayoutWidths(numCol, view.model.columnCount(), widths);
+    for (int column = 0; column < sizes.size(); ++column)
+        if (sizes[column] >= 0)
+            view.grid.setColumnWidth(column, sizes[column]);
+    view.count.setText(QString::asprintf("%5d pedigrees selected", view.model.rowCount()));
+    view.grid.viewport()->repaint();
+    view.count.repaint();
+}
+
+/**
+ * One search shown, as "Locate pedigree(s)" shows it: the statement on the clipboard, its rows
+ * read into the grid's model (those of groups the user may not read left out), the layout
+ * applied. False when the search failed.
+ */
+bool showFindResults(TFindResultsView &view,
+                     TDataConnection &connection,
+                     const TFindStatement &search,
+                     const TFindColumnWidths &widths,
+                     TPreviousFindSearch &previous)
+{
+    QGuiApplication::clipboard()->setText(search.lines.join(QLatin1Char('\n')));
+    if (!runFindSearch(view.model, connection, search, previous))
+        return false;
+    view.model.forgetSortedColumn();
+    applyFindLayout(view, search.numCol, widths);
+    return true;
+}
+
+// ---- the searches ----
+
+enum class eSearch { seSurname, seNumber, seBirthDate, seDiagnosis, seAll };
+
+TFindCriteria criteriaFor(eSearch which)
+{
+    TFindCriteria criteria;
+    criteria.today = QDate::currentDate();
+    criteria.birthDate = criteria.today; // no birth date asked for
+    switch (which) {
+    case eSearch::seSurname:
+        // Typed in small letters: the search takes no regard of case.
+        criteria.surname = findbench::typicalSurnamePrefix().toLower();
+        break;
+    case eSearch::seNumber:
+        criteria.pedigreeNumber = QStringLiteral("123");
+        break;
+    case eSearch::seBirthDate:
+        criteria.birthDate = QDate(1975, 6, 15);
+        criteria.tolerance = 31;
+        break;
+    case eSearch::seDiagnosis:
+        criteria.diagnosisID = 6;
+        criteria.diagnosisText = findbench::diseaseName(criteria.diagnosisID);
+        break;
+    case eSearch::seAll:
+        break;
+    }
+    return criteria;
+}
+
+/** The searching user logged on, the offscreen grid, and the engine the statements are for. */
+class TFindSession
+{
+public:
+    TFindSession()
+    {
+        TUserRow user;
+        user.userID = QString::fromLatin1(findbench::kSearchingUser);
+        user.fullName = user.userID;
+        user.permissions.include(TUserDetails::kEditor);
+        user.groupMembership = bitset::fromMask(findbench::kSearchingUserGroups);
+        user.isValid = true;
+        UserDetails().fillFromLogOn(user);
+        const TSqlDialect *dialect = gModule->PedigreeDBConnection.dialect();
+        target.kind = dialect->kind();
+        target.indexedEngine = dialect->makesTables();
+    }
+
+    TFindStatement statement(eSearch which) const
+    {
+        return buildFindStatement(criteriaFor(which), target);
+    }
+    bool show(const TFindStatement &search)
+    {
+        return showFindResults(view, gModule->PedigreeDBConnection, search, widths, previous);
+    }
+    QString error() const { return view.model.lastError().text(); }
+
+    TFindTarget target;
+    TFindColumnWidths widths = TFindColumnWidths::defaults();
+    TPreviousFindSearch previous;
+    TFindResultsView view;
+};
+
+void BM_Search(benchmark::State &state, eSearch which)
+{
+    TFindSession session;
+    const TFindStatement search = session.statement(which);
+    for (auto _ : state) {
+        if (!session.show(search)) {
+            state.SkipWithError(qPrintable(session.error()));
+            return;
+        }
+    }
+    state.counters["rows"] = session.view.model.rowCount();
+}
+BENCHMARK_CAPTURE(BM_Search, SurnamePrefix, eSearch::seSurname)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, NumberPrefix, eSearch::seNumber)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, BirthDate, eSearch::seBirthDate)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, Diagnosis, eSearch::seDiagnosis)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, AllFamilies, eSearch::seAll)->Unit(benchmark::kMillisecond);
+
+void BM_SortAllFamilies(benchmark::State &state)
+{
+    TFindSession session;
+    const TFindStatement search = session.statement(eSearch::seAll);
+    if (!session.show(search)) {
+        state.SkipWithError(qPrintable(session.error()));
+        return;
+    }
+    // By name, then by number: each click reorders the rows the other left.
+    int click = 0;
+    for (auto _ : state) {
+        session.view.model.titleClicked(click++ % 2 == 0 ? 1 : 0);
+        applyFindLayout(session.view, search.numCol, session.widths);
+    }
+    state.counters["rows"] = session.view.model.rowCount();
+}
+BENCHMARK(BM_SortAllFamilies)->Unit(benchmark::kMillisecond);
+
+void BM_Open(benchmark::State &state)
+{
+    TFindSession session;
+    if (!session.show(session.statement(eSearch::seSurname)) || session.view.model.rowCount() == 0) {
+        state.SkipWithError("the surname search listed nothing");
+        return;
+    }
+    const QString number =
+        session.view.model.value(session.view.model.rowCount() / 2, QStringLiteral("UserPedigreeID"))
+            .toString();
+    QObject owner;
+    TPedigreeDBSource source(&owner, gModule);
+    TFindOpenDecision decision;
+    for (auto _ : state) {
+        QSqlError error;
+        const std::optional<TFindOpenRow> row =
+            readFindOpenRow(gModule->PedigreeDBConnection, number, true, &error);
+        if (!row) {
+            state.SkipWithError(qPrintable(error.text()));
+            return;
+        }
+        decision = decideFindOpen(source, *row, false, true, QDateTime::currentDateTimeUtc());
+    }
+    state.counters["refused"] = decision.refused;
+    state.counters["readOnly"] = decision.readOnly;
+}
+BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
+
+// ---- the database ----
+
+/** The SQLite file of the plan's families kept between runs, by size, seed and schema. */
+QString cachedDatabase(const findbench::TFamiliesPlan &plan)
+{
+    return QStringLiteral(LINEACOR_FIND_BENCH_CACHE "/families-%1-seed-%2-schema-%3.mdb")
+        .arg(plan.families)
+        .arg(plan.seed)
+        .arg(QString::fromLatin1(kNewDatabaseVersion));
+}
+
+/** Generates the plan's families on a database whose tables exist; false after a message. */
+bool generate(QSqlDatabase &db)
+{
+    QElapsedTimer clock;
+    clock.start();
+    findbench::TFamiliesWritten written;
+    QString error;
+    if (!findbench::writeFamilies(db, gPlan, &written, &error)) {
+        std::fprintf(stderr, "cannot store the families: %s\n", qPrintable(error));
+        return false;
+    }
+    std::printf("stored %d families, %d individuals, %d diagnoses (seed %u) in %.1f s\n",
+                written.families,
+                written.individuals,
+                written.diagnoses,
+                gPlan.seed,
+                double(clock.elapsed()) / 1000.0);
+    return true;
+}
+
+/** Replaces the file of an open SQLite connection by a copy of `from`; false after a message. */
+bool copyOpenFile(QSqlDatabase &db, const QString &from, const QString &to)
+{
+    db.close();
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) {
+        std::fprintf(stderr, "cannot copy %s to %s\n", qPrintable(from), qPrintable(to));
+        return false;
+    }
+    return db.open();
+}
+
+/** Runs a statement; false after a message. */
+bool runStatement(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    if (query.exec(sql))
+        return true;
+    std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(query.lastError().text()));
+    return false;
+}
+
+/**
+ * The tables and first rows of a new pedigree database, the plan's families, then the indexes,
+ * which an engine builds faster over rows than row by row: in the end the schema as new
+ * databases have it. False after a message.
+ */
+bool makeTablesAndFamilies(QSqlDatabase &db)
+{
+    const std::unique_ptr<TSqlDialect> dialect = TSqlDialect::forDatabase(db);
+    if (!dialect) {
+        std::fprintf(stderr, "no tables can be made through %s\n", qPrintable(db.driverName()));
+        return false;
+    }
+    QStringList indexes;
+    for (const QString &sql : createStatements(*dialect, eSchemaDatabase::sdPedigree)) {
+        if (sql.startsWith(QLatin1String("CREATE INDEX"))
+            || sql.startsWith(QLatin1String("CREATE UNIQUE INDEX")))
+            indexes << sql;
+        else if (!runStatement(db, sql))
+            return false;
+    }
+    QString error;
+    if (!writeSeedRows(db, eSchemaDatabase::sdPedigree, &error)) {
+        std::fprintf(stderr, "cannot write the first rows: %s\n", qPrintable(error));
+        return false;
+    }
+    if (!generate(db))
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString &sql : indexes)
+        if (!runStatement(db, sql))
+            return false;
+    std::printf("indexed them in %.1f s\n", double(clock.elapsed()) / 1000.0);
+    return true;
+}
+
+/**
+ * The pedigree database of the plan: on SQLite a copy of the cached file, which is made first
+ * when there is none; on the server the tables and the families stored.
+ */
+bool prepareFamilies(QSqlDatabase &db)
+{
+    const bool embedded = db.driverName() == QLatin1String("QSQLITE");
+    const QString cached = cachedDatabase(gPlan);
+    if (embedded && QFileInfo::exists(cached)) {
+        std::printf("the families from %s\n", qPrintable(cached));
+        return copyOpenFile(db, cached, db.databaseName());
+    }
+    if (!makeTablesAndFamilies(db))
+        return false;
+    if (!embedded)
+        return true;
+    // Kept whole or not at all: a copy under another name first.
+    const QString part = cached + QStringLiteral(".part");
+    if (!QDir().mkpath(QFileInfo(cached).path()) || !copyOpenFile(db, db.databaseName(), part)
+        || !QFile::rename(part, cached))
+        std::fprintf(stderr, "the families are not kept for the next run\n");
+    return db.isOpen() || db.open();
+}
+
+// ---- the command line ----
+
+QtMessageHandler gFormerHandler = nullptr;
+
+/** Messages as before, but for the offscreen platform's note on every window it shows. */
+void withoutSizeHintNotes(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.contains(QLatin1String("propagateSizeHints")))
+        return;
+    gFormerHandler(type, context, text);
+}
+
+/** The value of "--name=value", removed from the arguments; empty without one. */
+QString takeOption(int &argc, char **argv, const char *name)
+{
+    const QByteArray prefix = QByteArray("--") + name + '=';
+    for (int i = 1; i < argc; ++i) {
+        if (qstrncmp(argv[i], prefix.constData(), uint(prefix.size())) != 0)
+            continue;
+        const QString value = QString::fromLocal8Bit(argv[i] + prefix.size());
+        for (int j = i; j + 1 < argc; ++j)
+            argv[j] = argv[j + 1];
+        --argc;
+        return value;
+    }
+    return QString();
+}
+
+/** A whole number above 0 from an option's text; false after a message when it is none. */
+bool positive(const QString &text, const char *what, qint64 max, qint64 &value)
+{
+    bool ok = false;
+    value = text.toLongLong(&ok);
+    if (ok && value > 0 && value <= max)
+        return true;
+    std::fprintf(stderr, "%s: \"%s\" is no whole number from 1 to %lld\n", what, qPrintable(text),
+                 max);
+    return false;
+}
+
+/**
+ * Writes the embedded databases of a new installation in `folder` with the plan's families in
+ * the pedigree database; 1 after a message when they exist already or cannot be made.
+ */
+int seedOnly(const QString &folder)
+{
+    const QString pedigreeFile = QDir(folder).filePath(QStringLiteral("PedigreeDatabase.mdb"));
+    const QString userFile = QDir(folder).filePath(QStringLiteral("userPedigreeData.mdb"));
+    if (QFileInfo::exists(pedigreeFile)) {
+        std::fprintf(stderr, "%s exists already: nothing written\n", qPrintable(pedigreeFile));
+        return 1;
+    }
+    QString error;
+    if (!QDir().mkpath(folder) || !createNewInstallation(pedigreeFile, userFile, &error)) {
+        std::fprintf(stderr, "cannot make the databases in %s: %s\n", qPrintable(folder),
+                     qPrintable(error));
+        return 1;
+    }
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                    QStringLiteral("seeding"));
+        db.setDatabaseName(pedigreeFile);
+        ok = db.open() && generate(db);
+        if (!db.isOpen())
+            std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(pedigreeFile),
+                         qPrintable(db.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("seeding"));
+    if (!ok) {
+        QFile::remove(pedigreeFile);
+        return 1;
+    }
+    std::printf("written %s\nstart the program with LINEACOR_COMMON_DATA=%s\n",
+                qPrintable(pedigreeFile), qPrintable(QFileInfo(folder).absoluteFilePath() + '/'));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QString seed = takeOption(argc, argv, "seed");
+    const QString families = takeOption(argc, argv, "families");
+    qint64 value = 0;
+    if (!seed.isEmpty()) {
+        if (!positive(seed, "--seed", 0xFFFFFFFFLL, value))
+            return 2;
+        gPlan.seed = std::uint32_t(value);
+    }
+    if (!families.isEmpty()) {
+        if (!positive(families, "--families", 10000000, value))
+            return 2;
+        gPlan.families = int(value);
+    }
+    if (argc > 1 && qstrcmp(argv[1], "--seed-only") == 0) {
+        if (argc != 4 || !positive(QString::fromLocal8Bit(argv[2]), "families", 10000000, value)) {
+            std::fprintf(stderr, "usage: %s --seed-only <families> <folder> [--seed=S]\n", argv[0]);
+            return 2;
+        }
+        gPlan.families = int(value);
+        QCoreApplication app(argc, argv);
+        return seedOnly(QString::fromLocal8Bit(argv[3]));
+    }
+
+    gFormerHandler = qInstallMessageHandler(withoutSizeHintNotes);
+    const QString mariaDbDir = dbbench::mariaDbDirArgument(argc, argv);
+    return dbbench::runInTemporaryRoot<QApplication>(
+        argc,
+        argv,
+        mariaDbDir,
+        QStringLiteral("1.42"),
+        prepareFamilies,
+        QStringLiteral("The find-pedigree searches on %1: %2 families (seed %3), as an editor in "
+                       "two of four groups")
+            .arg(mariaDbDir.isEmpty() ? QStringLiteral("SQLite") : QStringLiteral("MariaDB"))
+            .arg(gPlan.families)
+            .arg(gPlan.seed),
+        gModule);
+}
