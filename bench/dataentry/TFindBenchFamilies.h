@@ -14,6 +14,9 @@
 
 namespace findbench {
 
+/** Raised whenever the rows a plan gives change, so that databases kept of older ones go unused. */
+inline constexpr int kRowsVersion = 1;
+
 /** What to generate. */
 struct TFamiliesPlan
 {

@@ -252,12 +252,13 @@ BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 
 // ---- the database ----
 
-/** The SQLite file of the plan's families kept between runs, by size, seed and schema. */
+/** The SQLite file of the plan's families kept between runs, by size, seed, rows and schema. */
 QString cachedDatabase(const findbench::TFamiliesPlan &plan)
 {
-    return QStringLiteral(LINEACOR_FIND_BENCH_CACHE "/families-%1-seed-%2-schema-%3.mdb")
+    return QStringLiteral(LINEACOR_FIND_BENCH_CACHE "/families-%1-seed-%2-rows-%3-schema-%4.mdb")
         .arg(plan.families)
         .arg(plan.seed)
+        .arg(findbench::kRowsVersion)
         .arg(QString::fromLatin1(kNewDatabaseVersion));
 }
 
