@@ -17,9 +17,9 @@
 //
 // A database to try the dialog by hand:
 //   lineacor-find-bench --seed-only <families> <folder> [--seed=S]
-// writes <folder>/PedigreeDatabase.mdb (and userPedigreeData.mdb), the embedded databases the
-// program opens by default in its common data folder: start it with LINEACOR_COMMON_DATA=<folder>
-// and log on as the first administrator.
+// writes <folder>/Lineacor/PedigreeDatabase.mdb (and userPedigreeData.mdb), the embedded
+// databases the program opens by default in the common data folder it takes from
+// LINEACOR_COMMON_DATA=<folder>; log on as the first administrator.
 
 #include "TDatabaseBench.h"
 #include "TFindBenchFamilies.h"
@@ -30,6 +30,7 @@
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
 #include "dataentry/uFindPedigreeSearch.h"
+#include "foundation/uFolders.h"
 #include "foundation/uUserRow.h"
 
 #include <QApplication>
@@ -405,13 +406,16 @@ bool positive(const QString &text, const char *what, qint64 max, qint64 &value)
 }
 
 /**
- * Writes the embedded databases of a new installation in `folder` with the plan's families in
- * the pedigree database; 1 after a message when they exist already or cannot be made.
+ * Writes the embedded databases of a new installation in the common data folder that
+ * LINEACOR_COMMON_DATA=`root` gives ("Lineacor/" in it), with the plan's families in the
+ * pedigree database; 1 after a message when they exist already or cannot be made.
  */
-int seedOnly(const QString &folder)
+int seedOnly(const QString &root)
 {
-    const QString pedigreeFile = QDir(folder).filePath(QStringLiteral("PedigreeDatabase.mdb"));
-    const QString userFile = QDir(folder).filePath(QStringLiteral("userPedigreeData.mdb"));
+    qputenv("LINEACOR_COMMON_DATA", QFile::encodeName(QFileInfo(root).absoluteFilePath()));
+    const QString folder = folders::commonDataFolder();
+    const QString pedigreeFile = folder + QStringLiteral("PedigreeDatabase.mdb");
+    const QString userFile = folder + QStringLiteral("userPedigreeData.mdb");
     if (QFileInfo::exists(pedigreeFile)) {
         std::fprintf(stderr, "%s exists already: nothing written\n", qPrintable(pedigreeFile));
         return 1;
@@ -439,7 +443,7 @@ int seedOnly(const QString &folder)
         return 1;
     }
     std::printf("written %s\nstart the program with LINEACOR_COMMON_DATA=%s\n",
-                qPrintable(pedigreeFile), qPrintable(QFileInfo(folder).absoluteFilePath() + '/'));
+                qPrintable(pedigreeFile), qPrintable(QFileInfo(root).absoluteFilePath()));
     return 0;
 }
 
