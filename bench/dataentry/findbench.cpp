@@ -1,6 +1,7 @@
 // The find-pedigree dialog's searches on a large pedigree database, for a user who is no
-// administrator (an editor in two of the four groups), each timed from the statement to the rows
-// read, titled, sized and drawn in the grid and the count shown:
+// administrator (an editor in two of the four groups), each timed in the dialog shown offscreen
+// from the click on "Locate pedigree(s)" to the rows read, titled, sized and drawn in the grid
+// and the count shown:
 //   BM_Search/SurnamePrefix  three letters of a surname as typical as any (the goal: under 100 ms)
 //   BM_Search/NumberPrefix   the families whose number begins "123"
 //   BM_Search/BirthDate      the individuals born within 31 days of a date
@@ -29,25 +30,27 @@
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
+#include "dataentry/forms/uFindPedigreeForm.h"
 #include "dataentry/uFindPedigreeSearch.h"
 #include "foundation/uFolders.h"
 #include "foundation/uUserRow.h"
 
 #include <QApplication>
-#include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -60,100 +63,11 @@ namespace {
 TPedigreeDataModule *gModule = nullptr;
 findbench::TFamiliesPlan gPlan;
 
-// ---- the results shown ----
-
-/** The dialog's grid and count label, shown offscreen. */
-class TFindResultsView
-{
-public:
-    TFindResultsView()
-    {
-        auto *layout = new QVBoxLayout(&window);
-        layout->addWidget(&grid);
-        layout->addWidget(&count);
-        grid.setModel(&model);
-        grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
-        grid.setSelectionBehavior(QAbstractItemView::SelectRows);
-        window.resize(880, 420);
-        window.show();
-    }
-
-    QWidget window;
-    QTableView grid;
-    QLabel count;
-    TFindResultsModel model;
-};
-
-/**
- * The layout after a search or a sort: titles and widths by the column count `numCol`, the
- * count of rows, the grid and the label drawn.
- */
-void applyFindLayout(TFindResultsView &view, int numCol, const TFindColumnWidths &widths)
-{
-    QStringList titles;
-    for (const TFindLayoutColumn &column : findLayout(numCol))
-        titles << column.title;
-    view.model.setTitles(titles);
-    const QList<int> sizes = findLayoutWidths(numCol, view.model.columnCount(), widths);
-    for (int column = 0; column < sizes.size(); ++column)
-        if (sizes[column] >= 0)
-            view.grid.setColumnWidth(column, sizes[column]);
-    view.count.setText(QString::asprintf("%5d pedigrees selected", view.model.rowCount()));
-    view.grid.viewport()->repaint();
-    view.count.repaint();
-}
-
-/**
- * One search shown, as "Locate pedigree(s)" shows it: the statement on the clipboard, its rows
- * read into the grid's model (those of groups the user may not read left out), the layout
- * applied. False when the search failed.
- */
-bool showFindResults(TFindResultsView &view,
-                     TDataConnection &connection,
-                     const TFindStatement &search,
-                     const TFindColumnWidths &widths,
-                     TPreviousFindSearch &previous)
-{
-    QGuiApplication::clipboard()->setText(search.lines.join(QLatin1Char('\n')));
-    if (!runFindSearch(view.model, connection, search, previous))
-        return false;
-    view.model.forgetSortedColumn();
-    applyFindLayout(view, search.numCol, widths);
-    return true;
-}
-
 // ---- the searches ----
 
 enum class eSearch { seSurname, seNumber, seBirthDate, seDiagnosis, seAll };
 
-TFindCriteria criteriaFor(eSearch which)
-{
-    TFindCriteria criteria;
-    criteria.today = QDate::currentDate();
-    criteria.birthDate = criteria.today; // no birth date asked for
-    switch (which) {
-    case eSearch::seSurname:
-        // Typed in small letters: the search takes no regard of case.
-        criteria.surname = findbench::typicalSurnamePrefix().toLower();
-        break;
-    case eSearch::seNumber:
-        criteria.pedigreeNumber = QStringLiteral("123");
-        break;
-    case eSearch::seBirthDate:
-        criteria.birthDate = QDate(1975, 6, 15);
-        criteria.tolerance = 31;
-        break;
-    case eSearch::seDiagnosis:
-        criteria.diagnosisID = 6;
-        criteria.diagnosisText = findbench::diseaseName(criteria.diagnosisID);
-        break;
-    case eSearch::seAll:
-        break;
-    }
-    return criteria;
-}
-
-/** The searching user logged on, the offscreen grid, and the engine the statements are for. */
+/** The searching user logged on and the find dialog over the pedigree database, shown offscreen. */
 class TFindSession
 {
 public:
@@ -166,38 +80,84 @@ public:
         user.groupMembership = bitset::fromMask(findbench::kSearchingUserGroups);
         user.isValid = true;
         UserDetails().fillFromLogOn(user);
-        const TSqlDialect *dialect = gModule->PedigreeDBConnection.dialect();
-        target.kind = dialect->kind();
-        target.indexedEngine = dialect->makesTables();
+        form.setSource(&source);
+        form.FormShow();
+        form.show();
+        findButton = form.findChild<QPushButton *>(QStringLiteral("FindBtn"));
+        count = form.findChild<QLabel *>(QStringLiteral("NumPedsLbl"));
+        grid = form.findChild<QTableView *>(QStringLiteral("PedigreeGrid"));
+    }
+    ~TFindSession() { form.hide(); }
+
+    /** The dialog's boxes as the search asks, the others as FormShow leaves them. */
+    bool fill(eSearch which)
+    {
+        auto *number = form.findChild<QComboBox *>(QStringLiteral("PedNumCB"));
+        auto *name = form.findChild<QLineEdit *>(QStringLiteral("NameEB"));
+        auto *birth = form.findChild<QDateEdit *>(QStringLiteral("DOBEB"));
+        auto *tolerance = form.findChild<QSpinBox *>(QStringLiteral("toleranceSE"));
+        auto *disease = form.findChild<QComboBox *>(QStringLiteral("DiseaseCB"));
+        if (!findButton || !count || !grid || !number || !name || !birth || !tolerance || !disease)
+            return false;
+        switch (which) {
+        case eSearch::seSurname:
+            // Typed in small letters: the search takes no regard of case.
+            name->setText(findbench::typicalSurnamePrefix().toLower());
+            break;
+        case eSearch::seNumber:
+            number->setCurrentText(QStringLiteral("123"));
+            break;
+        case eSearch::seBirthDate:
+            birth->setDate(QDate(1975, 6, 15));
+            tolerance->setValue(31);
+            break;
+        case eSearch::seDiagnosis:
+            disease->setCurrentIndex(disease->findData(6));
+            return disease->currentIndex() >= 0;
+        case eSearch::seAll:
+            break;
+        }
+        return true;
     }
 
-    TFindStatement statement(eSearch which) const
+    /**
+     * One search shown, as "Locate pedigree(s)" shows it: the statement built and put on the
+     * clipboard, its rows read into the grid (those of groups the user may not read left out),
+     * titled and sized by their layout, the count in its label; then the grid and the label
+     * drawn. False when nothing was counted (the search failed).
+     */
+    bool showFindResults()
     {
-        return buildFindStatement(criteriaFor(which), target);
+        findButton->click();
+        grid->viewport()->repaint();
+        count->repaint();
+        return !count->text().isEmpty();
     }
-    bool show(const TFindStatement &search)
-    {
-        return showFindResults(view, gModule->PedigreeDBConnection, search, widths, previous);
-    }
-    QString error() const { return view.model.lastError().text(); }
+    int rows() const { return form.results().rowCount(); }
+    QString error() const { return form.results().lastError().text(); }
 
-    TFindTarget target;
-    TFindColumnWidths widths = TFindColumnWidths::defaults();
-    TPreviousFindSearch previous;
-    TFindResultsView view;
+    QObject owner;
+    TPedigreeDBSource source{&owner, gModule};
+    TFindPedigreeForm form{nullptr};
+    QPushButton *findButton = nullptr;
+    QLabel *count = nullptr;
+    QTableView *grid = nullptr;
 };
 
 void BM_Search(benchmark::State &state, eSearch which)
 {
     TFindSession session;
-    const TFindStatement search = session.statement(which);
+    if (!session.fill(which)) {
+        state.SkipWithError("the find dialog lacks a box or the disease");
+        return;
+    }
     for (auto _ : state) {
-        if (!session.show(search)) {
+        if (!session.showFindResults()) {
             state.SkipWithError(qPrintable(session.error()));
             return;
         }
     }
-    state.counters["rows"] = session.view.model.rowCount();
+    state.counters["rows"] = session.rows();
 }
 BENCHMARK_CAPTURE(BM_Search, SurnamePrefix, eSearch::seSurname)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, NumberPrefix, eSearch::seNumber)->Unit(benchmark::kMillisecond);
@@ -208,33 +168,31 @@ BENCHMARK_CAPTURE(BM_Search, AllFamilies, eSearch::seAll)->Unit(benchmark::kMill
 void BM_SortAllFamilies(benchmark::State &state)
 {
     TFindSession session;
-    const TFindStatement search = session.statement(eSearch::seAll);
-    if (!session.show(search)) {
+    if (!session.fill(eSearch::seAll) || !session.showFindResults()) {
         state.SkipWithError(qPrintable(session.error()));
         return;
     }
     // By name, then by number: each click reorders the rows the other left.
     int click = 0;
     for (auto _ : state) {
-        session.view.model.titleClicked(click++ % 2 == 0 ? 1 : 0);
-        applyFindLayout(session.view, search.numCol, session.widths);
+        session.form.PedigreeGridTitleClick(click++ % 2 == 0 ? 1 : 0);
+        session.grid->viewport()->repaint();
     }
-    state.counters["rows"] = session.view.model.rowCount();
+    state.counters["rows"] = session.rows();
 }
 BENCHMARK(BM_SortAllFamilies)->Unit(benchmark::kMillisecond);
 
 void BM_Open(benchmark::State &state)
 {
     TFindSession session;
-    if (!session.show(session.statement(eSearch::seSurname)) || session.view.model.rowCount() == 0) {
+    if (!session.fill(eSearch::seSurname) || !session.showFindResults() || session.rows() == 0) {
         state.SkipWithError("the surname search listed nothing");
         return;
     }
     const QString number =
-        session.view.model.value(session.view.model.rowCount() / 2, QStringLiteral("UserPedigreeID"))
+        session.form.results()
+            .value(session.rows() / 2, QStringLiteral("UserPedigreeID"))
             .toString();
-    QObject owner;
-    TPedigreeDBSource source(&owner, gModule);
     TFindOpenDecision decision;
     for (auto _ : state) {
         QSqlError error;
@@ -244,7 +202,8 @@ void BM_Open(benchmark::State &state)
             state.SkipWithError(qPrintable(error.text()));
             return;
         }
-        decision = decideFindOpen(source, *row, false, true, QDateTime::currentDateTimeUtc());
+        decision =
+            decideFindOpen(session.source, *row, false, true, QDateTime::currentDateTimeUtc());
     }
     state.counters["refused"] = decision.refused;
     state.counters["readOnly"] = decision.readOnly;
