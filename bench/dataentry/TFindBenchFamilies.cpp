@@ -39,9 +39,24 @@ private:
 constexpr std::string_view kFirst = "BCDFGHKLMNPRSTW";
 constexpr std::string_view kVowels = "aeiou";
 constexpr std::string_view kThird = "lnrstdkm";
-constexpr std::array<const char *, 18> kEndings{"son", "ley", "ton", "ford", "well", "er",
-                                                "man", "by", "ham", "wood", "ing", "ett",
-                                                "ridge", "combe", "den", "s", "ner", "row"};
+constexpr std::array<const char *, 18> kEndings{"son",
+                                                "ley",
+                                                "ton",
+                                                "ford",
+                                                "well",
+                                                "er",
+                                                "man",
+                                                "by",
+                                                "ham",
+                                                "wood",
+                                                "ing",
+                                                "ett",
+                                                "ridge",
+                                                "combe",
+                                                "den",
+                                                "s",
+                                                "ner",
+                                                "row"};
 constexpr int kStartCount = int(kFirst.size() * kVowels.size() * kThird.size());
 
 QString surnameStart(int index)
@@ -49,8 +64,8 @@ QString surnameStart(int index)
     const int third = index % int(kThird.size());
     const int vowel = index / int(kThird.size()) % int(kVowels.size());
     const int first = index / int(kThird.size() * kVowels.size());
-    return QString(QLatin1Char(kFirst[std::size_t(first)])) + QLatin1Char(kVowels[std::size_t(vowel)])
-           + QLatin1Char(kThird[std::size_t(third)]);
+    return QString(QLatin1Char(kFirst[std::size_t(first)]))
+           + QLatin1Char(kVowels[std::size_t(vowel)]) + QLatin1Char(kThird[std::size_t(third)]);
 }
 
 QString surname(TDraws &draw)
@@ -60,17 +75,17 @@ QString surname(TDraws &draw)
 }
 
 constexpr std::array<const char *, 40> kMaleNames{
-    "Aaron",  "Adam",    "Alan",    "Albert", "Andrew",  "Anthony", "Arthur", "Ben",
-    "Brian",  "Charles", "Colin",   "Daniel", "David",   "Dennis",  "Edward", "Frank",
-    "George", "Graham",  "Harold",  "Henry",  "Ian",     "Jack",    "James",  "John",
-    "Joseph", "Keith",   "Kevin",   "Leonard", "Mark",   "Martin",  "Michael", "Neil",
-    "Oliver", "Patrick", "Peter",   "Richard", "Robert", "Samuel",  "Thomas", "William"};
+    "Aaron",  "Adam",    "Alan",   "Albert",  "Andrew", "Anthony", "Arthur",  "Ben",
+    "Brian",  "Charles", "Colin",  "Daniel",  "David",  "Dennis",  "Edward",  "Frank",
+    "George", "Graham",  "Harold", "Henry",   "Ian",    "Jack",    "James",   "John",
+    "Joseph", "Keith",   "Kevin",  "Leonard", "Mark",   "Martin",  "Michael", "Neil",
+    "Oliver", "Patrick", "Peter",  "Richard", "Robert", "Samuel",  "Thomas",  "William"};
 constexpr std::array<const char *, 40> kFemaleNames{
-    "Alice",   "Amelia",   "Angela", "Ann",     "Barbara", "Beatrice", "Carol",   "Catherine",
-    "Clare",   "Daisy",    "Deborah", "Diana",  "Dorothy", "Eleanor",  "Elizabeth", "Emily",
-    "Emma",    "Frances",  "Grace",  "Hannah",  "Helen",   "Irene",    "Jane",    "Joan",
-    "Julia",   "Karen",    "Laura",  "Lucy",    "Margaret", "Mary",    "Nancy",   "Olivia",
-    "Patricia", "Rachel",  "Rose",   "Ruth",    "Sarah",   "Susan",    "Valerie", "Wendy"};
+    "Alice",    "Amelia",  "Angela",  "Ann",    "Barbara",  "Beatrice", "Carol",     "Catherine",
+    "Clare",    "Daisy",   "Deborah", "Diana",  "Dorothy",  "Eleanor",  "Elizabeth", "Emily",
+    "Emma",     "Frances", "Grace",   "Hannah", "Helen",    "Irene",    "Jane",      "Joan",
+    "Julia",    "Karen",   "Laura",   "Lucy",   "Margaret", "Mary",     "Nancy",     "Olivia",
+    "Patricia", "Rachel",  "Rose",    "Ruth",   "Sarah",    "Susan",    "Valerie",   "Wendy"};
 
 QString forenames(TDraws &draw, bool isMale)
 {
@@ -82,26 +97,59 @@ QString forenames(TDraws &draw, bool isMale)
     return text;
 }
 
-constexpr std::array<const char *, 40> kDiseases{
-    "Breast cancer",          "Ovarian cancer",        "Colorectal cancer",
-    "Prostate cancer",        "Endometrial cancer",    "Pancreatic cancer",
-    "Melanoma",               "Gastric cancer",        "Renal cell carcinoma",
-    "Thyroid cancer",         "Hypertrophic cardiomyopathy", "Dilated cardiomyopathy",
-    "Long QT syndrome",       "Brugada syndrome",      "Familial hypercholesterolaemia",
-    "Marfan syndrome",        "Huntington disease",    "Myotonic dystrophy",
-    "Spinocerebellar ataxia", "Charcot-Marie-Tooth disease", "Cystic fibrosis",
-    "Haemochromatosis",       "Polycystic kidney disease", "Alport syndrome",
-    "Neurofibromatosis type 1", "Tuberous sclerosis",  "Von Hippel-Lindau disease",
-    "Lynch syndrome",         "Familial adenomatous polyposis", "Retinoblastoma",
-    "Haemophilia A",          "Fragile X syndrome",    "Duchenne muscular dystrophy",
-    "Sickle cell disease",    "Beta thalassaemia",     "Phenylketonuria",
-    "Wilson disease",         "Gaucher disease",       "Fabry disease",
-    "Hereditary spherocytosis"};
+constexpr std::array<const char *, 40> kDiseases{"Breast cancer",
+                                                 "Ovarian cancer",
+                                                 "Colorectal cancer",
+                                                 "Prostate cancer",
+                                                 "Endometrial cancer",
+                                                 "Pancreatic cancer",
+                                                 "Melanoma",
+                                                 "Gastric cancer",
+                                                 "Renal cell carcinoma",
+                                                 "Thyroid cancer",
+                                                 "Hypertrophic cardiomyopathy",
+                                                 "Dilated cardiomyopathy",
+                                                 "Long QT syndrome",
+                                                 "Brugada syndrome",
+                                                 "Familial hypercholesterolaemia",
+                                                 "Marfan syndrome",
+                                                 "Huntington disease",
+                                                 "Myotonic dystrophy",
+                                                 "Spinocerebellar ataxia",
+                                                 "Charcot-Marie-Tooth disease",
+                                                 "Cystic fibrosis",
+                                                 "Haemochromatosis",
+                                                 "Polycystic kidney disease",
+                                                 "Alport syndrome",
+                                                 "Neurofibromatosis type 1",
+                                                 "Tuberous sclerosis",
+                                                 "Von Hippel-Lindau disease",
+                                                 "Lynch syndrome",
+                                                 "Familial adenomatous polyposis",
+                                                 "Retinoblastoma",
+                                                 "Haemophilia A",
+                                                 "Fragile X syndrome",
+                                                 "Duchenne muscular dystrophy",
+                                                 "Sickle cell disease",
+                                                 "Beta thalassaemia",
+                                                 "Phenylketonuria",
+                                                 "Wilson disease",
+                                                 "Gaucher disease",
+                                                 "Fabry disease",
+                                                 "Hereditary spherocytosis"};
 
-constexpr std::array<const char *, 12> kClinicians{
-    "Alice Hughes", "Bernard Okafor", "Chen Wei",    "Dafydd Rees",
-    "Elena Rossi",  "Farid Haddad",   "Gwen O'Hara", "Hiro Tanaka",
-    "Ines Duarte",  "Jonas Berg",     "Kofi Mensah", "Lena Novak"};
+constexpr std::array<const char *, 12> kClinicians{"Alice Hughes",
+                                                   "Bernard Okafor",
+                                                   "Chen Wei",
+                                                   "Dafydd Rees",
+                                                   "Elena Rossi",
+                                                   "Farid Haddad",
+                                                   "Gwen O'Hara",
+                                                   "Hiro Tanaka",
+                                                   "Ines Duarte",
+                                                   "Jonas Berg",
+                                                   "Kofi Mensah",
+                                                   "Lena Novak"};
 
 QString clinicianID(int index)
 {
@@ -180,26 +228,55 @@ private:
     QString fError;
 };
 
-const QStringList kIndividualColumns{
-    "InternalIndividualID", "PedigreeID",      "IDNum",        "UserIndividualID",
-    "IndividualGender",     "IndividualState", "AccessionNumber", "NumIndividualsRepresented",
-    "BirthDate",            "Age",             "DadID",        "MumID",
-    "Forenames",            "Surname",         "MaidenName",   "SymbolSet",
-    "Proband",              "ProbandPos",      "Visible",      "HideInfo",
-    "DeletionNum",          "pX",              "pY",           "Ethnicity",
-    "PregnancyType",        "AdoptionStatus",  "PregnancyNumber", "TwinID",
-    "NoIssue",              "TestStatus",      "HealthNumber", "HealthNumVerified",
-    "HealthNumFormat"};
+const QStringList kIndividualColumns{"InternalIndividualID",
+                                     "PedigreeID",
+                                     "IDNum",
+                                     "UserIndividualID",
+                                     "IndividualGender",
+                                     "IndividualState",
+                                     "AccessionNumber",
+                                     "NumIndividualsRepresented",
+                                     "BirthDate",
+                                     "Age",
+                                     "DadID",
+                                     "MumID",
+                                     "Forenames",
+                                     "Surname",
+                                     "MaidenName",
+                                     "SymbolSet",
+                                     "Proband",
+                                     "ProbandPos",
+                                     "Visible",
+                                     "HideInfo",
+                                     "DeletionNum",
+                                     "pX",
+                                     "pY",
+                                     "Ethnicity",
+                                     "PregnancyType",
+                                     "AdoptionStatus",
+                                     "PregnancyNumber",
+                                     "TwinID",
+                                     "NoIssue",
+                                     "TestStatus",
+                                     "HealthNumber",
+                                     "HealthNumVerified",
+                                     "HealthNumFormat"};
 
 const QStringList kPedigreeColumns{
-    "PedigreeID",      "UserPedigreeID", "PedigreeName", "NumberSystem",   "DateCreated",
-    "DateSaved",       "Author",         "GroupMembership", "PedigreeSize", "currentSymbol",
-    "DeletedIndex",    "ConsanguinityChecked", "pedigreeTop", "IsInUse",   "LockedBy",
-    "LockDateTime",    "CheckedOut",     "CheckedOutBy", "CheckedOutDate", "isLocked"};
+    "PedigreeID",   "UserPedigreeID", "PedigreeName",   "NumberSystem",
+    "DateCreated",  "DateSaved",      "Author",         "GroupMembership",
+    "PedigreeSize", "currentSymbol",  "DeletedIndex",   "ConsanguinityChecked",
+    "pedigreeTop",  "IsInUse",        "LockedBy",       "LockDateTime",
+    "CheckedOut",   "CheckedOutBy",   "CheckedOutDate", "isLocked"};
 
-const QStringList kDiagnosisColumns{"IndividualManiestationsfID", "InternalIndividualID",
-                                    "ManifestationID", "AgeOfOnset1", "AgeOfOnset2",
-                                    "AgeOfOnset3", "Confirmation1", "Confirmation2",
+const QStringList kDiagnosisColumns{"IndividualManiestationsfID",
+                                    "InternalIndividualID",
+                                    "ManifestationID",
+                                    "AgeOfOnset1",
+                                    "AgeOfOnset2",
+                                    "AgeOfOnset3",
+                                    "Confirmation1",
+                                    "Confirmation2",
                                     "Confirmation3"};
 
 /** One generated individual before it becomes a row. */
@@ -235,12 +312,19 @@ std::vector<TPerson> familyPeople(TDraws &draw, const QString &name)
             eldestSon = int(people.size()) - 1;
     }
     const int wife = int(people.size());
-    people.push_back({false, -1, -1, people[std::size_t(eldestSon)].birthYear - 4 + draw.below(9),
-                      name, surname(draw)});
+    people.push_back({false,
+                      -1,
+                      -1,
+                      people[std::size_t(eldestSon)].birthYear - 4 + draw.below(9),
+                      name,
+                      surname(draw)});
     const int grandchildren = 2 + draw.below(5);
     for (int g = 0; g < grandchildren; ++g)
-        people.push_back({draw.percent(50), wife, eldestSon,
-                          people[std::size_t(wife)].birthYear + 20 + draw.below(15), name,
+        people.push_back({draw.percent(50),
+                          wife,
+                          eldestSon,
+                          people[std::size_t(wife)].birthYear + 20 + draw.below(15),
+                          name,
                           QString()});
     return people;
 }
@@ -250,18 +334,29 @@ bool writeReferenceRows(QSqlDatabase &db, QString *error)
     TBatchInsert groups(db, "UserGroups", {"GroupID", "Name", "Exclusive", "GroupDescription"}, 10);
     const char *groupNames[] = {"Cardiac", "Cancer", "Neuro", "Renal"};
     for (int g = 0; g < 4; ++g)
-        groups.add({g, QString::fromLatin1(groupNames[g]), 0,
+        groups.add({g,
+                    QString::fromLatin1(groupNames[g]),
+                    0,
                     QString::fromLatin1(groupNames[g]) + QStringLiteral(" clinic")});
-    TBatchInsert users(db, "Users",
-                       {"UserID", "Name", "Role", "Permissions", "GroupMembership", "Deleted"}, 20);
+    TBatchInsert users(
+        db, "Users", {"UserID", "Name", "Role", "Permissions", "GroupMembership", "Deleted"}, 20);
     for (int u = 0; u < int(kClinicians.size()); ++u)
         // Editors (permission 3), the first in the groups 0 and 1, the others in one group each.
-        users.add({clinicianID(u), QString::fromUtf8(kClinicians[std::size_t(u)]),
-                   QStringLiteral("Editor"), 1 << 3,
-                   u == 0 ? int(kSearchingUserGroups) : 1 << (u % 4), 0});
-    TBatchInsert diseases(db, "Manifestations",
-                          {"ManifestationID", "Name", "Colour", "Pattern", "NumTimesCanBeAffected",
-                           "areMalesAffected", "areFemalesAffected"},
+        users.add({clinicianID(u),
+                   QString::fromUtf8(kClinicians[std::size_t(u)]),
+                   QStringLiteral("Editor"),
+                   1 << 3,
+                   u == 0 ? int(kSearchingUserGroups) : 1 << (u % 4),
+                   0});
+    TBatchInsert diseases(db,
+                          "Manifestations",
+                          {"ManifestationID",
+                           "Name",
+                           "Colour",
+                           "Pattern",
+                           "NumTimesCanBeAffected",
+                           "areMalesAffected",
+                           "areFemalesAffected"},
                           50);
     for (int d = 1; d <= diseaseCount(); ++d)
         diseases.add({d, diseaseName(d), (d * 0x3F1F7) & 0xFFFFFF, d % 8, 1, -1, -1});
@@ -346,26 +441,35 @@ bool writeFamilies(QSqlDatabase &db,
         static constexpr int kGroupSets[] = {0, 0, 0, 0, 0, 1, 2, 4, 8, 5};
         const int groups = kGroupSets[draw.below(10)];
         const int created = 2000 + draw.below(26);
-        ok = pedigrees.add(
-            {pedigreeID, QString::number(pedigreeID), name, 0, dateText(created, draw.below(365)),
-             dateText(created + 1, draw.below(365)),
-             clinicianID(draw.below(int(kClinicians.size()))), groups, int(people.size()), 0, 0,
-             0, 0, lockKind, lockKind == ltNone ? QStringLiteral("Nil") : holder,
-             lockKind == ltNone ? null : QVariant(lockTimeText(lockedAt)), checkedOut ? 1 : 0,
-             checkedOut ? QVariant(holder) : null,
-             checkedOut ? QVariant(lockTimeText(lockedAt.addDays(-3))) : null, 0});
+        ok = pedigrees.add({pedigreeID,
+                            QString::number(pedigreeID),
+                            name,
+                            0,
+                            dateText(created, draw.below(365)),
+                            dateText(created + 1, draw.below(365)),
+                            clinicianID(draw.below(int(kClinicians.size()))),
+                            groups,
+                            int(people.size()),
+                            0,
+                            0,
+                            0,
+                            0,
+                            lockKind,
+                            lockKind == ltNone ? QStringLiteral("Nil") : holder,
+                            lockKind == ltNone ? null : QVariant(lockTimeText(lockedAt)),
+                            checkedOut ? 1 : 0,
+                            checkedOut ? QVariant(holder) : null,
+                            checkedOut ? QVariant(lockTimeText(lockedAt.addDays(-3))) : null,
+                            0});
 
         for (int p = 0; ok && p < int(people.size()); ++p) {
             const TPerson &person = people[std::size_t(p)];
             ++individualID;
-            const QVariant birth = draw.percent(4)
-                                       ? null
-                                       : QVariant(dateText(person.birthYear, draw.below(365)));
-            const QVariant health =
-                draw.percent(70)
-                    ? QVariant(QStringLiteral("4%1").arg(draw.below(1000000000), 9, 10,
-                                                         QLatin1Char('0')))
-                    : null;
+            const QVariant birth =
+                draw.percent(4) ? null : QVariant(dateText(person.birthYear, draw.below(365)));
+            const QVariant health = draw.percent(70) ? QVariant(QStringLiteral("4%1").arg(
+                                        draw.below(1000000000), 9, 10, QLatin1Char('0')))
+                                                     : null;
             const QVariant identifier =
                 draw.percent(30)
                     ? QVariant(QStringLiteral("P%1").arg(individualID, 7, 10, QLatin1Char('0')))
@@ -406,8 +510,15 @@ bool writeFamilies(QSqlDatabase &db,
             // Diagnoses: one in eight individuals, the common diseases more often.
             if (ok && draw.below(8) == 0) {
                 ++diagnosisID;
-                ok = diagnoses.add({diagnosisID, individualID, 1 + draw.skewed(diseaseCount()),
-                                    20 + draw.below(50), 0, 0, 1, 0, 0});
+                ok = diagnoses.add({diagnosisID,
+                                    individualID,
+                                    1 + draw.skewed(diseaseCount()),
+                                    20 + draw.below(50),
+                                    0,
+                                    0,
+                                    1,
+                                    0,
+                                    0});
             }
         }
         counts.individuals += int(people.size());

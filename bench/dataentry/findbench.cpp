@@ -189,10 +189,9 @@ void BM_Open(benchmark::State &state)
         state.SkipWithError("the surname search listed nothing");
         return;
     }
-    const QString number =
-        session.form.results()
-            .value(session.rows() / 2, QStringLiteral("UserPedigreeID"))
-            .toString();
+    const QString number = session.form.results()
+                               .value(session.rows() / 2, QStringLiteral("UserPedigreeID"))
+                               .toString();
     TFindOpenDecision decision;
     for (auto _ : state) {
         QSqlError error;
@@ -359,8 +358,8 @@ bool positive(const QString &text, const char *what, qint64 max, qint64 &value)
     value = text.toLongLong(&ok);
     if (ok && value > 0 && value <= max)
         return true;
-    std::fprintf(stderr, "%s: \"%s\" is no whole number from 1 to %lld\n", what, qPrintable(text),
-                 max);
+    std::fprintf(
+        stderr, "%s: \"%s\" is no whole number from 1 to %lld\n", what, qPrintable(text), max);
     return false;
 }
 
@@ -381,18 +380,20 @@ int seedOnly(const QString &root)
     }
     QString error;
     if (!QDir().mkpath(folder) || !createNewInstallation(pedigreeFile, userFile, &error)) {
-        std::fprintf(stderr, "cannot make the databases in %s: %s\n", qPrintable(folder),
-                     qPrintable(error));
+        std::fprintf(
+            stderr, "cannot make the databases in %s: %s\n", qPrintable(folder), qPrintable(error));
         return 1;
     }
     bool ok = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                    QStringLiteral("seeding"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("seeding"));
         db.setDatabaseName(pedigreeFile);
         ok = db.open() && generate(db);
         if (!db.isOpen())
-            std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(pedigreeFile),
+            std::fprintf(stderr,
+                         "cannot open %s: %s\n",
+                         qPrintable(pedigreeFile),
                          qPrintable(db.lastError().text()));
         db.close();
     }
@@ -402,7 +403,8 @@ int seedOnly(const QString &root)
         return 1;
     }
     std::printf("written %s\nstart the program with LINEACOR_COMMON_DATA=%s\n",
-                qPrintable(pedigreeFile), qPrintable(QFileInfo(root).absoluteFilePath()));
+                qPrintable(pedigreeFile),
+                qPrintable(QFileInfo(root).absoluteFilePath()));
     return 0;
 }
 

@@ -1,5 +1,5 @@
 #include "TFindBenchFamilies.h"
-#include "TSQLiteSource.h"
+#include "TStoredFindFamilies.h"
 #include "database/uDatabaseSchema.h"
 #include "database/uSqlDialect.h"
 #include "dataentry/uFindPedigreeSearch.h"
@@ -141,12 +141,12 @@ TEST(FindBenchFamilies, everyFamilyHoldsItsOwnConsistentRows)
 }
 
 // The generated families in the fixture's database, opened as the program opens it.
-class FindBenchFamiliesStored : public TSQLiteSourceTest
+class FindBenchFamiliesStored : public TStoredFindFamilies
 {
 protected:
     void SetUp() override
     {
-        TSQLiteSourceTest::SetUp();
+        TStoredFindFamilies::SetUp();
         if (HasFatalFailure())
             return;
         // The fixture's numbers would meet the generated ones.
@@ -164,12 +164,12 @@ protected:
 
 TEST_F(FindBenchFamiliesStored, aFamilyLoadsWithItsParentsAndDiagnoses)
 {
-    const int withDiagnosis = scalar(QStringLiteral(
-                                         "SELECT MIN(Individuals.PedigreeID) FROM Individuals "
-                                         "INNER JOIN IndividualManifestations ON "
-                                         "IndividualManifestations.InternalIndividualID = "
-                                         "Individuals.InternalIndividualID"))
-                                  .toInt();
+    const int withDiagnosis =
+        scalar(QStringLiteral("SELECT MIN(Individuals.PedigreeID) FROM Individuals "
+                              "INNER JOIN IndividualManifestations ON "
+                              "IndividualManifestations.InternalIndividualID = "
+                              "Individuals.InternalIndividualID"))
+            .toInt();
     ASSERT_GT(withDiagnosis, 0);
     TPedigree pedigree;
     QString info = QString::number(withDiagnosis);
@@ -208,13 +208,7 @@ TEST_F(FindBenchFamiliesStored, theBenchmarksSearchesListWhatTheUserMayRead)
     const TFindStatement search = buildFindStatement(criteria, target);
 
     const auto listed = [&](std::initializer_list<int> permissions, quint32 groups) {
-        TUserRow row;
-        row.userID = QString::fromLatin1(findbench::kSearchingUser);
-        for (const int permission : permissions)
-            row.permissions.include(permission);
-        row.groupMembership = bitset::fromMask(groups);
-        row.isValid = true;
-        UserDetails().fillFromLogOn(row);
+        logOnAs(permissions, bitset::fromMask(groups));
         TFindResultsModel model;
         EXPECT_TRUE(model.run(fModule->PedigreeDBConnection, search.lines, search.params))
             << model.lastError().text().toStdString();
@@ -224,8 +218,7 @@ TEST_F(FindBenchFamiliesStored, theBenchmarksSearchesListWhatTheUserMayRead)
         return surnames;
     };
     const QStringList all = listed({TUserDetails::kAdministrator}, 0);
-    const QStringList searching =
-        listed({TUserDetails::kEditor}, findbench::kSearchingUserGroups);
+    const QStringList searching = listed({TUserDetails::kEditor}, findbench::kSearchingUserGroups);
     // The family of group 3 only the administrator sees.
     EXPECT_GT(all.size(), searching.size());
     EXPECT_TRUE(all.contains(name));
