@@ -151,10 +151,10 @@ TEST_F(GraphForm, showsDotsPictureWithTheExportsEnabledAndPrintingNot)
                              "NamesAction",
                              "ViewAction",
                              "PNGAction",
+                             "ScaleAction",
                              "ExitAction"})
         EXPECT_TRUE(action(form, name)->isEnabled()) << name;
-    for (const char *name : {"PrintAction", "ScaleAction"})
-        EXPECT_FALSE(action(form, name)->isEnabled()) << name;
+    EXPECT_FALSE(action(form, "PrintAction")->isEnabled());
     EXPECT_EQ(form.findChild<QLabel *>("PedigreeImage")->size(), form.picture().size());
 
     form.findChild<QSlider *>("ScaleBar")->setValue(57);

@@ -3,9 +3,11 @@
 #include "database/interfaces.h"
 #include "foundation/uEnumerations.h"
 #include "foundation/uScopedInstance.h"
+#include "window/forms/uScaleDlg.h"
 
 #include <QMainWindow>
 #include <QPicture>
+#include <QPointer>
 #include <QPrinter>
 #include <QString>
 #include <QTimer>
@@ -177,6 +179,14 @@ public:
     void ScaleTo100();
     /** The scale bar moved to position (percent); ignored while NoScaleBarSignal is set. */
     void ScaleBarChange(int position);
+    /**
+     * "Scale drawing": the scale dialog for the screen scale, not fitted to a page, on top and
+     * not modal (the open one is brought forward). The scale bar only follows the scale until
+     * the dialog closes (message 2025), which releases it.
+     */
+    void ScaleActionExecute();
+    /** The scale dialog while it is open; null otherwise. */
+    TScaleDlg *scaleDialog() const { return fScaleDlg; }
     /** F5: the pop-up information on or off. */
     void togglePopups();
     /** The pop-up timer fired: the information shows while the mouse is still over the same
@@ -422,6 +432,7 @@ private:
     bool fStoreMarkersPosted = false;
     class QLabel *fSymbolMessageBox = nullptr;
     QTimer fPopupHideTimer;
+    QPointer<TScaleDlg> fScaleDlg;
 
 private Q_SLOTS:
     void on_ScaleBar_valueChanged(int value);

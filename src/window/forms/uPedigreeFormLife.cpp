@@ -346,6 +346,9 @@ void TPedigreeForm::FormClose()
 {
     // 1. "Show initials only" is cleared once the window's actions exist.
     closingDown = true;
+    // An open scale dialog closes with the window.
+    releaseScaleDlg(fScaleDlg);
+    NoScaleBarSignal = false;
     TPedigree &family = PedigreeObject().Pedigree();
     const QString number = family.PedigreeNumber();
 
@@ -571,7 +574,8 @@ void TPedigreeForm::customEvent(QEvent *event)
         return event->type() == TWindowMessage::eventType(message);
     };
     if (is(kScaleDialogClosedMessage)) {
-        // The scale dialog closes itself with its own unit; the scale bar follows again.
+        // The scale dialog has closed: it is released and the scale bar follows again.
+        releaseScaleDlg(fScaleDlg);
         NoScaleBarSignal = false;
     } else if (is(kPopupInformationMessage)) {
         showPopupInformation(static_cast<TWindowMessage *>(event)->wParam());

@@ -716,6 +716,12 @@ void TPedigreeForm::ScaleBarChange(int position)
     repaintDrawing();
 }
 
+void TPedigreeForm::ScaleActionExecute()
+{
+    NoScaleBarSignal = true;
+    openScaleDlg(fScaleDlg, this, sfScreen, false, [this] { repaintDrawing(); });
+}
+
 void TPedigreeForm::on_ScaleBar_valueChanged(int value)
 {
     ScaleBarChange(value);

@@ -11,7 +11,9 @@
 #include "foundation/uSettingsFiles.h"
 #include "model/uPedigree.h"
 #include "ui_uPedigreeGraphForm.h"
+#include "window/forms/uScaleDlg.h"
 #include "window/uPedigreeGraph.h"
+#include "window/uWindowMessages.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -82,6 +84,7 @@ TPedigreeGraphForm::TPedigreeGraphForm(QWidget *parent, TPedigree &pedigree)
     bind(fUi->DotOutputAction, &TPedigreeGraphForm::DotOutputActionExecute);
     bind(fUi->HelpAction, &TPedigreeGraphForm::HelpActionExecute);
     bind(fUi->ExitAction, &TPedigreeGraphForm::ExitActionExecute);
+    bind(fUi->ScaleAction, &TPedigreeGraphForm::ScaleActionExecute);
     connect(fUi->ScaleBar, &QSlider::valueChanged, this, &TPedigreeGraphForm::ScaleBarChange);
 }
 
@@ -135,12 +138,15 @@ void TPedigreeGraphForm::FormShow()
 void TPedigreeGraphForm::updateActions()
 {
     const bool drawn = fUi->EMFAction->isEnabled();
-    for (QAction *action :
-         {fUi->SaveJPEGAction, fUi->FitAction, fUi->NamesAction, fUi->ViewAction, fUi->CopyAction})
+    for (QAction *action : {fUi->SaveJPEGAction,
+                            fUi->FitAction,
+                            fUi->NamesAction,
+                            fUi->ViewAction,
+                            fUi->CopyAction,
+                            fUi->ScaleAction})
         action->setEnabled(drawn);
-    // Printing and the scale dialog come with the print preview.
+    // Printing comes with the print preview.
     fUi->PrintAction->setEnabled(false);
-    fUi->ScaleAction->setEnabled(false);
 }
 
 void TPedigreeGraphForm::FormPaint()
@@ -162,6 +168,30 @@ void TPedigreeGraphForm::ScaleBarChange(int position)
 {
     settings().setGraphScale(float(std::lround(position / 10.0) / 10.0));
     FormPaint();
+}
+
+void TPedigreeGraphForm::ScaleActionExecute()
+{
+    openScaleDlg(fScaleDlg, this, sfMarriageNode, false, [this] { FormPaint(); });
+}
+
+TScaleDlg *TPedigreeGraphForm::scaleDialog() const
+{
+    return fScaleDlg;
+}
+
+void TPedigreeGraphForm::customEvent(QEvent *event)
+{
+    if (event->type() == TWindowMessage::eventType(kScaleDialogClosedMessage))
+        releaseScaleDlg(fScaleDlg);
+    else
+        QDialog::customEvent(event);
+}
+
+void TPedigreeGraphForm::done(int result)
+{
+    releaseScaleDlg(fScaleDlg);
+    QDialog::done(result);
 }
 
 void TPedigreeGraphForm::FitActionExecute()

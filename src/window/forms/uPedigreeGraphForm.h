@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -9,6 +10,7 @@
 class TMemoForm;
 class TPedigree;
 class TPedigreeGraph;
+class TScaleDlg;
 
 namespace Ui {
 class TPedigreeGraphForm;
@@ -16,8 +18,8 @@ class TPedigreeGraphForm;
 
 /**
  * The marriage-node graph of a family drawn by dot, in a window that opens maximised: saved as
- * JPEG, SVG or PNG, copied, scaled, and its DOT lines and dot's plain layout shown. Printing and
- * the scale dialog are not available yet.
+ * JPEG, SVG or PNG, copied, scaled (also with the scale dialog), and its DOT lines and dot's plain
+ * layout shown. Printing is not available yet.
  */
 class TPedigreeGraphForm : public QDialog
 {
@@ -53,6 +55,13 @@ public:
     void ExitActionExecute();
     /** The scale bar moved: the graph scale goes in steps of 0.1 from 0.1 to 2.0. */
     void ScaleBarChange(int position);
+    /**
+     * "Scale...": the scale dialog for the graph scale, not fitted to a page, on top and not
+     * modal (the open one is brought forward); released when it closes (message 2025).
+     */
+    void ScaleActionExecute();
+    /** The scale dialog while it is open; null otherwise. */
+    TScaleDlg *scaleDialog() const;
 
     /** The picture drawn on an SVG of its size. */
     QByteArray pictureAsSvg() const;
@@ -61,6 +70,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    /** Message 2025: the scale dialog has closed and is released. */
+    void customEvent(QEvent *event) override;
+
+public Q_SLOTS:
+    /** Closing the window closes an open scale dialog. */
+    void done(int result) override;
 
 private:
     /** The export actions follow the EMF action's enabled state. */
@@ -78,4 +93,5 @@ private:
     QImage fPicture;
     TMemoForm *fMemoForm; // owned as a child
     bool fFormShown = false;
+    QPointer<TScaleDlg> fScaleDlg;
 };
