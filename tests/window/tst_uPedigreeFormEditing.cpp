@@ -3,6 +3,7 @@
 #include "TLayoutFixture.h"
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
+#include "admin/uUserDetails.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "model/TRecordingWriter.h"
@@ -314,7 +315,7 @@ TEST_F(PedigreeFormEditing, TheHideAndShowAndAdditionalEditRoutinesReachTheirFor
     } hideForm;
     struct TAdditionalForm final : IAdditionalEditForm
     {
-        int showAdditionalEdit(TSymbol &sym) override
+        int showAdditionalEdit(TSymbol &sym, bool) override
         {
             sym.setNumIndsRepresented(3);
             return mrOk;
@@ -327,11 +328,17 @@ TEST_F(PedigreeFormEditing, TheHideAndShowAndAdditionalEditRoutinesReachTheirFor
     EXPECT_FALSE(person(kDan).visible());
     EXPECT_EQ(inconsistencies(), "");
 
+    // Someone who may write: on a read-only family the additional form's OK changes nothing.
+    TUserRow editor;
+    editor.userID = QStringLiteral("tester");
+    editor.permissions.include(TUserDetails::kEditor);
+    UserDetails().fillFromLogOn(editor);
     select({kCara});
     fWriter.clear();
     fForm->AddActionExecute();
     EXPECT_EQ(person(kCara).numIndsRepresented(), 3);
     EXPECT_EQ(fWriter.count(QStringLiteral("saveIndividual")), 1);
+    UserDetails().fillFromLogOn(TUserRow{});
 }
 
 TEST_F(PedigreeFormEditing, AFailedWriteIsToldAndStaysInsideTheRoutine)

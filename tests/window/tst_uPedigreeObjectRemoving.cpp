@@ -66,7 +66,7 @@ public:
         sym.setFirstName(QStringLiteral("Edited"));
         return answer;
     }
-    int showAdditionalEdit(TSymbol &sym) override
+    int showAdditionalEdit(TSymbol &sym, bool) override
     {
         ++additionalShown;
         sym.setSex(sexUnknown);
@@ -465,6 +465,11 @@ TEST_F(PedigreeObjectRemoving, TheQuickFormsSaveTheirOwnFieldsOnOkOnly)
         {"additional, no form in place", false, mrOk, additional, {kDan}, 0, 0, nullptr},
         {"additional, nobody selected", true, mrOk, additional, {}, 0, 0, nullptr},
     };
+    // Someone who may write: on a read-only family the additional form's OK changes nothing.
+    TUserRow editor;
+    editor.userID = QStringLiteral("tester");
+    editor.permissions.include(TUserDetails::kEditor);
+    UserDetails().fillFromLogOn(editor);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TAnsweringQuickForms forms;
@@ -493,6 +498,7 @@ TEST_F(PedigreeObjectRemoving, TheQuickFormsSaveTheirOwnFieldsOnOkOnly)
         // The first selected individual: the one picked last.
         EXPECT_EQ(call.index, *std::prev(c.selected.end()));
     }
+    UserDetails().fillFromLogOn(TUserRow{});
 }
 
 TEST_F(PedigreeObjectRemoving, AnAnnotationEmptiedInItsEditorLeavesTheFamily)
