@@ -1,9 +1,9 @@
 #include "TEditingInDatabase.h"
+#include "TEditorLogOn.h"
 #include "TFamilyConsistency.h"
 #include "TLayoutFixture.h"
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
-#include "admin/uUserDetails.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "model/TRecordingWriter.h"
@@ -329,16 +329,12 @@ TEST_F(PedigreeFormEditing, TheHideAndShowAndAdditionalEditRoutinesReachTheirFor
     EXPECT_EQ(inconsistencies(), "");
 
     // Someone who may write: on a read-only family the additional form's OK changes nothing.
-    TUserRow editor;
-    editor.userID = QStringLiteral("tester");
-    editor.permissions.include(TUserDetails::kEditor);
-    UserDetails().fillFromLogOn(editor);
+    const TEditorLogOn editor;
     select({kCara});
     fWriter.clear();
     fForm->AddActionExecute();
     EXPECT_EQ(person(kCara).numIndsRepresented(), 3);
     EXPECT_EQ(fWriter.count(QStringLiteral("saveIndividual")), 1);
-    UserDetails().fillFromLogOn(TUserRow{});
 }
 
 TEST_F(PedigreeFormEditing, AFailedWriteIsToldAndStaysInsideTheRoutine)

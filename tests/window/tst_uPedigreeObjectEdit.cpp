@@ -1,6 +1,6 @@
 #include "TEditingInDatabase.h"
+#include "TEditorLogOn.h"
 #include "TScriptedPresenter.h"
-#include "admin/uUserDetails.h"
 #include "database/uPedigreeDBWriter.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
@@ -305,10 +305,7 @@ TEST_F(PedigreeObjectEditing, AdditionalEditSavesTheIndividualAndACoupleFollowsA
         {"a read-only family: OK changes nothing", true, female, "OKBtn", male, false, 0},
     };
     TFreshInstance<TWindowAdditionEditForm, IAdditionalEditForm> form;
-    TUserRow editor;
-    editor.userID = QStringLiteral("tester");
-    editor.permissions.include(TUserDetails::kEditor);
-    UserDetails().fillFromLogOn(editor);
+    const TEditorLogOn editor;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         fObject.FreeObjects();
@@ -338,7 +335,6 @@ TEST_F(PedigreeObjectEditing, AdditionalEditSavesTheIndividualAndACoupleFollowsA
         EXPECT_EQ(fWriter.count(QStringLiteral("saveIndividual")), c.saved);
         EXPECT_EQ(fWriter.count(QStringLiteral("saveRelationship")), c.swapped ? 1 : 0);
     }
-    UserDetails().fillFromLogOn(TUserRow{});
 }
 
 // ---- written to the pedigree database ----

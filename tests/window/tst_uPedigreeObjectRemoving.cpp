@@ -1,5 +1,6 @@
 #include "TFamilyConsistency.h"
 #include "TLayoutFixture.h"
+#include "TEditorLogOn.h"
 #include "TScriptedPresenter.h"
 #include "admin/uUserDetails.h"
 #include "foundation/uAttributes.h"
@@ -466,10 +467,7 @@ TEST_F(PedigreeObjectRemoving, TheQuickFormsSaveTheirOwnFieldsOnOkOnly)
         {"additional, nobody selected", true, mrOk, additional, {}, 0, 0, nullptr},
     };
     // Someone who may write: on a read-only family the additional form's OK changes nothing.
-    TUserRow editor;
-    editor.userID = QStringLiteral("tester");
-    editor.permissions.include(TUserDetails::kEditor);
-    UserDetails().fillFromLogOn(editor);
+    const TEditorLogOn editor;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TAnsweringQuickForms forms;
@@ -498,7 +496,6 @@ TEST_F(PedigreeObjectRemoving, TheQuickFormsSaveTheirOwnFieldsOnOkOnly)
         // The first selected individual: the one picked last.
         EXPECT_EQ(call.index, *std::prev(c.selected.end()));
     }
-    UserDetails().fillFromLogOn(TUserRow{});
 }
 
 TEST_F(PedigreeObjectRemoving, AnAnnotationEmptiedInItsEditorLeavesTheFamily)
