@@ -181,7 +181,11 @@ void TPedigreeObject::QuickEdit(int vkVal)
 void TPedigreeObject::addEdit()
 {
     TSymbol *symbol = fPedigree->firstSelectedSymbol();
-    if (!symbol || additionalEditForm().showAdditionalEdit(*symbol) != mrOk)
+    if (!symbol)
+        return;
+    const bool readOnly = fPedigree->IsReadOnlyPedigree();
+    const eSexes formerSex = symbol->sex();
+    if (additionalEditForm().showAdditionalEdit(*symbol, readOnly) != mrOk || readOnly)
         return;
     pedigreeWriter().saveIndividual(
         setSymInfo{siSex, siNumInd, siAdoptionStatus, siNHSNum, siHNFormat, siHNVerified},
@@ -189,4 +193,7 @@ void TPedigreeObject::addEdit()
         fPedigree->indexOfSymbol(symbol),
         *fPedigree,
         nullptr);
+    // A new sex changes who is the mother of the partnership, as the window's sex change does.
+    if (symbol->sex() != formerSex)
+        fPedigree->partnersFollowSex(*symbol);
 }

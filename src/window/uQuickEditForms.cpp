@@ -13,7 +13,7 @@ public:
 class TNoAdditionalEditForm final : public IAdditionalEditForm
 {
 public:
-    int showAdditionalEdit(TSymbol &) override { return mrCancel; }
+    int showAdditionalEdit(TSymbol &, bool) override { return mrCancel; }
 };
 
 } // namespace

@@ -31,8 +31,11 @@ class IAdditionalEditForm
 {
 public:
     virtual ~IAdditionalEditForm();
-    /** As the quick individual form: mrOk when the individual was changed and is to be saved. */
-    virtual int showAdditionalEdit(TSymbol &sym) = 0;
+    /**
+     * As the quick individual form: mrOk when the individual was changed and is to be saved.
+     * On a read-only family the form shows the individual and OK changes nothing.
+     */
+    virtual int showAdditionalEdit(TSymbol &sym, bool readOnly) = 0;
 };
 
 /** The quick individual form in place, else a stand-in answering Cancel: nothing is changed. */

@@ -1,4 +1,5 @@
 #include "TEditingInDatabase.h"
+#include "TEditorLogOn.h"
 #include "TFamilyConsistency.h"
 #include "TLayoutFixture.h"
 #include "TScriptedPresenter.h"
@@ -314,7 +315,7 @@ TEST_F(PedigreeFormEditing, TheHideAndShowAndAdditionalEditRoutinesReachTheirFor
     } hideForm;
     struct TAdditionalForm final : IAdditionalEditForm
     {
-        int showAdditionalEdit(TSymbol &sym) override
+        int showAdditionalEdit(TSymbol &sym, bool) override
         {
             sym.setNumIndsRepresented(3);
             return mrOk;
@@ -327,6 +328,8 @@ TEST_F(PedigreeFormEditing, TheHideAndShowAndAdditionalEditRoutinesReachTheirFor
     EXPECT_FALSE(person(kDan).visible());
     EXPECT_EQ(inconsistencies(), "");
 
+    // Someone who may write: on a read-only family the additional form's OK changes nothing.
+    const TEditorLogOn editor;
     select({kCara});
     fWriter.clear();
     fForm->AddActionExecute();

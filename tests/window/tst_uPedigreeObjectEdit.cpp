@@ -1,4 +1,5 @@
 #include "TEditingInDatabase.h"
+#include "TEditorLogOn.h"
 #include "TScriptedPresenter.h"
 #include "database/uPedigreeDBWriter.h"
 #include "foundation/uAttributes.h"
@@ -8,8 +9,13 @@
 #include "model/uPedigree.h"
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
+#include "window/forms/uAdditionEditForm.h"
 #include "window/uPedigreeObject.h"
 #include "window/uStructureUtils.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -278,6 +284,57 @@ TEST_F(PedigreeObjectEditing, PartnershipLinesTakeTheSettingsPositionAndAreWritt
     const auto written = fWriter.callsTo(QStringLiteral("saveRelationship"));
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].relFields, setRelInfo{riRelType});
+}
+
+TEST_F(PedigreeObjectEditing, AdditionalEditSavesTheIndividualAndACoupleFollowsANewSex)
+{
+    struct Case
+    {
+        const char *name;
+        bool readOnlyFamily;
+        eSexes chosen;
+        const char *button;
+        eSexes sexAfter;
+        bool swapped;
+        int saved;
+    };
+    const Case cases[] = {
+        {"a new sex swaps the couple's roles", false, female, "OKBtn", female, true, 1},
+        {"the same sex leaves the couple", false, male, "OKBtn", male, false, 1},
+        {"Cancel", false, female, "CancelBtn", male, false, 0},
+        {"a read-only family: OK changes nothing", true, female, "OKBtn", male, false, 0},
+    };
+    TFreshInstance<TWindowAdditionEditForm, IAdditionalEditForm> form;
+    const TEditorLogOn editor;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fObject.FreeObjects();
+        // A man and a partner of unknown sex with a child.
+        TSymbol *man = person(pedigree(), male);
+        TSymbol *partner = person(pedigree(), sexUnknown);
+        TSymbol *child = person(pedigree(), female, 1, 0);
+        TRelationship *couple = partnership(pedigree(), partner, man, {child});
+        ASSERT_TRUE(couple);
+        pedigree().setIsReadOnlyPedigree(c.readOnlyFamily);
+        pedigree().selectSymbol(0, false);
+        fWriter.clear();
+        scriptedPresenter().answerModal([&c](QDialog &dialog) {
+            auto &shown = dynamic_cast<TAdditionEditForm &>(dialog);
+            shown.SexRG()->button(c.chosen)->setChecked(true);
+            shown.findChild<QPushButton *>(QLatin1String(c.button))->click();
+            return shown.result();
+        });
+
+        fObject.addEdit();
+
+        EXPECT_EQ(scriptedPresenter().modals.back(), QStringLiteral("TAdditionEditForm"));
+        EXPECT_EQ(man->sex(), c.sexAfter);
+        EXPECT_EQ(couple->Mum(), c.swapped ? man : partner);
+        EXPECT_EQ(child->MumID(), c.swapped ? 0 : 1);
+        EXPECT_EQ(child->DadID(), c.swapped ? 1 : 0);
+        EXPECT_EQ(fWriter.count(QStringLiteral("saveIndividual")), c.saved);
+        EXPECT_EQ(fWriter.count(QStringLiteral("saveRelationship")), c.swapped ? 1 : 0);
+    }
 }
 
 // ---- written to the pedigree database ----

@@ -1,5 +1,6 @@
 #include "TFamilyConsistency.h"
 #include "TLayoutFixture.h"
+#include "TEditorLogOn.h"
 #include "TScriptedPresenter.h"
 #include "admin/uUserDetails.h"
 #include "foundation/uAttributes.h"
@@ -66,7 +67,7 @@ public:
         sym.setFirstName(QStringLiteral("Edited"));
         return answer;
     }
-    int showAdditionalEdit(TSymbol &sym) override
+    int showAdditionalEdit(TSymbol &sym, bool) override
     {
         ++additionalShown;
         sym.setSex(sexUnknown);
@@ -465,6 +466,8 @@ TEST_F(PedigreeObjectRemoving, TheQuickFormsSaveTheirOwnFieldsOnOkOnly)
         {"additional, no form in place", false, mrOk, additional, {kDan}, 0, 0, nullptr},
         {"additional, nobody selected", true, mrOk, additional, {}, 0, 0, nullptr},
     };
+    // Someone who may write: on a read-only family the additional form's OK changes nothing.
+    const TEditorLogOn editor;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TAnsweringQuickForms forms;

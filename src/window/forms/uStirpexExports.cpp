@@ -24,6 +24,7 @@
 #include "foundation/uSettingsHelpers.h"
 #include "model/uPedigree.h"
 #include "model/forms/uPartnershipForm.h"
+#include "window/forms/uAdditionEditForm.h"
 #include "window/forms/uHideUnhide.h"
 #include "window/forms/uLeastForms.h"
 #include "window/forms/uLibraryHooks.h"
@@ -102,6 +103,9 @@ struct TLibrary
     std::optional<TScopedInstance<IHideUnhideForm>> hideUnhideFormInPlace;
     TWindowMatchGenerations matchGenerationsForm;
     std::optional<TScopedInstance<IMatchGenerationsForm>> matchGenerationsFormInPlace;
+    // The additional quick edit form "Additional edit" shows, while the library is open.
+    TWindowAdditionEditForm additionEditForm;
+    std::optional<TScopedInstance<IAdditionalEditForm>> additionEditFormInPlace;
     // The user database's own tables: the settings and the individual data form reach them
     // through these while the library is open, and its connection is tried once in that time.
     std::unique_ptr<TUserDatabase> userDatabase;
@@ -393,6 +397,7 @@ bool openLibrary(intptr_t appHandle,
     lib.messageMemoForm = new TMessageMemoForm(lib.window.get());
     lib.hideUnhideFormInPlace.emplace(lib.hideUnhideForm);
     lib.matchGenerationsFormInPlace.emplace(lib.matchGenerationsForm);
+    lib.additionEditFormInPlace.emplace(lib.additionEditForm); // the additional quick edit form
 
     // 9. The sources in their fixed order, with the writers of the pedigree database.
     TFeatureReplyInput replyInput;
@@ -457,6 +462,7 @@ void closeLibrary()
     // The symbol sets form loses the source with the library.
     setSymbolsListSource(nullptr);
     lib.dbSource = nullptr;
+    lib.additionEditFormInPlace.reset(); // the additional quick edit form
     lib.matchGenerationsFormInPlace.reset();
     lib.hideUnhideFormInPlace.reset();
     // The data form leaves before the stand-in the hooks put in place: scopes end in turn.
