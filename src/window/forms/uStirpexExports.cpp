@@ -24,6 +24,7 @@
 #include "foundation/uSettingsHelpers.h"
 #include "model/uPedigree.h"
 #include "model/forms/uPartnershipForm.h"
+#include "window/forms/uCsvOutputForm.h"
 #include "window/forms/uHideUnhide.h"
 #include "window/forms/uLeastForms.h"
 #include "window/forms/uLibraryHooks.h"
@@ -393,6 +394,11 @@ bool openLibrary(intptr_t appHandle,
     lib.messageMemoForm = new TMessageMemoForm(lib.window.get());
     lib.hideUnhideFormInPlace.emplace(lib.hideUnhideForm);
     lib.matchGenerationsFormInPlace.emplace(lib.matchGenerationsForm);
+    // The CSV export's field selection: a new form per export, on the library's databases.
+    setCsvOutputFormMaker([] {
+        return std::make_unique<TcsvOutputForm>(library().dataModule.get(),
+                                                library().userDatabase.get());
+    });
 
     // 9. The sources in their fixed order, with the writers of the pedigree database.
     TFeatureReplyInput replyInput;
@@ -457,6 +463,8 @@ void closeLibrary()
     // The symbol sets form loses the source with the library.
     setSymbolsListSource(nullptr);
     lib.dbSource = nullptr;
+    // The CSV export's field selection goes with the databases.
+    setCsvOutputFormMaker({});
     lib.matchGenerationsFormInPlace.reset();
     lib.hideUnhideFormInPlace.reset();
     // The data form leaves before the stand-in the hooks put in place: scopes end in turn.
