@@ -325,6 +325,12 @@ TEST_F(CsvOutputForm, longerListsThanTheKeysHoldAreCutAndSaidOnce)
         values << QStringLiteral("(%1, 'Test %2', 2)").arg(9100 + t).arg(t);
     exec(QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind) VALUES ")
          + values.join(QLatin1Char(',')));
+    QStringList columns{QStringLiteral("AccessionNo INTEGER"),
+                        QStringLiteral("PedigreeID INTEGER")};
+    for (int f = 0; f <= TcsvOutputForm::kFieldsPerTab; ++f)
+        columns << QStringLiteral("Field%1 TEXT").arg(f);
+    exec(QStringLiteral("CREATE TABLE Wide (") + columns.join(QLatin1Char(',')) + QLatin1Char(')'),
+         userDB());
     ui().answerMessage(mrOk);
     TcsvOutputForm form(fModule.get(), fUserDB.get());
     form.FormShow();
@@ -336,6 +342,10 @@ TEST_F(CsvOutputForm, longerListsThanTheKeysHoldAreCutAndSaidOnce)
     ASSERT_EQ(ui().messages.size(), 1u);
     EXPECT_TRUE(ui().messages[0].content.contains(QStringLiteral("diseases")));
     EXPECT_TRUE(ui().messages[0].content.contains(QStringLiteral("tests")));
+    EXPECT_TRUE(ui().messages[0].content.contains(QStringLiteral("Wide")));
+    const QListWidget *wide = form.checkList(tabOf(form, QStringLiteral("Wide")));
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->count(), TcsvOutputForm::kFieldsPerTab);
 
     // The last test listed is stored under the last test key, clear of the results fields.
     QStringList output;

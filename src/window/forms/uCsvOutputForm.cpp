@@ -3,6 +3,7 @@
 #include "database/uPedigreeDataModule.h"
 #include "database/uUserDatabase.h"
 #include "foundation/uAttributes.h"
+#include "foundation/uDBCommand.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uDateTimeFormat.h"
 #include "foundation/uHelp.h"
@@ -90,21 +91,6 @@ bool stored(int key)
     return settings().getCSVFields(key) == -1;
 }
 
-QString sexText(eSexes sex)
-{
-    switch (sex) {
-    case male:
-        return QStringLiteral("Male");
-    case female:
-        return QStringLiteral("Female");
-    case sexUnknown:
-        return QStringLiteral("Unknown");
-    case sexAmbiguous:
-        break;
-    }
-    return QStringLiteral("sex ambiguous");
-}
-
 /** Several lines on one, each break written as the two characters "\n". */
 QString oneLine(const QStringList &lines)
 {
@@ -152,7 +138,7 @@ QString standardValue(const TPedigree &pedigree, const TSymbol &symbol, int inde
     case 14:
         return symbol.knownAs();
     case 15:
-        return sexText(symbol.sex());
+        return sexToText(symbol.sex());
     case 16:
         return QString::number(symbol.numIndsRepresented());
     case 17:

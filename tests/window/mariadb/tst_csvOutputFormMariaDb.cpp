@@ -5,7 +5,6 @@
 #include "model/uSymbols.h"
 #include "window/forms/uCsvOutputForm.h"
 
-#include <QFile>
 #include <QListWidget>
 #include <QTabWidget>
 
@@ -18,37 +17,18 @@ TEST(CsvOutputFormMariaDb, theUserColumnsOfAFamilyComeFromTheServer)
 {
     TMariaDbServer server;
     ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
-    const QString name = QStringLiteral("lineacor_csvform");
-    ASSERT_TRUE(onMariaDbServer(server, QStringLiteral("DROP DATABASE IF EXISTS ") + name));
-    ASSERT_TRUE(onMariaDbServer(server,
-                                QStringLiteral("CREATE DATABASE ") + name
-                                    + QStringLiteral(" CHARACTER SET utf8mb4")));
-    server.database = name;
-    {
-        ASSERT_TRUE(server.open(QStringLiteral("csvFormSetup")));
-        QSqlQuery q(QSqlDatabase::database(QStringLiteral("csvFormSetup")));
-        for (const char *sql :
-             {"CREATE TABLE LISTColour (id INT, Colour VARCHAR(20))",
-              "INSERT INTO LISTColour VALUES (0, 'Red'), (1, 'Green')",
-              "CREATE TABLE `Odd name-1` (AccessionNo INT, PedigreeID INT, Colour INT, "
-              "`Blood group` VARCHAR(10))",
-              "INSERT INTO `Odd name-1` VALUES (11, 7, 1, 'O \"+\"'), (11, 8, 0, 'other')"}) {
-            ASSERT_TRUE(q.exec(QString::fromUtf8(sql)))
-                << sql << q.lastError().text().toStdString();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("csvFormSetup"));
+    ASSERT_TRUE(makeMariaDbDatabase(
+        server,
+        QStringLiteral("lineacor_csvform"),
+        {"CREATE TABLE LISTColour (id INT, Colour VARCHAR(20))",
+         "INSERT INTO LISTColour VALUES (0, 'Red'), (1, 'Green')",
+         "CREATE TABLE `Odd name-1` (AccessionNo INT, PedigreeID INT, Colour INT, "
+         "`Blood group` VARCHAR(10))",
+         "INSERT INTO `Odd name-1` VALUES (11, 7, 1, 'O \"+\"'), (11, 8, 0, 'other')"}));
 
     TMariaDbInstallation installation(server);
     ASSERT_TRUE(installation.ready());
-    {
-        QFile file(DBConnections().cstFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write((QStringLiteral("PedigreeDB\r\n") + mariaDbConnectionString(server)
-                    + QStringLiteral("\r\nUserDB\r\n") + mariaDbConnectionString(server)
-                    + QStringLiteral("\r\n"))
-                       .toUtf8());
-    }
+    ASSERT_TRUE(writeMariaDbConnectionsFile(DBConnections().cstFile, server, true));
     TPedigreeDataModule dm;
     TUserDatabase userDB(dm);
     ASSERT_TRUE(userDB.connect());
