@@ -17,6 +17,7 @@
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
 #include "model/uSymbols.h"
+#include "window/forms/uCsvOutputForm.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/forms/uStirpexExports.h"
 #include "window/uLauncherProtocol.h"
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -1080,6 +1082,22 @@ TEST_F(LibraryExports, TheUserDatabaseIsReachedOnlyWhileTheLibraryIsOpen)
     closedll();
     EXPECT_EQ(userDatabase(), nullptr);
     EXPECT_EQ(TScopedInstance<IUserDataReader>::installed(), nullptr);
+}
+
+// The CSV export's field selection is the library's form, on its user database, while it is open.
+TEST_F(LibraryExports, OpenDllInstallsTheCsvFieldSelectionAndClosedllTakesItBack)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    std::unique_ptr<ICsvOutputForm> made = makeCsvOutputForm();
+    auto *form = dynamic_cast<TcsvOutputForm *>(made.get());
+    ASSERT_NE(form, nullptr);
+    form->FormShow();
+    ASSERT_GE(form->tabCount(), 1);
+    EXPECT_EQ(form->additionalPgCtl()->tabText(0), QStringLiteral("Tumours"));
+    made.reset();
+    closedll();
+    EXPECT_EQ(makeCsvOutputForm(), nullptr);
 }
 
 // The library answers the loader's "find" loads with its find-pedigree dialog while it is open:

@@ -25,6 +25,7 @@
 #include "model/uPedigree.h"
 #include "model/forms/uPartnershipForm.h"
 #include "window/forms/uAdditionEditForm.h"
+#include "window/forms/uCsvOutputForm.h"
 #include "window/forms/uHideUnhide.h"
 #include "window/forms/uLeastForms.h"
 #include "window/forms/uLibraryHooks.h"
@@ -398,6 +399,11 @@ bool openLibrary(intptr_t appHandle,
     lib.hideUnhideFormInPlace.emplace(lib.hideUnhideForm);
     lib.matchGenerationsFormInPlace.emplace(lib.matchGenerationsForm);
     lib.additionEditFormInPlace.emplace(lib.additionEditForm); // the additional quick edit form
+    // The CSV export's field selection: a new form per export, on the library's databases.
+    setCsvOutputFormMaker([] {
+        return std::make_unique<TcsvOutputForm>(library().dataModule.get(),
+                                                library().userDatabase.get());
+    });
 
     // 9. The sources in their fixed order, with the writers of the pedigree database.
     TFeatureReplyInput replyInput;
@@ -463,6 +469,8 @@ void closeLibrary()
     setSymbolsListSource(nullptr);
     lib.dbSource = nullptr;
     lib.additionEditFormInPlace.reset(); // the additional quick edit form
+    // The CSV export's field selection goes with the databases.
+    setCsvOutputFormMaker({});
     lib.matchGenerationsFormInPlace.reset();
     lib.hideUnhideFormInPlace.reset();
     // The data form leaves before the stand-in the hooks put in place: scopes end in turn.

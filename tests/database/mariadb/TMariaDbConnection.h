@@ -20,13 +20,19 @@ inline QString mariaDbConnectionString(const TMariaDbServer &server)
         .arg(quoted(server.database), quoted(server.user), quoted(server.password));
 }
 
-// A plain connections file whose pedigree database is the loopback server.
-inline bool writeMariaDbConnectionsFile(const QString &path, const TMariaDbServer &server)
+// A plain connections file whose pedigree database (and, with `withUserDB`, user database) is the
+// loopback server.
+inline bool writeMariaDbConnectionsFile(const QString &path,
+                                        const TMariaDbServer &server,
+                                        bool withUserDB = false)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const QString text =
+    QString text =
         QStringLiteral("PedigreeDB\r\n") + mariaDbConnectionString(server) + QStringLiteral("\r\n");
+    if (withUserDB)
+        text +=
+            QStringLiteral("UserDB\r\n") + mariaDbConnectionString(server) + QStringLiteral("\r\n");
     return file.write(text.toUtf8()) >= 0;
 }

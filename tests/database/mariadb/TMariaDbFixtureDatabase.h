@@ -45,10 +45,11 @@ inline ::testing::AssertionResult onMariaDbServer(const TMariaDbServer &server, 
 }
 
 /**
- * Makes the database `name` afresh (UTF-8 throughout) with the pedigree schema and the fixture
- * families; `server.database` names it afterwards.
+ * Makes the database `name` afresh (UTF-8 throughout) holding what `statements` make;
+ * `server.database` names it afterwards.
  */
-inline ::testing::AssertionResult makeFixtureDatabase(TMariaDbServer &server, const QString &name)
+inline ::testing::AssertionResult makeMariaDbDatabase(
+    TMariaDbServer &server, const QString &name, std::initializer_list<const char *> statements)
 {
     ::testing::AssertionResult made =
         onMariaDbServer(server, QStringLiteral("DROP DATABASE IF EXISTS ") + name);
@@ -59,6 +60,36 @@ inline ::testing::AssertionResult makeFixtureDatabase(TMariaDbServer &server, co
     if (!made)
         return made;
     server.database = name;
+    const QString connection = QStringLiteral("fixture-statements");
+    QString error;
+    QString failed;
+    if (server.open(connection, &error)) {
+        QSqlQuery q(QSqlDatabase::database(connection));
+        for (const char *sql : statements) {
+            if (!q.exec(QString::fromUtf8(sql))) {
+                failed = QString::fromUtf8(sql);
+                error = q.lastError().text();
+                break;
+            }
+        }
+    } else {
+        failed = name;
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (failed.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << failed.toStdString() << ": " << error.toStdString();
+}
+
+/**
+ * Makes the database `name` afresh (UTF-8 throughout) with the pedigree schema and the fixture
+ * families; `server.database` names it afterwards.
+ */
+inline ::testing::AssertionResult makeFixtureDatabase(TMariaDbServer &server, const QString &name)
+{
+    ::testing::AssertionResult made = makeMariaDbDatabase(server, name, {});
+    if (!made)
+        return made;
     const QString connection = QStringLiteral("fixture-setup");
     QString error;
     bool ok = server.open(connection, &error);

@@ -15,43 +15,23 @@ TEST(UserDatabaseMariaDb, tablesLookupsFlagsAndValuesOnTheServer)
 {
     TMariaDbServer server;
     ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
-    const QString name = QStringLiteral("lineacor_userdb");
-    ASSERT_TRUE(onMariaDbServer(server, QStringLiteral("DROP DATABASE IF EXISTS ") + name));
-    ASSERT_TRUE(onMariaDbServer(server,
-                                QStringLiteral("CREATE DATABASE ") + name
-                                    + QStringLiteral(" CHARACTER SET utf8mb4")));
-    server.database = name;
-    {
-        ASSERT_TRUE(server.open(QStringLiteral("userdbSetup")));
-        QSqlQuery q(QSqlDatabase::database(QStringLiteral("userdbSetup")));
-        for (const char *sql :
-             {"CREATE TABLE LISTColour (id INT, Colour VARCHAR(20))",
-              "INSERT INTO LISTColour VALUES (0, 'Red'), (1, 'Green')",
-              "CREATE TABLE Findings (AccessionNo INT, PedigreeID INT, Colour INT, Seen "
-              "TINYINT(1), Notes LONGTEXT)",
-              "INSERT INTO Findings VALUES (11, 7, 1, 1, 'first'), (12, 8, 0, 0, 'other family')",
-              "CREATE TABLE `Odd name-1` (AccessionNo INT, PedigreeID INT, `Blood group` "
-              "VARCHAR(5))",
-              "INSERT INTO `Odd name-1` VALUES (11, 7, 'O+')",
-              "CREATE TABLE UserNotes (AccessionNo INT, PedigreeID INT, Note TEXT)",
-              "CREATE TABLE Loose (Anything TEXT)"}) {
-            ASSERT_TRUE(q.exec(QString::fromUtf8(sql)))
-                << sql << q.lastError().text().toStdString();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("userdbSetup"));
+    ASSERT_TRUE(makeMariaDbDatabase(
+        server,
+        QStringLiteral("lineacor_userdb"),
+        {"CREATE TABLE LISTColour (id INT, Colour VARCHAR(20))",
+         "INSERT INTO LISTColour VALUES (0, 'Red'), (1, 'Green')",
+         "CREATE TABLE Findings (AccessionNo INT, PedigreeID INT, Colour INT, Seen "
+         "TINYINT(1), Notes LONGTEXT)",
+         "INSERT INTO Findings VALUES (11, 7, 1, 1, 'first'), (12, 8, 0, 0, 'other family')",
+         "CREATE TABLE `Odd name-1` (AccessionNo INT, PedigreeID INT, `Blood group` "
+         "VARCHAR(5))",
+         "INSERT INTO `Odd name-1` VALUES (11, 7, 'O+')",
+         "CREATE TABLE UserNotes (AccessionNo INT, PedigreeID INT, Note TEXT)",
+         "CREATE TABLE Loose (Anything TEXT)"}));
 
     TMariaDbInstallation installation(server);
     ASSERT_TRUE(installation.ready());
-    const QString cst = DBConnections().cstFile;
-    {
-        QFile file(cst);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        const QString text = QStringLiteral("PedigreeDB\r\n") + mariaDbConnectionString(server)
-                             + QStringLiteral("\r\nUserDB\r\n") + mariaDbConnectionString(server)
-                             + QStringLiteral("\r\n");
-        file.write(text.toUtf8());
-    }
+    ASSERT_TRUE(writeMariaDbConnectionsFile(DBConnections().cstFile, server, true));
     TPedigreeDataModule dm;
     TUserDatabase userDB(dm);
     ASSERT_TRUE(userDB.connect());
