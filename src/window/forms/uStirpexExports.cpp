@@ -30,6 +30,7 @@
 #include "window/forms/uLoadProgressForm.h"
 #include "window/forms/uMatchGenerations.h"
 #include "window/forms/uPedigreeForm.h"
+#include "window/forms/uQuickIndForm.h"
 #include "window/uLauncherProtocol.h"
 #include "window/uNewFamilySource.h"
 #include "window/uWaitingSources.h"
@@ -102,6 +103,9 @@ struct TLibrary
     std::optional<TScopedInstance<IHideUnhideForm>> hideUnhideFormInPlace;
     TWindowMatchGenerations matchGenerationsForm;
     std::optional<TScopedInstance<IMatchGenerationsForm>> matchGenerationsFormInPlace;
+    // The quick individual form a window makes when quick-edit mode is switched on.
+    TQuickIndividualFormMaker quickIndividualFormMaker = quickIndFormMaker();
+    std::optional<TScopedInstance<TQuickIndividualFormMaker>> quickIndividualFormMakerInPlace;
     // The user database's own tables: the settings and the individual data form reach them
     // through these while the library is open, and its connection is tried once in that time.
     std::unique_ptr<TUserDatabase> userDatabase;
@@ -393,6 +397,7 @@ bool openLibrary(intptr_t appHandle,
     lib.messageMemoForm = new TMessageMemoForm(lib.window.get());
     lib.hideUnhideFormInPlace.emplace(lib.hideUnhideForm);
     lib.matchGenerationsFormInPlace.emplace(lib.matchGenerationsForm);
+    lib.quickIndividualFormMakerInPlace.emplace(lib.quickIndividualFormMaker); // quick-edit mode
 
     // 9. The sources in their fixed order, with the writers of the pedigree database.
     TFeatureReplyInput replyInput;
@@ -457,6 +462,7 @@ void closeLibrary()
     // The symbol sets form loses the source with the library.
     setSymbolsListSource(nullptr);
     lib.dbSource = nullptr;
+    lib.quickIndividualFormMakerInPlace.reset(); // no quick form after the library closes
     lib.matchGenerationsFormInPlace.reset();
     lib.hideUnhideFormInPlace.reset();
     // The data form leaves before the stand-in the hooks put in place: scopes end in turn.
