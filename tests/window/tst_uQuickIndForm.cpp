@@ -129,6 +129,22 @@ protected:
         return fForm.showQuickIndividual(sym, fPedigree);
     }
 
+    /** Fills the form for `sym` without showing it, for handlers called directly. */
+    void fillFor(TSymbol &sym)
+    {
+        fForm.sym = &sym;
+        fForm.basePedigree = &fPedigree;
+        fForm.FormShow();
+    }
+
+    /** A fresh script answering the number of messages given. */
+    static void scriptMessages(int messages)
+    {
+        scriptedPresenter().reset();
+        for (int i = 0; i < messages; ++i)
+            scriptedPresenter().answerMessage(mrOk);
+    }
+
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TRecordingWriter fWriter;
@@ -311,14 +327,10 @@ TEST_F(QuickIndForm, LeavingTheAgeBoxChecksTheAgeUnlessForCancel)
         {"an unreadable age, to OK", "-1", "OKBtn", true},
         {"an unreadable age, to Cancel", "300", "CancelBtn", false},
     };
-    fForm.sym = fAnn;
-    fForm.basePedigree = &fPedigree;
-    fForm.FormShow();
+    fillFor(*fAnn);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        scriptedPresenter().reset();
-        if (c.told)
-            scriptedPresenter().answerMessage(mrOk);
+        scriptMessages(c.told ? 1 : 0);
         edit(fForm, "AgeEB")->setText(QLatin1String(c.typed));
         fForm.AgeEBExit(fForm.findChild<QWidget *>(QLatin1String(c.next)));
         ASSERT_EQ(scriptedPresenter().messages.size(), c.told ? 1u : 0u);
@@ -363,14 +375,10 @@ TEST_F(QuickIndForm, CtrlDTurnsAnAgeIntoAYear)
         {"an age of 0 in the birth box", "DOBEB", "0", "", "", "0", "", false},
         {"a date in the birth box", "DOBEB", "1/2/1950", "", "", "1/2/1950", "", false},
     };
-    fForm.sym = fAnn;
-    fForm.basePedigree = &fPedigree;
-    fForm.FormShow();
+    fillFor(*fAnn);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        scriptedPresenter().reset();
-        if (c.told)
-            scriptedPresenter().answerMessage(mrOk);
+        scriptMessages(c.told ? 1 : 0);
         edit(fForm, "DOBEB")->setText(QLatin1String(c.birth));
         edit(fForm, "AgeEB")->setText(QLatin1String(c.age));
         edit(fForm, "DODEB")->setText(QLatin1String(c.death));
@@ -438,4 +446,30 @@ TEST_F(QuickIndForm, QuickEditModeMakesTheFormAndIShowsIt)
     EXPECT_TRUE(scriptedPresenter().modals.empty());
     EXPECT_EQ(made, 1);
     object.FreeObjects();
+}
+
+TEST_F(QuickIndForm, TheAgeIsCheckedWhenTheFocusLeavesItsBox)
+{
+    fillFor(*fAnn);
+    fForm.show();
+    fForm.activateWindow();
+    QApplication::processEvents();
+    if (QApplication::activeWindow() != &fForm)
+        GTEST_SKIP() << "the platform gives the form no activation";
+    QLineEdit *age = edit(fForm, "AgeEB");
+    scriptMessages(0);
+    age->setFocus();
+    age->setText(QStringLiteral("300"));
+    control<QPushButton>(fForm, "CancelBtn")->setFocus();
+    EXPECT_TRUE(scriptedPresenter().messages.empty()) << "nothing is checked on the way to Cancel";
+    EXPECT_EQ(age->text(), QStringLiteral("300"));
+
+    age->setFocus();
+    scriptMessages(1);
+    edit(fForm, "IDEB")->setFocus();
+    EXPECT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_TRUE(age->text().isEmpty());
+    QApplication::processEvents();
+    EXPECT_TRUE(age->hasFocus()) << "the box gets the focus back";
+    fForm.hide();
 }
