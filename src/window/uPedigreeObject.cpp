@@ -15,6 +15,7 @@
 #include "model/uModelForms.h"
 #include "model/uPedigreeBox.h"
 #include "model/uSymbols.h"
+#include "window/uQuickEditForms.h"
 #include "window/uStructuredPedigree.h"
 
 #include <QImage>

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class IQuickIndividualForm;
 class QImage;
 class QPicture;
 class TScreenObject;
@@ -279,6 +280,8 @@ private:
 
     std::unique_ptr<TPedigree> fPedigree;
     std::unique_ptr<TStructuredPedigree> fStructuredPedigree;
+    /** The quick individual form, from switching quick-edit mode on to switching it off. */
+    std::unique_ptr<IQuickIndividualForm> fQuickIndForm;
     const TSourceList *pedSources = nullptr;
     int fPedDBSourceID = -1;
     int fChosenSourceID = -1;

@@ -10,6 +10,7 @@
 #include "model/uSymbols.h"
 #include "window/uPedigreeObject.h"
 #include "window/uStructuredPedigree.h"
+#include "window/uQuickEditForms.h"
 #include "window/uUndoManager.h"
 
 #include <cmath>
@@ -185,6 +186,7 @@ void TPedigreeObject::updateQuickEdit()
 {
     const bool on = !settings().QuickEdit();
     settings().setQuickEdit(on);
+    fQuickIndForm = on ? makeQuickIndividualForm() : nullptr;
     if (on && fPedigree->numSymbolsSelected() == 0)
         fPedigree->selectFirstSymbol();
 }

@@ -161,7 +161,8 @@ void TPedigreeObject::QuickEdit(int vkVal)
     if (vkVal != Qt::Key_I)
         return;
     TSymbol *symbol = fPedigree->firstSelectedSymbol();
-    if (!symbol || quickIndividualForm().showQuickIndividual(*symbol, *fPedigree) != mrOk)
+    IQuickIndividualForm &form = fQuickIndForm ? *fQuickIndForm : quickIndividualForm();
+    if (!symbol || form.showQuickIndividual(*symbol, *fPedigree) != mrOk)
         return;
     pedigreeWriter().saveIndividual(setSymInfo{siFirstName,
                                                siSurname,

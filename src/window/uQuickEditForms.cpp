@@ -28,6 +28,13 @@ IQuickIndividualForm &quickIndividualForm()
     return TScopedInstance<IQuickIndividualForm>::installedOr(standIn);
 }
 
+std::unique_ptr<IQuickIndividualForm> makeQuickIndividualForm()
+{
+    const TQuickIndividualFormMaker *maker =
+        TScopedInstance<TQuickIndividualFormMaker>::installed();
+    return maker && maker->make ? maker->make() : nullptr;
+}
+
 IAdditionalEditForm &additionalEditForm()
 {
     static TNoAdditionalEditForm standIn;

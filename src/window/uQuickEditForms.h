@@ -2,14 +2,18 @@
 
 #include "foundation/uScopedInstance.h"
 
+#include <functional>
+#include <memory>
+
 class TPedigree;
 class TSymbol;
 
 /**
  * The quick individual form as the editing controller sees it: first names, last and maiden
  * names, dates of birth and death, age, identifier and additional information of one
- * individual. The form that lives while quick-edit mode is on puts itself in place
- * (`TScopedInstance<IQuickIndividualForm>`); tests put a scripted one in place instead.
+ * individual. The window makes one when quick-edit mode is switched on and frees it when the
+ * mode is switched off (`TQuickIndividualFormMaker`); without one, the form in place
+ * (`TScopedInstance<IQuickIndividualForm>`, a scripted one in tests) is shown.
  */
 class IQuickIndividualForm
 {
@@ -21,6 +25,12 @@ public:
      * as it was.
      */
     virtual int showQuickIndividual(TSymbol &sym, TPedigree &basePedigree) = 0;
+};
+
+/** Makes the quick individual form of a window switching quick-edit mode on. */
+struct TQuickIndividualFormMaker
+{
+    std::function<std::unique_ptr<IQuickIndividualForm>()> make;
 };
 
 /**
@@ -40,5 +50,8 @@ public:
 
 /** The quick individual form in place, else a stand-in answering Cancel: nothing is changed. */
 IQuickIndividualForm &quickIndividualForm();
+/** A fresh form from the maker in place (`TScopedInstance<TQuickIndividualFormMaker>`); null
+ * without one. */
+std::unique_ptr<IQuickIndividualForm> makeQuickIndividualForm();
 /** The additional quick edit form in place, else a stand-in answering Cancel. */
 IAdditionalEditForm &additionalEditForm();

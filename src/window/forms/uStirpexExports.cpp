@@ -32,6 +32,7 @@
 #include "window/forms/uLoadProgressForm.h"
 #include "window/forms/uMatchGenerations.h"
 #include "window/forms/uPedigreeForm.h"
+#include "window/forms/uQuickIndForm.h"
 #include "window/uLauncherProtocol.h"
 #include "window/uNewFamilySource.h"
 #include "window/uWaitingSources.h"
@@ -107,6 +108,9 @@ struct TLibrary
     // The additional quick edit form "Additional edit" shows, while the library is open.
     TWindowAdditionEditForm additionEditForm;
     std::optional<TScopedInstance<IAdditionalEditForm>> additionEditFormInPlace;
+    // The quick individual form a window makes when quick-edit mode is switched on.
+    TQuickIndividualFormMaker quickIndividualFormMaker = quickIndFormMaker();
+    std::optional<TScopedInstance<TQuickIndividualFormMaker>> quickIndividualFormMakerInPlace;
     // The user database's own tables: the settings and the individual data form reach them
     // through these while the library is open, and its connection is tried once in that time.
     std::unique_ptr<TUserDatabase> userDatabase;
@@ -404,6 +408,7 @@ bool openLibrary(intptr_t appHandle,
         return std::make_unique<TcsvOutputForm>(library().dataModule.get(),
                                                 library().userDatabase.get());
     });
+    lib.quickIndividualFormMakerInPlace.emplace(lib.quickIndividualFormMaker); // quick-edit mode
 
     // 9. The sources in their fixed order, with the writers of the pedigree database.
     TFeatureReplyInput replyInput;
@@ -471,6 +476,7 @@ void closeLibrary()
     lib.additionEditFormInPlace.reset(); // the additional quick edit form
     // The CSV export's field selection goes with the databases.
     setCsvOutputFormMaker({});
+    lib.quickIndividualFormMakerInPlace.reset(); // no quick form after the library closes
     lib.matchGenerationsFormInPlace.reset();
     lib.hideUnhideFormInPlace.reset();
     // The data form leaves before the stand-in the hooks put in place: scopes end in turn.
