@@ -1,6 +1,6 @@
 #include "TScriptedPresenter.h"
 #include "foundation/uScopedInstance.h"
-#include "window/swf/uSWFViewer.h"
+#include "window/swf/forms/uSWFViewer.h"
 
 #include <QDir>
 #include <QFile>

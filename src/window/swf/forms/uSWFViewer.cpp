@@ -1,4 +1,4 @@
-#include "window/swf/uSWFViewer.h"
+#include "window/swf/forms/uSWFViewer.h"
 
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
