@@ -6,10 +6,6 @@ TMessageMemoForm::TMessageMemoForm(QWidget *parent)
     setObjectName(QStringLiteral("TMessageMemoForm"));
 }
 
-TAboutBox::TAboutBox(QWidget *parent)
-    : TLeastForm(QStringLiteral("TAboutBox"), QStringLiteral("About Lineacor"), parent)
-{}
-
 TOptionsForm::TOptionsForm(QWidget *parent)
     : TLeastForm(QStringLiteral("TOptionsForm"), QStringLiteral("Options"), parent)
 {}

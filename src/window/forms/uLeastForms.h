@@ -18,14 +18,6 @@ public:
     explicit TMessageMemoForm(QWidget *parent);
 };
 
-/** The about box. */
-class TAboutBox : public TLeastForm
-{
-    Q_OBJECT
-public:
-    explicit TAboutBox(QWidget *parent);
-};
-
 /** The settings dialog: opened on the page `activeTab` names. */
 class TOptionsForm : public TLeastForm
 {

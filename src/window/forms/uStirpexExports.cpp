@@ -24,6 +24,7 @@
 #include "foundation/uSettingsHelpers.h"
 #include "model/uPedigree.h"
 #include "model/forms/uPartnershipForm.h"
+#include "window/forms/uAbout.h"
 #include "window/forms/uAdditionEditForm.h"
 #include "window/forms/uCsvOutputForm.h"
 #include "window/forms/uHideUnhide.h"
