@@ -1,15 +1,10 @@
+#include "TPrivateSettings.h"
 #include "TScriptedPresenter.h"
 #include "foundation/uAttributes.h"
-#include "foundation/uFolders.h"
-#include "foundation/uSettingsFiles.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -41,37 +36,19 @@ QString withSlotChanged(const QString &text, int slot)
 
 } // namespace
 
-// Each test has its own data folders, so "styles.txt" never leaks between tests.
 class StylesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    StylesTest() { scriptedPresenter().reset(); }
+    ~StylesTest() override
     {
-        ASSERT_TRUE(fRoot.isValid());
-        fFormerRoot = folders::folderRoot();
-        folders::setFolderRoot(fRoot.path());
-        scriptedPresenter().reset();
-        fFiles = std::make_unique<TSettingsFiles>();
-        fSettings = std::make_unique<TViewAttributes>(fFiles.get());
-        fSettings->loadAttributes(true);
-    }
-    void TearDown() override
-    {
-        fSettings.reset();
-        fFiles.reset();
         EXPECT_EQ(scriptedPresenter().pending(), 0u);
         scriptedPresenter().reset();
-        folders::setFolderRoot(fFormerRoot);
     }
-    QStringList storedLines() const
-    {
-        return readSideFileLines(TViewAttributes::stylesFileName()).value_or(QStringList());
-    }
+    static QStringList storedLines() { return TPrivateSettings::storedStyles(); }
 
-    QTemporaryDir fRoot;
-    QString fFormerRoot;
-    std::unique_ptr<TSettingsFiles> fFiles;
-    std::unique_ptr<TViewAttributes> fSettings;
+    TPrivateSettings fPrivate;
+    TViewAttributes *const fSettings = fPrivate.settings.get();
 };
 
 TEST_F(StylesTest, everySlotIsWrittenAndReadBack)
@@ -124,8 +101,9 @@ TEST_F(StylesTest, slotsReachTheirSettings)
         ASSERT_TRUE(fSettings->applyStyleText(withSlotChanged(defaults, c.slot)));
         const QString after = c.setting(*fSettings);
         EXPECT_NE(after, before);
-        if (slotSpan(defaults, c.slot).second > 1)
+        if (slotSpan(defaults, c.slot).second > 1) {
             EXPECT_EQ(after, QString::number(900 + c.slot));
+        }
         ASSERT_TRUE(fSettings->applyStyleText(defaults));
     }
 }

@@ -1,16 +1,14 @@
+#include "TPrivateSettings.h"
 #include "TScriptedPresenter.h"
 #include "foundation/uAttributes.h"
-#include "foundation/uFolders.h"
 #include "foundation/uIniFile.h"
 #include "foundation/uPresenter.h"
 #include "foundation/uScopedInstance.h"
-#include "foundation/uSettingsFiles.h"
 #include "window/forms/uStylesForm.h"
 
 #include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -41,13 +39,7 @@ class StylesForm : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fRoot.isValid());
-        fFormerRoot = folders::folderRoot();
-        folders::setFolderRoot(fRoot.path());
         scriptedPresenter().reset();
-        fFiles = std::make_unique<TSettingsFiles>();
-        fSettings = std::make_unique<TViewAttributes>(fFiles.get());
-        fSettings->loadAttributes(true);
         const QString inForce = fSettings->currentStyleToString();
         fSettings->setShowFirstName(false);
         ASSERT_TRUE(fSettings->StoreStyle(QStringLiteral("Plain")));
@@ -67,11 +59,8 @@ protected:
     void TearDown() override
     {
         fForm.reset();
-        fSettings.reset();
-        fFiles.reset();
         EXPECT_EQ(scriptedPresenter().pending(), 0u);
         scriptedPresenter().reset();
-        folders::setFolderRoot(fFormerRoot);
     }
     void click(const char *name)
     {
@@ -84,22 +73,18 @@ protected:
     {
         scriptedPresenter().answerModal([this, result, expectedShown](QDialog &) {
             fShownInDialog = fSettings->currentStyleToString();
-            if (expectedShown)
+            if (expectedShown) {
                 EXPECT_EQ(fShownInDialog, *expectedShown);
+            }
             fSettings->setShowFirstName(!fSettings->showFirstName());
             fSettings->originalFont(0).Name = QStringLiteral("Chosen in the dialog");
             return result;
         });
     }
-    QStringList storedLines() const
-    {
-        return readSideFileLines(TViewAttributes::stylesFileName()).value_or(QStringList());
-    }
+    static QStringList storedLines() { return TPrivateSettings::storedStyles(); }
 
-    QTemporaryDir fRoot;
-    QString fFormerRoot;
-    std::unique_ptr<TSettingsFiles> fFiles;
-    std::unique_ptr<TViewAttributes> fSettings;
+    TPrivateSettings fPrivate;
+    TViewAttributes *const fSettings = fPrivate.settings.get();
     std::unique_ptr<TStylesForm> fForm;
     QString fInForce;
     QStringList fStored;
@@ -163,7 +148,7 @@ TEST_F(StylesForm, newStoresTheSettingsOnlyWhenNamedAndConfirmed)
 TEST_F(StylesForm, editShowsTheStyleWithoutTheSettingsFileAndStoresItOnOk)
 {
     // The user's own file says otherwise; the dialog must show the style, not the file.
-    fFiles->userSettings().WriteString(
+    fPrivate.files->userSettings().WriteString(
         QStringLiteral("Text"), QStringLiteral("Heading"), QStringLiteral("From the file"));
     fForm->StylesListBox()->setCurrentRow(1);
     answerSettingsDialog(mrOk, styleText(fStored[1]));
@@ -232,8 +217,9 @@ TEST_F(StylesForm, entryShowsTheFormFilledForTheProgramsSettings)
     scriptedPresenter().answerModal([](QDialog &dialog) {
         auto *list = dialog.findChild<QListWidget *>(QStringLiteral("StylesListBox"));
         EXPECT_NE(list, nullptr);
-        if (list)
+        if (list) {
             EXPECT_EQ(itemTexts(*list), (QStringList{QStringLiteral("Plain"), QStringLiteral("Rich")}));
+        }
         return int(mrClose);
     });
     showStylesForm(nullptr);
