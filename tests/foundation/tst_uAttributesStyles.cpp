@@ -60,8 +60,12 @@ TEST_F(StylesTest, everySlotIsWrittenAndReadBack)
         SCOPED_TRACE(slot);
         const QString changed = withSlotChanged(defaults, slot);
         ASSERT_TRUE(fSettings->applyStyleText(changed));
-        // Slot 53 carries the proportional spacing a second time: slot 96 has the last word.
-        EXPECT_EQ(fSettings->currentStyleToString(), slot == 53 ? defaults : changed);
+        // Slots 53 and 96 both carry the proportional spacing: 96 has the last word, and
+        // writing puts the one setting into both.
+        const QString expected = slot == 53   ? defaults
+                                 : slot == 96 ? withSlotChanged(changed, 53)
+                                              : changed;
+        EXPECT_EQ(fSettings->currentStyleToString(), expected);
         ASSERT_TRUE(fSettings->applyStyleText(defaults));
     }
     EXPECT_EQ(fSettings->currentStyleToString(), defaults);
