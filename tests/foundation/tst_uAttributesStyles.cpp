@@ -60,10 +60,10 @@ TEST_F(StylesTest, everySlotIsWrittenAndReadBack)
         SCOPED_TRACE(slot);
         const QString changed = withSlotChanged(defaults, slot);
         ASSERT_TRUE(fSettings->applyStyleText(changed));
-        // Slots 53 and 96 both carry the proportional spacing: 96 has the last word, and
+        // Slots 52 and 96 both carry the proportional spacing: 96 has the last word, and
         // writing puts the one setting into both.
-        const QString expected = slot == 53   ? defaults
-                                 : slot == 96 ? withSlotChanged(changed, 53)
+        const QString expected = slot == 52   ? defaults
+                                 : slot == 96 ? withSlotChanged(changed, 52)
                                               : changed;
         EXPECT_EQ(fSettings->currentStyleToString(), expected);
         ASSERT_TRUE(fSettings->applyStyleText(defaults));
