@@ -58,6 +58,7 @@ private:                                                                        
     Type f##Name {}
 
 struct TSettingKeys;
+struct TStyleSlots;
 
 /**
  * The program-wide settings: everything the user settings file
@@ -74,6 +75,7 @@ class TAnalysisData;
 class TViewAttributes
 {
     friend struct TSettingKeys;
+    friend struct TStyleSlots;
 
 public:
     /**
@@ -100,6 +102,35 @@ public:
      * file nothing changes; at start-up the user is told so.
      */
     void UpdateIniSettings(bool startingUp);
+
+    // ---- Styles: named snapshots of the look of the drawing ("styles.txt") ----
+
+    /** The number of slots of a style text, 0..98. */
+    static constexpr int kStyleSlotCount = 99;
+    /** The style text of the current settings: flags as "1"/"0", texts and numbers between U+00AC. */
+    QString currentStyleToString() const;
+    /**
+     * Stores the current settings as style `Name`: replaces the entry of that name (compared
+     * without regard to case) in its place, or adds one at the end; saves "styles.txt". A name
+     * the file cannot hold, or settings whose texts would not read back, are told and refused.
+     */
+    bool StoreStyle(const QString &Name);
+    /** Removes the style of that name (any case) and saves "styles.txt"; another name changes nothing. */
+    void DeleteStyle(const QString &Name);
+    /**
+     * Applies the style of that name (any case). A name not stored changes nothing; a style text
+     * that cannot be read is told and changes nothing. False when nothing was applied.
+     */
+    bool SetCurrentStyle(const QString &Name);
+    /** Empties `Items` and fills it with the style names in stored order. */
+    void SetStyleListBox(QStringList &Items) const;
+    /**
+     * Applies a style text; reads the whole text before changing anything, so a text that cannot
+     * be read changes nothing (false; not told). Slots it does not hold keep their settings.
+     */
+    bool applyStyleText(const QString &text);
+    /** Whether a style of that name may be stored ("=" or a line break would break the file); tells when not. */
+    static bool checkStyleName(const QString &Name);
     /**
      * What the options dialog's closing stores: the checkout duration in the
      * global file (administrators only), the analysis locations and the other
