@@ -375,6 +375,84 @@ public:
     void AddActionExecute();
     // ==== end of deleting and undo ====
 
+    // ==== Actions: the table, the enabling, the ribbon, the menus and the keys ====
+    // (uPedigreeActions, uPedigreeFormActions.cpp)
+    // ==== end of actions ====
+
+    // ==== Views and the database actions ====
+    /**
+     * "Unhide all symbols": a partial view shown is dropped (ending the undo transaction the
+     * view opened, when it opened one, and undoing that one step); then everything is shown.
+     */
+    void ShowAllActionExecute();
+    /** "Limit view of pedigree...": the limit-view dialog for the first selected individual. */
+    void LimitViewActionExecute();
+    /** "Subset of pedigree": a partial view shown is dropped as by "Unhide all symbols". */
+    void SubsetsActionExecute();
+    /** A degree entry of the subsets menu: the view limited to that many degrees on that side. */
+    void limitViewToDegrees(int degrees, eSideOfPedigree side);
+    /** "Kinship" of the two selected individuals. */
+    void KinshipActionExecute();
+    /** "Adjust symbol positions" (F4). */
+    void SetPositionsActionExecute();
+    /** "Layout again". */
+    void actResetPlainExecute();
+    /** "Reset generations". */
+    void ResetGenerationsActionExecute();
+    /** "Move to origin". */
+    void ActionMoveToOriginExecute();
+    /** "Remove anchors" (Ctrl+F4). */
+    void RemoveAnchorsActionExecute();
+    /** "Update settings from server". */
+    void UpdateSettingsActionExecute();
+    /** The check-point actions. */
+    void CheckPointStartActionExecute();
+    void CheckPointPostActionExecute();
+    void CheckPointClearActionExecute();
+    /** "Make read only" and "Reset RO status". */
+    void ROActionExecute();
+    void ResetROActionExecute();
+    // ==== end of views and the database actions ====
+
+    // ==== Run-time menus, the printer, help files and films ====
+    /** The calculations menu from the risk models (once, at creation). */
+    void AddtoCalculationsMenu();
+    /** "Print setup". */
+    void PrinterSetupActionExecute();
+    /** "Reset printer". */
+    void ResetPrinterActionExecute();
+    /** A "PDF files..." entry by its tag (1 to 4). */
+    void PDFActionExecute(int tag);
+    // ==== end of run-time menus, the printer, help files and films ====
+
+    // ==== Individual, file and help actions ====
+    void AliveDeadActionExecute();
+    void ProbandActionExecute();
+    void AdoptedActionExecute();
+    void IndEditActionExecute();
+    void EditIndManifestationsActionExecute();
+    void HideSymbolActionExecute();
+    void HideInfoActionExecute();
+    void UnhideInfoActionExecute();
+    void BreakPedigreeLinksActionExecute();
+    void EditMarriageActionExecute();
+    void DeleteMarriageActionExecute();
+    void InfoSrcActionExecute();
+    void AnchorActionExecute();
+    void RemoveAnchorActionExecute();
+    void FindIndividualActionExecute();
+    void AnnotationActionExecute();
+    void CSVActionExecute();
+    void ExitActionExecute();
+    void HelpActionExecute();
+    void HintsActionExecute();
+    void ProblemHelpActionExecute();
+    void AboutActionExecute();
+    void ShortcutListActionExecute();
+    /** Host entry k of the individual menu. */
+    void hostEntryClick(int k);
+    // ==== end of individual, file and help actions ====
+
 protected:
     // ---- window life ----
     /** Runs FormClose; the window may always close. */
@@ -461,4 +539,12 @@ private:
     std::unique_ptr<TAppendHost> fAppendHost;
     class IPedigreeAppendHost *fFormerAppendHost = nullptr;
     // ---- end of appending ----
+    // ---- private members of actions ----
+    // ---- end of actions ----
+    // ---- private members of views and the database actions ----
+    // ---- end of views ----
+    // ---- private members of run-time menus, the printer and help files ----
+    // ---- end of run-time menus ----
+    // ---- private members of individual, file and help actions ----
+    // ---- end of individual actions ----
 };
