@@ -423,6 +423,18 @@ public:
     void ResetPrinterActionExecute();
     /** A "PDF files..." entry by its tag (1 to 4). */
     void PDFActionExecute(int tag);
+    /** The menus filled at run time; null until made. */
+    QMenu *CalculationsMenu() const;
+    QMenu *DemonstrationsMenu() const;
+    QMenu *PDFMenu() const;
+    /** The demonstrations menu from the films of the common data folder (at creation). */
+    void setupDemonstrationsMenu();
+    /** A calculation entry's shortcut with exactly these modifiers runs it; false for none. */
+    bool runCalculationShortcut(int Key, Qt::KeyboardModifiers Shift);
+    /** The printer remembered in the user settings (at the first showing). */
+    void restorePrinter();
+    /** The printer in use is remembered in the user settings. */
+    void rememberPrinter();
     // ==== end of run-time menus, the printer, help files and films ====
 
     // ==== Individual, file and help actions ====
@@ -449,6 +461,8 @@ public:
     void ProblemHelpActionExecute();
     void AboutActionExecute();
     void ShortcutListActionExecute();
+    /** Whether the first selected individual is in the family's list of information sources. */
+    bool firstSelectedIsInformationSource() const;
     /** Host entry k of the individual menu. */
     void hostEntryClick(int k);
     // ==== end of individual, file and help actions ====

@@ -27,6 +27,13 @@ void TPedigreeForm::AddtoCalculationsMenu() {}
 void TPedigreeForm::PrinterSetupActionExecute() {}
 void TPedigreeForm::ResetPrinterActionExecute() {}
 void TPedigreeForm::PDFActionExecute(int) {}
+QMenu *TPedigreeForm::CalculationsMenu() const { return nullptr; }
+QMenu *TPedigreeForm::DemonstrationsMenu() const { return nullptr; }
+QMenu *TPedigreeForm::PDFMenu() const { return nullptr; }
+void TPedigreeForm::setupDemonstrationsMenu() {}
+bool TPedigreeForm::runCalculationShortcut(int, Qt::KeyboardModifiers) { return false; }
+void TPedigreeForm::restorePrinter() {}
+void TPedigreeForm::rememberPrinter() {}
 // ---- end of run-time menus ----
 
 // ---- individual, file and help actions ----
@@ -53,5 +60,6 @@ void TPedigreeForm::HintsActionExecute() {}
 void TPedigreeForm::ProblemHelpActionExecute() {}
 void TPedigreeForm::AboutActionExecute() {}
 void TPedigreeForm::ShortcutListActionExecute() {}
+bool TPedigreeForm::firstSelectedIsInformationSource() const { return false; }
 void TPedigreeForm::hostEntryClick(int) {}
 // ---- end of individual actions ----
