@@ -17,6 +17,7 @@
 
 #include "TDatabaseBench.h"
 #include "TGeneratedPedigree.h"
+#include "TUserDatabaseBench.h"
 #include "admin/uUserDetails.h"
 #include "database/uNewInstallation.h"
 #include "database/uPedigreeDB.h"
@@ -66,19 +67,6 @@ const QStringList kUserTables{QStringLiteral("ClinicVisits"),
 
 TPedigreeDataModule *gModule = nullptr;
 
-/** Answers every modal form with what the running benchmark wants done in it. */
-class TBenchPresenter final : public TPresenter
-{
-public:
-    int showMessage(const TMessageRequest &) override { return mrOk; }
-    std::optional<QString> input(const TInputRequest &) override { return std::nullopt; }
-    QString chooseFile(const TFileRequest &) override { return QString(); }
-    void showText(const TTextRequest &) override {}
-    int execModal(QDialog &dialog) override { return answer ? answer(dialog) : mrCancel; }
-
-    std::function<int(QDialog &)> answer;
-};
-
 /**
  * A list of 5,000 items in three levels: 50 groups of 9 conditions of 10 disorders each, with
  * the mixed case and words a clinic's list has.
@@ -106,41 +94,6 @@ bool writeDiseaseList(const QString &path)
     out.write("\xFF\xFE");
     out.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     return out.error() == QFileDevice::NoError;
-}
-
-/** The three user tables: five fields each, one row per stored individual of the family. */
-bool fillUserTables(QSqlDatabase db, const TPedigree &pedigree)
-{
-    QSqlQuery q(db);
-    const QString text = db.driverName() == QLatin1String("QMYSQL") ? QStringLiteral("VARCHAR(60)")
-                                                                    : QStringLiteral("TEXT");
-    if (!db.transaction())
-        return false;
-    for (const QString &table : kUserTables) {
-        const QString name = db.driver()->escapeIdentifier(table, QSqlDriver::TableName);
-        if (!q.exec(QStringLiteral("CREATE TABLE %1 (AccessionNo INTEGER, PedigreeID INTEGER, "
-                                   "VisitNote %2, Grade INTEGER, Outcome %2, Clinician %2, "
-                                   "Measure DOUBLE PRECISION)")
-                        .arg(name, text))) {
-            std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
-            return false;
-        }
-        q.prepare(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?, ?, ?)").arg(name));
-        for (int s = 0; s < pedigree.numSymbols(); ++s) {
-            q.addBindValue(pedigree.getSymbol(s)->getDBID(PedigreeDB).toInt());
-            q.addBindValue(pedigree.DBPedigreeID());
-            q.addBindValue(QStringLiteral("seen in clinic %1").arg(s % 40));
-            q.addBindValue(s % 5);
-            q.addBindValue(s % 3 == 0 ? QStringLiteral("stable") : QStringLiteral("follow-up"));
-            q.addBindValue(QStringLiteral("Dr %1").arg(s % 17));
-            q.addBindValue(1.5 * (s % 90));
-            if (!q.exec()) {
-                std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
-                return false;
-            }
-        }
-    }
-    return db.commit();
 }
 
 /**
@@ -189,7 +142,7 @@ public:
                 std::fprintf(stderr, "cannot open the user database\n");
                 return false;
             }
-            if (!fillUserTables(gModule->UserDataConnection.database(), family)) {
+            if (!dbbench::fillUserTables(gModule->UserDataConnection.database(), family, kUserTables)) {
                 std::fprintf(stderr, "cannot fill the user tables\n");
                 return false;
             }
@@ -218,9 +171,9 @@ public:
     bool loaded = false;
 };
 
-TBenchPresenter &benchPresenter()
+dbbench::TBenchPresenter &benchPresenter()
 {
-    static TBenchPresenter presenter;
+    static dbbench::TBenchPresenter presenter;
     return presenter;
 }
 
@@ -350,18 +303,5 @@ int main(int argc, char **argv)
         QStringLiteral("The individual data form on ")
             + (mariaDbDir.isEmpty() ? "SQLite" : "MariaDB"),
         gModule,
-        [](const QString &root, const QString &connection) {
-            // The user's folders, then the user database: a file of its own beside the
-            // pedigree database, or the server's database for both.
-            UserDetails().Create();
-            QString userConnection = connection;
-            if (!connection.contains(QLatin1String("MSDASQL"))) {
-                const QString file = root + QStringLiteral("/userPedigreeData.mdb");
-                if (!createEmbeddedDatabase(file, eSchemaDatabase::sdUser))
-                    std::fprintf(stderr, "cannot make the user database\n");
-                userConnection = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
-                                 + file;
-            }
-            return QByteArray("UserDB\r\n") + userConnection.toUtf8() + "\r\n";
-        });
+        dbbench::userDatabaseBeside);
 }
