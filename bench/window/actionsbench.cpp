@@ -75,7 +75,7 @@ bool storedOnce()
             std::fprintf(stderr, "cannot store the family\n");
             return false;
         }
-        QSqlQuery q(gModule->PedigreeConnection.database());
+        QSqlQuery q(gModule->PedigreeDBConnection.database());
         for (int t = 0; t < kTests.size(); ++t) {
             q.prepare(QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind) VALUES (?, ?, ?)"));
             q.addBindValue(9001 + t);
