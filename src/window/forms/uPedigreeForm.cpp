@@ -15,6 +15,7 @@
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "ui_uPedigreeForm.h"
+#include "window/forms/uRunTimeMenus.h"
 #include "window/uLauncherProtocol.h"
 #include "window/uPedigreeObject.h"
 #include "window/uUndoManager.h"
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QRandomGenerator>
 
@@ -95,6 +95,11 @@ TPedigreeForm::TPrinterProbe TPedigreeForm::setPrinterProbe(TPrinterProbe probe)
     return former;
 }
 
+bool TPedigreeForm::systemHasPrinters()
+{
+    return systemHasPrinter();
+}
+
 QString TPedigreeForm::oldGlobalSettingsFileName()
 {
     return folders::libraryFolder() + TSettingsFiles::kLibraryName + QStringLiteral(".ini");
@@ -163,8 +168,7 @@ void TPedigreeForm::FormCreate()
         PrintSetupAction()->setEnabled(false);
     } else if (!userFileExisted) {
         fPrinter.setPageOrientation(QPageLayout::Landscape);
-        QPrintDialog setup(&fPrinter, this);
-        presenter().execModal(setup);
+        PrinterSetupActionExecute();
     }
 
     // 5. The global settings file.
@@ -306,19 +310,16 @@ void TPedigreeForm::setupAppendMenu()
 {
     // Each registered source in order gives its append actions for the window's family; they
     // are owned by the source's form, the menu only shows them.
-    constexpr int kMostEntries = 64;
-    QMenu &menu = *InsertMenu();
-    menu.clear();
-    int entries = 0;
-    for (const auto &source : fPedigreeSources) {
-        int count = 0;
-        QList<QAction *> actions;
-        source->getMenuActions(&PedigreeObject().Pedigree(), count, actions);
-        for (int i = 0; i < count && i < actions.size() && entries < kMostEntries; ++i) {
-            menu.addAction(actions.at(i));
-            ++entries;
-        }
-    }
+    std::vector<TMenuActionProvider> providers;
+    for (const auto &source : fPedigreeSources)
+        providers.push_back(
+            [given = source.get()](TPedigree *family, int &count, QList<QAction *> &actions) {
+                given->getMenuActions(family, count, actions);
+            });
+    buildRunTimeMenu(*InsertMenu(),
+                     providers,
+                     &PedigreeObject().Pedigree(),
+                     templateCaption("PlaceAppendAction", QStringLiteral("---")));
 }
 
 void TPedigreeForm::addToRMenu(const QString &caption)

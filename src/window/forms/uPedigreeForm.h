@@ -5,6 +5,7 @@
 #include "foundation/uScopedInstance.h"
 #include "window/forms/uScaleDlg.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPicture>
 #include <QPointer>
@@ -415,26 +416,53 @@ public:
     // ==== end of views and the database actions ====
 
     // ==== Run-time menus, the printer, help files and films ====
-    /** The calculations menu from the risk models (once, at creation). */
+    /**
+     * The calculations menu from the risk models' menu actions, in their order, at most 64
+     * entries (at creation; a second call builds it afresh). The entries' shortcuts act
+     * through runCalculationShortcut.
+     */
     void AddtoCalculationsMenu();
-    /** "Print setup". */
+    /**
+     * "Print setup": the print dialog for the window's printer; on OK the printer is
+     * remembered and "Print preview..." enabled.
+     */
     void PrinterSetupActionExecute();
-    /** "Reset printer". */
+    /**
+     * "Reset printer": the registry's printer key and the remembered printer are removed, and
+     * the user told whether both files could be written.
+     */
     void ResetPrinterActionExecute();
-    /** A "PDF files..." entry by its tag (1 to 4). */
+    /** A "PDF files..." entry by its tag (1 to 4): the manual from the common data folder. */
     void PDFActionExecute(int tag);
-    /** The menus filled at run time; null until made. */
+    /**
+     * The menus filled at run time, "CalculationsMenu", "DemonstrationsMenu" and "PDFMenu";
+     * they are made with the window and live as long as it does.
+     */
     QMenu *CalculationsMenu() const;
     QMenu *DemonstrationsMenu() const;
     QMenu *PDFMenu() const;
-    /** The demonstrations menu from the films of the common data folder (at creation). */
+    /**
+     * The demonstrations menu from the films of the common data folder (at creation): one
+     * entry per film, which plays it. Without films the menu is disabled.
+     */
     void setupDemonstrationsMenu();
+    /** The "PDF files..." menu from the window's manual actions; again whenever it opens. */
+    void setupPDFMenu();
     /** A calculation entry's shortcut with exactly these modifiers runs it; false for none. */
     bool runCalculationShortcut(int Key, Qt::KeyboardModifiers Shift);
-    /** The printer remembered in the user settings (at the first showing). */
+    /**
+     * The printer remembered in the user settings becomes the window's (at the first
+     * showing); without printers nothing happens. A remembered printer that cannot be
+     * restored is told.
+     */
     void restorePrinter();
-    /** The printer in use is remembered in the user settings. */
+    /**
+     * The window's printer is remembered in the user settings, which are saved; nothing
+     * without printers or for a printer without a name.
+     */
     void rememberPrinter();
+    /** Whether the system has a printer; the probe's answer while one is set. */
+    static bool systemHasPrinters();
     // ==== end of run-time menus, the printer, help files and films ====
 
     // ==== Individual, file and help actions ====
@@ -558,6 +586,15 @@ private:
     // ---- private members of views and the database actions ----
     // ---- end of views ----
     // ---- private members of run-time menus, the printer and help files ----
+    QMenu *makeRunTimeMenu(const char *name);
+    /** The caption of the template action of that name; `fallback` while there is none. */
+    QString templateCaption(const char *actionName, const QString &fallback) const;
+    QMenu *fCalculationsMenu = makeRunTimeMenu("CalculationsMenu");
+    QMenu *fDemonstrationsMenu = makeRunTimeMenu("DemonstrationsMenu");
+    QMenu *fPDFMenu = makeRunTimeMenu("PDFMenu");
+    /** The calculation entries' shortcuts, and what each runs, in the same order. */
+    QList<QKeySequence> shortCuts;
+    std::vector<std::function<void()>> shortCutProcs;
     // ---- end of run-time menus ----
     // ---- private members of individual, file and help actions ----
     // ---- end of individual actions ----

@@ -23,17 +23,6 @@ void TPedigreeForm::limitViewToDegrees(int, eSideOfPedigree) {}
 // ---- end of views ----
 
 // ---- run-time menus, the printer and help files ----
-void TPedigreeForm::AddtoCalculationsMenu() {}
-void TPedigreeForm::PrinterSetupActionExecute() {}
-void TPedigreeForm::ResetPrinterActionExecute() {}
-void TPedigreeForm::PDFActionExecute(int) {}
-QMenu *TPedigreeForm::CalculationsMenu() const { return nullptr; }
-QMenu *TPedigreeForm::DemonstrationsMenu() const { return nullptr; }
-QMenu *TPedigreeForm::PDFMenu() const { return nullptr; }
-void TPedigreeForm::setupDemonstrationsMenu() {}
-bool TPedigreeForm::runCalculationShortcut(int, Qt::KeyboardModifiers) { return false; }
-void TPedigreeForm::restorePrinter() {}
-void TPedigreeForm::rememberPrinter() {}
 // ---- end of run-time menus ----
 
 // ---- individual, file and help actions ----
