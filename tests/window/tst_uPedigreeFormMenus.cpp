@@ -1,3 +1,4 @@
+#include "TMenuCaptions.h"
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
 #include "foundation/uAttributes.h"
@@ -26,14 +27,6 @@
 #include <vector>
 
 namespace {
-
-QStringList captions(const QMenu &menu)
-{
-    QStringList texts;
-    for (const QAction *action : menu.actions())
-        texts.append(action->text());
-    return texts;
-}
 
 /**
  * A window whose folders lie under a root of the test's own, so the common data folder holds
@@ -112,7 +105,7 @@ TEST_F(PedigreeFormMenus, TheCalculationsMenuComesFromTheRiskModelsAndTheirShort
         TScopedInstance<TRiskModelMenus> inPlace(models);
         fForm->AddtoCalculationsMenu();
     }
-    EXPECT_EQ(captions(*fForm->CalculationsMenu()),
+    EXPECT_EQ(menuCaptions(*fForm->CalculationsMenu()),
               (QStringList{"Breast 1", "Breast 2", "Bowel 1"}));
 
     struct Case
@@ -162,7 +155,7 @@ TEST_F(PedigreeFormMenus, TheDemonstrationsMenuPlaysTheFilmsOfTheCommonDataFolde
     fForm->setupDemonstrationsMenu();
     QMenu &menu = *fForm->DemonstrationsMenu();
     EXPECT_TRUE(menu.isEnabled());
-    ASSERT_EQ(captions(menu), (QStringList{"adding", "Intro", "R&&D"}));
+    ASSERT_EQ(menuCaptions(menu), (QStringList{"adding", "Intro", "R&&D"}));
     const QString files[] = {QStringLiteral("adding.relatives.swf"),
                              QStringLiteral("Intro.swf"),
                              QStringLiteral("R&D.swf")};

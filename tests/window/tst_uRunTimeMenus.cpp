@@ -1,3 +1,4 @@
+#include "TMenuCaptions.h"
 #include "TScriptedPresenter.h"
 #include "foundation/uFolders.h"
 #include "foundation/uScopedInstance.h"
@@ -20,14 +21,6 @@
 #include <vector>
 
 namespace {
-
-QStringList captions(const QMenu &menu)
-{
-    QStringList texts;
-    for (const QAction *action : menu.actions())
-        texts.append(action->text());
-    return texts;
-}
 
 QList<int> tags(const QMenu &menu)
 {
@@ -107,7 +100,7 @@ TEST(RunTimeMenu, EntriesFollowTheProvidersInOrderNumberedAcrossThem)
     QMenu menu;
     menu.addAction(QStringLiteral("left from before"));
     const auto shortcuts = buildRunTimeMenu(menu, bench.providers(), nullptr, QStringLiteral("T"));
-    EXPECT_EQ(captions(menu), (QStringList{"Risk 1", "Risk 2", "Short 1", "Long 1"}));
+    EXPECT_EQ(menuCaptions(menu), (QStringList{"Risk 1", "Risk 2", "Short 1", "Long 1"}));
     EXPECT_EQ(tags(menu), (QList<int>{1, 2, 3, 4}));
     EXPECT_TRUE(shortcuts.empty());
 }
@@ -136,7 +129,7 @@ TEST(RunTimeMenu, HoldsAtMost64EntriesAndStillAsksEveryProvider)
             made.push_back(&bench.add(QStringLiteral("P%1").arg(i), c.offered[i]));
         QMenu menu;
         buildRunTimeMenu(menu, bench.providers(), nullptr, QString(), c.most);
-        const QStringList all = captions(menu);
+        const QStringList all = menuCaptions(menu);
         ASSERT_EQ(all.size(), c.entries);
         EXPECT_EQ((QStringList{all.first(), all.last()}), c.firstAndLast);
         EXPECT_EQ(tags(menu).last(), c.entries);
@@ -159,7 +152,7 @@ TEST(RunTimeMenu, AnActionWithoutCaptionTakesTheTemplateCaption)
     };
     QMenu menu;
     buildRunTimeMenu(menu, providers, nullptr, QStringLiteral("&PlaceMarkerAction"));
-    EXPECT_EQ(captions(menu), (QStringList{"&PlaceMarkerAction", "BRCA risk"}));
+    EXPECT_EQ(menuCaptions(menu), (QStringList{"&PlaceMarkerAction", "BRCA risk"}));
     EXPECT_EQ(tags(menu), (QList<int>{1, 2}));
 }
 
@@ -262,7 +255,7 @@ TEST(RunTimeMenu, ThePDFMenuShowsTheManualsInItsOwnOrder)
     QMenu menu;
     fillPDFMenu(menu, lookUp);
     EXPECT_EQ(
-        captions(menu),
+        menuCaptions(menu),
         (QStringList{
             "Getting started...", "Managing VT...", "Advanced drawing...", "Risk analysis..."}));
     EXPECT_EQ(menu.actions().at(0), actions[QStringLiteral("PDFGSAction")]);
@@ -272,7 +265,7 @@ TEST(RunTimeMenu, ThePDFMenuShowsTheManualsInItsOwnOrder)
     // Filled again, the menu holds each once; manuals without an action are left out.
     actions.erase(QStringLiteral("PDFAdvAction"));
     fillPDFMenu(menu, lookUp);
-    EXPECT_EQ(captions(menu),
+    EXPECT_EQ(menuCaptions(menu),
               (QStringList{"Getting started...", "Managing VT...", "Risk analysis..."}));
 }
 
