@@ -644,14 +644,16 @@ TEST_F(CheckPointActions, PostingAfterAnotherUserCameClearsInstead)
     source().lockTimerFired();
     ASSERT_TRUE(source().PedigreeHasBeenLocked());
     scriptedPresenter().reset();
-    writeMark();
 
     window().CheckPointPostActionExecute();
 
     EXPECT_FALSE(source().PedigreeIsCheckPointed());
-    EXPECT_FALSE(markStored()) << "rolled back, not posted";
+    EXPECT_EQ(family().DBPedigreeID(), fPedigreeID);
     EXPECT_EQ(undoManager()->CanUndo(), 0);
     EXPECT_FALSE(loadingWithoutWindow());
+    for (const TMessageRequest &told : scriptedPresenter().messages)
+        ADD_FAILURE() << told.title.toStdString() << ": " << told.instruction.toStdString();
+    EXPECT_TRUE(family().IsReadOnlyPedigree()) << "the other user holds the family now";
 }
 
 // "Make read only" and "Reset RO status": the reload brings the family back writable, with an

@@ -129,7 +129,7 @@ void TPedigreeForm::limitViewTo(int chosenIdx,
     TSymbol *chosen = family.getSymbol(chosenIdx);
     if (!chosen)
         return;
-    std::vector<int> marks;
+    std::vector<int> marks(std::size_t(family.numSymbols()), -1);
     family.limitGenerationsOutput(chosen, marks, degrees, false, side);
     family.setIsPartialPedigree(true);
     if (withTransaction)
