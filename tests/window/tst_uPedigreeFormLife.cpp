@@ -1,4 +1,5 @@
 #include "TGeneratedPedigree.h"
+#include "TLibraryFixture.h"
 #include "TPauseRecorder.h"
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
@@ -148,58 +149,10 @@ int buildTrio(TPedigree &pedigree, int result)
     return result;
 }
 
-/**
- * The library opened on a new installation in a folder of its own, holding the fixture
- * families, with a user who may write logged on.
- */
-class WindowLife : public ::testing::Test
+/** The library opened afresh for each test, with stand-in sources where a test asks. */
+class WindowLife : public LibraryFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(fRoot.isValid());
-        fFormerRoot = folders::folderRoot();
-        folders::setFolderRoot(fRoot.path());
-        fConnections.emplace();
-        fLibrary.emplace();
-    }
-    void TearDown() override
-    {
-        fLibrary.reset();
-        UserDetails().fillFromLogOn(TUserRow{});
-        fConnections.reset();
-        folders::setFolderRoot(fFormerRoot);
-    }
-
-    /** openDll, the fixture families and the user; makers for stand-ins are set before. */
-    void open(std::initializer_list<int> permissions = {TUserDetails::kEditor})
-    {
-        std::string buffer = "/opt/lineacor/Famyra" + std::string(508, ' ');
-        TStirpexRoutine none = nullptr;
-        ASSERT_TRUE(openDll(0, buffer.data(), &none, &none));
-        QSqlDatabase db = database();
-        QString error;
-        ASSERT_TRUE(fixtures::loadFixtureFamilies(db, &error)) << error.toStdString();
-        logOn(permissions);
-    }
-    /** Logs "tester" on with the permissions (none: the user may only read). */
-    static void logOn(std::initializer_list<int> permissions)
-    {
-        TUserRow row;
-        row.userID = QStringLiteral("tester");
-        for (const int permission : permissions)
-            row.permissions.include(permission);
-        row.isValid = true;
-        UserDetails().fillFromLogOn(row);
-    }
-    static QSqlDatabase database() { return PedigreeDataModule()->PedigreeDBConnection.database(); }
-    static QVariant scalar(const QString &sql)
-    {
-        QSqlQuery q(database());
-        if (!q.exec(sql) || !q.next())
-            return {};
-        return q.value(0);
-    }
     static int pedigreeID(const QString &number)
     {
         return scalar(QStringLiteral("SELECT PedigreeID FROM Pedigrees WHERE UserPedigreeID='%1'")
@@ -212,8 +165,6 @@ protected:
                           .arg(number))
             .toInt();
     }
-    static TPedigreeForm &window() { return *stirpex::pedigreeForm(); }
-    static TPedigree &family() { return window().PedigreeObject().Pedigree(); }
     static TMemIniFile &userSettings() { return window().settings().userSettings(); }
     /** The settings written back leave their background colour in the user settings file. */
     static bool settingsWritten()
@@ -257,16 +208,6 @@ protected:
         };
         return kept;
     }
-
-    TNoPrinter fNoPrinter;
-    QTemporaryDir fRoot;
-    QString fFormerRoot;
-    TFreshInstance<TSaveOptions> fSaveOptions;
-    TFreshInstance<stirpex::TSourceMakers> fMakers;
-    TFreshInstance<stirpex::TLibraryArguments> fArguments{
-        QStringList{QStringLiteral("--no-flags")}};
-    std::optional<TFreshInstance<TDBConnections>> fConnections;
-    std::optional<stirpex::TFreshLibrary> fLibrary;
 };
 
 } // namespace

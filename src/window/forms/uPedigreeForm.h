@@ -584,6 +584,27 @@ private:
     // ---- private members of actions ----
     // ---- end of actions ----
     // ---- private members of views and the database actions ----
+    /**
+     * A partial view shown goes: the family is whole again (the individuals it hid stay hidden
+     * until shown). When the view opened an undo transaction, it is ended, and what was done
+     * meanwhile is taken back as one step; nothing else is undone.
+     */
+    void dropPartialView();
+    /**
+     * The view of the individual at chosenIdx limited to the relatives within `degrees` on
+     * that side: the others are hidden, the family becomes partial, and the individual is
+     * selected alone. With withTransaction the view opens an undo transaction it records.
+     */
+    void limitViewTo(int chosenIdx, int degrees, eSideOfPedigree side, bool withTransaction);
+    /** The pedigree database source holding check-points; null when none is registered. */
+    class TPedigreeDBSource *checkPointSource() const;
+    /**
+     * The family read again from the pedigree database as loads without the window are, then
+     * an empty history of edits.
+     */
+    void reloadFromDatabase();
+    /** The partial view shown opened the undo transaction still open. */
+    bool fViewOpenedTransaction = false;
     // ---- end of views ----
     // ---- private members of run-time menus, the printer and help files ----
     QMenu *makeRunTimeMenu(const char *name);

@@ -4,22 +4,6 @@
 // file as it is written.
 
 // ---- views and the database actions ----
-void TPedigreeForm::ShowAllActionExecute() {}
-void TPedigreeForm::LimitViewActionExecute() {}
-void TPedigreeForm::SubsetsActionExecute() {}
-void TPedigreeForm::KinshipActionExecute() {}
-void TPedigreeForm::SetPositionsActionExecute() {}
-void TPedigreeForm::actResetPlainExecute() {}
-void TPedigreeForm::ResetGenerationsActionExecute() {}
-void TPedigreeForm::ActionMoveToOriginExecute() {}
-void TPedigreeForm::RemoveAnchorsActionExecute() {}
-void TPedigreeForm::UpdateSettingsActionExecute() {}
-void TPedigreeForm::CheckPointStartActionExecute() {}
-void TPedigreeForm::CheckPointPostActionExecute() {}
-void TPedigreeForm::CheckPointClearActionExecute() {}
-void TPedigreeForm::ROActionExecute() {}
-void TPedigreeForm::ResetROActionExecute() {}
-void TPedigreeForm::limitViewToDegrees(int, eSideOfPedigree) {}
 // ---- end of views ----
 
 // ---- run-time menus, the printer and help files ----

@@ -1,0 +1,398 @@
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uCanvas.h"
+#include "foundation/uMessageDialog.h"
+#include "model/uPedigree.h"
+#include "model/uPedigreeWriter.h"
+#include "model/uSymbols.h"
+#include "window/forms/uLimitViewForm.h"
+#include "window/forms/uPedigreeForm.h"
+#include "window/uPedigreeObject.h"
+#include "window/uStructuredPedigree.h"
+#include "window/uUndoManager.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// The pedigree window's views of part of the family, its layout commands, and the commands
+// that work on the pedigree database: check-points and the read-only status. A failure is told
+// here and never reaches the event loop.
+
+namespace {
+
+/** Runs the command; a write that fails is told (the database layer tells its own). */
+template <typename F> void guardedCommand(F &&command)
+{
+    try {
+        command();
+    } catch (const TDatabaseError &) {
+        // Already told; what was written before stays written.
+    } catch (const std::exception &error) {
+        TPedigreeForm::tellChangeNotCompleted(error);
+    }
+}
+
+/** The hourglass for as long as it lives. */
+class THourglass
+{
+public:
+    THourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~THourglass() { QApplication::restoreOverrideCursor(); }
+    THourglass(const THourglass &) = delete;
+    THourglass &operator=(const THourglass &) = delete;
+};
+
+/** The load code that reads the family again from the pedigree database. */
+constexpr int kReloadFromDatabase = 601;
+
+/** The family's positions as they stand, recorded as one step of Undo. */
+void recordPositions(TPedigree &family)
+{
+    if (TUndoRedoManager *manager = undoManager())
+        manager->ExecCommand(std::make_shared<TMoveUndoRec>(&family));
+}
+
+/**
+ * The family laid out again by `layout`, under the hourglass, once the positions were recorded
+ * for Undo. False, nothing recorded, when nobody is shown to be placed.
+ */
+template <typename F> bool relayoutRecorded(TPedigreeObject &object, F &&layout)
+{
+    if (object.pedigreeSize() == 0)
+        return false;
+    THourglass hourglass;
+    recordPositions(object.Pedigree());
+    layout(object);
+    return true;
+}
+
+/**
+ * A reload of the family on screen runs as loads without the window do, without progress,
+ * and leaves both as it found them.
+ */
+class TQuietReload
+{
+public:
+    TQuietReload()
+        : fFormerWithoutWindow(loadingWithoutWindow())
+        , fFormerProgress(setLoadProgress(nullptr))
+    {
+        setLoadingWithoutWindow(true);
+    }
+    ~TQuietReload()
+    {
+        setLoadingWithoutWindow(fFormerWithoutWindow);
+        setLoadProgress(fFormerProgress);
+    }
+    TQuietReload(const TQuietReload &) = delete;
+    TQuietReload &operator=(const TQuietReload &) = delete;
+
+private:
+    bool fFormerWithoutWindow;
+    ILoadProgress *fFormerProgress;
+};
+
+} // namespace
+
+// ---- partial views ----
+
+void TPedigreeForm::dropPartialView()
+{
+    PedigreeObject().Pedigree().setIsPartialPedigree(false);
+    if (!std::exchange(fViewOpenedTransaction, false))
+        return;
+    TUndoRedoManager *manager = undoManager();
+    if (!manager || manager->transactLevel() <= 0)
+        return;
+    // What was done while the view was shown is one step, taken back with the view. A view
+    // in which nothing was done leaves no step, and nothing older is taken back.
+    const int before = manager->CanUndo();
+    manager->EndTransaction();
+    if (manager->CanUndo() > before)
+        UndoActionExecute();
+}
+
+void TPedigreeForm::limitViewTo(int chosenIdx,
+                                int degrees,
+                                eSideOfPedigree side,
+                                bool withTransaction)
+{
+    TPedigreeObject &object = PedigreeObject();
+    TPedigree &family = object.Pedigree();
+    TSymbol *chosen = family.getSymbol(chosenIdx);
+    if (!chosen)
+        return;
+    std::vector<int> marks(std::size_t(family.numSymbols()), -1);
+    family.limitGenerationsOutput(chosen, marks, degrees, false, side);
+    family.setIsPartialPedigree(true);
+    if (withTransaction)
+        if (TUndoRedoManager *manager = undoManager()) {
+            manager->BeginTransaction();
+            fViewOpenedTransaction = true;
+        }
+    // Everyone outside the relationship is hidden; the chosen individual never is.
+    family.clearSelections();
+    for (int i = 0; i < family.numSymbols(); ++i) {
+        const TSymbol *symbol = family.getSymbol(i);
+        const bool related = i < int(marks.size()) && marks[std::size_t(i)] != -1;
+        if (!related && i != chosenIdx && !symbol->isDeleted() && symbol->visible())
+            family.selectSymbol(i, true);
+    }
+    if (family.numSymbolsSelected() > 0)
+        object.HideSelectedSymbols();
+    family.clearSelections();
+    family.selectSymbol(chosenIdx, false);
+}
+
+namespace {
+
+void tellNoSymbolForView()
+{
+    showMessageDialog(QStringLiteral("Limiting view of pedigree"),
+                      QStringLiteral("No symbols are selected"),
+                      QStringLiteral("Please select the symbol that this view relates to."),
+                      cbOK,
+                      0,
+                      tiInformation);
+}
+
+} // namespace
+
+void TPedigreeForm::ShowAllActionExecute()
+{
+    guardedCommand([this] {
+        dropPartialView();
+        PedigreeObject().ShowAll();
+    });
+    repaintDrawing();
+}
+
+void TPedigreeForm::SubsetsActionExecute()
+{
+    if (PedigreeObject().Pedigree().IsPartialPedigree())
+        ShowAllActionExecute();
+}
+
+void TPedigreeForm::LimitViewActionExecute()
+{
+    guardedCommand([this] {
+        TPedigree &family = PedigreeObject().Pedigree();
+        const int chosenIdx = family.indexOfSymbol(family.firstSelectedSymbol());
+        dropPartialView();
+        family.clearSelections();
+        PedigreeObject().ShowAll();
+        if (chosenIdx < 0) {
+            repaintDrawing();
+            tellNoSymbolForView();
+            return;
+        }
+        if (editViewLimits(this, sideOfPedigree, numGenerations))
+            limitViewTo(chosenIdx, numGenerations, sideOfPedigree, false);
+    });
+    repaintDrawing();
+}
+
+void TPedigreeForm::limitViewToDegrees(int degrees, eSideOfPedigree side)
+{
+    guardedCommand([this, degrees, side] {
+        TPedigree &family = PedigreeObject().Pedigree();
+        const int chosenIdx = family.indexOfSymbol(family.firstSelectedSymbol());
+        // A view already shown goes first, as "Unhide all symbols" drops it.
+        if (family.IsPartialPedigree() || fViewOpenedTransaction) {
+            dropPartialView();
+            PedigreeObject().ShowAll();
+        }
+        if (chosenIdx < 0) {
+            repaintDrawing();
+            tellNoSymbolForView();
+            return;
+        }
+        limitViewTo(chosenIdx, degrees, side, true);
+    });
+    repaintDrawing();
+}
+
+// ---- kinship ----
+
+void TPedigreeForm::KinshipActionExecute()
+{
+    guardedCommand([this] {
+        TPedigree &family = PedigreeObject().Pedigree();
+        if (family.numSymbolsSelected() != 2)
+            return;
+        QString first;
+        QString second;
+        const double kinship = family.CalcKinship(first, second);
+        showMessageDialog(QStringLiteral("Kinship calculation"),
+                          QStringLiteral("Kinship = ") + QString::number(kinship, 'g', 15),
+                          QStringLiteral("Between ") + first + QStringLiteral(" and ") + second,
+                          cbOK,
+                          0,
+                          tiInformation);
+    });
+    repaintDrawing();
+}
+
+// ---- layout ----
+
+void TPedigreeForm::SetPositionsActionExecute()
+{
+    guardedCommand([this] {
+        const bool placed = relayoutRecorded(PedigreeObject(), [this](TPedigreeObject &object) {
+            object.ResetSymbolPositions(fAllowGenerationOverlap);
+        });
+        if (!placed)
+            return;
+        fAllowGenerationOverlap = true;
+        fCheckCentrePositions = ::settings().CentrePedigreeInWindow();
+    });
+    repaintDrawing();
+}
+
+void TPedigreeForm::actResetPlainExecute()
+{
+    guardedCommand([this] {
+        relayoutRecorded(PedigreeObject(),
+                         [](TPedigreeObject &object) { object.SetPositionsUsingPlainSystem(); });
+    });
+    repaintDrawing();
+}
+
+void TPedigreeForm::ResetGenerationsActionExecute()
+{
+    guardedCommand([this] {
+        TPedigree &family = PedigreeObject().Pedigree();
+        family.GenerationDeviationPairs().clear();
+        // The moves of generations are stored with the family comment.
+        pedigreeWriter().refreshPedigreeData(
+            family, setPedInfo{piComment}, QStringList{family.Comment()});
+        fAllowGenerationOverlap = false;
+    });
+    SetPositionsActionExecute();
+}
+
+void TPedigreeForm::ActionMoveToOriginExecute()
+{
+    guardedCommand([this] {
+        TPedigreeObject &object = PedigreeObject();
+        TPedigree &family = object.Pedigree();
+        if (object.pedigreeSize() == 0)
+            return;
+        int oX = 0;
+        int oY = 0;
+        int width = 0;
+        int height = 0;
+        {
+            QImage probe(1, 1, QImage::Format_RGB32);
+            TPainterCanvas canvas(&probe);
+            canvas.setFont(::settings().textFont());
+            object.getDimensions(canvas, family, oX, oY, width, height);
+        }
+        recordPositions(family);
+        // Everything moved is written as a drop writes it, in one commit when the family is
+        // the pedigree database's; the generations are read again from the new rows.
+        auto *db = dynamic_cast<TPedigreeDBSource *>(pedigreeDBSource());
+        std::optional<TWriteTransaction> transaction;
+        if (db)
+            transaction.emplace(*db);
+        family.moveObjects(TPoint{-oX, -oY}, true);
+        if (transaction)
+            transaction->commit();
+        if (TStructuredPedigree *layout = object.StructuredPedigree())
+            layout->setInitialGenerations(true, 0);
+    });
+    repaintDrawing();
+}
+
+void TPedigreeForm::RemoveAnchorsActionExecute()
+{
+    guardedCommand([this] { PedigreeObject().Pedigree().RemoveAnchors(true); });
+    SetPositionsActionExecute();
+}
+
+void TPedigreeForm::UpdateSettingsActionExecute()
+{
+    guardedCommand([] { ::settings().UpdateIniSettings(false); });
+    SetPositionsActionExecute();
+}
+
+// ---- check-points and the read-only status ----
+
+TPedigreeDBSource *TPedigreeForm::checkPointSource() const
+{
+    return dynamic_cast<TPedigreeDBSource *>(pedigreeDBSource());
+}
+
+void TPedigreeForm::reloadFromDatabase()
+{
+    const QString number = PedNum;
+    {
+        TQuietReload quiet;
+        fViewOpenedTransaction = false;
+        loadPedigree(number, QStringLiteral("0"), kReloadFromDatabase, number);
+    }
+    // What Undo held was done to the family just replaced.
+    setUndoManager(std::make_unique<TUndoRedoManager>());
+}
+
+void TPedigreeForm::CheckPointStartActionExecute()
+{
+    guardedCommand([this] {
+        if (TPedigreeDBSource *db = checkPointSource())
+            db->CreateCheckPoint(PedigreeObject().Pedigree());
+    });
+    repaintDrawing();
+}
+
+void TPedigreeForm::CheckPointPostActionExecute()
+{
+    TPedigreeDBSource *db = checkPointSource();
+    if (!db)
+        return;
+    if (db->PedigreeHasBeenLocked()) {
+        CheckPointClearActionExecute();
+        return;
+    }
+    guardedCommand([db] { db->PostFromCheckPoint(); });
+    repaintDrawing();
+}
+
+void TPedigreeForm::CheckPointClearActionExecute()
+{
+    guardedCommand([this] {
+        TPedigreeDBSource *db = checkPointSource();
+        if (!db)
+            return;
+        db->ClearCheckPoint(PedigreeObject().Pedigree());
+        reloadFromDatabase();
+    });
+    repaintDrawing();
+}
+
+void TPedigreeForm::ROActionExecute()
+{
+    PedigreeObject().Pedigree().setIsTemporarilyReadOnly(true);
+    repaintDrawing();
+}
+
+void TPedigreeForm::ResetROActionExecute()
+{
+    guardedCommand([this] {
+        TPedigree &family = PedigreeObject().Pedigree();
+        // A family the pedigree database does not hold cannot be read again from it: it stays
+        // as it is, writable again.
+        if (!checkPointSource() || family.DBPedigreeID() == -1) {
+            family.setIsTemporarilyReadOnly(false);
+            return;
+        }
+        reloadFromDatabase();
+    });
+    repaintDrawing();
+}
