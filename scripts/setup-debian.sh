@@ -16,6 +16,7 @@ packages=(
     fonts-liberation2
     libxdo-dev libx11-dev libxkbcommon-dev xvfb openbox
     graphviz
+    breeze-icon-theme
     # TIFF pictures for the user symbol sets.
     qt6-image-formats-plugins
 )
