@@ -466,32 +466,62 @@ public:
     // ==== end of run-time menus, the printer, help files and films ====
 
     // ==== Individual, file and help actions ====
+    // Each repaints the window after it ran, unless said otherwise; a failure is told.
+    /** "Alive|Dead", "Proband +|-", "Adopted +|-": the selected individuals' states go round. */
     void AliveDeadActionExecute();
     void ProbandActionExecute();
     void AdoptedActionExecute();
+    /** "Edit individual details...", as F6 alone: nothing without a selected individual. */
     void IndEditActionExecute();
+    /** "Edit manifestations...": the data form on its manifestations page, then the panel. */
     void EditIndManifestationsActionExecute();
     void HideSymbolActionExecute();
+    /** "Hide|Show information" toggles it; "Unhide information" shows it. */
     void HideInfoActionExecute();
     void UnhideInfoActionExecute();
     void BreakPedigreeLinksActionExecute();
+    /** The first selected individual's only partnership, edited or removed. */
     void EditMarriageActionExecute();
     void DeleteMarriageActionExecute();
+    /**
+     * "Information source": an individual already listed is taken off the list when the user
+     * agrees; otherwise (and for one not listed) its source entry is edited.
+     */
     void InfoSrcActionExecute();
+    /**
+     * "Anchor to symbol": with the disease key or an individual selected, the anchoring cursor
+     * until the next mouse release on the drawing. Nothing is repainted.
+     */
     void AnchorActionExecute();
     void RemoveAnchorActionExecute();
+    /** "Find individual..." (Ctrl+F): the one the user picks becomes the selection alone. */
     void FindIndividualActionExecute();
+    /** "Annotation...": the selected annotation is edited, or with none a new one made. */
     void AnnotationActionExecute();
+    /** ".csv file...". */
     void CSVActionExecute();
+    /** "Exit": the window closes. */
     void ExitActionExecute();
+    /** "Help", "Hints & Tips", "Problems": their help pages. */
     void HelpActionExecute();
     void HintsActionExecute();
     void ProblemHelpActionExecute();
+    /** "About viewer": the about box, modal. */
     void AboutActionExecute();
+    /** "Kbd shortcuts": the shortcut list, opened under its ribbon button. */
     void ShortcutListActionExecute();
+    /**
+     * The screen rectangle of the ribbon button that shows "Kbd shortcuts"; empty when no
+     * such button is on the page shown.
+     */
+    QRect shortcutListButtonRect() const;
     /** Whether the first selected individual is in the family's list of information sources. */
     bool firstSelectedIsInformationSource() const;
-    /** Host entry k of the individual menu. */
+    /**
+     * Host entry k of the individual menu: the host edits the first selected individual; when
+     * it did, the source that loaded the family (`pedigreeSourceID`) reads it again. The
+     * window then takes the focus and repaints.
+     */
     void hostEntryClick(int k);
     // ==== end of individual, file and help actions ====
 
