@@ -466,7 +466,7 @@ public:
     // ==== end of run-time menus, the printer, help files and films ====
 
     // ==== Individual, file and help actions ====
-    // Each repaints the window after it ran, unless said otherwise; a failure is told.
+    // Each runs in the window's guard, which tells a failure; those that edit repaint after.
     /** "Alive|Dead", "Proband +|-", "Adopted +|-": the selected individuals' states go round. */
     void AliveDeadActionExecute();
     void ProbandActionExecute();
@@ -496,7 +496,7 @@ public:
     void RemoveAnchorActionExecute();
     /** "Find individual..." (Ctrl+F): the one the user picks becomes the selection alone. */
     void FindIndividualActionExecute();
-    /** "Annotation...": the selected annotation is edited, or with none a new one made. */
+    /** "Annotation...": the selected one is edited, else one made (none when read-only). */
     void AnnotationActionExecute();
     /** ".csv file...". */
     void CSVActionExecute();
