@@ -6,6 +6,7 @@
 #include "window/forms/uPedigreeActions.h"
 #include "window/forms/uScaleDlg.h"
 
+#include <QHash>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QPicture>
@@ -655,7 +656,8 @@ private:
     void popupAt(ePopupMenu kind, const QPoint &globalPos);
     /** The key table's row for the key, if it names an action shortcut it passes over it. */
     bool isActionShortcut(int Key, Qt::KeyboardModifiers Shift) const;
-    std::vector<QAction *> fActions;
+    std::vector<QAction *> fActions; // in the table's order
+    QHash<QString, QAction *> fActionByName;
     QMenu *fSubsetsMenu = nullptr;
     QMenu *fStyleMenu = nullptr;
     QMenu *fInsertMenu = nullptr;

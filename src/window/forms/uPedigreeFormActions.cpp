@@ -16,6 +16,7 @@
 #include "window/uUndoManager.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -103,7 +104,11 @@ void TPedigreeForm::setupActions()
         addAction(item);
         connect(item, &QAction::triggered, this, [this, name] { runAction(name); });
         fActions.push_back(item);
+        fActionByName.insert(name, item);
     }
+    // A click on a side panel is a command as well.
+    for (QButtonGroup *group : {fUi->AddRelativesGroup, fUi->SymbolsGroup})
+        connect(group, &QButtonGroup::buttonClicked, this, [this] { updateActions(); });
     fUi->InPlaceEdit->installEventFilter(new TTypingKeepsKeys(fUi->InPlaceEdit));
 
     fSubsetsMenu = newMenu(QStringLiteral("SubsetsMenu"), QStringLiteral("Subset of pedigree"));
@@ -127,10 +132,7 @@ QMenu *TPedigreeForm::newMenu(const QString &objectName, const QString &title)
 
 QAction *TPedigreeForm::action(const QString &name) const
 {
-    for (QAction *item : fActions)
-        if (item->objectName() == name)
-            return item;
-    return nullptr;
+    return fActionByName.value(name);
 }
 
 TWindowSnapshot TPedigreeForm::snapshot() const
@@ -179,9 +181,10 @@ TWindowSnapshot TPedigreeForm::snapshot() const
 void TPedigreeForm::updateActions()
 {
     const TWindowSnapshot state = snapshot();
-    for (QAction *item : fActions)
-        if (const TPedigreeActionRow *row = pedigreeActionRow(item->objectName()))
-            item->setEnabled(actionEnabled(*row, state));
+    // The actions were made in the table's order.
+    const auto rows = pedigreeActionRows();
+    for (std::size_t i = 0; i < rows.size() && i < fActions.size(); ++i)
+        fActions[i]->setEnabled(actionEnabled(rows[i], state));
     for (const auto &[menu, rowName] : fRowMenus)
         if (const TPedigreeActionRow *row = pedigreeActionRow(rowName))
             menu->menuAction()->setEnabled(actionEnabled(*row, state));
