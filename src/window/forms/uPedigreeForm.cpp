@@ -79,6 +79,7 @@ TPedigreeForm::TPedigreeForm(QWidget *parent, bool diagnostics)
     fPopupTimer.setInterval(300);
     fPopupTimer.setSingleShot(true);
     FormCreate();
+    updateActions();
     fAppendHost = std::make_unique<TAppendHost>(*this);
     fFormerAppendHost = setPedigreeAppendHost(fAppendHost.get());
 }

@@ -267,6 +267,9 @@ QMenu *TPedigreeForm::popupMenu(ePopupMenu kind)
     case pmNone:
         break;
     }
+    // A waiting entry says so when the pointer rests on it.
+    for (QMenu *sub : menu.findChildren<QMenu *>())
+        sub->setToolTipsVisible(true);
     return &menu;
 }
 
