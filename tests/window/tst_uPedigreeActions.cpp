@@ -950,3 +950,26 @@ TEST_F(PedigreeActions, TheKeyTablePassesOverEveryActionShortcut)
     fSettings.setQuickEdit(false);
     EXPECT_TRUE(scriptedPresenter().messages.empty());
 }
+
+TEST_F(PedigreeActions, SonFromTheIndividualMenuAddsASonAndEnablingFollows)
+{
+    select({2});
+    QMenu *menu = fForm->popupMenu(TPedigreeForm::pmIndividual);
+    QMenu *relatives = submenu(*menu, QStringLiteral("Add relative"));
+    ASSERT_NE(relatives, nullptr);
+    QAction *son = nullptr;
+    for (QAction *entry : relatives->actions())
+        if (entry->text() == QStringLiteral("Son"))
+            son = entry;
+    ASSERT_NE(son, nullptr);
+    ASSERT_TRUE(son->isEnabled());
+    const int before = pedigree().numSymbols();
+    son->trigger();
+    ASSERT_GT(pedigree().numSymbols(), before);
+    const TSymbol *child = pedigree().getSymbol(pedigree().numSymbols() - 1);
+    EXPECT_EQ(child->sex(), male);
+    EXPECT_EQ(child->DadID(), 2);
+    // The run enabled the actions again: the addition can be taken back.
+    EXPECT_TRUE(fForm->action(QStringLiteral("UndoAction"))->isEnabled());
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+}
