@@ -103,7 +103,8 @@ TEST_F(PedigreeFormLife, PrintersDecideTheActionsAndTheFirstRunSetUp)
         if (c.setUpShown)
             scriptedPresenter().answerModal(mrCancel);
         TPedigreeForm form(nullptr, false);
-        EXPECT_EQ(form.PrintPreviewAction()->isEnabled(), c.printer);
+        // The preview itself is not there yet: its action stays disabled either way.
+        EXPECT_FALSE(form.PrintPreviewAction()->isEnabled());
         EXPECT_EQ(form.PrintSetupAction()->isEnabled(), c.printer);
         EXPECT_EQ(scriptedPresenter().modals.size(), c.setUpShown ? 1u : 0u);
         if (c.setUpShown) {

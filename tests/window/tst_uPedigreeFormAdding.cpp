@@ -474,8 +474,7 @@ TEST_F(PedigreeFormAdding, QuickEditKeysRunTheirActions)
         {Qt::Key_B, kAlt, true, {"Alt+B", {2}, QString(), sAny, 2, 0}},
         {Qt::Key_P, kShift, true, {"Shift+P", {0}, QString(), sAny, 2, 0}},
         {Qt::Key_U, kAlt, true, {"Alt+U", {0}, QString(), sAny, 2, 0}},
-        {Qt::Key_I, kNone, true, {"I waits for the quick form", {0}, QString(), sAny, 2, 0}},
-        {Qt::Key_A, kNone, true, {"A waits for the quick form", {0}, QString(), sAny, 2, 0}},
+        // A and quick-edit I open their forms: the actions' tests show them.
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expected.name);

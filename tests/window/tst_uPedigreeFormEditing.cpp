@@ -17,6 +17,7 @@
 #include "window/uStructuredPedigree.h"
 #include "window/uUndoManager.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QKeyEvent>
 
@@ -240,7 +241,14 @@ TEST_F(PedigreeFormEditing, OneCtrlZTakesBackOneStep)
     fForm->DeleteSymbolClick();
     ASSERT_EQ(undoManager()->CanUndo(), 2);
 
-    // As the keyboard sends it: one release.
+    // As the keyboard sends it: the press runs Undo, the shortcut of its action; the release
+    // that follows does nothing more.
+    fForm->updateActions();
+    QAction *undo = fForm->action(QStringLiteral("UndoAction"));
+    ASSERT_NE(undo, nullptr);
+    ASSERT_EQ(undo->shortcut(), QKeySequence(kCtrl | Qt::Key_Z));
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, kCtrl);
     QCoreApplication::sendEvent(fForm.get(), &release);
 

@@ -297,7 +297,8 @@ TEST_F(PedigreeFormKeys, EachKeyActsOnlyWithItsExactModifiers)
         {"Ctrl+F8", Qt::Key_F8, kCtrl, false, [&] { pageWas(8); }},
         {"F8", Qt::Key_F8, kNone, false, [&] { pageWas(2); }},
         {"Alt+F8", Qt::Key_F8, kAlt, false, [&] { pageWas(2); }},
-        // Modifiers that are not the table's, and keys whose commands are not here yet.
+        // Modifiers that are not the table's, and the actions' shortcuts, which act when the
+        // key goes down (A, quick-edit I, Alt+X and Ctrl+F4 are the actions' own tests).
         {"Right alone", Qt::Key_Right, kNone, false, {}},
         {"Shift+Right", Qt::Key_Right, kShift, false, {}},
         {"Delete asks first",
@@ -310,7 +311,6 @@ TEST_F(PedigreeFormKeys, EachKeyActsOnlyWithItsExactModifiers)
          }},
         {"3 outside quick edit", Qt::Key_3, kNone, false, {}},
         {"Shift+Ctrl+3", Qt::Key_3, kShiftCtrl, false, {}},
-        {"A", Qt::Key_A, kNone, false, {}},
         {"Alt+A", Qt::Key_A, kAlt, false, {}},
         {"Shift+Ctrl+A", Qt::Key_A, kShiftCtrl, false, {}},
         {"B outside quick edit", Qt::Key_B, kNone, false, {}},
@@ -320,7 +320,6 @@ TEST_F(PedigreeFormKeys, EachKeyActsOnlyWithItsExactModifiers)
         {"Alt+F", Qt::Key_F, kAlt, false, {}},
         {"Ctrl+Alt+F", Qt::Key_F, kCtrlAlt, false, {}},
         {"H outside quick edit", Qt::Key_H, kNone, false, {}},
-        {"QE I", Qt::Key_I, kNone, true, {}},
         {"L outside quick edit", Qt::Key_L, kNone, false, {}},
         {"Shift+M", Qt::Key_M, kShift, false, {}},
         {"M outside quick edit", Qt::Key_M, kNone, false, {}},
@@ -335,7 +334,6 @@ TEST_F(PedigreeFormKeys, EachKeyActsOnlyWithItsExactModifiers)
         {"T outside quick edit", Qt::Key_T, kNone, false, {}},
         {"U outside quick edit", Qt::Key_U, kNone, false, {}},
         {"Alt+U", Qt::Key_U, kAlt, false, {}},
-        {"Alt+X", Qt::Key_X, kAlt, false, {}},
         {"Ctrl+Y", Qt::Key_Y, kCtrl, false, {}},
         {"Ctrl+Z with nothing to take back", Qt::Key_Z, kCtrl, false, {}},
         {"F1", Qt::Key_F1, kNone, false, {}},
@@ -346,7 +344,6 @@ TEST_F(PedigreeFormKeys, EachKeyActsOnlyWithItsExactModifiers)
          [&] { messageWas("GraphViz has not been installed or dot is missing."); }},
         {"Ctrl+F3", Qt::Key_F3, kCtrl, false, {}},
         {"F4", Qt::Key_F4, kNone, false, {}},
-        {"Ctrl+F4", Qt::Key_F4, kCtrl, false, {}},
         {"Ctrl+F6", Qt::Key_F6, kCtrl, false, {}},
         {"Alt+F7", Qt::Key_F7, kAlt, false, {}},
     };

@@ -75,9 +75,11 @@ TPedigreeForm::TPedigreeForm(QWidget *parent, bool diagnostics)
     , fDiagnostics(diagnostics)
 {
     fUi->setupUi(this);
+    setupActions();
     fPopupTimer.setInterval(300);
     fPopupTimer.setSingleShot(true);
     FormCreate();
+    updateActions();
     fAppendHost = std::make_unique<TAppendHost>(*this);
     fFormerAppendHost = setPedigreeAppendHost(fAppendHost.get());
 }
@@ -117,17 +119,17 @@ QWidget *TPedigreeForm::DisplayBox() const
 
 QAction *TPedigreeForm::PrintPreviewAction() const
 {
-    return fUi->PrintPreviewAction;
+    return action(QStringLiteral("PrintAction"));
 }
 
 QAction *TPedigreeForm::PrintSetupAction() const
 {
-    return fUi->PrintSetupAction;
+    return action(QStringLiteral("PrinterSetupAction"));
 }
 
 QAction *TPedigreeForm::DefaultSymbolMeaningsAction() const
 {
-    return fUi->DefaultSymbolMeaningsAction;
+    return action(QStringLiteral("DefMeaningsAction"));
 }
 
 void TPedigreeForm::showDiagnostic(const QString &text)
@@ -184,6 +186,10 @@ void TPedigreeForm::FormCreate()
     // 8. The source list is empty; the drawing area paints double-buffered by itself.
     fPedigreeSources.clear();
     fPedigreeObject = std::make_unique<TPedigreeObject>();
+
+    // 9.
+    AddtoCalculationsMenu();
+    setupDemonstrationsMenu();
 
     // 10.
     barStyle = fSettings->userSettings().ReadInteger(kBarStyles, kCurrentStyle, 0);
@@ -303,7 +309,7 @@ TPedigreeSources *TPedigreeForm::pedigreeDBSource() const
 
 QMenu *TPedigreeForm::InsertMenu() const
 {
-    return fUi->InsertMenu;
+    return fInsertMenu;
 }
 
 void TPedigreeForm::setupAppendMenu()

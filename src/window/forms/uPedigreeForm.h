@@ -3,8 +3,10 @@
 #include "database/interfaces.h"
 #include "foundation/uEnumerations.h"
 #include "foundation/uScopedInstance.h"
+#include "window/forms/uPedigreeActions.h"
 #include "window/forms/uScaleDlg.h"
 
+#include <QHash>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QPicture>
@@ -15,11 +17,13 @@
 
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+class QAction;
 class QKeyEvent;
 class QMenu;
 class TCanvas;
@@ -378,6 +382,49 @@ public:
 
     // ==== Actions: the table, the enabling, the ribbon, the menus and the keys ====
     // (uPedigreeActions, uPedigreeFormActions.cpp)
+    /** The window's action of that object name (a row of the action table); null for none. */
+    QAction *action(const QString &name) const;
+    /** The window as the enabling reads it now. */
+    TWindowSnapshot snapshot() const;
+    /** Every action enabled as the window's state allows; Undo takes the manager's caption. */
+    void updateActions();
+    /**
+     * Runs the routine of the action of that name, as its button, menu entry, shortcut or key
+     * does: a failure is told and never leaves; then the enabling follows and the window
+     * repaints. Nothing for an action without a routine.
+     */
+    void runAction(const QString &name);
+    /**
+     * While installed (`TScopedInstance`), told the name of every action about to run; when it
+     * answers false the routine is left out (tests count runs without their effects).
+     */
+    struct TActionRunObserver
+    {
+        std::function<bool(const QString &)> running;
+    };
+
+    /** The pop-up menus of the drawing area. */
+    enum ePopupMenu { pmNone, pmManifestations, pmAllele, pmGeneral, pmIndividual };
+    /** F1's topic: that of the ribbon button under the mouse pointer, else 10. */
+    int helpTopicUnderPointer() const;
+
+    /** Which menu a right-button release shows, from what is selected. */
+    static ePopupMenu popupMenuFor(bool diseaseKeySelected,
+                                   int individualsSelected,
+                                   bool alleleSelected,
+                                   bool lineSelected);
+    /** The pop-up menu of that kind as it would show now (made afresh each time). */
+    QMenu *popupMenu(ePopupMenu kind);
+    /** The kind of the last menu popped up, pmNone when none was. */
+    ePopupMenu lastPopupMenu() const { return fLastPopup; }
+    /** The named styles ("StyleBox") and the check box "Show initials only" ("ShowInitialsCB"). */
+    class QComboBox *StyleBox() const { return fStyleBox; }
+    class QCheckBox *ShowInitialsCB() const { return fShowInitialsCB; }
+    /** The style box filled again with the stored styles' names, none chosen. */
+    void fillStyleBox();
+    /** The subsets menu of "Subset of pedigree" and the "Application style" menu. */
+    QMenu *SubsetsMenu() const { return fSubsetsMenu; }
+    QMenu *StyleMenu() const { return fStyleMenu; }
     // ==== end of actions ====
 
     // ==== Views and the database actions ====
@@ -601,6 +648,18 @@ private:
     // ---- private members of keys ----
     /** The key with its exact modifiers; false when the key does nothing. */
     bool applyKey(int Key, Qt::KeyboardModifiers Shift);
+    /** One row of the key table. */
+    struct TKeyRow
+    {
+        int key; // a key, or a group of keys of the table
+        Qt::KeyboardModifiers modifiers; // exactly these, or whatever is held
+        bool quickEditOnly;
+        /** Runs the key; false when nothing happened. */
+        std::function<bool(TPedigreeForm &, int, Qt::KeyboardModifiers)> routine;
+        bool fits(int Key, Qt::KeyboardModifiers Shift, bool quickEdit) const;
+    };
+    /** The key table, in the order its rows are tried. */
+    static const std::vector<TKeyRow> &keyRows();
     /** Ctrl+Alt+N: the host makes the individual in its own database and gives its id. */
     void newIndividualFromHost();
     /** Quick disease n goes to the selected individuals (with Shift: its colour is edited). */
@@ -612,6 +671,34 @@ private:
     class IPedigreeAppendHost *fFormerAppendHost = nullptr;
     // ---- end of appending ----
     // ---- private members of actions ----
+    void setupActions();
+    void setupStyleControls();
+    /** FormShow: the application style, ribbon page and named styles the settings hold. */
+    void showStoredStyles();
+    /** FormClose: the privacy view ends with the window. */
+    void clearShowInitialsOnly();
+    QMenu *newMenu(const QString &objectName, const QString &title);
+    void addTableActions(QMenu &menu, std::initializer_list<const char *> names);
+    void fillIndividualMenu(QMenu &menu);
+    void fillGeneralMenu(QMenu &menu);
+    void fillAlleleMenu(QMenu &menu);
+    void fillSubsetsMenu(QMenu &menu);
+    void popupAt(ePopupMenu kind, const QPoint &globalPos);
+    /** The key table's row for the key, if it names an action shortcut it passes over it. */
+    bool isActionShortcut(int Key, Qt::KeyboardModifiers Shift) const;
+    std::vector<QAction *> fActions; // in the table's order
+    QHash<QString, QAction *> fActionByName;
+    QMenu *fSubsetsMenu = nullptr;
+    QMenu *fStyleMenu = nullptr;
+    QMenu *fInsertMenu = nullptr;
+    class QComboBox *fStyleBox = nullptr;
+    class QCheckBox *fShowInitialsCB = nullptr;
+    QMenu *fPopupMenu = nullptr;
+    ePopupMenu fLastPopup = pmNone;
+    /** Submenus standing for a row of the table: enabled by its rule. */
+    std::vector<std::pair<QMenu *, QString>> fRowMenus;
+    /** Whether the system had printers when the window was made or last shown. */
+    bool fHasPrinters = false;
     // ---- end of actions ----
     // ---- private members of views and the database actions ----
     /**

@@ -1,10 +1,12 @@
 #include "foundation/uAnsi.h"
 #include "foundation/uAttributes.h"
+#include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uRezuzDate.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
 #include "model/uSymbols.h"
+#include "window/forms/uPedigreeActions.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/uPedigreeObject.h"
 
@@ -14,6 +16,7 @@
 #include <QWidget>
 
 #include <exception>
+#include <functional>
 
 // The pedigree window's key table. Keys act when they come up, with their modifiers compared
 // exactly: "Ctrl" is Ctrl alone. Releases of the scroll bars and the side panel reach the
@@ -50,6 +53,22 @@ void symbolShouldBeSelected(const QString &title)
 {
     showMessageDialog(
         title, QStringLiteral("A symbol should be selected"), QString(), cbOK, 0, tiInformation);
+}
+
+// The key groups of the table's rows, and the row for whatever modifiers are held.
+constexpr int kEveryKey = -1;
+constexpr int kArrowKeys = -2;
+constexpr int kDigitKeys = -3;
+constexpr int kDataFormKeys = -4; // F6, F7 and F8
+constexpr Qt::KeyboardModifiers kAnyModifiers = Qt::KeyboardModifierMask;
+
+/** A row naming an action without a shortcut: its routine runs when the key comes up. */
+std::function<bool(TPedigreeForm &, int, Qt::KeyboardModifiers)> runs(const char *name)
+{
+    return [name](TPedigreeForm &form, int, Qt::KeyboardModifiers) {
+        form.runAction(QString::fromLatin1(name));
+        return true;
+    };
 }
 
 eDirections arrowDirection(int key)
@@ -98,276 +117,397 @@ void TPedigreeForm::FormKeyUp(int Key, Qt::KeyboardModifiers Shift)
     } catch (const std::exception &error) {
         tellChangeNotCompleted(error);
     }
+    if (closingDown)
+        return;
+    updateActions();
     if (acted)
         DisplayBox()->update();
 }
 
+const std::vector<TPedigreeForm::TKeyRow> &TPedigreeForm::keyRows()
+{
+    using M = Qt::KeyboardModifiers;
+    // A row acts for its key with exactly its modifiers (kAnyModifiers: whatever is held), in
+    // quick-edit mode only when it says so. The first row that fits the key is the key's one
+    // row: its routine answers whether anything happened.
+    static const std::vector<TKeyRow> rows = {
+        {Qt::Key_Home,
+         kAnyModifiers,
+         false,
+         [](TPedigreeForm &f, int, M) {
+             f.PedigreeObject().Pedigree().clearSelections();
+             f.PedigreeObject().Pedigree().selectFirstSymbol();
+             return true;
+         }},
+        {kArrowKeys,
+         kCtrl,
+         false,
+         [](TPedigreeForm &f, int key, M) {
+             const bool across = key == Qt::Key_Left || key == Qt::Key_Right;
+             f.scrollLine(across ? Qt::Horizontal : Qt::Vertical,
+                          key == Qt::Key_Left || key == Qt::Key_Up ? -1 : 1);
+             return true;
+         }},
+        {kArrowKeys,
+         kAnyModifiers,
+         false,
+         [](TPedigreeForm &f, int key, M m) {
+             TPedigreeObject &object = f.PedigreeObject();
+             if (m == kShiftCtrl && object.Pedigree().numSelectedObjects() > 0) {
+                 object.shiftSymbols(arrowDirection(key));
+                 return true;
+             }
+             // Any other state moves the selection to the neighbour that way; Shift adds it.
+             if (object.Pedigree().numSymbolsSelected() == 0)
+                 return false;
+             object.moveSelection(arrowDirection(key), m.testFlag(Qt::ShiftModifier));
+             f.repaintDrawing();
+             return true;
+         }},
+        {Qt::Key_Delete,
+         kAnyModifiers,
+         false,
+         [](TPedigreeForm &f, int, M) {
+             // Annotations go at once; individuals only after the user agreed.
+             f.PedigreeObject().DeleteKeyPressed();
+             if (f.PedigreeObject().Pedigree().numSymbolsSelected() > 0
+                 && showMessageDialog(QStringLiteral("Deleting symbols"),
+                                      QStringLiteral("Do you want to delete the selected symbols?"),
+                                      QString(),
+                                      cbYes | cbNo,
+                                      0,
+                                      tiQuestion)
+                        == mrYes)
+                 f.DeleteSymbolClick();
+             return true;
+         }},
+        {kDigitKeys,
+         kCtrl,
+         false,
+         [](TPedigreeForm &f, int key, M) {
+             f.PedigreeObject().Pedigree().addNumToSymbol(key - Qt::Key_0);
+             return true;
+         }},
+        {kDigitKeys,
+         kAnyModifiers,
+         true,
+         [](TPedigreeForm &f, int key, M m) {
+             f.addQuickDisease(key - Qt::Key_0, m);
+             return true;
+         }},
+        {Qt::Key_A, kNone, false, runs("AddAction")},
+        {Qt::Key_A,
+         kCtrl,
+         false,
+         [](TPedigreeForm &f, int, M) {
+             f.PedigreeObject().selectAll();
+             return true;
+         }},
+        {Qt::Key_B,
+         kNone,
+         true,
+         [](TPedigreeForm &f, int, M) {
+             f.AddBroRActionExecute();
+             return true;
+         }},
+        {Qt::Key_B,
+         Qt::ShiftModifier,
+         true,
+         [](TPedigreeForm &f, int, M) {
+             f.AddBroLActionExecute();
+             return true;
+         }},
+        {Qt::Key_C,
+         kNone,
+         false,
+         [](TPedigreeForm &, int, M) {
+             ::settings().setQuickDiseaseList();
+             return true;
+         }},
+        {Qt::Key_D,
+         kAnyModifiers,
+         true,
+         [](TPedigreeForm &f, int, M m) {
+             f.AddDauActionExecute(m);
+             return true;
+         }},
+        {Qt::Key_E,
+         kAnyModifiers,
+         false,
+         [](TPedigreeForm &f, int, M m) {
+             TPedigree &pedigree = f.PedigreeObject().Pedigree();
+             if (m == kNone && pedigree.numSymbolsSelected() > 0) {
+                 pedigree.toggleLiveState();
+                 f.repaintDrawing();
+             } else {
+                 symbolShouldBeSelected(QStringLiteral("Altering live status"));
+             }
+             return true;
+         }},
+        {Qt::Key_F,
+         kShiftAlt,
+         false,
+         [](TPedigreeForm &f, int, M) {
+             f.PedigreeObject().changeSex(female);
+             return true;
+         }},
+        {Qt::Key_H,
+         kAnyModifiers,
+         true,
+         [](TPedigreeForm &f, int, M m) {
+             if (m.testFlag(Qt::ShiftModifier))
+                 f.ActionAddChildLExecute(m);
+             else
+                 f.ActionAddChildRExecute(m);
+             return true;
+         }},
+        {Qt::Key_I,
+         kCtrl,
+         false,
+         [](TPedigreeForm &f, int, M) {
+             if (f.PedigreeObject().Pedigree().numSymbolsSelected() > 0)
+                 f.DisplayBoxDblClick();
+             else
+                 symbolShouldBeSelected(QStringLiteral("Edit individual details"));
+             return true;
+         }},
+        {Qt::Key_I,
+         kNone,
+         true,
+         [](TPedigreeForm &f, int, M) {
+             if (f.PedigreeObject().Pedigree().numSymbolsSelected() > 0)
+                 f.PedigreeObject().QuickEdit(Qt::Key_I);
+             else
+                 symbolShouldBeSelected(QStringLiteral("Edit individual details"));
+             return true;
+         }},
+        {Qt::Key_L,
+         kAnyModifiers,
+         true,
+         [](TPedigreeForm &f, int, M m) {
+             if (m.testFlag(Qt::ShiftModifier))
+                 f.ActionAddSiblingLExecute();
+             else
+                 f.ActionAddSiblingRExecute();
+             return true;
+         }},
+        {Qt::Key_M,
+         kAlt,
+         false,
+         [](TPedigreeForm &f, int, M) {
+             f.showSidePanel(spManifestations);
+             return true;
+         }},
+        {Qt::Key_M,
+         kShiftAlt,
+         false,
+         [](TPedigreeForm &f, int, M) {
+             f.PedigreeObject().changeSex(male);
+             return true;
+         }},
+        {Qt::Key_M,
+         kAnyModifiers,
+         true,
+         [](TPedigreeForm &f, int, M m) {
+             f.MiscarriageActionExecute(m);
+             return true;
+         }},
+        {Qt::Key_N,
+         kCtrl,
+         false,
+         [](TPedigreeForm &f, int, M) {
+             f.PedigreeObject().SetNoIssue();
+             return true;
+         }},
+        {Qt::Key_N,
+         kCtrlAlt,
+         false,
+         [](TPedigreeForm &f, int, M) {
+             f.newIndividualFromHost();
+             return true;
+         }},
+        {Qt::Key_O,
+         kAnyModifiers,
+         true,
+         [](TPedigreeForm &f, int, M m) {
+             f.AddSonActionExecute(m);
+             return true;
+         }},
+        {Qt::Key_P,
+         kNone,
+         true,
+         [](TPedigreeForm &f, int, M) {
+             f.quickEditParents();
+             return true;
+         }},
+        {Qt::Key_Q,
+         kNone,
+         false,
+         [](TPedigreeForm &f, int, M) {
+             f.PedigreeObject().updateQuickEdit();
+             f.PedigreeObject().Pedigree().selectFirstSymbol();
+             return true;
+         }},
+        {Qt::Key_R,
+         kAlt,
+         false,
+         [](TPedigreeForm &f, int, M) {
+             f.showSidePanel(spAddRelatives);
+             return true;
+         }},
+        {Qt::Key_R,
+         kAnyModifiers,
+         false,
+         [](TPedigreeForm &f, int, M m) {
+             TPedigreeObject &object = f.PedigreeObject();
+             if (object.Pedigree().numSymbolsSelected() == 0)
+                 return false;
+             if (m == kCtrl) {
+                 object.setProbands(consultand);
+                 return true;
+             }
+             if (m == kShiftCtrl) {
+                 object.Pedigree().clearProbands(true);
+                 object.setProbands(consultand);
+                 return true;
+             }
+             if (m == kCtrlAlt) {
+                 object.setProbands(proband);
+                 return true;
+             }
+             return false;
+         }},
+        {Qt::Key_S,
+         kAlt,
+         false,
+         [](TPedigreeForm &f, int, M) {
+             f.showSidePanel(spSymbols);
+             return true;
+         }},
+        {Qt::Key_S,
+         Qt::ShiftModifier,
+         true,
+         [](TPedigreeForm &f, int, M) {
+             f.AddSisLActionExecute();
+             return true;
+         }},
+        {Qt::Key_S,
+         kNone,
+         true,
+         [](TPedigreeForm &f, int, M) {
+             f.AddSisRActionExecute();
+             return true;
+         }},
+        {Qt::Key_T,
+         kAnyModifiers,
+         true,
+         [](TPedigreeForm &f, int, M) {
+             f.DizygoticTwinExecute();
+             return true;
+         }},
+        {Qt::Key_U,
+         kShiftAlt,
+         false,
+         [](TPedigreeForm &f, int, M) {
+             f.PedigreeObject().changeSex(sexUnknown);
+             return true;
+         }},
+        {Qt::Key_U,
+         kNone,
+         true,
+         [](TPedigreeForm &f, int, M) {
+             f.ParentsUnknown();
+             return true;
+         }},
+        {Qt::Key_X, kAlt, false, runs("ExitAction")},
+        {Qt::Key_F1,
+         kAnyModifiers,
+         false,
+         [](TPedigreeForm &f, int, M) {
+             showHelpTopic(f.helpTopicUnderPointer());
+             return false;
+         }},
+        {Qt::Key_F3, kNone, false, runs("RedrawPositionsAction")},
+        {Qt::Key_F4, kCtrl, false, runs("RemoveAnchorsAction")},
+        {Qt::Key_F5,
+         kAnyModifiers,
+         false,
+         [](TPedigreeForm &f, int, M) {
+             f.togglePopups();
+             return true;
+         }},
+        {kDataFormKeys,
+         kAnyModifiers,
+         false,
+         [](TPedigreeForm &f, int key, M m) {
+             TPedigreeObject &object = f.PedigreeObject();
+             if (object.Pedigree().numSymbolsSelected() == 0)
+                 return false;
+             int page = -1;
+             if (key == Qt::Key_F6)
+                 page = m == kNone ? 0 : m == Qt::ShiftModifier ? 6 : -1;
+             else if (key == Qt::Key_F7)
+                 page = m == kNone ? 1 : m == kCtrl ? 4 : m == Qt::ShiftModifier ? 5 : -1;
+             else
+                 page = m == kCtrl ? 8 : 2;
+             if (page < 0)
+                 return false;
+             object.EditSymbolDetails(page);
+             f.setManifestationsPanel();
+             // The user-table fields may have changed on the form; the marker page leaves them.
+             if (::settings().showUserFields() && page != 6)
+                 ::settings().getUserData(object.Pedigree().DBPedigreeID(), object.Pedigree());
+             return true;
+         }},
+        // Last: the shortcuts of the calculation entries, by their exact key and modifiers.
+        {kEveryKey,
+         kAnyModifiers,
+         false,
+         [](TPedigreeForm &f, int key, M m) { return f.runCalculationShortcut(key, m); }},
+    };
+    return rows;
+}
+
+bool TPedigreeForm::TKeyRow::fits(int Key, Qt::KeyboardModifiers Shift, bool quickEdit) const
+{
+    if (quickEditOnly && !quickEdit)
+        return false;
+    if (!(modifiers == kAnyModifiers || modifiers == Shift))
+        return false;
+    switch (key) {
+    case kEveryKey:
+        return true;
+    case kArrowKeys:
+        return Key == Qt::Key_Left || Key == Qt::Key_Right || Key == Qt::Key_Up
+               || Key == Qt::Key_Down;
+    case kDigitKeys:
+        return Key >= Qt::Key_1 && Key <= Qt::Key_9;
+    case kDataFormKeys:
+        return Key == Qt::Key_F6 || Key == Qt::Key_F7 || Key == Qt::Key_F8;
+    default:
+        return key == Key;
+    }
+}
+
+bool TPedigreeForm::isActionShortcut(int Key, Qt::KeyboardModifiers Shift) const
+{
+    const QKeySequence pressed(QKeyCombination(Shift, Qt::Key(Key)));
+    for (const TPedigreeActionRow &row : pedigreeActionRows())
+        if (*row.shortcut && QKeySequence(QString::fromLatin1(row.shortcut)) == pressed)
+            return true;
+    return false;
+}
+
 bool TPedigreeForm::applyKey(int Key, Qt::KeyboardModifiers Shift)
 {
-    TPedigreeObject &object = PedigreeObject();
-    TPedigree &pedigree = object.Pedigree();
-    const bool selection = pedigree.numSymbolsSelected() > 0;
-
-    switch (Key) {
-    case Qt::Key_Home:
-        pedigree.clearSelections();
-        pedigree.selectFirstSymbol();
-        return true;
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        if (Shift == kCtrl) {
-            const bool across = Key == Qt::Key_Left || Key == Qt::Key_Right;
-            scrollLine(across ? Qt::Horizontal : Qt::Vertical,
-                       Key == Qt::Key_Left || Key == Qt::Key_Up ? -1 : 1);
-            return true;
-        }
-        if (Shift == kShiftCtrl && pedigree.numSelectedObjects() > 0) {
-            object.shiftSymbols(arrowDirection(Key));
-            return true;
-        }
-        // Any other state moves the selection to the neighbour that way; Shift adds it.
-        if (!selection)
-            return false;
-        object.moveSelection(arrowDirection(Key), Shift.testFlag(Qt::ShiftModifier));
-        repaintDrawing();
-        return true;
-    case Qt::Key_1:
-    case Qt::Key_2:
-    case Qt::Key_3:
-    case Qt::Key_4:
-    case Qt::Key_5:
-    case Qt::Key_6:
-    case Qt::Key_7:
-    case Qt::Key_8:
-    case Qt::Key_9: {
-        const int n = Key - Qt::Key_0;
-        if (Shift == kCtrl) {
-            pedigree.addNumToSymbol(n);
-            return true;
-        }
-        if (quickEditOn()) {
-            addQuickDisease(n, Shift);
-            return true;
-        }
+    // The actions' shortcuts ran when the key went down: one path per key.
+    if (isActionShortcut(Key, Shift))
         return false;
-    }
-    case Qt::Key_A:
-        if (Shift == kCtrl) {
-            object.selectAll();
-            return true;
-        }
-        return false;
-    case Qt::Key_B:
-        // Quick edit: a brother, to the left with Shift.
-        if (quickEditOn() && (Shift == kNone || Shift == Qt::ShiftModifier)) {
-            if (Shift == kNone)
-                AddBroRActionExecute();
-            else
-                AddBroLActionExecute();
-            return true;
-        }
-        return false;
-    case Qt::Key_C:
-        if (Shift == kNone) {
-            ::settings().setQuickDiseaseList();
-            return true;
-        }
-        return false;
-    case Qt::Key_D:
-        if (quickEditOn()) {
-            AddDauActionExecute(Shift);
-            return true;
-        }
-        return false;
-    case Qt::Key_E:
-        if (Shift == kNone && selection) {
-            pedigree.toggleLiveState();
-            repaintDrawing();
-        } else {
-            symbolShouldBeSelected(QStringLiteral("Altering live status"));
-        }
-        return true;
-    case Qt::Key_F:
-        if (Shift == kShiftAlt) {
-            object.changeSex(female);
-            return true;
-        }
-        return false;
-    case Qt::Key_H:
-        if (quickEditOn()) {
-            if (Shift.testFlag(Qt::ShiftModifier))
-                ActionAddChildLExecute(Shift);
-            else
-                ActionAddChildRExecute(Shift);
-            return true;
-        }
-        return false;
-    case Qt::Key_I:
-        if (Shift == kCtrl) {
-            if (selection)
-                DisplayBoxDblClick();
-            else
-                symbolShouldBeSelected(QStringLiteral("Edit individual details"));
-            return true;
-        }
-        return false;
-    case Qt::Key_L:
-        if (quickEditOn()) {
-            if (Shift.testFlag(Qt::ShiftModifier))
-                ActionAddSiblingLExecute();
-            else
-                ActionAddSiblingRExecute();
-            return true;
-        }
-        return false;
-    case Qt::Key_M:
-        if (Shift == kAlt) {
-            showSidePanel(spManifestations);
-            return true;
-        }
-        if (Shift == kShiftAlt) {
-            object.changeSex(male);
-            return true;
-        }
-        if (quickEditOn()) {
-            MiscarriageActionExecute(Shift);
-            return true;
-        }
-        return false;
-    case Qt::Key_N:
-        if (Shift == kCtrl) {
-            object.SetNoIssue();
-            return true;
-        }
-        if (Shift == kCtrlAlt) {
-            newIndividualFromHost();
-            return true;
-        }
-        return false;
-    case Qt::Key_O:
-        if (quickEditOn()) {
-            AddSonActionExecute(Shift);
-            return true;
-        }
-        return false;
-    case Qt::Key_P:
-        if (quickEditOn() && Shift == kNone) {
-            quickEditParents();
-            return true;
-        }
-        return false;
-    case Qt::Key_Q:
-        if (Shift == kNone) {
-            object.updateQuickEdit();
-            pedigree.selectFirstSymbol();
-            return true;
-        }
-        return false;
-    case Qt::Key_R:
-        if (Shift == kAlt) {
-            showSidePanel(spAddRelatives);
-            return true;
-        }
-        if (!selection)
-            return false;
-        if (Shift == kCtrl) {
-            object.setProbands(consultand);
-            return true;
-        }
-        if (Shift == kShiftCtrl) {
-            pedigree.clearProbands(true);
-            object.setProbands(consultand);
-            return true;
-        }
-        if (Shift == kCtrlAlt) {
-            object.setProbands(proband);
-            return true;
-        }
-        return false;
-    case Qt::Key_S:
-        if (Shift == kAlt) {
-            showSidePanel(spSymbols);
-            return true;
-        }
-        if (quickEditOn() && Shift == Qt::ShiftModifier) {
-            AddSisLActionExecute();
-            return true;
-        }
-        if (quickEditOn() && Shift == kNone) {
-            AddSisRActionExecute();
-            return true;
-        }
-        return false;
-    case Qt::Key_T:
-        if (quickEditOn()) {
-            DizygoticTwinExecute();
-            return true;
-        }
-        return false;
-    case Qt::Key_U:
-        if (Shift == kShiftAlt) {
-            object.changeSex(sexUnknown);
-            return true;
-        }
-        if (quickEditOn() && Shift == kNone) {
-            ParentsUnknown();
-            return true;
-        }
-        return false;
-    case Qt::Key_F3:
-        if (Shift == kNone) {
-            RedrawPositionsActionExecute();
-            return true;
-        }
-        return false;
-    case Qt::Key_F5:
-        togglePopups();
-        return true;
-    case Qt::Key_F6:
-    case Qt::Key_F7:
-    case Qt::Key_F8: {
-        if (!selection)
-            return false;
-        int page = -1;
-        if (Key == Qt::Key_F6)
-            page = Shift == kNone ? 0 : Shift == Qt::ShiftModifier ? 6 : -1;
-        else if (Key == Qt::Key_F7)
-            page = Shift == kNone ? 1 : Shift == kCtrl ? 4 : Shift == Qt::ShiftModifier ? 5 : -1;
-        else
-            page = Shift == kCtrl ? 8 : 2;
-        if (page < 0)
-            return false;
-        object.EditSymbolDetails(page);
-        setManifestationsPanel();
-        // The user-table fields may have changed on the form; the marker page leaves them.
-        if (::settings().showUserFields() && page != 6)
-            ::settings().getUserData(object.Pedigree().DBPedigreeID(), object.Pedigree());
-        return true;
-    }
-    case Qt::Key_Delete:
-        // Annotations go at once; individuals only after the user agreed.
-        object.DeleteKeyPressed();
-        if (pedigree.numSymbolsSelected() > 0
-            && showMessageDialog(QStringLiteral("Deleting symbols"),
-                                 QStringLiteral("Do you want to delete the selected symbols?"),
-                                 QString(),
-                                 cbYes | cbNo,
-                                 0,
-                                 tiQuestion)
-                   == mrYes)
-            DeleteSymbolClick();
-        return true;
-    case Qt::Key_Z:
-        if (Shift == kCtrl) {
-            UndoActionExecute();
-            return true;
-        }
-        return false;
-    default:
-        return false;
-    }
+    const bool quickEdit = quickEditOn();
+    for (const TKeyRow &row : keyRows())
+        if (row.fits(Key, Shift, quickEdit))
+            return row.routine(*this, Key, Shift);
+    return false;
 }
 
 void TPedigreeForm::addQuickDisease(int n, Qt::KeyboardModifiers Shift)

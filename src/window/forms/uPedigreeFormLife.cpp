@@ -212,8 +212,9 @@ bool TPedigreeForm::loadPedigree(const QString &Num,
         return true;
     }
 
-    // 6. A family to be shown or written to a file. The add-relative actions follow
-    // CannotAddRelatives once the window's actions exist.
+    // 6. A family to be shown or written to a file. 6.1: the adding actions follow the
+    // family (a partial view adds no one) with the rest of the enabling.
+    updateActions();
     if (TPedigreeDataModule *module = PedigreeDataModule())
         module->readSymbolAssociations();
     applyGlobalSymbolMeanings();
@@ -268,9 +269,11 @@ void TPedigreeForm::FormShow()
     closingDown = false;
     fIgnorePaint = false;
 
-    // 2. The printer chosen last and the user data come with their units.
-    if (firstShowing)
+    // 2. The printer chosen last; the user data.
+    if (firstShowing) {
+        restorePrinter();
         ::settings().setQuickEdit(false);
+    }
     if (firstShowing && ::settings().showUserFields())
         ::settings().getUserData(PedigreeObject().Pedigree().DBPedigreeID(),
                                  PedigreeObject().Pedigree());
@@ -280,7 +283,8 @@ void TPedigreeForm::FormShow()
     if (auto *indData = findChild<TIndDataForm *>())
         indData->basePedigree = &PedigreeObject().Pedigree();
 
-    // 4. The styles and the ribbon come with the window's actions.
+    // 4.
+    showStoredStyles();
     setManifestationsPanel();
     fUi->InPlaceEdit->setFont(
         toQFont(::settings().textFont(), TViewAttributes::screenPixelsPerInch()));
@@ -297,6 +301,7 @@ void TPedigreeForm::FormShow()
     firstShowing = false;
     sideOfPedigree = spBoth;
     numGenerations = 6;
+    updateActions();
 }
 
 int TPedigreeForm::showModalWindow()
@@ -344,8 +349,9 @@ void TPedigreeForm::closeEvent(QCloseEvent *event)
 
 void TPedigreeForm::FormClose()
 {
-    // 1. "Show initials only" is cleared once the window's actions exist.
+    // 1.
     closingDown = true;
+    clearShowInitialsOnly();
     // An open scale dialog closes with the window.
     releaseScaleDlg(fScaleDlg);
     NoScaleBarSignal = false;

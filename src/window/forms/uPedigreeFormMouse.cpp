@@ -83,8 +83,13 @@ void TPedigreeForm::DisplayBoxMouseUp(Qt::MouseButton Button,
             object.CreateFirstSymbol(Button == Qt::LeftButton, X + origin.X, Y + origin.Y);
         }
     } else if (Button == Qt::RightButton) {
-        // The disease key's, allele, general and individual pop-up menus come with the
-        // window's actions and menus.
+        // Below an allele the menu opens lower, clear of the allele box it is about.
+        const ePopupMenu kind = popupMenuFor(pedigree.manifestationsSelected(),
+                                             pedigree.numSymbolsSelected(),
+                                             pedigree.SelectedMarkerSym() != nullptr,
+                                             pedigree.lineSelected());
+        const int lower = kind == pmAllele ? 32 : 0;
+        popupAt(kind, DisplayBox()->mapToGlobal(QPoint(X, Y + lower)));
     }
 
     // Ends the anchoring cursor of "Anchor to symbol".
@@ -94,6 +99,7 @@ void TPedigreeForm::DisplayBoxMouseUp(Qt::MouseButton Button,
     fCurrentPopupIdx = -1;
     if (object.generationMoved() && ::settings().CentrePedigreeInWindow())
         fCheckCentrePositions = true;
+    updateActions();
     DisplayBox()->update();
 }
 
