@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QKeySequence>
 #include <QMainWindow>
+#include <QPalette>
 #include <QPicture>
 #include <QPointer>
 #include <QPrinter>
@@ -425,6 +426,8 @@ public:
     /** The subsets menu of "Subset of pedigree" and the "Application style" menu. */
     QMenu *SubsetsMenu() const { return fSubsetsMenu; }
     QMenu *StyleMenu() const { return fStyleMenu; }
+    /** The ribbon of the window's commands. */
+    class TRibbon *Ribbon() const { return fRibbon; }
     // ==== end of actions ====
 
     // ==== Views and the database actions ====
@@ -673,6 +676,16 @@ private:
     // ---- private members of actions ----
     void setupActions();
     void setupStyleControls();
+    /** The ribbon in place of the top bar, built from the window's ribbon table. */
+    void setupRibbon();
+    /** The "Application style" menu: one entry per style. */
+    void fillStyleMenu();
+    /** The style's palettes on the ribbon, the pop-up box and, where it brings them, the side
+     * panel and the status bar. */
+    void applyApplicationStyle(int styler, int style);
+    class TRibbon *fRibbon = nullptr;
+    /** The pop-up box's palette, from the application style. */
+    QPalette fInformationBoxPalette;
     /** FormShow: the application style, ribbon page and named styles the settings hold. */
     void showStoredStyles();
     /** FormClose: the privacy view ends with the window. */

@@ -3,6 +3,7 @@
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCurrentUser.h"
 #include "foundation/uFolders.h"
+#include "foundation/forms/uRibbon.h"
 #include "foundation/uSaveOptions.h"
 #include "database/uPedigreeDB.h"
 #include "model/uManifestations.h"
@@ -10,8 +11,10 @@
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
 #include "ui_uPedigreeForm.h"
+#include "window/forms/uApplicationStyles.h"
 #include "window/forms/uPedigreeActions.h"
 #include "window/forms/uPedigreeForm.h"
+#include "window/forms/uPedigreeRibbon.h"
 #include "window/uPedigreeObject.h"
 #include "window/uUndoManager.h"
 
@@ -19,12 +22,16 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QStatusBar>
+#include <QToolBox>
 
 #include <exception>
 
@@ -118,6 +125,8 @@ void TPedigreeForm::setupActions()
     fPopupMenu = newMenu(QStringLiteral("PopupMenu"), QString());
     fHasPrinters = systemHasPrinters();
     setupStyleControls();
+    setupRibbon();
+    fillStyleMenu();
 }
 
 QMenu *TPedigreeForm::newMenu(const QString &objectName, const QString &title)
@@ -400,8 +409,81 @@ void TPedigreeForm::popupAt(ePopupMenu kind, const QPoint &globalPos)
 
 int TPedigreeForm::helpTopicUnderPointer() const
 {
+    // The ribbon button under the pointer gives its topic; anywhere else, or a button without
+    // one, the general topic.
     constexpr int kGeneralHelp = 10;
-    return kGeneralHelp;
+    const int topic = fRibbon ? fRibbon->helpTopicAt(QCursor::pos()) : -1;
+    return topic > 0 ? topic : kGeneralHelp;
+}
+
+// ---- The ribbon and the application styles ----
+
+void TPedigreeForm::setupRibbon()
+{
+    // Buttons whose icon the desktop's theme lacks take the fallback theme's.
+    useFallbackIconTheme();
+    fRibbon = new TRibbon(this);
+    fRibbon->setObjectName(QStringLiteral("Ribbon"));
+    TRibbon::TParts parts;
+    parts.action = [this](const QString &name) { return action(name); };
+    parts.menu = [this](const QString &name) -> QMenu * {
+        for (QMenu *menu : {fStyleMenu,
+                            fInsertMenu,
+                            fSubsetsMenu,
+                            CalculationsMenu(),
+                            DemonstrationsMenu(),
+                            PDFMenu()})
+            if (menu && menu->objectName() == name)
+                return menu;
+        return nullptr;
+    };
+    parts.widget = [this](const QString &name) -> QWidget * {
+        for (QWidget *widget : std::initializer_list<QWidget *>{
+                 ScaleBar(), ChromosomeCB(), fStyleBox, fShowInitialsCB})
+            if (widget && widget->objectName() == name)
+                return widget;
+        return nullptr;
+    };
+    fRibbon->build(pedigreeRibbonPages(), parts);
+    // The ribbon takes the top bar's place; the bar's controls now sit in its groups.
+    fUi->TopBar->hide();
+    fUi->ClientLayout->removeWidget(fUi->TopBar);
+    fUi->ClientLayout->addWidget(fRibbon, 0, 0, 1, 3);
+    connect(fRibbon, &TRibbon::currentPageChanged, this, [](int page) {
+        ::settings().setToolbarPageIndex(page);
+    });
+}
+
+void TPedigreeForm::fillStyleMenu()
+{
+    for (const TApplicationStyle &entry : applicationStyles()) {
+        QAction *item = fStyleMenu->addAction(entry.caption);
+        const int styler = entry.styler;
+        const int style = entry.style;
+        connect(item, &QAction::triggered, this, [this, styler, style] {
+            applyApplicationStyle(styler, style);
+            ::settings().setStyler(styler);
+            ::settings().setStyle(style);
+        });
+    }
+}
+
+void TPedigreeForm::applyApplicationStyle(int styler, int style)
+{
+    const QPalette ribbon = applicationStylePalette(styler, style);
+    fRibbon->setPalette(ribbon);
+    fRibbon->setAutoFillBackground(true);
+    fInformationBoxPalette = ribbon;
+    if (QLabel *box = SymbolMessageBox())
+        box->setPalette(ribbon);
+    if (const std::optional<int> side = sidePanelStyleFor(styler, style)) {
+        SymbolsBar()->setPalette(sidePanelPalette(*side));
+        SymbolsBar()->setAutoFillBackground(true);
+    }
+    if (const std::optional<int> status = statusBarStyleFor(styler, style)) {
+        PedigreeStatusBar()->setPalette(statusBarPalette(*status));
+        PedigreeStatusBar()->setAutoFillBackground(true);
+    }
 }
 
 // ---- Styles ----
@@ -442,6 +524,8 @@ void TPedigreeForm::fillStyleBox()
 
 void TPedigreeForm::showStoredStyles()
 {
+    applyApplicationStyle(::settings().Styler(), ::settings().Style());
+    fRibbon->setCurrentPage(::settings().ToolbarPageIndex());
     fillStyleBox();
 }
 

@@ -763,6 +763,7 @@ void TPedigreeForm::showPopupInformation(int index)
         fSymbolMessageBox->setObjectName(QStringLiteral("SymbolMessageBox"));
         fSymbolMessageBox->setTextFormat(Qt::PlainText);
         fSymbolMessageBox->setMargin(6);
+        fSymbolMessageBox->setPalette(fInformationBoxPalette);
         fPopupHideTimer.setSingleShot(true);
         connect(&fPopupHideTimer, &QTimer::timeout, fSymbolMessageBox, &QWidget::hide);
     }
