@@ -793,9 +793,11 @@ public:
 
 namespace {
 
-/** A key coming up on the widget, as the keyboard sends it. */
+/** A key going down and coming up on the widget, as the keyboard sends it. */
 void release(QWidget *widget, int key, Qt::KeyboardModifiers modifiers)
 {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(widget, &press);
     QKeyEvent event(QEvent::KeyRelease, key, modifiers);
     QCoreApplication::sendEvent(widget, &event);
 }

@@ -79,9 +79,11 @@ void hostRoutine(int *newId,
     *newId = gHost.idToGive;
 }
 
-/** A key coming up on the widget, as the keyboard would send it. */
+/** A key going down and coming up on the widget, as the keyboard would send it. */
 void release(QWidget *widget, int key)
 {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
     QKeyEvent event(QEvent::KeyRelease, key, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &event);
 }
@@ -526,6 +528,12 @@ TEST_F(PedigreeFormKeys, ReleasesReachTheTableFromTheControlsButNotFromATextBox)
     EXPECT_TRUE(fSettings.QuickEdit());
     editor->hide();
     release(fForm->DisplayBox(), Qt::Key_Q);
+    EXPECT_FALSE(fSettings.QuickEdit());
+
+    // A release whose press never reached the window ran a shortcut instead (a ribbon page's
+    // Alt+letter, with Alt let go first): it is no command of its own.
+    QKeyEvent alone(QEvent::KeyRelease, Qt::Key_Q, Qt::NoModifier);
+    QCoreApplication::sendEvent(fForm->DisplayBox(), &alone);
     EXPECT_FALSE(fSettings.QuickEdit());
 }
 

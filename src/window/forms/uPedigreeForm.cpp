@@ -76,6 +76,7 @@ TPedigreeForm::TPedigreeForm(QWidget *parent, bool diagnostics)
 {
     fUi->setupUi(this);
     setupActions();
+    watchKeyPresses();
     fPopupTimer.setInterval(300);
     fPopupTimer.setSingleShot(true);
     FormCreate();

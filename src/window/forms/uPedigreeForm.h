@@ -13,6 +13,7 @@
 #include <QPicture>
 #include <QPointer>
 #include <QPrinter>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -584,6 +585,10 @@ protected:
     // ---- end of window life ----
     // ---- keys ----
     void keyReleaseEvent(QKeyEvent *event) override;
+    /** Notes, for the releases to come, the keys whose press reached the window. */
+    void watchKeyPresses();
+    class TKeyPressWatch;
+    QSet<quint32> fKeysDown;
     // ---- end of keys ----
 
 private:

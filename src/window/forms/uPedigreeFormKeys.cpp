@@ -10,6 +10,7 @@
 #include "window/forms/uPedigreeForm.h"
 #include "window/uPedigreeObject.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -89,12 +90,57 @@ eDirections arrowDirection(int key)
 
 } // namespace
 
+namespace {
+
+/** Where a key is on the keyboard: its scan code when the platform gives one, else its code. */
+quint32 keyPlace(const QKeyEvent &event)
+{
+    return event.nativeScanCode() != 0 ? event.nativeScanCode() : quint32(event.key());
+}
+
+} // namespace
+
+/**
+ * Notes the keys whose press reached the window or one of its controls. A press that ran a
+ * shortcut (a ribbon page's Alt+letter, an action's keys) reaches no widget, so its release,
+ * which can come after Alt or Ctrl is up already, is no command of its own.
+ */
+class TPedigreeForm::TKeyPressWatch final : public QObject
+{
+public:
+    explicit TKeyPressWatch(TPedigreeForm &window)
+        : QObject(&window)
+        , fWindow(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto *widget = qobject_cast<QWidget *>(receiver);
+            if (widget && (widget == &fWindow || fWindow.isAncestorOf(widget)))
+                fWindow.fKeysDown.insert(keyPlace(*static_cast<QKeyEvent *>(event)));
+        }
+        return false;
+    }
+
+private:
+    TPedigreeForm &fWindow;
+};
+
+void TPedigreeForm::watchKeyPresses()
+{
+    new TKeyPressWatch(*this);
+}
+
 void TPedigreeForm::keyReleaseEvent(QKeyEvent *event)
 {
     // A held key repeats its press and release; only the last release counts. Keys typed into
     // a text box (the in-place editor) are the box's, not commands.
     const auto *typingInto = qobject_cast<QLineEdit *>(focusWidget());
     if (event->isAutoRepeat() || (typingInto && typingInto->isVisible()))
+        return;
+    if (!fKeysDown.remove(keyPlace(*event)))
         return;
     static const bool fromX11 = QGuiApplication::platformName() == QLatin1String("xcb");
     FormKeyUp(tableKey(event->key(), event->nativeScanCode(), fromX11), event->modifiers());
