@@ -1,9 +1,15 @@
-// The pedigree window's commands on a large stored family, each step timed apart:
+// The pedigree window's commands on a large family, each step timed apart:
+//   BM_Enabling     the enabling update after a command: the window's snapshot (selection,
+//                   family, check-point and undo state) turned into the enabled actions, Undo's
+//                   caption set;
+//   BM_IndividualMenu the individual pop-up menu built for one selected individual and brought
+//                   up to date as it opens (its entries enabled, "Information source" checked);
 //   BM_CsvLines     ".csv file...": the choices form filled from the databases and answered at
 //                   once, then the header and one line per individual: every standard field,
 //                   three diseases with their diagnosis details, two tests with their result
 //                   details and a user table of five fields.
-// The family is a seeded generated one of 5,000 individuals (second partners, twins, cousin
+// The window's family is a seeded generated one of 5,000 individuals held in memory; the CSV
+// family is one of the same size (second partners, twins, cousin
 // marriages) stored once in an SQLite pedigree database, its user table in the SQLite user
 // database beside it (or both on the loopback MariaDB server with --mariadb). Run by hand,
 // Release, on one core:
@@ -26,11 +32,16 @@
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
 #include "model/uSymbols.h"
+#include "foundation/uFolders.h"
 #include "window/forms/uCsvOutputForm.h"
+#include "window/forms/uPedigreeForm.h"
+#include "window/uPedigreeObject.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QListWidget>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -205,6 +216,45 @@ void BM_CsvLines(benchmark::State &state)
     state.counters["headerColumns"] = double(columns);
 }
 BENCHMARK(BM_CsvLines)->Unit(benchmark::kMillisecond);
+
+/** A pedigree window holding the generated family, made once, without printers. */
+TPedigreeForm *benchWindow()
+{
+    static QTemporaryDir library;
+    static std::unique_ptr<TPedigreeForm> window = [] {
+        folders::setLibraryFolder(library.path());
+        TPedigreeForm::setPrinterProbe([] { return false; });
+        auto form = std::make_unique<TPedigreeForm>(nullptr, false);
+        TPedigree &family = form->PedigreeObject().Pedigree();
+        TPedigreeGenerator::fill(family, TPedigreeGenerator::plan(kPersons, 20261214u));
+        family.clearSelections();
+        family.selectSymbol(family.numSymbols() / 2, false);
+        return form;
+    }();
+    return window.get();
+}
+
+void BM_Enabling(benchmark::State &state)
+{
+    TPedigreeForm *window = benchWindow();
+    for (auto _ : state)
+        window->updateActions();
+    state.counters["individuals"] = window->PedigreeObject().Pedigree().numSymbols();
+}
+BENCHMARK(BM_Enabling)->Unit(benchmark::kMillisecond);
+
+void BM_IndividualMenu(benchmark::State &state)
+{
+    TPedigreeForm *window = benchWindow();
+    qsizetype entries = 0;
+    for (auto _ : state) {
+        QMenu *menu = window->popupMenu(TPedigreeForm::pmIndividual);
+        Q_EMIT menu->aboutToShow();
+        entries = menu->actions().size();
+    }
+    state.counters["entries"] = double(entries);
+}
+BENCHMARK(BM_IndividualMenu)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
