@@ -217,21 +217,24 @@ void BM_CsvLines(benchmark::State &state)
 }
 BENCHMARK(BM_CsvLines)->Unit(benchmark::kMillisecond);
 
-/** A pedigree window holding the generated family, made once, without printers. */
+/**
+ * A pedigree window holding the generated family, made once, without printers. It stays until
+ * the program ends, outliving the temporary root its settings would be written back to.
+ */
 TPedigreeForm *benchWindow()
 {
     static QTemporaryDir library;
-    static std::unique_ptr<TPedigreeForm> window = [] {
+    static TPedigreeForm *window = [] {
         folders::setLibraryFolder(library.path());
         TPedigreeForm::setPrinterProbe([] { return false; });
-        auto form = std::make_unique<TPedigreeForm>(nullptr, false);
+        auto *form = new TPedigreeForm(nullptr, false);
         TPedigree &family = form->PedigreeObject().Pedigree();
         TPedigreeGenerator::fill(family, TPedigreeGenerator::plan(kPersons, 20261214u));
         family.clearSelections();
         family.selectSymbol(family.numSymbols() / 2, false);
         return form;
     }();
-    return window.get();
+    return window;
 }
 
 void BM_Enabling(benchmark::State &state)
