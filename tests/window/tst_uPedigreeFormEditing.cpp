@@ -3,6 +3,7 @@
 #include "TFamilyConsistency.h"
 #include "TLayoutFixture.h"
 #include "TScriptedPresenter.h"
+#include "TPlacedFamilyWindow.h"
 #include "TWindowFixture.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
@@ -49,27 +50,13 @@ std::vector<int> deletedIn(const TUndoRedoGroupPtr &group)
  *   row 30  Cara (2, f) = Eli (4, m)   Dan (3, m)
  *   row 50  Fay (5, f): Cara and Eli's
  */
-class PedigreeFormEditing : public WindowFixture
+class PedigreeFormEditing : public PlacedFamilyWindowFixture
 {
 protected:
     static constexpr int kAda = 0, kBen = 1, kCara = 2, kDan = 3, kEli = 4, kFay = 5;
 
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(WindowFixture::SetUp());
-        useTenPixelGrid(fSettings);
-        setDrawingOrigin(0, 0);
-        makeForm();
-        build();
-    }
-    void TearDown() override
-    {
-        object().FreeObjects();
-        fForm.reset();
-        WindowFixture::TearDown();
-    }
 
-    void build()
+    void build() override
     {
         object().FreeObjects();
         addPlacedPeople(pedigree(),
@@ -79,20 +66,11 @@ protected:
                          {male, kAda, kBen, 50, 30},
                          {male, -1, -1, 30, 30},
                          {female, kCara, kEli, 20, 50}});
-        pedigree().setPositionsSetOnInput(true);
-        bool useGraphWiz = false;
-        object().resetStructuredPedigree(true, useGraphWiz);
-        setUndoManager(std::make_unique<TUndoRedoManager>());
+        layOutAsPlaced();
+        startHistory();
         fWriter.clear();
     }
 
-    TSymbol &person(int i) { return *pedigree().getSymbol(i); }
-    void select(std::initializer_list<int> indexes)
-    {
-        pedigree().clearSelections();
-        for (const int idx : indexes)
-            pedigree().selectSymbol(idx, true);
-    }
     std::string inconsistencies()
     {
         return joined(layoutInconsistencies(pedigree(), *object().StructuredPedigree()));
@@ -119,11 +97,6 @@ protected:
         return false;
     }
 
-    TViewAttributes fSettings{nullptr};
-    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
-    TFreshInstance<TIndRelsList> fRels;
-    TFreshInstance<TCrossingsList> fCrossings;
-    TRecordingWriter fWriter;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "TFamilyConsistency.h"
 #include "TLayoutFixture.h"
 #include "TScriptedPresenter.h"
+#include "TPlacedFamilyWindow.h"
 #include "TWindowFixture.h"
 #include "database/interfaces.h"
 #include "foundation/uAttributes.h"
@@ -94,27 +95,13 @@ using TRoutine = void (TPedigreeForm::*)();
  *   row 10  Ada (0, f) = Ben (1, m)    Ivy (4, f) = Hal (5, m), childless
  *   row 30  Cara (2, f), Dan (3, m): Ada and Ben's
  */
-class PedigreeFormIndividual : public WindowFixture
+class PedigreeFormIndividual : public PlacedFamilyWindowFixture
 {
 protected:
     static constexpr int kAda = 0, kBen = 1, kCara = 2, kDan = 3, kIvy = 4, kHal = 5;
 
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(WindowFixture::SetUp());
-        useTenPixelGrid(fSettings);
-        setDrawingOrigin(0, 0);
-        makeForm();
-        build();
-    }
-    void TearDown() override
-    {
-        object().FreeObjects();
-        fForm.reset();
-        WindowFixture::TearDown();
-    }
 
-    void build()
+    void build() override
     {
         object().FreeObjects();
         addPlacedPeople(pedigree(),
@@ -125,22 +112,13 @@ protected:
                          {female, -1, -1, 50, 10},
                          {male, -1, -1, 70, 10}});
         pedigree().noIssueRelationshipList.Add(kIvy, kHal, ptNormal);
-        pedigree().setPositionsSetOnInput(true);
-        bool useGraphWiz = false;
-        object().resetStructuredPedigree(true, useGraphWiz);
-        setUndoManager(std::make_unique<TUndoRedoManager>());
+        layOutAsPlaced();
+        startHistory();
         fWriter.clear();
         fForms.shown.clear();
         fPartnershipForm.shown = 0;
     }
 
-    TSymbol &person(int i) { return *pedigree().getSymbol(i); }
-    void select(std::initializer_list<int> indexes)
-    {
-        pedigree().clearSelections();
-        for (const int idx : indexes)
-            pedigree().selectSymbol(idx, true);
-    }
     std::vector<int> selected()
     {
         std::vector<int> out;
@@ -151,11 +129,6 @@ protected:
     }
 
     TEditorLogOn fEditor;
-    TViewAttributes fSettings{nullptr};
-    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
-    TFreshInstance<TIndRelsList> fRels;
-    TFreshInstance<TCrossingsList> fCrossings;
-    TRecordingWriter fWriter;
     TFakeModelForms fForms;
     TCountingPartnershipForm fPartnershipForm;
     TScopedInstance<IPartnershipEditor> fPartnershipFormInPlace{fPartnershipForm};

@@ -3,6 +3,7 @@
 #include "TLayoutFixture.h"
 #include "TLibraryFixture.h"
 #include "TScriptedPresenter.h"
+#include "TPlacedFamilyWindow.h"
 #include "TWindowFixture.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
@@ -38,30 +39,15 @@ namespace {
  *
  * Mum and Aunt are Gran and Gramps's daughters.
  */
-class PedigreeFormViews : public WindowFixture
+class PedigreeFormViews : public PlacedFamilyWindowFixture
 {
 protected:
     static constexpr int kGran = 0, kGramps = 1, kMum = 2, kDad = 3, kAunt = 4, kKid = 5, kNan = 6,
                          kPop = 7;
 
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(WindowFixture::SetUp());
-        useTenPixelGrid(fSettings);
-        setDrawingOrigin(0, 0);
-        makeForm();
-        build();
-    }
-    void TearDown() override
-    {
-        object().FreeObjects();
-        fForm.reset();
-        setUndoManager(nullptr);
-        WindowFixture::TearDown();
-    }
 
     /** The family afresh, laid out where it stands, with an empty history. */
-    void build()
+    void build() override
     {
         object().FreeObjects();
         addPlacedPeople(pedigree(),
@@ -73,23 +59,14 @@ protected:
                          {male, kMum, kDad, 50, 50},
                          {female, -1, -1, 60, 10},
                          {male, -1, -1, 80, 10}});
-        pedigree().setPositionsSetOnInput(true);
-        bool useGraphWiz = false;
-        object().resetStructuredPedigree(true, useGraphWiz);
+        layOutAsPlaced();
         for (int i = 0; i < pedigree().numSymbols(); ++i)
             person(i).setScreenPosition();
-        setUndoManager(std::make_unique<TUndoRedoManager>());
+        startHistory();
         fWriter.clear();
         scriptedPresenter().reset();
     }
 
-    TSymbol &person(int i) { return *pedigree().getSymbol(i); }
-    void select(std::initializer_list<int> indexes)
-    {
-        pedigree().clearSelections();
-        for (const int idx : indexes)
-            pedigree().selectSymbol(idx, true);
-    }
     /** The indexes of the individuals shown, in order. */
     std::vector<int> shown()
     {
@@ -138,11 +115,6 @@ protected:
         fForm->LimitViewActionExecute();
     }
 
-    TViewAttributes fSettings{nullptr};
-    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
-    TFreshInstance<TIndRelsList> fRels;
-    TFreshInstance<TCrossingsList> fCrossings;
-    TRecordingWriter fWriter;
     TEditorLogOn fEditor;
 };
 
