@@ -253,15 +253,7 @@ TEST_F(PedigreeFormMenus, AMissingManualsMessageNamesTheFolderItWasLookedFor)
 
 TEST_F(PedigreeFormMenus, ThePDFMenuHoldsTheWindowsManualActionsInItsOrder)
 {
-    // The manual actions are the window's own; any the window does not have yet stand in here.
-    const char *const names[] = {"PDFGSAction", "PDFAdvAction", "PDFManageAction", "PDFUserAction"};
-    for (const char *name : names) {
-        if (fForm->findChild<QAction *>(QString::fromLatin1(name)))
-            continue;
-        auto *action = new QAction(QString::fromLatin1(name), fForm.get());
-        action->setObjectName(QString::fromLatin1(name));
-    }
-    fForm->setupPDFMenu();
+    // The window fills the menu as it is made, from its own manual actions.
     QStringList order;
     for (const QAction *action : fForm->PDFMenu()->actions())
         order << (action->objectName().isEmpty() ? action->text() : action->objectName());

@@ -191,6 +191,7 @@ void TPedigreeForm::FormCreate()
     // 9.
     AddtoCalculationsMenu();
     setupDemonstrationsMenu();
+    setupPDFMenu();
 
     // 10.
     barStyle = fSettings->userSettings().ReadInteger(kBarStyles, kCurrentStyle, 0);
