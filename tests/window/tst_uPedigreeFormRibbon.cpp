@@ -59,9 +59,10 @@ TEST_F(PedigreeFormRibbon, AnApplicationStyleDressesTheBarsAndIsStoredForTheNext
         EXPECT_EQ(fSettings.Style(), style.style);
         EXPECT_EQ(fForm->Ribbon()->palette().color(QPalette::Window),
                   applicationStylePalette(style.styler, style.style).color(QPalette::Window));
-        if (const std::optional<int> side = sidePanelStyleFor(style.styler, style.style))
+        if (const std::optional<int> side = sidePanelStyleFor(style.styler, style.style)) {
             EXPECT_EQ(fForm->SymbolsBar()->palette().color(QPalette::Window),
                       sidePanelPalette(*side).color(QPalette::Window));
+        }
     }
 
     // The style stored is the one the next showing puts on.
