@@ -4,13 +4,20 @@
 // forms, the user tables of the family and the user database beside the pedigree database.
 
 #include "database/uNewInstallation.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDBWriter.h"
 #include "database/uDatabaseSchema.h"
 #include "foundation/uPresenter.h"
+#include "foundation/uScopedInstance.h"
+#include "model/uGeneticMarkerBox.h"
+#include "model/uManifestations.h"
+#include "model/uPedigreeWriter.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 
 #include <QByteArray>
 #include <QDialog>
+#include <QObject>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -35,6 +42,38 @@ public:
     int execModal(QDialog &dialog) override { return answer ? answer(dialog) : mrCancel; }
 
     std::function<int(QDialog &)> answer;
+};
+
+/**
+ * A stored family loaded as the window loads it, with its writer in place, a disease key and a
+ * marker box of its own; its lock is released when it goes.
+ */
+class TLoadedFamily
+{
+public:
+    explicit TLoadedFamily(TPedigreeDataModule *module)
+        : source(&owner, module)
+    {}
+    ~TLoadedFamily()
+    {
+        source.clearPedigreeLock(pedigree.DBPedigreeID());
+        pedigree.FreeObjects();
+    }
+    /** Loads the family of that number; false when it could not be loaded. */
+    bool load(const QString &number)
+    {
+        QString info = number;
+        bool boxSet = false;
+        return source.getPedigree(601, pedigree, info, TCheckDBPedigree(), boxSet, false) == 0;
+    }
+
+    QObject owner;
+    TPedigreeDBSource source;
+    TPedigreeDBWriter writer{source};
+    TScopedInstance<IPedigreeWriter> writerInPlace{writer};
+    const TFreshInstance<TManifestations> key;
+    const TFreshInstance<TGeneticMarkerBox> markerBox;
+    TPedigree pedigree;
 };
 
 /** User tables of five fields each, one row per stored individual of the family. */

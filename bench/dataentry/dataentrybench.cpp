@@ -105,22 +105,12 @@ class TFormSession
 public:
     TFormSession()
     {
-        if (!storedOnce())
-            return;
-        QString info = kNumber;
-        bool boxSet = false;
-        if (source.getPedigree(601, pedigree, info, TCheckDBPedigree(), boxSet, false) != 0)
+        if (!storedOnce() || !family.load(kNumber))
             return;
         individual = pedigree.getSymbol(pedigree.numSymbols() / 2);
         form.emplace(nullptr);
         form->basePedigree = &pedigree;
         loaded = individual != nullptr;
-    }
-    ~TFormSession()
-    {
-        form.reset();
-        source.clearPedigreeLock(pedigree.DBPedigreeID());
-        pedigree.FreeObjects();
     }
 
     /** The family stored and its user tables filled, once per program run. */
@@ -159,13 +149,9 @@ public:
         return stored;
     }
 
-    QObject owner;
-    TPedigreeDBSource source{&owner, gModule};
-    TPedigreeDBWriter writer{source};
-    TScopedInstance<IPedigreeWriter> writerInPlace{writer};
-    const TFreshInstance<TManifestations> key;
-    const TFreshInstance<TGeneticMarkerBox> markerBox;
-    TPedigree pedigree;
+    dbbench::TLoadedFamily family{gModule};
+    TPedigree &pedigree = family.pedigree;
+    // Goes before the family.
     std::optional<TIndDataForm> form;
     TSymbol *individual = nullptr;
     bool loaded = false;

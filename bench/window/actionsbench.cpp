@@ -119,11 +119,7 @@ class TFamilySession
 public:
     TFamilySession()
     {
-        if (!storedOnce())
-            return;
-        QString info = kNumber;
-        bool boxSet = false;
-        if (source.getPedigree(601, pedigree, info, TCheckDBPedigree(), boxSet, false) != 0)
+        if (!storedOnce() || !family.load(kNumber))
             return;
         std::vector<int> diseases;
         for (int d = 0; d < kDiseases.size(); ++d) {
@@ -151,19 +147,8 @@ public:
         }
         loaded = pedigree.numSymbols() > 0;
     }
-    ~TFamilySession()
-    {
-        source.clearPedigreeLock(pedigree.DBPedigreeID());
-        pedigree.FreeObjects();
-    }
-
-    QObject owner;
-    TPedigreeDBSource source{&owner, gModule};
-    TPedigreeDBWriter writer{source};
-    TScopedInstance<IPedigreeWriter> writerInPlace{writer};
-    const TFreshInstance<TManifestations> key;
-    const TFreshInstance<TGeneticMarkerBox> markerBox;
-    TPedigree pedigree;
+    dbbench::TLoadedFamily family{gModule};
+    TPedigree &pedigree = family.pedigree;
     bool loaded = false;
 };
 

@@ -524,6 +524,8 @@ public:
     void AdoptedActionExecute();
     /** "Edit individual details...", as F6 alone: nothing without a selected individual. */
     void IndEditActionExecute();
+    /** The individual data form on that page for the selection, then the panel and user data. */
+    void editDetailsOnPage(int page);
     /** "Edit manifestations...": the data form on its manifestations page, then the panel. */
     void EditIndManifestationsActionExecute();
     void HideSymbolActionExecute();

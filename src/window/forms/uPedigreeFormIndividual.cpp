@@ -88,12 +88,17 @@ void TPedigreeForm::IndEditActionExecute()
     // As F6 alone: without a selection there is nobody to open the form for.
     if (pedigree.numSymbolsSelected() == 0)
         return;
-    refreshAfter(*this, [this, &object, &pedigree] {
-        object.EditSymbolDetails(0);
-        setManifestationsPanel();
-        if (::settings().showUserFields())
-            ::settings().getUserData(pedigree.DBPedigreeID(), pedigree);
-    });
+    refreshAfter(*this, [this] { editDetailsOnPage(0); });
+}
+
+void TPedigreeForm::editDetailsOnPage(int page)
+{
+    TPedigreeObject &object = PedigreeObject();
+    object.EditSymbolDetails(page);
+    setManifestationsPanel();
+    // The user-table fields may have changed on the form; the marker page leaves them.
+    if (::settings().showUserFields() && page != 6)
+        ::settings().getUserData(object.Pedigree().DBPedigreeID(), object.Pedigree());
 }
 
 void TPedigreeForm::EditIndManifestationsActionExecute()

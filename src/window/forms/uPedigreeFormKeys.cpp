@@ -498,11 +498,7 @@ const std::vector<TPedigreeForm::TKeyRow> &TPedigreeForm::keyRows()
                  page = m == kCtrl ? 8 : 2;
              if (page < 0)
                  return false;
-             object.EditSymbolDetails(page);
-             f.setManifestationsPanel();
-             // The user-table fields may have changed on the form; the marker page leaves them.
-             if (::settings().showUserFields() && page != 6)
-                 ::settings().getUserData(object.Pedigree().DBPedigreeID(), object.Pedigree());
+             f.editDetailsOnPage(page);
              return true;
          }},
         // Last: the shortcuts of the calculation entries, by their exact key and modifiers.
