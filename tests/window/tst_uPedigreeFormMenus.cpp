@@ -107,6 +107,7 @@ TEST_F(PedigreeFormMenus, TheCalculationsMenuComesFromTheRiskModelsAndTheirShort
     }
     EXPECT_EQ(menuCaptions(*fForm->CalculationsMenu()),
               (QStringList{"Breast 1", "Breast 2", "Bowel 1"}));
+    EXPECT_TRUE(fForm->CalculationsMenu()->menuAction()->isEnabled());
 
     struct Case
     {
@@ -131,9 +132,11 @@ TEST_F(PedigreeFormMenus, TheCalculationsMenuComesFromTheRiskModelsAndTheirShort
         EXPECT_EQ(runs, expected);
     }
 
-    // Built again without risk models, the menu is empty and no shortcut is left.
+    // Built again without risk models, the menu is empty, offered greyed, and no shortcut is
+    // left.
     fForm->AddtoCalculationsMenu();
     EXPECT_TRUE(fForm->CalculationsMenu()->actions().isEmpty());
+    EXPECT_FALSE(fForm->CalculationsMenu()->menuAction()->isEnabled());
     EXPECT_FALSE(fForm->runCalculationShortcut(Qt::Key_K, Qt::ControlModifier));
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/uScopedInstance.h"
 #include "foundation/uSettingsFiles.h"
 #include "model/uPedigree.h"
+#include "window/forms/uPedigreeActions.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/forms/uRunTimeMenus.h"
 #include "window/swf/forms/uSWFViewer.h"
@@ -115,6 +116,13 @@ void TPedigreeForm::AddtoCalculationsMenu()
         shortCuts.append(shortcut.key);
         shortCutProcs.push_back(shortcut.run);
     }
+    // Without risk models the menu has nothing to offer: its button shows greyed, and says why.
+    QMenu &menu = *CalculationsMenu();
+    const bool offered = !menu.isEmpty();
+    menu.setEnabled(offered);
+    menu.menuAction()->setEnabled(offered);
+    menu.menuAction()->setToolTip(offered ? QString()
+                                          : QStringLiteral("Calculations...\n") + kNotAvailableYet);
 }
 
 bool TPedigreeForm::runCalculationShortcut(int Key, Qt::KeyboardModifiers Shift)
