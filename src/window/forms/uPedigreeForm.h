@@ -578,6 +578,15 @@ public:
     void hostEntryClick(int k);
     // ==== end of individual, file and help actions ====
 
+    // ==== Drawing export: files, the clipboard, save drawing and the debug dump ====
+    // ==== end of drawing export ====
+
+    // ==== Print preview and printing ====
+    // ==== end of print preview ====
+
+    // ==== The settings dialog and styles ====
+    // ==== end of the settings dialog ====
+
 protected:
     // ---- window life ----
     /** Runs FormClose; the window may always close. */
@@ -756,4 +765,10 @@ private:
     // ---- end of run-time menus ----
     // ---- private members of individual, file and help actions ----
     // ---- end of individual actions ----
+    // ---- private members of drawing export ----
+    // ---- end of drawing export ----
+    // ---- private members of print preview ----
+    // ---- end of print preview ----
+    // ---- private members of the settings dialog ----
+    // ---- end of the settings dialog ----
 };
