@@ -1339,15 +1339,27 @@ void TViewAttributes::UpdateIniSettings(bool startingUp)
                               tiError);
         return;
     }
+    // The server's file imposes the look and the working settings, but each user keeps the own
+    // pass key and mail settings: one key copied to every user would open everyone's files.
+    TMemIniFile imposed;
+    imposed.setFileName(serverCopy);
+    bool copied = imposed.Reload();
+    if (copied) {
+        imposed.EraseSection(sPassKey);
+        for (const QString &key : user.ReadSection(sPassKey))
+            imposed.WriteString(sPassKey, key, user.ReadString(sPassKey, key, QString()));
+        imposed.setFileName(user.FileName());
+        copied = imposed.UpdateFile();
+    }
     // A copy that fails leaves the user's file as it was; it is read again all the same.
-    const QString temporary = user.FileName() + QStringLiteral(".new");
-    QFile::remove(temporary);
-    const bool copied = QFile::copy(serverCopy, temporary);
-    if (!copied
-        || std::rename(QFile::encodeName(temporary).constData(),
-                       QFile::encodeName(user.FileName()).constData())
-               != 0)
-        QFile::remove(temporary);
+    if (!copied)
+        showMessageDialog(QStringLiteral("Updating stored settings"),
+                          QStringLiteral("Cannot update."),
+                          QStringLiteral("The settings file could not be copied from the server:\r\n")
+                              + imposed.errorString(),
+                          cbCancel,
+                          0,
+                          tiError);
     user.Reload();
     loadAttributes(true);
 }

@@ -1173,3 +1173,53 @@ TEST_F(SettingsTest, settingsBesideTheLibraryReplaceTheUsersOwnAndDropUnsavedCha
     EXPECT_FALSE(QFile::exists(s.user().FileName() + QStringLiteral(".new")));
     folders::setLibraryFolder(formerLibrary);
 }
+
+TEST_F(SettingsTest, settingsFromTheServerKeepTheUsersPassKeyAndTellAFailedCopy)
+{
+    QTemporaryDir library;
+    ASSERT_TRUE(library.isValid());
+    const QString formerLibrary = folders::libraryFolder();
+    folders::setLibraryFolder(library.path());
+    TSession s;
+    const QString passKey = QStringLiteral("Pass key");
+    s->setPassKey(QStringLiteral("mine"));
+    s->writeAttributes();
+    ASSERT_TRUE(s.user().WriteString(passKey, QStringLiteral("Target"), QStringLiteral("Dr Own")));
+    ASSERT_TRUE(s.user().UpdateFile());
+    const QString storedKey = s.user().ReadString(passKey, QStringLiteral("Key"), QString());
+    ASSERT_FALSE(storedKey.isEmpty());
+
+    const QString serverName = library.filePath(QFileInfo(s.user().FileName()).fileName());
+    {
+        TMemIniFile server(serverName);
+        server.WriteString(QStringLiteral("Text"), QStringLiteral("Heading"), QStringLiteral("Imposed"));
+        server.WriteString(passKey, QStringLiteral("Key"), QStringLiteral("everyone's"));
+        server.WriteString(passKey, QStringLiteral("Subject"), QStringLiteral("Server subject"));
+        ASSERT_TRUE(server.UpdateFile());
+    }
+    scriptedPresenter().reset();
+    s->UpdateIniSettings(false);
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+    EXPECT_EQ(s->heading(), QStringLiteral("Imposed"));
+    const TMemIniFile written(s.user().FileName());
+    EXPECT_EQ(written.ReadString(passKey, QStringLiteral("Key"), QString()), storedKey);
+    EXPECT_EQ(s->storedPassKey(), QStringLiteral("mine"));
+    EXPECT_EQ(written.ReadString(passKey, QStringLiteral("Target"), QString()), QStringLiteral("Dr Own"));
+    EXPECT_EQ(written.ReadString(passKey, QStringLiteral("Subject"), QString()), QString())
+        << "the server's mail settings are not the user's";
+
+    // A server copy that cannot be read is told, also when not starting up; the user's file stays.
+    {
+        QFile tooLarge(serverName);
+        ASSERT_TRUE(tooLarge.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(tooLarge.resize(TMemIniFile::kMaxFileBytes + 1)) << "a file too large to read";
+    }
+    scriptedPresenter().answerMessage(mrCancel);
+    s->UpdateIniSettings(false);
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Updating stored settings"));
+    EXPECT_TRUE(scriptedPresenter().messages[0].content.startsWith(
+        QStringLiteral("The settings file could not be copied from the server")));
+    EXPECT_EQ(s->heading(), QStringLiteral("Imposed"));
+    folders::setLibraryFolder(formerLibrary);
+}
