@@ -186,6 +186,24 @@ void readCloseOptions(TDataConnection &connection, TSaveOptions &options)
         ordinal("OnCloseOption", enumCount<eSaveOptionsClose>, options.saveOption));
 }
 
+bool storeCloseOptions(TDataConnection &connection, const TSaveOptions &options)
+{
+    QSqlQuery query(connection.database());
+    return runStep(connection,
+                   query,
+                   QStringLiteral("CloseOptions"),
+                   QStringLiteral("UPDATE DatabaseInformation SET OnClosePedNumOrName = :param0, "
+                                  "OnCloseSpacer = :param1, OnCloseDateFormat = :param2, "
+                                  "OnCloseFileType = :param3, OnCloseLocation = :param4, "
+                                  "OnCloseOption = :param5;"),
+                   {int(options.useNameOrNumber),
+                    options.spacer,
+                    options.dateFormat,
+                    int(options.useFileType),
+                    options.fileLocation,
+                    int(options.saveOption)});
+}
+
 void recordUserComputer(TDataConnection &connection,
                         const QString &userID,
                         const QString &windowsUserName,

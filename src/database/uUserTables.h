@@ -75,6 +75,12 @@ void readExclusiveGroups(TDataConnection &connection, std::array<bool, 32> &excl
 void readCloseOptions(TDataConnection &connection, TSaveOptions &options);
 
 /**
+ * Stores the close-drawing options on the database's information row, every value bound (a
+ * spacer or folder may hold a quote). False after the error is reported under "CloseOptions".
+ */
+bool storeCloseOptions(TDataConnection &connection, const TSaveOptions &options);
+
+/**
  * Records on the user's row the computer and the OS user of the session (reported as
  * "LoginSession" when it cannot be written).
  */

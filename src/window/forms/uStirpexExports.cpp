@@ -2,6 +2,7 @@
 
 #include "admin/forms/uDiseaseList.h"
 #include "admin/forms/uLogOn.h"
+#include "admin/forms/uSetCloseDrawingOptions.h"
 #include "admin/forms/uUserDetailsForms.h"
 #include "admin/uUserDetails.h"
 #include "database/uDBConnections.h"
@@ -12,6 +13,7 @@
 #include "dataentry/forms/uIndDataForm.h"
 #include "dataentry/forms/uSymbolMeanings.h"
 #include "dataentry/forms/uSymbolsListForm.h"
+#include "foundation/forms/uEmailSettingsForm.h"
 #include "foundation/forms/uProgressForm.h"
 #include "foundation/forms/uWidgetPresenter.h"
 #include "foundation/uAnsi.h"
@@ -22,8 +24,8 @@
 #include "foundation/uPresenter.h"
 #include "foundation/uSettingsFiles.h"
 #include "foundation/uSettingsHelpers.h"
-#include "model/uPedigree.h"
 #include "model/forms/uPartnershipForm.h"
+#include "model/uPedigree.h"
 #include "window/forms/uAbout.h"
 #include "window/forms/uAdditionEditForm.h"
 #include "window/forms/uCsvOutputForm.h"
@@ -448,6 +450,10 @@ bool openLibrary(intptr_t appHandle,
 
     // The symbol sets form stores through the pedigree database source; hosts open it by name.
     setSymbolsListSource(lib.dbSource);
+    // The close-drawing options form, for hosts by name.
+    prepareCloseDrawingOptions();
+    // An empty pass key is asked for through the e-mail settings form.
+    installEmailSettingsHook();
     return true;
 }
 
@@ -473,6 +479,8 @@ void closeLibrary()
     prepareSymbolMeanings({});
     // The symbol sets form loses the source with the library.
     setSymbolsListSource(nullptr);
+    // Nobody is asked for a pass key once the library is gone.
+    TViewAttributes::setEmailSettingsHook({});
     lib.dbSource = nullptr;
     lib.additionEditFormInPlace.reset(); // the additional quick edit form
     // The CSV export's field selection goes with the databases.

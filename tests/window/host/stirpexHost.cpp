@@ -15,6 +15,8 @@
 // With --find it shows the find-pedigree dialog until it is closed, then prints its answer.
 // With --append <number> it shows the stored family of that number and runs the insert menu's
 // "Append from Pedigree database" over it; the window stays until it is closed.
+// With --close-options it runs the administrator's "Draw on close" (the close-drawing options
+// form) until the form is closed, then prints the options stored on the database.
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
@@ -500,6 +502,46 @@ int appendFromDatabase(QLibrary &library, QSqlDatabase &db, const char *number)
 }
 
 // ---- end of --append ----
+// ---- --close-options: the close-drawing options ----
+
+/**
+ * "Draw on close" through the form the library registers at openDll, shown until it is closed;
+ * then the options row of the pedigree database. The administration form will give it its
+ * entry in the product.
+ */
+int editCloseOptions(QSqlDatabase &db)
+{
+    const QMetaType type = QMetaType::fromName("TSetCloseDrawingOptionsForm*");
+    const QMetaObject *meta = type.isValid() ? type.metaObject() : nullptr;
+    QObject *made = meta ? meta->newInstance() : nullptr;
+    auto *form = qobject_cast<QDialog *>(made);
+    bool stored = false;
+    if (!form
+        || !QMetaObject::invokeMethod(form, "editProgramOptions", Q_RETURN_ARG(bool, stored))) {
+        std::fprintf(stderr, "the close-drawing options form is not registered\n");
+        delete made;
+        return 1;
+    }
+    delete form;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT OnClosePedNumOrName, OnCloseSpacer, OnCloseDateFormat, "
+                                   "OnCloseFileType, OnCloseLocation, OnCloseOption FROM "
+                                   "DatabaseInformation"))
+        || !query.next())
+        return 1;
+    std::printf(
+        "close options: stored %d; title %d, spacer %s, date %s, type %d, location %s, option %d\n",
+        int(stored),
+        query.value(0).toInt(),
+        qPrintable(query.value(1).toString()),
+        qPrintable(query.value(2).toString()),
+        query.value(3).toInt(),
+        qPrintable(query.value(4).toString()),
+        query.value(5).toInt());
+    return 0;
+}
+
+// ---- end of --close-options ----
 
 } // namespace
 
@@ -507,10 +549,11 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr,
-                     "usage: stirpexHost <absolute path of the main library> [--show | --graph "
-                     "<number> | --disease-lists | --pedigree-info <number> | --symbol-meanings "
-                     "user|default|admin | --symbol-sets | --find | --append <number>]\n");
+        std::fprintf(
+            stderr,
+            "usage: stirpexHost <absolute path of the main library> [--show | --graph "
+            "<number> | --disease-lists | --pedigree-info <number> | --symbol-meanings "
+            "user|default|admin | --symbol-sets | --find | --append <number> | --close-options]\n");
         return 2;
     }
     const bool showWindow = argc > 2 && std::strcmp(argv[2], "--show") == 0;
@@ -593,6 +636,8 @@ int main(int argc, char **argv)
             failures += findPedigree();
         else if (appendNumber)
             failures += appendFromDatabase(library, db, appendNumber);
+        else if (argc > 2 && std::strcmp(argv[2], "--close-options") == 0)
+            failures += editCloseOptions(db);
         else
             failures += writeFamilyAsPNG(library, db);
         db.close();
