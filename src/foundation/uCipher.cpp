@@ -122,7 +122,7 @@ run(bool encrypt, const QByteArray &key, const QByteArray &iv, const QByteArray 
 
 } // namespace
 
-std::optional<QByteArray> encipher(const QByteArray &plain, const QString &phrase)
+std::optional<QByteArray> encipherBytes(const QByteArray &plain, const QString &phrase)
 {
     const qsizetype whole = plain.size() / kBlock * kBlock;
     const qsizetype leftover = plain.size() - whole;
@@ -146,16 +146,11 @@ std::optional<QByteArray> encipher(const QByteArray &plain, const QString &phras
     wipe(input);
     if (!blocks)
         return std::nullopt;
-    return (iv + *blocks).toBase64();
+    return iv + *blocks;
 }
 
-std::optional<QByteArray> decipher(const QByteArray &stored, const QString &phrase)
+std::optional<QByteArray> decipherBytes(const QByteArray &bytes, const QString &phrase)
 {
-    const auto decoded =
-        QByteArray::fromBase64Encoding(stored.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    const QByteArray &bytes = decoded.decoded;
     // The IV, then at least the block that carries the count.
     if (bytes.size() % kBlock != 0 || bytes.size() < 2 * kBlock)
         return std::nullopt;
@@ -175,6 +170,23 @@ std::optional<QByteArray> decipher(const QByteArray &stored, const QString &phra
     }
     text.truncate(tailStart + count);
     return clear;
+}
+
+std::optional<QByteArray> encipher(const QByteArray &plain, const QString &phrase)
+{
+    const std::optional<QByteArray> bytes = encipherBytes(plain, phrase);
+    if (!bytes)
+        return std::nullopt;
+    return bytes->toBase64();
+}
+
+std::optional<QByteArray> decipher(const QByteArray &stored, const QString &phrase)
+{
+    const auto decoded =
+        QByteArray::fromBase64Encoding(stored.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return decipherBytes(decoded.decoded, phrase);
 }
 
 std::optional<QString> encipherText(const QString &plain, const QString &phrase)

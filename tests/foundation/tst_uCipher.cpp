@@ -108,6 +108,23 @@ TEST_P(CipherRoundTrip, givesBackTheTextAndLaysOutIvBlocksAndCount)
     EXPECT_EQ(tail.mid(leftover, 7 - leftover), QByteArray(7 - leftover, '\0'));
 }
 
+TEST_P(CipherRoundTrip, byteVersionsHoldTheSameFormWithoutBase64)
+{
+    const QByteArray &plain = GetParam().plain;
+    const std::optional<QByteArray> bytes = cipher::encipherBytes(plain, kPhrase);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->size(), 8 + plain.size() / 8 * 8 + 8);
+    EXPECT_EQ(cipher::decipherBytes(*bytes, kPhrase), plain);
+    if (plain.size() >= 4) {
+        EXPECT_FALSE(bytes->contains(plain)) << "clear text in the enciphered bytes";
+    }
+    // One form under two encodings: each side reads what the other wrote.
+    EXPECT_EQ(cipher::decipher(bytes->toBase64(), kPhrase), plain);
+    const std::optional<QByteArray> stored = cipher::encipher(plain, kPhrase);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(cipher::decipherBytes(QByteArray::fromBase64(*stored), kPhrase), plain);
+}
+
 INSTANTIATE_TEST_SUITE_P(Texts,
                          CipherRoundTrip,
                          ::testing::ValuesIn(kRoundTrips),
@@ -189,6 +206,11 @@ TEST_P(CipherDamage, givesNothing)
 {
     EXPECT_FALSE(cipher::decipher(GetParam().stored, kPhrase));
     EXPECT_FALSE(cipher::decipherText(QString::fromLatin1(GetParam().stored), kPhrase));
+    const auto decoded =
+        QByteArray::fromBase64Encoding(GetParam().stored, QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded) {
+        EXPECT_FALSE(cipher::decipherBytes(decoded.decoded, kPhrase));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, CipherDamage, ::testing::ValuesIn(kDamage), [](const auto &info) {
