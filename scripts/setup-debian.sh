@@ -19,6 +19,9 @@ packages=(
     breeze-icon-theme
     # TIFF pictures for the user symbol sets.
     qt6-image-formats-plugins
+    # The desktop's mail composer, and the spreadsheet writer.
+    xdg-utils
+    libxlsxwriter-dev
 )
 
 sudo=()
