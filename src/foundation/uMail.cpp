@@ -43,6 +43,26 @@ struct TMailMessage
     QString attachment;
 };
 
+// A name left empty is the address.
+TMailMessage messageOf(const QString &recipientName,
+                       const QString &recipientAddress,
+                       const QString &senderName,
+                       const QString &senderAddress,
+                       const QString &subject,
+                       const QString &content,
+                       const QString &attachment)
+{
+    TMailMessage message;
+    message.recipientName = recipientName.isEmpty() ? recipientAddress : recipientName;
+    message.recipientAddress = recipientAddress;
+    message.senderName = senderName.isEmpty() ? senderAddress : senderName;
+    message.senderAddress = senderAddress;
+    message.subject = subject;
+    message.content = content;
+    message.attachment = attachment;
+    return message;
+}
+
 // A header value taken from a setting: a line break in it would start a header of its own.
 QString headerValue(const QString &text)
 {
@@ -341,15 +361,14 @@ int sendMailMAPI(const QString &recipientName,
                  const QString &senderAddress)
 {
     Q_UNUSED(showDialog);
-    TMailMessage message;
-    message.recipientName = recipientName.isEmpty() ? recipientAddress : recipientName;
-    message.recipientAddress = recipientAddress;
-    message.senderName = senderName.isEmpty() ? senderAddress : senderName;
-    message.senderAddress = senderAddress;
-    message.subject = subject;
-    message.content = content.isEmpty() ? QStringLiteral("Please see the attached file.") : content;
-    message.attachment = attachment;
-    return handOver(message);
+    return handOver(
+        messageOf(recipientName,
+                  recipientAddress,
+                  senderName,
+                  senderAddress,
+                  subject,
+                  content.isEmpty() ? QStringLiteral("Please see the attached file.") : content,
+                  attachment));
 }
 
 int sendMailLoaded(const QString &subject,
@@ -360,15 +379,8 @@ int sendMailLoaded(const QString &subject,
                    const QString &senderAddress,
                    const QString &senderName)
 {
-    TMailMessage message;
-    message.recipientName = recipientName.isEmpty() ? recipientAddress : recipientName;
-    message.recipientAddress = recipientAddress;
-    message.senderName = senderName.isEmpty() ? senderAddress : senderName;
-    message.senderAddress = senderAddress;
-    message.subject = subject;
-    message.content = content;
-    message.attachment = attachment;
-    return handOver(message);
+    return handOver(messageOf(
+        recipientName, recipientAddress, senderName, senderAddress, subject, content, attachment));
 }
 
 QString mapiErrorText(int code)

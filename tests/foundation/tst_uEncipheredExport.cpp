@@ -1,5 +1,6 @@
 #include "TMailStandIn.h"
 #include "TScriptedPresenter.h"
+#include "database/TTestFiles.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uCipher.h"
 #include "foundation/uEncipheredExport.h"
@@ -17,18 +18,6 @@ const QString kTitle = QStringLiteral("Encrypting and sending mail");
 // Not a multiple of the block size, with bytes that are not text.
 const QByteArray kPlain("0 HEAD\r\n1 SOUR Lineacor\r\n0 @I1@ INDI\r\n\x00\xff\x80", 40);
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // An exported pedigree file in a folder of its own, and settings with the e-mail texts.
 class EncipheredExport : public ::testing::Test
 {
@@ -40,7 +29,7 @@ protected:
         fPlain = fFolder.filePath(QStringLiteral("family.ged"));
         fTarget = fFolder.filePath(QStringLiteral("family.ebl"));
         fWork = fFolder.filePath(QStringLiteral("family.eb1"));
-        ASSERT_TRUE(writeFile(fPlain, kPlain));
+        writeFile(fPlain, kPlain);
         fSettings.setPassKey(kPassKey);
         fSettings.setTargetName(QStringLiteral("Dr Recipient"));
         fSettings.setTargetAddr(QStringLiteral("recipient@example.org"));
@@ -68,7 +57,7 @@ protected:
 TEST_F(EncipheredExport, withoutPassKeyNothingIsDoneAndTheUserIsSentToTheSettings)
 {
     fSettings.setPassKey(QString());
-    ASSERT_TRUE(writeFile(fWork, "left from an earlier run"));
+    writeFile(fWork, "left from an earlier run");
     scriptedPresenter().answerMessage(mrCancel);
     EXPECT_EQ(encryptAndMailFile(fPlain), 0);
     expectPlainKept();
@@ -118,11 +107,11 @@ TEST_F(EncipheredExport, withoutMailTheFileIsEncipheredInPlaceOfThePlainOne)
 
 TEST_F(EncipheredExport, eachFileHasItsOwnIvAndAnOlderFileIsReplaced)
 {
-    ASSERT_TRUE(writeFile(fTarget, "an older enciphered file"));
+    writeFile(fTarget, "an older enciphered file");
     scriptedPresenter().answerMessage(mrOk);
     ASSERT_EQ(encryptAndMailFile(fPlain), 2);
     const QByteArray first = readAll(fTarget);
-    ASSERT_TRUE(writeFile(fPlain, kPlain));
+    writeFile(fPlain, kPlain);
     scriptedPresenter().answerMessage(mrOk);
     ASSERT_EQ(encryptAndMailFile(fPlain), 2);
     const QByteArray second = readAll(fTarget);
@@ -227,7 +216,7 @@ TEST_P(EncipheredName, takesTheExtensionOfTheFileItself)
     const NameCase &c = GetParam();
     const QString plain = fFolder.filePath(QString::fromUtf8(c.plain));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(plain).path()));
-    ASSERT_TRUE(writeFile(plain, kPlain));
+    writeFile(plain, kPlain);
     scriptedPresenter().answerMessage(mrOk);
     EXPECT_EQ(encryptAndMailFile(plain), 2);
     EXPECT_EQ(

@@ -1,5 +1,6 @@
 #include "TMailStandIn.h"
 #include "TScriptedPresenter.h"
+#include "database/TTestFiles.h"
 #include "foundation/rezuzViewerUtils.h"
 #include "foundation/uClock.h"
 #include "foundation/uMail.h"
@@ -117,16 +118,17 @@ QString decodeWords(const QByteArray &value)
     return QString::fromUtf8(decoded);
 }
 
-QByteArray readAll(const QString &path)
+// A message to one address, with everything else left empty, and the attachment given.
+int mailTo(const QString &attachment = QString())
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return sendMailMAPI(QString(),
+                        QStringLiteral("a@example.org"),
+                        QString(),
+                        true,
+                        attachment,
+                        QString(),
+                        QString(),
+                        QString());
 }
 
 // ---- Error texts ----
@@ -188,7 +190,7 @@ protected:
     {
         ASSERT_TRUE(fFolder.isValid());
         fAttachment = fFolder.filePath(QStringLiteral("family 12.ged"));
-        ASSERT_TRUE(writeFile(fAttachment, "0 HEAD\n"));
+        writeFile(fAttachment, "0 HEAD\n");
     }
 
     QTemporaryDir fFolder;
@@ -355,15 +357,7 @@ TEST_P(ComposerExit, givesTheMailResultAndTellsAFailure)
     TMailStandIn composer(c.exitCode);
     if (c.result != 0)
         scriptedPresenter().answerMessage(mrCancel);
-    EXPECT_EQ(sendMailMAPI(QString(),
-                           QStringLiteral("a@example.org"),
-                           QString(),
-                           true,
-                           QString(),
-                           QString(),
-                           QString(),
-                           QString()),
-              c.result);
+    EXPECT_EQ(mailTo(), c.result);
     if (c.result == 0) {
         EXPECT_TRUE(scriptedPresenter().messages.empty());
         return;
@@ -415,7 +409,7 @@ TEST_F(MailFile, noComposerSavesTheMessageWhereTheUserSays)
 {
     const TFixedClock clock(QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30)));
     const QByteArray attachment("0 HEAD\r\n1 SOUR \xc3\xa9\r\n\x00\x01\xff", 19);
-    ASSERT_TRUE(writeFile(fAttachment, attachment));
+    writeFile(fAttachment, attachment);
     const int result = saveThrough(
         kComposerNotStarted,
         [&] {
@@ -525,15 +519,7 @@ TEST_F(MailFile, cancellingTheSaveGivesOneAndSaysSo)
     TMailStandIn composer(kComposerNotStarted);
     scriptedPresenter().answerFile(QString());
     scriptedPresenter().answerMessage(mrCancel);
-    EXPECT_EQ(sendMailMAPI(QString(),
-                           QStringLiteral("a@example.org"),
-                           QString(),
-                           true,
-                           fAttachment,
-                           QString(),
-                           QString(),
-                           QString()),
-              1);
+    EXPECT_EQ(mailTo(fAttachment), 1);
     ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
     EXPECT_EQ(scriptedPresenter().messages[0].instruction,
               QStringLiteral("Error sending mail (User cancelled request)."));
@@ -543,15 +529,7 @@ TEST_F(MailFile, aMissingAttachmentIsToldBeforeAnythingIsAsked)
 {
     TMailStandIn composer(kComposerNotStarted);
     scriptedPresenter().answerMessage(mrCancel);
-    EXPECT_EQ(sendMailMAPI(QString(),
-                           QStringLiteral("a@example.org"),
-                           QString(),
-                           true,
-                           fFolder.filePath(QStringLiteral("gone.ged")),
-                           QString(),
-                           QString(),
-                           QString()),
-              11);
+    EXPECT_EQ(mailTo(fFolder.filePath(QStringLiteral("gone.ged"))), 11);
     EXPECT_TRUE(scriptedPresenter().files.empty());
     ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
     EXPECT_EQ(scriptedPresenter().messages[0].instruction,
@@ -563,15 +541,7 @@ TEST_F(MailFile, aFileThatCannotBeWrittenIsAFailureWithItsReason)
     TMailStandIn composer(kComposerNotStarted);
     scriptedPresenter().answerFile(fFolder.filePath(QStringLiteral("no such folder/saved.eml")));
     scriptedPresenter().answerMessage(mrCancel);
-    EXPECT_EQ(sendMailMAPI(QString(),
-                           QStringLiteral("a@example.org"),
-                           QString(),
-                           true,
-                           fAttachment,
-                           QString(),
-                           QString(),
-                           QString()),
-              2);
+    EXPECT_EQ(mailTo(fAttachment), 2);
     ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
     EXPECT_EQ(scriptedPresenter().messages[0].instruction,
               QStringLiteral("Error sending mail (General MAPI failure)."));
@@ -588,7 +558,7 @@ protected:
     QString script(const QString &name, const QByteArray &body)
     {
         const QString path = fFolder.filePath(name);
-        EXPECT_TRUE(writeFile(path, "#!/bin/sh\n" + body + "\n"));
+        writeFile(path, "#!/bin/sh\n" + body + "\n");
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return path;
     }
@@ -622,12 +592,11 @@ TEST_F(ComposerProcess, aComposerThatStaysOpenCountsAsHandedOver)
 {
     const QString marker = fFolder.filePath(QStringLiteral("ended"));
     const QString program =
-        script(QStringLiteral("slow.sh"), "sleep 1; touch \"" + QFile::encodeName(marker) + "\"");
-    QElapsedTimer timer;
-    timer.start();
+        script(QStringLiteral("slow.sh"), "sleep 3; touch \"" + QFile::encodeName(marker) + "\"");
     EXPECT_EQ(runMailComposer(program, {}, 100), 0);
-    EXPECT_LT(timer.elapsed(), 900);
-    // It was left running, not killed: it ends by itself.
+    // The call came back before the program ended, and left it running, not killed: it ends by
+    // itself.
+    EXPECT_FALSE(QFile::exists(marker));
     QElapsedTimer waited;
     waited.start();
     while (!QFile::exists(marker) && waited.elapsed() < 10000)
