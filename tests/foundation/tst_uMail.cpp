@@ -65,7 +65,7 @@ struct TParsedMessage
             return message;
         const QByteArray boundary = "--" + type.mid(b + 10, type.indexOf('"', b + 10) - b - 10);
         const QByteArray body = text.mid(split + 4);
-        const QList<QByteArray> pieces = body.split('\n');
+        const QList<QByteArray> bodyLines = body.split('\n');
         QByteArray current;
         bool inPart = false;
         bool closed = false;
@@ -80,8 +80,8 @@ struct TParsedMessage
             part.body = QByteArray::fromBase64(encoded);
             message.parts << part;
         };
-        for (const QByteArray &piece : pieces) {
-            const QByteArray line = piece.endsWith('\r') ? piece.chopped(1) : piece;
+        for (const QByteArray &rawLine : bodyLines) {
+            const QByteArray line = rawLine.endsWith('\r') ? rawLine.chopped(1) : rawLine;
             if (line == boundary || line == boundary + "--") {
                 finish();
                 current.clear();
