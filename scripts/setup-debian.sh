@@ -16,6 +16,8 @@ packages=(
     fonts-liberation2
     libxdo-dev libx11-dev libxkbcommon-dev xvfb openbox
     graphviz
+    # The print tests read the printed PDF pages back.
+    poppler-utils
     breeze-icon-theme
     # TIFF pictures for the user symbol sets.
     qt6-image-formats-plugins

@@ -84,7 +84,7 @@ TEST(PedigreeActionTable, ToolTipsAreTheCaptionWithTheShortcutAndTheWaitingLine)
         {"DegreeBoth1", "First ° of relationship"},
         {"SubsetRestrictAction", "Restrict °s of relationship"},
         {"RedrawPositionsAction", "Layout using GraphViz"},
-        {"PrintAction", "Print preview... (Ctrl+P)\nNot available yet."},
+        {"PrintAction", "Print preview... (Ctrl+P)"},
         {"BitmapAction", "Bitmap...\nNot available yet."},
         {"LettersAction", "Letters & reports\nNot available yet."},
     };
@@ -305,8 +305,8 @@ TEST(PedigreeActionEnabling, FollowsTheWindowStateAsOneTable)
              s.printers = true;
              return s;
          },
-         names({"PrinterSetupAction"}),
-         names({"PrintAction" /* waits */})},
+         names({"PrinterSetupAction", "PrintAction"}),
+         QStringList()},
         {"dot, generations moved, invisible family",
          [] {
              TWindowSnapshot s = siblingsSelected(0);
@@ -533,9 +533,9 @@ TEST_F(PedigreeActions, TheWindowEnablesFromItsFamily)
     EXPECT_TRUE(enabled("SubsetsAction"));
     pedigree().setIsPartialPedigree(false);
 
-    // The fixture's window found no printer.
-    EXPECT_FALSE(fForm->PrintSetupAction()->isEnabled());
-    EXPECT_FALSE(fForm->PrintPreviewAction()->isEnabled());
+    // The fixture's window found no printer queue: it prints to a PDF file.
+    EXPECT_TRUE(fForm->PrintSetupAction()->isEnabled());
+    EXPECT_TRUE(fForm->PrintPreviewAction()->isEnabled());
     EXPECT_TRUE(scriptedPresenter().messages.empty());
 }
 
@@ -839,7 +839,7 @@ TEST_F(PedigreeActions, EachKeyRunsItsActionOnceAtThePressOrAtTheRelease)
         // Disabled or waiting: neither the press nor the release acts.
         {"Ctrl+Y waits", Qt::Key_Y, kCtrl, false, {}, "CreateXMLAction", 0, 0},
         {"F2 waits", Qt::Key_F2, kNone, false, {}, "AttributesAction", 0, 0},
-        {"Ctrl+Q without printers", Qt::Key_Q, kCtrl, false, {}, "PrinterSetupAction", 0, 0},
+        {"Ctrl+Q, also without a printer queue (PDF)", Qt::Key_Q, kCtrl, false, {}, "PrinterSetupAction", 1, 0},
         {"Ctrl+S never", Qt::Key_S, kCtrl, false, {}, "SaveToDBAction", 0, 0},
         // Actions without a shortcut run from the key table when the key comes up.
         {"A", Qt::Key_A, kNone, false, {}, "AddAction", 0, 1},

@@ -103,9 +103,10 @@ TEST_F(PedigreeFormLife, PrintersDecideTheActionsAndTheFirstRunSetUp)
         if (c.setUpShown)
             scriptedPresenter().answerModal(mrCancel);
         TPedigreeForm form(nullptr, false);
-        // The preview itself is not there yet: its action stays disabled either way.
-        EXPECT_FALSE(form.PrintPreviewAction()->isEnabled());
-        EXPECT_EQ(form.PrintSetupAction()->isEnabled(), c.printer);
+        // Without a printer queue the window prints to a PDF file: both actions stay.
+        form.updateActions();
+        EXPECT_TRUE(form.PrintPreviewAction()->isEnabled());
+        EXPECT_TRUE(form.PrintSetupAction()->isEnabled());
         EXPECT_EQ(scriptedPresenter().modals.size(), c.setUpShown ? 1u : 0u);
         if (c.setUpShown) {
             EXPECT_EQ(form.printer().pageLayout().orientation(), QPageLayout::Landscape);

@@ -12,7 +12,6 @@ const QString kNotAvailableYet = QStringLiteral("Not available yet.");
 namespace {
 
 // What the waiting actions wait for, named as the user would look for it.
-constexpr const char *kPrintPreview = "the print preview";
 constexpr const char *kDrawingExport = "the drawing export";
 constexpr const char *kGedcom = "the GEDCOM export";
 constexpr const char *kSettingsDialog = "the settings dialog";
@@ -155,7 +154,7 @@ constexpr TPedigreeActionRow kRows[] = {
     {"EmailAction", "Email pedigree...", "", 1780, erAlways, false, kGedcom, nullptr},
     {"CSVAction", ".csv file...", "", 75, erAlways, false, "", LINEACOR_RUN(CSVActionExecute())},
     {"CreateXMLAction", "Create XML File...", "Ctrl+Y", -1, erAlways, false, kGedcom, nullptr},
-    {"PrintAction", "Print preview...", "Ctrl+P", 350, erPrinters, false, kPrintPreview, nullptr},
+    {"PrintAction", "Print preview...", "Ctrl+P", 350, erPrinters, false, "", LINEACOR_RUN(PrintActionExecute())},
     {"PrinterSetupAction", "Print setup", "Ctrl+Q", 90, erPrinters, false, "", LINEACOR_RUN(PrinterSetupActionExecute())},
     {"ResetPrinterAction", "Reset printer", "", 87, erAlways, false, "", LINEACOR_RUN(ResetPrinterActionExecute())},
     {"ExitAction", "Exit", "Ctrl+X", 92, erAlways, false, "", LINEACOR_RUN(ExitActionExecute())},

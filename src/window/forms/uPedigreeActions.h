@@ -102,7 +102,7 @@ struct TWindowSnapshot
     bool transactionOpen = false;
     bool dotAvailable = false;
     bool merlinAvailable = false;
-    bool printers = false;
+    bool printers = false; // the window can print: to a printer queue or a PDF file
     bool saveOnCommand = false;
     bool useDiseaseSymbols = false;
     bool risksFilePresent = false;

@@ -165,11 +165,8 @@ void TPedigreeForm::FormCreate()
 
     // 3. The second per-user file is open with the first.
 
-    // 4. Printers.
-    if (!systemHasPrinter()) {
-        PrintPreviewAction()->setEnabled(false);
-        PrintSetupAction()->setEnabled(false);
-    } else if (!userFileExisted) {
+    // 4. Printers. Without a printer queue the print actions stay: they print to a PDF file.
+    if (systemHasPrinter() && !userFileExisted) {
         fPrinter.setPageOrientation(QPageLayout::Landscape);
         PrinterSetupActionExecute();
     }

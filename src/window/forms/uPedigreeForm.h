@@ -582,6 +582,17 @@ public:
     // ==== end of drawing export ====
 
     // ==== Print preview and printing ====
+    /**
+     * "Print preview...": the drawing at scale 1.0 from (0, 0) in the preview, made again and
+     * shown again while the preview asks for it (result 4); the window as it was afterwards and
+     * the printer remembered. A printer that is not valid gets the printer set-up first.
+     */
+    void PrintActionExecute();
+    /**
+     * One showing of the preview on the window's printer for a drawing: its modal result.
+     * The opener sets the drawing's origin and size and where it came from.
+     */
+    int showPrintPreview(const QPicture &drawing, eOutput source, const QRect &extent);
     // ==== end of print preview ====
 
     // ==== The settings dialog and styles ====
@@ -726,8 +737,6 @@ private:
     ePopupMenu fLastPopup = pmNone;
     /** Submenus standing for a row of the table: enabled by its rule. */
     std::vector<std::pair<QMenu *, QString>> fRowMenus;
-    /** Whether the system had printers when the window was made or last shown. */
-    bool fHasPrinters = false;
     // ---- end of actions ----
     // ---- private members of views and the database actions ----
     /**
@@ -768,6 +777,10 @@ private:
     // ---- private members of drawing export ----
     // ---- end of drawing export ----
     // ---- private members of print preview ----
+    /** The printer got its first page layout (A4, 25 mm margins) in this window. */
+    bool fFirstPageLayoutSet = false;
+    /** The warnings about unset consanguinity or sources; false when the user cancelled. */
+    bool confirmPrintWarnings();
     // ---- end of print preview ----
     // ---- private members of the settings dialog ----
     // ---- end of the settings dialog ----

@@ -123,7 +123,6 @@ void TPedigreeForm::setupActions()
     fStyleMenu = newMenu(QStringLiteral("StyleMenu"), QStringLiteral("Application style"));
     fInsertMenu = newMenu(QStringLiteral("InsertMenu"), QStringLiteral("Insert pedigree..."));
     fPopupMenu = newMenu(QStringLiteral("PopupMenu"), QString());
-    fHasPrinters = systemHasPrinters();
     setupStyleControls();
     setupRibbon();
     fillStyleMenu();
@@ -180,7 +179,8 @@ TWindowSnapshot TPedigreeForm::snapshot() const
     }
     s.dotAvailable = ::settings().getAnalysis(eaDot).isAvailable();
     s.merlinAvailable = ::settings().getAnalysis(eaMerlin).isAvailable();
-    s.printers = fHasPrinters;
+    // Without a printer queue the window prints to a PDF file.
+    s.printers = true;
     s.saveOnCommand = SaveOptions().saveOption == soOnCommand;
     s.useDiseaseSymbols = useDiseaseSymbols();
     s.risksFilePresent = QFileInfo::exists(folders::perUserDataFolder() + QStringLiteral("risks.rtf"));

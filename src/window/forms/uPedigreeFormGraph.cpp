@@ -69,6 +69,7 @@ void TPedigreeForm::PedigreeGraphActionExecute()
     }
     try {
         TPedigreeGraphForm graphWindow(this, PedigreeObject().Pedigree());
+        graphWindow.setPrinter(&fPrinter);
         PedigreeObject().ViewPedigreeGraph(graphWindow);
     } catch (const std::exception &error) {
         showMessageDialog(QStringLiteral("Marriage node graph"),

@@ -11,6 +11,7 @@
 #include "foundation/uSettingsFiles.h"
 #include "model/uPedigree.h"
 #include "ui_uPedigreeGraphForm.h"
+#include "window/forms/uPreviewForm.h"
 #include "window/forms/uScaleDlg.h"
 #include "window/uPedigreeGraph.h"
 #include "window/uWindowMessages.h"
@@ -22,6 +23,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
+#include <QPicture>
+#include <QPrinter>
 #include <QPixmap>
 #include <QSaveFile>
 #include <QShowEvent>
@@ -85,6 +88,7 @@ TPedigreeGraphForm::TPedigreeGraphForm(QWidget *parent, TPedigree &pedigree)
     bind(fUi->HelpAction, &TPedigreeGraphForm::HelpActionExecute);
     bind(fUi->ExitAction, &TPedigreeGraphForm::ExitActionExecute);
     bind(fUi->ScaleAction, &TPedigreeGraphForm::ScaleActionExecute);
+    bind(fUi->PrintAction, &TPedigreeGraphForm::PrintActionExecute);
     connect(fUi->ScaleBar, &QSlider::valueChanged, this, &TPedigreeGraphForm::ScaleBarChange);
 }
 
@@ -143,10 +147,9 @@ void TPedigreeGraphForm::updateActions()
                             fUi->NamesAction,
                             fUi->ViewAction,
                             fUi->CopyAction,
-                            fUi->ScaleAction})
+                            fUi->ScaleAction,
+                            fUi->PrintAction})
         action->setEnabled(drawn);
-    // Printing comes with the print preview.
-    fUi->PrintAction->setEnabled(false);
 }
 
 void TPedigreeGraphForm::FormPaint()
@@ -178,6 +181,31 @@ void TPedigreeGraphForm::ScaleActionExecute()
 TScaleDlg *TPedigreeGraphForm::scaleDialog() const
 {
     return fScaleDlg;
+}
+
+void TPedigreeGraphForm::PrintActionExecute()
+{
+    if (!fUi->EMFAction->isEnabled() || fPicture.isNull())
+        return;
+    if (!fPrinter) {
+        if (!fOwnPrinter)
+            fOwnPrinter = std::make_unique<QPrinter>();
+        fPrinter = fOwnPrinter.get();
+    }
+    const QSize size = fUi->PedigreeImage->size().isEmpty() ? fPicture.size()
+                                                            : fUi->PedigreeImage->size();
+    QPicture drawing;
+    {
+        QPainter painter(&drawing);
+        painter.drawImage(QRect(QPoint(0, 0), size), fPicture);
+    }
+    drawing.setBoundingRect(QRect(QPoint(0, 0), size));
+    TPreviewForm preview(this, *fPrinter);
+    preview.basePedigree = &fGraph->pedigree();
+    preview.pedWidth = size.width();
+    preview.pedHeight = size.height();
+    preview.AssignMetafile(drawing, oMarriageNode);
+    presenter().execModal(preview);
 }
 
 void TPedigreeGraphForm::customEvent(QEvent *event)

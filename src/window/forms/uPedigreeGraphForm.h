@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QPrinter;
 class TMemoForm;
 class TPedigree;
 class TPedigreeGraph;
@@ -19,7 +20,7 @@ class TPedigreeGraphForm;
 /**
  * The marriage-node graph of a family drawn by dot, in a window that opens maximised: saved as
  * JPEG, SVG or PNG, copied, scaled (also with the scale dialog), and its DOT lines and dot's plain
- * layout shown. Printing is not available yet.
+ * layout shown, and printed through the print preview.
  */
 class TPedigreeGraphForm : public QDialog
 {
@@ -60,6 +61,13 @@ public:
      * modal (the open one is brought forward); released when it closes (message 2025).
      */
     void ScaleActionExecute();
+    /**
+     * "Print": the print preview of the picture, from the marriage-node graph, on the printer
+     * given (the form's own when none was given). Only while the picture was drawn.
+     */
+    void PrintActionExecute();
+    /** The printer "Print" prints on; it outlives the form. */
+    void setPrinter(QPrinter *printer) { fPrinter = printer; }
     /** The scale dialog while it is open; null otherwise. */
     TScaleDlg *scaleDialog() const;
 
@@ -94,4 +102,6 @@ private:
     TMemoForm *fMemoForm; // owned as a child
     bool fFormShown = false;
     QPointer<TScaleDlg> fScaleDlg;
+    QPrinter *fPrinter = nullptr;          // not owned
+    std::unique_ptr<QPrinter> fOwnPrinter; // when none was given
 };

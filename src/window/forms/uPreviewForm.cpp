@@ -1,0 +1,701 @@
+#include "window/forms/uPreviewForm.h"
+
+#include "ui_uPreviewForm.h"
+
+#include "database/uPedigreeDB.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uCanvas.h"
+#include "foundation/uHelp.h"
+#include "foundation/uMessageDialog.h"
+#include "foundation/uPresenter.h"
+#include "model/uPedigree.h"
+#include "model/uPedigreeBox.h"
+#include "model/uPedigreeWriter.h"
+#include "model/uSymbols.h"
+#include "window/forms/uLeastForms.h"
+#include "window/forms/uScaleDlg.h"
+#include "window/uPrintGeometry.h"
+#include "window/uWindowMessages.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QShowEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QToolBar>
+
+#include <cmath>
+
+using namespace printgeometry;
+
+namespace {
+
+constexpr int kHelpTopic = 350;
+constexpr TColor kPageOutlineColour = 32768; // green
+const QString kPrintPreview = QStringLiteral("Print preview");
+const QString kPrintingPedigree = QStringLiteral("Printing pedigree");
+
+enum TPrintOut { poPedigreeOnly, poPedigreeAndText, poTextOnly };
+
+/** The settings' resolution is the printer's while a job runs, and back afterwards. */
+class TResolutionScope
+{
+public:
+    TResolutionScope(int horizontal, int vertical)
+        : fHorizontal(settings().pixelsPerInch())
+        , fVertical(settings().verticalPixelsPerInch())
+    {
+        settings().setResolution(horizontal, vertical);
+    }
+    ~TResolutionScope() { settings().setResolution(fHorizontal, fVertical); }
+    TResolutionScope(const TResolutionScope &) = delete;
+    TResolutionScope &operator=(const TResolutionScope &) = delete;
+
+private:
+    int fHorizontal;
+    int fVertical;
+};
+
+/** The printer's orientation as it was, whatever the job did to it. */
+class TOrientationScope
+{
+public:
+    explicit TOrientationScope(QPrinter &printer)
+        : fPrinter(printer)
+        , fOrientation(printer.pageLayout().orientation())
+    {}
+    ~TOrientationScope() { fPrinter.setPageOrientation(fOrientation); }
+    TOrientationScope(const TOrientationScope &) = delete;
+    TOrientationScope &operator=(const TOrientationScope &) = delete;
+
+private:
+    QPrinter &fPrinter;
+    QPageLayout::Orientation fOrientation;
+};
+
+} // namespace
+
+TPreviewForm::TPreviewForm(QWidget *parent, QPrinter &printer)
+    : QDialog(parent)
+    , fUi(std::make_unique<Ui::TPreviewForm>())
+    , fPrinter(printer)
+    , fPrinterControls(new QToolBar(QStringLiteral("Printer controls"), this))
+    , fDisplayControls(new QToolBar(QStringLiteral("Display controls"), this))
+{
+    fUi->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    fPrinterControls->setObjectName(QStringLiteral("PrinterControls"));
+    fDisplayControls->setObjectName(QStringLiteral("DisplayControls"));
+    fPrinterControls->addActions(
+        {fUi->PropertiesAction, fUi->SetupAction, fUi->PrintAction});
+    fDisplayControls->addActions({fUi->FitAction,
+                                  fUi->ShowAction,
+                                  fUi->ScaleAction,
+                                  fUi->AttributesAction,
+                                  fUi->HelpAction,
+                                  fUi->CloseAction});
+    fDisplayControls->addWidget(fUi->PrintOutCB);
+    fUi->ToolbarPager->insertWidget(0, fPrinterControls);
+    fUi->ToolbarPager->insertWidget(1, fDisplayControls);
+    fUi->ToolbarPager->addStretch();
+
+    const auto bind = [this](QAction *action, void (TPreviewForm::*routine)()) {
+        // Office-style hints: the action's title with the help line.
+        const QString title = action->toolTip() == action->text().remove(QLatin1Char('&'))
+                                  ? QString()
+                                  : action->toolTip();
+        action->setToolTip((title.isEmpty() ? QString() : title + QLatin1Char('\n'))
+                           + QStringLiteral("Press F1 for more help."));
+        addAction(action);
+        connect(action, &QAction::triggered, this, [this, routine, action] {
+            // Nothing may leave an action for the event loop; the user is told instead.
+            try {
+                (this->*routine)();
+            } catch (const std::exception &error) {
+                showMessageDialog(action->text().remove(QLatin1Char('&')),
+                                  QStringLiteral("The action could not be completed."),
+                                  QString::fromLocal8Bit(error.what()),
+                                  cbOK,
+                                  0,
+                                  tiError);
+            }
+        });
+    };
+    bind(fUi->PrintAction, &TPreviewForm::PrintActionExecute);
+    bind(fUi->SetupAction, &TPreviewForm::SetupActionExecute);
+    bind(fUi->PropertiesAction, &TPreviewForm::PropertiesActionExecute);
+    bind(fUi->FitAction, &TPreviewForm::FitActionExecute);
+    bind(fUi->ShowAction, &TPreviewForm::ShowActionExecute);
+    bind(fUi->ScaleAction, &TPreviewForm::ScaleActionExecute);
+    bind(fUi->AttributesAction, &TPreviewForm::AttributesActionExecute);
+    bind(fUi->HelpAction, &TPreviewForm::HelpActionExecute);
+    bind(fUi->CloseAction, &TPreviewForm::CloseActionExecute);
+    connect(fUi->PrintOutCB, &QComboBox::currentIndexChanged, this, [this] { update(); });
+
+    // 1. The work area less 50 pixels each way.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect workArea = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int W = workArea.width() - 50;
+    const int H = workArea.height() - 50;
+    // 2. The page's proportions.
+    QSize page;
+    QString error;
+    if (printerPage(page, error))
+        fPrinterWidthHeightRatio = double(page.width()) / page.height();
+    else
+        showPrinterError(kPrintPreview, error);
+    // 3.
+    int width = W;
+    int height = H;
+    if (H > 0 && fPrinterWidthHeightRatio >= double(W) / H)
+        height = int(W / fPrinterWidthHeightRatio);
+    else
+        width = int((H - 65) * fPrinterWidthHeightRatio);
+    resize(std::max(width, 200), std::max(height, 200));
+    // 4.
+    fHoldScale = settings().scaling();
+    fHoldPedWinOrigin = drawingOrigin();
+    // 5.
+    fBoxHeight = std::max(this->height() - 135, 1);
+    fBoxWidth = int(fBoxHeight * fPrinterWidthHeightRatio);
+    fSPageHeight = fBoxHeight;
+    fSPageWidth = fBoxWidth;
+    fXPages = fYPages = 1;
+    fFittedToPage = true;
+    fPrintComplete = false;
+    updateFitActions();
+}
+
+TPreviewForm::~TPreviewForm()
+{
+    releaseScaleDlg(fScaleDlg);
+}
+
+void TPreviewForm::AssignMetafile(const QPicture &metafile, eOutput source)
+{
+    fPedMetafile = metafile;
+    const QRect drawn = metafile.boundingRect();
+    fFrame = drawn.isValid() ? QRect(QPoint(0, 0), drawn.bottomRight()) : QRect();
+    fSource = source;
+}
+
+QComboBox *TPreviewForm::PrintOutCB() const
+{
+    return fUi->PrintOutCB;
+}
+
+QAction *TPreviewForm::action(const char *name) const
+{
+    return findChild<QAction *>(QString::fromLatin1(name));
+}
+
+void TPreviewForm::applyFirstPageLayout(QPrinter &printer)
+{
+    const QPageLayout::Orientation orientation = printer.pageLayout().orientation();
+    const QPageLayout layout(QPageSize(QPageSize::A4),
+                             orientation,
+                             QMarginsF(25, 25, 25, 25),
+                             QPageLayout::Millimeter,
+                             QMarginsF(0, 0, 0, 0));
+    printer.setPageLayout(layout);
+}
+
+bool TPreviewForm::printerPage(QSize &page, QString &error) const
+{
+    if (!fPrinter.isValid()) {
+        error = QStringLiteral("The printer is not valid.");
+        return false;
+    }
+    page = fPrinter.pageRect(QPrinter::DevicePixel).toRect().size();
+    if (page.isEmpty() || fPrinter.resolution() <= 0) {
+        error = QStringLiteral("The printer has no printable page.");
+        return false;
+    }
+    return true;
+}
+
+void TPreviewForm::showPrinterError(const QString &title, const QString &text) const
+{
+    showMessageDialog(title, text, QString(), cbOK, 0, tiError);
+}
+
+void TPreviewForm::updateFitActions()
+{
+    fUi->FitAction->setEnabled(!fFittedToPage);
+    fUi->ShowAction->setEnabled(fFittedToPage);
+}
+
+void TPreviewForm::FormShow()
+{
+    const int ppi = TViewAttributes::screenPixelsPerInch();
+    fMetafileSize = fFrame.isEmpty() ? QSize()
+                                     : QSize(pixelsToMmUnits(fFrame.width(), ppi),
+                                             pixelsToMmUnits(fFrame.height(), ppi));
+    fUi->AttributesAction->setEnabled(fSource == oScreen);
+    const bool texts = settings().PrintPopup();
+    fUi->PrintOutCB->setVisible(texts);
+    fUi->PrintOutCB->setCurrentIndex(texts ? poPedigreeAndText : poPedigreeOnly);
+}
+
+void TPreviewForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TPreviewForm::drawMetafile(QPainter &painter, const QRect &target) const
+{
+    if (fFrame.isEmpty() || target.isEmpty())
+        return;
+    painter.save();
+    // Nothing of the picture outside its frame.
+    painter.setClipRect(target, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    painter.translate(target.topLeft());
+    // Playing a picture scales it by the device's resolution over the picture's: undone here,
+    // so the target alone says how large the drawing is.
+    const QPaintDevice *device = painter.device();
+    const double dpiX = device && device->logicalDpiX() > 0
+                            ? double(fPedMetafile.logicalDpiX()) / device->logicalDpiX()
+                            : 1.0;
+    const double dpiY = device && device->logicalDpiY() > 0
+                            ? double(fPedMetafile.logicalDpiY()) / device->logicalDpiY()
+                            : 1.0;
+    painter.scale(dpiX * target.width() / fFrame.width(),
+                  dpiY * target.height() / fFrame.height());
+    fPedMetafile.play(&painter);
+    painter.restore();
+}
+
+void TPreviewForm::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    FormPaint(painter);
+}
+
+void TPreviewForm::FormPaint(QPainter &painter)
+{
+    if (fPrintComplete)
+        return;
+    // 1.
+    updateFitActions();
+    const int holdPageWidth = fSPageWidth;
+    const int holdPageHeight = fSPageHeight;
+    TViewAttributes &settings = ::settings();
+    const int ppi = TViewAttributes::screenPixelsPerInch();
+
+    // 2. All later drawing is relative to the page grid's top left corner.
+    const int x0 = (width() - fSPageWidth) / 2;
+    const int y0 = height() - fSPageHeight - 50;
+    painter.save();
+    painter.translate(x0, y0);
+    TPainterCanvas canvas(&painter);
+
+    // 3.
+    TPedigreeBox &box = pedigreeBox();
+    box.setYOffset(settings.PBVertOffset());
+    box.setPageWidth(fSPageWidth);
+    box.centre = true;
+    // 4. How much smaller the page box is than the real page.
+    double previewScale = 1.0;
+    QSize page;
+    QString error;
+    if (printerPage(page, error))
+        previewScale = double(fPrinter.resolution()) * fSPageHeight / (double(page.height()) * ppi);
+    // 5.
+    const bool description = settings.displayPedigreeDescription() && basePedigree;
+    int bottomBox = 0;
+    if (description) {
+        box.PreviewScale = float(previewScale);
+        box.setPedigree(basePedigree);
+        box.alreadyPrinted = false;
+        box.Draw(canvas, oTrial, false);
+        bottomBox = box.bottomBox;
+    }
+    // 6.
+    const int availW = pixelsToMmUnits(fSPageWidth, ppi);
+    const int availH = pixelsToMmUnits(fSPageHeight - bottomBox, ppi);
+    // 7.
+    if (fFittedToPage) {
+        fXPages = fYPages = 1;
+    } else {
+        const TPageGrid grid =
+            computePageGrid(fMetafileSize, availW, availH, fSPageWidth, fSPageHeight, ppi);
+        fXPages = grid.xPages;
+        fYPages = grid.yPages;
+        fSPageWidth = grid.pageWidth;
+        fSPageHeight = grid.pageHeight;
+    }
+    // 8.
+    QSize size = fMetafileSize;
+    int offX = 0;
+    int offY = 0;
+    if (fXPages < 2) {
+        const TOnePage one = onePagePlacement(fMetafileSize, availW, availH, ppi);
+        size = one.size;
+        offX = one.offX;
+        offY = one.offY;
+    } else {
+        size = pagedDrawingSize(
+            fMetafileSize, settings.scaling(), previewScale, fHoldScale, fXPages);
+    }
+    // 9.
+    fHeaderPageNum = 1;
+    if (description) {
+        box.setPageWidth(fSPageWidth);
+        box.setXOffset((fHeaderPageNum - 1) * fSPageWidth);
+        box.PreviewScale = float(previewScale / fXPages);
+        box.Draw(canvas, oPrintPreview, false);
+    }
+    // 10.
+    QRect target;
+    if (fFittedToPage) {
+        const double printScale = settings.printScale();
+        size = QSize(int(size.width() * printScale), int(size.height() * printScale));
+        target = fittedRect(size,
+                            QRect(0, bottomBox, fSPageWidth, fSPageHeight - bottomBox),
+                            ppi,
+                            ppi);
+    } else {
+        target = QRect(offX,
+                       bottomBox + offY / 2,
+                       mmUnitsToPixels(size.width(), ppi),
+                       mmUnitsToPixels(size.height(), ppi));
+    }
+    drawMetafile(painter, target);
+    fLastDrawingRect = target.isEmpty() ? QRect() : target.translated(x0, y0);
+    // 11.
+    box.alreadyPrinted = false;
+    // 12. Every page boundary, in green.
+    painter.setPen(toQColor(kPageOutlineColour));
+    painter.setBrush(Qt::NoBrush);
+    for (int i = 1; i <= fXPages; ++i)
+        for (int j = 1; j <= fYPages; ++j)
+            painter.drawRect(QRect(0, 0, i * fSPageWidth, j * fSPageHeight));
+    // 13.
+    painter.restore();
+    // 14.
+    fSPageWidth = holdPageWidth;
+    fSPageHeight = holdPageHeight;
+}
+
+bool TPreviewForm::choosePdfFile()
+{
+    if (fPrinter.outputFormat() != QPrinter::PdfFormat || !fPrinter.outputFileName().isEmpty())
+        return true;
+    TFileRequest request;
+    request.kind = TFileRequest::Save;
+    request.title = QStringLiteral("Print to PDF file");
+    request.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString number = basePedigree ? basePedigree->PedigreeNumber() : QString();
+    request.fileName = (number.isEmpty() ? QStringLiteral("pedigree") : number)
+                       + QStringLiteral(".pdf");
+    request.filter = QStringLiteral("PDF files (*.pdf)");
+    request.defaultSuffix = QStringLiteral("pdf");
+    const QString file = presenter().chooseFile(request);
+    if (file.isEmpty())
+        return false;
+    fPrinter.setOutputFileName(file);
+    return true;
+}
+
+void TPreviewForm::PrintActionExecute()
+{
+    const int choice = fUi->PrintOutCB->currentIndex();
+    const bool drawing = choice != poTextOnly;
+    const bool texts = choice != poPedigreeOnly;
+    const QString fileBefore = fPrinter.outputFileName();
+    bool go = true;
+    // 1. The print dialog for the drawing.
+    if (drawing) {
+        QPrintDialog dialog(&fPrinter, this);
+        go = presenter().execModal(dialog) == QDialog::Accepted;
+        if (go)
+            settings().setCurrentPrinterName(fPrinter.printerName());
+    }
+    bool printed = false;
+    if (go && choosePdfFile()) {
+        QSize page;
+        QString error;
+        const TOrientationScope orientation(fPrinter);
+        if (!drawing)
+            fPrinter.setPageOrientation(QPageLayout::Portrait);
+        if (!printerPage(page, error)) {
+            showPrinterError(kPrintingPedigree, error);
+        } else {
+            const TResolutionScope resolution(fPrinter.logicalDpiX(), fPrinter.logicalDpiY());
+            QPainter painter;
+            if (!painter.begin(&fPrinter)) {
+                showPrinterError(kPrintingPedigree,
+                                 QStringLiteral("The printer could not start printing."));
+            } else {
+                bool ok = true;
+                if (drawing)
+                    ok = printDrawing(painter, error);
+                // 2.
+                if (ok && texts)
+                    printIndividualTexts(painter, drawing);
+                printed = painter.end() && ok;
+                if (!ok)
+                    showPrinterError(kPrintingPedigree, error);
+            }
+        }
+    }
+    // A file asked for this job only is asked for again next time.
+    if (fPrinter.outputFileName() != fileBefore)
+        fPrinter.setOutputFileName(fileBefore);
+    // 3. Only a job that reached the printer is logged.
+    if (printed && basePedigree)
+        pedigreeWriter().recordUserAction(uaPrintPed, *basePedigree);
+    // 5.
+    fPrintComplete = true;
+    done(1);
+}
+
+bool TPreviewForm::printDrawing(QPainter &painter, QString &error)
+{
+    QSize page;
+    if (!printerPage(page, error))
+        return false;
+    TViewAttributes &settings = ::settings();
+    const int dpiX = fPrinter.logicalDpiX();
+    const int dpiY = fPrinter.logicalDpiY();
+    const int holdPageWidth = fSPageWidth;
+    const int holdPageHeight = fSPageHeight;
+    fSPageWidth = page.width();
+    fSPageHeight = page.height();
+
+    // Each sheet shows its own part of the drawing only, also where the paper has margins.
+    painter.setClipRect(QRect(QPoint(0, 0), page));
+    TPainterCanvas canvas(&painter);
+    TPedigreeBox &box = pedigreeBox();
+    const bool description = settings.displayPedigreeDescription() && basePedigree;
+    int bottomBox = 0;
+    if (description) {
+        box.setYOffset(settings.PBVertOffset());
+        box.setXOffset(0);
+        box.setPageWidth(page.width());
+        box.centre = true;
+        box.PreviewScale = 1.0f;
+        box.setPedigree(basePedigree);
+        box.alreadyPrinted = false;
+        box.Draw(canvas, oTrial, false);
+        bottomBox = box.bottomBox;
+    }
+    if (fFittedToPage) {
+        if (description)
+            box.Draw(canvas, oPrinter, false);
+        // The fitted print takes the print scale as the fitted preview shows it.
+        const double printScale = settings.printScale();
+        const QSize size(int(fMetafileSize.width() * printScale),
+                         int(fMetafileSize.height() * printScale));
+        drawMetafile(painter,
+                     fittedRect(size,
+                                QRect(0, bottomBox, fSPageWidth, fSPageHeight - bottomBox),
+                                dpiX,
+                                dpiY));
+    } else {
+        const QSize printed = printedDrawingSize(fMetafileSize, dpiX, dpiY, settings.scaling());
+        const std::vector<TPrintedPage> sheets =
+            pagedPrintWalk(printed, page, bottomBox, fXPages, fYPages, fHeaderPageNum);
+        bool first = true;
+        for (const TPrintedPage &sheet : sheets) {
+            if (!first && !fPrinter.newPage()) {
+                error = QStringLiteral("The printer could not start a new page.");
+                break;
+            }
+            first = false;
+            if (sheet.withBox && description)
+                box.Draw(canvas, oPrinter, false);
+            drawMetafile(painter, QRect(sheet.drawAt, printed));
+        }
+    }
+    box.alreadyPrinted = false;
+    painter.setClipping(false);
+    fSPageWidth = holdPageWidth;
+    fSPageHeight = holdPageHeight;
+    return error.isEmpty();
+}
+
+void TPreviewForm::printIndividualTexts(QPainter &painter, bool newPage)
+{
+    if (!basePedigree)
+        return;
+    // 1. Portrait, in the settings' text font.
+    fPrinter.setPageOrientation(QPageLayout::Portrait);
+    if (newPage && !fPrinter.newPage())
+        return;
+    const int dpi = fPrinter.logicalDpiY();
+    const TFont &textFont = settings().textFont();
+    QFont font = toQFont(textFont, dpi);
+    painter.save();
+    painter.resetTransform();
+    painter.setFont(font);
+    painter.setPen(toQColor(settings().OutputInColour() ? textFont.Color : clBlack));
+    const int lineHeight = painter.fontMetrics().height();
+    const QRect page = fPrinter.pageRect(QPrinter::DevicePixel).toRect();
+    const int linesPerPage = lineHeight > 0 ? page.height() / lineHeight : 0;
+
+    // 2. Each individual's hover text with its number and its information text.
+    QStringList texts;
+    TPainterCanvas canvas(&painter);
+    TPedigree &pedigree = *basePedigree;
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        const TSymbol *symbol = pedigree.getSymbol(i);
+        if (!symbol || symbol->isDeleted())
+            continue;
+        texts.append(symbol->getPopupText(canvas, true) + pedigree.InformationText(symbol));
+    }
+    painter.setFont(font);
+    const std::vector<TTextPage> pages = paginateTexts(texts, linesPerPage, settings().PopupHeading());
+    QFont headingFont = font;
+    if (font.pixelSize() > 0)
+        headingFont.setPixelSize(font.pixelSize() * 3 / 2);
+    else
+        headingFont.setPointSizeF(font.pointSizeF() * 3 / 2);
+    bool first = true;
+    for (const TTextPage &sheet : pages) {
+        if (!first && !fPrinter.newPage())
+            break;
+        first = false;
+        for (const TTextLine &line : sheet.lines) {
+            if (line.kind == TTextLine::Blank)
+                continue;
+            const bool heading = line.kind == TTextLine::Heading;
+            painter.setFont(heading ? headingFont : font);
+            // The heading stands two tab stops (of eight blanks) in.
+            const int indent =
+                heading ? 16 * painter.fontMetrics().horizontalAdvance(QLatin1Char(' ')) : 0;
+            const QRect where(indent,
+                              line.slot * lineHeight,
+                              page.width() - indent,
+                              lineHeight * (heading ? 2 : 1));
+            painter.drawText(where, Qt::AlignLeft | Qt::AlignTop, line.text);
+        }
+    }
+    painter.restore();
+}
+
+void TPreviewForm::SetupActionExecute()
+{
+    QPrintDialog dialog(&fPrinter, this);
+    if (presenter().execModal(dialog) != QDialog::Accepted)
+        return;
+    if (!fPrinter.isValid()) {
+        showMessageDialog(QStringLiteral("Setting up printer"),
+                          QStringLiteral("Error in choice of printer - or you have no printer."),
+                          QString(),
+                          cbOK,
+                          0,
+                          tiError);
+        return;
+    }
+    settings().setCurrentPrinterName(fPrinter.printerName());
+    done(kRebuild);
+}
+
+void TPreviewForm::PropertiesActionExecute()
+{
+    QPageSetupDialog dialog(&fPrinter, this);
+    if (presenter().execModal(dialog) == QDialog::Accepted)
+        done(kRebuild);
+}
+
+void TPreviewForm::FitActionExecute()
+{
+    fFittedToPage = true;
+    updateFitActions();
+    update();
+}
+
+void TPreviewForm::ShowActionExecute()
+{
+    settings().setScaling(1.0f);
+    fFittedToPage = false;
+    updateFitActions();
+    update();
+}
+
+void TPreviewForm::ScaleActionExecute()
+{
+    openScaleDlg(fScaleDlg, this, sfPreview, fFittedToPage, [this] { repaint(); });
+}
+
+void TPreviewForm::AttributesActionExecute()
+{
+    if (fSource != oScreen)
+        return;
+    TViewAttributes &settings = ::settings();
+    const bool showTestDate = settings.ShowTestDate();
+    TOptionsForm options(this);
+    options.activeTab = 5;
+    presenter().execModal(options);
+    if (basePedigree) {
+        if (settings.DrawingControls().contains(dcDetectCon))
+            basePedigree->detectConsanguinity();
+        if (settings.ShowTestDate() != showTestDate && databaseSource)
+            databaseSource->getTestResults(*basePedigree, nullptr);
+    }
+    done(kRebuild);
+}
+
+void TPreviewForm::HelpActionExecute()
+{
+    showHelpTopic(kHelpTopic);
+}
+
+void TPreviewForm::CloseActionExecute()
+{
+    reject();
+}
+
+void TPreviewForm::mousePressEvent(QMouseEvent *event)
+{
+    setCursor(Qt::ClosedHandCursor);
+    QDialog::mousePressEvent(event);
+}
+
+void TPreviewForm::mouseReleaseEvent(QMouseEvent *event)
+{
+    unsetCursor();
+    QDialog::mouseReleaseEvent(event);
+}
+
+void TPreviewForm::customEvent(QEvent *event)
+{
+    if (event->type() == TWindowMessage::eventType(kScaleDialogClosedMessage))
+        releaseScaleDlg(fScaleDlg);
+    else
+        QDialog::customEvent(event);
+}
+
+void TPreviewForm::FormClose()
+{
+    TViewAttributes &settings = ::settings();
+    pedigreeBox().setYOffset(0);
+    settings.setScalingUnchecked(float(fHoldScale));
+    setDrawingOrigin(fHoldPedWinOrigin.X, fHoldPedWinOrigin.Y);
+    if (!settings.KeepPrintScale())
+        settings.setPrintScale(1.0f);
+}
+
+void TPreviewForm::done(int result)
+{
+    releaseScaleDlg(fScaleDlg);
+    if (!fClosed) {
+        fClosed = true;
+        FormClose();
+    }
+    QDialog::done(result);
+}

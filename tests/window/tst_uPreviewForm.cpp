@@ -1,0 +1,582 @@
+#include "TRecordingWriter.h"
+#include "TScriptedPresenter.h"
+#include "TWindowFixture.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uBaseClasses.h"
+#include "foundation/uPresenter.h"
+#include "foundation/uScopedInstance.h"
+#include "model/uPedigree.h"
+#include "model/uPedigreeBox.h"
+#include "model/uSymbols.h"
+#include "window/forms/uLeastForms.h"
+#include "window/forms/uPedigreeForm.h"
+#include "window/forms/uPreviewForm.h"
+#include "window/uPrintGeometry.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPicture>
+#include <QPixmap>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kRenderDpi = 20;
+
+/** A black block of w x h screen pixels filling the whole drawing. */
+QPicture blockDrawing(int w, int h)
+{
+    QPicture picture;
+    {
+        QPainter painter(&picture);
+        painter.fillRect(QRect(0, 0, w, h), Qt::black);
+    }
+    picture.setBoundingRect(QRect(0, 0, w, h));
+    return picture;
+}
+
+/** Each page's size in points, as pdfinfo reads the file. */
+std::vector<QSizeF> pdfPageSizes(const QString &file)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"),
+               {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                QStringLiteral("9999"), file});
+    std::vector<QSizeF> sizes;
+    if (!info.waitForFinished(30000))
+        return sizes;
+    static const QRegularExpression line(
+        QStringLiteral(R"(Page\s+\d+\s+size:\s+([\d.]+)\s+x\s+([\d.]+))"));
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    auto it = line.globalMatch(text);
+    while (it.hasNext()) {
+        const auto match = it.next();
+        sizes.emplace_back(match.captured(1).toDouble(), match.captured(2).toDouble());
+    }
+    return sizes;
+}
+
+/** The text of one page, as pdftotext reads it. */
+QString pdfText(const QString &file, int page)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                QString::number(page), QStringLiteral("-layout"), file, QStringLiteral("-")});
+    if (!text.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+/** One page rendered in grey at kRenderDpi. */
+QImage pdfPage(const QString &file, int page, const QString &folder)
+{
+    const QString stem = QDir(folder).filePath(QStringLiteral("page%1").arg(page));
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(kRenderDpi),
+                  QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                  QString::number(page), QStringLiteral("-singlefile"), file, stem});
+    if (!render.waitForFinished(30000) || render.exitCode() != 0)
+        return {};
+    return QImage(stem + QStringLiteral(".pgm"));
+}
+
+/**
+ * The rectangle of the pixels darker than `threshold` (the drawing's black: 128; any ink, such
+ * as small anti-aliased text: 240); empty when there are none.
+ */
+QRect darkArea(const QImage &image, const QRect &within = QRect(), int threshold = 128)
+{
+    QRect area;
+    const QRect box = within.isNull() ? image.rect() : within.intersected(image.rect());
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (qGray(image.pixel(x, y)) < threshold)
+                area |= QRect(x, y, 1, 1);
+    return area;
+}
+
+/** Millimetres on a page rendered at kRenderDpi. */
+double rendered(double millimetres)
+{
+    return millimetres / 25.4 * kRenderDpi;
+}
+
+} // namespace
+
+class PreviewForm : public ::testing::Test
+{
+protected:
+    PreviewForm()
+    {
+        scriptedPresenter().reset();
+        fPrinter.setOutputFormat(QPrinter::PdfFormat);
+        fPrinter.setOutputFileName(pdfFile());
+        TPreviewForm::applyFirstPageLayout(fPrinter);
+        fPrinter.setPageOrientation(QPageLayout::Landscape);
+        fSettings.setDisplayPedigreeDescription(false);
+        fSettings.setPrintPopup(false);
+        TSymbol *ann = fPedigree.addSymbol();
+        ann->setFirstName(QStringLiteral("Ann"));
+        ann->setLastName(QStringLiteral("Oak"));
+        TSymbol *bob = fPedigree.addSymbol();
+        bob->setFirstName(QStringLiteral("Bob"));
+        fPedigree.setPedigreeNumber(QStringLiteral("PRT-7"));
+    }
+    ~PreviewForm() override
+    {
+        EXPECT_EQ(scriptedPresenter().pending(), 0u) << "scripted answers left unused";
+        fPedigree.FreeObjects();
+        scriptedPresenter().reset();
+    }
+
+    QString pdfFile() const { return fFolder.filePath(QStringLiteral("printed.pdf")); }
+
+    /** A preview of the drawing as the opener makes it, shown (without a window). */
+    std::unique_ptr<TPreviewForm> makePreview(const QPicture &drawing, eOutput source = oScreen)
+    {
+        auto form = std::make_unique<TPreviewForm>(nullptr, fPrinter);
+        form->basePedigree = &fPedigree;
+        form->AssignMetafile(drawing, source);
+        form->FormShow();
+        return form;
+    }
+
+    /** One paint of the preview, as the form paints itself. */
+    static void paint(TPreviewForm &form)
+    {
+        QPixmap surface(form.size());
+        QPainter painter(&surface);
+        form.FormPaint(painter);
+    }
+
+    int printsLogged() const
+    {
+        int n = 0;
+        for (const TWriterCall &call : fWriter.callsTo(QStringLiteral("recordUserAction")))
+            n += call.actionKind == uaPrintPed;
+        return n;
+    }
+
+    QTemporaryDir fFolder;
+    TViewAttributes fSettings{nullptr};
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
+    TFreshInstance<TPedigreeBox> fBox;
+    TRecordingWriter fWriter;
+    TPedigree fPedigree;
+    QPrinter fPrinter{QPrinter::HighResolution};
+};
+
+TEST_F(PreviewForm, MadeFittedWithThePageBoxInThePrintersProportions)
+{
+    auto form = makePreview(blockDrawing(300, 200));
+    const QSizeF page = fPrinter.pageRect(QPrinter::DevicePixel).size();
+    EXPECT_NEAR(form->printerWidthHeightRatio(), page.width() / page.height(), 1e-6);
+    EXPECT_EQ(form->boxHeight(), form->height() - 135);
+    EXPECT_EQ(form->boxWidth(), int(form->boxHeight() * form->printerWidthHeightRatio()));
+    EXPECT_EQ(form->sPageWidth(), form->boxWidth());
+    EXPECT_TRUE(form->fittedToPage());
+    EXPECT_FALSE(form->action("FitAction")->isEnabled());
+    EXPECT_TRUE(form->action("ShowAction")->isEnabled());
+    const int ppi = TViewAttributes::screenPixelsPerInch();
+    EXPECT_EQ(form->metafileSize(), QSize(300 * 2540 / ppi, 200 * 2540 / ppi));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Print preview"));
+}
+
+TEST_F(PreviewForm, ActionsCaptionsAndShortcuts)
+{
+    auto form = makePreview(blockDrawing(10, 10));
+    const struct
+    {
+        const char *name;
+        const char *caption;
+        const char *shortcut;
+    } cases[] = {
+        {"PrintAction", "&Print...", "Ctrl+P"},
+        {"SetupAction", "P&rinter Setup...", "Ctrl+R"},
+        {"PropertiesAction", "&Setup page...", "Ctrl+S"},
+        {"FitAction", "&Fit to page", "Ctrl+F"},
+        {"ShowAction", "S&how all pages", "Ctrl+H"},
+        {"ScaleAction", "Sc&ale", "Ctrl+A"},
+        {"AttributesAction", "Setup &display...", "Ctrl+D"},
+        {"HelpAction", "&Help", ""},
+        {"CloseAction", "&Close", "Ctrl+C"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QAction *action = form->action(c.name);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(action->shortcut().toString(), QString::fromUtf8(c.shortcut));
+        EXPECT_TRUE(action->toolTip().endsWith(QStringLiteral("Press F1 for more help.")));
+    }
+    EXPECT_EQ(form->action("PrintAction")->toolTip(),
+              QStringLiteral("Print pedigree\nPress F1 for more help."));
+}
+
+TEST_F(PreviewForm, ShowingSetsTheTextChoiceAndTheDisplaySetup)
+{
+    const struct
+    {
+        bool printPopup;
+        eOutput source;
+        bool comboVisible;
+        int comboIndex;
+        bool attributes;
+    } cases[] = {
+        {false, oScreen, false, 0, true},
+        {true, oScreen, true, 1, true},
+        {true, oMarriageNode, true, 1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.printPopup << " " << c.source);
+        fSettings.setPrintPopup(c.printPopup);
+        auto form = makePreview(blockDrawing(10, 10), c.source);
+        EXPECT_EQ(form->PrintOutCB()->isVisibleTo(form.get()), c.comboVisible);
+        EXPECT_EQ(form->PrintOutCB()->currentIndex(), c.comboIndex);
+        EXPECT_EQ(form->action("AttributesAction")->isEnabled(), c.attributes);
+        EXPECT_EQ(form->PrintOutCB()->itemText(2), QStringLiteral("Text only"));
+    }
+}
+
+TEST_F(PreviewForm, FittedAndPagedViewsPlaceTheDrawing)
+{
+    auto form = makePreview(blockDrawing(60, 40));
+    const int ppi = TViewAttributes::screenPixelsPerInch();
+    const int x0 = (form->width() - form->sPageWidth()) / 2;
+    const int y0 = form->height() - form->sPageHeight() - 50;
+    // Fitted: natural size, centred both ways in the page box.
+    paint(*form);
+    QRect drawn = form->lastDrawingRect();
+    EXPECT_EQ(drawn.size(), QSize(printgeometry::mmUnitsToPixels(60 * 2540 / ppi, ppi),
+                                  printgeometry::mmUnitsToPixels(40 * 2540 / ppi, ppi)));
+    EXPECT_NEAR(drawn.center().x(), x0 + form->sPageWidth() / 2, 1);
+    EXPECT_NEAR(drawn.center().y(), y0 + form->sPageHeight() / 2, 1);
+
+    // Paged, smaller than the page: one page, centred across, a quarter of the spare height
+    // below the (empty) box.
+    form->ShowActionExecute();
+    EXPECT_FLOAT_EQ(fSettings.scaling(), 1.0f);
+    EXPECT_TRUE(form->action("FitAction")->isEnabled());
+    EXPECT_FALSE(form->action("ShowAction")->isEnabled());
+    paint(*form);
+    EXPECT_EQ(form->xPages(), 1);
+    drawn = form->lastDrawingRect();
+    EXPECT_NEAR(drawn.center().x(), x0 + form->sPageWidth() / 2, 1);
+    const int spare = form->sPageHeight() - drawn.height();
+    EXPECT_NEAR(drawn.top() - y0, spare / 4, 2);
+    // The page sizes come back after every paint.
+    EXPECT_EQ(form->sPageWidth(), form->boxWidth());
+}
+
+TEST_F(PreviewForm, ADrawingTwiceThePageWidthGivesAThreeByThreeGrid)
+{
+    const int ppi = TViewAttributes::screenPixelsPerInch();
+    auto probe = makePreview(blockDrawing(10, 10));
+    const int width = 2 * probe->boxWidth() + ppi / 10;
+    probe.reset();
+    auto form = makePreview(blockDrawing(width, 20));
+    form->ShowActionExecute();
+    paint(*form);
+    EXPECT_EQ(form->xPages(), 3);
+    EXPECT_EQ(form->yPages(), 3);
+    EXPECT_EQ(form->sPageWidth(), form->boxWidth()) << "restored after the paint";
+}
+
+TEST_F(PreviewForm, FittedPrintToPdfCentresTheDrawingAndLogsThePrint)
+{
+    auto form = makePreview(blockDrawing(300, 200));
+    scriptedPresenter().answerModal(QDialog::Accepted); // the print dialog
+    form->PrintActionExecute();
+    EXPECT_EQ(form->result(), 1);
+    EXPECT_TRUE(form->printComplete());
+    EXPECT_EQ(printsLogged(), 1);
+    EXPECT_EQ(fSettings.currentPrinterName(), fPrinter.printerName());
+    EXPECT_EQ(fPrinter.pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(fSettings.pixelsPerInch(), TViewAttributes::screenPixelsPerInch())
+        << "the settings' resolution is back after the job";
+
+    const std::vector<QSizeF> pages = pdfPageSizes(pdfFile());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_GT(pages[0].width(), pages[0].height()) << "landscape";
+    const QImage page = pdfPage(pdfFile(), 1, fFolder.path());
+    ASSERT_FALSE(page.isNull());
+    const QRect block = darkArea(page);
+    // 300 x 200 screen pixels at natural size, centred in the printable area (25 mm margins).
+    const double ppi = TViewAttributes::screenPixelsPerInch();
+    EXPECT_NEAR(block.width(), 300 / ppi * kRenderDpi, 2);
+    EXPECT_NEAR(block.height(), 200 / ppi * kRenderDpi, 2);
+    EXPECT_NEAR(block.center().x(), rendered(297.0 / 2), 2);
+    EXPECT_NEAR(block.center().y(), rendered(210.0 / 2), 2);
+}
+
+TEST_F(PreviewForm, FittedPrintTakesThePrintScale)
+{
+    fSettings.setPrintScale(0.5f);
+    auto form = makePreview(blockDrawing(300, 200));
+    scriptedPresenter().answerModal(QDialog::Accepted);
+    form->PrintActionExecute();
+    const QRect block = darkArea(pdfPage(pdfFile(), 1, fFolder.path()));
+    EXPECT_NEAR(block.width(), 150 / double(TViewAttributes::screenPixelsPerInch()) * kRenderDpi, 2);
+}
+
+TEST_F(PreviewForm, CancelledPrintDialogPrintsAndLogsNothing)
+{
+    for (int choice : {0, 1}) {
+        SCOPED_TRACE(choice);
+        fSettings.setPrintPopup(true);
+        auto form = makePreview(blockDrawing(30, 20));
+        form->PrintOutCB()->setCurrentIndex(choice);
+        scriptedPresenter().answerModal(QDialog::Rejected);
+        form->PrintActionExecute();
+        EXPECT_EQ(form->result(), 1) << "the preview closes all the same";
+        EXPECT_TRUE(form->printComplete());
+        EXPECT_FALSE(QFile::exists(pdfFile()));
+        EXPECT_EQ(printsLogged(), 0);
+    }
+}
+
+TEST_F(PreviewForm, PdfPrinterWithoutAFileAsksForOne)
+{
+    fPrinter.setOutputFileName(QString());
+    {
+        auto form = makePreview(blockDrawing(30, 20));
+        scriptedPresenter().answerModal(QDialog::Accepted);
+        scriptedPresenter().answerFile(QString()); // cancelled
+        form->PrintActionExecute();
+        EXPECT_EQ(printsLogged(), 0);
+        ASSERT_EQ(scriptedPresenter().files.size(), 1u);
+        EXPECT_EQ(scriptedPresenter().files[0].fileName, QStringLiteral("PRT-7.pdf"));
+        EXPECT_EQ(scriptedPresenter().files[0].kind, TFileRequest::Save);
+    }
+    const QString chosen = fFolder.filePath(QStringLiteral("chosen.pdf"));
+    auto form = makePreview(blockDrawing(30, 20));
+    scriptedPresenter().answerModal(QDialog::Accepted);
+    scriptedPresenter().answerFile(chosen);
+    form->PrintActionExecute();
+    EXPECT_EQ(printsLogged(), 1);
+    EXPECT_EQ(pdfPageSizes(chosen).size(), 1u);
+    EXPECT_TRUE(fPrinter.outputFileName().isEmpty()) << "the next print asks again";
+}
+
+TEST_F(PreviewForm, PagedPrintWalksThePagesWithTheBoxOnTheFirstOnly)
+{
+    fSettings.setDisplayPedigreeDescription(true);
+    fSettings.setPedNum(true);
+    auto form = makePreview(blockDrawing(3000, 200));
+    form->ShowActionExecute();
+    paint(*form);
+    ASSERT_GE(form->xPages(), 2);
+    scriptedPresenter().answerModal(QDialog::Accepted);
+    form->PrintActionExecute();
+    EXPECT_EQ(printsLogged(), 1);
+
+    // The drawing at scale 1.0 on paper, one page width per column until it is covered.
+    const QRect printable = fPrinter.pageRect(QPrinter::DevicePixel).toRect();
+    const int printed = 3000 * fPrinter.resolution() / TViewAttributes::screenPixelsPerInch();
+    const int columns = std::min(form->xPages(), (printed + printable.width() - 1) / printable.width());
+    const std::vector<QSizeF> pages = pdfPageSizes(pdfFile());
+    ASSERT_EQ(int(pages.size()), columns);
+
+    const QImage first = pdfPage(pdfFile(), 1, fFolder.path());
+    const QImage second = pdfPage(pdfFile(), 2, fFolder.path());
+    const QRect firstBlock = darkArea(first, QRect(0, int(rendered(60)), first.width(), first.height()));
+    ASSERT_FALSE(firstBlock.isEmpty());
+    // The box: text above the drawing on the first page only.
+    const QRect top(0, 0, first.width(), firstBlock.top() - 1);
+    EXPECT_FALSE(darkArea(first, top, 240).isEmpty()) << "the information box";
+    EXPECT_TRUE(darkArea(second, top, 240).isEmpty());
+    EXPECT_TRUE(pdfText(pdfFile(), 1).contains(QStringLiteral("Pedigree number: PRT-7")));
+    EXPECT_FALSE(pdfText(pdfFile(), 2).contains(QStringLiteral("Pedigree number")));
+    // The drawing goes on from the first page's right margin at the second's left margin.
+    EXPECT_NEAR(firstBlock.left(), rendered(25), 2);
+    EXPECT_NEAR(darkArea(second).left(), rendered(25), 2);
+    EXPECT_NEAR(darkArea(second).top(), firstBlock.top(), 2);
+}
+
+TEST_F(PreviewForm, TextsPrintPortraitAndTheOrientationComesBack)
+{
+    const struct
+    {
+        const char *name;
+        int choice;
+        int dialogs;
+        bool landscapeFirst;
+    } cases[] = {
+        {"text only: no print dialog, portrait", 2, 0, false},
+        {"pedigree and text: the drawing, then the texts", 1, 1, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pdfFile());
+        scriptedPresenter().reset();
+        fSettings.setPrintPopup(true);
+        fSettings.setPopupHeading(QStringLiteral("Family texts"));
+        auto form = makePreview(blockDrawing(30, 20));
+        form->PrintOutCB()->setCurrentIndex(c.choice);
+        if (c.dialogs)
+            scriptedPresenter().answerModal(QDialog::Accepted);
+        form->PrintActionExecute();
+        EXPECT_EQ(scriptedPresenter().modals.size(), std::size_t(c.dialogs));
+        EXPECT_EQ(fPrinter.pageLayout().orientation(), QPageLayout::Landscape)
+            << "the orientation before the texts";
+        const std::vector<QSizeF> pages = pdfPageSizes(pdfFile());
+        ASSERT_EQ(pages.size(), c.landscapeFirst ? 2u : 1u);
+        EXPECT_EQ(pages.front().width() > pages.front().height(), c.landscapeFirst);
+        EXPECT_LT(pages.back().width(), pages.back().height()) << "texts in portrait";
+        const QImage texts = pdfPage(pdfFile(), int(pages.size()), fFolder.path());
+        EXPECT_FALSE(darkArea(texts, QRect(), 240).isEmpty());
+        const QString printedTexts = pdfText(pdfFile(), int(pages.size()));
+        for (const char *expected : {"Family texts", "Page: 1", "Ann", "Bob"})
+            EXPECT_TRUE(printedTexts.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                           << printedTexts.toStdString();
+        EXPECT_EQ(printsLogged(), int(&c - cases) + 1);
+    }
+}
+
+TEST_F(PreviewForm, SetupDialogsAskForANewPreview)
+{
+    const struct
+    {
+        const char *action;
+        int answer;
+        int result;
+    } cases[] = {
+        {"SetupAction", QDialog::Accepted, TPreviewForm::kRebuild},
+        {"SetupAction", QDialog::Rejected, 0},
+        {"PropertiesAction", QDialog::Accepted, TPreviewForm::kRebuild},
+        {"PropertiesAction", QDialog::Rejected, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.action << " " << c.answer);
+        auto form = makePreview(blockDrawing(30, 20));
+        scriptedPresenter().answerModal(c.answer);
+        form->action(c.action)->trigger();
+        EXPECT_EQ(form->result(), c.result);
+    }
+}
+
+TEST_F(PreviewForm, DisplaySetupOpensTheSettingsOnTabFiveAndAsksForANewPreview)
+{
+    auto form = makePreview(blockDrawing(30, 20));
+    int tab = -1;
+    scriptedPresenter().answerModal([&tab](QDialog &dialog) {
+        tab = dynamic_cast<TOptionsForm &>(dialog).activeTab;
+        return int(QDialog::Accepted);
+    });
+    form->AttributesActionExecute();
+    EXPECT_EQ(tab, 5);
+    EXPECT_EQ(form->result(), TPreviewForm::kRebuild);
+}
+
+TEST_F(PreviewForm, ClosingPutsBackScaleOriginAndPrintScale)
+{
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        fSettings.setScaling(1.5f);
+        setDrawingOrigin(10, 20);
+        fSettings.setKeepPrintScale(keep);
+        auto form = makePreview(blockDrawing(30, 20));
+        form->ShowActionExecute();
+        setDrawingOrigin(0, 0);
+        fSettings.setPrintScale(0.5f);
+        form->CloseActionExecute();
+        EXPECT_FLOAT_EQ(fSettings.scaling(), 1.5f);
+        EXPECT_EQ(drawingOrigin().X, 10);
+        EXPECT_EQ(drawingOrigin().Y, 20);
+        EXPECT_FLOAT_EQ(fSettings.printScale(), keep ? 0.5f : 1.0f);
+        EXPECT_EQ(form->result(), QDialog::Rejected);
+    }
+    setDrawingOrigin(0, 0);
+}
+
+// ---- the window's "Print preview..." ----
+
+class PedigreeFormPrint : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WindowFixture::SetUp());
+        makeForm();
+        TSymbol *ann = pedigree().addSymbol();
+        ann->setFirstName(QStringLiteral("Ann"));
+    }
+};
+
+TEST_F(PedigreeFormPrint, ThePreviewComesAgainWhileItAsksForANewDrawing)
+{
+    ::settings().setConsangShown(false);
+    ::settings().setInfoSrc(false);
+    ::settings().setScaling(1.25f);
+    setDrawingOrigin(7, 9);
+    std::vector<float> scales;
+    const auto answer = [&scales](int result) {
+        return [&scales, result](QDialog &dialog) {
+            EXPECT_NE(dynamic_cast<TPreviewForm *>(&dialog), nullptr);
+            scales.push_back(::settings().scaling());
+            EXPECT_EQ(drawingOrigin().X, 0);
+            return result;
+        };
+    };
+    scriptedPresenter().answerModal(answer(TPreviewForm::kRebuild));
+    scriptedPresenter().answerModal(answer(TPreviewForm::kRebuild));
+    scriptedPresenter().answerModal(answer(1));
+    fForm->PrintPreviewAction()->trigger();
+    EXPECT_EQ(scriptedPresenter().modals.size(), 3u);
+    EXPECT_EQ(scales, (std::vector<float>{1.0f, 1.0f, 1.0f}));
+    EXPECT_FLOAT_EQ(::settings().scaling(), 1.25f);
+    EXPECT_EQ(drawingOrigin().X, 7);
+    EXPECT_EQ(drawingOrigin().Y, 9);
+    EXPECT_FALSE(fForm->fIgnorePaint);
+    setDrawingOrigin(0, 0);
+}
+
+TEST_F(PedigreeFormPrint, WarnsOfUnsetConsanguinityAndSources)
+{
+    const struct
+    {
+        const char *name;
+        bool consanguinity;
+        bool sources;
+        const char *instruction;
+    } cases[] = {
+        {"both", true, true, "Note that you have not set the consanguinity or the sources for the pedigree."},
+        {"sources", false, true, "Note that you have not set the sources for the pedigree."},
+        {"consanguinity", true, false, "Note that you have not set the consanguinity for the pedigree."},
+    };
+    pedigree().setFamilyConsanguinity(1); // not known
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptedPresenter().reset();
+        ::settings().setConsangShown(c.consanguinity);
+        ::settings().setInfoSrc(c.sources);
+        scriptedPresenter().answerMessage(mrCancel);
+        fForm->PrintPreviewAction()->trigger();
+        ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+        EXPECT_EQ(scriptedPresenter().messages[0].instruction, QString::fromUtf8(c.instruction));
+        EXPECT_TRUE(scriptedPresenter().modals.empty()) << "Cancel ends the preview";
+    }
+}
+
+TEST_F(PedigreeFormPrint, TheActionsStayWithoutAPrinterQueue)
+{
+    fForm->updateActions();
+    EXPECT_TRUE(fForm->PrintPreviewAction()->isEnabled());
+    EXPECT_TRUE(fForm->PrintSetupAction()->isEnabled());
+    EXPECT_TRUE(fForm->PrintPreviewAction()->toolTip().indexOf(QStringLiteral("Not available")) < 0);
+}
