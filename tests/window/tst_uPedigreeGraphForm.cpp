@@ -14,6 +14,7 @@
 #include "window/forms/uLibraryHooks.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/forms/uPedigreeGraphForm.h"
+#include "window/forms/uPreviewForm.h"
 #include "window/uPedigreeGraph.h"
 #include "window/uPedigreeObject.h"
 #include "window/uStructureUtils.h"
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QSlider>
 #include <QTemporaryDir>
 
@@ -130,7 +132,7 @@ protected:
 
 } // namespace
 
-TEST_F(GraphForm, showsDotsPictureWithTheExportsEnabledAndPrintingNot)
+TEST_F(GraphForm, showsDotsPictureWithTheExportsAndPrintingEnabled)
 {
     if (!realDot())
         GTEST_SKIP() << "GraphViz is not installed";
@@ -152,10 +154,25 @@ TEST_F(GraphForm, showsDotsPictureWithTheExportsEnabledAndPrintingNot)
                              "ViewAction",
                              "PNGAction",
                              "ScaleAction",
+                             "PrintAction",
                              "ExitAction"})
         EXPECT_TRUE(action(form, name)->isEnabled()) << name;
-    EXPECT_FALSE(action(form, "PrintAction")->isEnabled());
     EXPECT_EQ(form.findChild<QLabel *>("PedigreeImage")->size(), form.picture().size());
+
+    // "Print": the preview of the picture, from the graph, without the display settings.
+    QPrinter printer;
+    form.setPrinter(&printer);
+    scriptedPresenter().answerModal([&form](QDialog &dialog) {
+        auto &preview = dynamic_cast<TPreviewForm &>(dialog);
+        EXPECT_EQ(preview.Source(), oMarriageNode);
+        EXPECT_EQ(preview.basePedigree, &form.graph().pedigree());
+        EXPECT_FALSE(preview.action("AttributesAction")->isEnabled());
+        EXPECT_EQ(QSize(preview.pedWidth, preview.pedHeight), form.picture().size());
+        return 2;
+    });
+    action(form, "PrintAction")->trigger();
+    EXPECT_EQ(scriptedPresenter().modals, (std::vector<QString>{"TPreviewForm"}));
+    scriptedPresenter().reset();
 
     form.findChild<QSlider *>("ScaleBar")->setValue(57);
     EXPECT_FLOAT_EQ(fSettings.graphScale(), 0.6f);

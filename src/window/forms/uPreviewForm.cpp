@@ -187,6 +187,8 @@ void TPreviewForm::AssignMetafile(const QPicture &metafile, eOutput source)
     const QRect drawn = metafile.boundingRect();
     fFrame = drawn.isValid() ? QRect(QPoint(0, 0), drawn.bottomRight()) : QRect();
     fSource = source;
+    // The display settings belong to the pedigree window's drawing only.
+    fUi->AttributesAction->setEnabled(fSource == oScreen);
 }
 
 QComboBox *TPreviewForm::PrintOutCB() const
