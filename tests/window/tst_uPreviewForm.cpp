@@ -11,10 +11,12 @@
 #include "window/forms/uLeastForms.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/forms/uPreviewForm.h"
+#include "window/forms/uScaleDlg.h"
 #include "window/uPrintGeometry.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -481,6 +483,26 @@ TEST_F(PreviewForm, DisplaySetupOpensTheSettingsOnTabFiveAndAsksForANewPreview)
     form->AttributesActionExecute();
     EXPECT_EQ(tab, 5);
     EXPECT_EQ(form->result(), TPreviewForm::kRebuild);
+}
+
+TEST_F(PreviewForm, ScaleOpensTheScaleDialogForThePreviewUntilItCloses)
+{
+    auto form = makePreview(blockDrawing(30, 20));
+    for (bool fitted : {true, false}) {
+        SCOPED_TRACE(fitted);
+        if (!fitted)
+            form->ShowActionExecute();
+        form->ScaleActionExecute();
+        TScaleDlg *dialog = form->scaleDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->ScaleFor(), sfPreview);
+        EXPECT_EQ(dialog->isFittedToPage(), fitted);
+        EXPECT_EQ(dialog->parent(), form.get());
+        dialog->CloseBtnClick();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(form->scaleDialog(), nullptr) << "released on message 2025";
+    }
 }
 
 TEST_F(PreviewForm, ClosingPutsBackScaleOriginAndPrintScale)

@@ -11,6 +11,7 @@
 #include "foundation/uSettingsFiles.h"
 #include "model/uPedigree.h"
 #include "ui_uPedigreeGraphForm.h"
+#include "window/forms/uGuardedAction.h"
 #include "window/forms/uPreviewForm.h"
 #include "window/forms/uScaleDlg.h"
 #include "window/uPedigreeGraph.h"
@@ -63,19 +64,7 @@ TPedigreeGraphForm::TPedigreeGraphForm(QWidget *parent, TPedigree &pedigree)
     updateActions();
 
     const auto bind = [this](QAction *action, void (TPedigreeGraphForm::*routine)()) {
-        connect(action, &QAction::triggered, this, [this, routine, action] {
-            // Nothing may leave an action for the event loop; the user is told instead.
-            try {
-                (this->*routine)();
-            } catch (const std::exception &error) {
-                showMessageDialog(action->text().remove(QLatin1Char('&')),
-                                  QStringLiteral("The action could not be completed."),
-                                  QString::fromLocal8Bit(error.what()),
-                                  cbOK,
-                                  0,
-                                  tiError);
-            }
-        });
+        connectGuardedAction(action, this, [this, routine] { (this->*routine)(); });
     };
     bind(fUi->SaveJPEGAction, &TPedigreeGraphForm::SaveJPEGActionExecute);
     bind(fUi->EMFAction, &TPedigreeGraphForm::EMFActionExecute);

@@ -12,6 +12,7 @@
 #include "model/uPedigreeBox.h"
 #include "model/uPedigreeWriter.h"
 #include "model/uSymbols.h"
+#include "window/forms/uGuardedAction.h"
 #include "window/forms/uLeastForms.h"
 #include "window/forms/uScaleDlg.h"
 #include "window/uPrintGeometry.h"
@@ -117,19 +118,7 @@ TPreviewForm::TPreviewForm(QWidget *parent, QPrinter &printer)
         action->setToolTip((title.isEmpty() ? QString() : title + QLatin1Char('\n'))
                            + QStringLiteral("Press F1 for more help."));
         addAction(action);
-        connect(action, &QAction::triggered, this, [this, routine, action] {
-            // Nothing may leave an action for the event loop; the user is told instead.
-            try {
-                (this->*routine)();
-            } catch (const std::exception &error) {
-                showMessageDialog(action->text().remove(QLatin1Char('&')),
-                                  QStringLiteral("The action could not be completed."),
-                                  QString::fromLocal8Bit(error.what()),
-                                  cbOK,
-                                  0,
-                                  tiError);
-            }
-        });
+        connectGuardedAction(action, this, [this, routine] { (this->*routine)(); });
     };
     bind(fUi->PrintAction, &TPreviewForm::PrintActionExecute);
     bind(fUi->SetupAction, &TPreviewForm::SetupActionExecute);
