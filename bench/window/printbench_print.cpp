@@ -11,7 +11,6 @@
 #include "TGeneratedPedigree.h"
 #include "TPrintBench.h"
 #include "foundation/uAttributes.h"
-#include "foundation/uCanvas.h"
 #include "foundation/uDrawingOriginScope.h"
 #include "foundation/uFolders.h"
 #include "model/uPedigree.h"
@@ -22,7 +21,6 @@
 #include "window/uStructuredPedigree.h"
 
 #include <QDir>
-#include <QImage>
 #include <QPainter>
 #include <QPicture>
 #include <QPixmap>
@@ -60,18 +58,11 @@ TPedigreeForm &windowWith(int persons)
 /** The window's drawing for the printer, as "Print preview..." makes it. */
 QPicture printerDrawing(TPedigreeForm &window)
 {
-    TPedigreeObject &object = window.PedigreeObject();
     QPicture drawing;
-    int oX = 0, oY = 0, width = 0, height = 0;
-    {
-        QImage probe(1, 1, QImage::Format_RGB32);
-        TPainterCanvas canvas(&probe);
-        canvas.setFont(settings().textFont());
-        object.getDimensions(canvas, object.Pedigree(), oX, oY, width, height);
-    }
     const TDrawingOriginScope atOrigin(0, 0);
-    object.copyToMetafile(drawing, oMetafile, sendToMemoryForPrinter);
-    drawing.setBoundingRect(QRect(0, 0, width + 128, height + 128));
+    window.PedigreeObject().copyToMetafile(drawing, oMetafile, sendToMemoryForPrinter);
+    const QRect drawn = drawing.boundingRect();
+    drawing.setBoundingRect(QRect(0, 0, drawn.right() + 64, drawn.bottom() + 64));
     return drawing;
 }
 

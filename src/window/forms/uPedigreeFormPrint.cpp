@@ -1,7 +1,6 @@
 #include "database/uPedigreeDB.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
-#include "foundation/uCanvas.h"
 #include "foundation/uDrawingOriginScope.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
@@ -15,7 +14,6 @@
 #include "window/uPedigreeObject.h"
 #include "window/uPrinterMemory.h"
 
-#include <QImage>
 #include <QPicture>
 #include <QPrintDialog>
 
@@ -146,22 +144,15 @@ void TPedigreeForm::PrintActionExecute()
             while (result == TPreviewForm::kRebuild) {
                 QPicture &drawing = sharedMetafile();
                 drawing = QPicture();
-                int oX = 0;
-                int oY = 0;
-                int width = 0;
-                int height = 0;
-                {
-                    QImage probe(1, 1, QImage::Format_RGB32);
-                    TPainterCanvas canvas(&probe);
-                    canvas.setFont(settings.textFont());
-                    object.getDimensions(canvas, pedigree, oX, oY, width, height);
-                }
                 object.copyToMetafile(drawing, oMetafile, sendToMemoryForPrinter);
+                // The drawing starts a margin in from the picture's corner; as much is left
+                // beyond its far edges.
+                const QRect drawn = drawing.boundingRect();
                 drawing.setBoundingRect(QRect(0,
                                               0,
-                                              std::max(width, 0) + 2 * kDrawingMargin,
-                                              std::max(height, 0) + 2 * kDrawingMargin));
-                result = showPrintPreview(drawing, oScreen, QRect(oX, oY, width, height));
+                                              std::max(drawn.right() + kDrawingMargin, 1),
+                                              std::max(drawn.bottom() + kDrawingMargin, 1)));
+                result = showPrintPreview(drawing, oScreen, drawn);
             }
         } catch (...) {
             fIgnorePaint = false;
