@@ -31,20 +31,22 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
-#include <memory>
 
 namespace {
 
-/** A window holding the laid-out family of that size, made once per size. */
+/**
+ * A window holding the laid-out family of that size, made once per size. It stays until the
+ * program ends: made after the application, it must not go after it.
+ */
 TPedigreeForm &windowWith(int persons)
 {
     static QTemporaryDir library;
-    static std::map<int, std::unique_ptr<TPedigreeForm>> windows;
+    static std::map<int, TPedigreeForm *> windows;
     auto &entry = windows[persons];
     if (!entry) {
         folders::setLibraryFolder(library.path());
         TPedigreeForm::setPrinterProbe([] { return false; });
-        entry = std::make_unique<TPedigreeForm>(nullptr, false);
+        entry = new TPedigreeForm(nullptr, false);
         TPedigree &family = entry->PedigreeObject().Pedigree();
         TPedigreeGenerator::fill(family, TPedigreeGenerator::plan(persons, 20261214u));
         family.setPedigreeNumber(QStringLiteral("B%1").arg(persons));
@@ -66,18 +68,19 @@ QPicture printerDrawing(TPedigreeForm &window)
     return drawing;
 }
 
+/** The PDF printer of the program run; like the windows it outlives the application. */
 QPrinter &pdfPrinter()
 {
-    static QPrinter printer(QPrinter::HighResolution);
-    static const bool ready = [] {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QDir(printbench::outputFolder()).filePath(QStringLiteral("print.pdf")));
-        TPreviewForm::applyFirstPageLayout(printer);
-        printer.setPageOrientation(QPageLayout::Landscape);
-        return true;
+    static QPrinter *printer = [] {
+        auto *made = new QPrinter(QPrinter::HighResolution);
+        made->setOutputFormat(QPrinter::PdfFormat);
+        made->setOutputFileName(
+            QDir(printbench::outputFolder()).filePath(QStringLiteral("print.pdf")));
+        TPreviewForm::applyFirstPageLayout(*made);
+        made->setPageOrientation(QPageLayout::Landscape);
+        return made;
     }();
-    (void)ready;
-    return printer;
+    return *printer;
 }
 
 int pdfPages(const QString &file)
