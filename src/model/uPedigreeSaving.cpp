@@ -40,7 +40,7 @@ QString fileTypeExtension(eSaveOptionsFileType type)
     case soJPG:
         return QStringLiteral(".jpg");
     case soEMF:
-        return QStringLiteral(".emf");
+        return QStringLiteral(".svg");
     case soBMP:
         return QStringLiteral(".bmp");
     }

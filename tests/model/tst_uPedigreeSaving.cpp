@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "/drawings/55!20270305070809.png"},
         NameCase{"name", soName, "55", "Ash", "-", "", soJPG, "/d/", "/d/Ash-.jpg"},
         NameCase{"name_empty_takes_number", soName, "55", "", "-", "", soBMP, "/d/", "/d/55-.bmp"},
-        NameCase{"metafile", soNumber, "55", "", "", "", soEMF, "/d/", "/d/55.emf"},
+        NameCase{"metafile", soNumber, "55", "", "", "", soEMF, "/d/", "/d/55.svg"},
         NameCase{"numeric_whole_number",
                  soNumericNumber,
                  "0042",
