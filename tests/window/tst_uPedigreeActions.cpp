@@ -85,7 +85,7 @@ TEST(PedigreeActionTable, ToolTipsAreTheCaptionWithTheShortcutAndTheWaitingLine)
         {"SubsetRestrictAction", "Restrict °s of relationship"},
         {"RedrawPositionsAction", "Layout using GraphViz"},
         {"PrintAction", "Print preview... (Ctrl+P)"},
-        {"BitmapAction", "Bitmap...\nNot available yet."},
+        {"BitmapAction", "Bitmap..."},
         {"LettersAction", "Letters & reports\nNot available yet."},
     };
     for (const auto &c : cases) {
@@ -109,10 +109,18 @@ TEST(PedigreeActionEnabling, FollowsTheWindowStateAsOneTable)
         {"nothing selected",
          [] { return siblingsSelected(0); },
          names({"ActionAddSiblingR", "ActionAddChildL", "RemoveAnchorAction", "IndEditAction",
-                "SetPositionsAction"}),
+                "SetPositionsAction", "EditCopyAction"}),
          names({"AddParentAction", "AddMotherAction", "AddSonAction", "AliveDeadAction",
                 "KinshipAction", "SubsetsAction", "BreakPedigreeLinksAction", "UndoAction",
-                "RedoAction", "EditCopyAction"})},
+                "RedoAction"})},
+        {"an empty family",
+         [] {
+             TWindowSnapshot s = siblingsSelected(0);
+             s.hasIndividuals = s.hasVisibleIndividuals = false;
+             return s;
+         },
+         QStringList(),
+         names({"EditCopyAction"})},
         {"one with both parents",
          [] { return siblingsSelected(1); },
          names({"AddSonAction", "AddSisRAction", "SpermDonorAction", "AliveDeadAction",
@@ -328,8 +336,21 @@ TEST(PedigreeActionEnabling, FollowsTheWindowStateAsOneTable)
              return s;
          },
          QStringList(),
-         names({"MerlinAction", "SaveDrawingAction", "EditRisksAction", "DefMeaningsAction",
+         names({"MerlinAction", "EditRisksAction", "DefMeaningsAction",
                 "AttributesAction", "SwapAllelesAction"})},
+        {"save drawing on command",
+         [] {
+             TWindowSnapshot s = siblingsSelected(0);
+             s.saveOnCommand = true;
+             return s;
+         },
+         names({"SaveDrawingAction", "BitmapAction", "JPEGAction", "PNGAction", "MetafileAction",
+                "DocPedAction"}),
+         QStringList()},
+        {"save drawing not on command",
+         [] { return siblingsSelected(0); },
+         QStringList(),
+         names({"SaveDrawingAction"})},
         {"never",
          [] {
              TWindowSnapshot s = siblingsSelected(1);

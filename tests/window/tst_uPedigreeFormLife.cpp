@@ -658,6 +658,9 @@ TEST_F(WindowLife, TheDrawingQuestionNamesTheFileTypeAndCancelSavesNothing)
         {soEMF, "Do you want to save a drawing of the pedigree as a metafile?", mrCancel, 0},
         {soBMP, "Do you want to save a drawing of the pedigree as a bitmap file?", mrCancel, 0},
         {soPNG, "Do you want to save a drawing of the pedigree as a png file?", mrOk, 1},
+        {soJPG, "Do you want to save a drawing of the pedigree as a jpeg?", mrOk, 2},
+        {soEMF, "Do you want to save a drawing of the pedigree as a metafile?", mrOk, 3},
+        {soBMP, "Do you want to save a drawing of the pedigree as a bitmap file?", mrOk, 4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.instruction);
@@ -672,6 +675,78 @@ TEST_F(WindowLife, TheDrawingQuestionNamesTheFileTypeAndCancelSavesNothing)
         EXPECT_EQ(scriptedPresenter().messages[0].owner, &window());
         EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), c.files);
         EXPECT_EQ(isInUse(QStringLiteral("10")), 0);
+    }
+}
+
+// Each kind is written by the export with the options naming the file, on close and by a run
+// without the window (thousands digit 7); options without a folder write nothing anywhere.
+TEST_F(WindowLife, TheOptionsDrawingIsWrittenOnCloseAndWithoutTheWindow)
+{
+    open();
+    const QString folder = fRoot.filePath(QStringLiteral("close-drawings/"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    SaveOptions().useNameOrNumber = soNumber;
+    SaveOptions().dateFormat.clear();
+    SaveOptions().spacer = QStringLiteral("_");
+    const int id = pedigreeID(QStringLiteral("10"));
+    struct Case
+    {
+        eSaveOptionsFileType type;
+        const char *file;
+        int action;
+    };
+    const Case cases[] = {
+        {soPNG, "10_.png", int(uaSavePNG)},
+        {soJPG, "10_.jpg", int(uaSaveJPeg)},
+        {soEMF, "10_.svg", int(uaSaveMetafile)},
+        {soBMP, "10_.bmp", int(uaSaveBitmap)},
+    };
+    const auto logged = [&](int action) {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM UserActionLog WHERE PedigreeID=%1 "
+                                     "AND PedigreeAction=%2")
+                          .arg(id)
+                          .arg(action))
+            .toInt();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        SaveOptions().useFileType = c.type;
+        const QString file = folder + QLatin1String(c.file);
+
+        SaveOptions().fileLocation = folder;
+        SaveOptions().saveOption = soAlways;
+        scriptedPresenter().reset();
+        ASSERT_TRUE(window().loadPedigree(QStringLiteral("10"), QString(), 601, QString()));
+        window().close();
+        EXPECT_TRUE(QFile::exists(file));
+        EXPECT_EQ(logged(c.action), 1);
+        ASSERT_TRUE(QFile::remove(file));
+
+        SaveOptions().saveOption = soOnCommand;
+        showFamily(7601, "10");
+        EXPECT_TRUE(QFile::exists(file));
+        EXPECT_EQ(logged(c.action), 2);
+        EXPECT_EQ(isInUse(QStringLiteral("10")), 0);
+        ASSERT_TRUE(QFile::remove(file));
+
+        // No folder: told, and nothing written into the current folder.
+        const QString former = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(folder));
+        SaveOptions().fileLocation.clear();
+        SaveOptions().saveOption = soAlways;
+        scriptedPresenter().reset();
+        scriptedPresenter().answerMessage(mrOk);
+        ASSERT_TRUE(window().loadPedigree(QStringLiteral("10"), QString(), 601, QString()));
+        window().close();
+        ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+        EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+                  QStringLiteral("There is no file location"));
+        scriptedPresenter().reset();
+        SaveOptions().saveOption = soOnCommand;
+        showFamily(7601, "10");
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+        EXPECT_EQ(logged(c.action), 2);
+        QDir::setCurrent(former);
     }
 }
 

@@ -12,7 +12,6 @@ const QString kNotAvailableYet = QStringLiteral("Not available yet.");
 namespace {
 
 // What the waiting actions wait for, named as the user would look for it.
-constexpr const char *kDrawingExport = "the drawing export";
 constexpr const char *kGedcom = "the GEDCOM export";
 constexpr const char *kSettingsDialog = "the settings dialog";
 constexpr const char *kSymbolMeanings = "the symbol meanings dialog";
@@ -141,14 +140,14 @@ constexpr TPedigreeActionRow kRows[] = {
     {"CheckPointClearAction", "Clear checkpoint", "", 4050, erCheckPointClear, false, "", LINEACOR_RUN(CheckPointClearActionExecute())},
     {"ROAction", "Make read only", "", 4080, erMakeReadOnly, false, "", LINEACOR_RUN(ROActionExecute())},
     {"ResetROAction", "Reset RO status", "", 4080, erResetReadOnly, false, "", LINEACOR_RUN(ResetROActionExecute())},
-    {"SaveDrawingAction", "Save drawing", "", -1, erSaveOnCommand, false, kDrawingExport, nullptr},
+    {"SaveDrawingAction", "Save drawing", "", -1, erSaveOnCommand, false, "", LINEACOR_RUN(SaveDrawingActionExecute())},
     {"SaveToDBAction", "&Save", "Ctrl+S", -1, erNever, false, "", nullptr},
     {"UpdateDBAction", "Update database", "", -1, erNever, false, "", nullptr},
-    {"BitmapAction", "Bitmap...", "", 60, erAlways, false, kDrawingExport, nullptr},
-    {"JPEGAction", "JPEG...", "", 70, erAlways, false, kDrawingExport, nullptr},
-    {"PNGAction", "PNG...", "", 4070, erAlways, false, kDrawingExport, nullptr},
-    {"MetafileAction", "Metafile...", "", 80, erAlways, false, kDrawingExport, nullptr},
-    {"EditCopyAction", "Copy", "Ctrl+C", 110, erHasIndividuals, false, kDrawingExport, nullptr},
+    {"BitmapAction", "Bitmap...", "", 60, erAlways, false, "", LINEACOR_RUN(BitmapActionExecute())},
+    {"JPEGAction", "JPEG...", "", 70, erAlways, false, "", LINEACOR_RUN(JPEGActionExecute())},
+    {"PNGAction", "PNG...", "", 4070, erAlways, false, "", LINEACOR_RUN(PNGActionExecute())},
+    {"MetafileAction", "Metafile...", "", 80, erAlways, false, "", LINEACOR_RUN(MetafileActionExecute())},
+    {"EditCopyAction", "Copy", "Ctrl+C", 110, erHasIndividuals, false, "", LINEACOR_RUN(EditCopyActionExecute())},
     {"ExportGEDCOMAction", "GEDCOM...", "", 85, erAlways, false, kGedcom, nullptr},
     {"AnonGEDCOMAction", "Anonymised GEDCOM...", "", 10080, erAlways, false, kGedcom, nullptr},
     {"EmailAction", "Email pedigree...", "", 1780, erAlways, false, kGedcom, nullptr},
@@ -212,7 +211,7 @@ constexpr TPedigreeActionRow kRows[] = {
     {"PDFAdvAction", "Advanced drawing...", "", -1, erAlways, false, "", pdfFile<2>},
     {"PDFManageAction", "Managing VT...", "", -1, erAlways, false, "", pdfFile<3>},
     {"PDFUserAction", "User database...", "", -1, erAlways, false, "", pdfFile<4>},
-    {"DocPedAction", "Document Pedigree", "", 4090, erAlways, false, kDrawingExport, nullptr},
+    {"DocPedAction", "Document Pedigree", "", 4090, erAlways, false, "", LINEACOR_RUN(DocPedActionExecute())},
     {"ReportErrorAction", "Report errors...", "", -1, erNever, false, "", nullptr},
     {"LettersAction", "Letters && reports", "", -1, erAlways, false, kLetters, nullptr},
 };

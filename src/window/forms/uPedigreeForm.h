@@ -579,6 +579,27 @@ public:
     // ==== end of individual, file and help actions ====
 
     // ==== Drawing export: files, the clipboard, save drawing and the debug dump ====
+    /**
+     * The drawing recorded into the shared picture and sent on by kind (a file, the clipboard,
+     * the snapshot file, or only kept, as for the printer). True when it was made and sent.
+     */
+    bool makePedigreeMetafile(eMetafileTypes kind);
+    /**
+     * The drawing as a file of that type: named by the save-on-close options when they are the
+     * sender, else through a save dialog. True when it was written.
+     */
+    bool saveDrawingAs(eSaveOptionsFileType type, const class TSaveOptions *sender);
+    /** "Save drawing": the save-on-close options' file type, named by them. */
+    void SaveDrawingActionExecute();
+    /** "Bitmap...", "JPEG...", "PNG...", "Metafile...": through a save dialog. */
+    void BitmapActionExecute();
+    void JPEGActionExecute();
+    void PNGActionExecute();
+    void MetafileActionExecute();
+    /** "Copy": the drawing, or the area marked, to the clipboard; the user is told. */
+    void EditCopyActionExecute();
+    /** "Document Pedigree": the debug dump with the drawing's origin and size. */
+    void DocPedActionExecute();
     // ==== end of drawing export ====
 
     // ==== Print preview and printing ====

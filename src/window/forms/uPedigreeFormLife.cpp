@@ -6,7 +6,6 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCanvas.h"
-#include "foundation/uDrawingOriginScope.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
 #include "foundation/uSaveOptions.h"
@@ -19,6 +18,7 @@
 #include "model/uSymbols.h"
 #include "ui_uPedigreeForm.h"
 #include "window/forms/uPedigreeForm.h"
+#include "window/uDrawingExport.h"
 #include "window/uPedigreeObject.h"
 #include "window/uUndoManager.h"
 #include "window/uWindowMessages.h"
@@ -30,9 +30,6 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
-#include <QPainter>
-#include <QPicture>
-#include <QSvgGenerator>
 
 #include <exception>
 #include <optional>
@@ -47,8 +44,6 @@ constexpr int kBatchFamilyFiles = 419;
 constexpr int kBatchOrvane3 = 719;
 // The result of a family read from the GEDCOM file of the launcher's "/G" mode.
 constexpr int kLauncherGedcomFamily = 1;
-// The margin metafiles are drawn with, above and left of the drawing.
-constexpr int kMetafileMargin = 64;
 
 const QString kSnapshotTitle = QStringLiteral("Saving snapshot");
 
@@ -96,15 +91,6 @@ private:
 TPedigreeDBSource *pedigreeDatabaseSourceOf(const TPedigreeForm &form)
 {
     return dynamic_cast<TPedigreeDBSource *>(form.pedigreeDBSource());
-}
-
-/** Logs a drawing written to a file; a failure was told by the database layer. */
-void recordDrawingSaved(eUserActionKinds kind, TPedigree &family)
-{
-    try {
-        pedigreeWriter().recordUserAction(kind, family);
-    } catch (const TDatabaseError &) {
-    }
 }
 
 } // namespace
@@ -245,7 +231,8 @@ bool TPedigreeForm::loadPedigree(const QString &Num,
             exportPNGAnonymously(addPedInfo);
             break;
         default:
-            // 7: the drawing as the save-on-close options say, once the drawing export exists.
+            // 7: "Save drawing", as the save-on-close options say.
+            saveDrawingAs(SaveOptions().useFileType, &SaveOptions());
             break;
         }
     }
@@ -489,39 +476,12 @@ void TPedigreeForm::saveDrawingOnClose()
     } else if (options.saveOption != soAlways) {
         return;
     }
-    // PNG and JPEG drawings are written here; metafiles and bitmaps come with the drawing export.
-    if (options.useFileType != soPNG && options.useFileType != soJPG)
-        return;
-    const QString fileName = PedigreeObject().Pedigree().saveOnCloseFileName();
-    if (fileName.isEmpty())
-        return;
-    if (options.useFileType == soPNG)
-        exportPNGAnonymously(fileName);
-    else
-        exportJPEGAnonymously(fileName);
+    saveDrawingAs(options.useFileType, &options);
 }
 
 bool TPedigreeForm::writeSnapshotFile()
 {
-    QPicture &picture = sharedMetafile();
-    picture = QPicture();
-    {
-        const TDrawingOriginScope atZero(0, 0);
-        PedigreeObject().copyToMetafile(picture, oMetafile, sendToSnapshotFile);
-    }
-
-    const QRect drawn = picture.boundingRect();
-    QSvgGenerator svg;
-    svg.setFileName(TPedigreeDBSource::snapshotFileName());
-    const QSize size(qMax(drawn.right() + kMetafileMargin, 1),
-                     qMax(drawn.bottom() + kMetafileMargin, 1));
-    svg.setSize(size);
-    svg.setViewBox(QRect(QPoint(0, 0), size));
-    QPainter painter;
-    if (!painter.begin(&svg))
-        return false;
-    picture.play(&painter);
-    return painter.end();
+    return makePedigreeMetafile(sendToSnapshotFile);
 }
 
 bool TPedigreeForm::exportBitmap(const QString &FileName, const char *format)

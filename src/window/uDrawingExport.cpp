@@ -1,0 +1,550 @@
+#include "window/uDrawingExport.h"
+
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uCanvas.h"
+#include "foundation/uDrawingOriginScope.h"
+#include "foundation/uFolders.h"
+#include "foundation/uIniFile.h"
+#include "foundation/uMail.h"
+#include "foundation/uMessageDialog.h"
+#include "foundation/uPresenter.h"
+#include "foundation/uSaveOptions.h"
+#include "foundation/uSettingsFiles.h"
+#include "model/uAnnotations.h"
+#include "model/uDebugDump.h"
+#include "model/uManifestations.h"
+#include "model/uPedigree.h"
+#include "model/uPedigreeWriter.h"
+#include "model/uSymbols.h"
+#include "window/uPedigreeObject.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QMimeData>
+#include <QPainter>
+#include <QPicture>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+
+namespace {
+
+// The drawing is recorded from this far above and left of its first individual (the controller
+// moves the origin so); the right and bottom keep the one separation the extent includes.
+constexpr int kMetafileMargin = 64;
+
+const QString kSvgSuffix = QStringLiteral("svg");
+const QString kSizeProblem =
+    QStringLiteral("There was a problem, probably with the size of the pedigree drawing");
+
+/** What differs between the four file formats. */
+struct TExportFormat
+{
+    const char *title;        // the save dialog's title
+    const char *failureTitle; // the title a failure is told under
+    const char *suffix;       // without the dot
+    const char *filter;
+    const char *imageFormat; // for QImageWriter; null for SVG and PNG
+    eUserActionKinds logged;
+    QString (TViewAttributes::*folder)() const;
+    void (TViewAttributes::*setFolder)(QString);
+};
+
+const TExportFormat kMetafile{"Save to metafile",
+                              "Save to metafile",
+                              "svg",
+                              "Metafiles (*.svg)",
+                              nullptr,
+                              uaSaveMetafile,
+                              &TViewAttributes::metafileDir,
+                              &TViewAttributes::setMetafileDir};
+const TExportFormat kPNG{"Save to PNG file",
+                         "Save to PNG file",
+                         "png",
+                         "PNG files (*.png)",
+                         nullptr,
+                         uaSavePNG,
+                         &TViewAttributes::PNGDir,
+                         &TViewAttributes::setPNGDir};
+const TExportFormat kJPEG{"Save to JPEG file",
+                          "Creating a JPEG file",
+                          "jpg",
+                          "JPEG files (*.jpg)",
+                          "jpeg",
+                          uaSaveJPeg,
+                          &TViewAttributes::JPEGDir,
+                          &TViewAttributes::setJPEGDir};
+const TExportFormat kBitmap{"Save to bitmap file",
+                            "Save to bitmap file",
+                            "bmp",
+                            "Bitmap files (*.bmp)",
+                            "bmp",
+                            uaSaveBitmap,
+                            &TViewAttributes::BitmapDir,
+                            &TViewAttributes::setBitmapDir};
+
+void tellExportFailure(const TExportFormat &format, const QString &error)
+{
+    showMessageDialog(QLatin1String(format.failureTitle), kSizeProblem, error, cbOK, 0, tiError);
+}
+
+/** `name` with its last extension (if any) replaced by `suffix`. */
+QString withSuffix(const QString &name, const QString &suffix)
+{
+    const QFileInfo info(name);
+    const QString base =
+        info.suffix().isEmpty() ? name : name.left(name.size() - info.suffix().size() - 1);
+    return base + QLatin1Char('.') + suffix;
+}
+
+/**
+ * The file the drawing goes to: named by the save-on-close options when they send it, else
+ * chosen in a save dialog. Empty when there is none (cancelled, no name, no folder: told).
+ * Metafiles asked for under the old extension are written as SVG; PNG takes its own extension
+ * whatever the name chosen.
+ */
+QString exportFileName(const TExportFormat &format, bool useSaveOptions, TPedigree &family)
+{
+    QString name;
+    if (useSaveOptions) {
+        // Without a folder the file would land wherever the process happens to stand.
+        if (SaveOptions().fileLocation.trimmed().isEmpty()) {
+            showMessageDialog(QLatin1String(format.failureTitle),
+                              QStringLiteral("There is no file location"),
+                              QStringLiteral("Set the folder in the options for closing "
+                                             "drawings. The drawing has not been saved."),
+                              cbOK,
+                              0,
+                              tiError);
+            return QString();
+        }
+        name = family.saveOnCloseFileName();
+    } else {
+        TFileRequest request;
+        request.kind = TFileRequest::Save;
+        request.title = QLatin1String(format.title);
+        request.folder = (settings().*format.folder)();
+        request.fileName =
+            family.PedigreeNumber() + QLatin1Char('.') + QLatin1String(format.suffix);
+        request.filter = QLatin1String(format.filter);
+        request.defaultSuffix = QLatin1String(format.suffix);
+        name = presenter().chooseFile(request);
+    }
+    if (name.isEmpty())
+        return QString();
+    if (&format == &kPNG
+        || (&format == &kMetafile && name.endsWith(QStringLiteral(".emf"), Qt::CaseInsensitive)))
+        name = withSuffix(name, QLatin1String(format.suffix));
+    (settings().*format.setFolder)(folders::withSlash(QFileInfo(name).absolutePath()));
+    return name;
+}
+
+/**
+ * Records the drawing into the picture: the marked copy area for a copy (the origin moved by
+ * its left and top), else the whole drawing from the origin at (0, 0). The picture is white
+ * where nothing is drawn; its bounding rectangle is its size. The caller keeps the origin.
+ */
+void recordDrawing(eMetafileTypes kind,
+                   TPedigreeObject &pedigree,
+                   TCanvas &canvas,
+                   QPicture &metafile)
+{
+    QSize size;
+    eOutput output = oMetafile;
+    if (kind == sendToClipboard && pedigree.rubberBandDrawn) {
+        const TRect &area = pedigree.rubberBand;
+        const TPoint origin = drawingOrigin();
+        setDrawingOrigin(origin.X + area.Left, origin.Y + area.Top);
+        size = QSize(std::max(area.width(), kMinimumCopySide),
+                     std::max(area.height(), kMinimumCopySide));
+        output = oCopy;
+    } else {
+        int oX = 0;
+        int oY = 0;
+        int width = 0;
+        int height = 0;
+        pedigree.getDimensions(canvas, pedigree.Pedigree(), oX, oY, width, height);
+        setDrawingOrigin(0, 0);
+        // The controller draws from the margin above and left of the drawing's own corner.
+        size = QSize(std::max(width - oX + kMetafileMargin, 1),
+                     std::max(height - oY + kMetafileMargin, 1));
+    }
+    metafile = QPicture();
+    {
+        TPainterCanvas pictureCanvas(&metafile);
+        pictureCanvas.painter()->fillRect(QRect(QPoint(0, 0), size), Qt::white);
+        pedigree.drawPedigree(pedigree.Pedigree(), pictureCanvas, clWhite, output, kind);
+    }
+    metafile.setBoundingRect(QRect(QPoint(0, 0), size));
+}
+
+/** The picture as SVG on the device, at the settings' resolution; texts stay text. */
+bool writeSvg(const QPicture &metafile, QIODevice &device)
+{
+    const QRect bounds = metafile.boundingRect();
+    QSvgGenerator svg;
+    svg.setOutputDevice(&device);
+    svg.setSize(bounds.size());
+    svg.setViewBox(QRect(QPoint(0, 0), bounds.size()));
+    svg.setResolution(settings().pixelsPerInch());
+    QPainter painter;
+    if (!painter.begin(&svg))
+        return false;
+    painter.fillRect(QRect(QPoint(0, 0), bounds.size()), Qt::white);
+    painter.drawPicture(0, 0, metafile);
+    return painter.end();
+}
+
+/** The picture played into an image one pixel wider and higher, on white. */
+QImage pictureImage(const QPicture &metafile)
+{
+    const QRect bounds = metafile.boundingRect();
+    QImage image(bounds.width() + 1, bounds.height() + 1, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawPicture(0, 0, metafile);
+    return image;
+}
+
+/** Writes the file whole or not at all; the reason when it could not be written. */
+template <typename Write> std::optional<QString> writeWhole(const QString &fileName, Write write)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return fileName + QStringLiteral(": ") + file.errorString();
+    if (std::optional<QString> failed = write(file)) {
+        file.cancelWriting();
+        return failed;
+    }
+    if (!file.commit())
+        return fileName + QStringLiteral(": ") + file.errorString();
+    return std::nullopt;
+}
+
+std::optional<QString> writeSvgFile(const QPicture &metafile, const QString &fileName)
+{
+    return writeWhole(fileName, [&](QSaveFile &file) -> std::optional<QString> {
+        if (!writeSvg(metafile, file))
+            return fileName + QStringLiteral(": the drawing could not be written as SVG");
+        return std::nullopt;
+    });
+}
+
+void copyToClipboard(const QPicture &metafile)
+{
+    QByteArray svg;
+    QBuffer buffer(&svg);
+    buffer.open(QIODevice::WriteOnly);
+    writeSvg(metafile, buffer);
+    auto *data = new QMimeData;
+    data->setData(QStringLiteral("image/svg+xml"), svg);
+    data->setImageData(pictureImage(metafile));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+/** Sends the recorded picture on by kind; the reason when a write failed. */
+std::optional<QString> sendPicture(eMetafileTypes kind,
+                                   TPedigreeObject &pedigree,
+                                   bool useSaveOptions,
+                                   const QPicture &metafile,
+                                   bool &sent)
+{
+    sent = true;
+    switch (kind) {
+    case sendToFile: {
+        const QString name = exportFileName(kMetafile, useSaveOptions, pedigree.Pedigree());
+        if (name.isEmpty()) {
+            sent = false;
+            return std::nullopt;
+        }
+        if (std::optional<QString> failed = writeSvgFile(metafile, name))
+            return failed;
+        recordDrawingSaved(uaSaveMetafile, pedigree.Pedigree());
+        return std::nullopt;
+    }
+    case sendToClipboard:
+        copyToClipboard(metafile);
+        recordDrawingSaved(uaCopyPed, pedigree.Pedigree());
+        return std::nullopt;
+    case sendToSnapshotFile:
+        return writeSvgFile(metafile, TPedigreeDBSource::snapshotFileName());
+    case sendToMemoryForPrinter:
+    case sendToNone:
+    case sendToTempFile:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool saveAsImage(const TExportFormat &format,
+                 const TSaveOptions *options,
+                 TPedigreeObject &pedigree,
+                 TCanvas &canvas,
+                 QPicture &metafile)
+{
+    const QString name = exportFileName(format, options != nullptr, pedigree.Pedigree());
+    if (name.isEmpty())
+        return false;
+    std::optional<QString> failed;
+    try {
+        if (&format == &kPNG) {
+            // Band by band from the origin at (0, 0), as the run without the window writes it.
+            const TDrawingOriginScope atZero(0, 0);
+            QString error;
+            if (!pedigree.copyToPngFile(name, canvas, error))
+                failed = error;
+        } else {
+            makePedigreeMetafile(sendToTempFile, pedigree, canvas, false, metafile);
+            const QImage image = pictureImage(metafile);
+            failed = writeWhole(name, [&](QSaveFile &file) -> std::optional<QString> {
+                QImageWriter writer(&file, format.imageFormat);
+                if (image.isNull() || !writer.write(image))
+                    return name + QStringLiteral(": ") + writer.errorString();
+                return std::nullopt;
+            });
+        }
+    } catch (const std::exception &error) {
+        failed = QString::fromLocal8Bit(error.what());
+    }
+    if (failed) {
+        tellExportFailure(format, *failed);
+        return false;
+    }
+    recordDrawingSaved(format.logged, pedigree.Pedigree());
+    return true;
+}
+
+QString column(int value)
+{
+    return QStringLiteral("%1").arg(value, -8);
+}
+
+QString column(const QString &value)
+{
+    return QStringLiteral("%1").arg(value, -8);
+}
+
+QString column(bool value)
+{
+    return column(value ? -1 : 0);
+}
+
+/** The settings file's lines without the "Pass key" section, which holds the user's secrets. */
+QStringList withoutPassKey(const QStringList &lines)
+{
+    QStringList kept;
+    bool inPassKey = false;
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']')))
+            inPassKey = trimmed.mid(1, trimmed.size() - 2)
+                            .trimmed()
+                            .compare(QStringLiteral("Pass key"), Qt::CaseInsensitive)
+                        == 0;
+        if (!inPassKey)
+            kept << line;
+    }
+    return kept;
+}
+
+} // namespace
+
+void recordDrawingSaved(eUserActionKinds kind, TPedigree &family)
+{
+    try {
+        pedigreeWriter().recordUserAction(kind, family);
+    } catch (const TDatabaseError &) {
+    }
+}
+
+bool makePedigreeMetafile(eMetafileTypes kind,
+                          TPedigreeObject &pedigree,
+                          TCanvas &canvas,
+                          bool useSaveOptions,
+                          QPicture &metafile)
+{
+    const TDrawingOriginScope keptOrigin;
+    // Only the kinds that leave the program tell their failures here; a picture kept for the
+    // printer or another export fails in its caller's hands.
+    const bool tells = kind == sendToFile || kind == sendToClipboard;
+    std::optional<QString> failed;
+    bool sent = false;
+    try {
+        recordDrawing(kind, pedigree, canvas, metafile);
+        failed = sendPicture(kind, pedigree, useSaveOptions, metafile, sent);
+    } catch (const std::exception &error) {
+        if (!tells && kind != sendToSnapshotFile)
+            throw;
+        failed = QString::fromLocal8Bit(error.what());
+    }
+    if (failed) {
+        if (tells)
+            showMessageDialog(kind == sendToFile ? QLatin1String(kMetafile.failureTitle)
+                                                 : QStringLiteral("Copy pedigree drawing"),
+                              kSizeProblem,
+                              *failed,
+                              cbOK,
+                              0,
+                              tiError);
+        return false;
+    }
+    return sent;
+}
+
+bool savePedigreeAsMetafileFile(const TSaveOptions *options,
+                                TPedigreeObject &pedigree,
+                                TCanvas &canvas,
+                                QPicture &metafile)
+{
+    return makePedigreeMetafile(sendToFile, pedigree, canvas, options != nullptr, metafile);
+}
+
+bool savePedigreeAsPNG(const TSaveOptions *options,
+                       TPedigreeObject &pedigree,
+                       TCanvas &canvas,
+                       QPicture &metafile)
+{
+    return saveAsImage(kPNG, options, pedigree, canvas, metafile);
+}
+
+bool savePedigreeAsJPEG(const TSaveOptions *options,
+                        TPedigreeObject &pedigree,
+                        TCanvas &canvas,
+                        QPicture &metafile)
+{
+    return saveAsImage(kJPEG, options, pedigree, canvas, metafile);
+}
+
+bool savePedigreeAsBitmap(const TSaveOptions *options,
+                          TPedigreeObject &pedigree,
+                          TCanvas &canvas,
+                          QPicture &metafile)
+{
+    return saveAsImage(kBitmap, options, pedigree, canvas, metafile);
+}
+
+bool savePedigreeAs(eSaveOptionsFileType type,
+                    const TSaveOptions *options,
+                    TPedigreeObject &pedigree,
+                    TCanvas &canvas,
+                    QPicture &metafile)
+{
+    switch (type) {
+    case soPNG:
+        return savePedigreeAsPNG(options, pedigree, canvas, metafile);
+    case soJPG:
+        return savePedigreeAsJPEG(options, pedigree, canvas, metafile);
+    case soEMF:
+        return savePedigreeAsMetafileFile(options, pedigree, canvas, metafile);
+    case soBMP:
+        return savePedigreeAsBitmap(options, pedigree, canvas, metafile);
+    }
+    return false;
+}
+
+// ---- The debug dump ----
+
+QString debugDumpFileName()
+{
+    return folders::perUserDataFolder() + QStringLiteral("QZdebug.txt");
+}
+
+QStringList debugDumpLines(TPedigree &pedigree, int xOrigin, int yOrigin, int width, int height)
+{
+    const QString settingsFile = TSettingsFiles::userSettingsFileName();
+    QStringList lines{QStringLiteral("->->") + settingsFile};
+    lines << withoutPassKey(readSideFileLines(settingsFile).value_or(QStringList()));
+
+    lines << QStringLiteral("->-> pedigree number -> ") + pedigree.PedigreeNumber()
+          << QStringLiteral("->-> Pedigree dimensions")
+          << QStringLiteral("XOrigin YOrigin Width   Height")
+          << column(xOrigin) + column(yOrigin) + column(width) + column(height);
+
+    lines << QStringLiteral("->-> individuals")
+          << QStringLiteral("ID      Mum     Dad     pX      pY      DelSym  Deleted PtNo    Sex  "
+                            "   col     row     pos.X   pos.Y   anchor  to      XDev    YDev    x0 "
+                            "     y0      x1      y1");
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        const TSymbol &s = *pedigree.getSymbol(i);
+        lines << column(i) + column(s.MumID()) + column(s.DadID()) + column(s.pX()) + column(s.pY())
+                     + column(s.DeleteSymbol()) + column(s.isDeleted()) + column(s.PtNo())
+                     + column(int(s.sex())) + column(s.col()) + column(s.row())
+                     + column(s.position().X) + column(s.position().Y) + column(s.isAnchored())
+                     + column(s.anchorToSymbol()) + column(s.anchorXDev()) + column(s.anchorYDev())
+                     + column(s.x0()) + column(s.y0()) + column(s.x1()) + column(s.y1());
+    }
+
+    lines << QStringLiteral("->-> annotations X & Y")
+          << QStringLiteral("pX      pY      x0      y0      to      XDev    YDev");
+    for (int i = 0; i < pedigree.numAnnotations(); ++i) {
+        const TAnnotation &a = *pedigree.getAnnotation(i);
+        lines << column(a.pX()) + column(a.pY()) + column(a.Anchorx0()) + column(a.Anchory0())
+                     + column(a.anchorToSymbol()) + column(a.anchorXDev()) + column(a.anchorYDev());
+    }
+
+    lines << QStringLiteral("->-> manifestations X & Y")
+          << QStringLiteral("posX    posY    pX      pY      Left    Right   Width   Height");
+    const TManifestations &key = Manifestations();
+    const TRect placed = key.calculatedPosition();
+    lines << column(key.position().X) + column(key.position().Y) + column(key.pX())
+                 + column(key.pY()) + column(placed.Left) + column(placed.Right)
+                 + column(placed.width()) + column(placed.height());
+    return lines;
+}
+
+void writeDebugDumpFile(TPedigree &pedigree, int xOrigin, int yOrigin, int width, int height)
+{
+    const QString title = QStringLiteral("Debug output");
+    const QString fileName = debugDumpFileName();
+    if (!makeDataFolders()
+        || !writeSideFileLines(fileName,
+                               debugDumpLines(pedigree, xOrigin, yOrigin, width, height))) {
+        showMessageDialog(
+            title, QStringLiteral("The output could not be saved"), fileName, cbOK, 0, tiError);
+        return;
+    }
+    const QString holds =
+        QStringLiteral("\r\n\r\nThe file holds your settings (without the pass key), the "
+                       "drawing's layout numbers and each individual's PtNo.");
+    if (showMessageDialog(title,
+                          QStringLiteral("The output has been saved to this file"),
+                          fileName + holds,
+                          0,
+                          100,
+                          tiQuestion,
+                          nullptr,
+                          QStringLiteral("OK;Send Email"))
+        != mrCustomFirst + 1)
+        return;
+    const TMemIniFile &global = settingsFiles().globalSettings();
+    const QString support = QStringLiteral("Support");
+    sendMailLoaded(QStringLiteral("Debug file"),
+                   QStringLiteral("This is the debug output for family ")
+                       + pedigree.PedigreeNumber(),
+                   fileName,
+                   global.ReadString(support, QStringLiteral("Address"), QString()),
+                   global.ReadString(support, QStringLiteral("Name"), QString()),
+                   QString(),
+                   QString());
+}
+
+void installDebugDumpWriter()
+{
+    setDebugDumpWriter(&writeDebugDumpFile);
+}
+
+void removeDebugDumpWriter()
+{
+    setDebugDumpWriter({});
+}

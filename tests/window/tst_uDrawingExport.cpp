@@ -1,0 +1,491 @@
+#include "TPlacedFamilyWindow.h"
+#include "database/uPedigreeDB.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uBaseClasses.h"
+#include "foundation/uFolders.h"
+#include "foundation/uIniFile.h"
+#include "foundation/uSaveOptions.h"
+#include "foundation/uSettingsFiles.h"
+#include "model/uAnnotations.h"
+#include "model/uDebugDump.h"
+#include "model/uManifestations.h"
+#include "window/forms/uPedigreeForm.h"
+#include "window/uDrawingExport.h"
+#include "window/uPedigreeObject.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QPicture>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+/** A mother, a father and their daughter, family "55", with its writes recorded. */
+class DrawingExport : public PlacedFamilyWindowFixture
+{
+protected:
+    void build() override
+    {
+        object().FreeObjects();
+        addPlacedPeople(pedigree(),
+                        {{female, -1, -1, 10, 10}, {male, -1, -1, 30, 10}, {female, 0, 1, 20, 30}});
+        pedigree().setPedigreeNumber(QStringLiteral("55"));
+        layOutAsPlaced();
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(PlacedFamilyWindowFixture::SetUp());
+        ASSERT_TRUE(fFiles.isValid());
+        SaveOptions().useNameOrNumber = soNumber;
+        SaveOptions().spacer = QStringLiteral("_");
+        SaveOptions().dateFormat.clear();
+    }
+
+    QString path(const QString &name) const { return QDir(fFiles.path()).filePath(name); }
+    void clearFolders()
+    {
+        fSettings.setMetafileDir(QString());
+        fSettings.setPNGDir(QString());
+        fSettings.setJPEGDir(QString());
+        fSettings.setBitmapDir(QString());
+    }
+    std::vector<eUserActionKinds> logged() const
+    {
+        std::vector<eUserActionKinds> kinds;
+        for (const TWriterCall &call : fWriter.callsTo(QStringLiteral("recordUserAction")))
+            kinds.push_back(call.actionKind);
+        return kinds;
+    }
+
+    QTemporaryDir fFiles;
+    TFreshInstance<TSaveOptions> fOptions;
+};
+
+/** A written file read back: an image of its format, or an SVG document. */
+bool readsBack(const QString &file, const char *format)
+{
+    if (qstrcmp(format, "svg") == 0) {
+        QFile svg(file);
+        if (!svg.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray text = svg.readAll();
+        return text.contains("<svg") && text.contains("</svg>");
+    }
+    QImage image;
+    // The corner is the margin: the drawing lies on white.
+    return image.load(file, format) && image.width() > 50 && image.height() > 50
+           && image.pixelColor(0, 0).lightness() > 245;
+}
+
+} // namespace
+
+TEST_F(DrawingExport, EachFormatIsNamedItsFolderStoredWrittenAndLogged)
+{
+    struct Case
+    {
+        const char *name;
+        eSaveOptionsFileType type;
+        bool byOptions;
+        const char *chosen;  // the save dialog's answer; null: named by the options
+        const char *written; // the file expected
+        const char *title;
+        const char *filter;
+        const char *proposed;
+        eUserActionKinds logged;
+        const char *format;
+        QString (TViewAttributes::*folder)() const;
+    };
+    const Case cases[] = {
+        {"PNG chosen as .jpeg",
+         soPNG,
+         false,
+         "out/family.jpeg",
+         "out/family.png",
+         "Save to PNG file",
+         "PNG files (*.png)",
+         "55.png",
+         uaSavePNG,
+         "png",
+         &TViewAttributes::PNGDir},
+        {"JPEG",
+         soJPG,
+         false,
+         "out/family.jpg",
+         "out/family.jpg",
+         "Save to JPEG file",
+         "JPEG files (*.jpg)",
+         "55.jpg",
+         uaSaveJPeg,
+         "jpeg",
+         &TViewAttributes::JPEGDir},
+        {"bitmap keeps its name",
+         soBMP,
+         false,
+         "out/family.dib",
+         "out/family.dib",
+         "Save to bitmap file",
+         "Bitmap files (*.bmp)",
+         "55.bmp",
+         uaSaveBitmap,
+         "bmp",
+         &TViewAttributes::BitmapDir},
+        {"metafile chosen as .emf",
+         soEMF,
+         false,
+         "out/family.emf",
+         "out/family.svg",
+         "Save to metafile",
+         "Metafiles (*.svg)",
+         "55.svg",
+         uaSaveMetafile,
+         "svg",
+         &TViewAttributes::metafileDir},
+        {"PNG by the options",
+         soPNG,
+         true,
+         nullptr,
+         "close/55_.png",
+         "",
+         "",
+         "",
+         uaSavePNG,
+         "png",
+         &TViewAttributes::PNGDir},
+        {"JPEG by the options",
+         soJPG,
+         true,
+         nullptr,
+         "close/55_.jpg",
+         "",
+         "",
+         "",
+         uaSaveJPeg,
+         "jpeg",
+         &TViewAttributes::JPEGDir},
+        {"bitmap by the options",
+         soBMP,
+         true,
+         nullptr,
+         "close/55_.bmp",
+         "",
+         "",
+         "",
+         uaSaveBitmap,
+         "bmp",
+         &TViewAttributes::BitmapDir},
+        {"metafile by the options",
+         soEMF,
+         true,
+         nullptr,
+         "close/55_.svg",
+         "",
+         "",
+         "",
+         uaSaveMetafile,
+         "svg",
+         &TViewAttributes::metafileDir},
+    };
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("out"))));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("close"))));
+    SaveOptions().fileLocation = path(QStringLiteral("close"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptedPresenter().reset();
+        fWriter.clear();
+        clearFolders();
+        const QString written = path(QLatin1String(c.written));
+        SaveOptions().useFileType = c.type;
+        if (!c.byOptions)
+            scriptedPresenter().answerFile(path(QLatin1String(c.chosen)));
+        EXPECT_TRUE(fForm->saveDrawingAs(c.type, c.byOptions ? &SaveOptions() : nullptr));
+        EXPECT_TRUE(readsBack(written, c.format));
+        if (c.byOptions) {
+            EXPECT_TRUE(scriptedPresenter().files.empty());
+        } else {
+            ASSERT_EQ(scriptedPresenter().files.size(), 1u);
+            const TFileRequest &asked = scriptedPresenter().files[0];
+            EXPECT_EQ(asked.kind, TFileRequest::Save);
+            EXPECT_EQ(asked.title, QLatin1String(c.title));
+            EXPECT_EQ(asked.filter, QLatin1String(c.filter));
+            EXPECT_EQ(asked.fileName, QLatin1String(c.proposed));
+            EXPECT_TRUE(asked.folder.isEmpty());
+            if (QLatin1String(c.chosen) != QLatin1String(c.written)) {
+                EXPECT_FALSE(QFile::exists(path(QLatin1String(c.chosen))));
+            }
+        }
+        // That format's folder, and no other, is the file's.
+        EXPECT_EQ((fSettings.*c.folder)(), QFileInfo(written).absolutePath() + QLatin1Char('/'));
+        const QString folders = fSettings.metafileDir() + fSettings.PNGDir() + fSettings.JPEGDir()
+                                + fSettings.BitmapDir();
+        EXPECT_EQ(folders, (fSettings.*c.folder)());
+        EXPECT_EQ(logged(), std::vector<eUserActionKinds>{c.logged});
+        EXPECT_TRUE(scriptedPresenter().messages.empty());
+    }
+    // The next dialog opens in the folder last written to.
+    scriptedPresenter().reset();
+    fSettings.setPNGDir(path(QStringLiteral("out/")));
+    scriptedPresenter().answerFile(QString());
+    EXPECT_FALSE(fForm->saveDrawingAs(soPNG, nullptr));
+    ASSERT_EQ(scriptedPresenter().files.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().files[0].folder, path(QStringLiteral("out/")));
+}
+
+TEST_F(DrawingExport, AFailureIsToldUnderTheFormatsTitleAndNothingIsLogged)
+{
+    struct Case
+    {
+        eSaveOptionsFileType type;
+        const char *file;
+        const char *title;
+    };
+    const Case cases[] = {
+        {soPNG, "x.png", "Save to PNG file"},
+        {soJPG, "x.jpg", "Creating a JPEG file"},
+        {soBMP, "x.bmp", "Save to bitmap file"},
+        {soEMF, "x.svg", "Save to metafile"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        scriptedPresenter().reset();
+        fWriter.clear();
+        const QString file = path(QStringLiteral("missing/")) + QLatin1String(c.file);
+        scriptedPresenter().answerFile(file);
+        scriptedPresenter().answerMessage(mrOk);
+        EXPECT_FALSE(fForm->saveDrawingAs(c.type, nullptr));
+        ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+        const TMessageRequest &told = scriptedPresenter().messages[0];
+        EXPECT_EQ(told.title, QLatin1String(c.title));
+        EXPECT_EQ(
+            told.instruction,
+            QStringLiteral("There was a problem, probably with the size of the pedigree drawing"));
+        EXPECT_TRUE(told.content.contains(file)) << told.content.toStdString();
+        EXPECT_EQ(told.icon, int(tiError));
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_TRUE(logged().empty());
+
+        // Cancel in the dialog: nothing written, told or logged.
+        scriptedPresenter().reset();
+        scriptedPresenter().answerFile(QString());
+        EXPECT_FALSE(fForm->saveDrawingAs(c.type, nullptr));
+        EXPECT_TRUE(scriptedPresenter().messages.empty());
+        EXPECT_TRUE(logged().empty());
+    }
+}
+
+// Options without a folder would write into whatever folder the process stands in.
+TEST_F(DrawingExport, SaveDrawingWithoutAFileLocationWritesNothingAndSaysSo)
+{
+    const QString former = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(fFiles.path()));
+    SaveOptions().fileLocation.clear();
+    SaveOptions().saveOption = soOnCommand;
+    for (const eSaveOptionsFileType type : {soPNG, soJPG, soEMF, soBMP}) {
+        SCOPED_TRACE(int(type));
+        scriptedPresenter().reset();
+        SaveOptions().useFileType = type;
+        scriptedPresenter().answerMessage(mrOk);
+        fForm->runAction(QStringLiteral("SaveDrawingAction"));
+        ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+        EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+                  QStringLiteral("There is no file location"));
+        EXPECT_TRUE(scriptedPresenter().files.empty());
+    }
+    EXPECT_TRUE(QDir(fFiles.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(logged().empty());
+    QDir::setCurrent(former);
+}
+
+TEST_F(DrawingExport, SaveDrawingWritesTheOptionsFileType)
+{
+    SaveOptions().fileLocation = fFiles.path();
+    SaveOptions().saveOption = soOnCommand;
+    SaveOptions().useFileType = soBMP;
+    fForm->updateActions();
+    ASSERT_TRUE(fForm->action(QStringLiteral("SaveDrawingAction"))->isEnabled());
+    fForm->runAction(QStringLiteral("SaveDrawingAction"));
+    EXPECT_TRUE(readsBack(path(QStringLiteral("55_.bmp")), "bmp"));
+    EXPECT_EQ(logged(), std::vector<eUserActionKinds>{uaSaveBitmap});
+}
+
+TEST_F(DrawingExport, ACopyTakesTheMarkedAreaAtLeastFiftyPixelsEachWay)
+{
+    struct Case
+    {
+        const char *name;
+        bool marked;
+        TRect area;
+        QSize size; // empty: the whole drawing
+    };
+    const Case cases[] = {
+        {"30 by 20", true, {5, 7, 35, 27}, {50, 50}},
+        {"120 by 20", true, {0, 0, 120, 20}, {120, 50}},
+        {"120 by 80", true, {10, 10, 130, 90}, {120, 80}},
+        {"nothing marked", false, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptedPresenter().reset();
+        fWriter.clear();
+        QGuiApplication::clipboard()->clear();
+        object().rubberBandDrawn = c.marked;
+        object().rubberBand = c.area;
+        setDrawingOrigin(13, 17);
+        scriptedPresenter().answerMessage(mrOk);
+        fForm->runAction(QStringLiteral("EditCopyAction"));
+        EXPECT_EQ(drawingOrigin(), makePoint(13, 17));
+        const QRect bounds = fForm->sharedMetafile().boundingRect();
+        if (c.marked) {
+            EXPECT_EQ(bounds.size(), c.size);
+        } else {
+            EXPECT_GT(bounds.width(), 100);
+            EXPECT_GT(bounds.height(), 100);
+        }
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        ASSERT_NE(data, nullptr);
+        EXPECT_TRUE(data->data(QStringLiteral("image/svg+xml")).contains("<svg"));
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        EXPECT_EQ(image.size(), bounds.size() + QSize(1, 1));
+        ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+        EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Copy pedigree drawing"));
+        EXPECT_EQ(logged(), std::vector<eUserActionKinds>{uaCopyPed});
+    }
+    setDrawingOrigin(0, 0);
+}
+
+TEST_F(DrawingExport, TheOriginComesBackAfterAFailure)
+{
+    fWriter.failWhen = [](const TWriterCall &call) {
+        return call.operation == QStringLiteral("recordUserAction");
+    };
+    setDrawingOrigin(21, 34);
+    object().rubberBandDrawn = true;
+    object().rubberBand = TRect{40, 40, 200, 200};
+    scriptedPresenter().answerMessage(mrOk);
+    EXPECT_FALSE(fForm->makePedigreeMetafile(sendToClipboard));
+    EXPECT_EQ(drawingOrigin(), makePoint(21, 34));
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Copy pedigree drawing"));
+    EXPECT_TRUE(scriptedPresenter().messages[0].content.contains(QStringLiteral("failed")));
+
+    // The kinds that only keep the picture leave the failure to their caller, origin restored.
+    fWriter.failWhen = nullptr;
+    object().rubberBandDrawn = false;
+    EXPECT_TRUE(fForm->makePedigreeMetafile(sendToMemoryForPrinter));
+    EXPECT_EQ(drawingOrigin(), makePoint(21, 34));
+    EXPECT_GT(fForm->sharedMetafile().boundingRect().width(), 100);
+    setDrawingOrigin(0, 0);
+}
+
+TEST_F(DrawingExport, TheSnapshotIsAnSvgFileOfTheDrawing)
+{
+    const QString file = TPedigreeDBSource::snapshotFileName();
+    QFile::remove(file);
+    ASSERT_TRUE(makeDataFolders());
+    EXPECT_TRUE(fForm->makePedigreeMetafile(sendToSnapshotFile));
+    EXPECT_TRUE(readsBack(file, "svg"));
+    EXPECT_TRUE(logged().empty());
+    QFile::remove(file);
+}
+
+TEST_F(DrawingExport, TheDebugDumpHasItsColumnsAndLeavesThePassKeyOut)
+{
+    ASSERT_TRUE(makeDataFolders());
+    const QString settingsFile = TSettingsFiles::userSettingsFileName();
+    ASSERT_TRUE(writeSideFileLines(settingsFile,
+                                   {QStringLiteral("[Colours]"),
+                                    QStringLiteral("Background=16777215"),
+                                    QStringLiteral("[Pass key]"),
+                                    QStringLiteral("Pass key=very secret"),
+                                    QStringLiteral("Target=Clinic"),
+                                    QStringLiteral("[Directories]"),
+                                    QStringLiteral("PNGFileDir=/tmp/")}));
+    person(0).setPtNo(QStringLiteral("P-1"));
+    person(2).setPtNo(QStringLiteral("LONGPTNUMBER"));
+
+    const QStringList lines = debugDumpLines(pedigree(), 3, -4, 640, 12345678);
+    const QStringList expectedHead = {
+        QStringLiteral("->->") + settingsFile,
+        QStringLiteral("[Colours]"),
+        QStringLiteral("Background=16777215"),
+        QStringLiteral("[Directories]"),
+        QStringLiteral("PNGFileDir=/tmp/"),
+        QStringLiteral("->-> pedigree number -> 55"),
+        QStringLiteral("->-> Pedigree dimensions"),
+        QStringLiteral("XOrigin YOrigin Width   Height"),
+        QStringLiteral("3       -4      640     12345678"),
+        QStringLiteral("->-> individuals"),
+        QStringLiteral(
+            "ID      Mum     Dad     pX      pY      DelSym  Deleted PtNo    Sex     col"
+            "     row     pos.X   pos.Y   anchor  to      XDev    YDev    x0      y0      "
+            "x1      y1"),
+    };
+    ASSERT_GE(lines.size(), expectedHead.size() + 3 + 5);
+    EXPECT_EQ(lines.mid(0, expectedHead.size()), expectedHead);
+    EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("secret")));
+
+    // One line per individual, every value in eight characters, left aligned.
+    const qsizetype first = expectedHead.size();
+    const TSymbol &daughter = person(2);
+    const QString daughterLine = lines[first + 2];
+    const QStringList daughterValues = {QStringLiteral("2"),
+                                        QStringLiteral("0"),
+                                        QStringLiteral("1"),
+                                        QString::number(daughter.pX()),
+                                        QString::number(daughter.pY()),
+                                        QStringLiteral("-1"),
+                                        QStringLiteral("0"),
+                                        QStringLiteral("LONGPTNUMBER")};
+    QString expectedStart;
+    for (const QString &value : daughterValues)
+        expectedStart += value.leftJustified(8);
+    EXPECT_TRUE(daughterLine.startsWith(expectedStart)) << daughterLine.toStdString();
+    EXPECT_TRUE(lines[first].startsWith(QStringLiteral("0       -1      -1      ")));
+    EXPECT_TRUE(lines[first].contains(QStringLiteral("P-1     ")));
+    // 21 values: the longer PtNo widens its line by what it overflows.
+    EXPECT_EQ(lines[first].size(), 21 * 8);
+    EXPECT_EQ(daughterLine.size(), 21 * 8 + 4);
+
+    const qsizetype annotations = first + 3;
+    EXPECT_EQ(lines[annotations], QStringLiteral("->-> annotations X & Y"));
+    EXPECT_EQ(lines[annotations + 1],
+              QStringLiteral("pX      pY      x0      y0      to      XDev    YDev"));
+    EXPECT_EQ(lines[annotations + 2], QStringLiteral("->-> manifestations X & Y"));
+    EXPECT_EQ(lines[annotations + 3],
+              QStringLiteral("posX    posY    pX      pY      Left    Right   Width   Height"));
+    EXPECT_EQ(lines[annotations + 4].size(), 8 * 8);
+    EXPECT_EQ(lines.size(), annotations + 5);
+    QFile::remove(settingsFile);
+}
+
+TEST_F(DrawingExport, DocumentPedigreeWritesTheDumpAndSaysWhatItHolds)
+{
+    ASSERT_TRUE(makeDataFolders());
+    installDebugDumpWriter();
+    scriptedPresenter().answerMessage(mrCustomFirst);
+    fForm->runAction(QStringLiteral("DocPedAction"));
+    removeDebugDumpWriter();
+    const QString file = debugDumpFileName();
+    EXPECT_TRUE(file.startsWith(folders::perUserDataFolder()));
+    EXPECT_TRUE(QFile::exists(file));
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    const TMessageRequest &told = scriptedPresenter().messages[0];
+    EXPECT_EQ(told.title, QStringLiteral("Debug output"));
+    EXPECT_EQ(told.instruction, QStringLiteral("The output has been saved to this file"));
+    EXPECT_TRUE(told.content.startsWith(file));
+    EXPECT_TRUE(told.content.contains(QStringLiteral("PtNo")));
+    EXPECT_EQ(told.customButtons,
+              QStringList({QStringLiteral("OK"), QStringLiteral("Send Email")}));
+    EXPECT_EQ(told.defaultButton, 100);
+    EXPECT_EQ(told.icon, int(tiQuestion));
+    const std::optional<QStringList> written = readSideFileLines(file);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_TRUE(written->contains(QStringLiteral("->-> pedigree number -> 55")));
+    QFile::remove(file);
+}
