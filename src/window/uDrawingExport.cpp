@@ -200,6 +200,10 @@ bool writeSvg(const QPicture &metafile, QIODevice &device)
     if (!painter.begin(&svg))
         return false;
     painter.fillRect(QRect(QPoint(0, 0), bounds.size()), Qt::white);
+    // A picture played on a device of another resolution is scaled to it; the drawing's pixels
+    // are already at the settings' resolution, which only sets the SVG's size on paper.
+    painter.scale(double(metafile.logicalDpiX()) / svg.logicalDpiX(),
+                  double(metafile.logicalDpiY()) / svg.logicalDpiY());
     painter.drawPicture(0, 0, metafile);
     return painter.end();
 }

@@ -20,7 +20,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QPainter>
 #include <QPicture>
+#include <QRegularExpression>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -82,6 +85,17 @@ bool readsBack(const QString &file, const char *format)
     // The corner is the margin: the drawing lies on white.
     return image.load(file, format) && image.width() > 50 && image.height() > 50
            && image.pixelColor(0, 0).lightness() > 245;
+}
+
+/** The smallest rectangle holding every dark pixel of the image. */
+QRect inkOf(const QImage &image)
+{
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).lightness() < 100)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
 }
 
 } // namespace
@@ -488,4 +502,48 @@ TEST_F(DrawingExport, DocumentPedigreeWritesTheDumpAndSaysWhatItHolds)
     ASSERT_TRUE(written.has_value());
     EXPECT_TRUE(written->contains(QStringLiteral("->-> pedigree number -> 55")));
     QFile::remove(file);
+}
+
+// The SVG's user units are the drawing's pixels, whatever the resolution: the settings'
+// resolution only sets its size on paper.
+TEST_F(DrawingExport, TheSvgShowsTheDrawingAsTheImagesDoSizedByTheSettingsResolution)
+{
+    for (const int resolution : {96, 300}) {
+        SCOPED_TRACE(resolution);
+        scriptedPresenter().reset();
+        fSettings.setResolution(resolution, resolution);
+        const QString file = path(QStringLiteral("drawing%1.svg").arg(resolution));
+        scriptedPresenter().answerFile(file);
+        ASSERT_TRUE(fForm->saveDrawingAs(soEMF, nullptr));
+        const QImage image = qvariant_cast<QImage>([&] {
+            scriptedPresenter().answerMessage(mrOk);
+            fForm->runAction(QStringLiteral("EditCopyAction"));
+            return QGuiApplication::clipboard()->mimeData()->imageData();
+        }());
+        QSvgRenderer svg(file);
+        ASSERT_TRUE(svg.isValid());
+        ASSERT_EQ(svg.viewBox().size() + QSize(1, 1), image.size());
+        QImage shown(svg.viewBox().size(), QImage::Format_RGB32);
+        shown.fill(Qt::white);
+        {
+            QPainter painter(&shown);
+            svg.render(&painter);
+        }
+        const QRect expected = inkOf(image);
+        const QRect drawn = inkOf(shown);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_NEAR(drawn.left(), expected.left(), 3);
+        EXPECT_NEAR(drawn.top(), expected.top(), 3);
+        EXPECT_NEAR(drawn.right(), expected.right(), 3);
+        EXPECT_NEAR(drawn.bottom(), expected.bottom(), 3);
+
+        QFile text(file);
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+        const QRegularExpressionMatch onPaper =
+            QRegularExpression(QStringLiteral("<svg width=\"([0-9.]+)mm\""))
+                .match(QString::fromUtf8(text.readAll()));
+        ASSERT_TRUE(onPaper.hasMatch());
+        EXPECT_NEAR(
+            onPaper.captured(1).toDouble(), svg.viewBox().width() * 25.4 / resolution, 0.01);
+    }
 }
