@@ -303,8 +303,13 @@ bool saveAsImage(const TExportFormat &format,
     std::optional<QString> failed;
     try {
         if (&format == &kPNG) {
-            // Band by band from the origin at (0, 0), as the run without the window writes it.
-            const TDrawingOriginScope atZero(0, 0);
+            // Band by band, as the run without the window writes it, cut as the picture is.
+            int oX = 0;
+            int oY = 0;
+            int width = 0;
+            int height = 0;
+            pedigree.getDimensions(canvas, pedigree.Pedigree(), oX, oY, width, height);
+            const TDrawingOriginScope atCorner(oX - kMetafileMargin, oY - kMetafileMargin);
             QString error;
             if (!pedigree.copyToPngFile(name, canvas, error))
                 failed = error;

@@ -21,6 +21,8 @@
 #include <QImage>
 #include <QPicture>
 
+#include <algorithm>
+
 namespace {
 
 // The questionnaire's merge request and what separates the new number from the stored one.
@@ -407,7 +409,16 @@ bool TPedigreeObject::copyToPngFile(const QString &fileName,
                             });
                         });
     };
-    return bandedpng::writePng(fileName, width, height, drawing, error, bandRows);
+    // The picture reaches from the drawing origin to the drawing's right and bottom edges: the
+    // run without the window draws from (0, 0), an export from the window from the drawing's
+    // own corner.
+    const TPoint origin = drawingOrigin();
+    return bandedpng::writePng(fileName,
+                               std::max(width - origin.X, 1),
+                               std::max(height - origin.Y, 1),
+                               drawing,
+                               error,
+                               bandRows);
 }
 
 void TPedigreeObject::copyToMetafile(QPicture &metafile, eOutput putTo, eMetafileTypes metafileType)

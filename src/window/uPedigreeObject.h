@@ -110,7 +110,7 @@ public:
     void copyToBitmap(QImage &bm, TCanvas &theCanvas);
     /**
      * Writes the bitmap's picture as a PNG file without making the whole bitmap: band by band
-     * of about bandRows rows. Returns false with error as "<fileName>: <reason>"; no file is
+     * of about bandRows rows, from the drawing origin to the drawing's right and bottom edges. Returns false with error as "<fileName>: <reason>"; no file is
      * left then.
      */
     bool copyToPngFile(const QString &fileName,

@@ -547,3 +547,21 @@ TEST_F(DrawingExport, TheSvgShowsTheDrawingAsTheImagesDoSizedByTheSettingsResolu
             onPaper.captured(1).toDouble(), svg.viewBox().width() * 25.4 / resolution, 0.01);
     }
 }
+
+// The PNG is drawn band by band from the family, not from the picture; it is cut as the picture
+// is, so the four files show the same margins.
+TEST_F(DrawingExport, ThePngHasTheMarginsOfThePicture)
+{
+    setDrawingOrigin(-40, 25);
+    for (const auto &[type, name] : {std::pair{soPNG, "cut.png"}, std::pair{soBMP, "cut.bmp"}}) {
+        scriptedPresenter().answerFile(path(QLatin1String(name)));
+        ASSERT_TRUE(fForm->saveDrawingAs(type, nullptr));
+    }
+    EXPECT_EQ(drawingOrigin(), makePoint(-40, 25));
+    const QImage png(path(QStringLiteral("cut.png")));
+    const QImage bitmap(path(QStringLiteral("cut.bmp")));
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(png.size() + QSize(1, 1), bitmap.size());
+    EXPECT_EQ(inkOf(png), inkOf(bitmap));
+    setDrawingOrigin(0, 0);
+}
