@@ -4,6 +4,7 @@
 #include "foundation/uBaseClasses.h"
 #include "foundation/uFolders.h"
 #include "foundation/uIniFile.h"
+#include "foundation/uMail.h"
 #include "foundation/uSaveOptions.h"
 #include "foundation/uSettingsFiles.h"
 #include "model/uAnnotations.h"
@@ -502,6 +503,33 @@ TEST_F(DrawingExport, DocumentPedigreeWritesTheDumpAndSaysWhatItHolds)
     ASSERT_TRUE(written.has_value());
     EXPECT_TRUE(written->contains(QStringLiteral("->-> pedigree number -> 55")));
     QFile::remove(file);
+}
+
+TEST_F(DrawingExport, SendEmailHandsTheDumpToTheComposerForTheSupportAddress)
+{
+    ASSERT_TRUE(makeDataFolders());
+    TMemIniFile &global = settingsFiles().globalSettings();
+    global.WriteString(QStringLiteral("Support"),
+                       QStringLiteral("Address"),
+                       QStringLiteral("help@clinic.example"));
+    global.WriteString(
+        QStringLiteral("Support"), QStringLiteral("Name"), QStringLiteral("Help desk"));
+    QStringList handed;
+    TMailComposerGiven composer{[&](const QString &, const QStringList &arguments) {
+        handed = arguments;
+        return 0;
+    }};
+    const TScopedInstance<TMailComposerGiven> composerInPlace(composer);
+    scriptedPresenter().answerMessage(mrCustomFirst + 1);
+    writeDebugDumpFile(pedigree(), 0, 0, 10, 10);
+    ASSERT_FALSE(handed.isEmpty());
+    EXPECT_TRUE(handed.contains(QStringLiteral("Debug file")));
+    EXPECT_TRUE(handed.contains(QStringLiteral("This is the debug output for family 55")));
+    EXPECT_TRUE(handed.contains(debugDumpFileName()));
+    EXPECT_TRUE(handed.constLast().startsWith(QStringLiteral("mailto:")));
+    EXPECT_TRUE(handed.constLast().contains(QStringLiteral("help@clinic.example")));
+    EXPECT_EQ(scriptedPresenter().messages.size(), 1u);
+    QFile::remove(debugDumpFileName());
 }
 
 // The SVG's user units are the drawing's pixels, whatever the resolution: the settings'
