@@ -304,14 +304,8 @@ bool saveAsImage(const TExportFormat &format,
     try {
         if (&format == &kPNG) {
             // Band by band, as the run without the window writes it, cut as the picture is.
-            int oX = 0;
-            int oY = 0;
-            int width = 0;
-            int height = 0;
-            pedigree.getDimensions(canvas, pedigree.Pedigree(), oX, oY, width, height);
-            const TDrawingOriginScope atCorner(oX - kMetafileMargin, oY - kMetafileMargin);
             QString error;
-            if (!pedigree.copyToPngFile(name, canvas, error))
+            if (!pedigree.copyToPngFile(name, canvas, error, bandedpng::kBandRows, kMetafileMargin))
                 failed = error;
         } else {
             makePedigreeMetafile(sendToTempFile, pedigree, canvas, false, metafile);

@@ -22,6 +22,7 @@
 #include <QPicture>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -386,13 +387,17 @@ void TPedigreeObject::copyToBitmap(QImage &bm, TCanvas &theCanvas)
 bool TPedigreeObject::copyToPngFile(const QString &fileName,
                                     TCanvas &theCanvas,
                                     QString &error,
-                                    int bandRows)
+                                    int bandRows,
+                                    std::optional<int> cornerMargin)
 {
     int oX = 0;
     int oY = 0;
     int width = 0;
     int height = 0;
     fPedigree->getDimensions(theCanvas, oX, oY, width, height);
+    std::optional<TDrawingOriginScope> atCorner;
+    if (cornerMargin)
+        atCorner.emplace(oX - *cornerMargin, oY - *cornerMargin);
     // As copyToBitmap draws, the annotations' rich text painted in its place on each band.
     const auto drawing = [this, oX](TCanvas &canvas,
                                     const std::function<void(bandedpng::TPainting)> &later) {
@@ -409,9 +414,7 @@ bool TPedigreeObject::copyToPngFile(const QString &fileName,
                             });
                         });
     };
-    // The picture reaches from the drawing origin to the drawing's right and bottom edges: the
-    // run without the window draws from (0, 0), an export from the window from the drawing's
-    // own corner.
+    // The picture reaches from the drawing origin to the drawing's right and bottom edges.
     const TPoint origin = drawingOrigin();
     return bandedpng::writePng(fileName,
                                std::max(width - origin.X, 1),

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IQuickIndividualForm;
@@ -110,13 +111,16 @@ public:
     void copyToBitmap(QImage &bm, TCanvas &theCanvas);
     /**
      * Writes the bitmap's picture as a PNG file without making the whole bitmap: band by band
-     * of about bandRows rows, from the drawing origin to the drawing's right and bottom edges. Returns false with error as "<fileName>: <reason>"; no file is
+     * of about bandRows rows, from the drawing origin to the drawing's right and bottom edges;
+     * with cornerMargin, from that far above and left of the drawing's own corner (the origin
+     * is put back afterwards). Returns false with error as "<fileName>: <reason>"; no file is
      * left then.
      */
     bool copyToPngFile(const QString &fileName,
                        TCanvas &theCanvas,
                        QString &error,
-                       int bandRows = bandedpng::kBandRows);
+                       int bandRows = bandedpng::kBandRows,
+                       std::optional<int> cornerMargin = std::nullopt);
     /** The family drawn into the metafile for the output. */
     void copyToMetafile(QPicture &metafile, eOutput putTo, eMetafileTypes metafileType);
     void getDimensions(TCanvas &canvas, TPedigree &pedigree, int &oX, int &oY, int &w, int &h);
