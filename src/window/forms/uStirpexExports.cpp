@@ -36,6 +36,7 @@
 #include "window/forms/uMatchGenerations.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/forms/uQuickIndForm.h"
+#include "window/uDrawingExport.h"
 #include "window/uLauncherProtocol.h"
 #include "window/uNewFamilySource.h"
 #include "window/uWaitingSources.h"
@@ -454,6 +455,8 @@ bool openLibrary(intptr_t appHandle,
     prepareCloseDrawingOptions();
     // An empty pass key is asked for through the e-mail settings form.
     installEmailSettingsHook();
+    // "Document Pedigree" writes its dump through the drawing export.
+    installDebugDumpWriter();
     return true;
 }
 
@@ -479,8 +482,9 @@ void closeLibrary()
     prepareSymbolMeanings({});
     // The symbol sets form loses the source with the library.
     setSymbolsListSource(nullptr);
-    // Nobody is asked for a pass key once the library is gone.
+    // Nobody is asked for a pass key once the library is gone, and no dump is written.
     TViewAttributes::setEmailSettingsHook({});
+    removeDebugDumpWriter();
     lib.dbSource = nullptr;
     lib.additionEditFormInPlace.reset(); // the additional quick edit form
     // The CSV export's field selection goes with the databases.
