@@ -106,9 +106,11 @@ TPreviewForm::TPreviewForm(QWidget *parent, QPrinter &printer)
                                   fUi->HelpAction,
                                   fUi->CloseAction});
     fDisplayControls->addWidget(fUi->PrintOutCB);
+    // One tool bar above the other: side by side the narrow portrait form would hide "Print"
+    // behind the tool bar's extension button.
+    fUi->ToolbarPager->setSpacing(0);
     fUi->ToolbarPager->insertWidget(0, fPrinterControls);
     fUi->ToolbarPager->insertWidget(1, fDisplayControls);
-    fUi->ToolbarPager->addStretch();
 
     const auto bind = [this](QAction *action, void (TPreviewForm::*routine)()) {
         // Office-style hints: the action's title with the help line.
