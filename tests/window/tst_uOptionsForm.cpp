@@ -4,6 +4,8 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uCanvas.h"
 #include "foundation/uPresenter.h"
+#include "foundation/uScopedInstance.h"
+#include "foundation/uUserDataReader.h"
 #include "window/forms/uOptionsForm.h"
 
 #include <QCheckBox>
@@ -731,10 +733,50 @@ TEST_F(OptionsForm, personalListAndDiagnosesOnTheForm)
               (QStringList{QStringLiteral("Asthma"), QStringLiteral("Gout")}));
 }
 
-TEST_F(OptionsForm, userTableFieldsAreTickedFromTheirPositions)
+namespace {
+
+/** A user database of two tables. */
+class TTwoTables final : public IUserDataReader
 {
+public:
+    QList<TUserTable> findUserTables() override
+    {
+        return {TUserTable{QStringLiteral("Findings"),
+                           {{2, QStringLiteral("Grade")},
+                            {3, QStringLiteral("Stage")},
+                            {5, QStringLiteral("Size")}}},
+                TUserTable{QStringLiteral("Samples"), {{2, QStringLiteral("Tube")}}}};
+    }
+    QList<QStringList>
+    readUserData(int, TPedigree &, const QList<std::pair<QString, TUserFieldSet>> &) override
+    {
+        return {};
+    }
+};
+
+} // namespace
+
+TEST_F(OptionsForm, userTableFieldsAreTickedFromTheirPositionsAndOkRebuildsThem)
+{
+    TTwoTables reader;
+    const TScopedInstance<IUserDataReader> readerInPlace(reader);
+    s().findUserTables();
+    s().setUserFields(0, {3});
+    s().setUserFields(1, {2});
     show(2);
     auto *tables = find<QTabWidget>("UserTablesPgCtl");
-    // Without a user database there are no user tables, and nothing to tick.
-    EXPECT_EQ(tables->count(), s().numUserTables());
+    ASSERT_EQ(tables->count(), 2);
+    EXPECT_EQ(tables->tabText(0), QStringLiteral("Findings"));
+    auto *findings = qobject_cast<QListWidget *>(tables->widget(0));
+    ASSERT_NE(findings, nullptr);
+    ASSERT_EQ(findings->count(), 3);
+    EXPECT_EQ(findings->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(findings->item(1)->checkState(), Qt::Checked);
+    findings->item(2)->setCheckState(Qt::Checked);
+    findings->item(1)->setCheckState(Qt::Unchecked);
+    // The second table is left alone: its set stays even when changed behind the dialog.
+    s().setUserFields(1, {});
+    click("CloseBtn");
+    EXPECT_EQ(s().userFields(0), (TUserFieldSet{5}));
+    EXPECT_EQ(s().userFields(1), TUserFieldSet{});
 }
