@@ -17,6 +17,7 @@
 #include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
+#include "model/uManifestations.h"
 #include "ui_uOptionsForm.h"
 #include "window/forms/uLeastForms.h"
 
@@ -217,32 +218,15 @@ const char *const kDescriptionItems[] = {"PedNumCB",
 /** The risk items "Show risk items" unticks. */
 const char *const kRiskItems[] = {"MMRCB", "BRCACB", "ERCB", "PrRCB", "MSICB", "OophorectomyCB"};
 
-/** The symbol meanings in their order, after "Show all items". */
-const char *const kSymbolMeanings[] = {"Clear symbol",
-                                       "Normal",
-                                       "Upper right quadrant",
-                                       "Lower right quadrant",
-                                       "Lower left quadrant",
-                                       "Upper left quadrant",
-                                       "Plus symbol at right",
-                                       "Minus symbol at right",
-                                       "O symbol at right",
-                                       "Affected by hearsay",
-                                       "Carrier",
-                                       "Query affected",
-                                       "SideBar to symbol",
-                                       "Bar above symbol",
-                                       "Cross in symbol",
-                                       "X in symbol",
-                                       "Cross above symbol",
-                                       "Affected",
-                                       "Half left filled",
-                                       "Half right filled",
-                                       "V symbol at right",
-                                       "I symbol at right",
-                                       "Question mark at right",
-                                       "Presymptomatic carrier",
-                                       "Filled symbol - black"};
+/** The controls of the "Encryption" page that show settings. */
+const char *const kEncryptionControls[] = {"PassKeyEdit",
+                                           "SenderAddrEdit",
+                                           "SenderNameEdit",
+                                           "TargetAddrEdit",
+                                           "TargetNameEdit",
+                                           "SubjectEdit",
+                                           "ContentMemo",
+                                           "EncryptRG"};
 
 /** The stored fonts' sample labels and buttons, in the stored fonts' order. */
 struct TFontRow
@@ -652,8 +636,8 @@ void TOptionsForm::fillSymbolMeanings()
     const QSignalBlocker blocker(list);
     list->clear();
     list->addItem(QStringLiteral("Show all items"));
-    for (const char *meaning : kSymbolMeanings)
-        list->addItem(text(meaning));
+    for (int mark = 0; mark < enumCount<eSymbolTypes>; ++mark)
+        list->addItem(symbolTypeCaption(eSymbolTypes(mark)));
     const TSymbolSets checked = fSettings.SymbolsChecked();
     for (int n = 0; n < list->count(); ++n) {
         QListWidgetItem *item = list->item(n);
@@ -850,25 +834,11 @@ void TOptionsForm::pageShow(int index)
     case pgEncryption: {
         // Filled again unless the user is editing it in this showing.
         bool edited = false;
-        for (const char *name : {"PassKeyEdit",
-                                 "SenderAddrEdit",
-                                 "SenderNameEdit",
-                                 "TargetAddrEdit",
-                                 "TargetNameEdit",
-                                 "SubjectEdit",
-                                 "ContentMemo",
-                                 "EncryptRG"})
+        for (const char *name : kEncryptionControls)
             edited = edited || changed(name);
         if (!edited) {
             fillEncryption();
-            for (const char *name : {"PassKeyEdit",
-                                     "SenderAddrEdit",
-                                     "SenderNameEdit",
-                                     "TargetAddrEdit",
-                                     "TargetNameEdit",
-                                     "SubjectEdit",
-                                     "ContentMemo",
-                                     "EncryptRG"})
+            for (const char *name : kEncryptionControls)
                 rememberControl(fControls.value(QLatin1String(name)));
         }
         break;
@@ -1411,14 +1381,7 @@ void TOptionsForm::EmailSettingsClick()
     if (!editEmailSettings(fSettings))
         return;
     fillEncryption();
-    for (const char *name : {"PassKeyEdit",
-                             "SenderAddrEdit",
-                             "SenderNameEdit",
-                             "TargetAddrEdit",
-                             "TargetNameEdit",
-                             "SubjectEdit",
-                             "ContentMemo",
-                             "EncryptRG"})
+    for (const char *name : kEncryptionControls)
         rememberControl(fControls.value(QLatin1String(name)));
 }
 
