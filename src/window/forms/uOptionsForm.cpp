@@ -1045,33 +1045,32 @@ void TOptionsForm::connectHandlers()
     });
 
     // Colours.
-    connect(fUi->bkColourBtn, &QPushButton::clicked, this, [this] {
-        chooseColour(&TViewAttributes::bkColour, &TViewAttributes::setBkColour, fUi->bkColourPanel);
-    });
-    connect(fUi->ManifBoxColourBtn, &QPushButton::clicked, this, [this] {
-        chooseColour(&TViewAttributes::manifestationBoxColour,
-                     &TViewAttributes::setManifestationBoxColour,
-                     fUi->ManifBoxColourPanel);
-    });
-    connect(fUi->PedBoxColourBtn, &QPushButton::clicked, this, [this] {
-        chooseColour(&TViewAttributes::pedBoxColour,
-                     &TViewAttributes::setPedBoxColour,
-                     fUi->PedBoxColourPanel);
-    });
-    connect(fUi->PopupColourBtn, &QPushButton::clicked, this, [this] {
-        chooseColour(
-            &TViewAttributes::PopupColour, &TViewAttributes::setPopupColour, fUi->PopupColourPanel);
-    });
-    connect(fUi->PopupGradientBtn, &QPushButton::clicked, this, [this] {
-        chooseColour(&TViewAttributes::PopupGradientColour,
-                     &TViewAttributes::setPopupGradientColour,
-                     fUi->PopupGradientPanel);
-    });
-    connect(fUi->SrcTxtColourBtn, &QPushButton::clicked, this, [this] {
-        chooseColour(&TViewAttributes::SrcTxtColour,
-                     &TViewAttributes::setSrcTxtColour,
-                     fUi->SrcTxtColourPanel);
-    });
+    struct TColourRow
+    {
+        QPushButton *button;
+        TColor (TViewAttributes::*get)() const;
+        void (TViewAttributes::*set)(TColor);
+        QLabel *panel;
+    };
+    using A = TViewAttributes;
+    const TColourRow colours[] = {
+        {fUi->bkColourBtn, &A::bkColour, &A::setBkColour, fUi->bkColourPanel},
+        {fUi->ManifBoxColourBtn,
+         &A::manifestationBoxColour,
+         &A::setManifestationBoxColour,
+         fUi->ManifBoxColourPanel},
+        {fUi->PedBoxColourBtn, &A::pedBoxColour, &A::setPedBoxColour, fUi->PedBoxColourPanel},
+        {fUi->PopupColourBtn, &A::PopupColour, &A::setPopupColour, fUi->PopupColourPanel},
+        {fUi->PopupGradientBtn,
+         &A::PopupGradientColour,
+         &A::setPopupGradientColour,
+         fUi->PopupGradientPanel},
+        {fUi->SrcTxtColourBtn, &A::SrcTxtColour, &A::setSrcTxtColour, fUi->SrcTxtColourPanel},
+    };
+    for (const TColourRow &row : colours)
+        connect(row.button, &QPushButton::clicked, this, [this, row] {
+            chooseColour(row.get, row.set, row.panel);
+        });
 
     // Fonts.
     for (size_t n = 0; n < std::size(kFonts); ++n) {
