@@ -616,6 +616,12 @@ void TViewAttributes::loadAttributes(bool readIniFile)
     loadStyles();
 }
 
+void TViewAttributes::chooseTexture(int index)
+{
+    fTextureFilenameIndex = index >= 0 && index < fTextureFileNames.size() ? index : -1;
+    loadTexture();
+}
+
 void TViewAttributes::loadTexture()
 {
     fTexture = QImage();

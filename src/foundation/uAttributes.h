@@ -289,6 +289,8 @@ public:
     void setTextureFileNames(const QStringList &names) { fTextureFileNames = names; }
     /** The chosen texture picture; null when there is none. */
     const QImage &Texture() const { return fTexture; }
+    /** Chooses texture `index` of TextureFileNames and loads its picture; -1 frees it. */
+    void chooseTexture(int index);
 
     // ---- Screen items: the pop-up information ----
     LINEACOR_SETTING(bool, UsePopup, UsePopup);

@@ -336,8 +336,7 @@ TEST(PedigreeActionEnabling, FollowsTheWindowStateAsOneTable)
              return s;
          },
          QStringList(),
-         names({"MerlinAction", "EditRisksAction", "DefMeaningsAction",
-                "AttributesAction", "SwapAllelesAction"})},
+         names({"MerlinAction", "EditRisksAction", "DefMeaningsAction", "SwapAllelesAction"})},
         {"save drawing on command",
          [] {
              TWindowSnapshot s = siblingsSelected(0);
@@ -859,7 +858,7 @@ TEST_F(PedigreeActions, EachKeyRunsItsActionOnceAtThePressOrAtTheRelease)
         {"Ctrl+Z in quick edit", Qt::Key_Z, kCtrl, true, oneStep, "UndoAction", 1, 0},
         // Disabled or waiting: neither the press nor the release acts.
         {"Ctrl+Y waits", Qt::Key_Y, kCtrl, false, {}, "CreateXMLAction", 0, 0},
-        {"F2 waits", Qt::Key_F2, kNone, false, {}, "AttributesAction", 0, 0},
+        {"F2", Qt::Key_F2, kNone, false, {}, "AttributesAction", 1, 0},
         {"Ctrl+Q, also without a printer queue (PDF)", Qt::Key_Q, kCtrl, false, {}, "PrinterSetupAction", 1, 0},
         {"Ctrl+S never", Qt::Key_S, kCtrl, false, {}, "SaveToDBAction", 0, 0},
         // Actions without a shortcut run from the key table when the key comes up.

@@ -8,7 +8,7 @@
 #include "model/uPedigree.h"
 #include "model/uPedigreeBox.h"
 #include "model/uSymbols.h"
-#include "window/forms/uLeastForms.h"
+#include "window/forms/uOptionsForm.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/forms/uPreviewForm.h"
 #include "window/forms/uScaleDlg.h"

@@ -162,6 +162,26 @@ TEST_F(StylesForm, editShowsTheStyleWithoutTheSettingsFileAndStoresItOnOk)
     EXPECT_EQ(storedLines(), fSettings->Styles());
 }
 
+TEST_F(StylesForm, editShowsTheStylesOwnFontsNotTheFontFiles)
+{
+    // The font file holds one face, the style another: the dialog shows the style's.
+    fSettings->originalFont(0).Name = QStringLiteral("File face");
+    ASSERT_TRUE(fSettings->writeFontFile());
+    fSettings->originalFont(0).Name = QStringLiteral("Style face");
+    ASSERT_TRUE(fSettings->StoreStyle(QStringLiteral("Fonts")));
+    fSettings->originalFont(0).Name = QStringLiteral("In force");
+    fForm->FormShow();
+    fForm->StylesListBox()->setCurrentRow(2);
+    QString shown;
+    scriptedPresenter().answerModal([this, &shown](QDialog &) {
+        shown = fSettings->originalFont(0).Name;
+        return int(mrCancel);
+    });
+    click("EditBtn");
+    EXPECT_EQ(shown, QStringLiteral("Style face"));
+    EXPECT_EQ(fSettings->originalFont(0).Name, QStringLiteral("In force")) << "Cancel restores";
+}
+
 TEST_F(StylesForm, editThenCancelRestoresTheSettingsInForce)
 {
     const TFont storedBefore = fSettings->originalFont(0);

@@ -16,15 +16,8 @@ class TMessageMemoForm : public TAnnotationForm
     Q_OBJECT
 public:
     explicit TMessageMemoForm(QWidget *parent);
-};
-
-/** The settings dialog: opened on the page `activeTab` names. */
-class TOptionsForm : public TLeastForm
-{
-    Q_OBJECT
-public:
-    explicit TOptionsForm(QWidget *parent);
-    int activeTab = 0;
+    /** Whether the form shows the user's log-in memo rather than a message. */
+    bool showingUserMemo = false;
 };
 
 /** How the search wizard runs. */

@@ -13,7 +13,6 @@ namespace {
 
 // What the waiting actions wait for, named as the user would look for it.
 constexpr const char *kGedcom = "the GEDCOM export";
-constexpr const char *kSettingsDialog = "the settings dialog";
 constexpr const char *kSymbolMeanings = "the symbol meanings dialog";
 constexpr const char *kColourEditor = "the manifestation colour editor";
 constexpr const char *kReports = "the pedigree reports";
@@ -132,7 +131,7 @@ constexpr TPedigreeActionRow kRows[] = {
     {"FitScreenAction", "Fit to screen", "", 280, erAlways, false, "", LINEACOR_RUN(FitToScreen())},
     {"Scale100Action", "Scale to 100%", "", 280, erAlways, false, "", LINEACOR_RUN(ScaleTo100())},
     {"ScaleAction", "Scale drawing", "", 280, erAlways, false, "", LINEACOR_RUN(ScaleActionExecute())},
-    {"StyleAction", "Create/edit styles", "", 1740, erAlways, false, kSettingsDialog, nullptr},
+    {"StyleAction", "Create/edit styles", "", 1740, erAlways, false, "", LINEACOR_RUN(StyleActionExecute())},
 
     // Database and file.
     {"CheckPointStartAction", "Create checkpoint", "", 4050, erCheckPointStart, false, "", LINEACOR_RUN(CheckPointStartActionExecute())},
@@ -165,7 +164,7 @@ constexpr TPedigreeActionRow kRows[] = {
     {"DefMeaningsAction", "Default symbol meanings...", "", 1720, erNoDiseaseSymbols, false, kSymbolMeanings, nullptr},
     {"PedigreeAction", "Pedigree Info...", "", 175, erAlways, false, "", LINEACOR_RUN(PedigreeActionExecute())},
     {"EditManifestationColoursAction", "Edit manifestation colours...", "", 250, erAlways, false, kColourEditor, nullptr},
-    {"AttributesAction", "Attributes...", "F2", 130, erAlways, false, kSettingsDialog, nullptr},
+    {"AttributesAction", "Attributes...", "F2", 130, erAlways, false, "", LINEACOR_RUN(AttributesActionExecute())},
     {"UpdateSettingsAction", "Update settings from server", "", 1750, erAlways, false, "", LINEACOR_RUN(UpdateSettingsActionExecute())},
     {"UserQueryAction", "Database query...", "", -1, erNever, false, "", nullptr},
     {"ReportsAction", "Pedigree reports...", "", 305, erAlways, false, kReports, nullptr},

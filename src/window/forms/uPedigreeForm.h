@@ -617,6 +617,15 @@ public:
     // ==== end of print preview ====
 
     // ==== The settings dialog and styles ====
+    /**
+     * "Attributes...": the settings dialog on its drawing page, then the window follows what
+     * changed (spacing, partnership lines after 101, consanguinity, user data, panels, fonts).
+     */
+    void AttributesActionExecute();
+    /** "Create/edit styles": the styles dialog, then the style box is filled again. */
+    void StyleActionExecute();
+    /** What the window does after the settings dialog answered `result`. */
+    void settingsDialogAftermath(int result, bool manifestationsAdded);
     // ==== end of the settings dialog ====
 
 protected:

@@ -13,7 +13,7 @@
 #include "model/uPedigreeWriter.h"
 #include "model/uSymbols.h"
 #include "window/forms/uGuardedAction.h"
-#include "window/forms/uLeastForms.h"
+#include "window/forms/uOptionsForm.h"
 #include "window/forms/uScaleDlg.h"
 #include "window/uPrintGeometry.h"
 #include "window/uWindowMessages.h"

@@ -31,6 +31,7 @@
 #include "window/forms/uCsvOutputForm.h"
 #include "window/forms/uHideUnhide.h"
 #include "window/forms/uLeastForms.h"
+#include "window/forms/uOptionsForm.h"
 #include "window/forms/uLibraryHooks.h"
 #include "window/forms/uLoadProgressForm.h"
 #include "window/forms/uMatchGenerations.h"
@@ -742,7 +743,7 @@ STIRPEX_EXPORT void UserAdministration()
             lib.attributes->loadAttributes(true);
             TOptionsForm options(lib.window.get());
             options.activeTab = 0;
-            options.showModalForm();
+            presenter().execModal(options);
             lib.attributes->writeAttributes();
             return;
         }

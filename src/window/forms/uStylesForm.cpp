@@ -6,7 +6,7 @@
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
 #include "ui_uStylesForm.h"
-#include "window/forms/uLeastForms.h"
+#include "window/forms/uOptionsForm.h"
 
 #include <QListWidget>
 
@@ -100,7 +100,7 @@ QString TStylesForm::selectedStyle() const
 
 bool TStylesForm::showSettingsDialog()
 {
-    TOptionsForm options(this);
+    TOptionsForm options(fSettings, this);
     return presenter().execModal(options) == mrOk;
 }
 
@@ -125,9 +125,7 @@ void TStylesForm::EditBtnClick()
     TSettingsInForce before(fSettings);
     if (!fSettings.SetCurrentStyle(name))
         return;
-    // Into the dialog without reading the settings file, which would store the user's own
-    // settings under the style's name.
-    fSettings.loadAttributes(false);
+    // The dialog shows the style as applied, its own fonts included.
     if (showSettingsDialog())
         fSettings.StoreStyle(name);
     else
