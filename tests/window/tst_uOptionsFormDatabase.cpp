@@ -156,22 +156,29 @@ TEST_F(OptionsFormDatabase, diseaseTreeFallsBackOnTheCommonListAndMakesItTheUser
     TDiseaseList list =
         TDiseaseList::fromLines({QStringLiteral("Cancer"), QStringLiteral("\tBreast")});
     ASSERT_TRUE(list.write(folder + QString::fromUtf16(kFallbackDiseaseList)));
-    exec(QStringLiteral(
-        "INSERT INTO Users (UserID, Name, diseaseList) VALUES ('tester', 'Tess', 'mine.dsl')"));
-    TUserRow row;
-    row.userID = QStringLiteral("tester");
-    row.diseaseList = QStringLiteral("mine.dsl");
-    row.permissions.include(TUserDetails::kAdministrator);
-    UserDetails().fillFromLogOn(row);
+    exec(QStringLiteral("INSERT INTO Users (UserID, Name) VALUES ('tester', 'Tess')"));
+    // A list that is missing, and no list at all (the name is then the folder alone).
+    for (const char *own : {"mine.dsl", ""}) {
+        SCOPED_TRACE(own);
+        exec(QStringLiteral("UPDATE Users SET diseaseList = '%1' WHERE UserID = 'tester'")
+                 .arg(QLatin1String(own)));
+        TUserRow row;
+        row.userID = QStringLiteral("tester");
+        row.diseaseList = QLatin1String(own);
+        row.permissions.include(TUserDetails::kAdministrator);
+        UserDetails().fillFromLogOn(row);
+        ui().reset();
 
-    show(4);
-    auto *tree = find<QTreeWidget>("DiseaseTree");
-    ASSERT_EQ(tree->topLevelItemCount(), 1);
-    EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Breast"));
-    EXPECT_EQ(UserDetails().diseaseList(), QString::fromUtf16(kFallbackDiseaseList));
-    EXPECT_EQ(
-        scalar(QStringLiteral("SELECT diseaseList FROM Users WHERE UserID = 'tester'")).toString(),
-        QString::fromUtf16(kFallbackDiseaseList));
-    EXPECT_EQ(find<QLabel>("DiseaseListLbl")->text(),
-              QStringLiteral("Current disease list: ") + QString::fromUtf16(kFallbackDiseaseList));
+        show(4);
+        EXPECT_TRUE(ui().messages.empty());
+        auto *tree = find<QTreeWidget>("DiseaseTree");
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Breast"));
+        EXPECT_EQ(UserDetails().diseaseList(), QString::fromUtf16(kFallbackDiseaseList));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT diseaseList FROM Users WHERE UserID = 'tester'"))
+                      .toString(),
+                  QString::fromUtf16(kFallbackDiseaseList));
+        EXPECT_EQ(find<QLabel>("DiseaseListLbl")->text(),
+                  QStringLiteral("Current disease list: ") + QString::fromUtf16(kFallbackDiseaseList));
+    }
 }

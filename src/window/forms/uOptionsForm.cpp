@@ -760,9 +760,10 @@ void TOptionsForm::loadDiseaseTree()
     fUi->DiseaseTree->clear();
     const QString folder = folders::withSlash(UserDetails().CommonDataPathName());
     QString fileName = folder + UserDetails().diseaseList();
-    if (!QFileInfo::exists(fileName)) {
+    // A user without a list names the folder itself, which is no list either.
+    if (!QFileInfo(fileName).isFile()) {
         const QString fallback = folder + QString::fromUtf16(kFallbackDiseaseList);
-        if (!QFileInfo::exists(fallback))
+        if (!QFileInfo(fallback).isFile())
             return;
         fileName = fallback;
         try {
