@@ -28,6 +28,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <QToolBar>
+
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -248,7 +252,15 @@ TEST_F(PreviewForm, ShowingSetsTheTextChoiceAndTheDisplaySetup)
         SCOPED_TRACE(testing::Message() << c.printPopup << " " << c.source);
         fSettings.setPrintPopup(c.printPopup);
         auto form = makePreview(blockDrawing(10, 10), c.source);
-        EXPECT_EQ(form->PrintOutCB()->isVisibleTo(form.get()), c.comboVisible);
+        // On its tool bar the choice shows through its action there.
+        auto *bar = form->findChild<QToolBar *>(QStringLiteral("DisplayControls"));
+        ASSERT_TRUE(bar);
+        const QList<QAction *> onBar = bar->actions();
+        const auto place = std::find_if(onBar.begin(), onBar.end(), [&](QAction *a) {
+            return bar->widgetForAction(a) == form->PrintOutCB();
+        });
+        ASSERT_NE(place, onBar.end());
+        EXPECT_EQ((*place)->isVisible(), c.comboVisible);
         EXPECT_EQ(form->PrintOutCB()->currentIndex(), c.comboIndex);
         EXPECT_EQ(form->action("AttributesAction")->isEnabled(), c.attributes);
         EXPECT_EQ(form->PrintOutCB()->itemText(2), QStringLiteral("Text only"));

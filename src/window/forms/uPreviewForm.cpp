@@ -105,7 +105,7 @@ TPreviewForm::TPreviewForm(QWidget *parent, QPrinter &printer)
                                   fUi->AttributesAction,
                                   fUi->HelpAction,
                                   fUi->CloseAction});
-    fDisplayControls->addWidget(fUi->PrintOutCB);
+    fPrintOutAction = fDisplayControls->addWidget(fUi->PrintOutCB);
     // One tool bar above the other: side by side the narrow portrait form would hide "Print"
     // behind the tool bar's extension button.
     fUi->ToolbarPager->setSpacing(0);
@@ -236,7 +236,8 @@ void TPreviewForm::FormShow()
                                              pixelsToMmUnits(fFrame.height(), ppi));
     fUi->AttributesAction->setEnabled(fSource == oScreen);
     const bool texts = settings().PrintPopup();
-    fUi->PrintOutCB->setVisible(texts);
+    // A widget on a tool bar is shown and hidden through its action there.
+    fPrintOutAction->setVisible(texts);
     fUi->PrintOutCB->setCurrentIndex(texts ? poPedigreeAndText : poPedigreeOnly);
 }
 

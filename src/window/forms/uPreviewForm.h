@@ -138,6 +138,8 @@ private:
     QPrinter &fPrinter;
     QToolBar *fPrinterControls;
     QToolBar *fDisplayControls;
+    /** The print-out choice's place on its tool bar, shown or hidden with it. */
+    QAction *fPrintOutAction = nullptr;
     mutable QPicture fPedMetafile; // playing only reads it, but QPicture::play is not const
     QRect fFrame; // the drawing's extent in the picture's pixels
     eOutput fSource = oScreen;
