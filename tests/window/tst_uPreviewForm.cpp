@@ -367,6 +367,10 @@ TEST_F(PreviewForm, CancelledPrintDialogPrintsAndLogsNothing)
 TEST_F(PreviewForm, PdfPrinterWithoutAFileAsksForOne)
 {
     fPrinter.setOutputFileName(QString());
+    // Where a printer queue exists, Qt turns a PDF printer without a file into that queue's
+    // printer; the test must not print there.
+    if (fPrinter.outputFormat() != QPrinter::PdfFormat)
+        GTEST_SKIP() << "a printer queue took over the PDF printer";
     {
         auto form = makePreview(blockDrawing(30, 20));
         scriptedPresenter().answerModal(QDialog::Accepted);
