@@ -6,23 +6,32 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <benchmark/benchmark.h>
 
 /**
  * The main of a benchmark of the family in memory: offscreen unless told otherwise, folders in a
- * temporary root, default settings, then the benchmarks the command line asks for.
+ * temporary root, default settings, then the benchmarks the command line asks for. `App` is the
+ * application class (QApplication where widgets are timed); `prepare` gets the temporary root
+ * before the benchmarks run.
  */
-inline int runBenchmarksWithSettings(int argc, char **argv)
+template <typename App = QGuiApplication>
+inline int runBenchmarksWithSettings(int argc,
+                                     char **argv,
+                                     const std::function<void(const QString &root)> &prepare = {})
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    App app(argc, argv);
     QTemporaryDir root;
     if (!root.isValid())
         return 2;
     folders::setFolderRoot(root.path());
     TViewAttributes settings(nullptr);
     const TScopedInstance<TViewAttributes> settingsInPlace(settings);
+    if (prepare)
+        prepare(root.path());
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
