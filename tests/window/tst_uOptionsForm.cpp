@@ -1,3 +1,4 @@
+#include "TOptionsFormHost.h"
 #include "TPrivateSettings.h"
 #include "TScriptedPresenter.h"
 #include "admin/uUserDetails.h"
@@ -35,7 +36,7 @@ using Setter = void (TViewAttributes::*)(bool);
 
 /** A settings dialog over settings of its own, shown to a user who is or is not an administrator.
  */
-class OptionsForm : public ::testing::Test
+class OptionsForm : public ::testing::Test, protected TOptionsFormHost
 {
 protected:
     void SetUp() override
@@ -51,29 +52,9 @@ protected:
         EXPECT_EQ(scriptedPresenter().pending(), 0u);
         scriptedPresenter().reset();
     }
-    static void logOn(bool administrator)
-    {
-        TUserRow row;
-        row.userID = QStringLiteral("tester");
-        row.fullName = QStringLiteral("Tess Ter");
-        row.permissions.include(administrator ? TUserDetails::kAdministrator
-                                              : TUserDetails::kEditor);
-        UserDetails().fillFromLogOn(row);
-    }
+    static void logOn(bool administrator) { logOnAs(administrator); }
     /** A dialog made and shown afresh, on page `tab`. */
-    TOptionsForm &show(int tab = 0)
-    {
-        fForm = std::make_unique<TOptionsForm>(s(), nullptr);
-        fForm->activeTab = tab;
-        fForm->FormShow();
-        return *fForm;
-    }
-    template <typename T = QWidget> T *find(const char *name) const
-    {
-        T *widget = fForm->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
+    TOptionsForm &show(int tab = 0) { return showOn(s(), tab); }
     void click(const char *name) { find<QPushButton>(name)->click(); }
     /** Ticks or unticks a box as the user does: the click handlers run. */
     void setChecked(const char *name, bool on)
@@ -96,8 +77,6 @@ protected:
     TViewAttributes &s() { return *fPrivate.settings; }
 
     TPrivateSettings fPrivate;
-    TUserDetails fSavedUser;
-    std::unique_ptr<TOptionsForm> fForm;
 };
 
 TEST_F(OptionsForm, eachBoxShowsItsFlagAndOkCopiesItOnlyWhenChanged)

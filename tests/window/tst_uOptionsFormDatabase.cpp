@@ -1,4 +1,5 @@
 #include "../database/TSQLiteSource.h"
+#include "TOptionsFormHost.h"
 #include "admin/uDiseaseListFile.h"
 #include "window/forms/uLeastForms.h"
 #include "window/forms/uOptionsForm.h"
@@ -12,7 +13,7 @@
 
 // The settings dialog on a pedigree database: the log-in memo, the users' grid and the
 // disease list that the dialog falls back on.
-class OptionsFormDatabase : public TSQLiteSourceTest
+class OptionsFormDatabase : public TSQLiteSourceTest, protected TOptionsFormHost
 {
 protected:
     void SetUp() override
@@ -30,30 +31,7 @@ protected:
         TSQLiteSourceTest::TearDown();
         UserDetails() = fSavedUser;
     }
-    static void logOnAs(bool administrator)
-    {
-        TUserRow row;
-        row.userID = QStringLiteral("tester");
-        row.fullName = QStringLiteral("Tess Ter");
-        row.permissions.include(administrator ? TUserDetails::kAdministrator
-                                              : TUserDetails::kEditor);
-        UserDetails().fillFromLogOn(row);
-    }
-    TOptionsForm &show(int tab = 0)
-    {
-        fForm = std::make_unique<TOptionsForm>(fSettings, nullptr);
-        fForm->activeTab = tab;
-        fForm->FormShow();
-        return *fForm;
-    }
-    template <typename T = QWidget> T *find(const char *name) const
-    {
-        T *widget = fForm->findChild<T *>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    TUserDetails fSavedUser;
-    std::unique_ptr<TOptionsForm> fForm;
+    TOptionsForm &show(int tab = 0) { return showOn(fSettings, tab); }
 };
 
 TEST_F(OptionsFormDatabase, loginMemoShowsTheTextAfterItsFirstBarAsEightBitText)
