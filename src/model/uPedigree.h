@@ -927,6 +927,15 @@ public:
     void editCompleted(bool OK);
 
 public:
+    // ---- genetic markers of the whole family: paste, haplotypes, colours (uPedigreeMarkers.cpp) ----
+    // ---- end of genetic markers of the whole family ----
+
+    // ---- haplotypes by Merlin (uMerlin.cpp) ----
+    /** Builds the family's haplotypes with the outside program Merlin and tells the outcome. */
+    void setHaplotypesWithMerlin();
+    // ---- end of haplotypes by Merlin ----
+
+public:
     // ---- growing the family: parents, children, siblings, partners (uPedigreeBuilding.cpp) ----
     // Each works on the selected individuals (the primary one first), writes every new or changed
     // individual and partnership at once, new rows before the links that name them, and leaves

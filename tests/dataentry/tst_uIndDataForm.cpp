@@ -132,12 +132,12 @@ TEST_F(DataForm, everyPageHasItsCaptionHelpContextAndContent)
         {"Identifying information", 440, "propFirstName", false},
         {"Manifestations", 450, "ManifestationsPage", false},
         {"Symbols", 243, "SymbolsPage", false},
-        {"Test results", 455, "TestResultsNotAvailable", true},
-        {"Info for risks", 0, "RiskInfoNotAvailable", true},
+        {"Test results", 455, "TestResultsPage", false},
+        {"Info for risks", 0, "RiskInfoPage", false},
         {"User DB info", 460, "UserDBPage", false},
-        {"Markers", 1820, "MarkersNotAvailable", true},
+        {"Markers", 1820, "MarkersPage", false},
         {"Information for popup", 0, "PopupMemo", false},
-        {"Haplotype bars", 2050, "HaplotypeBarsNotAvailable", true},
+        {"Haplotype bars", 2050, "HaplotypeBarsPage", false},
     };
     auto *tabs = child<QTabWidget>(fForm, "PageControl");
     ASSERT_EQ(tabs->count(), int(std::size(pages)));

@@ -88,6 +88,10 @@ TIndDataForm::TIndDataForm(QWidget *parent)
     fSymbolsPage = new TSymbolsPage(fUi->SymbolsPage);
     fUi->SymbolsPage->layout()->addWidget(fSymbolsPage);
     fSymbolsPage->setSymbolSetChanged([this] { markChanged(siSymSet); });
+    makeTestResultsPage();
+    makeRiskInfoPage();
+    makeMarkersPage();
+    makeHaplotypeBarsPage();
 
     // 3. The focus rectangle.
     rect = new QFrame(fUi->IdentifyingPage);
@@ -316,7 +320,12 @@ void TIndDataForm::FormShow()
     fUi->EthnicityCB->setCurrentIndex(fUi->EthnicityCB->findData(sym.Ethnicity()));
     // 17.
     applyExternalDBRule();
-    // 18. The test-results page comes with its unit.
+    // 18. The test-results page; the other pages of their own units reset what they keep
+    // from the last showing.
+    prepareTestResultsPage();
+    prepareRiskInfoPage();
+    prepareMarkersPage();
+    prepareHaplotypeBarsPage();
     // 21 (the tab). Shown before the page is chosen, so that a hidden page is never opened.
     pages.setTabVisible(pgSymbols, options.UseSymbolAssociations());
     // 19. Pages that need a stored individual, or that are not offered, open the first page.
@@ -598,7 +607,8 @@ void TIndDataForm::okSteps()
     // 1, 2.
     saveSymbolsPage();
     applyManifestationsPage();
-    // 3. The risk information comes with its page.
+    // 3.
+    applyRiskInfoPage();
     // 4.
     sym.DOB().setAsString(fUi->DOBEB->text());
     sym.DOD().setAsString(fUi->DODEB->text());
@@ -607,7 +617,8 @@ void TIndDataForm::okSteps()
     sym.setComment(memoLines(*fUi->CommentEB));
     sym.setAdditionalInfo(memoLines(*fUi->infoEB));
     sym.setPopupInfo(memoLines(*fUi->PopupMemo));
-    // 6. The haplotype bars come with their page.
+    // 6.
+    applyHaplotypeBarsPage();
     // 7.
     postUserDBPage();
 }
@@ -651,6 +662,8 @@ void TIndDataForm::FormClose()
         if (rect)
             rect->hide();
         fUserDBPage->closeQuery();
+        closeTestResultsPage();
+        closeMarkersPage();
     };
     if (fCancelling || fReadOnly || !fRTTI) {
         release();

@@ -124,6 +124,30 @@ private:
     void postUserDBPage();
     void clearUserDBPage();
 
+    // The pages of their own units, each beside this one: made once by the constructor,
+    // prepared at each showing, applied by OK (where the page applies anything) and let go
+    // at closing (Cancel included).
+    // ---- page "Test results" (uIndDataFormTests.cpp) ----
+    void makeTestResultsPage();
+    void prepareTestResultsPage();
+    void closeTestResultsPage();
+    // ---- end of page "Test results" ----
+    // ---- page "Info for risks" (uIndDataFormRisks.cpp) ----
+    void makeRiskInfoPage();
+    void prepareRiskInfoPage();
+    void applyRiskInfoPage();
+    // ---- end of page "Info for risks" ----
+    // ---- page "Markers" (uIndDataFormMarkers.cpp) ----
+    void makeMarkersPage();
+    void prepareMarkersPage();
+    void closeMarkersPage();
+    // ---- end of page "Markers" ----
+    // ---- page "Haplotype bars" (uIndDataFormBars.cpp) ----
+    void makeHaplotypeBarsPage();
+    void prepareHaplotypeBarsPage();
+    void applyHaplotypeBarsPage();
+    // ---- end of page "Haplotype bars" ----
+
     std::unique_ptr<Ui::TIndDataForm> fUi;
     /** The page "User DB info", inside the tab's container. */
     class TUserDBPage *fUserDBPage = nullptr;

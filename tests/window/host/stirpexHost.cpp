@@ -543,6 +543,39 @@ int editCloseOptions(QSqlDatabase &db)
 
 // ---- end of --close-options ----
 
+// ---- --haplotypes ----
+
+// The failures of the command, or -1 when the arguments do not ask for it.
+int haplotypesCommand(QLibrary &library, QSqlDatabase &db, int argc, char **argv)
+{
+    (void)library, (void)db, (void)argc, (void)argv;
+    return -1;
+}
+
+// ---- end of --haplotypes ----
+
+// ---- --markers ----
+
+// The failures of the command, or -1 when the arguments do not ask for it.
+int markersCommand(QLibrary &library, QSqlDatabase &db, int argc, char **argv)
+{
+    (void)library, (void)db, (void)argc, (void)argv;
+    return -1;
+}
+
+// ---- end of --markers ----
+
+// ---- --tests ----
+
+// The failures of the command, or -1 when the arguments do not ask for it.
+int testsCommand(QLibrary &library, QSqlDatabase &db, int argc, char **argv)
+{
+    (void)library, (void)db, (void)argc, (void)argv;
+    return -1;
+}
+
+// ---- end of --tests ----
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -553,7 +586,8 @@ int main(int argc, char **argv)
             stderr,
             "usage: stirpexHost <absolute path of the main library> [--show | --graph "
             "<number> | --disease-lists | --pedigree-info <number> | --symbol-meanings "
-            "user|default|admin | --symbol-sets | --find | --append <number> | --close-options]\n");
+            "user|default|admin | --symbol-sets | --find | --append <number> | --close-options | --haplotypes general|nocrossover|recessive|dominant|merlin "
+            "<number> [--select <index>] | --markers | --tests]\n");
         return 2;
     }
     const bool showWindow = argc > 2 && std::strcmp(argv[2], "--show") == 0;
@@ -638,6 +672,12 @@ int main(int argc, char **argv)
             failures += appendFromDatabase(library, db, appendNumber);
         else if (argc > 2 && std::strcmp(argv[2], "--close-options") == 0)
             failures += editCloseOptions(db);
+        else if (const int r = haplotypesCommand(library, db, argc, argv); r >= 0)
+            failures += r;
+        else if (const int r = markersCommand(library, db, argc, argv); r >= 0)
+            failures += r;
+        else if (const int r = testsCommand(library, db, argc, argv); r >= 0)
+            failures += r;
         else
             failures += writeFamilyAsPNG(library, db);
         db.close();

@@ -1,0 +1,8 @@
+// The page "Info for risks" of the individual data form.
+#include "uIndDataForm.h"
+
+void TIndDataForm::makeRiskInfoPage() {}
+
+void TIndDataForm::prepareRiskInfoPage() {}
+
+void TIndDataForm::applyRiskInfoPage() {}
