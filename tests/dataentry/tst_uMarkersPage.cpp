@@ -147,9 +147,14 @@ TEST_F(MarkersPage, showingChoosesTheEntryChosenLast)
     EXPECT_FALSE(fSettings.usingChromosomeSet());
     EXPECT_TRUE(fWrites.isEmpty());
 
-    // Leaving the page closes the grid's query.
-    fPage->leavePage();
+    // Leaving the page closes the grid's query; coming back to it opens it again.
+    fPage->show();
+    EXPECT_TRUE(fPage->model()->isOpen());
+    fPage->hide();
     EXPECT_FALSE(fPage->model()->isOpen());
+    fPage->show();
+    EXPECT_EQ(gridNames(), QStringList{QStringLiteral("D17S250")});
+    EXPECT_TRUE(fWrites.isEmpty());
 }
 
 TEST_F(MarkersPage, addTakesTheChosenMarkersAndAddAllTheRest)
