@@ -60,6 +60,7 @@ TMarkersPage::TMarkersPage(QWidget *parent)
     fUi->NotSavedLabel->hide();
     fUi->MarkersGrid->installEventFilter(this);
     fUi->MarkersGrid->horizontalHeader()->setStretchLastSection(true);
+    fUi->MarkersGrid->horizontalHeader()->setMinimumSectionSize(40);
 
     connect(fUi->ChromosomeCB, &QComboBox::activated, this, [this](int index) {
         if (index >= 0)
@@ -138,6 +139,9 @@ bool TMarkersPage::prepareModel()
         fModel->setTarget(QStringLiteral("IndAlleles"), {kIndividualID, kMarkerID});
         fModel->setMessageTitle(QStringLiteral("Editing marker data"));
         fUi->MarkersGrid->setModel(fModel);
+        QHeaderView &header = *fUi->MarkersGrid->horizontalHeader();
+        header.setDefaultSectionSize(64);
+        header.setSectionResizeMode(0, QHeaderView::ResizeToContents);
     }
     fModel->setReadOnly(!canWrite());
     return true;
