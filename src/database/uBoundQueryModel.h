@@ -62,7 +62,7 @@ public:
      * model empty, when it fails (the connection keeps the error for the error report).
      */
     bool open(const QString &sql, const QVariantList &values = {});
-    /** Runs the last statement again, keeping the current row where its keys are still found. */
+    /** Runs the last statement again with the same values (the model is reset). */
     bool reopen();
     /** Forgets the rows and the statement. */
     void close();

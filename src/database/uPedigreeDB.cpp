@@ -1,5 +1,6 @@
 #include "database/uPedigreeDB.h"
 
+#include "database/uChromosomeEntries.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uDBErrors.h"
@@ -275,22 +276,23 @@ void TPedigreeDBSource::getCurrentMarkers(const QString &Chromosome,
     if (!fPedigreeConnection)
         return;
     QString sql;
-    QString value;
+    QVariantList values;
     if (settings().usingChromosomeSet()) {
-        const qsizetype dash = Chromosome.indexOf(QLatin1Char('-'));
-        value = dash < 0 ? Chromosome : Chromosome.mid(dash + 1);
+        // A set is found by its chromosome and its name: two chromosomes may each have a set
+        // of the same name.
         sql = QStringLiteral(
-            "SELECT GeneticMarkers.MarkerName, GeneticMarkers.MarkerID FROM MarkerSets "
-            "INNER JOIN (GeneticMarkers INNER JOIN GeneticMarkersSets ON GeneticMarkers.MarkerID "
-            "= GeneticMarkersSets.MarkerID) ON MarkerSets.MarkerSetID = GeneticMarkersSets.SetID "
-            "WHERE MarkerSets.Name=:param0 \nORDER BY Rank;");
+                  "SELECT GeneticMarkers.MarkerName, GeneticMarkers.MarkerID FROM MarkerSets "
+                  "INNER JOIN (GeneticMarkers INNER JOIN GeneticMarkersSets ON "
+                  "GeneticMarkers.MarkerID = GeneticMarkersSets.MarkerID) ON "
+                  "MarkerSets.MarkerSetID = GeneticMarkersSets.SetID WHERE ")
+              + chromosomes::setCondition(Chromosome, values) + QStringLiteral(" \nORDER BY Rank;");
     } else {
-        value = Chromosome;
+        values << Chromosome;
         sql = QStringLiteral("Select MarkerName, MarkerID FROM GeneticMarkers WHERE "
                              "Chromosome=:param0 \nORDER BY Rank;");
     }
     QSqlQuery query(fPedigreeConnection->database());
-    if (!runOrReport(query, *fPedigreeConnection, sql, {value}))
+    if (!runOrReport(query, *fPedigreeConnection, sql, values))
         return;
     while (query.next()) {
         MarkerList.append(stringFromField(query.value(0)));

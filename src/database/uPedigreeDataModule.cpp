@@ -1,5 +1,6 @@
 #include "database/uPedigreeDataModule.h"
 
+#include "database/uChromosomeEntries.h"
 #include "database/uConnectionString.h"
 #include "database/uDBConnections.h"
 #include "database/uDatabaseSchema.h"
@@ -750,7 +751,8 @@ void TPedigreeDataModule::getChromosomeList(QStringList &list)
     if (!query)
         return;
     while (query->next())
-        list << query->value(0).toString() + QLatin1Char('-') + query->value(1).toString();
+        list << chromosomes::setEntry(query->value(0).toString(), query->value(1).toString());
+    chromosomes::sortNaturally(list);
 }
 
 void TPedigreeDataModule::readSymbolAssociations()

@@ -226,7 +226,10 @@ public:
 
     // ---- Other reference readers ----
 
-    /** The chromosomes of the markers, then "chromosome-name" of each marker set. */
+    /**
+     * The chromosomes of the markers and "chromosome-name" of each marker set (its chromosome
+     * as `chromosomeName` shows it), sorted naturally (chromosomes::sortNaturally).
+     */
     void getChromosomeList(QStringList &list);
     /** Reads the analysis tag of each symbol type from the symbol names table. */
     void readSymbolAssociations();

@@ -141,6 +141,7 @@ private:
     void makeMarkersPage();
     void prepareMarkersPage();
     void closeMarkersPage();
+    class TMarkersPage *fMarkersPage = nullptr;
     // ---- end of page "Markers" ----
     // ---- page "Haplotype bars" (uIndDataFormBars.cpp) ----
     void makeHaplotypeBarsPage();

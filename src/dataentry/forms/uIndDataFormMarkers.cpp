@@ -1,8 +1,23 @@
 // The page "Markers" of the individual data form.
+#include "dataentry/forms/uMarkersPage.h"
+#include "model/uSymbols.h"
 #include "uIndDataForm.h"
+#include "ui_uIndDataForm.h"
 
-void TIndDataForm::makeMarkersPage() {}
+#include <QLayout>
 
-void TIndDataForm::prepareMarkersPage() {}
+void TIndDataForm::makeMarkersPage()
+{
+    fMarkersPage = new TMarkersPage(fUi->MarkersPage);
+    fUi->MarkersPage->layout()->addWidget(fMarkersPage);
+}
 
-void TIndDataForm::closeMarkersPage() {}
+void TIndDataForm::prepareMarkersPage()
+{
+    fMarkersPage->showIndividual(fSymbol->getDBID(PedigreeDB), fSymbol->sex() == male, fReadOnly);
+}
+
+void TIndDataForm::closeMarkersPage()
+{
+    fMarkersPage->leavePage();
+}

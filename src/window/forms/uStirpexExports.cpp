@@ -12,6 +12,7 @@
 #include "database/uUserDatabase.h"
 #include "dataentry/forms/uIndDataForm.h"
 #include "dataentry/forms/uSymbolMeanings.h"
+#include "dataentry/forms/uMarkersPage.h"
 #include "dataentry/forms/uSymbolsListForm.h"
 #include "foundation/forms/uEmailSettingsForm.h"
 #include "foundation/forms/uProgressForm.h"
@@ -452,6 +453,8 @@ bool openLibrary(intptr_t appHandle,
 
     // The symbol sets form stores through the pedigree database source; hosts open it by name.
     setSymbolsListSource(lib.dbSource);
+    // The individual's markers page writes its records through the same source.
+    setIndMarkersSource(lib.dbSource);
     // The close-drawing options form, for hosts by name.
     prepareCloseDrawingOptions();
     // An empty pass key is asked for through the e-mail settings form.
@@ -483,6 +486,7 @@ void closeLibrary()
     prepareSymbolMeanings({});
     // The symbol sets form loses the source with the library.
     setSymbolsListSource(nullptr);
+    setIndMarkersSource(nullptr);
     // Nobody is asked for a pass key once the library is gone, and no dump is written.
     TViewAttributes::setEmailSettingsHook({});
     removeDebugDumpWriter();
