@@ -8,6 +8,8 @@
 #include "dataentry/forms/uFindPedigreeForm.h"
 #include "dataentry/forms/uMemoForm.h"
 #include "dataentry/forms/uPedigreeInfoForm.h"
+#include "dataentry/forms/uTestAdministrationForm.h"
+#include "dataentry/forms/uTestResultsPage.h"
 #include "dataentry/forms/uchooseEthnicityForm.h"
 #include "foundation/forms/uEmailSettingsForm.h"
 #include "foundation/forms/uFormPlacement.h"
@@ -33,8 +35,7 @@ namespace {
 
 /**
  * The questions of new pedigree rows: the pedigree information form, the ethnicity chooser, and
- * the groups a new pedigree gets, asked as the logged-on user's rights say; the test form comes
- * later.
+ * the groups a new pedigree gets, asked as the logged-on user's rights say, and the test list.
  */
 class TLibraryPedigreeDBForms final : public IPedigreeDBForms
 {
@@ -54,10 +55,11 @@ public:
     {
         return chooseEthnicityValue(ethnicity, fWindow.data());
     }
-    void administerTests(const QString &) override
+    void administerTests(const QString &newTestName) override
     {
-        tellFormNotAvailable(QStringLiteral("Test in pedigree database"),
-                             QStringLiteral("test administration form"));
+        TTestAdministrationForm form(fWindow.data());
+        form.NewTestID = newTestName;
+        form.execute();
     }
     int getGroupsForPedigree() override
     {
@@ -155,6 +157,11 @@ void installLibraryHooks(QWidget *window)
         auto *form = qobject_cast<TPedigreeForm *>(window.data());
         return form ? dynamic_cast<TPedigreeDBSource *>(form->pedigreeDBSource()) : nullptr;
     });
+    // The test results page and the test list read through the same source.
+    setTestResultsSource([window = QPointer<QWidget>(window)]() -> TPedigreeDBSource * {
+        auto *form = qobject_cast<TPedigreeForm *>(window.data());
+        return form ? dynamic_cast<TPedigreeDBSource *>(form->pedigreeDBSource()) : nullptr;
+    });
     state.formerFindPedigreePrompt = setFindPedigreePrompt(
         [](QObject *owner) { return findPedigreeToOpen(qobject_cast<QWidget *>(owner)); });
     state.installed = true;
@@ -168,6 +175,7 @@ void removeLibraryHooks()
     // The find-pedigree dialog goes with the window it searched for.
     setFindPedigreePrompt(std::move(state.formerFindPedigreePrompt));
     setFindPedigreeSource({});
+    setTestResultsSource({});
     // The plain text window comes back before the library goes.
     setTextWindow(std::move(state.formerTextWindow));
     TStructuredPedigree::setPlainLayoutSource(nullptr);

@@ -1,0 +1,54 @@
+#include "../database/TSQLiteSource.h"
+#include "TScriptedPresenter.h"
+#include "database/uBoundQueryModel.h"
+#include "database/uPedigreeDB.h"
+#include "dataentry/forms/uTestAdministrationForm.h"
+#include "window/forms/uLibraryHooks.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+// A test the database does not know, met while a family is read: the window's forms object
+// offers the test list with the test's name already given.
+
+namespace {
+
+class TestsHook : public TSQLiteSourceTest
+{
+protected:
+    void SetUp() override
+    {
+        TSQLiteSourceTest::SetUp();
+        installLibraryHooks(&fWindow);
+    }
+    void TearDown() override
+    {
+        removeLibraryHooks();
+        TSQLiteSourceTest::TearDown();
+    }
+
+    QWidget fWindow;
+};
+
+} // namespace
+
+TEST_F(TestsHook, anUnknownTestOpensTheListWithItsName)
+{
+    ui().answerMessage(mrYes);
+    ui().answerInput(QStringLiteral("Checkpoint kinase 2"));
+    bool listed = false;
+    ui().answerModal([&listed](QDialog &dialog) {
+        auto &form = dynamic_cast<TTestAdministrationForm &>(dialog);
+        // The name was added before the list showed, and is not added twice.
+        listed = form.NewTestID.isEmpty() && form.model()->rowCount() == 3;
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(fSource->testInDB(QStringLiteral("CHEK2")));
+    EXPECT_TRUE(listed);
+    ASSERT_EQ(ui().inputs.size(), 1u);
+    EXPECT_EQ(ui().inputs[0].initialText, QStringLiteral("CHEK2"));
+    EXPECT_EQ(ui().modals.size(), 1u);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Description FROM Tests WHERE Name='CHEK2'")).toString(),
+              QStringLiteral("Checkpoint kinase 2"));
+}
