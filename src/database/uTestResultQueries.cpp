@@ -106,6 +106,17 @@ QVariant dateValue(const QDateTime &when)
 
 } // namespace
 
+std::optional<int> newKey(TPedigreeDataModule *module, const QString &field, const QString &table)
+{
+    if (!module)
+        return std::nullopt;
+    try {
+        return module->nextRecordID(field, table);
+    } catch (const TDatabaseError &) {
+        return std::nullopt; // reported where the key was drawn
+    }
+}
+
 bool insertResult(TDataConnection &connection,
                   int key,
                   const QString &individualID,

@@ -55,7 +55,12 @@ QVariant boundDescription(const QString &text);
  * The statements of the results page and the test list, on one connection. Each answers whether
  * it ran; the error stays on the connection for the error report.
  */
+class TPedigreeDataModule;
+
 namespace testResults {
+
+/** A new key for the column of the table; nothing without a module or after a reported failure. */
+std::optional<int> newKey(TPedigreeDataModule *module, const QString &field, const QString &table);
 
 /** Inserts a result of the individual (its `PedigreeDB` id) under the key given. */
 bool insertResult(TDataConnection &connection,

@@ -102,8 +102,9 @@ TEST(TestResultValues, typedValuesAreBoundAsNumbersOrNull)
             continue;
         EXPECT_EQ(bound->isNull(), c.isNull) << c.text;
         EXPECT_EQ(bound->typeId(), QMetaType::Double) << c.text;
-        if (!c.isNull)
+        if (!c.isNull) {
             EXPECT_DOUBLE_EQ(bound->toDouble(), c.value) << c.text;
+        }
     }
     EXPECT_TRUE(boundDescription(QString()).isNull());
     EXPECT_EQ(boundDescription(QStringLiteral("O'Brien")).toString(), QStringLiteral("O'Brien"));

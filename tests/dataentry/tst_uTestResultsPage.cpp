@@ -223,12 +223,14 @@ TEST_F(TestResultsPage, addedResultsAreBoundAsTheDialogGivesThem)
         EXPECT_EQ(insert.values[1].toString(), QStringLiteral("10012")) << c.name;
         EXPECT_EQ(insert.values[3].toString(), QStringLiteral("2024-02-10 00:00:00")) << c.name;
         EXPECT_EQ(insert.values[4].isNull(), c.value.isNull()) << c.name;
-        if (!c.value.isNull())
+        if (!c.value.isNull()) {
             EXPECT_DOUBLE_EQ(insert.values[4].toDouble(), c.value.toDouble()) << c.name;
+        }
         EXPECT_EQ(insert.values[5], c.description) << c.name;
         EXPECT_EQ(insert.values[6].isNull(), c.received.isNull()) << c.name;
-        if (!c.received.isNull())
+        if (!c.received.isNull()) {
             EXPECT_EQ(insert.values[6].toString(), c.received.toString()) << c.name;
+        }
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IndividualTestResults WHERE "
                                     "Individual=10012"))
@@ -366,9 +368,10 @@ protected:
             child<QPushButton>(dialog, "OKBtn").click();
             closed = dialog.result() == QDialog::Accepted;
             // What was typed is still there after a refusal.
-            if (!closed)
+            if (!closed) {
                 EXPECT_EQ(child<QLineEdit>(dialog, "DescriptionEdit").text(),
                           QString::fromUtf8(entry.description));
+            }
             return closed ? dialog.result() : int(QDialog::Rejected);
         });
         form.execute();
@@ -479,8 +482,9 @@ TEST_F(TestResultDialog, theReceivedTickFollowsTheDates)
             c.received.isValid() ? QDateTime(c.received, QTime(0, 0)) : QDateTime();
         EXPECT_EQ(TTestResultForm::showsReceived(received, QDateTime(c.test, QTime(0, 0))), c.shown)
             << c.received.toString().toStdString();
-        if (c.received.isValid())
+        if (c.received.isValid()) {
             EXPECT_EQ(TTestResultForm::receivedDate(c.received, c.test), c.stored);
+        }
     }
     // Editing shows the stored tick; unticking it stores no date at all.
     TTestResultForm form(fModule->PedigreeDBConnection, &fOwner);

@@ -1,37 +1,15 @@
-#include "../database/TSQLiteSource.h"
+#include "TLibraryHooksSource.h"
 #include "TScriptedPresenter.h"
 #include "database/uBoundQueryModel.h"
 #include "database/uPedigreeDB.h"
 #include "dataentry/forms/uTestAdministrationForm.h"
-#include "window/forms/uLibraryHooks.h"
-
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
 // A test the database does not know, met while a family is read: the window's forms object
 // offers the test list with the test's name already given.
 
-namespace {
-
-class TestsHook : public TSQLiteSourceTest
-{
-protected:
-    void SetUp() override
-    {
-        TSQLiteSourceTest::SetUp();
-        installLibraryHooks(&fWindow);
-    }
-    void TearDown() override
-    {
-        removeLibraryHooks();
-        TSQLiteSourceTest::TearDown();
-    }
-
-    QWidget fWindow;
-};
-
-} // namespace
+using TestsHook = TLibraryHooksSource;
 
 TEST_F(TestsHook, anUnknownTestOpensTheListWithItsName)
 {

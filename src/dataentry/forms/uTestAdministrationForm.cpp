@@ -255,20 +255,15 @@ void TTestAdministrationForm::addTest()
     if (!description)
         return;
     // 4.3
-    TPedigreeDataModule *module = PedigreeDataModule();
-    if (!module)
+    const std::optional<int> id = testResults::newKey(
+        PedigreeDataModule(), QStringLiteral("TestID"), QStringLiteral("Tests"));
+    if (!id)
         return;
-    int id = 0;
-    try {
-        id = module->nextRecordID(QStringLiteral("TestID"), QStringLiteral("Tests"));
-    } catch (const TDatabaseError &) {
-        return; // reported where the key was drawn
-    }
-    if (!testResults::insertTest(*fConnection, id, name, *description)) {
+    if (!testResults::insertTest(*fConnection, *id, name, *description)) {
         showDBErrors(fConnection->connection());
         return;
     }
-    reopenAt(id);
+    reopenAt(*id);
 }
 
 void TTestAdministrationForm::editDescription(int row)

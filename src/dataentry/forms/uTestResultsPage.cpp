@@ -214,9 +214,9 @@ void TTestResultsPage::reopen()
     fUi->ResultsGrid->viewport()->update();
 }
 
-int TTestResultsPage::selectedRow() const
+int TTestResultsPage::rowToChange() const
 {
-    if (!fModel || fModel->rowCount() == 0)
+    if (!fModel || fReadOnly || fModel->rowCount() == 0)
         return -1;
     const QModelIndexList rows = fUi->ResultsGrid->selectionModel()
                                      ? fUi->ResultsGrid->selectionModel()->selectedRows()
@@ -254,24 +254,15 @@ void TTestResultsPage::addResult()
     form.NewRecord = true;
     if (form.execute() != QDialog::Accepted)
         return;
-    TPedigreeDataModule *module = dataModule();
-    if (!module)
-        return;
-    int key = 0;
-    try {
-        key = module->nextRecordID(QStringLiteral("IndividualTestID"),
-                                   QStringLiteral("IndividualTestResults"));
-    } catch (const TDatabaseError &) {
-        return; // reported where the key was drawn
-    }
-    writeEntry(form, key);
+    if (const std::optional<int> key = testResults::newKey(dataModule(),
+                                                           QStringLiteral("IndividualTestID"),
+                                                           QStringLiteral("IndividualTestResults")))
+        writeEntry(form, *key);
 }
 
 void TTestResultsPage::editResult()
 {
-    if (!fModel || fReadOnly)
-        return;
-    const int row = selectedRow();
+    const int row = rowToChange();
     if (row < 0)
         return;
     TTestResultForm form(*connection(), this);
@@ -291,9 +282,7 @@ void TTestResultsPage::editResult()
 
 void TTestResultsPage::deleteResult()
 {
-    if (!fModel || fReadOnly)
-        return;
-    const int row = selectedRow();
+    const int row = rowToChange();
     if (row < 0)
         return;
     TDataConnection &results = *connection();

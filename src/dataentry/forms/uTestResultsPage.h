@@ -59,7 +59,8 @@ public:
 private:
     bool writeEntry(class TTestResultForm &form, int key);
     void reopen();
-    int selectedRow() const;
+    /** The one selected row, when the page may change it; -1 otherwise. */
+    int rowToChange() const;
     TDataConnection *connection() const;
     TPedigreeDataModule *dataModule() const;
 
