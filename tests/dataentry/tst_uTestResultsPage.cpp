@@ -337,6 +337,7 @@ TEST_F(TestResultsPage, withoutAnIdOrReadOnlyNothingIsWritten)
         [this] {
             EXPECT_EQ(page().grid()->model()->rowCount(), 1);
             EXPECT_FALSE(button("AddResultBtn").isEnabled());
+            EXPECT_FALSE(button("EditResultBtn").isEnabled());
             EXPECT_FALSE(button("DeleteResultBtn").isEnabled());
             selectRow(0);
             page().addResult();
@@ -346,7 +347,7 @@ TEST_F(TestResultsPage, withoutAnIdOrReadOnlyNothingIsWritten)
         "OKBtn",
         true);
     EXPECT_TRUE(fWrites.empty());
-    EXPECT_TRUE(ui().modals.size() == 2u);
+    EXPECT_EQ(ui().modals.size(), 2u);
 }
 
 // ---- the result dialog ----

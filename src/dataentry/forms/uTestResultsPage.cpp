@@ -194,6 +194,7 @@ void TTestResultsPage::showIndividual(TSymbol *symbol, TPedigree *pedigree, bool
     fModel->setColumns(std::move(columns));
     fShown = new TResultsShown(*fModel, this);
     fUi->ResultsGrid->setModel(fShown);
+    fUi->ResultsGrid->setColumnWidth(rcBlank, 12);
     // 3-5. The statement the engine runs, the id as a whole number (0 when it is none).
     bool isNumber = false;
     const int id = fIndividualID.toInt(&isNumber);
@@ -201,7 +202,7 @@ void TTestResultsPage::showIndividual(TSymbol *symbol, TPedigree *pedigree, bool
                                                  : accessTestResultsStatement();
     if (!fModel->open(statement, {isNumber ? id : 0}))
         showDBErrors(results->connection());
-    fUi->EditResultBtn->setEnabled(fModel->rowCount() > 0);
+    fUi->EditResultBtn->setEnabled(!fReadOnly && fModel->rowCount() > 0);
 }
 
 void TTestResultsPage::reopen()
@@ -210,7 +211,7 @@ void TTestResultsPage::reopen()
         return;
     if (!fModel->reopen())
         showDBErrors(connection()->connection());
-    fUi->EditResultBtn->setEnabled(fModel->rowCount() > 0);
+    fUi->EditResultBtn->setEnabled(!fReadOnly && fModel->rowCount() > 0);
     fUi->ResultsGrid->viewport()->update();
 }
 

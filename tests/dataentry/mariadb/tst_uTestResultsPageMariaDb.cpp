@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -108,4 +109,22 @@ TEST_F(TestResultsMariaDb, theServerReadsTheResultsAndTakesANewOne)
                                        "Individual=10012"))
                      .isNull());
     page.closePage();
+}
+
+TEST_F(TestResultsMariaDb, aServerDatabaseWithoutTheTestColumnsGetsThemAtOpening)
+{
+    QSqlQuery alter(fModule->PedigreeDBConnection.database());
+    ASSERT_TRUE(alter.exec(QStringLiteral("ALTER TABLE Tests DROP COLUMN Description, DROP COLUMN "
+                                          "Units, DROP COLUMN Sensitivity, DROP COLUMN "
+                                          "Specificity")))
+        << alter.lastError().text().toStdString();
+    fModule->PedigreeDBConnection.Close();
+    ASSERT_TRUE(
+        fModule->openNamedConnection(fModule->PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+    const QSqlRecord record =
+        fModule->PedigreeDBConnection.database().record(QStringLiteral("Tests"));
+    for (const char *column : {"Description", "Units", "Sensitivity", "Specificity"})
+        EXPECT_TRUE(record.contains(QLatin1String(column))) << column;
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Name FROM Tests WHERE TestID=701")).toString(),
+              QStringLiteral("BRCA1 screen"));
 }
