@@ -202,6 +202,7 @@ bool TTestAdministrationForm::FormShow()
                           tiError);
         return false;
     }
+    fUi->TestsGrid->resizeColumnsToContents();
     // 5.
     if (!NewTestID.isEmpty()) {
         addTest();

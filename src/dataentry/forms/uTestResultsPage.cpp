@@ -194,7 +194,6 @@ void TTestResultsPage::showIndividual(TSymbol *symbol, TPedigree *pedigree, bool
     fModel->setColumns(std::move(columns));
     fShown = new TResultsShown(*fModel, this);
     fUi->ResultsGrid->setModel(fShown);
-    fUi->ResultsGrid->setColumnWidth(rcBlank, 12);
     // 3-5. The statement the engine runs, the id as a whole number (0 when it is none).
     bool isNumber = false;
     const int id = fIndividualID.toInt(&isNumber);
@@ -202,6 +201,8 @@ void TTestResultsPage::showIndividual(TSymbol *symbol, TPedigree *pedigree, bool
                                                  : accessTestResultsStatement();
     if (!fModel->open(statement, {isNumber ? id : 0}))
         showDBErrors(results->connection());
+    fUi->ResultsGrid->resizeColumnsToContents();
+    fUi->ResultsGrid->setColumnWidth(rcBlank, 12);
     fUi->EditResultBtn->setEnabled(!fReadOnly && fModel->rowCount() > 0);
 }
 
