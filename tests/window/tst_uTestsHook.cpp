@@ -4,7 +4,11 @@
 #include "database/uPedigreeDB.h"
 #include "dataentry/forms/uTestAdministrationForm.h"
 
+#include <QMetaType>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 // A test the database does not know, met while a family is read: the window's forms object
 // offers the test list with the test's name already given.
@@ -29,4 +33,22 @@ TEST_F(TestsHook, anUnknownTestOpensTheListWithItsName)
     EXPECT_EQ(ui().modals.size(), 1u);
     EXPECT_EQ(scalar(QStringLiteral("SELECT Description FROM Tests WHERE Name='CHEK2'")).toString(),
               QStringLiteral("Checkpoint kinase 2"));
+}
+
+TEST_F(TestsHook, hostsMakeTheListByItsTypeName)
+{
+    const QMetaType type = QMetaType::fromName("TTestAdministrationForm*");
+    ASSERT_TRUE(type.isValid());
+    std::unique_ptr<QObject> made(type.metaObject()->newInstance());
+    auto *form = qobject_cast<TTestAdministrationForm *>(made.get());
+    ASSERT_TRUE(form);
+    // Shown over the library's pedigree database.
+    ui().answerModal([](QDialog &dialog) {
+        return static_cast<TTestAdministrationForm &>(dialog).model()->rowCount() == 2
+                   ? int(QDialog::Accepted)
+                   : int(QDialog::Rejected);
+    });
+    int result = 0;
+    ASSERT_TRUE(QMetaObject::invokeMethod(form, "execute", Q_RETURN_ARG(int, result)));
+    EXPECT_EQ(result, int(QDialog::Accepted));
 }
