@@ -9,6 +9,7 @@
 #include "foundation/uPresenter.h"
 #include "ui_uTestResultForm.h"
 
+#include <QCheckBox>
 #include <QDoubleValidator>
 #include <QLocale>
 #include <QPushButton>
@@ -40,6 +41,9 @@ TTestResultForm::TTestResultForm(TDataConnection &connection, QWidget *parent)
     connect(fUi->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(fUi->HelpBtn, &QPushButton::clicked, this, [] { showHelpTopic(kHelpContext); });
     connect(fUi->TestCB, &QComboBox::activated, this, &TTestResultForm::testChosen);
+    // The received date means something only while a result is marked as come.
+    fUi->ReceivedDatePicker->setEnabled(false);
+    connect(fUi->ReceivedCheck, &QCheckBox::toggled, fUi->ReceivedDatePicker, &QWidget::setEnabled);
 }
 
 TTestResultForm::~TTestResultForm() = default;
