@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -111,6 +112,15 @@ struct TInstalledHooks
     bool installed = false;
 };
 
+/** The window's pedigree database source while the window lives; null otherwise. */
+std::function<TPedigreeDBSource *()> windowDatabaseSource(QWidget *window)
+{
+    return [window = QPointer<QWidget>(window)]() -> TPedigreeDBSource * {
+        auto *form = qobject_cast<TPedigreeForm *>(window.data());
+        return form ? dynamic_cast<TPedigreeDBSource *>(form->pedigreeDBSource()) : nullptr;
+    };
+}
+
 TInstalledHooks &hooks()
 {
     static TInstalledHooks state;
@@ -153,15 +163,9 @@ void installLibraryHooks(QWidget *window)
     // Texts of the presenter (the batch log among them) show in the text-results window.
     state.formerTextWindow = setTextWindow(showTextInMemoForm);
     // Families are found in the find-pedigree dialog over the window's database source.
-    setFindPedigreeSource([window = QPointer<QWidget>(window)]() -> TPedigreeDBSource * {
-        auto *form = qobject_cast<TPedigreeForm *>(window.data());
-        return form ? dynamic_cast<TPedigreeDBSource *>(form->pedigreeDBSource()) : nullptr;
-    });
+    setFindPedigreeSource(windowDatabaseSource(window));
     // The test results page and the test list read through the same source.
-    setTestResultsSource([window = QPointer<QWidget>(window)]() -> TPedigreeDBSource * {
-        auto *form = qobject_cast<TPedigreeForm *>(window.data());
-        return form ? dynamic_cast<TPedigreeDBSource *>(form->pedigreeDBSource()) : nullptr;
-    });
+    setTestResultsSource(windowDatabaseSource(window));
     state.formerFindPedigreePrompt = setFindPedigreePrompt(
         [](QObject *owner) { return findPedigreeToOpen(qobject_cast<QWidget *>(owner)); });
     state.installed = true;
