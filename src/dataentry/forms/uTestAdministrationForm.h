@@ -8,6 +8,7 @@
 class QTableView;
 class TBoundQueryModel;
 class TDataConnection;
+class TTestKindDelegate;
 
 namespace Ui {
 class TTestAdministrationForm;
@@ -60,6 +61,6 @@ private:
     std::unique_ptr<Ui::TTestAdministrationForm> fUi;
     TDataConnection *fConnection = nullptr;
     TBoundQueryModel *fModel = nullptr;
-    class TTestKindDelegate *fKinds = nullptr;
+    TTestKindDelegate *fKinds = nullptr;
     bool fReadOnly = false;
 };

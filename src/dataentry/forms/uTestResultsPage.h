@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -16,6 +15,7 @@ class TPedigree;
 class TPedigreeDBSource;
 class TPedigreeDataModule;
 class TSymbol;
+class TTestResultForm;
 
 namespace Ui {
 class TTestResultsPage;
@@ -57,7 +57,7 @@ public:
     QLabel *note() const;
 
 private:
-    bool writeEntry(class TTestResultForm &form, int key);
+    bool writeEntry(TTestResultForm &form, int key);
     void reopen();
     /** The one selected row, when the page may change it; -1 otherwise. */
     int rowToChange() const;
@@ -67,7 +67,6 @@ private:
     std::unique_ptr<Ui::TTestResultsPage> fUi;
     TBoundQueryModel *fModel = nullptr;
     QIdentityProxyModel *fShown = nullptr;
-    QPointer<QObject> fSourceOwner;
     TPedigreeDBSource *fSource = nullptr;
     TSymbol *fSymbol = nullptr;
     TPedigree *fPedigree = nullptr;
