@@ -350,6 +350,10 @@ CREATE TABLE `Tests` (
   `TestID` INT NOT NULL,
   `Name` VARCHAR(255) NULL,
   `TestKind` INT NULL,
+  `Description` VARCHAR(255) NULL,
+  `Units` VARCHAR(255) NULL,
+  `Sensitivity` DOUBLE NULL,
+  `Specificity` DOUBLE NULL,
   PRIMARY KEY (`TestID`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 CREATE TABLE `TestKinds` (

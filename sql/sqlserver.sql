@@ -395,6 +395,10 @@ CREATE TABLE [Tests] (
   [TestID] INT NOT NULL,
   [Name] NVARCHAR(255) NULL,
   [TestKind] INT NULL,
+  [Description] NVARCHAR(255) NULL,
+  [Units] NVARCHAR(255) NULL,
+  [Sensitivity] FLOAT NULL,
+  [Specificity] FLOAT NULL,
   PRIMARY KEY ([TestID])
 );
 GO

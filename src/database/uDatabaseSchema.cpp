@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <iterator>
 
@@ -396,7 +397,16 @@ std::vector<TTableDef> makeTables()
                  {key("MarkerAndSetID"), integer("MarkerID"), integer("SetID")},
                  {}});
 
-    t.push_back({"Tests", D::sdPedigree, {key("TestID"), text("Name"), integer("TestKind")}, {}});
+    t.push_back({"Tests",
+                 D::sdPedigree,
+                 {key("TestID"),
+                  text("Name"),
+                  integer("TestKind"),
+                  text("Description"),
+                  text("Units"),
+                  real("Sensitivity"),
+                  real("Specificity")},
+                 {}});
 
     t.push_back(
         {"TestKinds", D::sdPedigree, {integer("TestKindID"), text("TestDescription", 32)}, {}});
@@ -654,6 +664,32 @@ QStringList missingIndexStatements(const TSqlDialect &dialect, eSchemaDatabase d
     }
     return statements;
 }
+
+// ---- columns added at opening ----
+
+QStringList missingColumnStatements(const TSqlDialect &dialect, const QSqlDatabase &db)
+{
+    // Databases made before the test list described its tests lack these; they are optional
+    // data, so any database may take them without a version step.
+    static const char *const kAdded[][2] = {{"Tests", "Description"},
+                                            {"Tests", "Units"},
+                                            {"Tests", "Sensitivity"},
+                                            {"Tests", "Specificity"}};
+    QStringList statements;
+    for (const auto &[table, column] : kAdded) {
+        const QSqlRecord record = db.record(QString::fromLatin1(table));
+        if (record.isEmpty() || record.contains(QString::fromLatin1(column)))
+            continue;
+        const TColumnDef *def = schemaColumn(table, column);
+        statements << QStringLiteral("ALTER TABLE %1 ADD %2 %3 NULL;")
+                          .arg(dialect.quoted(QString::fromLatin1(table)),
+                               dialect.quoted(QString::fromLatin1(column)),
+                               columnTypeText(*def, dialect));
+    }
+    return statements;
+}
+
+// ---- end of columns added at opening ----
 
 namespace {
 

@@ -116,6 +116,14 @@ QStringList createStatements(const TSqlDialect &dialect,
  */
 QStringList missingIndexStatements(const TSqlDialect &dialect, eSchemaDatabase database);
 
+// ---- columns added at opening ----
+/**
+ * The ALTER TABLE statements that give an open pedigree database the optional columns it lacks
+ * (those of the test list); none when it has them all or lacks the table.
+ */
+QStringList missingColumnStatements(const TSqlDialect &dialect, const QSqlDatabase &db);
+// ---- end of columns added at opening ----
+
 /**
  * The statements and first rows of both databases as one script for SQL Server, the first
  * administrator with `storedAdminPassword` (the hash of the default password) as its password.

@@ -266,6 +266,10 @@ void addMissingIndexes(TDataConnection &connection)
     for (const QString &sql : missingIndexStatements(*dialect, eSchemaDatabase::sdPedigree))
         if (!connection.run(sql).ok())
             connection.connection().clearErrors();
+    // Optional columns arrive the same way, and a database that may not take them goes without.
+    for (const QString &sql : missingColumnStatements(*dialect, connection.database()))
+        if (!connection.run(sql).ok())
+            connection.connection().clearErrors();
 }
 
 } // namespace

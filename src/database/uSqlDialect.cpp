@@ -2,6 +2,7 @@
 
 #include "database/uAccessFunctions.h"
 #include "database/uDatabaseSchema.h"
+#include "database/uTestResultQueries.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -629,3 +630,27 @@ QHash<QString, QString> TMariaDbDialect::declaredColumnTypes(const QSqlDatabase 
                                           "DATABASE() AND TABLE_NAME = ?"),
                            table);
 }
+
+// ---- statements of genetic test results ----
+
+QString TSqlDialect::testResultsStatement() const
+{
+    return accessTestResultsStatement();
+}
+
+QString TSqliteDialect::testResultsStatement() const
+{
+    return portableTestResultsStatement();
+}
+
+QString TMariaDbDialect::testResultsStatement() const
+{
+    return portableTestResultsStatement();
+}
+
+QString TSqlServerDialect::testResultsStatement() const
+{
+    return sqlServerTestResultsStatement();
+}
+
+// ---- end of statements of genetic test results ----

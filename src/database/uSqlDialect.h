@@ -185,6 +185,11 @@ public:
     virtual QString individualNumberExpression() const = 0;
     /** The condition that a date-time column falls on the day of a bound date text. */
     virtual QString sameDayCondition(const QString &column, const QString &parameter) const;
+    /**
+     * The genetic test results of one individual, its id bound as ":Param": the Access text by
+     * default, the portable form where Access's own cannot run.
+     */
+    virtual QString testResultsStatement() const;
 };
 
 /** The embedded SQLite files that stand in for Access: Access functions and "#date#" literals. */
@@ -223,6 +228,7 @@ public:
     QString individualsByNumberOrder() const override;
     QString highestCaseNumberStatement() const override;
     QString individualNumberExpression() const override;
+    QString testResultsStatement() const override;
 };
 
 /** MariaDB and MySQL servers. */
@@ -250,6 +256,7 @@ public:
     QString individualsByNumberOrder() const override;
     QString highestCaseNumberStatement() const override;
     QString individualNumberExpression() const override;
+    QString testResultsStatement() const override;
 };
 
 /** SQL Server through ODBC and FreeTDS; its tables are made by script. */
@@ -277,4 +284,5 @@ public:
     QString highestCaseNumberStatement() const override;
     QString individualNumberExpression() const override;
     QString sameDayCondition(const QString &column, const QString &parameter) const override;
+    QString testResultsStatement() const override;
 };

@@ -134,7 +134,14 @@ inline bool loadFixtureFamilies(QSqlDatabase &db, QString *error = nullptr)
          {"NumAlleles", 0}});
     row("TestKinds", {{"TestKindID", 1}, {"TestDescription", QStringLiteral("Mutation")}});
     row("TestKinds", {{"TestKindID", 2}, {"TestDescription", QStringLiteral("Screening")}});
-    row("Tests", {{"TestID", 701}, {"Name", QStringLiteral("BRCA1 screen")}, {"TestKind", 1}});
+    row("Tests",
+        {{"TestID", 701},
+         {"Name", QStringLiteral("BRCA1 screen")},
+         {"TestKind", 1},
+         {"Description", QStringLiteral("Full gene screen")},
+         {"Units", QStringLiteral("variants")},
+         {"Sensitivity", 0.9},
+         {"Specificity", 0.95}});
     row("Tests", {{"TestID", 702}, {"Name", QStringLiteral("Mammogram")}, {"TestKind", 2}});
 
     // ---- "10": the showcase ----

@@ -1,4 +1,4 @@
-#include "../database/TSQLiteSource.h"
+#include "TLibraryHooksSource.h"
 #include "TScriptedPresenter.h"
 #include "database/uPedigreeDB.h"
 #include "dataentry/forms/uPedigreeInfoForm.h"
@@ -16,19 +16,9 @@ namespace {
 // Storing a family without a number offers the pedigree information form through the window's
 // forms object: the number typed there is the family's, Cancel stores nothing, and a batch is
 // never asked.
-class PedigreeInfoHook : public TSQLiteSourceTest
+class PedigreeInfoHook : public TLibraryHooksSource
 {
 protected:
-    void SetUp() override
-    {
-        TSQLiteSourceTest::SetUp();
-        installLibraryHooks(&fWindow);
-    }
-    void TearDown() override
-    {
-        removeLibraryHooks();
-        TSQLiteSourceTest::TearDown();
-    }
     /** The message about the missing number, then the form answered by typing and a button. */
     void scriptForm(const QString &number, const char *button)
     {
@@ -45,8 +35,6 @@ protected:
                           .arg(number))
             .toInt();
     }
-
-    QWidget fWindow;
 };
 
 TEST_F(PedigreeInfoHook, theNumberTypedInTheFormIsStored)

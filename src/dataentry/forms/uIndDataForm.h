@@ -131,6 +131,8 @@ private:
     void makeTestResultsPage();
     void prepareTestResultsPage();
     void closeTestResultsPage();
+    /** The page "Test results", inside the tab's container. */
+    class TTestResultsPage *fTestResultsPage = nullptr;
     // ---- end of page "Test results" ----
     // ---- page "Info for risks" (uIndDataFormRisks.cpp) ----
     void makeRiskInfoPage();

@@ -1,8 +1,23 @@
 // The page "Test results" of the individual data form.
+#include "dataentry/forms/uTestResultsPage.h"
 #include "uIndDataForm.h"
+#include "ui_uIndDataForm.h"
 
-void TIndDataForm::makeTestResultsPage() {}
+#include <QLayout>
 
-void TIndDataForm::prepareTestResultsPage() {}
+void TIndDataForm::makeTestResultsPage()
+{
+    fTestResultsPage = new TTestResultsPage(fUi->TestResultsPage);
+    fUi->TestResultsPage->layout()->addWidget(fTestResultsPage);
+}
 
-void TIndDataForm::closeTestResultsPage() {}
+void TIndDataForm::prepareTestResultsPage()
+{
+    // Showing steps 18 and 20: the results of a stored individual, else the note.
+    fTestResultsPage->showIndividual(fSymbol, basePedigree, fReadOnly);
+}
+
+void TIndDataForm::closeTestResultsPage()
+{
+    fTestResultsPage->closePage();
+}

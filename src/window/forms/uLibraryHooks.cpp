@@ -8,6 +8,8 @@
 #include "dataentry/forms/uFindPedigreeForm.h"
 #include "dataentry/forms/uMemoForm.h"
 #include "dataentry/forms/uPedigreeInfoForm.h"
+#include "dataentry/forms/uTestAdministrationForm.h"
+#include "dataentry/forms/uTestResultsPage.h"
 #include "dataentry/forms/uchooseEthnicityForm.h"
 #include "foundation/forms/uEmailSettingsForm.h"
 #include "foundation/forms/uFormPlacement.h"
@@ -27,14 +29,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace {
 
 /**
  * The questions of new pedigree rows: the pedigree information form, the ethnicity chooser, and
- * the groups a new pedigree gets, asked as the logged-on user's rights say; the test form comes
- * later.
+ * the groups a new pedigree gets, asked as the logged-on user's rights say, and the test list.
  */
 class TLibraryPedigreeDBForms final : public IPedigreeDBForms
 {
@@ -54,10 +56,11 @@ public:
     {
         return chooseEthnicityValue(ethnicity, fWindow.data());
     }
-    void administerTests(const QString &) override
+    void administerTests(const QString &newTestName) override
     {
-        tellFormNotAvailable(QStringLiteral("Test in pedigree database"),
-                             QStringLiteral("test administration form"));
+        TTestAdministrationForm form(fWindow.data());
+        form.NewTestID = newTestName;
+        form.execute();
     }
     int getGroupsForPedigree() override
     {
@@ -109,6 +112,15 @@ struct TInstalledHooks
     bool installed = false;
 };
 
+/** The window's pedigree database source while the window lives; null otherwise. */
+std::function<TPedigreeDBSource *()> windowDatabaseSource(QWidget *window)
+{
+    return [window = QPointer<QWidget>(window)]() -> TPedigreeDBSource * {
+        auto *form = qobject_cast<TPedigreeForm *>(window.data());
+        return form ? dynamic_cast<TPedigreeDBSource *>(form->pedigreeDBSource()) : nullptr;
+    };
+}
+
 TInstalledHooks &hooks()
 {
     static TInstalledHooks state;
@@ -151,10 +163,9 @@ void installLibraryHooks(QWidget *window)
     // Texts of the presenter (the batch log among them) show in the text-results window.
     state.formerTextWindow = setTextWindow(showTextInMemoForm);
     // Families are found in the find-pedigree dialog over the window's database source.
-    setFindPedigreeSource([window = QPointer<QWidget>(window)]() -> TPedigreeDBSource * {
-        auto *form = qobject_cast<TPedigreeForm *>(window.data());
-        return form ? dynamic_cast<TPedigreeDBSource *>(form->pedigreeDBSource()) : nullptr;
-    });
+    setFindPedigreeSource(windowDatabaseSource(window));
+    // The test results page and the test list read through the same source.
+    setTestResultsSource(windowDatabaseSource(window));
     state.formerFindPedigreePrompt = setFindPedigreePrompt(
         [](QObject *owner) { return findPedigreeToOpen(qobject_cast<QWidget *>(owner)); });
     state.installed = true;
@@ -168,6 +179,7 @@ void removeLibraryHooks()
     // The find-pedigree dialog goes with the window it searched for.
     setFindPedigreePrompt(std::move(state.formerFindPedigreePrompt));
     setFindPedigreeSource({});
+    setTestResultsSource({});
     // The plain text window comes back before the library goes.
     setTextWindow(std::move(state.formerTextWindow));
     TStructuredPedigree::setPlainLayoutSource(nullptr);

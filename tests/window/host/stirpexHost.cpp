@@ -567,11 +567,40 @@ int markersCommand(QLibrary &library, QSqlDatabase &db, int argc, char **argv)
 
 // ---- --tests ----
 
-// The failures of the command, or -1 when the arguments do not ask for it.
+/**
+ * The library's test list ("Test descriptions and types"), found by the type name the library
+ * registers at openDll, shown until it is closed; then its modal result and the stored tests.
+ * The individual data form and the user administration give it its entries in the product.
+ * The failures of the command, or -1 when the arguments do not ask for it.
+ */
 int testsCommand(QLibrary &library, QSqlDatabase &db, int argc, char **argv)
 {
-    (void)library, (void)db, (void)argc, (void)argv;
-    return -1;
+    (void)library;
+    if (argc < 3 || std::strcmp(argv[2], "--tests") != 0)
+        return -1;
+    const QMetaType type = QMetaType::fromName("TTestAdministrationForm*");
+    const QMetaObject *meta = type.isValid() ? type.metaObject() : nullptr;
+    QObject *made = meta ? meta->newInstance() : nullptr;
+    auto *form = qobject_cast<QDialog *>(made);
+    int result = 0;
+    if (!form || !QMetaObject::invokeMethod(form, "execute", Q_RETURN_ARG(int, result))) {
+        std::fprintf(stderr, "the test list is not registered\n");
+        delete made;
+        return 1;
+    }
+    delete form;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT TestID, Name, TestKind, Description FROM Tests ORDER "
+                                   "BY Name")))
+        return 1;
+    while (query.next())
+        std::printf("test %d: %s, kind %d, %s\n",
+                    query.value(0).toInt(),
+                    qPrintable(query.value(1).toString()),
+                    query.value(2).toInt(),
+                    qPrintable(query.value(3).toString()));
+    std::printf("tests: closed with %d\n", result);
+    return 0;
 }
 
 // ---- end of --tests ----

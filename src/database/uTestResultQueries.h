@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+class TDataConnection;
+
+// The statements behind an individual's genetic test results and the list of tests. Every value
+// a user typed is bound; only the statement texts below are fixed.
+
+/** The results of one individual, one line, as an Access database runs it (":Param" the id). */
+QString accessTestResultsStatement();
+/** The same for SQL Server, its four lines joined by line breaks. */
+QString sqlServerTestResultsStatement();
+/**
+ * The same for the engines that read neither (SQLite, MariaDB): the SQL Server columns, with
+ * "Result" "+ve" or "-ve" for a yes/no test and the number as text for a measured one.
+ */
+QString portableTestResultsStatement();
+/** The list of tests, by name: "SELECT *", "FROM Tests", "ORDER BY Name;". */
+QString testListStatement();
+
+/** What one test result holds as the result dialog gives it. */
+struct TTestResultEntry
+{
+    int testID = 0;
+    QDateTime testDate;
+    /** When the result came; invalid while none has. */
+    QDateTime received;
+    /** A double, or null for an empty value. */
+    QVariant value;
+    /** Null for an empty description. */
+    QVariant description;
+};
+
+/**
+ * A typed result as it is bound: a number in the locale given (the workstation's by default)
+ * as a double, an empty text as NULL. Nothing when the text is not a number.
+ */
+std::optional<QVariant> boundResultValue(const QString &text, const QLocale &locale);
+/**
+ * A stored test date: a date-time value of the engine, the stored text or the older text in the
+ * workstation's short format; invalid for NULL and for text that is none of these.
+ */
+QDateTime storedTestDate(const QVariant &field);
+
+/** A description as it is bound: empty is NULL. */
+QVariant boundDescription(const QString &text);
+
+/**
+ * The statements of the results page and the test list, on one connection. Each answers whether
+ * it ran; the error stays on the connection for the error report.
+ */
+class TPedigreeDataModule;
+
+namespace testResults {
+
+/** A new key for the column of the table; nothing without a module or after a reported failure. */
+std::optional<int> newKey(TPedigreeDataModule *module, const QString &field, const QString &table);
+
+/** Inserts a result of the individual (its `PedigreeDB` id) under the key given. */
+bool insertResult(TDataConnection &connection,
+                  int key,
+                  const QString &individualID,
+                  const TTestResultEntry &entry);
+/** Rewrites the result of that key. */
+bool updateResult(TDataConnection &connection, int key, const TTestResultEntry &entry);
+/** Deletes the result of that key. */
+bool deleteResult(TDataConnection &connection, int key);
+
+/** How many results of individuals name the test; -1 when that cannot be read. */
+int resultsOfTest(TDataConnection &connection, int testID);
+/** Adds a test of kind 1 with sensitivity and specificity 0.9. */
+bool insertTest(TDataConnection &connection,
+                int testID,
+                const QString &name,
+                const QString &description);
+/** Deletes a test. */
+bool deleteTest(TDataConnection &connection, int testID);
+
+} // namespace testResults

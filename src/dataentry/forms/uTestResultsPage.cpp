@@ -1,0 +1,315 @@
+#include "dataentry/forms/uTestResultsPage.h"
+
+#include "database/uBoundQueryModel.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "database/uSqlDialect.h"
+#include "database/uTestResultQueries.h"
+#include "dataentry/forms/uTestAdministrationForm.h"
+#include "dataentry/forms/uTestResultForm.h"
+#include "foundation/uDBErrors.h"
+#include "model/uPedigree.h"
+#include "model/uSymbols.h"
+#include "model/uTextFormats.h"
+#include "ui_uTestResultsPage.h"
+
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QItemSelectionModel>
+#include <QLocale>
+#include <QMetaType>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+enum eResultColumn : int {
+    rcBlank,
+    rcName,
+    rcResult,
+    rcDescription,
+    rcTestDate,
+    rcReceived,
+};
+
+std::function<TPedigreeDBSource *()> &installedSource()
+{
+    static std::function<TPedigreeDBSource *()> source;
+    return source;
+}
+
+/** A number as the workstation writes it, with `precision` significant digits. */
+QString localeNumberText(double value, int precision)
+{
+    QString text = formatGeneral(value, precision);
+    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+}
+
+/** A measured result keeps its number; a yes/no one reads "+ve" or "-ve" as the query gave. */
+QVariant resultOf(const TBoundQueryModel &rows, int row, int precision)
+{
+    const QVariant result = rows.fieldValue(row, QStringLiteral("Result"));
+    if (TTestResultForm::isYesNoKind(rows.fieldValue(row, QStringLiteral("TestKind")).toInt()))
+        return result;
+    QVariant number = rows.fieldValue(row, QStringLiteral("TestResult"));
+    if (!number.isValid())
+        number = result;
+    if (number.isNull())
+        return QString();
+    bool isNumber = false;
+    const double value = number.toString().toDouble(&isNumber);
+    return isNumber ? QVariant(localeNumberText(value, precision)) : result;
+}
+
+/** The grid's texts: numbers by formatGeneral, dates in the workstation's short format. */
+class TResultsShown final : public QIdentityProxyModel
+{
+public:
+    TResultsShown(TBoundQueryModel &rows, QObject *parent)
+        : QIdentityProxyModel(parent)
+        , fRows(rows)
+    {
+        setSourceModel(&rows);
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        switch (index.column()) {
+        case rcResult:
+            return resultOf(fRows, index.row(), 4);
+        case rcTestDate:
+        case rcReceived: {
+            const QDateTime when = storedTestDate(fRows.fieldValue(
+                index.row(),
+                index.column() == rcTestDate ? QStringLiteral("TestDate")
+                                             : QStringLiteral("DateResultReceived")));
+            return when.isValid() ? QLocale().toString(when.date(), QLocale::ShortFormat)
+                                  : QString();
+        }
+        default:
+            return QIdentityProxyModel::data(index, role);
+        }
+    }
+
+private:
+    TBoundQueryModel &fRows;
+};
+
+} // namespace
+
+void setTestResultsSource(std::function<TPedigreeDBSource *()> source)
+{
+    installedSource() = std::move(source);
+    // Hosts open the test list by its type name.
+    qRegisterMetaType<TTestAdministrationForm *>();
+}
+
+TPedigreeDBSource *testResultsSource()
+{
+    return installedSource() ? installedSource()() : nullptr;
+}
+
+TTestResultsPage::TTestResultsPage(QWidget *parent)
+    : QWidget(parent)
+    , fUi(std::make_unique<Ui::TTestResultsPage>())
+{
+    fUi->setupUi(this);
+    fUi->ResultsGrid->verticalHeader()->hide();
+    fUi->ResultsGrid->horizontalHeader()->setStretchLastSection(true);
+    connect(fUi->AddResultBtn, &QPushButton::clicked, this, &TTestResultsPage::addResult);
+    connect(fUi->EditResultBtn, &QPushButton::clicked, this, &TTestResultsPage::editResult);
+    connect(fUi->DeleteResultBtn, &QPushButton::clicked, this, &TTestResultsPage::deleteResult);
+    connect(fUi->ResultsGrid, &QTableView::doubleClicked, this, &TTestResultsPage::editResult);
+}
+
+TTestResultsPage::~TTestResultsPage() = default;
+
+QTableView *TTestResultsPage::grid() const
+{
+    return fUi->ResultsGrid;
+}
+
+QLabel *TTestResultsPage::note() const
+{
+    return fUi->TestsNotSavedLabel;
+}
+
+TPedigreeDataModule *TTestResultsPage::dataModule() const
+{
+    if (fSource && fSource->dataModule())
+        return fSource->dataModule();
+    return PedigreeDataModule();
+}
+
+TDataConnection *TTestResultsPage::connection() const
+{
+    if (fSource && fSource->pedigreeConnection())
+        return fSource->pedigreeConnection();
+    TPedigreeDataModule *module = PedigreeDataModule();
+    return module ? &module->PedigreeDBConnection : nullptr;
+}
+
+void TTestResultsPage::showIndividual(TSymbol *symbol, TPedigree *pedigree, bool readOnly)
+{
+    fSymbol = symbol;
+    fPedigree = pedigree;
+    fReadOnly = readOnly;
+    fWrote = false;
+    fSource = testResultsSource();
+    fIndividualID = symbol ? symbol->getDBID(PedigreeDB) : QString();
+    const bool stored = !fIndividualID.isEmpty();
+    TDataConnection *results = connection();
+    // 1. The note belongs to the form's showing as well: it shows exactly without an id.
+    fUi->TestsNotSavedLabel->setVisible(!stored);
+    const bool usable = stored && results;
+    fUi->ResultsGrid->setEnabled(usable);
+    fUi->AddResultBtn->setEnabled(usable && !readOnly);
+    fUi->EditResultBtn->setEnabled(false);
+    fUi->DeleteResultBtn->setEnabled(usable && !readOnly);
+    // 2. A new model for each showing: the connection may have changed.
+    fUi->ResultsGrid->setModel(nullptr);
+    delete fShown;
+    fShown = nullptr;
+    delete fModel;
+    fModel = nullptr;
+    if (!usable)
+        return;
+    fModel = new TBoundQueryModel(*results, this);
+    fModel->setReadOnly(true);
+    const auto column = [](const char *field, const char *caption) {
+        TBoundQueryModel::TColumn c;
+        c.field = QString::fromLatin1(field);
+        c.caption = QString::fromLatin1(caption);
+        return c;
+    };
+    std::vector<TBoundQueryModel::TColumn> columns{column("", " "),
+                                                   column("Name", "Test name"),
+                                                   column("Result", "Test result"),
+                                                   column("Description", "Description of result"),
+                                                   column("TestDate", "Test date"),
+                                                   column("DateResultReceived", "Result date")};
+    columns[rcResult].alignment = Qt::AlignRight | Qt::AlignVCenter;
+    fModel->setColumns(std::move(columns));
+    fShown = new TResultsShown(*fModel, this);
+    fUi->ResultsGrid->setModel(fShown);
+    // 3-5. The statement the engine runs, the id as a whole number (0 when it is none).
+    bool isNumber = false;
+    const int id = fIndividualID.toInt(&isNumber);
+    const QString statement = results->dialect() ? results->dialect()->testResultsStatement()
+                                                 : accessTestResultsStatement();
+    if (!fModel->open(statement, {isNumber ? id : 0}))
+        showDBErrors(results->connection());
+    fUi->ResultsGrid->resizeColumnsToContents();
+    fUi->ResultsGrid->setColumnWidth(rcBlank, 12);
+    fUi->EditResultBtn->setEnabled(!fReadOnly && fModel->rowCount() > 0);
+}
+
+void TTestResultsPage::reopen()
+{
+    if (!fModel)
+        return;
+    if (!fModel->reopen())
+        showDBErrors(connection()->connection());
+    fUi->EditResultBtn->setEnabled(!fReadOnly && fModel->rowCount() > 0);
+    fUi->ResultsGrid->viewport()->update();
+}
+
+int TTestResultsPage::rowToChange() const
+{
+    if (!fModel || fReadOnly || fModel->rowCount() == 0)
+        return -1;
+    const QModelIndexList rows = fUi->ResultsGrid->selectionModel()
+                                     ? fUi->ResultsGrid->selectionModel()->selectedRows()
+                                     : QModelIndexList();
+    return rows.size() == 1 ? rows.first().row() : -1;
+}
+
+bool TTestResultsPage::writeEntry(TTestResultForm &form, int key)
+{
+    TDataConnection &results = *connection();
+    if (TPedigreeDataModule *module = dataModule())
+        module->setSQLServerDateFormat(results);
+    TTestResultEntry entry;
+    entry.testID = form.testID;
+    entry.testDate = form.TestDate;
+    entry.received = form.DateReceived;
+    entry.value = boundResultValue(form.Value, QLocale()).value_or(QVariant());
+    entry.description = boundDescription(form.Desc);
+    const bool written = form.NewRecord
+                             ? testResults::insertResult(results, key, fIndividualID, entry)
+                             : testResults::updateResult(results, key, entry);
+    if (!written)
+        showDBErrors(results.connection());
+    else
+        fWrote = true;
+    reopen();
+    return written;
+}
+
+void TTestResultsPage::addResult()
+{
+    if (!fModel || fReadOnly)
+        return;
+    TTestResultForm form(*connection(), this);
+    form.NewRecord = true;
+    if (form.execute() != QDialog::Accepted)
+        return;
+    if (const std::optional<int> key = testResults::newKey(dataModule(),
+                                                           QStringLiteral("IndividualTestID"),
+                                                           QStringLiteral("IndividualTestResults")))
+        writeEntry(form, *key);
+}
+
+void TTestResultsPage::editResult()
+{
+    const int row = rowToChange();
+    if (row < 0)
+        return;
+    TTestResultForm form(*connection(), this);
+    form.NewRecord = false;
+    form.testID = fModel->fieldValue(row, QStringLiteral("TestID")).toInt();
+    form.TestDate = storedTestDate(fModel->fieldValue(row, QStringLiteral("TestDate")));
+    form.DateReceived =
+        storedTestDate(fModel->fieldValue(row, QStringLiteral("DateResultReceived")));
+    // The number in the workstation's own form, so that the box reads it back unchanged.
+    form.Value = resultOf(*fModel, row, 15).toString();
+    form.Desc = fModel->fieldValue(row, QStringLiteral("Description")).toString();
+    const int key = fModel->fieldValue(row, QStringLiteral("IndividualTestID")).toInt();
+    if (form.execute() != QDialog::Accepted)
+        return;
+    writeEntry(form, key);
+}
+
+void TTestResultsPage::deleteResult()
+{
+    const int row = rowToChange();
+    if (row < 0)
+        return;
+    TDataConnection &results = *connection();
+    const int key = fModel->fieldValue(row, QStringLiteral("IndividualTestID")).toInt();
+    if (testResults::deleteResult(results, key))
+        fWrote = true;
+    else
+        showDBErrors(results.connection());
+    reopen();
+}
+
+void TTestResultsPage::closePage()
+{
+    // What the page wrote is shown in the drawing: the individual's results are read again.
+    if (fWrote && fSymbol && fPedigree) {
+        if (TPedigreeDBSource *source = fSource) {
+            source->getTestResults(*fPedigree, fSymbol);
+        } else if (PedigreeDataModule()) {
+            QObject owner;
+            TPedigreeDBSource reader(&owner);
+            reader.getTestResults(*fPedigree, fSymbol);
+        }
+    }
+    fWrote = false;
+    if (fModel)
+        fModel->close();
+    fUi->EditResultBtn->setEnabled(false);
+}

@@ -1,0 +1,130 @@
+#include "TMariaDbFixtureDatabase.h"
+#include "TMariaDbServer.h"
+#include "TScriptedPresenter.h"
+#include "admin/uUserDetails.h"
+#include "database/uBoundQueryModel.h"
+#include "database/uPedigreeDataModule.h"
+#include "database/uSqlDialect.h"
+#include "database/uTestResultQueries.h"
+#include "dataentry/forms/uTestResultForm.h"
+#include "dataentry/forms/uTestResultsPage.h"
+#include "model/uSymbols.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The page "Test results" on a pedigree database shared through the loopback MariaDB server:
+// the engine's form of the results statement, and a result added with a decimal comma.
+
+namespace {
+
+class TestResultsMariaDb : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fServer.load()) << "the MariaDB fixture did not run";
+        ASSERT_TRUE(makeFixtureDatabase(fServer, QStringLiteral("lineacor_tests")));
+        fInstallation = std::make_unique<TMariaDbInstallation>(
+            fServer, QStringLiteral("tester"), std::initializer_list<int>{TUserDetails::kEditor});
+        ASSERT_TRUE(fInstallation->ready());
+        fModule = std::make_unique<TPedigreeDataModule>();
+        ASSERT_TRUE(fModule->openNamedConnection(fModule->PedigreeDBConnection,
+                                                 QStringLiteral("PedigreeDB")));
+    }
+    void TearDown() override
+    {
+        QLocale::setDefault(fFormerLocale);
+        fModule.reset();
+        fInstallation.reset();
+        onMariaDbServer(fServer, QStringLiteral("DROP DATABASE IF EXISTS lineacor_tests"));
+    }
+    QVariant scalar(const QString &sql)
+    {
+        QSqlQuery q(fModule->PedigreeDBConnection.database());
+        return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+    }
+
+    TMariaDbServer fServer;
+    std::unique_ptr<TMariaDbInstallation> fInstallation;
+    std::unique_ptr<TPedigreeDataModule> fModule;
+    QLocale fFormerLocale;
+};
+
+} // namespace
+
+TEST_F(TestResultsMariaDb, theServerReadsTheResultsAndTakesANewOne)
+{
+    TDataConnection &connection = fModule->PedigreeDBConnection;
+    TStatementResult read = connection.run(connection.dialect()->testResultsStatement(), {10013});
+    ASSERT_TRUE(read.ok()) << read.error.text().toStdString();
+    EXPECT_EQ(read.query.record().count(), 10);
+    ASSERT_TRUE(read.query.next());
+    EXPECT_EQ(read.query.value(QStringLiteral("Result")).toString(), QStringLiteral("+ve"));
+    EXPECT_EQ(storedTestDate(read.query.value(QStringLiteral("TestDate"))).date(),
+              QDate(2019, 3, 1));
+    read.query.finish();
+
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    TSymbol wife;
+    wife.setDBID(PedigreeDB, QStringLiteral("10012"));
+    TTestResultsPage page;
+    page.showIndividual(&wife, nullptr, false);
+    scriptedPresenter().answerModal([](QDialog &dialog) {
+        auto &tests = *dialog.findChild<QComboBox *>(QStringLiteral("TestCB"));
+        const int measured = tests.findText(QStringLiteral("Mammogram"));
+        tests.setCurrentIndex(measured);
+        Q_EMIT tests.activated(measured);
+        dialog.findChild<QLineEdit *>(QStringLiteral("ValueEdit"))->setText(QStringLiteral("7,25"));
+        dialog.findChild<QLineEdit *>(QStringLiteral("DescriptionEdit"))
+            ->setText(QStringLiteral("O'Hara's note"));
+        dialog.findChild<QCheckBox *>(QStringLiteral("ReceivedCheck"))->setChecked(true);
+        dialog.findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+        return dialog.result();
+    });
+    page.addResult();
+    EXPECT_TRUE(page.wrote());
+    ASSERT_EQ(page.grid()->model()->rowCount(), 1);
+    EXPECT_EQ(page.grid()->model()->index(0, 2).data().toString(), QStringLiteral("7,25"));
+    EXPECT_DOUBLE_EQ(
+        scalar(
+            QStringLiteral("SELECT TestResult FROM IndividualTestResults WHERE Individual=10012"))
+            .toDouble(),
+        7.25);
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "SELECT Description FROM IndividualTestResults WHERE Individual=10012"))
+                  .toString(),
+              QStringLiteral("O'Hara's note"));
+    EXPECT_FALSE(scalar(QStringLiteral("SELECT DateResultReceived FROM IndividualTestResults WHERE "
+                                       "Individual=10012"))
+                     .isNull());
+    page.closePage();
+}
+
+TEST_F(TestResultsMariaDb, aServerDatabaseWithoutTheTestColumnsGetsThemAtOpening)
+{
+    QSqlQuery alter(fModule->PedigreeDBConnection.database());
+    ASSERT_TRUE(alter.exec(QStringLiteral("ALTER TABLE Tests DROP COLUMN Description, DROP COLUMN "
+                                          "Units, DROP COLUMN Sensitivity, DROP COLUMN "
+                                          "Specificity")))
+        << alter.lastError().text().toStdString();
+    fModule->PedigreeDBConnection.Close();
+    ASSERT_TRUE(
+        fModule->openNamedConnection(fModule->PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+    const QSqlRecord record =
+        fModule->PedigreeDBConnection.database().record(QStringLiteral("Tests"));
+    for (const char *column : {"Description", "Units", "Sensitivity", "Specificity"})
+        EXPECT_TRUE(record.contains(QLatin1String(column))) << column;
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Name FROM Tests WHERE TestID=701")).toString(),
+              QStringLiteral("BRCA1 screen"));
+}
