@@ -105,8 +105,9 @@ void TPedigreeDBSource::saveHaplotypeBarColours(TSymbol &ind)
     const std::optional<int> indID = storedIndividualID(ind);
     if (!indID)
         return;
+    // The last bar marker is the one the bars page edits; the individual has one row for it.
     const TIndMarkers &markers = ind.Markers();
-    for (int i = 0; i < markers.numMarkers(); ++i) {
+    for (int i = markers.numMarkers() - 1; i >= 0; --i) {
         const TIndMarker *marker = markers.getMarker(i);
         if (!marker || marker->DBID() != -2)
             continue;

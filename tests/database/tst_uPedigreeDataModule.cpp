@@ -203,6 +203,46 @@ TEST_F(DataModule, anOpeningAddsTheIndexesADatabaseLacks)
     EXPECT_TRUE(scriptedPresenter().messages.empty());
 }
 
+// Bars are read through their marker row: a new database has it, and an older one lacking it
+// gets it once at opening.
+TEST_F(DataModule, anOpeningAddsTheBarMarkerADatabaseLacks)
+{
+    const QString file = fDir.filePath(QStringLiteral("Older.mdb"));
+    ASSERT_TRUE(createEmbeddedDatabase(file, eSchemaDatabase::sdPedigree));
+    const QString barRows =
+        QStringLiteral("SELECT MarkerName || '|' || Chromosome || '|' || Rank FROM GeneticMarkers "
+                       "WHERE MarkerID = -2");
+    const auto rows = [&barRows](const QSqlDatabase &db) {
+        QStringList found;
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(barRows));
+        while (q.next())
+            found << q.value(0).toString();
+        return found;
+    };
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        EXPECT_EQ(rows(db), QStringList{QStringLiteral("HapBar|0|0")});
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM GeneticMarkers WHERE MarkerID = -2")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("older"));
+
+    writeConnections({QStringLiteral("PedigreeDB"), jet(file)});
+    for (int opening = 0; opening < 2; ++opening) {
+        TPedigreeDataModule &dm = module();
+        ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+        EXPECT_TRUE(dm.PedigreeDBConnection.connection().errors().isEmpty());
+        EXPECT_EQ(rows(dm.PedigreeDBConnection.database()), QStringList{QStringLiteral("HapBar|0|0")})
+            << opening;
+        fModule.reset();
+    }
+}
+
 TEST_F(DataModule, aFirstStartMakesTheConnectionsFileAndBothEmbeddedDatabases)
 {
     QFile::remove(fCst);
