@@ -237,7 +237,8 @@ TEST_F(DataModule, anOpeningAddsTheBarMarkerADatabaseLacks)
         TPedigreeDataModule &dm = module();
         ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
         EXPECT_TRUE(dm.PedigreeDBConnection.connection().errors().isEmpty());
-        EXPECT_EQ(rows(dm.PedigreeDBConnection.database()), QStringList{QStringLiteral("HapBar|0|0")})
+        EXPECT_EQ(rows(dm.PedigreeDBConnection.database()),
+                  QStringList{QStringLiteral("HapBar|0|0")})
             << opening;
         fModule.reset();
     }
