@@ -12,10 +12,11 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 using namespace hapbars;
 
@@ -26,16 +27,6 @@ QMimeData *colourData(int source, TColor colour)
     auto *data = new QMimeData;
     data->setData(barColourMimeType(), barDragPayload({source, colour}));
     return data;
-}
-
-QIcon squareIcon(TColor colour)
-{
-    QPixmap pixmap(12, 12);
-    pixmap.fill(toQColor(colour));
-    QPainter painter(&pixmap);
-    painter.setPen(Qt::black);
-    painter.drawRect(0, 0, 11, 11);
-    return QIcon(pixmap);
 }
 
 /** An entry of the colour list: a swatch from the left edge, the colour's name beside it. */
@@ -225,6 +216,12 @@ THaplotypeBarsPanel::THaplotypeBarsPanel(QWidget *parent)
         fSelectors[std::size_t(i)] = button;
         fPalettes[std::size_t(i)] = palette;
     }
+    // The rows' bars line up under each other whatever the labels' lengths.
+    int labelWidth = 0;
+    for (int owner = 0; owner < kOwnerCount; ++owner)
+        labelWidth = std::max(labelWidth, rowLabel(eBarOwner(owner))->sizeHint().width());
+    for (int owner = 0; owner < kOwnerCount; ++owner)
+        rowLabel(eBarOwner(owner))->setMinimumWidth(labelWidth);
     reset();
 }
 
@@ -259,7 +256,7 @@ void THaplotypeBarsPanel::showBars(TBarsState state, bool readOnly)
         const auto which = eBar(i);
         const bool shown = fState.rows[std::size_t(ownerOf(which))].shown();
         fPalettes[std::size_t(i)]->setColour(0);
-        fSelectors[std::size_t(i)]->setIcon(squareIcon(0));
+        fSelectors[std::size_t(i)]->setIcon(TColourSelector::swatchIcon(0));
         fSelectors[std::size_t(i)]->setVisible(shown);
         fSelectors[std::size_t(i)]->setEnabled(!readOnly);
         fBars[std::size_t(i)]->setVisible(shown);
@@ -278,7 +275,7 @@ void THaplotypeBarsPanel::chooseColour(eBar which, TColor colour)
 {
     if (fReadOnly || !fPrepared || !fState.rows[std::size_t(ownerOf(which))].shown())
         return;
-    fSelectors[std::size_t(which)]->setIcon(squareIcon(colour));
+    fSelectors[std::size_t(which)]->setIcon(TColourSelector::swatchIcon(colour));
     fState.setColour(which, colour);
     showColour(which);
     if (fChanged)

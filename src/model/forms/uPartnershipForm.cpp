@@ -74,7 +74,11 @@ constexpr std::array<TPaletteColour, 40> kPalette{{
     {0xFFFFFF, "White"},
 }};
 
-QIcon swatchIcon(TColor colour)
+} // namespace
+
+// ---- the colour selector ----
+
+QIcon TColourSelector::swatchIcon(TColor colour)
 {
     QPixmap pixmap(14, 14);
     pixmap.fill(toQColor(colour));
@@ -83,10 +87,6 @@ QIcon swatchIcon(TColor colour)
     painter.drawRect(0, 0, 13, 13);
     return QIcon(pixmap);
 }
-
-} // namespace
-
-// ---- the colour selector ----
 
 TColourSelector::TColourSelector(QWidget *parent)
     : QWidget(parent)

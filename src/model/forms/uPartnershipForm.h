@@ -5,6 +5,7 @@
 #include "model/uRelationships.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 
@@ -32,6 +33,8 @@ public:
     TColor colour() const { return fColour; }
     /** Shows the colour (its swatch checked when it is in the palette); no signal. */
     void setColour(TColor colour);
+    /** A small square of the colour, as the selector's buttons show it. */
+    static QIcon swatchIcon(TColor colour);
     /** The colour "Automatic" stands for (black unless set). */
     void setAutomaticColour(TColor colour);
     QToolButton *automaticButton() const { return fAutomatic; }
