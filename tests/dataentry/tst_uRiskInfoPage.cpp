@@ -198,6 +198,25 @@ TEST_F(RiskPanel, showingFillsBothUnitsAndShowsTheChosenOnes)
     EXPECT_EQ(fChanges, 0);
 }
 
+TEST_F(RiskPanel, decimalsFollowTheWorkstationsLocale)
+{
+    const QLocale former;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TRiskInfoRec record;
+    record.setHeight(1.8f);
+    record.setWeight(80.5f);
+    show(record);
+    EXPECT_EQ(text("MetresEB"), QStringLiteral("1,80"));
+    EXPECT_EQ(text("KgEB"), QStringLiteral("80,5"));
+    type("MetresEB", QStringLiteral("1,60"));
+    EXPECT_EQ(text("InchesEB"), QStringLiteral("2"));
+    TRiskInfoRec copy;
+    fPanel.applyTo(copy);
+    QLocale::setDefault(former);
+    EXPECT_FLOAT_EQ(copy.Height(), 1.6f);
+    EXPECT_FLOAT_EQ(copy.Weight(), 80.5f);
+}
+
 TEST_F(RiskPanel, heightBoxHoldsFourCharacters)
 {
     EXPECT_GE(child<QLineEdit>(fPanel, "MetresEB")->maxLength(), 4);
