@@ -6,6 +6,10 @@
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 
+#include <QApplication>
+#include <QColorDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QToolButton>
 
@@ -318,4 +322,43 @@ TEST_F(BarsPanel, hiddenRowsForParentsWithoutBars)
     EXPECT_FALSE(fPanel.bar(bMotherLeft)->isVisible());
     EXPECT_TRUE(fPanel.bar(bFatherLeft)->isVisible());
     EXPECT_FALSE(fPanel.dropOn(bMotherLeft, *dragged(kColourListSource, clFuchsia)));
+}
+
+TEST_F(BarsPanel, theBarsTakeDragsAndDropsByTheTable)
+{
+    showPrepared();
+    const struct
+    {
+        eBar target;
+        int source;
+        bool taken;
+    } cases[] = {{bIndividualLeft, bFatherLeft, true},
+                 {bIndividualLeft, bMotherLeft, false},
+                 {bMotherRight, bIndividualRight, true},
+                 {bMotherRight, bIndividualLeft, false},
+                 {bFatherRight, kColourListSource, true}};
+    TColor colour = 0x101010;
+    for (const auto &c : cases) {
+        colour += 1; // each case its own colour, so a refusal cannot pass on an earlier drop
+        const std::unique_ptr<QMimeData> data = dragged(c.source, colour);
+        TBarWidget *target = fPanel.bar(c.target);
+        QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(target, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.taken) << c.target << " from " << c.source;
+        QDropEvent drop(QPointF(2, 2), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(target, &drop);
+        EXPECT_EQ(target->colour() == colour, c.taken) << c.target << " from " << c.source;
+    }
+}
+
+TEST_F(BarsPanel, moreColoursAsksTheColourDialogThroughThePresenter)
+{
+    showPrepared();
+    scriptedPresenter().answerModal([](QDialog &dialog) {
+        static_cast<QColorDialog &>(dialog).setCurrentColor(toQColor(0x336699));
+        return int(QDialog::Accepted);
+    });
+    fPanel.palette(bMotherLeft)->moreColorsButton()->click();
+    EXPECT_EQ(fPanel.state().colour(bMotherLeft), 0x336699);
+    EXPECT_EQ(fFlags, setSymInfo{siMaBar});
 }
