@@ -1,5 +1,6 @@
 #include "TRecordingWriter.h"
 #include "TScriptedPresenter.h"
+#include "TStoredFamilyForm.h"
 #include "dataentry/forms/uIndDataForm.h"
 #include "foundation/uAttributes.h"
 #include "model/uPedigree.h"
@@ -8,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -128,4 +130,37 @@ TEST_F(RiskInfoOnTheForm, aReaderCannotChangeThePage)
     });
     fForm.showIndividualDataForm(*fWoman, TIndDataForm::pgRiskInfo, true);
     EXPECT_TRUE(fWriter.callsTo(QStringLiteral("saveIndDetail")).empty());
+}
+
+// ---- Stored ----
+
+namespace {
+
+class StoredRiskInfo : public TStoredFamilyForm
+{
+};
+
+} // namespace
+
+TEST_F(StoredRiskInfo, okWritesThePageToTheRiskTableAtClosing)
+{
+    fSettings.setMetric(false);
+    ui().answerModal([](QDialog &dialog) {
+        child<QComboBox>(dialog, "MLH1CB")->setCurrentIndex(mvNegative);
+        child<QLineEdit>(dialog, "StonesEB")->setText(QStringLiteral("12"));
+        child<QLineEdit>(dialog, "PoundsEB")->setText(QStringLiteral("8"));
+        child<QPushButton>(dialog, "OKBtn")->click();
+        return dialog.result();
+    });
+    fForm->showIndividualDataForm(*fWife, TIndDataForm::pgRiskInfo, false);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MLH1 FROM CalcRiskInfo WHERE IndividualsID = 10012 "
+                                    "ORDER BY RiskInfoID DESC"))
+                  .toInt(),
+              int(mvNegative));
+    // 12 st 8 lb, kept in kilograms to the box's one decimal.
+    EXPECT_NEAR(scalar(QStringLiteral("SELECT Weight FROM CalcRiskInfo WHERE IndividualsID = "
+                                      "10012 ORDER BY RiskInfoID DESC"))
+                    .toDouble(),
+                79.8,
+                1e-4);
 }
