@@ -364,6 +364,13 @@ TEST_F(PedigreeDBUpdate, barColoursAreWrittenForTheIndividualAndEachParentThatHa
                                     "IndividualID=10013 AND MarkerID=-2"))
                   .toLongLong(),
               255LL * 100000000 + 65280);
+
+    // A son not stored yet still has his father's bars written.
+    son().setDBID(PedigreeDB, QString());
+    record();
+    fSource->saveIndDetail({siHapBar, siPaBar}, son(), *fPedigree);
+    ASSERT_EQ(fStatements.size(), 1u);
+    EXPECT_EQ(texts(fStatements[0].values).last(), QStringLiteral("10011"));
 }
 
 TEST_F(PedigreeDBUpdate, theRiskMemberStoresTheIndividualsRiskRecord)
