@@ -484,4 +484,5 @@ INSERT INTO `SymbolNames` (`SymbolID`, `SymbolName`, `analysisTag`) VALUES (21, 
 INSERT INTO `SymbolNames` (`SymbolID`, `SymbolName`, `analysisTag`) VALUES (22, 'eQuestion', 0);
 INSERT INTO `SymbolNames` (`SymbolID`, `SymbolName`, `analysisTag`) VALUES (23, 'ePresymptomatic', 0);
 INSERT INTO `SymbolNames` (`SymbolID`, `SymbolName`, `analysisTag`) VALUES (24, 'eFilledSymbol', 0);
+INSERT INTO `GeneticMarkers` (`MarkerID`, `MarkerName`, `Chromosome`, `Rank`) VALUES (-2, 'HapBar', '0', 0);
 INSERT INTO `Users` (`UserID`, `Name`, `Role`, `Permissions`, `GroupMembership`, `Deleted`, `Password`) VALUES ('admin', 'Administrator', 'Admin', 44, NULL, 0, 'pbkdf2-sha256$600000$R5PegIRK14Z7izEMy4w+eQ==$jOjiU7mUtz4oLWRTLYu8knrgY1gaZsYTygrhTzxUGDU=');

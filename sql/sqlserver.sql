@@ -542,6 +542,7 @@ INSERT INTO [SymbolNames] ([SymbolID], [SymbolName], [analysisTag]) VALUES (21, 
 INSERT INTO [SymbolNames] ([SymbolID], [SymbolName], [analysisTag]) VALUES (22, N'eQuestion', 0);
 INSERT INTO [SymbolNames] ([SymbolID], [SymbolName], [analysisTag]) VALUES (23, N'ePresymptomatic', 0);
 INSERT INTO [SymbolNames] ([SymbolID], [SymbolName], [analysisTag]) VALUES (24, N'eFilledSymbol', 0);
+INSERT INTO [GeneticMarkers] ([MarkerID], [MarkerName], [Chromosome], [Rank]) VALUES (-2, N'HapBar', N'0', 0);
 INSERT INTO [Users] ([UserID], [Name], [Role], [Permissions], [GroupMembership], [Deleted], [Password]) VALUES (N'admin', N'Administrator', N'Admin', 44, NULL, 0, N'pbkdf2-sha256$600000$pajGcik91hOq9H+ytUcldg==$YoSjjlEYBm9BydKYhc1Xq3QRb26Bu5JIOTKO9/MefFU=');
 -- The user database
 CREATE TABLE [Tumours] (

@@ -856,7 +856,15 @@ std::vector<TSeedRow> seedRows(eSchemaDatabase database)
                         {"SymbolID", "SymbolName", "analysisTag"},
                         {mark, symbolTypeName(eSymbolTypes(mark)), 0}});
     }
+    rows.push_back(barMarkerRow());
     return rows;
+}
+
+TSeedRow barMarkerRow()
+{
+    return {"GeneticMarkers",
+            {"MarkerID", "MarkerName", "Chromosome", "Rank"},
+            {-2, QStringLiteral("HapBar"), QStringLiteral("0"), 0}};
 }
 
 QString insertStatement(const TSeedRow &row)

@@ -176,6 +176,12 @@ struct TSeedRow
  */
 std::vector<TSeedRow> seedRows(eSchemaDatabase database);
 
+/**
+ * The marker that holds haplotype bars: `GeneticMarkers` row -2, "HapBar", chromosome "0", rank
+ * 0. The family loader reads bar alleles only through it, so a database without it loses bars.
+ */
+TSeedRow barMarkerRow();
+
 /** The INSERT of one seed row, its values as "?" marks in the order of its columns. */
 QString insertStatement(const TSeedRow &row);
 

@@ -47,9 +47,20 @@ void TPedigreeDBSource::saveIndDetail(setSymInfo piIn, TSymbol &ind, TPedigree &
 {
     if (pedigree.IsReadOnlyPedigree() || piIn.isEmpty())
         return;
+    // A parent's bars are kept in the parent's row, whether or not the individual has one.
+    const auto saveParentsBars = [&] {
+        if (piIn.contains(siPaBar))
+            if (TSymbol *father = pedigree.getSymbol(ind.DadID()))
+                saveHaplotypeBarColours(*father);
+        if (piIn.contains(siMaBar))
+            if (TSymbol *mother = pedigree.getSymbol(ind.MumID()))
+                saveHaplotypeBarColours(*mother);
+    };
     const std::optional<int> indID = storedIndividualID(ind);
-    if (!indID)
+    if (!indID) {
+        saveParentsBars();
         return;
+    }
 
     QStringList warnings;
     if (piIn.contains(siID))
@@ -90,12 +101,7 @@ void TPedigreeDBSource::saveIndDetail(setSymInfo piIn, TSymbol &ind, TPedigree &
         saveRiskInfo(ind.RiskInfoRec(), *indID);
     if (piIn.contains(siHapBar))
         saveHaplotypeBarColours(ind);
-    if (piIn.contains(siPaBar))
-        if (TSymbol *father = pedigree.getSymbol(ind.DadID()))
-            saveHaplotypeBarColours(*father);
-    if (piIn.contains(siMaBar))
-        if (TSymbol *mother = pedigree.getSymbol(ind.MumID()))
-            saveHaplotypeBarColours(*mother);
+    saveParentsBars();
 }
 
 void TPedigreeDBSource::saveHaplotypeBarColours(TSymbol &ind)
@@ -105,8 +111,9 @@ void TPedigreeDBSource::saveHaplotypeBarColours(TSymbol &ind)
     const std::optional<int> indID = storedIndividualID(ind);
     if (!indID)
         return;
+    // The last bar marker is the one the bars page edits; the individual has one row for it.
     const TIndMarkers &markers = ind.Markers();
-    for (int i = 0; i < markers.numMarkers(); ++i) {
+    for (int i = markers.numMarkers() - 1; i >= 0; --i) {
         const TIndMarker *marker = markers.getMarker(i);
         if (!marker || marker->DBID() != -2)
             continue;

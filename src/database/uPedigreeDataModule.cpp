@@ -272,6 +272,20 @@ void addMissingIndexes(TDataConnection &connection)
             connection.connection().clearErrors();
 }
 
+// Haplotype bars are read through their marker row; a database made before it existed gets it
+// at opening, and one that may not take it goes on as with the indexes, without bars.
+void addBarMarkerRow(TDataConnection &connection)
+{
+    const TSeedRow row = barMarkerRow();
+    TStatementResult found = connection.run(
+        QStringLiteral("SELECT MarkerID FROM GeneticMarkers WHERE MarkerID = ?"), {row.values[0]});
+    if (found.ok() && !found.query.next()
+        && connection.run(insertStatement(row), QVariantList(row.values.begin(), row.values.end()))
+               .ok())
+        return;
+    connection.connection().clearErrors();
+}
+
 } // namespace
 
 // ---- TPedigreeDataModule ----
@@ -411,6 +425,7 @@ bool TPedigreeDataModule::openNamedConnection(TDataConnection &connection, const
 
         if (label == QLatin1String("PedigreeDB")) {
             addMissingIndexes(connection);
+            addBarMarkerRow(connection);
             loadEthnicitiesTable();
             if (&connection == &PedigreeDBConnection) {
                 Manifestations().setDiseaseTable(&PedigreeDiseaseTable);

@@ -126,9 +126,11 @@ inline bool loadFixtureFamilies(QSqlDatabase &db, QString *error = nullptr)
          {"Chromosome", QStringLiteral("13")},
          {"Rank", 2},
          {"NumAlleles", 8}});
+    // The bar marker: a new database has it already, a bare schema not.
+    ok = ok && QSqlQuery(db).exec(QStringLiteral("DELETE FROM GeneticMarkers WHERE MarkerID = -2"));
     row("GeneticMarkers",
         {{"MarkerID", -2},
-         {"MarkerName", QStringLiteral("Haplotype bar")},
+         {"MarkerName", QStringLiteral("HapBar")},
          {"Chromosome", QStringLiteral("0")},
          {"Rank", 0},
          {"NumAlleles", 0}});

@@ -205,7 +205,7 @@ inline void buildFamily(TPedigree &p)
                                0,
                                601,
                                false);
-        s->Markers().AddMarker(QStringLiteral("Haplotype bar"),
+        s->Markers().AddMarker(QStringLiteral("HapBar"),
                                QStringLiteral("0"),
                                0,
                                16711680,

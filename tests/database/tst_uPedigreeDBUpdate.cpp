@@ -310,13 +310,14 @@ TEST_F(PedigreeDBUpdate, barColoursAreWrittenForTheIndividualAndEachParentThatHa
                                 0,
                                 601,
                                 true);
-        sym.Markers().AddMarker(QStringLiteral("Haplotype bar"),
+        // Only the last bar counts, as on the bars page.
+        sym.Markers().AddMarker(QStringLiteral("HapBar"),
                                 QStringLiteral("0"),
                                 0,
-                                colour1,
+                                7,
                                 0,
                                 0,
-                                colour2,
+                                7,
                                 0,
                                 0,
                                 0,
@@ -326,14 +327,13 @@ TEST_F(PedigreeDBUpdate, barColoursAreWrittenForTheIndividualAndEachParentThatHa
                                 0,
                                 -2,
                                 true);
-        // Only the first bar counts.
-        sym.Markers().AddMarker(QStringLiteral("Haplotype bar"),
+        sym.Markers().AddMarker(QStringLiteral("HapBar"),
                                 QStringLiteral("0"),
                                 0,
-                                7,
+                                colour1,
                                 0,
                                 0,
-                                7,
+                                colour2,
                                 0,
                                 0,
                                 0,
@@ -364,6 +364,13 @@ TEST_F(PedigreeDBUpdate, barColoursAreWrittenForTheIndividualAndEachParentThatHa
                                     "IndividualID=10013 AND MarkerID=-2"))
                   .toLongLong(),
               255LL * 100000000 + 65280);
+
+    // A son not stored yet still has his father's bars written.
+    son().setDBID(PedigreeDB, QString());
+    record();
+    fSource->saveIndDetail({siHapBar, siPaBar}, son(), *fPedigree);
+    ASSERT_EQ(fStatements.size(), 1u);
+    EXPECT_EQ(texts(fStatements[0].values).last(), QStringLiteral("10011"));
 }
 
 TEST_F(PedigreeDBUpdate, theRiskMemberStoresTheIndividualsRiskRecord)

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -102,6 +103,36 @@ protected:
         return *fModule;
     }
     TScriptedPresenter &ui() { return scriptedPresenter(); }
+    /** A new pedigree database file, changed by `change` on a connection of its own. */
+    QString olderDatabase(const std::function<void(QSqlDatabase &)> &change)
+    {
+        const QString file = fDir.filePath(QStringLiteral("Older.mdb"));
+        EXPECT_TRUE(createEmbeddedDatabase(file, eSchemaDatabase::sdPedigree));
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+            db.setDatabaseName(file);
+            EXPECT_TRUE(db.open());
+            change(db);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("older"));
+        return file;
+    }
+    /** Opens the file as the pedigree database twice, each time without an error, and checks. */
+    void openTwice(const QString &file, const std::function<void(const QSqlDatabase &)> &check)
+    {
+        writeConnections({QStringLiteral("PedigreeDB"), jet(file)});
+        for (int opening = 0; opening < 2; ++opening) {
+            SCOPED_TRACE(opening);
+            TPedigreeDataModule &dm = module();
+            ASSERT_TRUE(
+                dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+            EXPECT_TRUE(dm.PedigreeDBConnection.connection().errors().isEmpty());
+            check(dm.PedigreeDBConnection.database());
+            fModule.reset();
+        }
+    }
 
     std::optional<TFreshInstance<TDBConnections>> fConnections;
     QTemporaryDir fDir;
@@ -158,49 +189,56 @@ TEST_F(DataModule, openingThePedigreeDatabaseGivesTheDiseaseKeyItsTableOfDisease
 // columns stay as they were, and a second opening changes nothing.
 TEST_F(DataModule, anOpeningAddsTheIndexesADatabaseLacks)
 {
-    const QString file = fDir.filePath(QStringLiteral("Older.mdb"));
-    ASSERT_TRUE(createEmbeddedDatabase(file, eSchemaDatabase::sdPedigree));
     const auto partnerIndexes = [](const QSqlDatabase &db) {
         return schemacheck::indexedColumns(
             db, QStringLiteral("Relationships"), true, QStringLiteral("Spouse"));
     };
     QMap<QString, QString> types;
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
-        db.setDatabaseName(file);
-        ASSERT_TRUE(db.open());
+    const QString file = olderDatabase([&](QSqlDatabase &db) {
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX ix_Relationships_Spouse1")));
         ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX ix_Relationships_Spouse2")));
         EXPECT_TRUE(partnerIndexes(db).isEmpty());
         types = schemacheck::readTypes(db, QStringLiteral("Relationships"), true);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("older"));
-
-    writeConnections({QStringLiteral("PedigreeDB"), jet(file)});
-    for (int opening = 0; opening < 2; ++opening) {
-        TPedigreeDataModule &dm = module();
-        ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
-        EXPECT_TRUE(dm.PedigreeDBConnection.connection().errors().isEmpty());
-        const QSqlDatabase db = dm.PedigreeDBConnection.database();
+    });
+    openTwice(file, [&](const QSqlDatabase &db) {
         EXPECT_EQ(partnerIndexes(db),
-                  (QStringList{QStringLiteral("Spouse1"), QStringLiteral("Spouse2")}))
-            << opening;
+                  (QStringList{QStringLiteral("Spouse1"), QStringLiteral("Spouse2")}));
         EXPECT_EQ(schemacheck::readTypes(db, QStringLiteral("Relationships"), true), types);
         EXPECT_EQ(
             schemacheck::schemaDifferences(
                 db, eSchemaDatabase::sdPedigree, QString::fromLatin1(kNewDatabaseVersion), true),
             QStringList());
-        fModule.reset();
-    }
+    });
     // A database that lacks the table opens as before (the module's own test file).
     writeConnections({QStringLiteral("PedigreeDB"), jet(fPedigreeFile)});
     TPedigreeDataModule &dm = module();
     ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
     EXPECT_TRUE(dm.PedigreeDBConnection.connection().errors().isEmpty());
     EXPECT_TRUE(scriptedPresenter().messages.empty());
+}
+
+// Bars are read through their marker row: a new database has it, and an older one lacking it
+// gets it once at opening.
+TEST_F(DataModule, anOpeningAddsTheBarMarkerADatabaseLacks)
+{
+    const auto barRows = [](const QSqlDatabase &db) {
+        QStringList found;
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT MarkerName || '|' || Chromosome || '|' || Rank "
+                                          "FROM GeneticMarkers WHERE MarkerID = -2")));
+        while (q.next())
+            found << q.value(0).toString();
+        return found;
+    };
+    const QString file = olderDatabase([&](QSqlDatabase &db) {
+        EXPECT_EQ(barRows(db), QStringList{QStringLiteral("HapBar|0|0")}) << "a new database";
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM GeneticMarkers WHERE MarkerID = -2")));
+    });
+    openTwice(file, [&](const QSqlDatabase &db) {
+        EXPECT_EQ(barRows(db), QStringList{QStringLiteral("HapBar|0|0")});
+    });
 }
 
 TEST_F(DataModule, aFirstStartMakesTheConnectionsFileAndBothEmbeddedDatabases)

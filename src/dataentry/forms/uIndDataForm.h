@@ -138,6 +138,8 @@ private:
     void makeRiskInfoPage();
     void prepareRiskInfoPage();
     void applyRiskInfoPage();
+    /** The page's controls, inside the tab's container. */
+    class TRiskInfoPanel *fRiskInfoPanel = nullptr;
     // ---- end of page "Info for risks" ----
     // ---- page "Markers" (uIndDataFormMarkers.cpp) ----
     void makeMarkersPage();
@@ -149,6 +151,8 @@ private:
     void makeHaplotypeBarsPage();
     void prepareHaplotypeBarsPage();
     void applyHaplotypeBarsPage();
+    /** The page's bars, selectors and colour list, inside the tab's container. */
+    class THaplotypeBarsPanel *fBarsPanel = nullptr;
     // ---- end of page "Haplotype bars" ----
 
     std::unique_ptr<Ui::TIndDataForm> fUi;

@@ -74,7 +74,11 @@ constexpr std::array<TPaletteColour, 40> kPalette{{
     {0xFFFFFF, "White"},
 }};
 
-QIcon swatchIcon(TColor colour)
+} // namespace
+
+// ---- the colour selector ----
+
+QIcon TColourSelector::swatchIcon(TColor colour)
 {
     QPixmap pixmap(14, 14);
     pixmap.fill(toQColor(colour));
@@ -83,10 +87,6 @@ QIcon swatchIcon(TColor colour)
     painter.drawRect(0, 0, 13, 13);
     return QIcon(pixmap);
 }
-
-} // namespace
-
-// ---- the colour selector ----
 
 TColourSelector::TColourSelector(QWidget *parent)
     : QWidget(parent)
@@ -102,7 +102,7 @@ TColourSelector::TColourSelector(QWidget *parent)
     fAutomatic->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     fAutomatic->setCheckable(true);
     fAutomatic->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(fAutomatic, &QToolButton::clicked, this, [this] { pick(0); });
+    connect(fAutomatic, &QToolButton::clicked, this, [this] { pick(fAutomaticColour); });
     grid->addWidget(fAutomatic, 0, 0, 1, kColumns);
 
     for (std::size_t i = 0; i < kPalette.size(); ++i) {
@@ -137,11 +137,18 @@ QToolButton *TColourSelector::swatch(TColor colour) const
     return nullptr;
 }
 
+void TColourSelector::setAutomaticColour(TColor colour)
+{
+    fAutomaticColour = colour;
+    fAutomatic->setIcon(swatchIcon(colour));
+    setColour(fColour);
+}
+
 void TColourSelector::setColour(TColor colour)
 {
     fColour = colour;
-    // "Automatic" stands for black; black's swatch shows it too.
-    fAutomatic->setChecked(colour == 0);
+    // "Automatic" stands for its colour (black unless set); that colour's swatch shows it too.
+    fAutomatic->setChecked(colour == fAutomaticColour);
     bool inPalette = false;
     for (const auto &[value, button] : fSwatches) {
         button->setChecked(value == colour);

@@ -5,6 +5,7 @@
 #include "model/uRelationships.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 
@@ -32,6 +33,10 @@ public:
     TColor colour() const { return fColour; }
     /** Shows the colour (its swatch checked when it is in the palette); no signal. */
     void setColour(TColor colour);
+    /** A small square of the colour, as the selector's buttons show it. */
+    static QIcon swatchIcon(TColor colour);
+    /** The colour "Automatic" stands for (black unless set). */
+    void setAutomaticColour(TColor colour);
     QToolButton *automaticButton() const { return fAutomatic; }
     QToolButton *moreColorsButton() const { return fMoreColors; }
     /** The palette's swatch of the colour; nullptr when the palette does not hold it. */
@@ -46,6 +51,7 @@ private:
     void chooseMore();
 
     TColor fColour = 0;
+    TColor fAutomaticColour = 0;
     QToolButton *fAutomatic = nullptr;
     QToolButton *fMoreColors = nullptr;
     std::vector<std::pair<TColor, QToolButton *>> fSwatches;
