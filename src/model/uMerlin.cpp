@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <cmath>
@@ -140,8 +139,9 @@ bool writeLines(const QString &fileName, const QStringList &lines, QString *erro
         bytes += toWindows1252(line);
         bytes += '\n';
     }
-    QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    QFile file(fileName);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
+        && file.flush())
         return true;
     if (error)
         *error = fileName + QStringLiteral(": ") + file.errorString();
