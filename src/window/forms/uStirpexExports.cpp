@@ -1,6 +1,7 @@
 #include "window/forms/uStirpexExports.h"
 
 #include "admin/forms/uDiseaseList.h"
+#include "admin/forms/uGeneticMarkersForm.h"
 #include "admin/forms/uLogOn.h"
 #include "admin/forms/uSetCloseDrawingOptions.h"
 #include "admin/forms/uUserDetailsForms.h"
@@ -452,6 +453,8 @@ bool openLibrary(intptr_t appHandle,
 
     // The symbol sets form stores through the pedigree database source; hosts open it by name.
     setSymbolsListSource(lib.dbSource);
+    // The genetic markers form, for hosts by name, on the pedigree database source.
+    setGeneticMarkersSource(lib.dbSource);
     // The close-drawing options form, for hosts by name.
     prepareCloseDrawingOptions();
     // An empty pass key is asked for through the e-mail settings form.
@@ -483,6 +486,7 @@ void closeLibrary()
     prepareSymbolMeanings({});
     // The symbol sets form loses the source with the library.
     setSymbolsListSource(nullptr);
+    setGeneticMarkersSource(nullptr);
     // Nobody is asked for a pass key once the library is gone, and no dump is written.
     TViewAttributes::setEmailSettingsHook({});
     removeDebugDumpWriter();
