@@ -31,6 +31,8 @@ std::chrono::milliseconds gTimeLimit = kDefaultTimeLimit;
 
 // The most lines of Merlin's error output a message repeats.
 constexpr int kErrorLinesShown = 5;
+// "View..." shows every file in a window this wide.
+constexpr int kViewerWidth = 960;
 
 QString withoutBlanks(QString text)
 {
@@ -410,7 +412,8 @@ void tellOutcome(const QString &folder,
     if (showMessageDialog(
             kTitle, instruction, content, cbOK, 0, icon, nullptr, QStringLiteral("View..."))
         == mrCustomFirst) {
-        presenter().showText({QStringLiteral("Merlin's input and output"), viewerText(folder)});
+        presenter().showText(
+            {QStringLiteral("Merlin's input and output"), viewerText(folder), kViewerWidth});
     }
 }
 

@@ -459,6 +459,7 @@ TEST_F(MerlinRun, eachOutcomeTellsTheUserAndOnlyASuccessfulReadChangesAlleles)
         EXPECT_EQ(fPed.StoreMarkersAfterDisplay(), c.read);
         // "View..." shows the report the run wrote, and the input files.
         EXPECT_TRUE(viewed().startsWith(QStringLiteral("Merlin stand-in\n")));
+        EXPECT_EQ(scriptedPresenter().texts.at(0).width, 960);
         EXPECT_TRUE(
             viewed().contains(folder() + QStringLiteral("merlin.ped\n\n  AB123  1  0  0  1  3 5")));
 
