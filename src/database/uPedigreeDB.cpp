@@ -2,6 +2,7 @@
 
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
+#include "foundation/uBusyCursor.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uMessageDialog.h"
 #include "model/uManifestations.h"
@@ -18,28 +19,6 @@
 namespace {
 
 IPedigreeAppendHost *gAppendHost = nullptr;
-
-// The hourglass while a family is read for appending, the arrow again afterwards.
-class TWaitCursor
-{
-public:
-    TWaitCursor()
-        : fShown(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (fShown)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~TWaitCursor()
-    {
-        if (fShown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-
-private:
-    bool fShown;
-};
 
 const QString kTemplatePrefix = QStringLiteral("Template_");
 
@@ -129,7 +108,7 @@ void TPedigreeDBSource::getMenuActions(TPedigree *pedigree,
 
 void TPedigreeDBSource::itemClick(QObject * /*sender*/)
 {
-    TWaitCursor wait;
+    TBusyCursor wait;
     TTemporaryPedigree appended;
     QString info;
     bool boxSet = false;

@@ -4,6 +4,7 @@
 #include "foundation/uAnalysisData.h"
 #include "foundation/uAnsi.h"
 #include "foundation/uAttributes.h"
+#include "foundation/uBusyCursor.h"
 #include "foundation/uFolders.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
@@ -297,28 +298,6 @@ struct TMerlinFailure : std::runtime_error
     QString details;
 };
 
-/** The busy cursor while Merlin runs, where there is a screen to show it on. */
-class TMerlinBusyCursor
-{
-public:
-    TMerlinBusyCursor()
-        : fShown(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (fShown)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~TMerlinBusyCursor()
-    {
-        if (fShown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    TMerlinBusyCursor(const TMerlinBusyCursor &) = delete;
-    TMerlinBusyCursor &operator=(const TMerlinBusyCursor &) = delete;
-
-private:
-    bool fShown;
-};
-
 QString lastErrorLines(QProcess &process)
 {
     const QStringList lines = QString::fromLocal8Bit(process.readAllStandardError())
@@ -377,7 +356,7 @@ QString runMerlin(const TPedigree &pedigree, const QStringList &markers, const Q
         throw TMerlinFailure(QStringLiteral("The input files of Merlin could not be written."),
                              error);
 
-    TMerlinBusyCursor busy;
+    TBusyCursor busy;
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments(folder));

@@ -2,6 +2,7 @@
 
 #include "foundation/uAnalysisData.h"
 #include "foundation/uAttributes.h"
+#include "foundation/uBusyCursor.h"
 #include "foundation/uFolders.h"
 #include "foundation/uMessageDialog.h"
 #include "model/uPedigree.h"
@@ -34,27 +35,6 @@ TDotFailure &layoutFailure()
     static TDotFailure failure;
     return failure;
 }
-
-class TBusyCursor
-{
-public:
-    TBusyCursor()
-        : fShown(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (fShown)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~TBusyCursor()
-    {
-        if (fShown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    TBusyCursor(const TBusyCursor &) = delete;
-    TBusyCursor &operator=(const TBusyCursor &) = delete;
-
-private:
-    bool fShown;
-};
 
 class TRunningFlag
 {

@@ -77,8 +77,9 @@ TEST(MarkerPaste, columnsAnswerIsThreePositionsOrOneMessage)
         const TMarkerColumnsAnswer read = readMarkerColumns(c.answer);
         EXPECT_EQ(read.fault, c.fault);
         EXPECT_EQ(read.content, c.content);
-        if (c.fault.isEmpty())
+        if (c.fault.isEmpty()) {
             EXPECT_EQ(read.columns, c.columns);
+        }
     }
 }
 
