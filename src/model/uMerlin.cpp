@@ -8,17 +8,16 @@
 #include "foundation/uFolders.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
+#include "foundation/uProcessWait.h"
 #include "uGeneticMarkers.h"
 #include "uPedigree.h"
 #include "uSymbols.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QTimer>
 
 #include <cmath>
 #include <stdexcept>
@@ -315,23 +314,6 @@ QString durationText(std::chrono::milliseconds limit)
     return QStringLiteral("%1 seconds").arg(std::max<long long>(1, seconds));
 }
 
-/** Waits for the process within the time limit, the window still painted meanwhile. */
-bool finishedInTime(QProcess &process)
-{
-    const int limit = static_cast<int>(timeLimit().count());
-    if (!QCoreApplication::instance())
-        return process.waitForFinished(limit);
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(limit);
-    if (process.state() != QProcess::NotRunning)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return process.state() == QProcess::NotRunning;
-}
-
 /**
  * Runs Merlin on the files of the folder, its report going to "merlin.txt"; the former report
  * and haplotype file are gone first, so that nothing of an earlier run is ever read. Answers the
@@ -366,7 +348,7 @@ QString runMerlin(const TPedigree &pedigree, const QStringList &markers, const Q
     process.start();
     if (!process.waitForStarted(-1))
         throw TMerlinFailure(QStringLiteral("Merlin could not be started."), process.errorString());
-    if (!finishedInTime(process)) {
+    if (!finishedWithin(process, static_cast<int>(timeLimit().count()))) {
         process.kill();
         process.waitForFinished(-1);
         throw TMerlinFailure(QStringLiteral("Merlin did not finish within %1 and was stopped.")
