@@ -3,6 +3,7 @@
 #include "database/uChromosomeEntries.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
+#include "foundation/uBusyCursor.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uMessageDialog.h"
 #include "model/uManifestations.h"
@@ -19,28 +20,6 @@
 namespace {
 
 IPedigreeAppendHost *gAppendHost = nullptr;
-
-// The hourglass while a family is read for appending, the arrow again afterwards.
-class TWaitCursor
-{
-public:
-    TWaitCursor()
-        : fShown(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (fShown)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~TWaitCursor()
-    {
-        if (fShown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-
-private:
-    bool fShown;
-};
 
 const QString kTemplatePrefix = QStringLiteral("Template_");
 
@@ -130,7 +109,7 @@ void TPedigreeDBSource::getMenuActions(TPedigree *pedigree,
 
 void TPedigreeDBSource::itemClick(QObject * /*sender*/)
 {
-    TWaitCursor wait;
+    TBusyCursor wait;
     TTemporaryPedigree appended;
     QString info;
     bool boxSet = false;

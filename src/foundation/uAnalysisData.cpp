@@ -56,7 +56,8 @@ QStringList TAnalysisData::executableNames(eAnalyses kind)
     case eaDot:
         return {QStringLiteral("dot")};
     case eaMerlin:
-        return {QStringLiteral("Merlin.exe")};
+        // The Windows build's name first, then the name of the Unix builds.
+        return {QStringLiteral("Merlin.exe"), QStringLiteral("merlin")};
     }
     return {};
 }

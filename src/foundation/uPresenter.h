@@ -116,6 +116,8 @@ struct TTextRequest
 {
     QString title;
     QString text;
+    /** The window's width in pixels; 0 leaves it to the window. */
+    int width = 0;
 };
 
 /**

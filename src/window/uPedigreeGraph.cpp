@@ -2,20 +2,20 @@
 
 #include "foundation/uAnalysisData.h"
 #include "foundation/uAttributes.h"
+#include "foundation/uBusyCursor.h"
 #include "foundation/uFolders.h"
 #include "foundation/uMessageDialog.h"
+#include "foundation/uProcessWait.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 #include "window/uStructuredPedigree.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QSaveFile>
-#include <QTimer>
 
 #include <utility>
 
@@ -34,27 +34,6 @@ TDotFailure &layoutFailure()
     static TDotFailure failure;
     return failure;
 }
-
-class TBusyCursor
-{
-public:
-    TBusyCursor()
-        : fShown(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (fShown)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~TBusyCursor()
-    {
-        if (fShown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    TBusyCursor(const TBusyCursor &) = delete;
-    TBusyCursor &operator=(const TBusyCursor &) = delete;
-
-private:
-    bool fShown;
-};
 
 class TRunningFlag
 {
@@ -296,19 +275,7 @@ bool TPedigreeGraph::runDot(TDotOutput kind)
     }
 
     const int limit = dotTimeLimitMs();
-    if (QCoreApplication::instance()) {
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        timer.start(limit);
-        if (process.state() != QProcess::NotRunning)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-    } else {
-        process.waitForFinished(limit);
-    }
-    if (process.state() != QProcess::NotRunning) {
+    if (!finishedWithin(process, limit)) {
         process.kill();
         process.waitForFinished(-1);
         fail(QStringLiteral("dot did not finish within %1 s.").arg(seconds(limit)));

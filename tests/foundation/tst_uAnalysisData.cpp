@@ -100,6 +100,18 @@ TEST_F(AnalysisLocation, inALaptopInstallationItsFolderWinsWhateverIsStored)
     EXPECT_TRUE(merlin.isAvailable());
 }
 
+TEST_F(AnalysisLocation, merlinIsFoundByEitherNameTheWindowsOneFirst)
+{
+    TAnalysisData &merlin = fSettings->getAnalysis(eaMerlin);
+    merlin.setLocation(fStored);
+    EXPECT_FALSE(merlin.isAvailable());
+
+    touch(fStored + QStringLiteral("merlin"));
+    EXPECT_EQ(merlin.executablePath(), fStored + QStringLiteral("merlin"));
+    touch(fStored + QStringLiteral("MERLIN.EXE"));
+    EXPECT_EQ(merlin.executablePath(), fStored + QStringLiteral("MERLIN.EXE"));
+}
+
 TEST_F(AnalysisLocation, chooserStoresTheChosenFilesFolderAndCancelChangesNothing)
 {
     touch(fStored + QStringLiteral("MLINK.exe"));

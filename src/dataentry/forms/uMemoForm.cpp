@@ -326,5 +326,7 @@ void showTextInMemoForm(const TTextRequest &request)
     form.setWindowTitle(request.title);
     form.hideAnnotation = true;
     form.setLinesText(request.text);
+    if (request.width > 0)
+        form.resize(request.width, form.height());
     form.showModal();
 }

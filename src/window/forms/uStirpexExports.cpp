@@ -1,6 +1,7 @@
 #include "window/forms/uStirpexExports.h"
 
 #include "admin/forms/uDiseaseList.h"
+#include "admin/forms/uGeneticMarkersForm.h"
 #include "admin/forms/uLogOn.h"
 #include "admin/forms/uSetCloseDrawingOptions.h"
 #include "admin/forms/uUserDetailsForms.h"
@@ -455,6 +456,8 @@ bool openLibrary(intptr_t appHandle,
     setSymbolsListSource(lib.dbSource);
     // The individual's markers page writes its records through the same source.
     setIndMarkersSource(lib.dbSource);
+    // The genetic markers form, for hosts by name, on the pedigree database source.
+    setGeneticMarkersSource(lib.dbSource);
     // The close-drawing options form, for hosts by name.
     prepareCloseDrawingOptions();
     // An empty pass key is asked for through the e-mail settings form.
@@ -487,6 +490,7 @@ void closeLibrary()
     // The symbol sets form loses the source with the library.
     setSymbolsListSource(nullptr);
     setIndMarkersSource(nullptr);
+    setGeneticMarkersSource(nullptr);
     // Nobody is asked for a pass key once the library is gone, and no dump is written.
     TViewAttributes::setEmailSettingsHook({});
     removeDebugDumpWriter();

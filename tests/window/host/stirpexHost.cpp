@@ -556,11 +556,36 @@ int haplotypesCommand(QLibrary &library, QSqlDatabase &db, int argc, char **argv
 
 // ---- --markers ----
 
-// The failures of the command, or -1 when the arguments do not ask for it.
+/**
+ * The library's genetic markers form, found by the type name the library registers at openDll,
+ * shown until it is closed (its sets form opens from it); then the markers and sets stored.
+ * The user administration form will open it in the product.
+ */
 int markersCommand(QLibrary &library, QSqlDatabase &db, int argc, char **argv)
 {
-    (void)library, (void)db, (void)argc, (void)argv;
-    return -1;
+    (void)library;
+    if (argc < 3 || std::strcmp(argv[2], "--markers") != 0)
+        return -1;
+    const QMetaType type = QMetaType::fromName("TGeneticMarkersForm*");
+    const QMetaObject *meta = type.isValid() ? type.metaObject() : nullptr;
+    QObject *made = meta ? meta->newInstance() : nullptr;
+    auto *form = qobject_cast<QDialog *>(made);
+    int result = 0;
+    if (!form || !QMetaObject::invokeMethod(form, "editMarkers", Q_RETURN_ARG(int, result))) {
+        std::fprintf(stderr, "the genetic markers form is not registered\n");
+        delete made;
+        return 1;
+    }
+    delete form;
+    QSqlQuery query(db);
+    for (const char *table : {"GeneticMarkers", "MarkerSets", "GeneticMarkersSets"}) {
+        if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table))
+            || !query.next())
+            return 1;
+        std::printf("%s: %d rows\n", table, query.value(0).toInt());
+    }
+    std::printf("genetic markers form: closed (%d)\n", result);
+    return 0;
 }
 
 // ---- end of --markers ----
