@@ -223,7 +223,7 @@ bool TBoundQueryModel::setData(const QModelIndex &index, const QVariant &value, 
         if (fFieldNames.at(i).compare(column.field, Qt::CaseInsensitive) == 0)
             fRows[index.row()][i] = bound;
     }
-    emit dataChanged(index, index);
-    emit cellWritten(index.row(), column.field);
+    Q_EMIT dataChanged(index, index);
+    Q_EMIT cellWritten(index.row(), column.field);
     return true;
 }

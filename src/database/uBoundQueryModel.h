@@ -81,7 +81,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
-signals:
+Q_SIGNALS:
     /** A cell was written to the database (after its UPDATE succeeded). */
     void cellWritten(int row, const QString &field);
 
