@@ -65,7 +65,7 @@ void typedFamily(TPedigree &pedigree, int persons)
 } // namespace
 
 // Every individual's haplotypes built from its parents, the founder haplotypes coloured and
-// passed down, each individual written twice, all recorded.
+// passed down, every individual written once, all recorded.
 static void BM_makeGeneralHaplotypes(benchmark::State &state)
 {
     TMarkerBenchSettings settings;

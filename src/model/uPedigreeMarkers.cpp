@@ -244,7 +244,9 @@ void TPedigree::makeHaplotypes(eHaplotyping kind)
     }
     if (!markersMayChange(IsReadOnlyPedigree()))
         return;
-    writeMarkers(*this, true, [this, kind](IPedigreeWriter &writer) {
+    // The founder colouring that follows writes everyone the building changed, in the same
+    // transaction, so the building itself writes nothing.
+    writeMarkers(*this, true, [this, kind](IPedigreeWriter &) {
         for (int i = 0; i < numSymbols(); ++i) {
             TSymbol &symbol = *getSymbol(i);
             if (symbol.isDeleted())
@@ -256,7 +258,6 @@ void TPedigree::makeHaplotypes(eHaplotyping kind)
                                             markersOf(livingParent(*this, symbol.MumID())),
                                             false,
                                             &fCurrentMarkers);
-            writer.writeIndMarkers(symbol, nullptr);
         }
         colourFounderHaplotypes();
     });

@@ -298,13 +298,10 @@ TEST_F(Trio, generalBuildingCodesFoundersAndPassesTheirCodesDownByName)
     EXPECT_EQ(pair(child(), QStringLiteral("DXS1")), QStringLiteral("1:99 2:99"));
     EXPECT_EQ(father().Markers().getMarker(0)->getAllele(1).colour, 16);
 
-    // Built and written in list order, then written again with the colours, in one
-    // transaction; the key box goes.
+    // Everyone written once, with the colours, in list order and one transaction; the key box
+    // goes.
     EXPECT_EQ(written(),
               (QStringList{QStringLiteral("beginTransaction"),
-                           QStringLiteral("writeIndMarkers 0"),
-                           QStringLiteral("writeIndMarkers 1"),
-                           QStringLiteral("writeIndMarkers 2"),
                            QStringLiteral("writeIndMarkers 0"),
                            QStringLiteral("writeIndMarkers 1"),
                            QStringLiteral("writeIndMarkers 2"),
@@ -354,8 +351,7 @@ TEST_F(Trio, dominantChangesNothing)
 TEST_F(Trio, aFailingWriteRollsBackAndPutsEveryAlleleBack)
 {
     fWriter.failWhen = [this](const TWriterCall &call) {
-        return call.operation == QLatin1String("writeIndMarkers") && call.symbol == &child()
-               && fWriter.count(QStringLiteral("writeIndMarkers")) > 3;
+        return call.operation == QLatin1String("writeIndMarkers") && call.symbol == &child();
     };
     EXPECT_THROW(fPedigree.makeHaplotypes(ehGeneral), std::runtime_error);
     EXPECT_EQ(fWriter.calls().back().operation, QStringLiteral("rollbackTransaction"));
