@@ -314,19 +314,19 @@ bool TRecordingWriter::beginTransaction()
 
 bool TRecordingWriter::commitTransaction(bool began)
 {
-    TWriterCall call;
-    call.operation = QStringLiteral("commitTransaction");
-    call.began = began;
-    if (began)
-        fTransactionOpen = false;
-    record(call);
+    endTransaction(QStringLiteral("commitTransaction"), began);
     return true;
 }
 
 void TRecordingWriter::rollbackTransaction(bool began)
 {
+    endTransaction(QStringLiteral("rollbackTransaction"), began);
+}
+
+void TRecordingWriter::endTransaction(const QString &operation, bool began)
+{
     TWriterCall call;
-    call.operation = QStringLiteral("rollbackTransaction");
+    call.operation = operation;
     call.began = began;
     if (began)
         fTransactionOpen = false;

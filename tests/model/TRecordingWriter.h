@@ -143,6 +143,8 @@ public:
 
 private:
     void record(TWriterCall call, QStringList *outList = nullptr);
+    /** A commit or rollback: what this call began is no longer open. */
+    void endTransaction(const QString &operation, bool began);
 
     std::vector<TWriterCall> fCalls;
     bool fTransactionOpen = false;
