@@ -495,8 +495,12 @@ void TIndMarkers::draw(TCanvas &canvas,
             canvas.brush() = savedBrush;
             canvas.font().Color = savedColour;
             if (i > 0) {
+                // A hairline between two markers: the frame round the columns is the bold line.
+                const int penWidth = canvas.pen().Width;
+                canvas.pen().Width = 1;
                 canvas.moveTo(left, y - fYInc);
                 canvas.lineTo(left + columns * fXInc, y - fYInc);
+                canvas.pen().Width = penWidth;
             }
         } else {
             QString text;
