@@ -1,7 +1,14 @@
 #include "database/uPedigreeDBWriter.h"
 
+#include "database/interfaces.h"
 #include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uDBErrors.h"
 #include "model/uPedigree.h"
+
+#include <QSqlQuery>
+
+#include <optional>
 
 TPedigreeDBWriter::TPedigreeDBWriter(TPedigreeDBSource &source)
     : fSource(source)
@@ -145,6 +152,45 @@ void TPedigreeDBWriter::deleteIndividualSymbol(TSymbol &ind, eSymbolTypes mark)
 void TPedigreeDBWriter::writeIndMarkers(TSymbol &symbol, QStringList *outList)
 {
     fSource.writeIndMarkers(symbol, outList);
+}
+
+void TPedigreeDBWriter::getCurrentMarkers(const QString &chromosome, QStringList &markers)
+{
+    fSource.getCurrentMarkers(chromosome, markers);
+}
+
+int TPedigreeDBWriter::markerIDByName(const QString &name)
+{
+    std::optional<QSqlQuery> found = fSource.readStatement(
+        QStringLiteral("SELECT MarkerID FROM GeneticMarkers WHERE MarkerName=:param0;"), {name});
+    if (!found)
+        throw TDatabaseError("The genetic markers could not be read.");
+    return found->next() ? intFromField(found->value(0), -1) : -1;
+}
+
+void TPedigreeDBWriter::CreateIndMarkerRecord(
+    const QString &IndividualID, int MarkerID, int Allele1, int Allele2, int Allele3, int Allele4)
+{
+    fSource.CreateIndMarkerRecord(IndividualID, MarkerID, Allele1, Allele2, Allele3, Allele4);
+}
+
+bool TPedigreeDBWriter::beginTransaction()
+{
+    return fSource.beginTransaction();
+}
+
+bool TPedigreeDBWriter::commitTransaction(bool began)
+{
+    if (fSource.commitTransaction(began))
+        return true;
+    if (TDataConnection *connection = fSource.pedigreeConnection())
+        showDBErrors(connection->connection());
+    return false;
+}
+
+void TPedigreeDBWriter::rollbackTransaction(bool began)
+{
+    fSource.rollbackTransaction(began);
 }
 
 void TPedigreeDBWriter::removeRelationship(TPedigree &pedigree, TRelationship &relationship)

@@ -62,6 +62,19 @@ public:
     void saveIndividualSymbolDetail(TSymbol &ind, eSymbolTypes mark, QStringList *outList) override;
     void deleteIndividualSymbol(TSymbol &ind, eSymbolTypes mark) override;
     void writeIndMarkers(TSymbol &symbol, QStringList *outList) override;
+    void getCurrentMarkers(const QString &chromosome, QStringList &markers) override;
+    /** A failure to read is told by the database error report and thrown as TDatabaseError. */
+    int markerIDByName(const QString &name) override;
+    void CreateIndMarkerRecord(const QString &IndividualID,
+                               int MarkerID,
+                               int Allele1,
+                               int Allele2,
+                               int Allele3,
+                               int Allele4) override;
+    bool beginTransaction() override;
+    /** A failed commit is told by the database error report. */
+    bool commitTransaction(bool began) override;
+    void rollbackTransaction(bool began) override;
     void removeRelationship(TPedigree &pedigree, TRelationship &relationship) override;
     void updatePedigreeSource(setPedSourceInfo psi,
                               TPedigree &pedigree,

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -11,10 +12,12 @@
 #include <QPolygon>
 #include <QRawFont>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -365,9 +368,70 @@ void TPainterCanvas::applyBrush()
     }
 }
 
+namespace {
+
+/**
+ * A font as the painter uses it, with its metrics and the widths of the texts measured in it.
+ * Making a QFont looks its family up, and measuring a text shapes it: a drawing writes thousands
+ * of short texts (the alleles of every individual) in a handful of fonts, so both are kept for
+ * the last few fonts used on a device. The colour is not part of a QFont.
+ */
+struct TMadeFont
+{
+    TFont font;
+    int pixelsPerInch = 0;
+    const QPaintDevice *device = nullptr;
+    int dpiX = 0;
+    int dpiY = 0;
+    QFont qfont;
+    QFontMetricsF metrics;
+    QHash<QString, int> widths;
+
+    int width(const QString &text)
+    {
+        if (const auto found = widths.constFind(text); found != widths.cend())
+            return *found;
+        if (widths.size() > 4096)
+            widths.clear();
+        const int measured = int(std::lround(metrics.horizontalAdvance(text)));
+        widths.insert(text, measured);
+        return measured;
+    }
+};
+
+TMadeFont &madeFont(const TFont &font, int pixelsPerInch, const QPaintDevice *device)
+{
+    thread_local std::array<std::optional<TMadeFont>, 8> made;
+    thread_local std::size_t next = 0;
+    TFont key = font;
+    key.Color = 0;
+    const int dpiX = device ? device->logicalDpiX() : 0;
+    const int dpiY = device ? device->logicalDpiY() : 0;
+    for (std::optional<TMadeFont> &entry : made)
+        if (entry && entry->pixelsPerInch == pixelsPerInch && entry->device == device
+            && entry->dpiX == dpiX && entry->dpiY == dpiY && entry->font == key)
+            return *entry;
+    std::optional<TMadeFont> &slot = made[next];
+    next = (next + 1) % made.size();
+    const QFont qfont = toQFont(key, pixelsPerInch);
+    slot.emplace(TMadeFont{key,
+                           pixelsPerInch,
+                           device,
+                           dpiX,
+                           dpiY,
+                           qfont,
+                           QFontMetricsF(qfont, const_cast<QPaintDevice *>(device)),
+                           {}});
+    return *slot;
+}
+
+} // namespace
+
 void TPainterCanvas::applyFont()
 {
-    fPainter->setFont(toQFont(font(), pixelsPerInchY()));
+    const QFont &wanted = madeFont(font(), pixelsPerInchY(), fPainter->device()).qfont;
+    if (fPainter->font() != wanted)
+        fPainter->setFont(wanted);
 }
 
 void TPainterCanvas::doLine(const TPoint &from, const TPoint &to)
@@ -458,10 +522,10 @@ void TPainterCanvas::doTextOut(const TPoint &at, const QString &text)
     if (!isActive())
         return;
     applyFont();
-    const QFontMetricsF metrics(fPainter->font(), fPainter->device());
-    const int width = int(std::lround(metrics.horizontalAdvance(text)));
-    const int ascent = int(std::lround(metrics.ascent()));
-    const int descent = int(std::lround(metrics.descent()));
+    TMadeFont &made = madeFont(font(), pixelsPerInchY(), fPainter->device());
+    const int width = made.width(text);
+    const int ascent = int(std::lround(made.metrics.ascent()));
+    const int descent = int(std::lround(made.metrics.descent()));
     int left = 0;
     switch (textAlign() & kHorizontalAlignMask) {
     case taCenter:
@@ -502,10 +566,9 @@ TSize TPainterCanvas::doTextExtent(const QString &text)
 {
     if (!isActive())
         return {};
-    const QFont qfont = toQFont(font(), pixelsPerInchY());
-    const QFontMetricsF metrics(qfont, fPainter->device());
-    return {int(std::lround(metrics.horizontalAdvance(text))),
-            int(std::lround(metrics.ascent())) + int(std::lround(metrics.descent()))};
+    TMadeFont &made = madeFont(font(), pixelsPerInchY(), fPainter->device());
+    return {made.width(text),
+            int(std::lround(made.metrics.ascent())) + int(std::lround(made.metrics.descent()))};
 }
 
 void TPainterCanvas::doStretchDraw(const TRect &r, const QImage &image)

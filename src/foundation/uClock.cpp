@@ -1,11 +1,19 @@
 #include "uClock.h"
 
+#include <QRandomGenerator>
 #include <QThread>
 
 namespace {
 std::optional<QDateTime> gFixedNow;
 TClockPauseHandler gPauseHandler;
+std::optional<std::uint32_t> gFixedSeed;
+
+QRandomGenerator &randomGenerator()
+{
+    static QRandomGenerator generator;
+    return generator;
 }
+} // namespace
 
 QDateTime clockNow()
 {
@@ -51,4 +59,26 @@ TClockPauseHandler setClockPauseHandler(TClockPauseHandler handler)
     TClockPauseHandler former = std::move(gPauseHandler);
     gPauseHandler = std::move(handler);
     return former;
+}
+
+void clockRandomize()
+{
+    randomGenerator().seed(gFixedSeed ? *gFixedSeed
+                                      : std::uint32_t(clockNow().toMSecsSinceEpoch()));
+}
+
+int clockRandom(int bound)
+{
+    return bound < 1 ? 0 : int(randomGenerator().bounded(std::uint32_t(bound)));
+}
+
+TFixedRandomSeed::TFixedRandomSeed(std::uint32_t seed)
+    : fPrevious(gFixedSeed)
+{
+    gFixedSeed = seed;
+}
+
+TFixedRandomSeed::~TFixedRandomSeed()
+{
+    gFixedSeed = fPrevious;
 }

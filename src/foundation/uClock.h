@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -33,3 +34,23 @@ void clockPause(int ms);
 using TClockPauseHandler = std::function<void(int ms)>;
 /** Installs a handler for clockPause (empty: sleep again) and returns the former one. */
 TClockPauseHandler setClockPauseHandler(TClockPauseHandler handler);
+
+// Random choices (the founder haplotype colours, for one) go through here as well: the
+// generator is seeded from the clock, and a test fixes the seed so its colours repeat.
+/** Seeds the generator from the clock, or with the fixed seed while one is in place. */
+void clockRandomize();
+/** A whole number from 0 to bound - 1 (0 when bound is below 1). */
+int clockRandom(int bound);
+
+/** Fixes the seed clockRandomize uses while it lives (nested uses restore the former one). */
+class TFixedRandomSeed
+{
+public:
+    explicit TFixedRandomSeed(std::uint32_t seed);
+    ~TFixedRandomSeed();
+    TFixedRandomSeed(const TFixedRandomSeed &) = delete;
+    TFixedRandomSeed &operator=(const TFixedRandomSeed &) = delete;
+
+private:
+    std::optional<std::uint32_t> fPrevious;
+};

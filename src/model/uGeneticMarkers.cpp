@@ -429,7 +429,14 @@ void TIndMarkers::draw(TCanvas &canvas,
         const TBrush savedBrush = canvas.brush();
         const int barWidth = fXInc / 3;
         const int bottom = top + 6 * fYInc;
-        const TIndMarker &first = *fMarkers.front();
+        // The bar colours are kept on a marker row of their own, wherever the individual's
+        // list has it; without that row there is nothing to draw.
+        const TIndMarker *barRow = getMarker(indexOfMarker(kHapBarMarker));
+        if (!barRow) {
+            canvas.setFont(savedFont);
+            return;
+        }
+        const TIndMarker &first = *barRow;
         canvas.brush().Color = first.getAllele(1).colour;
         canvas.brush().Style = bsSolid;
         canvas.polygon({{Position.X - barWidth - 1, top},
@@ -488,8 +495,12 @@ void TIndMarkers::draw(TCanvas &canvas,
             canvas.brush() = savedBrush;
             canvas.font().Color = savedColour;
             if (i > 0) {
+                // A hairline between two markers: the frame round the columns is the bold line.
+                const int penWidth = canvas.pen().Width;
+                canvas.pen().Width = 1;
                 canvas.moveTo(left, y - fYInc);
                 canvas.lineTo(left + columns * fXInc, y - fYInc);
+                canvas.pen().Width = penWidth;
             }
         } else {
             QString text;

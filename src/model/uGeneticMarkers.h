@@ -120,8 +120,9 @@ public:
     /**
      * Draws the individual's markers of `markerList` under `Position` (the centre of the
      * column, the line above the first): values, separated values or boxes by the print type,
-     * or only two haplotype bars with `makeHapBar`; names on the left for the leftmost
-     * individual; the haplotype status below. A male on an "X" set shows one column.
+     * or only two haplotype bars with `makeHapBar`, in the colours of the "HapBar" marker; names on
+     * the left for the leftmost individual; the haplotype status below. A male on an "X" set shows
+     * one column.
      */
     void draw(TCanvas &canvas,
               TPoint &Position,
@@ -202,6 +203,9 @@ alleleLetters(int fa1, int fa2, int ma1, int ma2, int c1, int c2, bool xSet, boo
 QChar classifyAlleles(const TAlleleLetters &letters);
 /** The settings' chromosome or set begins with "X". */
 bool isXChromosomeSet();
+
+/** The marker row that holds an individual's haplotype bar colours. */
+inline const QString kHapBarMarker = QStringLiteral("HapBar");
 
 namespace origins {
 constexpr int kCount = 136;

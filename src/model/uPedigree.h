@@ -928,6 +928,67 @@ public:
 
 public:
     // ---- genetic markers of the whole family: paste, haplotypes, colours (uPedigreeMarkers.cpp) ----
+    // Every operation that writes asks once, before anything changes, whether the family's
+    // markers may change (a family open read only is told so and keeps them), and writes in one
+    // transaction of the writer: a failure rolls it back, puts every allele in memory back as it
+    // was and is passed on. Markers are always found by name, never by their place in an
+    // individual's list, which differs between individuals.
+    /**
+     * Writes the alleles of the clipboard's text (lines of tab-separated fields, columns as the
+     * settings' paste format with the individual id asks) as new individual-marker rows, then
+     * reloads the markers shown. `clipText` is not used. An unknown individual or marker is told
+     * and its line skipped; a database failure is told and ends the paste, nothing of it kept.
+     */
+    void pasteMarkers(const QString &clipText = QString());
+    /** The same on the text given rather than the clipboard's. */
+    void pasteMarkerText(const QString &text);
+    /** CurrentMarkers becomes the database's markers of the settings' chromosome or set. */
+    void loadCurrentMarkers();
+    /**
+     * Builds the haplotypes: `ehGeneral` and `ehNoCrossOver` every individual from its parents,
+     * then the founder colours, and the marker key box is hidden; `ehRecessive` from the first
+     * selected individual (refused without one whose parents are both in the family);
+     * `ehMerlin` by the outside program; `ehDominant` changes nothing.
+     */
+    void makeHaplotypes(eHaplotyping kind);
+    /**
+     * Gives every founder haplotype an origin code of its own from 16 up (past 135 the codes
+     * start again at 16) with a random colour when the code has none yet, passes the codes
+     * down to the descendants and writes everyone. `kind` is not used.
+     */
+    void setFounderHaplotypeColours(eHaplotyping kind = ehGeneral);
+    /**
+     * Every allele 1 and 2 of the family that shares the chosen allele's origin takes the code
+     * the menu tag names. Nothing is written.
+     */
+    void ChangeBoxColours(int tag);
+    /** Chooses allele `allele` (1 to 4) of marker `marker` of `symbol`, as a click on it does. */
+    void selectAllele(TSymbol *symbol, int marker, int allele);
+    /** The origin code a colour-menu tag stands for. */
+    static int boxColourCode(int tag);
+    /** The chosen allele's origin code; -1 when no allele is chosen. */
+    int selectedAlleleOrigin() const;
+    /**
+     * The chosen allele's origin code is filled with `colour` from now on, its text white when
+     * the colour is dark (every component below 128), else black. False, changing nothing, when
+     * no allele is chosen or the colour is a system colour (negative).
+     */
+    bool ChangeHaplotypeColour(TColor colour);
+    /** Shows or hides the shared marker key box. */
+    static void setHaplotypeBox(bool showBox);
+    /** Alleles 1 and 2 of the chosen marker change places; the individual's markers are written. */
+    void SwapAlleles();
+    /** Has no effect. */
+    void SwapStatus() {}
+    /** Writes the markers of every individual of the list, deleted ones included. */
+    void saveIndMarkers();
+
+private:
+    // The founder colouring and passing down, inside an operation that already asked and began.
+    void colourFounderHaplotypes();
+    void buildRecessiveHaplotypes();
+
+public:
     // ---- end of genetic markers of the whole family ----
 
     // ---- haplotypes by Merlin (uMerlin.cpp) ----

@@ -125,6 +125,44 @@ public:
         (void)symbol, (void)outList;
     }
     /**
+     * The names of the markers of a chromosome, or of a marker set ("chromosome-set" when sets
+     * are in use), in rank order.
+     */
+    virtual void getCurrentMarkers(const QString &chromosome, QStringList &markers)
+    {
+        (void)chromosome;
+        markers.clear();
+    }
+    /** The database id of the marker of that name; -1 when there is none. */
+    virtual int markerIDByName(const QString &name)
+    {
+        (void)name;
+        return -1;
+    }
+    /** Inserts the alleles of a marker the individual (by its stored id) has no row for. */
+    virtual void CreateIndMarkerRecord(const QString &IndividualID,
+                                       int MarkerID,
+                                       int Allele1,
+                                       int Allele2,
+                                       int Allele3,
+                                       int Allele4)
+    {
+        (void)IndividualID, (void)MarkerID, (void)Allele1, (void)Allele2, (void)Allele3,
+            (void)Allele4;
+    }
+    /**
+     * The writers' transaction: begins one, or joins the one open (a check-point's), and answers
+     * whether this call began it. Only what was begun is committed or rolled back; a commit that
+     * fails rolls back and answers false.
+     */
+    virtual bool beginTransaction() { return false; }
+    virtual bool commitTransaction(bool began)
+    {
+        (void)began;
+        return true;
+    }
+    virtual void rollbackTransaction(bool began) { (void)began; }
+    /**
      * Deletes the partnership's stored row (none when it has no id) and clears the parent
      * links of the children it lists, in memory and in their rows.
      */

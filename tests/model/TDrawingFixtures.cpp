@@ -4,6 +4,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uCanvas.h"
 #include "model/uAnnotations.h"
+#include "model/uGeneticMarkers.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uRelationships.h"
@@ -27,6 +28,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -728,6 +730,168 @@ void buildAnnotatedFamily(TPedigree &pedigree, IAnnotationEditor *editor)
     fillDiseaseKey(right, 420);
 }
 
+// ---- genetic markers ----
+
+namespace {
+
+/** One marker of one individual: values and origins of alleles 1 and 2; a1 < 0: not typed. */
+struct TTypedPair
+{
+    int a1, o1, a2, o2;
+};
+
+const char *const kFixtureMarkers[] = {"D1S101", "D1S102", "D1S103", "D1S104"};
+
+void typeIndividual(TSymbol *symbol,
+                    std::initializer_list<TTypedPair> pairs,
+                    TColor paternalBar,
+                    TColor maternalBar)
+{
+    TIndMarkers &markers = symbol->Markers();
+    int m = 0;
+    for (const TTypedPair &p : pairs) {
+        const QString name = QString::fromLatin1(kFixtureMarkers[m++]);
+        if (p.a1 >= 0)
+            markers.AddMarker(
+                name, QStringLiteral("1"), p.a1, 0, p.o1, p.a2, 0, p.o2, 0, 0, 0, 0, 0, 0, m, true);
+    }
+    markers.AddMarker(kHapBarMarker,
+                      QStringLiteral("0"),
+                      0,
+                      paternalBar,
+                      0,
+                      0,
+                      maternalBar,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      -2,
+                      true);
+}
+
+void buildMarkersFamily(TPedigree &pedigree,
+                        eMarkerPrintTypes printType,
+                        bool bars,
+                        const char *number)
+{
+    pedigree.FreeObjects();
+    pedigree.setPedigreeNumber(QString::fromLatin1(number));
+    TSymbol *gran = person(pedigree, QStringLiteral("Gran"), female, kFirstColumn, kFirstRow);
+    TSymbol *grandad =
+        person(pedigree, QStringLiteral("Grandad"), male, kFirstColumn + 18, kFirstRow);
+    const int parents = kFirstRow + kGenerationRows;
+    TSymbol *mum =
+        child(pedigree, QStringLiteral("Mum"), female, kFirstColumn, parents, gran, grandad);
+    TSymbol *dad = person(pedigree, QStringLiteral("Dad"), male, kFirstColumn + 18, parents);
+    const int children = parents + kGenerationRows;
+    TSymbol *amy =
+        child(pedigree, QStringLiteral("Amy"), female, kFirstColumn - 9, children, mum, dad);
+    TSymbol *ben =
+        child(pedigree, QStringLiteral("Ben"), male, kFirstColumn + 9, children, mum, dad);
+    TSymbol *cal =
+        child(pedigree, QStringLiteral("Cal"), male, kFirstColumn + 27, children, mum, dad);
+    couple(pedigree, gran, grandad, {mum});
+    couple(pedigree, mum, dad, {amy, ben, cal});
+
+    // Founder codes 16 to 21 have no colour in the built-in table: the boxes show the general
+    // building's codes 11 to 14 and the error code, as a building leaves them before colouring.
+    typeIndividual(
+        gran, {{3, 11, 5, 12}, {1, 11, 2, 12}, {7, 11, 8, 12}, {4, 11, 4, 12}}, 0x0000FF, 0x00FF00);
+    typeIndividual(grandad,
+                   {{6, 13, 2, 14}, {3, 13, 3, 14}, {1, 13, 5, 14}, {2, 13, 6, 14}},
+                   0xFF0000,
+                   0x00FFFF);
+    typeIndividual(
+        mum, {{2, 14, 3, 11}, {3, 13, 1, 11}, {5, 14, 7, 11}, {6, 14, 4, 11}}, 0xFF0000, 0x0000FF);
+    typeIndividual(
+        dad, {{4, 0, 8, 0}, {2, 0, 2, 0}, {-1, 0, 0, 0}, {1, 0, 3, 0}}, 0xFF00FF, 0x808080);
+    typeIndividual(
+        amy, {{2, 11, 4, 14}, {3, 11, 2, 13}, {5, 11, 0, 0}, {6, 11, 1, 13}}, 0xFF0000, 0xFF00FF);
+    typeIndividual(
+        ben, {{3, 12, 8, 13}, {1, 12, 2, 13}, {7, 12, 9, 15}, {4, 12, 3, 14}}, 0x0000FF, 0x808080);
+    typeIndividual(
+        cal, {{2, 11, 8, 13}, {3, 11, 2, 14}, {5, 11, 0, 0}, {6, 11, 1, 13}}, 0xFF0000, 0x808080);
+    QStringList shown;
+    for (const char *name : kFixtureMarkers)
+        shown << QString::fromLatin1(name);
+    pedigree.CurrentMarkers() = shown;
+
+    TViewAttributes &s = settings();
+    s.setShowGeneticMarkers(true);
+    s.setMarkerPrintType(printType);
+    s.setChromosomeOrSet(bars ? QStringLiteral("0") : QStringLiteral("1"));
+}
+
+template <eMarkerPrintTypes printType, bool bars>
+void buildMarkersFixture(TPedigree &pedigree, IAnnotationEditor *)
+{
+    static const char *const numbers[] = {"ALLELES", "SEPARATED", "BOXED"};
+    buildMarkersFamily(pedigree, printType, bars, bars ? "BARS" : numbers[int(printType)]);
+}
+
+} // namespace
+
+void buildMarkersFamily(TPedigree &pedigree, eMarkerPrintTypes printType, bool bars)
+{
+    buildMarkersFamily(pedigree, printType, bars, "MARKERS");
+}
+
+void addGeneratedMarkers(TPedigree &pedigree, int count, std::uint32_t seed, bool stored)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> allele(1, 8);
+    std::uniform_int_distribution<int> side(1, 2);
+    const int n = pedigree.numSymbols();
+    // Parents first: an individual is typed once both of its parents are (or it has none).
+    std::vector<bool> typed(std::size_t(n), false);
+    const auto ready = [&](int parent) { return parent < 0 || typed[std::size_t(parent)]; };
+    QStringList names;
+    for (int m = 1; m <= count; ++m)
+        names << QStringLiteral("G1S%1").arg(m);
+    for (int done = 0, pass = 0; done < n && pass <= n; ++pass) {
+        for (int i = 0; i < n; ++i) {
+            TSymbol *symbol = pedigree.getSymbol(i);
+            if (typed[std::size_t(i)] || !ready(symbol->DadID()) || !ready(symbol->MumID()))
+                continue;
+            const TSymbol *father =
+                symbol->DadID() >= 0 ? pedigree.getSymbol(symbol->DadID()) : nullptr;
+            const TSymbol *mother =
+                symbol->MumID() >= 0 ? pedigree.getSymbol(symbol->MumID()) : nullptr;
+            for (int m = 0; m < count; ++m) {
+                const auto passed = [&](const TSymbol *parent) {
+                    return parent ? parent->Markers().getMarker(m)->getAllele(side(random)).allele
+                                  : allele(random);
+                };
+                const int a1 = passed(father);
+                const int a2 = passed(mother);
+                symbol->Markers().AddMarker(names.at(m),
+                                            QStringLiteral("1"),
+                                            a1,
+                                            0,
+                                            0,
+                                            a2,
+                                            0,
+                                            0,
+                                            0,
+                                            0,
+                                            0,
+                                            0,
+                                            0,
+                                            0,
+                                            m + 1,
+                                            stored);
+            }
+            typed[std::size_t(i)] = true;
+            ++done;
+        }
+    }
+    pedigree.CurrentMarkers() = names;
+}
+
 const std::vector<TDrawingFixture> &drawingFixtures()
 {
     static const std::vector<TDrawingFixture> fixtures = {
@@ -743,6 +907,19 @@ const std::vector<TDrawingFixture> &drawingFixtures()
         {QStringLiteral("annotated"),
          QStringLiteral("free and anchored annotations in each RTF form the program writes"),
          &buildAnnotatedFamily},
+        {QStringLiteral("alleles"),
+         QStringLiteral("three typed generations, markers as plain allele values"),
+         &buildMarkersFixture<mpText, false>},
+        {QStringLiteral("separated"),
+         QStringLiteral("the typed family, allele values separated by a bar"),
+         &buildMarkersFixture<mpSeparated, false>},
+        {QStringLiteral("boxed"),
+         QStringLiteral("the typed family, alleles in boxes coloured by their origin, with the "
+                        "haplotype status"),
+         &buildMarkersFixture<mpBoxed, false>},
+        {QStringLiteral("bars"),
+         QStringLiteral("the typed family's haplotype bars"),
+         &buildMarkersFixture<mpText, true>},
     };
     return fixtures;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/uEnumerations.h"
 #include "foundation/uGraphics.h"
 
 #include <QByteArray>
@@ -30,7 +31,10 @@ struct TDrawingFixture
     void (*build)(TPedigree &pedigree, IAnnotationEditor *editor);
 };
 
-/** The fixtures by name: "showcase", "lines" and "annotated", in that order. */
+/**
+ * The fixtures by name: "showcase", "lines", "annotated", then the typed family in each way the
+ * markers are drawn: "alleles", "separated", "boxed" and "bars".
+ */
 const std::vector<TDrawingFixture> &drawingFixtures();
 /** The fixture of that name; null when there is none. */
 const TDrawingFixture *findDrawingFixture(const QString &name);
@@ -56,6 +60,21 @@ void buildLinesFamily(TPedigree &pedigree, IAnnotationEditor *editor = nullptr);
  * program writes or reads back (annotationDocuments()).
  */
 void buildAnnotatedFamily(TPedigree &pedigree, IAnnotationEditor *editor = nullptr);
+
+/**
+ * Three generations typed for four markers of chromosome 1 (one individual lacks a marker, one
+ * allele is untyped, one is a Mendelian error) with founder and parental origin codes, and a
+ * haplotype bar row ("HapBar") for everyone; the markers shown are the four. Building it also
+ * makes the settings in place show genetic markers in `printType`, or the bars with
+ * `bars` (chromosome "0").
+ */
+void buildMarkersFamily(TPedigree &pedigree, eMarkerPrintTypes printType, bool bars);
+/**
+ * Gives every individual `count` typed markers of chromosome 1 ("G1S1", "G1S2", ...) that follow
+ * the parents: founders draw two of eight alleles, children one from each parent. The markers
+ * shown become those names. Alleles are marked stored (`stored`) or new.
+ */
+void addGeneratedMarkers(TPedigree &pedigree, int count, std::uint32_t seed, bool stored);
 
 /**
  * A generated family (TPedigreeGenerator: several partners, twins, cousin marriages) placed

@@ -272,3 +272,63 @@ void TRecordingWriter::updatePedigreeSource(setPedSourceInfo psi,
     call.source = &source;
     record(call);
 }
+
+void TRecordingWriter::getCurrentMarkers(const QString &chromosome, QStringList &markers)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("getCurrentMarkers");
+    call.markerText = chromosome;
+    record(call);
+    markers = markersByChromosome.value(chromosome);
+}
+
+int TRecordingWriter::markerIDByName(const QString &name)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("markerIDByName");
+    call.markerText = name;
+    record(call);
+    return markerIDs.value(name, -1);
+}
+
+void TRecordingWriter::CreateIndMarkerRecord(
+    const QString &IndividualID, int MarkerID, int Allele1, int Allele2, int Allele3, int Allele4)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("CreateIndMarkerRecord");
+    call.indID = IndividualID;
+    call.markerID = MarkerID;
+    call.alleles = {Allele1, Allele2, Allele3, Allele4};
+    record(call);
+}
+
+bool TRecordingWriter::beginTransaction()
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("beginTransaction");
+    call.began = !fTransactionOpen;
+    fTransactionOpen = true;
+    record(call);
+    return call.began;
+}
+
+bool TRecordingWriter::commitTransaction(bool began)
+{
+    endTransaction(QStringLiteral("commitTransaction"), began);
+    return true;
+}
+
+void TRecordingWriter::rollbackTransaction(bool began)
+{
+    endTransaction(QStringLiteral("rollbackTransaction"), began);
+}
+
+void TRecordingWriter::endTransaction(const QString &operation, bool began)
+{
+    TWriterCall call;
+    call.operation = operation;
+    call.began = began;
+    if (began)
+        fTransactionOpen = false;
+    record(call);
+}

@@ -2,6 +2,7 @@
 
 #include "model/uPedigreeWriter.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +40,12 @@ struct TWriterCall
     // updatePedigreeSource
     setPedSourceInfo sourceFields;
     TPedigreeSourceDetail *source = nullptr;
+    // Markers: the chromosome or the marker's name, the marker id and the alleles
+    // (CreateIndMarkerRecord, with the individual's id in indID); began for the transaction.
+    QString markerText;
+    int markerID = -1;
+    std::vector<int> alleles;
+    bool began = false;
 };
 
 /**
@@ -65,6 +72,10 @@ public:
     int nextManifestationID = 1;                              // savePedigreeManifestation counts up
     std::function<void(TManifestation &)> manifestationCodes; // getManifestationCodes fills
     std::function<void(TSymbol &)> indMarkers;                // readIndMarkers fills
+    QMap<QString, QStringList> markersByChromosome;           // getCurrentMarkers answers
+    QMap<QString, int> markerIDs;                             // markerIDByName answers, else -1
+    /** Whether a transaction begun here is open (a nested begin joins it). */
+    bool transactionOpen() const { return fTransactionOpen; }
     /** When set and it answers True for a call, that call is recorded and then
      * throws. */
     std::function<bool(const TWriterCall &)> failWhen;
@@ -117,10 +128,25 @@ public:
     void updatePedigreeSource(setPedSourceInfo psi,
                               TPedigree &pedigree,
                               TPedigreeSourceDetail &source) override;
+    void getCurrentMarkers(const QString &chromosome, QStringList &markers) override;
+    int markerIDByName(const QString &name) override;
+    void CreateIndMarkerRecord(const QString &IndividualID,
+                               int MarkerID,
+                               int Allele1,
+                               int Allele2,
+                               int Allele3,
+                               int Allele4) override;
+    /** Begins one when none is open, as the database source does. */
+    bool beginTransaction() override;
+    bool commitTransaction(bool began) override;
+    void rollbackTransaction(bool began) override;
 
 private:
     void record(TWriterCall call, QStringList *outList = nullptr);
+    /** A commit or rollback: what this call began is no longer open. */
+    void endTransaction(const QString &operation, bool began);
 
     std::vector<TWriterCall> fCalls;
+    bool fTransactionOpen = false;
     TScopedInstance<IPedigreeWriter> fInPlace;
 };

@@ -4,6 +4,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "model/uAnnotations.h"
+#include "model/uGeneticMarkers.h"
 #include "model/uPedigree.h"
 #include "model/uRelationships.h"
 #include "model/uRtfReader.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -41,9 +43,19 @@ protected:
 
 TEST_F(DrawingFixtures, ListedByName)
 {
-    ASSERT_EQ(drawingFixtures().size(), 3u);
-    for (const char *name : {"showcase", "lines", "annotated"})
-        EXPECT_NE(findDrawingFixture(QString::fromLatin1(name)), nullptr) << name;
+    QStringList names;
+    for (const TDrawingFixture &fixture : drawingFixtures())
+        names << fixture.name;
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("showcase"),
+                           QStringLiteral("lines"),
+                           QStringLiteral("annotated"),
+                           QStringLiteral("alleles"),
+                           QStringLiteral("separated"),
+                           QStringLiteral("boxed"),
+                           QStringLiteral("bars")}));
+    for (const QString &name : names)
+        EXPECT_NE(findDrawingFixture(name), nullptr) << name.toStdString();
     EXPECT_EQ(findDrawingFixture(QStringLiteral("none")), nullptr);
 }
 
@@ -114,6 +126,50 @@ TEST_F(DrawingFixtures, AnnotatedHoldsFreeAndAnchoredDocumentsThatReadWhole)
         QTextDocument document;
         EXPECT_FALSE(readRtf(sample.rtf, document).dropped) << sample.name.toStdString();
         EXPECT_FALSE(document.toPlainText().trimmed().isEmpty()) << sample.name.toStdString();
+    }
+}
+
+// Each print type of the typed family shows its alleles where the drawing's extent reaches, and
+// the bars show the bar row's colours rather than a typed marker's.
+TEST_F(DrawingFixtures, MarkersAreDrawnInEachPrintTypeAndMeasured)
+{
+    struct
+    {
+        const char *fixture;
+        TCanvasOp op;     // what only this way of drawing does
+        const char *text; // Amy's first marker as drawn; empty for the bars
+    } const cases[] = {
+        {"alleles", TCanvasOp::TextOut, "2 4"},
+        {"separated", TCanvasOp::TextOut, "2|4"},
+        {"boxed", TCanvasOp::FillRect, "2"},
+        {"bars", TCanvasOp::Polygon, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        findDrawingFixture(QString::fromLatin1(c.fixture))->build(fPedigree, nullptr);
+        TRecordingCanvas canvas(TRect{0, 0, 4000, 3000});
+        bool overlaps = false;
+        int oX = 0, oY = 0, width = 0, height = 0;
+        fPedigree.draw(canvas, false, oScreen, 0, overlaps);
+        fPedigree.getDimensions(canvas, oX, oY, width, height);
+        EXPECT_FALSE(canvas.recordsOf(c.op).empty());
+        const TSymbol &amy = *fPedigree.getSymbol(4);
+        if (*c.text) {
+            const auto texts = canvas.recordsOf(TCanvasOp::TextOut);
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&c](const auto &r) {
+                return r.text == QString::fromLatin1(c.text);
+            }));
+            // The lowest allele box lies inside the measured drawing.
+            const TRect last = amy.Markers().getMarker(3)->rect(1);
+            EXPECT_GT(last.Bottom, amy.pY());
+            EXPECT_GE(height, last.Bottom);
+        } else {
+            const auto bars = canvas.recordsOf(TCanvasOp::Polygon);
+            ASSERT_GE(bars.size(), 2u);
+            const bool amysBars = std::any_of(
+                bars.begin(), bars.end(), [](const auto &r) { return r.brush.Color == 0xFF00FF; });
+            EXPECT_TRUE(amysBars);
+        }
     }
 }
 

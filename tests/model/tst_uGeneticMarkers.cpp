@@ -229,6 +229,55 @@ TEST_F(Haplotypes, paternalFirstGivesOriginsByKind)
     EXPECT_EQ(allele(fChild, 1).origin, 77);
 }
 
+// The origins each class gives, from the letters of one marker.
+struct TOriginCase
+{
+    const char *name;
+    eHaplotyping kind;
+    int f1, f2, m1, m2, c1, c2;
+    int o1, o2;
+};
+
+void PrintTo(const TOriginCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class OriginsByClass : public testing::TestWithParam<TOriginCase>
+{
+};
+
+TEST_P(OriginsByClass, childsOrigins)
+{
+    const TOriginCase &c = GetParam();
+    TIndMarkers father, mother, child;
+    addPair(father, kMarker, c.f1, c.f2);
+    addPair(mother, kMarker, c.m1, c.m2);
+    addPair(child, kMarker, c.c1, c.c2, 99, 99);
+    const QStringList list{kMarker};
+    child.makeHaplotypes(c.kind, female, &father, false, &mother, false, &list);
+    EXPECT_EQ(allele(child, 1).origin, c.o1);
+    EXPECT_EQ(allele(child, 2).origin, c.o2);
+}
+
+const TOriginCase kOriginCases[] = {
+    // "*" against a heterozygous father: his first allele gives 13, his second 14; the
+    // mother's first 11, anything else from her 12.
+    {"starFathersFirst", ehGeneral, 10, 12, 14, 16, 10, 20, 13, 12},
+    {"starFathersSecond", ehGeneral, 10, 12, 14, 16, 12, 20, 14, 12},
+    {"starMothersFirst", ehGeneral, 10, 12, 14, 16, 20, 14, 14, 11},
+    // ":" in recessive building: the parents' other alleles differ, so the child's pair came
+    // down two different haplotypes.
+    {"recessiveHomozygousOtherAllelesDiffer", ehRecessive, 10, 12, 10, 14, 10, 10, 5, 6},
+    {"recessiveHomozygousOtherAllelesEqual", ehRecessive, 10, 12, 10, 12, 10, 10, 0, 0},
+    {"generalHomozygousClears", ehGeneral, 10, 12, 10, 14, 10, 10, 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(GeneticMarkers,
+                         OriginsByClass,
+                         testing::ValuesIn(kOriginCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(Haplotypes, maternalFirstSwapsTheChildsValues)
 {
     family(10, 12, 14, 16, 16, 12);
@@ -596,15 +645,38 @@ TEST_F(MarkerDrawing, leftmostIndividualWritesNamesAlignedLeft)
     EXPECT_EQ(records[0].points[0].X, records[2].points[0].X);
 }
 
-TEST_F(MarkerDrawing, hapBarDrawsTwoBarsInTheFirstMarkersColoursAndNothingElse)
+TEST_F(MarkerDrawing, hapBarDrawsTwoBarsInTheBarMarkersColoursAndNothingElse)
 {
-    fMarkers.getMarker(0)->getAllele(1).colour = 0x0000FF;
-    fMarkers.getMarker(0)->getAllele(2).colour = 0x00FF00;
+    // The bar row comes after typed markers, which must not lend their colours to the bars.
+    fMarkers.getMarker(0)->getAllele(1).colour = 0x111111;
+    fMarkers.AddMarker(kHapBarMarker,
+                       QStringLiteral("0"),
+                       0,
+                       0x0000FF,
+                       0,
+                       0,
+                       0x00FF00,
+                       0,
+                       0,
+                       0,
+                       0,
+                       0,
+                       0,
+                       0,
+                       -2,
+                       true);
     draw(mpText, female, true, true);
     const auto bars = fCanvas.recordsOf(TCanvasOp::Polygon);
     ASSERT_EQ(bars.size(), 2u);
     EXPECT_EQ(bars[0].brush.Color, 0x0000FF);
     EXPECT_EQ(bars[1].brush.Color, 0x00FF00);
+    EXPECT_TRUE(texts().empty());
+}
+
+TEST_F(MarkerDrawing, hapBarWithoutTheBarMarkerDrawsNothing)
+{
+    draw(mpText, female, true, true);
+    EXPECT_TRUE(fCanvas.recordsOf(TCanvasOp::Polygon).empty());
     EXPECT_TRUE(texts().empty());
 }
 

@@ -336,7 +336,19 @@ TEST(PedigreeActionEnabling, FollowsTheWindowStateAsOneTable)
              return s;
          },
          QStringList(),
-         names({"MerlinAction", "EditRisksAction", "DefMeaningsAction", "SwapAllelesAction"})},
+         names({"EditRisksAction", "DefMeaningsAction"})},
+        {"merlin",
+         [] {
+             TWindowSnapshot s = siblingsSelected(0);
+             s.merlinAvailable = true;
+             return s;
+         },
+         names({"MerlinAction", "GenHapAction", "SwapAllelesAction", "HapErrorAction"}),
+         QStringList()},
+        {"no merlin",
+         [] { return siblingsSelected(0); },
+         names({"GenHapAction", "NoCrossOverAction", "ChooseColourAction"}),
+         names({"MerlinAction"})},
         {"save drawing on command",
          [] {
              TWindowSnapshot s = siblingsSelected(0);

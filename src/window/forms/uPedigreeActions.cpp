@@ -16,7 +16,6 @@ constexpr const char *kGedcom = "the GEDCOM export";
 constexpr const char *kSymbolMeanings = "the symbol meanings dialog";
 constexpr const char *kColourEditor = "the manifestation colour editor";
 constexpr const char *kReports = "the pedigree reports";
-constexpr const char *kHaplotypes = "the haplotyping";
 constexpr const char *kRisks = "the risk models";
 constexpr const char *kLetters = "the letters";
 
@@ -36,6 +35,12 @@ template <int tag>
 void pdfFile(TPedigreeForm &form)
 {
     form.PDFActionExecute(tag);
+}
+
+template <int code>
+void boxColours(TPedigreeForm &form)
+{
+    form.ChangeBoxColoursClick(code);
 }
 
 #define LINEACOR_RUN(call) [](TPedigreeForm &form) { form.call; }
@@ -175,30 +180,30 @@ constexpr TPedigreeActionRow kRows[] = {
     // Genetic markers and haplotypes.
     {"PasteMrkrsAction", "Paste markers...", "", 1810, erNever, false, "", nullptr},
     {"IndAllelesAction", "Edit individual alleles", "", 1820, erNever, false, "", nullptr},
-    {"SwapAllelesAction", "Swap alleles", "", -1, erAlways, false, kHaplotypes, nullptr},
-    {"SwapStatusAction", "Swap status", "", -1, erAlways, false, kHaplotypes, nullptr},
-    {"PatAffAction", "Paternal affected", "", -1, erAlways, false, kHaplotypes, nullptr},
-    {"MatAffAction", "Maternal affected", "", -1, erAlways, false, kHaplotypes, nullptr},
-    {"PatUnaffAction", "Paternal unaffected", "", -1, erAlways, false, kHaplotypes, nullptr},
-    {"MatUnaffAction", "Maternal unaffected", "", -1, erAlways, false, kHaplotypes, nullptr},
-    {"PatUninfAction", "Uninformative", "", -1, erAlways, false, kHaplotypes, nullptr},
-    {"PatAction", "Maternal", "", -1, erAlways, false, kHaplotypes, nullptr},
-    {"MatUninfAction", "Paternal", "", -1, erAlways, false, kHaplotypes, nullptr},
-    {"UnkNormMatAction", "Unknown normal maternal", "", -1, erAlways, false, kHaplotypes, nullptr},
-    {"UnkNormPatAction", "Unknown normal paternal", "", -1, erAlways, false, kHaplotypes, nullptr},
-    {"UnkAffMatAction", "Unknown affected maternal", "", -1, erAlways, false, kHaplotypes, nullptr},
-    {"UnkAffPatAction", "Unknown affected paternal", "", -1, erAlways, false, kHaplotypes, nullptr},
-    {"DefNormMatAction", "Default maternal normal", "", -1, erAlways, false, kHaplotypes, nullptr},
-    {"DefNormPatAction", "Default Paternal normal", "", -1, erAlways, false, kHaplotypes, nullptr},
-    {"DefPatAffAction", "Default paternal affected", "", -1, erAlways, false, kHaplotypes, nullptr},
-    {"DefMatAffAction", "Default maternal affected", "", -1, erAlways, false, kHaplotypes, nullptr},
-    {"HapErrorAction", "Error", "", -1, erAlways, false, kHaplotypes, nullptr},
-    {"ChooseColourAction", "Select...", "", -1, erAlways, false, kHaplotypes, nullptr},
-    {"GenHapAction", "Allow crossing over", "", -1, erAlways, false, kHaplotypes, nullptr},
-    {"NoCrossOverAction", "No crossing over", "", -1, erAlways, false, kHaplotypes, nullptr},
-    {"AffRecAction", "Recessive affected haplotypes", "", -1, erAlways, false, kHaplotypes, nullptr},
-    {"AffDomAction", "Dominant affected haplotype", "", -1, erAlways, false, kHaplotypes, nullptr},
-    {"MerlinAction", "Merlin haplotyping", "", -1, erMerlin, false, kHaplotypes, nullptr},
+    {"SwapAllelesAction", "Swap alleles", "", -1, erAlways, false, "", LINEACOR_RUN(SwapAllelesActionExecute())},
+    {"SwapStatusAction", "Swap status", "", -1, erAlways, false, "", LINEACOR_RUN(SwapStatusActionExecute())},
+    {"PatAffAction", "Paternal affected", "", -1, erAlways, false, "", boxColours<1>},
+    {"MatAffAction", "Maternal affected", "", -1, erAlways, false, "", boxColours<2>},
+    {"PatUnaffAction", "Paternal unaffected", "", -1, erAlways, false, "", boxColours<3>},
+    {"MatUnaffAction", "Maternal unaffected", "", -1, erAlways, false, "", boxColours<4>},
+    {"PatUninfAction", "Uninformative", "", -1, erAlways, false, "", boxColours<5>},
+    {"PatAction", "Maternal", "", -1, erAlways, false, "", boxColours<6>},
+    {"MatUninfAction", "Paternal", "", -1, erAlways, false, "", boxColours<7>},
+    {"UnkNormMatAction", "Unknown normal maternal", "", -1, erAlways, false, "", boxColours<8>},
+    {"UnkNormPatAction", "Unknown normal paternal", "", -1, erAlways, false, "", boxColours<9>},
+    {"UnkAffMatAction", "Unknown affected maternal", "", -1, erAlways, false, "", boxColours<10>},
+    {"UnkAffPatAction", "Unknown affected paternal", "", -1, erAlways, false, "", boxColours<11>},
+    {"DefNormMatAction", "Default maternal normal", "", -1, erAlways, false, "", boxColours<12>},
+    {"DefNormPatAction", "Default Paternal normal", "", -1, erAlways, false, "", boxColours<13>},
+    {"DefPatAffAction", "Default paternal affected", "", -1, erAlways, false, "", boxColours<14>},
+    {"DefMatAffAction", "Default maternal affected", "", -1, erAlways, false, "", boxColours<15>},
+    {"HapErrorAction", "Error", "", -1, erAlways, false, "", boxColours<-1>},
+    {"ChooseColourAction", "Select...", "", -1, erAlways, false, "", LINEACOR_RUN(ChooseColourActionExecute())},
+    {"GenHapAction", "Allow crossing over", "", -1, erAlways, false, "", LINEACOR_RUN(GenHapActionExecute())},
+    {"NoCrossOverAction", "No crossing over", "", -1, erAlways, false, "", LINEACOR_RUN(NoCrossOverActionExecute())},
+    {"AffRecAction", "Recessive affected haplotypes", "", -1, erAlways, false, "", LINEACOR_RUN(AffRecActionExecute())},
+    {"AffDomAction", "Dominant affected haplotype", "", -1, erAlways, false, "", LINEACOR_RUN(AffDomActionExecute())},
+    {"MerlinAction", "Merlin haplotyping", "", -1, erMerlin, false, "", LINEACOR_RUN(MerlinActionExecute())},
 
     // Help.
     {"HelpAction", "Help", "", 10, erAlways, false, "", LINEACOR_RUN(HelpActionExecute())},

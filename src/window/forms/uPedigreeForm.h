@@ -628,6 +628,32 @@ public:
     void settingsDialogAftermath(int result, bool manifestationsAdded);
     // ==== end of the settings dialog ====
 
+    // ==== Genetic markers and haplotypes (uPedigreeFormMarkers.cpp) ====
+    // Each runs the family's operation under the hourglass where building takes a while, tells a
+    // failure that the database layer has not told already, and repaints.
+    /** "Allow crossing over": haplotypes built with `ehGeneral`. */
+    Q_INVOKABLE void GenHapActionExecute();
+    /** "No crossing over": haplotypes built with `ehNoCrossOver`. */
+    Q_INVOKABLE void NoCrossOverActionExecute();
+    /** "Recessive affected haplotypes": `ehGeneral`, then `ehRecessive` on the selection. */
+    Q_INVOKABLE void AffRecActionExecute();
+    /** "Dominant affected haplotype": `ehGeneral`, then `ehDominant`. */
+    Q_INVOKABLE void AffDomActionExecute();
+    /** "Merlin haplotyping": haplotypes built by the outside program. */
+    Q_INVOKABLE void MerlinActionExecute();
+    /** "Swap alleles" of the chosen marker. */
+    Q_INVOKABLE void SwapAllelesActionExecute();
+    /** "Swap status": nothing but the repaint. */
+    Q_INVOKABLE void SwapStatusActionExecute();
+    /** "Select...": a colour dialog on the chosen allele's origin fill, taken on OK. */
+    Q_INVOKABLE void ChooseColourActionExecute();
+    /** A colour entry of the allele menu: the chosen allele's origin re-coded by `code`. */
+    Q_INVOKABLE void ChangeBoxColoursClick(int code);
+    /** Selects the individual at list index `index` alone (the affected child of a recessive
+     * building chosen from outside the window); another index clears the selection. */
+    Q_INVOKABLE void selectIndividual(int index);
+    // ==== end of genetic markers ====
+
 protected:
     // ---- window life ----
     /** Runs FormClose; the window may always close. */

@@ -14,7 +14,6 @@
 #include "model/uGeneticMarkers.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
-#include "model/uPedigreeWriter.h"
 #include "model/uSymbols.h"
 #include "ui_uPedigreeForm.h"
 #include "window/forms/uPedigreeForm.h"
@@ -269,6 +268,8 @@ void TPedigreeForm::FormShow()
     setUndoManager(std::make_unique<TUndoRedoManager>());
     if (auto *indData = findChild<TIndDataForm *>())
         indData->basePedigree = &PedigreeObject().Pedigree();
+    if (::settings().ShowGeneticMarkers())
+        PedigreeObject().Pedigree().loadCurrentMarkers();
 
     // 4.
     showStoredStyles();
@@ -576,12 +577,9 @@ void TPedigreeForm::storeMarkersAfterDisplay()
                           tiQuestion)
         != mrYes)
         return;
-    // Every individual's markers, deleted ones included.
     try {
-        for (int i = 0; i < family.numSymbols(); ++i)
-            if (TSymbol *symbol = family.getSymbol(i))
-                pedigreeWriter().writeIndMarkers(*symbol, nullptr);
+        family.saveIndMarkers();
     } catch (const TDatabaseError &) {
-        // Told by the database layer; the markers written so far stay written.
+        // Told by the database layer; nothing of the save was kept.
     }
 }

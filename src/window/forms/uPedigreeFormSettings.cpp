@@ -38,12 +38,16 @@ void TPedigreeForm::settingsDialogAftermath(int result, bool manifestationsAdded
             if (object.checkSymbolSpacing(canvas))
                 SetPositionsActionExecute();
         }
+        if (result == mrOk)
+            TPedigree::setHaplotypeBox(s.DrawHapotypeBox());
         if (result == TOptionsForm::kSetAllLinePositions)
             object.resetMarriageLines();
         if (s.DrawingControls().contains(dcDetectCon))
             family.detectConsanguinity();
         if (s.showUserFields())
             s.getUserData(family.DBPedigreeID(), family);
+        if (s.ShowGeneticMarkers())
+            family.loadCurrentMarkers();
     } catch (const TDatabaseError &) {
         // Already told.
     } catch (const std::exception &error) {

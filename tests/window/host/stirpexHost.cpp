@@ -39,6 +39,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -545,11 +546,87 @@ int editCloseOptions(QSqlDatabase &db)
 
 // ---- --haplotypes ----
 
-// The failures of the command, or -1 when the arguments do not ask for it.
+/**
+ * --haplotypes general|nocrossover|recessive|dominant|merlin <number> [--select <index>]: the
+ * stored family of the number in the pedigree window, the individual at the list index selected
+ * (the affected child of a recessive building), and the window's command for that kind of
+ * haplotypes run from inside the window's modal loop. The window stays until it is closed; then
+ * the family's stored alleles are printed. The markers shown are the settings' chromosome or
+ * set, with genetic markers shown in the settings file.
+ * The failures of the command, or -1 when the arguments do not ask for it.
+ */
 int haplotypesCommand(QLibrary &library, QSqlDatabase &db, int argc, char **argv)
 {
-    (void)library, (void)db, (void)argc, (void)argv;
-    return -1;
+    if (argc < 3 || std::strcmp(argv[2], "--haplotypes") != 0)
+        return -1;
+    struct TKind
+    {
+        const char *name;
+        const char *routine;
+    };
+    const TKind kinds[] = {{"general", "GenHapActionExecute"},
+                           {"nocrossover", "NoCrossOverActionExecute"},
+                           {"recessive", "AffRecActionExecute"},
+                           {"dominant", "AffDomActionExecute"},
+                           {"merlin", "MerlinActionExecute"}};
+    const char *routine = nullptr;
+    for (const TKind &kind : kinds)
+        if (argc > 3 && std::strcmp(argv[3], kind.name) == 0)
+            routine = kind.routine;
+    int select = -1;
+    if (argc > 6 && std::strcmp(argv[5], "--select") == 0)
+        select = std::atoi(argv[6]);
+    if (!routine || argc < 5) {
+        std::fprintf(stderr,
+                     "--haplotypes takes general, nocrossover, recessive, dominant or merlin, "
+                     "then the family's number, then --select <index> when wanted\n");
+        return 1;
+    }
+    auto show = resolve<TShowFamily>(library, "showFamily");
+    if (!show)
+        return 1;
+    const char *number = argv[4];
+    QObject waiting;
+    bool asked = false;
+    std::function<void()> build = [&] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->inherits("TPedigreeForm") && window->isVisible()) {
+                if (select >= 0)
+                    QMetaObject::invokeMethod(window, "selectIndividual", Q_ARG(int, select));
+                asked = QMetaObject::invokeMethod(window, routine);
+                if (!asked)
+                    window->close();
+                return;
+            }
+        // The window is not up yet: the family is still loading.
+        QTimer::singleShot(200, &waiting, build);
+    };
+    QTimer::singleShot(0, &waiting, build);
+    int32_t type = 601;
+    show(&type, number, "", "", "", nullptr);
+    std::printf("showFamily 601 with %s haplotypes: %s\n", argv[3], asked ? "closed" : "not built");
+
+    QSqlQuery alleles(db);
+    alleles.prepare(QStringLiteral(
+        "SELECT i.IDNum, m.MarkerName, a.Allele1, a.Origin1, a.Allele2, a.Origin2 FROM "
+        "IndAlleles a JOIN Individuals i ON i.InternalIndividualID = a.IndividualID JOIN "
+        "GeneticMarkers m ON m.MarkerID = a.MarkerID JOIN Pedigrees p ON p.PedigreeID = "
+        "i.PedigreeID WHERE p.UserPedigreeID = ? ORDER BY i.IDNum, m.MarkerName"));
+    alleles.addBindValue(QString::fromLocal8Bit(number));
+    if (!alleles.exec()) {
+        std::fprintf(
+            stderr, "cannot read the alleles: %s\n", qPrintable(alleles.lastError().text()));
+        return 1;
+    }
+    while (alleles.next())
+        std::printf("  %s %s: %d (origin %d), %d (origin %d)\n",
+                    qPrintable(alleles.value(0).toString()),
+                    qPrintable(alleles.value(1).toString()),
+                    alleles.value(2).toInt(),
+                    alleles.value(3).toInt(),
+                    alleles.value(4).toInt(),
+                    alleles.value(5).toInt());
+    return asked ? 0 : 1;
 }
 
 // ---- end of --haplotypes ----
