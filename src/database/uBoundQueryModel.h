@@ -41,7 +41,7 @@ public:
         bool editable = false;
         eValueKind kind = eValueKind::vkWholeNumber;
         /** The table column written; the field's name when empty. */
-        QString targetColumn;
+        QString targetColumn{};
         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     };
 

@@ -218,6 +218,10 @@ void TPedigree::makeHaplotypes(eHaplotyping kind)
     case ehDominant:
         return;
     case ehMerlin:
+        // Merlin's alleles are stored after the next drawing: a family that may not change
+        // them is told so once, before the program runs.
+        if (!markersMayChange(IsReadOnlyPedigree()))
+            return;
         setHaplotypesWithMerlin();
         return;
     case ehRecessive: {

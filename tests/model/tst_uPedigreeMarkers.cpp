@@ -488,6 +488,7 @@ TEST_P(ReadOnlyFamily, getsOneMessageAndNoChange)
 const TReadOnlyCase kReadOnlyCases[] = {
     {"general", [](TPedigree &p) { p.makeHaplotypes(ehGeneral); }},
     {"recessive", [](TPedigree &p) { p.makeHaplotypes(ehRecessive); }},
+    {"merlin", [](TPedigree &p) { p.makeHaplotypes(ehMerlin); }},
     {"founderColours", [](TPedigree &p) { p.setFounderHaplotypeColours(); }},
     {"swap", [](TPedigree &p) { p.SwapAlleles(); }},
     {"save", [](TPedigree &p) { p.saveIndMarkers(); }},
