@@ -190,6 +190,8 @@ public:
      * default, the portable form where Access's own cannot run.
      */
     virtual QString testResultsStatement() const;
+    // ---- user administration: per-engine forms (users, tools, dialogs, logs; one block each) ----
+    // ---- end of user administration ----
 };
 
 /** The embedded SQLite files that stand in for Access: Access functions and "#date#" literals. */

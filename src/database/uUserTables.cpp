@@ -270,3 +270,15 @@ void storeDiseaseList(const QString &userID, const QString &fileName)
             {fileName, userID}))
         reportAndThrow(connection);
 }
+
+// ---- users, roles, permissions and checked-out pedigrees ----
+// ---- end of users, roles, permissions and checked-out pedigrees ----
+
+// ---- administration tools and connections ----
+// ---- end of administration tools and connections ----
+
+// ---- groups, permissions dialog and log-in memo ----
+// ---- end of groups, permissions dialog and log-in memo ----
+
+// ---- user logs and pedigree details ----
+// ---- end of user logs and pedigree details ----

@@ -107,3 +107,15 @@ std::optional<QString> lookUpUserName(const QString &userID);
  * be. Reports and throws TDatabaseError when it cannot.
  */
 void storeDiseaseList(const QString &userID, const QString &fileName);
+
+// ---- users, roles, permissions and checked-out pedigrees ----
+// ---- end of users, roles, permissions and checked-out pedigrees ----
+
+// ---- administration tools and connections ----
+// ---- end of administration tools and connections ----
+
+// ---- groups, permissions dialog and log-in memo ----
+// ---- end of groups, permissions dialog and log-in memo ----
+
+// ---- user logs and pedigree details ----
+// ---- end of user logs and pedigree details ----

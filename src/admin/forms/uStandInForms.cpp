@@ -38,3 +38,9 @@ TCheckInOutForm::TCheckInOutForm(QWidget *parent)
 TGroupsForm::TGroupsForm(QWidget *parent)
     : TLeastForm(QStringLiteral("TGroupsForm"), QStringLiteral("Groups edit Form"), parent)
 {}
+
+TPermissionsSelectForm::TPermissionsSelectForm(QWidget *parent)
+    : TLeastForm(QStringLiteral("TPermissionsSelectForm"),
+                 QStringLiteral("Permissions selection form"),
+                 parent)
+{}

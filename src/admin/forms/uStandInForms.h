@@ -60,3 +60,22 @@ public:
     /** The number of defined groups listed at the last show. */
     int recCount = 0;
 };
+
+/**
+ * The permissions dialog for one user: `permissions` in and out; for a user holding the
+ * `copyCheck` bit it may set up the user's laptop, after which `ConnectionChanged` is set and the
+ * two check-in/out connection strings are to be stored.
+ */
+class TPermissionsSelectForm : public TLeastForm
+{
+    Q_OBJECT
+public:
+    explicit TPermissionsSelectForm(QWidget *parent);
+    bitset permissions;
+    QString userName;
+    QString userID;
+    int copyCheck = 6;
+    bool ConnectionChanged = false;
+    QString DBConnectionStr;
+    QString UserConnectionStr;
+};
