@@ -3,6 +3,7 @@
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
+#include "foundation/uAnsi.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uSaveOptions.h"
@@ -278,6 +279,95 @@ void storeDiseaseList(const QString &userID, const QString &fileName)
 // ---- end of administration tools and connections ----
 
 // ---- groups, permissions dialog and log-in memo ----
+
+std::optional<QList<TUserGroupRow>> readUserGroups(TDataConnection &connection)
+{
+    QSqlQuery query(connection.database());
+    if (!runStep(connection,
+                 query,
+                 QString(),
+                 QStringLiteral("SELECT * FROM UserGroups ORDER BY GroupID;")))
+        return std::nullopt;
+    QList<TUserGroupRow> rows;
+    while (query.next()) {
+        TUserGroupRow row;
+        row.groupID = query.value(QStringLiteral("GroupID")).toLongLong();
+        row.name = query.value(QStringLiteral("Name")).toString();
+        row.exclusive = TPedigreeDataModule::asBool(query.value(QStringLiteral("Exclusive")));
+        row.description = query.value(QStringLiteral("GroupDescription")).toString();
+        rows.append(row);
+    }
+    return rows;
+}
+
+bool storeUserGroup(TDataConnection &connection, const TUserGroupRow &group)
+{
+    QSqlQuery query(connection.database());
+    if (!runStep(connection,
+                 query,
+                 QString(),
+                 QStringLiteral("SELECT * FROM UserGroups WHERE GroupID=:param0;"),
+                 {group.groupID}))
+        return false;
+    const bool exists = query.next();
+    query.finish();
+    // The tick is no typed text: it goes into the statement as the number the column holds.
+    const QString tick = group.exclusive ? QStringLiteral("-1") : QStringLiteral("0");
+    const QString number = QString::number(group.groupID);
+    const QString sql =
+        exists ? QStringLiteral("UPDATE UserGroups SET Name=:param0, Exclusive=") + tick
+                     + QStringLiteral(", GroupDescription=:param1 WHERE GroupID=") + number
+                     + QStringLiteral(";")
+               : QStringLiteral("INSERT INTO UserGroups (GroupID, Name, Exclusive, "
+                                "GroupDescription) VALUES(")
+                     + number + QStringLiteral(", :param0, ") + tick
+                     + QStringLiteral(", :param1);");
+    return runStep(connection, query, QString(), sql, {group.name, group.description});
+}
+
+std::optional<QList<TPermissionName>> readPermissionNames(TDataConnection &connection)
+{
+    QSqlQuery query(connection.database());
+    if (!runStep(connection,
+                 query,
+                 QString(),
+                 QStringLiteral("SELECT * FROM userPermissions ORDER BY PermissionsID;")))
+        return std::nullopt;
+    QList<TPermissionName> rows;
+    while (query.next())
+        rows.append({query.value(QStringLiteral("PermissionsID")).toLongLong(),
+                     query.value(QStringLiteral("Description")).toString()});
+    return rows;
+}
+
+std::optional<QByteArray> readStoredLoginMemo(TDataConnection &connection)
+{
+    QSqlQuery query(connection.database());
+    if (!runStep(connection,
+                 query,
+                 QString(),
+                 QStringLiteral("SELECT Settings FROM DatabaseInformation;")))
+        return std::nullopt;
+    if (!query.next())
+        return QByteArray();
+    const QVariant value = query.value(0);
+    if (value.isNull())
+        return QByteArray();
+    // A memo column comes back as text; a binary one as the stored bytes.
+    if (value.typeId() == QMetaType::QByteArray)
+        return value.toByteArray();
+    return toWindows1252(value.toString());
+}
+
+bool storeLoginMemo(TDataConnection &connection, const QByteArray &memo)
+{
+    QSqlQuery query(connection.database());
+    return runStep(connection,
+                   query,
+                   QString(),
+                   QStringLiteral("UPDATE DatabaseInformation SET Settings = :param0;"),
+                   {fromWindows1252(memo)});
+}
 // ---- end of groups, permissions dialog and log-in memo ----
 
 // ---- user logs and pedigree details ----

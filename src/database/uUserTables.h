@@ -2,7 +2,9 @@
 
 #include "foundation/uUserRow.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -115,6 +117,55 @@ void storeDiseaseList(const QString &userID, const QString &fileName);
 // ---- end of administration tools and connections ----
 
 // ---- groups, permissions dialog and log-in memo ----
+
+/** One `UserGroups` row as the groups dialog reads and writes it. */
+struct TUserGroupRow
+{
+    /** `GroupID`; the dialog lists 0..31 only. */
+    qint64 groupID = 0;
+    QString name;
+    bool exclusive = false;
+    /** Empty for a row without a description. */
+    QString description;
+};
+
+/**
+ * The `UserGroups` rows in `GroupID` order. Nothing when the statement fails (reported with an
+ * empty step name).
+ */
+std::optional<QList<TUserGroupRow>> readUserGroups(TDataConnection &connection);
+
+/**
+ * Writes one group: an update of its row when one exists, else an insert. The name and the
+ * description are bound; the tick is written inline as -1 or 0. False after the error is
+ * reported.
+ */
+bool storeUserGroup(TDataConnection &connection, const TUserGroupRow &group);
+
+/** One `userPermissions` row: the bit pattern and the permission's name. */
+struct TPermissionName
+{
+    qint64 permissionsID = 0;
+    QString description;
+};
+
+/**
+ * The `userPermissions` rows in `PermissionsID` order. Nothing when the statement fails
+ * (reported).
+ */
+std::optional<QList<TPermissionName>> readPermissionNames(TDataConnection &connection);
+
+/**
+ * The stored log-in memo, `DatabaseInformation.Settings`, as its 8-bit text; empty without a
+ * memo. Nothing when the statement fails (reported).
+ */
+std::optional<QByteArray> readStoredLoginMemo(TDataConnection &connection);
+
+/**
+ * Stores the log-in memo (bound); an empty text deletes it. False after the error is reported.
+ */
+bool storeLoginMemo(TDataConnection &connection, const QByteArray &memo);
+
 // ---- end of groups, permissions dialog and log-in memo ----
 
 // ---- user logs and pedigree details ----

@@ -1,6 +1,7 @@
 #include "admin/forms/uLogOn.h"
 
 #include "admin/forms/uChangePasswordForm.h"
+#include "admin/forms/uMessageMemoForm.h"
 #include "admin/forms/uPassWrdForm.h"
 #include "admin/uUserDetails.h"
 #include "database/uDatabaseSchema.h"
@@ -489,7 +490,7 @@ bool changePassword(TUserDetails &user)
 
 void showAdministratorMemo()
 {
-    // The log-in memo comes with its own unit; the log-on already calls it at the right moment.
+    showLoginMemoToUser();
 }
 
 void setLogOnSource(TPedigreeDBSource *source)

@@ -34,13 +34,3 @@ TCheckInOutForm::TCheckInOutForm(QWidget *parent)
     : TLeastForm(
         QStringLiteral("TCheckInOutForm"), QStringLiteral("Check pedigrees in and out"), parent)
 {}
-
-TGroupsForm::TGroupsForm(QWidget *parent)
-    : TLeastForm(QStringLiteral("TGroupsForm"), QStringLiteral("Groups edit Form"), parent)
-{}
-
-TPermissionsSelectForm::TPermissionsSelectForm(QWidget *parent)
-    : TLeastForm(QStringLiteral("TPermissionsSelectForm"),
-                 QStringLiteral("Permissions selection form"),
-                 parent)
-{}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/forms/uGroupsForm.h"
+#include "admin/forms/uPermissionsSelectForm.h"
 #include "foundation/uEnumerations.h"
 
 #include <QDialog>
@@ -40,42 +42,4 @@ class TCheckInOutForm : public TLeastForm
     Q_OBJECT
 public:
     explicit TCheckInOutForm(QWidget *parent);
-};
-
-/** What the groups dialog is opened for. */
-enum GroupsFormUsages { editGroups, oneUser, forPedigree };
-
-/**
- * The groups dialog. The caller sets `usage`, `userGroups` (the ticked groups) and, for
- * `forPedigree`, `ownerGroups` (the groups that may be chosen), and reads `userGroups` on OK.
- */
-class TGroupsForm : public TLeastForm
-{
-    Q_OBJECT
-public:
-    explicit TGroupsForm(QWidget *parent);
-    GroupsFormUsages usage = editGroups;
-    bitset userGroups;
-    bitset ownerGroups;
-    /** The number of defined groups listed at the last show. */
-    int recCount = 0;
-};
-
-/**
- * The permissions dialog for one user: `permissions` in and out; for a user holding the
- * `copyCheck` bit it may set up the user's laptop, after which `ConnectionChanged` is set and the
- * two check-in/out connection strings are to be stored.
- */
-class TPermissionsSelectForm : public TLeastForm
-{
-    Q_OBJECT
-public:
-    explicit TPermissionsSelectForm(QWidget *parent);
-    bitset permissions;
-    QString userName;
-    QString userID;
-    int copyCheck = 6;
-    bool ConnectionChanged = false;
-    QString DBConnectionStr;
-    QString UserConnectionStr;
 };

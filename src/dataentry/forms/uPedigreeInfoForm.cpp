@@ -1,5 +1,6 @@
 #include "dataentry/forms/uPedigreeInfoForm.h"
 
+#include "admin/forms/uGroupsForm.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "dataentry/forms/uMemoForm.h"
@@ -169,9 +170,9 @@ void TPedigreeInfoForm::FormShow()
     ui.DateCreatedEB->setText(pedigree.DateCreated().AsString());
     ui.DateTakenEB->setText(pedigree.DatePedigreeTaken().AsString());
     ui.ReviewDateEB->setText(pedigree.ReviewDate().AsString());
-    // 3. The groups editor is not available yet: an administrator sees its button disabled.
+    // 3.
     ui.GroupsBtn->setVisible(currentUser().isAdministrator());
-    ui.GroupsBtn->setEnabled(false);
+    ui.GroupsBtn->setEnabled(currentUser().canWritePedigree());
     ui.GroupEB->setText(groupSetToText(bitset::fromMask(std::uint32_t(pedigree.Group()))));
     // 4.
     fOldPedigreeNumber = ui.propPedigreeNumber->text();
@@ -303,7 +304,18 @@ void TPedigreeInfoForm::ReviewDateEBExit()
 
 void TPedigreeInfoForm::GroupsBtnClick()
 {
-    // The button is enabled once the groups editor is; until then there is nothing to open.
+    // Choosing a pedigree's groups is a write of the pedigree.
+    if (!fPedigree || readOnly() || !currentUser().canWritePedigree())
+        return;
+    TGroupsForm form(this);
+    form.usage = forPedigree;
+    form.userGroups = bitset::fromMask(std::uint32_t(fPedigree->Group()));
+    const bitset member = currentUser().GroupMembership();
+    form.ownerGroups = member.isEmpty() ? bitset::fromMask(0xFFFFFFFFu) : member;
+    if (form.showModalForm() != mrOk)
+        return;
+    fPedigree->setGroup(int(form.userGroups.mask()));
+    fUi->GroupEB->setText(groupSetToText(form.userGroups));
 }
 
 void TPedigreeInfoForm::btnViewSnapshotsClick()

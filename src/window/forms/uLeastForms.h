@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/forms/uMessageMemoForm.h"
 #include "admin/forms/uStandInForms.h"
 #include "model/forms/uAnnotationForm.h"
 
@@ -9,16 +10,6 @@
 // The library's smaller forms in their first form: each is a plain dialog with OK and Cancel,
 // shown through the presenter, that changes nothing. Their own units fill them in later. The
 // users' ones (and the plain form they all build on) live with the users' forms.
-
-/** The message-memo form, an annotation editor of its own. */
-class TMessageMemoForm : public TAnnotationForm
-{
-    Q_OBJECT
-public:
-    explicit TMessageMemoForm(QWidget *parent);
-    /** Whether the form shows the user's log-in memo rather than a message. */
-    bool showingUserMemo = false;
-};
 
 /** How the search wizard runs. */
 enum TasfRunType { asfReport, asfSearch, asfEdit };

@@ -407,6 +407,8 @@ bool openLibrary(intptr_t appHandle,
     lib.indDataFormInPlace.emplace(*lib.indDataForm);
     lib.annotationForm = new TAnnotationForm(lib.window.get());
     lib.messageMemoForm = new TMessageMemoForm(lib.window.get());
+    // The log-on shows the administrator's memo in this window, and the memo editor edits in it.
+    setLoginMemoWindow(lib.messageMemoForm);
     lib.hideUnhideFormInPlace.emplace(lib.hideUnhideForm);
     lib.matchGenerationsFormInPlace.emplace(lib.matchGenerationsForm);
     lib.additionEditFormInPlace.emplace(lib.additionEditForm); // the additional quick edit form

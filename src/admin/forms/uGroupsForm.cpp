@@ -1,0 +1,242 @@
+#include "admin/forms/uGroupsForm.h"
+
+#include "admin/forms/uAdministratorRight.h"
+#include "database/uUserTables.h"
+#include "foundation/uHelp.h"
+#include "foundation/uMessageDialog.h"
+#include "foundation/uPresenter.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kGroupCount = 32;
+constexpr int kNameLength = 10;
+constexpr int kDescriptionLength = 50;
+
+bool isDefined(const TUserGroupRow &row)
+{
+    return row.name != QString::number(row.groupID);
+}
+
+} // namespace
+
+QString groupLine(int group, const QString &name, const QString &description)
+{
+    return QString::number(group).leftJustified(4, QLatin1Char(' '))
+           + name.leftJustified(kNameLength, QLatin1Char(' '), true) + description;
+}
+
+TGroupLine readGroupLine(const QString &line)
+{
+    // A group without a description has a line that ends after its name: both parts are read as
+    // far as the line goes.
+    return {line.mid(4, kNameLength).trimmed(), line.mid(4 + kNameLength).trimmed()};
+}
+
+TGroupsForm::TGroupsForm(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TGroupsForm"));
+    setWindowTitle(QStringLiteral("Groups edit Form"));
+    auto *layout = new QVBoxLayout(this);
+    auto *caption = new QLabel(QStringLiteral("User Groups:"), this);
+    layout->addWidget(caption);
+    GroupsList = new QListWidget(this);
+    GroupsList->setObjectName(QStringLiteral("GroupsList"));
+    // The lines are columns of fixed width: the name starts at the fifth character.
+    QFont fixed(QStringLiteral("Liberation Mono"));
+    fixed.setStyleHint(QFont::Monospace);
+    GroupsList->setFont(fixed);
+    for (int group = 0; group < kGroupCount; ++group) {
+        auto *item = new QListWidgetItem(QString::number(group), GroupsList);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    layout->addWidget(GroupsList, 1);
+
+    EditLabel = new QLabel(QStringLiteral("To edit a group, select it and click on the \"Edit "
+                                          "Group...\" button. Ignore the check boxes."),
+                           this);
+    EditLabel->setObjectName(QStringLiteral("EditLabel"));
+    EditLabel->setWordWrap(true);
+    layout->addWidget(EditLabel);
+    PedLabel = new QLabel(QStringLiteral("You are a member of more than one group. Please check "
+                                         "the groups you wish to assign to this pedigree. "
+                                         "Unavailable groups have a greyed out checkbox."),
+                          this);
+    PedLabel->setObjectName(QStringLiteral("PedLabel"));
+    PedLabel->setWordWrap(true);
+    layout->addWidget(PedLabel);
+
+    auto *buttons = new QHBoxLayout;
+    const auto button = [this, buttons](const char *name, const QString &text) {
+        auto *made = new QPushButton(text, this);
+        made->setObjectName(QLatin1String(name));
+        made->setAutoDefault(false);
+        buttons->addWidget(made);
+        return made;
+    };
+    EditBtn = button("EditBtn", QStringLiteral("Edit Group..."));
+    buttons->addStretch(1);
+    OKBtn = button("OKBtn", QStringLiteral("OK"));
+    OKBtn->setDefault(true);
+    CancelBtn = button("CancelBtn", QStringLiteral("Cancel"));
+    HelpBtn = button("HelpBtn", QStringLiteral("&Help"));
+    layout->addLayout(buttons);
+
+    connect(EditBtn, &QPushButton::clicked, this, &TGroupsForm::EditBtnClick);
+    connect(OKBtn, &QPushButton::clicked, this, &TGroupsForm::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(HelpBtn, &QPushButton::clicked, this, [this] {
+        showHelpTopic(usage == oneUser ? 170 : 160);
+    });
+    resize(420, 520);
+}
+
+TGroupsForm::~TGroupsForm() = default;
+
+int TGroupsForm::showModalForm()
+{
+    FormShow();
+    return presenter().execModal(*this);
+}
+
+TDataConnection *TGroupsForm::connection()
+{
+    return pedigreeDBConnection();
+}
+
+void TGroupsForm::FormShow()
+{
+    EditBtn->setVisible(usage == editGroups);
+    EditLabel->setVisible(usage == editGroups);
+    PedLabel->setVisible(usage == forPedigree);
+    recCount = 0;
+    for (int group = 0; group < kGroupCount; ++group) {
+        QListWidgetItem *item = GroupsList->item(group);
+        item->setText(QString::number(group));
+        item->setFlags(item->flags() | Qt::ItemIsEnabled);
+        item->setCheckState(Qt::Unchecked);
+    }
+
+    TDataConnection *db = connection();
+    const std::optional<QList<TUserGroupRow>> rows =
+        db ? readUserGroups(*db) : std::optional<QList<TUserGroupRow>>();
+    for (const TUserGroupRow &row : rows.value_or(QList<TUserGroupRow>())) {
+        if (row.groupID < 0 || row.groupID >= kGroupCount || !isDefined(row))
+            continue;
+        ++recCount;
+        const int group = int(row.groupID);
+        if (row.name.isEmpty() && usage != editGroups)
+            continue;
+        QListWidgetItem *item = GroupsList->item(group);
+        const QString name = row.name.isEmpty() ? QStringLiteral(" ") : row.name;
+        item->setText(groupLine(group, name, row.description));
+        const bool member = userGroups.contains(group);
+        switch (usage) {
+        case editGroups:
+            item->setCheckState(row.exclusive || member ? Qt::Checked : Qt::Unchecked);
+            break;
+        case oneUser:
+            item->setCheckState(member ? Qt::Checked : Qt::Unchecked);
+            break;
+        case forPedigree:
+            item->setCheckState(member ? Qt::Checked : Qt::Unchecked);
+            // A group the user may not give to the pedigree is greyed out: it cannot be ticked.
+            if (!member && !ownerGroups.contains(group))
+                item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+            break;
+        }
+    }
+    if (usage == editGroups)
+        for (int group = 0; group < kGroupCount; ++group)
+            if (userGroups.contains(group))
+                GroupsList->item(group)->setCheckState(Qt::Checked);
+}
+
+bool TGroupsForm::lineTicked(int row) const
+{
+    const QListWidgetItem *item = GroupsList->item(row);
+    return item->checkState() == Qt::Checked || !(item->flags() & Qt::ItemIsEnabled);
+}
+
+void TGroupsForm::EditBtnClick()
+{
+    if (usage != editGroups)
+        return;
+    const QList<QListWidgetItem *> selected = GroupsList->selectedItems();
+    int row = -1;
+    for (QListWidgetItem *item : selected)
+        if (row < 0 || GroupsList->row(item) < row)
+            row = GroupsList->row(item);
+    if (row < 0) {
+        showMessageDialog(QStringLiteral("Editing groups"),
+                          QStringLiteral("No item selected in the list box"),
+                          QString(),
+                          cbOK,
+                          0,
+                          tiError);
+        return;
+    }
+    QListWidgetItem *item = GroupsList->item(row);
+    const TGroupLine line = readGroupLine(item->text());
+    const bool ticked = item->checkState() == Qt::Checked;
+    const QString number = QString::number(row);
+    const QString name = inputDialog(QStringLiteral("Group name"),
+                                     QStringLiteral("Name (<=10 characters) ") + number,
+                                     line.name);
+    if (name.isEmpty())
+        return;
+    const QString description =
+        inputDialog(QStringLiteral("Group description"),
+                    QStringLiteral("Description (<=50 characters) ") + number,
+                    line.description);
+    if (description.isEmpty())
+        return;
+    item->setText(groupLine(row, name.left(kNameLength), description.left(kDescriptionLength)));
+    item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    GroupsList->update();
+}
+
+void TGroupsForm::OKBtnClick()
+{
+    bitset result;
+    if (usage == editGroups) {
+        // Defining groups is the administrator's: without the right nothing is written.
+        if (!checkAdministratorRight()) {
+            reject();
+            return;
+        }
+        TDataConnection *db = connection();
+        for (int row = 0; row < kGroupCount && db; ++row) {
+            const TGroupLine line = readGroupLine(GroupsList->item(row)->text());
+            if (line.name.isEmpty())
+                continue;
+            // A failure is reported by the statement, and the next line follows.
+            storeUserGroup(*db, {row, line.name, lineTicked(row), line.description});
+        }
+    } else {
+        for (int row = 0; row < kGroupCount; ++row) {
+            if (readGroupLine(GroupsList->item(row)->text()).name.isEmpty() || !lineTicked(row))
+                continue;
+            if (usage == oneUser || ownerGroups.contains(row))
+                result.include(row);
+        }
+    }
+    userGroups = result;
+    done(mrOk);
+}
+
+void editUserGroups(QWidget *parent)
+{
+    if (!checkAdministratorRight())
+        return;
+    TGroupsForm form(parent);
+    form.usage = editGroups;
+    form.showModalForm();
+}

@@ -1,0 +1,255 @@
+#include "admin/forms/uPermissionsSelectForm.h"
+
+#include "admin/forms/uAdministratorRight.h"
+#include "admin/uUserDetails.h"
+#include "database/uUserTables.h"
+#include "foundation/rezuzViewerUtils.h"
+#include "foundation/uFolders.h"
+#include "foundation/uHelp.h"
+#include "foundation/uIniFile.h"
+#include "foundation/uMessageDialog.h"
+#include "foundation/uPresenter.h"
+#include "foundation/uProcessWait.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+#include <bit>
+
+namespace {
+
+constexpr int kPanelHeight = 340;
+constexpr int kPlainHeight = 280;
+constexpr int kMaxItems = 16;
+
+/** The laptop set-up program beside the main library. */
+QString laptopProgram()
+{
+    return folders::withSlash(UserDetails().dllPathname()) + TLaptopFiles::program;
+}
+
+/**
+ * Runs the program from its own folder, without arguments and without a shell, and waits until
+ * it ends. False after the message "Starting new process" with the system's reason when it
+ * cannot start.
+ */
+bool runLaptopProgram(const QString &program)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setWorkingDirectory(QFileInfo(program).absolutePath());
+    process.start();
+    if (!process.waitForStarted()) {
+        showMessageDialog(QStringLiteral("Starting new process"),
+                          process.errorString(),
+                          QString(),
+                          cbCancel,
+                          0,
+                          tiError);
+        return false;
+    }
+    while (!finishedWithin(process, 1000)) {
+    }
+    return true;
+}
+
+} // namespace
+
+QString laptopConnectionString(const QString &laptopFolder, const QString &database)
+{
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
+           + folders::withSlash(laptopFolder) + database
+           + QStringLiteral(";Persist Security Info=False;");
+}
+
+bool clearLaptopUser(const QString &laptopFolder, QString *reason)
+{
+    const QString folder = folders::withSlash(laptopFolder);
+    const auto fail = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    if (!QDir().mkpath(folder))
+        return fail(QStringLiteral("The folder ") + folder + QStringLiteral(" cannot be made."));
+    const QString path = folder + TLaptopFiles::settingsFile;
+    TMemIniFile ini(path);
+    if (!ini.errorString().isEmpty())
+        return fail(ini.errorString());
+    ini.WriteString(QStringLiteral("Database users"), QStringLiteral("Lineacor"), QString());
+    // The laptop's own programs read this file as UTF-8.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(ini.Text().toUtf8()) < 0 || !file.commit())
+        return fail(file.errorString());
+    return true;
+}
+
+TPermissionsSelectForm::TPermissionsSelectForm(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TPermissionsSelectForm"));
+    setWindowTitle(QStringLiteral("Permissions selection form"));
+    auto *layout = new QVBoxLayout(this);
+    auto *label = new QLabel(QStringLiteral("Select the permissions for this user"), this);
+    QFont bold(QStringLiteral("Liberation Sans"));
+    bold.setBold(true);
+    label->setFont(bold);
+    label->setStyleSheet(QStringLiteral("color: maroon;"));
+    layout->addWidget(label);
+    PermissionsCB = new QListWidget(this);
+    PermissionsCB->setObjectName(QStringLiteral("PermissionsCB"));
+    layout->addWidget(PermissionsCB, 1);
+
+    auto *buttons = new QHBoxLayout;
+    const auto button = [this](QBoxLayout *row, const char *name, const QString &text) {
+        auto *made = new QPushButton(text, this);
+        made->setObjectName(QLatin1String(name));
+        made->setAutoDefault(false);
+        row->addWidget(made);
+        return made;
+    };
+    buttons->addStretch(1);
+    OKBtn = button(buttons, "OKBtn", QStringLiteral("OK"));
+    OKBtn->setDefault(true);
+    CancelBtn = button(buttons, "CancelBtn", QStringLiteral("Cancel"));
+    HelpBtn = button(buttons, "HelpBtn", QStringLiteral("&Help"));
+    layout->addLayout(buttons);
+
+    CheckInOutPanel = new QWidget(this);
+    CheckInOutPanel->setObjectName(QStringLiteral("CheckInOutPanel"));
+    auto *panel = new QHBoxLayout(CheckInOutPanel);
+    CopyBtn = new QPushButton(QStringLiteral("Setup the user's laptop"), CheckInOutPanel);
+    CopyBtn->setObjectName(QStringLiteral("CopyBtn"));
+    CopyBtn->setAutoDefault(false);
+    panel->addWidget(CopyBtn);
+    panel->addStretch(1);
+    layout->addWidget(CheckInOutPanel);
+
+    connect(PermissionsCB, &QListWidget::itemChanged, this, [this] { PermissionsCBClick(); });
+    connect(OKBtn, &QPushButton::clicked, this, &TPermissionsSelectForm::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(CopyBtn, &QPushButton::clicked, this, &TPermissionsSelectForm::CopyBtnClick);
+    connect(HelpBtn, &QPushButton::clicked, this, [] { showHelpTopic(1860); });
+    resize(360, kPlainHeight);
+}
+
+TPermissionsSelectForm::~TPermissionsSelectForm() = default;
+
+int TPermissionsSelectForm::showModalForm()
+{
+    FormShow();
+    return presenter().execModal(*this);
+}
+
+void TPermissionsSelectForm::FormShow()
+{
+    ConnectionChanged = false;
+    setWindowTitle(QStringLiteral("Permissions selection for - ") + userName);
+    const QSignalBlocker quiet(PermissionsCB);
+    PermissionsCB->clear();
+    fBitValues.clear();
+    TDataConnection *connection = pedigreeDBConnection();
+    const std::optional<QList<TPermissionName>> rows =
+        connection ? readPermissionNames(*connection) : std::nullopt;
+    for (const TPermissionName &row : rows.value_or(QList<TPermissionName>())) {
+        // A row stands for one permission only when its number holds exactly one of the bits the
+        // list can show; any other row names no single permission.
+        if (row.permissionsID <= 0 || row.permissionsID >= (qint64(1) << kMaxItems)
+            || std::popcount(quint64(row.permissionsID)) != 1 || fBitValues.size() >= kMaxItems)
+            continue;
+        const int bit = std::countr_zero(quint64(row.permissionsID));
+        auto *item = new QListWidgetItem(row.description, PermissionsCB);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(permissions.contains(bit) ? Qt::Checked : Qt::Unchecked);
+        fBitValues.append(bit);
+    }
+    // The laptop program comes with a later installation: until it is beside the library the
+    // hand-over cannot run.
+    const QFileInfo program(laptopProgram());
+    CopyBtn->setEnabled(program.isFile() && program.isExecutable());
+    if (!CopyBtn->isEnabled())
+        CopyBtn->setToolTip(QStringLiteral("Not available yet"));
+    fCopyChecked = copyItemTicked();
+    PermissionsCBClick();
+}
+
+int TPermissionsSelectForm::copyItem() const
+{
+    return int(fBitValues.indexOf(copyCheck));
+}
+
+bool TPermissionsSelectForm::copyItemTicked() const
+{
+    const int item = copyItem();
+    return item >= 0 && PermissionsCB->item(item)->checkState() == Qt::Checked;
+}
+
+void TPermissionsSelectForm::PermissionsCBClick()
+{
+    const bool ticked = copyItemTicked();
+    CheckInOutPanel->setVisible(ticked);
+    resize(width(), ticked ? kPanelHeight : kPlainHeight);
+    if (ticked && !fCopyChecked)
+        showMessageDialog(QStringLiteral("Setting up a laptop for offline use"),
+                          QStringLiteral("The lower part of the dialog enables you to set up this "
+                                         "facility for the user."),
+                          QStringLiteral("Clicking on the button will copy program files and user "
+                                         "details across to the laptop."),
+                          cbOK,
+                          0,
+                          tiInformation);
+    fCopyChecked = ticked;
+}
+
+void TPermissionsSelectForm::OKBtnClick()
+{
+    // Bits the list does not show (no row names them) stay as they were: the dialog changes only
+    // what the administrator could see.
+    bitset result = permissions;
+    for (int item = 0; item < fBitValues.size(); ++item) {
+        if (PermissionsCB->item(item)->checkState() == Qt::Checked)
+            result.include(fBitValues[item]);
+        else
+            result.exclude(fBitValues[item]);
+    }
+    permissions = result;
+    if (permissions.contains(copyCheck)
+        && (DBConnectionStr.isEmpty() || UserConnectionStr.isEmpty())) {
+        permissions.exclude(copyCheck);
+        showMessageDialog(QStringLiteral("Setting user permissions"),
+                          QStringLiteral("Users who can check pedigrees in and out must be "
+                                         "provided with\r\npedigree and user DB connection "
+                                         "strings\r\nfor the external databases."),
+                          QString(),
+                          cbOK,
+                          0,
+                          tiError);
+    }
+    done(mrOk);
+}
+
+void TPermissionsSelectForm::CopyBtnClick()
+{
+    const QString folder = laptopFolder();
+    DBConnectionStr = laptopConnectionString(folder, TLaptopFiles::pedigreeDB);
+    UserConnectionStr = laptopConnectionString(folder, TLaptopFiles::userDB);
+    QString reason;
+    if (!clearLaptopUser(folder, &reason)) {
+        showMessageDialog(QStringLiteral("Setting up a laptop for offline use"),
+                          QStringLiteral("The laptop settings file cannot be written."),
+                          reason,
+                          cbOK,
+                          0,
+                          tiError);
+        return;
+    }
+    if (runLaptopProgram(laptopProgram()))
+        ConnectionChanged = true;
+}
