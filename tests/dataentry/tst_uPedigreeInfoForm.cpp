@@ -1,4 +1,5 @@
 #include "TStoredFamilyForm.h"
+#include "admin/forms/uGroupsForm.h"
 #include "dataentry/forms/uMemoForm.h"
 #include "dataentry/forms/uPedigreeInfoForm.h"
 #include "foundation/uClock.h"
@@ -87,7 +88,7 @@ TEST_F(PedigreeInfoForm, ShowsTheFamilyItsUpdatesAndItsResults)
         EXPECT_EQ(child<QLineEdit>(form, "propReviewReason")->text(), q("New diagnosis"));
         EXPECT_EQ(child<QLineEdit>(form, "GroupEB")->text(), q("0,2"));
         EXPECT_TRUE(child<QRadioButton>(form, "ConsanguinityUnknownRB")->isChecked());
-        // The administrator sees the groups button; it waits for the groups editor.
+        // The administrator sees the groups button; without the right to write it is disabled.
         EXPECT_FALSE(child<QPushButton>(form, "GroupsBtn")->isHidden());
         EXPECT_FALSE(child<QPushButton>(form, "GroupsBtn")->isEnabled());
         EXPECT_FALSE(child<QPushButton>(form, "btnViewSnapshots")->isEnabled());
@@ -229,6 +230,61 @@ TEST_F(PedigreeInfoForm, AReaderOrAFamilyOpenedReadOnlyChangesNothing)
         EXPECT_EQ(fPedigree.name(), q("O'Brien"));
         logOn(TUserDetails::kEditor);
         fPedigree.setIsReadOnlyPedigree(false);
+    }
+}
+
+TEST_F(PedigreeInfoForm, TheGroupsButtonOffersTheUsersGroupsAndOKWritesTheChoice)
+{
+    const struct
+    {
+        const char *label;
+        quint32 membership;
+        quint32 offered;
+        int answer;
+        QString box;
+        QString stored;
+    } cases[] = {
+        {"a user in groups", (1u << 1) | (1u << 4), (1u << 1) | (1u << 4), mrOk, "4", "16"},
+        {"a user in no group is offered every group", 0, 0xFFFFFFFFu, mrOk, "4", "16"},
+        {"Cancel keeps the groups",
+         (1u << 1) | (1u << 4),
+         (1u << 1) | (1u << 4),
+         mrCancel,
+         "0,2",
+         "5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TUserRow row;
+        row.userID = QStringLiteral("tester");
+        row.permissions =
+            bitset::fromMask((1u << TUserDetails::kEditor) | (1u << TUserDetails::kAdministrator));
+        row.groupMembership = bitset::fromMask(c.membership);
+        UserDetails().fillFromLogOn(row);
+        fPedigree.setGroup(5);
+        exec(QStringLiteral("UPDATE Pedigrees SET GroupMembership = 5 WHERE PedigreeID = %1")
+                 .arg(fixtures::kShowcaseID));
+        bitset shownChosen;
+        bitset shownOffered;
+        QString box;
+        showAnd([&](QDialog &form) {
+            EXPECT_TRUE(child<QPushButton>(form, "GroupsBtn")->isEnabled());
+            scriptedPresenter().answerModal([&](QDialog &dialog) {
+                auto &groups = dynamic_cast<TGroupsForm &>(dialog);
+                EXPECT_EQ(groups.usage, forPedigree);
+                shownChosen = groups.userGroups;
+                shownOffered = groups.ownerGroups;
+                groups.userGroups = bitset::fromMask(1u << 4);
+                return c.answer;
+            });
+            press(form, "GroupsBtn");
+            box = child<QLineEdit>(form, "GroupEB")->text();
+            press(form, "OKBtn");
+        });
+        EXPECT_EQ(shownChosen.mask(), 5u);
+        EXPECT_EQ(shownOffered.mask(), c.offered);
+        EXPECT_EQ(box, c.box);
+        EXPECT_EQ(stored("GroupMembership"), c.stored);
     }
 }
 
