@@ -2,6 +2,7 @@
 #include "TLogOnScript.h"
 #include "admin/forms/uChangePasswordForm.h"
 #include "admin/forms/uLogOn.h"
+#include "admin/forms/uMessageMemoForm.h"
 #include "admin/forms/uPassWrdForm.h"
 #include "database/uDatabaseSchema.h"
 #include "foundation/uAttributes.h"
@@ -1035,4 +1036,37 @@ TEST_F(LogOn, logOnDialogShowsItsFieldsAndTheErrorAfterAFailure)
                            QStringLiteral("OKBtn"),
                            QStringLiteral("CancelBtn")}));
     EXPECT_FALSE(change.windowFlags() & Qt::WindowMinMaxButtonsHint);
+}
+
+TEST_F(LogOn, theAdministratorsMemoShowsOnceAfterASuccessfulLogOn)
+{
+    TSettingsFiles files{QString(), QString(), QString()};
+    const TScopedInstance<TSettingsFiles> filesInPlace(files);
+    if (scalar(QStringLiteral("SELECT COUNT(*) FROM DatabaseInformation")).toInt() == 0)
+        exec(QStringLiteral("INSERT INTO DatabaseInformation (DBVersion) VALUES ('1.42')"));
+    exec(QStringLiteral("UPDATE DatabaseInformation SET Settings = "
+                        "'2026-05-01T08:00:00Z|{\\rtf1\\ansi Welcome\\par}'"));
+
+    // A wrong password shows nothing.
+    EXPECT_FALSE(logOn(QStringLiteral("jsmith|wrong")).valid);
+    EXPECT_TRUE(ui().modals.empty());
+
+    QByteArray shown;
+    ui().answerModal([&shown](QDialog &dialog) {
+        auto &memo = dynamic_cast<TMessageMemoForm &>(dialog);
+        EXPECT_TRUE(memo.isUser);
+        shown = memo.memo;
+        return int(mrCancel);
+    });
+    ASSERT_TRUE(logOn(QStringLiteral("jsmith|secret1")).valid);
+    EXPECT_EQ(shown, QByteArray("{\\rtf1\\ansi Welcome\\par}"));
+    EXPECT_EQ(files.userSettings().ReadString(
+                  QStringLiteral("User memos"), QStringLiteral("date"), QString()),
+              QStringLiteral("2026-05-04T10:00:00Z"));
+    loggingOff(UserDetails());
+
+    ui().reset();
+    ASSERT_TRUE(logOn(QStringLiteral("jsmith|secret1")).valid);
+    EXPECT_TRUE(ui().modals.empty());
+    loggingOff(UserDetails());
 }
