@@ -2,6 +2,7 @@
 #include "TMariaDbFixtureDatabase.h"
 #include "admin/forms/uUserDetailsForms.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uUserTables.h"
 #include "foundation/uPasswordHash.h"
 
 #include <QSqlRecord>
@@ -103,6 +104,39 @@ TEST_F(UsersTableMariaDb, namesAndDiseaseListsGoThroughThePedigreeDatabase)
                                     "NULL"))
                   .toInt(),
               1);
+}
+
+TEST_F(UsersTableMariaDb, groupsPermissionNamesAndTheMemoKeepTheirTexts)
+{
+    TDataConnection &connection = fModule->PedigreeDBConnection;
+    QSqlQuery clear(db());
+    ASSERT_TRUE(clear.exec(QStringLiteral("DELETE FROM UserGroups")));
+    // The first write of a group inserts its row, the second updates it.
+    for (const bool exclusive : {true, false})
+        ASSERT_TRUE(storeUserGroup(
+            connection, {7, QStringLiteral("O'Neill"), exclusive, QStringLiteral("'kin' \\ co")}));
+    const std::optional<QList<TUserGroupRow>> groups = readUserGroups(connection);
+    ASSERT_TRUE(groups.has_value());
+    ASSERT_EQ(groups->size(), 1);
+    EXPECT_EQ(groups->at(0).groupID, 7);
+    EXPECT_EQ(groups->at(0).name, QStringLiteral("O'Neill"));
+    EXPECT_FALSE(groups->at(0).exclusive);
+    EXPECT_EQ(groups->at(0).description, QStringLiteral("'kin' \\ co"));
+    ASSERT_TRUE(storeUserGroup(connection, {7, QStringLiteral("O'Neill"), true, QString()}));
+    EXPECT_EQ(
+        scalar(db(), QStringLiteral("SELECT Exclusive FROM UserGroups WHERE GroupID = 7")).toInt(),
+        -1);
+
+    const std::optional<QList<TPermissionName>> names = readPermissionNames(connection);
+    ASSERT_TRUE(names.has_value());
+    for (qsizetype i = 1; i < names->size(); ++i)
+        EXPECT_LT(names->at(i - 1).permissionsID, names->at(i).permissionsID);
+
+    const QByteArray memo = "2026-06-01T09:00:00Z|{\\rtf1 caf\\'e9 O'Neill}";
+    ASSERT_TRUE(storeLoginMemo(connection, memo));
+    EXPECT_EQ(readStoredLoginMemo(connection), memo);
+    ASSERT_TRUE(storeLoginMemo(connection, QByteArray()));
+    EXPECT_EQ(readStoredLoginMemo(connection), QByteArray());
 }
 
 } // namespace
