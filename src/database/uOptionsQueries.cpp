@@ -1,7 +1,7 @@
 #include "database/uOptionsQueries.h"
 
 #include "database/uPedigreeDataModule.h"
-#include "foundation/uAnsi.h"
+#include "database/uUserTables.h"
 #include "foundation/uDBErrors.h"
 
 #include <QSqlError>
@@ -26,21 +26,7 @@ std::optional<QByteArray> readLoginMemo()
     TDataConnection *connection = pedigreeConnection();
     if (!connection)
         return std::nullopt;
-    QSqlQuery query(connection->database());
-    if (!connection->execBound(query,
-                               QStringLiteral("SELECT Settings FROM DatabaseInformation;"))) {
-        showDBErrors(connection->connection());
-        return std::nullopt;
-    }
-    if (!query.next())
-        return QByteArray();
-    const QVariant value = query.value(0);
-    if (value.isNull())
-        return QByteArray();
-    // A memo column comes back as text; a binary one as the stored bytes.
-    if (value.typeId() == QMetaType::QByteArray)
-        return value.toByteArray();
-    return toWindows1252(value.toString());
+    return readStoredLoginMemo(*connection);
 }
 
 QSqlTableModel *openUsersModel(QObject *parent)

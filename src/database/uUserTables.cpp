@@ -315,13 +315,13 @@ bool storeUserGroup(TDataConnection &connection, const TUserGroupRow &group)
     const QString tick = group.exclusive ? QStringLiteral("-1") : QStringLiteral("0");
     const QString number = QString::number(group.groupID);
     const QString sql =
-        exists ? QStringLiteral("UPDATE UserGroups SET Name=:param0, Exclusive=") + tick
-                     + QStringLiteral(", GroupDescription=:param1 WHERE GroupID=") + number
-                     + QStringLiteral(";")
-               : QStringLiteral("INSERT INTO UserGroups (GroupID, Name, Exclusive, "
-                                "GroupDescription) VALUES(")
-                     + number + QStringLiteral(", :param0, ") + tick
-                     + QStringLiteral(", :param1);");
+        exists
+            ? QStringLiteral("UPDATE UserGroups SET Name=:param0, Exclusive=") + tick
+                  + QStringLiteral(", GroupDescription=:param1 WHERE GroupID=") + number
+                  + QStringLiteral(";")
+            : QStringLiteral("INSERT INTO UserGroups (GroupID, Name, Exclusive, "
+                             "GroupDescription) VALUES(")
+                  + number + QStringLiteral(", :param0, ") + tick + QStringLiteral(", :param1);");
     return runStep(connection, query, QString(), sql, {group.name, group.description});
 }
 

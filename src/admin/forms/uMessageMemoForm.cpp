@@ -11,10 +11,7 @@
 #include "model/uRtfWriter.h"
 
 #include <QAction>
-#include <QColorDialog>
-#include <QComboBox>
 #include <QPointer>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QToolBar>
@@ -115,25 +112,7 @@ void TMessageMemoForm::FormClose()
         fModalResult = mrCancel;
         return;
     }
-    TFont font = settings().LoginMemoFont();
-    const QTextCharFormat format = CurrText();
-    const QFont current = format.font().resolve(Editor()->document()->defaultFont());
-    TFontStyles style = 0;
-    if (current.bold())
-        style |= fsBold;
-    if (current.italic())
-        style |= fsItalic;
-    if (current.underline())
-        style |= fsUnderline;
-    if (current.strikeOut())
-        style |= fsStrikeOut;
-    font.Style = style;
-    const QString name = FontName()->currentText().trimmed();
-    if (!name.isEmpty())
-        font.Name = name;
-    font.setSize(FontSize()->value());
-    font.Color = fromQColor(ColorDialog1()->currentColor());
-    settings().LoginMemoFont() = font;
+    settings().LoginMemoFont() = currentFont(settings().LoginMemoFont());
     memo = rtfFromDocument(*Editor()->document());
     fModalResult = mrOk;
 }

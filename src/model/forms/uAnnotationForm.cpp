@@ -850,7 +850,12 @@ void TAnnotationForm::FormClose()
         fModalResult = mrCancel;
         return;
     }
-    TFont font = settings().AnnotationFont();
+    settings().AnnotationFont() = currentFont(settings().AnnotationFont());
+    fModalResult = askToSave();
+}
+
+TFont TAnnotationForm::currentFont(TFont font) const
+{
     const QTextCharFormat format = CurrText();
     const QFont current = format.font().resolve(fUi->Editor->document()->defaultFont());
     TFontStyles style = 0;
@@ -867,8 +872,7 @@ void TAnnotationForm::FormClose()
     font.Name = name.isEmpty() ? familyOf(format, current) : name;
     font.setSize(fUi->FontSize->value());
     font.Color = fromQColor(fColorDialog->currentColor());
-    settings().AnnotationFont() = font;
-    fModalResult = askToSave();
+    return font;
 }
 
 void TAnnotationForm::closeForm()

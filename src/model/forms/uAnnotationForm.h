@@ -112,6 +112,8 @@ protected:
     void loadDocument(const QByteArray &bytes);
     /** The current attributes, the font boxes and the colour dialog take the font. */
     void applyFontToCurrText(const TFont &font);
+    /** `font` with the current attributes, the font boxes' name and size and the colour. */
+    TFont currentFont(TFont font) const;
 
     /** The modal result the form closes with. */
     int fModalResult = 2;
