@@ -1,5 +1,6 @@
 #include "TOpenRouteSwitch.h"
 #include "TScriptedPresenter.h"
+#include "admin/forms/uMessageMemoForm.h"
 #include "admin/uDiseaseListFile.h"
 #include "admin/uUserDetails.h"
 #include "database/uDBConnections.h"
@@ -778,6 +779,26 @@ TEST_F(LibraryExports, OpenDllInstallsEveryFormHookAndClosedllTakesThemBack)
     EXPECT_TRUE(promptConnectionString(QStringLiteral("UserDB"), QString()).isEmpty());
     EXPECT_TRUE(scriptedPresenter().messages.empty());
     EXPECT_TRUE(scriptedPresenter().modals.empty());
+}
+
+TEST_F(LibraryExports, TheLogInMemoLivesInTheWindowOpenDllMade)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    logOn(1u << TUserDetails::kAdministrator);
+    scriptedPresenter().reset();
+    std::vector<QDialog *> shown;
+    for (int time = 0; time < 2; ++time) {
+        scriptedPresenter().answerModal([&shown](QDialog &dialog) {
+            shown.push_back(&dialog);
+            return int(mrCancel);
+        });
+        editLoginMemo(nullptr);
+    }
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], shown[1]);
+    EXPECT_NE(shown[0]->parentWidget(), nullptr);
+    closedll();
 }
 
 TEST_F(LibraryExports, ANewPedigreeOfAnEditorInOneGroupIsAskedAboutThatGroup)
