@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -268,6 +269,19 @@ TEST_F(GroupsForm, definingGroupsWithoutTheRightWritesNothing)
         editUserGroups(nullptr);
         EXPECT_TRUE(ui().modals.empty());
     }
+}
+
+TEST_F(GroupsForm, theAdministratorsEntryOpensTheDialogForDefiningGroups)
+{
+    logOn(TUserDetails::kAdministrator);
+    std::optional<GroupsFormUsages> usage;
+    ui().answerModal([&usage](QDialog &dialog) {
+        usage = dynamic_cast<TGroupsForm &>(dialog).usage;
+        return int(mrCancel);
+    });
+    editUserGroups(nullptr);
+    EXPECT_EQ(usage, editGroups);
+    EXPECT_TRUE(ui().messages.empty());
 }
 
 } // namespace
