@@ -4,7 +4,6 @@
 #include "admin/forms/uUserLogsForm.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
-#include "dataentry/uFindPedigreeSearch.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uDelimitedText.h"
@@ -54,9 +53,9 @@ const QChar kWidthEnd(0x00AC); // "¬"
 // Colour value 15990195 of the columns that cannot be edited.
 const QColor kLightBlue(0xB3, 0xFD, 0xF3);
 
-TFindSearchWizardFactory &editWizardFactory()
+TPedigreeEditWizardFactory &editWizardFactory()
 {
-    static TFindSearchWizardFactory factory;
+    static TPedigreeEditWizardFactory factory;
     return factory;
 }
 
@@ -621,9 +620,21 @@ bool writePedGridWorkbook(const QString &fileName, const QList<QStringList> &tab
 
 // ---- The form ----
 
-TFindSearchWizardFactory setPedigreeEditWizardFactory(TFindSearchWizardFactory factory)
+QVariantList wizardValuesByName(const QString &sql, const QStringList &params)
 {
-    TFindSearchWizardFactory former = std::move(editWizardFactory());
+    static const QRegularExpression name(QStringLiteral(":param(\\d+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QVariantList values;
+    for (QRegularExpressionMatchIterator it = name.globalMatch(sql); it.hasNext();) {
+        const int index = it.next().captured(1).toInt();
+        values << (index < params.size() ? QVariant(params[index]) : QVariant());
+    }
+    return values;
+}
+
+TPedigreeEditWizardFactory setPedigreeEditWizardFactory(TPedigreeEditWizardFactory factory)
+{
+    TPedigreeEditWizardFactory former = std::move(editWizardFactory());
     editWizardFactory() = std::move(factory);
     return former;
 }
@@ -716,17 +727,17 @@ TEditPedsForm::~TEditPedsForm() = default;
 bool TEditPedsForm::FormShow()
 {
     fModel->clear();
-    std::unique_ptr<IFindSearchWizard> wizard =
+    std::unique_ptr<IPedigreeEditWizard> wizard =
         editWizardFactory() ? editWizardFactory()(this) : nullptr;
     if (!wizard || presenter().execModal(wizard->form()) != mrOk) {
         FormClose();
         return false;
     }
-    const TFindStatement search = wizardFindStatement(wizard->AFQuery(), wizard->Params());
+    const QString sql = wizard->AFQuery().join(QLatin1Char('\n'));
+    const QVariantList values = wizardValuesByName(sql, wizard->Params());
     wizard.reset();
     TDataConnection *connection = markersConnection(fSource);
-    const QString sql = search.lines.join(QLatin1Char('\n'));
-    if (!connection || !fModel->load(*connection, sql, boundFindValues(sql, search.params))) {
+    if (!connection || !fModel->load(*connection, sql, values)) {
         if (connection)
             showDBErrors(connection->connection());
         showMessageDialog(QStringLiteral("Advanced search"),

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "database/uUserTables.h"
-#include "dataentry/forms/uFindPedigreeForm.h"
 #include "foundation/uGeneralRoutines.h"
 
 #include <QAbstractTableModel>
@@ -12,6 +11,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,6 +21,31 @@ class QTableView;
 class QUrl;
 class TDataConnection;
 class TPedigreeDBSource;
+
+/**
+ * The search wizard as the pedigree details grid runs it (run type `asfEdit`): the statement it
+ * built and the values of its parameters. The grid owns it while it is shown.
+ */
+class IPedigreeEditWizard
+{
+public:
+    virtual ~IPedigreeEditWizard() = default;
+    /** The wizard's form, shown modally through the presenter. */
+    virtual QDialog &form() = 0;
+    /** The statement built, one line each (`AFQuery`). */
+    virtual QStringList AFQuery() const = 0;
+    /** The value of ":param" + i is entry i (`Params`). */
+    virtual QStringList Params() const = 0;
+};
+/** Makes the wizard owned by the grid; null when it cannot be made. */
+using TPedigreeEditWizardFactory =
+    std::function<std::unique_ptr<IPedigreeEditWizard>(QWidget *owner)>;
+
+/**
+ * The values of a statement's parameters in the order they appear: ":param" + i takes entry i
+ * of `params` (null past their end).
+ */
+QVariantList wizardValuesByName(const QString &sql, const QStringList &params);
 
 /** How a column of the pedigree details grid shows and takes its value. */
 enum class ePedCellKind {
@@ -207,7 +232,7 @@ private:
  * The wizard the grid picks its pedigrees with (run type `asfEdit`); the library installs it
  * at its start. Answers the former one.
  */
-TFindSearchWizardFactory setPedigreeEditWizardFactory(TFindSearchWizardFactory factory);
+TPedigreeEditWizardFactory setPedigreeEditWizardFactory(TPedigreeEditWizardFactory factory);
 
 /** Shows the pedigree details grid modally over the owner, for an administrator only. */
 int editPedigreeDetails(QWidget *owner);
