@@ -329,8 +329,8 @@ QString accessUserLogCondition(const TUserLogSpan &span)
     if (span.choice != lsInterval)
         return QStringLiteral(" (Logon > ") + dateSerial(span.firstDay()) + QStringLiteral(") ");
     return QStringLiteral(" ((Logon >= ") + dateSerial(span.firstDay())
-           + QStringLiteral(")) AND (Logon < ") + dateSerial(span.dayAfter())
-           + QStringLiteral("))) ");
+           + QStringLiteral(") AND (Logon < ") + dateSerial(span.dayAfter())
+           + QStringLiteral(")) ");
 }
 
 QString sqlServerUserLogCondition(const TUserLogSpan &span, int serverVersion)
