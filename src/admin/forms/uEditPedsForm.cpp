@@ -673,6 +673,8 @@ TEditPedsForm::TEditPedsForm(QWidget *parent, TPedigreeDBSource *source)
     fGrid->setSortingEnabled(false);
     fGrid->horizontalHeader()->setSectionsClickable(true);
     fGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // A kept width is applied as it is, however narrow.
+    fGrid->horizontalHeader()->setMinimumSectionSize(0);
     // The fixed first column.
     fGrid->verticalHeader()->setFixedWidth(kFixedColumnWidth);
     fGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
