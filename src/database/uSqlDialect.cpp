@@ -658,8 +658,9 @@ QString TSqlServerDialect::testResultsStatement() const
 
 // ---- user logs and pedigree details ----
 
-TBoundCondition
-TSqlDialect::userLogCondition(const TUserLogSpan &span, int firstParameter, int /*serverVersion*/) const
+TBoundCondition TSqlDialect::userLogCondition(const TUserLogSpan &span,
+                                              int firstParameter,
+                                              int /*serverVersion*/) const
 {
     return boundUserLogCondition(span, firstParameter);
 }

@@ -298,6 +298,7 @@ public:
     QString sameDayCondition(const QString &column, const QString &parameter) const override;
     QString testResultsStatement() const override;
     // user logs and pedigree details: the server's own date functions
-    TBoundCondition
-    userLogCondition(const TUserLogSpan &span, int firstParameter, int serverVersion) const override;
+    TBoundCondition userLogCondition(const TUserLogSpan &span,
+                                     int firstParameter,
+                                     int serverVersion) const override;
 };

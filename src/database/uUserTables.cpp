@@ -286,7 +286,10 @@ namespace {
 
 QString dateSerial(const QDate &date)
 {
-    return QStringLiteral("DateSerial(%1,%2,%3)").arg(date.year()).arg(date.month()).arg(date.day());
+    return QStringLiteral("DateSerial(%1,%2,%3)")
+        .arg(date.year())
+        .arg(date.month())
+        .arg(date.day());
 }
 
 QString parameterName(int index)
@@ -345,11 +348,13 @@ QString sqlServerUserLogCondition(const TUserLogSpan &span, int serverVersion)
         int count;
         const char *olderDayName; // the day part's name of the older servers' form
     };
-    static const TStep kSteps[] = {{"D", -1, "D"}, {"D", -7, "day"}, {"M", -1, "D"}, {"M", -3, "day"}};
+    static const TStep kSteps[] = {
+        {"D", -1, "D"}, {"D", -7, "day"}, {"M", -1, "D"}, {"M", -3, "day"}};
     const TStep &step = kSteps[int(span.choice)];
-    const QString today = serverVersion < 10 ? QStringLiteral("DATEDIFF(%1, 0, GETDATE())")
-                                                   .arg(QLatin1String(step.olderDayName))
-                                             : QStringLiteral("CONVERT (date, GETDATE())");
+    const QString today =
+        serverVersion < 10
+            ? QStringLiteral("DATEDIFF(%1, 0, GETDATE())").arg(QLatin1String(step.olderDayName))
+            : QStringLiteral("CONVERT (date, GETDATE())");
     return QStringLiteral(" (Logon > DateAdd(%1, %2, %3) ) ")
         .arg(QLatin1String(step.unit))
         .arg(step.count)
@@ -361,8 +366,8 @@ TBoundCondition boundUserLogCondition(const TUserLogSpan &span, int firstParamet
     TBoundCondition condition;
     condition.values << utcStampOfMidnight(span.firstDay(), span.zone);
     if (span.choice != lsInterval) {
-        condition.text = QStringLiteral(" (Logon > ") + parameterName(firstParameter)
-                         + QStringLiteral(") ");
+        condition.text =
+            QStringLiteral(" (Logon > ") + parameterName(firstParameter) + QStringLiteral(") ");
         return condition;
     }
     condition.values << utcStampOfMidnight(span.dayAfter(), span.zone);

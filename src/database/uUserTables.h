@@ -125,13 +125,7 @@ void storeDiseaseList(const QString &userID, const QString &fileName);
 // ---- user logs and pedigree details ----
 
 /** The time spans the user logs offer, in the order of their buttons. */
-enum eUserLogSpan : int {
-    lsLast24Hours,
-    lsLastWeek,
-    lsLastMonth,
-    lsLastQuarter,
-    lsInterval
-};
+enum eUserLogSpan : int { lsLast24Hours, lsLastWeek, lsLastMonth, lsLastQuarter, lsInterval };
 
 /**
  * A span of the user logs: the choice, today's date and, for an interval, its first and last

@@ -380,8 +380,8 @@ bool TPedDetailsModel::setData(const QModelIndex &index, const QVariant &value, 
     if (field.kind == ePedCellKind::pkFlag) {
         if (role != Qt::CheckStateRole && role != Qt::EditRole)
             return false;
-        const bool ticked = role == Qt::CheckStateRole ? value.toInt() == Qt::Checked
-                                                       : isStoredTrue(value);
+        const bool ticked =
+            role == Qt::CheckStateRole ? value.toInt() == Qt::Checked : isStoredTrue(value);
         taken = ticked ? -1 : 0;
     } else if (role != Qt::EditRole) {
         return false;
@@ -435,10 +435,10 @@ std::optional<TPedDetailsRefusal> applyPedDetails(TDataConnection &connection,
             const QString number = model.value(row, 0).toString();
             if (number.trimmed().isEmpty())
                 return refuse(row, QString(), true);
-            TStatementResult holders = connection.run(
-                QStringLiteral("SELECT PedigreeID FROM Pedigrees WHERE "
-                               "UPPER(UserPedigreeID) = UPPER(:param0);"),
-                {number});
+            TStatementResult holders =
+                connection.run(QStringLiteral("SELECT PedigreeID FROM Pedigrees WHERE "
+                                              "UPPER(UserPedigreeID) = UPPER(:param0);"),
+                               {number});
             if (!holders.ok())
                 return refuse(row, holders.error.text(), false);
             while (holders.query.next())
@@ -567,9 +567,10 @@ QString pedGridCsv(const QList<QStringList> &table)
 
 QString pedGridHtml(const QList<QStringList> &table)
 {
-    QString html = QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
-                                  "<title>Pedigrees</title>\r\n</head>\r\n<body>\r\n"
-                                  "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\r\n");
+    QString html =
+        QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
+                       "<title>Pedigrees</title>\r\n</head>\r\n<body>\r\n"
+                       "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\r\n");
     for (qsizetype row = 0; row < table.size(); ++row) {
         const QString cell = row == 0 ? QStringLiteral("th") : QStringLiteral("td");
         html += QStringLiteral("<tr>");
@@ -606,10 +607,12 @@ bool writePedGridWorkbook(const QString &fileName, const QList<QStringList> &tab
             double number = 0;
             lxw_error error = LXW_NO_ERROR;
             if (row > 0 && isPlainWholeNumber(text, number))
-                error = worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(column), number,
-                                               nullptr);
+                error = worksheet_write_number(
+                    sheet, lxw_row_t(row), lxw_col_t(column), number, nullptr);
             else if (!text.isEmpty())
-                error = worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column),
+                error = worksheet_write_string(sheet,
+                                               lxw_row_t(row),
+                                               lxw_col_t(column),
                                                text.left(kLongestCellText).toUtf8().constData(),
                                                nullptr);
             written = error == LXW_NO_ERROR;
@@ -683,11 +686,12 @@ TEditPedsForm::TEditPedsForm(QWidget *parent, TPedigreeDBSource *source)
 
     fPopup = new QMenu(this);
     fPopup->setObjectName(QStringLiteral("GridPopup"));
-    const auto addExport = [this](const char *text, const char *name, void (TEditPedsForm::*slot)()) {
-        QAction *action = fPopup->addAction(QLatin1String(text));
-        action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, slot);
-    };
+    const auto addExport =
+        [this](const char *text, const char *name, void (TEditPedsForm::*slot)()) {
+            QAction *action = fPopup->addAction(QLatin1String(text));
+            action->setObjectName(QLatin1String(name));
+            connect(action, &QAction::triggered, this, slot);
+        };
     addExport("Save to file", "SaveToFile", &TEditPedsForm::saveToFile);
     addExport("Save to Excel", "SaveToExcel", &TEditPedsForm::saveToExcel);
     addExport("Save to clipboard", "SaveToClipboard", &TEditPedsForm::saveToClipboard);
@@ -852,16 +856,16 @@ void tellNotWritten(QWidget *owner, const QString &fileName)
 
 void TEditPedsForm::saveToFile()
 {
-    const QString fileName = chooseExportFile(QStringLiteral("Text files (*.txt)"),
-                                              QStringLiteral("txt"));
+    const QString fileName =
+        chooseExportFile(QStringLiteral("Text files (*.txt)"), QStringLiteral("txt"));
     if (!fileName.isEmpty() && !writeUtf8WithBom(fileName, pedGridText(pedGridTable(*fView))))
         tellNotWritten(this, fileName);
 }
 
 void TEditPedsForm::saveToExcel()
 {
-    const QString fileName = chooseExportFile(QStringLiteral("Excel files (*.xlsx)"),
-                                              QStringLiteral("xlsx"));
+    const QString fileName =
+        chooseExportFile(QStringLiteral("Excel files (*.xlsx)"), QStringLiteral("xlsx"));
     if (!fileName.isEmpty() && !writePedGridWorkbook(fileName, pedGridTable(*fView)))
         tellNotWritten(this, fileName);
 }
@@ -874,16 +878,16 @@ void TEditPedsForm::saveToClipboard()
 
 void TEditPedsForm::saveToCsv()
 {
-    const QString fileName = chooseExportFile(QStringLiteral("csv files (*.csv)"),
-                                              QStringLiteral("csv"));
+    const QString fileName =
+        chooseExportFile(QStringLiteral("csv files (*.csv)"), QStringLiteral("csv"));
     if (!fileName.isEmpty() && !writeUtf8WithBom(fileName, pedGridCsv(pedGridTable(*fView))))
         tellNotWritten(this, fileName);
 }
 
 void TEditPedsForm::saveToHtml()
 {
-    const QString fileName = chooseExportFile(QStringLiteral("HTML files (*.html)"),
-                                              QStringLiteral("html"));
+    const QString fileName =
+        chooseExportFile(QStringLiteral("HTML files (*.html)"), QStringLiteral("html"));
     if (fileName.isEmpty())
         return;
     const int answer =

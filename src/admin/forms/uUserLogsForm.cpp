@@ -243,13 +243,10 @@ TUserLogsForm::TUserLogsForm(QWidget *parent, TPedigreeDBSource *source)
     auto *spans = new QGroupBox(QStringLiteral("Time scale..."), this);
     auto *spansLayout = new QHBoxLayout(spans);
     fSpans = new QButtonGroup(this);
-    const char *const kSpanTexts[] = {"Last 24 hrs",
-                                      "Last week",
-                                      "Last month",
-                                      "Last quarter",
-                                      "Specified time interval"};
-    const char *const kSpanNames[] = {"Last24HrsRB", "LastWeekRB", "LastMonthRB", "LastQuarterRB",
-                                      "IntervalRB"};
+    const char *const kSpanTexts[] = {
+        "Last 24 hrs", "Last week", "Last month", "Last quarter", "Specified time interval"};
+    const char *const kSpanNames[] = {
+        "Last24HrsRB", "LastWeekRB", "LastMonthRB", "LastQuarterRB", "IntervalRB"};
     auto *radios = new QVBoxLayout;
     for (int i = 0; i < 5; ++i) {
         auto *radio = new QRadioButton(QLatin1String(kSpanTexts[i]), spans);

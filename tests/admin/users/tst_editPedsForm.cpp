@@ -49,10 +49,10 @@ private:
     QStringList fParams;
 };
 
-const QString kSelectAll = q(
-    "SELECT UserPedigreeID, PedigreeName, DateCreated, DateSaved, Author, ReviewDate, ReviewBy, "
-    "ReviewReason, GroupMembership, Comments, PedigreeSize, IsLocked, LockedBy, LockDateTime, "
-    "CheckedOut, CheckedOutDate, CheckedOutBy, ConsanguinityChecked, IsInUse FROM Pedigrees ");
+const QString kSelectAll =
+    q("SELECT UserPedigreeID, PedigreeName, DateCreated, DateSaved, Author, ReviewDate, ReviewBy, "
+      "ReviewReason, GroupMembership, Comments, PedigreeSize, IsLocked, LockedBy, LockDateTime, "
+      "CheckedOut, CheckedOutDate, CheckedOutBy, ConsanguinityChecked, IsInUse FROM Pedigrees ");
 
 constexpr int kNameField = 1;
 constexpr int kGroupsField = 8;
@@ -73,7 +73,8 @@ protected:
         fFormer = setPedigreeEditWizardFactory([this](QWidget *owner) {
             return std::make_unique<TStandInWizard>(owner, fQuery, fParams);
         });
-        fNinetyNine = scalar(q("SELECT PedigreeID FROM Pedigrees WHERE UserPedigreeID='99'")).toInt();
+        fNinetyNine =
+            scalar(q("SELECT PedigreeID FROM Pedigrees WHERE UserPedigreeID='99'")).toInt();
         settingsFiles().secondUserSettings().EraseSection(q("PedGridCols"));
     }
     void TearDown() override
@@ -105,7 +106,8 @@ protected:
     }
     QString storedName(const char *number)
     {
-        return scalar(q("SELECT PedigreeName FROM Pedigrees WHERE UserPedigreeID='%1'").arg(q(number)))
+        return scalar(
+                   q("SELECT PedigreeName FROM Pedigrees WHERE UserPedigreeID='%1'").arg(q(number)))
             .toString();
     }
 
@@ -174,11 +176,14 @@ TEST_F(EditPedsForm, okWritesOnlyTheChangedCellsOfEachRow)
     EXPECT_EQ(fUpdates[0].first,
               q("UPDATE Pedigrees SET PedigreeName = :param0, GroupMembership = :param1 WHERE "
                 "PedigreeID = :param2;"));
-    EXPECT_EQ(fUpdates[0].second, (QVariantList{q("O'Neil"), QVariant(INT_MIN), QVariant(kShowcaseID)}));
-    EXPECT_EQ(fUpdates[1].first, q("UPDATE Pedigrees SET IsLocked = :param0 WHERE PedigreeID = :param1;"));
+    EXPECT_EQ(fUpdates[0].second,
+              (QVariantList{q("O'Neil"), QVariant(INT_MIN), QVariant(kShowcaseID)}));
+    EXPECT_EQ(fUpdates[1].first,
+              q("UPDATE Pedigrees SET IsLocked = :param0 WHERE PedigreeID = :param1;"));
     EXPECT_EQ(fUpdates[1].second, (QVariantList{-1, fNinetyNine}));
     EXPECT_EQ(storedName("10"), q("O'Neil"));
-    EXPECT_EQ(scalar(q("SELECT GroupMembership FROM Pedigrees WHERE PedigreeID=1001")).toInt(), INT_MIN);
+    EXPECT_EQ(scalar(q("SELECT GroupMembership FROM Pedigrees WHERE PedigreeID=1001")).toInt(),
+              INT_MIN);
 }
 
 TEST_F(EditPedsForm, aRefusedRowRollsEverythingBackAndIsNamed)
@@ -193,7 +198,8 @@ TEST_F(EditPedsForm, aRefusedRowRollsEverythingBackAndIsNamed)
     EXPECT_EQ(form->result(), 0);
     ASSERT_EQ(ui().messages.size(), 1u);
     EXPECT_EQ(ui().messages[0].title, q("Edit Pedigree Details Form"));
-    EXPECT_TRUE(ui().messages[0].instruction.contains(q("\"99\""))) << ui().messages[0].instruction.toStdString();
+    EXPECT_TRUE(ui().messages[0].instruction.contains(q("\"99\"")))
+        << ui().messages[0].instruction.toStdString();
     EXPECT_EQ(ui().messages[0].icon, int(tiError));
     EXPECT_EQ(fUpdates.size(), 2u);
     EXPECT_EQ(storedName("10"), formerName);
@@ -227,7 +233,8 @@ TEST_F(EditPedsForm, anEmptyOrTakenNumberIsRefused)
     ASSERT_TRUE(form->model().setData(cell(*form, 0, 0), q("10B")));
     form->OKBtnClick();
     EXPECT_EQ(form->result(), int(mrOk));
-    EXPECT_EQ(scalar(q("SELECT UserPedigreeID FROM Pedigrees WHERE PedigreeID=1001")).toString(), q("10B"));
+    EXPECT_EQ(scalar(q("SELECT UserPedigreeID FROM Pedigrees WHERE PedigreeID=1001")).toString(),
+              q("10B"));
 }
 
 TEST_F(EditPedsForm, theGroupListTicksTheBitsAndGivesASignedNumber)
@@ -237,7 +244,8 @@ TEST_F(EditPedsForm, theGroupListTicksTheBitsAndGivesASignedNumber)
     QAbstractItemDelegate *delegate = form->grid().itemDelegate();
     const QModelIndex shownCell = form->view().mapFromSource(cell(*form, 0, kGroupsField));
     QStyleOptionViewItem option;
-    std::unique_ptr<QWidget> editor(delegate->createEditor(form->grid().viewport(), option, shownCell));
+    std::unique_ptr<QWidget> editor(
+        delegate->createEditor(form->grid().viewport(), option, shownCell));
     auto *list = qobject_cast<QListWidget *>(editor.get());
     ASSERT_NE(list, nullptr);
     delegate->setEditorData(list, shownCell);

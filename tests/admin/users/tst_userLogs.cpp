@@ -5,10 +5,10 @@
 #include "foundation/uClock.h"
 #include "foundation/uRezuzDate.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
-#include <QClipboard>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -102,7 +102,8 @@ TEST(UserLogConditions, boundFormsCompareWithUtcStampsOfLocalMidnights)
     EXPECT_EQ(relative.values, QVariantList{q("2026-12-12 22:00:00")});
 
     const TUserLogSpan interval = span(lsInterval, kToday, kToday, plusTwo);
-    const TBoundCondition bounds = TSqlDialect::ofKind(dbtMSAccess).userLogCondition(interval, 0, 0);
+    const TBoundCondition bounds =
+        TSqlDialect::ofKind(dbtMSAccess).userLogCondition(interval, 0, 0);
     EXPECT_EQ(bounds.text, q(" ((Logon >= :param0) AND (Logon < :param1)) "));
     EXPECT_EQ(bounds.values, (QVariantList{q("2026-12-13 22:00:00"), q("2026-12-14 22:00:00")}));
 }
@@ -299,10 +300,8 @@ TEST_F(UserLogsForm, anIntervalOfOneDayHoldsThatDaysSessionsInLocalTime)
     // Two hours ahead of UTC: the session stamped 23:30 UTC on the 13th began on the 14th.
     const QTimeZone plusTwo(2 * 3600);
     const auto days = [&](QDate from, QDate to) {
-        const auto rows = readUserLogs(fModule->PedigreeDBConnection,
-                                       0,
-                                       span(lsInterval, from, to, plusTwo),
-                                       std::nullopt);
+        const auto rows = readUserLogs(
+            fModule->PedigreeDBConnection, 0, span(lsInterval, from, to, plusTwo), std::nullopt);
         EXPECT_TRUE(rows.has_value());
         QStringList ids;
         for (const TUserLogRow &r : rows.value_or(std::vector<TUserLogRow>{}))

@@ -54,8 +54,9 @@ TEST(UserGridsMariaDb, logsAndPedigreeDetailsOnTheServer)
     QObject owner;
     TPedigreeDBSource source(&owner, &dm);
     QSqlQuery sql(dm.PedigreeDBConnection.database());
-    ASSERT_TRUE(sql.exec(q("INSERT INTO UserSessionLog (UserSessionID, UserID, Logon) VALUES "
-                           "(71, 'ann', '2026-12-13 23:30:00'), (72, 'bob', '2026-12-13 21:00:00')")));
+    ASSERT_TRUE(
+        sql.exec(q("INSERT INTO UserSessionLog (UserSessionID, UserID, Logon) VALUES "
+                   "(71, 'ann', '2026-12-13 23:30:00'), (72, 'bob', '2026-12-13 21:00:00')")));
     ASSERT_TRUE(sql.exec(q("INSERT INTO UserActionLog (UserActionID, UserSessionID, PedigreeID, "
                            "PedigreeAction) VALUES (710, 71, 1001, 3), (720, 72, 1001, 3)")));
 
@@ -96,8 +97,8 @@ TEST(UserGridsMariaDb, logsAndPedigreeDetailsOnTheServer)
         ASSERT_TRUE(sql.next());
         EXPECT_NE(sql.value(0).toString(), q("D'Arcy \\ lab"));
 
-        ASSERT_TRUE(form.model().setData(form.model().index(other, 0),
-                                         form.model().loadedNumber(other)));
+        ASSERT_TRUE(
+            form.model().setData(form.model().index(other, 0), form.model().loadedNumber(other)));
         form.OKBtnClick();
         EXPECT_EQ(form.result(), int(mrOk));
         ASSERT_TRUE(sql.exec(q("SELECT PedigreeName FROM Pedigrees WHERE PedigreeID = 1001")));
