@@ -854,20 +854,29 @@ void tellNotWritten(QWidget *owner, const QString &fileName)
 
 } // namespace
 
+void TEditPedsForm::saveAs(const QString &filter,
+                           const QString &suffix,
+                           const std::function<bool(const QString &)> &write)
+{
+    const QString fileName = chooseExportFile(filter, suffix);
+    if (!fileName.isEmpty() && !write(fileName))
+        tellNotWritten(this, fileName);
+}
+
 void TEditPedsForm::saveToFile()
 {
-    const QString fileName =
-        chooseExportFile(QStringLiteral("Text files (*.txt)"), QStringLiteral("txt"));
-    if (!fileName.isEmpty() && !writeUtf8WithBom(fileName, pedGridText(pedGridTable(*fView))))
-        tellNotWritten(this, fileName);
+    saveAs(
+        QStringLiteral("Text files (*.txt)"), QStringLiteral("txt"), [this](const QString &name) {
+            return writeUtf8WithBom(name, pedGridText(pedGridTable(*fView)));
+        });
 }
 
 void TEditPedsForm::saveToExcel()
 {
-    const QString fileName =
-        chooseExportFile(QStringLiteral("Excel files (*.xlsx)"), QStringLiteral("xlsx"));
-    if (!fileName.isEmpty() && !writePedGridWorkbook(fileName, pedGridTable(*fView)))
-        tellNotWritten(this, fileName);
+    saveAs(
+        QStringLiteral("Excel files (*.xlsx)"),
+        QStringLiteral("xlsx"),
+        [this](const QString &name) { return writePedGridWorkbook(name, pedGridTable(*fView)); });
 }
 
 void TEditPedsForm::saveToClipboard()
@@ -878,10 +887,9 @@ void TEditPedsForm::saveToClipboard()
 
 void TEditPedsForm::saveToCsv()
 {
-    const QString fileName =
-        chooseExportFile(QStringLiteral("csv files (*.csv)"), QStringLiteral("csv"));
-    if (!fileName.isEmpty() && !writeUtf8WithBom(fileName, pedGridCsv(pedGridTable(*fView))))
-        tellNotWritten(this, fileName);
+    saveAs(QStringLiteral("csv files (*.csv)"), QStringLiteral("csv"), [this](const QString &name) {
+        return writeUtf8WithBom(name, pedGridCsv(pedGridTable(*fView)));
+    });
 }
 
 void TEditPedsForm::saveToHtml()

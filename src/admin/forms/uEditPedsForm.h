@@ -215,6 +215,10 @@ public:
 
 private:
     QString chooseExportFile(const QString &filter, const QString &suffix);
+    /** Asks for the file and writes it; a file that cannot be written is told. */
+    void saveAs(const QString &filter,
+                const QString &suffix,
+                const std::function<bool(const QString &)> &write);
     void readPickLists(TDataConnection &connection);
 
     TPedigreeDBSource *fSource;

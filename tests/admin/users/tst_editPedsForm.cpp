@@ -1,3 +1,4 @@
+#include "TEditWizardStandIn.h"
 #include "TSQLiteSource.h"
 #include "admin/forms/uEditPedsForm.h"
 #include "admin/forms/uUserLogsForm.h"
@@ -28,32 +29,6 @@ QString q(const char *text)
     return QString::fromUtf8(text);
 }
 
-/** The wizard as its stand-in: a plain form answering a statement and its values. */
-class TStandInWizard final : public IPedigreeEditWizard
-{
-public:
-    TStandInWizard(QWidget *owner, QStringList query, QStringList params)
-        : fForm(owner)
-        , fQuery(std::move(query))
-        , fParams(std::move(params))
-    {
-        fForm.setObjectName(QStringLiteral("TAdvancedSearchForm"));
-    }
-    QDialog &form() override { return fForm; }
-    QStringList AFQuery() const override { return fQuery; }
-    QStringList Params() const override { return fParams; }
-
-private:
-    QDialog fForm;
-    QStringList fQuery;
-    QStringList fParams;
-};
-
-const QString kSelectAll =
-    q("SELECT UserPedigreeID, PedigreeName, DateCreated, DateSaved, Author, ReviewDate, ReviewBy, "
-      "ReviewReason, GroupMembership, Comments, PedigreeSize, IsLocked, LockedBy, LockDateTime, "
-      "CheckedOut, CheckedOutDate, CheckedOutBy, ConsanguinityChecked, IsInUse FROM Pedigrees ");
-
 constexpr int kNameField = 1;
 constexpr int kGroupsField = 8;
 constexpr int kLockedField = 11;
@@ -66,12 +41,12 @@ protected:
         TSQLiteSourceTest::SetUp();
         logOn(TUserDetails::kAdministrator);
         // The numbers named in reverse order of their parameters: values go by name.
-        fQuery = {kSelectAll,
+        fQuery = {editRunSelectAll(),
                   q("WHERE (UserPedigreeID = :param1) OR (UserPedigreeID = :param0) "),
                   q("ORDER BY UserPedigreeID;")};
         fParams = {q("99"), q("10")};
         fFormer = setPedigreeEditWizardFactory([this](QWidget *owner) {
-            return std::make_unique<TStandInWizard>(owner, fQuery, fParams);
+            return std::make_unique<TEditWizardStandIn>(owner, fQuery, fParams);
         });
         fNinetyNine =
             scalar(q("SELECT PedigreeID FROM Pedigrees WHERE UserPedigreeID='99'")).toInt();

@@ -1,3 +1,4 @@
+#include "../TEditWizardStandIn.h"
 #include "TMariaDbFixtureDatabase.h"
 #include "TMariaDbServer.h"
 #include "TScriptedPresenter.h"
@@ -18,27 +19,6 @@ QString q(const char *text)
 {
     return QString::fromUtf8(text);
 }
-
-class TStandInWizard final : public IPedigreeEditWizard
-{
-public:
-    explicit TStandInWizard(QWidget *owner)
-        : fForm(owner)
-    {}
-    QDialog &form() override { return fForm; }
-    QStringList AFQuery() const override
-    {
-        return {q("SELECT UserPedigreeID, PedigreeName, DateCreated, DateSaved, Author, "
-                  "ReviewDate, ReviewBy, ReviewReason, GroupMembership, Comments, PedigreeSize, "
-                  "IsLocked, LockedBy, LockDateTime, CheckedOut, CheckedOutDate, CheckedOutBy, "
-                  "ConsanguinityChecked, IsInUse FROM Pedigrees "),
-                q("ORDER BY UserPedigreeID;")};
-    }
-    QStringList Params() const override { return {}; }
-
-private:
-    QDialog fForm;
-};
 
 // On the server: the logs compare their stamps with the bound UTC bounds of local days, and the
 // grid stores its changed cells and refuses a taken number without a trace.
@@ -79,8 +59,10 @@ TEST(UserGridsMariaDb, logsAndPedigreeDetailsOnTheServer)
     administrator.userID = q("adm1");
     administrator.permissions.include(TUserDetails::kAdministrator);
     UserDetails().fillFromLogOn(administrator);
-    const TPedigreeEditWizardFactory former = setPedigreeEditWizardFactory(
-        [](QWidget *owner) { return std::make_unique<TStandInWizard>(owner); });
+    const TPedigreeEditWizardFactory former = setPedigreeEditWizardFactory([](QWidget *owner) {
+        return std::make_unique<TEditWizardStandIn>(
+            owner, QStringList{editRunSelectAll(), q("ORDER BY UserPedigreeID;")}, QStringList{});
+    });
     {
         TEditPedsForm form(nullptr, &source);
         scriptedPresenter().answerModal(mrOk);
