@@ -334,20 +334,64 @@ TEST_F(EditPedsForm, eachExportWritesTheGridAsShown)
     EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(q("Pedigree ID\tPedigree Name")));
 }
 
-TEST_F(EditPedsForm, onlyAnAdministratorEditsTheDetails)
+// The logs and the grid need the administrator's bit (5), whatever else the user holds; a
+// refusal shows nothing else and writes nothing.
+TEST_F(EditPedsForm, theLogsAndTheGridFollowTheAdministratorsBit)
 {
+    struct RightsCase
+    {
+        const char *name;
+        std::initializer_list<int> bits;
+        bool granted;
+    } cases[] = {
+        {"administrator", {5}, true},
+        {"administratorWithTheReplyBit", {4, 5}, true},
+        {"replyBitAlone", {4}, false},
+        {"editor", {3}, false},
+        {"groupEditor", {1}, false},
+        {"reader", {2}, false},
+        {"nobody", {}, false},
+    };
     setUserGridsSource(fSource.get());
-    logOn(TUserDetails::kEditor);
-    ui().answerMessage(mrOk);
-    EXPECT_EQ(editPedigreeDetails(nullptr), int(mrCancel));
-    EXPECT_EQ(ui().messages.at(0).instruction, q("You do not have the rights for this operation."));
-    EXPECT_TRUE(ui().modals.empty());
-
-    logOn(TUserDetails::kAdministrator);
-    ui().answerModal(mrOk);
-    ui().answerModal(mrCancel);
-    EXPECT_EQ(editPedigreeDetails(nullptr), int(mrCancel));
-    EXPECT_EQ(ui().modals, (std::vector<QString>{q("TAdvancedSearchForm"), q("TEditPedsForm")}));
+    for (const RightsCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui().reset();
+        TUserRow user;
+        user.userID = q("tester");
+        for (const int bit : c.bits)
+            user.permissions.include(bit);
+        UserDetails().fillFromLogOn(user);
+        recordUpdates();
+        fUpdates.clear();
+        if (!c.granted) {
+            ui().answerMessage(mrOk);
+            ui().answerMessage(mrOk);
+        } else {
+            ui().answerModal(mrClose); // the logs
+            ui().answerModal(mrOk);    // the wizard
+            ui().answerModal(mrCancel);
+        }
+        const int logs = showUserLogs(nullptr);
+        const int grid = editPedigreeDetails(nullptr);
+        if (c.granted) {
+            EXPECT_EQ(logs, int(mrClose));
+            EXPECT_EQ(ui().modals,
+                      (std::vector<QString>{
+                          q("TUserLogsForm"), q("TAdvancedSearchForm"), q("TEditPedsForm")}));
+            continue;
+        }
+        EXPECT_EQ(logs, int(mrCancel));
+        EXPECT_EQ(grid, int(mrCancel));
+        EXPECT_TRUE(ui().modals.empty());
+        ASSERT_EQ(ui().messages.size(), 2u);
+        for (const TMessageRequest &message : ui().messages) {
+            EXPECT_EQ(message.title, q("User administration"));
+            EXPECT_EQ(message.instruction, q("You do not have the rights for this operation."));
+            EXPECT_EQ(message.icon, int(tiError));
+            EXPECT_EQ(message.commonButtons, TCommonButtons(cbOK));
+        }
+        EXPECT_TRUE(fUpdates.empty());
+    }
     setUserGridsSource(nullptr);
 }
 

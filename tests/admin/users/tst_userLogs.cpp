@@ -324,23 +324,4 @@ TEST_F(UserLogsForm, withoutActionsCopyAndPrintAreOff)
     EXPECT_FALSE(form.findChild<QPushButton *>(q("PrintBtn"))->isEnabled());
 }
 
-TEST_F(UserLogsForm, onlyAnAdministratorSeesTheLogs)
-{
-    setUserGridsSource(fSource.get());
-    logOn(TUserDetails::kAdministratorReply);
-    ui().answerMessage(mrOk);
-    EXPECT_EQ(showUserLogs(nullptr), int(mrCancel));
-    ASSERT_EQ(ui().messages.size(), 1u);
-    EXPECT_EQ(ui().messages[0].title, q("User administration"));
-    EXPECT_EQ(ui().messages[0].instruction, q("You do not have the rights for this operation."));
-    EXPECT_EQ(ui().messages[0].icon, int(tiError));
-    EXPECT_TRUE(ui().modals.empty());
-
-    logOn(TUserDetails::kAdministrator);
-    ui().answerModal(mrClose);
-    EXPECT_EQ(showUserLogs(nullptr), int(mrClose));
-    EXPECT_EQ(ui().modals, std::vector<QString>{q("TUserLogsForm")});
-    setUserGridsSource(nullptr);
-}
-
 } // namespace
