@@ -202,6 +202,14 @@ bool isPlainWholeNumber(const QString &text, double &value)
     return true;
 }
 
+bool pedigreeStillThere(TDataConnection &connection, int pedigreeID)
+{
+    TStatementResult found = connection.run(
+        QStringLiteral("SELECT PedigreeID FROM Pedigrees WHERE PedigreeID = :param0;"),
+        {pedigreeID});
+    return found.ok() && found.query.next();
+}
+
 } // namespace
 
 // ---- The fields ----
@@ -460,7 +468,9 @@ std::optional<TPedDetailsRefusal> applyPedDetails(TDataConnection &connection,
         const TStatementResult update = connection.run(sql, values);
         if (!update.ok())
             return refuse(row, update.error.text(), false);
-        if (update.rowsAffected == 0)
+        // A server may count only the rows whose values changed: a row written with the values
+        // it already holds is still there.
+        if (update.rowsAffected == 0 && !pedigreeStillThere(connection, id))
             return refuse(row, QStringLiteral("The pedigree is no longer in the database."), false);
     }
     if (began && !db.commit()) {

@@ -182,6 +182,23 @@ TEST_F(EditPedsForm, aRefusedRowRollsEverythingBackAndIsNamed)
     EXPECT_EQ(form->model().value(0, kNameField).toString(), q("First"));
 }
 
+TEST_F(EditPedsForm, aPedigreeGoneSinceTheGridWasReadIsNamed)
+{
+    const auto form = shown();
+    ASSERT_TRUE(form->model().setData(cell(*form, 0, kNameField), q("First")));
+    ASSERT_TRUE(form->model().setData(cell(*form, 1, kNameField), q("Second")));
+    exec(q("UPDATE Pedigrees SET PedigreeID = 5555 WHERE UserPedigreeID = '99'"));
+    ui().answerMessage(mrOk);
+    form->OKBtnClick();
+    EXPECT_EQ(form->result(), 0);
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].instruction,
+              q("The changes to pedigree \"99\" could not be saved."));
+    EXPECT_TRUE(
+        ui().messages[0].content.startsWith(q("The pedigree is no longer in the database.")));
+    EXPECT_NE(storedName("10"), q("First"));
+}
+
 TEST_F(EditPedsForm, anEmptyOrTakenNumberIsRefused)
 {
     for (const char *number : {"", "   ", "a-17", "Template_Breast"}) {

@@ -81,6 +81,12 @@ TEST(UserGridsMariaDb, logsAndPedigreeDetailsOnTheServer)
 
         ASSERT_TRUE(
             form.model().setData(form.model().index(other, 0), form.model().loadedNumber(other)));
+        // Another workstation stored the same name meanwhile: an update that changes nothing on
+        // the server still stores the row.
+        ASSERT_TRUE(
+            sql.prepare(q("UPDATE Pedigrees SET PedigreeName = ? WHERE PedigreeID = 1001")));
+        sql.addBindValue(q("D'Arcy \\ lab"));
+        ASSERT_TRUE(sql.exec());
         form.OKBtnClick();
         EXPECT_EQ(form.result(), int(mrOk));
         ASSERT_TRUE(sql.exec(q("SELECT PedigreeName FROM Pedigrees WHERE PedigreeID = 1001")));
