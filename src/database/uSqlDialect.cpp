@@ -3,6 +3,7 @@
 #include "database/uAccessFunctions.h"
 #include "database/uDatabaseSchema.h"
 #include "database/uTestResultQueries.h"
+#include "database/uUserTables.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -654,3 +655,21 @@ QString TSqlServerDialect::testResultsStatement() const
 }
 
 // ---- end of statements of genetic test results ----
+
+// ---- user logs and pedigree details ----
+
+TBoundCondition TSqlDialect::userLogCondition(const TUserLogSpan &span,
+                                              int firstParameter,
+                                              int /*serverVersion*/) const
+{
+    return boundUserLogCondition(span, firstParameter);
+}
+
+TBoundCondition TSqlServerDialect::userLogCondition(const TUserLogSpan &span,
+                                                    int /*firstParameter*/,
+                                                    int serverVersion) const
+{
+    return {sqlServerUserLogCondition(span, serverVersion), {}};
+}
+
+// ---- end of user logs and pedigree details ----

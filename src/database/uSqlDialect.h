@@ -14,6 +14,8 @@
 
 class QSqlDatabase;
 struct TColumnDef;
+struct TBoundCondition;
+struct TUserLogSpan;
 
 /**
  * Everything that differs between the database engines the program reaches: how identifiers
@@ -191,6 +193,14 @@ public:
      */
     virtual QString testResultsStatement() const;
     // ---- user administration: per-engine forms (users, tools, dialogs, logs; one block each) ----
+    // user logs and pedigree details
+    /**
+     * The condition on `Logon` for a span of the user logs, its parameters named from ":param"
+     * + `firstParameter` on: the span's bounds bound as UTC stamps by default.
+     */
+    virtual TBoundCondition
+    userLogCondition(const TUserLogSpan &span, int firstParameter, int serverVersion) const;
+    // end of user logs and pedigree details
     // ---- end of user administration ----
 };
 
@@ -287,4 +297,8 @@ public:
     QString individualNumberExpression() const override;
     QString sameDayCondition(const QString &column, const QString &parameter) const override;
     QString testResultsStatement() const override;
+    // user logs and pedigree details: the server's own date functions
+    TBoundCondition userLogCondition(const TUserLogSpan &span,
+                                     int firstParameter,
+                                     int serverVersion) const override;
 };

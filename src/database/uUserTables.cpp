@@ -371,4 +371,198 @@ bool storeLoginMemo(TDataConnection &connection, const QByteArray &memo)
 // ---- end of groups, permissions dialog and log-in memo ----
 
 // ---- user logs and pedigree details ----
+
+namespace {
+
+QString dateSerial(const QDate &date)
+{
+    return QStringLiteral("DateSerial(%1,%2,%3)")
+        .arg(date.year())
+        .arg(date.month())
+        .arg(date.day());
+}
+
+QString parameterName(int index)
+{
+    return QStringLiteral(":param") + QString::number(index);
+}
+
+/** The stamp a local midnight is compared as: the UTC text sessions are stamped with. */
+QString utcStampOfMidnight(const QDate &date, const QTimeZone &zone)
+{
+    return lockTimeText(QDateTime(date, QTime(0, 0), zone));
+}
+
+} // namespace
+
+QDate TUserLogSpan::firstDay() const
+{
+    switch (choice) {
+    case lsLast24Hours:
+        return today.addDays(-1);
+    case lsLastWeek:
+        return today.addDays(-7);
+    case lsLastMonth:
+        return today.addMonths(-1);
+    case lsLastQuarter:
+        return today.addMonths(-3);
+    case lsInterval:
+        break;
+    }
+    return from;
+}
+
+QDate TUserLogSpan::dayAfter() const
+{
+    return choice == lsInterval ? to.addDays(1) : QDate();
+}
+
+QString accessUserLogCondition(const TUserLogSpan &span)
+{
+    if (span.choice != lsInterval)
+        return QStringLiteral(" (Logon > ") + dateSerial(span.firstDay()) + QStringLiteral(") ");
+    return QStringLiteral(" ((Logon >= ") + dateSerial(span.firstDay())
+           + QStringLiteral(") AND (Logon < ") + dateSerial(span.dayAfter())
+           + QStringLiteral(")) ");
+}
+
+QString sqlServerUserLogCondition(const TUserLogSpan &span, int serverVersion)
+{
+    if (span.choice == lsInterval)
+        return QStringLiteral(" ((Logon >='") + span.firstDay().toString(QStringLiteral("yyyyMMdd"))
+               + QStringLiteral("'  ) AND (Logon<'")
+               + span.dayAfter().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("'  ))");
+    struct TStep
+    {
+        const char *unit;
+        int count;
+        const char *olderDayName; // the day part's name of the older servers' form
+    };
+    static const TStep kSteps[] = {
+        {"D", -1, "D"}, {"D", -7, "day"}, {"M", -1, "D"}, {"M", -3, "day"}};
+    const TStep &step = kSteps[int(span.choice)];
+    const QString today =
+        serverVersion < 10
+            ? QStringLiteral("DATEDIFF(%1, 0, GETDATE())").arg(QLatin1String(step.olderDayName))
+            : QStringLiteral("CONVERT (date, GETDATE())");
+    return QStringLiteral(" (Logon > DateAdd(%1, %2, %3) ) ")
+        .arg(QLatin1String(step.unit))
+        .arg(step.count)
+        .arg(today);
+}
+
+TBoundCondition boundUserLogCondition(const TUserLogSpan &span, int firstParameter)
+{
+    TBoundCondition condition;
+    condition.values << utcStampOfMidnight(span.firstDay(), span.zone);
+    if (span.choice != lsInterval) {
+        condition.text =
+            QStringLiteral(" (Logon > ") + parameterName(firstParameter) + QStringLiteral(") ");
+        return condition;
+    }
+    condition.values << utcStampOfMidnight(span.dayAfter(), span.zone);
+    condition.text = QStringLiteral(" ((Logon >= ") + parameterName(firstParameter)
+                     + QStringLiteral(") AND (Logon < ") + parameterName(firstParameter + 1)
+                     + QStringLiteral(")) ");
+    return condition;
+}
+
+TBoundCondition userLogsStatement(const TSqlDialect &dialect,
+                                  int serverVersion,
+                                  const TUserLogSpan &span,
+                                  const std::optional<QString> &userID)
+{
+    TBoundCondition statement;
+    statement.text = QStringLiteral(
+        "SELECT UserSessionLog.UserSessionID, UserSessionLog.Logon, UserSessionLog.UserID, "
+        "UserSessionLog.Logoff, Pedigrees.UserPedigreeID, Pedigrees.PedigreeName, "
+        "UserPedigreeActions.Description, UserActionLog.PedigreeAction "
+        "FROM Pedigrees INNER JOIN (UserPedigreeActions INNER JOIN (UserSessionLog INNER JOIN "
+        "UserActionLog ON UserSessionLog.UserSessionID = UserActionLog.UserSessionID) ON "
+        "UserPedigreeActions.PedigreeActionID = UserActionLog.PedigreeAction) ON "
+        "Pedigrees.PedigreeID = UserActionLog.PedigreeID WHERE ");
+    if (userID) {
+        statement.text += QStringLiteral("(UserSessionLog.UserID = :param0) AND ");
+        statement.values << *userID;
+    }
+    const TBoundCondition time =
+        dialect.userLogCondition(span, int(statement.values.size()), serverVersion);
+    statement.text += time.text;
+    statement.values += time.values;
+    statement.text += QStringLiteral(
+        "ORDER BY UserSessionLog.Logon, Pedigrees.UserPedigreeID, UserActionLog.PedigreeAction; ");
+    return statement;
+}
+
+std::optional<std::vector<TUserLogRow>> readUserLogs(TDataConnection &connection,
+                                                     int serverVersion,
+                                                     const TUserLogSpan &span,
+                                                     const std::optional<QString> &userID)
+{
+    const TSqlDialect &dialect =
+        connection.dialect() ? *connection.dialect() : TSqlDialect::ofKind(dbtMSAccess);
+    const TBoundCondition statement = userLogsStatement(dialect, serverVersion, span, userID);
+    QSqlQuery query(connection.database());
+    if (!runStep(connection, query, QStringLiteral("UserLogs"), statement.text, statement.values))
+        return std::nullopt;
+    std::vector<TUserLogRow> rows;
+    while (query.next()) {
+        TUserLogRow row;
+        row.sessionID = query.value(0);
+        row.logon = query.value(1);
+        row.userID = query.value(2).toString();
+        row.logoff = query.value(3);
+        row.pedigreeNumber = query.value(4).toString();
+        row.pedigreeName = query.value(5).toString();
+        row.action = query.value(6).toString();
+        row.actionKind = query.value(7).toInt();
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::optional<std::vector<TUserListEntry>> readUsersByName(TDataConnection &connection)
+{
+    QSqlQuery query(connection.database());
+    if (!runStep(connection,
+                 query,
+                 QStringLiteral("Users"),
+                 QStringLiteral("SELECT UserID, Name FROM Users ORDER BY Name")))
+        return std::nullopt;
+    std::vector<TUserListEntry> users;
+    while (query.next())
+        users.push_back({query.value(0).toString(), query.value(1).toString()});
+    return users;
+}
+
+std::optional<QStringList> readUserIDs(TDataConnection &connection)
+{
+    QSqlQuery query(connection.database());
+    if (!runStep(connection,
+                 query,
+                 QStringLiteral("Users"),
+                 QStringLiteral("SELECT UserID FROM Users ORDER BY UserID;")))
+        return std::nullopt;
+    QStringList ids;
+    while (query.next())
+        ids << query.value(0).toString();
+    return ids;
+}
+
+std::optional<std::vector<TUserGroupRow>> readUserGroupRows(TDataConnection &connection)
+{
+    QSqlQuery query(connection.database());
+    if (!runStep(connection,
+                 query,
+                 QStringLiteral("UserGroups"),
+                 QStringLiteral(
+                     "SELECT GroupID, Name, GroupDescription FROM UserGroups ORDER BY GroupID;")))
+        return std::nullopt;
+    std::vector<TUserGroupRow> groups;
+    while (query.next())
+        groups.push_back(
+            {query.value(0).toInt(), query.value(1).toString(), query.value(2).toString()});
+    return groups;
+}
+
 // ---- end of user logs and pedigree details ----

@@ -6,12 +6,17 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QTimeZone>
+#include <QVariant>
 
 #include <array>
 #include <optional>
+#include <vector>
 
 class TDataConnection;
 class TSaveOptions;
+class TSqlDialect;
 
 // The statements on the users' tables of the pedigree database (`Users`, `UserSessionLog`,
 // `UserGroups` and the user's part of `DatabaseInformation`) that the log-on and the users'
@@ -169,4 +174,102 @@ bool storeLoginMemo(TDataConnection &connection, const QByteArray &memo);
 // ---- end of groups, permissions dialog and log-in memo ----
 
 // ---- user logs and pedigree details ----
+
+/** The time spans the user logs offer, in the order of their buttons. */
+enum eUserLogSpan : int { lsLast24Hours, lsLastWeek, lsLastMonth, lsLastQuarter, lsInterval };
+
+/**
+ * A span of the user logs: the choice, today's date and, for an interval, its first and last
+ * day (both whole days), in the workstation's time zone.
+ */
+struct TUserLogSpan
+{
+    eUserLogSpan choice = lsLast24Hours;
+    QDate today;
+    QDate from;
+    QDate to;
+    QTimeZone zone = QTimeZone::systemTimeZone();
+
+    /** The first day of the span: its sessions began at or after that day's midnight. */
+    QDate firstDay() const;
+    /** The day after the span's last day: its sessions began before that day's midnight. */
+    QDate dayAfter() const;
+};
+
+/** A condition of a statement with the values of its parameters, in order. */
+struct TBoundCondition
+{
+    QString text;
+    QVariantList values;
+};
+
+/**
+ * The condition on `Logon` in the Access dialect, with the bounds written as DateSerial(y,m,d)
+ * of local dates. Kept as text: no Access engine runs here.
+ */
+QString accessUserLogCondition(const TUserLogSpan &span);
+/**
+ * The condition on `Logon` on SQL Server of the major version; an interval's dates are written
+ * 'yyyymmdd', which the server reads whatever its date order.
+ */
+QString sqlServerUserLogCondition(const TUserLogSpan &span, int serverVersion);
+/**
+ * The condition on `Logon` with the span's bounds bound as UTC stamps (the local midnights
+ * converted), the parameters named from ":param" + `firstParameter` on.
+ */
+TBoundCondition boundUserLogCondition(const TUserLogSpan &span, int firstParameter);
+
+/**
+ * The user logs' statement: sessions with their logged pedigree actions in the span, for one
+ * user (the id bound) or, without an id, for all.
+ */
+TBoundCondition userLogsStatement(const TSqlDialect &dialect,
+                                  int serverVersion,
+                                  const TUserLogSpan &span,
+                                  const std::optional<QString> &userID);
+
+/** One row of the user logs. */
+struct TUserLogRow
+{
+    QVariant sessionID;
+    QVariant logon;
+    QString userID;
+    QVariant logoff;
+    QString pedigreeNumber;
+    QString pedigreeName;
+    QString action;
+    int actionKind = 0;
+};
+
+/** The user logs' rows in their order; nothing when the statement fails (reported). */
+std::optional<std::vector<TUserLogRow>> readUserLogs(TDataConnection &connection,
+                                                     int serverVersion,
+                                                     const TUserLogSpan &span,
+                                                     const std::optional<QString> &userID);
+
+/** A user as the user lists show one. */
+struct TUserListEntry
+{
+    QString userID;
+    QString name;
+};
+
+/**
+ * The users by name (`UserID`, `Name`; never the password); nothing when the statement fails
+ * (reported).
+ */
+std::optional<std::vector<TUserListEntry>> readUsersByName(TDataConnection &connection);
+/** Every user id in order; nothing when the statement fails (reported). */
+std::optional<QStringList> readUserIDs(TDataConnection &connection);
+
+/** A defined group. */
+struct TUserGroupRow
+{
+    int groupID = 0;
+    QString name;
+    QString description;
+};
+/** The groups by number; nothing when the statement fails (reported). */
+std::optional<std::vector<TUserGroupRow>> readUserGroupRows(TDataConnection &connection);
+
 // ---- end of user logs and pedigree details ----

@@ -34,6 +34,8 @@ const struct
     {"Tahoma", "DejaVu Sans"},
     {"MS Sans Serif", "DejaVu Sans"},
     {"Georgia", "DejaVu Serif"},
+    {"Times New Roman", "Liberation Serif"},
+    {"Arial", "Liberation Sans"},
     // Fixed-pitch faces of the text windows.
     {"Courier New", "Liberation Mono"},
     {"Consolas", "DejaVu Sans Mono"},

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 // The library's smaller forms in their first form: each is a plain dialog with OK and Cancel,
 // shown through the presenter, that changes nothing. Their own units fill them in later. The
@@ -21,4 +22,11 @@ class TAdvancedSearchForm : public TLeastForm
 public:
     TAdvancedSearchForm(QWidget *parent, TasfRunType runType);
     TasfRunType runType;
+    /**
+     * The statement OK answers with `asfSearch` and `asfEdit`: every pedigree, in the fields
+     * of the run type, by number ("Select all pedigrees"); nothing with `asfReport`.
+     */
+    QStringList AFQuery() const;
+    /** The values of its parameters: none. */
+    QStringList Params() const { return {}; }
 };

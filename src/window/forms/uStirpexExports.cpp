@@ -1,10 +1,12 @@
 #include "window/forms/uStirpexExports.h"
 
 #include "admin/forms/uDiseaseList.h"
+#include "admin/forms/uEditPedsForm.h"
 #include "admin/forms/uGeneticMarkersForm.h"
 #include "admin/forms/uLogOn.h"
 #include "admin/forms/uSetCloseDrawingOptions.h"
 #include "admin/forms/uUserDetailsForms.h"
+#include "admin/forms/uUserLogsForm.h"
 #include "admin/uUserDetails.h"
 #include "database/uDBConnections.h"
 #include "database/uPedigreeDB.h"
@@ -466,6 +468,25 @@ bool openLibrary(intptr_t appHandle,
     installEmailSettingsHook();
     // "Document Pedigree" writes its dump through the drawing export.
     installDebugDumpWriter();
+    // The user logs and the pedigree details grid read the pedigree database source; the grid
+    // picks its pedigrees with the search wizard in its edit run type.
+    setUserGridsSource(lib.dbSource);
+    class TEditRunWizard final : public IPedigreeEditWizard
+    {
+    public:
+        explicit TEditRunWizard(QWidget *owner)
+            : fForm(owner, asfEdit)
+        {}
+        QDialog &form() override { return fForm; }
+        QStringList AFQuery() const override { return fForm.AFQuery(); }
+        QStringList Params() const override { return fForm.Params(); }
+
+    private:
+        TAdvancedSearchForm fForm;
+    };
+    setPedigreeEditWizardFactory([](QWidget *owner) -> std::unique_ptr<IPedigreeEditWizard> {
+        return std::make_unique<TEditRunWizard>(owner);
+    });
     return true;
 }
 
@@ -493,6 +514,9 @@ void closeLibrary()
     setSymbolsListSource(nullptr);
     setIndMarkersSource(nullptr);
     setGeneticMarkersSource(nullptr);
+    // The user logs and the pedigree details grid lose the source and the wizard.
+    setUserGridsSource(nullptr);
+    setPedigreeEditWizardFactory({});
     // Nobody is asked for a pass key once the library is gone, and no dump is written.
     TViewAttributes::setEmailSettingsHook({});
     removeDebugDumpWriter();
