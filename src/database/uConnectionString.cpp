@@ -235,3 +235,50 @@ QString withoutPassword(const QString &adoText)
     }
     return parts.join(QLatin1Char(';'));
 }
+
+QString connectionItemValue(const QString &value)
+{
+    return adoValue(value);
+}
+
+namespace {
+
+QString joinedItems(const QList<QPair<QString, QString>> &items)
+{
+    QStringList parts;
+    for (const auto &[key, value] : items) {
+        QString shownKey = key;
+        shownKey.replace(QLatin1Char('='), QLatin1String("=="));
+        parts << shownKey + QLatin1Char('=') + adoValue(value);
+    }
+    return parts.join(QLatin1Char(';'));
+}
+
+} // namespace
+
+QString withoutPasswordItems(const QString &adoText)
+{
+    QList<QPair<QString, QString>> kept;
+    const TConnectionItems items = TConnectionItems::parse(adoText);
+    for (const auto &item : items.items()) {
+        if (!isPasswordKey(item.first))
+            kept << item;
+    }
+    return joinedItems(kept);
+}
+
+QString withPasswordItem(const QString &adoText, const QString &password)
+{
+    QList<QPair<QString, QString>> items = TConnectionItems::parse(withoutPasswordItems(adoText)).items();
+    items << qMakePair(QStringLiteral("Password"), password);
+    return joinedItems(items);
+}
+
+bool namesServerUser(const QString &adoText)
+{
+    const TQtConnectionSpec spec = qtConnectionFor(adoText);
+    if (spec.kind == dbtMSAccess || !spec.isValid())
+        return false;
+    const TConnectionItems items = TConnectionItems::parse(adoText);
+    return !items.valueOf({"User", "Uid", "User ID"}).isEmpty();
+}

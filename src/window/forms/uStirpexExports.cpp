@@ -1,5 +1,6 @@
 #include "window/forms/uStirpexExports.h"
 
+#include "admin/forms/uAdministrationTools.h"
 #include "admin/forms/uDiseaseList.h"
 #include "admin/forms/uGeneticMarkersForm.h"
 #include "admin/forms/uLogOn.h"
@@ -464,6 +465,13 @@ bool openLibrary(intptr_t appHandle,
     installEmailSettingsHook();
     // "Document Pedigree" writes its dump through the drawing export.
     installDebugDumpWriter();
+    // The administration tools: the settings dialog and the external connections.
+    admintools::setSettingsDialog([](QWidget *owner) {
+        TOptionsForm options(owner);
+        options.activeTab = 0;
+        return presenter().execModal(options);
+    });
+    admintools::installExternalConnections();
     return true;
 }
 
@@ -494,6 +502,9 @@ void closeLibrary()
     // Nobody is asked for a pass key once the library is gone, and no dump is written.
     TViewAttributes::setEmailSettingsHook({});
     removeDebugDumpWriter();
+    // The administration tools lose the window library's forms.
+    admintools::setSettingsDialog({});
+    setExternalConnectionRun({});
     lib.dbSource = nullptr;
     lib.additionEditFormInPlace.reset(); // the additional quick edit form
     // The CSV export's field selection goes with the databases.
