@@ -269,7 +269,8 @@ QString withoutPasswordItems(const QString &adoText)
 
 QString withPasswordItem(const QString &adoText, const QString &password)
 {
-    QList<QPair<QString, QString>> items = TConnectionItems::parse(withoutPasswordItems(adoText)).items();
+    QList<QPair<QString, QString>> items =
+        TConnectionItems::parse(withoutPasswordItems(adoText)).items();
     items << qMakePair(QStringLiteral("Password"), password);
     return joinedItems(items);
 }

@@ -17,9 +17,11 @@
 #include "foundation/uMessageDialog.h"
 #include "foundation/uSettingsFiles.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMetaType>
 #include <QObject>
 #include <QSaveFile>
 
@@ -290,6 +292,27 @@ void editDiseaseLists(QWidget *owner)
     presenter().execModal(form);
     if (form.DSLChanged)
         storeDefaultDiseaseList(module->PedigreeDBConnection, form.DefaultDSL);
+}
+
+void editSymbolMeanings(QWidget *owner)
+{
+    if (!hasToolRights())
+        return;
+    // The dialog lives in a higher library, which registers it by name when the library opens;
+    // its usage 2 edits the installation's disease meanings.
+    constexpr int kAdministratorsMeanings = 2;
+    const QMetaType type = QMetaType::fromName("TSymbolMeaningsForm*");
+    const QMetaObject *meta = type.isValid() ? type.metaObject() : nullptr;
+    std::unique_ptr<QObject> made(meta ? meta->newInstance(Q_ARG(QWidget *, owner)) : nullptr);
+    auto *form = qobject_cast<QDialog *>(made.get());
+    if (!form)
+        return;
+    form->setWindowTitle(QStringLiteral("Edit symbol disease meanings"));
+    int result = 0;
+    QMetaObject::invokeMethod(form,
+                              "editProgramMeanings",
+                              Q_RETURN_ARG(int, result),
+                              Q_ARG(int, kAdministratorsMeanings));
 }
 
 TSettingsDialog setSettingsDialog(TSettingsDialog dialog)

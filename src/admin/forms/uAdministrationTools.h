@@ -36,6 +36,11 @@ void uploadSettings(QWidget *owner);
 /** "Edit disease lists...": the disease-list editor with the database's default list. */
 void editDiseaseLists(QWidget *owner);
 /**
+ * "Edit symbol...": the installation's symbol disease meanings (`TSymbolMeaningsForm` in its
+ * administrator's usage, reached by its registered name); nothing while it is not registered.
+ */
+void editSymbolMeanings(QWidget *owner);
+/**
  * "Attributes...": the settings dialog on freshly read files, written back after OK. The
  * dialog lives in the window library, which installs it (`setSettingsDialog`).
  */

@@ -5,12 +5,14 @@
 #include "TSQLiteSource.h"
 #include "admin/forms/uAdministrationTools.h"
 #include "admin/forms/uConnectionsForm.h"
+#include "admin/forms/uDiseaseList.h"
 #include "database/forms/uConnectionStringForm.h"
 #include "database/forms/uExternalConnectionsForm.h"
 #include "database/uConnectionString.h"
 #include "database/uEmbeddedCompaction.h"
 #include "database/uUserTables.h"
 #include "foundation/uIniFile.h"
+#include "foundation/uSettingsFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -482,6 +484,237 @@ TEST(ExternalConnections, theUserGetsThePairAndTheCopyRunsWithACountOfZeroTold)
     setExternalConnectionRun({[] { return std::optional<TExternalPair>(); }, {}});
     EXPECT_FALSE(UserDetails().getExternalConnection());
     setExternalConnectionRun(std::move(former));
+}
+
+} // namespace
+
+namespace {
+
+// ---- settings upload ----
+
+class SettingsUpload : public AdministrationTools
+{
+protected:
+    void SetUp() override
+    {
+        AdministrationTools::SetUp();
+        ASSERT_TRUE(fLibrary.isValid());
+        fFormerLibrary = folders::libraryFolder();
+        folders::setLibraryFolder(fLibrary.path());
+        fAttributes.loadAttributes(true);
+    }
+    void TearDown() override
+    {
+        folders::setLibraryFolder(fFormerLibrary);
+        AdministrationTools::TearDown();
+    }
+    TMemIniFile &user() { return fFiles.userSettings(); }
+    QString uploaded() const
+    {
+        return QDir(fLibrary.path())
+            .filePath(QFileInfo(fFiles.userSettings().FileName()).fileName());
+    }
+
+    QTemporaryDir fLibrary;
+    QString fFormerLibrary;
+    TSettingsFiles fFiles;
+    TViewAttributes fAttributes{&fFiles};
+    TScopedInstance<TViewAttributes> fAttributesInPlace{fAttributes};
+};
+
+TEST_F(SettingsUpload, leavesThePersonalSectionsOutAndReplacesAnEarlierCopy)
+{
+    for (const QString &section : personalSettingsSections())
+        ASSERT_TRUE(user().WriteString(section, QStringLiteral("Mine"), QStringLiteral("own")));
+    ASSERT_TRUE(user().WriteString(
+        QStringLiteral("Text"), QStringLiteral("Heading"), QStringLiteral("first")));
+    ui().answerMessage(mrOk);
+    admintools::uploadSettings(nullptr);
+    ASSERT_TRUE(user().WriteString(
+        QStringLiteral("Text"), QStringLiteral("Heading"), QStringLiteral("second")));
+    ui().answerMessage(mrOk);
+    admintools::uploadSettings(nullptr);
+
+    ASSERT_EQ(ui().messages.size(), 2u);
+    EXPECT_EQ(ui().messages[1].instruction,
+              QStringLiteral("Settings copied to:-\r\n") + folders::withSlash(fLibrary.path()));
+    const TMemIniFile copy(uploaded());
+    EXPECT_EQ(copy.ReadString(QStringLiteral("Text"), QStringLiteral("Heading"), QString()),
+              QStringLiteral("second"));
+    for (const QString &section : personalSettingsSections())
+        EXPECT_FALSE(copy.SectionExists(section)) << section.toStdString();
+    EXPECT_TRUE(QFileInfo(uploaded()).permissions() & QFile::ReadOther);
+    // The administrator's own file keeps them.
+    EXPECT_EQ(
+        user().ReadString(personalSettingsSections().at(1), QStringLiteral("Mine"), QString()),
+        QStringLiteral("own"));
+}
+
+TEST_F(SettingsUpload, imposingKeepsTheUsersPersonalSections)
+{
+    {
+        TMemIniFile server(uploaded());
+        for (const QString &section : personalSettingsSections())
+            ASSERT_TRUE(
+                server.WriteString(section, QStringLiteral("Seen"), QStringLiteral("admin's")));
+        ASSERT_TRUE(server.WriteString(
+            QStringLiteral("Text"), QStringLiteral("Heading"), QStringLiteral("Imposed")));
+        ASSERT_TRUE(server.UpdateFile());
+    }
+    for (const QString &section : personalSettingsSections())
+        ASSERT_TRUE(user().WriteString(section, QStringLiteral("Seen"), QStringLiteral("user's")));
+    ASSERT_TRUE(user().UpdateFile());
+    fAttributes.UpdateIniSettings(false);
+    const TMemIniFile written(user().FileName());
+    EXPECT_EQ(fAttributes.heading(), QStringLiteral("Imposed"));
+    for (const QString &section : personalSettingsSections())
+        EXPECT_EQ(written.ReadString(section, QStringLiteral("Seen"), QString()),
+                  QStringLiteral("user's"))
+            << section.toStdString();
+}
+
+TEST_F(SettingsUpload, aFolderThatCannotBeWrittenIsTold)
+{
+    // A folder in the way of the file: no rename can replace it.
+    ASSERT_TRUE(QDir().mkpath(uploaded()));
+    ui().answerMessage(mrOk);
+    admintools::uploadSettings(nullptr);
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].icon, int(tiError));
+    EXPECT_TRUE(ui().messages[0].instruction.endsWith(folders::withSlash(fLibrary.path())));
+    EXPECT_FALSE(ui().messages[0].content.isEmpty());
+}
+
+TEST_F(SettingsUpload, theBatchFolderIsKeptInTheUserSettings)
+{
+    ui().answerFile(QStringLiteral("/data/families/"));
+    QString folder;
+    ASSERT_TRUE(admintools::chooseBatchFolder(nullptr, folder));
+    EXPECT_EQ(folder, QStringLiteral("/data/families/"));
+    EXPECT_EQ(user().ReadString(
+                  QStringLiteral("Batch directory=ies"), QStringLiteral("Orvane"), QString()),
+              QStringLiteral("/data/families"));
+    ui().answerFile(QString());
+    EXPECT_FALSE(admintools::chooseBatchFolder(nullptr, folder));
+    EXPECT_EQ(ui().files.back().folder, QStringLiteral("/data/families"));
+}
+
+} // namespace
+
+namespace {
+
+// ---- rights ----
+
+struct RightsCase
+{
+    const char *name;
+    std::initializer_list<int> bits;
+    bool allowed;
+};
+
+void PrintTo(const RightsCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const RightsCase kRightsCases[] = {
+    {"administrator", {ICurrentUser::kAdministrator}, true},
+    {"administratorWithBit4",
+     {ICurrentUser::kAdministrator, ICurrentUser::kAdministratorReply},
+     true},
+    {"bit4Alone", {ICurrentUser::kAdministratorReply}, false},
+    {"editor", {ICurrentUser::kEditor}, false},
+    {"groupEditor", {ICurrentUser::kGroupEditor}, false},
+    {"reader", {ICurrentUser::kReader}, false},
+    {"nobody", {}, false},
+};
+
+class ToolRights : public AdministrationTools, public ::testing::WithParamInterface<RightsCase>
+{
+};
+
+TEST_P(ToolRights, everyToolNeedsTheAdministratorsBitAndARefusalRunsNothing)
+{
+    const RightsCase &c = GetParam();
+    TUserRow row;
+    row.userID = QStringLiteral("tester");
+    for (int bit : c.bits)
+        row.permissions.include(bit);
+    UserDetails().fillFromLogOn(row);
+    if (!c.allowed)
+        ui().answerMessage(mrOk);
+    EXPECT_EQ(admintools::hasToolRights(), c.allowed);
+    if (c.allowed)
+        return;
+    int statements = 0;
+    setStatementRecorder([&](const QString &, const QVariantList &) {
+        ++statements;
+        return true;
+    });
+    QString folder;
+    const std::function<void()> tools[] = {
+        [] { admintools::eraseFamily(nullptr); },
+        [] { admintools::deleteRelationships(nullptr); },
+        [] { admintools::compactDatabase(nullptr); },
+        [] { admintools::uploadSettings(nullptr); },
+        [] { admintools::editDiseaseLists(nullptr); },
+        [] { admintools::editSymbolMeanings(nullptr); },
+        [] { admintools::editAttributes(nullptr); },
+        [] { admintools::editConnections(nullptr); },
+        [] { admintools::copyPedigrees(nullptr); },
+        [&] { EXPECT_FALSE(admintools::chooseBatchFolder(nullptr, folder)); },
+    };
+    for (const auto &tool : tools) {
+        ui().reset();
+        ui().answerMessage(mrOk);
+        tool();
+        ASSERT_EQ(ui().messages.size(), 1u);
+        EXPECT_EQ(ui().messages[0].title, QStringLiteral("User administration"));
+        EXPECT_EQ(ui().messages[0].instruction,
+                  QStringLiteral("You do not have the rights for this operation."));
+        EXPECT_TRUE(ui().inputs.empty() && ui().files.empty() && ui().modals.empty());
+    }
+    EXPECT_EQ(statements, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ToolRights, ::testing::ValuesIn(kRightsCases));
+
+TEST_F(AdministrationTools, theDiseaseListEditorStoresAChangedDefault)
+{
+    const std::optional<QString> before =
+        readDefaultDiseaseList(fModule->PedigreeDBConnection, QString());
+    ui().answerModal([&](QDialog &dialog) {
+        auto &form = dynamic_cast<TDiseaseListForm &>(dialog);
+        EXPECT_EQ(std::optional<QString>(form.DefaultDSL), before);
+        return int(mrOk);
+    });
+    admintools::editDiseaseLists(nullptr);
+    EXPECT_EQ(readDefaultDiseaseList(fModule->PedigreeDBConnection, QString()), before);
+
+    ui().answerModal([](QDialog &dialog) {
+        auto &form = dynamic_cast<TDiseaseListForm &>(dialog);
+        form.DefaultDSL = QStringLiteral("Clinic's.dsl");
+        form.DSLChanged = true;
+        return int(mrOk);
+    });
+    admintools::editDiseaseLists(nullptr);
+    EXPECT_EQ(readDefaultDiseaseList(fModule->PedigreeDBConnection, QString()),
+              std::optional<QString>(QStringLiteral("Clinic's.dsl")));
+}
+
+TEST_F(ConnectionsDialog, aFailedWriteIsToldAndTheDialogStaysOpen)
+{
+    load();
+    TConnectionsForm form(connections(), false, nullptr);
+    form.DBCheckList->item(2)->setCheckState(Qt::Unchecked);
+    const TFreshInstance<TDBConnections::TBeforeRename> failing(
+        [](const QString &temporary) { QFile::remove(temporary); });
+    ui().answerMessage(mrOk);
+    form.CloseBtnClick();
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_NE(ui().messages[0].title, QStringLiteral("Editing database connections"));
+    EXPECT_EQ(readFile(), fFormerFile);
 }
 
 } // namespace
