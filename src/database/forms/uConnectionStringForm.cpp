@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QStackedWidget>
 
@@ -86,6 +87,11 @@ TConnectionStringForm::TConnectionStringForm(const QString &label, QWidget *pare
          {FileEdit, ServerEdit, DatabaseEdit, UserEdit, PasswordEdit, fUi->ConnectionStringEdit})
         connect(edit, &QLineEdit::textChanged, this, [this] { fEdited = true; });
     connect(PortSpin, &QSpinBox::valueChanged, this, [this] { fEdited = true; });
+    // Text typed as a whole string is taken as it is.
+    connect(fUi->ConnectionStringEdit, &QLineEdit::textChanged, this, [this] {
+        if (!fFilling)
+            KindCombo->setCurrentIndex(ckOther);
+    });
 }
 
 TConnectionStringForm::~TConnectionStringForm() = default;
@@ -150,6 +156,7 @@ QString TConnectionStringForm::connectionString() const
 
 void TConnectionStringForm::setConnectionString(const QString &text)
 {
+    const QScopedValueRollback filling(fFilling, true);
     const TQtConnectionSpec spec = qtConnectionFor(text);
     const TConnectionItems items = TConnectionItems::parse(text);
     TKind kind = ckOther;

@@ -52,6 +52,7 @@ private:
     QStackedWidget *fPages = nullptr;
     QString fStartText;
     bool fEdited = false;
+    bool fFilling = false;
 };
 
 /** Shows the form through the presenter; the string given on OK, else `startText`. */

@@ -706,7 +706,8 @@ TEST_F(ConnectionsDialog, aFailedWriteIsToldAndTheDialogStaysOpen)
 {
     load();
     TConnectionsForm form(connections(), false, nullptr);
-    form.DBCheckList->item(2)->setCheckState(Qt::Unchecked);
+    form.DBCheckList->item(1)->setCheckState(Qt::Unchecked);
+    ASSERT_TRUE(form.connectionsChanged);
     const TFreshInstance<TDBConnections::TBeforeRename> failing(
         [](const QString &temporary) { QFile::remove(temporary); });
     ui().answerMessage(mrOk);
