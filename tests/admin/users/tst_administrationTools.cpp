@@ -492,7 +492,7 @@ namespace {
 
 // ---- settings upload ----
 
-class SettingsUpload : public AdministrationTools
+class WithUserSettings : public AdministrationTools
 {
 protected:
     void SetUp() override
@@ -501,25 +501,36 @@ protected:
         ASSERT_TRUE(fLibrary.isValid());
         fFormerLibrary = folders::libraryFolder();
         folders::setLibraryFolder(fLibrary.path());
-        fAttributes.loadAttributes(true);
+        // Made once the test's folders are in place, so the files lie in them.
+        fFiles = std::make_unique<TSettingsFiles>();
+        fAttributes = std::make_unique<TViewAttributes>(fFiles.get());
+        fAttributesInPlace.emplace(*fAttributes);
+        fAttributes->loadAttributes(true);
     }
     void TearDown() override
     {
+        fAttributesInPlace.reset();
+        fAttributes.reset();
+        fFiles.reset();
         folders::setLibraryFolder(fFormerLibrary);
         AdministrationTools::TearDown();
     }
-    TMemIniFile &user() { return fFiles.userSettings(); }
+    TMemIniFile &user() { return fFiles->userSettings(); }
     QString uploaded() const
     {
         return QDir(fLibrary.path())
-            .filePath(QFileInfo(fFiles.userSettings().FileName()).fileName());
+            .filePath(QFileInfo(fFiles->userSettings().FileName()).fileName());
     }
 
     QTemporaryDir fLibrary;
     QString fFormerLibrary;
-    TSettingsFiles fFiles;
-    TViewAttributes fAttributes{&fFiles};
-    TScopedInstance<TViewAttributes> fAttributesInPlace{fAttributes};
+    std::unique_ptr<TSettingsFiles> fFiles;
+    std::unique_ptr<TViewAttributes> fAttributes;
+    std::optional<TScopedInstance<TViewAttributes>> fAttributesInPlace;
+};
+
+class SettingsUpload : public WithUserSettings
+{
 };
 
 TEST_F(SettingsUpload, leavesThePersonalSectionsOutAndReplacesAnEarlierCopy)
@@ -564,9 +575,9 @@ TEST_F(SettingsUpload, imposingKeepsTheUsersPersonalSections)
     for (const QString &section : personalSettingsSections())
         ASSERT_TRUE(user().WriteString(section, QStringLiteral("Seen"), QStringLiteral("user's")));
     ASSERT_TRUE(user().UpdateFile());
-    fAttributes.UpdateIniSettings(false);
+    fAttributes->UpdateIniSettings(false);
     const TMemIniFile written(user().FileName());
-    EXPECT_EQ(fAttributes.heading(), QStringLiteral("Imposed"));
+    EXPECT_EQ(fAttributes->heading(), QStringLiteral("Imposed"));
     for (const QString &section : personalSettingsSections())
         EXPECT_EQ(written.ReadString(section, QStringLiteral("Seen"), QString()),
                   QStringLiteral("user's"))
@@ -716,6 +727,88 @@ TEST_F(ConnectionsDialog, aFailedWriteIsToldAndTheDialogStaysOpen)
     ASSERT_EQ(ui().messages.size(), 1u);
     EXPECT_NE(ui().messages[0].title, QStringLiteral("Editing database connections"));
     EXPECT_EQ(readFile(), fFormerFile);
+}
+
+} // namespace
+
+namespace {
+
+// ---- copying pedigrees over an external pair ----
+
+class CopyPedigrees : public WithUserSettings
+{
+protected:
+    void SetUp() override
+    {
+        WithUserSettings::SetUp();
+        fFormerRun = setExternalConnectionRun({});
+        admintools::installExternalConnections();
+        fFormerDialog = admintools::setPedigreeCopyDialog({});
+        fExternal = jet(fModule->PedigreeDBConnection.database().databaseName());
+        ASSERT_TRUE(user().WriteString(
+            QString::fromLatin1(kExternalSection), QStringLiteral("Twin"), fExternal));
+    }
+    void TearDown() override
+    {
+        admintools::setPedigreeCopyDialog(std::move(fFormerDialog));
+        setExternalConnectionRun(std::move(fFormerRun));
+        WithUserSettings::TearDown();
+    }
+    void choosePair()
+    {
+        ui().answerModal([](QDialog &dialog) {
+            auto &form = dynamic_cast<TExternalConnectionsForm &>(dialog);
+            form.TitleList->setCurrentRow(0);
+            form.useConnections();
+            return form.result();
+        });
+    }
+
+    TExternalConnectionRun fFormerRun;
+    admintools::TPedigreeCopyDialog fFormerDialog;
+    QString fExternal;
+};
+
+TEST_F(CopyPedigrees, theCopyDialogSeesThePairAndNothingToCopyIsTold)
+{
+    TDataConnection &external = fModule->ExternalPedigreeConnection;
+    int shown = 0;
+    int counted = 0;
+    admintools::setPedigreeCopyDialog({[&] {
+                                           EXPECT_TRUE(external.Connected());
+                                           EXPECT_EQ(external.ConnectionString(), fExternal);
+                                           return counted++ == 0 ? 0 : 3;
+                                       },
+                                       [&] { ++shown; }});
+    choosePair();
+    ui().answerMessage(mrOk);
+    admintools::copyPedigrees(nullptr);
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].title, QStringLiteral("External connection"));
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(UserDetails().ExternalConnectionStr(), fExternal);
+
+    choosePair();
+    admintools::copyPedigrees(nullptr);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(ui().messages.size(), 1u);
+    // The external connection is given back as it was: closed, without a string.
+    EXPECT_FALSE(external.Connected());
+    EXPECT_TRUE(external.ConnectionString().isEmpty());
+}
+
+TEST_F(CopyPedigrees, withoutACopyDialogTheCountIsZeroAndCancelDoesNothing)
+{
+    ui().answerModal(mrCancel);
+    admintools::copyPedigrees(nullptr);
+    EXPECT_TRUE(ui().messages.empty());
+    choosePair();
+    ui().answerMessage(mrOk);
+    admintools::copyPedigrees(nullptr);
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].instruction,
+              QStringLiteral("There are no pedigrees that can be copied -\r\nthe two databases "
+                             "contain the same set of pedigrees."));
 }
 
 } // namespace
