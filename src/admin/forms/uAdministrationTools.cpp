@@ -16,6 +16,7 @@
 #include "foundation/uIniFile.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uSettingsFiles.h"
+#include "model/uManifestations.h"
 
 #include <QDialog>
 #include <QDir>
@@ -307,12 +308,21 @@ void editSymbolMeanings(QWidget *owner)
     auto *form = qobject_cast<QDialog *>(made.get());
     if (!form)
         return;
-    form->setWindowTitle(QStringLiteral("Edit symbol disease meanings"));
     int result = 0;
     QMetaObject::invokeMethod(form,
                               "editProgramMeanings",
                               Q_RETURN_ARG(int, result),
                               Q_ARG(int, kAdministratorsMeanings));
+    if (result != QDialog::Accepted || !settings().settingsFiles())
+        return;
+    // The administrator's meanings reach every workstation through the global settings file.
+    TMemIniFile &global = settings().settingsFiles()->globalSettings();
+    saveGlobalSymbolMeanings(global);
+    if (!global.UpdateFile())
+        tell(QStringLiteral("Edit symbol disease meanings"),
+             QStringLiteral("The meanings could not be written."),
+             global.errorString(),
+             tiError);
 }
 
 TSettingsDialog setSettingsDialog(TSettingsDialog dialog)
@@ -327,8 +337,8 @@ void editAttributes(QWidget *owner)
     if (!hasToolRights() || !settingsDialog())
         return;
     settings().loadAttributes(true);
-    if (settingsDialog()(owner) == mrOk)
-        settings().writeAttributes();
+    settingsDialog()(owner);
+    settings().writeAttributes();
 }
 
 void editConnections(QWidget *owner)

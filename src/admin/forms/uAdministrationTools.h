@@ -37,12 +37,14 @@ void uploadSettings(QWidget *owner);
 void editDiseaseLists(QWidget *owner);
 /**
  * "Edit symbol...": the installation's symbol disease meanings (`TSymbolMeaningsForm` in its
- * administrator's usage, reached by its registered name); nothing while it is not registered.
+ * administrator's usage, reached by its registered name), written to the global settings file
+ * after OK; nothing while the dialog is not registered.
  */
 void editSymbolMeanings(QWidget *owner);
 /**
- * "Attributes...": the settings dialog on freshly read files, written back after OK. The
- * dialog lives in the window library, which installs it (`setSettingsDialog`).
+ * "Attributes...": the settings dialog on freshly read files, written back when it closes.
+ * The dialog lives in the window library, which installs it (`setSettingsDialog`); nothing
+ * happens while none is installed.
  */
 void editAttributes(QWidget *owner);
 /** Installs the settings dialog: it shows the dialog and answers its modal result. */

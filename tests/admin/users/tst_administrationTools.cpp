@@ -529,11 +529,11 @@ protected:
     std::optional<TScopedInstance<TViewAttributes>> fAttributesInPlace;
 };
 
-class SettingsUpload : public WithUserSettings
+class UserSettingsTools : public WithUserSettings
 {
 };
 
-TEST_F(SettingsUpload, leavesThePersonalSectionsOutAndReplacesAnEarlierCopy)
+TEST_F(UserSettingsTools, leavesThePersonalSectionsOutAndReplacesAnEarlierCopy)
 {
     for (const QString &section : personalSettingsSections())
         ASSERT_TRUE(user().WriteString(section, QStringLiteral("Mine"), QStringLiteral("own")));
@@ -561,7 +561,7 @@ TEST_F(SettingsUpload, leavesThePersonalSectionsOutAndReplacesAnEarlierCopy)
         QStringLiteral("own"));
 }
 
-TEST_F(SettingsUpload, imposingKeepsTheUsersPersonalSections)
+TEST_F(UserSettingsTools, imposingKeepsTheUsersPersonalSections)
 {
     {
         TMemIniFile server(uploaded());
@@ -584,7 +584,7 @@ TEST_F(SettingsUpload, imposingKeepsTheUsersPersonalSections)
             << section.toStdString();
 }
 
-TEST_F(SettingsUpload, aFolderThatCannotBeWrittenIsTold)
+TEST_F(UserSettingsTools, aFolderThatCannotBeWrittenIsTold)
 {
     // A folder in the way of the file: no rename can replace it.
     ASSERT_TRUE(QDir().mkpath(uploaded()));
@@ -596,7 +596,23 @@ TEST_F(SettingsUpload, aFolderThatCannotBeWrittenIsTold)
     EXPECT_FALSE(ui().messages[0].content.isEmpty());
 }
 
-TEST_F(SettingsUpload, theBatchFolderIsKeptInTheUserSettings)
+TEST_F(UserSettingsTools, theSettingsDialogWorksOnFreshlyReadFilesAndIsWrittenBack)
+{
+    ASSERT_TRUE(user().WriteString(
+        QStringLiteral("Text"), QStringLiteral("Heading"), QStringLiteral("Stored")));
+    fAttributes->setHeading(QStringLiteral("Not saved"));
+    const admintools::TSettingsDialog former = admintools::setSettingsDialog([this](QWidget *) {
+        EXPECT_EQ(fAttributes->heading(), QStringLiteral("Stored"));
+        fAttributes->setHeading(QStringLiteral("Chosen"));
+        return int(mrOk);
+    });
+    admintools::editAttributes(nullptr);
+    admintools::setSettingsDialog(former);
+    EXPECT_EQ(user().ReadString(QStringLiteral("Text"), QStringLiteral("Heading"), QString()),
+              QStringLiteral("Chosen"));
+}
+
+TEST_F(UserSettingsTools, theBatchFolderIsKeptInTheUserSettings)
 {
     ui().answerFile(QStringLiteral("/data/families/"));
     QString folder;
