@@ -196,6 +196,10 @@ TEST_F(AdministrationTools, compactionKeepsTheFamiliesAndLeavesNoCopy)
     exec(QStringLiteral("DROP TABLE Padding"));
     ASSERT_GT(scalar(QStringLiteral("PRAGMA freelist_count")).toInt(), 0);
 
+    ui().answerFile(file);
+    admintools::compactDatabase(nullptr);
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(ui().files.at(0).title, QStringLiteral("Locate external database"));
     const TCompactionResult result = compactEmbeddedDatabase(file);
     EXPECT_EQ(result.outcome, TCompactionResult::Done) << result.error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(result.copyFile));
@@ -210,7 +214,17 @@ TEST_F(AdministrationTools, compactionOfABusyFileChangesNothing)
     exec(QStringLiteral("BEGIN EXCLUSIVE"));
     exec(QStringLiteral("UPDATE Pedigrees SET PedigreeName = 'held'"));
     const TCompactionResult result = compactEmbeddedDatabase(file, 50);
+    // The tool tells SQLite's answer and the copy's name.
+    ui().answerFile(file);
+    ui().answerMessage(mrOk);
+    admintools::compactDatabase(nullptr);
     exec(QStringLiteral("ROLLBACK"));
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].title, QStringLiteral("Compacting/repairing external database"));
+    EXPECT_EQ(ui().messages[0].instruction,
+              QStringLiteral("An error occurred in the instructions for this operation"));
+    EXPECT_TRUE(ui().messages[0].content.endsWith(QStringLiteral(" - ") + result.copyFile
+                                                  + QStringLiteral("?")));
     EXPECT_EQ(result.outcome, TCompactionResult::Failed);
     EXPECT_FALSE(result.error.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(result.copyFile));
