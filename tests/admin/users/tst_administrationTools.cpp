@@ -842,3 +842,28 @@ TEST_F(CopyPedigrees, withoutACopyDialogTheCountIsZeroAndCancelDoesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConnectionsDialog, theExternalLineAlsoChoosesTheQueryFileAndAnUntickedLineIsNotEdited)
+{
+    load();
+    TConnectionsForm form(connections(), false, nullptr);
+    form.DBCheckList->setCurrentRow(5);
+    form.EditBtnClick(); // unticked: nothing is asked
+    EXPECT_TRUE(ui().modals.empty());
+
+    form.DBCheckList->item(5)->setCheckState(Qt::Checked);
+    ui().answerModal([](QDialog &dialog) {
+        dynamic_cast<TConnectionStringForm &>(dialog).FileEdit->setText(
+            QStringLiteral("/x/ext.mdb"));
+        return int(mrOk);
+    });
+    ui().answerFile(QStringLiteral("/x/queries.txt"));
+    form.EditBtnClick();
+    EXPECT_EQ(ui().files.at(0).title, QStringLiteral("SQL Queries for external database"));
+    EXPECT_EQ(settings().extDBQueryFileName(), QStringLiteral("/x/queries.txt"));
+    EXPECT_TRUE(form.ConnectionMemo->toPlainText().contains(QStringLiteral("/x/ext.mdb")));
+}
+
+} // namespace
