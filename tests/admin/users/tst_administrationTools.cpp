@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -864,6 +865,32 @@ TEST_F(ConnectionsDialog, theExternalLineAlsoChoosesTheQueryFileAndAnUntickedLin
     EXPECT_EQ(ui().files.at(0).title, QStringLiteral("SQL Queries for external database"));
     EXPECT_EQ(settings().extDBQueryFileName(), QStringLiteral("/x/queries.txt"));
     EXPECT_TRUE(form.ConnectionMemo->toPlainText().contains(QStringLiteral("/x/ext.mdb")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ExternalConnections, aTitleWithoutAUserLineOffersNoUserEdit)
+{
+    TMemIniFile settings;
+    const QString pedigree = QString::fromLatin1(kExternalSection);
+    settings.WriteString(pedigree, QStringLiteral("One"), QStringLiteral("Data Source=/a/1.mdb"));
+    settings.WriteString(pedigree, QStringLiteral("Two"), QStringLiteral("Data Source=/a/2.mdb"));
+    settings.WriteString(QString::fromLatin1(kExternalUserSection),
+                         QStringLiteral("One"),
+                         QStringLiteral("Data Source=/a/u1.mdb"));
+    TExternalConnectionsForm form(settings);
+    form.TitleList->setCurrentRow(0);
+    EXPECT_TRUE(form.UserEditBtn->isEnabled());
+    EXPECT_FALSE(form.IgnoreUserCheckBox->isChecked());
+    form.TitleList->setCurrentRow(1);
+    EXPECT_TRUE(form.PedigreeEditBtn->isEnabled());
+    EXPECT_FALSE(form.UserEditBtn->isEnabled());
+    EXPECT_TRUE(form.UserEdit->text().isEmpty());
+    form.TitleList->setCurrentRow(-1);
+    EXPECT_FALSE(form.PedigreeEditBtn->isEnabled());
+    EXPECT_EQ(form.fCurIndex, -1);
 }
 
 } // namespace
