@@ -169,3 +169,35 @@ void closeUserDetails()
     SaveOptions() = TSaveOptions();
     gDefaultDiseaseList.clear();
 }
+
+namespace {
+
+TExternalConnectionRun &externalConnectionRun()
+{
+    static TExternalConnectionRun run;
+    return run;
+}
+
+} // namespace
+
+TExternalConnectionRun setExternalConnectionRun(TExternalConnectionRun run)
+{
+    TExternalConnectionRun former = std::move(externalConnectionRun());
+    externalConnectionRun() = std::move(run);
+    return former;
+}
+
+bool TUserDetails::getExternalConnection()
+{
+    const TExternalConnectionRun &run = externalConnectionRun();
+    if (!run.choose)
+        return false;
+    const std::optional<TExternalPair> pair = run.choose();
+    if (!pair)
+        return false;
+    fExternalConnectionStr = pair->pedigree;
+    fExternalUserConnectionStr = pair->user;
+    if (run.copy)
+        run.copy(*pair);
+    return true;
+}

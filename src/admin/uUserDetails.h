@@ -72,6 +72,13 @@ public:
 
     // Rights beyond those of every user.
     bool CanCopyPedigrees() const;
+
+    /**
+     * "Copy pedigrees...": the external pair chosen and applied to the external connections
+     * for the copy (`setExternalConnectionRun`), kept as `ExternalConnectionStr` and
+     * `ExternalUserConnectionStr`. False on Cancel, or while nothing is installed.
+     */
+    bool getExternalConnection();
     /** The external disease list's description file lies in the library's folder. */
     bool ExtDiseaseListAvailable() const;
 
@@ -154,6 +161,24 @@ private:
     QString fOtherSysName;
     QString fRezuzUserName;
 };
+
+/** A pedigree database's connection string and its user database's (may be empty). */
+struct TExternalPair
+{
+    QString pedigree;
+    QString user;
+};
+/**
+ * The forms side of `getExternalConnection`, installed by it: `choose` shows the external
+ * connections (nothing after Cancel); `copy` opens the external connections on the pair, runs
+ * the copy dialog and restores them. The former hooks are returned.
+ */
+struct TExternalConnectionRun
+{
+    std::function<std::optional<TExternalPair>()> choose;
+    std::function<void(const TExternalPair &)> copy;
+};
+TExternalConnectionRun setExternalConnectionRun(TExternalConnectionRun run);
 
 /** The logged-on user of the library. */
 TUserDetails &UserDetails();

@@ -38,6 +38,17 @@ QString adoValue(const QString &value)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+QString joinedItems(const QList<QPair<QString, QString>> &items)
+{
+    QStringList parts;
+    for (const auto &[key, value] : items) {
+        QString shownKey = key;
+        shownKey.replace(QLatin1Char('='), QLatin1String("=="));
+        parts << shownKey + QLatin1Char('=') + adoValue(value);
+    }
+    return parts.join(QLatin1Char(';'));
+}
+
 int portNumber(const QString &text)
 {
     bool ok = false;
@@ -225,13 +236,43 @@ TQtConnectionSpec qtConnectionFor(const QString &adoText)
 
 QString withoutPassword(const QString &adoText)
 {
-    const TConnectionItems items = TConnectionItems::parse(adoText);
-    QStringList parts;
-    for (const auto &[key, value] : items.items()) {
-        QString shownKey = key;
-        shownKey.replace(QLatin1Char('='), QLatin1String("=="));
-        parts << shownKey + QLatin1Char('=')
-                     + (isPasswordKey(key) ? QStringLiteral("***") : adoValue(value));
+    QList<QPair<QString, QString>> shown = TConnectionItems::parse(adoText).items();
+    for (auto &item : shown) {
+        if (isPasswordKey(item.first))
+            item.second = QStringLiteral("***");
     }
-    return parts.join(QLatin1Char(';'));
+    return joinedItems(shown);
+}
+
+QString connectionItemValue(const QString &value)
+{
+    return adoValue(value);
+}
+
+QString withoutPasswordItems(const QString &adoText)
+{
+    QList<QPair<QString, QString>> kept;
+    const TConnectionItems items = TConnectionItems::parse(adoText);
+    for (const auto &item : items.items()) {
+        if (!isPasswordKey(item.first))
+            kept << item;
+    }
+    return joinedItems(kept);
+}
+
+QString withPasswordItem(const QString &adoText, const QString &password)
+{
+    QList<QPair<QString, QString>> items =
+        TConnectionItems::parse(withoutPasswordItems(adoText)).items();
+    items << qMakePair(QStringLiteral("Password"), password);
+    return joinedItems(items);
+}
+
+bool namesServerUser(const QString &adoText)
+{
+    const TQtConnectionSpec spec = qtConnectionFor(adoText);
+    if (spec.kind == dbtMSAccess || !spec.isValid())
+        return false;
+    const TConnectionItems items = TConnectionItems::parse(adoText);
+    return !items.valueOf({"User", "Uid", "User ID"}).isEmpty();
 }

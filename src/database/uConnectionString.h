@@ -64,3 +64,15 @@ TQtConnectionSpec qtConnectionFor(const QString &adoText);
 
 /** The connection string with the value of every password item replaced by "***". */
 QString withoutPassword(const QString &adoText);
+
+/** A value as it stands in a connection string: quoted when a plain one would not read back. */
+QString connectionItemValue(const QString &value);
+
+/** The connection string without its password items. */
+QString withoutPasswordItems(const QString &adoText);
+
+/** The connection string with its password items replaced by one carrying `password`. */
+QString withPasswordItem(const QString &adoText, const QString &password);
+
+/** Whether the string names a server user, so that opening it needs a password. */
+bool namesServerUser(const QString &adoText);

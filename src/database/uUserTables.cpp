@@ -276,6 +276,43 @@ void storeDiseaseList(const QString &userID, const QString &fileName)
 // ---- end of users, roles, permissions and checked-out pedigrees ----
 
 // ---- administration tools and connections ----
+
+bool storeDefaultDiseaseList(TDataConnection &connection, const QString &fileName)
+{
+    QSqlQuery query(connection.database());
+    return runStep(connection,
+                   query,
+                   QStringLiteral("DefaultDSL"),
+                   QStringLiteral("UPDATE DatabaseInformation SET DefaultDSL = :param0;"),
+                   {fileName});
+}
+
+std::optional<TFamilyToErase>
+readFamilyToErase(TDataConnection &connection, const QString &number, const QDateTime &now)
+{
+    QSqlQuery query(connection.database());
+    if (!runStep(connection,
+                 query,
+                 QStringLiteral("Pedigrees"),
+                 QStringLiteral("SELECT * FROM Pedigrees WHERE UserPedigreeID = :param0;"),
+                 {number}))
+        return std::nullopt;
+    TFamilyToErase family;
+    while (query.next()) {
+        ++family.matches;
+        const QSqlRecord row = query.record();
+        family.pedigreeID = row.value(QStringLiteral("PedigreeID")).toInt();
+        family.name = row.value(QStringLiteral("PedigreeName")).toString();
+        const bool locked = isLockLive(row.value(QStringLiteral("IsInUse")).toInt(),
+                                       row.value(QStringLiteral("LockDateTime")),
+                                       now);
+        // Older databases have no check-out column: the record answers an invalid value.
+        const bool checkedOut = row.value(QStringLiteral("CheckedOut")).toInt() != 0;
+        family.inUse = family.inUse || locked || checkedOut;
+    }
+    return family;
+}
+
 // ---- end of administration tools and connections ----
 
 // ---- groups, permissions dialog and log-in memo ----
@@ -551,18 +588,10 @@ std::optional<QStringList> readUserIDs(TDataConnection &connection)
 
 std::optional<std::vector<TUserGroupRow>> readUserGroupRows(TDataConnection &connection)
 {
-    QSqlQuery query(connection.database());
-    if (!runStep(connection,
-                 query,
-                 QStringLiteral("UserGroups"),
-                 QStringLiteral(
-                     "SELECT GroupID, Name, GroupDescription FROM UserGroups ORDER BY GroupID;")))
+    const std::optional<QList<TUserGroupRow>> rows = readUserGroups(connection);
+    if (!rows)
         return std::nullopt;
-    std::vector<TUserGroupRow> groups;
-    while (query.next())
-        groups.push_back(
-            {query.value(0).toInt(), query.value(1).toString(), query.value(2).toString()});
-    return groups;
+    return std::vector<TUserGroupRow>(rows->begin(), rows->end());
 }
 
 // ---- end of user logs and pedigree details ----

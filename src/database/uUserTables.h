@@ -119,6 +119,31 @@ void storeDiseaseList(const QString &userID, const QString &fileName);
 // ---- end of users, roles, permissions and checked-out pedigrees ----
 
 // ---- administration tools and connections ----
+
+/**
+ * Stores the installation's default disease list in `DatabaseInformation.DefaultDSL`, the
+ * value bound. False after the error is reported under "DefaultDSL".
+ */
+bool storeDefaultDiseaseList(TDataConnection &connection, const QString &fileName);
+
+/** A family as the erasing tools see it before they touch it. */
+struct TFamilyToErase
+{
+    /** The rows that carry the number. */
+    int matches = 0;
+    int pedigreeID = -1;
+    QString name;
+    /** Another session holds a live lock on it, or it is checked out. */
+    bool inUse = false;
+};
+
+/**
+ * The family with the number (bound), its lock judged at `now`. Nothing when the statement
+ * fails (reported under "Pedigrees").
+ */
+std::optional<TFamilyToErase>
+readFamilyToErase(TDataConnection &connection, const QString &number, const QDateTime &now);
+
 // ---- end of administration tools and connections ----
 
 // ---- groups, permissions dialog and log-in memo ----
@@ -263,13 +288,7 @@ std::optional<std::vector<TUserListEntry>> readUsersByName(TDataConnection &conn
 std::optional<QStringList> readUserIDs(TDataConnection &connection);
 
 /** A defined group. */
-struct TUserGroupRow
-{
-    int groupID = 0;
-    QString name;
-    QString description;
-};
-/** The groups by number; nothing when the statement fails (reported). */
+/** The groups by number (`readUserGroups` as a vector); nothing when the statement fails. */
 std::optional<std::vector<TUserGroupRow>> readUserGroupRows(TDataConnection &connection);
 
 // ---- end of user logs and pedigree details ----

@@ -1328,6 +1328,15 @@ bool TViewAttributes::setHorizontalSpacing(int strWidth)
 
 // ---- Settings from the server ----
 
+const QStringList &personalSettingsSections()
+{
+    static const QStringList sections{sPassKey,
+                                      QStringLiteral("User memos"),
+                                      QStringLiteral("External connections"),
+                                      QStringLiteral("External userDB connections")};
+    return sections;
+}
+
 void TViewAttributes::UpdateIniSettings(bool startingUp)
 {
     if (!fFiles || fFiles->userSettings().FileName().isEmpty())
@@ -1346,14 +1355,17 @@ void TViewAttributes::UpdateIniSettings(bool startingUp)
         return;
     }
     // The server's file imposes the look and the working settings, but each user keeps the own
-    // pass key and mail settings: one key copied to every user would open everyone's files.
+    // personal sections: one pass key copied to every user would open everyone's files, and the
+    // memo's seen mark and the external connections are the user's.
     TMemIniFile imposed;
     imposed.setFileName(serverCopy);
     bool copied = imposed.Reload();
     if (copied) {
-        imposed.EraseSection(sPassKey);
-        for (const QString &key : user.ReadSection(sPassKey))
-            imposed.WriteString(sPassKey, key, user.ReadString(sPassKey, key, QString()));
+        for (const QString &section : personalSettingsSections()) {
+            imposed.EraseSection(section);
+            for (const QString &key : user.ReadSection(section))
+                imposed.WriteString(section, key, user.ReadString(section, key, QString()));
+        }
         imposed.setFileName(user.FileName());
         copied = imposed.UpdateFile();
     }

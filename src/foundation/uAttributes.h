@@ -738,4 +738,11 @@ private:
  * TScopedInstance<TViewAttributes> (the library's while it is open, a test's
  * for its scope), else a stand-in with every default, made on first use.
  */
+/**
+ * The sections of the user settings file that stay each user's own when the administrator's
+ * settings are imposed, and that an upload leaves out: "Pass key", "User memos", "External
+ * connections", "External userDB connections".
+ */
+const QStringList &personalSettingsSections();
+
 TViewAttributes &settings();

@@ -1,5 +1,6 @@
 #include "window/forms/uStirpexExports.h"
 
+#include "admin/forms/uAdministrationTools.h"
 #include "admin/forms/uDiseaseList.h"
 #include "admin/forms/uEditPedsForm.h"
 #include "admin/forms/uGeneticMarkersForm.h"
@@ -487,6 +488,13 @@ bool openLibrary(intptr_t appHandle,
     setPedigreeEditWizardFactory([](QWidget *owner) -> std::unique_ptr<IPedigreeEditWizard> {
         return std::make_unique<TEditRunWizard>(owner);
     });
+    // The administration tools: the settings dialog and the external connections.
+    admintools::setSettingsDialog([](QWidget *owner) {
+        TOptionsForm options(owner);
+        options.activeTab = 0;
+        return presenter().execModal(options);
+    });
+    admintools::installExternalConnections();
     return true;
 }
 
@@ -520,6 +528,9 @@ void closeLibrary()
     // Nobody is asked for a pass key once the library is gone, and no dump is written.
     TViewAttributes::setEmailSettingsHook({});
     removeDebugDumpWriter();
+    // The administration tools lose the window library's forms.
+    admintools::setSettingsDialog({});
+    setExternalConnectionRun({});
     lib.dbSource = nullptr;
     lib.additionEditFormInPlace.reset(); // the additional quick edit form
     // The CSV export's field selection goes with the databases.
