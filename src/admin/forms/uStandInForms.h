@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/forms/uUserAdministrationForm.h"
 #include "foundation/uEnumerations.h"
 
 #include <QDialog>
@@ -18,20 +19,6 @@ public:
     ~TLeastForm() override;
     /** Shows the form modally through the presenter and answers its modal result. */
     int showModalForm();
-};
-
-/**
- * The user-administration form. Its modal result 55 asks for a batch load of the earlier
- * program's family files in `OrvaneFolder`, 57 for a batch load of its version-3 database.
- */
-class TUserAdministrationForm : public TLeastForm
-{
-    Q_OBJECT
-public:
-    explicit TUserAdministrationForm(QWidget *parent);
-    QString OrvaneFolder;
-    /** The folder under the name the window's batch load still uses. */
-    QString &batchFolder = OrvaneFolder;
 };
 
 /** The check-in and check-out dialog. */
