@@ -343,13 +343,13 @@ std::optional<bool> soleAdministrator(TDataConnection &connection, const QString
         return std::nullopt;
     if (!role || role->compare(QStringLiteral("Admin"), Qt::CaseInsensitive) != 0)
         return false;
-    const QString suffix = connection.dialect() ? connection.dialect()->lockingReadSuffix()
-                                                : QString();
-    TStatementResult admins = connection.run(
-        QStringLiteral("SELECT UserID FROM Users WHERE (Role = :param0) AND ") + kNotRemoved
-            + suffix,
-        {QStringLiteral("Admin")},
-        eStatementUse::suForwardOnly);
+    const QString suffix =
+        connection.dialect() ? connection.dialect()->lockingReadSuffix() : QString();
+    TStatementResult admins =
+        connection.run(QStringLiteral("SELECT UserID FROM Users WHERE (Role = :param0) AND ")
+                           + kNotRemoved + suffix,
+                       {QStringLiteral("Admin")},
+                       eStatementUse::suForwardOnly);
     if (!admins.ok())
         return std::nullopt;
     int count = 0;
@@ -422,9 +422,8 @@ eUserWrite addUser(TDataConnection &connection,
 {
     TUserTransaction transaction(connection);
     // Ids compare without regard to case, as the log-on compares them, on every engine.
-    TStatementResult ids = connection.run(QStringLiteral("SELECT UserID FROM Users;"),
-                                          {},
-                                          eStatementUse::suForwardOnly);
+    TStatementResult ids = connection.run(
+        QStringLiteral("SELECT UserID FROM Users;"), {}, eStatementUse::suForwardOnly);
     if (!ids.ok())
         return eUserWrite::uwFailed;
     while (ids.query.next())
@@ -440,9 +439,8 @@ eUserWrite addUser(TDataConnection &connection,
     return transaction.commit() ? eUserWrite::uwDone : eUserWrite::uwFailed;
 }
 
-eUserWrite changeUserRights(TDataConnection &connection,
-                            const QString &userID,
-                            const TRightsChange &change)
+eUserWrite
+changeUserRights(TDataConnection &connection, const QString &userID, const TRightsChange &change)
 {
     QString sql = QStringLiteral("UPDATE Users SET Role = :param0, Permissions = :param1");
     QVariantList values{change.role, change.permissions};
@@ -461,11 +459,12 @@ eUserWrite changeUserRights(TDataConnection &connection,
 
 eUserWrite removeUser(TDataConnection &connection, const QString &userID)
 {
-    return guardedWrite(connection,
-                        userID,
-                        true,
-                        QStringLiteral("UPDATE Users SET Deleted = :param0 WHERE (UserID = :param1);"),
-                        {-1, userID});
+    return guardedWrite(
+        connection,
+        userID,
+        true,
+        QStringLiteral("UPDATE Users SET Deleted = :param0 WHERE (UserID = :param1);"),
+        {-1, userID});
 }
 
 bool isSoleAdministrator(TDataConnection &connection, const QString &userID)
@@ -508,8 +507,9 @@ QString checkedOutStatement(const QString &sortField, bool descending)
 bool setCheckedIn(TDataConnection &connection, const QString &pedigreeNumber)
 {
     return connection
-        .run(QStringLiteral("UPDATE Pedigrees SET CheckedOut = 0 WHERE (UserPedigreeID = :param0);"),
-             {pedigreeNumber})
+        .run(
+            QStringLiteral("UPDATE Pedigrees SET CheckedOut = 0 WHERE (UserPedigreeID = :param0);"),
+            {pedigreeNumber})
         .ok();
 }
 
@@ -526,7 +526,8 @@ void addMissingUserReferenceRows(TDataConnection &connection)
         for (const TSeedRow &row : userReferenceRows()) {
             if (qstrcmp(row.table, table) != 0)
                 continue;
-            if (!connection.run(insertStatement(row), QVariantList(row.values.begin(), row.values.end()))
+            if (!connection
+                     .run(insertStatement(row), QVariantList(row.values.begin(), row.values.end()))
                      .ok()) {
                 connection.connection().clearErrors();
                 break;
