@@ -1,6 +1,7 @@
 #include "TSQLiteSource.h"
 #include "admin/forms/uStandInForms.h"
 #include "admin/forms/uUserAdministrationForm.h"
+#include "admin/forms/uUserDetailsForms.h"
 #include "database/uBoundQueryModel.h"
 #include "database/uDatabaseSchema.h"
 #include "database/uUserTables.h"
@@ -451,6 +452,28 @@ TEST_F(UserAdministration, newAndEmptyDatabasesGetTheRolesAndPermissionNames)
                       .toInt(),
                   1)
             << index.table << "." << index.column;
+}
+
+// The export's batch loads: the form's result and folder go back to the caller.
+TEST_F(UserAdministration, theExportGetsTheFormsResultAndFolder)
+{
+    const struct
+    {
+        int result;
+        QString folder;
+    } cases[] = {{55, QStringLiteral("/data/orvane/")}, {57, QString()}, {mrCancel, QString()}};
+    for (const auto &c : cases) {
+        ui().reset();
+        ui().answerModal([&c](QDialog &dialog) {
+            if (auto *form = dynamic_cast<TUserAdministrationForm *>(&dialog))
+                form->OrvaneFolder = c.folder;
+            return c.result;
+        });
+        QString folder = QStringLiteral("before");
+        EXPECT_EQ(showUserAdministration(folder), c.result);
+        EXPECT_EQ(folder, c.folder);
+        EXPECT_EQ(ui().modals, std::vector<QString>{QStringLiteral("TUserAdministrationForm")});
+    }
 }
 
 } // namespace
