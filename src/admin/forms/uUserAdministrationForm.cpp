@@ -48,9 +48,9 @@ TDiseaseListChooser &diseaseListChooser()
     return chooser;
 }
 
-std::function<bool()> &batchLoadsAvailable()
+std::function<bool(int)> &batchLoadsAvailable()
 {
-    static std::function<bool()> available;
+    static std::function<bool(int)> available;
     return available;
 }
 
@@ -74,7 +74,7 @@ void setDiseaseListChooser(TDiseaseListChooser chooser)
     diseaseListChooser() = std::move(chooser);
 }
 
-void setBatchLoadsAvailable(std::function<bool()> available)
+void setBatchLoadsAvailable(std::function<bool(int result)> available)
 {
     batchLoadsAvailable() = std::move(available);
 }
@@ -355,8 +355,9 @@ void TUserAdministrationForm::buildRibbon()
             return {};
         return tool([this, open] { open(this); });
     };
-    const bool batchReady =
-        adminforms::batchLoadsAvailable() && adminforms::batchLoadsAvailable()();
+    const auto batchReady = [](int result) {
+        return adminforms::batchLoadsAvailable() && adminforms::batchLoadsAvailable()(result);
+    };
 
     addTool(QStringLiteral("ConnectionAction"),
             QStringLiteral("Database connections..."),
@@ -374,13 +375,13 @@ void TUserAdministrationForm::buildRibbon()
                                  OrvaneFolder = folder;
                                  done(55);
                              }));
-    batch->setEnabled(batchReady);
+    batch->setEnabled(batchReady(55));
     QAction *orvane3 = addTool(QStringLiteral("Orvane3BatchAction"),
                                QStringLiteral("Orvane3 DB"),
                                rpDatabase,
                                225,
                                tool([this] { done(57); }));
-    orvane3->setEnabled(batchReady
+    orvane3->setEnabled(batchReady(57)
                         && !DBConnections().Connections[Orvane3DB].connectionStr.isEmpty());
     addTool(QStringLiteral("CopyPedigreesAction"),
             QStringLiteral("Copy pedigrees..."),

@@ -109,7 +109,11 @@ using TDiseaseListChooser =
     std::function<std::optional<QString>(QWidget *owner, const QString &current)>;
 void setDiseaseListChooser(TDiseaseListChooser chooser);
 
-/** Whether the batch loads have a real source to feed (no stand-in waiting for its library). */
-void setBatchLoadsAvailable(std::function<bool()> available);
+/**
+ * Whether the batch load a result asks for (55: a folder of family files, 57: the earlier
+ * program's version-3 database) has a real source to read, not one waiting for its unit. Without
+ * the check both stay disabled.
+ */
+void setBatchLoadsAvailable(std::function<bool(int result)> available);
 
 } // namespace adminforms

@@ -1,4 +1,6 @@
+#include "../logon/TLogOnScript.h"
 #include "TSQLiteSource.h"
+#include "admin/forms/uLogOn.h"
 #include "admin/forms/uStandInForms.h"
 #include "admin/forms/uUserAdministrationForm.h"
 #include "admin/forms/uUserDetailsForms.h"
@@ -408,13 +410,14 @@ TEST_F(UserAdministration, actionsWithoutTheirFormWaitAndBatchLoadsNeedARealSour
     EXPECT_TRUE(form.action(QStringLiteral("SaveDrawingAction"))->isEnabled());
     EXPECT_FALSE(form.action(QStringLiteral("OrvaneBatchInputAction"))->isEnabled());
 
-    adminforms::setBatchLoadsAvailable([] { return true; });
+    adminforms::setBatchLoadsAvailable([](int result) { return result == 55; });
     bool opened = false;
     adminforms::setFormOpener(QStringLiteral("UserLogsAction"), [&](QWidget *) { opened = true; });
     TUserAdministrationForm ready(nullptr);
     adminforms::setBatchLoadsAvailable({});
     adminforms::setFormOpener(QStringLiteral("UserLogsAction"), {});
     EXPECT_TRUE(ready.action(QStringLiteral("OrvaneBatchInputAction"))->isEnabled());
+    EXPECT_FALSE(ready.action(QStringLiteral("Orvane3BatchAction"))->isEnabled());
     ready.action(QStringLiteral("UserLogsAction"))->trigger();
     EXPECT_TRUE(opened);
 }
@@ -474,6 +477,47 @@ TEST_F(UserAdministration, theExportGetsTheFormsResultAndFolder)
         EXPECT_EQ(folder, c.folder);
         EXPECT_EQ(ui().modals, std::vector<QString>{QStringLiteral("TUserAdministrationForm")});
     }
+}
+
+// The administrator adds a user with a group role and groups; that user must change the default
+// password at the log-on and then reads only the families of those groups.
+TEST_F(UserAdministration, anAddedUserChangesTheDefaultPasswordAndSeesOnlyTheirGroups)
+{
+    withForm([this](TUserAdministrationForm &form) {
+        ui().answerInput(QStringLiteral("jo"));
+        ui().answerInput(QStringLiteral("Jo Smith"));
+        form.addUser();
+        const int row = rowOf(form, "jo");
+        ASSERT_GE(row, 0);
+        form.changeRole(row, 3);
+        ui().answerModal([](QDialog &dialog) {
+            dynamic_cast<TGroupsForm &>(dialog).userGroups = bitset::fromMask(0x04);
+            return int(mrOk);
+        });
+        form.editUserGroups(rowOf(form, "jo"));
+    });
+    EXPECT_EQ(ui().pending(), 0u);
+
+    ui().reset();
+    UserDetails().fillFromLogOn(TUserRow{});
+    setLogOnSource(fSource.get());
+    ui().answerMessage(mrOk); // the change is forced
+    logontest::typeNewPassword(QStringLiteral("fresh12"), QStringLiteral("fresh12"));
+    bool valid = false;
+    bool cancelled = false;
+    QString given = QStringLiteral("jo|") + passwords::defaultPassword();
+    logOnUser(valid, given, cancelled, TLogOnRoute::lrName);
+    setLogOnSource(nullptr);
+    ASSERT_TRUE(valid);
+    EXPECT_EQ(ui().modals, std::vector<QString>{QStringLiteral("TChangePasswordForm")});
+    EXPECT_EQ(ui().messages.front().instruction,
+              QStringLiteral("You must change your password from the default\r\nbefore "
+                             "continuing."));
+    EXPECT_TRUE(passwords::verifyPassword(QStringLiteral("fresh12"),
+                                          userField("jo", "Password").toString()));
+    EXPECT_EQ(UserDetails().permissions().mask(), 3u);
+    EXPECT_TRUE(currentUser().canReadGroup(bitset::fromMask(0x04)));
+    EXPECT_FALSE(currentUser().canReadGroup(bitset::fromMask(0x10)));
 }
 
 } // namespace
