@@ -1,0 +1,77 @@
+#include "TMariaDbFixtureDatabase.h"
+#include "database/uPedigreeDataModule.h"
+#include "database/uUserTables.h"
+
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace {
+
+QVariant scalar(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    return q.next() ? q.value(0) : QVariant();
+}
+
+// Two workstations demote the last two administrators at once: the second counts only after
+// the first has written, so one administrator stays.
+TEST(UserAdministrationMariaDb, twoWorkstationsCannotDemoteTheLastTwoAdministrators)
+{
+    TMariaDbServer server;
+    ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
+    ASSERT_TRUE(makeFixtureDatabase(server, QStringLiteral("lineacor_user_admin")));
+    TMariaDbInstallation installation(server);
+    ASSERT_TRUE(installation.ready());
+    TPedigreeDataModule dm;
+    ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+    QSqlDatabase db = dm.PedigreeDBConnection.database();
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Users SET Role = 'Editor' WHERE Role = 'Admin'")));
+    // One administrator with `Deleted` null, one with 0: both count.
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Users SET Role = 'Admin', Deleted = NULL WHERE "
+                                      "UserID = 'adm1'")));
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Users SET Role = 'Admin', Deleted = 0 WHERE "
+                                      "UserID = 'ed2'")));
+
+    // The first workstation has counted two and demoted "adm1", not yet committed.
+    ASSERT_TRUE(db.transaction());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT UserID FROM Users WHERE Role = 'Admin' FOR UPDATE")));
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Users SET Role = 'Reader' WHERE UserID = 'adm1'")));
+
+    // The second workstation, on a connection of its own, demotes "ed2".
+    const QString connectionString = dm.PedigreeDBConnection.ConnectionString();
+    std::promise<eUserWrite> second;
+    std::future<eUserWrite> answer = second.get_future();
+    std::thread workstation([&second, connectionString] {
+        TDataConnection other(QStringLiteral("SecondWorkstation"));
+        other.setConnectionString(connectionString);
+        if (!other.Open()) {
+            second.set_value(eUserWrite::uwFailed);
+            return;
+        }
+        TRightsChange change;
+        change.role = QStringLiteral("Reader");
+        change.permissions = 4;
+        change.clearGroups = true;
+        second.set_value(changeUserRights(other, QStringLiteral("ed2"), change));
+        other.Close();
+    });
+    // It waits for the first one's rows.
+    EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+    ASSERT_TRUE(db.commit());
+    EXPECT_EQ(answer.get(), eUserWrite::uwLastAdministrator);
+    workstation.join();
+
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT Role FROM Users WHERE UserID = 'ed2'")),
+              QStringLiteral("Admin"));
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM Users WHERE Role = 'Admin'")).toInt(),
+              1);
+}
+
+} // namespace
