@@ -12,6 +12,7 @@
 #include "database/uUserTables.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uDBErrors.h"
+#include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPasswordHash.h"
 #include "foundation/uPresenter.h"
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -208,6 +210,7 @@ TUserAdministrationForm::TUserAdministrationForm(QWidget *parent)
     buttons->addWidget(ok);
     buttons->addWidget(help);
     layout->addLayout(buttons);
+    connect(help, &QPushButton::clicked, this, [] { showHelpTopic(180); });
     connect(ok, &QPushButton::clicked, this, [this] {
         settings().writeAttributes();
         accept();
@@ -247,6 +250,7 @@ TUserAdministrationForm::TUserAdministrationForm(QWidget *parent)
     fUserGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                | QAbstractItemView::AnyKeyPressed);
     fUserGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    fUserGrid->installEventFilter(this);
     connect(fUserGrid, &QTableView::clicked, this, [this](const QModelIndex &index) {
         switch (index.column()) {
         case ucPermissions:
@@ -516,6 +520,48 @@ void TUserAdministrationForm::buildRibbon()
         });
     fCheckedGrid->addAction(checkIn);
     fRibbon->setCurrentIndex(rpEdit);
+}
+
+bool TUserAdministrationForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == fUserGrid && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QModelIndex index = fUserGrid->currentIndex();
+        // A key in the columns kept by dialogs opens the dialog and goes no further; Tab passes.
+        if (index.isValid() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab
+            && !key->text().isEmpty()) {
+            switch (index.column()) {
+            case ucPermissions:
+                editPermissions(index.row());
+                return true;
+            case ucGroups:
+                editUserGroups(index.row());
+                return true;
+            case ucDiseaseList:
+                changeDiseaseList(index.row());
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TUserAdministrationForm::keyPressEvent(QKeyEvent *event)
+{
+    // F1 over a tool button: the help of its action.
+    if (event->key() == Qt::Key_F1) {
+        for (QToolButton *button : fRibbon->findChildren<QToolButton *>()) {
+            if (button->underMouse() && button->defaultAction()) {
+                showHelpTopic(qMax(0, button->defaultAction()->data().toInt()));
+                return;
+            }
+        }
+        showHelpTopic(180);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 QAction *TUserAdministrationForm::action(const QString &objectName) const

@@ -69,6 +69,10 @@ public:
     /** The action by its object name (as "AddUserAction"); null when there is none. */
     QAction *action(const QString &objectName) const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     bool openGrids();
     void buildRibbon();

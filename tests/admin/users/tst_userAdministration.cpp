@@ -10,6 +10,8 @@
 #include "foundation/uPasswordHash.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -518,6 +520,52 @@ TEST_F(UserAdministration, anAddedUserChangesTheDefaultPasswordAndSeesOnlyTheirG
     EXPECT_EQ(UserDetails().permissions().mask(), 3u);
     EXPECT_TRUE(currentUser().canReadGroup(bitset::fromMask(0x04)));
     EXPECT_FALSE(currentUser().canReadGroup(bitset::fromMask(0x10)));
+}
+
+// A cell of the grid is one bound UPDATE of its column by `UserID`; an administrator who also
+// holds bit 4 sees the grid read only.
+TEST_F(UserAdministration, gridCellsAreWrittenByIdOrReadOnly)
+{
+    QStringList statements;
+    withForm([&](TUserAdministrationForm &form) {
+        fWrites.clear();
+        TBoundQueryModel &users = form.users();
+        const int row = rowOf(form, "ed2");
+        EXPECT_TRUE(users.setData(users.index(row, 1), QStringLiteral("Ed O'Neill-Ray")));
+        EXPECT_TRUE(users.setData(users.index(row, 4), QStringLiteral("night shift")));
+        EXPECT_FALSE(users.flags(users.index(row, 0)).testFlag(Qt::ItemIsEditable));
+        statements = fWrites;
+    });
+    EXPECT_EQ(statements.size(), 2);
+    for (const QString &sql : statements)
+        EXPECT_TRUE(sql.startsWith(QLatin1String("UPDATE Users SET")) && sql.contains("UserID"))
+            << sql.toStdString();
+    EXPECT_EQ(userField("ed2", "Name"), QStringLiteral("Ed O'Neill-Ray"));
+    EXPECT_EQ(userField("ed2", "Description"), QStringLiteral("night shift"));
+
+    logOnWith(0x3C);
+    withForm([](TUserAdministrationForm &form) {
+        const QModelIndex name = form.users().index(rowOf(form, "ed2"), 1);
+        EXPECT_FALSE(form.users().flags(name).testFlag(Qt::ItemIsEditable));
+        EXPECT_FALSE(form.users().setData(name, QStringLiteral("Other")));
+    });
+    EXPECT_EQ(userField("ed2", "Name"), QStringLiteral("Ed O'Neill-Ray"));
+}
+
+TEST_F(UserAdministration, aKeyInADialogColumnOpensItsDialog)
+{
+    withForm([this](TUserAdministrationForm &form) {
+        QTableView *grid = form.usersGrid();
+        grid->setCurrentIndex(form.users().index(rowOf(form, "ed2"), 5));
+        ui().answerModal(mrCancel);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(grid, &key);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+        QCoreApplication::sendEvent(grid, &tab);
+    });
+    EXPECT_EQ(ui().modals,
+              (std::vector<QString>{QStringLiteral("TUserAdministrationForm"),
+                                    QStringLiteral("TGroupsForm")}));
 }
 
 } // namespace
