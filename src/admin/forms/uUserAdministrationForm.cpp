@@ -575,8 +575,7 @@ bool TUserAdministrationForm::openGrids()
         return false;
     fUsers->setReadOnly(
         !useradmin::mayRun(eAdminOperation::aoChangeUser, UserDetails().permissions()));
-    return fUsers->open(usersGridStatement(fUsersSort, fUsersDescending))
-           && fCheckedOut->open(checkedOutStatement(fCheckedSort, fCheckedDescending));
+    return fUsers->open(usersGridStatement()) && fCheckedOut->open(checkedOutStatement());
 }
 
 int TUserAdministrationForm::showModalForm()
@@ -631,31 +630,35 @@ void tellLastAdministrator()
 
 } // namespace
 
+void TUserAdministrationForm::tellOutcome(eUserWrite outcome)
+{
+    if (outcome == eUserWrite::uwLastAdministrator)
+        tellLastAdministrator();
+    else if (outcome == eUserWrite::uwFailed)
+        reportDatabaseError();
+}
+
+bool TUserAdministrationForm::mayChangeRow(int row)
+{
+    return useradmin::checkRights(eAdminOperation::aoChangeUser) && !rowUserID(row).isEmpty();
+}
+
 void TUserAdministrationForm::changeRole(int row, int item)
 {
-    if (!useradmin::checkRights(eAdminOperation::aoChangeUser) || rowUserID(row).isEmpty())
+    if (!mayChangeRow(row))
         return;
     const useradmin::TRole role = useradmin::roleOfItem(item);
     TRightsChange change;
     change.role = role.role;
     change.permissions = role.permissions;
     change.clearGroups = !useradmin::keepsGroups(role.permissions);
-    switch (changeUserRights(*fConnection, rowUserID(row), change)) {
-    case eUserWrite::uwLastAdministrator:
-        tellLastAdministrator();
-        break;
-    case eUserWrite::uwFailed:
-        reportDatabaseError();
-        break;
-    default:
-        break;
-    }
+    tellOutcome(changeUserRights(*fConnection, rowUserID(row), change));
     reloadUsers(row);
 }
 
 bool TUserAdministrationForm::editPermissions(int row)
 {
-    if (!useradmin::checkRights(eAdminOperation::aoChangeUser) || rowUserID(row).isEmpty())
+    if (!mayChangeRow(row))
         return false;
     const QString id = rowUserID(row);
     TPermissionsSelectForm form(this);
@@ -709,7 +712,7 @@ bool TUserAdministrationForm::editPermissions(int row)
 
 void TUserAdministrationForm::editUserGroups(int row)
 {
-    if (!useradmin::checkRights(eAdminOperation::aoChangeUser) || rowUserID(row).isEmpty())
+    if (!mayChangeRow(row))
         return;
     TGroupsForm form(this);
     form.usage = oneUser;
@@ -724,7 +727,7 @@ void TUserAdministrationForm::editUserGroups(int row)
 
 void TUserAdministrationForm::changeDiseaseList(int row)
 {
-    if (!useradmin::checkRights(eAdminOperation::aoChangeUser) || rowUserID(row).isEmpty())
+    if (!mayChangeRow(row))
         return;
     const adminforms::TDiseaseListChooser &choose = adminforms::diseaseListChooser();
     if (!choose)
@@ -785,7 +788,7 @@ void TUserAdministrationForm::addUser()
 
 void TUserAdministrationForm::removeUser(int row)
 {
-    if (!useradmin::checkRights(eAdminOperation::aoChangeUser) || rowUserID(row).isEmpty())
+    if (!mayChangeRow(row))
         return;
     const QString id = rowUserID(row);
     if (isSoleAdministrator(*fConnection, id)) {
@@ -800,37 +803,36 @@ void TUserAdministrationForm::removeUser(int row)
                           tiQuestion)
         != mrOk)
         return;
-    switch (::removeUser(*fConnection, id)) {
-    case eUserWrite::uwLastAdministrator:
-        tellLastAdministrator();
-        break;
-    case eUserWrite::uwFailed:
-        reportDatabaseError();
-        break;
-    default:
-        break;
-    }
+    tellOutcome(::removeUser(*fConnection, id));
     fUsers->reopen();
 }
 
 void TUserAdministrationForm::resetPassword(int row)
 {
-    if (!useradmin::checkRights(eAdminOperation::aoChangeUser) || rowUserID(row).isEmpty())
+    if (!mayChangeRow(row))
         return;
     // The default password must be changed at the next log-on.
     storePasswordHash(
         *fConnection, rowUserID(row), passwords::hashPassword(passwords::defaultPassword()));
 }
 
+void TUserAdministrationForm::sortGrid(TBoundQueryModel &grid,
+                                       const QStringList &fields,
+                                       QString (*statement)(const QString &, bool),
+                                       int column)
+{
+    if (column < 0 || column >= fields.size())
+        return;
+    // The same title twice in a row, in either grid, sorts descending.
+    const bool descending = column == PreviousColumnIndex;
+    PreviousColumnIndex = column;
+    if (!grid.open(statement(fields[column], descending)))
+        fConnection->connection().clearErrors();
+}
+
 void TUserAdministrationForm::sortUsers(int column)
 {
-    if (column < 0 || column >= usersGridFields().size())
-        return;
-    fUsersSort = usersGridFields()[column];
-    fUsersDescending = column == PreviousColumnIndex;
-    PreviousColumnIndex = column;
-    if (!fUsers->open(usersGridStatement(fUsersSort, fUsersDescending)))
-        fConnection->connection().clearErrors();
+    sortGrid(*fUsers, usersGridFields(), usersGridStatement, column);
 }
 
 void TUserAdministrationForm::setCheckedIn(int row)
@@ -865,11 +867,5 @@ void TUserAdministrationForm::setCheckedIn(int row)
 
 void TUserAdministrationForm::sortCheckedOut(int column)
 {
-    if (column < 0 || column >= checkedOutFields().size())
-        return;
-    fCheckedSort = checkedOutFields()[column];
-    fCheckedDescending = column == PreviousColumnIndex;
-    PreviousColumnIndex = column;
-    if (!fCheckedOut->open(checkedOutStatement(fCheckedSort, fCheckedDescending)))
-        fConnection->connection().clearErrors();
+    sortGrid(*fCheckedOut, checkedOutFields(), checkedOutStatement, column);
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -11,6 +12,7 @@ class QTabWidget;
 class QTableView;
 class TBoundQueryModel;
 class TDataConnection;
+enum class eUserWrite;
 
 /**
  * The administrator's window: the users grid with everything that edits a user, the checked-out
@@ -82,8 +84,16 @@ private:
                      int helpTag,
                      std::function<void()> run);
     void reloadUsers(int keepRow);
+    void sortGrid(TBoundQueryModel &grid,
+                  const QStringList &fields,
+                  QString (*statement)(const QString &, bool),
+                  int column);
     QString rowUserID(int row) const;
     void reportDatabaseError(const QString &context = QString());
+    /** Tells a refused or failed write to a user's row; nothing after a done one. */
+    void tellOutcome(eUserWrite outcome);
+    /** The rights check of an operation on a row, and a row to work on. */
+    bool mayChangeRow(int row);
 
     TDataConnection *fConnection = nullptr;
     TBoundQueryModel *fUsers = nullptr;
@@ -92,10 +102,6 @@ private:
     QTableView *fCheckedGrid = nullptr;
     QTabWidget *fRibbon = nullptr;
     QTabWidget *fPages = nullptr;
-    QString fUsersSort;
-    bool fUsersDescending = false;
-    QString fCheckedSort;
-    bool fCheckedDescending = false;
     int PreviousColumnIndex = -1;
 };
 
