@@ -410,6 +410,20 @@ TEST_F(UserAdministration, actionsWithoutTheirFormWaitAndBatchLoadsNeedARealSour
         EXPECT_EQ(action->toolTip(), QStringLiteral("Not available yet")) << name;
     }
     EXPECT_TRUE(form.action(QStringLiteral("SaveDrawingAction"))->isEnabled());
+
+    // The simple tools open their forms; a user without the right gets the refusal only.
+    ui().answerModal(mrCancel);
+    form.action(QStringLiteral("EditGroupsAction"))->trigger();
+    ui().answerModal(mrCancel);
+    form.action(QStringLiteral("SaveDrawingAction"))->trigger();
+    EXPECT_EQ(ui().modals.size(), 2u);
+    EXPECT_EQ(ui().modals.front(), QStringLiteral("TGroupsForm"));
+    logOnWith(12);
+    ui().answerMessage(mrOk);
+    form.action(QStringLiteral("EditGroupsAction"))->trigger();
+    EXPECT_EQ(ui().modals.size(), 2u);
+    EXPECT_EQ(titles().back(), QStringLiteral("You do not have the rights for this operation."));
+    logOnWith(44);
     EXPECT_FALSE(form.action(QStringLiteral("OrvaneBatchInputAction"))->isEnabled());
 
     adminforms::setBatchLoadsAvailable([](int result) { return result == 55; });
@@ -436,11 +450,20 @@ TEST_F(UserAdministration, newAndEmptyDatabasesGetTheRolesAndPermissionNames)
                                     "= 128")),
               QStringLiteral("Settings imposed by the administrator"));
 
+    // At the next opening an empty table gets its rows, the index lost comes back, and a table
+    // that holds rows is left as it is.
     exec(QStringLiteral("DELETE FROM UserRoles"));
     exec(QStringLiteral("DELETE FROM userPermissions WHERE PermissionsID > 1"));
-    addMissingUserReferenceRows(fModule->PedigreeDBConnection);
+    const QString lostIndex =
+        scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name "
+                              "= 'UserActionLog' AND sql LIKE '%UserSessionID%'"))
+            .toString();
+    ASSERT_FALSE(lostIndex.isEmpty());
+    exec(QStringLiteral("DROP INDEX \"%1\"").arg(lostIndex));
+    fModule->PedigreeDBConnection.Close();
+    ASSERT_TRUE(fModule->openNamedConnection(fModule->PedigreeDBConnection,
+                                             QStringLiteral("PedigreeDB")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM UserRoles")).toInt(), 5);
-    // A table that holds rows is left as it is.
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM userPermissions")).toInt(), 1);
 
     const struct
