@@ -464,11 +464,19 @@ void TUserAdministrationForm::buildRibbon()
                                1970,
                                {});
     sources->setVisible(false);
+    // The settings may change what the grids show: both are read again afterwards.
+    std::function<void()> attributes = opener(QStringLiteral("AttributesAction"));
+    if (attributes)
+        attributes = [this, attributes] {
+            attributes();
+            fUsers->reopen();
+            fCheckedOut->reopen();
+        };
     addTool(QStringLiteral("AttributesAction"),
             QStringLiteral("Attributes..."),
             rpEdit,
             130,
-            opener(QStringLiteral("AttributesAction")));
+            std::move(attributes));
     addTool(QStringLiteral("EditDiseasesAction"),
             QStringLiteral("Edit database diseases"),
             rpEdit,

@@ -554,6 +554,15 @@ void installAdministrationForms()
         TGeneticMarkersForm form(owner, library().dbSource);
         presenter().execModal(form);
     });
+    // "Attributes...": the settings read again, shown on their first page and written back.
+    adminforms::setFormOpener(QStringLiteral("AttributesAction"), [](QWidget *owner) {
+        TLibrary &lib = library();
+        lib.attributes->loadAttributes(true);
+        TOptionsForm options(owner);
+        options.activeTab = 0;
+        presenter().execModal(options);
+        lib.attributes->writeAttributes();
+    });
     adminforms::setBatchLoadsAvailable([](int result) {
         TLibrary &lib = library();
         if (!lib.window)
