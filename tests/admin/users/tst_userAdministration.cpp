@@ -84,6 +84,37 @@ protected:
         return list;
     }
 
+    /**
+     * Logs the user on with the default password: the change must be made, and is made to
+     * "fresh12". True when the user got in that way.
+     */
+    ::testing::AssertionResult logOnWithForcedChange(const char *id)
+    {
+        ui().reset();
+        UserDetails().fillFromLogOn(TUserRow{});
+        setLogOnSource(fSource.get());
+        ui().answerMessage(mrOk); // the change is forced
+        logontest::typeNewPassword(QStringLiteral("fresh12"), QStringLiteral("fresh12"));
+        bool valid = false;
+        bool cancelled = false;
+        QString given = QString::fromLatin1(id) + QLatin1Char('|') + passwords::defaultPassword();
+        logOnUser(valid, given, cancelled, TLogOnRoute::lrName);
+        setLogOnSource(nullptr);
+        if (!valid)
+            return ::testing::AssertionFailure() << id << " did not get in";
+        if (ui().modals != std::vector<QString>{QStringLiteral("TChangePasswordForm")}
+            || ui().messages.empty()
+            || ui().messages.front().instruction
+                   != QStringLiteral("You must change your password from the default\r\nbefore "
+                                     "continuing."))
+            return ::testing::AssertionFailure() << id << " was not made to change the password";
+        if (!passwords::verifyPassword(QStringLiteral("fresh12"),
+                                       userField(id, "Password").toString()))
+            return ::testing::AssertionFailure()
+                   << "the new password of " << id << " is not stored";
+        return ::testing::AssertionSuccess();
+    }
+
     QStringList fWrites;
     TStatementRecorder fFormerRecorder;
 };
@@ -310,7 +341,7 @@ TEST_F(UserAdministration, groupsAndDiseaseListAreWrittenByTheirDialogs)
     EXPECT_EQ(userField("ed2", "diseaseList"), QStringLiteral("Cardiac.dsl"));
 }
 
-TEST_F(UserAdministration, resetStoresTheDefaultPasswordHashed)
+TEST_F(UserAdministration, aResetPasswordMustBeChangedAtTheNextLogOn)
 {
     const QString before = passwords::hashPassword(QStringLiteral("own secret"));
     exec(QStringLiteral("UPDATE Users SET Password = '%1' WHERE UserID = 'ed2'").arg(before));
@@ -319,6 +350,7 @@ TEST_F(UserAdministration, resetStoresTheDefaultPasswordHashed)
     EXPECT_NE(stored, before);
     EXPECT_TRUE(passwords::verifyPassword(passwords::defaultPassword(), stored));
     EXPECT_TRUE(ui().messages.empty());
+    EXPECT_TRUE(logOnWithForcedChange("ed2"));
 }
 
 // Whatever the widgets show, an operation refuses a user without the right and writes nothing.
@@ -461,8 +493,8 @@ TEST_F(UserAdministration, newAndEmptyDatabasesGetTheRolesAndPermissionNames)
     ASSERT_FALSE(lostIndex.isEmpty());
     exec(QStringLiteral("DROP INDEX \"%1\"").arg(lostIndex));
     fModule->PedigreeDBConnection.Close();
-    ASSERT_TRUE(fModule->openNamedConnection(fModule->PedigreeDBConnection,
-                                             QStringLiteral("PedigreeDB")));
+    ASSERT_TRUE(
+        fModule->openNamedConnection(fModule->PedigreeDBConnection, QStringLiteral("PedigreeDB")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM UserRoles")).toInt(), 5);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM userPermissions")).toInt(), 1);
 
@@ -523,23 +555,7 @@ TEST_F(UserAdministration, anAddedUserChangesTheDefaultPasswordAndSeesOnlyTheirG
     });
     EXPECT_EQ(ui().pending(), 0u);
 
-    ui().reset();
-    UserDetails().fillFromLogOn(TUserRow{});
-    setLogOnSource(fSource.get());
-    ui().answerMessage(mrOk); // the change is forced
-    logontest::typeNewPassword(QStringLiteral("fresh12"), QStringLiteral("fresh12"));
-    bool valid = false;
-    bool cancelled = false;
-    QString given = QStringLiteral("jo|") + passwords::defaultPassword();
-    logOnUser(valid, given, cancelled, TLogOnRoute::lrName);
-    setLogOnSource(nullptr);
-    ASSERT_TRUE(valid);
-    EXPECT_EQ(ui().modals, std::vector<QString>{QStringLiteral("TChangePasswordForm")});
-    EXPECT_EQ(ui().messages.front().instruction,
-              QStringLiteral("You must change your password from the default\r\nbefore "
-                             "continuing."));
-    EXPECT_TRUE(passwords::verifyPassword(QStringLiteral("fresh12"),
-                                          userField("jo", "Password").toString()));
+    ASSERT_TRUE(logOnWithForcedChange("jo"));
     EXPECT_EQ(UserDetails().permissions().mask(), 3u);
     EXPECT_TRUE(currentUser().canReadGroup(bitset::fromMask(0x04)));
     EXPECT_FALSE(currentUser().canReadGroup(bitset::fromMask(0x10)));
