@@ -169,6 +169,25 @@ private:
     bool fCheckedOut;
 };
 
+/** The users grid: a cell still being edited when the form closes is written, not lost. */
+class TUsersView : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+    void commitPendingEdit()
+    {
+        if (state() != EditingState)
+            return;
+        for (QWidget *editor : viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (editor->isHidden())
+                continue;
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+};
+
 } // namespace
 
 TUserAdministrationForm::TUserAdministrationForm(QWidget *parent)
@@ -191,7 +210,7 @@ TUserAdministrationForm::TUserAdministrationForm(QWidget *parent)
 
     fPages = new QTabWidget(this);
     fPages->setObjectName(QStringLiteral("UsersPageControl"));
-    fUserGrid = new QTableView(fPages);
+    fUserGrid = new TUsersView(fPages);
     fUserGrid->setObjectName(QStringLiteral("UserGrid"));
     fCheckedGrid = new QTableView(fPages);
     fCheckedGrid->setObjectName(QStringLiteral("CheckedGrid"));
@@ -528,6 +547,12 @@ void TUserAdministrationForm::buildRibbon()
         });
     fCheckedGrid->addAction(checkIn);
     fRibbon->setCurrentIndex(rpEdit);
+}
+
+void TUserAdministrationForm::done(int result)
+{
+    static_cast<TUsersView *>(fUserGrid)->commitPendingEdit();
+    QDialog::done(result);
 }
 
 bool TUserAdministrationForm::eventFilter(QObject *watched, QEvent *event)

@@ -71,6 +71,9 @@ public:
     /** The action by its object name (as "AddUserAction"); null when there is none. */
     QAction *action(const QString &objectName) const;
 
+    /** Writes a cell still being edited, then closes with `result`. */
+    void done(int result) override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -605,6 +606,21 @@ TEST_F(UserAdministration, aKeyInADialogColumnOpensItsDialog)
     EXPECT_EQ(ui().modals,
               (std::vector<QString>{QStringLiteral("TUserAdministrationForm"),
                                     QStringLiteral("TGroupsForm")}));
+}
+
+TEST_F(UserAdministration, aCellStillBeingEditedIsWrittenWhenTheFormCloses)
+{
+    withForm([](TUserAdministrationForm &form) {
+        QTableView *grid = form.usersGrid();
+        const QModelIndex name = form.users().index(rowOf(form, "ed2"), 1);
+        grid->setCurrentIndex(name);
+        grid->edit(name);
+        auto *editor = grid->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QStringLiteral("Edwin"));
+        form.done(mrOk);
+    });
+    EXPECT_EQ(userField("ed2", "Name"), QStringLiteral("Edwin"));
 }
 
 } // namespace
