@@ -265,6 +265,7 @@ TUserAdministrationForm::TUserAdministrationForm(QWidget *parent)
     fUsers->setTarget(QStringLiteral("Users"), {QStringLiteral("UserID")});
     fUsers->setMessageTitle(QStringLiteral("Posting to usersDataSet"));
     fUserGrid->setModel(fUsers);
+    fUserGrid->horizontalHeader()->setStretchLastSection(true);
     fUserGrid->setItemDelegate(new TUserGridDelegate(this, false));
     fUserGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                | QAbstractItemView::AnyKeyPressed);
@@ -319,6 +320,7 @@ TUserAdministrationForm::TUserAdministrationForm(QWidget *parent)
     fCheckedOut->setColumns(std::move(checked));
     fCheckedOut->setReadOnly(true);
     fCheckedGrid->setModel(fCheckedOut);
+    fCheckedGrid->horizontalHeader()->setStretchLastSection(true);
     fCheckedGrid->setItemDelegate(new TUserGridDelegate(this, true));
     fCheckedGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fCheckedGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
