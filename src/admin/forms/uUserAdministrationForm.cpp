@@ -16,11 +16,10 @@
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPasswordHash.h"
 #include "foundation/uPresenter.h"
+#include "ui_uUserAdministrationForm.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -31,7 +30,6 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using useradmin::eAdminOperation;
 
@@ -169,72 +167,31 @@ private:
     bool fCheckedOut;
 };
 
-/** The users grid: a cell still being edited when the form closes is written, not lost. */
-class TUsersView : public QTableView
-{
-public:
-    using QTableView::QTableView;
-
-    void commitPendingEdit()
-    {
-        if (state() != EditingState)
-            return;
-        for (QWidget *editor : viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (editor->isHidden())
-                continue;
-            commitData(editor);
-            closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
-    }
-};
-
 } // namespace
 
 TUserAdministrationForm::TUserAdministrationForm(QWidget *parent)
     : QDialog(parent)
+    , fUi(std::make_unique<Ui::TUserAdministrationForm>())
 {
-    setObjectName(QStringLiteral("TUserAdministrationForm"));
-    setWindowTitle(QStringLiteral("User Administration Form"));
+    fUi->setupUi(this);
     if (TPedigreeDataModule *module = PedigreeDataModule())
         fConnection = &module->PedigreeDBConnection;
+    fRibbon = fUi->UserAdminToollBarPgr;
+    fPages = fUi->UsersPageControl;
+    fUserGrid = fUi->UserGrid;
+    fCheckedGrid = fUi->CheckedGrid;
 
-    auto *layout = new QVBoxLayout(this);
-    fRibbon = new QTabWidget(this);
-    fRibbon->setObjectName(QStringLiteral("UserAdminToollBarPgr"));
+    // The pager's close button closes the form.
     auto *close = new QToolButton(fRibbon);
     close->setText(QStringLiteral("x"));
     close->setToolTip(QStringLiteral("Close"));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     fRibbon->setCornerWidget(close);
-    layout->addWidget(fRibbon);
-
-    fPages = new QTabWidget(this);
-    fPages->setObjectName(QStringLiteral("UsersPageControl"));
-    fUserGrid = new TUsersView(fPages);
-    fUserGrid->setObjectName(QStringLiteral("UserGrid"));
-    fCheckedGrid = new QTableView(fPages);
-    fCheckedGrid->setObjectName(QStringLiteral("CheckedGrid"));
-    fPages->addTab(fUserGrid, QStringLiteral("Users"));
-    fPages->addTab(fCheckedGrid, QStringLiteral("Checked out pedigrees"));
-    layout->addWidget(fPages, 1);
-
-    auto *buttons = new QHBoxLayout;
-    auto *help = new QPushButton(QStringLiteral("&Help"), this);
-    help->setObjectName(QStringLiteral("HelpBtn"));
-    help->setToolTip(QStringLiteral("Press F1 for more help."));
-    auto *ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(help);
-    layout->addLayout(buttons);
-    connect(help, &QPushButton::clicked, this, [] { showHelpTopic(180); });
-    connect(ok, &QPushButton::clicked, this, [this] {
+    connect(fUi->HelpBtn, &QPushButton::clicked, this, [] { showHelpTopic(180); });
+    connect(fUi->OKBtn, &QPushButton::clicked, this, [this] {
         settings().writeAttributes();
         accept();
     });
-    resize(900, 560);
 
     if (fConnection) {
         fUsers = new TBoundQueryModel(*fConnection, this);
@@ -265,7 +222,6 @@ TUserAdministrationForm::TUserAdministrationForm(QWidget *parent)
     fUsers->setTarget(QStringLiteral("Users"), {QStringLiteral("UserID")});
     fUsers->setMessageTitle(QStringLiteral("Posting to usersDataSet"));
     fUserGrid->setModel(fUsers);
-    fUserGrid->horizontalHeader()->setStretchLastSection(true);
     fUserGrid->setItemDelegate(new TUserGridDelegate(this, false));
     fUserGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                | QAbstractItemView::AnyKeyPressed);
@@ -320,10 +276,7 @@ TUserAdministrationForm::TUserAdministrationForm(QWidget *parent)
     fCheckedOut->setColumns(std::move(checked));
     fCheckedOut->setReadOnly(true);
     fCheckedGrid->setModel(fCheckedOut);
-    fCheckedGrid->horizontalHeader()->setStretchLastSection(true);
     fCheckedGrid->setItemDelegate(new TUserGridDelegate(this, true));
-    fCheckedGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    fCheckedGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(fCheckedGrid->horizontalHeader(),
             &QHeaderView::sectionClicked,
             this,
@@ -553,7 +506,10 @@ void TUserAdministrationForm::buildRibbon()
 
 void TUserAdministrationForm::done(int result)
 {
-    static_cast<TUsersView *>(fUserGrid)->commitPendingEdit();
+    // A cell still being edited is written, not lost.
+    const QModelIndex current = fUserGrid->currentIndex();
+    if (QWidget *editor = current.isValid() ? fUserGrid->indexWidget(current) : nullptr)
+        fUserGrid->itemDelegateForIndex(current)->setModelData(editor, fUsers, current);
     QDialog::done(result);
 }
 

@@ -5,7 +5,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace Ui {
+class TUserAdministrationForm;
+}
 
 class QAction;
 class QTabWidget;
@@ -98,6 +103,7 @@ private:
     /** The rights check of an operation on a row, and a row to work on. */
     bool mayChangeRow(int row);
 
+    std::unique_ptr<Ui::TUserAdministrationForm> fUi;
     TDataConnection *fConnection = nullptr;
     TBoundQueryModel *fUsers = nullptr;
     TBoundQueryModel *fCheckedOut = nullptr;
