@@ -74,4 +74,55 @@ TEST(UserAdministrationMariaDb, twoWorkstationsCannotDemoteTheLastTwoAdministrat
               1);
 }
 
+// The users' statements on the server: the grid, Add with its id check, Remove, check-in.
+TEST(UserAdministrationMariaDb, theUsersStatementsRunOnTheServer)
+{
+    TMariaDbServer server;
+    ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
+    ASSERT_TRUE(makeFixtureDatabase(server, QStringLiteral("lineacor_user_rows")));
+    TMariaDbInstallation installation(server);
+    ASSERT_TRUE(installation.ready());
+    TPedigreeDataModule dm;
+    ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+    TDataConnection &connection = dm.PedigreeDBConnection;
+    QSqlDatabase db = connection.database();
+
+    EXPECT_EQ(addUser(connection, QStringLiteral("ED2"), QStringLiteral("E"), QStringLiteral("h")),
+              eUserWrite::uwIdTaken);
+    EXPECT_EQ(addUser(connection,
+                      QStringLiteral("jo"),
+                      QStringLiteral("Jo O'Hare \\ x"),
+                      QStringLiteral("h")),
+              eUserWrite::uwDone);
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT Name FROM Users WHERE UserID = 'jo'")),
+              QStringLiteral("Jo O'Hare \\ x"));
+    EXPECT_EQ(removeUser(connection, QStringLiteral("jo")), eUserWrite::uwDone);
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT Deleted FROM Users WHERE UserID = 'jo'")).toInt(),
+              -1);
+
+    TStatementResult grid = connection.run(usersGridStatement(QStringLiteral("Name"), true));
+    ASSERT_TRUE(grid.ok()) << grid.error.text().toStdString();
+    QStringList ids;
+    while (grid.query.next())
+        ids << grid.query.value(0).toString();
+    EXPECT_FALSE(ids.contains(QStringLiteral("jo")));
+    EXPECT_TRUE(ids.contains(QStringLiteral("ed2")));
+
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Pedigrees SET CheckedOut = 1, CheckedOutBy = "
+                                      "'ed2'")));
+    TStatementResult checked = connection.run(checkedOutStatement());
+    ASSERT_TRUE(checked.ok()) << checked.error.text().toStdString();
+    ASSERT_TRUE(checked.query.next());
+    const QString number = checked.query.value(0).toString();
+    checked.query.finish();
+    EXPECT_TRUE(setCheckedIn(connection, number));
+    EXPECT_EQ(scalar(db,
+                     QStringLiteral("SELECT CheckedOut FROM Pedigrees WHERE UserPedigreeID "
+                                    "= '%1'")
+                         .arg(number))
+                  .toInt(),
+              0);
+}
+
 } // namespace
