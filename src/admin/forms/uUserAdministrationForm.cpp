@@ -333,6 +333,16 @@ void TUserAdministrationForm::buildRibbon()
             return {};
         return tool([this, open] { open(this); });
     };
+    // A form that may change what the grids show: both are read again after it.
+    const auto rereading = [this](std::function<void()> run) -> std::function<void()> {
+        if (!run)
+            return {};
+        return [this, run = std::move(run)] {
+            run();
+            fUsers->reopen();
+            fCheckedOut->reopen();
+        };
+    };
     const auto batchReady = [](int result) {
         return adminforms::batchLoadsAvailable() && adminforms::batchLoadsAvailable()(result);
     };
@@ -382,7 +392,7 @@ void TUserAdministrationForm::buildRibbon()
             QStringLiteral("Edit pedigree details..."),
             rpDatabase,
             0,
-            opener(QStringLiteral("EditPedsAction")));
+            rereading(opener(QStringLiteral("EditPedsAction"))));
     addTool(QStringLiteral("DeleteRelAction"),
             QStringLiteral("Delete Relationships"),
             rpDatabase,
@@ -438,19 +448,11 @@ void TUserAdministrationForm::buildRibbon()
                                1970,
                                {});
     sources->setVisible(false);
-    // The settings may change what the grids show: both are read again afterwards.
-    std::function<void()> attributes = opener(QStringLiteral("AttributesAction"));
-    if (attributes)
-        attributes = [this, attributes] {
-            attributes();
-            fUsers->reopen();
-            fCheckedOut->reopen();
-        };
     addTool(QStringLiteral("AttributesAction"),
             QStringLiteral("Attributes..."),
             rpEdit,
             130,
-            std::move(attributes));
+            rereading(opener(QStringLiteral("AttributesAction"))));
     addTool(QStringLiteral("EditDiseasesAction"),
             QStringLiteral("Edit database diseases"),
             rpEdit,
