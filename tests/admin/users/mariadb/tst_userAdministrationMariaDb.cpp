@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -19,18 +20,36 @@ QVariant scalar(const QSqlDatabase &db, const QString &sql)
     return q.next() ? q.value(0) : QVariant();
 }
 
+// The fixture families' database on the loopback server, opened as the pedigree database.
+class UserAdministrationMariaDb : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fServer.load()) << "the MariaDB fixture did not run";
+        ASSERT_TRUE(makeFixtureDatabase(fServer, QStringLiteral("lineacor_user_admin")));
+        fInstallation = std::make_unique<TMariaDbInstallation>(fServer);
+        ASSERT_TRUE(fInstallation->ready());
+        fModule = std::make_unique<TPedigreeDataModule>();
+        ASSERT_TRUE(fModule->openNamedConnection(fModule->PedigreeDBConnection,
+                                                 QStringLiteral("PedigreeDB")));
+    }
+    void TearDown() override
+    {
+        fModule.reset();
+        fInstallation.reset();
+    }
+
+    TMariaDbServer fServer;
+    std::unique_ptr<TMariaDbInstallation> fInstallation;
+    std::unique_ptr<TPedigreeDataModule> fModule;
+};
+
 // Two workstations demote the last two administrators at once: the second counts only after
 // the first has written, so one administrator stays.
-TEST(UserAdministrationMariaDb, twoWorkstationsCannotDemoteTheLastTwoAdministrators)
+TEST_F(UserAdministrationMariaDb, twoWorkstationsCannotDemoteTheLastTwoAdministrators)
 {
-    TMariaDbServer server;
-    ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
-    ASSERT_TRUE(makeFixtureDatabase(server, QStringLiteral("lineacor_user_admin")));
-    TMariaDbInstallation installation(server);
-    ASSERT_TRUE(installation.ready());
-    TPedigreeDataModule dm;
-    ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
-    QSqlDatabase db = dm.PedigreeDBConnection.database();
+    QSqlDatabase db = fModule->PedigreeDBConnection.database();
     QSqlQuery q(db);
     ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Users SET Role = 'Editor' WHERE Role = 'Admin'")));
     // One administrator with `Deleted` null, one with 0: both count.
@@ -45,7 +64,7 @@ TEST(UserAdministrationMariaDb, twoWorkstationsCannotDemoteTheLastTwoAdministrat
     ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Users SET Role = 'Reader' WHERE UserID = 'adm1'")));
 
     // The second workstation, on a connection of its own, demotes "ed2".
-    const QString connectionString = dm.PedigreeDBConnection.ConnectionString();
+    const QString connectionString = fModule->PedigreeDBConnection.ConnectionString();
     std::promise<eUserWrite> second;
     std::future<eUserWrite> answer = second.get_future();
     std::thread workstation([&second, connectionString] {
@@ -75,16 +94,9 @@ TEST(UserAdministrationMariaDb, twoWorkstationsCannotDemoteTheLastTwoAdministrat
 }
 
 // The users' statements on the server: the grid, Add with its id check, Remove, check-in.
-TEST(UserAdministrationMariaDb, theUsersStatementsRunOnTheServer)
+TEST_F(UserAdministrationMariaDb, theUsersStatementsRunOnTheServer)
 {
-    TMariaDbServer server;
-    ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
-    ASSERT_TRUE(makeFixtureDatabase(server, QStringLiteral("lineacor_user_rows")));
-    TMariaDbInstallation installation(server);
-    ASSERT_TRUE(installation.ready());
-    TPedigreeDataModule dm;
-    ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
-    TDataConnection &connection = dm.PedigreeDBConnection;
+    TDataConnection &connection = fModule->PedigreeDBConnection;
     QSqlDatabase db = connection.database();
 
     EXPECT_EQ(addUser(connection, QStringLiteral("ED2"), QStringLiteral("E"), QStringLiteral("h")),
