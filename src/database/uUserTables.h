@@ -160,9 +160,8 @@ struct TRightsChange
  * the administrators not removed are counted first, in the same transaction (their rows held on
  * servers that need it), and the change is refused when the user is the only one.
  */
-eUserWrite changeUserRights(TDataConnection &connection,
-                            const QString &userID,
-                            const TRightsChange &change);
+eUserWrite
+changeUserRights(TDataConnection &connection, const QString &userID, const TRightsChange &change);
 
 /** Marks the user removed (`Deleted` -1), refused for the only administrator as above. */
 eUserWrite removeUser(TDataConnection &connection, const QString &userID);

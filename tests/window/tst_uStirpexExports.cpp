@@ -654,7 +654,8 @@ TEST_F(LibraryExports, TheAdministrationsToolsOpenTheLibrarysForms)
     logOn(1u << TUserDetails::kAdministrator);
     scriptedPresenter().answerModal([](QDialog &dialog) {
         auto &form = dynamic_cast<TUserAdministrationForm &>(dialog);
-        for (const char *name : {"AttributesAction", "EditListOfTestsAction", "EditMarkersAction"}) {
+        for (const char *name :
+             {"AttributesAction", "EditListOfTestsAction", "EditMarkersAction"}) {
             QAction *action = form.action(QLatin1String(name));
             EXPECT_TRUE(action && action->isEnabled()) << name;
             scriptedPresenter().answerModal(mrCancel);

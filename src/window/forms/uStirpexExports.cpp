@@ -541,9 +541,8 @@ QString fromAnsi(const char *text)
 // ---- user administration forms ----
 void installAdministrationForms()
 {
-    adminforms::setDiseaseListChooser([](QWidget *owner, const QString &current) {
-        return chooseDiseaseList(current, owner);
-    });
+    adminforms::setDiseaseListChooser(
+        [](QWidget *owner, const QString &current) { return chooseDiseaseList(current, owner); });
     adminforms::setFormOpener(QStringLiteral("EditListOfTestsAction"), [](QWidget *owner) {
         if (TPedigreeDataModule *module = PedigreeDataModule()) {
             TTestAdministrationForm form(module->PedigreeDBConnection, owner);
