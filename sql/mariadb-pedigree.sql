@@ -423,6 +423,8 @@ CREATE TABLE `UserSessionLog` (
   `Logoff` DATETIME NULL,
   PRIMARY KEY (`UserSessionID`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+CREATE INDEX `ix_UserSessionLog_UserID` ON `UserSessionLog` (`UserID`);
+CREATE INDEX `ix_UserSessionLog_Logon` ON `UserSessionLog` (`Logon`);
 CREATE TABLE `UserActionLog` (
   `UserActionID` INT NOT NULL,
   `UserSessionID` INT NULL,
@@ -430,6 +432,7 @@ CREATE TABLE `UserActionLog` (
   `PedigreeAction` INT NULL,
   PRIMARY KEY (`UserActionID`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+CREATE INDEX `ix_UserActionLog_UserSessionID` ON `UserActionLog` (`UserSessionID`);
 CREATE TABLE `UserPedigreeActions` (
   `PedigreeActionID` INT NULL,
   `Description` VARCHAR(255) NULL
@@ -485,4 +488,17 @@ INSERT INTO `SymbolNames` (`SymbolID`, `SymbolName`, `analysisTag`) VALUES (22, 
 INSERT INTO `SymbolNames` (`SymbolID`, `SymbolName`, `analysisTag`) VALUES (23, 'ePresymptomatic', 0);
 INSERT INTO `SymbolNames` (`SymbolID`, `SymbolName`, `analysisTag`) VALUES (24, 'eFilledSymbol', 0);
 INSERT INTO `GeneticMarkers` (`MarkerID`, `MarkerName`, `Chromosome`, `Rank`) VALUES (-2, 'HapBar', '0', 0);
+INSERT INTO `UserRoles` (`RoleID`, `Permissions`, `RoleDescription`) VALUES ('Admin', 44, 'Administrator');
+INSERT INTO `UserRoles` (`RoleID`, `Permissions`, `RoleDescription`) VALUES ('Editor', 12, 'Editor');
+INSERT INTO `UserRoles` (`RoleID`, `Permissions`, `RoleDescription`) VALUES ('Reader', 4, 'Reader');
+INSERT INTO `UserRoles` (`RoleID`, `Permissions`, `RoleDescription`) VALUES ('Group editor', 3, 'Group editor');
+INSERT INTO `UserRoles` (`RoleID`, `Permissions`, `RoleDescription`) VALUES ('Group reader', 1, 'Group reader');
+INSERT INTO `userPermissions` (`PermissionsID`, `Description`) VALUES (1, 'Group reader');
+INSERT INTO `userPermissions` (`PermissionsID`, `Description`) VALUES (2, 'Group editor');
+INSERT INTO `userPermissions` (`PermissionsID`, `Description`) VALUES (4, 'Reader');
+INSERT INTO `userPermissions` (`PermissionsID`, `Description`) VALUES (8, 'Editor');
+INSERT INTO `userPermissions` (`PermissionsID`, `Description`) VALUES (16, 'Users list read only');
+INSERT INTO `userPermissions` (`PermissionsID`, `Description`) VALUES (32, 'Administrator');
+INSERT INTO `userPermissions` (`PermissionsID`, `Description`) VALUES (64, 'Check pedigrees in and out');
+INSERT INTO `userPermissions` (`PermissionsID`, `Description`) VALUES (128, 'Settings imposed by the administrator');
 INSERT INTO `Users` (`UserID`, `Name`, `Role`, `Permissions`, `GroupMembership`, `Deleted`, `Password`) VALUES ('admin', 'Administrator', 'Admin', 44, NULL, 0, 'pbkdf2-sha256$600000$R5PegIRK14Z7izEMy4w+eQ==$jOjiU7mUtz4oLWRTLYu8knrgY1gaZsYTygrhTzxUGDU=');

@@ -478,6 +478,10 @@ CREATE TABLE [UserSessionLog] (
   PRIMARY KEY ([UserSessionID])
 );
 GO
+CREATE INDEX [ix_UserSessionLog_UserID] ON [UserSessionLog] ([UserID]);
+GO
+CREATE INDEX [ix_UserSessionLog_Logon] ON [UserSessionLog] ([Logon]);
+GO
 CREATE TABLE [UserActionLog] (
   [UserActionID] INT NOT NULL,
   [UserSessionID] INT NULL,
@@ -485,6 +489,8 @@ CREATE TABLE [UserActionLog] (
   [PedigreeAction] INT NULL,
   PRIMARY KEY ([UserActionID])
 );
+GO
+CREATE INDEX [ix_UserActionLog_UserSessionID] ON [UserActionLog] ([UserSessionID]);
 GO
 CREATE TABLE [UserPedigreeActions] (
   [PedigreeActionID] INT NULL,
@@ -543,6 +549,19 @@ INSERT INTO [SymbolNames] ([SymbolID], [SymbolName], [analysisTag]) VALUES (22, 
 INSERT INTO [SymbolNames] ([SymbolID], [SymbolName], [analysisTag]) VALUES (23, N'ePresymptomatic', 0);
 INSERT INTO [SymbolNames] ([SymbolID], [SymbolName], [analysisTag]) VALUES (24, N'eFilledSymbol', 0);
 INSERT INTO [GeneticMarkers] ([MarkerID], [MarkerName], [Chromosome], [Rank]) VALUES (-2, N'HapBar', N'0', 0);
+INSERT INTO [UserRoles] ([RoleID], [Permissions], [RoleDescription]) VALUES (N'Admin', 44, N'Administrator');
+INSERT INTO [UserRoles] ([RoleID], [Permissions], [RoleDescription]) VALUES (N'Editor', 12, N'Editor');
+INSERT INTO [UserRoles] ([RoleID], [Permissions], [RoleDescription]) VALUES (N'Reader', 4, N'Reader');
+INSERT INTO [UserRoles] ([RoleID], [Permissions], [RoleDescription]) VALUES (N'Group editor', 3, N'Group editor');
+INSERT INTO [UserRoles] ([RoleID], [Permissions], [RoleDescription]) VALUES (N'Group reader', 1, N'Group reader');
+INSERT INTO [userPermissions] ([PermissionsID], [Description]) VALUES (1, N'Group reader');
+INSERT INTO [userPermissions] ([PermissionsID], [Description]) VALUES (2, N'Group editor');
+INSERT INTO [userPermissions] ([PermissionsID], [Description]) VALUES (4, N'Reader');
+INSERT INTO [userPermissions] ([PermissionsID], [Description]) VALUES (8, N'Editor');
+INSERT INTO [userPermissions] ([PermissionsID], [Description]) VALUES (16, N'Users list read only');
+INSERT INTO [userPermissions] ([PermissionsID], [Description]) VALUES (32, N'Administrator');
+INSERT INTO [userPermissions] ([PermissionsID], [Description]) VALUES (64, N'Check pedigrees in and out');
+INSERT INTO [userPermissions] ([PermissionsID], [Description]) VALUES (128, N'Settings imposed by the administrator');
 INSERT INTO [Users] ([UserID], [Name], [Role], [Permissions], [GroupMembership], [Deleted], [Password]) VALUES (N'admin', N'Administrator', N'Admin', 44, NULL, 0, N'pbkdf2-sha256$600000$pajGcik91hOq9H+ytUcldg==$YoSjjlEYBm9BydKYhc1Xq3QRb26Bu5JIOTKO9/MefFU=');
 -- The user database
 CREATE TABLE [Tumours] (

@@ -476,7 +476,7 @@ std::vector<TTableDef> makeTables()
                   text("ComputerName"),
                   text("WindowsUserName"),
                   dateTime("Logoff")},
-                 {}});
+                 {{"UserID"}, {"Logon"}}});
 
     t.push_back({"UserActionLog",
                  D::sdPedigree,
@@ -484,7 +484,7 @@ std::vector<TTableDef> makeTables()
                   integer("UserSessionID"),
                   integer("PedigreeID"),
                   integer("PedigreeAction")},
-                 {}});
+                 {{"UserSessionID"}}});
 
     t.push_back({"UserPedigreeActions",
                  D::sdPedigree,
@@ -857,6 +857,43 @@ std::vector<TSeedRow> seedRows(eSchemaDatabase database)
                         {mark, symbolTypeName(eSymbolTypes(mark)), 0}});
     }
     rows.push_back(barMarkerRow());
+    for (TSeedRow &row : userReferenceRows())
+        rows.push_back(std::move(row));
+    return rows;
+}
+
+std::vector<TSeedRow> userReferenceRows()
+{
+    std::vector<TSeedRow> rows;
+    const struct
+    {
+        const char *role;
+        int permissions;
+        const char *description;
+    } roles[] = {{"Admin", 44, "Administrator"},
+                 {"Editor", 12, "Editor"},
+                 {"Reader", 4, "Reader"},
+                 {"Group editor", 3, "Group editor"},
+                 {"Group reader", 1, "Group reader"}};
+    for (const auto &role : roles)
+        rows.push_back({"UserRoles",
+                        {"RoleID", "Permissions", "RoleDescription"},
+                        {QString::fromLatin1(role.role),
+                         role.permissions,
+                         QString::fromLatin1(role.description)}});
+    const char *const permissions[] = {"Group reader",
+                                       "Group editor",
+                                       "Reader",
+                                       "Editor",
+                                       "Users list read only",
+                                       "Administrator",
+                                       "Check pedigrees in and out",
+                                       "Settings imposed by the administrator"};
+    int bit = 0;
+    for (const char *name : permissions)
+        rows.push_back({"userPermissions",
+                        {"PermissionsID", "Description"},
+                        {1 << bit++, QString::fromLatin1(name)}});
     return rows;
 }
 

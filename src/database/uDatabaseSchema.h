@@ -177,6 +177,12 @@ struct TSeedRow
 std::vector<TSeedRow> seedRows(eSchemaDatabase database);
 
 /**
+ * The five roles of `UserRoles` (described by the text the administration shows for them) and
+ * the names of the eight permission bits in `userPermissions` (1 to 128).
+ */
+std::vector<TSeedRow> userReferenceRows();
+
+/**
  * The marker that holds haplotype bars: `GeneticMarkers` row -2, "HapBar", chromosome "0", rank
  * 0. The family loader reads bar alleles only through it, so a database without it loses bars.
  */

@@ -7,6 +7,7 @@
 #include "database/uDatabaseUpgrades.h"
 #include "database/uNewInstallation.h"
 #include "database/uSqlDialect.h"
+#include "database/uUserTables.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
 #include "foundation/uGeneralRoutines.h"
@@ -426,6 +427,8 @@ bool TPedigreeDataModule::openNamedConnection(TDataConnection &connection, const
         if (label == QLatin1String("PedigreeDB")) {
             addMissingIndexes(connection);
             addBarMarkerRow(connection);
+            // Roles and permission names for the administration, where none were ever written.
+            addMissingUserReferenceRows(connection);
             loadEthnicitiesTable();
             if (&connection == &PedigreeDBConnection) {
                 Manifestations().setDiseaseTable(&PedigreeDiseaseTable);

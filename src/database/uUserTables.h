@@ -116,6 +116,94 @@ std::optional<QString> lookUpUserName(const QString &userID);
 void storeDiseaseList(const QString &userID, const QString &fileName);
 
 // ---- users, roles, permissions and checked-out pedigrees ----
+
+/**
+ * The fields of the users grid, in its column order. The grid reads these and no other (never
+ * `Password`), and sorts only by one of them.
+ */
+const QStringList &usersGridFields();
+
+/**
+ * The users grid's statement: the users not removed (`Deleted` null or 0), sorted by `sortField`
+ * ascending or descending. A field not in usersGridFields sorts by `Name` ascending.
+ */
+QString usersGridStatement(const QString &sortField = QString(), bool descending = false);
+
+/** The outcome of a write to a `Users` row that may be refused. */
+enum class eUserWrite {
+    uwDone,
+    uwIdTaken,           // Add: the id is held by another row (removed ones too), in any case
+    uwLastAdministrator, // the only administrator not removed would lose the role
+    uwNotFound,          // no row has the id
+    uwFailed             // the database refused; its error is kept on the connection
+};
+
+/**
+ * Adds a user with role "Editor", permissions 12, not removed, and `passwordHash` as password.
+ * The id's check against every row (without regard to case) and the insert run in one
+ * transaction.
+ */
+eUserWrite addUser(TDataConnection &connection,
+                   const QString &userID,
+                   const QString &name,
+                   const QString &passwordHash);
+
+/** A change of the role and permissions of a user; the optional parts are written when set. */
+struct TRightsChange
+{
+    QString role;
+    int permissions = 0;
+    /** `GroupMembership` becomes null. */
+    bool clearGroups = false;
+    /** The check-in/out connection strings, written when `connectionsChanged`. */
+    bool connectionsChanged = false;
+    QString dbConnectionStr{};
+    QString userConnectionStr{};
+};
+
+/**
+ * Writes a new role and permissions. When the user is an administrator and the new role is not,
+ * the administrators not removed are counted first, in the same transaction (their rows held on
+ * servers that need it), and the change is refused when the user is the only one.
+ */
+eUserWrite
+changeUserRights(TDataConnection &connection, const QString &userID, const TRightsChange &change);
+
+/** Marks the user removed (`Deleted` -1), refused for the only administrator as above. */
+eUserWrite removeUser(TDataConnection &connection, const QString &userID);
+
+/**
+ * Whether the user is the only administrator not removed; false for a user who is no
+ * administrator, or when the count cannot be read.
+ */
+bool isSoleAdministrator(TDataConnection &connection, const QString &userID);
+
+/** Writes the user's groups (`GroupMembership`); an empty set is stored as 0. */
+bool storeUserGroups(TDataConnection &connection, const QString &userID, bitset groups);
+
+/** Writes the user's disease list (`diseaseList`). */
+bool storeUserDiseaseList(TDataConnection &connection,
+                          const QString &userID,
+                          const QString &fileName);
+
+/** The fields of the checked-out pedigrees' list, in its column order. */
+const QStringList &checkedOutFields();
+
+/**
+ * The checked-out pedigrees with the name of the user holding each, sorted by one of
+ * checkedOutFields (else by the pedigree number), ascending or descending.
+ */
+QString checkedOutStatement(const QString &sortField = QString(), bool descending = false);
+
+/** Marks the pedigree checked in (`CheckedOut` 0); the pedigree's data are not touched. */
+bool setCheckedIn(TDataConnection &connection, const QString &pedigreeNumber);
+
+/**
+ * Gives a pedigree database whose `UserRoles` or `userPermissions` table is empty the rows a
+ * new database starts with. A database that may not take them goes on without (nothing shown).
+ */
+void addMissingUserReferenceRows(TDataConnection &connection);
+
 // ---- end of users, roles, permissions and checked-out pedigrees ----
 
 // ---- administration tools and connections ----

@@ -868,6 +868,41 @@ TEST_F(WindowLife, ANewBatchFamilyIsStoredOnceAndLeftUnlocked)
     EXPECT_TRUE(scriptedPresenter().messages.empty());
 }
 
+// The administration form's batch actions: each enabled only over a real source, and the
+// version-3 action's result reaching the export's batch load.
+TEST_F(WindowLife, TheAdministrationsBatchActionsFollowTheirSources)
+{
+    TStandInSource *&old = standIn(QStringLiteral("TOrvane3Source"),
+                                   {719},
+                                   [](TPedigree &p, auto &) { return buildTrio(p, 0); });
+    standIn(QStringLiteral("TPedigreeDBSource"), {});
+    open({TUserDetails::kAdministrator, TUserDetails::kEditor});
+    old->batchIds = {QStringLiteral("7001")};
+    QString &oldString = DBConnections().Connections[Orvane3DB].connectionStr;
+    const QString formerString = oldString;
+    oldString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=old.mdb");
+    bool folderEnabled = true;
+    bool orvane3Enabled = false;
+    scriptedPresenter().answerModal([&](QDialog &dialog) {
+        auto &form = dynamic_cast<TUserAdministrationForm &>(dialog);
+        folderEnabled = form.action(QStringLiteral("OrvaneBatchInputAction"))->isEnabled();
+        QAction *orvane3 = form.action(QStringLiteral("Orvane3BatchAction"));
+        orvane3Enabled = orvane3->isEnabled();
+        orvane3->trigger();
+        return form.result();
+    });
+    scriptedPresenter().acceptText();
+    scriptedPresenter().answerMessage(mrNo);
+    UserAdministration();
+    oldString = formerString;
+
+    // The family files' source still waits for its unit.
+    EXPECT_FALSE(folderEnabled);
+    EXPECT_TRUE(orvane3Enabled);
+    ASSERT_EQ(old->loads.size(), 1u);
+    EXPECT_EQ(old->loads[0].number, QStringLiteral("7001"));
+}
+
 TEST_F(WindowLife, AnOrvane3BatchStoresEachFamilyBehindTheProgressForm)
 {
     TStandInSource *&old = standIn(QStringLiteral("TOrvane3Source"),

@@ -1,6 +1,7 @@
 #include "TOpenRouteSwitch.h"
 #include "TScriptedPresenter.h"
 #include "admin/forms/uMessageMemoForm.h"
+#include "admin/forms/uUserAdministrationForm.h"
 #include "admin/uDiseaseListFile.h"
 #include "admin/uUserDetails.h"
 #include "database/uDBConnections.h"
@@ -643,6 +644,33 @@ TEST_F(LibraryExports, UserAdministrationShowsTheSettingsOrTheAdministrationForm
     scriptedPresenter().answerModal(mrOk);
     copyPedigrees();
     EXPECT_EQ(scriptedPresenter().modals, std::vector<QString>{QStringLiteral("TCheckInOutForm")});
+}
+
+// The administration's tools that open forms of the main library reach them once it is open.
+TEST_F(LibraryExports, TheAdministrationsToolsOpenTheLibrarysForms)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    scriptedPresenter().reset();
+    logOn(1u << TUserDetails::kAdministrator);
+    scriptedPresenter().answerModal([](QDialog &dialog) {
+        auto &form = dynamic_cast<TUserAdministrationForm &>(dialog);
+        for (const char *name :
+             {"AttributesAction", "EditListOfTestsAction", "EditMarkersAction"}) {
+            QAction *action = form.action(QLatin1String(name));
+            EXPECT_TRUE(action && action->isEnabled()) << name;
+            scriptedPresenter().answerModal(mrCancel);
+            if (action)
+                action->trigger();
+        }
+        return int(mrCancel);
+    });
+    UserAdministration();
+    EXPECT_EQ(scriptedPresenter().modals,
+              (std::vector<QString>{QStringLiteral("TUserAdministrationForm"),
+                                    QStringLiteral("TOptionsForm"),
+                                    QStringLiteral("TTestAdministrationForm"),
+                                    QStringLiteral("TGeneticMarkersForm")}));
 }
 
 TEST_F(LibraryExports, CreateExportsWriteThroughTheDatabaseSource)

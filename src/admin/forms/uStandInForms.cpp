@@ -25,11 +25,6 @@ int TLeastForm::showModalForm()
     return presenter().execModal(*this);
 }
 
-TUserAdministrationForm::TUserAdministrationForm(QWidget *parent)
-    : TLeastForm(
-        QStringLiteral("TUserAdministrationForm"), QStringLiteral("User administration"), parent)
-{}
-
 TCheckInOutForm::TCheckInOutForm(QWidget *parent)
     : TLeastForm(
         QStringLiteral("TCheckInOutForm"), QStringLiteral("Check pedigrees in and out"), parent)

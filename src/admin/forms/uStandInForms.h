@@ -2,6 +2,7 @@
 
 #include "admin/forms/uGroupsForm.h"
 #include "admin/forms/uPermissionsSelectForm.h"
+#include "admin/forms/uUserAdministrationForm.h"
 #include "foundation/uEnumerations.h"
 
 #include <QDialog>
@@ -20,20 +21,6 @@ public:
     ~TLeastForm() override;
     /** Shows the form modally through the presenter and answers its modal result. */
     int showModalForm();
-};
-
-/**
- * The user-administration form. Its modal result 55 asks for a batch load of the earlier
- * program's family files in `OrvaneFolder`, 57 for a batch load of its version-3 database.
- */
-class TUserAdministrationForm : public TLeastForm
-{
-    Q_OBJECT
-public:
-    explicit TUserAdministrationForm(QWidget *parent);
-    QString OrvaneFolder;
-    /** The folder under the name the window's batch load still uses. */
-    QString &batchFolder = OrvaneFolder;
 };
 
 /** The check-in and check-out dialog. */

@@ -6,6 +6,7 @@
 #include "admin/forms/uGeneticMarkersForm.h"
 #include "admin/forms/uLogOn.h"
 #include "admin/forms/uSetCloseDrawingOptions.h"
+#include "admin/forms/uUserAdministrationForm.h"
 #include "admin/forms/uUserDetailsForms.h"
 #include "admin/forms/uUserLogsForm.h"
 #include "admin/uUserDetails.h"
@@ -14,10 +15,12 @@
 #include "database/uPedigreeDBWriter.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uUserDatabase.h"
+#include "dataentry/forms/uDiseaseListSelectForm.h"
 #include "dataentry/forms/uIndDataForm.h"
 #include "dataentry/forms/uSymbolMeanings.h"
 #include "dataentry/forms/uMarkersPage.h"
 #include "dataentry/forms/uSymbolsListForm.h"
+#include "dataentry/forms/uTestAdministrationForm.h"
 #include "foundation/forms/uEmailSettingsForm.h"
 #include "foundation/forms/uProgressForm.h"
 #include "foundation/forms/uWidgetPresenter.h"
@@ -131,6 +134,9 @@ struct TLibrary
 } // namespace stirpex
 
 namespace {
+
+/** Registers the forms and checks the user administration reaches through hooks. */
+void installAdministrationForms();
 
 using stirpex::TLibrary;
 
@@ -495,6 +501,9 @@ bool openLibrary(intptr_t appHandle,
         return presenter().execModal(options);
     });
     admintools::installExternalConnections();
+    // The user administration: the forms of the higher libraries it opens, and the batch loads
+    // enabled only when their source is real.
+    installAdministrationForms();
     return true;
 }
 
@@ -565,6 +574,37 @@ QString fromAnsi(const char *text)
 {
     return text ? fromWindows1252(QByteArray(text)) : QString();
 }
+
+// ---- user administration forms ----
+void installAdministrationForms()
+{
+    adminforms::setDiseaseListChooser(
+        [](QWidget *owner, const QString &current) { return chooseDiseaseList(current, owner); });
+    adminforms::setFormOpener(QStringLiteral("EditListOfTestsAction"), [](QWidget *owner) {
+        if (TPedigreeDataModule *module = PedigreeDataModule()) {
+            TTestAdministrationForm form(module->PedigreeDBConnection, owner);
+            presenter().execModal(form);
+        }
+    });
+    adminforms::setFormOpener(QStringLiteral("EditMarkersAction"), [](QWidget *owner) {
+        TGeneticMarkersForm form(owner, library().dbSource);
+        presenter().execModal(form);
+    });
+    adminforms::setBatchLoadsAvailable([](int result) {
+        TLibrary &lib = library();
+        if (!lib.window)
+            return false;
+        for (const auto &source : lib.window->PedigreeSources()) {
+            if (dynamic_cast<TWaitingSource *>(source.get()))
+                continue;
+            if (result == 57 ? dynamic_cast<stirpex::IOrvane3Batch *>(source.get()) != nullptr
+                             : source->actionsVersionNumber(419))
+                return true;
+        }
+        return false;
+    });
+}
+// ---- end of user administration forms ----
 
 // The administration form's results that ask for a batch load.
 constexpr int kBatchFromFolder = 55;

@@ -104,26 +104,17 @@ TEST(GroupsForPedigreeDialog, theUsersChoiceIsTheResult)
     EXPECT_EQ(getGroupsForPedigree(userWith(3, {1, 4})).mask(), groupsOf({4}).mask());
 }
 
-TEST(UserAdministrationExport, answersTheFormsResultAndFolder)
+TEST(UserAdministrationExport, withoutTheTablesTheFormIsNotShown)
 {
-    const struct
-    {
-        int result;
-        QString folder;
-    } cases[] = {{55, QStringLiteral("/data/orvane")}, {57, QString()}, {mrCancel, QString()}};
-    for (const auto &c : cases) {
-        scriptedPresenter().reset();
-        scriptedPresenter().answerModal([&c](QDialog &dialog) {
-            if (auto *form = dynamic_cast<TUserAdministrationForm *>(&dialog))
-                form->OrvaneFolder = c.folder;
-            return c.result;
-        });
-        QString folder = QStringLiteral("before");
-        EXPECT_EQ(showUserAdministration(folder), c.result);
-        EXPECT_EQ(folder, c.folder);
-        EXPECT_EQ(scriptedPresenter().modals,
-                  std::vector<QString>{QStringLiteral("TUserAdministrationForm")});
-    }
+    scriptedPresenter().reset();
+    scriptedPresenter().answerMessage(mrOk);
+    QString folder = QStringLiteral("before");
+    EXPECT_EQ(showUserAdministration(folder), mrCancel);
+    EXPECT_TRUE(folder.isEmpty());
+    EXPECT_TRUE(scriptedPresenter().modals.empty());
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages.front().instruction,
+              QStringLiteral("A table is held open exclusively by another user!"));
 }
 
 TEST(CopyPedigreesExport, showsTheCheckInAndOutDialog)
