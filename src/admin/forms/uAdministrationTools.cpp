@@ -1,4 +1,5 @@
 #include "admin/forms/uAdministrationTools.h"
+#include "admin/uUserAdministration.h"
 
 #include "admin/forms/uConnectionsForm.h"
 #include "admin/forms/uDiseaseList.h"
@@ -112,13 +113,7 @@ void withSource(TPedigreeDataModule &module, const std::function<void(TPedigreeD
 
 bool hasToolRights()
 {
-    if (currentUser().isAdministrator())
-        return true;
-    tell(QStringLiteral("User administration"),
-         QStringLiteral("You do not have the rights for this operation."),
-         QString(),
-         tiError);
-    return false;
+    return useradmin::checkRights(useradmin::eAdminOperation::aoTool);
 }
 
 bool chooseBatchFolder(QWidget *, QString &folder)

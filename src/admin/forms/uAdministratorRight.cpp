@@ -1,4 +1,5 @@
 #include "admin/forms/uAdministratorRight.h"
+#include "admin/uUserAdministration.h"
 
 #include "admin/uUserDetails.h"
 #include "database/uPedigreeDataModule.h"
@@ -7,15 +8,7 @@
 
 bool checkAdministratorRight()
 {
-    if (UserDetails().permissions().contains(TUserDetails::kAdministrator))
-        return true;
-    showMessageDialog(QStringLiteral("User administration"),
-                      QStringLiteral("You do not have the rights for this operation."),
-                      QString(),
-                      cbOK,
-                      0,
-                      tiError);
-    return false;
+    return useradmin::checkRights(useradmin::eAdminOperation::aoTool);
 }
 
 TDataConnection *pedigreeDBConnection()

@@ -1,4 +1,5 @@
 #include "admin/forms/uUserLogsForm.h"
+#include "admin/uUserAdministration.h"
 
 #include "admin/forms/uGeneticMarkersForm.h"
 #include "database/uPedigreeDB.h"
@@ -194,18 +195,9 @@ int printUserLog(QPrinter &printer,
     return pageNumber;
 }
 
-bool administratorRightsGranted(QWidget *owner)
+bool administratorRightsGranted(QWidget *)
 {
-    if (currentUser().isAdministrator())
-        return true;
-    showMessageDialog(QStringLiteral("User administration"),
-                      QStringLiteral("You do not have the rights for this operation."),
-                      QString(),
-                      cbOK,
-                      0,
-                      tiError,
-                      owner);
-    return false;
+    return useradmin::checkRights(useradmin::eAdminOperation::aoTool);
 }
 
 // ---- The form ----
