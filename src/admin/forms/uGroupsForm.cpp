@@ -5,12 +5,11 @@
 #include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
+#include "ui_uGroupsForm.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -40,14 +39,16 @@ TGroupLine readGroupLine(const QString &line)
 
 TGroupsForm::TGroupsForm(QWidget *parent)
     : QDialog(parent)
+    , fUi(std::make_unique<Ui::TGroupsForm>())
 {
-    setObjectName(QStringLiteral("TGroupsForm"));
-    setWindowTitle(QStringLiteral("Groups edit Form"));
-    auto *layout = new QVBoxLayout(this);
-    auto *caption = new QLabel(QStringLiteral("User Groups:"), this);
-    layout->addWidget(caption);
-    GroupsList = new QListWidget(this);
-    GroupsList->setObjectName(QStringLiteral("GroupsList"));
+    fUi->setupUi(this);
+    GroupsList = fUi->GroupsList;
+    EditBtn = fUi->EditBtn;
+    EditLabel = fUi->EditLabel;
+    PedLabel = fUi->PedLabel;
+    OKBtn = fUi->OKBtn;
+    CancelBtn = fUi->CancelBtn;
+    HelpBtn = fUi->HelpBtn;
     // The lines are columns of fixed width: the name starts at the fifth character.
     QFont fixed(QStringLiteral("Liberation Mono"));
     fixed.setStyleHint(QFont::Monospace);
@@ -57,37 +58,6 @@ TGroupsForm::TGroupsForm(QWidget *parent)
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    layout->addWidget(GroupsList, 1);
-
-    EditLabel = new QLabel(QStringLiteral("To edit a group, select it and click on the \"Edit "
-                                          "Group...\" button. Ignore the check boxes."),
-                           this);
-    EditLabel->setObjectName(QStringLiteral("EditLabel"));
-    EditLabel->setWordWrap(true);
-    layout->addWidget(EditLabel);
-    PedLabel = new QLabel(QStringLiteral("You are a member of more than one group. Please check "
-                                         "the groups you wish to assign to this pedigree. "
-                                         "Unavailable groups have a greyed out checkbox."),
-                          this);
-    PedLabel->setObjectName(QStringLiteral("PedLabel"));
-    PedLabel->setWordWrap(true);
-    layout->addWidget(PedLabel);
-
-    auto *buttons = new QHBoxLayout;
-    const auto button = [this, buttons](const char *name, const QString &text) {
-        auto *made = new QPushButton(text, this);
-        made->setObjectName(QLatin1String(name));
-        made->setAutoDefault(false);
-        buttons->addWidget(made);
-        return made;
-    };
-    EditBtn = button("EditBtn", QStringLiteral("Edit Group..."));
-    buttons->addStretch(1);
-    OKBtn = button("OKBtn", QStringLiteral("OK"));
-    OKBtn->setDefault(true);
-    CancelBtn = button("CancelBtn", QStringLiteral("Cancel"));
-    HelpBtn = button("HelpBtn", QStringLiteral("&Help"));
-    layout->addLayout(buttons);
 
     connect(EditBtn, &QPushButton::clicked, this, &TGroupsForm::EditBtnClick);
     connect(OKBtn, &QPushButton::clicked, this, &TGroupsForm::OKBtnClick);
@@ -95,7 +65,6 @@ TGroupsForm::TGroupsForm(QWidget *parent)
     connect(HelpBtn, &QPushButton::clicked, this, [this] {
         showHelpTopic(usage == oneUser ? 170 : 160);
     });
-    resize(420, 520);
 }
 
 TGroupsForm::~TGroupsForm() = default;

@@ -5,6 +5,12 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
+
+namespace Ui {
+class TGroupsForm;
+}
+
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -64,6 +70,8 @@ public:
     void OKBtnClick();
 
 private:
+    std::unique_ptr<Ui::TGroupsForm> fUi;
+
     void FormShow();
     /** Whether the line counts as ticked for the write: ticked, or greyed out. */
     bool lineTicked(int row) const;

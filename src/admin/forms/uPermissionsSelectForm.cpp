@@ -10,16 +10,14 @@
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
 #include "foundation/uProcessWait.h"
+#include "ui_uPermissionsSelectForm.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QVBoxLayout>
 
 #include <bit>
 
@@ -93,51 +91,21 @@ bool clearLaptopUser(const QString &laptopFolder, QString *reason)
 
 TPermissionsSelectForm::TPermissionsSelectForm(QWidget *parent)
     : QDialog(parent)
+    , fUi(std::make_unique<Ui::TPermissionsSelectForm>())
 {
-    setObjectName(QStringLiteral("TPermissionsSelectForm"));
-    setWindowTitle(QStringLiteral("Permissions selection form"));
-    auto *layout = new QVBoxLayout(this);
-    auto *label = new QLabel(QStringLiteral("Select the permissions for this user"), this);
-    QFont bold(QStringLiteral("Liberation Sans"));
-    bold.setBold(true);
-    label->setFont(bold);
-    label->setStyleSheet(QStringLiteral("color: maroon;"));
-    layout->addWidget(label);
-    PermissionsCB = new QListWidget(this);
-    PermissionsCB->setObjectName(QStringLiteral("PermissionsCB"));
-    layout->addWidget(PermissionsCB, 1);
-
-    auto *buttons = new QHBoxLayout;
-    const auto button = [this](QBoxLayout *row, const char *name, const QString &text) {
-        auto *made = new QPushButton(text, this);
-        made->setObjectName(QLatin1String(name));
-        made->setAutoDefault(false);
-        row->addWidget(made);
-        return made;
-    };
-    buttons->addStretch(1);
-    OKBtn = button(buttons, "OKBtn", QStringLiteral("OK"));
-    OKBtn->setDefault(true);
-    CancelBtn = button(buttons, "CancelBtn", QStringLiteral("Cancel"));
-    HelpBtn = button(buttons, "HelpBtn", QStringLiteral("&Help"));
-    layout->addLayout(buttons);
-
-    CheckInOutPanel = new QWidget(this);
-    CheckInOutPanel->setObjectName(QStringLiteral("CheckInOutPanel"));
-    auto *panel = new QHBoxLayout(CheckInOutPanel);
-    CopyBtn = new QPushButton(QStringLiteral("Setup the user's laptop"), CheckInOutPanel);
-    CopyBtn->setObjectName(QStringLiteral("CopyBtn"));
-    CopyBtn->setAutoDefault(false);
-    panel->addWidget(CopyBtn);
-    panel->addStretch(1);
-    layout->addWidget(CheckInOutPanel);
+    fUi->setupUi(this);
+    PermissionsCB = fUi->PermissionsCB;
+    OKBtn = fUi->OKBtn;
+    CancelBtn = fUi->CancelBtn;
+    HelpBtn = fUi->HelpBtn;
+    CheckInOutPanel = fUi->CheckInOutPanel;
+    CopyBtn = fUi->CopyBtn;
 
     connect(PermissionsCB, &QListWidget::itemChanged, this, [this] { PermissionsCBClick(); });
     connect(OKBtn, &QPushButton::clicked, this, &TPermissionsSelectForm::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(CopyBtn, &QPushButton::clicked, this, &TPermissionsSelectForm::CopyBtnClick);
     connect(HelpBtn, &QPushButton::clicked, this, [] { showHelpTopic(1860); });
-    resize(360, kPlainHeight);
 }
 
 TPermissionsSelectForm::~TPermissionsSelectForm() = default;

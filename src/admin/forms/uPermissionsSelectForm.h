@@ -6,6 +6,12 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
+namespace Ui {
+class TPermissionsSelectForm;
+}
+
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -73,6 +79,8 @@ public:
     void CopyBtnClick();
 
 private:
+    std::unique_ptr<Ui::TPermissionsSelectForm> fUi;
+
     void FormShow();
     /** The list item of the `copyCheck` bit; -1 when no row names that bit. */
     int copyItem() const;

@@ -5,15 +5,12 @@
 #include "foundation/uHelp.h"
 #include "foundation/uIniFile.h"
 #include "foundation/uMessageDialog.h"
+#include "ui_uExternalConnectionsForm.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -41,57 +38,26 @@ QStringList sectionLines(const TMemIniFile &settings, const char *section)
 
 TExternalConnectionsForm::TExternalConnectionsForm(TMemIniFile &userSettings, QWidget *parent)
     : QDialog(parent)
+    , fUi(std::make_unique<Ui::TExternalConnectionsForm>())
     , fSettings(userSettings)
 {
-    setWindowTitle(QStringLiteral("External connections"));
-    auto *layout = new QVBoxLayout(this);
-    auto *instruction = new QLabel(
-        QStringLiteral("To copy pedigrees, first create connections for the pedigree and user "
-                       "databases. Then select one from the list of names. Click on \"Use these "
-                       "connections\". You can save the connection strings using the \"Save\" "
-                       "button."),
-        this);
-    instruction->setWordWrap(true);
-    layout->addWidget(instruction);
-    layout->addWidget(new QLabel(QStringLiteral("Title:"), this));
-    TitleList = new QListWidget(this);
-    layout->addWidget(TitleList);
-
-    auto *grid = new QGridLayout;
-    PedigreeEdit = new QLineEdit(this);
-    UserEdit = new QLineEdit(this);
-    PedigreeEdit->setReadOnly(true);
-    UserEdit->setReadOnly(true);
-    PedigreeEditBtn = new QPushButton(QStringLiteral("Edit connection..."), this);
-    UserEditBtn = new QPushButton(QStringLiteral("Edit connection..."), this);
-    grid->addWidget(new QLabel(QStringLiteral("Pedigree database connection string:"), this), 0, 0);
-    grid->addWidget(PedigreeEdit, 1, 0);
-    grid->addWidget(PedigreeEditBtn, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("User database connection string:"), this), 2, 0);
-    grid->addWidget(UserEdit, 3, 0);
-    grid->addWidget(UserEditBtn, 3, 1);
-    layout->addLayout(grid);
-    IgnoreUserCheckBox = new QCheckBox(QStringLiteral("Ignore user database"), this);
-    layout->addWidget(IgnoreUserCheckBox);
-
-    auto *buttons = new QHBoxLayout;
-    auto *newBtn = new QPushButton(QStringLiteral("&New connection..."), this);
-    UseBtn = new QPushButton(QStringLiteral("Use these connections"), this);
-    auto *saveBtn = new QPushButton(QStringLiteral("Save"), this);
-    auto *helpBtn = new QPushButton(QStringLiteral("Help"), this);
-    auto *cancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    for (QPushButton *button : {newBtn, UseBtn, saveBtn, helpBtn, cancelBtn})
-        buttons->addWidget(button);
-    layout->addLayout(buttons);
+    fUi->setupUi(this);
+    TitleList = fUi->TitleList;
+    PedigreeEdit = fUi->PedigreeEdit;
+    UserEdit = fUi->UserEdit;
+    PedigreeEditBtn = fUi->PedigreeEditBtn;
+    UserEditBtn = fUi->UserEditBtn;
+    IgnoreUserCheckBox = fUi->IgnoreUserCheckBox;
+    UseBtn = fUi->UseBtn;
 
     connect(TitleList, &QListWidget::currentRowChanged, this, [this] { selectionChanged(); });
     connect(PedigreeEditBtn, &QPushButton::clicked, this, [this] { editConnection(false); });
     connect(UserEditBtn, &QPushButton::clicked, this, [this] { editConnection(true); });
-    connect(newBtn, &QPushButton::clicked, this, &TExternalConnectionsForm::newConnection);
+    connect(fUi->NewBtn, &QPushButton::clicked, this, &TExternalConnectionsForm::newConnection);
     connect(UseBtn, &QPushButton::clicked, this, &TExternalConnectionsForm::useConnections);
-    connect(saveBtn, &QPushButton::clicked, this, &TExternalConnectionsForm::save);
-    connect(helpBtn, &QPushButton::clicked, this, [] { showHelpTopic(1620); });
-    connect(cancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(fUi->SaveBtn, &QPushButton::clicked, this, &TExternalConnectionsForm::save);
+    connect(fUi->HelpBtn, &QPushButton::clicked, this, [] { showHelpTopic(1620); });
+    connect(fUi->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(PedigreeEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
         UseBtn->setEnabled(!text.isEmpty());
     });
@@ -102,6 +68,8 @@ TExternalConnectionsForm::TExternalConnectionsForm(TMemIniFile &userSettings, QW
         TitleList->addItem(titleOf(line));
     selectionChanged();
 }
+
+TExternalConnectionsForm::~TExternalConnectionsForm() = default;
 
 void TExternalConnectionsForm::selectionChanged()
 {

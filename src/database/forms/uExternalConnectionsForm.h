@@ -3,7 +3,12 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+
+namespace Ui {
+class TExternalConnectionsForm;
+}
 
 class QCheckBox;
 class QLineEdit;
@@ -23,6 +28,7 @@ class TExternalConnectionsForm : public QDialog
     Q_OBJECT
 public:
     explicit TExternalConnectionsForm(TMemIniFile &userSettings, QWidget *parent = nullptr);
+    ~TExternalConnectionsForm() override;
 
     QString ConnectionStr() const { return fConnectionStr; }
     QString userConnectionStr() const { return fUserConnectionStr; }
@@ -55,6 +61,7 @@ private:
     /** The string with the password asked for when it names a server user; nothing: cancelled. */
     std::optional<QString> withAskedPassword(const QString &text);
 
+    std::unique_ptr<Ui::TExternalConnectionsForm> fUi;
     TMemIniFile &fSettings;
     QString fConnectionStr;
     QString fUserConnectionStr;
