@@ -11,6 +11,7 @@
 #include "model/uRtfWriter.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QPointer>
 #include <QStatusBar>
 #include <QTextDocument>
@@ -96,6 +97,15 @@ void TMessageMemoForm::FormShow()
     StandardToolBar()->setVisible(!isUser);
     StatusBar()->setVisible(!isUser);
     DeleteBtn->setEnabled(!isUser);
+    // The editor is wide enough for its whole tool bar, so Close and Delete are never folded
+    // away behind the overflow button.
+    if (!isUser) {
+        int needed = StandardToolBar()->sizeHint().width();
+        if (const QLayout *frame = layout())
+            needed += frame->contentsMargins().left() + frame->contentsMargins().right();
+        if (width() < needed)
+            resize(needed, height());
+    }
     applyFontToCurrText(settings().LoginMemoFont());
 }
 

@@ -203,6 +203,17 @@ TEST_F(LoginMemo, showsOnceAgainAfterAReplacementAndNeverAfterDeletion)
     }
 }
 
+TEST_F(LoginMemo, theEditorIsWideEnoughForItsWholeToolBar)
+{
+    // Close and Delete sit at the tool bar's end: folded behind the overflow button, nobody
+    // finds how to save the memo.
+    logOn(TUserDetails::kAdministrator);
+    edit([](TMessageMemoForm &form) {
+        EXPECT_GE(form.width(), form.StandardToolBar()->sizeHint().width());
+        return int(mrCancel);
+    });
+}
+
 TEST_F(LoginMemo, blanksCancelAndRefusalsKeepTheOldMemo)
 {
     const QByteArray old = "2026-05-01T00:00:00Z|" + kRtf;
