@@ -5,17 +5,14 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
+#include "ui_uConnectionsForm.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -33,43 +30,19 @@ TConnectionsForm::TConnectionsForm(TDBConnections &connections, bool vazeraAllow
     , vazera(vazeraAllowed)
     , fConnections(connections)
     , fStart(connections.Connections)
+    , fUi(std::make_unique<Ui::TConnectionsForm>())
 {
-    setWindowTitle(QStringLiteral("Database connections"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Databases:"), this));
-    DBCheckList = new QListWidget(this);
-    layout->addWidget(DBCheckList);
-    layout->addWidget(new QLabel(QStringLiteral("Connection string:"), this));
-    ConnectionMemo = new QPlainTextEdit(this);
-    ConnectionMemo->setReadOnly(true);
-    layout->addWidget(ConnectionMemo);
-    for (const char *note : {"If an item in the list is checked, then that database is available "
-                             "to users.",
-                             "Changes will take effect for each user when they restart the "
-                             "program."}) {
-        auto *label = new QLabel(QString::fromLatin1(note), this);
-        label->setWordWrap(true);
-        layout->addWidget(label);
-    }
-    GEDCOMCheckBox = new QCheckBox(QStringLiteral("Allow GEDCOM import"), this);
-    Orvane2CheckBox = new QCheckBox(QStringLiteral("Allow Orvane 2 fam file  import"), this);
-    layout->addWidget(GEDCOMCheckBox);
-    layout->addWidget(Orvane2CheckBox);
-
-    auto *buttons = new QHBoxLayout;
-    EditBtn = new QPushButton(QStringLiteral("&Edit connection..."), this);
-    auto *help = new QPushButton(QStringLiteral("&Help"), this);
-    auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->addWidget(EditBtn);
-    buttons->addWidget(help);
-    buttons->addStretch();
-    buttons->addWidget(box);
-    layout->addLayout(buttons);
+    fUi->setupUi(this);
+    DBCheckList = fUi->DBCheckList;
+    ConnectionMemo = fUi->ConnectionMemo;
+    EditBtn = fUi->EditBtn;
+    GEDCOMCheckBox = fUi->GEDCOMCheckBox;
+    Orvane2CheckBox = fUi->Orvane2CheckBox;
 
     connect(EditBtn, &QPushButton::clicked, this, &TConnectionsForm::EditBtnClick);
-    connect(help, &QPushButton::clicked, this, &TConnectionsForm::HelpBtnClick);
-    connect(box, &QDialogButtonBox::accepted, this, &TConnectionsForm::CloseBtnClick);
-    connect(box, &QDialogButtonBox::rejected, this, &TConnectionsForm::reject);
+    connect(fUi->HelpBtn, &QPushButton::clicked, this, &TConnectionsForm::HelpBtnClick);
+    connect(fUi->CloseBtn, &QPushButton::clicked, this, &TConnectionsForm::CloseBtnClick);
+    connect(fUi->CancelBtn, &QPushButton::clicked, this, &TConnectionsForm::reject);
     connect(DBCheckList, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
         DBCheckList->setCurrentItem(item);
         DBCheckListClick();
@@ -78,6 +51,8 @@ TConnectionsForm::TConnectionsForm(TDBConnections &connections, bool vazeraAllow
         DBCheckList, &QListWidget::currentRowChanged, this, [this](int) { DBCheckListClick(); });
     FormShow();
 }
+
+TConnectionsForm::~TConnectionsForm() = default;
 
 bool TConnectionsForm::vazeraSwitchGiven(const QStringList &arguments)
 {

@@ -5,10 +5,16 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <memory>
+
 class QCheckBox;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+
+namespace Ui {
+class TConnectionsForm;
+}
 
 /**
  * "Database connections": which of the six named connections users may reach, their
@@ -22,6 +28,7 @@ public:
     /** `vazera`: the VAZERA line may be used (by default, the host process's switches). */
     TConnectionsForm(TDBConnections &connections, QWidget *parent = nullptr);
     TConnectionsForm(TDBConnections &connections, bool vazera, QWidget *parent);
+    ~TConnectionsForm() override;
 
     /** Whether one of the host process's arguments is "/WTOC", "/VAZERA" or "/WFC". */
     static bool vazeraSwitchGiven(const QStringList &arguments);
@@ -54,4 +61,5 @@ private:
     TDBConnections &fConnections;
     /** The strings as they were when the dialog opened: Cancel puts them back. */
     std::array<TConnection, enumCount<TDBs>> fStart;
+    std::unique_ptr<Ui::TConnectionsForm> fUi;
 };

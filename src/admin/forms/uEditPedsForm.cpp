@@ -14,6 +14,7 @@
 #include "foundation/uPresenter.h"
 #include "foundation/uScopedInstance.h"
 #include "foundation/uSettingsFiles.h"
+#include "ui_uEditPedsForm.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -21,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -34,7 +34,6 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include <xlsxwriter.h>
 
@@ -658,76 +657,43 @@ TEditPedsForm::TEditPedsForm(QWidget *parent)
 
 TEditPedsForm::TEditPedsForm(QWidget *parent, TPedigreeDBSource *source)
     : QDialog(parent)
+    , fUi(std::make_unique<Ui::TEditPedsForm>())
     , fSource(source)
 {
-    setObjectName(QStringLiteral("TEditPedsForm"));
-    setWindowTitle(kFormTitle);
-    auto *layout = new QVBoxLayout(this);
-    auto *explanation = new QLabel(
-        QStringLiteral("In this list of pedigrees, each item can be altered. The OK button saves "
-                       "the changes, the Cancel button cancels them. Columns in blue cannot be "
-                       "edited."),
-        this);
-    explanation->setWordWrap(true);
-    layout->addWidget(explanation);
-    fCount = new QLabel(this);
-    fCount->setObjectName(QStringLiteral("smLblbNumPeds"));
-    layout->addWidget(fCount);
+    fUi->setupUi(this);
+    fCount = fUi->smLblbNumPeds;
 
     fModel = new TPedDetailsModel(this);
     fView = new TPedDetailsView(this);
     fView->setObjectName(QStringLiteral("PedsData"));
     fView->setSourceModel(fModel);
     fView->setSortRole(Qt::EditRole);
-    fGrid = new QTableView(this);
-    fGrid->setObjectName(QStringLiteral("pedsGrid"));
+    fGrid = fUi->pedsGrid;
     fGrid->setModel(fView);
     fGrid->setItemDelegate(new TPedCellDelegate(*this, fGrid));
-    fGrid->setSortingEnabled(false);
     fGrid->horizontalHeader()->setSectionsClickable(true);
     fGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    // A kept width is applied as it is, however narrow.
-    fGrid->horizontalHeader()->setMinimumSectionSize(0);
     // The fixed first column.
     fGrid->verticalHeader()->setFixedWidth(kFixedColumnWidth);
     fGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    fGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    layout->addWidget(fGrid, 1);
 
     fPopup = new QMenu(this);
     fPopup->setObjectName(QStringLiteral("GridPopup"));
-    const auto addExport =
-        [this](const char *text, const char *name, void (TEditPedsForm::*slot)()) {
-            QAction *action = fPopup->addAction(QLatin1String(text));
-            action->setObjectName(QLatin1String(name));
-            connect(action, &QAction::triggered, this, slot);
-        };
-    addExport("Save to file", "SaveToFile", &TEditPedsForm::saveToFile);
-    addExport("Save to Excel", "SaveToExcel", &TEditPedsForm::saveToExcel);
-    addExport("Save to clipboard", "SaveToClipboard", &TEditPedsForm::saveToClipboard);
-    addExport("Save to csv file", "SaveToCsv", &TEditPedsForm::saveToCsv);
-    addExport("Save to HTML", "SaveToHtml", &TEditPedsForm::saveToHtml);
+    const auto addExport = [this](QAction *action, void (TEditPedsForm::*slot)()) {
+        fPopup->addAction(action);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    addExport(fUi->SaveToFile, &TEditPedsForm::saveToFile);
+    addExport(fUi->SaveToExcel, &TEditPedsForm::saveToExcel);
+    addExport(fUi->SaveToClipboard, &TEditPedsForm::saveToClipboard);
+    addExport(fUi->SaveToCsv, &TEditPedsForm::saveToCsv);
+    addExport(fUi->SaveToHtml, &TEditPedsForm::saveToHtml);
 
-    auto *buttons = new QHBoxLayout;
-    auto *okBtn = new QPushButton(QStringLiteral("OK"), this);
-    okBtn->setObjectName(QStringLiteral("OKBtn"));
-    auto *cancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    cancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    auto *saveBtn = new QPushButton(QStringLiteral("Save to..."), this);
-    saveBtn->setObjectName(QStringLiteral("SaveBtn"));
-    auto *helpBtn = new QPushButton(QStringLiteral("Help"), this);
-    helpBtn->setObjectName(QStringLiteral("HelpBtn"));
-    buttons->addStretch();
-    for (QPushButton *button : {okBtn, cancelBtn, saveBtn, helpBtn})
-        buttons->addWidget(button);
-    layout->addLayout(buttons);
-    resize(900, 500);
-
-    connect(okBtn, &QPushButton::clicked, this, &TEditPedsForm::OKBtnClick);
-    connect(cancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(helpBtn, &QPushButton::clicked, this, [] { showHelpTopic(kHelpContext); });
-    connect(saveBtn, &QPushButton::clicked, this, [this, saveBtn] {
-        fPopup->popup(saveBtn->mapToGlobal(QPoint(30, 40)));
+    connect(fUi->OKBtn, &QPushButton::clicked, this, &TEditPedsForm::OKBtnClick);
+    connect(fUi->CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(fUi->HelpBtn, &QPushButton::clicked, this, [] { showHelpTopic(kHelpContext); });
+    connect(fUi->SaveBtn, &QPushButton::clicked, this, [this] {
+        fPopup->popup(fUi->SaveBtn->mapToGlobal(QPoint(30, 40)));
     });
     connect(fGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         fPopup->popup(fGrid->viewport()->mapToGlobal(at));

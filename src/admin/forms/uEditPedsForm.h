@@ -22,6 +22,10 @@ class QUrl;
 class TDataConnection;
 class TPedigreeDBSource;
 
+namespace Ui {
+class TEditPedsForm;
+}
+
 /**
  * The search wizard as the pedigree details grid runs it (run type `asfEdit`): the statement it
  * built and the values of its parameters. The grid owns it while it is shown.
@@ -221,6 +225,7 @@ private:
                 const std::function<bool(const QString &)> &write);
     void readPickLists(TDataConnection &connection);
 
+    std::unique_ptr<Ui::TEditPedsForm> fUi;
     TPedigreeDBSource *fSource;
     TPedDetailsModel *fModel = nullptr;
     TPedDetailsView *fView = nullptr;

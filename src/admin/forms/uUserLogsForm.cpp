@@ -11,23 +11,20 @@
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
 #include "foundation/uRezuzDate.h"
+#include "ui_uUserLogsForm.h"
 
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGroupBox>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -218,75 +215,27 @@ TUserLogsForm::TUserLogsForm(QWidget *parent)
 
 TUserLogsForm::TUserLogsForm(QWidget *parent, TPedigreeDBSource *source)
     : QDialog(parent)
+    , fUi(std::make_unique<Ui::TUserLogsForm>())
     , fSource(source)
 {
-    setObjectName(QStringLiteral("TUserLogsForm"));
-    setWindowTitle(QStringLiteral("User Logs Form"));
-    auto *layout = new QVBoxLayout(this);
-
-    auto *usersRow = new QHBoxLayout;
-    usersRow->addWidget(new QLabel(QStringLiteral("Users:"), this));
-    fUsers = new QComboBox(this);
-    fUsers->setObjectName(QStringLiteral("UsersCB"));
-    fUsers->setMinimumWidth(220);
-    usersRow->addWidget(fUsers, 1);
-    layout->addLayout(usersRow);
-
-    auto *spans = new QGroupBox(QStringLiteral("Time scale..."), this);
-    auto *spansLayout = new QHBoxLayout(spans);
+    fUi->setupUi(this);
+    fUsers = fUi->UsersCB;
+    fFrom = fUi->FromDTP;
+    fTo = fUi->ToDTP;
+    fTree = fUi->UserTV;
+    fCopy = fUi->CopyBtn;
+    fPrint = fUi->PrintBtn;
     fSpans = new QButtonGroup(this);
-    const char *const kSpanTexts[] = {
-        "Last 24 hrs", "Last week", "Last month", "Last quarter", "Specified time interval"};
-    const char *const kSpanNames[] = {
-        "Last24HrsRB", "LastWeekRB", "LastMonthRB", "LastQuarterRB", "IntervalRB"};
-    auto *radios = new QVBoxLayout;
-    for (int i = 0; i < 5; ++i) {
-        auto *radio = new QRadioButton(QLatin1String(kSpanTexts[i]), spans);
-        radio->setObjectName(QLatin1String(kSpanNames[i]));
-        fSpans->addButton(radio, i);
-        radios->addWidget(radio);
-    }
-    fSpans->button(lsLast24Hours)->setChecked(true);
-    spansLayout->addLayout(radios);
-    auto *dates = new QVBoxLayout;
-    fFrom = new QDateEdit(spans);
-    fFrom->setObjectName(QStringLiteral("FromDTP"));
-    fFrom->setCalendarPopup(true);
-    fTo = new QDateEdit(spans);
-    fTo->setObjectName(QStringLiteral("ToDTP"));
-    fTo->setCalendarPopup(true);
-    dates->addWidget(new QLabel(QStringLiteral("From:"), spans));
-    dates->addWidget(fFrom);
-    dates->addWidget(new QLabel(QStringLiteral("To:"), spans));
-    dates->addWidget(fTo);
-    dates->addStretch();
-    spansLayout->addLayout(dates);
-    layout->addWidget(spans);
+    // The buttons' ids are the span choices, in their order.
+    int choice = lsLast24Hours;
+    for (QRadioButton *radio :
+         {fUi->Last24HrsRB, fUi->LastWeekRB, fUi->LastMonthRB, fUi->LastQuarterRB, fUi->IntervalRB})
+        fSpans->addButton(radio, choice++);
 
-    fTree = new QTreeWidget(this);
-    fTree->setObjectName(QStringLiteral("UserTV"));
-    fTree->setHeaderHidden(true);
-    layout->addWidget(fTree, 1);
-
-    auto *buttons = new QHBoxLayout;
-    auto *exitBtn = new QPushButton(QStringLiteral("E&xit"), this);
-    exitBtn->setObjectName(QStringLiteral("ExitBtn"));
-    fCopy = new QPushButton(QStringLiteral("&Copy"), this);
-    fCopy->setObjectName(QStringLiteral("CopyBtn"));
-    fPrint = new QPushButton(QStringLiteral("&Print"), this);
-    fPrint->setObjectName(QStringLiteral("PrintBtn"));
-    auto *helpBtn = new QPushButton(QStringLiteral("&Help"), this);
-    helpBtn->setObjectName(QStringLiteral("HelpBtn"));
-    buttons->addStretch();
-    for (QPushButton *button : {exitBtn, fCopy, fPrint, helpBtn})
-        buttons->addWidget(button);
-    layout->addLayout(buttons);
-    resize(560, 520);
-
-    connect(exitBtn, &QPushButton::clicked, this, [this] { done(mrClose); });
+    connect(fUi->ExitBtn, &QPushButton::clicked, this, [this] { done(mrClose); });
     connect(fCopy, &QPushButton::clicked, this, &TUserLogsForm::CopyBtnClick);
     connect(fPrint, &QPushButton::clicked, this, &TUserLogsForm::PrintBtnClick);
-    connect(helpBtn, &QPushButton::clicked, this, [] { showHelpTopic(kHelpContext); });
+    connect(fUi->HelpBtn, &QPushButton::clicked, this, [] { showHelpTopic(kHelpContext); });
     connect(fSpans, &QButtonGroup::idClicked, this, &TUserLogsForm::spanChecked);
     connect(fUsers, &QComboBox::currentIndexChanged, this, [this] {
         fSpans->button(lsLastWeek)->setChecked(true);

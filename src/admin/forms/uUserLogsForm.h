@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class QButtonGroup;
@@ -14,6 +15,10 @@ class QPrinter;
 class QPushButton;
 class QTreeWidget;
 class TPedigreeDBSource;
+
+namespace Ui {
+class TUserLogsForm;
+}
 
 /** One line of the user logs' tree: a session, a pedigree of it, or an action on that pedigree. */
 struct TUserLogNode
@@ -81,6 +86,7 @@ private:
     void spanChecked(int choice);
     void updateActions();
 
+    std::unique_ptr<Ui::TUserLogsForm> fUi;
     TPedigreeDBSource *fSource;
     TUserLogSpan fSpan;
     std::vector<TUserLogNode> fNodes;
