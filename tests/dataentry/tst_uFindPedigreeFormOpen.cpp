@@ -1,5 +1,6 @@
 #include "TFindPedigreeFormFixture.h"
 #include "TPauseRecorder.h"
+#include "TSearchWizardStandIn.h"
 #include "foundation/uClock.h"
 
 #include <QCheckBox>
@@ -247,27 +248,6 @@ TEST_F(FindPedigreeOpen, ThePromptShowsTheDialogAndAnswersTheChoice)
 
 // ---- the search wizard ----
 
-/** The wizard as its stand-in: a plain form answering a statement and its values. */
-class TStandInWizard final : public IFindSearchWizard
-{
-public:
-    TStandInWizard(QWidget *owner, QStringList query, QStringList params)
-        : fForm(owner)
-        , fQuery(std::move(query))
-        , fParams(std::move(params))
-    {
-        fForm.setObjectName(QStringLiteral("TAdvancedSearchForm"));
-    }
-    QDialog &form() override { return fForm; }
-    QStringList AFQuery() const override { return fQuery; }
-    QStringList Params() const override { return fParams; }
-
-private:
-    QDialog fForm;
-    QStringList fQuery;
-    QStringList fParams;
-};
-
 class FindPedigreeWizard : public FindPedigreeOpen
 {
 protected:
@@ -276,7 +256,7 @@ protected:
         FindPedigreeOpen::SetUp();
         fFormer = setFindSearchWizardFactory([this](QWidget *owner) {
             fOwners.push_back(owner);
-            return std::make_unique<TStandInWizard>(owner, fQuery, fParams);
+            return std::make_unique<TSearchWizardStandIn>(owner, fQuery, fParams);
         });
     }
     void TearDown() override

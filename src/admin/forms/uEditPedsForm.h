@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/uUserTables.h"
+#include "dataentry/forms/uSearchWizard.h"
 #include "foundation/uGeneralRoutines.h"
 
 #include <QAbstractTableModel>
@@ -26,21 +27,8 @@ namespace Ui {
 class TEditPedsForm;
 }
 
-/**
- * The search wizard as the pedigree details grid runs it (run type `asfEdit`): the statement it
- * built and the values of its parameters. The grid owns it while it is shown.
- */
-class IPedigreeEditWizard
-{
-public:
-    virtual ~IPedigreeEditWizard() = default;
-    /** The wizard's form, shown modally through the presenter. */
-    virtual QDialog &form() = 0;
-    /** The statement built, one line each (`AFQuery`). */
-    virtual QStringList AFQuery() const = 0;
-    /** The value of ":param" + i is entry i (`Params`). */
-    virtual QStringList Params() const = 0;
-};
+/** The search wizard as the pedigree details grid runs it (`asfEdit`). */
+using IPedigreeEditWizard = ISearchWizard;
 /** Makes the wizard owned by the grid; null when it cannot be made. */
 using TPedigreeEditWizardFactory =
     std::function<std::unique_ptr<IPedigreeEditWizard>(QWidget *owner)>;

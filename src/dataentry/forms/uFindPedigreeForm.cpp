@@ -54,8 +54,6 @@ void putOnClipboard(const QString &text)
 
 } // namespace
 
-IFindSearchWizard::~IFindSearchWizard() = default;
-
 TFindSearchWizardFactory setFindSearchWizardFactory(TFindSearchWizardFactory factory)
 {
     TFindSearchWizardFactory former = std::move(wizardFactory());

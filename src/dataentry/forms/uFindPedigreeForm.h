@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/uPedigreeDB.h"
+#include "dataentry/forms/uSearchWizard.h"
 #include "dataentry/uFindPedigreeSearch.h"
 
 #include <QDialog>
@@ -21,22 +22,8 @@ namespace Ui {
 class TFindPedigreeForm;
 }
 
-/**
- * The search wizard as the find dialog runs it: a search (the wizard's run type `asfSearch`)
- * whose statement comes back to the dialog. The dialog owns it while it is shown and lets it go
- * afterwards.
- */
-class IFindSearchWizard
-{
-public:
-    virtual ~IFindSearchWizard();
-    /** The wizard's form, shown modally through the presenter. */
-    virtual QDialog &form() = 0;
-    /** The statement built, one line each (`AFQuery`). */
-    virtual QStringList AFQuery() const = 0;
-    /** The values of ":param0", ":param1", ... in that order (`Params`). */
-    virtual QStringList Params() const = 0;
-};
+/** The search wizard as the find dialog runs it (`asfSearch`). */
+using IFindSearchWizard = ISearchWizard;
 /** Makes the wizard owned by the find dialog; null when it cannot be made. */
 using TFindSearchWizardFactory = std::function<std::unique_ptr<IFindSearchWizard>(QWidget *owner)>;
 /**

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStringList>
+
+class QDialog;
+
+/**
+ * The search wizard as another form runs it: the find dialog (run type `asfSearch`) and the
+ * pedigree details grid (`asfEdit`) show its form and read back the statement it built and the
+ * values of its parameters. The form that runs it owns it while it is shown.
+ */
+class ISearchWizard
+{
+public:
+    virtual ~ISearchWizard() = default;
+    /** The wizard's form, shown modally through the presenter. */
+    virtual QDialog &form() = 0;
+    /** The statement built, one line each (`AFQuery`). */
+    virtual QStringList AFQuery() const = 0;
+    /** The values of the statement's parameters in order (`Params`): ":param0", ":param1", ... */
+    virtual QStringList Params() const = 0;
+};
