@@ -1,8 +1,8 @@
 #include "admin/forms/uAdministrationTools.h"
-#include "admin/uUserAdministration.h"
 
 #include "admin/forms/uConnectionsForm.h"
 #include "admin/forms/uDiseaseList.h"
+#include "admin/uUserAdministration.h"
 #include "admin/uUserDetails.h"
 #include "database/forms/uExternalConnectionsForm.h"
 #include "database/uEmbeddedCompaction.h"
@@ -12,7 +12,6 @@
 #include "database/uUserTables.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
-#include "foundation/uCurrentUser.h"
 #include "foundation/uFolders.h"
 #include "foundation/uIniFile.h"
 #include "foundation/uMessageDialog.h"

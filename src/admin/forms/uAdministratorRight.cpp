@@ -1,15 +1,6 @@
 #include "admin/forms/uAdministratorRight.h"
-#include "admin/uUserAdministration.h"
 
-#include "admin/uUserDetails.h"
 #include "database/uPedigreeDataModule.h"
-#include "foundation/uMessageDialog.h"
-#include "foundation/uPresenter.h"
-
-bool checkAdministratorRight()
-{
-    return useradmin::checkRights(useradmin::eAdminOperation::aoTool);
-}
 
 TDataConnection *pedigreeDBConnection()
 {

@@ -2,15 +2,8 @@
 
 class TDataConnection;
 
-// The administrator's right as the users' dialogs check it in their operations, whatever their
-// widgets show, and the connection those dialogs work on.
-
-/**
- * True when the logged-on user holds the administrator bit. Otherwise shows "User
- * administration" / "You do not have the rights for this operation." (error, OK) and answers
- * false: the caller then changes nothing.
- */
-bool checkAdministratorRight();
+// The connection the users' dialogs work on. Their operations check the administrator's right
+// through the rights table (useradmin::checkRights), whatever their widgets show.
 
 /**
  * The data module's pedigree database connection, opened by its label "PedigreeDB" when it is

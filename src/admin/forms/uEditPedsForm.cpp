@@ -2,6 +2,7 @@
 
 #include "admin/forms/uGeneticMarkersForm.h"
 #include "admin/forms/uUserLogsForm.h"
+#include "admin/uUserAdministration.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
@@ -921,7 +922,7 @@ void TEditPedsForm::done(int result)
 
 int editPedigreeDetails(QWidget *owner)
 {
-    if (!administratorRightsGranted(owner))
+    if (!useradmin::checkRights(useradmin::eAdminOperation::aoTool))
         return mrCancel;
     TEditPedsForm form(owner);
     if (!form.FormShow())

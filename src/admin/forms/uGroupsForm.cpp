@@ -1,6 +1,7 @@
 #include "admin/forms/uGroupsForm.h"
 
 #include "admin/forms/uAdministratorRight.h"
+#include "admin/uUserAdministration.h"
 #include "database/uUserTables.h"
 #include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
@@ -177,7 +178,7 @@ void TGroupsForm::OKBtnClick()
     bitset result;
     if (usage == editGroups) {
         // Defining groups is the administrator's: without the right nothing is written.
-        if (!checkAdministratorRight()) {
+        if (!useradmin::checkRights(useradmin::eAdminOperation::aoTool)) {
             reject();
             return;
         }
@@ -203,7 +204,7 @@ void TGroupsForm::OKBtnClick()
 
 void editUserGroups(QWidget *parent)
 {
-    if (!checkAdministratorRight())
+    if (!useradmin::checkRights(useradmin::eAdminOperation::aoTool))
         return;
     TGroupsForm form(parent);
     form.usage = editGroups;

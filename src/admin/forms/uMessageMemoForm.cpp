@@ -1,6 +1,7 @@
 #include "admin/forms/uMessageMemoForm.h"
 
 #include "admin/forms/uAdministratorRight.h"
+#include "admin/uUserAdministration.h"
 #include "database/uPedigreeDB.h"
 #include "database/uUserTables.h"
 #include "foundation/uAttributes.h"
@@ -174,7 +175,7 @@ void showLoginMemoToUser()
 
 void editLoginMemo(QWidget *parent)
 {
-    if (!checkAdministratorRight())
+    if (!useradmin::checkRights(useradmin::eAdminOperation::aoTool))
         return;
     TDataConnection *connection = pedigreeDBConnection();
     if (!connection)

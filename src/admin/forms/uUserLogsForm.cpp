@@ -1,11 +1,10 @@
 #include "admin/forms/uUserLogsForm.h"
-#include "admin/uUserAdministration.h"
 
 #include "admin/forms/uGeneticMarkersForm.h"
+#include "admin/uUserAdministration.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uClock.h"
-#include "foundation/uCurrentUser.h"
 #include "foundation/uDateTimeFormat.h"
 #include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
@@ -192,11 +191,6 @@ int printUserLog(QPrinter &printer,
     return pageNumber;
 }
 
-bool administratorRightsGranted(QWidget *)
-{
-    return useradmin::checkRights(useradmin::eAdminOperation::aoTool);
-}
-
 // ---- The form ----
 
 void setUserGridsSource(TPedigreeDBSource *source)
@@ -329,7 +323,7 @@ void TUserLogsForm::PrintBtnClick()
 
 int showUserLogs(QWidget *owner)
 {
-    if (!administratorRightsGranted(owner))
+    if (!useradmin::checkRights(useradmin::eAdminOperation::aoTool))
         return mrCancel;
     TUserLogsForm form(owner);
     form.FormShow();

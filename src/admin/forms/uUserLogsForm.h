@@ -52,12 +52,6 @@ int printUserLog(QPrinter &printer,
                  const TUserLogSpan &span);
 
 /**
- * Whether the logged-on user holds the administrator's right; otherwise "User administration"
- * / "You do not have the rights for this operation." is shown and false answered.
- */
-bool administratorRightsGranted(QWidget *owner);
-
-/**
  * Who was logged on when and what they did to which pedigree: for one user or all users and a
  * chosen time span, as a tree of sessions, pedigrees and actions, copied or printed.
  */
