@@ -42,6 +42,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -422,6 +423,28 @@ int showSymbolSets(QLibrary &library, QSqlDatabase &db)
 // ---- --find: the find-pedigree dialog ----
 
 /**
+ * Makes the form the library registered under the type name and runs the routine that shows it,
+ * answering its int result. Nothing, with a line on stderr naming `what`, when the type is not
+ * registered or the routine cannot run.
+ */
+std::unique_ptr<QDialog> showRegisteredForm(const char *typeName,
+                                            const char *routine,
+                                            const char *what,
+                                            int &result)
+{
+    const QMetaType type = QMetaType::fromName(typeName);
+    const QMetaObject *meta = type.isValid() ? type.metaObject() : nullptr;
+    std::unique_ptr<QObject> made(meta ? meta->newInstance() : nullptr);
+    auto *form = qobject_cast<QDialog *>(made.get());
+    if (!form || !QMetaObject::invokeMethod(form, routine, Q_RETURN_ARG(int, result))) {
+        std::fprintf(stderr, "the %s is not registered\n", what);
+        return nullptr;
+    }
+    made.release();
+    return std::unique_ptr<QDialog>(form);
+}
+
+/**
  * The library's find-pedigree dialog, found by the type name the library registers at openDll,
  * shown over the library's pedigree database until it is closed; then the family chosen, whether
  * it opens read only and the individual chosen. "Load from Pedigree database" opens it in the
@@ -429,16 +452,11 @@ int showSymbolSets(QLibrary &library, QSqlDatabase &db)
  */
 int findPedigree()
 {
-    const QMetaType type = QMetaType::fromName("TFindPedigreeForm*");
-    const QMetaObject *meta = type.isValid() ? type.metaObject() : nullptr;
-    QObject *made = meta ? meta->newInstance() : nullptr;
-    auto *form = qobject_cast<QDialog *>(made);
     int result = 0;
-    if (!form || !QMetaObject::invokeMethod(form, "showFind", Q_RETURN_ARG(int, result))) {
-        std::fprintf(stderr, "the find-pedigree dialog is not registered\n");
-        delete made;
+    const std::unique_ptr<QDialog> form =
+        showRegisteredForm("TFindPedigreeForm*", "showFind", "find-pedigree dialog", result);
+    if (!form)
         return 1;
-    }
     if (result == 1)
         std::printf("find: pedigree %s (%s), read only %d, individual %d\n",
                     qPrintable(form->property("pedigreeNumber").toString()),
@@ -447,7 +465,6 @@ int findPedigree()
                     form->property("selectedInd").toInt());
     else
         std::printf("find: cancelled\n");
-    delete form;
     return 0;
 }
 
@@ -643,17 +660,10 @@ int markersCommand(QLibrary &library, QSqlDatabase &db, int argc, char **argv)
     (void)library;
     if (argc < 3 || std::strcmp(argv[2], "--markers") != 0)
         return -1;
-    const QMetaType type = QMetaType::fromName("TGeneticMarkersForm*");
-    const QMetaObject *meta = type.isValid() ? type.metaObject() : nullptr;
-    QObject *made = meta ? meta->newInstance() : nullptr;
-    auto *form = qobject_cast<QDialog *>(made);
     int result = 0;
-    if (!form || !QMetaObject::invokeMethod(form, "editMarkers", Q_RETURN_ARG(int, result))) {
-        std::fprintf(stderr, "the genetic markers form is not registered\n");
-        delete made;
+    if (!showRegisteredForm(
+            "TGeneticMarkersForm*", "editMarkers", "genetic markers form", result))
         return 1;
-    }
-    delete form;
     QSqlQuery query(db);
     for (const char *table : {"GeneticMarkers", "MarkerSets", "GeneticMarkersSets"}) {
         if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table))
@@ -680,17 +690,9 @@ int testsCommand(QLibrary &library, QSqlDatabase &db, int argc, char **argv)
     (void)library;
     if (argc < 3 || std::strcmp(argv[2], "--tests") != 0)
         return -1;
-    const QMetaType type = QMetaType::fromName("TTestAdministrationForm*");
-    const QMetaObject *meta = type.isValid() ? type.metaObject() : nullptr;
-    QObject *made = meta ? meta->newInstance() : nullptr;
-    auto *form = qobject_cast<QDialog *>(made);
     int result = 0;
-    if (!form || !QMetaObject::invokeMethod(form, "execute", Q_RETURN_ARG(int, result))) {
-        std::fprintf(stderr, "the test list is not registered\n");
-        delete made;
+    if (!showRegisteredForm("TTestAdministrationForm*", "execute", "test list", result))
         return 1;
-    }
-    delete form;
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT TestID, Name, TestKind, Description FROM Tests ORDER "
                                    "BY Name")))
