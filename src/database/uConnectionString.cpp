@@ -151,25 +151,7 @@ QString TQtConnectionSpec::shownSource() const
 {
     if (!isValid())
         return QString();
-    switch (kind) {
-    case dbtMSAccess:
-        return databaseName;
-    case dbtMySql: {
-        QString shown = hostName;
-        if (port > 0)
-            shown += QLatin1Char(':') + QString::number(port);
-        return shown.isEmpty() ? databaseName : shown + QLatin1Char('/') + databaseName;
-    }
-    case dbtSQLServer: {
-        const TConnectionItems odbc = TConnectionItems::parse(databaseName);
-        const QString server = odbc.valueOf({"SERVER"});
-        const QString database = odbc.valueOf({"DATABASE"});
-        return database.isEmpty() ? server : server + QLatin1Char('/') + database;
-    }
-    case dbtOracle:
-        break;
-    }
-    return QString();
+    return TSqlDialect::ofKind(kind).shownSource(hostName, port, databaseName);
 }
 
 TQtConnectionSpec qtConnectionFor(const QString &adoText)
@@ -271,7 +253,7 @@ QString withPasswordItem(const QString &adoText, const QString &password)
 bool namesServerUser(const QString &adoText)
 {
     const TQtConnectionSpec spec = qtConnectionFor(adoText);
-    if (spec.kind == dbtMSAccess || !spec.isValid())
+    if (!spec.isValid() || TSqlDialect::ofKind(spec.kind).isFileDatabase())
         return false;
     const TConnectionItems items = TConnectionItems::parse(adoText);
     return !items.valueOf({"User", "Uid", "User ID"}).isEmpty();

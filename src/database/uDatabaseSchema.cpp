@@ -694,19 +694,13 @@ QStringList missingColumnStatements(const TSqlDialect &dialect, const QSqlDataba
 namespace {
 
 /** A seed value as a literal of the engine: texts quoted, integers as they are. */
-QString scriptLiteral(const QVariant &value, eDBTypes engine)
+QString scriptLiteral(const QVariant &value, const TSqlDialect &dialect)
 {
     if (value.isNull())
         return QStringLiteral("NULL");
     if (value.typeId() != QMetaType::QString)
         return QString::number(value.toInt());
-    QString text = value.toString();
-    // MariaDB reads a backslash in a literal as an escape unless told otherwise; no first row
-    // holds one, and none may be shipped that would read differently under some server mode.
-    Q_ASSERT(engine != dbtMySql || !text.contains(QLatin1Char('\\')));
-    text.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return (engine == dbtSQLServer ? QStringLiteral("N'") : QStringLiteral("'")) + text
-           + QLatin1Char('\'');
+    return dialect.scriptTextLiteral(value.toString());
 }
 
 /** The tables, indexes and first rows of one database, each statement ended by `end`. */
@@ -727,7 +721,7 @@ QString scriptOf(const TSqlDialect &dialect,
         for (const char *column : row.columns)
             columns << dialect.quoted(QString::fromLatin1(column));
         for (const QVariant &value : row.values)
-            values << scriptLiteral(value, dialect.kind());
+            values << scriptLiteral(value, dialect);
         script += QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);\n")
                       .arg(dialect.quoted(QString::fromLatin1(row.table)),
                            columns.join(QStringLiteral(", ")),
@@ -995,7 +989,7 @@ bool createSchema(QSqlDatabase &db, eSchemaDatabase database, QString *error)
     ok = ok && writeSeedRows(db, database, error);
     // A server database is made by its administrator, as the shipped script would make it:
     // the first administrator, with the hash of the default password.
-    if (ok && dialect->kind() == dbtMySql && database == eSchemaDatabase::sdPedigree) {
+    if (ok && dialect->createsFirstAdministrator() && database == eSchemaDatabase::sdPedigree) {
         const QString hash = defaultPasswordHash();
         ok = !hash.isEmpty() && addFirstAdministrator(db, hash, error);
         if (hash.isEmpty() && error)

@@ -378,9 +378,8 @@ void TPedigreeDBSource::saveIndTest(int testKind,
     const QString day = dateTimeToQDate(testDate).toString(QStringLiteral("yyyy-MM-dd"));
     if (!outList && !indID.isEmpty()) {
         // The same result of the same test on the same day is stored once.
-        const QString sameDay = TSqlDialect::ofKind(fModule->pedigreeDBType)
-                                    .sameDayCondition(QStringLiteral("TestDate"),
-                                                      QStringLiteral(":param2"));
+        const QString sameDay = fModule->pedigreeDialect().sameDayCondition(
+            QStringLiteral("TestDate"), QStringLiteral(":param2"));
         std::optional<QSqlQuery> same = readStatement(
             QStringLiteral("SELECT * FROM IndividualTestResults WHERE ((Test=:param0) AND "
                            "(Individual=:param1) AND (")

@@ -603,10 +603,9 @@ bool TPedigreeLoader::readDrawnObjects(int pedigreeID)
 
 bool TPedigreeLoader::readIndividuals(int pedigreeID)
 {
-    const QString order =
-        TSqlDialect::ofKind(fSource.dataModule() ? fSource.dataModule()->pedigreeDBType
-                                                 : dbtMSAccess)
-            .individualsByNumberOrder();
+    const QString order = (fSource.dataModule() ? fSource.dataModule()->pedigreeDialect()
+                                                : TSqlDialect::ofKind(dbtMSAccess))
+                              .individualsByNumberOrder();
     QSqlQuery main(connection().database());
     if (!exec(main,
               QStringLiteral("SELECT * FROM Individuals WHERE Individuals.PedigreeID = ?") + order,

@@ -219,11 +219,12 @@ QString TPedigreeDBSource::getNextCaseNumberFromDB()
 {
     if (!fPedigreeConnection)
         return QStringLiteral("1");
-    const eDBTypes kind = fModule ? fModule->pedigreeDBType : dbtMSAccess;
+    const TSqlDialect &dialect =
+        fModule ? fModule->pedigreeDialect() : TSqlDialect::ofKind(dbtMSAccess);
     // Only numbers made of digits count.
-    const QString sql = TSqlDialect::ofKind(kind).highestCaseNumberStatement();
+    const QString sql = dialect.highestCaseNumberStatement();
     QString highest;
-    if (kind == dbtSQLServer && fModule && fModule->statementHook()) {
+    if (dialect.highestNumbersAreServerStatements() && fModule && fModule->statementHook()) {
         const std::optional<QVariant> value = fModule->statementHook()(sql);
         if (value && !value->isNull())
             highest = value->toString();
@@ -279,14 +280,14 @@ int TPedigreeDBSource::createNewIndividual(TPedigree &pedigree, int pedigreeID, 
                    + QStringLiteral(";"));
     if (any.next()) {
         any.finish();
-        const QString numeric =
-            TSqlDialect::ofKind(fModule->pedigreeDBType).individualNumberExpression();
+        const TSqlDialect &dialect = fModule->pedigreeDialect();
+        const QString numeric = dialect.individualNumberExpression();
         const QString sql = QStringLiteral("SELECT MAX(") + numeric
                             + QStringLiteral(") as ID FROM Individuals WHERE "
                                              "Individuals.PedigreeID = ")
                             + pedID + QStringLiteral(";");
         QVariant highest;
-        if (fModule->pedigreeDBType == dbtSQLServer && fModule->statementHook()) {
+        if (dialect.highestNumbersAreServerStatements() && fModule->statementHook()) {
             const std::optional<QVariant> value = fModule->statementHook()(sql);
             if (!value)
                 throw TDatabaseError("The statement failed.");
@@ -526,7 +527,7 @@ createPedResults TPedigreeDBSource::createPedigreeInDB(TPedigree &pedigree,
     try {
         int rowGroups = 0;
         const int id = prepareNewPedigreeRow(*this, pedigree, ignoreGroups, rowGroups);
-        if (fModule->pedigreeDBType == dbtSQLServer)
+        if (fModule->pedigreeDialect().setsDateOrderBeforeWriting())
             fModule->setSQLServerDateFormat(*fPedigreeConnection);
 
         TDBCommand &command = dbCommand();

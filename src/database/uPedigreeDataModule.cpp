@@ -453,6 +453,11 @@ bool TPedigreeDataModule::openNamedConnection(TDataConnection &connection, const
     }
 }
 
+const TSqlDialect &TPedigreeDataModule::pedigreeDialect() const
+{
+    return TSqlDialect::ofKind(pedigreeDBType);
+}
+
 void TPedigreeDataModule::detectDBType(TDataConnection &connection, eDBTypes &kind)
 {
     const QString text = connection.ConnectionString();
@@ -654,7 +659,7 @@ void TPedigreeDataModule::CheckDBVersions()
     // Compared as text, character by character: "1.4" is newer, "1.100" older.
     if (!(settings().DBVersion() < kRequiredDBVersion))
         return;
-    if (pedigreeDBType == dbtMSAccess) {
+    if (!pedigreeDialect().upgradesSchemaItself()) {
         showMessageDialog(
             QStringLiteral("Database version"),
             QStringLiteral("This version of the program requires a modified version of "

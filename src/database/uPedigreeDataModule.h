@@ -131,6 +131,8 @@ public:
 
     eDBTypes pedigreeDBType = dbtMSAccess;
     eDBTypes userDataType = dbtMSAccess;
+    /** The dialect of the kind the pedigree database was told to be (pedigreeDBType). */
+    const TSqlDialect &pedigreeDialect() const;
     /** True once the last connection recognised was SQL Server, false once it was MySQL. */
     bool isSQLServer() const { return fIsSQLServer; }
     /** The major version of the SQL Server. */

@@ -19,6 +19,13 @@ double riskOf(const QVariant &storedRisk)
     return storedRisk.toDouble() / 100000.0;
 }
 
+QString plainStoredResultsStatement()
+{
+    return QStringLiteral("SELECT x0, x1, pY, content FROM PedigreeObjects "
+                          "WHERE (objectType = 4) AND (PedigreeID = :PedID) "
+                          "ORDER BY x1, pY, ObjectID;");
+}
+
 } // namespace
 
 QString pedigreeUpdatesStatement()
@@ -33,27 +40,13 @@ QString pedigreeUpdatesStatement()
 
 QString storedResultsStatement(eDBTypes kind, bool plainSelect)
 {
-    if (plainSelect)
-        return QStringLiteral("SELECT x0, x1, pY, content FROM PedigreeObjects "
-                              "WHERE (objectType = 4) AND (PedigreeID = :PedID) "
-                              "ORDER BY x1, pY, ObjectID;");
+    return plainSelect ? plainStoredResultsStatement()
+                       : TSqlDialect::ofKind(kind).computedStoredResultsStatement();
+}
+
+QString accessStoredResultsStatement()
+{
     // The type ends before the "--"; rows without one (the marker box) are not results.
-    // SQL Server divides whole numbers as whole numbers, and its day 0 is 1 January 1900, two
-    // days after the writer's.
-    if (kind == dbtSQLServer)
-        return QStringList{
-            QStringLiteral("SELECT [x0]/100000.0 AS CalculatedRisk, "),
-            QStringLiteral("CAST([PedigreeObjects].[x1]-2+[PedigreeObjects].[pY]/10000000.0 AS "
-                           "DATETIME) AS CalcDate, "),
-            QStringLiteral("CAST(SUBSTRING(PedigreeObjects.content, 1, "
-                           "CHARINDEX('--', PedigreeObjects.content)-1) AS nvarchar(50)) AS "
-                           "CalculationType, "),
-            QStringLiteral("content "),
-            QStringLiteral("FROM PedigreeObjects "),
-            QStringLiteral("WHERE (PedigreeObjects.objectType=4) AND "),
-            QStringLiteral("(CHARINDEX('--', PedigreeObjects.content) > 0) AND "),
-            QStringLiteral("(PedigreeObjects.PedigreeID=:PedID);")}
-            .join(QLatin1Char('\n'));
     return QStringList{
         QStringLiteral("SELECT [x0]/100000 AS CalculatedRisk, "),
         QStringLiteral(" CDate([PedigreeObjects].[x1]+[PedigreeObjects].[pY]/10000000) AS "
@@ -65,6 +58,25 @@ QString storedResultsStatement(eDBTypes kind, bool plainSelect)
         QStringLiteral("WHERE (PedigreeObjects.objectType=4) AND "),
         QStringLiteral("               (InStr(1,PedigreeObjects!content,\"--\",0)>0) AND "),
         QStringLiteral("               (PedigreeObjects.PedigreeID=:PedID);")}
+        .join(QLatin1Char('\n'));
+}
+
+QString sqlServerStoredResultsStatement()
+{
+    // As Access's. SQL Server divides whole numbers as whole numbers, and its day 0 is
+    // 1 January 1900, two days after the writer's.
+    return QStringList{
+        QStringLiteral("SELECT [x0]/100000.0 AS CalculatedRisk, "),
+        QStringLiteral("CAST([PedigreeObjects].[x1]-2+[PedigreeObjects].[pY]/10000000.0 AS "
+                       "DATETIME) AS CalcDate, "),
+        QStringLiteral("CAST(SUBSTRING(PedigreeObjects.content, 1, "
+                       "CHARINDEX('--', PedigreeObjects.content)-1) AS nvarchar(50)) AS "
+                       "CalculationType, "),
+        QStringLiteral("content "),
+        QStringLiteral("FROM PedigreeObjects "),
+        QStringLiteral("WHERE (PedigreeObjects.objectType=4) AND "),
+        QStringLiteral("(CHARINDEX('--', PedigreeObjects.content) > 0) AND "),
+        QStringLiteral("(PedigreeObjects.PedigreeID=:PedID);")}
         .join(QLatin1Char('\n'));
 }
 
@@ -102,12 +114,14 @@ std::optional<std::vector<TPedigreeUpdateRow>> readPedigreeUpdates(TDataConnecti
 std::optional<std::vector<TStoredResultRow>> readStoredResults(TDataConnection &connection,
                                                                int pedigreeID)
 {
-    const TSqlDialect *dialect = connection.dialect();
-    const eDBTypes kind = dialect ? dialect->kind() : dbtMSAccess;
+    const TSqlDialect &dialect =
+        connection.dialect() ? *connection.dialect() : TSqlDialect::ofKind(dbtMSAccess);
     // The engines this program runs read the plain columns; SQL Server computes its own.
-    const bool plain = kind != dbtSQLServer;
-    TStatementResult result = connection.run(
-        storedResultsStatement(kind, plain), {pedigreeID}, eStatementUse::suForwardOnly);
+    const bool plain = !dialect.computesStoredResults();
+    TStatementResult result = connection.run(plain ? plainStoredResultsStatement()
+                                                   : dialect.computedStoredResultsStatement(),
+                                             {pedigreeID},
+                                             eStatementUse::suForwardOnly);
     if (!result)
         return std::nullopt;
     std::vector<TStoredResultRow> rows;

@@ -42,6 +42,10 @@ QString pedigreeUpdatesStatement();
  * (SQLite, MariaDB) get one plain select of x0, x1, pY and content, computed in code.
  */
 QString storedResultsStatement(eDBTypes kind, bool plainSelect);
+/** The stored results' statement that computes risk, date and type, as Access runs it. */
+QString accessStoredResultsStatement();
+/** The same for SQL Server. */
+QString sqlServerStoredResultsStatement();
 
 /** Whether the family has a snapshot; false after a failure, which is kept on the connection. */
 bool pedigreeHasSnapshots(TDataConnection &connection, int pedigreeID);

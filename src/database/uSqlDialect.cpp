@@ -1,7 +1,9 @@
 #include "database/uSqlDialect.h"
 
 #include "database/uAccessFunctions.h"
+#include "database/uConnectionString.h"
 #include "database/uDatabaseSchema.h"
+#include "database/uPedigreeInfoQueries.h"
 #include "database/uTestResultQueries.h"
 #include "database/uUserTables.h"
 
@@ -250,6 +252,11 @@ QString TSqlDialect::updateJoined(const QString &table,
 QString TSqlDialect::sameDayCondition(const QString &column, const QString &parameter) const
 {
     return QStringLiteral("DATE(%1) = %2").arg(column, parameter);
+}
+
+QString TSqlDialect::shownSource(const QString &, int, const QString &databaseName) const
+{
+    return databaseName;
 }
 
 // ---- SQLite, standing in for Access ----
@@ -507,6 +514,23 @@ QString TMariaDbDialect::individualNumberExpression() const
     return QStringLiteral("CAST(IDNum as SIGNED INTEGER)");
 }
 
+QString
+TMariaDbDialect::shownSource(const QString &hostName, int port, const QString &databaseName) const
+{
+    QString shown = hostName;
+    if (port > 0)
+        shown += QLatin1Char(':') + QString::number(port);
+    return shown.isEmpty() ? databaseName : shown + QLatin1Char('/') + databaseName;
+}
+
+QString TMariaDbDialect::scriptTextLiteral(const QString &text) const
+{
+    // MariaDB reads a backslash in a literal as an escape unless told otherwise; no first row
+    // holds one, and none may be shipped that would read differently under some server mode.
+    Q_ASSERT(!text.contains(QLatin1Char('\\')));
+    return textLiteral(text);
+}
+
 // ---- SQL Server ----
 
 QString TSqlServerDialect::driverName() const
@@ -586,6 +610,20 @@ QString TSqlServerDialect::sameDayCondition(const QString &column, const QString
     return QStringLiteral("DATEDIFF(day, %1, %2) = 0").arg(column, parameter);
 }
 
+QString TSqlServerDialect::shownSource(const QString &, int, const QString &databaseName) const
+{
+    // The database name is the ODBC text the connection string was turned into.
+    const TConnectionItems odbc = TConnectionItems::parse(databaseName);
+    const QString server = odbc.valueOf({"SERVER"});
+    const QString database = odbc.valueOf({"DATABASE"});
+    return database.isEmpty() ? server : server + QLatin1Char('/') + database;
+}
+
+QString TSqlServerDialect::scriptTextLiteral(const QString &text) const
+{
+    return QLatin1Char('N') + textLiteral(text);
+}
+
 namespace {
 
 // The rows of a statement bound with the table's name, read as (column, type) pairs.
@@ -656,6 +694,20 @@ QString TSqlServerDialect::testResultsStatement() const
 
 // ---- end of statements of genetic test results ----
 
+// ---- statements of stored results ----
+
+QString TSqlDialect::computedStoredResultsStatement() const
+{
+    return accessStoredResultsStatement();
+}
+
+QString TSqlServerDialect::computedStoredResultsStatement() const
+{
+    return sqlServerStoredResultsStatement();
+}
+
+// ---- end of statements of stored results ----
+
 // ---- user logs and pedigree details ----
 
 TBoundCondition TSqlDialect::userLogCondition(const TUserLogSpan &span,
@@ -673,3 +725,20 @@ TBoundCondition TSqlServerDialect::userLogCondition(const TUserLogSpan &span,
 }
 
 // ---- end of user logs and pedigree details ----
+
+// ---- users ----
+
+QString TSqlDialect::passwordHashUpdateStatement() const
+{
+    // SQLite takes no table name before the column that SET assigns.
+    return QStringLiteral("UPDATE Users SET [Password] = :param0 WHERE (Users.UserID = :param1);");
+}
+
+QString TMariaDbDialect::passwordHashUpdateStatement() const
+{
+    // MySQL and MariaDB do not take Access's bracketed names.
+    return QStringLiteral("UPDATE Users SET Users.Password = :param0 WHERE (Users.UserID = "
+                          ":param1);");
+}
+
+// ---- end of users ----

@@ -91,6 +91,13 @@ public:
 
     /** The Qt connect options: those the connection string asked for, or the engine's own. */
     virtual QString connectOptions(const QString &requested) const { return requested; }
+    /**
+     * Where a connection reaches, as the user is shown it: the database's name (a file) by
+     * default, "host:port/database" on MariaDB, "server/database" of the ODBC text on SQL Server.
+     * `port` is 0 or less for the engine's own.
+     */
+    virtual QString
+    shownSource(const QString &hostName, int port, const QString &databaseName) const;
     /** Why the database cannot be opened before trying, e.g. a missing file; empty if it can. */
     virtual QString refusalBeforeOpen(const QString &databaseName) const;
     /** The error of a first statement on a just-opened database that turns out unusable. */
@@ -149,6 +156,19 @@ public:
      * without regard to case).
      */
     virtual QString prefixSearchCollation() const { return QString(); }
+    /**
+     * Whether the program brings a database older than it needs up to date itself, by the
+     * numbered upgrade steps (the server engines); on Access and the embedded files that stand
+     * in for it the system manager runs the update.
+     */
+    virtual bool upgradesSchemaItself() const { return true; }
+    /**
+     * Whether making a pedigree database's tables also writes the first administrator, as the
+     * shipped script does: a server database is made by its administrator (MariaDB).
+     */
+    virtual bool createsFirstAdministrator() const { return false; }
+    /** Text as a literal of a setup script: textLiteral by default. */
+    virtual QString scriptTextLiteral(const QString &text) const { return textLiteral(text); }
 
     // ---- Texts within statements ----
 
@@ -192,6 +212,34 @@ public:
      * default, the portable form where Access's own cannot run.
      */
     virtual QString testResultsStatement() const;
+    /**
+     * Whether the stored results' statement computes risk, date and type itself (SQL Server),
+     * rather than the plain columns being read and computed in code.
+     */
+    virtual bool computesStoredResults() const { return false; }
+    /** The stored results' statement that computes risk, date and type: Access's by default. */
+    virtual QString computedStoredResultsStatement() const;
+    /**
+     * Whether the highest case and individual numbers are read by statements meant for the
+     * server, which the data module's statement hook takes while one is set (SQL Server),
+     * rather than on the connection.
+     */
+    virtual bool highestNumbersAreServerStatements() const { return false; }
+    /**
+     * Whether the session is told the date order (year, month, day) before a new family's row,
+     * with its date-time texts, is written (SQL Server).
+     */
+    virtual bool setsDateOrderBeforeWriting() const { return false; }
+    /**
+     * Whether the family search names a family's author from the users table, rather than by
+     * the user id stored (Access and the embedded files that stand in for it).
+     */
+    virtual bool joinsAuthorsToUsers() const { return true; }
+    /**
+     * Whether a user table's small whole-number columns (TINYINT, SMALLINT) hold flags:
+     * MariaDB declares its Boolean columns as TINYINT(1).
+     */
+    virtual bool smallIntegersAreFlags() const { return false; }
     // ---- user administration: per-engine forms (users, tools, dialogs, logs; one block each) ----
     // user logs and pedigree details
     /**
@@ -201,6 +249,13 @@ public:
     virtual TBoundCondition
     userLogCondition(const TUserLogSpan &span, int firstParameter, int serverVersion) const;
     // end of user logs and pedigree details
+    // users
+    /**
+     * The statement that stores a user's password hash (":param0") for a user id (":param1"):
+     * the Access text with the column bracketed by default.
+     */
+    virtual QString passwordHashUpdateStatement() const;
+    // end of users
     // ---- end of user administration ----
 };
 
@@ -230,6 +285,8 @@ public:
     QStringList readOnlyRunStatements() const override;
     /** SQLite's LIKE uses only an index in the NOCASE collation. */
     QString prefixSearchCollation() const override { return QStringLiteral(" COLLATE NOCASE"); }
+    bool upgradesSchemaItself() const override { return false; }
+    bool joinsAuthorsToUsers() const override { return false; }
     QString currentTimeStatement() const override;
     QString statementText(const QString &accessSql) const override;
     QString updateJoined(const QString &table,
@@ -263,6 +320,13 @@ public:
     QString lockingReadSuffix() const override;
     QStringList readOnlyRunStatements() const override;
     QString currentTimeStatement() const override;
+    QString
+    shownSource(const QString &hostName, int port, const QString &databaseName) const override;
+    bool createsFirstAdministrator() const override { return true; }
+    /** No first row holds a backslash, which a server mode could read as an escape. */
+    QString scriptTextLiteral(const QString &text) const override;
+    bool smallIntegersAreFlags() const override { return true; }
+    QString passwordHashUpdateStatement() const override;
     /** Adds NO_BACKSLASH_ESCAPES to the session's sql_mode: a backslash in a literal is text. */
     bool setUpConnection(const QSqlDatabase &db) const override;
     QString individualsByNumberOrder() const override;
@@ -281,6 +345,8 @@ public:
     QString quoted(const QString &identifier) const override;
     QString columnType(const TColumnDef &column) const override;
     QString currentTimeStatement() const override;
+    QString
+    shownSource(const QString &hostName, int port, const QString &databaseName) const override;
     QString createIndexIfMissing(const QString &name,
                                  const QString &table,
                                  const QString &column,
@@ -297,6 +363,13 @@ public:
     QString individualNumberExpression() const override;
     QString sameDayCondition(const QString &column, const QString &parameter) const override;
     QString testResultsStatement() const override;
+    /** SQL Server divides whole numbers as whole numbers and counts days from 1 January 1900. */
+    bool computesStoredResults() const override { return true; }
+    QString computedStoredResultsStatement() const override;
+    bool highestNumbersAreServerStatements() const override { return true; }
+    bool setsDateOrderBeforeWriting() const override { return true; }
+    /** Unicode texts: the literal after an N. */
+    QString scriptTextLiteral(const QString &text) const override;
     // user logs and pedigree details: the server's own date functions
     TBoundCondition userLogCondition(const TUserLogSpan &span,
                                      int firstParameter,

@@ -119,10 +119,10 @@ bool TUserDatabase::connect()
     return fConnectionSet;
 }
 
-bool TUserDatabase::isServer() const
+bool TUserDatabase::smallIntegersAreFlags() const
 {
     const TSqlDialect *dialect = fModule.UserDataConnection.dialect();
-    return dialect && dialect->kind() == dbtMySql;
+    return dialect && dialect->smallIntegersAreFlags();
 }
 
 QString TUserDatabase::quotedTable(const QString &name) const

@@ -61,8 +61,8 @@ public:
     bool connectionTried() const { return fTried; }
     bool connectionSet() const { return fConnectionSet; }
     TDataConnection &connection();
-    /** Whether the user database is a MariaDB or MySQL server. */
-    bool isServer() const;
+    /** Whether the user database's small whole-number columns hold flags (as on MariaDB). */
+    bool smallIntegersAreFlags() const;
     /** A table or field name as the database's driver quotes it. */
     QString quotedTable(const QString &name) const;
     QString quotedField(const QString &name) const;

@@ -20,9 +20,10 @@ QString dbVersion()
     return settings().DBVersion();
 }
 
-bool isMySql(TDataConnection &connection)
+/** The connection's dialect; Access's where it has none. */
+const TSqlDialect &dialectOf(TDataConnection &connection)
 {
-    return connection.dialect() && connection.dialect()->kind() == dbtMySql;
+    return connection.dialect() ? *connection.dialect() : TSqlDialect::ofKind(dbtMSAccess);
 }
 
 /** Runs a statement; false after reporting its error under `stepName`. */
@@ -88,14 +89,7 @@ std::optional<TStoredUser> readUser(TDataConnection &connection, const QString &
 
 bool storePasswordHash(TDataConnection &connection, const QString &userID, const QString &hash)
 {
-    // MySQL and MariaDB do not take Access's bracketed names, SQLite no table name before the
-    // column that SET assigns.
-    const QString sql =
-        isMySql(connection)
-            ? QStringLiteral("UPDATE Users SET Users.Password = :param0 WHERE (Users.UserID = "
-                             ":param1);")
-            : QStringLiteral("UPDATE Users SET [Password] = :param0 WHERE (Users.UserID = "
-                             ":param1);");
+    const QString sql = dialectOf(connection).passwordHashUpdateStatement();
     QSqlQuery query(connection.database());
     if (!connection.execBound(query, sql, {hash, userID})) {
         showDBErrors(connection.connection(), QStringLiteral("Password"));
@@ -800,9 +794,8 @@ std::optional<std::vector<TUserLogRow>> readUserLogs(TDataConnection &connection
                                                      const TUserLogSpan &span,
                                                      const std::optional<QString> &userID)
 {
-    const TSqlDialect &dialect =
-        connection.dialect() ? *connection.dialect() : TSqlDialect::ofKind(dbtMSAccess);
-    const TBoundCondition statement = userLogsStatement(dialect, serverVersion, span, userID);
+    const TBoundCondition statement =
+        userLogsStatement(dialectOf(connection), serverVersion, span, userID);
     QSqlQuery query(connection.database());
     if (!runStep(connection, query, QStringLiteral("UserLogs"), statement.text, statement.values))
         return std::nullopt;

@@ -37,7 +37,7 @@ const std::array<QList<int>, kFindWidthListCount> &defaultWidths()
 bool usersJoin(const TFindTarget &target)
 {
     // The embedded files stand in for Access here: their author is the plain user id.
-    return target.runningFromNetwork || target.kind != dbtMSAccess;
+    return target.runningFromNetwork || target.dialect->joinsAuthorsToUsers();
 }
 
 QString param(int number, const QString &value)

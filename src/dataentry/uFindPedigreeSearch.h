@@ -5,6 +5,7 @@
 // that every dialog of a run shares, the results grid's model and the decision how a chosen
 // family opens.
 
+#include "database/uSqlDialect.h"
 #include "foundation/uEnumerations.h"
 
 #include <QAbstractTableModel>
@@ -47,8 +48,8 @@ struct TFindCriteria
 /** Where the statement runs. */
 struct TFindTarget
 {
-    /** The pedigree database's kind, as the data module keeps it. */
-    eDBTypes kind = dbtMSAccess;
+    /** The pedigree database's dialect; never null. */
+    const TSqlDialect *dialect = &TSqlDialect::ofKind(dbtMSAccess);
     /**
      * The engine holds the find indexes (the engines the program makes tables on: SQLite and
      * MariaDB): joins that need no outer join are written as inner joins, so that a prefix

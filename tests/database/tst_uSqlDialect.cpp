@@ -35,6 +35,17 @@ struct DialectCase
     const char *now;       // the database's own time, in UTC
     const char *busyCode;  // the native code of a row or file another session holds
     const char *lockWait;  // the lock statements' wait of 250 ms
+    const char *shown;     // the source of host "host", port 3307, database "SERVER=s;DATABASE=d"
+    const char *scriptText;  // "O'Neil" in a setup script
+    const char *resultsPart; // a part of the stored results' statement that computes
+    const char *password;    // the statement that stores a password hash
+    bool upgradesItself;
+    bool firstAdministrator; // made with a pedigree database's tables
+    bool computesResults;
+    bool numbersOnServer; // the highest numbers read by server statements
+    bool dateOrder;       // told before a new family's row is written
+    bool authorNames;     // the family search joins the users table
+    bool smallFlags;      // TINYINT and SMALLINT columns of user tables hold flags
 };
 
 const DialectCase kDialects[] = {
@@ -55,7 +66,18 @@ const DialectCase kDialects[] = {
      " ORDER BY Clng(Individuals.IDNum);",
      "SELECT Now()",
      "5",
-     "PRAGMA busy_timeout = 250"},
+     "PRAGMA busy_timeout = 250",
+     "SERVER=s;DATABASE=d",
+     "'O''Neil'",
+     "CDate([PedigreeObjects].[x1]+[PedigreeObjects].[pY]/10000000)",
+     "UPDATE Users SET [Password] = :param0 WHERE (Users.UserID = :param1);",
+     false,
+     false,
+     false,
+     false,
+     false,
+     false,
+     false},
     {"mariaDb",
      "QMYSQL",
      dbtMySql,
@@ -73,7 +95,18 @@ const DialectCase kDialects[] = {
      " ORDER BY CAST(Individuals.IDNum AS SIGNED INTEGER);",
      "SELECT UTC_TIMESTAMP()",
      "1205",
-     "SET SESSION innodb_lock_wait_timeout = 1"},
+     "SET SESSION innodb_lock_wait_timeout = 1",
+     "host:3307/SERVER=s;DATABASE=d",
+     "'O''Neil'",
+     "CDate([PedigreeObjects].[x1]+[PedigreeObjects].[pY]/10000000)",
+     "UPDATE Users SET Users.Password = :param0 WHERE (Users.UserID = :param1);",
+     true,
+     true,
+     false,
+     false,
+     false,
+     true,
+     true},
     {"sqlServer",
      "QODBC",
      dbtSQLServer,
@@ -91,7 +124,18 @@ const DialectCase kDialects[] = {
      " ORDER BY CAST(Individuals.IDNum AS INT);",
      "SELECT GETUTCDATE()",
      "",
-     ""},
+     "",
+     "s/d",
+     "N'O''Neil'",
+     "CAST([PedigreeObjects].[x1]-2+[PedigreeObjects].[pY]/10000000.0 AS DATETIME)",
+     "UPDATE Users SET [Password] = :param0 WHERE (Users.UserID = :param1);",
+     true,
+     false,
+     true,
+     true,
+     true,
+     true,
+     false},
 };
 
 class SqlDialect : public ::testing::TestWithParam<DialectCase>
@@ -128,6 +172,17 @@ TEST_P(SqlDialect, writesWhatDiffersForItsEngine)
     EXPECT_FALSE(dialect->isBusyError(errorOf("1146"))); // no such table: no busy row
     // Standard text literals on every engine: a backslash is text (MariaDB sessions say so).
     EXPECT_EQ(dialect->textLiteral(q("O'Neil \\ x\\")), q("'O''Neil \\ x\\'"));
+    EXPECT_EQ(dialect->shownSource(q("host"), 3307, q("SERVER=s;DATABASE=d")), q(c.shown));
+    EXPECT_EQ(dialect->scriptTextLiteral(q("O'Neil")), q(c.scriptText));
+    EXPECT_TRUE(dialect->computedStoredResultsStatement().contains(q(c.resultsPart)));
+    EXPECT_EQ(dialect->passwordHashUpdateStatement(), q(c.password));
+    EXPECT_EQ(dialect->upgradesSchemaItself(), c.upgradesItself);
+    EXPECT_EQ(dialect->createsFirstAdministrator(), c.firstAdministrator);
+    EXPECT_EQ(dialect->computesStoredResults(), c.computesResults);
+    EXPECT_EQ(dialect->highestNumbersAreServerStatements(), c.numbersOnServer);
+    EXPECT_EQ(dialect->setsDateOrderBeforeWriting(), c.dateOrder);
+    EXPECT_EQ(dialect->joinsAuthorsToUsers(), c.authorNames);
+    EXPECT_EQ(dialect->smallIntegersAreFlags(), c.smallFlags);
     // The kind the data module keeps leads back to the same statements.
     EXPECT_EQ(TSqlDialect::ofKind(c.kind).individualsByNumberOrder(), q(c.order));
     EXPECT_TRUE(TSqlDialect::forDriver(dialect->driverName())->sameDriver(*dialect));

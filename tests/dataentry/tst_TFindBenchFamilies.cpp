@@ -195,7 +195,7 @@ TEST_F(FindBenchFamiliesStored, aFamilyLoadsWithItsParentsAndDiagnoses)
 TEST_F(FindBenchFamiliesStored, theBenchmarksSearchesListWhatTheUserMayRead)
 {
     TFindTarget target;
-    target.kind = fModule->PedigreeDBConnection.dialect()->kind();
+    target.dialect = fModule->PedigreeDBConnection.dialect();
     target.indexedEngine = fModule->PedigreeDBConnection.dialect()->makesTables();
     TFindCriteria criteria;
     criteria.today = QDate(2026, 12, 13);

@@ -25,7 +25,7 @@ TFindCriteria criteria(std::function<void(TFindCriteria &)> fill)
 TFindTarget target(eDBTypes kind, bool indexed, const char *version = "1.42", bool network = false)
 {
     TFindTarget t;
-    t.kind = kind;
+    t.dialect = &TSqlDialect::ofKind(kind);
     t.indexedEngine = indexed;
     t.dbVersion = QString::fromLatin1(version);
     t.runningFromNetwork = network;

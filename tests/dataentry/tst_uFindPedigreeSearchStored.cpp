@@ -21,7 +21,7 @@ protected:
     TFindTarget here() const
     {
         TFindTarget t;
-        t.kind = fModule->PedigreeDBConnection.dialect()->kind();
+        t.dialect = fModule->PedigreeDBConnection.dialect();
         t.indexedEngine = fModule->PedigreeDBConnection.dialect()->makesTables();
         return t;
     }

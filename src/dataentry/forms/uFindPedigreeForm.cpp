@@ -112,10 +112,10 @@ TFindTarget TFindPedigreeForm::target() const
     TFindTarget target;
     const TDataConnection *searched = connection();
     if (const TSqlDialect *dialect = searched ? searched->dialect() : nullptr) {
-        target.kind = dialect->kind();
+        target.dialect = dialect;
         target.indexedEngine = dialect->makesTables();
     } else if (fSource && fSource->dataModule()) {
-        target.kind = fSource->dataModule()->pedigreeDBType;
+        target.dialect = &fSource->dataModule()->pedigreeDialect();
     }
     target.dbVersion = settings().DBVersion();
     target.runningFromNetwork = settings().RunningFromNetwork();

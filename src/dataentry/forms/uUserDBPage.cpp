@@ -396,7 +396,7 @@ void TUserDBPage::buildControls(const QSqlRecord &record)
 {
     TUserDatabase *db = database();
     const QHash<QString, QString> types = db->declaredColumnTypes(fModel->tableName());
-    const bool server = db->isServer();
+    const bool flags = db->smallIntegersAreFlags();
     int shownCount = 0;
     for (int i = 0; i < record.count(); ++i)
         if (!TUserDatabase::isHiddenField(record.fieldName(i)))
@@ -410,7 +410,7 @@ void TUserDBPage::buildControls(const QSqlRecord &record)
         if (TUserDatabase::isHiddenField(field))
             continue;
         const QString type = types.value(field.toUpper());
-        TUserDatabase::eFieldControl kind = TUserDatabase::fieldControl(type, server);
+        TUserDatabase::eFieldControl kind = TUserDatabase::fieldControl(type, flags);
         const TUserDatabase::TLookup *lookup =
             kind == TUserDatabase::eFieldControl::fcEdit ? db->lookup(field) : nullptr;
         QWidget *control = nullptr;
@@ -502,7 +502,7 @@ void TUserDBPage::buildControls(const QSqlRecord &record)
 void TUserDBPage::primeInsert(int /*row*/, QSqlRecord &record)
 {
     const QHash<QString, QString> types = database()->declaredColumnTypes(fModel->tableName());
-    const bool server = database()->isServer();
+    const bool flags = database()->smallIntegersAreFlags();
     const auto prime = [&record](int at, const QVariant &value) {
         record.setValue(at, value);
         record.setGenerated(at, true);
@@ -514,7 +514,7 @@ void TUserDBPage::primeInsert(int /*row*/, QSqlRecord &record)
         else if (field.compare(kPedigreeID, Qt::CaseInsensitive) == 0)
             prime(i, fPedigreeID);
         else if (i >= 2
-                 && TUserDatabase::fieldControl(types.value(field.toUpper()), server)
+                 && TUserDatabase::fieldControl(types.value(field.toUpper()), flags)
                         == TUserDatabase::eFieldControl::fcCheckBox)
             prime(i, false);
     }

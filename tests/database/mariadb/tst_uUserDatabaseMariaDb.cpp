@@ -35,7 +35,7 @@ TEST(UserDatabaseMariaDb, tablesLookupsFlagsAndValuesOnTheServer)
     TPedigreeDataModule dm;
     TUserDatabase userDB(dm);
     ASSERT_TRUE(userDB.connect());
-    EXPECT_TRUE(userDB.isServer());
+    EXPECT_TRUE(userDB.smallIntegersAreFlags());
 
     const QList<TUserTable> tables = userDB.findUserTables();
     QStringList names;
@@ -52,9 +52,11 @@ TEST(UserDatabaseMariaDb, tablesLookupsFlagsAndValuesOnTheServer)
               QStringLiteral("Green"))
         << "a stored code is its text's position in the table: Red, Green";
     const QHash<QString, QString> types = userDB.declaredColumnTypes(QStringLiteral("Findings"));
-    EXPECT_EQ(TUserDatabase::fieldControl(types.value(QStringLiteral("SEEN")), userDB.isServer()),
+    EXPECT_EQ(TUserDatabase::fieldControl(types.value(QStringLiteral("SEEN")),
+                                          userDB.smallIntegersAreFlags()),
               TUserDatabase::eFieldControl::fcCheckBox);
-    EXPECT_EQ(TUserDatabase::fieldControl(types.value(QStringLiteral("NOTES")), userDB.isServer()),
+    EXPECT_EQ(TUserDatabase::fieldControl(types.value(QStringLiteral("NOTES")),
+                                          userDB.smallIntegersAreFlags()),
               TUserDatabase::eFieldControl::fcMemo);
 
     const TScopedInstance<IUserDataReader> readerInPlace(userDB);

@@ -75,7 +75,7 @@ protected:
         c.birthDate = kToday;
         fill(c);
         TFindTarget t;
-        t.kind = fModule->PedigreeDBConnection.dialect()->kind();
+        t.dialect = fModule->PedigreeDBConnection.dialect();
         t.indexedEngine = fModule->PedigreeDBConnection.dialect()->makesTables();
         return buildFindStatement(c, t);
     }
