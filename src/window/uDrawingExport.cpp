@@ -542,12 +542,3 @@ void writeDebugDumpFile(TPedigree &pedigree, int xOrigin, int yOrigin, int width
                    QString());
 }
 
-void installDebugDumpWriter()
-{
-    setDebugDumpWriter(&writeDebugDumpFile);
-}
-
-void removeDebugDumpWriter()
-{
-    setDebugDumpWriter({});
-}

@@ -254,14 +254,14 @@ protected:
     void SetUp() override
     {
         FindPedigreeOpen::SetUp();
-        fFormer = setFindSearchWizardFactory([this](QWidget *owner) {
+        fFactory.emplace(TFindSearchWizardFactory{[this](QWidget *owner) {
             fOwners.push_back(owner);
             return std::make_unique<TSearchWizardStandIn>(owner, fQuery, fParams);
-        });
+        }});
     }
     void TearDown() override
     {
-        setFindSearchWizardFactory(std::move(fFormer));
+        fFactory.reset();
         FindPedigreeOpen::TearDown();
     }
     int runCount()
@@ -274,7 +274,7 @@ protected:
                        q("WHERE Pedigrees.UserPedigreeID LIKE :param0 ORDER BY UserPedigreeID;")};
     QStringList fParams{q("FQ%")};
     std::vector<QWidget *> fOwners;
-    TFindSearchWizardFactory fFormer;
+    std::optional<TFreshInstance<TFindSearchWizardFactory>> fFactory;
 };
 
 TEST_F(FindPedigreeWizard, TheFirstRunExplainsAndForgetItEndsThere)

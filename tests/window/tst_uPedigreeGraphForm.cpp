@@ -537,5 +537,6 @@ TEST_F(GraphWindow, whileTheLibraryIsOpenTheProgramsTextsShowInTheTextResultsWin
     EXPECT_FALSE(shown->results);
     EXPECT_FALSE(shown->annotationShown);
     EXPECT_TRUE(scriptedPresenter().texts.empty());
-    EXPECT_FALSE(setTextWindow({})) << "the library's window outlived the library";
+    EXPECT_FALSE(TScopedInstance<TTextWindow>::installed())
+        << "the library's window outlived the library";
 }

@@ -53,12 +53,6 @@ const QChar kWidthEnd(0x00AC); // "¬"
 // Colour value 15990195 of the columns that cannot be edited.
 const QColor kLightBlue(0xB3, 0xFD, 0xF3);
 
-TPedigreeEditWizardFactory &editWizardFactory()
-{
-    static TPedigreeEditWizardFactory factory;
-    return factory;
-}
-
 const TPedDetailsField &fieldAt(int field)
 {
     return pedDetailsFields()[size_t(field)];
@@ -645,13 +639,6 @@ QVariantList wizardValuesByName(const QString &sql, const QStringList &params)
     return values;
 }
 
-TPedigreeEditWizardFactory setPedigreeEditWizardFactory(TPedigreeEditWizardFactory factory)
-{
-    TPedigreeEditWizardFactory former = std::move(editWizardFactory());
-    editWizardFactory() = std::move(factory);
-    return former;
-}
-
 TEditPedsForm::TEditPedsForm(QWidget *parent)
     : TEditPedsForm(parent, userGridsSource())
 {}
@@ -710,8 +697,9 @@ TEditPedsForm::~TEditPedsForm() = default;
 bool TEditPedsForm::FormShow()
 {
     fModel->clear();
+    const auto *factory = TScopedInstance<TPedigreeEditWizardFactory>::installed();
     std::unique_ptr<IPedigreeEditWizard> wizard =
-        editWizardFactory() ? editWizardFactory()(this) : nullptr;
+        factory && factory->make ? factory->make(this) : nullptr;
     if (!wizard || presenter().execModal(wizard->form()) != mrOk) {
         FormClose();
         return false;

@@ -197,7 +197,3 @@ QString editConnectionString(const QString &label, const QString &startText)
     return form.connectionString();
 }
 
-void installConnectionStringForm()
-{
-    setConnectionStringPrompt(editConnectionString);
-}

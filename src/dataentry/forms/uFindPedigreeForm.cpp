@@ -29,10 +29,11 @@ namespace {
 const QString kFindTitle = QStringLiteral("Find pedigree");
 const QString kAdvancedTitle = QStringLiteral("Advanced search");
 
-TFindSearchWizardFactory &wizardFactory()
+/** The factory of the search wizard in place; null without one. */
+const TFindSearchWizardFactory *wizardFactory()
 {
-    static TFindSearchWizardFactory factory;
-    return factory;
+    const auto *factory = TScopedInstance<TFindSearchWizardFactory>::installed();
+    return factory && factory->make ? factory : nullptr;
 }
 
 std::function<TPedigreeDBSource *()> &librarySource()
@@ -53,13 +54,6 @@ void putOnClipboard(const QString &text)
 }
 
 } // namespace
-
-TFindSearchWizardFactory setFindSearchWizardFactory(TFindSearchWizardFactory factory)
-{
-    TFindSearchWizardFactory former = std::move(wizardFactory());
-    wizardFactory() = std::move(factory);
-    return former;
-}
 
 TFindPedigreeForm::TFindPedigreeForm(QWidget *parent)
     : QDialog(parent)
@@ -156,7 +150,7 @@ void TFindPedigreeForm::FormShow()
     // 7.
     ui.RepeatBtn->setEnabled(previousFindSearch().canRepeat());
     // The wizard is offered once it is there to run.
-    ui.AdvancedBtn->setEnabled(bool(wizardFactory()));
+    ui.AdvancedBtn->setEnabled(wizardFactory() != nullptr);
     selectedInd = -1;
     keepFormOnScreen(this);
 }
@@ -362,7 +356,8 @@ void TFindPedigreeForm::AdvancedBtnClick()
     }
     // 2.
     clearResults();
-    std::unique_ptr<IFindSearchWizard> wizard = wizardFactory()(this);
+    const TFindSearchWizardFactory *factory = wizardFactory();
+    std::unique_ptr<IFindSearchWizard> wizard = factory ? factory->make(this) : nullptr;
     if (!wizard)
         return;
     file.WriteInteger(advancedSection(), QStringLiteral("Run count"), 1);

@@ -24,13 +24,15 @@ class TFindPedigreeForm;
 
 /** The search wizard as the find dialog runs it (`asfSearch`). */
 using IFindSearchWizard = ISearchWizard;
-/** Makes the wizard owned by the find dialog; null when it cannot be made. */
-using TFindSearchWizardFactory = std::function<std::unique_ptr<IFindSearchWizard>(QWidget *owner)>;
 /**
- * Installs the wizard the dialog's "&Advanced search..." runs; the button is enabled only while
- * one is installed. Answers the former factory.
+ * The wizard the dialog's "&Advanced search..." runs, in place as
+ * `TScopedInstance<TFindSearchWizardFactory>`; the button is enabled only while one is. `make`
+ * makes the wizard owned by the find dialog; null when it cannot be made.
  */
-TFindSearchWizardFactory setFindSearchWizardFactory(TFindSearchWizardFactory factory);
+struct TFindSearchWizardFactory
+{
+    std::function<std::unique_ptr<IFindSearchWizard>(QWidget *owner)> make;
+};
 
 /**
  * Finds a family of the pedigree database by its number, an individual's names, birth date

@@ -66,7 +66,3 @@ bool editPedigreeSource(TPedigreeSourceEdit &edit)
     return true;
 }
 
-void installPedigreeSourceEditor()
-{
-    setPedigreeSourceEditor(editPedigreeSource);
-}

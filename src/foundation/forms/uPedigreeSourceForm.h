@@ -45,5 +45,3 @@ private:
  */
 bool editPedigreeSource(TPedigreeSourceEdit &edit);
 
-/** Makes the informants' list (addSym) ask through editPedigreeSource. */
-void installPedigreeSourceEditor();

@@ -98,17 +98,20 @@ public:
 
 struct TInstalledHooks
 {
+    std::optional<TFreshInstance<TMainForm>> mainForm;
+    std::optional<TFreshInstance<TViewAttributes::TEmailSettingsHook>> emailSettings;
+    std::optional<TFreshInstance<TConnectionStringPrompt>> connectionPrompt;
+    std::optional<TFreshInstance<TPedigreeSourceEditor>> sourceEditor;
+    std::optional<TFreshInstance<TViewAttributes::TQuickDiseaseHook>> quickDiseases;
     std::optional<TLibraryPedigreeDBForms> pedigreeDBForms;
+    std::optional<TScopedInstance<IPedigreeDBForms>> pedigreeDBFormsInPlace;
     TNotYetModelForms modelForms;
-    IPedigreeDBForms *formerPedigreeDBForms = nullptr;
     std::optional<TScopedInstance<IModelForms>> modelFormsInPlace;
-    TPedigreeSourceEditor formerSourceEditor;
-    TConnectionStringPrompt formerConnectionPrompt;
-    QPointer<QWidget> formerMainForm;
+    std::optional<TFreshInstance<TStructuredPedigree::TPlainLayoutSource>> plainLayout;
     // The presenter's texts go to the text-results window while the library is open.
-    TTextWindow formerTextWindow;
-    // The loader's find-pedigree prompt before the library's dialog answered it.
-    TFindPedigreePrompt formerFindPedigreePrompt;
+    std::optional<TFreshInstance<TTextWindow>> textWindow;
+    // The loader's find-pedigree prompt, answered by the library's dialog.
+    std::optional<TFreshInstance<TFindPedigreePrompt>> findPedigreePrompt;
     bool installed = false;
 };
 
@@ -145,29 +148,28 @@ void installLibraryHooks(QWidget *window)
     if (state.installed)
         removeLibraryHooks();
     installFontSubstitutions();
-    state.formerMainForm = mainForm();
-    setMainForm(window);
-    installEmailSettingsHook();
-    state.formerConnectionPrompt = setConnectionStringPrompt(editConnectionString);
-    state.formerSourceEditor = setPedigreeSourceEditor(editPedigreeSource);
-    TViewAttributes::setQuickDiseaseFormHook([](TViewAttributes &) {
+    state.mainForm.emplace(TMainForm{window});
+    state.emailSettings.emplace(emailSettingsHook());
+    state.connectionPrompt.emplace(TConnectionStringPrompt{editConnectionString});
+    state.sourceEditor.emplace(TPedigreeSourceEditor{editPedigreeSource});
+    state.quickDiseases.emplace(TViewAttributes::TQuickDiseaseHook{[](TViewAttributes &) {
         tellFormNotAvailable(QStringLiteral("Quick diseases"),
                              QStringLiteral("list of quick diseases"));
-    });
+    }});
     state.pedigreeDBForms.emplace(window);
-    state.formerPedigreeDBForms = setPedigreeDBForms(&*state.pedigreeDBForms);
+    state.pedigreeDBFormsInPlace.emplace(*state.pedigreeDBForms);
     state.modelForms.setIsFromDatabase(modelForms().isFromDatabase());
     state.modelFormsInPlace.emplace(state.modelForms);
     // The automatic layout of a family with several partners asks dot for its layout.
-    TStructuredPedigree::setPlainLayoutSource(graphLayoutPlainList);
+    state.plainLayout.emplace(TStructuredPedigree::TPlainLayoutSource{graphLayoutPlainList});
     // Texts of the presenter (the batch log among them) show in the text-results window.
-    state.formerTextWindow = setTextWindow(showTextInMemoForm);
+    state.textWindow.emplace(TTextWindow{showTextInMemoForm});
     // Families are found in the find-pedigree dialog over the window's database source.
     setFindPedigreeSource(windowDatabaseSource(window));
     // The test results page and the test list read through the same source.
     setTestResultsSource(windowDatabaseSource(window));
-    state.formerFindPedigreePrompt = setFindPedigreePrompt(
-        [](QObject *owner) { return findPedigreeToOpen(qobject_cast<QWidget *>(owner)); });
+    state.findPedigreePrompt.emplace(TFindPedigreePrompt{
+        [](QObject *owner) { return findPedigreeToOpen(qobject_cast<QWidget *>(owner)); }});
     state.installed = true;
 }
 
@@ -177,19 +179,19 @@ void removeLibraryHooks()
     if (!state.installed)
         return;
     // The find-pedigree dialog goes with the window it searched for.
-    setFindPedigreePrompt(std::move(state.formerFindPedigreePrompt));
+    state.findPedigreePrompt.reset();
     setFindPedigreeSource({});
     setTestResultsSource({});
     // The plain text window comes back before the library goes.
-    setTextWindow(std::move(state.formerTextWindow));
-    TStructuredPedigree::setPlainLayoutSource(nullptr);
+    state.textWindow.reset();
+    state.plainLayout.reset();
     state.modelFormsInPlace.reset();
-    setPedigreeDBForms(state.formerPedigreeDBForms);
+    state.pedigreeDBFormsInPlace.reset();
     state.pedigreeDBForms.reset();
-    TViewAttributes::setQuickDiseaseFormHook({});
-    setPedigreeSourceEditor(std::move(state.formerSourceEditor));
-    setConnectionStringPrompt(std::move(state.formerConnectionPrompt));
-    TViewAttributes::setEmailSettingsHook({});
-    setMainForm(state.formerMainForm.data());
+    state.quickDiseases.reset();
+    state.sourceEditor.reset();
+    state.connectionPrompt.reset();
+    state.emailSettings.reset();
+    state.mainForm.reset();
     state.installed = false;
 }

@@ -5,6 +5,7 @@
 #include "admin/forms/uEditPedsForm.h"
 #include "admin/forms/uGeneticMarkersForm.h"
 #include "admin/forms/uLogOn.h"
+#include "admin/forms/uMessageMemoForm.h"
 #include "admin/forms/uSetCloseDrawingOptions.h"
 #include "admin/forms/uUserAdministrationForm.h"
 #include "admin/forms/uUserDetailsForms.h"
@@ -33,6 +34,8 @@
 #include "foundation/uSettingsFiles.h"
 #include "foundation/uSettingsHelpers.h"
 #include "model/forms/uPartnershipForm.h"
+#include "model/uCsvExport.h"
+#include "model/uDebugDump.h"
 #include "model/uPedigree.h"
 #include "window/forms/uAbout.h"
 #include "window/forms/uAdditionEditForm.h"
@@ -99,7 +102,8 @@ struct TLibrary
     std::unique_ptr<TPedigreeDBWriter> writer;
     /** Puts `writer` in place as pedigreeWriter() while the library is open. */
     std::optional<TScopedInstance<IPedigreeWriter>> writerInPlace;
-    IPedigreeSourceWriter *formerSourceWriter = nullptr;
+    /** Puts `writer` in place as the information-source list's writer. */
+    std::optional<TScopedInstance<IPedigreeSourceWriter>> sourceWriterInPlace;
     TFeatureReply reply;
     TLibraryCommandLine commandLine;
     TStirpexRoutine newIndividualCallback = nullptr;
@@ -129,14 +133,22 @@ struct TLibrary
     std::unique_ptr<TUserDatabase> userDatabase;
     std::optional<TScopedInstance<TUserDatabase>> userDatabaseInPlace;
     std::optional<TScopedInstance<IUserDataReader>> userDataReaderInPlace;
+    // The forms and hooks of this library the lower units reach while it is open.
+    std::optional<TFreshInstance<TLoginMemoWindow>> loginMemoWindow;
+    std::optional<TFreshInstance<TCsvOutputFormMaker>> csvOutputFormMaker;
+    std::optional<TFreshInstance<TDebugDumpWriter>> debugDumpWriter;
+    std::optional<TFreshInstance<TPedigreeEditWizardFactory>> pedigreeEditWizard;
+    std::optional<TFreshInstance<admintools::TSettingsDialog>> settingsDialog;
+    std::optional<TFreshInstance<TExternalConnectionRun>> externalConnections;
+    std::optional<TFreshInstance<adminforms::TAdministrationForms>> administrationForms;
 };
 
 } // namespace stirpex
 
 namespace {
 
-/** Registers the forms and checks the user administration reaches through hooks. */
-void installAdministrationForms();
+/** The forms and checks the user administration reaches through hooks. */
+adminforms::TAdministrationForms administrationForms();
 
 using stirpex::TLibrary;
 
@@ -417,15 +429,15 @@ bool openLibrary(intptr_t appHandle,
     lib.annotationForm = new TAnnotationForm(lib.window.get());
     lib.messageMemoForm = new TMessageMemoForm(lib.window.get());
     // The log-on shows the administrator's memo in this window, and the memo editor edits in it.
-    setLoginMemoWindow(lib.messageMemoForm);
+    lib.loginMemoWindow.emplace(TLoginMemoWindow{lib.messageMemoForm});
     lib.hideUnhideFormInPlace.emplace(lib.hideUnhideForm);
     lib.matchGenerationsFormInPlace.emplace(lib.matchGenerationsForm);
     lib.additionEditFormInPlace.emplace(lib.additionEditForm); // the additional quick edit form
     // The CSV export's field selection: a new form per export, on the library's databases.
-    setCsvOutputFormMaker([] {
+    lib.csvOutputFormMaker.emplace(TCsvOutputFormMaker{[] {
         return std::make_unique<TcsvOutputForm>(library().dataModule.get(),
                                                 library().userDatabase.get());
-    });
+    }});
     lib.quickIndividualFormMakerInPlace.emplace(lib.quickIndividualFormMaker); // quick-edit mode
 
     // 9. The sources in their fixed order, with the writers of the pedigree database.
@@ -435,7 +447,7 @@ bool openLibrary(intptr_t appHandle,
     if (lib.dbSource) {
         lib.writer = std::make_unique<TPedigreeDBWriter>(*lib.dbSource);
         lib.writerInPlace.emplace(*lib.writer);
-        lib.formerSourceWriter = setPedigreeSourceWriter(lib.writer.get());
+        lib.sourceWriterInPlace.emplace(*lib.writer);
     }
 
     // 10, 11.
@@ -471,10 +483,8 @@ bool openLibrary(intptr_t appHandle,
     setGeneticMarkersSource(lib.dbSource);
     // The close-drawing options form, for hosts by name.
     prepareCloseDrawingOptions();
-    // An empty pass key is asked for through the e-mail settings form.
-    installEmailSettingsHook();
     // "Document Pedigree" writes its dump through the drawing export.
-    installDebugDumpWriter();
+    lib.debugDumpWriter.emplace(TDebugDumpWriter{&writeDebugDumpFile});
     // The user logs and the pedigree details grid read the pedigree database source; the grid
     // picks its pedigrees with the search wizard in its edit run type.
     setUserGridsSource(lib.dbSource);
@@ -491,19 +501,20 @@ bool openLibrary(intptr_t appHandle,
     private:
         TAdvancedSearchForm fForm;
     };
-    setPedigreeEditWizardFactory([](QWidget *owner) -> std::unique_ptr<IPedigreeEditWizard> {
-        return std::make_unique<TEditRunWizard>(owner);
-    });
+    lib.pedigreeEditWizard.emplace(TPedigreeEditWizardFactory{
+        [](QWidget *owner) -> std::unique_ptr<IPedigreeEditWizard> {
+            return std::make_unique<TEditRunWizard>(owner);
+        }});
     // The administration tools: the settings dialog and the external connections.
-    admintools::setSettingsDialog([](QWidget *owner) {
+    lib.settingsDialog.emplace(admintools::TSettingsDialog{[](QWidget *owner) {
         TOptionsForm options(owner);
         options.activeTab = 0;
         return presenter().execModal(options);
-    });
-    admintools::installExternalConnections();
+    }});
+    lib.externalConnections.emplace(admintools::externalConnections());
     // The user administration: the forms of the higher libraries it opens, and the batch loads
     // enabled only when their source is real.
-    installAdministrationForms();
+    lib.administrationForms.emplace(administrationForms());
     return true;
 }
 
@@ -521,10 +532,12 @@ void closeLibrary()
     setLogOnSource(nullptr);
     // The user goes with the library: no name, no rights, the default options and disease list.
     closeUserDetails();
-    if (lib.writer) {
-        lib.writerInPlace.reset();
-        setPedigreeSourceWriter(lib.formerSourceWriter);
-    }
+    // The user administration's forms and the administration tools go with the library.
+    lib.administrationForms.reset();
+    lib.externalConnections.reset();
+    lib.settingsDialog.reset();
+    lib.sourceWriterInPlace.reset();
+    lib.writerInPlace.reset();
     // The symbol-meanings dialog's width goes with the source.
     prepareSymbolMeanings({});
     // The symbol sets form loses the source with the library.
@@ -533,17 +546,15 @@ void closeLibrary()
     setGeneticMarkersSource(nullptr);
     // The user logs and the pedigree details grid lose the source and the wizard.
     setUserGridsSource(nullptr);
-    setPedigreeEditWizardFactory({});
-    // Nobody is asked for a pass key once the library is gone, and no dump is written.
-    TViewAttributes::setEmailSettingsHook({});
-    removeDebugDumpWriter();
-    // The administration tools lose the window library's forms.
-    admintools::setSettingsDialog({});
-    setExternalConnectionRun({});
+    lib.pedigreeEditWizard.reset();
+    // No dump is written once the library is gone.
+    lib.debugDumpWriter.reset();
     lib.dbSource = nullptr;
     lib.additionEditFormInPlace.reset(); // the additional quick edit form
     // The CSV export's field selection goes with the databases.
-    setCsvOutputFormMaker({});
+    lib.csvOutputFormMaker.reset();
+    // The log-on's memo window goes with the window that owns it.
+    lib.loginMemoWindow.reset();
     lib.quickIndividualFormMakerInPlace.reset(); // no quick form after the library closes
     lib.matchGenerationsFormInPlace.reset();
     lib.hideUnhideFormInPlace.reset();
@@ -576,21 +587,23 @@ QString fromAnsi(const char *text)
 }
 
 // ---- user administration forms ----
-void installAdministrationForms()
+adminforms::TAdministrationForms administrationForms()
 {
-    adminforms::setDiseaseListChooser(
-        [](QWidget *owner, const QString &current) { return chooseDiseaseList(current, owner); });
-    adminforms::setFormOpener(QStringLiteral("EditListOfTestsAction"), [](QWidget *owner) {
+    adminforms::TAdministrationForms forms;
+    forms.diseaseListChooser = [](QWidget *owner, const QString &current) {
+        return chooseDiseaseList(current, owner);
+    };
+    forms.openers[QStringLiteral("EditListOfTestsAction")] = [](QWidget *owner) {
         if (TPedigreeDataModule *module = PedigreeDataModule()) {
             TTestAdministrationForm form(module->PedigreeDBConnection, owner);
             presenter().execModal(form);
         }
-    });
-    adminforms::setFormOpener(QStringLiteral("EditMarkersAction"), [](QWidget *owner) {
+    };
+    forms.openers[QStringLiteral("EditMarkersAction")] = [](QWidget *owner) {
         TGeneticMarkersForm form(owner, library().dbSource);
         presenter().execModal(form);
-    });
-    adminforms::setBatchLoadsAvailable([](int result) {
+    };
+    forms.batchLoadsAvailable = [](int result) {
         TLibrary &lib = library();
         if (!lib.window)
             return false;
@@ -602,7 +615,8 @@ void installAdministrationForms()
                 return true;
         }
         return false;
-    });
+    };
+    return forms;
 }
 // ---- end of user administration forms ----
 

@@ -323,21 +323,24 @@ TEST_F(UserAdministration, thePermissionsDialogStoresTheRoleAndTheLaptopStrings)
 
 TEST_F(UserAdministration, groupsAndDiseaseListAreWrittenByTheirDialogs)
 {
-    adminforms::setDiseaseListChooser([](QWidget *, const QString &current) {
-        EXPECT_TRUE(current.isEmpty());
-        return std::optional<QString>(QStringLiteral("Cardiac.dsl"));
-    });
-    withForm([this](TUserAdministrationForm &form) {
-        ui().answerModal([](QDialog &dialog) {
-            auto &groups = dynamic_cast<TGroupsForm &>(dialog);
-            EXPECT_EQ(groups.usage, oneUser);
-            groups.userGroups = bitset::fromMask(0x80000005u);
-            return int(mrOk);
+    {
+        adminforms::TAdministrationForms forms;
+        forms.diseaseListChooser = [](QWidget *, const QString &current) {
+            EXPECT_TRUE(current.isEmpty());
+            return std::optional<QString>(QStringLiteral("Cardiac.dsl"));
+        };
+        const TScopedInstance<adminforms::TAdministrationForms> formsInPlace(forms);
+        withForm([this](TUserAdministrationForm &form) {
+            ui().answerModal([](QDialog &dialog) {
+                auto &groups = dynamic_cast<TGroupsForm &>(dialog);
+                EXPECT_EQ(groups.usage, oneUser);
+                groups.userGroups = bitset::fromMask(0x80000005u);
+                return int(mrOk);
+            });
+            form.editUserGroups(rowOf(form, "ed2"));
+            form.changeDiseaseList(rowOf(form, "ed2"));
         });
-        form.editUserGroups(rowOf(form, "ed2"));
-        form.changeDiseaseList(rowOf(form, "ed2"));
-    });
-    adminforms::setDiseaseListChooser({});
+    }
     EXPECT_EQ(quint32(userField("ed2", "GroupMembership").toLongLong()), 0x80000005u);
     EXPECT_EQ(userField("ed2", "diseaseList"), QStringLiteral("Cardiac.dsl"));
 }
@@ -459,12 +462,15 @@ TEST_F(UserAdministration, actionsWithoutTheirFormWaitAndBatchLoadsNeedARealSour
     logOnWith(44);
     EXPECT_FALSE(form.action(QStringLiteral("OrvaneBatchInputAction"))->isEnabled());
 
-    adminforms::setBatchLoadsAvailable([](int result) { return result == 55; });
     bool opened = false;
-    adminforms::setFormOpener(QStringLiteral("EditMarkersAction"), [&](QWidget *) { opened = true; });
+    adminforms::TAdministrationForms forms;
+    forms.batchLoadsAvailable = [](int result) { return result == 55; };
+    forms.openers[QStringLiteral("EditMarkersAction")] = [&](QWidget *) { opened = true; };
+    std::optional<TScopedInstance<adminforms::TAdministrationForms>> formsInPlace(std::in_place,
+                                                                                  forms);
     TUserAdministrationForm ready(nullptr);
-    adminforms::setBatchLoadsAvailable({});
-    adminforms::setFormOpener(QStringLiteral("EditMarkersAction"), {});
+    // The form keeps what it found when it was made.
+    formsInPlace.reset();
     EXPECT_TRUE(ready.action(QStringLiteral("OrvaneBatchInputAction"))->isEnabled());
     EXPECT_FALSE(ready.action(QStringLiteral("Orvane3BatchAction"))->isEnabled());
     ready.action(QStringLiteral("EditMarkersAction"))->trigger();
