@@ -25,7 +25,6 @@
 
 namespace {
 
-
 const QString kNumberHistory = QStringLiteral("PedigreeNumber");
 const QString kPleaseEnterANumber = QStringLiteral("Please enter a number");
 
@@ -125,7 +124,8 @@ int defaultGroupsForPedigree()
 
 int groupsForNewPedigree()
 {
-    return pedigreeDBForms() ? pedigreeDBForms()->getGroupsForPedigree() : defaultGroupsForPedigree();
+    return pedigreeDBForms() ? pedigreeDBForms()->getGroupsForPedigree()
+                             : defaultGroupsForPedigree();
 }
 
 bool isUnknownEthnicity(const QString &value)
@@ -475,7 +475,8 @@ createPedResults TPedigreeDBSource::createPedigreeInDB(TPedigree &pedigree,
                           cbOK,
                           0,
                           tiError);
-        const int answer = pedigreeDBForms() ? pedigreeDBForms()->editPedigreeInformation(pedigree) : int(mrCancel);
+        const int answer = pedigreeDBForms() ? pedigreeDBForms()->editPedigreeInformation(pedigree)
+                                             : int(mrCancel);
         if (answer != mrOk || pedigree.PedigreeNumber().isEmpty())
             return cpNoNum;
     }

@@ -541,4 +541,3 @@ void writeDebugDumpFile(TPedigree &pedigree, int xOrigin, int yOrigin, int width
                    QString(),
                    QString());
 }
-

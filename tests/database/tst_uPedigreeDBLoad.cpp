@@ -340,14 +340,13 @@ TEST_F(PedigreeLoad, withoutAConnectionNothingIsRead)
 TEST_F(PedigreeLoad, theFindFormChoosesTheFamily)
 {
     int asked = 0;
-    fPrompt.emplace(
-        TFindPedigreePrompt{[&](QObject *owner) -> std::optional<TFindPedigreeAnswer> {
-            ++asked;
-            EXPECT_EQ(owner, &fOwner);
-            if (asked == 1)
-                return std::nullopt;
-            return TFindPedigreeAnswer{QStringLiteral("10"), false, -1};
-        }});
+    fPrompt.emplace(TFindPedigreePrompt{[&](QObject *owner) -> std::optional<TFindPedigreeAnswer> {
+        ++asked;
+        EXPECT_EQ(owner, &fOwner);
+        if (asked == 1)
+            return std::nullopt;
+        return TFindPedigreeAnswer{QStringLiteral("10"), false, -1};
+    }});
     TPedigree cancelled;
     EXPECT_EQ(load(617, QString(), cancelled), -2);
     EXPECT_TRUE(scriptedPresenter().messages.empty());

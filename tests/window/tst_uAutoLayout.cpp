@@ -57,7 +57,6 @@ void couple(TPedigree &p)
 class AutoLayout : public LayoutFixture
 {
 protected:
-
     int man(int mum = -1, int dad = -1) { return ::man(fPedigree, mum, dad); }
     int woman(int mum = -1, int dad = -1) { return ::woman(fPedigree, mum, dad); }
 

@@ -367,8 +367,7 @@ TEST_F(CsvOutputForm, theExportWritesTheChosenLinesWithCrLf)
             [this] { return std::make_unique<TcsvOutputForm>(fModule.get(), fUserDB.get()); }});
         fSettings.setCSVHeader(true);
         ui().answerModal([](QDialog &dialog) {
-            check(static_cast<TcsvOutputForm &>(dialog).FieldCheckListBox(),
-                  QStringLiteral("Sex"));
+            check(static_cast<TcsvOutputForm &>(dialog).FieldCheckListBox(), QStringLiteral("Sex"));
             return int(mrOk);
         });
         ui().answerFile(file);

@@ -307,10 +307,7 @@ protected:
         fWindow->AddPedigreeSource(std::make_unique<TActionsSource>(&fOwner, "After", 1), false);
         fWindow->setupAppendMenu();
     }
-    void TearDown() override
-    {
-        QuestionnaireMerge::TearDown();
-    }
+    void TearDown() override { QuestionnaireMerge::TearDown(); }
 
     TPedigree &base() { return fWindow->PedigreeObject().Pedigree(); }
     QAction *appendAction()

@@ -196,4 +196,3 @@ QString editConnectionString(const QString &label, const QString &startText)
         return startText;
     return form.connectionString();
 }
-

@@ -57,4 +57,3 @@ private:
 
 /** Shows the form through the presenter; the string given on OK, else `startText`. */
 QString editConnectionString(const QString &label, const QString &startText);
-

@@ -65,4 +65,3 @@ bool editPedigreeSource(TPedigreeSourceEdit &edit)
     edit.permissionGiven = form.permissionGiven();
     return true;
 }
-

@@ -501,8 +501,8 @@ bool openLibrary(intptr_t appHandle,
     private:
         TAdvancedSearchForm fForm;
     };
-    lib.pedigreeEditWizard.emplace(TPedigreeEditWizardFactory{
-        [](QWidget *owner) -> std::unique_ptr<IPedigreeEditWizard> {
+    lib.pedigreeEditWizard.emplace(
+        TPedigreeEditWizardFactory{[](QWidget *owner) -> std::unique_ptr<IPedigreeEditWizard> {
             return std::make_unique<TEditRunWizard>(owner);
         }});
     // The administration tools: the settings dialog and the external connections.
