@@ -1,5 +1,6 @@
 #include "dataentry/forms/uFindPedigreeForm.h"
 
+#include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
 #include "foundation/forms/uFormPlacement.h"
@@ -33,12 +34,6 @@ TFindSearchWizardFactory &wizardFactory()
 {
     static TFindSearchWizardFactory factory;
     return factory;
-}
-
-std::function<TPedigreeDBSource *()> &librarySource()
-{
-    static std::function<TPedigreeDBSource *()> source;
-    return source;
 }
 
 QString advancedSection()
@@ -76,8 +71,7 @@ TFindPedigreeForm::TFindPedigreeForm(QWidget *parent)
     ui.PedigreeGrid->horizontalHeader()->setSectionsClickable(true);
     // The titles are written to stand at the left ("  By" is indented under its column).
     ui.PedigreeGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    if (librarySource())
-        fSource = librarySource()();
+    fSource = libraryDBSource();
 
     connect(ui.FindBtn, &QPushButton::clicked, this, &TFindPedigreeForm::FindBtnClick);
     connect(ui.RepeatBtn, &QPushButton::clicked, this, &TFindPedigreeForm::RepeatBtnClick);
@@ -576,15 +570,10 @@ int TFindPedigreeForm::showFind()
     return result == mrOk && !pedigreeNumber.isEmpty() ? int(mrOk) : int(mrCancel);
 }
 
-void setFindPedigreeSource(std::function<TPedigreeDBSource *()> source)
-{
-    librarySource() = std::move(source);
-    qRegisterMetaType<TFindPedigreeForm *>();
-}
-
-std::optional<TFindPedigreeAnswer> findPedigreeToOpen(QWidget *owner)
+std::optional<TFindPedigreeAnswer> findPedigreeToOpen(QWidget *owner, TPedigreeDBSource *source)
 {
     TFindPedigreeForm form(owner);
+    form.setSource(source);
     if (form.showFind() != mrOk)
         return std::nullopt;
     TFindPedigreeAnswer answer;
