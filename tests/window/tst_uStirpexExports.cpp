@@ -1,3 +1,4 @@
+#include "TLibraryFixture.h"
 #include "TOpenRouteSwitch.h"
 #include "TScriptedPresenter.h"
 #include "admin/forms/uAdministrationTools.h"
@@ -92,16 +93,6 @@ protected:
         TStirpexRoutine none = nullptr;
         TStirpexRoutine help = [] {};
         return openDll(0, buffer.data(), &none, &help);
-    }
-
-    /** Logs the launcher's batch user (an editor) on through the export; true when valid. */
-    static bool logOnAsBatchUser()
-    {
-        char name[kUserNameBufferSize] = "@FAMREC@)";
-        bool valid = false;
-        bool cancelled = true;
-        isUserAdministrator(&valid, &cancelled, name);
-        return valid;
     }
 
     /**

@@ -3,6 +3,7 @@
 #include "admin/forms/uGeneticMarkersForm.h"
 #include "admin/forms/uUserLogsForm.h"
 #include "admin/uUserAdministration.h"
+#include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
@@ -640,7 +641,7 @@ QVariantList wizardValuesByName(const QString &sql, const QStringList &params)
 }
 
 TEditPedsForm::TEditPedsForm(QWidget *parent)
-    : TEditPedsForm(parent, userGridsSource())
+    : TEditPedsForm(parent, libraryDBSource())
 {}
 
 TEditPedsForm::TEditPedsForm(QWidget *parent, TPedigreeDBSource *source)

@@ -181,7 +181,7 @@ class TEditPedsForm : public QDialog
 {
     Q_OBJECT
 public:
-    /** On the source the library made known with setUserGridsSource. */
+    /** On the open library's pedigree database source (libraryDBSource()). */
     explicit TEditPedsForm(QWidget *parent = nullptr);
     TEditPedsForm(QWidget *parent, TPedigreeDBSource *source);
     ~TEditPedsForm() override;

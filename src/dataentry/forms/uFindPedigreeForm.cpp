@@ -1,5 +1,6 @@
 #include "dataentry/forms/uFindPedigreeForm.h"
 
+#include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
 #include "foundation/forms/uFormPlacement.h"
@@ -36,12 +37,6 @@ const TFindSearchWizardFactory *wizardFactory()
     return factory && factory->make ? factory : nullptr;
 }
 
-std::function<TPedigreeDBSource *()> &librarySource()
-{
-    static std::function<TPedigreeDBSource *()> source;
-    return source;
-}
-
 QString advancedSection()
 {
     return QString::fromLatin1(kAdvancedSearchSection);
@@ -70,8 +65,7 @@ TFindPedigreeForm::TFindPedigreeForm(QWidget *parent)
     ui.PedigreeGrid->horizontalHeader()->setSectionsClickable(true);
     // The titles are written to stand at the left ("  By" is indented under its column).
     ui.PedigreeGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    if (librarySource())
-        fSource = librarySource()();
+    fSource = libraryDBSource();
 
     connect(ui.FindBtn, &QPushButton::clicked, this, &TFindPedigreeForm::FindBtnClick);
     connect(ui.RepeatBtn, &QPushButton::clicked, this, &TFindPedigreeForm::RepeatBtnClick);
@@ -571,15 +565,10 @@ int TFindPedigreeForm::showFind()
     return result == mrOk && !pedigreeNumber.isEmpty() ? int(mrOk) : int(mrCancel);
 }
 
-void setFindPedigreeSource(std::function<TPedigreeDBSource *()> source)
-{
-    librarySource() = std::move(source);
-    qRegisterMetaType<TFindPedigreeForm *>();
-}
-
-std::optional<TFindPedigreeAnswer> findPedigreeToOpen(QWidget *owner)
+std::optional<TFindPedigreeAnswer> findPedigreeToOpen(QWidget *owner, TPedigreeDBSource *source)
 {
     TFindPedigreeForm form(owner);
+    form.setSource(source);
     if (form.showFind() != mrOk)
         return std::nullopt;
     TFindPedigreeAnswer answer;

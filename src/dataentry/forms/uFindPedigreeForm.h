@@ -58,7 +58,7 @@ class TFindPedigreeForm : public QDialog
     Q_PROPERTY(bool readonly MEMBER readonly)
     Q_PROPERTY(int selectedInd MEMBER selectedInd)
 public:
-    /** Searches the database of the source `setFindPedigreeSource` put in place, if any. */
+    /** Searches the database of the open library's source (libraryDBSource()), if any. */
     Q_INVOKABLE explicit TFindPedigreeForm(QWidget *parent = nullptr);
     ~TFindPedigreeForm() override;
 
@@ -156,13 +156,7 @@ private:
 };
 
 /**
- * The source the find dialogs search when none is given (the library's pedigree database
- * source, looked up when a dialog is made); an empty function removes it. Makes the dialog
- * known to hosts by its type name.
- */
-void setFindPedigreeSource(std::function<TPedigreeDBSource *()> source);
-/**
- * Shows the find dialog over the source `setFindPedigreeSource` put in place, owned by `owner`,
+ * Shows the find dialog over `source` (the window's; none: nothing to search), owned by `owner`,
  * through the presenter; the answer when a family was chosen, nothing when cancelled.
  */
-std::optional<TFindPedigreeAnswer> findPedigreeToOpen(QWidget *owner);
+std::optional<TFindPedigreeAnswer> findPedigreeToOpen(QWidget *owner, TPedigreeDBSource *source);

@@ -369,7 +369,8 @@ TEST_F(EditPedsForm, theLogsAndTheGridFollowTheAdministratorsBit)
         {"reader", {2}, false},
         {"nobody", {}, false},
     };
-    setUserGridsSource(fSource.get());
+    // The forms read through the fixture's source as the open library's.
+    TScopedInstance<TPedigreeDBSource> sourceInPlace(*fSource);
     for (const RightsCase &c : cases) {
         SCOPED_TRACE(c.name);
         ui().reset();
@@ -409,7 +410,6 @@ TEST_F(EditPedsForm, theLogsAndTheGridFollowTheAdministratorsBit)
         }
         EXPECT_TRUE(fUpdates.empty());
     }
-    setUserGridsSource(nullptr);
 }
 
 TEST_F(EditPedsForm, aStatementThatFailsLeavesTheGridEmptyAndTheFormOpen)

@@ -6,6 +6,7 @@
 #include "admin/forms/uUserDetailsForms.h"
 #include "database/uBoundQueryModel.h"
 #include "database/uDatabaseSchema.h"
+#include "database/uLibraryDBSource.h"
 #include "database/uUserTables.h"
 #include "foundation/uPasswordHash.h"
 
@@ -17,6 +18,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -93,14 +95,14 @@ protected:
     {
         ui().reset();
         UserDetails().fillFromLogOn(TUserRow{});
-        setLogOnSource(fSource.get());
+        std::optional<TScopedInstance<TPedigreeDBSource>> sourceInPlace(std::in_place, *fSource);
         ui().answerMessage(mrOk); // the change is forced
         logontest::typeNewPassword(QStringLiteral("fresh12"), QStringLiteral("fresh12"));
         bool valid = false;
         bool cancelled = false;
         QString given = QString::fromLatin1(id) + QLatin1Char('|') + passwords::defaultPassword();
         logOnUser(valid, given, cancelled, TLogOnRoute::lrName);
-        setLogOnSource(nullptr);
+        sourceInPlace.reset();
         if (!valid)
             return ::testing::AssertionFailure() << id << " did not get in";
         if (ui().modals != std::vector<QString>{QStringLiteral("TChangePasswordForm")}
