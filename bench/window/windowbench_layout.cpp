@@ -82,7 +82,8 @@ static void BM_graphLayoutDeepFamily(benchmark::State &state)
     static TPedigree pedigree;
     if (pedigree.numSymbols() == 0)
         TPedigreeGenerator::fillDeepCousinFamily(pedigree, 20261213u);
-    TStructuredPedigree::setPlainLayoutSource(graphLayoutPlainList);
+    TFreshInstance<TStructuredPedigree::TPlainLayoutSource> dot(
+        TStructuredPedigree::TPlainLayoutSource{graphLayoutPlainList});
     int generations = 0;
     bool usedGraph = false;
     for (auto _ : state) {
@@ -91,7 +92,6 @@ static void BM_graphLayoutDeepFamily(benchmark::State &state)
         generations = structure->generationList().Count();
         benchmark::DoNotOptimize(generations);
     }
-    TStructuredPedigree::setPlainLayoutSource(nullptr);
     if (!usedGraph)
         state.SkipWithError(qPrintable(lastLayoutDotFailure().reason));
     state.counters["individuals"] = pedigree.numSymbols();

@@ -170,34 +170,17 @@ void closeUserDetails()
     gDefaultDiseaseList.clear();
 }
 
-namespace {
-
-TExternalConnectionRun &externalConnectionRun()
-{
-    static TExternalConnectionRun run;
-    return run;
-}
-
-} // namespace
-
-TExternalConnectionRun setExternalConnectionRun(TExternalConnectionRun run)
-{
-    TExternalConnectionRun former = std::move(externalConnectionRun());
-    externalConnectionRun() = std::move(run);
-    return former;
-}
-
 bool TUserDetails::getExternalConnection()
 {
-    const TExternalConnectionRun &run = externalConnectionRun();
-    if (!run.choose)
+    const TExternalConnectionRun *run = TScopedInstance<TExternalConnectionRun>::installed();
+    if (!run || !run->choose)
         return false;
-    const std::optional<TExternalPair> pair = run.choose();
+    const std::optional<TExternalPair> pair = run->choose();
     if (!pair)
         return false;
     fExternalConnectionStr = pair->pedigree;
     fExternalUserConnectionStr = pair->user;
-    if (run.copy)
-        run.copy(*pair);
+    if (run->copy)
+        run->copy(*pair);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/uCurrentUser.h"
 #include "foundation/uEnumerations.h"
+#include "foundation/uScopedInstance.h"
 #include "foundation/uUserRow.h"
 
 #include <QMetaType>
@@ -75,7 +76,7 @@ public:
 
     /**
      * "Copy pedigrees...": the external pair chosen and applied to the external connections
-     * for the copy (`setExternalConnectionRun`), kept as `ExternalConnectionStr` and
+     * for the copy (`TExternalConnectionRun`), kept as `ExternalConnectionStr` and
      * `ExternalUserConnectionStr`. False on Cancel, or while nothing is installed.
      */
     bool getExternalConnection();
@@ -169,16 +170,16 @@ struct TExternalPair
     QString user;
 };
 /**
- * The forms side of `getExternalConnection`, installed by it: `choose` shows the external
- * connections (nothing after Cancel); `copy` opens the external connections on the pair, runs
- * the copy dialog and restores them. The former hooks are returned.
+ * The forms side of `getExternalConnection`, put in place by the open library
+ * (`TScopedInstance<TExternalConnectionRun>`): `choose` shows the external connections (nothing
+ * after Cancel); `copy` opens the external connections on the pair, runs the copy dialog and
+ * restores them.
  */
 struct TExternalConnectionRun
 {
     std::function<std::optional<TExternalPair>()> choose;
     std::function<void(const TExternalPair &)> copy;
 };
-TExternalConnectionRun setExternalConnectionRun(TExternalConnectionRun run);
 
 /** The logged-on user of the library. */
 TUserDetails &UserDetails();

@@ -3,6 +3,7 @@
 #include "database/interfaces.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uEnumerations.h"
+#include "foundation/uScopedInstance.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -120,10 +121,8 @@ public:
     virtual int getGroupsForPedigree() = 0;
 };
 
-/** The installed forms (not owned), or null. */
+/** The forms in place (`TScopedInstance<IPedigreeDBForms>`, not owned), or null. */
 IPedigreeDBForms *pedigreeDBForms();
-/** Installs the forms (not owned) and returns the former ones. */
-IPedigreeDBForms *setPedigreeDBForms(IPedigreeDBForms *forms);
 
 // ---- end of numbers, new rows and erasing ----
 
@@ -839,11 +838,14 @@ struct TFindPedigreeAnswer
     int selectedIndividual = -1;
 };
 /**
- * Shows the find-pedigree form (owned by `owner`) modally through the presenter; nothing when
- * cancelled. The data-entry forms install it; without one a load by the form finds nothing.
+ * The find-pedigree form of a load by the form: `ask` shows it (owned by `owner`) modally
+ * through the presenter, nothing when cancelled. The open library puts the data-entry form in
+ * place (`TScopedInstance<TFindPedigreePrompt>`); without one a load by the form finds nothing.
  */
-using TFindPedigreePrompt = std::function<std::optional<TFindPedigreeAnswer>(QObject *owner)>;
-TFindPedigreePrompt setFindPedigreePrompt(TFindPedigreePrompt prompt);
+struct TFindPedigreePrompt
+{
+    std::function<std::optional<TFindPedigreeAnswer>(QObject *owner)> ask;
+};
 
 /** Where a load shows its progress; the window installs the progress form, tests stay silent. */
 class ILoadProgress

@@ -48,7 +48,6 @@ public:
 
 namespace {
 
-TFindPedigreePrompt gFindPedigreePrompt;
 ILoadProgress *gLoadProgress = nullptr;
 bool gLoadingWithoutWindow = false;
 
@@ -200,13 +199,6 @@ bool versionFrom(const QString &version, const char *from)
 // ---- Seams ----
 
 ILoadProgress::~ILoadProgress() = default;
-
-TFindPedigreePrompt setFindPedigreePrompt(TFindPedigreePrompt prompt)
-{
-    TFindPedigreePrompt former = std::move(gFindPedigreePrompt);
-    gFindPedigreePrompt = std::move(prompt);
-    return former;
-}
 
 ILoadProgress *setLoadProgress(ILoadProgress *progress)
 {
@@ -914,8 +906,9 @@ int TPedigreeLoader::run(const QString &numberGiven, bool &manifestationBoxSet)
     }
 
     if (fInputType == kFindFormLoad) {
+        const auto *prompt = TScopedInstance<TFindPedigreePrompt>::installed();
         const std::optional<TFindPedigreeAnswer> answer =
-            gFindPedigreePrompt ? gFindPedigreePrompt(fSource.parent()) : std::nullopt;
+            prompt && prompt->ask ? prompt->ask(fSource.parent()) : std::nullopt;
         if (!answer || answer->pedigreeNumber.isEmpty())
             return -2;
         number = answer->pedigreeNumber;

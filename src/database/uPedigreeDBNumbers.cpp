@@ -25,8 +25,6 @@
 
 namespace {
 
-IPedigreeDBForms *gForms = nullptr;
-
 const QString kNumberHistory = QStringLiteral("PedigreeNumber");
 const QString kPleaseEnterANumber = QStringLiteral("Please enter a number");
 
@@ -126,7 +124,8 @@ int defaultGroupsForPedigree()
 
 int groupsForNewPedigree()
 {
-    return gForms ? gForms->getGroupsForPedigree() : defaultGroupsForPedigree();
+    return pedigreeDBForms() ? pedigreeDBForms()->getGroupsForPedigree()
+                             : defaultGroupsForPedigree();
 }
 
 bool isUnknownEthnicity(const QString &value)
@@ -142,14 +141,7 @@ IPedigreeDBForms::~IPedigreeDBForms() = default;
 
 IPedigreeDBForms *pedigreeDBForms()
 {
-    return gForms;
-}
-
-IPedigreeDBForms *setPedigreeDBForms(IPedigreeDBForms *forms)
-{
-    IPedigreeDBForms *former = gForms;
-    gForms = forms;
-    return former;
+    return TScopedInstance<IPedigreeDBForms>::installed();
 }
 
 // ---- Number look-up ----
@@ -484,7 +476,8 @@ createPedResults TPedigreeDBSource::createPedigreeInDB(TPedigree &pedigree,
                           cbOK,
                           0,
                           tiError);
-        const int answer = gForms ? gForms->editPedigreeInformation(pedigree) : int(mrCancel);
+        const int answer = pedigreeDBForms() ? pedigreeDBForms()->editPedigreeInformation(pedigree)
+                                             : int(mrCancel);
         if (answer != mrOk || pedigree.PedigreeNumber().isEmpty())
             return cpNoNum;
     }
@@ -604,7 +597,7 @@ int TPedigreeDBSource::checkEthnicity(const QString &Value)
         return fModule ? fModule->createEthnicity(Value, provenance, code) : -1;
     }
     if (answer == mrRetry)
-        return gForms ? gForms->chooseEthnicity(Value) : -1;
+        return pedigreeDBForms() ? pedigreeDBForms()->chooseEthnicity(Value) : -1;
     return -1;
 }
 
@@ -633,8 +626,8 @@ bool TPedigreeDBSource::testInDB(const QString &test)
         tiInformation);
     if (answer != mrYes)
         return false;
-    if (gForms)
-        gForms->administerTests(test);
+    if (IPedigreeDBForms *forms = pedigreeDBForms())
+        forms->administerTests(test);
     return true;
 }
 

@@ -8,8 +8,8 @@ class TPedigreeDBSource;
 /**
  * The pedigree database as the model's writer: every write the model makes of a change in
  * memory goes to the database source's own writer of that name. The library installs one over
- * its global source (TScopedInstance<IPedigreeWriter>, and setPedigreeSourceWriter for the
- * information-source list); failures reach the model as the writers throw them.
+ * its global source (TScopedInstance<IPedigreeWriter>, and TScopedInstance<IPedigreeSourceWriter>
+ * for the information-source list); failures reach the model as the writers throw them.
  */
 class TPedigreeDBWriter final : public IPedigreeWriter, public IPedigreeSourceWriter
 {

@@ -42,12 +42,6 @@ int drawDefaultKey()
     return int(generator.bounded(kKeyLimit));
 }
 
-TConnectionStringPrompt &connectionStringPrompt()
-{
-    static TConnectionStringPrompt prompt;
-    return prompt;
-}
-
 QString setUpText(const QString &label)
 {
     return QStringLiteral("for the ") + label + QStringLiteral(" database");
@@ -640,16 +634,10 @@ TRecordKeySource setRecordKeySource(TRecordKeySource source)
     return former;
 }
 
-TConnectionStringPrompt setConnectionStringPrompt(TConnectionStringPrompt prompt)
-{
-    TConnectionStringPrompt former = std::move(connectionStringPrompt());
-    connectionStringPrompt() = std::move(prompt);
-    return former;
-}
-
 QString promptConnectionString(const QString &label, const QString &startText)
 {
-    return connectionStringPrompt() ? connectionStringPrompt()(label, startText) : QString();
+    const auto *prompt = TScopedInstance<TConnectionStringPrompt>::installed();
+    return prompt && prompt->ask ? prompt->ask(label, startText) : QString();
 }
 
 // ---- Version check ----

@@ -5,6 +5,7 @@
 #include "database/uStatementRunner.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uEnumerations.h"
+#include "foundation/uScopedInstance.h"
 #include "model/uModelLookups.h"
 
 #include <QHash>
@@ -361,11 +362,13 @@ using TRecordKeySource = std::function<int()>;
 TRecordKeySource setRecordKeySource(TRecordKeySource source);
 
 /**
- * The set-up of a connection string: shows the connection-string form with the
- * start text and answers the string given, or an empty text when cancelled.
- * The forms unit installs the form; without one the answer is empty.
+ * The set-up of a connection string: `ask` shows the connection-string form with the start
+ * text and answers the string given, or an empty text when cancelled. The open library puts
+ * the forms unit's in place (`TScopedInstance<TConnectionStringPrompt>`).
  */
-using TConnectionStringPrompt =
-    std::function<QString(const QString &label, const QString &startText)>;
-TConnectionStringPrompt setConnectionStringPrompt(TConnectionStringPrompt prompt);
+struct TConnectionStringPrompt
+{
+    std::function<QString(const QString &label, const QString &startText)> ask;
+};
+/** The answer of the prompt in place; empty without one. */
 QString promptConnectionString(const QString &label, const QString &startText);

@@ -45,11 +45,9 @@ const QString TViewAttributes::kHeadingSeparator = QStringLiteral("\u00AC`");
 
 namespace {
 
-TViewAttributes::TEmailSettingsHook gEmailSettingsHook;
 TViewAttributes::TDefaultFolderHook gDefaultFolderHook;
 TViewAttributes::TRezuzNameReader gRezuzNameReader;
 TViewAttributes::TRezuzNameWriter gRezuzNameWriter;
-TViewAttributes::TQuickDiseaseHook gQuickDiseaseHook;
 
 QString text(const char *latin1)
 {
@@ -995,13 +993,9 @@ void TViewAttributes::SetQDiseasesAge(int index, bool asksAge)
 
 void TViewAttributes::setQuickDiseaseList()
 {
-    if (gQuickDiseaseHook)
-        gQuickDiseaseHook(*this);
-}
-
-void TViewAttributes::setQuickDiseaseFormHook(TQuickDiseaseHook hook)
-{
-    gQuickDiseaseHook = std::move(hook);
+    const auto *hook = TScopedInstance<TQuickDiseaseHook>::installed();
+    if (hook && hook->show)
+        hook->show(*this);
 }
 
 int TViewAttributes::getCSVFields(int index) const
@@ -1066,8 +1060,11 @@ void TViewAttributes::setQColour(eQuarters quarter, TColor colour)
 
 QString TViewAttributes::PassKey()
 {
-    if (fPassKey.isEmpty() && gEmailSettingsHook)
-        gEmailSettingsHook(*this);
+    if (fPassKey.isEmpty()) {
+        const auto *hook = TScopedInstance<TEmailSettingsHook>::installed();
+        if (hook && hook->edit)
+            hook->edit(*this);
+    }
     return fPassKey;
 }
 
@@ -1075,11 +1072,6 @@ void TViewAttributes::setPassKey(const QString &key)
 {
     fPassKey = key;
     fPassKeyUnreadable = false;
-}
-
-void TViewAttributes::setEmailSettingsHook(TEmailSettingsHook hook)
-{
-    gEmailSettingsHook = std::move(hook);
 }
 
 QString TViewAttributes::passKeyPhrase() const

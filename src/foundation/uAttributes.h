@@ -440,9 +440,15 @@ public:
     /** The pass key as held, without asking. */
     QString storedPassKey() const { return fPassKey; }
     void setPassKey(const QString &key);
-    /** Opens the e-mail settings form; it sets the pass key and the e-mail settings. */
-    using TEmailSettingsHook = std::function<void(TViewAttributes &)>;
-    static void setEmailSettingsHook(TEmailSettingsHook hook);
+    /**
+     * Opens the e-mail settings form; it sets the pass key and the e-mail settings. The open
+     * library puts one in place (`TScopedInstance<TEmailSettingsHook>`); without one an empty
+     * pass key stays empty.
+     */
+    struct TEmailSettingsHook
+    {
+        std::function<void(TViewAttributes &)> edit;
+    };
     /** The cipher phrase of the pass key: global file, "Cipher" / "Pass key phrase". */
     QString passKeyPhrase() const;
     static const QString kDefaultPassKeyPhrase;
@@ -623,8 +629,14 @@ public:
     using TRezuzNameWriter = std::function<void(const QString &)>;
     /** Where "Rezuz user name" goes: the logged-on user object. Without hooks it is kept here. */
     static void setRezuzUserNameHooks(TRezuzNameReader reader, TRezuzNameWriter writer);
-    using TQuickDiseaseHook = std::function<void(TViewAttributes &)>;
-    static void setQuickDiseaseFormHook(TQuickDiseaseHook hook);
+    /**
+     * The quick diseases form `setQuickDiseaseList` opens; the open library puts one in place
+     * (`TScopedInstance<TQuickDiseaseHook>`), without one nothing is shown.
+     */
+    struct TQuickDiseaseHook
+    {
+        std::function<void(TViewAttributes &)> show;
+    };
 
     // ---- Side files in the per-user data folder ----
     static QString fontFileName();

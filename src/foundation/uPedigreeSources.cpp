@@ -7,22 +7,6 @@
 
 #include <utility>
 
-namespace {
-
-TPedigreeSourceEditor &sourceEditor()
-{
-    static TPedigreeSourceEditor editor;
-    return editor;
-}
-
-IPedigreeSourceWriter *&sourceWriter()
-{
-    static IPedigreeSourceWriter *writer = nullptr;
-    return writer;
-}
-
-} // namespace
-
 TPedigreeSourceDetail::TPedigreeSourceDetail()
     : fUpdateDate(std::make_unique<TRezuzDate>())
 {}
@@ -48,21 +32,11 @@ void TPedigreeSourceDetail::setUpdateDate(std::unique_ptr<TRezuzDate> value)
     fUpdateDate = value ? std::move(value) : std::make_unique<TRezuzDate>();
 }
 
-TPedigreeSourceEditor setPedigreeSourceEditor(TPedigreeSourceEditor editor)
-{
-    return std::exchange(sourceEditor(), std::move(editor));
-}
-
 IPedigreeSourceWriter::~IPedigreeSourceWriter() = default;
 
 IPedigreeSourceWriter *pedigreeSourceWriter()
 {
-    return sourceWriter();
-}
-
-IPedigreeSourceWriter *setPedigreeSourceWriter(IPedigreeSourceWriter *writer)
-{
-    return std::exchange(sourceWriter(), writer);
+    return TScopedInstance<IPedigreeSourceWriter>::installed();
 }
 
 TPedigreeSourceDetails::TPedigreeSourceDetails() = default;
@@ -135,8 +109,8 @@ bool TPedigreeSourceDetails::addSym(
         detail = created.get();
     }
 
-    const TPedigreeSourceEditor &editor = sourceEditor();
-    if (!editor) {
+    const auto *editor = TScopedInstance<TPedigreeSourceEditor>::installed();
+    if (!editor || !editor->edit) {
         qWarning("No dialog is installed to edit an information source.");
         return false;
     }
@@ -144,7 +118,7 @@ bool TPedigreeSourceDetails::addSym(
     edit.symbolName = symbolName;
     edit.comment = detail->Comment();
     edit.permissionGiven = detail->SourceKind() == pskIndPermissionOK;
-    if (!editor(edit))
+    if (!editor->edit(edit))
         return false;
 
     detail->setComment(edit.comment);

@@ -2,6 +2,7 @@
 
 #include "foundation/uEnumerations.h"
 #include "foundation/uRezuzDate.h"
+#include "foundation/uScopedInstance.h"
 
 #include <QString>
 
@@ -66,15 +67,15 @@ struct TPedigreeSourceEdit
 };
 
 /**
- * Shows the informant's dialog filled from `edit`; true on OK, with the user's comment and
- * permission written back into `edit`. Cancel returns false and leaves `edit` alone.
+ * The informant's dialog that addSym shows, kept apart because this unit has no widgets: the
+ * open library puts the form unit's in place (`TScopedInstance<TPedigreeSourceEditor>`).
+ * `edit` shows the dialog filled from its argument; true on OK, with the user's comment and
+ * permission written back into it. Cancel returns false and leaves it alone.
  */
-using TPedigreeSourceEditor = std::function<bool(TPedigreeSourceEdit &edit)>;
-/**
- * Installs the dialog that addSym shows (the form unit installs the real one) and returns the
- * former one. Kept apart because this unit has no widgets.
- */
-TPedigreeSourceEditor setPedigreeSourceEditor(TPedigreeSourceEditor editor);
+struct TPedigreeSourceEditor
+{
+    std::function<bool(TPedigreeSourceEdit &edit)> edit;
+};
 
 /** The pedigree database's writes of information sources that the list itself makes. */
 class IPedigreeSourceWriter
@@ -85,10 +86,11 @@ public:
     virtual void removePedigreeSource(int sourceID) = 0;
 };
 
-/** The process-wide writer (not owned); null while no pedigree database is open. */
+/**
+ * The writer in place (`TScopedInstance<IPedigreeSourceWriter>`, the open library's while a
+ * pedigree database is open); null otherwise.
+ */
 IPedigreeSourceWriter *pedigreeSourceWriter();
-/** Installs the writer (not owned) and returns the former one. */
-IPedigreeSourceWriter *setPedigreeSourceWriter(IPedigreeSourceWriter *writer);
 
 /** The informants of one pedigree. The list owns its entries. */
 class TPedigreeSourceDetails

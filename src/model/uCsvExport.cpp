@@ -4,28 +4,12 @@
 
 #include <QSaveFile>
 
-namespace {
-
-TCsvOutputFormMaker &formMaker()
-{
-    static TCsvOutputFormMaker maker;
-    return maker;
-}
-
-} // namespace
-
 ICsvOutputForm::~ICsvOutputForm() = default;
-
-TCsvOutputFormMaker setCsvOutputFormMaker(TCsvOutputFormMaker maker)
-{
-    TCsvOutputFormMaker former = std::move(formMaker());
-    formMaker() = std::move(maker);
-    return former;
-}
 
 std::unique_ptr<ICsvOutputForm> makeCsvOutputForm()
 {
-    return formMaker() ? formMaker()() : nullptr;
+    const auto *maker = TScopedInstance<TCsvOutputFormMaker>::installed();
+    return maker && maker->make ? maker->make() : nullptr;
 }
 
 bool saveLinesAsText(const QString &fileName, const QStringList &lines, QString *error)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/uScopedInstance.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,11 +22,16 @@ public:
     virtual bool Execute(QStringList &output, TPedigree &pedigree) = 0;
 };
 
-using TCsvOutputFormMaker = std::function<std::unique_ptr<ICsvOutputForm>()>;
+/**
+ * What makes the form (`make`): the open library puts one in place
+ * (`TScopedInstance<TCsvOutputFormMaker>`) on its databases.
+ */
+struct TCsvOutputFormMaker
+{
+    std::function<std::unique_ptr<ICsvOutputForm>()> make;
+};
 
-/** Installs what makes the form (empty: none); returns the former one. */
-TCsvOutputFormMaker setCsvOutputFormMaker(TCsvOutputFormMaker maker);
-/** A new form, or nullptr while none can be made. */
+/** A new form from the maker in place, or nullptr while none can be made. */
 std::unique_ptr<ICsvOutputForm> makeCsvOutputForm();
 
 /**

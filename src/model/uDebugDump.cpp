@@ -4,25 +4,11 @@
 
 #include <utility>
 
-namespace {
-
-TDebugDumpWriter &installedWriter()
-{
-    static TDebugDumpWriter writer;
-    return writer;
-}
-
-} // namespace
-
-TDebugDumpWriter setDebugDumpWriter(TDebugDumpWriter writer)
-{
-    return std::exchange(installedWriter(), std::move(writer));
-}
-
 void writeDebugDump(TPedigree &pedigree, int xOrigin, int yOrigin, int width, int height)
 {
-    if (const TDebugDumpWriter &writer = installedWriter()) {
-        writer(pedigree, xOrigin, yOrigin, width, height);
+    if (const auto *writer = TScopedInstance<TDebugDumpWriter>::installed();
+        writer && writer->write) {
+        writer->write(pedigree, xOrigin, yOrigin, width, height);
         return;
     }
     showMessageDialog(QStringLiteral("Debug output"),

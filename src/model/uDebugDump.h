@@ -1,18 +1,20 @@
 #pragma once
 
+#include "foundation/uScopedInstance.h"
+
 #include <functional>
 
 class TPedigree;
 
 /**
  * The writer of a pedigree's debug dump (the drawing's origin and size, its individuals,
- * annotations and disease key), installed by the export unit that owns the dump file.
+ * annotations and disease key): the open library puts the export unit's, which owns the dump
+ * file, in place (`TScopedInstance<TDebugDumpWriter>`).
  */
-using TDebugDumpWriter =
-    std::function<void(TPedigree &pedigree, int xOrigin, int yOrigin, int width, int height)>;
-
-/** Installs the writer (empty: none); returns the former one. */
-TDebugDumpWriter setDebugDumpWriter(TDebugDumpWriter writer);
+struct TDebugDumpWriter
+{
+    std::function<void(TPedigree &pedigree, int xOrigin, int yOrigin, int width, int height)> write;
+};
 
 /**
  * Writes the dump through the installed writer. Without one the user is told that debug

@@ -27,7 +27,6 @@ namespace merlin {
 namespace {
 
 constexpr std::chrono::milliseconds kDefaultTimeLimit = std::chrono::minutes(30);
-std::chrono::milliseconds gTimeLimit = kDefaultTimeLimit;
 
 // The most lines of Merlin's error output a message repeats.
 constexpr int kErrorLinesShown = 5;
@@ -271,12 +270,8 @@ QStringList arguments(const QString &folder)
 
 std::chrono::milliseconds timeLimit()
 {
-    return gTimeLimit;
-}
-
-void setTimeLimit(std::chrono::milliseconds limit)
-{
-    gTimeLimit = limit.count() > 0 ? limit : kDefaultTimeLimit;
+    const TTimeLimit *given = TScopedInstance<TTimeLimit>::installed();
+    return given && given->limit.count() > 0 ? given->limit : kDefaultTimeLimit;
 }
 
 } // namespace merlin

@@ -8,6 +8,8 @@
 // "merlin.ped" written for Merlin, "merlin.txt" (its report) and "merlin.chr" (its haplotypes)
 // read back. They are Windows-1252 with LF line ends; reading accepts CR LF too.
 
+#include "foundation/uScopedInstance.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -111,9 +113,12 @@ QString viewerText(const QString &folder);
 /** The arguments Merlin is started with, its files in the folder given (which ends in "/"). */
 QStringList arguments(const QString &folder);
 
-/** How long the run may take before it is stopped: 30 minutes. */
+/** A shorter time for the run, put in place by tests (`TScopedInstance<TTimeLimit>`). */
+struct TTimeLimit
+{
+    std::chrono::milliseconds limit;
+};
+/** How long the run may take before it is stopped: 30 minutes, or the limit in place. */
 std::chrono::milliseconds timeLimit();
-/** Tests shorten it; zero restores the 30 minutes. */
-void setTimeLimit(std::chrono::milliseconds limit);
 
 } // namespace merlin

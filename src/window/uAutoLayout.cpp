@@ -23,12 +23,6 @@
 
 namespace {
 
-TStructuredPedigree::TPlainLayoutSource &plainLayoutSource()
-{
-    static TStructuredPedigree::TPlainLayoutSource source;
-    return source;
-}
-
 int horizontalSeparation()
 {
     return settings().HorizontalSeparation();
@@ -61,11 +55,6 @@ std::uint64_t orderedKey(int a, int b)
 }
 
 } // namespace
-
-void TStructuredPedigree::setPlainLayoutSource(TPlainLayoutSource source)
-{
-    plainLayoutSource() = std::move(source);
-}
 
 std::unique_ptr<TStructuredPedigree> TStructuredPedigree::Create(TPedigree &pedigree,
                                                                  bool setupOnly,
@@ -239,8 +228,8 @@ void TStructuredPedigree::layOutGenerations(bool &useGraphWiz)
 {
     indexLayoutFamilies();
     if (useGraphWiz) {
-        const TPlainLayoutSource &source = plainLayoutSource();
-        const QStringList plain = source ? source(*this) : QStringList();
+        const auto *source = TScopedInstance<TPlainLayoutSource>::installed();
+        const QStringList plain = source && source->layout ? source->layout(*this) : QStringList();
         if (!plain.isEmpty()) {
             readPlainLayout(plain);
             if (generations.Count() > 0)

@@ -541,13 +541,3 @@ void writeDebugDumpFile(TPedigree &pedigree, int xOrigin, int yOrigin, int width
                    QString(),
                    QString());
 }
-
-void installDebugDumpWriter()
-{
-    setDebugDumpWriter(&writeDebugDumpFile);
-}
-
-void removeDebugDumpWriter()
-{
-    setDebugDumpWriter({});
-}

@@ -76,9 +76,7 @@ QStringList debugDumpLines(TPedigree &pedigree, int xOrigin, int yOrigin, int wi
 /**
  * Writes the dump and tells the user where and what it holds; "Send Email" hands the file to
  * the mail composer, addressed to the support address of the global settings ("Support").
- * A file that cannot be written is told.
+ * A file that cannot be written is told. The open library puts it in place as the pedigree's
+ * debug dump writer (`TDebugDumpWriter`).
  */
 void writeDebugDumpFile(TPedigree &pedigree, int xOrigin, int yOrigin, int width, int height);
-/** Makes writeDebugDumpFile the pedigree's debug dump writer (the library's while it is open). */
-void installDebugDumpWriter();
-void removeDebugDumpWriter();

@@ -143,7 +143,7 @@ private:
 };
 
 /**
- * The layout's source of a graph (installed with TStructuredPedigree::setPlainLayoutSource):
+ * The layout's source of a graph (put in place as TStructuredPedigree::TPlainLayoutSource):
  * the plain lines of the structure's pedigree, laid out without names; empty when dot gave
  * nothing. Says nothing to the user: the reason is kept for lastLayoutDotFailure().
  */

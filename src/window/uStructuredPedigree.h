@@ -2,6 +2,7 @@
 
 #include "database/interfaces.h"
 #include "foundation/uEnumerations.h"
+#include "foundation/uScopedInstance.h"
 
 #include <QStringList>
 
@@ -300,10 +301,15 @@ private:
 
     // ---- automatic layout (uAutoLayout.cpp) ----
 public:
-    /** Where a graph layout comes from: the plain lines of one run, empty when none came. */
-    using TPlainLayoutSource = std::function<QStringList(TStructuredPedigree &)>;
-    /** Installs the graph layout's source; an empty function (the default) gives none. */
-    static void setPlainLayoutSource(TPlainLayoutSource source);
+    /**
+     * Where a graph layout comes from (`layout`): the plain lines of one run, empty when none
+     * came. The open library puts dot's in place (`TScopedInstance<TPlainLayoutSource>`);
+     * without one there is no graph layout.
+     */
+    struct TPlainLayoutSource
+    {
+        std::function<QStringList(TStructuredPedigree &)> layout;
+    };
 
     /**
      * The structure of a pedigree, laid out. A family with stored positions (or setupOnly)

@@ -158,14 +158,15 @@ TEST_F(PedigreeBuildingStored, AnInformantsCommentAndPermissionAreStoredAndEdite
     TSymbol *woman = fPedigree.getSymbol(0);
     for (const Answer &answer : {Answer{"first visit", true}, Answer{"second visit", false}}) {
         SCOPED_TRACE(answer.comment);
-        const TPedigreeSourceEditor former =
-            setPedigreeSourceEditor([&](TPedigreeSourceEdit &edit) {
-                edit.comment = QString::fromLatin1(answer.comment);
-                edit.permissionGiven = answer.permission;
-                return true;
-            });
-        fPedigree.AddSymAsSource(woman);
-        setPedigreeSourceEditor(former);
+        {
+            TFreshInstance<TPedigreeSourceEditor> editor(
+                TPedigreeSourceEditor{[&](TPedigreeSourceEdit &edit) {
+                    edit.comment = QString::fromLatin1(answer.comment);
+                    edit.permissionGiven = answer.permission;
+                    return true;
+                }});
+            fPedigree.AddSymAsSource(woman);
+        }
 
         fLoaded.FreeObjects();
         fLoaded.DetailsOfSources().Clear();

@@ -78,7 +78,7 @@ protected:
     {
         fSource.reset();
         fModule.reset();
-        setFindPedigreePrompt({});
+        fPrompt.reset();
         setLoadingWithoutWindow(false);
         UserDetails().fillFromLogOn(TUserRow{});
         scriptedPresenter().reset();
@@ -125,6 +125,8 @@ protected:
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     std::unique_ptr<TPedigreeDataModule> fModule;
     std::unique_ptr<TPedigreeDBSource> fSource;
+    // The find-pedigree form a test answers; none in place by default.
+    std::optional<TFreshInstance<TFindPedigreePrompt>> fPrompt;
 };
 
 TEST_F(PedigreeLoad, theShowcaseLoadsByNumberFieldByField)
@@ -338,13 +340,13 @@ TEST_F(PedigreeLoad, withoutAConnectionNothingIsRead)
 TEST_F(PedigreeLoad, theFindFormChoosesTheFamily)
 {
     int asked = 0;
-    setFindPedigreePrompt([&](QObject *owner) -> std::optional<TFindPedigreeAnswer> {
+    fPrompt.emplace(TFindPedigreePrompt{[&](QObject *owner) -> std::optional<TFindPedigreeAnswer> {
         ++asked;
         EXPECT_EQ(owner, &fOwner);
         if (asked == 1)
             return std::nullopt;
         return TFindPedigreeAnswer{QStringLiteral("10"), false, -1};
-    });
+    }});
     TPedigree cancelled;
     EXPECT_EQ(load(617, QString(), cancelled), -2);
     EXPECT_TRUE(scriptedPresenter().messages.empty());
@@ -371,9 +373,10 @@ TEST_F(PedigreeLoad, theFindFormsIndividualIsSelectedByItsNumber)
                           Case{4, 2}, // a number the family does not hold: its current one
                           Case{-1, 2}}) {
         SCOPED_TRACE(c.idNum);
-        setFindPedigreePrompt([&](QObject *) -> std::optional<TFindPedigreeAnswer> {
+        fPrompt.reset();
+        fPrompt.emplace(TFindPedigreePrompt{[&](QObject *) -> std::optional<TFindPedigreeAnswer> {
             return TFindPedigreeAnswer{QStringLiteral("10"), true, c.idNum};
-        });
+        }});
         TPedigree pedigree;
         ASSERT_EQ(load(617, QString(), pedigree), 0);
         EXPECT_EQ(pedigree.selectedSymbol(), c.selected);

@@ -54,11 +54,11 @@ protected:
     void SetUp() override
     {
         TSQLiteSourceTest::SetUp();
-        fFormerForms = setPedigreeDBForms(&fForms);
+        fFormsInPlace.emplace(fForms);
     }
     void TearDown() override
     {
-        setPedigreeDBForms(fFormerForms);
+        fFormsInPlace.reset();
         TMemIniFile empty;
         History().load(empty);
         CloseBatchLogFile();
@@ -66,7 +66,7 @@ protected:
     }
 
     TFakeForms fForms;
-    IPedigreeDBForms *fFormerForms = nullptr;
+    std::optional<TScopedInstance<IPedigreeDBForms>> fFormsInPlace;
 };
 
 // ---- Next number ----
@@ -275,7 +275,7 @@ TEST_F(PedigreeDBNumbers, withoutFormsANewPedigreeGetsOnlyGroupsNobodyNeedsToCho
         // Several groups need the groups dialog; unshown, it is cancelled.
         {"groupEditorInTwoGroups", 1u << TUserDetails::kGroupEditor, 0b10010, 0},
     };
-    setPedigreeDBForms(nullptr);
+    fFormsInPlace.reset();
     int number = 800;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.user);

@@ -589,9 +589,10 @@ TEST_F(PedigreeDBWhole, theModelsWritesReachTheSourceThroughTheWriter)
     // The information-source list removes its rows through the same writer.
     exec(QStringLiteral("INSERT INTO PedigreeSources (PedigreeSourceID, PedigreeID) VALUES (7701, ")
          + QString::number(pedigree.DBPedigreeID()) + QStringLiteral(")"));
-    IPedigreeSourceWriter *formerSources = setPedigreeSourceWriter(&writer);
-    pedigreeSourceWriter()->removePedigreeSource(7701);
-    setPedigreeSourceWriter(formerSources);
+    {
+        TScopedInstance<IPedigreeSourceWriter> sourcesInPlace(writer);
+        pedigreeSourceWriter()->removePedigreeSource(7701);
+    }
     EXPECT_FALSE(scalar(QStringLiteral("SELECT 1 FROM PedigreeSources WHERE PedigreeSourceID=7701"))
                      .isValid());
 }

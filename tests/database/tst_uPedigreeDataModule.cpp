@@ -49,7 +49,6 @@ protected:
     {
         ASSERT_TRUE(fDir.isValid());
         fConnections.emplace();
-        installConnectionStringForm();
         fCst = fDir.filePath(QStringLiteral("Stirpex.cst"));
         DBConnections().cstFile = fCst;
         fPedigreeFile = makeDatabase(QStringLiteral("PedigreeDatabase.mdb"));
@@ -58,7 +57,6 @@ protected:
     {
         fModule.reset();
         setRecordKeySource(nullptr);
-        setConnectionStringPrompt(nullptr);
         fConnections.reset();
     }
 
@@ -135,6 +133,8 @@ protected:
     }
 
     std::optional<TFreshInstance<TDBConnections>> fConnections;
+    // Missing connections are set up through the connection-string form.
+    TFreshInstance<TConnectionStringPrompt> fPrompt{TConnectionStringPrompt{editConnectionString}};
     QTemporaryDir fDir;
     QString fCst;
     QString fPedigreeFile;

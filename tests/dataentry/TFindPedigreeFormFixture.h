@@ -9,6 +9,7 @@
 #include "dataentry/forms/uFindPedigreeForm.h"
 #include "dataentry/uFindPedigreeSearch.h"
 #include "foundation/uIniFile.h"
+#include "foundation/uScopedInstance.h"
 #include "foundation/uSettingsFiles.h"
 
 #include <QAbstractButton>
@@ -35,11 +36,11 @@ protected:
             return;
         fSettings.setDateTolerance(31);
         restart();
-        setFindPedigreeSource([this] { return fSource.get(); });
+        fSourceInPlace.emplace(*fSource);
     }
     void TearDown() override
     {
-        setFindPedigreeSource({});
+        fSourceInPlace.reset();
         fPrevious.reset();
         fFiles.reset();
         TStoredFindFamilies::TearDown();
@@ -109,4 +110,6 @@ protected:
 
     std::optional<TFreshInstance<TSettingsFiles>> fFiles;
     std::optional<TFreshInstance<TPreviousFindSearch>> fPrevious;
+    /** The fixture's source as the open library's, which the dialogs search. */
+    std::optional<TScopedInstance<TPedigreeDBSource>> fSourceInPlace;
 };

@@ -226,7 +226,7 @@ TEST_F(FindPedigreeOpen, ThePromptShowsTheDialogAndAnswersTheChoice)
         press(dialog, "OKBtn");
         return dialog.result();
     });
-    const std::optional<TFindPedigreeAnswer> answer = findPedigreeToOpen(&owner);
+    const std::optional<TFindPedigreeAnswer> answer = findPedigreeToOpen(&owner, fSource.get());
     ASSERT_EQ(scriptedPresenter().modals, std::vector<QString>{q("TFindPedigreeForm")});
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->pedigreeNumber, q("FQ3"));
@@ -238,12 +238,12 @@ TEST_F(FindPedigreeOpen, ThePromptShowsTheDialogAndAnswersTheChoice)
         press(dialog, "CancelBtn");
         return dialog.result();
     });
-    EXPECT_FALSE(findPedigreeToOpen(&owner).has_value());
+    EXPECT_FALSE(findPedigreeToOpen(&owner, fSource.get()).has_value());
     scriptedPresenter().answerModal(mrCancel);
-    EXPECT_FALSE(findPedigreeToOpen(&owner).has_value());
+    EXPECT_FALSE(findPedigreeToOpen(&owner, fSource.get()).has_value());
     // OK without a row chosen is no choice either.
     scriptedPresenter().answerModal(mrOk);
-    EXPECT_FALSE(findPedigreeToOpen(&owner).has_value());
+    EXPECT_FALSE(findPedigreeToOpen(&owner, fSource.get()).has_value());
 }
 
 // ---- the search wizard ----
@@ -254,14 +254,14 @@ protected:
     void SetUp() override
     {
         FindPedigreeOpen::SetUp();
-        fFormer = setFindSearchWizardFactory([this](QWidget *owner) {
+        fFactory.emplace(TFindSearchWizardFactory{[this](QWidget *owner) {
             fOwners.push_back(owner);
             return std::make_unique<TSearchWizardStandIn>(owner, fQuery, fParams);
-        });
+        }});
     }
     void TearDown() override
     {
-        setFindSearchWizardFactory(std::move(fFormer));
+        fFactory.reset();
         FindPedigreeOpen::TearDown();
     }
     int runCount()
@@ -274,7 +274,7 @@ protected:
                        q("WHERE Pedigrees.UserPedigreeID LIKE :param0 ORDER BY UserPedigreeID;")};
     QStringList fParams{q("FQ%")};
     std::vector<QWidget *> fOwners;
-    TFindSearchWizardFactory fFormer;
+    std::optional<TFreshInstance<TFindSearchWizardFactory>> fFactory;
 };
 
 TEST_F(FindPedigreeWizard, TheFirstRunExplainsAndForgetItEndsThere)

@@ -4,6 +4,7 @@
 #include "database/uBoundQueryModel.h"
 #include "dataentry/forms/uMarkersPage.h"
 #include "dataentry/uIndMarkersPage.h"
+#include "foundation/uScopedInstance.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -464,13 +465,16 @@ protected:
         TStoredFamilyForm::SetUp();
         QString error;
         ASSERT_TRUE(fixtures::insertMarkerSets(pedigreeDB(), &error)) << error.toStdString();
-        setIndMarkersSource(fSource.get());
+        fSourceInPlace.emplace(*fSource);
     }
     void TearDown() override
     {
-        setIndMarkersSource(nullptr);
+        fSourceInPlace.reset();
         TStoredFamilyForm::TearDown();
     }
+
+    /** The fixture's source as the open library's, which the page writes through. */
+    std::optional<TScopedInstance<TPedigreeDBSource>> fSourceInPlace;
 };
 
 TEST_F(StoredFormMarkers, whatThePageAddsStaysAfterCancel)

@@ -1,5 +1,7 @@
 #include "TScriptedPresenter.h"
+#include "database/uPedigreeDB.h"
 #include "dataentry/forms/uSymbolMeanings.h"
+#include "foundation/uScopedInstance.h"
 #include "model/uManifestations.h"
 
 #include <QCheckBox>
@@ -36,7 +38,6 @@ protected:
         symbolMeanings() = fMeanings;
         globalSymbolMeanings() = fGlobal;
         setUseDiseaseSymbols(fFlag);
-        prepareSymbolMeanings({});
         EXPECT_EQ(scriptedPresenter().pending(), 0u);
         scriptedPresenter().reset();
     }
@@ -248,8 +249,10 @@ TEST_F(SymbolMeanings, restoreInDefaultUsePutsTheStoredDefaultsBackWithoutClosin
 
 TEST_F(SymbolMeanings, theProgramsListsChangeByUsageAfterOKOnly)
 {
-    int width = -1;
-    prepareSymbolMeanings([&width] { return width; });
+    // The open library's source gives the longest meaning: its column's width, known already.
+    TPedigreeDBSource source(nullptr);
+    int &width = source.symbolMeaningMaxLength;
+    TScopedInstance<TPedigreeDBSource> sourceInPlace(source);
     struct
     {
         const char *name;

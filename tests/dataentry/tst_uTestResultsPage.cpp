@@ -74,7 +74,8 @@ protected:
     void SetUp() override
     {
         TStoredFamilyForm::SetUp();
-        setTestResultsSource([this] { return fSource.get(); });
+        // The window passes its source to the form it shows.
+        fForm->databaseSource = fSource.get();
         for (int i = 0; i < fPedigree.numSymbols(); ++i)
             if (fPedigree.getSymbol(i)->getDBID(PedigreeDB) == QLatin1String("10013"))
                 fTested = fPedigree.getSymbol(i);
@@ -86,11 +87,7 @@ protected:
             return true;
         });
     }
-    void TearDown() override
-    {
-        setTestResultsSource({});
-        TStoredFamilyForm::TearDown();
-    }
+    void TearDown() override { TStoredFamilyForm::TearDown(); }
 
     TTestResultsPage &page() { return *fForm->findChild<TTestResultsPage *>(); }
     QPushButton &button(const char *name) { return child<QPushButton>(page(), name); }

@@ -31,7 +31,7 @@ TDemoWindow::TDemoWindow(QWidget *parent)
     fTabs->addTab(createServicesPage(fTabs), QStringLiteral("Foundation services"));
     setCentralWidget(fTabs);
     resize(760, 560);
-    setMainForm(this);
+    fMainForm.emplace(TMainForm{this});
     // Only the files the settings page opened: the stand-in has no file to keep a place in.
     if (TSettingsFiles *files = TScopedInstance<TSettingsFiles>::installed())
         restoreFormPlacement(&files->userSettings(), this);

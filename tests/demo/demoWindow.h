@@ -1,6 +1,10 @@
 #pragma once
 
+#include "foundation/forms/uFormPlacement.h"
+
 #include <QMainWindow>
+
+#include <optional>
 
 class QTabWidget;
 
@@ -17,4 +21,6 @@ protected:
 private:
     QWidget *messagePage();
     QTabWidget *fTabs;
+    /** The demonstration's window is the main form while it lives. */
+    std::optional<TFreshInstance<TMainForm>> fMainForm;
 };

@@ -74,7 +74,6 @@ protected:
     void TearDown() override
     {
         TViewAttributes::setRezuzUserNameHooks({}, {});
-        TViewAttributes::setEmailSettingsHook({});
         TViewAttributes::setRiskModelDefaultFolderHook({});
         folders::setFolderRoot(fFormerRoot);
     }
@@ -847,10 +846,11 @@ TEST_F(SettingsTest, passKeyFollowsThePhraseOfTheInstallation)
 TEST_F(SettingsTest, passKeyReaderAsksThroughTheFormOnlyWhenEmpty)
 {
     int asked = 0;
-    TViewAttributes::setEmailSettingsHook([&asked](TViewAttributes &attributes) {
-        ++asked;
-        attributes.setPassKey(QStringLiteral("typed"));
-    });
+    TFreshInstance<TViewAttributes::TEmailSettingsHook> hook(
+        TViewAttributes::TEmailSettingsHook{[&asked](TViewAttributes &attributes) {
+            ++asked;
+            attributes.setPassKey(QStringLiteral("typed"));
+        }});
     TSession s;
     s->writeAttributes();
     EXPECT_EQ(asked, 0) << "internal code reads the field";

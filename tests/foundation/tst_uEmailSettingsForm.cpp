@@ -49,7 +49,6 @@ class EmailSettings : public ::testing::Test
 protected:
     void SetUp() override
     {
-        installEmailSettingsHook();
         fSettings.setPassKey(QStringLiteral("old phrase"));
         fSettings.setTargetName(QStringLiteral("Dr Test Recipient"));
         fSettings.setTargetAddr(QStringLiteral("recipient@example.org"));
@@ -58,7 +57,6 @@ protected:
         fSettings.setMsgSubject(QStringLiteral("Family history"));
         fSettings.setMsgContent(QStringLiteral("Dear colleague,\r\nplease find attached."));
     }
-    void TearDown() override { TViewAttributes::setEmailSettingsHook({}); }
 
     void expectUnchanged() const
     {
@@ -72,6 +70,7 @@ protected:
                   QStringLiteral("Dear colleague,\r\nplease find attached."));
     }
 
+    TFreshInstance<TViewAttributes::TEmailSettingsHook> fHook{emailSettingsHook()};
     TViewAttributes fSettings{nullptr};
 };
 

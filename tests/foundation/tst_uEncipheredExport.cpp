@@ -25,7 +25,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fFolder.isValid());
-        TViewAttributes::setEmailSettingsHook({});
         fPlain = fFolder.filePath(QStringLiteral("family.ged"));
         fTarget = fFolder.filePath(QStringLiteral("family.ebl"));
         fWork = fFolder.filePath(QStringLiteral("family.eb1"));
@@ -38,8 +37,6 @@ protected:
         fSettings.setMsgSubject(QStringLiteral("Family\r\nBcc: x@example.net"));
         fSettings.setMsgContent(QStringLiteral("Dear colleague,\r\nthe family."));
     }
-    void TearDown() override { TViewAttributes::setEmailSettingsHook({}); }
-
     void expectPlainKept() const
     {
         EXPECT_EQ(readAll(fPlain), kPlain);
@@ -75,10 +72,11 @@ TEST_F(EncipheredExport, anEmptyPassKeyIsAskedForThroughTheSettingsForm)
 {
     fSettings.setPassKey(QString());
     int asked = 0;
-    TViewAttributes::setEmailSettingsHook([&](TViewAttributes &settings) {
-        ++asked;
-        settings.setPassKey(kPassKey);
-    });
+    TFreshInstance<TViewAttributes::TEmailSettingsHook> hook(
+        TViewAttributes::TEmailSettingsHook{[&](TViewAttributes &settings) {
+            ++asked;
+            settings.setPassKey(kPassKey);
+        }});
     scriptedPresenter().answerMessage(mrOk);
     EXPECT_EQ(encryptAndMailFile(fPlain), 2);
     EXPECT_EQ(asked, 1);

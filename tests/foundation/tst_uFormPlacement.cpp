@@ -251,9 +251,10 @@ TEST(FormPlacement, maximisedFormKeepsItsNormalGeometry)
     form.setGeometry(60, 70, 300, 200);
     form.show();
     form.showMaximized();
-    setMainForm(&form);
-    saveFormPlacement(&settings, &form);
-    setMainForm(nullptr);
+    {
+        TFreshInstance<TMainForm> main(TMainForm{&form});
+        saveFormPlacement(&settings, &form);
+    }
     // Left and Top are where the frame begins, its border left of and above the form.
     const QPoint border = form.geometry().topLeft() - form.frameGeometry().topLeft();
     EXPECT_EQ(settings.ReadInteger(QStringLiteral("TPlacedForm"), QStringLiteral("FormState"), -1), 2);

@@ -98,9 +98,7 @@ TEST(PedigreeSourceForm, cancelChangesNothingWhateverWasTyped)
 class PedigreeSourceFormInstalled : public ::testing::Test
 {
 protected:
-    void SetUp() override { installPedigreeSourceEditor(); }
-    void TearDown() override { setPedigreeSourceEditor({}); }
-
+    TFreshInstance<TPedigreeSourceEditor> fEditor{TPedigreeSourceEditor{editPedigreeSource}};
     TPedigreeSourceDetails fList;
 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -50,21 +51,14 @@ std::unique_ptr<TPedigreeSourceDetail> informant(int symbolID,
 class PedigreeSources : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        setPedigreeSourceEditor([this](TPedigreeSourceEdit &edit) { return fEditor(edit); });
-        fFormerWriter = setPedigreeSourceWriter(&fWriter);
-    }
-    void TearDown() override
-    {
-        setPedigreeSourceEditor({});
-        setPedigreeSourceWriter(fFormerWriter);
-    }
-
     TPedigreeSourceDetails fList;
     TFakeEditor fEditor;
     TRecordingWriter fWriter;
-    IPedigreeSourceWriter *fFormerWriter = nullptr;
+    // In place for each test; a test without a dialog or a writer takes them away.
+    std::optional<TFreshInstance<TPedigreeSourceEditor>> fEditorInPlace{
+        std::in_place,
+        TPedigreeSourceEditor{[this](TPedigreeSourceEdit &edit) { return fEditor(edit); }}};
+    std::optional<TScopedInstance<IPedigreeSourceWriter>> fWriterInPlace{std::in_place, fWriter};
     TFixedClock fClock{kToday};
 };
 
@@ -243,7 +237,7 @@ TEST_F(PedigreeSources, addSymCancelledKeepsAnExistingEntryAsItWas)
 
 TEST_F(PedigreeSources, addSymWithoutADialogAsksNothingAndChangesNothing)
 {
-    setPedigreeSourceEditor({});
+    fEditorInPlace.reset();
     bool newDetail = false;
     int detailID = 0;
     EXPECT_FALSE(fList.addSym(5, 12, QStringLiteral("Ann Test"), newDetail, detailID));
@@ -314,7 +308,7 @@ TEST_F(PedigreeSources, deleteDetailRemovesTheRowThenTheEntry)
 
 TEST_F(PedigreeSources, deleteDetailWithoutAWriterStillRemovesTheEntry)
 {
-    setPedigreeSourceWriter(nullptr);
+    fWriterInPlace.reset();
     fList.addSource(informant(11, QString(), pskIndividual, 30));
     fList.deleteDetail(11);
     EXPECT_EQ(fList.num(), 0);

@@ -45,23 +45,21 @@ QRect screenRect()
     return QGuiApplication::primaryScreen()->geometry();
 }
 
-// Registers a main form of this geometry (none without one) and puts the former one back.
-class TMainForm
+// Registers a main form of this geometry (none without one) while it lives.
+class TGivenMainForm
 {
 public:
-    explicit TMainForm(const std::optional<QRect> &geometry)
-        : fFormer(mainForm())
+    explicit TGivenMainForm(const std::optional<QRect> &geometry)
+        : fInPlace(TMainForm{geometry ? &fForm : nullptr})
     {
         if (geometry)
             fForm.setGeometry(*geometry);
-        setMainForm(geometry ? &fForm : nullptr);
     }
-    ~TMainForm() { setMainForm(fFormer); }
     QWidget &form() { return fForm; }
 
 private:
-    QWidget *fFormer;
     QWidget fForm;
+    TFreshInstance<TMainForm> fInPlace;
 };
 
 TEST(ProgressForm, showsItsCaptionsFontsAndMeterText)
@@ -120,11 +118,11 @@ TEST(ProgressForm, centresOnTheMainFormAndOnTheScreenWithout)
     TSshConnection remote("192.0.2.1 52100 192.0.2.2 22"); // 529 x 200 fits any test screen
     const QRect screen = screenRect();
     {
-        TMainForm none(std::nullopt);
+        TGivenMainForm none(std::nullopt);
         TprogressForm form;
         EXPECT_EQ(form.geometry().center(), screen.center());
     }
-    TMainForm main(QRect(screen.topLeft() + QPoint(10, 10), QSize(600, 300)));
+    TGivenMainForm main(QRect(screen.topLeft() + QPoint(10, 10), QSize(600, 300)));
     TprogressForm form;
     EXPECT_EQ(form.pos(), main.form().frameGeometry().center() - QPoint(264, 99));
 }
@@ -136,7 +134,7 @@ TEST(ProgressForm, movesBackOntoTheScreenPastTheRightAndBottomEdges)
     ASSERT_GT(screen.width(), 529);
     ASSERT_GT(screen.height(), 200);
     // Centring on this form would put the progress form half off the corner.
-    TMainForm main(QRect(screen.bottomRight() - QPoint(100, 60), QSize(100, 60)));
+    TGivenMainForm main(QRect(screen.bottomRight() - QPoint(100, 60), QSize(100, 60)));
     TprogressForm form;
     EXPECT_EQ(form.pos(),
               screen.topLeft() + QPoint((screen.width() - 529) / 2, (screen.height() - 200) / 2));

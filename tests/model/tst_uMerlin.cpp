@@ -371,7 +371,6 @@ protected:
     }
     ~MerlinRun() override
     {
-        merlin::setTimeLimit(0ms);
         EXPECT_EQ(scriptedPresenter().pending(), 0u);
         scriptedPresenter().reset();
     }
@@ -543,7 +542,7 @@ TEST_F(MerlinRun, aProgramThatIsMissingWillNotStartOrNeverEndsIsReported)
          QFileInfo(kStandIn).absolutePath() + QLatin1Char('/'),
          QStringLiteral("Merlin did not finish within 2 seconds and was stopped.")},
     };
-    merlin::setTimeLimit(2s);
+    TFreshInstance<merlin::TTimeLimit> shorter(merlin::TTimeLimit{2s});
     const TEnvironmentOverride chosen("LINEACOR_MERLIN_OUTCOME", QByteArray("never"));
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1040,17 +1040,17 @@ TEST_F(PedigreeBuilding, AnInformantIsWrittenWithCommentAndPermissionOnlyOnOK)
         }
         QString shownName;
         QString shownComment;
-        const TPedigreeSourceEditor former =
-            setPedigreeSourceEditor([&](TPedigreeSourceEdit &edit) {
-                shownName = edit.symbolName;
-                shownComment = edit.comment;
-                edit.comment = QStringLiteral("told us");
-                edit.permissionGiven = c.permission;
-                return c.ok;
-            });
-
-        fPedigree.AddSymAsSource(woman);
-        setPedigreeSourceEditor(former);
+        {
+            TFreshInstance<TPedigreeSourceEditor> editor(
+                TPedigreeSourceEditor{[&](TPedigreeSourceEdit &edit) {
+                    shownName = edit.symbolName;
+                    shownComment = edit.comment;
+                    edit.comment = QStringLiteral("told us");
+                    edit.permissionGiven = c.permission;
+                    return c.ok;
+                }});
+            fPedigree.AddSymAsSource(woman);
+        }
 
         EXPECT_EQ(shownName, woman->generalID());
         EXPECT_EQ(shownComment, c.alreadyInformant ? QStringLiteral("before") : QString());

@@ -451,13 +451,14 @@ TEST_F(Family, debugDumpGoesToTheInstalledWriter)
 {
     TPedigree *seen = nullptr;
     std::vector<int> values;
-    const TDebugDumpWriter former =
-        setDebugDumpWriter([&](TPedigree &pedigree, int x, int y, int w, int h) {
-            seen = &pedigree;
-            values = {x, y, w, h};
-        });
-    fPedigree.DocumentPedigreeForDebug(-5, 7, 640, 480);
-    setDebugDumpWriter(former);
+    {
+        TFreshInstance<TDebugDumpWriter> writer(
+            TDebugDumpWriter{[&](TPedigree &pedigree, int x, int y, int w, int h) {
+                seen = &pedigree;
+                values = {x, y, w, h};
+            }});
+        fPedigree.DocumentPedigreeForDebug(-5, 7, 640, 480);
+    }
 
     EXPECT_EQ(seen, &fPedigree);
     EXPECT_EQ(values, (std::vector<int>{-5, 7, 640, 480}));
@@ -466,10 +467,9 @@ TEST_F(Family, debugDumpGoesToTheInstalledWriter)
 
 TEST_F(Family, debugDumpWithoutWriterSaysSo)
 {
-    const TDebugDumpWriter former = setDebugDumpWriter({});
+    ASSERT_FALSE(TScopedInstance<TDebugDumpWriter>::installed());
     answerOk(1);
     fPedigree.DocumentPedigreeForDebug(0, 0, 10, 10);
-    setDebugDumpWriter(former);
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0].title, QStringLiteral("Debug output"));
 }

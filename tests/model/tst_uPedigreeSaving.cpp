@@ -30,12 +30,12 @@ protected:
     void SetUp() override
     {
         resetManifestationState();
-        setCsvOutputFormMaker({});
+        fCsvForm.reset();
     }
     void TearDown() override
     {
         resetManifestationState();
-        setCsvOutputFormMaker({});
+        fCsvForm.reset();
     }
 
     TSymbol *person(const QString &first, const QString &dbID)
@@ -51,6 +51,8 @@ protected:
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TRecordingWriter fWriter;
     TPedigree fPedigree;
+    // The CSV field-selection form a test puts in place; none by default.
+    std::optional<TFreshInstance<TCsvOutputFormMaker>> fCsvForm;
 };
 
 // ---- The name of the drawing saved on closing ----
@@ -327,7 +329,8 @@ protected:
     }
     void installForm(bool ok)
     {
-        setCsvOutputFormMaker([this, ok] { return std::make_unique<TFakeCsvForm>(ok, &fShown); });
+        fCsvForm.emplace(TCsvOutputFormMaker{
+            [this, ok] { return std::make_unique<TFakeCsvForm>(ok, &fShown); }});
     }
     QString path(const char *name) const { return fFolder.filePath(q(name)); }
 
@@ -357,11 +360,11 @@ TEST_F(CsvExport, WritesTheFormsLinesAsEightBitTextWithCrLf)
         }
         std::vector<TSymbol *> symbols;
     };
-    setCsvOutputFormMaker([gwen, mary] {
+    fCsvForm.emplace(TCsvOutputFormMaker{[gwen, mary] {
         auto form = std::make_unique<TFamilyForm>();
         form->symbols = {gwen, mary};
         return form;
-    });
+    }});
     const QString target = path("family.csv");
     scriptedPresenter().answerFile(target);
 

@@ -18,10 +18,8 @@
 /** The automatic layout asks dot for its graph while it lives. */
 struct TDotLayoutInstalled
 {
-    TDotLayoutInstalled() { TStructuredPedigree::setPlainLayoutSource(graphLayoutPlainList); }
-    ~TDotLayoutInstalled() { TStructuredPedigree::setPlainLayoutSource(nullptr); }
-    TDotLayoutInstalled(const TDotLayoutInstalled &) = delete;
-    TDotLayoutInstalled &operator=(const TDotLayoutInstalled &) = delete;
+    TFreshInstance<TStructuredPedigree::TPlainLayoutSource> source{
+        TStructuredPedigree::TPlainLayoutSource{graphLayoutPlainList}};
 };
 
 /** One individual of a fixture family: sex and parent indices (-1 for none). */

@@ -11,6 +11,7 @@
 #include "model/uPedigree.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/forms/uStirpexExports.h"
+#include "window/uLauncherProtocol.h"
 #include "window/uPedigreeObject.h"
 
 #include <QSqlDatabase>
@@ -24,6 +25,19 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+
+/**
+ * Logs the launcher's batch user (an editor) on through the export, which writes the session row;
+ * true when valid.
+ */
+inline bool logOnAsBatchUser()
+{
+    char name[kUserNameBufferSize] = "@FAMREC@)";
+    bool valid = false;
+    bool cancelled = true;
+    isUserAdministrator(&valid, &cancelled, name);
+    return valid;
+}
 
 /**
  * The library opened on a new installation in a folder of its own, holding the fixture

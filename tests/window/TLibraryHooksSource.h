@@ -8,19 +8,22 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class TLibraryHooksSource : public TSQLiteSourceTest
 {
 protected:
     void SetUp() override
     {
         TSQLiteSourceTest::SetUp();
-        installLibraryHooks(&fWindow);
+        fHooks.emplace(&fWindow);
     }
     void TearDown() override
     {
-        removeLibraryHooks();
+        fHooks.reset();
         TSQLiteSourceTest::TearDown();
     }
 
     QWidget fWindow;
+    std::optional<TLibraryHooks> fHooks;
 };

@@ -57,9 +57,6 @@ void couple(TPedigree &p)
 class AutoLayout : public LayoutFixture
 {
 protected:
-    AutoLayout() { TStructuredPedigree::setPlainLayoutSource(nullptr); }
-    ~AutoLayout() override { TStructuredPedigree::setPlainLayoutSource(nullptr); }
-
     int man(int mum = -1, int dad = -1) { return ::man(fPedigree, mum, dad); }
     int woman(int mum = -1, int dad = -1) { return ::woman(fPedigree, mum, dad); }
 
@@ -481,16 +478,17 @@ TEST_F(AutoLayout, aGraphIsUsedWhenItAnswersAndTheBuiltInLayoutOtherwise)
     EXPECT_EQ(rows(*structure), "2,1,0|4,3");
 
     int asked = 0;
-    TStructuredPedigree::setPlainLayoutSource([&asked](TStructuredPedigree &) {
-        ++asked;
-        return QStringList{"graph 1 3 3",
-                           "node 0 1 2.5",
-                           "node 1 0 2.5",
-                           "node 2 2 2.5",
-                           "node 3 0.5 1.5",
-                           "node 4 1.5 1.5",
-                           "stop"};
-    });
+    TFreshInstance<TStructuredPedigree::TPlainLayoutSource> graph(
+        TStructuredPedigree::TPlainLayoutSource{[&asked](TStructuredPedigree &) {
+            ++asked;
+            return QStringList{"graph 1 3 3",
+                               "node 0 1 2.5",
+                               "node 1 0 2.5",
+                               "node 2 2 2.5",
+                               "node 3 0.5 1.5",
+                               "node 4 1.5 1.5",
+                               "stop"};
+        }});
     structure = layOut(false);
     EXPECT_TRUE(fUsedGraph);
     EXPECT_EQ(asked, 1);
@@ -502,10 +500,11 @@ TEST_F(AutoLayout, withoutSeveralPartnersTheCallersChoiceStands)
 {
     couple(fPedigree);
     int asked = 0;
-    TStructuredPedigree::setPlainLayoutSource([&asked](TStructuredPedigree &) {
-        ++asked;
-        return QStringList();
-    });
+    TFreshInstance<TStructuredPedigree::TPlainLayoutSource> graph(
+        TStructuredPedigree::TPlainLayoutSource{[&asked](TStructuredPedigree &) {
+            ++asked;
+            return QStringList();
+        }});
     layOut(false);
     EXPECT_EQ(asked, 0);
     // Asked for and silent: the built-in layout places the family.

@@ -361,17 +361,18 @@ TEST_F(CsvOutputForm, longerListsThanTheKeysHoldAreCutAndSaidOnce)
 
 TEST_F(CsvOutputForm, theExportWritesTheChosenLinesWithCrLf)
 {
-    const TCsvOutputFormMaker former = setCsvOutputFormMaker(
-        [this] { return std::make_unique<TcsvOutputForm>(fModule.get(), fUserDB.get()); });
-    fSettings.setCSVHeader(true);
-    ui().answerModal([](QDialog &dialog) {
-        check(static_cast<TcsvOutputForm &>(dialog).FieldCheckListBox(), QStringLiteral("Sex"));
-        return int(mrOk);
-    });
     const QString file = fDir.filePath(QStringLiteral("family.csv"));
-    ui().answerFile(file);
-    fPedigree.ExportAsCSV();
-    setCsvOutputFormMaker(former);
+    {
+        TFreshInstance<TCsvOutputFormMaker> maker(TCsvOutputFormMaker{
+            [this] { return std::make_unique<TcsvOutputForm>(fModule.get(), fUserDB.get()); }});
+        fSettings.setCSVHeader(true);
+        ui().answerModal([](QDialog &dialog) {
+            check(static_cast<TcsvOutputForm &>(dialog).FieldCheckListBox(), QStringLiteral("Sex"));
+            return int(mrOk);
+        });
+        ui().answerFile(file);
+        fPedigree.ExportAsCSV();
+    }
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("Sex\r\n\"Female\"\r\n\"Male\"\r\n"));

@@ -482,10 +482,11 @@ TEST_F(DrawingExport, TheDebugDumpHasItsColumnsAndLeavesThePassKeyOut)
 TEST_F(DrawingExport, DocumentPedigreeWritesTheDumpAndSaysWhatItHolds)
 {
     ASSERT_TRUE(makeDataFolders());
-    installDebugDumpWriter();
-    scriptedPresenter().answerMessage(mrCustomFirst);
-    fForm->runAction(QStringLiteral("DocPedAction"));
-    removeDebugDumpWriter();
+    {
+        TFreshInstance<TDebugDumpWriter> writer(TDebugDumpWriter{&writeDebugDumpFile});
+        scriptedPresenter().answerMessage(mrCustomFirst);
+        fForm->runAction(QStringLiteral("DocPedAction"));
+    }
     const QString file = debugDumpFileName();
     EXPECT_TRUE(file.startsWith(folders::perUserDataFolder()));
     EXPECT_TRUE(QFile::exists(file));

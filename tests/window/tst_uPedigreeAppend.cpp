@@ -297,8 +297,6 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(QuestionnaireMerge::SetUp());
-        fFormerPrompt = setFindPedigreePrompt(
-            [this](QObject *) -> std::optional<TFindPedigreeAnswer> { return fAnswer; });
         QString number = QStringLiteral("99");
         bool boxSet = false;
         ASSERT_EQ(fSource->getPedigree(601, base(), number, TCheckDBPedigree(), boxSet, false), 0);
@@ -309,11 +307,7 @@ protected:
         fWindow->AddPedigreeSource(std::make_unique<TActionsSource>(&fOwner, "After", 1), false);
         fWindow->setupAppendMenu();
     }
-    void TearDown() override
-    {
-        setFindPedigreePrompt(std::move(fFormerPrompt));
-        QuestionnaireMerge::TearDown();
-    }
+    void TearDown() override { QuestionnaireMerge::TearDown(); }
 
     TPedigree &base() { return fWindow->PedigreeObject().Pedigree(); }
     QAction *appendAction()
@@ -340,7 +334,8 @@ protected:
     }
 
     std::optional<TFindPedigreeAnswer> fAnswer;
-    TFindPedigreePrompt fFormerPrompt;
+    TFreshInstance<TFindPedigreePrompt> fPrompt{TFindPedigreePrompt{
+        [this](QObject *) -> std::optional<TFindPedigreeAnswer> { return fAnswer; }}};
     TPedigreeDBSource *fDBSource = nullptr;
 };
 

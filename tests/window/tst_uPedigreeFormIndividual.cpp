@@ -307,19 +307,19 @@ TEST_F(PedigreeFormIndividual, AnInformationSourceIsRemovedOnYesAndEditedOtherwi
         entry->setComment(QStringLiteral("before"));
         sources.addSource(std::move(entry));
         int editorShown = 0;
-        const TPedigreeSourceEditor former =
-            setPedigreeSourceEditor([&](TPedigreeSourceEdit &edit) {
+        std::optional<TFreshInstance<TPedigreeSourceEditor>> editor(
+            std::in_place, TPedigreeSourceEditor{[&](TPedigreeSourceEdit &edit) {
                 ++editorShown;
                 edit.comment = QStringLiteral("told us");
                 return true;
-            });
+            }});
         if (c.answer)
             scriptedPresenter().answerMessage(c.answer);
         select({kDan});
 
         EXPECT_EQ(fForm->firstSelectedIsInformationSource(), c.listedBefore);
         fForm->InfoSrcActionExecute();
-        setPedigreeSourceEditor(former);
+        editor.reset();
 
         EXPECT_EQ(editorShown, c.editorShown);
         EXPECT_EQ(fForm->firstSelectedIsInformationSource(), c.listedAfter);
@@ -487,14 +487,15 @@ TEST_F(PedigreeFormIndividual, AnnotationEditsTheSelectedOneOrMakesANewOne)
 // ".csv file..." runs the export through the field selection and writes what it chose.
 TEST_F(PedigreeFormIndividual, CsvWritesTheChosenLines)
 {
-    const TCsvOutputFormMaker former =
-        setCsvOutputFormMaker([] { return std::make_unique<TChosenCsvForm>(); });
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString file = folder.path() + QStringLiteral("/ash.csv");
-    scriptedPresenter().answerFile(file);
-    fForm->CSVActionExecute();
-    setCsvOutputFormMaker(former);
+    {
+        TFreshInstance<TCsvOutputFormMaker> maker(
+            TCsvOutputFormMaker{[] { return std::make_unique<TChosenCsvForm>(); }});
+        scriptedPresenter().answerFile(file);
+        fForm->CSVActionExecute();
+    }
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("\"Surname\"\r\n\"Ash\"\r\n"));

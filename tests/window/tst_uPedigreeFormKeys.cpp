@@ -103,14 +103,15 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(WindowFixture::SetUp());
         makeForm();
-        TViewAttributes::setQuickDiseaseFormHook([this](TViewAttributes &) { ++fQuickLists; });
+        fQuickDiseases.emplace(
+            TViewAttributes::TQuickDiseaseHook{[this](TViewAttributes &) { ++fQuickLists; }});
         setDrawingOrigin(0, 0);
         gHost = THostCall();
         buildFamily();
     }
     void TearDown() override
     {
-        TViewAttributes::setQuickDiseaseFormHook({});
+        fQuickDiseases.reset();
         object().FreeObjects();
         fForm.reset();
         WindowFixture::TearDown();
@@ -185,6 +186,7 @@ protected:
     TScopedInstance<TPedigreeForm::TNewIndividualHost> fHostInPlace{fHost};
     TRecordingWriter fWriter;
     int fQuickLists = 0;
+    std::optional<TFreshInstance<TViewAttributes::TQuickDiseaseHook>> fQuickDiseases;
 };
 
 } // namespace

@@ -400,16 +400,10 @@ TEST_F(WindowLife, AFailingLayoutEndsTheLoadAndGivesTheLockBack)
     dot.setPermissions(dot.permissions() | QFileDevice::ExeOwner);
     settings().getAnalysis(eaDot).setLocation(programs.path() + QDir::separator());
     ASSERT_TRUE(settings().getAnalysis(eaDot).isAvailable());
-    struct TFailingGraph
-    {
-        TFailingGraph()
-        {
-            TStructuredPedigree::setPlainLayoutSource([](TStructuredPedigree &) -> QStringList {
-                throw std::runtime_error("the graph could not be laid out");
-            });
-        }
-        ~TFailingGraph() { TStructuredPedigree::setPlainLayoutSource(nullptr); }
-    } failing;
+    TFreshInstance<TStructuredPedigree::TPlainLayoutSource> failing(
+        TStructuredPedigree::TPlainLayoutSource{[](TStructuredPedigree &) -> QStringList {
+            throw std::runtime_error("the graph could not be laid out");
+        }});
 
     TLogCapture log;
     const QString file = fRoot.filePath(QStringLiteral("failed.png"));

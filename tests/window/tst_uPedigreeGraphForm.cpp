@@ -500,9 +500,9 @@ TEST_F(GraphWindow, theLibraryHooksHandDotsLayoutToTheAutomaticLayout)
         TStructuredPedigree::Create(pedigree(), false, usedGraph, true);
         return usedGraph;
     };
-    installLibraryHooks(fForm.get());
+    std::optional<TLibraryHooks> hooks(std::in_place, fForm.get());
     EXPECT_TRUE(layOut());
-    removeLibraryHooks();
+    hooks.reset();
     EXPECT_FALSE(layOut());
 }
 
@@ -528,14 +528,15 @@ TEST_F(GraphWindow, whileTheLibraryIsOpenTheProgramsTextsShowInTheTextResultsWin
                           !memo->hideAnnotation};
         return int(TMemoForm::mrMemoClose);
     });
-    installLibraryHooks(fForm.get());
+    std::optional<TLibraryHooks> hooks(std::in_place, fForm.get());
     widgets.showText({QStringLiteral("Batch log"), QStringLiteral("first\r\nsecond")});
-    removeLibraryHooks();
+    hooks.reset();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->title, "Batch log");
     EXPECT_EQ(shown->text, "first\nsecond");
     EXPECT_FALSE(shown->results);
     EXPECT_FALSE(shown->annotationShown);
     EXPECT_TRUE(scriptedPresenter().texts.empty());
-    EXPECT_FALSE(setTextWindow({})) << "the library's window outlived the library";
+    EXPECT_FALSE(TScopedInstance<TTextWindow>::installed())
+        << "the library's window outlived the library";
 }

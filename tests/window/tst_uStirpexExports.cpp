@@ -1,5 +1,8 @@
+#include "TLibraryFixture.h"
 #include "TOpenRouteSwitch.h"
 #include "TScriptedPresenter.h"
+#include "admin/forms/uAdministrationTools.h"
+#include "admin/forms/uEditPedsForm.h"
 #include "admin/forms/uMessageMemoForm.h"
 #include "admin/forms/uUserAdministrationForm.h"
 #include "admin/uDiseaseListFile.h"
@@ -11,9 +14,12 @@
 #include "dataentry/forms/uFindPedigreeForm.h"
 #include "foundation/forms/uFormPlacement.h"
 #include "foundation/forms/uProgressForm.h"
+#include "foundation/forms/uWidgetPresenter.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uPedigreeSources.h"
 #include "model/uAnnotations.h"
+#include "model/uCsvExport.h"
+#include "model/uDebugDump.h"
 #include "model/uManifestationStatus.h"
 #include "model/uModelForms.h"
 #include "model/uPedigree.h"
@@ -24,6 +30,7 @@
 #include "window/forms/uStirpexExports.h"
 #include "window/uLauncherProtocol.h"
 #include "window/uPedigreeObject.h"
+#include "window/uStructuredPedigree.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,16 +93,6 @@ protected:
         TStirpexRoutine none = nullptr;
         TStirpexRoutine help = [] {};
         return openDll(0, buffer.data(), &none, &help);
-    }
-
-    /** Logs the launcher's batch user (an editor) on through the export; true when valid. */
-    static bool logOnAsBatchUser()
-    {
-        char name[kUserNameBufferSize] = "@FAMREC@)";
-        bool valid = false;
-        bool cancelled = true;
-        isUserAdministrator(&valid, &cancelled, name);
-        return valid;
     }
 
     /**
@@ -759,12 +756,11 @@ TEST_F(LibraryExports, OpenDllInstallsEveryFormHookAndClosedllTakesThemBack)
     settings().PassKey();
     scriptedPresenter().answerModal(mrCancel);
     EXPECT_TRUE(promptConnectionString(QStringLiteral("UserDB"), QString()).isEmpty());
-    TPedigreeSourceEditor editor = setPedigreeSourceEditor({});
-    setPedigreeSourceEditor(editor);
-    ASSERT_TRUE(editor);
+    const auto *editor = TScopedInstance<TPedigreeSourceEditor>::installed();
+    ASSERT_TRUE(editor && editor->edit);
     scriptedPresenter().answerModal(mrCancel);
     TPedigreeSourceEdit edit;
-    EXPECT_FALSE(editor(edit));
+    EXPECT_FALSE(editor->edit(edit));
     EXPECT_EQ(scriptedPresenter().modals.size(), 3u);
     ASSERT_NE(pedigreeDBForms(), nullptr);
 
@@ -827,6 +823,48 @@ TEST_F(LibraryExports, TheLogInMemoLivesInTheWindowOpenDllMade)
     EXPECT_EQ(shown[0], shown[1]);
     EXPECT_NE(shown[0]->parentWidget(), nullptr);
     closedll();
+}
+
+template <typename THook> bool hookInPlace()
+{
+    return TScopedInstance<THook>::installed() != nullptr;
+}
+
+// Each hook of the lower units that the library fills is in place while it is open, and none
+// is left after closedll: the administration's forms and the log-on's memo window among them.
+TEST_F(LibraryExports, TheLowerUnitsHooksAreInPlaceOnlyWhileTheLibraryIsOpen)
+{
+    struct Hook
+    {
+        const char *name;
+        bool (*inPlace)();
+    };
+    const Hook hooks[] = {
+        {"main form", &hookInPlace<TMainForm>},
+        {"e-mail settings", &hookInPlace<TViewAttributes::TEmailSettingsHook>},
+        {"connection string", &hookInPlace<TConnectionStringPrompt>},
+        {"information source", &hookInPlace<TPedigreeSourceEditor>},
+        {"quick diseases", &hookInPlace<TViewAttributes::TQuickDiseaseHook>},
+        {"new pedigree rows", &hookInPlace<IPedigreeDBForms>},
+        {"graph layout", &hookInPlace<TStructuredPedigree::TPlainLayoutSource>},
+        {"text window", &hookInPlace<TTextWindow>},
+        {"find pedigree", &hookInPlace<TFindPedigreePrompt>},
+        {"log-in memo window", &hookInPlace<TLoginMemoWindow>},
+        {"CSV fields", &hookInPlace<TCsvOutputFormMaker>},
+        {"information-source writer", &hookInPlace<IPedigreeSourceWriter>},
+        {"debug dump", &hookInPlace<TDebugDumpWriter>},
+        {"pedigree details wizard", &hookInPlace<TPedigreeEditWizardFactory>},
+        {"settings dialog", &hookInPlace<admintools::TSettingsDialog>},
+        {"external connections", &hookInPlace<TExternalConnectionRun>},
+        {"administration forms", &hookInPlace<adminforms::TAdministrationForms>},
+    };
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    for (const Hook &hook : hooks)
+        EXPECT_TRUE(hook.inPlace()) << hook.name;
+    closedll();
+    for (const Hook &hook : hooks)
+        EXPECT_FALSE(hook.inPlace()) << hook.name;
 }
 
 TEST_F(LibraryExports, ANewPedigreeOfAnEditorInOneGroupIsAskedAboutThatGroup)
@@ -1153,15 +1191,15 @@ TEST_F(LibraryExports, OpenDllInstallsTheCsvFieldSelectionAndClosedllTakesItBack
 // the dialog searches the library's database source, owned by the source's window.
 TEST_F(LibraryExports, OpenDllMakesTheFindDialogThePromptAndClosedllTakesItBack)
 {
-    EXPECT_FALSE(setFindPedigreePrompt({}));
+    EXPECT_FALSE(TScopedInstance<TFindPedigreePrompt>::installed());
     std::string buffer = launcherBuffer();
     ASSERT_TRUE(open(buffer));
     logOn(1u << TUserDetails::kEditor);
     scriptedPresenter().reset();
 
-    const TFindPedigreePrompt prompt = setFindPedigreePrompt({});
-    setFindPedigreePrompt(prompt);
-    ASSERT_TRUE(prompt);
+    const auto *installed = TScopedInstance<TFindPedigreePrompt>::installed();
+    ASSERT_TRUE(installed && installed->ask);
+    const auto prompt = installed->ask;
     EXPECT_TRUE(QMetaType::fromName("TFindPedigreeForm*").isValid());
     ASSERT_TRUE(stirpex::pedigreeDBSource());
     scriptedPresenter().answerModal([](QDialog &dialog) {
@@ -1180,7 +1218,7 @@ TEST_F(LibraryExports, OpenDllMakesTheFindDialogThePromptAndClosedllTakesItBack)
               std::vector<QString>{QStringLiteral("TFindPedigreeForm")});
 
     closedll();
-    EXPECT_FALSE(setFindPedigreePrompt({}));
+    EXPECT_FALSE(TScopedInstance<TFindPedigreePrompt>::installed());
 }
 
 // ---- "Load from Pedigree database": code 617 through the find dialog ----
@@ -1238,15 +1276,10 @@ TEST_F(LibraryExports, TheFindDialogsFamilyShowsWithItsChosenIndividualSelected)
 
     int asked = 0;
     std::optional<TFindPedigreeAnswer> answer;
-    TFindPedigreePrompt former = setFindPedigreePrompt([&](QObject *) {
+    TFreshInstance<TFindPedigreePrompt> prompt(TFindPedigreePrompt{[&](QObject *) {
         ++asked;
         return answer;
-    });
-    struct TPutBack
-    {
-        TFindPedigreePrompt &prompt;
-        ~TPutBack() { setFindPedigreePrompt(std::move(prompt)); }
-    } putBack{former};
+    }});
 
     int32_t type = 617;
     scriptedPresenter().reset();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -27,11 +28,11 @@ protected:
         exec(QStringLiteral("INSERT INTO Ethnicities (EthnicitiesID, EthnicityDescription) VALUES "
                             "(40, 'Basque'), (12, 'Sami'), (77, 'Romani'), (5, 'Maori')"));
         ASSERT_TRUE(fModule->loadEthnicitiesTable());
-        installLibraryHooks(&fWindow);
+        fHooks.emplace(&fWindow);
     }
     void TearDown() override
     {
-        removeLibraryHooks();
+        fHooks.reset();
         TSQLiteSourceTest::TearDown();
     }
     /** checkEthnicity's Retry for the text, the chooser answered by `answer`. */
@@ -49,6 +50,7 @@ protected:
     }
 
     QWidget fWindow;
+    std::optional<TLibraryHooks> fHooks;
 };
 
 TEST_F(EthnicityChooser, retryShowsTheChooserAndTheChosenIdIsTheResult)

@@ -2,6 +2,7 @@
 #include "TScriptedPresenter.h"
 #include "admin/forms/uEditPedsForm.h"
 #include "admin/forms/uUserLogsForm.h"
+#include "database/uLibraryDBSource.h"
 #include "window/forms/uLeastForms.h"
 #include "window/forms/uStirpexExports.h"
 
@@ -72,7 +73,7 @@ TEST_F(UserGridsWiring, theLibrarysLogsReadThePedigreeDatabase)
     EXPECT_EQ(showUserLogs(nullptr), int(mrClose));
     closedll();
     // Closed, the library's forms have no database to read.
-    EXPECT_EQ(userGridsSource(), nullptr);
+    EXPECT_EQ(libraryDBSource(), nullptr);
 }
 
 } // namespace

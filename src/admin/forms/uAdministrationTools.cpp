@@ -35,12 +35,6 @@ const QString kRelationshipsTitle = QStringLiteral("Removing relationships from 
 const QString kCompactTitle = QStringLiteral("Compacting/repairing external database");
 const QString kUploadTitle = QStringLiteral("User settings");
 
-TSettingsDialog &settingsDialog()
-{
-    static TSettingsDialog dialog;
-    return dialog;
-}
-
 void tell(const QString &title, const QString &instruction, const QString &content, int icon)
 {
     showMessageDialog(title, instruction, content, cbOK, 0, icon);
@@ -319,19 +313,13 @@ void editSymbolMeanings(QWidget *owner)
              tiError);
 }
 
-TSettingsDialog setSettingsDialog(TSettingsDialog dialog)
-{
-    TSettingsDialog former = std::move(settingsDialog());
-    settingsDialog() = std::move(dialog);
-    return former;
-}
-
 void editAttributes(QWidget *owner)
 {
-    if (!hasToolRights() || !settingsDialog())
+    const TSettingsDialog *dialog = TScopedInstance<TSettingsDialog>::installed();
+    if (!hasToolRights() || !dialog || !dialog->show)
         return;
     settings().loadAttributes(true);
-    settingsDialog()(owner);
+    dialog->show(owner);
     settings().writeAttributes();
 }
 
@@ -351,12 +339,6 @@ void copyPedigrees(QWidget *)
 }
 
 namespace {
-
-TPedigreeCopyDialog &copyDialog()
-{
-    static TPedigreeCopyDialog dialog;
-    return dialog;
-}
 
 /** A connection given another string for a while; the former string and state come back. */
 class TBorrowedConnection
@@ -397,10 +379,10 @@ void copyOverPair(const TExternalPair &pair)
     std::optional<TBorrowedConnection> user;
     if (!pair.user.isEmpty())
         user.emplace(module->externalUserConnection, pair.user);
-    const TPedigreeCopyDialog &dialog = copyDialog();
-    if (dialog.pedigreesToCopy && dialog.pedigreesToCopy() != 0) {
-        if (dialog.show)
-            dialog.show();
+    const TPedigreeCopyDialog *dialog = TScopedInstance<TPedigreeCopyDialog>::installed();
+    if (dialog && dialog->pedigreesToCopy && dialog->pedigreesToCopy() != 0) {
+        if (dialog->show)
+            dialog->show();
         return;
     }
     tell(QStringLiteral("External connection"),
@@ -422,16 +404,9 @@ std::optional<TExternalPair> chooseExternalPair()
 
 } // namespace
 
-TPedigreeCopyDialog setPedigreeCopyDialog(TPedigreeCopyDialog dialog)
+TExternalConnectionRun externalConnections()
 {
-    TPedigreeCopyDialog former = std::move(copyDialog());
-    copyDialog() = std::move(dialog);
-    return former;
-}
-
-void installExternalConnections()
-{
-    setExternalConnectionRun({chooseExternalPair, copyOverPair});
+    return {chooseExternalPair, copyOverPair};
 }
 
 } // namespace admintools

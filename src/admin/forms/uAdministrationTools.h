@@ -1,5 +1,8 @@
 #pragma once
 
+#include "admin/uUserDetails.h"
+#include "foundation/uScopedInstance.h"
+
 #include <QString>
 
 #include <functional>
@@ -43,34 +46,38 @@ void editDiseaseLists(QWidget *owner);
 void editSymbolMeanings(QWidget *owner);
 /**
  * "Attributes...": the settings dialog on freshly read files, written back when it closes.
- * The dialog lives in the window library, which installs it (`setSettingsDialog`); nothing
- * happens while none is installed.
+ * The dialog lives in the window library, which puts it in place (`TSettingsDialog`); nothing
+ * happens while none is.
  */
 void editAttributes(QWidget *owner);
-/** Installs the settings dialog: it shows the dialog and answers its modal result. */
-using TSettingsDialog = std::function<int(QWidget *owner)>;
-TSettingsDialog setSettingsDialog(TSettingsDialog dialog);
+/**
+ * The settings dialog (`TScopedInstance<TSettingsDialog>`): `show` shows the dialog and answers
+ * its modal result.
+ */
+struct TSettingsDialog
+{
+    std::function<int(QWidget *owner)> show;
+};
 /** "Database connections...": the connections dialog. */
 void editConnections(QWidget *owner);
 /** "Copy pedigrees...": the external connections, then the pedigree-copy dialog. */
 void copyPedigrees(QWidget *owner);
 
 /**
- * The pedigree-copy dialog over the external connections: `pedigreesToCopy` counts what may be
- * copied, `show` shows the dialog. Until the dialog exists nothing is installed and the count
- * is 0.
+ * The pedigree-copy dialog over the external connections (`TScopedInstance<TPedigreeCopyDialog>`):
+ * `pedigreesToCopy` counts what may be copied, `show` shows the dialog. Until the dialog exists
+ * none is in place and the count is 0.
  */
 struct TPedigreeCopyDialog
 {
     std::function<int()> pedigreesToCopy;
     std::function<void()> show;
 };
-TPedigreeCopyDialog setPedigreeCopyDialog(TPedigreeCopyDialog dialog);
 
 /**
- * Installs the external connections form and the copy over the chosen pair as the user's
- * `getExternalConnection`.
+ * The external connections form and the copy over the chosen pair, for the user's
+ * `getExternalConnection`; the open library puts it in place.
  */
-void installExternalConnections();
+TExternalConnectionRun externalConnections();
 
 } // namespace admintools

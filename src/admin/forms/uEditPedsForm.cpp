@@ -3,6 +3,7 @@
 #include "admin/forms/uGeneticMarkersForm.h"
 #include "admin/forms/uUserLogsForm.h"
 #include "admin/uUserAdministration.h"
+#include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
@@ -52,12 +53,6 @@ const QString kWidthsKey = QStringLiteral("PedGridsCols");
 const QChar kWidthEnd(0x00AC); // "¬"
 // Colour value 15990195 of the columns that cannot be edited.
 const QColor kLightBlue(0xB3, 0xFD, 0xF3);
-
-TPedigreeEditWizardFactory &editWizardFactory()
-{
-    static TPedigreeEditWizardFactory factory;
-    return factory;
-}
 
 const TPedDetailsField &fieldAt(int field)
 {
@@ -645,15 +640,8 @@ QVariantList wizardValuesByName(const QString &sql, const QStringList &params)
     return values;
 }
 
-TPedigreeEditWizardFactory setPedigreeEditWizardFactory(TPedigreeEditWizardFactory factory)
-{
-    TPedigreeEditWizardFactory former = std::move(editWizardFactory());
-    editWizardFactory() = std::move(factory);
-    return former;
-}
-
 TEditPedsForm::TEditPedsForm(QWidget *parent)
-    : TEditPedsForm(parent, userGridsSource())
+    : TEditPedsForm(parent, libraryDBSource())
 {}
 
 TEditPedsForm::TEditPedsForm(QWidget *parent, TPedigreeDBSource *source)
@@ -710,8 +698,9 @@ TEditPedsForm::~TEditPedsForm() = default;
 bool TEditPedsForm::FormShow()
 {
     fModel->clear();
+    const auto *factory = TScopedInstance<TPedigreeEditWizardFactory>::installed();
     std::unique_ptr<IPedigreeEditWizard> wizard =
-        editWizardFactory() ? editWizardFactory()(this) : nullptr;
+        factory && factory->make ? factory->make(this) : nullptr;
     if (!wizard || presenter().execModal(wizard->form()) != mrOk) {
         FormClose();
         return false;

@@ -3,6 +3,7 @@
 #include "database/uUserTables.h"
 #include "dataentry/forms/uSearchWizard.h"
 #include "foundation/uGeneralRoutines.h"
+#include "foundation/uScopedInstance.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -29,9 +30,15 @@ class TEditPedsForm;
 
 /** The search wizard as the pedigree details grid runs it (`asfEdit`). */
 using IPedigreeEditWizard = ISearchWizard;
-/** Makes the wizard owned by the grid; null when it cannot be made. */
-using TPedigreeEditWizardFactory =
-    std::function<std::unique_ptr<IPedigreeEditWizard>(QWidget *owner)>;
+/**
+ * The wizard the grid picks its pedigrees with (run type `asfEdit`): the library puts one in
+ * place at its start (`TScopedInstance<TPedigreeEditWizardFactory>`). `make` makes the wizard
+ * owned by the grid; null when it cannot be made.
+ */
+struct TPedigreeEditWizardFactory
+{
+    std::function<std::unique_ptr<IPedigreeEditWizard>(QWidget *owner)> make;
+};
 
 /**
  * The values of a statement's parameters in the order they appear: ":param" + i takes entry i
@@ -174,7 +181,7 @@ class TEditPedsForm : public QDialog
 {
     Q_OBJECT
 public:
-    /** On the source the library made known with setUserGridsSource. */
+    /** On the open library's pedigree database source (libraryDBSource()). */
     explicit TEditPedsForm(QWidget *parent = nullptr);
     TEditPedsForm(QWidget *parent, TPedigreeDBSource *source);
     ~TEditPedsForm() override;
@@ -224,12 +231,6 @@ private:
     QStringList fUserIDs;
     bool fClosed = false;
 };
-
-/**
- * The wizard the grid picks its pedigrees with (run type `asfEdit`); the library installs it
- * at its start. Answers the former one.
- */
-TPedigreeEditWizardFactory setPedigreeEditWizardFactory(TPedigreeEditWizardFactory factory);
 
 /** Shows the pedigree details grid modally over the owner, for an administrator only. */
 int editPedigreeDetails(QWidget *owner);

@@ -3,6 +3,7 @@
 #include "admin/forms/uMarkerSetsForm.h"
 #include "admin/uMarkerDefinitions.h"
 #include "database/uBoundQueryModel.h"
+#include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
@@ -16,8 +17,6 @@
 #include <QHeaderView>
 
 namespace {
-
-TPedigreeDBSource *gMarkersSource = nullptr;
 
 const QString kAddingTitle = QStringLiteral("Adding marker");
 
@@ -56,14 +55,13 @@ TDataConnection *markersConnection(TPedigreeDBSource *source)
     return module ? &module->PedigreeDBConnection : nullptr;
 }
 
-void setGeneticMarkersSource(TPedigreeDBSource *source)
+void prepareGeneticMarkersForm()
 {
-    gMarkersSource = source;
     qRegisterMetaType<TGeneticMarkersForm *>();
 }
 
 TGeneticMarkersForm::TGeneticMarkersForm(QWidget *parent)
-    : TGeneticMarkersForm(parent, gMarkersSource)
+    : TGeneticMarkersForm(parent, libraryDBSource())
 {}
 
 TGeneticMarkersForm::TGeneticMarkersForm(QWidget *parent, TPedigreeDBSource *source)

@@ -23,7 +23,7 @@ class TGeneticMarkersForm : public QDialog
 {
     Q_OBJECT
 public:
-    /** On the source the library made known with setGeneticMarkersSource. */
+    /** On the open library's pedigree database source (libraryDBSource()). */
     Q_INVOKABLE explicit TGeneticMarkersForm(QWidget *parent = nullptr);
     TGeneticMarkersForm(QWidget *parent, TPedigreeDBSource *source);
     ~TGeneticMarkersForm() override;
@@ -66,7 +66,7 @@ QString chromosomeMarkersStatement();
 TDataConnection *markersConnection(TPedigreeDBSource *source);
 
 /**
- * Makes the markers form known by its type name ("TGeneticMarkersForm*") with the source it
- * reads and writes through, so that a host can open it; null forgets the source.
+ * Makes the markers form known by its type name ("TGeneticMarkersForm*"), so that a host can
+ * open it; it reads and writes through the open library's source.
  */
-void setGeneticMarkersSource(TPedigreeDBSource *source);
+void prepareGeneticMarkersForm();

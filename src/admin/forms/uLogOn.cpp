@@ -5,6 +5,7 @@
 #include "admin/forms/uPassWrdForm.h"
 #include "admin/uUserDetails.h"
 #include "database/uDatabaseSchema.h"
+#include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
@@ -29,8 +30,6 @@ namespace {
 
 const QString kOpenedStepTitle = QStringLiteral("Checking user name and password");
 constexpr qint64 kSessionHoldSecs = 60 * 60;
-
-TPedigreeDBSource *gLogOnSource = nullptr;
 
 /** The iteration count of the hashes stored: the installed one, else the standard one. */
 int passwordIterations()
@@ -150,10 +149,14 @@ class TSessionWriter
 public:
     TSessionWriter()
     {
-        if (!gLogOnSource)
+        if (!libraryDBSource())
             fOwn = std::make_unique<TPedigreeDBSource>(nullptr, PedigreeDataModule());
     }
-    TPedigreeDBSource &source() { return gLogOnSource ? *gLogOnSource : *fOwn; }
+    TPedigreeDBSource &source()
+    {
+        TPedigreeDBSource *library = libraryDBSource();
+        return library ? *library : *fOwn;
+    }
 
 private:
     std::unique_ptr<TPedigreeDBSource> fOwn;
@@ -275,8 +278,7 @@ bool validateUser(
         valid = checksPassword ? passwordMatches(password, *found) : found->matches == 1;
         // The open route never lets on a user who still has the default password: the change
         // it must make first needs the password.
-        if (route == TLogOnRoute::lrOpen
-            && passwordMatches(passwords::defaultPassword(), *found)) {
+        if (route == TLogOnRoute::lrOpen && passwordMatches(passwords::defaultPassword(), *found)) {
             valid = false;
             showMessageDialog(kOpenedStepTitle,
                               QStringLiteral("This user still has the default password."),
@@ -491,9 +493,4 @@ bool changePassword(TUserDetails &user)
 void showAdministratorMemo()
 {
     showLoginMemoToUser();
-}
-
-void setLogOnSource(TPedigreeDBSource *source)
-{
-    gLogOnSource = source;
 }

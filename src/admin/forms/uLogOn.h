@@ -4,14 +4,15 @@
 
 #include <QString>
 
-class TPedigreeDBSource;
 class TUserDetails;
 struct TUserRow;
 
 // The log-on of the main library: how the user proves who they are, the check of one user
 // against the `Users` table, the session rows and the change of password. Its statements are
 // those of the users' tables (database/uUserTables.h), run over the data module's "PedigreeDB"
-// connection with their values bound.
+// connection with their values bound. The session rows are written through the open library's
+// pedigree source (libraryDBSource()); without one, a source over the data module is made for
+// each write.
 
 /**
  * How the launcher's name reached the log-on. The open and batch routes are decided by the
@@ -81,12 +82,6 @@ bool changePassword(TUserDetails &user);
 
 /** The administrator's log-in memo; shown only to a user who logged on successfully. */
 void showAdministratorMemo();
-
-/**
- * The pedigree source that writes the session rows: the library's own while it is open. Without
- * one, a source over the library's data module is made for each write.
- */
-void setLogOnSource(TPedigreeDBSource *source);
 
 /**
  * The iteration count of the hashes the log-on stores while one is installed

@@ -23,13 +23,12 @@ namespace {
 const QString kSeenSection = QStringLiteral("User memos");
 const QString kSeenKey = QStringLiteral("date");
 
-QPointer<TMessageMemoForm> gLoginMemoWindow;
-
 /** Runs `use` on the library's memo window, or on one made for this use. */
 template <typename Use> auto withMemoWindow(QWidget *parent, Use use)
 {
-    if (gLoginMemoWindow)
-        return use(*gLoginMemoWindow);
+    const TLoginMemoWindow *library = TScopedInstance<TLoginMemoWindow>::installed();
+    if (library && library->window)
+        return use(*library->window);
     TMessageMemoForm window(parent);
     return use(window);
 }
@@ -140,11 +139,6 @@ QByteArray storedMemo(const QDateTime &written, const QByteArray &richText)
 {
     const qsizetype last = richText.lastIndexOf('}');
     return utcText(written).toLatin1() + '|' + richText.left(last + 1);
-}
-
-void setLoginMemoWindow(TMessageMemoForm *window)
-{
-    gLoginMemoWindow = window;
 }
 
 void showLoginMemoToUser()

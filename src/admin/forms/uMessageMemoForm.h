@@ -1,9 +1,11 @@
 #pragma once
 
+#include "foundation/uScopedInstance.h"
 #include "model/forms/uAnnotationForm.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 
 class QAction;
@@ -58,8 +60,15 @@ TStoredMemo readStoredMemo(const QByteArray &stored);
 /** The stored form of a memo written at `written`: its UTC date, "|", the rich text. */
 QByteArray storedMemo(const QDateTime &written, const QByteArray &richText);
 
-/** The window the library made once at its start; the memo functions use it while it lives. */
-void setLoginMemoWindow(TMessageMemoForm *window);
+/**
+ * The memo window the library made once at its start, put in place while the library is open
+ * (`TScopedInstance<TLoginMemoWindow>`); the memo functions use it while it lives, else one of
+ * their own.
+ */
+struct TLoginMemoWindow
+{
+    QPointer<TMessageMemoForm> window;
+};
 
 /**
  * The memo check of the log-on: when the database holds a memo newer than the user's seen mark

@@ -38,49 +38,14 @@
 using useradmin::eAdminOperation;
 
 namespace adminforms {
-namespace {
-
-QHash<QString, TFormOpener> &openers()
-{
-    static QHash<QString, TFormOpener> table;
-    return table;
-}
-
-TDiseaseListChooser &diseaseListChooser()
-{
-    static TDiseaseListChooser chooser;
-    return chooser;
-}
-
-std::function<bool(int)> &batchLoadsAvailable()
-{
-    static std::function<bool(int)> available;
-    return available;
-}
-
-} // namespace
-
-void setFormOpener(const QString &actionName, TFormOpener opener)
-{
-    if (opener)
-        openers().insert(actionName, std::move(opener));
-    else
-        openers().remove(actionName);
-}
 
 TFormOpener formOpener(const QString &actionName)
 {
-    return openers().value(actionName);
-}
-
-void setDiseaseListChooser(TDiseaseListChooser chooser)
-{
-    diseaseListChooser() = std::move(chooser);
-}
-
-void setBatchLoadsAvailable(std::function<bool(int result)> available)
-{
-    batchLoadsAvailable() = std::move(available);
+    const auto *forms = TScopedInstance<TAdministrationForms>::installed();
+    if (!forms)
+        return {};
+    const auto found = forms->openers.find(actionName);
+    return found == forms->openers.end() ? TFormOpener() : found->second;
 }
 
 } // namespace adminforms
@@ -348,7 +313,8 @@ void TUserAdministrationForm::buildRibbon()
         };
     };
     const auto batchReady = [](int result) {
-        return adminforms::batchLoadsAvailable() && adminforms::batchLoadsAvailable()(result);
+        const auto *forms = TScopedInstance<adminforms::TAdministrationForms>::installed();
+        return forms && forms->batchLoadsAvailable && forms->batchLoadsAvailable(result);
     };
 
     addTool(QStringLiteral("ConnectionAction"),
@@ -722,11 +688,11 @@ void TUserAdministrationForm::changeDiseaseList(int row)
 {
     if (!mayChangeRow(row))
         return;
-    const adminforms::TDiseaseListChooser &choose = adminforms::diseaseListChooser();
-    if (!choose)
+    const auto *forms = TScopedInstance<adminforms::TAdministrationForms>::installed();
+    if (!forms || !forms->diseaseListChooser)
         return;
-    const std::optional<QString> chosen =
-        choose(this, fUsers->fieldValue(row, QStringLiteral("diseaseList")).toString());
+    const std::optional<QString> chosen = forms->diseaseListChooser(
+        this, fUsers->fieldValue(row, QStringLiteral("diseaseList")).toString());
     if (!chosen)
         return;
     if (!storeUserDiseaseList(*fConnection, rowUserID(row), *chosen))

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "foundation/uScopedInstance.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -114,25 +117,32 @@ private:
     int PreviousColumnIndex = -1;
 };
 
-// Forms of higher libraries that the administration opens: the main library registers each
-// when it is loaded, and an action without its form stays disabled ("Not available yet").
+// Forms of higher libraries that the administration opens: the open library registers them
+// (`TScopedInstance<TAdministrationForms>`), and an action without its form stays disabled
+// ("Not available yet").
 namespace adminforms {
 
-/** Opens a tool's form for the action named (as "UserLogsAction"); empty forgets it. */
+/** Opens a tool's form for an action (as "UserLogsAction"). */
 using TFormOpener = std::function<void(QWidget *owner)>;
-void setFormOpener(const QString &actionName, TFormOpener opener);
-TFormOpener formOpener(const QString &actionName);
-
 /** The disease-list choice: the chosen list on OK, nothing on Cancel. */
 using TDiseaseListChooser =
     std::function<std::optional<QString>(QWidget *owner, const QString &current)>;
-void setDiseaseListChooser(TDiseaseListChooser chooser);
 
-/**
- * Whether the batch load a result asks for (55: a folder of family files, 57: the earlier
- * program's version-3 database) has a real source to read, not one waiting for its unit. Without
- * the check both stay disabled.
- */
-void setBatchLoadsAvailable(std::function<bool(int result)> available);
+/** What the administration form opens of the higher libraries; the open library registers one. */
+struct TAdministrationForms
+{
+    /** The opener of each action's form, by the action's name. */
+    std::map<QString, TFormOpener> openers;
+    TDiseaseListChooser diseaseListChooser;
+    /**
+     * Whether the batch load a result asks for (55: a folder of family files, 57: the earlier
+     * program's version-3 database) has a real source to read, not one waiting for its unit.
+     * Without the check both stay disabled.
+     */
+    std::function<bool(int result)> batchLoadsAvailable;
+};
+
+/** The opener registered for the action named; empty when none is. */
+TFormOpener formOpener(const QString &actionName);
 
 } // namespace adminforms

@@ -2,6 +2,7 @@
 
 #include "admin/forms/uGeneticMarkersForm.h"
 #include "admin/uUserAdministration.h"
+#include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uClock.h"
@@ -26,8 +27,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-TPedigreeDBSource *gGridsSource = nullptr;
 
 constexpr int kHelpContext = 270;
 constexpr int kOpeningAction = 1; // uaOpenPed: the pedigree node stands for it
@@ -193,18 +192,8 @@ int printUserLog(QPrinter &printer,
 
 // ---- The form ----
 
-void setUserGridsSource(TPedigreeDBSource *source)
-{
-    gGridsSource = source;
-}
-
-TPedigreeDBSource *userGridsSource()
-{
-    return gGridsSource;
-}
-
 TUserLogsForm::TUserLogsForm(QWidget *parent)
-    : TUserLogsForm(parent, gGridsSource)
+    : TUserLogsForm(parent, libraryDBSource())
 {}
 
 TUserLogsForm::TUserLogsForm(QWidget *parent, TPedigreeDBSource *source)

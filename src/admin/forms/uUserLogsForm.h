@@ -59,7 +59,7 @@ class TUserLogsForm : public QDialog
 {
     Q_OBJECT
 public:
-    /** On the source the library made known with setUserLogsSource. */
+    /** On the open library's pedigree database source (libraryDBSource()). */
     explicit TUserLogsForm(QWidget *parent = nullptr);
     TUserLogsForm(QWidget *parent, TPedigreeDBSource *source);
     ~TUserLogsForm() override;
@@ -92,10 +92,6 @@ private:
     QPushButton *fCopy = nullptr;
     QPushButton *fPrint = nullptr;
 };
-
-/** The pedigree database source the user logs and the pedigree details read; null forgets it. */
-void setUserGridsSource(TPedigreeDBSource *source);
-TPedigreeDBSource *userGridsSource();
 
 /** Shows the user logs modally over the owner, for an administrator only. */
 int showUserLogs(QWidget *owner);

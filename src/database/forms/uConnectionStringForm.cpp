@@ -196,8 +196,3 @@ QString editConnectionString(const QString &label, const QString &startText)
         return startText;
     return form.connectionString();
 }
-
-void installConnectionStringForm()
-{
-    setConnectionStringPrompt(editConnectionString);
-}

@@ -57,6 +57,3 @@ private:
 
 /** Shows the form through the presenter; the string given on OK, else `startText`. */
 QString editConnectionString(const QString &label, const QString &startText);
-
-/** Makes the data module set up missing connections through this form. */
-void installConnectionStringForm();

@@ -1,5 +1,6 @@
 #include "dataentry/forms/uFindPedigreeForm.h"
 
+#include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
 #include "foundation/forms/uFormPlacement.h"
@@ -29,16 +30,11 @@ namespace {
 const QString kFindTitle = QStringLiteral("Find pedigree");
 const QString kAdvancedTitle = QStringLiteral("Advanced search");
 
-TFindSearchWizardFactory &wizardFactory()
+/** The factory of the search wizard in place; null without one. */
+const TFindSearchWizardFactory *wizardFactory()
 {
-    static TFindSearchWizardFactory factory;
-    return factory;
-}
-
-std::function<TPedigreeDBSource *()> &librarySource()
-{
-    static std::function<TPedigreeDBSource *()> source;
-    return source;
+    const auto *factory = TScopedInstance<TFindSearchWizardFactory>::installed();
+    return factory && factory->make ? factory : nullptr;
 }
 
 QString advancedSection()
@@ -53,13 +49,6 @@ void putOnClipboard(const QString &text)
 }
 
 } // namespace
-
-TFindSearchWizardFactory setFindSearchWizardFactory(TFindSearchWizardFactory factory)
-{
-    TFindSearchWizardFactory former = std::move(wizardFactory());
-    wizardFactory() = std::move(factory);
-    return former;
-}
 
 TFindPedigreeForm::TFindPedigreeForm(QWidget *parent)
     : QDialog(parent)
@@ -76,8 +65,7 @@ TFindPedigreeForm::TFindPedigreeForm(QWidget *parent)
     ui.PedigreeGrid->horizontalHeader()->setSectionsClickable(true);
     // The titles are written to stand at the left ("  By" is indented under its column).
     ui.PedigreeGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    if (librarySource())
-        fSource = librarySource()();
+    fSource = libraryDBSource();
 
     connect(ui.FindBtn, &QPushButton::clicked, this, &TFindPedigreeForm::FindBtnClick);
     connect(ui.RepeatBtn, &QPushButton::clicked, this, &TFindPedigreeForm::RepeatBtnClick);
@@ -156,7 +144,7 @@ void TFindPedigreeForm::FormShow()
     // 7.
     ui.RepeatBtn->setEnabled(previousFindSearch().canRepeat());
     // The wizard is offered once it is there to run.
-    ui.AdvancedBtn->setEnabled(bool(wizardFactory()));
+    ui.AdvancedBtn->setEnabled(wizardFactory() != nullptr);
     selectedInd = -1;
     keepFormOnScreen(this);
 }
@@ -362,7 +350,8 @@ void TFindPedigreeForm::AdvancedBtnClick()
     }
     // 2.
     clearResults();
-    std::unique_ptr<IFindSearchWizard> wizard = wizardFactory()(this);
+    const TFindSearchWizardFactory *factory = wizardFactory();
+    std::unique_ptr<IFindSearchWizard> wizard = factory ? factory->make(this) : nullptr;
     if (!wizard)
         return;
     file.WriteInteger(advancedSection(), QStringLiteral("Run count"), 1);
@@ -576,15 +565,10 @@ int TFindPedigreeForm::showFind()
     return result == mrOk && !pedigreeNumber.isEmpty() ? int(mrOk) : int(mrCancel);
 }
 
-void setFindPedigreeSource(std::function<TPedigreeDBSource *()> source)
-{
-    librarySource() = std::move(source);
-    qRegisterMetaType<TFindPedigreeForm *>();
-}
-
-std::optional<TFindPedigreeAnswer> findPedigreeToOpen(QWidget *owner)
+std::optional<TFindPedigreeAnswer> findPedigreeToOpen(QWidget *owner, TPedigreeDBSource *source)
 {
     TFindPedigreeForm form(owner);
+    form.setSource(source);
     if (form.showFind() != mrOk)
         return std::nullopt;
     TFindPedigreeAnswer answer;

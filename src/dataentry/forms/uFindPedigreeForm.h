@@ -24,13 +24,15 @@ class TFindPedigreeForm;
 
 /** The search wizard as the find dialog runs it (`asfSearch`). */
 using IFindSearchWizard = ISearchWizard;
-/** Makes the wizard owned by the find dialog; null when it cannot be made. */
-using TFindSearchWizardFactory = std::function<std::unique_ptr<IFindSearchWizard>(QWidget *owner)>;
 /**
- * Installs the wizard the dialog's "&Advanced search..." runs; the button is enabled only while
- * one is installed. Answers the former factory.
+ * The wizard the dialog's "&Advanced search..." runs, in place as
+ * `TScopedInstance<TFindSearchWizardFactory>`; the button is enabled only while one is. `make`
+ * makes the wizard owned by the find dialog; null when it cannot be made.
  */
-TFindSearchWizardFactory setFindSearchWizardFactory(TFindSearchWizardFactory factory);
+struct TFindSearchWizardFactory
+{
+    std::function<std::unique_ptr<IFindSearchWizard>(QWidget *owner)> make;
+};
 
 /**
  * Finds a family of the pedigree database by its number, an individual's names, birth date
@@ -56,7 +58,7 @@ class TFindPedigreeForm : public QDialog
     Q_PROPERTY(bool readonly MEMBER readonly)
     Q_PROPERTY(int selectedInd MEMBER selectedInd)
 public:
-    /** Searches the database of the source `setFindPedigreeSource` put in place, if any. */
+    /** Searches the database of the open library's source (libraryDBSource()), if any. */
     Q_INVOKABLE explicit TFindPedigreeForm(QWidget *parent = nullptr);
     ~TFindPedigreeForm() override;
 
@@ -154,13 +156,7 @@ private:
 };
 
 /**
- * The source the find dialogs search when none is given (the library's pedigree database
- * source, looked up when a dialog is made); an empty function removes it. Makes the dialog
- * known to hosts by its type name.
- */
-void setFindPedigreeSource(std::function<TPedigreeDBSource *()> source);
-/**
- * Shows the find dialog over the source `setFindPedigreeSource` put in place, owned by `owner`,
+ * Shows the find dialog over `source` (the window's; none: nothing to search), owned by `owner`,
  * through the presenter; the answer when a family was chosen, nothing when cancelled.
  */
-std::optional<TFindPedigreeAnswer> findPedigreeToOpen(QWidget *owner);
+std::optional<TFindPedigreeAnswer> findPedigreeToOpen(QWidget *owner, TPedigreeDBSource *source);

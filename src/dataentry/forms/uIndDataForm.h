@@ -15,6 +15,7 @@
 class QFrame;
 class QLineEdit;
 class TPedigree;
+class TPedigreeDBSource;
 class TRTTI;
 class TSymbol;
 
@@ -77,6 +78,11 @@ public:
     QPointer<QWidget> focusToSet;
     /** The family the individual belongs to; the window sets it when it is shown. */
     TPedigree *basePedigree = nullptr;
+    /**
+     * The window's pedigree database source, which the test results page reads through; the
+     * window sets it when it is shown (none: the data module's pedigree connection).
+     */
+    TPedigreeDBSource *databaseSource = nullptr;
 
     /** The fields marked changed since the form was shown. */
     setSymInfo changeMask() const { return fIndInfo; }

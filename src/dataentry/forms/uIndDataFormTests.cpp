@@ -14,7 +14,7 @@ void TIndDataForm::makeTestResultsPage()
 void TIndDataForm::prepareTestResultsPage()
 {
     // Showing steps 18 and 20: the results of a stored individual, else the note.
-    fTestResultsPage->showIndividual(fSymbol, basePedigree, fReadOnly);
+    fTestResultsPage->showIndividual(fSymbol, basePedigree, fReadOnly, databaseSource);
 }
 
 void TIndDataForm::closeTestResultsPage()

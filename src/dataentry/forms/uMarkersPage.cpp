@@ -2,6 +2,7 @@
 
 #include "database/uBoundQueryModel.h"
 #include "database/uChromosomeEntries.h"
+#include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "dataentry/uIndMarkersPage.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-TPedigreeDBSource *gIndMarkersSource = nullptr;
-
 const QString kMarkerName = QStringLiteral("MarkerName");
 const QString kMarkerID = QStringLiteral("MarkerID");
 const QString kIndividualID = QStringLiteral("IndividualID");
@@ -42,11 +41,6 @@ void showPasteError(const QString &text)
 }
 
 } // namespace
-
-void setIndMarkersSource(TPedigreeDBSource *source)
-{
-    gIndMarkersSource = source;
-}
 
 TMarkersPage::TMarkersPage(QWidget *parent)
     : QWidget(parent)
@@ -107,7 +101,7 @@ QPushButton *TMarkersPage::button(const QString &objectName) const
 
 TPedigreeDBSource *TMarkersPage::source() const
 {
-    return fSource ? fSource : gIndMarkersSource;
+    return fSource ? fSource : libraryDBSource();
 }
 
 bool TMarkersPage::canWrite() const

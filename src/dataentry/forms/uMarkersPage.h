@@ -35,7 +35,7 @@ public:
     explicit TMarkersPage(QWidget *parent = nullptr);
     ~TMarkersPage() override;
 
-    /** The source written through; by default the one setIndMarkersSource put in place. */
+    /** The source written through; by default the open library's (libraryDBSource()). */
     void setSource(TPedigreeDBSource *source) { fSource = source; }
 
     /**
@@ -102,6 +102,3 @@ private:
     bool fReadOnly = false;
     bool fSetMode = false;
 };
-
-/** Puts the library's database source in place for the markers page (null: none). */
-void setIndMarkersSource(TPedigreeDBSource *source);

@@ -1,5 +1,7 @@
 #include "dataentry/forms/uSymbolMeanings.h"
 
+#include "database/uLibraryDBSource.h"
+#include "database/uPedigreeDB.h"
 #include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
@@ -29,12 +31,6 @@ constexpr TSymbolMeaningRules kRules[3][2] = {
 constexpr std::array<int, 3> kHelpContexts = {1710, 1720, 1725};
 
 const QString kTooLongTitle = QStringLiteral("Editing symbol meanings");
-
-std::function<int()> &widthSource()
-{
-    static std::function<int()> source;
-    return source;
-}
 
 /** `text` cut to `width` characters (code points, as the column counts them). */
 QString cutToWidth(const QString &text, int width)
@@ -181,7 +177,9 @@ int TSymbolMeaningsForm::editProgramMeanings(int usage)
                                              "Edit symbol disease meanings"};
     setWindowTitle(QString::fromLatin1(kCaptions[usage]));
     symMeanings = symbolFormUsage == sfUser ? symbolMeanings() : globalSymbolMeanings();
-    maxMeaningLength = widthSource() ? widthSource()() : -1;
+    // The longest meaning the open library's pedigree database stores; unknown without one.
+    TPedigreeDBSource *source = libraryDBSource();
+    maxMeaningLength = source ? source->symbolMeaningWidth() : -1;
     FormShow();
     const int result = presenter().execModal(*this);
     if (result == QDialog::Accepted) {
@@ -216,8 +214,7 @@ bool editSymbolMeanings(TSymbolMeanings &meanings,
     return true;
 }
 
-void prepareSymbolMeanings(std::function<int()> width)
+void prepareSymbolMeanings()
 {
-    widthSource() = std::move(width);
     qRegisterMetaType<TSymbolMeaningsForm *>();
 }

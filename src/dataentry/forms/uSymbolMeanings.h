@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include <array>
-#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -70,8 +69,9 @@ public:
      * Shows the dialog through the presenter for a usage (TSymbolFormUsage) on the program's
      * lists, as its entries do: sfUser on a copy of the meanings a new family takes (kept in
      * the dialog), sfDefault on the administrator's meanings, copied into the current ones
-     * after OK, sfAdmin on the administrator's meanings. The longest meaning comes from the
-     * width source prepareSymbolMeanings installed. The modal result.
+     * after OK, sfAdmin on the administrator's meanings. The longest meaning is the
+     * `SymbolMeaning` column's width as the open library's pedigree database source reads it
+     * (libraryDBSource(); unknown without one). The modal result.
      */
     Q_INVOKABLE int editProgramMeanings(int usage);
     /** The 25 meanings of `symMeanings`, in the marks' order. */
@@ -98,9 +98,8 @@ bool editSymbolMeanings(TSymbolMeanings &meanings,
                         QWidget *parent = nullptr);
 
 /**
- * What opening the library does for the dialog: `width` gives the longest meaning to
- * editProgramMeanings, and the dialog is made known by its type name ("TSymbolMeaningsForm*")
- * so that a host can open it before the window's and the administration form's entries do.
- * An empty `width` (closing the library) leaves the length unknown.
+ * What opening the library does for the dialog: it is made known by its type name
+ * ("TSymbolMeaningsForm*") so that a host can open it before the window's and the
+ * administration form's entries do.
  */
-void prepareSymbolMeanings(std::function<int()> width);
+void prepareSymbolMeanings();

@@ -1,6 +1,7 @@
 #include "dataentry/forms/uSymbolsListForm.h"
 
 #include "admin/uUserDetails.h"
+#include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDB.h"
 #include "dataentry/forms/uCharacterMapForm.h"
 #include "foundation/uAttributes.h"
@@ -22,8 +23,6 @@
 #include <algorithm>
 
 namespace {
-
-TPedigreeDBSource *gSymbolsListSource = nullptr;
 
 constexpr int kPictureSize = 60;
 constexpr int kHelpContext = 2110;
@@ -86,7 +85,7 @@ TSymbolsListForm::TSymbolsListForm(QWidget *parent)
               Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                   | Qt::WindowCloseButtonHint)
     , fUi(std::make_unique<Ui::TSymbolsListForm>())
-    , fSource(gSymbolsListSource)
+    , fSource(libraryDBSource())
 {
     fUi->setupUi(this);
     fUi->SymbolsGrid->setIconSize(QSize(kPictureSize, kPictureSize));
@@ -373,8 +372,7 @@ void TSymbolsListForm::HelpBtnClick()
     showHelpTopic(kHelpContext);
 }
 
-void setSymbolsListSource(TPedigreeDBSource *source)
+void prepareSymbolsListForm()
 {
-    gSymbolsListSource = source;
     qRegisterMetaType<TSymbolsListForm *>();
 }

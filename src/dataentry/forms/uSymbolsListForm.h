@@ -27,11 +27,12 @@ class TSymbolsListForm : public QDialog
 {
     Q_OBJECT
 public:
-    /** Stores through the source `setSymbolsListSource` put in place; `setSource` changes it. */
+    /** Stores through the open library's source (libraryDBSource()); `setSource` changes it. */
     Q_INVOKABLE explicit TSymbolsListForm(QWidget *parent = nullptr);
     ~TSymbolsListForm() override;
 
     void setSource(TPedigreeDBSource *source) { fSource = source; }
+    TPedigreeDBSource *source() const { return fSource; }
 
     /** Makes the symbols folder when missing, loads the pictures, shows the administrator's
      * buttons. */
@@ -75,8 +76,7 @@ private:
 };
 
 /**
- * The pedigree database source the symbol sets form stores through while the main library is
- * open (null takes it away); also makes the form known by its type name ("TSymbolsListForm*")
- * so that a host can open it without the options dialog.
+ * Makes the symbol sets form known by its type name ("TSymbolsListForm*") so that a host can
+ * open it without the options dialog; it stores through the open library's source.
  */
-void setSymbolsListSource(TPedigreeDBSource *source);
+void prepareSymbolsListForm();

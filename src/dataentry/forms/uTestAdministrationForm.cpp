@@ -1,6 +1,7 @@
 #include "dataentry/forms/uTestAdministrationForm.h"
 
 #include "database/uBoundQueryModel.h"
+#include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uTestResultQueries.h"
@@ -39,7 +40,7 @@ enum eTestColumn : int {
 
 TDataConnection &defaultConnection()
 {
-    if (TPedigreeDBSource *source = testResultsSource(); source && source->pedigreeConnection())
+    if (TPedigreeDBSource *source = libraryDBSource(); source && source->pedigreeConnection())
         return *source->pedigreeConnection();
     if (TPedigreeDataModule *module = PedigreeDataModule())
         return module->PedigreeDBConnection;

@@ -24,7 +24,7 @@ class TTestAdministrationForm : public QDialog
 {
     Q_OBJECT
 public:
-    /** Over the installed test-results source's connection, else the data module's. */
+    /** Over the open library's source's connection (libraryDBSource()), else the data module's. */
     Q_INVOKABLE explicit TTestAdministrationForm(QWidget *parent = nullptr);
     /** Over the connection given (not owned). */
     TTestAdministrationForm(TDataConnection &connection, QWidget *parent);

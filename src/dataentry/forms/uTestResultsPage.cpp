@@ -32,12 +32,6 @@ enum eResultColumn : int {
     rcReceived,
 };
 
-std::function<TPedigreeDBSource *()> &installedSource()
-{
-    static std::function<TPedigreeDBSource *()> source;
-    return source;
-}
-
 /** A number as the workstation writes it, with `precision` significant digits. */
 QString localeNumberText(double value, int precision)
 {
@@ -99,18 +93,6 @@ private:
 
 } // namespace
 
-void setTestResultsSource(std::function<TPedigreeDBSource *()> source)
-{
-    installedSource() = std::move(source);
-    // Hosts open the test list by its type name.
-    qRegisterMetaType<TTestAdministrationForm *>();
-}
-
-TPedigreeDBSource *testResultsSource()
-{
-    return installedSource() ? installedSource()() : nullptr;
-}
-
 TTestResultsPage::TTestResultsPage(QWidget *parent)
     : QWidget(parent)
     , fUi(std::make_unique<Ui::TTestResultsPage>())
@@ -151,13 +133,16 @@ TDataConnection *TTestResultsPage::connection() const
     return module ? &module->PedigreeDBConnection : nullptr;
 }
 
-void TTestResultsPage::showIndividual(TSymbol *symbol, TPedigree *pedigree, bool readOnly)
+void TTestResultsPage::showIndividual(TSymbol *symbol,
+                                      TPedigree *pedigree,
+                                      bool readOnly,
+                                      TPedigreeDBSource *source)
 {
     fSymbol = symbol;
     fPedigree = pedigree;
     fReadOnly = readOnly;
     fWrote = false;
-    fSource = testResultsSource();
+    fSource = source;
     fIndividualID = symbol ? symbol->getDBID(PedigreeDB) : QString();
     const bool stored = !fIndividualID.isEmpty();
     TDataConnection *results = connection();

@@ -37,9 +37,12 @@ public:
     /**
      * The form's showing: the results of the individual (of the family, for the re-reading).
      * Without a `PedigreeDB` id every control is disabled and the note shown. Read only, the
-     * results are listed and nothing is written.
+     * results are listed and nothing is written. The results are read and re-read through
+     * `source` (the window's); without one, or when it has no connection, through the data
+     * module's pedigree connection.
      */
-    void showIndividual(TSymbol *symbol, TPedigree *pedigree, bool readOnly);
+    void
+    showIndividual(TSymbol *symbol, TPedigree *pedigree, bool readOnly, TPedigreeDBSource *source);
     /** The form closes: the results are read again when the page wrote, then let go. */
     void closePage();
 
@@ -74,12 +77,3 @@ private:
     bool fReadOnly = false;
     bool fWrote = false;
 };
-
-/**
- * Where the page finds the pedigree database source it reads and re-reads through (the
- * window's); without one, or when it answers none, the data module's pedigree connection.
- * Also makes the test list known to hosts by its type name.
- */
-void setTestResultsSource(std::function<TPedigreeDBSource *()> source);
-/** The installed source's answer; null without one. */
-TPedigreeDBSource *testResultsSource();

@@ -89,8 +89,7 @@ bool editEmailSettings(TViewAttributes &settings)
     return true;
 }
 
-void installEmailSettingsHook()
+TViewAttributes::TEmailSettingsHook emailSettingsHook()
 {
-    TViewAttributes::setEmailSettingsHook(
-        [](TViewAttributes &settings) { editEmailSettings(settings); });
+    return {[](TViewAttributes &settings) { editEmailSettings(settings); }};
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "foundation/uAttributes.h"
+
 #include <QDialog>
 #include <QString>
 
 #include <memory>
-
-class TViewAttributes;
 
 namespace Ui {
 class TEmailSettingsForm;
@@ -53,5 +53,8 @@ private:
  */
 bool editEmailSettings(TViewAttributes &settings);
 
-/** Makes the settings object ask through editEmailSettings while its pass key is empty. */
-void installEmailSettingsHook();
+/**
+ * The hook that makes the settings object ask through editEmailSettings while its pass key is
+ * empty, for whoever puts it in place.
+ */
+TViewAttributes::TEmailSettingsHook emailSettingsHook();

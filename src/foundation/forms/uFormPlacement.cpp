@@ -16,8 +16,6 @@
 
 namespace {
 
-QPointer<QWidget> gMainForm;
-
 QString sectionOf(const QWidget *form)
 {
     return QString::fromLatin1(form->metaObject()->className());
@@ -85,14 +83,10 @@ void settleLayouts(QWidget *form)
 
 } // namespace
 
-void setMainForm(QWidget *form)
-{
-    gMainForm = form;
-}
-
 QWidget *mainForm()
 {
-    return gMainForm.data();
+    const TMainForm *main = TScopedInstance<TMainForm>::installed();
+    return main ? main->form.data() : nullptr;
 }
 
 void saveFormPlacement(TMemIniFile *settings, QWidget *form)
@@ -110,7 +104,7 @@ void saveFormPlacement(TMemIniFile *settings, QWidget *form)
     settings->WriteInteger(section, QStringLiteral("Left"), corner.x());
     settings->WriteInteger(section, QStringLiteral("Width"), normal.width());
     settings->WriteInteger(section, QStringLiteral("Height"), normal.height());
-    if (form == gMainForm) {
+    if (form == mainForm()) {
         settings->WriteBool(section, QStringLiteral("MainForm"), true);
         settings->WriteBool(section, QStringLiteral("AppIconic"), form->isMinimized());
     }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "foundation/uScopedInstance.h"
+
+#include <QPointer>
 #include <QRect>
 #include <QSize>
+#include <QWidget>
 
-class QWidget;
 class TMemIniFile;
 
 // A form's place is kept in the user settings file, in a section named after
@@ -45,6 +48,13 @@ void keepFormOnScreenAsItGrows(QWidget *form);
  */
 void centreFormOnScreen(QWidget *form);
 
-/** The form the host registers as its main form ("MainForm" in the settings). */
-void setMainForm(QWidget *form);
+/**
+ * The form registered as the main form ("MainForm" in the settings): the open library puts
+ * its window in place (`TScopedInstance<TMainForm>`) while it is open.
+ */
+struct TMainForm
+{
+    QPointer<QWidget> form;
+};
+/** The main form in place; null without one, or once it has gone. */
 QWidget *mainForm();

@@ -65,8 +65,3 @@ bool editPedigreeSource(TPedigreeSourceEdit &edit)
     edit.permissionGiven = form.permissionGiven();
     return true;
 }
-
-void installPedigreeSourceEditor()
-{
-    setPedigreeSourceEditor(editPedigreeSource);
-}

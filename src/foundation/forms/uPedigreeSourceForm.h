@@ -44,6 +44,3 @@ private:
  * comment and the permission back into it and returns true. Cancel leaves `edit` as it was.
  */
 bool editPedigreeSource(TPedigreeSourceEdit &edit);
-
-/** Makes the informants' list (addSym) ask through editPedigreeSource. */
-void installPedigreeSourceEditor();

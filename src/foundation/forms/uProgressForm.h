@@ -24,7 +24,7 @@ bool isRemoteSession();
 
 /**
  * The form shown while a family loads. It is centred on the main form the
- * host registered (setMainForm; else on the screen) and kept on the screen.
+ * host registered (TMainForm; else on the screen) and kept on the screen.
  * Long work on the user-interface thread calls setPercent, which runs the
  * application's pending events: the form stays responsive, and callers must
  * expect events (user input included) to be handled inside that call.

@@ -54,12 +54,6 @@ void centreOnScreen(QWidget &widget)
     }
 }
 
-TTextWindow &textWindow()
-{
-    static TTextWindow window;
-    return window;
-}
-
 QWidget *ownerWidget(QObject *owner)
 {
     QWidget *widget = qobject_cast<QWidget *>(owner);
@@ -261,15 +255,10 @@ QString TWidgetPresenter::chooseFile(const TFileRequest &request)
     return QString();
 }
 
-TTextWindow setTextWindow(TTextWindow window)
-{
-    return std::exchange(textWindow(), std::move(window));
-}
-
 void TWidgetPresenter::showText(const TTextRequest &request)
 {
-    if (const TTextWindow &window = textWindow()) {
-        window(request);
+    if (const auto *window = TScopedInstance<TTextWindow>::installed(); window && window->show) {
+        window->show(request);
         return;
     }
     QDialog dialog(QApplication::activeWindow());

@@ -44,12 +44,14 @@ public:
 };
 
 /**
- * The window the widget presenter's `showText` shows a text in; empty, its own plain one. The
- * library puts its text-results window here while it is open (the launcher keeps the plain one).
- * Returns the window in place before.
+ * The window the widget presenter's `showText` shows a text in (`show`); without one in place
+ * (`TScopedInstance<TTextWindow>`), its own plain one. The library puts its text-results window
+ * in place while it is open (the launcher keeps the plain one).
  */
-using TTextWindow = std::function<void(const TTextRequest &)>;
-TTextWindow setTextWindow(TTextWindow window);
+struct TTextWindow
+{
+    std::function<void(const TTextRequest &)> show;
+};
 
 /** Installs the widget presenter for the whole process (programs call this once). */
 void installWidgetPresenter();

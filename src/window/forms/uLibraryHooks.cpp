@@ -19,7 +19,7 @@
 #include "foundation/uCanvas.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPedigreeSources.h"
-#include "foundation/uScopedInstance.h"
+#include "foundation/uRegistration.h"
 #include "model/uModelForms.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/uPedigreeGraph.h"
@@ -96,35 +96,11 @@ public:
     }
 };
 
-struct TInstalledHooks
+/** The window's pedigree database source; null for a window that has none. */
+TPedigreeDBSource *windowDatabaseSource(QWidget *window)
 {
-    std::optional<TLibraryPedigreeDBForms> pedigreeDBForms;
-    TNotYetModelForms modelForms;
-    IPedigreeDBForms *formerPedigreeDBForms = nullptr;
-    std::optional<TScopedInstance<IModelForms>> modelFormsInPlace;
-    TPedigreeSourceEditor formerSourceEditor;
-    TConnectionStringPrompt formerConnectionPrompt;
-    QPointer<QWidget> formerMainForm;
-    // The presenter's texts go to the text-results window while the library is open.
-    TTextWindow formerTextWindow;
-    // The loader's find-pedigree prompt before the library's dialog answered it.
-    TFindPedigreePrompt formerFindPedigreePrompt;
-    bool installed = false;
-};
-
-/** The window's pedigree database source while the window lives; null otherwise. */
-std::function<TPedigreeDBSource *()> windowDatabaseSource(QWidget *window)
-{
-    return [window = QPointer<QWidget>(window)]() -> TPedigreeDBSource * {
-        auto *form = qobject_cast<TPedigreeForm *>(window.data());
-        return form ? dynamic_cast<TPedigreeDBSource *>(form->pedigreeDBSource()) : nullptr;
-    };
-}
-
-TInstalledHooks &hooks()
-{
-    static TInstalledHooks state;
-    return state;
+    auto *form = qobject_cast<TPedigreeForm *>(window);
+    return form ? dynamic_cast<TPedigreeDBSource *>(form->pedigreeDBSource()) : nullptr;
 }
 
 } // namespace
@@ -139,57 +115,75 @@ void tellFormNotAvailable(const QString &title, const QString &form)
                       tiInformation);
 }
 
-void installLibraryHooks(QWidget *window)
+/** The hooks, each beside its registration, in the order they are put in place. */
+struct TLibraryHooks::TInstalled
 {
-    TInstalledHooks &state = hooks();
-    if (state.installed)
-        removeLibraryHooks();
-    installFontSubstitutions();
-    state.formerMainForm = mainForm();
-    setMainForm(window);
-    installEmailSettingsHook();
-    state.formerConnectionPrompt = setConnectionStringPrompt(editConnectionString);
-    state.formerSourceEditor = setPedigreeSourceEditor(editPedigreeSource);
-    TViewAttributes::setQuickDiseaseFormHook([](TViewAttributes &) {
+    explicit TInstalled(QWidget *window)
+        : mainForm{window}
+        , pedigreeDBForms(window)
+    {}
+
+    TMainForm mainForm;
+    std::optional<TRegistration<TMainForm>> mainFormInPlace;
+    TViewAttributes::TEmailSettingsHook emailSettings = emailSettingsHook();
+    std::optional<TRegistration<TViewAttributes::TEmailSettingsHook>> emailSettingsInPlace;
+    TConnectionStringPrompt connectionPrompt{editConnectionString};
+    std::optional<TRegistration<TConnectionStringPrompt>> connectionPromptInPlace;
+    TPedigreeSourceEditor sourceEditor{editPedigreeSource};
+    std::optional<TRegistration<TPedigreeSourceEditor>> sourceEditorInPlace;
+    TViewAttributes::TQuickDiseaseHook quickDiseases{[](TViewAttributes &) {
         tellFormNotAvailable(QStringLiteral("Quick diseases"),
                              QStringLiteral("list of quick diseases"));
-    });
-    state.pedigreeDBForms.emplace(window);
-    state.formerPedigreeDBForms = setPedigreeDBForms(&*state.pedigreeDBForms);
-    state.modelForms.setIsFromDatabase(modelForms().isFromDatabase());
-    state.modelFormsInPlace.emplace(state.modelForms);
+    }};
+    std::optional<TRegistration<TViewAttributes::TQuickDiseaseHook>> quickDiseasesInPlace;
+    TLibraryPedigreeDBForms pedigreeDBForms;
+    std::optional<TRegistration<IPedigreeDBForms>> pedigreeDBFormsInPlace;
+    TNotYetModelForms modelForms;
+    std::optional<TRegistration<IModelForms>> modelFormsInPlace;
     // The automatic layout of a family with several partners asks dot for its layout.
-    TStructuredPedigree::setPlainLayoutSource(graphLayoutPlainList);
+    TStructuredPedigree::TPlainLayoutSource plainLayout{graphLayoutPlainList};
+    std::optional<TRegistration<TStructuredPedigree::TPlainLayoutSource>> plainLayoutInPlace;
+    // The presenter's texts go to the text-results window while the library is open.
+    TTextWindow textWindow{showTextInMemoForm};
+    std::optional<TRegistration<TTextWindow>> textWindowInPlace;
+    // The loader's find-pedigree prompt, answered by the library's dialog.
+    TFindPedigreePrompt findPedigreePrompt;
+    std::optional<TRegistration<TFindPedigreePrompt>> findPedigreePromptInPlace;
+};
+
+TLibraryHooks::TLibraryHooks(QWidget *window)
+    : fInstalled(std::make_unique<TInstalled>(window))
+{
+    TInstalled &state = *fInstalled;
+    installFontSubstitutions();
+    state.mainFormInPlace.emplace(QStringLiteral("main form"), state.mainForm);
+    state.emailSettingsInPlace.emplace(QStringLiteral("e-mail settings form"), state.emailSettings);
+    state.connectionPromptInPlace.emplace(QStringLiteral("connection string form"),
+                                          state.connectionPrompt);
+    state.sourceEditorInPlace.emplace(QStringLiteral("information source form"),
+                                      state.sourceEditor);
+    state.quickDiseasesInPlace.emplace(QStringLiteral("quick diseases notice"),
+                                       state.quickDiseases);
+    state.pedigreeDBFormsInPlace.emplace(QStringLiteral("new pedigree row forms"),
+                                         state.pedigreeDBForms);
+    state.modelForms.setIsFromDatabase(modelForms().isFromDatabase());
+    state.modelFormsInPlace.emplace(QStringLiteral("model forms notices"), state.modelForms);
+    state.plainLayoutInPlace.emplace(QStringLiteral("graph layout"), state.plainLayout);
     // Texts of the presenter (the batch log among them) show in the text-results window.
-    state.formerTextWindow = setTextWindow(showTextInMemoForm);
+    state.textWindowInPlace.emplace(QStringLiteral("text window"), state.textWindow);
+    // Hosts make the find-pedigree dialog by its type name.
+    qRegisterMetaType<TFindPedigreeForm *>();
+    // Hosts open the test list by its type name.
+    qRegisterMetaType<TTestAdministrationForm *>();
     // Families are found in the find-pedigree dialog over the window's database source.
-    setFindPedigreeSource(windowDatabaseSource(window));
-    // The test results page and the test list read through the same source.
-    setTestResultsSource(windowDatabaseSource(window));
-    state.formerFindPedigreePrompt = setFindPedigreePrompt(
-        [](QObject *owner) { return findPedigreeToOpen(qobject_cast<QWidget *>(owner)); });
-    state.installed = true;
+    state.findPedigreePrompt.ask = [window = QPointer<QWidget>(window)](QObject *owner) {
+        return findPedigreeToOpen(qobject_cast<QWidget *>(owner),
+                                  windowDatabaseSource(window.data()));
+    };
+    state.findPedigreePromptInPlace.emplace(QStringLiteral("find pedigree prompt"),
+                                            state.findPedigreePrompt);
 }
 
-void removeLibraryHooks()
-{
-    TInstalledHooks &state = hooks();
-    if (!state.installed)
-        return;
-    // The find-pedigree dialog goes with the window it searched for.
-    setFindPedigreePrompt(std::move(state.formerFindPedigreePrompt));
-    setFindPedigreeSource({});
-    setTestResultsSource({});
-    // The plain text window comes back before the library goes.
-    setTextWindow(std::move(state.formerTextWindow));
-    TStructuredPedigree::setPlainLayoutSource(nullptr);
-    state.modelFormsInPlace.reset();
-    setPedigreeDBForms(state.formerPedigreeDBForms);
-    state.pedigreeDBForms.reset();
-    TViewAttributes::setQuickDiseaseFormHook({});
-    setPedigreeSourceEditor(std::move(state.formerSourceEditor));
-    setConnectionStringPrompt(std::move(state.formerConnectionPrompt));
-    TViewAttributes::setEmailSettingsHook({});
-    setMainForm(state.formerMainForm.data());
-    state.installed = false;
-}
+// The registrations are taken back in the reverse order: the find-pedigree dialog goes first
+// with the window it searched for, the plain text window comes back before the library goes.
+TLibraryHooks::~TLibraryHooks() = default;

@@ -266,8 +266,10 @@ void TPedigreeForm::FormShow()
 
     // 3.
     setUndoManager(std::make_unique<TUndoRedoManager>());
-    if (auto *indData = findChild<TIndDataForm *>())
+    if (auto *indData = findChild<TIndDataForm *>()) {
         indData->basePedigree = &PedigreeObject().Pedigree();
+        indData->databaseSource = dynamic_cast<TPedigreeDBSource *>(pedigreeDBSource());
+    }
     if (::settings().ShowGeneticMarkers())
         PedigreeObject().Pedigree().loadCurrentMarkers();
 

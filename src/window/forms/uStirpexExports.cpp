@@ -5,20 +5,22 @@
 #include "admin/forms/uEditPedsForm.h"
 #include "admin/forms/uGeneticMarkersForm.h"
 #include "admin/forms/uLogOn.h"
+#include "admin/forms/uMessageMemoForm.h"
 #include "admin/forms/uSetCloseDrawingOptions.h"
 #include "admin/forms/uUserAdministrationForm.h"
 #include "admin/forms/uUserDetailsForms.h"
 #include "admin/forms/uUserLogsForm.h"
 #include "admin/uUserDetails.h"
 #include "database/uDBConnections.h"
+#include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDBWriter.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uUserDatabase.h"
 #include "dataentry/forms/uDiseaseListSelectForm.h"
 #include "dataentry/forms/uIndDataForm.h"
-#include "dataentry/forms/uSymbolMeanings.h"
 #include "dataentry/forms/uMarkersPage.h"
+#include "dataentry/forms/uSymbolMeanings.h"
 #include "dataentry/forms/uSymbolsListForm.h"
 #include "dataentry/forms/uTestAdministrationForm.h"
 #include "foundation/forms/uEmailSettingsForm.h"
@@ -33,18 +35,20 @@
 #include "foundation/uSettingsFiles.h"
 #include "foundation/uSettingsHelpers.h"
 #include "model/forms/uPartnershipForm.h"
+#include "model/uCsvExport.h"
+#include "model/uDebugDump.h"
 #include "model/uPedigree.h"
 #include "window/forms/uAbout.h"
 #include "window/forms/uAdditionEditForm.h"
 #include "window/forms/uCsvOutputForm.h"
 #include "window/forms/uHideUnhide.h"
 #include "window/forms/uLeastForms.h"
-#include "window/forms/uOptionsForm.h"
-#include "window/forms/uLibraryHooks.h"
 #include "window/forms/uLoadProgressForm.h"
 #include "window/forms/uMatchGenerations.h"
+#include "window/forms/uOptionsForm.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/forms/uQuickIndForm.h"
+#include "window/forms/uStirpexExportsContext.h"
 #include "window/uDrawingExport.h"
 #include "window/uLauncherProtocol.h"
 #include "window/uNewFamilySource.h"
@@ -78,67 +82,21 @@ struct TSourceSlot
 
 namespace stirpex {
 
-/** Everything the library keeps between openDll and closedll. */
+/** Where the open library's context is kept between openDll and closedll. */
 struct TLibrary
 {
-    std::unique_ptr<TPedigreeForm> window;
-    std::unique_ptr<TPedigreeDataModule> dataModule;
-    std::unique_ptr<TViewAttributes> attributes;
-    /** Puts `attributes` in place as settings() while the library is open. */
-    std::optional<TScopedInstance<TViewAttributes>> attributesInPlace;
-    QPointer<TPartnershipForm> partnershipForm;
-    /** Puts `partnershipForm` in place as partnershipEditor() while the library is open. */
-    std::optional<TScopedInstance<IPartnershipEditor>> partnershipFormInPlace;
-    QPointer<TIndDataForm> indDataForm;
-    /** Puts `indDataForm` in place as the model's forms while the library is open. */
-    std::optional<TScopedInstance<IModelForms>> indDataFormInPlace;
-    QPointer<TAnnotationForm> annotationForm;
-    QPointer<TMessageMemoForm> messageMemoForm;
-    QPointer<TAboutBox> aboutBox;
-    TPedigreeDBSource *dbSource = nullptr;
-    std::unique_ptr<TPedigreeDBWriter> writer;
-    /** Puts `writer` in place as pedigreeWriter() while the library is open. */
-    std::optional<TScopedInstance<IPedigreeWriter>> writerInPlace;
-    IPedigreeSourceWriter *formerSourceWriter = nullptr;
-    TFeatureReply reply;
-    TLibraryCommandLine commandLine;
-    TStirpexRoutine newIndividualCallback = nullptr;
-    /** Hands `newIndividualCallback` to the window while the library is open. */
-    TPedigreeForm::TNewIndividualHost newIndividualHost;
-    std::optional<TScopedInstance<TPedigreeForm::TNewIndividualHost>> newIndividualHostInPlace;
-    TStirpexRoutine helpCallback = nullptr;
-    TIndEditCallback indEditCallback = nullptr;
-    int indEditConnection = 0;
-    /** The host's individual-edit routine as the model reaches it, from setupIndEdit on. */
-    TPedigree::TIndEditHost indEditHost;
-    std::optional<TScopedInstance<TPedigree::TIndEditHost>> indEditHostInPlace;
-    bool runWithoutWindow = false;
-    // The hide-and-show and match-generations forms the model opens, while the library is open.
-    TWindowHideUnhideForm hideUnhideForm;
-    std::optional<TScopedInstance<IHideUnhideForm>> hideUnhideFormInPlace;
-    TWindowMatchGenerations matchGenerationsForm;
-    std::optional<TScopedInstance<IMatchGenerationsForm>> matchGenerationsFormInPlace;
-    // The additional quick edit form "Additional edit" shows, while the library is open.
-    TWindowAdditionEditForm additionEditForm;
-    std::optional<TScopedInstance<IAdditionalEditForm>> additionEditFormInPlace;
-    // The quick individual form a window makes when quick-edit mode is switched on.
-    TQuickIndividualFormMaker quickIndividualFormMaker = quickIndFormMaker();
-    std::optional<TScopedInstance<TQuickIndividualFormMaker>> quickIndividualFormMakerInPlace;
-    // The user database's own tables: the settings and the individual data form reach them
-    // through these while the library is open, and its connection is tried once in that time.
-    std::unique_ptr<TUserDatabase> userDatabase;
-    std::optional<TScopedInstance<TUserDatabase>> userDatabaseInPlace;
-    std::optional<TScopedInstance<IUserDataReader>> userDataReaderInPlace;
+    std::unique_ptr<TLibraryContext> context;
 };
 
 } // namespace stirpex
 
 namespace {
 
-/** Registers the forms and checks the user administration reaches through hooks. */
-void installAdministrationForms();
+/** The forms and checks the user administration reaches through hooks. */
+adminforms::TAdministrationForms administrationForms();
 
 using stirpex::TLibrary;
+using stirpex::TLibraryContext;
 
 TLibrary &library()
 {
@@ -146,7 +104,14 @@ TLibrary &library()
     return TScopedInstance<TLibrary>::installedOr(state);
 }
 
-std::vector<TSourceSlot> defaultSlots()
+/** The open library's context once its window is made; null otherwise. */
+TLibraryContext *openContext()
+{
+    TLibraryContext *context = library().context.get();
+    return context && context->window ? context : nullptr;
+}
+
+std::vector<TSourceSlot> defaultSlots(TLibraryContext &lib)
 {
     // Sources whose units come later stand in their places; the plug-in source reports no
     // name until its unit searches for plug-ins, so it is never registered yet.
@@ -163,16 +128,14 @@ std::vector<TSourceSlot> defaultSlots()
         waiting("TOrvane3Source"),
         waiting("TRezuzSource"),
         TSourceSlot{QStringLiteral("TPedigreeDBSource"),
-                    [](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
-                        return std::make_unique<TPedigreeDBSource>(owner,
-                                                                   library().dataModule.get());
+                    [&lib](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
+                        return std::make_unique<TPedigreeDBSource>(owner, lib.dataModule.get());
                     }},
         waiting("TExternalSource"),
         TSourceSlot{QStringLiteral("TExternalDllSource"), {}},
         TSourceSlot{QStringLiteral("TQuestionnaireSource"),
                     [](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
-                        return std::make_unique<TNewFamilySource>(
-                            owner, [] { return library().dbSource; });
+                        return std::make_unique<TNewFamilySource>(owner, libraryDBSource);
                     }},
         waiting("TVAZERASource"),
         waiting("TXMLSource"),
@@ -180,9 +143,9 @@ std::vector<TSourceSlot> defaultSlots()
 }
 
 /** The slots in their order, with the makers installed in place of their own. */
-std::vector<TSourceSlot> sourceSlotTable()
+std::vector<TSourceSlot> sourceSlotTable(TLibraryContext &lib)
 {
-    std::vector<TSourceSlot> slots = defaultSlots();
+    std::vector<TSourceSlot> slots = defaultSlots(lib);
     if (const auto *makers = TScopedInstance<stirpex::TSourceMakers>::installed())
         for (TSourceSlot &slot : slots) {
             const auto given = makers->byClassName.find(slot.className);
@@ -291,23 +254,9 @@ QStringList hostArguments()
     return QCoreApplication::arguments().mid(1);
 }
 
-/** The steps after the window when the pedigree database cannot be opened. */
-void releaseAfterFailedOpen()
+void registerSources(TLibraryContext &lib, TFeatureReplyInput &replyInput)
 {
-    TLibrary &lib = library();
-    lib.userDataReaderInPlace.reset();
-    lib.userDatabaseInPlace.reset();
-    lib.userDatabase.reset();
-    lib.dataModule.reset();
-    lib.partnershipFormInPlace.reset();
-    delete lib.partnershipForm.data();
-    removeLibraryHooks();
-    lib.window.reset();
-}
-
-void registerSources(TLibrary &lib, TFeatureReplyInput &replyInput)
-{
-    for (const TSourceSlot &slot : sourceSlotTable()) {
+    for (const TSourceSlot &slot : sourceSlotTable(lib)) {
         if (slot.className == QLatin1String("TVAZERASource") && !lib.commandLine.vazera)
             continue;
         if (!slot.maker)
@@ -339,7 +288,7 @@ void registerSources(TLibrary &lib, TFeatureReplyInput &replyInput)
     }
 }
 
-void readDatabaseVersion(TLibrary &lib)
+void readDatabaseVersion(TLibraryContext &lib)
 {
     if (!lib.dbSource && lib.dataModule) {
         if (const QString version = lib.dataModule->readDBVersion(); !version.isEmpty())
@@ -352,10 +301,9 @@ bool openLibrary(intptr_t appHandle,
                  TStirpexRoutine *newIndividualCallback,
                  TStirpexRoutine *helpCallback)
 {
-    TLibrary &lib = library();
-    if (lib.window) {
+    if (const TLibraryContext *open = openContext()) {
         // Already open: the reply is written again, nothing else changes.
-        writeFeatureReply(reply, lib.reply);
+        writeFeatureReply(reply, open->reply);
         return true;
     }
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
@@ -365,25 +313,33 @@ bool openLibrary(intptr_t appHandle,
     if (UserDetails().dllPathname().isEmpty())
         UserDetails().Create();
 
+    // Everything from here on is owned by the context; closeLibrary, or a failed open, destroys it.
+    std::unique_ptr<TLibraryContext> &context = library().context;
+    context = std::make_unique<TLibraryContext>();
+    TLibraryContext &lib = *context;
+
     // 1, 2.
     lib.commandLine = scanLibraryCommandLine(hostArguments());
     lib.newIndividualCallback = newIndividualCallback ? *newIndividualCallback : nullptr;
     lib.newIndividualHost.callback =
         reinterpret_cast<TPedigreeForm::TNewIndividualCallback>(lib.newIndividualCallback);
-    lib.newIndividualHostInPlace.emplace(lib.newIndividualHost);
+    lib.newIndividualHostInPlace.emplace(QStringLiteral("new individual host"),
+                                         lib.newIndividualHost);
     lib.helpCallback = helpCallback ? *helpCallback : nullptr;
+
+    // The data module, made before the window whose sources keep it and opened at step 5.
+    lib.dataModule = std::make_unique<TPedigreeDataModule>();
 
     // 3. The host's application decides only who owns the window.
     QWidget *owner = appHandle ? QWidget::find(WId(appHandle)) : nullptr;
     lib.window = std::make_unique<TPedigreeForm>(owner, lib.commandLine.diagnostics);
     // From here on the lower units reach the library's forms, the connection form of step 5
     // among them.
-    installLibraryHooks(lib.window.get());
+    lib.hooks.emplace(lib.window.get());
 
     // 4.
     lib.partnershipForm = new TPartnershipForm(lib.window.get());
-    lib.partnershipFormInPlace.emplace(*lib.partnershipForm);
-    lib.dataModule = std::make_unique<TPedigreeDataModule>();
+    lib.partnershipFormInPlace.emplace(QStringLiteral("partnership form"), *lib.partnershipForm);
 
     // 5.
     if (!lib.dataModule->openNamedConnection(lib.dataModule->PedigreeDBConnection,
@@ -395,16 +351,16 @@ bool openLibrary(intptr_t appHandle,
                            "that the files \r\nFamyra.exe and PedigreeDatabase.mdb are in the "
                            "same folder.")
                 .arg(DBConnections().connectionsFile()));
-        releaseAfterFailedOpen();
+        context.reset();
         return false;
     }
 
     // 6. The user tables are found as the settings object is made, through the reader.
     lib.userDatabase = std::make_unique<TUserDatabase>(*lib.dataModule);
-    lib.userDatabaseInPlace.emplace(*lib.userDatabase);
-    lib.userDataReaderInPlace.emplace(*lib.userDatabase);
+    lib.userDatabaseInPlace.emplace(QStringLiteral("user database"), *lib.userDatabase);
+    lib.userDataReaderInPlace.emplace(QStringLiteral("user data reader"), *lib.userDatabase);
     lib.attributes = std::make_unique<TViewAttributes>(&lib.window->settings());
-    lib.attributesInPlace.emplace(*lib.attributes);
+    lib.attributesInPlace.emplace(QStringLiteral("settings"), *lib.attributes);
     readDatabaseVersion(lib);
     lib.dataModule->CheckDBVersions();
 
@@ -413,29 +369,34 @@ bool openLibrary(intptr_t appHandle,
 
     // 8.
     lib.indDataForm = new TIndDataForm(lib.window.get());
-    lib.indDataFormInPlace.emplace(*lib.indDataForm);
+    lib.indDataFormInPlace.emplace(QStringLiteral("individual data form"), *lib.indDataForm);
     lib.annotationForm = new TAnnotationForm(lib.window.get());
     lib.messageMemoForm = new TMessageMemoForm(lib.window.get());
     // The log-on shows the administrator's memo in this window, and the memo editor edits in it.
-    setLoginMemoWindow(lib.messageMemoForm);
-    lib.hideUnhideFormInPlace.emplace(lib.hideUnhideForm);
-    lib.matchGenerationsFormInPlace.emplace(lib.matchGenerationsForm);
-    lib.additionEditFormInPlace.emplace(lib.additionEditForm); // the additional quick edit form
+    lib.loginMemoWindow.window = lib.messageMemoForm;
+    lib.loginMemoWindowInPlace.emplace(QStringLiteral("log-in memo window"), lib.loginMemoWindow);
+    lib.hideUnhideFormInPlace.emplace(QStringLiteral("hide and show form"), lib.hideUnhideForm);
+    lib.matchGenerationsFormInPlace.emplace(QStringLiteral("match generations form"),
+                                            lib.matchGenerationsForm);
+    lib.additionEditFormInPlace.emplace(QStringLiteral("additional edit form"),
+                                        lib.additionEditForm);
     // The CSV export's field selection: a new form per export, on the library's databases.
-    setCsvOutputFormMaker([] {
-        return std::make_unique<TcsvOutputForm>(library().dataModule.get(),
-                                                library().userDatabase.get());
-    });
-    lib.quickIndividualFormMakerInPlace.emplace(lib.quickIndividualFormMaker); // quick-edit mode
+    lib.csvOutputFormMaker.make = [&lib] {
+        return std::make_unique<TcsvOutputForm>(lib.dataModule.get(), lib.userDatabase.get());
+    };
+    lib.csvOutputFormMakerInPlace.emplace(QStringLiteral("CSV field selection"),
+                                          lib.csvOutputFormMaker);
+    lib.quickIndividualFormMakerInPlace.emplace(QStringLiteral("quick individual form"),
+                                                lib.quickIndividualFormMaker);
 
     // 9. The sources in their fixed order, with the writers of the pedigree database.
     TFeatureReplyInput replyInput;
     registerSources(lib, replyInput);
-    setLogOnSource(lib.dbSource);
     if (lib.dbSource) {
+        lib.dbSourceInPlace.emplace(QStringLiteral("library database source"), *lib.dbSource);
         lib.writer = std::make_unique<TPedigreeDBWriter>(*lib.dbSource);
-        lib.writerInPlace.emplace(*lib.writer);
-        lib.formerSourceWriter = setPedigreeSourceWriter(lib.writer.get());
+        lib.writerInPlace.emplace(QStringLiteral("pedigree writer"), *lib.writer);
+        lib.sourceWriterInPlace.emplace(QStringLiteral("information source writer"), *lib.writer);
     }
 
     // 10, 11.
@@ -458,26 +419,18 @@ bool openLibrary(intptr_t appHandle,
     // The disease lists: the fallback list of a new installation, and the editor for hosts.
     prepareDiseaseLists();
     // The symbol-meanings dialog for hosts, the meanings' width read through the source.
-    prepareSymbolMeanings([] {
-        TPedigreeDBSource *source = stirpex::pedigreeDBSource();
-        return source ? source->symbolMeaningWidth() : -1;
-    });
+    prepareSymbolMeanings();
 
     // The symbol sets form stores through the pedigree database source; hosts open it by name.
-    setSymbolsListSource(lib.dbSource);
-    // The individual's markers page writes its records through the same source.
-    setIndMarkersSource(lib.dbSource);
+    prepareSymbolsListForm();
     // The genetic markers form, for hosts by name, on the pedigree database source.
-    setGeneticMarkersSource(lib.dbSource);
+    prepareGeneticMarkersForm();
     // The close-drawing options form, for hosts by name.
     prepareCloseDrawingOptions();
-    // An empty pass key is asked for through the e-mail settings form.
-    installEmailSettingsHook();
     // "Document Pedigree" writes its dump through the drawing export.
-    installDebugDumpWriter();
-    // The user logs and the pedigree details grid read the pedigree database source; the grid
-    // picks its pedigrees with the search wizard in its edit run type.
-    setUserGridsSource(lib.dbSource);
+    lib.debugDumpWriter.write = &writeDebugDumpFile;
+    lib.debugDumpWriterInPlace.emplace(QStringLiteral("debug dump writer"), lib.debugDumpWriter);
+    // The pedigree details grid picks its pedigrees with the search wizard in its edit run type.
     class TEditRunWizard final : public IPedigreeEditWizard
     {
     public:
@@ -491,83 +444,47 @@ bool openLibrary(intptr_t appHandle,
     private:
         TAdvancedSearchForm fForm;
     };
-    setPedigreeEditWizardFactory([](QWidget *owner) -> std::unique_ptr<IPedigreeEditWizard> {
+    lib.pedigreeEditWizard.make = [](QWidget *owner) -> std::unique_ptr<IPedigreeEditWizard> {
         return std::make_unique<TEditRunWizard>(owner);
-    });
+    };
+    lib.pedigreeEditWizardInPlace.emplace(QStringLiteral("pedigree details wizard"),
+                                          lib.pedigreeEditWizard);
     // The administration tools: the settings dialog and the external connections.
-    admintools::setSettingsDialog([](QWidget *owner) {
+    lib.settingsDialog.show = [](QWidget *owner) {
         TOptionsForm options(owner);
         options.activeTab = 0;
         return presenter().execModal(options);
-    });
-    admintools::installExternalConnections();
+    };
+    lib.settingsDialogInPlace.emplace(QStringLiteral("settings dialog"), lib.settingsDialog);
+    lib.externalConnections = admintools::externalConnections();
+    lib.externalConnectionsInPlace.emplace(QStringLiteral("external connections"),
+                                           lib.externalConnections);
     // The user administration: the forms of the higher libraries it opens, and the batch loads
     // enabled only when their source is real.
-    installAdministrationForms();
+    lib.administrationForms = administrationForms();
+    lib.administrationFormsInPlace.emplace(QStringLiteral("administration forms"),
+                                           lib.administrationForms);
     return true;
 }
 
 void closeLibrary()
 {
-    TLibrary &lib = library();
-    if (!lib.window)
+    std::unique_ptr<TLibraryContext> &context = library().context;
+    if (!context)
         return;
-    // The session row is closed first, while the source that writes it still exists; a
-    // failure is reported by the source and the library closes all the same.
-    try {
-        loggingOff(UserDetails());
-    } catch (const TDatabaseError &) {
+    if (openContext()) {
+        // The session row is closed first, while the source that writes it still exists; a
+        // failure is reported by the source and the library closes all the same.
+        try {
+            loggingOff(UserDetails());
+        } catch (const TDatabaseError &) {
+        }
+        // The user goes with the library: no name, no rights, the default options and disease
+        // list.
+        closeUserDetails();
     }
-    setLogOnSource(nullptr);
-    // The user goes with the library: no name, no rights, the default options and disease list.
-    closeUserDetails();
-    if (lib.writer) {
-        lib.writerInPlace.reset();
-        setPedigreeSourceWriter(lib.formerSourceWriter);
-    }
-    // The symbol-meanings dialog's width goes with the source.
-    prepareSymbolMeanings({});
-    // The symbol sets form loses the source with the library.
-    setSymbolsListSource(nullptr);
-    setIndMarkersSource(nullptr);
-    setGeneticMarkersSource(nullptr);
-    // The user logs and the pedigree details grid lose the source and the wizard.
-    setUserGridsSource(nullptr);
-    setPedigreeEditWizardFactory({});
-    // Nobody is asked for a pass key once the library is gone, and no dump is written.
-    TViewAttributes::setEmailSettingsHook({});
-    removeDebugDumpWriter();
-    // The administration tools lose the window library's forms.
-    admintools::setSettingsDialog({});
-    setExternalConnectionRun({});
-    lib.dbSource = nullptr;
-    lib.additionEditFormInPlace.reset(); // the additional quick edit form
-    // The CSV export's field selection goes with the databases.
-    setCsvOutputFormMaker({});
-    lib.quickIndividualFormMakerInPlace.reset(); // no quick form after the library closes
-    lib.matchGenerationsFormInPlace.reset();
-    lib.hideUnhideFormInPlace.reset();
-    // The data form leaves before the stand-in the hooks put in place: scopes end in turn.
-    lib.indDataFormInPlace.reset();
-    removeLibraryHooks();
-    lib.partnershipFormInPlace.reset();
-    lib.window.reset();
-    lib.writer.reset();
-    lib.attributesInPlace.reset();
-    lib.attributes.reset();
-    lib.userDataReaderInPlace.reset();
-    lib.userDatabaseInPlace.reset();
-    lib.userDatabase.reset();
-    lib.dataModule.reset();
-    lib.indEditCallback = nullptr;
-    lib.indEditConnection = 0;
-    lib.indEditHostInPlace.reset();
-    lib.indEditHost = {};
-    lib.newIndividualHostInPlace.reset();
-    lib.newIndividualHost = {};
-    lib.newIndividualCallback = nullptr;
-    lib.helpCallback = nullptr;
-    lib.runWithoutWindow = false;
+    // Everything the context owns is taken back in the reverse order it was put in place.
+    context.reset();
 }
 
 QString fromAnsi(const char *text)
@@ -576,25 +493,27 @@ QString fromAnsi(const char *text)
 }
 
 // ---- user administration forms ----
-void installAdministrationForms()
+adminforms::TAdministrationForms administrationForms()
 {
-    adminforms::setDiseaseListChooser(
-        [](QWidget *owner, const QString &current) { return chooseDiseaseList(current, owner); });
-    adminforms::setFormOpener(QStringLiteral("EditListOfTestsAction"), [](QWidget *owner) {
+    adminforms::TAdministrationForms forms;
+    forms.diseaseListChooser = [](QWidget *owner, const QString &current) {
+        return chooseDiseaseList(current, owner);
+    };
+    forms.openers[QStringLiteral("EditListOfTestsAction")] = [](QWidget *owner) {
         if (TPedigreeDataModule *module = PedigreeDataModule()) {
             TTestAdministrationForm form(module->PedigreeDBConnection, owner);
             presenter().execModal(form);
         }
-    });
-    adminforms::setFormOpener(QStringLiteral("EditMarkersAction"), [](QWidget *owner) {
-        TGeneticMarkersForm form(owner, library().dbSource);
+    };
+    forms.openers[QStringLiteral("EditMarkersAction")] = [](QWidget *owner) {
+        TGeneticMarkersForm form(owner, libraryDBSource());
         presenter().execModal(form);
-    });
-    adminforms::setBatchLoadsAvailable([](int result) {
-        TLibrary &lib = library();
-        if (!lib.window)
+    };
+    forms.batchLoadsAvailable = [](int result) {
+        TLibraryContext *lib = openContext();
+        if (!lib)
             return false;
-        for (const auto &source : lib.window->PedigreeSources()) {
+        for (const auto &source : lib->window->PedigreeSources()) {
             if (dynamic_cast<TWaitingSource *>(source.get()))
                 continue;
             if (result == 57 ? dynamic_cast<stirpex::IOrvane3Batch *>(source.get()) != nullptr
@@ -602,7 +521,8 @@ void installAdministrationForms()
                 return true;
         }
         return false;
-    });
+    };
+    return forms;
 }
 // ---- end of user administration forms ----
 
@@ -611,7 +531,7 @@ constexpr int kBatchFromFolder = 55;
 constexpr int kBatchFromOrvane3 = 57;
 
 /** Every family file of the folder is stored in the pedigree database. */
-void loadBatchFolder(TLibrary &lib, const QString &folder)
+void loadBatchFolder(TLibraryContext &lib, const QString &folder)
 {
     // No folder chosen is no folder at all, never the current one.
     const QStringList files =
@@ -631,7 +551,7 @@ void loadBatchFolder(TLibrary &lib, const QString &folder)
  * Every family of the earlier program's version-3 database is stored in the pedigree database.
  * False when there was nothing to load.
  */
-bool loadOrvane3Batch(TLibrary &lib)
+bool loadOrvane3Batch(TLibraryContext &lib)
 {
     stirpex::IOrvane3Batch *batch = nullptr;
     for (const auto &source : lib.window->PedigreeSources())
@@ -701,7 +621,6 @@ STIRPEX_EXPORT bool openDll(intptr_t appHandle,
         } catch (...) {
             // A half-made library is taken down again before the error is told.
             closeLibrary();
-            releaseAfterFailedOpen();
             throw;
         }
     });
@@ -726,15 +645,16 @@ STIRPEX_EXPORT void showFamily(int32_t *inputType,
     if (thousandsDigit >= 5 && thousandsDigit <= 7)
         quiet.emplace();
     guardedVoid(title, [&] {
-        TLibrary &lib = library();
         if (!UserDetails().isValid()) {
             tell(title, kUserNotValid);
             return;
         }
-        if (!lib.window) {
+        TLibraryContext *const open = openContext();
+        if (!open) {
             tell(title, kNotInitialised);
             return;
         }
+        TLibraryContext &lib = *open;
         // 3.
         const int code = inputType ? *inputType : 0;
         lib.attributes->setInputType(code);
@@ -788,7 +708,7 @@ STIRPEX_EXPORT bool isUserAdministrator(bool *validUser, bool *cancelled, char *
     valid = false;
     gaveUp = true;
     return guarded(QStringLiteral("Logging on"), false, [&] {
-        if (!library().window || !userName)
+        if (!openContext() || !userName)
             return false;
         QString name = userNameFromBuffer(userName).trimmed();
         // Only the launcher's own texts for its open and batch modes choose those routes;
@@ -821,9 +741,10 @@ STIRPEX_EXPORT bool isUserAdministrator(bool *validUser, bool *cancelled, char *
 STIRPEX_EXPORT void UserAdministration()
 {
     guardedVoid(QStringLiteral("User administration"), [] {
-        TLibrary &lib = library();
-        if (!lib.window || !UserDetails().isValid())
+        TLibraryContext *const open = openContext();
+        if (!open || !UserDetails().isValid())
             return;
+        TLibraryContext &lib = *open;
         if (!UserDetails().isAdministrator()) {
             lib.attributes->loadAttributes(true);
             TOptionsForm options(lib.window.get());
@@ -857,21 +778,22 @@ STIRPEX_EXPORT void copyPedigrees()
 {
     const QString title = QStringLiteral("Copying pedigrees");
     guardedVoid(title, [&title] {
-        TLibrary &lib = library();
-        if (!lib.window) {
+        TLibraryContext *const open = openContext();
+        if (!open) {
             tell(title, kNotInitialised);
             return;
         }
-        checkPedigreesInOut(lib.window.get());
+        checkPedigreesInOut(open->window.get());
     });
 }
 
 STIRPEX_EXPORT void runReports()
 {
     guardedVoid(QStringLiteral("Pedigree reports"), [] {
-        TLibrary &lib = library();
-        if (!lib.window || !UserDetails().isValid())
+        TLibraryContext *const open = openContext();
+        if (!open || !UserDetails().isValid())
             return;
+        TLibraryContext &lib = *open;
         TAdvancedSearchForm wizard(lib.window.get(), asfReport);
         wizard.showModalForm();
     });
@@ -881,9 +803,10 @@ STIRPEX_EXPORT void
 setupIndEdit(const char *caption, int32_t connectionIndex, TIndEditCallback *callback)
 {
     guardedVoid(QStringLiteral("Setting up individual editing"), [&] {
-        TLibrary &lib = library();
-        if (!lib.window)
+        TLibraryContext *const open = openContext();
+        if (!open)
             return;
+        TLibraryContext &lib = *open;
         lib.indEditCallback = callback ? *callback : nullptr;
         lib.indEditConnection = indEditConnectionIndex(connectionIndex);
         lib.indEditHost.callback = nullptr;
@@ -893,7 +816,7 @@ setupIndEdit(const char *caption, int32_t connectionIndex, TIndEditCallback *cal
             };
         lib.indEditHost.slot = TDBs(lib.indEditConnection);
         if (!lib.indEditHostInPlace)
-            lib.indEditHostInPlace.emplace(lib.indEditHost);
+            lib.indEditHostInPlace.emplace(QStringLiteral("individual edit host"), lib.indEditHost);
         if (caption)
             lib.window->addToRMenu(fromWindows1252(QByteArray(caption)));
     });
@@ -903,11 +826,12 @@ STIRPEX_EXPORT int32_t createPedigree(const char *ID)
 {
     const QString title = QStringLiteral("Creating pedigree");
     return guarded(title, int32_t(-1), [&]() -> int32_t {
-        TLibrary &lib = library();
-        if (!lib.window) {
+        TLibraryContext *const open = openContext();
+        if (!open) {
             tell(title, kNotInitialised);
             return -1;
         }
+        TLibraryContext &lib = *open;
         if (!ID)
             return -1;
         if (!userMayCreate(title) || !lib.dbSource)
@@ -922,11 +846,12 @@ STIRPEX_EXPORT int32_t createIndividual(int32_t *pedigreeID, int32_t *idNum)
 {
     const QString title = QStringLiteral("Creating individual");
     return guarded(title, int32_t(-1), [&]() -> int32_t {
-        TLibrary &lib = library();
-        if (!lib.window) {
+        TLibraryContext *const open = openContext();
+        if (!open) {
             tell(title, kNotInitialised);
             return -1;
         }
+        TLibraryContext &lib = *open;
         if (!pedigreeID || *pedigreeID < 0)
             return -1;
         if (!userMayCreate(title) || !lib.dbSource)
@@ -944,42 +869,50 @@ namespace stirpex {
 
 TPedigreeForm *pedigreeForm()
 {
-    return library().window.get();
+    const TLibraryContext *open = openContext();
+    return open ? open->window.get() : nullptr;
 }
 
 TPedigreeDBSource *pedigreeDBSource()
 {
-    return library().dbSource;
+    const TLibraryContext *open = openContext();
+    return open ? open->dbSource : nullptr;
 }
 
 bool diagnosticsFlag()
 {
-    return library().commandLine.diagnostics;
+    const TLibraryContext *open = openContext();
+    return open ? open->commandLine.diagnostics : false;
 }
 
 TStirpexRoutine newIndividualCallback()
 {
-    return library().newIndividualCallback;
+    const TLibraryContext *open = openContext();
+    return open ? open->newIndividualCallback : nullptr;
 }
 
 TStirpexRoutine helpCallback()
 {
-    return library().helpCallback;
+    const TLibraryContext *open = openContext();
+    return open ? open->helpCallback : nullptr;
 }
 
 TIndEditCallback indEditCallback()
 {
-    return library().indEditCallback;
+    const TLibraryContext *open = openContext();
+    return open ? open->indEditCallback : nullptr;
 }
 
 int indEditConnection()
 {
-    return library().indEditConnection;
+    const TLibraryContext *open = openContext();
+    return open ? open->indEditConnection : 0;
 }
 
 bool runWithoutWindow()
 {
-    return library().runWithoutWindow;
+    const TLibraryContext *open = openContext();
+    return open ? open->runWithoutWindow : false;
 }
 
 TFreshLibrary::TFreshLibrary()

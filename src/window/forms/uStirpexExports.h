@@ -54,7 +54,7 @@ namespace stirpex {
 TPedigreeForm *pedigreeForm();
 /** The pedigree database source while the library is open; null otherwise. */
 TPedigreeDBSource *pedigreeDBSource();
-/** What the host's command line asked for at the last openDll. */
+/** What the host's command line asked for at openDll, while the library is open. */
 bool diagnosticsFlag();
 /** The host's routines kept by openDll and setupIndEdit. */
 TStirpexRoutine newIndividualCallback();
@@ -99,7 +99,8 @@ public:
     virtual QString DatabaseName() const = 0;
 };
 
-/** What the library keeps between openDll and closedll; `library()` answers the one in place. */
+/** Where the open library's context (TLibraryContext) is kept; `library()` answers the one in
+ * place. */
 struct TLibrary;
 
 /**

@@ -5,6 +5,7 @@
 #include "admin/forms/uMessageMemoForm.h"
 #include "admin/forms/uPassWrdForm.h"
 #include "database/uDatabaseSchema.h"
+#include "database/uLibraryDBSource.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
 #include "foundation/uFolders.h"
@@ -35,7 +36,7 @@ protected:
         if (HasFatalFailure())
             return;
         ui().reset();
-        setLogOnSource(fSource.get());
+        fSourceInPlace.emplace(*fSource);
         ASSERT_TRUE(insertUsers(pedigreeDB()));
         UserDetails().fillFromLogOn(TUserRow{});
         fFormerRecorder = setStatementRecorder([this](const QString &sql, const QVariantList &) {
@@ -46,7 +47,7 @@ protected:
     void TearDown() override
     {
         setStatementRecorder(fFormerRecorder);
-        setLogOnSource(nullptr);
+        fSourceInPlace.reset();
         EXPECT_EQ(ui().pending(), 0u) << "scripted answers left unused";
         ui().reset();
         TSQLiteSourceTest::TearDown();
@@ -93,6 +94,8 @@ protected:
     QStringList fStatements;
     std::function<bool(const QString &)> fRefuse;
     TStatementRecorder fFormerRecorder;
+    /** The fixture's source as the open library's, which writes the session rows. */
+    std::optional<TScopedInstance<TPedigreeDBSource>> fSourceInPlace;
     TWorkstationNames fNames{QStringLiteral("WS1"), QStringLiteral("alice")};
     TFixedClock fClock{kNow};
     TFreshInstance<TPasswordIterations> fIterations{kLowIterations};

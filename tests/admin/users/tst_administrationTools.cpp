@@ -486,19 +486,21 @@ TEST(ExternalConnections, pairsAreSavedWithoutPasswordsAndThePasswordIsAskedAtUs
 
 TEST(ExternalConnections, theUserGetsThePairAndTheCopyRunsWithACountOfZeroTold)
 {
-    TExternalConnectionRun former = setExternalConnectionRun(
-        {[] {
-             return std::optional<TExternalPair>(
-                 TExternalPair{QStringLiteral("a"), QStringLiteral("b")});
-         },
-         [](const TExternalPair &pair) {
-             EXPECT_EQ(UserDetails().ExternalConnectionStr(), pair.pedigree);
-         }});
-    EXPECT_TRUE(UserDetails().getExternalConnection());
-    EXPECT_EQ(UserDetails().ExternalUserConnectionStr(), QStringLiteral("b"));
-    setExternalConnectionRun({[] { return std::optional<TExternalPair>(); }, {}});
+    {
+        TFreshInstance<TExternalConnectionRun> run(TExternalConnectionRun{
+            [] {
+                return std::optional<TExternalPair>(
+                    TExternalPair{QStringLiteral("a"), QStringLiteral("b")});
+            },
+            [](const TExternalPair &pair) {
+                EXPECT_EQ(UserDetails().ExternalConnectionStr(), pair.pedigree);
+            }});
+        EXPECT_TRUE(UserDetails().getExternalConnection());
+        EXPECT_EQ(UserDetails().ExternalUserConnectionStr(), QStringLiteral("b"));
+    }
+    TFreshInstance<TExternalConnectionRun> cancelled(
+        TExternalConnectionRun{[] { return std::optional<TExternalPair>(); }, {}});
     EXPECT_FALSE(UserDetails().getExternalConnection());
-    setExternalConnectionRun(std::move(former));
 }
 
 } // namespace
@@ -616,13 +618,15 @@ TEST_F(UserSettingsTools, theSettingsDialogWorksOnFreshlyReadFilesAndIsWrittenBa
     ASSERT_TRUE(user().WriteString(
         QStringLiteral("Text"), QStringLiteral("Heading"), QStringLiteral("Stored")));
     fAttributes->setHeading(QStringLiteral("Not saved"));
-    const admintools::TSettingsDialog former = admintools::setSettingsDialog([this](QWidget *) {
-        EXPECT_EQ(fAttributes->heading(), QStringLiteral("Stored"));
-        fAttributes->setHeading(QStringLiteral("Chosen"));
-        return int(mrOk);
-    });
-    admintools::editAttributes(nullptr);
-    admintools::setSettingsDialog(former);
+    {
+        TFreshInstance<admintools::TSettingsDialog> dialog(
+            admintools::TSettingsDialog{[this](QWidget *) {
+                EXPECT_EQ(fAttributes->heading(), QStringLiteral("Stored"));
+                fAttributes->setHeading(QStringLiteral("Chosen"));
+                return int(mrOk);
+            }});
+        admintools::editAttributes(nullptr);
+    }
     EXPECT_EQ(user().ReadString(QStringLiteral("Text"), QStringLiteral("Heading"), QString()),
               QStringLiteral("Chosen"));
 }
@@ -772,17 +776,15 @@ protected:
     void SetUp() override
     {
         WithUserSettings::SetUp();
-        fFormerRun = setExternalConnectionRun({});
-        admintools::installExternalConnections();
-        fFormerDialog = admintools::setPedigreeCopyDialog({});
+        fRun.emplace(admintools::externalConnections());
         fExternal = jet(fModule->PedigreeDBConnection.database().databaseName());
         ASSERT_TRUE(user().WriteString(
             QString::fromLatin1(kExternalSection), QStringLiteral("Twin"), fExternal));
     }
     void TearDown() override
     {
-        admintools::setPedigreeCopyDialog(std::move(fFormerDialog));
-        setExternalConnectionRun(std::move(fFormerRun));
+        fCopyDialog.reset();
+        fRun.reset();
         WithUserSettings::TearDown();
     }
     void choosePair()
@@ -795,8 +797,9 @@ protected:
         });
     }
 
-    TExternalConnectionRun fFormerRun;
-    admintools::TPedigreeCopyDialog fFormerDialog;
+    std::optional<TFreshInstance<TExternalConnectionRun>> fRun;
+    // The copy dialog a test puts in place; none by default.
+    std::optional<TFreshInstance<admintools::TPedigreeCopyDialog>> fCopyDialog;
     QString fExternal;
 };
 
@@ -805,12 +808,13 @@ TEST_F(CopyPedigrees, theCopyDialogSeesThePairAndNothingToCopyIsTold)
     TDataConnection &external = fModule->ExternalPedigreeConnection;
     int shown = 0;
     int counted = 0;
-    admintools::setPedigreeCopyDialog({[&] {
-                                           EXPECT_TRUE(external.Connected());
-                                           EXPECT_EQ(external.ConnectionString(), fExternal);
-                                           return counted++ == 0 ? 0 : 3;
-                                       },
-                                       [&] { ++shown; }});
+    fCopyDialog.emplace(admintools::TPedigreeCopyDialog{[&] {
+                                                            EXPECT_TRUE(external.Connected());
+                                                            EXPECT_EQ(external.ConnectionString(),
+                                                                      fExternal);
+                                                            return counted++ == 0 ? 0 : 3;
+                                                        },
+                                                        [&] { ++shown; }});
     choosePair();
     ui().answerMessage(mrOk);
     admintools::copyPedigrees(nullptr);

@@ -45,16 +45,16 @@ protected:
                   q("WHERE (UserPedigreeID = :param1) OR (UserPedigreeID = :param0) "),
                   q("ORDER BY UserPedigreeID;")};
         fParams = {q("99"), q("10")};
-        fFormer = setPedigreeEditWizardFactory([this](QWidget *owner) {
+        fFactory.emplace(TPedigreeEditWizardFactory{[this](QWidget *owner) {
             return std::make_unique<TEditWizardStandIn>(owner, fQuery, fParams);
-        });
+        }});
         fNinetyNine =
             scalar(q("SELECT PedigreeID FROM Pedigrees WHERE UserPedigreeID='99'")).toInt();
         settingsFiles().secondUserSettings().EraseSection(q("PedGridCols"));
     }
     void TearDown() override
     {
-        setPedigreeEditWizardFactory(std::move(fFormer));
+        fFactory.reset();
         TSQLiteSourceTest::TearDown();
     }
     /** The form shown on the pedigrees "10" and "99". */
@@ -88,7 +88,7 @@ protected:
 
     QStringList fQuery;
     QStringList fParams;
-    TPedigreeEditWizardFactory fFormer;
+    std::optional<TFreshInstance<TPedigreeEditWizardFactory>> fFactory;
     int fNinetyNine = 0;
     std::vector<std::pair<QString, QVariantList>> fUpdates;
 };
@@ -369,7 +369,8 @@ TEST_F(EditPedsForm, theLogsAndTheGridFollowTheAdministratorsBit)
         {"reader", {2}, false},
         {"nobody", {}, false},
     };
-    setUserGridsSource(fSource.get());
+    // The forms read through the fixture's source as the open library's.
+    TScopedInstance<TPedigreeDBSource> sourceInPlace(*fSource);
     for (const RightsCase &c : cases) {
         SCOPED_TRACE(c.name);
         ui().reset();
@@ -409,7 +410,6 @@ TEST_F(EditPedsForm, theLogsAndTheGridFollowTheAdministratorsBit)
         }
         EXPECT_TRUE(fUpdates.empty());
     }
-    setUserGridsSource(nullptr);
 }
 
 TEST_F(EditPedsForm, aStatementThatFailsLeavesTheGridEmptyAndTheFormOpen)

@@ -6,6 +6,7 @@
 #include "admin/forms/uUserDetailsForms.h"
 #include "database/uBoundQueryModel.h"
 #include "database/uDatabaseSchema.h"
+#include "database/uLibraryDBSource.h"
 #include "database/uUserTables.h"
 #include "foundation/uPasswordHash.h"
 
@@ -17,6 +18,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -93,14 +95,14 @@ protected:
     {
         ui().reset();
         UserDetails().fillFromLogOn(TUserRow{});
-        setLogOnSource(fSource.get());
+        std::optional<TScopedInstance<TPedigreeDBSource>> sourceInPlace(std::in_place, *fSource);
         ui().answerMessage(mrOk); // the change is forced
         logontest::typeNewPassword(QStringLiteral("fresh12"), QStringLiteral("fresh12"));
         bool valid = false;
         bool cancelled = false;
         QString given = QString::fromLatin1(id) + QLatin1Char('|') + passwords::defaultPassword();
         logOnUser(valid, given, cancelled, TLogOnRoute::lrName);
-        setLogOnSource(nullptr);
+        sourceInPlace.reset();
         if (!valid)
             return ::testing::AssertionFailure() << id << " did not get in";
         if (ui().modals != std::vector<QString>{QStringLiteral("TChangePasswordForm")}
@@ -323,21 +325,24 @@ TEST_F(UserAdministration, thePermissionsDialogStoresTheRoleAndTheLaptopStrings)
 
 TEST_F(UserAdministration, groupsAndDiseaseListAreWrittenByTheirDialogs)
 {
-    adminforms::setDiseaseListChooser([](QWidget *, const QString &current) {
-        EXPECT_TRUE(current.isEmpty());
-        return std::optional<QString>(QStringLiteral("Cardiac.dsl"));
-    });
-    withForm([this](TUserAdministrationForm &form) {
-        ui().answerModal([](QDialog &dialog) {
-            auto &groups = dynamic_cast<TGroupsForm &>(dialog);
-            EXPECT_EQ(groups.usage, oneUser);
-            groups.userGroups = bitset::fromMask(0x80000005u);
-            return int(mrOk);
+    {
+        adminforms::TAdministrationForms forms;
+        forms.diseaseListChooser = [](QWidget *, const QString &current) {
+            EXPECT_TRUE(current.isEmpty());
+            return std::optional<QString>(QStringLiteral("Cardiac.dsl"));
+        };
+        const TScopedInstance<adminforms::TAdministrationForms> formsInPlace(forms);
+        withForm([this](TUserAdministrationForm &form) {
+            ui().answerModal([](QDialog &dialog) {
+                auto &groups = dynamic_cast<TGroupsForm &>(dialog);
+                EXPECT_EQ(groups.usage, oneUser);
+                groups.userGroups = bitset::fromMask(0x80000005u);
+                return int(mrOk);
+            });
+            form.editUserGroups(rowOf(form, "ed2"));
+            form.changeDiseaseList(rowOf(form, "ed2"));
         });
-        form.editUserGroups(rowOf(form, "ed2"));
-        form.changeDiseaseList(rowOf(form, "ed2"));
-    });
-    adminforms::setDiseaseListChooser({});
+    }
     EXPECT_EQ(quint32(userField("ed2", "GroupMembership").toLongLong()), 0x80000005u);
     EXPECT_EQ(userField("ed2", "diseaseList"), QStringLiteral("Cardiac.dsl"));
 }
@@ -459,12 +464,15 @@ TEST_F(UserAdministration, actionsWithoutTheirFormWaitAndBatchLoadsNeedARealSour
     logOnWith(44);
     EXPECT_FALSE(form.action(QStringLiteral("OrvaneBatchInputAction"))->isEnabled());
 
-    adminforms::setBatchLoadsAvailable([](int result) { return result == 55; });
     bool opened = false;
-    adminforms::setFormOpener(QStringLiteral("EditMarkersAction"), [&](QWidget *) { opened = true; });
+    adminforms::TAdministrationForms forms;
+    forms.batchLoadsAvailable = [](int result) { return result == 55; };
+    forms.openers[QStringLiteral("EditMarkersAction")] = [&](QWidget *) { opened = true; };
+    std::optional<TScopedInstance<adminforms::TAdministrationForms>> formsInPlace(std::in_place,
+                                                                                  forms);
     TUserAdministrationForm ready(nullptr);
-    adminforms::setBatchLoadsAvailable({});
-    adminforms::setFormOpener(QStringLiteral("EditMarkersAction"), {});
+    // The form keeps what it found when it was made.
+    formsInPlace.reset();
     EXPECT_TRUE(ready.action(QStringLiteral("OrvaneBatchInputAction"))->isEnabled());
     EXPECT_FALSE(ready.action(QStringLiteral("Orvane3BatchAction"))->isEnabled());
     ready.action(QStringLiteral("EditMarkersAction"))->trigger();

@@ -79,7 +79,7 @@ TEST_F(TestResultsMariaDb, theServerReadsTheResultsAndTakesANewOne)
     TSymbol wife;
     wife.setDBID(PedigreeDB, QStringLiteral("10012"));
     TTestResultsPage page;
-    page.showIndividual(&wife, nullptr, false);
+    page.showIndividual(&wife, nullptr, false, nullptr);
     scriptedPresenter().answerModal([](QDialog &dialog) {
         auto &tests = *dialog.findChild<QComboBox *>(QStringLiteral("TestCB"));
         const int measured = tests.findText(QStringLiteral("Mammogram"));

@@ -59,11 +59,14 @@ TEST(UserGridsMariaDb, logsAndPedigreeDetailsOnTheServer)
     administrator.userID = q("adm1");
     administrator.permissions.include(TUserDetails::kAdministrator);
     UserDetails().fillFromLogOn(administrator);
-    const TPedigreeEditWizardFactory former = setPedigreeEditWizardFactory([](QWidget *owner) {
-        return std::make_unique<TEditWizardStandIn>(
-            owner, QStringList{editRunSelectAll(), q("ORDER BY UserPedigreeID;")}, QStringList{});
-    });
     {
+        TFreshInstance<TPedigreeEditWizardFactory> factory(
+            TPedigreeEditWizardFactory{[](QWidget *owner) {
+                return std::make_unique<TEditWizardStandIn>(
+                    owner,
+                    QStringList{editRunSelectAll(), q("ORDER BY UserPedigreeID;")},
+                    QStringList{});
+            }});
         TEditPedsForm form(nullptr, &source);
         scriptedPresenter().answerModal(mrOk);
         ASSERT_TRUE(form.FormShow());
@@ -93,7 +96,6 @@ TEST(UserGridsMariaDb, logsAndPedigreeDetailsOnTheServer)
         ASSERT_TRUE(sql.next());
         EXPECT_EQ(sql.value(0).toString(), q("D'Arcy \\ lab"));
     }
-    setPedigreeEditWizardFactory(former);
     UserDetails().fillFromLogOn(TUserRow{});
 }
 

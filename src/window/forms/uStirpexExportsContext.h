@@ -1,0 +1,157 @@
+#pragma once
+
+#include "admin/forms/uAdministrationTools.h"
+#include "admin/forms/uEditPedsForm.h"
+#include "admin/forms/uMessageMemoForm.h"
+#include "admin/forms/uUserAdministrationForm.h"
+#include "admin/uUserDetails.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDBWriter.h"
+#include "database/uPedigreeDataModule.h"
+#include "database/uUserDatabase.h"
+#include "dataentry/forms/uIndDataForm.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uRegistration.h"
+#include "foundation/uUserDataReader.h"
+#include "model/forms/uAnnotationForm.h"
+#include "model/forms/uPartnershipForm.h"
+#include "model/uCsvExport.h"
+#include "model/uDebugDump.h"
+#include "model/uModelForms.h"
+#include "model/uPartnershipEditor.h"
+#include "model/uPedigree.h"
+#include "model/uPedigreeWriter.h"
+#include "window/forms/uAbout.h"
+#include "window/forms/uAdditionEditForm.h"
+#include "window/forms/uHideUnhide.h"
+#include "window/forms/uLibraryHooks.h"
+#include "window/forms/uMatchGenerations.h"
+#include "window/forms/uPedigreeForm.h"
+#include "window/forms/uQuickIndForm.h"
+#include "window/forms/uStirpexExports.h"
+#include "window/uLauncherProtocol.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+namespace stirpex {
+
+/**
+ * Everything the open library owns and installs, from openDll to closedll: openLibrary makes
+ * one, closeLibrary destroys it (after logging the session off while the source still exists).
+ *
+ * Each form or hook the library provides to the lower units is a member here, whose
+ * constructor puts it in place and whose destructor takes it back: a `TRegistration<Slot>` (the
+ * lower unit reaches it through `TScopedInstance<Slot>::installed()`, or an accessor over it), or
+ * an object that installs itself for its lifetime. Members are declared in the order openLibrary
+ * puts them in place, so destroying the context takes everything back in the reverse order and
+ * closeLibrary undoes nothing by hand. A registration made later than openLibrary (setupIndEdit)
+ * is declared last.
+ *
+ * The rule for what comes next: a new form or hook that the open library provides registers as
+ * a member of this context, in its place in that order. It needs no file-scope mutable global and
+ * no `set…()` function of its own in the lower unit: the lower unit declares the hook's type and
+ * reads `TScopedInstance<Hook>::installed()` (nullptr: no library open).
+ */
+struct TLibraryContext
+{
+    TLibraryContext() = default;
+    TLibraryContext(const TLibraryContext &) = delete;
+    TLibraryContext &operator=(const TLibraryContext &) = delete;
+
+    // 1, 2. The host's command line and routines.
+    TLibraryCommandLine commandLine;
+    TStirpexRoutine newIndividualCallback = nullptr;
+    /** Hands `newIndividualCallback` to the window while the library is open. */
+    TPedigreeForm::TNewIndividualHost newIndividualHost;
+    std::optional<TRegistration<TPedigreeForm::TNewIndividualHost>> newIndividualHostInPlace;
+    TStirpexRoutine helpCallback = nullptr;
+
+    // The data module lives longer than the window, whose sources keep it; it installs itself as
+    // PedigreeDataModule() and is opened once the window's hooks can ask for a connection (step 5).
+    std::unique_ptr<TPedigreeDataModule> dataModule;
+
+    // 3. The window and the hooks for it; the window owns the forms made after it.
+    std::unique_ptr<TPedigreeForm> window;
+    std::optional<TLibraryHooks> hooks;
+
+    // 4.
+    QPointer<TPartnershipForm> partnershipForm;
+    /** Puts `partnershipForm` in place as partnershipEditor() while the library is open. */
+    std::optional<TRegistration<IPartnershipEditor>> partnershipFormInPlace;
+
+    // 6. The user database's own tables: the settings and the individual data form reach them
+    // through these while the library is open, and its connection is tried once in that time.
+    std::unique_ptr<TUserDatabase> userDatabase;
+    std::optional<TRegistration<TUserDatabase>> userDatabaseInPlace;
+    std::optional<TRegistration<IUserDataReader>> userDataReaderInPlace;
+    std::unique_ptr<TViewAttributes> attributes;
+    /** Puts `attributes` in place as settings() while the library is open. */
+    std::optional<TRegistration<TViewAttributes>> attributesInPlace;
+
+    // 8. The forms the model opens.
+    QPointer<TIndDataForm> indDataForm;
+    /** Puts `indDataForm` in place as the model's forms while the library is open. */
+    std::optional<TRegistration<IModelForms>> indDataFormInPlace;
+    QPointer<TAnnotationForm> annotationForm;
+    QPointer<TMessageMemoForm> messageMemoForm;
+    // The log-on shows the administrator's memo in that window, and the memo editor edits in it.
+    TLoginMemoWindow loginMemoWindow;
+    std::optional<TRegistration<TLoginMemoWindow>> loginMemoWindowInPlace;
+    // The hide-and-show and match-generations forms the model opens, while the library is open.
+    TWindowHideUnhideForm hideUnhideForm;
+    std::optional<TRegistration<IHideUnhideForm>> hideUnhideFormInPlace;
+    TWindowMatchGenerations matchGenerationsForm;
+    std::optional<TRegistration<IMatchGenerationsForm>> matchGenerationsFormInPlace;
+    // The additional quick edit form "Additional edit" shows, while the library is open.
+    TWindowAdditionEditForm additionEditForm;
+    std::optional<TRegistration<IAdditionalEditForm>> additionEditFormInPlace;
+    // The CSV export's field selection, a new form per export on the library's databases.
+    TCsvOutputFormMaker csvOutputFormMaker;
+    std::optional<TRegistration<TCsvOutputFormMaker>> csvOutputFormMakerInPlace;
+    // The quick individual form a window makes when quick-edit mode is switched on.
+    TQuickIndividualFormMaker quickIndividualFormMaker = quickIndFormMaker();
+    std::optional<TRegistration<TQuickIndividualFormMaker>> quickIndividualFormMakerInPlace;
+
+    // 9. The pedigree database source (owned by the window), the one every form reaches through
+    // libraryDBSource(), and its writers.
+    TPedigreeDBSource *dbSource = nullptr;
+    std::optional<TRegistration<TPedigreeDBSource>> dbSourceInPlace;
+    std::unique_ptr<TPedigreeDBWriter> writer;
+    /** Puts `writer` in place as pedigreeWriter() while the library is open. */
+    std::optional<TRegistration<IPedigreeWriter>> writerInPlace;
+    /** Puts `writer` in place as the information-source list's writer. */
+    std::optional<TRegistration<IPedigreeSourceWriter>> sourceWriterInPlace;
+
+    // 10 to 12.
+    QPointer<TAboutBox> aboutBox;
+    TFeatureReply reply;
+
+    // 13 on. "Document Pedigree" writes its dump through the drawing export.
+    TDebugDumpWriter debugDumpWriter;
+    std::optional<TRegistration<TDebugDumpWriter>> debugDumpWriterInPlace;
+    // The search wizard in its edit run type, with which the pedigree details grid picks.
+    TPedigreeEditWizardFactory pedigreeEditWizard;
+    std::optional<TRegistration<TPedigreeEditWizardFactory>> pedigreeEditWizardInPlace;
+    // The administration tools: the settings dialog and the external connections.
+    admintools::TSettingsDialog settingsDialog;
+    std::optional<TRegistration<admintools::TSettingsDialog>> settingsDialogInPlace;
+    TExternalConnectionRun externalConnections;
+    std::optional<TRegistration<TExternalConnectionRun>> externalConnectionsInPlace;
+    // The forms of the higher libraries the user administration opens, and its batch loads.
+    adminforms::TAdministrationForms administrationForms;
+    std::optional<TRegistration<adminforms::TAdministrationForms>> administrationFormsInPlace;
+
+    // From setupIndEdit on: the host's individual-edit routine as the model reaches it.
+    TIndEditCallback indEditCallback = nullptr;
+    int indEditConnection = 0;
+    TPedigree::TIndEditHost indEditHost;
+    std::optional<TRegistration<TPedigree::TIndEditHost>> indEditHostInPlace;
+
+    /** True while the current family is run without the window. */
+    bool runWithoutWindow = false;
+};
+
+} // namespace stirpex
