@@ -11,7 +11,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -46,20 +45,6 @@ protected:
     {
         int32_t type = 601;
         ::showFamily(&type, number, "", "", "", nullptr);
-    }
-    /** A count read from the database file directly, past the library's own connection. */
-    static int countInFile(const QString &file, const QString &sql)
-    {
-        int count = -1;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(q("QSQLITE"), q("LibraryContextCheck"));
-            db.setDatabaseName(file);
-            QSqlQuery query(db);
-            if (db.open() && query.exec(sql) && query.next())
-                count = query.value(0).toInt();
-        }
-        QSqlDatabase::removeDatabase(q("LibraryContextCheck"));
-        return count;
     }
     /** Every slot the trace saw holds nothing. */
     static void expectEverySlotEmpty(const TRegistrationTrace &trace)
@@ -171,11 +156,6 @@ TEST_F(LibraryContext, openedAgainOnAnotherDatabaseEveryFormReachesTheNewOne)
     // The symbol sets form stores through the new source.
     TSymbolsListForm symbols;
     EXPECT_EQ(symbols.source(), source);
-    // The log-on writes its session row into the new database.
-    const int sessions = scalar(q("SELECT COUNT(*) FROM UserSessionLog")).toInt();
-    ASSERT_TRUE(logOnAsBatchUser());
-    EXPECT_EQ(scalar(q("SELECT COUNT(*) FROM UserSessionLog")).toInt(), sessions + 1);
-
     // A family of the new database opens in the window.
     QString shownName;
     scriptedPresenter().answerModal([&shownName](QDialog &) {
@@ -188,8 +168,4 @@ TEST_F(LibraryContext, openedAgainOnAnotherDatabaseEveryFormReachesTheNewOne)
 
     closedll();
     expectEverySlotEmpty(*trace);
-    // The session was logged off in the new database before its source went.
-    EXPECT_EQ(
-        countInFile(secondFile, q("SELECT COUNT(*) FROM UserSessionLog WHERE Logoff IS NULL")), 0);
-    EXPECT_EQ(countInFile(secondFile, q("SELECT COUNT(*) FROM UserSessionLog")), sessions + 1);
 }

@@ -22,6 +22,7 @@
 #include "model/uDebugDump.h"
 #include "model/uManifestationStatus.h"
 #include "model/uModelForms.h"
+#include "model/uPartnershipEditor.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
 #include "model/uSymbols.h"
@@ -713,6 +714,10 @@ TEST_F(LibraryExports, WithoutThePedigreeDatabaseOpenDllAnswersFalseAndLeavesThe
     EXPECT_FALSE(open(buffer));
     EXPECT_EQ(buffer, before);
     EXPECT_EQ(stirpex::pedigreeForm(), nullptr);
+    // Nothing the open put in place before it failed stays behind.
+    EXPECT_EQ(TScopedInstance<TPedigreeForm::TNewIndividualHost>::installed(), nullptr);
+    EXPECT_EQ(TScopedInstance<IPartnershipEditor>::installed(), nullptr);
+    EXPECT_EQ(PedigreeDataModule(), nullptr);
     ASSERT_FALSE(scriptedPresenter().messages.empty());
     const TMessageRequest &told = scriptedPresenter().messages.back();
     EXPECT_EQ(told.title, QStringLiteral("Opening Lineacor"));
