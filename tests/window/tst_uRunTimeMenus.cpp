@@ -329,10 +329,12 @@ TEST(HelpFiles, AManualShippedBesideTheLibraryIsFoundWhenTheCommonDataFolderHasN
         QFile::remove(common);
         QFile::remove(shipped);
         QDir(shipped).removeRecursively();
-        if (c.inCommon)
+        if (c.inCommon) {
             ASSERT_TRUE(put(common, true));
-        if (c.beside)
+        }
+        if (c.beside) {
             ASSERT_TRUE(put(shipped, c.besideIsFile));
+        }
         EXPECT_EQ(manualPath(1), c.found);
     }
     QFile::remove(common);
