@@ -60,9 +60,17 @@ const std::vector<int> &manualMenuOrder()
 
 QString manualPath(int tag)
 {
-    for (const TManual &manual : manuals())
-        if (manual.tag == tag)
-            return folders::commonDataFolder() + QString::fromUtf8(manual.fileName);
+    for (const TManual &manual : manuals()) {
+        if (manual.tag != tag)
+            continue;
+        const QString name = QString::fromUtf8(manual.fileName);
+        const QString common = folders::commonDataFolder() + name;
+        // The build puts the manuals it writes beside the library; a copy an administrator put
+        // into the common data folder comes first, and a manual found in neither place is
+        // asked for in the common data folder.
+        const QString shipped = folders::libraryFolder() + name;
+        return !QFileInfo::exists(common) && QFileInfo(shipped).isFile() ? shipped : common;
+    }
     return QString();
 }
 

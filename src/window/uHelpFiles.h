@@ -7,8 +7,9 @@
 
 class QUrl;
 
-// The manuals (PDF files) and the demonstration films lie in the common data folder; the
-// desktop's program for their type opens them.
+// The manuals (PDF files) and the demonstration films lie in the common data folder, the
+// manuals the build writes also beside the library; the desktop's program for their type opens
+// them.
 
 /** A manual, opened by the action of that name through its tag. */
 struct TManual
@@ -23,7 +24,10 @@ struct TManual
 const std::vector<TManual> &manuals();
 /** The tags in the order the "PDF files..." menu shows them. */
 const std::vector<int> &manualMenuOrder();
-/** The full path of the manual of that tag in the common data folder; empty for another tag. */
+/**
+ * The full path of the manual of that tag: in the common data folder, or beside the library
+ * when only there; empty for another tag.
+ */
 QString manualPath(int tag);
 
 /**

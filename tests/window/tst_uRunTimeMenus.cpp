@@ -290,6 +290,59 @@ TEST(HelpFiles, ManualsLieInTheCommonDataFolderByTag)
     }
 }
 
+TEST(HelpFiles, AManualShippedBesideTheLibraryIsFoundWhenTheCommonDataFolderHasNone)
+{
+    QTemporaryDir library;
+    ASSERT_TRUE(library.isValid());
+    struct RestoreLibraryFolder
+    {
+        QString folder = folders::libraryFolder();
+        ~RestoreLibraryFolder() { folders::setLibraryFolder(folder); }
+    } restore;
+    folders::setLibraryFolder(library.path());
+    ASSERT_TRUE(QDir().mkpath(folders::commonDataFolder()));
+    const QString name = QStringLiteral("Getting started with Lineacor.pdf");
+    const QString shipped = folders::libraryFolder() + name;
+    const QString common = folders::commonDataFolder() + name;
+    const auto put = [](const QString &path, bool asFile) {
+        if (!asFile)
+            return QDir().mkpath(path);
+        QFile out(path);
+        return out.open(QIODevice::WriteOnly) && out.write("%PDF-1.4\n") > 0;
+    };
+    struct Case
+    {
+        const char *name;
+        bool inCommon;
+        bool beside;
+        bool besideIsFile;
+        QString found;
+    };
+    const Case cases[] = {
+        {"in neither place: asked for in the common data folder", false, false, true, common},
+        {"only beside the library", false, true, true, shipped},
+        {"in both: the common data folder's", true, true, true, common},
+        {"a folder beside the library", false, true, false, common},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(common);
+        QFile::remove(shipped);
+        QDir(shipped).removeRecursively();
+        if (c.inCommon) {
+            ASSERT_TRUE(put(common, true));
+        }
+        if (c.beside) {
+            ASSERT_TRUE(put(shipped, c.besideIsFile));
+        }
+        EXPECT_EQ(manualPath(1), c.found);
+    }
+    QFile::remove(common);
+    // Other manuals are looked for beside the library the same way.
+    ASSERT_TRUE(put(folders::libraryFolder() + QStringLiteral("Managing Lineacor.pdf"), true));
+    EXPECT_EQ(manualPath(3), folders::libraryFolder() + QStringLiteral("Managing Lineacor.pdf"));
+}
+
 namespace {
 
 /** A folder of documents, and an opener standing in for the desktop's. */
