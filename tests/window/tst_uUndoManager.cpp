@@ -296,6 +296,14 @@ protected:
         return fPedigree.indexOfSymbol(symbol);
     }
     TSymbol *sym(int i) const { return fPedigree.getSymbol(i); }
+    /** Selects the two and makes them twins of that kind (Triplets_Etc: one joins the other's). */
+    bool makeTwins(int a, int b, ePregnancyType kind)
+    {
+        fPedigree.clearSelections();
+        fPedigree.selectSymbol(a, false);
+        fPedigree.selectSymbol(b, true);
+        return fPedigree.setTwins(kind);
+    }
     std::vector<int> cols() const
     {
         std::vector<int> result;
@@ -476,16 +484,9 @@ TEST_F(UndoRecords, AnUndoneDeletionPutsTheIndividualBackIntoItsMultiplePregnanc
         std::vector<int> kids;
         for (int m = 0; m < c.size; ++m)
             kids.push_back(person(male, mum, dad));
-        fPedigree.clearSelections();
-        fPedigree.selectSymbol(kids[0], false);
-        fPedigree.selectSymbol(kids[1], true);
-        ASSERT_TRUE(fPedigree.setTwins(Identical_Twin));
-        for (std::size_t m = 2; m < kids.size(); ++m) {
-            fPedigree.clearSelections();
-            fPedigree.selectSymbol(kids[0], false);
-            fPedigree.selectSymbol(kids[m], true);
-            ASSERT_TRUE(fPedigree.setTwins(Triplets_Etc));
-        }
+        ASSERT_TRUE(makeTwins(kids[0], kids[1], Identical_Twin));
+        for (std::size_t m = 2; m < kids.size(); ++m)
+            ASSERT_TRUE(makeTwins(kids[0], kids[m], Triplets_Etc));
         std::vector<TTwinFields> before;
         for (const int kid : kids)
             before.push_back(pregnancy::of(*sym(kid)));
@@ -545,12 +546,6 @@ TEST_F(UndoRecords, ATwinWhoseTwinHasAnotherTwinSinceComesBackSingle)
     const int first = person(male, mum, dad);
     const int second = person(male, mum, dad);
     const int third = person(male, mum, dad);
-    const auto makeTwins = [this](int a, int b, ePregnancyType kind) {
-        fPedigree.clearSelections();
-        fPedigree.selectSymbol(a, false);
-        fPedigree.selectSymbol(b, true);
-        return fPedigree.setTwins(kind);
-    };
     ASSERT_TRUE(makeTwins(first, second, Identical_Twin));
     deleteAsTheWindowDoes({first});
     ASSERT_EQ(sym(second)->PregnancyNum(), -1);
