@@ -10,6 +10,13 @@
 
 namespace {
 
+const setSymInfo kTwinFields{siTwinID, siPregnancyNum, siPregnancyType};
+
+bool shownInFamily(const TSymbol &symbol)
+{
+    return symbol.visible() && !symbol.isDeleted();
+}
+
 std::unique_ptr<TUndoRedoManager> &theManager()
 {
     static std::unique_ptr<TUndoRedoManager> manager;
@@ -158,9 +165,20 @@ TDelUndoRec::TDelUndoRec(TPedigree *pedigree, int delID)
 {
     if (!basePedigree)
         return;
-    if (const TSymbol *deleted = basePedigree->getSymbol(delID)) {
+    const TSymbol *deleted = basePedigree->getSymbol(delID);
+    if (deleted) {
         fPa = deleted->DadID();
         fMa = deleted->MumID();
+    }
+    // The deletion takes it out of its multiple pregnancy, and the others with it when they
+    // were twins: who stood in it, and how, is read now.
+    if (deleted && deleted->PregnancyType() != Singleton && deleted->PregnancyNum() != -1) {
+        fPregnancyNum = deleted->PregnancyNum();
+        for (int i = 0; i < basePedigree->numSymbols(); ++i) {
+            const TSymbol *member = basePedigree->getSymbol(i);
+            if ((i == delID || shownInFamily(*member)) && member->PregnancyNum() == fPregnancyNum)
+                fPregnancy.push_back({i, member->TwinID(), member->PregnancyType()});
+        }
     }
     // Hidden and deleted individuals are kept too: the deletion cuts their links as well.
     for (int i = 0; i < basePedigree->numSymbols(); ++i) {
@@ -178,11 +196,17 @@ void TDelUndoRec::Undo()
     if (!sym)
         return;
     IPedigreeWriter &writer = pedigreeWriter();
+    // A parent deleted with it and not yet brought back links its children again when it
+    // comes back, as any deleted parent does.
+    const auto kept = [this](int parent) {
+        const TSymbol *symbol = basePedigree->getSymbol(parent);
+        return symbol && !symbol->isDeleted() ? parent : -1;
+    };
     sym->setDeleteSymbol(-1);
     sym->setVisible(true);
-    sym->setMumID(fMa);
-    sym->setDadID(fPa);
-    basePedigree->noIssueRelationshipList.Delete(fMa, fPa);
+    sym->setMumID(kept(fMa));
+    sym->setDadID(kept(fPa));
+    basePedigree->noIssueRelationshipList.Delete(sym->MumID(), sym->DadID());
     writer.saveIndividual(
         setSymInfo{siDelete, siHidden, siMum, siDad}, *sym, fDelID, *basePedigree, nullptr);
     for (const TChildLink &link : fChildren) {
@@ -200,6 +224,61 @@ void TDelUndoRec::Undo()
                               *basePedigree,
                               nullptr);
         dropLeftOverOneParentCouple(*basePedigree, *child, link.asMother);
+    }
+    rejoinPregnancy();
+}
+
+void TDelUndoRec::rejoinPregnancy()
+{
+    const auto recorded = [this](int index) {
+        return std::any_of(fPregnancy.begin(), fPregnancy.end(), [index](const auto &member) {
+            return member.index == index;
+        });
+    };
+    // Pregnancy numbers are indexes and come again: one that someone else stands in now is
+    // a new pregnancy.
+    bool numberTaken = false;
+    for (int i = 0; i < basePedigree->numSymbols(); ++i) {
+        const TSymbol *symbol = basePedigree->getSymbol(i);
+        if (shownInFamily(*symbol) && symbol->PregnancyNum() == fPregnancyNum && !recorded(i))
+            numberTaken = true;
+    }
+    // The members shown now, the individual brought back among them. One put into another
+    // pregnancy since keeps that one.
+    std::vector<const TPregnancyMember *> back;
+    for (const TPregnancyMember &member : fPregnancy) {
+        const TSymbol *symbol = basePedigree->getSymbol(member.index);
+        if (symbol && shownInFamily(*symbol)
+            && (symbol->PregnancyNum() == -1
+                || (symbol->PregnancyNum() == fPregnancyNum && !numberTaken)))
+            back.push_back(&member);
+    }
+    // Alone, it stays single: the others are still deleted.
+    if (back.size() < 2)
+        return;
+    const auto isBack = [&back](int index) {
+        return std::any_of(back.begin(), back.end(), [index](const auto *member) {
+            return member->index == index;
+        });
+    };
+    // With some members still deleted, the pregnancy stands as their deletion left it: two
+    // are twins of unknown kind, more a multiple pregnancy, each twinned with one back.
+    const bool whole = back.size() == fPregnancy.size();
+    const ePregnancyType partial = back.size() == 2 ? Twin_Type_Unknown : Triplets_Etc;
+    IPedigreeWriter &writer = pedigreeWriter();
+    for (const TPregnancyMember *member : back) {
+        TSymbol &symbol = *basePedigree->getSymbol(member->index);
+        int twin = member->twinID;
+        if (!whole && !isBack(twin))
+            for (const TPregnancyMember *other : back)
+                if (other != member) {
+                    twin = other->index;
+                    break;
+                }
+        symbol.setPregnancyNum(fPregnancyNum);
+        symbol.setPregnancyType(whole ? member->type : partial);
+        symbol.setTwinID(twin);
+        writer.saveIndividual(kTwinFields, symbol, member->index, *basePedigree, nullptr);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/uEnumerations.h"
+
 #include <QString>
 
 #include <memory>
@@ -117,9 +119,11 @@ private:
 
 /**
  * The deletion of one individual, made before the deletion: it reads the individual's mother
- * and father and every individual that has it as mother or father. Execute does nothing (the
- * caller deletes); Undo brings the individual back, visible, with its parents, and links the
- * children to it again, writing each; Redo deletes it again through the model.
+ * and father, every individual that has it as mother or father, and the members of its
+ * multiple pregnancy. Execute does nothing (the caller deletes); Undo brings the individual
+ * back, visible, with its parents that are not deleted, links the children to it again and
+ * puts it back into its pregnancy with the members shown, writing each; Redo deletes it again
+ * through the model.
  */
 class TDelUndoRec : public IUndoRedoCommand
 {
@@ -141,12 +145,24 @@ private:
         int child;
         bool asMother;
     };
+    /** A member of the deleted individual's multiple pregnancy (itself too) as it stood. */
+    struct TPregnancyMember
+    {
+        int index;
+        int twinID;
+        ePregnancyType type;
+    };
+
+    /** Puts the individual back into the pregnancy it left, with the members shown now. */
+    void rejoinPregnancy();
 
     TPedigree *basePedigree; // not owned
     int fDelID;
     int fPa = -1;
     int fMa = -1;
     std::vector<TChildLink> fChildren;
+    int fPregnancyNum = -1;
+    std::vector<TPregnancyMember> fPregnancy; // empty outside a multiple pregnancy
 };
 
 /**

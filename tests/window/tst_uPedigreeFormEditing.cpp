@@ -101,10 +101,10 @@ protected:
 
 } // namespace
 
-// One deletion is one step of Undo however many it takes: its records follow the order of the
-// deletion, Undo brings everyone back linked to parents and children where they stood, and
-// Redo deletes them again.
-TEST_F(PedigreeFormEditing, ADeletionIsOneStepThatUndoBringsBackAndRedoTakesAgain)
+// Each individual a deletion takes is a step of Undo of its own, in the order of the deletion.
+// Each Undo brings the last one still deleted back, linked to parents and children where it
+// stood; Redo deletes them again one by one. The family and its layout agree after each step.
+TEST_F(PedigreeFormEditing, EachDeletedIndividualIsAStepThatUndoBringsBackAndRedoTakesAgain)
 {
     struct Case
     {
@@ -118,37 +118,49 @@ TEST_F(PedigreeFormEditing, ADeletionIsOneStepThatUndoBringsBackAndRedoTakesAgai
         {"two", {kDan, kCara}, {kCara, kDan}},
         {"a parent and her child", {kAda, kCara}, {kCara, kAda}},
         {"a child and her parents", {kCara, kEli, kFay}, {kFay, kEli, kCara}},
+        // The child comes back first, while her mother is still deleted.
+        {"a mother and her child", {kFay, kCara}, {kCara, kFay}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         build();
         const QString before = links();
         const std::string couplesBefore = joined(couplesOf(pedigree()));
+        const int steps = int(c.records.size());
         select(c.selected);
 
         fForm->DeleteSymbolClick();
 
-        ASSERT_EQ(undoManager()->CanUndo(), 1);
-        EXPECT_EQ(deletedIn(undoManager()->undoList()[0]), c.records);
+        ASSERT_EQ(undoManager()->CanUndo(), steps);
+        for (int k = 0; k < steps; ++k)
+            EXPECT_EQ(deletedIn(undoManager()->undoList()[std::size_t(k)]),
+                      std::vector<int>{c.records[std::size_t(k)]});
         for (const int idx : c.records)
             EXPECT_TRUE(person(idx).isDeleted()) << idx;
         EXPECT_EQ(inconsistencies(), "");
 
-        fWriter.clear();
-        fForm->UndoActionExecute();
+        for (int k = steps - 1; k >= 0; --k) {
+            SCOPED_TRACE(k);
+            fWriter.clear();
+            fForm->UndoActionExecute();
+            for (int j = 0; j < steps; ++j)
+                EXPECT_EQ(person(c.records[std::size_t(j)]).isDeleted(), j < k) << j;
+            EXPECT_TRUE(positionStored(c.records[std::size_t(k)])) << "laid out again and stored";
+            EXPECT_EQ(inconsistencies(), "");
+        }
         EXPECT_EQ(links(), before);
         EXPECT_EQ(joined(couplesOf(pedigree())), couplesBefore);
-        EXPECT_EQ(inconsistencies(), "");
         EXPECT_EQ(undoManager()->CanUndo(), 0);
-        EXPECT_EQ(undoManager()->CanRedo(), 1);
-        for (const int idx : c.records)
-            EXPECT_TRUE(positionStored(idx)) << "laid out again and stored: " << idx;
+        EXPECT_EQ(undoManager()->CanRedo(), steps);
 
-        fForm->RedoActionExecute();
-        for (const int idx : c.records)
-            EXPECT_TRUE(person(idx).isDeleted()) << idx;
-        EXPECT_EQ(inconsistencies(), "");
-        EXPECT_EQ(undoManager()->CanUndo(), 1);
+        for (int k = 0; k < steps; ++k) {
+            SCOPED_TRACE(k);
+            fForm->RedoActionExecute();
+            for (int j = 0; j < steps; ++j)
+                EXPECT_EQ(person(c.records[std::size_t(j)]).isDeleted(), j <= k) << j;
+            EXPECT_EQ(inconsistencies(), "");
+        }
+        EXPECT_EQ(undoManager()->CanUndo(), steps);
         EXPECT_EQ(undoManager()->CanRedo(), 0);
         EXPECT_TRUE(scriptedPresenter().messages.empty());
     }

@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -546,9 +547,26 @@ protected:
         window().SetPositionsActionExecute();
         ASSERT_EQ(undoManager()->CanUndo(), 1);
     }
+    /** The family opened again as the find dialog opens it: asked for under no number. */
+    void openFromTheFindDialog()
+    {
+        const TFindPedigreePrompt former =
+            setFindPedigreePrompt([](QObject *) -> std::optional<TFindPedigreeAnswer> {
+                return TFindPedigreeAnswer{QStringLiteral("10"), false, -1};
+            });
+        const bool loaded = window().loadPedigree(QString(), QStringLiteral("0"), 617, QString());
+        setFindPedigreePrompt(former);
+        ASSERT_TRUE(loaded);
+        ASSERT_EQ(family().DBPedigreeID(), fPedigreeID);
+        ASSERT_TRUE(window().PedNum.isEmpty());
+        setUndoManager(std::make_unique<TUndoRedoManager>());
+        fProgress.calls = 0;
+    }
     /** What a reload leaves: the family again, nothing to undo, the flags as they were. */
     void expectReloaded()
     {
+        EXPECT_FALSE(window().closingDown) << "the window stays open";
+        EXPECT_EQ(family().PedigreeNumber(), QStringLiteral("10"));
         EXPECT_EQ(family().DBPedigreeID(), fPedigreeID);
         EXPECT_GT(family().numSymbols(), 0);
         EXPECT_FALSE(family().IsTemporarilyReadOnly());
@@ -639,6 +657,42 @@ TEST_F(CheckPointActions, ResettingTheReadOnlyStatusReloadsTheFamily)
     window().ResetROActionExecute();
     EXPECT_TRUE(scriptedPresenter().messages.empty());
     expectReloaded();
+}
+
+// A family chosen in the find dialog was asked for under no number: both commands read it
+// again by its own number and leave the window open on it.
+TEST_F(CheckPointActions, AFamilyChosenInTheFindDialogIsReloadedByItsNumber)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> prepare;
+        void (TPedigreeForm::*command)();
+    };
+    const Case cases[] = {
+        {"Clear checkpoint",
+         [this] { createCheckPoint(); },
+         &TPedigreeForm::CheckPointClearActionExecute},
+        {"Reset RO status",
+         [] { window().ROActionExecute(); },
+         &TPedigreeForm::ResetROActionExecute},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(openFromTheFindDialog());
+        ASSERT_NO_FATAL_FAILURE(c.prepare());
+        editWithHistory();
+        const int individuals = family().numSymbols();
+
+        (window().*c.command)();
+
+        for (const TMessageRequest &told : scriptedPresenter().messages)
+            ADD_FAILURE() << told.title.toStdString() << ": " << told.instruction.toStdString();
+        scriptedPresenter().reset();
+        EXPECT_EQ(family().numSymbols(), individuals);
+        EXPECT_EQ(window().PedNum, QStringLiteral("10")) << "asked for by its number now";
+        expectReloaded();
+    }
 }
 
 // "Create checkpoint" on a family the user may only read opens nothing.

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -295,6 +296,14 @@ protected:
         return fPedigree.indexOfSymbol(symbol);
     }
     TSymbol *sym(int i) const { return fPedigree.getSymbol(i); }
+    /** Selects the two and makes them twins of that kind (Triplets_Etc: one joins the other's). */
+    bool makeTwins(int a, int b, ePregnancyType kind)
+    {
+        fPedigree.clearSelections();
+        fPedigree.selectSymbol(a, false);
+        fPedigree.selectSymbol(b, true);
+        return fPedigree.setTwins(kind);
+    }
     std::vector<int> cols() const
     {
         std::vector<int> result;
@@ -302,8 +311,11 @@ protected:
             result.push_back(sym(i)->col() * 1000 + sym(i)->row());
         return result;
     }
-    /** Deletes as the window does: the records are read first, then executed as one step. */
-    void deleteAsTheWindowDoes(std::initializer_list<int> indexes)
+    /**
+     * Deletes as the window does: the records are read first, then executed one by one in the
+     * order of the deletion, each a step of its own. Answers that order.
+     */
+    std::vector<int> deleteAsTheWindowDoes(const std::vector<int> &indexes)
     {
         std::vector<std::shared_ptr<TDelUndoRec>> records;
         fPedigree.clearSelections();
@@ -312,12 +324,11 @@ protected:
             fPedigree.selectSymbol(i, true);
         }
         const std::vector<int> deleted = fPedigree.DeleteSelectedSymbols();
-        fManager.BeginTransaction();
         for (const int i : deleted)
             for (const auto &record : records)
                 if (record->delID() == i)
                     fManager.ExecCommand(record);
-        fManager.EndTransaction();
+        return deleted;
     }
 
     TViewAttributes fSettings{nullptr};
@@ -398,17 +409,25 @@ TEST_F(UndoRecords, AnUndoneDeletionBringsTheIndividualBackLinkedToParentsAndChi
     EXPECT_EQ(sym(son)->MumID(), mum);
 }
 
-TEST_F(UndoRecords, ASeveralIndividualDeletionIsOneStepAndAChildWithANewParentKeepsIt)
+TEST_F(UndoRecords, EachIndividualOfADeletionIsAStepAndAChildWithANewParentKeepsIt)
 {
     const int mum = person(female);
     const int dad = person(male);
     const int daughter = person(female, mum, dad);
     const int stepMum = person(female);
-    deleteAsTheWindowDoes({mum, dad});
-    ASSERT_EQ(fManager.CanUndo(), 1);
-    ASSERT_EQ(fManager.undoList()[0]->UndoRedoCommands().size(), 2u);
+    const std::vector<int> deleted = deleteAsTheWindowDoes({mum, dad});
+    ASSERT_EQ(deleted.size(), 2u);
+    ASSERT_EQ(fManager.CanUndo(), 2);
+    for (std::size_t k = 0; k < deleted.size(); ++k) {
+        const auto &commands = fManager.undoList()[k]->UndoRedoCommands();
+        ASSERT_EQ(commands.size(), 1u);
+        EXPECT_EQ(dynamic_cast<const TDelUndoRec &>(*commands[0]).delID(), deleted[k]);
+    }
     sym(daughter)->setMumID(stepMum);
 
+    fManager.Undo(1);
+    EXPECT_FALSE(sym(deleted[1])->isDeleted());
+    EXPECT_TRUE(sym(deleted[0])->isDeleted());
     fManager.Undo(1);
     EXPECT_FALSE(sym(mum)->isDeleted());
     EXPECT_FALSE(sym(dad)->isDeleted());
@@ -416,11 +435,152 @@ TEST_F(UndoRecords, ASeveralIndividualDeletionIsOneStepAndAChildWithANewParentKe
     EXPECT_EQ(sym(daughter)->DadID(), dad);
 }
 
+namespace pregnancy {
+
+/** A member's twin fields: kind, pregnancy number and twin. */
+struct TTwinFields
+{
+    ePregnancyType type;
+    int num;
+    int twin;
+    bool operator==(const TTwinFields &) const = default;
+};
+
+TTwinFields of(const TSymbol &symbol)
+{
+    return {symbol.PregnancyType(), symbol.PregnancyNum(), symbol.TwinID()};
+}
+
+} // namespace pregnancy
+
+// Deleting a member of a multiple pregnancy takes it apart. Each Undo puts the individual back
+// into it with the members shown again, as the pregnancy stood before that deletion, and writes
+// the twin fields of each member it puts back.
+TEST_F(UndoRecords, AnUndoneDeletionPutsTheIndividualBackIntoItsMultiplePregnancy)
+{
+    using pregnancy::TTwinFields;
+    // Each member after the deletion and after each Undo: "=" as before the deletion, "s"
+    // single, "x" deleted, "u" a twin of unknown kind of another member shown, in the same
+    // pregnancy.
+    struct Case
+    {
+        const char *name;
+        int size;
+        std::initializer_list<int> selected; // deleted from the last selected to the first
+        std::vector<std::vector<std::string>> states;
+    };
+    const Case cases[] = {
+        {"a twin", 2, {0}, {{"x", "s"}, {"=", "="}}},
+        {"both twins", 2, {0, 1}, {{"x", "x"}, {"s", "x"}, {"=", "="}}},
+        {"a triplet", 3, {1}, {{"u", "x", "u"}, {"=", "=", "="}}},
+        {"two triplets", 3, {0, 1}, {{"x", "x", "s"}, {"u", "x", "u"}, {"=", "=", "="}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fPedigree.FreeObjects();
+        fManager = TUndoRedoManager();
+        const int mum = person(female);
+        const int dad = person(male);
+        std::vector<int> kids;
+        for (int m = 0; m < c.size; ++m)
+            kids.push_back(person(male, mum, dad));
+        ASSERT_TRUE(makeTwins(kids[0], kids[1], Identical_Twin));
+        for (std::size_t m = 2; m < kids.size(); ++m)
+            ASSERT_TRUE(makeTwins(kids[0], kids[m], Triplets_Etc));
+        std::vector<TTwinFields> before;
+        for (const int kid : kids)
+            before.push_back(pregnancy::of(*sym(kid)));
+        ASSERT_NE(before[0].num, -1);
+        const auto states = [&] {
+            std::vector<std::string> out;
+            for (std::size_t m = 0; m < kids.size(); ++m) {
+                const TSymbol &kid = *sym(kids[m]);
+                const TTwinFields now = pregnancy::of(kid);
+                const bool twinShown = now.twin != kids[m]
+                                       && std::find(kids.begin(), kids.end(), now.twin)
+                                              != kids.end()
+                                       && !sym(now.twin)->isDeleted();
+                if (kid.isDeleted())
+                    out.emplace_back("x");
+                else if (now == before[m])
+                    out.emplace_back("=");
+                else if (now == TTwinFields{Singleton, -1, -1})
+                    out.emplace_back("s");
+                else if (now.type == Twin_Type_Unknown && now.num == before[m].num && twinShown)
+                    out.emplace_back("u");
+                else
+                    out.push_back("?" + std::to_string(now.type) + "/" + std::to_string(now.num)
+                                  + "/" + std::to_string(now.twin));
+            }
+            return out;
+        };
+        std::vector<int> selected;
+        for (const int m : c.selected)
+            selected.push_back(kids[std::size_t(m)]);
+        ASSERT_EQ(deleteAsTheWindowDoes(selected).size(), selected.size());
+        ASSERT_EQ(fManager.CanUndo(), int(selected.size()));
+        EXPECT_EQ(states(), c.states[0]) << "after the deletion";
+
+        for (std::size_t step = 1; step < c.states.size(); ++step) {
+            SCOPED_TRACE(step);
+            fWriter.clear();
+            fManager.Undo(1);
+            EXPECT_EQ(states(), c.states[step]);
+        }
+        // The last Undo wrote every member's twin fields.
+        for (const int kid : kids) {
+            const auto saved = fWriter.callsTo(QStringLiteral("saveIndividual"));
+            EXPECT_TRUE(std::any_of(saved.begin(), saved.end(), [kid](const TWriterCall &call) {
+                return call.index == kid
+                       && call.symFields == setSymInfo{siTwinID, siPregnancyNum, siPregnancyType};
+            })) << kid;
+        }
+    }
+}
+
+// A member that has a pregnancy of its own since keeps it; the one brought back stays single.
+TEST_F(UndoRecords, ATwinWhoseTwinHasAnotherTwinSinceComesBackSingle)
+{
+    const int mum = person(female);
+    const int dad = person(male);
+    const int first = person(male, mum, dad);
+    const int second = person(male, mum, dad);
+    const int third = person(male, mum, dad);
+    ASSERT_TRUE(makeTwins(first, second, Identical_Twin));
+    deleteAsTheWindowDoes({first});
+    ASSERT_EQ(sym(second)->PregnancyNum(), -1);
+    ASSERT_TRUE(makeTwins(second, third, Dizygous_Twin));
+    const pregnancy::TTwinFields secondNow = pregnancy::of(*sym(second));
+    const pregnancy::TTwinFields thirdNow = pregnancy::of(*sym(third));
+
+    fManager.Undo(1);
+    EXPECT_FALSE(sym(first)->isDeleted());
+    EXPECT_EQ(pregnancy::of(*sym(first)), (pregnancy::TTwinFields{Singleton, -1, -1}));
+    EXPECT_EQ(pregnancy::of(*sym(second)), secondNow);
+    EXPECT_EQ(pregnancy::of(*sym(third)), thirdNow);
+}
+
 // ---- stored ----
 
 class UndoInDatabase : public EditingInDatabase
 {
 protected:
+    /** The family read again from the pedigree database, as the window reopens it. */
+    void reopen()
+    {
+        fObject.FreeObjects();
+        QString info = QStringLiteral("10");
+        bool boxSet = false;
+        ASSERT_EQ(fObject.loadPedigree(QString(), -1, 601, info, QString(), fSources, 0, boxSet),
+                  0);
+    }
+    /** The individual's twin fields as stored. */
+    pregnancy::TTwinFields stored(const TSymbol &symbol)
+    {
+        return {ePregnancyType(column("PregnancyType", symbol).toInt()),
+                column("PregnancyNumber", symbol).toInt(),
+                column("TwinID", symbol).toInt()};
+    }
     int indexOfID(const char *id)
     {
         TPedigree &pedigree = fObject.Pedigree();
@@ -463,6 +623,52 @@ TEST_F(UndoInDatabase, AnUndoneDeletionIsStoredWithItsLinksAndARedoDeletesItAgai
                          .arg(pedigree.DBPedigreeID()))
                   .toInt(),
               pedigree.nextDeletionNum());
+}
+
+// Family "10" holds identical twins. One deleted and brought back by Undo is their twin again,
+// in memory, in the stored rows and when the family is read again.
+TEST_F(UndoInDatabase, AnUndoneTwinsDeletionKeepsBothTwinsStoredAndReadBack)
+{
+    loadFamily("10");
+    const char *const twinIDs[] = {"10013", "10014"};
+    // In memory and as stored: the rows may hold the links in a form of their own.
+    std::vector<pregnancy::TTwinFields> before;
+    std::vector<pregnancy::TTwinFields> storedBefore;
+    for (const char *id : twinIDs) {
+        const int idx = indexOfID(id);
+        ASSERT_GE(idx, 0) << id;
+        const TSymbol &twin = *fObject.Pedigree().getSymbol(idx);
+        ASSERT_NE(twin.PregnancyType(), Singleton) << id;
+        before.push_back(pregnancy::of(twin));
+        storedBefore.push_back(stored(twin));
+    }
+    TPedigree &pedigree = fObject.Pedigree();
+    const int deleted = indexOfID(twinIDs[0]);
+    const int other = indexOfID(twinIDs[1]);
+    TUndoRedoManager manager;
+    auto record = std::make_shared<TDelUndoRec>(&pedigree, deleted);
+    pedigree.selectSymbol(deleted, false);
+    ASSERT_EQ(pedigree.DeleteSelectedSymbols(), std::vector<int>{deleted});
+    manager.ExecCommand(record);
+    ASSERT_EQ(stored(*pedigree.getSymbol(other)).type, Singleton) << "the pair is taken apart";
+
+    manager.Undo(1);
+    for (std::size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(twinIDs[k]);
+        const TSymbol &twin = *pedigree.getSymbol(indexOfID(twinIDs[k]));
+        EXPECT_EQ(pregnancy::of(twin), before[k]);
+        EXPECT_EQ(stored(twin), storedBefore[k]);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    for (std::size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(twinIDs[k]);
+        const int idx = indexOfID(twinIDs[k]);
+        ASSERT_GE(idx, 0);
+        const TSymbol &twin = *fObject.Pedigree().getSymbol(idx);
+        EXPECT_FALSE(twin.isDeleted());
+        EXPECT_EQ(pregnancy::of(twin), before[k]);
+    }
 }
 
 } // namespace

@@ -64,20 +64,14 @@ void TPedigreeForm::DeleteSymbolClick()
         TUndoRedoManager *manager = undoManager();
         if (!manager || deleted.empty())
             return;
-        // One group: a single Undo brings back everyone this deletion took.
-        manager->BeginTransaction();
-        try {
-            for (const int idx : deleted)
-                for (const auto &record : records)
-                    if (record->delID() == idx) {
-                        manager->ExecCommand(record);
-                        break;
-                    }
-        } catch (...) {
-            manager->EndTransaction();
-            throw;
-        }
-        manager->EndTransaction();
+        // One step per individual, in the order of the deletion: each Undo brings back the
+        // last one still deleted.
+        for (const int idx : deleted)
+            for (const auto &record : records)
+                if (record->delID() == idx) {
+                    manager->ExecCommand(record);
+                    break;
+                }
     });
     repaintDrawing();
 }

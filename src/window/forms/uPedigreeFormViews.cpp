@@ -332,7 +332,9 @@ TPedigreeDBSource *TPedigreeForm::checkPointSource() const
 
 void TPedigreeForm::reloadFromDatabase()
 {
-    const QString number = PedNum;
+    // The family's own number: the one it was asked for under is empty when the find dialog
+    // chose it.
+    const QString number = PedigreeObject().Pedigree().PedigreeNumber();
     {
         TQuietReload quiet;
         fViewOpenedTransaction = false;
