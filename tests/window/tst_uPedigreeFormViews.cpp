@@ -550,12 +550,14 @@ protected:
     /** The family opened again as the find dialog opens it: asked for under no number. */
     void openFromTheFindDialog()
     {
-        const TFindPedigreePrompt former =
-            setFindPedigreePrompt([](QObject *) -> std::optional<TFindPedigreeAnswer> {
-                return TFindPedigreeAnswer{QStringLiteral("10"), false, -1};
-            });
-        const bool loaded = window().loadPedigree(QString(), QStringLiteral("0"), 617, QString());
-        setFindPedigreePrompt(former);
+        bool loaded = false;
+        {
+            TFreshInstance<TFindPedigreePrompt> prompt(
+                TFindPedigreePrompt{[](QObject *) -> std::optional<TFindPedigreeAnswer> {
+                    return TFindPedigreeAnswer{QStringLiteral("10"), false, -1};
+                }});
+            loaded = window().loadPedigree(QString(), QStringLiteral("0"), 617, QString());
+        }
         ASSERT_TRUE(loaded);
         ASSERT_EQ(family().DBPedigreeID(), fPedigreeID);
         ASSERT_TRUE(window().PedNum.isEmpty());
