@@ -239,7 +239,7 @@ TEST_F(PedigreeEditsReopened, EveryLinkAndNumberComesBackAfterEachEdit)
     };
 
     loadFamily("10");
-    ASSERT_TRUE(numberFaults().isEmpty()) << joined(numberFaults());
+    EXPECT_EQ(joined(numberFaults()), "");
     int highest = 20;
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
@@ -254,7 +254,8 @@ TEST_F(PedigreeEditsReopened, EveryLinkAndNumberComesBackAfterEachEdit)
             ASSERT_FALSE(newcomer.getDBID(PedigreeDB).isEmpty()) << step.newcomers[k];
             fPeople[step.newcomers[k]] = newcomer.getDBID(PedigreeDB);
             // Each newcomer is numbered after every number the family has.
-            EXPECT_EQ(newcomer.PtNo(), QString::number(++highest)) << step.newcomers[k];
+            EXPECT_EQ(newcomer.PtNo().toStdString(), std::to_string(++highest))
+                << step.newcomers[k];
         }
         const QStringList edited = links();
 
