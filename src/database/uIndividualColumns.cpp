@@ -77,8 +77,13 @@ std::vector<TIndividualColumn> makeColumns()
         {{siID}, "UserIndividualID", T::ctText, F::ufText,
          [](const TSymbol &s, const V &) { return s.individualID(); },
          [](TSymbol &s, const QVariant &x, const R &) { s.setIndividualID(text(x)); }},
+        // The individual keeps its stored number: the family's newcomers are numbered after it.
         {{}, "IDNum", T::ctText, F::ufText,
-         [](const TSymbol &s, const V &) { return s.PtNo(); }, nullptr},
+         [](const TSymbol &s, const V &) { return s.PtNo(); },
+         [](TSymbol &s, const QVariant &x, const R &) {
+             if (!text(x).isEmpty())
+                 s.setPtNo(text(x));
+         }},
         {{siIndState}, "IndividualState", T::ctInteger, F::ufNumber,
          [](const TSymbol &s, const V &) { return number(s.IndState()); },
          [](TSymbol &s, const QVariant &x, const R &) { s.setIndState(eIndState(whole(x))); }},

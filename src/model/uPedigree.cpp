@@ -20,6 +20,20 @@ std::unique_ptr<TRezuzDate> dateOrEmpty(std::unique_ptr<TRezuzDate> date)
     return date ? std::move(date) : std::make_unique<TRezuzDate>();
 }
 
+// A family read from the pedigree database keeps the numbers it was stored with, in their
+// order, and these need not be 0 ... n-1 (gaps, a start at 1). The stored links name
+// individuals by their place in that order, so a newcomer's number comes after the highest
+// one, the last individual's: read back, the family keeps its order and its links.
+int numberAfter(const std::vector<std::unique_ptr<TSymbol>> &symbols)
+{
+    const int count = int(symbols.size());
+    if (symbols.empty())
+        return count;
+    bool isNumber = false;
+    const int last = symbols.back()->PtNo().toInt(&isNumber);
+    return isNumber && last >= count ? last + 1 : count;
+}
+
 } // namespace
 
 std::array<TDrawnBox *, 3> TPedigree::boxes()
@@ -128,7 +142,7 @@ TSymbol *TPedigree::addSymbol(std::unique_ptr<TSymbol> newSym)
 {
     if (!newSym)
         newSym = std::make_unique<TSymbol>();
-    newSym->setPtNo(QString::number(int(fSymbols.size())));
+    newSym->setPtNo(QString::number(numberAfter(fSymbols)));
     fSymbols.push_back(std::move(newSym));
     return fSymbols.back().get();
 }

@@ -109,8 +109,8 @@ public:
     /** Before a copy to another database: risk records and markers count as not stored. */
     void PrepareForCopy();
     /**
-     * Appends the symbol (a new blank one when null) and sets its PtNo to its
-     * index. Nothing is written.
+     * Appends the symbol (a new blank one when null) and numbers it (PtNo): its index, or
+     * the last individual's number + 1 when that is higher. Nothing is written.
      */
     TSymbol *addSymbol(std::unique_ptr<TSymbol> newSym = nullptr);
     /**

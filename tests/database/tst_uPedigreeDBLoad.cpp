@@ -173,6 +173,11 @@ TEST_F(PedigreeLoad, theShowcaseLoadsByNumberFieldByField)
     // Individuals in numeric order of their numbers (as text "10" would come before "2").
     EXPECT_EQ(dbIDs(pedigree).join(','),
               QStringLiteral("10011,10012,10015,10013,10014,10016,10017"));
+    // Each keeps its stored number.
+    QStringList numbers;
+    for (int i = 0; i < pedigree.numSymbols(); ++i)
+        numbers << pedigree.getSymbol(i)->PtNo();
+    EXPECT_EQ(numbers.join(','), QStringLiteral("1,2,3,10,11,12,20"));
     EXPECT_EQ(pedigree.or_PedigreeSize(), 7);
     TSymbol &grandfather = byID(pedigree, QStringLiteral("10011"));
     EXPECT_EQ(grandfather.individualID(), QStringLiteral("P-0001"));

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -333,6 +334,32 @@ TEST_F(Pedigree, addSymbolNumbersTheSymbolByItsIndex)
     EXPECT_EQ(added->PtNo(), QStringLiteral("7"));
     EXPECT_EQ(pedigree.getSymbol(7), added);
     EXPECT_TRUE(writer.calls().empty());
+}
+
+// A family read from the database carries its stored numbers; a newcomer comes after the
+// highest, the last one's, so that the family reads back in the same order.
+TEST_F(Pedigree, addSymbolNumbersANewcomerAfterTheFamilysNumbers)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<const char *> numbers;
+        const char *next;
+    };
+    const Case cases[] = {
+        {"an empty family", {}, "0"},
+        {"numbers 0 ... n-1", {"0", "1", "2"}, "3"},
+        {"a start at 1", {"1", "2", "3"}, "4"},
+        {"gaps above the count", {"1", "2", "3", "10", "11", "12", "20"}, "21"},
+        {"numbers below the count", {"0", "0", "1"}, "3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TPedigree pedigree;
+        for (const char *number : c.numbers)
+            pedigree.addSymbol()->setPtNo(QString::fromLatin1(number));
+        EXPECT_EQ(pedigree.addSymbol()->PtNo(), QString::fromLatin1(c.next));
+    }
 }
 
 // ---- Partnerships ----
