@@ -16,8 +16,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -52,6 +55,12 @@ std::uint64_t pairKey(int a, int b)
 std::uint64_t orderedKey(int a, int b)
 {
     return (std::uint64_t(std::uint32_t(a)) << 32) | std::uint32_t(b);
+}
+
+// The multiple birth a child belongs to, as the drawing groups it; -1 for a single birth.
+int birthOf(const TSymbol *symbol)
+{
+    return symbol ? symbol->PregnancyNum() : -1;
 }
 
 } // namespace
@@ -232,8 +241,10 @@ void TStructuredPedigree::layOutGenerations(bool &useGraphWiz)
         const QStringList plain = source && source->layout ? source->layout(*this) : QStringList();
         if (!plain.isEmpty()) {
             readPlainLayout(plain);
-            if (generations.Count() > 0)
+            if (generations.Count() > 0) {
+                keepBirthsAndCouplesTogether();
                 return;
+            }
         }
         // No graph came back (no program, a failure or no answer in time): the built-in
         // layout places the family rather than leaving every symbol where it was.
@@ -290,6 +301,7 @@ void TStructuredPedigree::layOutGenerations(bool &useGraphWiz)
         for (int ID : isolated)
             top.inds.Add(layoutEntry(ID));
     }
+    keepBirthsAndCouplesTogether();
 
     if (basePedigree->PositionsSetOnInput()) {
         for (int i = 0; i < basePedigree->numSymbols(); ++i) {
@@ -335,8 +347,9 @@ void TStructuredPedigree::placeRootFamily(TFamily &fam)
         childGen = g + 1;
     }
 
-    for (int k = 0; k < fam.numKids(); ++k) {
-        const int child = fam.getKids(k);
+    const std::vector<int> children = childrenInOrder(fam);
+    for (int k = 0; k < int(children.size()); ++k) {
+        const int child = children[std::size_t(k)];
         TIndList &row = generationAt(childGen).inds;
         if (insertAt < 0)
             row.Add(layoutEntry(child));
@@ -396,7 +409,7 @@ void TStructuredPedigree::placeDescendants(int x, int a, int g)
                 row.Add(layoutEntry(partner));
         }
         generationAt(g + 1);
-        for (int child : fam.kids()) {
+        for (int child : childrenInOrder(fam)) {
             TIndList &below = generationAt(g + 1).inds;
             below.Add(layoutEntry(child));
             placeDescendants(child, below.Count(), g + 1);
@@ -443,7 +456,7 @@ void TStructuredPedigree::attachParentFamilies()
                 }
                 fam.processed = true;
                 g = placeParentsAbove(j, g, fam.Mum, fam.Dad);
-                for (int child : fam.kids()) {
+                for (int child : childrenInOrder(fam)) {
                     if (child == ID)
                         continue;
                     generationAt(g).inds.Insert(rightEndOfPartners(g, j) + 1, layoutEntry(child));
@@ -519,7 +532,7 @@ void TStructuredPedigree::placeRemainingFamily(TFamily &fam, int g, int dadPos, 
 
     if (g == generations.Count() - 1) {
         TIndList &below = generationAt(g + 1).inds;
-        for (int child : fam.kids())
+        for (int child : childrenInOrder(fam))
             below.Add(layoutEntry(child));
         return;
     }
@@ -538,8 +551,215 @@ void TStructuredPedigree::placeRemainingFamily(TFamily &fam, int g, int dadPos, 
         }
     }
     TIndList &below = generationAt(g + 1).inds;
-    for (int child : fam.kids())
+    for (int child : childrenInOrder(fam))
         below.Insert(b + 1, layoutEntry(child));
+}
+
+std::vector<int> TStructuredPedigree::childrenInOrder(const TFamily &fam) const
+{
+    const std::vector<int> &kids = fam.kids();
+    std::vector<int> ordered;
+    ordered.reserve(kids.size());
+    std::vector<char> taken(kids.size(), 0);
+    for (std::size_t k = 0; k < kids.size(); ++k) {
+        if (taken[k])
+            continue;
+        ordered.push_back(kids[k]);
+        const int birth = birthOf(basePedigree->getSymbol(kids[k]));
+        if (birth == -1)
+            continue;
+        for (std::size_t j = k + 1; j < kids.size(); ++j) {
+            if (!taken[j] && birthOf(basePedigree->getSymbol(kids[j])) == birth) {
+                ordered.push_back(kids[j]);
+                taken[j] = 1;
+            }
+        }
+    }
+    return ordered;
+}
+
+// ---- keeping births and couples together ----
+
+void TStructuredPedigree::keepBirthsAndCouplesTogether()
+{
+    for (int g = 0; g < generations.Count(); ++g) {
+        TIndList &row = generations.GetItems(g)->inds;
+        std::vector<int> order;
+        order.reserve(std::size_t(row.Count()));
+        for (int p = 0; p < row.Count(); ++p)
+            order.push_back(row.GetItems(p)->ID);
+        if (!keepRowTogether(order))
+            continue;
+        std::unordered_map<int, std::unique_ptr<TInd>> entries;
+        while (!row.isEmpty()) {
+            auto entry = row.take(row.Count() - 1);
+            const int ID = entry->ID;
+            entries.emplace(ID, std::move(entry));
+        }
+        for (int ID : order)
+            row.Add(std::move(entries[ID]));
+    }
+}
+
+bool TStructuredPedigree::keepRowTogether(std::vector<int> &order) const
+{
+    std::unordered_map<int, int> at; // symbol -> position in the row
+    const auto index = [&] {
+        at.clear();
+        for (std::size_t p = 0; p < order.size(); ++p)
+            at[order[p]] = int(p);
+    };
+    index();
+    const auto partnerOf = [](const TFamily &fam, int ID) {
+        return fam.Mum == ID ? fam.Dad : fam.Mum;
+    };
+    const auto partners = [&](int a, int b) {
+        for (int f : familiesOfParent(a)) {
+            if (partnerOf(*families[std::size_t(f)], a) == b)
+                return true;
+        }
+        return false;
+    };
+    const auto partnersInRow = [&](int ID) {
+        std::vector<int> found;
+        for (int f : familiesOfParent(ID)) {
+            const int partner = partnerOf(*families[std::size_t(f)], ID);
+            if (partner >= 0 && partner != ID && at.count(partner) != 0
+                && std::find(found.begin(), found.end(), partner) == found.end())
+                found.push_back(partner);
+        }
+        return found;
+    };
+
+    // The multiple births with two or more children in the row.
+    std::map<std::tuple<int, int, int>, std::vector<int>> births;
+    for (int ID : order) {
+        const TSymbol *symbol = basePedigree->getSymbol(ID);
+        const int birth = birthOf(symbol);
+        if (birth != -1)
+            births[{symbol->MumID(), symbol->DadID(), birth}].push_back(ID);
+    }
+    std::unordered_map<int, int> birthGroup; // child -> its birth among `groups`
+    std::vector<std::vector<int>> groups;
+    for (const auto &birth : births) {
+        if (birth.second.size() < 2)
+            continue;
+        for (int ID : birth.second)
+            birthGroup[ID] = int(groups.size());
+        groups.push_back(birth.second);
+    }
+    const auto coTwins = [&](int a, int b) {
+        const auto i = birthGroup.find(a);
+        const auto j = birthGroup.find(b);
+        return i != birthGroup.end() && j != birthGroup.end() && i->second == j->second;
+    };
+
+    bool changed = false;
+    // Each child of a birth comes with its chain of partners; the chains follow each other
+    // where the first stands, the first child's partners on its left, the last one's on its
+    // right.
+    for (std::vector<int> members : groups) {
+        std::sort(members.begin(), members.end(), [&](int a, int b) { return at[a] < at[b]; });
+        bool together = true;
+        for (std::size_t i = 1; i < members.size(); ++i)
+            together = together && at[members[i]] == at[members[i - 1]] + 1;
+        if (together)
+            continue;
+        std::vector<std::pair<int, int>> chains;
+        bool shared = false;
+        for (int ID : members) {
+            int l = at[ID];
+            int r = l;
+            while (l > 0 && partners(order[std::size_t(l - 1)], order[std::size_t(l)]))
+                --l;
+            while (r + 1 < int(order.size())
+                   && partners(order[std::size_t(r)], order[std::size_t(r + 1)]))
+                ++r;
+            shared = shared || (!chains.empty() && l <= chains.back().second);
+            chains.emplace_back(l, r);
+        }
+        // Two children of the birth in one chain of partners: no order keeps that together.
+        if (shared)
+            continue;
+        std::vector<int> gathered;
+        std::vector<char> moving(order.size(), 0);
+        for (std::size_t i = 0; i < chains.size(); ++i) {
+            std::vector<int> chain(order.begin() + chains[i].first,
+                                   order.begin() + chains[i].second + 1);
+            const bool first = i == 0;
+            const bool last = i + 1 == chains.size();
+            if ((first && chain.front() == members[i] && chain.back() != members[i])
+                || (last && chain.back() == members[i] && chain.front() != members[i]))
+                std::reverse(chain.begin(), chain.end());
+            gathered.insert(gathered.end(), chain.begin(), chain.end());
+            for (int p = chains[i].first; p <= chains[i].second; ++p)
+                moving[std::size_t(p)] = 1;
+        }
+        std::vector<int> result;
+        result.reserve(order.size());
+        for (int p = 0; p < int(order.size()); ++p) {
+            if (p == chains.front().first)
+                result.insert(result.end(), gathered.begin(), gathered.end());
+            if (!moving[std::size_t(p)])
+                result.push_back(order[std::size_t(p)]);
+        }
+        order.swap(result);
+        index();
+        changed = true;
+    }
+
+    // A couple apart, neither with another partner in the row: the one with fewer brothers
+    // and sisters in the row (the one who married in), never a twin, joins the other.
+    std::unordered_map<std::uint64_t, int> sibships; // (mother, father) -> children in the row
+    const auto birthFamilyKey = [this](int ID) {
+        const TSymbol *symbol = basePedigree->getSymbol(ID);
+        return symbol && (symbol->MumID() != -1 || symbol->DadID() != -1)
+                   ? std::optional<std::uint64_t>(orderedKey(symbol->MumID(), symbol->DadID()))
+                   : std::nullopt;
+    };
+    for (int ID : order) {
+        if (const auto key = birthFamilyKey(ID))
+            ++sibships[*key];
+    }
+    const auto siblingsInRow = [&](int ID) {
+        const auto key = birthFamilyKey(ID);
+        return key ? sibships[*key] : 0;
+    };
+    const std::vector<int> everyone = order;
+    for (int ID : everyone) {
+        const std::vector<int> mine = partnersInRow(ID);
+        if (mine.size() != 1)
+            continue;
+        const int other = mine.front();
+        if (partnersInRow(other).size() != 1 || std::abs(at[ID] - at[other]) <= 1)
+            continue;
+        const bool idTwin = birthGroup.count(ID) != 0;
+        const bool otherTwin = birthGroup.count(other) != 0;
+        if (idTwin && otherTwin)
+            continue;
+        int mover = at[ID] > at[other] ? ID : other;
+        if (idTwin || otherTwin) {
+            mover = idTwin ? other : ID;
+        } else if (siblingsInRow(ID) != siblingsInRow(other)) {
+            mover = siblingsInRow(ID) < siblingsInRow(other) ? ID : other;
+        }
+        const int stayer = mover == ID ? other : ID;
+        const int s = at[stayer];
+        const auto coTwinAt = [&](int p) {
+            return p >= 0 && p < int(order.size()) && coTwins(stayer, order[std::size_t(p)]);
+        };
+        bool right = at[mover] > s;
+        if (coTwinAt(right ? s + 1 : s - 1))
+            right = !right;
+        if (coTwinAt(right ? s + 1 : s - 1))
+            continue;
+        order.erase(order.begin() + at[mover]);
+        index();
+        order.insert(order.begin() + at[stayer] + (right ? 1 : 0), mover);
+        index();
+        changed = true;
+    }
+    return changed;
 }
 
 // ---- a graph layout read back ----

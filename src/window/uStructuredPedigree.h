@@ -350,6 +350,16 @@ private:
     int endOfChildren(int g, int x, int y, bool right) const;
 
     void layOutGenerations(bool &useGraphWiz);
+    /** The family's children in family order, each multiple birth gathered at its first. */
+    std::vector<int> childrenInOrder(const TFamily &fam) const;
+    /**
+     * In every row, the children of one multiple birth stand next to each other (the partners
+     * of the outer ones on the outside), and the partners of a couple in which neither has
+     * another partner in the row stand side by side.
+     */
+    void keepBirthsAndCouplesTogether();
+    /** The same for one row's order of symbol indices; whether the order changed. */
+    bool keepRowTogether(std::vector<int> &order) const;
     void placeRootFamily(TFamily &fam);
     int placeBesidePartner(TFamily &fam, int partner, int p, int g);
     void placeDescendants(int x, int a, int g);

@@ -8,7 +8,10 @@
 #include "foundation/uAgeCodes.h"
 #include "foundation/uAnalysisData.h"
 #include "foundation/uAttributes.h"
+#include "model/uFillPatterns.h"
+#include "model/uGeneticMarkerBox.h"
 #include "model/uPedigree.h"
+#include "model/uPedigreeBox.h"
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
 
@@ -22,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +77,13 @@ protected:
         return result;
     }
     QString label(int id) { return sym(id).RomanNum(); }
+    void useElevenPixelText()
+    {
+        for (TFont *font : {&fSettings.textFont(), &fSettings.headingFont()}) {
+            font->Height = -11;
+            font->PixelsPerInch = 254;
+        }
+    }
 
     bool fUsedGraph = false;
 };
@@ -230,6 +241,253 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "0,1,4|2,3"}),
     [](const ::testing::TestParamInfo<TRowCase> &info) { return std::string(info.param.name); });
+
+// ---- twins and couples stay together ----
+
+// A graph's plain output putting the individuals in these rows ("0,1|2,3"), each left to right.
+QStringList plainRows(const char *rows)
+{
+    QStringList lines{QStringLiteral("graph 1 10 10")};
+    const QStringList generations = QString::fromLatin1(rows).split(QLatin1Char('|'));
+    for (int g = 0; g < generations.size(); ++g) {
+        const QStringList ids = generations[g].split(QLatin1Char(','));
+        for (int i = 0; i < ids.size(); ++i)
+            lines << QStringLiteral("node %1 %2 %3")
+                         .arg(ids[i])
+                         .arg(i + 1)
+                         .arg(generations.size() - g);
+    }
+    lines << QStringLiteral("stop");
+    return lines;
+}
+
+// Children of one birth: identical twins when two, triplets and more when more.
+void sameBirth(TPedigree &p, std::initializer_list<int> children)
+{
+    for (int child : children) {
+        p.getSymbol(child)->setPregnancyNum(*children.begin());
+        p.getSymbol(child)->setPregnancyType(children.size() == 2 ? Identical_Twin : Triplets_Etc);
+    }
+}
+
+/** A line drawn from one end to the other. */
+struct TSegment
+{
+    TPoint from;
+    TPoint to;
+};
+
+std::vector<TSegment> drawnSegments(const TRecordingCanvas &canvas)
+{
+    std::vector<TSegment> segments;
+    for (const TCanvasRecord &record : canvas.records()) {
+        if (record.op != TCanvasOp::LineTo && record.op != TCanvasOp::Polyline)
+            continue;
+        for (std::size_t i = 1; i < record.points.size(); ++i)
+            segments.push_back({record.points[i - 1], record.points[i]});
+    }
+    return segments;
+}
+
+// Whether the segment passes through the inside of the rectangle (its edges left out, so a
+// line that ends on a symbol's side does not count).
+bool entersRect(const TSegment &segment, const TRect &rect)
+{
+    const double left = rect.Left + 1;
+    const double right = rect.Right - 1;
+    const double top = rect.Top + 1;
+    const double bottom = rect.Bottom - 1;
+    if (right <= left || bottom <= top)
+        return false;
+    // Clipped to the rectangle (Liang and Barsky): something of the segment is left inside.
+    const double dx = segment.to.X - segment.from.X;
+    const double dy = segment.to.Y - segment.from.Y;
+    double enter = 0;
+    double leave = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {segment.from.X - left,
+                         right - segment.from.X,
+                         segment.from.Y - top,
+                         bottom - segment.from.Y};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] <= 0)
+                return false;
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0)
+            enter = std::max(enter, t);
+        else
+            leave = std::min(leave, t);
+    }
+    return enter < leave;
+}
+
+/** A family drawn as it was laid out, and what its lines run into. */
+class TDrawnLayout
+{
+public:
+    explicit TDrawnLayout(TPedigree &pedigree)
+        : fPedigree(pedigree)
+    {
+        TFreshInstance<TFillPatterns> patterns;
+        TFreshInstance<TCrossingsList> crossings;
+        TFreshInstance<TGeneticMarkerBox> markerBox;
+        TFreshInstance<TPedigreeBox> box;
+        bool overlaps = false;
+        pedigree.draw(fCanvas, false, oScreen, 0, overlaps);
+    }
+
+    /** Each line through a symbol or a text: "line (x,y)-(x,y) through <what>"; 20 at most. */
+    std::string linesThroughSymbolsAndTexts() const
+    {
+        std::vector<std::pair<QString, TRect>> obstacles;
+        for (int i = 0; i < fPedigree.numSymbols(); ++i) {
+            const TSymbol *symbol = fPedigree.getSymbol(i);
+            if (symbol->visible())
+                obstacles.emplace_back(QStringLiteral("symbol %1").arg(i), symbol->objectRect());
+        }
+        for (const TCanvasRecord &text : fCanvas.recordsOf(TCanvasOp::TextOut))
+            obstacles.emplace_back(QStringLiteral("text \"%1\"").arg(text.text), text.rect);
+        std::sort(obstacles.begin(), obstacles.end(), [](const auto &a, const auto &b) {
+            return a.second.Left < b.second.Left;
+        });
+        int widest = 0;
+        for (const auto &obstacle : obstacles)
+            widest = std::max(widest, obstacle.second.width());
+        QStringList found;
+        for (const TSegment &segment : drawnSegments(fCanvas)) {
+            const int left = std::min(segment.from.X, segment.to.X);
+            const int right = std::max(segment.from.X, segment.to.X);
+            auto it = std::lower_bound(obstacles.begin(),
+                                       obstacles.end(),
+                                       left - widest,
+                                       [](const auto &o, int x) { return o.second.Left < x; });
+            for (; it != obstacles.end() && it->second.Left <= right && found.size() < 20; ++it) {
+                if (entersRect(segment, it->second))
+                    found << QStringLiteral("line (%1,%2)-(%3,%4) through %5")
+                                 .arg(segment.from.X)
+                                 .arg(segment.from.Y)
+                                 .arg(segment.to.X)
+                                 .arg(segment.to.Y)
+                                 .arg(it->first);
+            }
+        }
+        return found.join(QLatin1Char('\n')).toStdString();
+    }
+
+private:
+    TPedigree &fPedigree;
+    TRecordingCanvas fCanvas{TRect{0, 0, 1000000, 1000000}, 254};
+};
+
+// Twin sons 2 and 4 of father 0 and mother 1, their brother 3 born between them.
+void twinsWithABrotherBornBetween(TPedigree &p)
+{
+    const int dad = man(p);
+    const int mum = woman(p);
+    const int twin = man(p, mum, dad);
+    man(p, mum, dad);
+    sameBirth(p, {twin, man(p, mum, dad)});
+}
+
+struct TTogetherCase
+{
+    const char *name;
+    std::function<void(TPedigree &)> build;
+    const char *graph; // the rows a graph gives, null for the built-in layout
+    const char *rows;  // the rows laid out
+};
+
+class AutoLayoutTogether : public AutoLayout, public ::testing::WithParamInterface<TTogetherCase>
+{
+};
+
+TEST_P(AutoLayoutTogether, keepsTwinsNextToEachOtherAndPartnersSideBySide)
+{
+    GetParam().build(fPedigree);
+    for (int i = 0; i < fPedigree.numSymbols(); ++i)
+        sym(i).setFirstName(QStringLiteral("Name%1").arg(i));
+    useElevenPixelText();
+    std::optional<TFreshInstance<TStructuredPedigree::TPlainLayoutSource>> graph;
+    if (GetParam().graph) {
+        const QStringList plain = plainRows(GetParam().graph);
+        graph.emplace(TStructuredPedigree::TPlainLayoutSource{
+            [plain](TStructuredPedigree &) { return plain; }});
+    }
+    const auto structure = layOut(GetParam().graph != nullptr);
+    EXPECT_EQ(fUsedGraph, GetParam().graph != nullptr);
+    EXPECT_EQ(rows(*structure).toStdString(), GetParam().rows);
+
+    bool relationshipsError = false;
+    structure->createRelationships(fPedigree, relationshipsError);
+    ASSERT_FALSE(relationshipsError);
+    EXPECT_EQ(TDrawnLayout(fPedigree).linesThroughSymbolsAndTexts(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families,
+    AutoLayoutTogether,
+    ::testing::Values(
+        // The second twin was born after a brother: the twins stand together all the same.
+        TTogetherCase{"twinsBornApart", twinsWithABrotherBornBetween, nullptr, "0,1|2,4,3"},
+        // Each twin's husband stands on the outside, their children below in the same order.
+        TTogetherCase{"twinDaughtersWithHusbands",
+                      [](TPedigree &p) {
+                          const int dad = man(p);
+                          const int mum = woman(p);
+                          const int first = woman(p, mum, dad);
+                          const int second = woman(p, mum, dad);
+                          sameBirth(p, {first, second});
+                          const int firstHusband = man(p);
+                          const int secondHusband = man(p);
+                          man(p, first, firstHusband);
+                          woman(p, second, secondHusband);
+                      },
+                      nullptr,
+                      "0,1|4,2,3,5|6,7"},
+        // Triplets with a sister born between the first two.
+        TTogetherCase{"tripletsAndASister",
+                      [](TPedigree &p) {
+                          const int dad = man(p);
+                          const int mum = woman(p);
+                          const int first = woman(p, mum, dad);
+                          woman(p, mum, dad);
+                          const int second = woman(p, mum, dad);
+                          sameBirth(p, {first, second, woman(p, mum, dad)});
+                      },
+                      nullptr,
+                      "0,1|2,4,5,3"},
+        TTogetherCase{"twinsApartInAGraph", twinsWithABrotherBornBetween, "0,1|2,3,4", "0,1|2,4,3"},
+        // A graph puts her brother between a woman and her husband: he joins her.
+        TTogetherCase{"partnersApartInAGraph",
+                      [](TPedigree &p) {
+                          const int dad = man(p);
+                          const int mum = woman(p);
+                          const int daughter = woman(p, mum, dad);
+                          man(p, mum, dad);
+                          const int husband = man(p);
+                          woman(p, daughter, husband);
+                      },
+                      "0,1|2,3,4|5",
+                      "0,1|2,4,3|5"},
+        // A twin's wife between the twins: the twin and his wife change sides.
+        TTogetherCase{"twinsWifeBetweenThemInAGraph",
+                      [](TPedigree &p) {
+                          const int dad = man(p);
+                          const int mum = woman(p);
+                          const int first = man(p, mum, dad);
+                          const int second = man(p, mum, dad);
+                          sameBirth(p, {first, second});
+                          const int wife = woman(p);
+                          man(p, wife, second);
+                      },
+                      "0,1|2,4,3|5",
+                      "0,1|2,3,4|5"}),
+    [](const ::testing::TestParamInfo<TTogetherCase> &info) {
+        return std::string(info.param.name);
+    });
 
 // ---- columns ----
 
