@@ -6,11 +6,15 @@
 // generated ones of 100, 1,000 and 5,000 individuals (second partners, twins, cousin marriages)
 // and a deep one of 80 generations full of cousin marriages (argument 0),
 // stored in an SQLite pedigree database without positions before anything is timed; every run
-// starts from no positions again. No graph program is configured. Beside the whole time, the
+// starts from no positions again. No graph program is configured, as in a fresh installation;
+// BM_ShowWithoutWindowDot shows the same families with the dot path set to the GraphViz on the
+// search path (each family where someone has two partners then goes to dot). Beside the whole
+// time, the
 // counters give each step's share per run: load (the source's read), layout (from the read to the
 // first position written), positions (writing them) and render (the drawing and the PNG); for
 // the whole bitmap also its parts, drawing the bitmap (draw) and writing the PNG (png), and blank,
-// outside the time, what a white bitmap of the drawing's size costs alone.
+// outside the time, what a white bitmap of the drawing's size costs alone; widthPerPerson is the
+// drawing's width in pixels over the number of individuals.
 // Run by hand, on one core:
 //   taskset -c 0 lineacor-show-bench [--benchmark_filter=...]
 
@@ -27,6 +31,7 @@
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
+#include "window/uPedigreeGraph.h"
 #include "window/uPedigreeObject.h"
 #include "window/uStructureUtils.h"
 #include "window/uStructuredPedigree.h"
@@ -35,6 +40,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -122,11 +128,27 @@ bool forgetPositions(int pedigreeID)
     return query.exec();
 }
 
-void showWithoutWindow(benchmark::State &state, bool banded)
+enum class TLayoutBy { BuiltIn, Dot };
+
+void showWithoutWindow(benchmark::State &state,
+                       bool banded,
+                       TLayoutBy layoutBy = TLayoutBy::BuiltIn)
 {
-    // The built-in layout is measured: an empty folder holds no graph program.
+    // The built-in layout: an empty folder holds no graph program. With dot: the folder of the
+    // GraphViz on the search path, and dot's layout in place as the open library puts it.
     QTemporaryDir noPrograms;
     settings().getAnalysis(eaDot).setLocation(noPrograms.path() + QLatin1Char('/'));
+    std::optional<TFreshInstance<TStructuredPedigree::TPlainLayoutSource>> dotLayout;
+    if (layoutBy == TLayoutBy::Dot) {
+        const QString dot = QStandardPaths::findExecutable(QStringLiteral("dot"));
+        if (dot.isEmpty()) {
+            state.SkipWithError("GraphViz is not installed");
+            return;
+        }
+        settings().getAnalysis(eaDot).setLocation(QFileInfo(dot).absolutePath() + QLatin1Char('/'));
+        dotLayout.emplace(TStructuredPedigree::TPlainLayoutSource{graphLayoutPlainList});
+        forgetLayoutDotFailure();
+    }
     const int persons = int(state.range(0));
     const std::optional<int> pedigreeID = storedFamily(persons);
     if (!pedigreeID) {
@@ -252,6 +274,9 @@ void showWithoutWindow(benchmark::State &state, bool banded)
     state.counters["written"] = positionsWritten;
     state.counters["width"] = image.width();
     state.counters["height"] = image.height();
+    state.counters["widthPerPerson"] = individuals > 0 ? double(image.width()) / individuals : 0.0;
+    if (layoutBy == TLayoutBy::Dot)
+        state.counters["dotFailed"] = lastLayoutDotFailure().reason.isEmpty() ? 0 : 1;
     state.counters["pngKB"] = double(QFileInfo(png).size()) / 1024.0;
 }
 
@@ -260,6 +285,17 @@ void BM_ShowWithoutWindow(benchmark::State &state)
     showWithoutWindow(state, true);
 }
 BENCHMARK(BM_ShowWithoutWindow)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(kDeepFamily)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ShowWithoutWindowDot(benchmark::State &state)
+{
+    showWithoutWindow(state, true, TLayoutBy::Dot);
+}
+BENCHMARK(BM_ShowWithoutWindowDot)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(5000)

@@ -593,15 +593,12 @@ void TViewAttributes::loadAttributes(bool readIniFile)
                          kCSVUserFieldCount);
         readHaplotypeHeadings(*user);
         // The dot path lives in the second per-user file; older installations
-        // kept it in the user settings file.
-        // A fresh installation has neither key: the default folder then stands,
-        // or GraphViz would never be found.
-        const TMemIniFile &second = fFiles->secondUserSettings();
-        QString dotPath = second.ReadString(sDirectories, kDotPath, QString());
+        // kept it in the user settings file. It is empty until a user sets it, even where
+        // GraphViz is installed: the built-in layout places every family until then.
+        QString dotPath =
+            fFiles->secondUserSettings().ReadString(sDirectories, kDotPath, QString());
         if (dotPath.isEmpty())
             dotPath = user->ReadString(sDirectories, kDotPath, QString());
-        if (!second.ValueExists(sDirectories, kDotPath) && !user->ValueExists(sDirectories, kDotPath))
-            dotPath = riskModelDefaultFolder(eaDot);
         fAnalysisLocations[size_t(eaDot)] = dotPath;
         fShowUserFields = user->ReadBool(sUserFields, QStringLiteral("Fields"), false);
     }

@@ -146,13 +146,17 @@ TEST_F(AnalysisLocation, graphVizFolderIsTheDotPathEvenWhenItIsEmpty)
     EXPECT_EQ(fSettings->getAnalysis(eaDot).storedLocation(), QString());
 }
 
-TEST_F(AnalysisLocation, freshInstallationKeepsTheDefaultGraphVizFolder)
+// Where GraphViz is installed (the default folder holds it), a fresh installation still
+// leaves the dot path empty: the layout is the built-in one until a user sets the path.
+TEST_F(AnalysisLocation, freshInstallationLeavesTheGraphVizFolderEmpty)
 {
+    touch(fStored + QStringLiteral("dot"));
     TViewAttributes::setRiskModelDefaultFolderHook(
-        [this](eAnalyses kind) { return kind == eaDot ? fLibrary : QString(); });
+        [this](eAnalyses kind) { return kind == eaDot ? fStored : QString(); });
     fSettings->loadAttributes(true);
     TViewAttributes::setRiskModelDefaultFolderHook({});
-    EXPECT_EQ(fSettings->getAnalysis(eaDot).storedLocation(), fLibrary);
+    EXPECT_EQ(fSettings->getAnalysis(eaDot).storedLocation(), QString());
+    EXPECT_FALSE(fSettings->getAnalysis(eaDot).isAvailable());
 }
 
 TEST(AnalysisChooser, titlesAndProposedNames)

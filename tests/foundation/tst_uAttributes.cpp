@@ -283,7 +283,7 @@ const DefaultKey kDefaultKeys[] = {
     {kSecond, "File locations", "MLINK", ""},
     {kSecond, "File locations", "BayesMendel", "/opt/r/bin/"},
     {kSecond, "File locations", "Tyrer-Cuzick", ""},
-    {kSecond, "File locations", "GraphViz", "/opt/graphviz/bin/"},
+    {kSecond, "File locations", "GraphViz", ""},
     {kSecond, "File locations", "Merlin", ""},
     {kSecond, "File locations", "Generations limited", "0"},
     {kSecond, "File locations", "Num generations", "4"},
@@ -300,7 +300,7 @@ const DefaultKey kDefaultKeys[] = {
     {kSecond, "User item", "Show Boadicea dialog when running", "0"},
     {kSecond, "User item", "Showing task dialogs", "000"},
     {kSecond, "Manifestation", "Always in colour", "0"},
-    {kSecond, "Directories", "Dot path", "/opt/graphviz/bin/"},
+    {kSecond, "Directories", "Dot path", ""},
     {kGlobal, "User item", "Checkout duration", "7"},
 };
 
@@ -310,7 +310,8 @@ void PrintTo(const DefaultKey &row, std::ostream *os)
 }
 
 // One first start writes the files; every row then reads its key from them. R and dot are
-// found where the folder seam says, so the rows hold whether or not this machine has them.
+// found where the folder seam says, so the rows hold whether or not this machine has them; the
+// dot path stays empty all the same, until a user sets it.
 class FirstStartKeys : public ::testing::TestWithParam<DefaultKey>
 {
 protected:
