@@ -327,14 +327,15 @@ QDateTime lockStampNow(const QSqlDatabase &db)
 }
 
 // Adds the columns of a new pedigree row to the builder. Numbers marked literal are written in,
-// everything else is bound.
+// everything else is bound. The lock's session is written when one is given.
 void addPedigreeRowColumns(TDBCommand &command,
                            TPedigree &pedigree,
                            int id,
                            int groups,
                            const QString &comment,
                            const TPedigreeDBSource &source,
-                           const QDateTime &lockTime)
+                           const QDateTime &lockTime,
+                           const QString &lockSession = QString())
 {
     auto param = [&command](const char *field, const QString &value) {
         command.addStrings(QString::fromLatin1(field), value, true, false);
@@ -369,6 +370,8 @@ void addPedigreeRowColumns(TDBCommand &command,
     param("IsInUse", QStringLiteral("1"));
     param("LockedBy", currentUser().userID());
     param("LockDateTime", lockTimeText(lockTime));
+    if (!lockSession.isEmpty())
+        param("LockSession", lockSession);
     literal("DeletedIndex", pedigree.nextDeletionNum());
     literal("ConsanguinityChecked", pedigree.familyConsanguinity());
     param("InternalInt1", QString::number(pedigree.Int1()));
@@ -525,8 +528,14 @@ createPedResults TPedigreeDBSource::createPedigreeInDB(TPedigree &pedigree,
 
         TDBCommand &command = dbCommand();
         command.resetStrings();
-        addPedigreeRowColumns(
-            command, pedigree, id, rowGroups, commentWithDeviations(pedigree), *this, lockTime);
+        addPedigreeRowColumns(command,
+                              pedigree,
+                              id,
+                              rowGroups,
+                              commentWithDeviations(pedigree),
+                              *this,
+                              lockTime,
+                              lockRowsKeepSessions() ? lockSessionText() : QString());
         const TStatementResult insert =
             command.InsertCommand(QStringLiteral("Pedigrees"), *fPedigreeConnection);
         command.resetStrings();

@@ -1,11 +1,13 @@
-// One workstation of the lock contention tests, in a process of its own: its own connection,
-// its own logged-on user and session, its own source. It takes commands, one a line, on its
-// standard input and answers each with one line on its standard output:
+// One workstation of the lock tests, or one copy of the program, in a process of its own: its
+// own connection, its own logged-on user and session, its own source. It takes commands, one a
+// line, on its standard input and answers each with one line on its standard output:
 //
 //   lock <id>    takes the family's lock       -> "taken" or "refused", after every message
 //                                                 shown meanwhile as "message <title>|<text>"
+//   tick         what the lock timer does       -> "held" or "lost"
 //   write <id>   renames the family             -> "written", "lost" or "failed"
 //   release <id> releases the family's lock      -> "released"
+//   session      the session its locks name     -> the session's text
 //   ping                                         -> "pong"
 //   quit         ends without releasing anything
 //
@@ -110,6 +112,11 @@ int main(int argc, char **argv)
             } catch (const TDatabaseError &) {
                 answer(QStringLiteral("failed"));
             }
+        } else if (command == QLatin1String("tick")) {
+            source.lockTimerFired();
+            answer(source.lockLost() ? QStringLiteral("lost") : QStringLiteral("held"));
+        } else if (command == QLatin1String("session")) {
+            answer(lockSessionText());
         } else if (command == QLatin1String("release")) {
             source.clearPedigreeLock(id);
             answer(QStringLiteral("released"));
