@@ -335,7 +335,7 @@ void addPedigreeRowColumns(TDBCommand &command,
                            const QString &comment,
                            const TPedigreeDBSource &source,
                            const QDateTime &lockTime,
-                           const QString &lockSession = QString())
+                           const QString &lockSession)
 {
     auto param = [&command](const char *field, const QString &value) {
         command.addStrings(QString::fromLatin1(field), value, true, false);
@@ -436,7 +436,8 @@ createPedResults TPedigreeDBSource::createPedigreeInDB(TPedigree &pedigree,
                                   rowGroups,
                                   commentWithDeviations(pedigree),
                                   *this,
-                                  lockStampNow(fPedigreeConnection->database()));
+                                  lockStampNow(fPedigreeConnection->database()),
+                                  lockRowsKeepSessions() ? lockSessionText() : QString());
             const std::optional<QString> insert = statementWithLiterals(
                 QStringLiteral("Pedigrees"),
                 command,

@@ -73,12 +73,13 @@ using TLockHolderReader = std::function<QString()>;
 
 /**
  * One user starts two copies of the program on this computer (the connections file `cst`) and
- * opens family `id` in both, the second `apartMs` after the first took it (0: within the same
- * second of the database's clock). The second opens read only with the lock message naming the
- * user; the first keeps the family, refreshes and writes; neither releases the other's lock.
+ * opens family `id` (numbered `number`) in both, the second `apartMs` after the first took it
+ * (0: within the same second of the database's clock). The second opens read only with the lock
+ * message naming the user, and is refused the lock when it asks again; the first keeps the
+ * family, refreshes and writes; neither releases the other's lock.
  */
-inline void
-expectTwoCopiesOfOneUser(const QString &cst, int id, int apartMs, const TLockHolderReader &holder)
+inline void expectTwoCopiesOfOneUser(
+    const QString &cst, int id, const QString &number, int apartMs, const TLockHolderReader &holder)
 {
     TWorkstationProcess first;
     TWorkstationProcess second;
@@ -90,23 +91,29 @@ expectTwoCopiesOfOneUser(const QString &cst, int id, int apartMs, const TLockHol
     const QString lock = QStringLiteral("lock %1").arg(id);
     const QString write = QStringLiteral("write %1").arg(id);
     const QString release = QStringLiteral("release %1").arg(id);
+    const QString open = QStringLiteral("open ") + number;
 
     // Both at the start of a second, so that both lock times read the same second.
     if (apartMs == 0)
         while (QDateTime::currentMSecsSinceEpoch() % 1000 > 100)
             QThread::msleep(5);
     const qint64 began = QDateTime::currentSecsSinceEpoch();
-    ASSERT_EQ(first.ask(lock), QStringLiteral("taken"));
+    ASSERT_EQ(first.ask(open), QStringLiteral("opened"));
     QThread::msleep(apartMs);
-    EXPECT_EQ(second.ask(lock), QStringLiteral("refused"));
+    EXPECT_EQ(second.ask(open), QStringLiteral("read only"));
     if (apartMs == 0) {
         EXPECT_EQ(QDateTime::currentSecsSinceEpoch(), began) << "not within one second";
     }
-    ASSERT_EQ(second.messages.size(), 1);
-    EXPECT_TRUE(second.messages[0].startsWith(
-        QStringLiteral("Opening pedigree|This pedigree is locked by ed2 on ")))
-        << second.messages[0].toStdString();
-    EXPECT_TRUE(second.messages[0].endsWith(QStringLiteral(" It will be opened ReadOnly")));
+    EXPECT_EQ(holder(), QStringLiteral("1|ed2|") + firstSession);
+    // Asked for the lock itself, the second is refused it with the same message.
+    EXPECT_EQ(second.ask(lock), QStringLiteral("refused"));
+    ASSERT_EQ(second.messages.size(), 2) << second.messages.join(u'/').toStdString();
+    for (const QString &message : std::as_const(second.messages)) {
+        EXPECT_TRUE(message.startsWith(
+            QStringLiteral("Opening pedigree|This pedigree is locked by ed2 on ")))
+            << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QStringLiteral(" It will be opened ReadOnly")));
+    }
     EXPECT_EQ(holder(), QStringLiteral("1|ed2|") + firstSession);
 
     // The first goes on: its refresh keeps the family, its writes go in; the second, asked

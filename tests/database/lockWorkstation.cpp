@@ -4,6 +4,8 @@
 //
 //   lock <id>    takes the family's lock       -> "taken" or "refused", after every message
 //                                                 shown meanwhile as "message <title>|<text>"
+//   open <number> opens the family as the window does, by its number -> "opened" (its lock
+//                taken), "read only" or "failed", after the messages
 //   tick         what the lock timer does       -> "held" or "lost"
 //   write <id>   renames the family             -> "written", "lost" or "failed"
 //   release <id> releases the family's lock      -> "released"
@@ -100,6 +102,16 @@ int main(int argc, char **argv)
         if (command == QLatin1String("lock")) {
             answer(source.updatePedigreeLock(id, ltOrdinary) ? QStringLiteral("taken")
                                                              : QStringLiteral("refused"));
+        } else if (command == QLatin1String("open")) {
+            TPedigree pedigree;
+            QString number = words.value(1);
+            bool boxSet = false;
+            const int loaded =
+                source.getPedigree(601, pedigree, number, TCheckDBPedigree(), boxSet, false);
+            source.setBasePedigree(nullptr);
+            answer(loaded != 0                     ? QStringLiteral("failed")
+                   : pedigree.IsReadOnlyPedigree() ? QStringLiteral("read only")
+                                                   : QStringLiteral("opened"));
         } else if (command == QLatin1String("write")) {
             try {
                 source.writeStatement(

@@ -67,7 +67,8 @@ TEST_F(PedigreeDBLockSessions, oneUserInTwoCopiesOnOneComputerHoldsAFamilyOnce)
                                           "LockSession=NULL WHERE PedigreeID=%1")
                                .arg(kID)))
             << q.lastError().text().toStdString();
-        expectTwoCopiesOfOneUser(fCst, kID, apartMs, &PedigreeDBLockSessions::holder);
+        expectTwoCopiesOfOneUser(
+            fCst, kID, QStringLiteral("10"), apartMs, &PedigreeDBLockSessions::holder);
     }
 }
 

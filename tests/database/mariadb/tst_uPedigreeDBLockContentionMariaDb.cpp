@@ -160,8 +160,8 @@ TEST_F(PedigreeDBLockContentionMariaDb, aFreeOrStaleFamilyWantedByTwoAtOnceGoesT
             a.send(QStringLiteral("lock %1").arg(kID));
             b.send(QStringLiteral("lock %1").arg(kID));
             if (c.held) {
-                ASSERT_TRUE(sessionsWaiting(2)) << a.answer(100).toStdString() << " "
-                                                << b.answer(100).toStdString();
+                ASSERT_TRUE(sessionsWaiting(2))
+                    << a.answer(100).toStdString() << " " << b.answer(100).toStdString();
                 releaseRow(false);
             }
             const QString byA = a.answer();
@@ -177,7 +177,8 @@ TEST_F(PedigreeDBLockContentionMariaDb, aFreeOrStaleFamilyWantedByTwoAtOnceGoesT
                 QStringLiteral("Opening pedigree|This pedigree is locked by ") + winner.user()
                 + QStringLiteral(" on ")))
                 << loser.messages.last().toStdString();
-            EXPECT_TRUE(loser.messages.last().endsWith(QStringLiteral(" It will be opened ReadOnly")));
+            EXPECT_TRUE(
+                loser.messages.last().endsWith(QStringLiteral(" It will be opened ReadOnly")));
             a.messages.clear();
             b.messages.clear();
             EXPECT_EQ(a.ask(QStringLiteral("release %1").arg(kID)), QStringLiteral("released"));
@@ -276,7 +277,7 @@ TEST_F(PedigreeDBLockContentionMariaDb, oneUserInTwoCopiesOnOneComputerHoldsAFam
     for (const int apartMs : {0, 2000}) {
         SCOPED_TRACE(apartMs);
         setLock(0, QStringLiteral("Nil"), 0);
-        expectTwoCopiesOfOneUser(fCst, kID, apartMs, holder);
+        expectTwoCopiesOfOneUser(fCst, kID, QStringLiteral("10"), apartMs, holder);
     }
 }
 
