@@ -297,16 +297,15 @@ int TPedigreeDBSource::createNewIndividual(TPedigree &pedigree, int pedigreeID, 
 
     const int id = fModule->nextRecordID(QStringLiteral("InternalIndividualID"),
                                          QStringLiteral("Individuals"));
-    const QString sql =
-        QStringLiteral("INSERT INTO Individuals (InternalIndividualID, PedigreeID, "
-                       "IndividualGender, IDNum, PregnancyNumber, Age, Proband, Individualstate, "
-                       "AdoptionStatus, TestStatus, SymbolSet, Ethnicity, TwinID, DeletionNum, "
-                       "NumIndividualsRepresented, MumID, DadID) VALUES (")
-        + QString::number(id) + QStringLiteral(", ") + pedID + QStringLiteral(", 0, ")
-        + QString::number(idNum + 1)
-        + QStringLiteral(", -1, 0, 0, 1, 0, 0, 0, -1, -1, -1, 1, -1, -1);");
-    QSqlQuery insert(fPedigreeConnection->database());
-    runOrThrow(insert, *fPedigreeConnection, sql);
+    // A row of the family: written only while its lock, when this workstation holds it, is
+    // still ours.
+    writeStatement(QStringLiteral("INSERT INTO Individuals (InternalIndividualID, PedigreeID, "
+                                  "IndividualGender, IDNum, PregnancyNumber, Age, Proband, "
+                                  "Individualstate, AdoptionStatus, TestStatus, SymbolSet, "
+                                  "Ethnicity, TwinID, DeletionNum, NumIndividualsRepresented, "
+                                  "MumID, DadID) VALUES (:param0, :param1, 0, :param2, -1, 0, 0, "
+                                  "1, 0, 0, 0, -1, -1, -1, 1, -1, -1);"),
+                   {id, pedigreeID, QString::number(idNum + 1)});
     pedigree.setNumAddedIndividuals(pedigree.NumAddedIndividuals() + 1);
     idNum = idNum + 1;
     return id;
