@@ -52,6 +52,7 @@ CREATE TABLE `Pedigrees` (
   `CheckedOutDate` DATETIME NULL,
   `CheckedOutConnection` LONGTEXT NULL,
   `isLocked` SMALLINT NULL,
+  `LockSession` VARCHAR(255) NULL,
   PRIMARY KEY (`PedigreeID`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 CREATE UNIQUE INDEX `ix_Pedigrees_UserPedigreeID` ON `Pedigrees` (`UserPedigreeID`);

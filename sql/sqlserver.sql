@@ -54,6 +54,7 @@ CREATE TABLE [Pedigrees] (
   [CheckedOutDate] DATETIME NULL,
   [CheckedOutConnection] NVARCHAR(MAX) NULL,
   [isLocked] SMALLINT NULL,
+  [LockSession] NVARCHAR(255) NULL,
   PRIMARY KEY ([PedigreeID])
 );
 GO

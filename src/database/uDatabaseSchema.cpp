@@ -122,7 +122,9 @@ std::vector<TTableDef> makeTables()
                   {"CheckedOutBy", T::ctText, 0, false, "", kAbove121},
                   {"CheckedOutDate", T::ctDateTime, 0, false, "", kAbove121},
                   {"CheckedOutConnection", T::ctMemo, 0, false, "", kAbove121},
-                  flag("isLocked")},
+                  flag("isLocked"),
+                  // The session a lock belongs to: computer, process and session row.
+                  text("LockSession")},
                  {{"UserPedigreeID", true}, {"UserPedigreeID", false, true}}});
 
     t.push_back({"PedigreeUpdates",
@@ -669,12 +671,14 @@ QStringList missingIndexStatements(const TSqlDialect &dialect, eSchemaDatabase d
 
 QStringList missingColumnStatements(const TSqlDialect &dialect, const QSqlDatabase &db)
 {
-    // Databases made before the test list described its tests lack these; they are optional
-    // data, so any database may take them without a version step.
+    // Databases made before the test list described its tests lack these, and those made before
+    // locks named their session the last; they are optional data, so any database may take
+    // them without a version step.
     static const char *const kAdded[][2] = {{"Tests", "Description"},
                                             {"Tests", "Units"},
                                             {"Tests", "Sensitivity"},
-                                            {"Tests", "Specificity"}};
+                                            {"Tests", "Specificity"},
+                                            {"Pedigrees", "LockSession"}};
     QStringList statements;
     for (const auto &[table, column] : kAdded) {
         const QSqlRecord record = db.record(QString::fromLatin1(table));

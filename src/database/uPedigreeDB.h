@@ -92,6 +92,24 @@ public:
 QString localComputerName();
 QString localLoginName();
 
+/**
+ * The session a lock belongs to, as `Pedigrees.LockSession` keeps it: this computer, this
+ * process and the logged-on user's session row ("computer|process|session").
+ */
+QString lockSessionText();
+/**
+ * Whether a lock's session has ended for certain: it names this computer and either this
+ * process (under an earlier session) or a process that no longer runs. A session of another
+ * computer, or one that cannot be read, may still be alive.
+ */
+bool lockSessionEnded(const QVariant &lockSession);
+/** Whether the database's `Pedigrees` rows keep the lock's session (an older database that
+ * could not take the column at opening does not). */
+bool keepsLockSessions(const QSqlDatabase &db);
+/** A stamped time (see lockTimeFromField) as the workstation shows it: its local time in its
+ * own short date and time form; a text that is no time as it is. */
+QString lockTimeShown(const QVariant &stored);
+
 // ---- end of locks, check-points and logs ----
 
 // ---- numbers, new rows and erasing (uPedigreeDBNumbers.cpp) ----
@@ -229,9 +247,10 @@ public:
      * False, with the timer stopped, when another workstation holds a live lock or took it
      * first, and when the row stayed busy through the short wait (the family is to open read
      * only; the user is told, unless the family is loaded without the window), and after a write
-     * that failed twice (a lost connection ends the program). A live lock under the user's own
-     * id counts as another workstation's when this source did not write it and the session log
-     * has the user on another computer.
+     * that failed twice (a lost connection ends the program). A lock belongs to the session
+     * that wrote it: a live lock of another session counts as another workstation's even under
+     * the user's own id, on this computer or another, unless that session has ended for certain
+     * (lockSessionEnded).
      * A refresh of the lock this source holds that finds the row busy keeps the lock and tries
      * again at the next tick; one that finds the lock taken tells the user, and the family turns
      * read only.
@@ -256,6 +275,7 @@ public:
                            const QVariant &isInUse,
                            const QVariant &lockedBy,
                            const QVariant &lockDateTime,
+                           const QVariant &lockSession,
                            const QDateTime &now);
     /** Tells the user that the family is locked by `lockedBy` since `lockTime` and opens read
      * only (nothing while loading without the window). */
@@ -718,8 +738,11 @@ private:
     struct TLockAttempt;
     TLockAttempt writeLockOnce(int pedigreeID, lockTypes lockType, bool refreshing);
     bool takeOrRefreshLock(int pedigreeID, lockTypes lockType);
-    bool ownsLockRow(int pedigreeID, const QVariant &lockedBy, const QVariant &lockDateTime) const;
-    bool userOnAnotherComputer(const QSqlDatabase &db);
+    bool ownsLockRow(int pedigreeID,
+                     const QVariant &lockedBy,
+                     const QVariant &lockDateTime,
+                     const QVariant &lockSession);
+    bool lockRowsKeepSessions();
     void noteLockLost(int pedigreeID);
     void confirmHeldLock();
     void checkForOtherUser();
@@ -734,6 +757,10 @@ private:
     int fLostLockID = -1;
     // The held lock was confirmed inside the open writer's transaction.
     bool fLockConfirmed = false;
+    // Whether the lock rows keep their session, as found on the connection's opening of that
+    // generation (-1: not looked at yet).
+    int fLockSessionGeneration = -1;
+    bool fLockSessionKept = false;
     // ---- end of locks, check-points and logs ----
     eDateTypes fDBDateOrder = dtUSA;
     // ---- shared by the writers (uPedigreeDBWrite.cpp) ----

@@ -389,9 +389,11 @@ void TPedigreeLoader::readOnlyTest(const QString &number)
     if (fPedigree.IsReadOnlyPedigree())
         return;
     QSqlQuery query(connection().database());
+    const bool withSession = keepsLockSessions(connection().database());
     if (!exec(query,
-              QStringLiteral("SELECT IsInUse, LockedBy, LockDateTime, CheckedOut, PedigreeID "
-                             "FROM Pedigrees WHERE Pedigrees.UserPedigreeID = ?;"),
+              QStringLiteral("SELECT IsInUse, LockedBy, LockDateTime, CheckedOut, PedigreeID")
+                  + (withSession ? QStringLiteral(", LockSession") : QString())
+                  + QStringLiteral(" FROM Pedigrees WHERE Pedigrees.UserPedigreeID = ?;"),
               {number}))
         return;
     if (!query.next())
@@ -403,8 +405,12 @@ void TPedigreeLoader::readOnlyTest(const QString &number)
     QDateTime now = TSqlDialect::databaseNow(connection().database());
     if (!now.isValid())
         now = clockNow();
-    const bool othersLive = fSource.lockHeldElsewhere(
-        intFromField(row.value(4), -1), row.value(0), row.value(1), row.value(2), now);
+    const bool othersLive = fSource.lockHeldElsewhere(intFromField(row.value(4), -1),
+                                                      row.value(0),
+                                                      row.value(1),
+                                                      row.value(2),
+                                                      withSession ? row.value(5) : QVariant(),
+                                                      now);
     if (othersLive && !fAppending && !fReports)
         TPedigreeDBSource::tellLockedReadOnly(stringFromField(row.value(1)), row.value(2));
     fPedigree.setIsReadOnlyPedigree(othersLive || checkedOut == 1);

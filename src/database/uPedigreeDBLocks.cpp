@@ -3,8 +3,10 @@
 // Workstations coordinate only through the lock columns of a family's `Pedigrees` row. A lock
 // is taken with an UPDATE that succeeds only while the row is still as it was read (free, stale
 // or one's own), so two workstations opening a free family at the same instant cannot both get
-// it. Lock rows are read on a connection of their own, outside any open transaction, so that a
-// check-point still sees what other workstations commit.
+// it. A lock belongs to the session that wrote it (computer, process and session row, kept in
+// `LockSession`): two copies of the program run by one user are two sessions, and the second
+// finds the family held by the first. Lock rows are read on a connection of their own, outside
+// any open transaction, so that a check-point still sees what other workstations commit.
 
 #include "database/uAccessFunctions.h"
 #include "database/uPedigreeDB.h"
@@ -20,18 +22,22 @@
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QSysInfo>
 #include <QTimeZone>
 
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <optional>
 
 namespace {
 
 const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString kReleasedBy = QStringLiteral("Nil");
+const QString kLockSessionColumn = QStringLiteral("LockSession");
 
 TLockFailureExit &lockFailureExit()
 {
@@ -52,6 +58,7 @@ struct TLockRow
     QVariant isInUse;
     QVariant lockedBy;
     QVariant lockDateTime;
+    QVariant lockSession; // null where the rows keep no session
 };
 
 // "column = :name" for a value read, "column IS NULL" for a NULL read.
@@ -149,6 +156,16 @@ bool isLockLive(int isInUse, const QVariant &lockDateTime)
     return isLockLive(isInUse, lockDateTime, clockNow());
 }
 
+QString lockTimeShown(const QVariant &stored)
+{
+    if (!stored.isValid() || stored.isNull())
+        return QString();
+    const QDateTime time = lockTimeFromField(stored);
+    if (!time.isValid())
+        return stored.toString();
+    return QLocale().toString(time.toLocalTime(), QLocale::ShortFormat);
+}
+
 TLockFailureExit setLockFailureExit(TLockFailureExit hook)
 {
     TLockFailureExit former = std::move(lockFailureExit());
@@ -166,6 +183,36 @@ QString localLoginName()
     if (const passwd *entry = getpwuid(geteuid()); entry && entry->pw_name)
         return QString::fromLocal8Bit(entry->pw_name);
     return qEnvironmentVariable("USER");
+}
+
+// ---- Sessions of a lock ----
+
+QString lockSessionText()
+{
+    return localComputerName() + QLatin1Char('|') + QString::number(getpid()) + QLatin1Char('|')
+           + QString::number(currentUser().sessionID());
+}
+
+bool lockSessionEnded(const QVariant &lockSession)
+{
+    if (lockSession.isNull())
+        return false;
+    const QStringList parts = lockSession.toString().split(QLatin1Char('|'));
+    if (parts.size() != 3 || parts[0].compare(localComputerName(), Qt::CaseInsensitive) != 0)
+        return false;
+    bool isNumber = false;
+    const qint64 process = parts[1].toLongLong(&isNumber);
+    if (!isNumber || process <= 0 || process != pid_t(process))
+        return false;
+    if (process == getpid())
+        return parts[2] != QString::number(currentUser().sessionID());
+    // No such process on this computer any more (one of another account still runs).
+    return kill(pid_t(process), 0) != 0 && errno == ESRCH;
+}
+
+bool keepsLockSessions(const QSqlDatabase &db)
+{
+    return db.isOpen() && db.record(QStringLiteral("Pedigrees")).contains(kLockSessionColumn);
 }
 
 // ---- Transactions ----
@@ -214,12 +261,16 @@ struct TLockRead
     QSqlError error;
 };
 
-TLockRead readLockRowOn(const QSqlDatabase &db, int pedigreeID, const QString &suffix = QString())
+TLockRead readLockRowOn(const QSqlDatabase &db,
+                        int pedigreeID,
+                        bool withSession,
+                        const QString &suffix = QString())
 {
     TStatementResult read =
         runStatement(db,
-                     QStringLiteral("SELECT IsInUse, LockedBy, LockDateTime FROM Pedigrees "
-                                    "WHERE Pedigrees.PedigreeID=")
+                     QStringLiteral("SELECT IsInUse, LockedBy, LockDateTime")
+                         + (withSession ? QStringLiteral(", ") + kLockSessionColumn : QString())
+                         + QStringLiteral(" FROM Pedigrees WHERE Pedigrees.PedigreeID=")
                          + QString::number(pedigreeID) + suffix + QLatin1Char(';'));
     if (!read.ok())
         return {std::nullopt, read.error};
@@ -229,6 +280,8 @@ TLockRead readLockRowOn(const QSqlDatabase &db, int pedigreeID, const QString &s
         row.isInUse = read.query.value(0);
         row.lockedBy = read.query.value(1);
         row.lockDateTime = read.query.value(2);
+        if (withSession)
+            row.lockSession = read.query.value(3);
     }
     return {row, QSqlError()};
 }
@@ -318,71 +371,60 @@ QSqlDatabase TPedigreeDBSource::lockReadDatabase()
     return QSqlDatabase::database(name, false);
 }
 
-bool TPedigreeDBSource::ownsLockRow(int pedigreeID,
-                                    const QVariant &lockedBy,
-                                    const QVariant &lockDateTime) const
+bool TPedigreeDBSource::lockRowsKeepSessions()
 {
-    // Ours is the lock this source wrote last: our id and the very time we wrote.
-    return fHeldLockID == pedigreeID && LockedPedigreeID == pedigreeID && isOwnUserID(lockedBy)
-           && fLockStamp.isValid()
-           && lockTimeFromField(lockDateTime) == fLockStamp;
+    if (!fPedigreeConnection)
+        return false;
+    const int generation = fPedigreeConnection->generation();
+    if (generation != fLockSessionGeneration) {
+        fLockSessionKept = keepsLockSessions(fPedigreeConnection->database());
+        fLockSessionGeneration = generation;
+    }
+    return fLockSessionKept;
 }
 
-bool TPedigreeDBSource::userOnAnotherComputer(const QSqlDatabase &db)
+bool TPedigreeDBSource::ownsLockRow(int pedigreeID,
+                                    const QVariant &lockedBy,
+                                    const QVariant &lockDateTime,
+                                    const QVariant &lockSession)
 {
-    TStatementResult read = runStatement(
-        db,
-        QStringLiteral("SELECT UserSessionID, ComputerName FROM UserSessionLog WHERE UserID = ? "
-                       "AND Logoff IS NULL;"),
-        {currentUser().userID()});
-    if (!read.ok())
-        return false;
-    const int ownSession = currentUser().sessionID();
-    QString ownComputer;
-    QStringList others;
-    while (read.query.next()) {
-        if (read.query.value(0).toInt() == ownSession)
-            ownComputer = read.query.value(1).toString();
-        else
-            others << read.query.value(1).toString();
-    }
-    if (ownComputer.isEmpty())
-        ownComputer = localComputerName();
-    for (const QString &computer : std::as_const(others))
-        if (computer.compare(ownComputer, Qt::CaseInsensitive) != 0)
-            return true;
-    return false;
+    // Ours is the lock this source wrote last: our id, our session and the very time we wrote.
+    return fHeldLockID == pedigreeID && LockedPedigreeID == pedigreeID && isOwnUserID(lockedBy)
+           && fLockStamp.isValid() && lockTimeFromField(lockDateTime) == fLockStamp
+           && (!lockRowsKeepSessions() || lockSession.toString() == lockSessionText());
 }
 
 bool TPedigreeDBSource::lockHeldElsewhere(int pedigreeID,
                                           const QVariant &isInUse,
                                           const QVariant &lockedBy,
                                           const QVariant &lockDateTime,
+                                          const QVariant &lockSession,
                                           const QDateTime &now)
 {
     if (!isLockLive(isInUse.toInt(), lockDateTime, now))
         return false;
     if (!isOwnUserID(lockedBy))
         return true;
-    if (ownsLockRow(pedigreeID, lockedBy, lockDateTime))
+    if (ownsLockRow(pedigreeID, lockedBy, lockDateTime, lockSession))
         return false;
-    // Our id on a lock this source did not write: the user's own earlier lock on this computer
-    // is taken again, one the user holds on another computer is not.
-    if (!fPedigreeConnection || !fPedigreeConnection->Connected())
+    // Our id on a lock this source did not write. Without a session on the row nobody can
+    // tell whose copy of the program wrote it: held. Otherwise this session's own lock (written
+    // by another source of this program) is taken again, and so is one of a session that has
+    // ended on this computer; any other session holds it, on this computer or another.
+    if (!lockRowsKeepSessions() || lockSession.isNull())
+        return true;
+    if (lockSession.toString() == lockSessionText())
         return false;
-    return userOnAnotherComputer(fTransactionOpen ? fPedigreeConnection->database()
-                                                  : lockReadDatabase());
+    return !lockSessionEnded(lockSession);
 }
 
 void TPedigreeDBSource::tellLockedReadOnly(const QString &lockedBy, const QVariant &lockTime)
 {
     if (loadingWithoutWindow())
         return;
-    const QDateTime time = lockTimeFromField(lockTime);
-    const QString when = time.isValid() ? lockTimeText(time) : lockTime.toString();
     showMessageDialog(QStringLiteral("Opening pedigree"),
                       QStringLiteral("This pedigree is locked by ") + lockedBy
-                          + QStringLiteral(" on ") + when
+                          + QStringLiteral(" on ") + lockTimeShown(lockTime)
                           + QStringLiteral("\r\nIt will be opened ReadOnly"),
                       QString(),
                       cbOK,
@@ -417,7 +459,8 @@ TPedigreeDBSource::writeLockOnce(int pedigreeID, lockTypes lockType, bool refres
     if (!now.isValid())
         return failedWith(db.lastError());
     attempt.now = now;
-    const TLockRead read = readLockRowOn(db, pedigreeID);
+    const bool withSession = lockRowsKeepSessions();
+    const TLockRead read = readLockRowOn(db, pedigreeID, withSession);
     if (!read.row)
         return failedWith(read.error);
     const TLockRow &row = *read.row;
@@ -427,29 +470,38 @@ TPedigreeDBSource::writeLockOnce(int pedigreeID, lockTypes lockType, bool refres
         attempt.result = TLockAttempt::lrNoRow;
         return attempt;
     }
-    if (lockHeldElsewhere(pedigreeID, row.isInUse, row.lockedBy, row.lockDateTime, now)) {
+    if (lockHeldElsewhere(
+            pedigreeID, row.isInUse, row.lockedBy, row.lockDateTime, row.lockSession, now)) {
         attempt.result = TLockAttempt::lrElsewhere;
         return attempt;
     }
 
     // Taken only while the row is still as read: free, stale or one's own.
-    const QString sql =
-        QStringLiteral("UPDATE Pedigrees SET LockedBy = :param0, IsInUse = ")
-        + QString::number(int(lockType))
-        + QStringLiteral(", LockDateTime = :param1 WHERE Pedigrees.PedigreeID=")
-        + QString::number(pedigreeID) + QStringLiteral(" AND ")
-        + sameAsRead(QStringLiteral("IsInUse"), row.isInUse, QStringLiteral(":kind"))
-        + QStringLiteral(" AND ")
-        + sameAsRead(QStringLiteral("LockedBy"), row.lockedBy, QStringLiteral(":by"))
-        + QStringLiteral(" AND ")
-        + sameAsRead(QStringLiteral("LockDateTime"), row.lockDateTime, QStringLiteral(":time"))
-        + QLatin1Char(';');
+    QString sql = QStringLiteral("UPDATE Pedigrees SET LockedBy = :param0, IsInUse = ")
+                  + QString::number(int(lockType)) + QStringLiteral(", LockDateTime = :param1");
+    if (withSession)
+        sql += QStringLiteral(", ") + kLockSessionColumn + QStringLiteral(" = :param2");
+    sql += QStringLiteral(" WHERE Pedigrees.PedigreeID=") + QString::number(pedigreeID)
+           + QStringLiteral(" AND ")
+           + sameAsRead(QStringLiteral("IsInUse"), row.isInUse, QStringLiteral(":kind"))
+           + QStringLiteral(" AND ")
+           + sameAsRead(QStringLiteral("LockedBy"), row.lockedBy, QStringLiteral(":by"))
+           + QStringLiteral(" AND ")
+           + sameAsRead(QStringLiteral("LockDateTime"), row.lockDateTime, QStringLiteral(":time"));
+    if (withSession)
+        sql += QStringLiteral(" AND ")
+               + sameAsRead(kLockSessionColumn, row.lockSession, QStringLiteral(":session"));
+    sql += QLatin1Char(';');
     // Bound in the order of the marks; a value read as NULL has no mark.
     QVariantList values{currentUser().userID(), lockTimeText(now)};
+    if (withSession)
+        values << lockSessionText();
     for (const QVariant *value : {&row.isInUse, &row.lockedBy, &row.lockDateTime}) {
         if (!value->isNull())
             values << *value;
     }
+    if (withSession && !row.lockSession.isNull())
+        values << row.lockSession;
     const bool began = beginTransaction();
     TStatementResult update = fPedigreeConnection->run(sql, values);
     if (!update.ok()) {
@@ -462,7 +514,7 @@ TPedigreeDBSource::writeLockOnce(int pedigreeID, lockTypes lockType, bool refres
         return failedWith(fPedigreeConnection->database().lastError());
     if (!matched) {
         // Another workstation wrote the row between our reading and our writing.
-        const TLockRead after = readLockRowOn(db, pedigreeID);
+        const TLockRead after = readLockRowOn(db, pedigreeID, withSession);
         if (after.row) {
             attempt.lockedBy = after.row->lockedBy;
             attempt.lockDateTime = after.row->lockDateTime;
@@ -610,7 +662,10 @@ void TPedigreeDBSource::confirmHeldLock()
     {
         const TLockWait wait(db, dialect, dialect ? dialect->lockWaitMs() : 0);
         now = toWholeSeconds(TSqlDialect::databaseNow(db));
-        read = readLockRowOn(db, fHeldLockID, dialect ? dialect->lockingReadSuffix() : QString());
+        read = readLockRowOn(db,
+                             fHeldLockID,
+                             lockRowsKeepSessions(),
+                             dialect ? dialect->lockingReadSuffix() : QString());
     }
     if (!now.isValid() || !read.row) {
         fPedigreeConnection->connection().setLastError(read.row ? db.lastError() : read.error);
@@ -619,7 +674,7 @@ void TPedigreeDBSource::confirmHeldLock()
     }
     const TLockRow &row = *read.row;
     if (!row.found || row.isInUse.toInt() == ltNone
-        || !ownsLockRow(fHeldLockID, row.lockedBy, row.lockDateTime)) {
+        || !ownsLockRow(fHeldLockID, row.lockedBy, row.lockDateTime, row.lockSession)) {
         noteLockLost(fHeldLockID);
         throw TLockLostError("Another workstation has taken the pedigree.");
     }
@@ -645,12 +700,16 @@ void TPedigreeDBSource::checkForOtherUser()
 {
     if (fHasBeenAccessed || !fPedigreeConnection || !fPedigreeConnection->Connected())
         return;
-    const std::optional<TLockRow> row = readLockRowOn(lockReadDatabase(), LockedPedigreeID).row;
+    const bool withSession = lockRowsKeepSessions();
+    const std::optional<TLockRow> row =
+        readLockRowOn(lockReadDatabase(), LockedPedigreeID, withSession).row;
     if (!row || !row->found)
         return;
-    // Our check-point lock keeps our id on the row until we clear it: any other name there
-    // (another user's, or the release mark another user left) means someone has been here.
-    if (isOwnUserID(row->lockedBy))
+    // Our check-point lock keeps our id and session on the row until we clear it: any other
+    // name there (another user's, or the release mark another user left), or another session
+    // of this user, means someone has been here.
+    if (isOwnUserID(row->lockedBy)
+        && (!withSession || row->lockSession.toString() == lockSessionText()))
         return;
     fHasBeenAccessed = true;
     showMessageDialog(QStringLiteral("Checking pedigree locks"),
@@ -699,13 +758,21 @@ void TPedigreeDBSource::clearPedigreeLock(int pedigreeID)
     }
     if (pedigreeID != LockedPedigreeID || !fPedigreeConnection || !fPedigreeConnection->Connected())
         return;
+    // Only this session's lock: another copy of the program run by the same user keeps its own.
+    const bool withSession = lockRowsKeepSessions();
+    QString sql = QStringLiteral("UPDATE Pedigrees SET IsInUse = 0, LockedBy = 'Nil'");
+    QVariantList values{currentUser().userID()};
+    if (withSession)
+        sql += QStringLiteral(", LockSession = NULL");
+    sql += QStringLiteral("  WHERE (Pedigrees.PedigreeID = ") + QString::number(pedigreeID)
+           + QStringLiteral(") AND (Pedigrees.LockedBy=:lockedby)");
+    if (withSession) {
+        sql += QStringLiteral(" AND (Pedigrees.LockSession=:session)");
+        values << lockSessionText();
+    }
+    sql += QLatin1Char(';');
     const bool began = beginTransaction();
-    TStatementResult update =
-        fPedigreeConnection->run(QStringLiteral("UPDATE Pedigrees SET IsInUse = 0, LockedBy = "
-                                                "'Nil'  WHERE (Pedigrees.PedigreeID = ")
-                                     + QString::number(pedigreeID)
-                                     + QStringLiteral(") AND (Pedigrees.LockedBy=:lockedby);"),
-                                 {currentUser().userID()});
+    TStatementResult update = fPedigreeConnection->run(sql, values);
     if (!update.ok()) {
         rollbackTransaction(began);
         return;

@@ -297,16 +297,15 @@ int TPedigreeDBSource::createNewIndividual(TPedigree &pedigree, int pedigreeID, 
 
     const int id = fModule->nextRecordID(QStringLiteral("InternalIndividualID"),
                                          QStringLiteral("Individuals"));
-    const QString sql =
-        QStringLiteral("INSERT INTO Individuals (InternalIndividualID, PedigreeID, "
-                       "IndividualGender, IDNum, PregnancyNumber, Age, Proband, Individualstate, "
-                       "AdoptionStatus, TestStatus, SymbolSet, Ethnicity, TwinID, DeletionNum, "
-                       "NumIndividualsRepresented, MumID, DadID) VALUES (")
-        + QString::number(id) + QStringLiteral(", ") + pedID + QStringLiteral(", 0, ")
-        + QString::number(idNum + 1)
-        + QStringLiteral(", -1, 0, 0, 1, 0, 0, 0, -1, -1, -1, 1, -1, -1);");
-    QSqlQuery insert(fPedigreeConnection->database());
-    runOrThrow(insert, *fPedigreeConnection, sql);
+    // A row of the family: written only while its lock, when this workstation holds it, is
+    // still ours.
+    writeStatement(QStringLiteral("INSERT INTO Individuals (InternalIndividualID, PedigreeID, "
+                                  "IndividualGender, IDNum, PregnancyNumber, Age, Proband, "
+                                  "Individualstate, AdoptionStatus, TestStatus, SymbolSet, "
+                                  "Ethnicity, TwinID, DeletionNum, NumIndividualsRepresented, "
+                                  "MumID, DadID) VALUES (:param0, :param1, 0, :param2, -1, 0, 0, "
+                                  "1, 0, 0, 0, -1, -1, -1, 1, -1, -1);"),
+                   {id, pedigreeID, QString::number(idNum + 1)});
     pedigree.setNumAddedIndividuals(pedigree.NumAddedIndividuals() + 1);
     idNum = idNum + 1;
     return id;
@@ -327,14 +326,15 @@ QDateTime lockStampNow(const QSqlDatabase &db)
 }
 
 // Adds the columns of a new pedigree row to the builder. Numbers marked literal are written in,
-// everything else is bound.
+// everything else is bound. The lock's session is written when one is given.
 void addPedigreeRowColumns(TDBCommand &command,
                            TPedigree &pedigree,
                            int id,
                            int groups,
                            const QString &comment,
                            const TPedigreeDBSource &source,
-                           const QDateTime &lockTime)
+                           const QDateTime &lockTime,
+                           const QString &lockSession)
 {
     auto param = [&command](const char *field, const QString &value) {
         command.addStrings(QString::fromLatin1(field), value, true, false);
@@ -369,6 +369,8 @@ void addPedigreeRowColumns(TDBCommand &command,
     param("IsInUse", QStringLiteral("1"));
     param("LockedBy", currentUser().userID());
     param("LockDateTime", lockTimeText(lockTime));
+    if (!lockSession.isEmpty())
+        param("LockSession", lockSession);
     literal("DeletedIndex", pedigree.nextDeletionNum());
     literal("ConsanguinityChecked", pedigree.familyConsanguinity());
     param("InternalInt1", QString::number(pedigree.Int1()));
@@ -433,7 +435,8 @@ createPedResults TPedigreeDBSource::createPedigreeInDB(TPedigree &pedigree,
                                   rowGroups,
                                   commentWithDeviations(pedigree),
                                   *this,
-                                  lockStampNow(fPedigreeConnection->database()));
+                                  lockStampNow(fPedigreeConnection->database()),
+                                  lockRowsKeepSessions() ? lockSessionText() : QString());
             const std::optional<QString> insert = statementWithLiterals(
                 QStringLiteral("Pedigrees"),
                 command,
@@ -525,8 +528,14 @@ createPedResults TPedigreeDBSource::createPedigreeInDB(TPedigree &pedigree,
 
         TDBCommand &command = dbCommand();
         command.resetStrings();
-        addPedigreeRowColumns(
-            command, pedigree, id, rowGroups, commentWithDeviations(pedigree), *this, lockTime);
+        addPedigreeRowColumns(command,
+                              pedigree,
+                              id,
+                              rowGroups,
+                              commentWithDeviations(pedigree),
+                              *this,
+                              lockTime,
+                              lockRowsKeepSessions() ? lockSessionText() : QString());
         const TStatementResult insert =
             command.InsertCommand(QStringLiteral("Pedigrees"), *fPedigreeConnection);
         command.resetStrings();

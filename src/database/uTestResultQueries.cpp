@@ -104,6 +104,19 @@ QVariant dateValue(const QDateTime &when)
                           : QVariant(QMetaType::fromType<QString>());
 }
 
+// A result is a row of the individual's family: written only where the family's lock is still
+// this workstation's. A failure has been told (the database's report, or that another
+// workstation has taken the family).
+bool writeFamilyRow(TPedigreeDBSource &source, const QString &sql, const QVariantList &values)
+{
+    try {
+        source.writeStatement(sql, values);
+        return true;
+    } catch (const TDatabaseError &) {
+        return false;
+    }
+}
+
 } // namespace
 
 std::optional<int> newKey(TPedigreeDataModule *module, const QString &field, const QString &table)
@@ -117,47 +130,46 @@ std::optional<int> newKey(TPedigreeDataModule *module, const QString &field, con
     }
 }
 
-bool insertResult(TDataConnection &connection,
+bool insertResult(TPedigreeDBSource &source,
                   int key,
                   const QString &individualID,
                   const TTestResultEntry &entry)
 {
-    return connection
-        .run(QStringLiteral("INSERT INTO IndividualTestResults (IndividualTestID, Individual, "
-                            "Test, TestDate, TestResult, Description, DateResultReceived) VALUES "
-                            "(:param0, :param1, :param2, :param3, :param4, :param5, :param6);"),
-             {key,
-              individualID,
-              entry.testID,
-              dateValue(entry.testDate),
-              entry.value,
-              entry.description,
-              dateValue(entry.received)})
-        .ok();
+    return writeFamilyRow(
+        source,
+        QStringLiteral("INSERT INTO IndividualTestResults (IndividualTestID, Individual, Test, "
+                       "TestDate, TestResult, Description, DateResultReceived) VALUES (:param0, "
+                       ":param1, :param2, :param3, :param4, :param5, :param6);"),
+        {key,
+         individualID,
+         entry.testID,
+         dateValue(entry.testDate),
+         entry.value,
+         entry.description,
+         dateValue(entry.received)});
 }
 
-bool updateResult(TDataConnection &connection, int key, const TTestResultEntry &entry)
+bool updateResult(TPedigreeDBSource &source, int key, const TTestResultEntry &entry)
 {
-    return connection
-        .run(QStringLiteral("UPDATE IndividualTestResults SET Test = :param0, TestDate = "
-                            ":param1, DateResultReceived = :param2, TestResult = :param3, "
-                            "Description = :param4 WHERE IndividualTestID = :param5;"),
-             {entry.testID,
-              dateValue(entry.testDate),
-              dateValue(entry.received),
-              entry.value,
-              entry.description,
-              key})
-        .ok();
+    return writeFamilyRow(
+        source,
+        QStringLiteral("UPDATE IndividualTestResults SET Test = :param0, TestDate = :param1, "
+                       "DateResultReceived = :param2, TestResult = :param3, Description = "
+                       ":param4 WHERE IndividualTestID = :param5;"),
+        {entry.testID,
+         dateValue(entry.testDate),
+         dateValue(entry.received),
+         entry.value,
+         entry.description,
+         key});
 }
 
-bool deleteResult(TDataConnection &connection, int key)
+bool deleteResult(TPedigreeDBSource &source, int key)
 {
-    return connection
-        .run(QStringLiteral("DELETE FROM IndividualTestResults WHERE IndividualTestID = "
-                            ":param0;"),
-             {key})
-        .ok();
+    return writeFamilyRow(
+        source,
+        QStringLiteral("DELETE FROM IndividualTestResults WHERE IndividualTestID = :param0;"),
+        {key});
 }
 
 int resultsOfTest(TDataConnection &connection, int testID)

@@ -51,26 +51,33 @@ QDateTime storedTestDate(const QVariant &field);
 /** A description as it is bound: empty is NULL. */
 QVariant boundDescription(const QString &text);
 
-/**
- * The statements of the results page and the test list, on one connection. Each answers whether
- * it ran; the error stays on the connection for the error report.
- */
 class TPedigreeDataModule;
+class TPedigreeDBSource;
+
+/**
+ * The statements of the results page and the test list. Those of the test list run on one
+ * connection and answer whether they ran; the error stays on the connection for the error report.
+ */
 
 namespace testResults {
 
 /** A new key for the column of the table; nothing without a module or after a reported failure. */
 std::optional<int> newKey(TPedigreeDataModule *module, const QString &field, const QString &table);
 
-/** Inserts a result of the individual (its `PedigreeDB` id) under the key given. */
-bool insertResult(TDataConnection &connection,
+/**
+ * Inserts a result of the individual (its `PedigreeDB` id) under the key given. The writes of
+ * results are rows of a family: they go through the source's lock-checked writer, so that none
+ * goes in once another workstation has taken the family. Each answers whether it wrote; a
+ * failure has been told.
+ */
+bool insertResult(TPedigreeDBSource &source,
                   int key,
                   const QString &individualID,
                   const TTestResultEntry &entry);
 /** Rewrites the result of that key. */
-bool updateResult(TDataConnection &connection, int key, const TTestResultEntry &entry);
+bool updateResult(TPedigreeDBSource &source, int key, const TTestResultEntry &entry);
 /** Deletes the result of that key. */
-bool deleteResult(TDataConnection &connection, int key);
+bool deleteResult(TPedigreeDBSource &source, int key);
 
 /** How many results of individuals name the test; -1 when that cannot be read. */
 int resultsOfTest(TDataConnection &connection, int testID);

@@ -7,7 +7,6 @@
 #include "foundation/uIniFile.h"
 #include "foundation/uScopedInstance.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -693,8 +692,10 @@ std::optional<TFindOpenRow> readFindOpenRow(TDataConnection &connection,
                                             bool withCheckOut,
                                             QSqlError *error)
 {
+    const bool withSession = keepsLockSessions(connection.database());
     const QString sql =
         QStringLiteral("SELECT PedigreeID, PedigreeName, IsInUse, LockedBy, LockDateTime, ")
+        + (withSession ? QStringLiteral("LockSession, ") : QString())
         + (withCheckOut ? QStringLiteral("CheckedOut, CheckedOutBy, CheckedOutDate, ") : QString())
         + QStringLiteral("GroupMembership FROM Pedigrees WHERE UserPedigreeID = :param0;");
     TStatementResult read = connection.run(sql, {pedigreeNumber}, eStatementUse::suForwardOnly);
@@ -713,6 +714,8 @@ std::optional<TFindOpenRow> readFindOpenRow(TDataConnection &connection,
     row.isInUse = record.value(QStringLiteral("IsInUse"));
     row.lockedBy = record.value(QStringLiteral("LockedBy"));
     row.lockDateTime = record.value(QStringLiteral("LockDateTime"));
+    if (withSession)
+        row.lockSession = record.value(QStringLiteral("LockSession"));
     if (withCheckOut) {
         row.checkedOut = record.value(QStringLiteral("CheckedOut"));
         row.checkedOutBy = record.value(QStringLiteral("CheckedOutBy"));
@@ -724,14 +727,8 @@ std::optional<TFindOpenRow> readFindOpenRow(TDataConnection &connection,
 
 QString findShownTime(const QVariant &stored)
 {
-    if (stored.isNull())
-        return QString();
-    const QDateTime time = stored.typeId() == QMetaType::QDateTime
-                               ? stored.toDateTime()
-                               : lockTimeFromField(stored);
-    if (!time.isValid())
-        return stored.toString();
-    return QLocale().toString(time.toLocalTime(), QLocale::ShortFormat);
+    // Stamped by the database's clock in UTC, whether as text or as the engine's date-time.
+    return lockTimeShown(stored);
 }
 
 TFindOpenDecision decideFindOpen(TPedigreeDBSource &source,
@@ -755,8 +752,8 @@ TFindOpenDecision decideFindOpen(TPedigreeDBSource &source,
     const int kind = row.isInUse.toInt();
     if (isLockLive(kind, row.lockDateTime, now)) {
         const bool elsewhere = source.lockHeldElsewhere(
-            row.pedigreeID, row.isInUse, row.lockedBy, row.lockDateTime, now);
-        // This user's own lock here is taken again, as an ordinary one.
+            row.pedigreeID, row.isInUse, row.lockedBy, row.lockDateTime, row.lockSession, now);
+        // This session's own lock is taken again, as an ordinary one.
         if (elsewhere || !source.updatePedigreeLock(row.pedigreeID, ltOrdinary)) {
             decision.readOnly = true;
             decision.message = lockMessage;

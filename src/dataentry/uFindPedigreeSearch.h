@@ -281,6 +281,7 @@ struct TFindOpenRow
     QVariant isInUse;
     QVariant lockedBy;
     QVariant lockDateTime;
+    QVariant lockSession; // null where the rows keep no session
     QVariant checkedOut;
     QVariant checkedOutBy;
     QVariant checkedOutDate;
@@ -307,8 +308,8 @@ std::optional<TFindOpenRow> readFindOpenRow(TDataConnection &connection,
                                             QSqlError *error = nullptr);
 /**
  * Decides how the family opens, as the loader does: a lock live by the one liveness rule and
- * held elsewhere (another user, or this user on another computer) opens it read only with the
- * lock message; this user's own live lock is taken again, and a failure to take it opens read
+ * held elsewhere (another user, or another session of this user) opens it read only with the
+ * lock message; this session's own live lock is taken again, and a failure to take it opens read
  * only with the lock message; otherwise a check-out (above "1.20") opens read only with the
  * check-out message. `now` is the database's time.
  */
@@ -317,5 +318,5 @@ TFindOpenDecision decideFindOpen(TPedigreeDBSource &source,
                                  bool readOnlyAsked,
                                  bool withCheckOut,
                                  const QDateTime &now);
-/** A stored time shown as the dialog shows it: in local time. */
+/** A stored time shown as the dialog shows it: in local time (lockTimeShown). */
 QString findShownTime(const QVariant &stored);

@@ -183,7 +183,9 @@ inline bool loadFixtureFamilies(QSqlDatabase &db, QString *error = nullptr)
          {"CheckedOutBy", QStringLiteral("ed2")},
          {"CheckedOutDate", QStringLiteral("2020-01-20 09:30:00")},
          {"CheckedOutConnection", QStringLiteral("Data Source=a.mdb|Data Source=b.mdb")},
-         {"isLocked", 0}});
+         {"isLocked", 0},
+         // The session of the lock released last (another computer's).
+         {"LockSession", QStringLiteral("WS-OLD|4711|3")}});
     row("PedigreeUpdates",
         {{"PedigreeUpdateID", 801},
          {"PedigreeID", kShowcaseID},

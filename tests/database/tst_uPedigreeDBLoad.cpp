@@ -13,6 +13,7 @@
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 
+#include <QLocale>
 #include <QObject>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -409,12 +410,17 @@ TEST_F(PedigreeLoad, aLockOfAnotherUserOrACheckOutOpensReadOnly)
         {"checked out", 0, "Nil", 0, 1, true},
     };
     for (const Case &c : cases) {
+        // The user's own lock is this session's.
+        const QString session = QLatin1String(c.lockedBy) == QLatin1String("adm1")
+                                    ? QLatin1Char('\'') + lockSessionText() + QLatin1Char('\'')
+                                    : QStringLiteral("NULL");
         run(QStringLiteral("UPDATE Pedigrees SET IsInUse = %1, LockedBy = '%2', LockDateTime = "
-                           "'%3', CheckedOut = %4 WHERE PedigreeID = 1003")
+                           "'%3', CheckedOut = %4, LockSession = %5 WHERE PedigreeID = 1003")
                 .arg(c.isInUse)
                 .arg(QString::fromLatin1(c.lockedBy))
                 .arg(kNow.addSecs(-c.secondsOld).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-                .arg(c.checkedOut));
+                .arg(c.checkedOut)
+                .arg(session));
         TPedigree pedigree;
         // Another's live lock is told with its holder and time.
         const bool told = c.readOnly && c.checkedOut == 0;
@@ -427,8 +433,8 @@ TEST_F(PedigreeLoad, aLockOfAnotherUserOrACheckOutOpensReadOnly)
         if (told) {
             EXPECT_EQ(scriptedPresenter().messages[0].instruction,
                       QStringLiteral("This pedigree is locked by ed2 on ")
-                          + kNow.addSecs(-c.secondsOld)
-                                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                          + QLocale().toString(kNow.addSecs(-c.secondsOld).toLocalTime(),
+                                               QLocale::ShortFormat)
                           + QStringLiteral("\r\nIt will be opened ReadOnly"))
                 << c.name;
         }

@@ -1,3 +1,4 @@
+#include "TEnvironmentOverride.h"
 #include "TFixtureFamilies.h"
 #include "TPauseRecorder.h"
 #include "TScriptedPresenter.h"
@@ -13,17 +14,39 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
 const QDateTime kNow(QDate(2026, 3, 14), QTime(9, 30, 0), QTimeZone::utc());
 constexpr int kID = fixtures::kShowcaseID;
+// Lock times are shown in the workstation's time: here five and a half hours ahead of UTC.
+const QByteArray kZone("XST-5:30");
+
+// A stamp as the workstation in kZone shows it.
+QString shownInZone(const QTime &localTime)
+{
+    return QLocale().toString(QDateTime(kNow.date(), localTime), QLocale::ShortFormat);
+}
+
+// The id of a process that has ended.
+qint64 endedProcessID()
+{
+    QProcess process;
+    process.start(QStringLiteral("sleep"), {QStringLiteral("0")});
+    if (!process.waitForStarted())
+        return -1;
+    const qint64 id = process.processId();
+    process.waitForFinished();
+    return id;
+}
 
 void logOnAs(const QString &userID, int sessionID = 0)
 {
@@ -92,14 +115,19 @@ protected:
             return QVariant();
         return q.value(0);
     }
-    void setLock(int kind, const QString &by, const QDateTime &at)
+    // The lock's session too, where the rows keep one.
+    void setLock(int kind, const QString &by, const QDateTime &at, const QVariant &session = {})
     {
+        const bool withSession = keepsLockSessions(other());
         QSqlQuery q(other());
-        q.prepare(QStringLiteral("UPDATE Pedigrees SET IsInUse=?, LockedBy=?, LockDateTime=? "
-                                 "WHERE PedigreeID=?"));
+        q.prepare(QStringLiteral("UPDATE Pedigrees SET IsInUse=?, LockedBy=?, LockDateTime=?")
+                  + (withSession ? QStringLiteral(", LockSession=?") : QString())
+                  + QStringLiteral(" WHERE PedigreeID=?"));
         q.addBindValue(kind);
         q.addBindValue(by);
         q.addBindValue(lockTimeText(at));
+        if (withSession)
+            q.addBindValue(session);
         q.addBindValue(kID);
         ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
     }
@@ -195,8 +223,14 @@ TEST_F(PedigreeDBLocks, takesAFreeStaleOrOwnLockAndRefusesALiveOneOfAnotherUser)
         {"other, stale check-point", 2, "ed2", 3600, true},
     };
     TFixedClock clock(kNow);
+    const TEnvironmentOverride zone("TZ", kZone);
     for (const Case &c : cases) {
-        setLock(c.kind, QString::fromLatin1(c.by), kNow.addSecs(-c.ageSecs));
+        // Our own locks are this session's.
+        setLock(c.kind,
+                QString::fromLatin1(c.by),
+                kNow.addSecs(-c.ageSecs),
+                QString::fromLatin1(c.by) == QLatin1String("adm1") ? QVariant(lockSessionText())
+                                                                   : QVariant());
         const QString before = lockRow();
         fSource->LockedPedigreeID = -1;
         ui().reset();
@@ -214,18 +248,109 @@ TEST_F(PedigreeDBLocks, takesAFreeStaleOrOwnLockAndRefusesALiveOneOfAnotherUser)
             EXPECT_EQ(lockRow(), before) << c.name;
             EXPECT_FALSE(timer().isActive()) << c.name;
             EXPECT_EQ(fSource->LockedPedigreeID, -1) << c.name;
-            // The family opens read only, and the user is told by whom.
+            // The family opens read only, and the user is told by whom and since when, in the
+            // workstation's own time.
             ASSERT_EQ(ui().messages.size(), 1u) << c.name;
             EXPECT_EQ(ui().messages[0].title, QStringLiteral("Opening pedigree"));
             EXPECT_EQ(ui().messages[0].instruction,
                       QStringLiteral("This pedigree is locked by ed2 on ")
-                          + lockTimeText(kNow.addSecs(-c.ageSecs))
+                          + shownInZone(QTime(15, 0).addSecs(-c.ageSecs))
                           + QStringLiteral("\r\nIt will be opened ReadOnly"))
                 << c.name;
             EXPECT_EQ(ui().messages[0].icon, tiWarning);
         }
     }
     EXPECT_EQ(fExits, 0);
+}
+
+TEST_F(PedigreeDBLocks, aLiveLockOfTheSameUserBelongsToTheSessionThatWroteIt)
+{
+    const QString computer = localComputerName();
+    const QString process = QString::number(getpid());
+    const qint64 ended = endedProcessID();
+    ASSERT_GT(ended, 0);
+    struct Case
+    {
+        const char *name;
+        QVariant session;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"this session", lockSessionText(), true},
+        {"this process under an earlier session",
+         computer + QLatin1Char('|') + process + QStringLiteral("|76"),
+         true},
+        {"a process of this computer that has ended",
+         computer + QLatin1Char('|') + QString::number(ended) + QStringLiteral("|5"),
+         true},
+        // Process 1 runs as long as the computer does.
+        {"another copy running on this computer", computer + QStringLiteral("|1|5"), false},
+        {"another computer", QStringLiteral("elsewhere|") + process + QStringLiteral("|77"), false},
+        {"no session (an earlier version wrote it)", QVariant(), false},
+        {"a session that cannot be read", QStringLiteral("?"), false},
+    };
+    TFixedClock clock(kNow);
+    const TEnvironmentOverride zone("TZ", kZone);
+    for (const Case &c : cases) {
+        setLock(1, QStringLiteral("adm1"), kNow.addSecs(-3), c.session);
+        fSource->LockedPedigreeID = -1;
+        ui().reset();
+        if (!c.taken)
+            ui().answerMessage(mrOk);
+        EXPECT_EQ(fSource->updatePedigreeLock(kID, ltOrdinary), c.taken) << c.name;
+        EXPECT_EQ(otherReads(QStringLiteral("SELECT LockSession FROM Pedigrees WHERE "
+                                            "PedigreeID=%1")
+                                 .arg(kID))
+                      .toString(),
+                  c.taken ? lockSessionText() : c.session.toString())
+            << c.name;
+        if (c.taken)
+            continue;
+        // Opened read only with the lock message, naming the user himself.
+        ASSERT_EQ(ui().messages.size(), 1u) << c.name;
+        EXPECT_EQ(ui().messages[0].instruction,
+                  QStringLiteral("This pedigree is locked by adm1 on ")
+                      + shownInZone(QTime(14, 59, 57))
+                      + QStringLiteral("\r\nIt will be opened ReadOnly"))
+            << c.name;
+        // Nor is it released by this session.
+        fSource->LockedPedigreeID = kID;
+        fSource->clearPedigreeLock(kID);
+        EXPECT_EQ(lockRow(), QStringLiteral("1|adm1|2026-03-14 09:29:57")) << c.name;
+    }
+}
+
+TEST_F(PedigreeDBLocks, aDatabaseOfAnEarlierVersionGainsTheLockSessionAtOpening)
+{
+    otherRuns(QStringLiteral("ALTER TABLE Pedigrees DROP COLUMN LockSession"));
+    {
+        // Until it is opened again the rows keep no session: a lock of the user's that this
+        // source did not write is nobody's to take over.
+        TPedigreeDBSource source(&fOwner, fModule.get());
+        TFixedClock clock(kNow);
+        setLock(1, QStringLiteral("adm1"), kNow.addSecs(-3));
+        ui().answerMessage(mrOk);
+        EXPECT_FALSE(source.updatePedigreeLock(kID, ltOrdinary));
+        setLock(0, QStringLiteral("Nil"), kNow.addSecs(-3));
+        EXPECT_TRUE(source.updatePedigreeLock(kID, ltOrdinary));
+        EXPECT_EQ(lockRow(), QStringLiteral("1|adm1|2026-03-14 09:30:00"));
+        source.clearPedigreeLock(kID);
+        EXPECT_EQ(lockRow(), QStringLiteral("0|Nil|2026-03-14 09:30:00"));
+    }
+    fModule->PedigreeDBConnection.Close();
+    ASSERT_TRUE(
+        fModule->openNamedConnection(fModule->PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+    EXPECT_TRUE(keepsLockSessions(other()));
+    TFixedClock clock(kNow);
+    ASSERT_TRUE(fSource->updatePedigreeLock(kID, ltOrdinary));
+    EXPECT_EQ(
+        otherReads(QStringLiteral("SELECT LockSession FROM Pedigrees WHERE PedigreeID=%1").arg(kID))
+            .toString(),
+        lockSessionText());
+    fSource->clearPedigreeLock(kID);
+    EXPECT_TRUE(
+        otherReads(QStringLiteral("SELECT LockSession FROM Pedigrees WHERE PedigreeID=%1").arg(kID))
+            .isNull());
 }
 
 TEST_F(PedigreeDBLocks, aLockWithNullColumnsIsFree)

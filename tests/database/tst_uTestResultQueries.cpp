@@ -172,7 +172,7 @@ TEST_F(TestResultRows, writesBindEveryValueAndReadBack)
     entry.testDate = QDateTime(QDate(2021, 5, 4), QTime(0, 0));
     entry.value = 7.5;
     entry.description = QStringLiteral("x'); DELETE FROM Tests; --");
-    ASSERT_TRUE(testResults::insertResult(connection(), 920, QStringLiteral("10011"), entry));
+    ASSERT_TRUE(testResults::insertResult(*fSource, 920, QStringLiteral("10011"), entry));
     ASSERT_EQ(bound.size(), 1);
     EXPECT_EQ(bound[0].size(), 7);
     EXPECT_TRUE(bound[0][6].isNull()); // no result received yet
@@ -188,7 +188,7 @@ TEST_F(TestResultRows, writesBindEveryValueAndReadBack)
 
     entry.value = QVariant(QMetaType::fromType<double>());
     entry.received = QDateTime(QDate(2021, 6, 1), QTime(0, 0));
-    ASSERT_TRUE(testResults::updateResult(connection(), 920, entry));
+    ASSERT_TRUE(testResults::updateResult(*fSource, 920, entry));
     EXPECT_TRUE(scalar(QStringLiteral("SELECT TestResult FROM IndividualTestResults WHERE "
                                       "IndividualTestID=920"))
                     .isNull());
@@ -197,7 +197,7 @@ TEST_F(TestResultRows, writesBindEveryValueAndReadBack)
                   .toString(),
               QStringLiteral("2021-06-01 00:00:00"));
     EXPECT_EQ(testResults::resultsOfTest(connection(), 702), 2);
-    ASSERT_TRUE(testResults::deleteResult(connection(), 920));
+    ASSERT_TRUE(testResults::deleteResult(*fSource, 920));
     EXPECT_EQ(testResults::resultsOfTest(connection(), 702), 1);
 }
 

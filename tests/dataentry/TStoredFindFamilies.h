@@ -38,15 +38,26 @@ protected:
         row.isValid = true;
         UserDetails().fillFromLogOn(row);
     }
-    /** Writes a lock of the kind into the family's row, held by `by` since `at`. */
-    void setLock(const char *number, int kind, const QString &by, const QDateTime &at)
+    /**
+     * Writes a lock of the kind into the family's row, held by `by` since `at` in `session`;
+     * the logged-on user's lock is this session's unless another is named.
+     */
+    void setLock(const char *number,
+                 int kind,
+                 const QString &by,
+                 const QDateTime &at,
+                 const QString &session = QString())
     {
+        const bool ours = by.compare(currentUser().userID(), Qt::CaseInsensitive) == 0;
         QSqlQuery q(pedigreeDB());
-        q.prepare(QStringLiteral("UPDATE Pedigrees SET IsInUse=?, LockedBy=?, LockDateTime=? "
-                                 "WHERE UserPedigreeID=?"));
+        q.prepare(QStringLiteral("UPDATE Pedigrees SET IsInUse=?, LockedBy=?, LockDateTime=?, "
+                                 "LockSession=? WHERE UserPedigreeID=?"));
         q.addBindValue(kind);
         q.addBindValue(by);
         q.addBindValue(lockTimeText(at));
+        q.addBindValue(!session.isEmpty() ? QVariant(session)
+                       : ours             ? QVariant(lockSessionText())
+                                          : QVariant());
         q.addBindValue(QString::fromLatin1(number));
         ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
     }

@@ -323,16 +323,23 @@ TEST_F(FindPedigreeStored, openDecidesByTheLoadersLivenessAndHolder)
     fSource->clearPedigreeLock(9001);
 }
 
-TEST_F(FindPedigreeStored, thisUserOnAnotherComputerCountsAsAnotherUser)
+TEST_F(FindPedigreeStored, thisUserInAnotherSessionCountsAsAnotherUser)
 {
     logOnAs({ICurrentUser::kEditor});
     TFixedClock clock(kNow);
-    exec(QStringLiteral("INSERT INTO UserSessionLog (UserSessionID, UserID, ComputerName) VALUES "
-                        "(8801, 'tester', 'elsewhere-computer')"));
-    setLock("FQ1", 1, QStringLiteral("tester"), kNow.addSecs(-3));
-    const TFindOpenDecision d = open("FQ1", kNow);
-    EXPECT_TRUE(d.readOnly);
-    EXPECT_TRUE(d.message.startsWith(QStringLiteral("This pedigree is locked by tester on ")));
+    // Another computer, and another copy of the program on this one (process 1 always runs).
+    for (const QString &session : {QStringLiteral("elsewhere-computer|4711|8801"),
+                                   localComputerName() + QStringLiteral("|1|8802")}) {
+        SCOPED_TRACE(session.toStdString());
+        setLock("FQ1", 1, QStringLiteral("tester"), kNow.addSecs(-3), session);
+        const TFindOpenDecision d = open("FQ1", kNow);
+        EXPECT_TRUE(d.readOnly);
+        EXPECT_TRUE(d.message.startsWith(QStringLiteral("This pedigree is locked by tester on ")));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT LockSession FROM Pedigrees WHERE PedigreeID = "
+                                        "9001"))
+                      .toString(),
+                  session);
+    }
 }
 
 TEST_F(FindPedigreeStored, aLockTakenAfterTheSearchIsSeenAtOpen)

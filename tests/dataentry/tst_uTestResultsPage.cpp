@@ -1,7 +1,11 @@
 #include "TStoredFamilyForm.h"
 #include "database/uBoundQueryModel.h"
+#include "database/uUserDatabase.h"
 #include "dataentry/forms/uTestResultForm.h"
 #include "dataentry/forms/uTestResultsPage.h"
+#include "dataentry/forms/uUserDBPage.h"
+#include "dataentry/uIndMarkersPage.h"
+#include "foundation/uClock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,7 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QTableView>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -345,6 +351,160 @@ TEST_F(TestResultsPage, withoutAnIdOrReadOnlyNothingIsWritten)
         true);
     EXPECT_TRUE(fWrites.empty());
     EXPECT_EQ(ui().modals.size(), 2u);
+}
+
+// Every writer of a family's rows goes through the one writer that checks the family's lock:
+// once another workstation has taken the family, none writes anything, and the user is told
+// once that the family is now read only.
+TEST_F(TestResultsPage, noWriterOfTheFamilysRowsWritesOnceAnotherWorkstationHasTakenIt)
+{
+    constexpr int kID = fixtures::kShowcaseID;
+    const QDateTime now(QDate(2026, 3, 14), QTime(9, 30), QTimeZone::utc());
+    const TFixedClock clock(now);
+    exec(QStringLiteral(
+        "INSERT INTO IndividualTestResults (IndividualTestID, Individual, Test, "
+        "TestDate, TestResult) VALUES (930, 10012, 702, '2022-06-01 00:00:00', 4.75)"));
+    // The family's own data in the user database.
+    exec(QStringLiteral("CREATE TABLE Findings (AccessionNo INTEGER, PedigreeID INTEGER, "
+                        "BodyWeight REAL)"),
+         userDB());
+    exec(QStringLiteral("INSERT INTO Findings VALUES (10011, %1, 70.5)").arg(kID), userDB());
+    TUserDatabase userData(*fModule);
+    const QString ofFamily =
+        QStringLiteral(" IN (SELECT InternalIndividualID FROM Individuals WHERE PedigreeID=%1)")
+            .arg(kID);
+    // Every row of the family, as text.
+    const auto familyRows = [&] {
+        const std::pair<const char *, QString> tables[] = {
+            {"Pedigrees", QStringLiteral("PedigreeID=%1").arg(kID)},
+            {"Individuals", QStringLiteral("PedigreeID=%1").arg(kID)},
+            {"Relationships", QStringLiteral("PedigreeID=%1").arg(kID)},
+            {"PedigreeObjects", QStringLiteral("PedigreeID=%1").arg(kID)},
+            {"IndividualTestResults", QStringLiteral("Individual") + ofFamily},
+            {"IndAlleles", QStringLiteral("IndividualID") + ofFamily},
+            {"IndividualManifestations", QStringLiteral("InternalIndividualID") + ofFamily},
+            {"individualSymbols", QStringLiteral("IndividualID") + ofFamily},
+        };
+        QStringList rows;
+        for (const auto &[table, where] : tables) {
+            QSqlQuery q(pedigreeDB());
+            EXPECT_TRUE(q.exec(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY 1")
+                                   .arg(QLatin1String(table), where)))
+                << table;
+            while (q.next()) {
+                QStringList values{QLatin1String(table)};
+                for (int i = 0; i < q.record().count(); ++i)
+                    values << q.value(i).toString();
+                rows << values.join(QLatin1Char('|'));
+            }
+        }
+        QSqlQuery q(userDB());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT * FROM Findings ORDER BY 1")));
+        while (q.next())
+            rows << QStringLiteral("Findings|%1|%2|%3")
+                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        return rows;
+    };
+    const auto onPageOf = [this](TSymbol &sym, const std::function<void()> &act) {
+        onPage(
+            sym,
+            [this, act] {
+                act();
+                // Nothing more is offered to write.
+                EXPECT_FALSE(button("AddResultBtn").isEnabled());
+                EXPECT_FALSE(button("EditResultBtn").isEnabled());
+                EXPECT_FALSE(button("DeleteResultBtn").isEnabled());
+            },
+            "CancelBtn");
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"a test result added",
+         [&] {
+             onPageOf(*fWife, [this] {
+                 answerDialog({"Mammogram", "8", false, "annual"});
+                 button("AddResultBtn").click();
+             });
+         }},
+        {"a test result edited",
+         [&] {
+             onPageOf(*fWife, [this] {
+                 ui().answerModal([](QDialog &dialog) {
+                     child<QLineEdit>(dialog, "ValueEdit").setText(QStringLiteral("5.25"));
+                     child<QPushButton>(dialog, "OKBtn").click();
+                     return dialog.result();
+                 });
+                 selectRow(0);
+                 button("EditResultBtn").click();
+             });
+         }},
+        {"a test result deleted",
+         [&] {
+             onPageOf(*fWife, [this] {
+                 selectRow(0);
+                 button("DeleteResultBtn").click();
+             });
+         }},
+        {"an individual created for an outside host",
+         [&] {
+             int idNum = 0;
+             EXPECT_THROW(fSource->createNewIndividual(fPedigree, kID, idNum), TLockLostError);
+         }},
+        {"a marker removed",
+         [&] {
+             EXPECT_THROW(indmarkers::TIndMarkerStatements(*fSource).removeMarker(
+                              QStringLiteral("10011"), 601),
+                          TLockLostError);
+         }},
+        {"the family saved again", [&] { EXPECT_FALSE(fSource->updatePedigree(fPedigree)); }},
+        {"an individual's user data",
+         [&] {
+             TUserDBPage userPage;
+             userPage.setUserDatabase(&userData);
+             userPage.showIndividual(QStringLiteral("10011"), kID, true, fSource.get());
+             for (int i = 0; i < TUserDatabase::kMaxButtons; ++i)
+                 if (!userPage.button(i)->isHidden()
+                     && userPage.button(i)->text() == QLatin1String("Findings"))
+                     userPage.chooseTable(i);
+             auto *weight =
+                 qobject_cast<QLineEdit *>(userPage.fieldControl(QStringLiteral("BodyWeight")));
+             ASSERT_NE(weight, nullptr);
+             weight->setText(QStringLiteral("71"));
+             EXPECT_FALSE(userPage.post());
+             EXPECT_TRUE(userPage.isReadOnly());
+         }},
+    };
+    fSource->setBasePedigree(&fPedigree);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The family is this workstation's ...
+        fSource->clearPedigreeLock(kID);
+        exec(QStringLiteral("UPDATE Pedigrees SET IsInUse=0, LockedBy='Nil' WHERE PedigreeID=%1")
+                 .arg(kID));
+        ASSERT_TRUE(fSource->updatePedigreeLock(kID, ltOrdinary));
+        fPedigree.setIsReadOnlyPedigree(false);
+        // ... until another workstation takes it over.
+        exec(QStringLiteral("UPDATE Pedigrees SET IsInUse=1, LockedBy='ed2', LockDateTime='%1', "
+                            "LockSession='WS-B|4711|9' WHERE PedigreeID=%2")
+                 .arg(lockTimeText(now))
+                 .arg(kID));
+        const QStringList before = familyRows();
+        ui().reset();
+        ui().answerMessage(mrOk);
+        c.write();
+        EXPECT_EQ(familyRows(), before);
+        ASSERT_EQ(ui().messages.size(), 1u);
+        EXPECT_EQ(ui().messages[0].instruction,
+                  QStringLiteral("Another workstation has taken this pedigree."));
+        EXPECT_TRUE(fSource->lockLost());
+        EXPECT_TRUE(fPedigree.IsReadOnlyPedigree());
+    }
+    fSource->setBasePedigree(nullptr);
+    EXPECT_TRUE(fWrites.empty());
 }
 
 // ---- the result dialog ----

@@ -1,10 +1,10 @@
 #include "dataentry/forms/uIndDataForm.h"
-#include "dataentry/forms/uManifestationsPage.h"
-#include "dataentry/forms/uDiagnosisDetailsForm.h"
-#include "dataentry/forms/uSymbolsPage.h"
-#include "dataentry/forms/uUserDBPage.h"
 
 #include "database/uPedigreeDataModule.h"
+#include "dataentry/forms/uDiagnosisDetailsForm.h"
+#include "dataentry/forms/uManifestationsPage.h"
+#include "dataentry/forms/uSymbolsPage.h"
+#include "dataentry/forms/uUserDBPage.h"
 #include "foundation/forms/URTTI.h"
 #include "foundation/uAgeCodes.h"
 #include "foundation/uAttributes.h"
@@ -732,8 +732,10 @@ void TIndDataForm::FormClose()
 void TIndDataForm::prepareUserDBPage()
 {
     fUserDBPage->setReadOnly(fReadOnly);
-    fUserDBPage->showIndividual(
-        fSymbol->getDBID(PedigreeDB), settings().currentDBPedigreeID(), isFromDatabase());
+    fUserDBPage->showIndividual(fSymbol->getDBID(PedigreeDB),
+                                settings().currentDBPedigreeID(),
+                                isFromDatabase(),
+                                databaseSource);
 }
 
 void TIndDataForm::postUserDBPage()

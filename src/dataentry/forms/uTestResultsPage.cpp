@@ -211,26 +211,44 @@ int TTestResultsPage::rowToChange() const
     return rows.size() == 1 ? rows.first().row() : -1;
 }
 
+bool TTestResultsPage::write(const std::function<bool(TPedigreeDBSource &)> &statement)
+{
+    bool written = false;
+    if (fSource && fSource->pedigreeConnection()) {
+        written = statement(*fSource);
+        // Another workstation has taken the family (the user has been told): nothing more is
+        // written from this page.
+        if (fSource->lockLost()) {
+            fReadOnly = true;
+            fUi->AddResultBtn->setEnabled(false);
+            fUi->DeleteResultBtn->setEnabled(false);
+        }
+    } else if (TPedigreeDataModule *module = dataModule()) {
+        // No window's source, so no lock of this workstation to keep: one of the data module.
+        QObject owner;
+        TPedigreeDBSource own(&owner, module);
+        written = statement(own);
+    }
+    if (written)
+        fWrote = true;
+    reopen();
+    return written;
+}
+
 bool TTestResultsPage::writeEntry(TTestResultForm &form, int key)
 {
-    TDataConnection &results = *connection();
     if (TPedigreeDataModule *module = dataModule())
-        module->setSQLServerDateFormat(results);
+        module->setSQLServerDateFormat(*connection());
     TTestResultEntry entry;
     entry.testID = form.testID;
     entry.testDate = form.TestDate;
     entry.received = form.DateReceived;
     entry.value = boundResultValue(form.Value, QLocale()).value_or(QVariant());
     entry.description = boundDescription(form.Desc);
-    const bool written = form.NewRecord
-                             ? testResults::insertResult(results, key, fIndividualID, entry)
-                             : testResults::updateResult(results, key, entry);
-    if (!written)
-        showDBErrors(results.connection());
-    else
-        fWrote = true;
-    reopen();
-    return written;
+    return write([&](TPedigreeDBSource &source) {
+        return form.NewRecord ? testResults::insertResult(source, key, fIndividualID, entry)
+                              : testResults::updateResult(source, key, entry);
+    });
 }
 
 void TTestResultsPage::addResult()
@@ -272,13 +290,8 @@ void TTestResultsPage::deleteResult()
     const int row = rowToChange();
     if (row < 0)
         return;
-    TDataConnection &results = *connection();
     const int key = fModel->fieldValue(row, QStringLiteral("IndividualTestID")).toInt();
-    if (testResults::deleteResult(results, key))
-        fWrote = true;
-    else
-        showDBErrors(results.connection());
-    reopen();
+    write([key](TPedigreeDBSource &source) { return testResults::deleteResult(source, key); });
 }
 
 void TTestResultsPage::closePage()

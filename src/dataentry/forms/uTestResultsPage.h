@@ -39,7 +39,9 @@ public:
      * Without a `PedigreeDB` id every control is disabled and the note shown. Read only, the
      * results are listed and nothing is written. The results are read and re-read through
      * `source` (the window's); without one, or when it has no connection, through the data
-     * module's pedigree connection.
+     * module's pedigree connection. The results are written through the same source, whose
+     * writer checks the family's lock: once another workstation has taken the family, nothing
+     * is written and the page turns read only.
      */
     void
     showIndividual(TSymbol *symbol, TPedigree *pedigree, bool readOnly, TPedigreeDBSource *source);
@@ -61,6 +63,8 @@ public:
 
 private:
     bool writeEntry(TTestResultForm &form, int key);
+    /** Runs a write of the results with the source that writes the family's rows. */
+    bool write(const std::function<bool(TPedigreeDBSource &)> &statement);
     void reopen();
     /** The one selected row, when the page may change it; -1 otherwise. */
     int rowToChange() const;

@@ -1,5 +1,7 @@
 #include "dataentry/forms/uUserDBPage.h"
 
+#include "database/uLibraryDBSource.h"
+#include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uUserDatabase.h"
 #include "foundation/uDBErrors.h"
@@ -272,9 +274,26 @@ int TUserDBPage::buttonTable(int button) const
     return fButtonTables.value(button, -1);
 }
 
-void TUserDBPage::showIndividual(const QString &accessionNo, int pedigreeID, bool fromDatabase)
+bool TUserDBPage::familyStillOurs()
+{
+    // The user database takes no part in the pedigree database's transactions: the family's lock
+    // is refreshed just before its rows are written, and a lost one stops the write.
+    TPedigreeDBSource *source = fSource ? fSource : libraryDBSource();
+    if (!source || source->refreshHeldLock())
+        return true;
+    if (fModel)
+        fModel->revertAll();
+    setReadOnly(true);
+    return false;
+}
+
+void TUserDBPage::showIndividual(const QString &accessionNo,
+                                 int pedigreeID,
+                                 bool fromDatabase,
+                                 TPedigreeDBSource *source)
 {
     clearPanel();
+    fSource = source;
     bool numeric = false;
     accessionNo.trimmed().toInt(&numeric);
     fAccessionNo = accessionNo.trimmed();
@@ -546,6 +565,8 @@ bool TUserDBPage::post()
     fMapper->submit();
     if (!hasUserChanges())
         return true;
+    if (!familyStillOurs())
+        return false;
     if (!fModel->submitAll()) {
         reportRefusal();
         return false;
@@ -598,6 +619,8 @@ void TUserDBPage::deleteRecord()
                           0,
                           tiQuestion)
         != mrYes)
+        return;
+    if (!familyStillOurs())
         return;
     fModel->revertAll();
     fModel->removeRow(0);

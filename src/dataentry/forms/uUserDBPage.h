@@ -12,6 +12,7 @@ class QDataWidgetMapper;
 class QPushButton;
 class QSqlTableModel;
 class QTabWidget;
+class TPedigreeDBSource;
 class TUserDatabase;
 
 namespace Ui {
@@ -39,9 +40,14 @@ public:
     /**
      * The form's showing step: the individual's pedigree-database id (empty when it has none),
      * the family's database id and whether the family came from the pedigree database. Without
-     * an id, or for a family not from the database, every button is hidden.
+     * an id, or for a family not from the database, every button is hidden. The rows are the
+     * family's: they are written only while the family's lock, which `source` (the window's, by
+     * default the library's) keeps, is still this workstation's.
      */
-    void showIndividual(const QString &accessionNo, int pedigreeID, bool fromDatabase);
+    void showIndividual(const QString &accessionNo,
+                        int pedigreeID,
+                        bool fromDatabase,
+                        TPedigreeDBSource *source = nullptr);
     /** Read only: every control, insert and delete refused, and post writes nothing. */
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return fReadOnly; }
@@ -56,7 +62,9 @@ public:
 
     /**
      * Writes an unposted edit of the shown row; a new row only when something was typed into
-     * it. False when the database refused it (the refusal has been reported).
+     * it. False when the database refused it (the refusal has been reported), and when another
+     * workstation has taken the family (the user has been told; the edit is dropped and the
+     * page turns read only).
      */
     bool post();
     /** Leaves the page: the shown row is posted. */
@@ -96,9 +104,12 @@ private:
     void reportRefusal();
     void colourButtons(int chosen);
     TUserDatabase *database() const;
+    /** Whether the family's rows may still be written here; false once its lock is lost. */
+    bool familyStillOurs();
 
     std::unique_ptr<Ui::TUserDBPage> fUi;
     TUserDatabase *fDatabase = nullptr;
+    TPedigreeDBSource *fSource = nullptr;
     QList<QPushButton *> fButtons;
     QList<int> fButtonTables;
     QPointer<QTabWidget> fTabs;

@@ -4,12 +4,12 @@
 // must still go to one of them only.
 
 #include "../TFixtureFamilies.h"
+#include "../TWorkstationProcess.h"
 #include "TMariaDbConnection.h"
 #include "TMariaDbServer.h"
 #include "database/uDatabaseSchema.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -24,61 +24,6 @@ namespace {
 constexpr int kID = fixtures::kShowcaseID;
 const QString kSetup = QStringLiteral("contentionSetup");
 const QString kHolder = QStringLiteral("contentionHolder");
-
-// One workstation process; see lockWorkstation.cpp for its commands.
-class TWorkstationProcess
-{
-public:
-    bool start(const QString &cst, const QString &user, const QString &computer)
-    {
-        fUser = user;
-        fProcess.setProgram(QStringLiteral(LINEACOR_LOCK_WORKSTATION));
-        fProcess.setArguments({cst, user, computer});
-        fProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        fProcess.start();
-        return fProcess.waitForStarted(10000) && answer() == QLatin1String("ready");
-    }
-    ~TWorkstationProcess()
-    {
-        if (fProcess.state() != QProcess::NotRunning) {
-            send(QStringLiteral("quit"));
-            if (!fProcess.waitForFinished(5000))
-                fProcess.kill();
-        }
-    }
-    void send(const QString &command)
-    {
-        fProcess.write((command + QLatin1Char('\n')).toUtf8());
-        // Written now: the test waits without an event loop.
-        fProcess.waitForBytesWritten(5000);
-    }
-    /** The next answer; the messages shown before it are kept. */
-    QString answer(int timeoutMs = 15000)
-    {
-        for (;;) {
-            while (!fProcess.canReadLine()) {
-                if (!fProcess.waitForReadyRead(timeoutMs))
-                    return QStringLiteral("no answer");
-            }
-            const QString line = QString::fromUtf8(fProcess.readLine()).trimmed();
-            if (line.startsWith(QLatin1String("message ")))
-                messages << line.mid(8);
-            else
-                return line;
-        }
-    }
-    QString ask(const QString &command)
-    {
-        send(command);
-        return answer();
-    }
-    QString user() const { return fUser; }
-    QStringList messages;
-
-private:
-    QProcess fProcess;
-    QString fUser;
-};
 
 class PedigreeDBLockContentionMariaDb : public ::testing::Test
 {
@@ -215,8 +160,8 @@ TEST_F(PedigreeDBLockContentionMariaDb, aFreeOrStaleFamilyWantedByTwoAtOnceGoesT
             a.send(QStringLiteral("lock %1").arg(kID));
             b.send(QStringLiteral("lock %1").arg(kID));
             if (c.held) {
-                ASSERT_TRUE(sessionsWaiting(2)) << a.answer(100).toStdString() << " "
-                                                << b.answer(100).toStdString();
+                ASSERT_TRUE(sessionsWaiting(2))
+                    << a.answer(100).toStdString() << " " << b.answer(100).toStdString();
                 releaseRow(false);
             }
             const QString byA = a.answer();
@@ -232,7 +177,8 @@ TEST_F(PedigreeDBLockContentionMariaDb, aFreeOrStaleFamilyWantedByTwoAtOnceGoesT
                 QStringLiteral("Opening pedigree|This pedigree is locked by ") + winner.user()
                 + QStringLiteral(" on ")))
                 << loser.messages.last().toStdString();
-            EXPECT_TRUE(loser.messages.last().endsWith(QStringLiteral(" It will be opened ReadOnly")));
+            EXPECT_TRUE(
+                loser.messages.last().endsWith(QStringLiteral(" It will be opened ReadOnly")));
             a.messages.clear();
             b.messages.clear();
             EXPECT_EQ(a.ask(QStringLiteral("release %1").arg(kID)), QStringLiteral("released"));
@@ -314,6 +260,25 @@ TEST_F(PedigreeDBLockContentionMariaDb, oneUserOnTwoComputersHoldsAFamilyOnce)
         q.exec(QStringLiteral("SELECT PedigreeName FROM Pedigrees WHERE PedigreeID=%1").arg(kID)));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("before"));
+}
+
+TEST_F(PedigreeDBLockContentionMariaDb, oneUserInTwoCopiesOnOneComputerHoldsAFamilyOnce)
+{
+    const auto holder = [] {
+        QSqlQuery q(QSqlDatabase::database(kSetup));
+        if (!q.exec(QStringLiteral("SELECT IsInUse, LockedBy, LockSession FROM Pedigrees WHERE "
+                                   "PedigreeID=%1")
+                        .arg(kID))
+            || !q.next())
+            return QStringLiteral("?");
+        return q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|')
+               + q.value(2).toString();
+    };
+    for (const int apartMs : {0, 2000}) {
+        SCOPED_TRACE(apartMs);
+        setLock(0, QStringLiteral("Nil"), 0);
+        expectTwoCopiesOfOneUser(fCst, kID, QStringLiteral("10"), apartMs, holder);
+    }
 }
 
 } // namespace

@@ -1,11 +1,15 @@
-// One workstation of the lock contention tests, in a process of its own: its own connection,
-// its own logged-on user and session, its own source. It takes commands, one a line, on its
-// standard input and answers each with one line on its standard output:
+// One workstation of the lock tests, or one copy of the program, in a process of its own: its
+// own connection, its own logged-on user and session, its own source. It takes commands, one a
+// line, on its standard input and answers each with one line on its standard output:
 //
 //   lock <id>    takes the family's lock       -> "taken" or "refused", after every message
 //                                                 shown meanwhile as "message <title>|<text>"
+//   open <number> opens the family as the window does, by its number -> "opened" (its lock
+//                taken), "read only" or "failed", after the messages
+//   tick         what the lock timer does       -> "held" or "lost"
 //   write <id>   renames the family             -> "written", "lost" or "failed"
 //   release <id> releases the family's lock      -> "released"
+//   session      the session its locks name     -> the session's text
 //   ping                                         -> "pong"
 //   quit         ends without releasing anything
 //
@@ -98,6 +102,16 @@ int main(int argc, char **argv)
         if (command == QLatin1String("lock")) {
             answer(source.updatePedigreeLock(id, ltOrdinary) ? QStringLiteral("taken")
                                                              : QStringLiteral("refused"));
+        } else if (command == QLatin1String("open")) {
+            TPedigree pedigree;
+            QString number = words.value(1);
+            bool boxSet = false;
+            const int loaded =
+                source.getPedigree(601, pedigree, number, TCheckDBPedigree(), boxSet, false);
+            source.setBasePedigree(nullptr);
+            answer(loaded != 0                     ? QStringLiteral("failed")
+                   : pedigree.IsReadOnlyPedigree() ? QStringLiteral("read only")
+                                                   : QStringLiteral("opened"));
         } else if (command == QLatin1String("write")) {
             try {
                 source.writeStatement(
@@ -110,6 +124,11 @@ int main(int argc, char **argv)
             } catch (const TDatabaseError &) {
                 answer(QStringLiteral("failed"));
             }
+        } else if (command == QLatin1String("tick")) {
+            source.lockTimerFired();
+            answer(source.lockLost() ? QStringLiteral("lost") : QStringLiteral("held"));
+        } else if (command == QLatin1String("session")) {
+            answer(lockSessionText());
         } else if (command == QLatin1String("release")) {
             source.clearPedigreeLock(id);
             answer(QStringLiteral("released"));
