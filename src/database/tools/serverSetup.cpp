@@ -339,8 +339,8 @@ int main(int argc, char *argv[])
     server.user = parser.value(user);
     bool portOK = false;
     server.port = parser.value(port).toInt(&portOK);
-    TServer app = server;
-    app.user = parser.value(application);
+    TServer workstation = server;
+    workstation.user = parser.value(application);
     const QString pedigreeName = parser.value(pedigree);
     const QString userName = parser.value(users);
     if (server.host.isEmpty() || server.user.isEmpty() || !portOK || server.port <= 0
@@ -354,7 +354,8 @@ int main(int argc, char *argv[])
                             "\"_\" (at most 64)."));
         return exUsage;
     }
-    if (!isPlainAccount(app.user) || app.user.compare(server.user, Qt::CaseInsensitive) == 0) {
+    if (!isPlainAccount(workstation.user)
+        || workstation.user.compare(server.user, Qt::CaseInsensitive) == 0) {
         tell(QStringLiteral("The application account must differ from --user and hold only "
                             "letters, digits and \"_\" (at most 32)."));
         return exUsage;
@@ -364,8 +365,8 @@ int main(int argc, char *argv[])
         return qEnvironmentVariableIsSet(variable) ? qEnvironmentVariable(variable) : in.readLine();
     };
     server.password = password("LINEACOR_DB_PASSWORD");
-    app.password = password("LINEACOR_APP_PASSWORD");
-    if (app.password.isEmpty()) {
+    workstation.password = password("LINEACOR_APP_PASSWORD");
+    if (workstation.password.isEmpty()) {
         tell(QStringLiteral("The application account needs a password (LINEACOR_APP_PASSWORD or "
                             "the next line of standard input)."));
         return exUsage;
@@ -374,9 +375,9 @@ int main(int argc, char *argv[])
     // The installation's own settings (its cipher phrase) and folders, as the library has them.
     TSettingsFiles files;
     const TScopedInstance<TSettingsFiles> filesInPlace{files};
-    int result = makeDatabases(server, app, pedigreeName, userName);
+    int result = makeDatabases(server, workstation, pedigreeName, userName);
     // The workstations connect as the application account, never as the creating one.
     if (result == exOK)
-        result = writeConnections(app, pedigreeName, userName);
+        result = writeConnections(workstation, pedigreeName, userName);
     return result;
 }

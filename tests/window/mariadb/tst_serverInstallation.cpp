@@ -67,8 +67,9 @@ protected:
     {
         fLibrary.reset();
         fConnections.reset();
-        if (fServer.port > 0)
+        if (fServer.port > 0) {
             EXPECT_TRUE(onServer(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(kAppAccount)));
+        }
         TPedigreeForm::setPrinterProbe(fFormerProbe);
         QFile::remove(connectionsFile());
         scriptedPresenter().reset();
