@@ -311,6 +311,10 @@ TEST_F(UserTables, plainPasswordsAreHashedAllOrNone)
         return scalar(QStringLiteral("SELECT Password FROM Users WHERE UserID = '%1'")
                           .arg(QLatin1String(id)));
     };
+    // A null password reads back as a null of the column's type.
+    const auto text = [](const QVariant &value) {
+        return value.isNull() ? QStringLiteral("(null)") : value.toString();
+    };
 
     // The second row refused: the first is not kept either.
     int updates = 0;
@@ -320,7 +324,7 @@ TEST_F(UserTables, plainPasswordsAreHashedAllOrNone)
     EXPECT_FALSE(hashPlainPasswords(connection(), kIterations));
     EXPECT_EQ(updates, 2);
     for (const auto &row : rows)
-        EXPECT_EQ(stored(row.id), row.password) << row.id;
+        EXPECT_EQ(text(stored(row.id)), text(row.password)) << row.id;
 
     updates = 0;
     setStatementRecorder([&updates](const QString &sql, const QVariantList &) {
@@ -336,7 +340,7 @@ TEST_F(UserTables, plainPasswordsAreHashedAllOrNone)
             EXPECT_TRUE(passwords::verifyPassword(row.password.toString(), now.toString()))
                 << row.id;
         } else {
-            EXPECT_EQ(now, row.password) << row.id;
+            EXPECT_EQ(text(now), text(row.password)) << row.id;
         }
     }
     // Nothing plain is left: nothing is written.
