@@ -58,6 +58,12 @@ bool keepsGroups(int permissions)
     return permissions == 1 || permissions == 3;
 }
 
+bool roleKeepsGroups(const QString &role)
+{
+    const int item = itemOfRole(role);
+    return item >= 0 && keepsGroups(roles()[size_t(item)].permissions);
+}
+
 QString bitListText(const QVariant &value)
 {
     if (value.isNull() || !value.isValid())

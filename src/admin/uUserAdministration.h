@@ -42,6 +42,8 @@ QString roleForPermissions(bitset &permissions);
 
 /** Whether a user with these permissions keeps `GroupMembership` (only the two group roles). */
 bool keepsGroups(int permissions);
+/** Whether a user of the stored `Role` keeps `GroupMembership` ("Group editor", "Group reader"). */
+bool roleKeepsGroups(const QString &role);
 
 /** A stored bit set as the grid shows it: the set bits joined by ","; 0 and null show nothing. */
 QString bitListText(const QVariant &value);

@@ -12,6 +12,7 @@
 #include "foundation/uFolders.h"
 #include "foundation/uGeneralRoutines.h"
 #include "foundation/uMessageDialog.h"
+#include "foundation/uPasswordHash.h"
 #include "model/uManifestations.h"
 
 #include <QLocale>
@@ -423,6 +424,8 @@ bool TPedigreeDataModule::openNamedConnection(TDataConnection &connection, const
             addBarMarkerRow(connection);
             // Roles and permission names for the administration, where none were ever written.
             addMissingUserReferenceRows(connection);
+            // Passwords an earlier version kept readable, of users who may never log on again.
+            hashPlainPasswords(connection, passwords::kIterations);
             loadEthnicitiesTable();
             if (&connection == &PedigreeDBConnection) {
                 Manifestations().setDiseaseTable(&PedigreeDiseaseTable);

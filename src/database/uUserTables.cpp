@@ -7,6 +7,7 @@
 #include "foundation/uAnsi.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uDBErrors.h"
+#include "foundation/uPasswordHash.h"
 #include "foundation/uSaveOptions.h"
 
 #include <QFileInfo>
@@ -410,21 +411,30 @@ QString usersGridStatement(const QString &sortField, bool descending)
            + QLatin1Char(';');
 }
 
+std::optional<bool> userIDTaken(TDataConnection &connection, const QString &userID)
+{
+    // Ids compare without regard to case, as the log-on compares them, on every engine.
+    TStatementResult ids = connection.run(
+        QStringLiteral("SELECT UserID FROM Users;"), {}, eStatementUse::suForwardOnly);
+    if (!ids.ok())
+        return std::nullopt;
+    while (ids.query.next())
+        if (ids.query.value(0).toString().compare(userID, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 eUserWrite addUser(TDataConnection &connection,
                    const QString &userID,
                    const QString &name,
                    const QString &passwordHash)
 {
     TUserTransaction transaction(connection);
-    // Ids compare without regard to case, as the log-on compares them, on every engine.
-    TStatementResult ids = connection.run(
-        QStringLiteral("SELECT UserID FROM Users;"), {}, eStatementUse::suForwardOnly);
-    if (!ids.ok())
+    const std::optional<bool> taken = userIDTaken(connection, userID);
+    if (!taken)
         return eUserWrite::uwFailed;
-    while (ids.query.next())
-        if (ids.query.value(0).toString().compare(userID, Qt::CaseInsensitive) == 0)
-            return eUserWrite::uwIdTaken;
-    ids.query.finish();
+    if (*taken)
+        return eUserWrite::uwIdTaken;
     const TStatementResult added = connection.run(
         QStringLiteral("INSERT INTO Users (UserID, Name, Role, Permissions, Deleted, Password) "
                        "VALUES (:param0, :param1, :param2, :param3, :param4, :param5);"),
@@ -529,6 +539,40 @@ void addMissingUserReferenceRows(TDataConnection &connection)
             }
         }
     }
+}
+
+bool hashPlainPasswords(TDataConnection &connection, int iterations)
+{
+    TUserTransaction transaction(connection);
+    const auto failed = [&connection] {
+        connection.connection().clearErrors();
+        return false;
+    };
+    // Every row, removed users' included; read with the dialect's locking suffix, so that a
+    // password changed meanwhile on another workstation is not overwritten by the old one's hash.
+    std::vector<std::pair<QString, QString>> plain;
+    {
+        TStatementResult rows = connection.run(QStringLiteral("SELECT UserID, Password FROM Users")
+                                                   + dialectOf(connection).lockingReadSuffix(),
+                                               {},
+                                               eStatementUse::suForwardOnly);
+        if (!rows.ok())
+            return failed();
+        while (rows.query.next()) {
+            const QString stored = rows.query.value(1).toString();
+            if (!stored.isEmpty() && !passwords::isHashed(stored))
+                plain.emplace_back(rows.query.value(0).toString(), stored);
+        }
+    }
+    if (plain.empty())
+        return true;
+    const QString update = dialectOf(connection).passwordHashUpdateStatement();
+    for (const auto &[userID, stored] : plain) {
+        const QString hash = passwords::hashPassword(stored, iterations);
+        if (hash.isEmpty() || !connection.run(update, {hash, userID}).ok())
+            return failed();
+    }
+    return transaction.commit() || failed();
 }
 
 // ---- end of users, roles, permissions and checked-out pedigrees ----

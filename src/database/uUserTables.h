@@ -139,6 +139,12 @@ enum class eUserWrite {
 };
 
 /**
+ * Whether a row holds the id, removed users' rows included, ids compared without regard to case.
+ * Nothing when the table cannot be read (the error stays on the connection).
+ */
+std::optional<bool> userIDTaken(TDataConnection &connection, const QString &userID);
+
+/**
  * Adds a user with role "Editor", permissions 12, not removed, and `passwordHash` as password.
  * The id's check against every row (without regard to case) and the insert run in one
  * transaction.
@@ -203,6 +209,14 @@ bool setCheckedIn(TDataConnection &connection, const QString &pedigreeNumber);
  * new database starts with. A database that may not take them goes on without (nothing shown).
  */
 void addMissingUserReferenceRows(TDataConnection &connection);
+
+/**
+ * Replaces every plain password of the `Users` table, removed users' included, by its hash with
+ * `iterations`, in one transaction: every such row or none. A row without a password (null or
+ * empty) stays so. False, with nothing changed and nothing shown, when the table cannot be read
+ * or a row cannot be written (a database opened read only).
+ */
+bool hashPlainPasswords(TDataConnection &connection, int iterations);
 
 // ---- end of users, roles, permissions and checked-out pedigrees ----
 

@@ -1,8 +1,9 @@
 #include "TScriptedPresenter.h"
-#include "foundation/uMessageDialog.h"
 #include "foundation/forms/uWidgetPresenter.h"
+#include "foundation/uMessageDialog.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTimer>
 
@@ -151,6 +152,31 @@ TEST(TaskDialog, buttonsAnswerTheirCodesAndClosingAnswersCancel)
     QTimer::singleShot(0, &dialog, &QWidget::close);
     EXPECT_EQ(dialog.exec(), int(mrCancel));
     EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("Footer"))->text(), QStringLiteral("footer"));
+}
+
+// A short message keeps its whole title in view: the box is wider than the title in bold.
+TEST(TaskDialog, theBoxIsWideEnoughForItsTitle)
+{
+    for (const char *title : {"Changing password", "Removing family from Pedigree database"}) {
+        TTaskDialog dialog(buildMessageRequest(QString::fromLatin1(title),
+                                               QStringLiteral("No."),
+                                               QString(),
+                                               cbOK,
+                                               mrOk,
+                                               tiError,
+                                               nullptr,
+                                               QString(),
+                                               QString(),
+                                               QString(),
+                                               0,
+                                               QString(),
+                                               tfiBlank));
+        QFont bold = dialog.font();
+        bold.setBold(true);
+        EXPECT_GT(dialog.width(),
+                  QFontMetrics(bold).horizontalAdvance(QString::fromLatin1(title)) + 100)
+            << title;
+    }
 }
 
 } // namespace

@@ -27,7 +27,7 @@ void TChangePasswordForm::OKBtnClick()
         showMessageDialog(QStringLiteral("Changing password"),
                           QStringLiteral("Passwords did not match"),
                           QStringLiteral("Please retry"),
-                          cbCancel,
+                          cbOK,
                           0,
                           tiError);
         fUi->Password1->clear();

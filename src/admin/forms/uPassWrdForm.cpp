@@ -31,6 +31,12 @@ void TPassWrdForm::FormShow()
 
 QLineEdit *TPassWrdForm::firstFocus() const
 {
+    // The caret goes where typing starts: the first box still empty.
+    const bool asksPassword = code != 1;
+    if (fUi->UserNameEB->text().isEmpty())
+        return fUi->UserNameEB;
+    if (asksPassword && fUi->passWordEB->text().isEmpty())
+        return fUi->passWordEB;
     return code == 2 ? fUi->passWordEB : fUi->UserNameEB;
 }
 

@@ -23,7 +23,10 @@ public:
 
     QString UserName;
     QString password;
-    /** 1: the password box is hidden; 2: the password box takes the focus; else the name box. */
+    /**
+     * 1: the password box is hidden. The focus goes to the first empty box; with both filled, to
+     * the password box for 2, else to the name box.
+     */
     int code = 0;
     /** Set at OK when the box is ticked or the password is the default one. */
     bool ChangePassword = false;

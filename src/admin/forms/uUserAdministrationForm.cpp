@@ -640,6 +640,7 @@ bool TUserAdministrationForm::editPermissions(int row)
     TRightsChange change;
     change.role = useradmin::roleForPermissions(permissions);
     change.permissions = int(permissions.mask());
+    change.clearGroups = !useradmin::roleKeepsGroups(change.role);
     change.connectionsChanged = form.ConnectionChanged;
     change.dbConnectionStr = form.DBConnectionStr;
     change.userConnectionStr = form.UserConnectionStr;
@@ -673,6 +674,18 @@ void TUserAdministrationForm::editUserGroups(int row)
 {
     if (!mayChangeRow(row))
         return;
+    // Only the two group roles belong to groups; any other role sees pedigrees by its own rights.
+    if (!useradmin::roleKeepsGroups(fUsers->fieldValue(row, QStringLiteral("Role")).toString())) {
+        showMessageDialog(QStringLiteral("Editing user groups"),
+                          QStringLiteral("Only group editors and group readers belong to groups."),
+                          QStringLiteral("Give ") + rowUserID(row)
+                              + QStringLiteral(" the role \"Group editor\" or \"Group reader\" "
+                                               "first."),
+                          cbOK,
+                          0,
+                          tiInformation);
+        return;
+    }
     TGroupsForm form(this);
     form.usage = oneUser;
     form.userGroups = bitset::fromMask(
@@ -718,6 +731,19 @@ void TUserAdministrationForm::addUser()
         refuse(QStringLiteral("The User ID must be 1 to 8 letters or digits."));
         return;
     }
+    const auto refuseTaken = [&refuse, &id] {
+        refuse(QStringLiteral("The User ID \"") + id + QStringLiteral("\" is already in use."));
+    };
+    // A taken id is refused before the full name is asked for; the insert checks again.
+    const std::optional<bool> taken = userIDTaken(*fConnection, id);
+    if (!taken) {
+        reportDatabaseError();
+        return;
+    }
+    if (*taken) {
+        refuseTaken();
+        return;
+    }
     const QString name = inputDialog(QStringLiteral("User name"),
                                      QStringLiteral("Please input the full name of this user"),
                                      id)
@@ -731,7 +757,7 @@ void TUserAdministrationForm::addUser()
     switch (
         ::addUser(*fConnection, id, name, passwords::hashPassword(passwords::defaultPassword()))) {
     case eUserWrite::uwIdTaken:
-        refuse(QStringLiteral("The User ID \"") + id + QStringLiteral("\" is already in use."));
+        refuseTaken();
         return;
     case eUserWrite::uwDone:
         break;

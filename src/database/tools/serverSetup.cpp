@@ -1,12 +1,14 @@
 // lineacor-server-setup: the server installation of a clinic.
 //
-//   lineacor-server-setup --host HOST [--port PORT] --user ACCOUNT
+//   lineacor-server-setup --host HOST [--port PORT] --user ACCOUNT [--app-user ACCOUNT]
 //                         [--pedigree-database NAME] [--user-database NAME]
 //     makes the pedigree and the user database on a MariaDB server (each must be new or empty),
-//     with their tables, first rows and the first administrator, and writes the two named
-//     connections into this computer's connections file. The account's password is taken from
-//     LINEACOR_DB_PASSWORD, else from the first line of standard input; never from the command
-//     line.
+//     with their tables, first rows and the first administrator, and the application account
+//     (new) that the workstations use, with rights on the two databases only; then writes the
+//     two named connections, as that account, into this computer's connections file. The
+//     creating account's password is taken from LINEACOR_DB_PASSWORD, else from the first line
+//     of standard input; the application account's from LINEACOR_APP_PASSWORD, else from the
+//     next line; never from the command line.
 //   lineacor-server-setup --sql-files FOLDER
 //     writes the shipped SQL scripts from the schema definition into FOLDER, keeping the
 //     first administrator's hash that a script there holds already.
@@ -20,6 +22,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -89,6 +92,31 @@ bool isPlainName(const QString &name)
     return plain.match(name).hasMatch();
 }
 
+/** An account name the statements can carry: letters, digits and "_", at most 32. */
+bool isPlainAccount(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]{1,32}$"));
+    return plain.match(name).hasMatch();
+}
+
+/**
+ * What the workstations' account may do, on the two databases alone: read and write rows, and
+ * what the program's own upgrades at opening run (new tables, columns and indexes).
+ */
+const char *const kApplicationRights = "SELECT, INSERT, UPDATE, DELETE, CREATE, ALTER, INDEX";
+
+/**
+ * The server's stored form of a password ("*" and the hexadecimal SHA-1 of its SHA-1), so that
+ * the password itself never appears in a statement.
+ */
+QString storedPasswordForm(const QString &password)
+{
+    const QByteArray once = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1);
+    return QLatin1Char('*')
+           + QString::fromLatin1(
+               QCryptographicHash::hash(once, QCryptographicHash::Sha1).toHex().toUpper());
+}
+
 struct TServer
 {
     QString host;
@@ -130,12 +158,18 @@ QString connectionString(const TServer &server, const QString &database)
         .arg(quoted(database), quoted(server.user), quoted(server.password));
 }
 
-int makeDatabases(const TServer &server, const QString &pedigreeName, const QString &userName)
+int makeDatabases(const TServer &server,
+                  const TServer &application,
+                  const QString &pedigreeName,
+                  const QString &userName)
 {
+    // The account's name was checked as a plain name: it may stand in the statements.
+    const QString account = QStringLiteral("'%1'@'%'").arg(application.user);
     const QString connection =
         QStringLiteral("server-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QString error;
     int result = exOK;
+    bool madeAccount = false;
     {
         if (!openServer(connection, server, QString(), &error)) {
             tell(QStringLiteral("The server could not be reached: %1").arg(error));
@@ -160,6 +194,22 @@ int makeDatabases(const TServer &server, const QString &pedigreeName, const QStr
                 result = exRefused;
             }
         }
+        // A new account, so that no account already in use is given these databases or a new
+        // password; made before the databases, so that a refusal leaves nothing made.
+        if (result == exOK) {
+            QSqlQuery create(db);
+            if (!create.exec(QStringLiteral("CREATE USER %1 IDENTIFIED BY PASSWORD '%2'")
+                                 .arg(account, storedPasswordForm(application.password)))) {
+                const bool exists = create.lastError().nativeErrorCode() == QLatin1String("1396");
+                tell(exists ? QStringLiteral("The account %1 already exists; nothing was changed.")
+                                  .arg(application.user)
+                            : QStringLiteral("The account %1 could not be made: %2")
+                                  .arg(application.user, create.lastError().text()));
+                result = exists ? exRefused : exFailed;
+            } else {
+                madeAccount = true;
+            }
+        }
         for (const QString &name : {pedigreeName, userName}) {
             if (result != exOK)
                 break;
@@ -169,6 +219,14 @@ int makeDatabases(const TServer &server, const QString &pedigreeName, const QStr
                                  .arg(name))) {
                 tell(QStringLiteral("The database %1 could not be made: %2")
                          .arg(name, create.lastError().text()));
+                result = exFailed;
+            }
+            QSqlQuery grant(db);
+            if (result == exOK
+                && !grant.exec(QStringLiteral("GRANT %1 ON `%2`.* TO %3")
+                                   .arg(QLatin1String(kApplicationRights), name, account))) {
+                tell(QStringLiteral("The account %1 could not be given %2: %3")
+                         .arg(application.user, name, grant.lastError().text()));
                 result = exFailed;
             }
         }
@@ -193,6 +251,18 @@ int makeDatabases(const TServer &server, const QString &pedigreeName, const QStr
                 }
                 db.close();
             }
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+    if (result != exOK && madeAccount) {
+        // A failed installation takes its new account back, so that another attempt may make it.
+        if (openServer(connection, server, QString(), &error)) {
+            QSqlDatabase db = QSqlDatabase::database(connection, false);
+            QSqlQuery drop(db);
+            if (!drop.exec(QStringLiteral("DROP USER ") + account))
+                tell(QStringLiteral("The account %1 could not be taken back: %2")
+                         .arg(application.user, drop.lastError().text()));
+            db.close();
         }
         QSqlDatabase::removeDatabase(connection);
     }
@@ -228,8 +298,10 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Makes the pedigree and user databases on a MariaDB server and writes this computer's "
-        "connections to them. The password comes from LINEACOR_DB_PASSWORD or standard input."));
+        "Makes the pedigree and user databases on a MariaDB server with the account the "
+        "workstations use, and writes this computer's connections to them as that account. The "
+        "passwords come from LINEACOR_DB_PASSWORD and LINEACOR_APP_PASSWORD, or from the first "
+        "two lines of standard input."));
     parser.addHelpOption();
     const QCommandLineOption sqlFiles(QStringLiteral("sql-files"),
                                       QStringLiteral("Write the shipped SQL scripts into FOLDER."),
@@ -238,9 +310,16 @@ int main(int argc, char *argv[])
                                   QStringLiteral("HOST"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Its port (3306)."),
                                   QStringLiteral("PORT"), QStringLiteral("3306"));
-    const QCommandLineOption user(QStringLiteral("user"),
-                                  QStringLiteral("An account that may create databases."),
-                                  QStringLiteral("ACCOUNT"));
+    const QCommandLineOption user(
+        QStringLiteral("user"),
+        QStringLiteral("An account that may create databases and accounts "
+                       "and grant rights."),
+        QStringLiteral("ACCOUNT"));
+    const QCommandLineOption application(
+        QStringLiteral("app-user"),
+        QStringLiteral("The new account the workstations use (lineacor_app)."),
+        QStringLiteral("ACCOUNT"),
+        QStringLiteral("lineacor_app"));
     const QCommandLineOption pedigree(QStringLiteral("pedigree-database"),
                                       QStringLiteral("The pedigree database (lineacor_pedigree)."),
                                       QStringLiteral("NAME"),
@@ -249,7 +328,7 @@ int main(int argc, char *argv[])
                                    QStringLiteral("The user database (lineacor_user)."),
                                    QStringLiteral("NAME"),
                                    QStringLiteral("lineacor_user"));
-    parser.addOptions({sqlFiles, host, port, user, pedigree, users});
+    parser.addOptions({sqlFiles, host, port, user, application, pedigree, users});
     parser.process(app);
 
     if (parser.isSet(sqlFiles))
@@ -260,6 +339,8 @@ int main(int argc, char *argv[])
     server.user = parser.value(user);
     bool portOK = false;
     server.port = parser.value(port).toInt(&portOK);
+    TServer workstation = server;
+    workstation.user = parser.value(application);
     const QString pedigreeName = parser.value(pedigree);
     const QString userName = parser.value(users);
     if (server.host.isEmpty() || server.user.isEmpty() || !portOK || server.port <= 0
@@ -273,18 +354,30 @@ int main(int argc, char *argv[])
                             "\"_\" (at most 64)."));
         return exUsage;
     }
-    if (qEnvironmentVariableIsSet("LINEACOR_DB_PASSWORD")) {
-        server.password = qEnvironmentVariable("LINEACOR_DB_PASSWORD");
-    } else {
-        QTextStream in(stdin);
-        server.password = in.readLine();
+    if (!isPlainAccount(workstation.user)
+        || workstation.user.compare(server.user, Qt::CaseInsensitive) == 0) {
+        tell(QStringLiteral("The application account must differ from --user and hold only "
+                            "letters, digits and \"_\" (at most 32)."));
+        return exUsage;
+    }
+    QTextStream in(stdin);
+    const auto password = [&in](const char *variable) {
+        return qEnvironmentVariableIsSet(variable) ? qEnvironmentVariable(variable) : in.readLine();
+    };
+    server.password = password("LINEACOR_DB_PASSWORD");
+    workstation.password = password("LINEACOR_APP_PASSWORD");
+    if (workstation.password.isEmpty()) {
+        tell(QStringLiteral("The application account needs a password (LINEACOR_APP_PASSWORD or "
+                            "the next line of standard input)."));
+        return exUsage;
     }
 
     // The installation's own settings (its cipher phrase) and folders, as the library has them.
     TSettingsFiles files;
     const TScopedInstance<TSettingsFiles> filesInPlace{files};
-    int result = makeDatabases(server, pedigreeName, userName);
+    int result = makeDatabases(server, workstation, pedigreeName, userName);
+    // The workstations connect as the application account, never as the creating one.
     if (result == exOK)
-        result = writeConnections(server, pedigreeName, userName);
+        result = writeConnections(workstation, pedigreeName, userName);
     return result;
 }

@@ -7,6 +7,7 @@
 #include <QCommandLinkButton>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -20,6 +21,9 @@
 #include <utility>
 
 namespace {
+
+/** What a title bar takes beside its text: the window's icon, its buttons and the margins. */
+constexpr int kTitleBarRoom = 160;
 
 QStyle::StandardPixmap pixmapForIcon(int icon)
 {
@@ -175,6 +179,10 @@ TTaskDialog::TTaskDialog(const TMessageRequest &request, QWidget *parent)
         if (auto *push = qobject_cast<QPushButton *>(focused))
             push->setDefault(true);
     }
+    // Wide enough that the title bar shows the whole title, which is often bold there.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    setMinimumWidth(QFontMetrics(titleFont).horizontalAdvance(request.title) + kTitleBarRoom);
     centreOnScreen(*this);
 }
 

@@ -760,6 +760,8 @@ TEST_F(LogOn, changePasswordDialogRefusesWhatItCannotStore)
             ui().answerMessage([&c](const TMessageRequest &m) {
                 EXPECT_EQ(m.title, QLatin1String(c.title));
                 EXPECT_EQ(m.instruction, QLatin1String(c.instruction));
+                // Each refusal is acknowledged with OK; the form stays open to try again.
+                EXPECT_EQ(m.commonButtons, TCommonButtons(cbOK));
                 return int(mrOk);
             });
         EXPECT_EQ(changePassword(UserDetails()), c.title == nullptr);
@@ -1039,6 +1041,47 @@ TEST_F(LogOn, logOnDialogShowsItsFieldsAndTheErrorAfterAFailure)
                            QStringLiteral("OKBtn"),
                            QStringLiteral("CancelBtn")}));
     EXPECT_FALSE(change.windowFlags() & Qt::WindowMinMaxButtonsHint);
+}
+
+// The caret starts in the first box still to be typed in; with both filled, where `code` says.
+TEST_F(LogOn, logOnDialogFocusesTheFirstEmptyBox)
+{
+    const struct
+    {
+        const char *name;
+        const char *password;
+        int code;
+        const char *focused;
+    } cases[] = {{"", "", 2, "UserNameEB"},
+                 {"", "secret1", 2, "UserNameEB"},
+                 {"jsmith", "", 2, "passWordEB"},
+                 {"jsmith", "", 0, "passWordEB"},
+                 {"jsmith", "secret1", 2, "passWordEB"},
+                 {"jsmith", "secret1", 0, "UserNameEB"},
+                 {"", "", 1, "UserNameEB"},
+                 {"jsmith", "", 1, "UserNameEB"}};
+    for (const auto &c : cases) {
+        TPassWrdForm form;
+        form.UserName = QString::fromLatin1(c.name);
+        form.password = QString::fromLatin1(c.password);
+        form.code = c.code;
+        form.FormShow();
+        EXPECT_EQ(form.firstFocus(), box(form, c.focused))
+            << "name \"" << c.name << "\", password \"" << c.password << "\", code " << c.code;
+    }
+}
+
+// The rule a new password must follow is shown beside the boxes before anything is typed.
+TEST_F(LogOn, changePasswordDialogShowsThePasswordRule)
+{
+    TChangePasswordForm change;
+    const auto *rule = change.findChild<QLabel *>(QStringLiteral("RuleLabel"));
+    ASSERT_NE(rule, nullptr);
+    EXPECT_TRUE(rule->isVisibleTo(&change));
+    EXPECT_TRUE(rule->text().contains(QLatin1String("Letters"))) << rule->text().toStdString();
+    EXPECT_TRUE(rule->text().contains(QLatin1String("digits only"))) << rule->text().toStdString();
+    EXPECT_TRUE(rule->text().contains(QLatin1String("not the default password")))
+        << rule->text().toStdString();
 }
 
 TEST_F(LogOn, theAdministratorsMemoShowsOnceAfterASuccessfulLogOn)

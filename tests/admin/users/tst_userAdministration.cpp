@@ -176,16 +176,17 @@ TEST_F(UserAdministration, addingAUserChecksTheIdAndStoresTheDefaultPasswordHash
          std::nullopt,
          "The User ID must be 1 to 8 letters or digits.",
          false},
+        // A taken id is refused before the full name is asked for.
         {"taken in another case",
          QStringLiteral("ED2"),
-         true,
-         QStringLiteral("Ed"),
+         false,
+         std::nullopt,
          "The User ID \"ED2\" is already in use.",
          false},
         {"taken by a removed user",
          QStringLiteral("gone"),
-         true,
-         QStringLiteral("Someone"),
+         false,
+         std::nullopt,
          "The User ID \"gone\" is already in use.",
          false},
         {"name equal to the id",
@@ -223,6 +224,7 @@ TEST_F(UserAdministration, addingAUserChecksTheIdAndStoresTheDefaultPasswordHash
     EXPECT_EQ(userField("jo", "Role"), QStringLiteral("Editor"));
     EXPECT_EQ(userField("jo", "Permissions").toInt(), 12);
     EXPECT_EQ(userField("jo", "Deleted").toInt(), 0);
+    EXPECT_TRUE(userField("jo", "GroupMembership").isNull());
     const QString stored = userField("jo", "Password").toString();
     EXPECT_TRUE(passwords::isHashed(stored));
     EXPECT_TRUE(passwords::verifyPassword(passwords::defaultPassword(), stored));
@@ -325,6 +327,8 @@ TEST_F(UserAdministration, thePermissionsDialogStoresTheRoleAndTheLaptopStrings)
 
 TEST_F(UserAdministration, groupsAndDiseaseListAreWrittenByTheirDialogs)
 {
+    exec(QStringLiteral("UPDATE Users SET Role = 'Group editor', Permissions = 3 WHERE UserID = "
+                        "'ed2'"));
     {
         adminforms::TAdministrationForms forms;
         forms.diseaseListChooser = [](QWidget *, const QString &current) {
@@ -345,6 +349,77 @@ TEST_F(UserAdministration, groupsAndDiseaseListAreWrittenByTheirDialogs)
     }
     EXPECT_EQ(quint32(userField("ed2", "GroupMembership").toLongLong()), 0x80000005u);
     EXPECT_EQ(userField("ed2", "diseaseList"), QStringLiteral("Cardiac.dsl"));
+}
+
+// Only group editors and group readers belong to groups: the grid offers the groups dialog to
+// them alone, and permissions that give any other role drop the groups.
+TEST_F(UserAdministration, onlyTheGroupRolesKeepGroups)
+{
+    const QString refusal =
+        QStringLiteral("Only group editors and group readers belong to groups.");
+    const struct
+    {
+        const char *role;
+        int permissions;
+        bool offered;
+    } roles[] = {{"Admin", 44, false},
+                 {"Editor", 12, false},
+                 {"Reader", 4, false},
+                 {"", 0, false},
+                 {"Group editor", 3, true},
+                 {"Group reader", 1, true}};
+    for (const auto &c : roles) {
+        exec(QStringLiteral("UPDATE Users SET Role = '%1', Permissions = %2, GroupMembership = "
+                            "NULL WHERE UserID = 'ed2'")
+                 .arg(QLatin1String(c.role))
+                 .arg(c.permissions));
+        ui().reset();
+        fWrites.clear();
+        withForm([&](TUserAdministrationForm &form) {
+            if (c.offered)
+                ui().answerModal([](QDialog &dialog) {
+                    dynamic_cast<TGroupsForm &>(dialog).userGroups = bitset::fromMask(0x6);
+                    return int(mrOk);
+                });
+            else
+                ui().answerMessage(mrOk);
+            form.editUserGroups(rowOf(form, "ed2"));
+        });
+        EXPECT_EQ(titles(), c.offered ? QStringList() : QStringList{refusal}) << c.role;
+        EXPECT_EQ(ui().pending(), 0u) << c.role;
+        EXPECT_EQ(userField("ed2", "GroupMembership").isNull(), !c.offered) << c.role;
+        if (!c.offered) {
+            EXPECT_TRUE(fWrites.isEmpty()) << c.role;
+        }
+    }
+
+    // A group reader in groups 1 and 2 given new permissions in the dialog.
+    const struct
+    {
+        quint32 ticked;
+        const char *role;
+        bool kept;
+    } changes[] = {{0x41, "Group reader", true},
+                   {0x02, "Group editor", true},
+                   {0x04, "Reader", false},
+                   {0x08, "Editor", false},
+                   {0x00, "", false}};
+    for (const auto &c : changes) {
+        exec(QStringLiteral("UPDATE Users SET Role = 'Group reader', Permissions = 1, "
+                            "GroupMembership = 6 WHERE UserID = 'ed2'"));
+        ui().reset();
+        withForm([&](TUserAdministrationForm &form) {
+            ui().answerModal([&c](QDialog &dialog) {
+                dynamic_cast<TPermissionsSelectForm &>(dialog).permissions =
+                    bitset::fromMask(c.ticked);
+                return int(mrOk);
+            });
+            EXPECT_TRUE(form.editPermissions(rowOf(form, "ed2"))) << c.role;
+        });
+        EXPECT_EQ(userField("ed2", "Role").toString(), QLatin1String(c.role));
+        const QVariant groups = userField("ed2", "GroupMembership");
+        EXPECT_EQ(groups.isNull() ? -1 : groups.toInt(), c.kept ? 6 : -1) << c.role;
+    }
 }
 
 TEST_F(UserAdministration, aResetPasswordMustBeChangedAtTheNextLogOn)

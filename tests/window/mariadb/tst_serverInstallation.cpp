@@ -1,7 +1,7 @@
 // A clinic's server installation on the loopback MariaDB server, as a new site makes it: the
-// script makes the pedigree and user databases and writes the connections file; the library then
-// opens on them, logs the first administrator on (who changes the default password) and opens a
-// family stored there.
+// script makes the pedigree and user databases and the application account, and writes the
+// connections file for that account; the library then opens on them, logs the first
+// administrator on (who changes the default password) and opens a family stored there.
 
 #include "TMariaDbServer.h"
 #include "TScriptedPresenter.h"
@@ -38,6 +38,9 @@ namespace {
 
 const QString kPedigreeDatabase = QStringLiteral("lineacor_site_pedigree");
 const QString kUserDatabase = QStringLiteral("lineacor_site_user");
+const QString kAppAccount = QStringLiteral("lineacor_site_app");
+// Quotes and a blank: the password goes through no statement and is quoted in the file.
+const QString kAppPassword = QStringLiteral("Site app's \"key\" 9");
 
 struct TRun
 {
@@ -54,6 +57,7 @@ protected:
             GTEST_SKIP() << "no loopback MariaDB server";
         for (const QString &name : {kPedigreeDatabase, kUserDatabase})
             ASSERT_TRUE(onServer(QStringLiteral("DROP DATABASE IF EXISTS ") + name));
+        ASSERT_TRUE(onServer(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(kAppAccount)));
         fConnections.emplace();
         fLibrary.emplace();
         fFormerProbe = TPedigreeForm::setPrinterProbe([] { return false; });
@@ -63,6 +67,9 @@ protected:
     {
         fLibrary.reset();
         fConnections.reset();
+        if (fServer.port > 0) {
+            EXPECT_TRUE(onServer(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(kAppAccount)));
+        }
         TPedigreeForm::setPrinterProbe(fFormerProbe);
         QFile::remove(connectionsFile());
         scriptedPresenter().reset();
@@ -94,11 +101,36 @@ protected:
         return ::testing::AssertionFailure() << sql.toStdString() << ": " << error.toStdString();
     }
 
+    /** Runs a statement as `account` on the server; whether the server took it. */
+    bool runsAs(const TMariaDbServer &account, const QString &sql)
+    {
+        const QString name = QStringLiteral("site-account");
+        bool ok = account.open(name);
+        if (ok) {
+            QSqlQuery q(QSqlDatabase::database(name));
+            ok = q.exec(sql);
+        }
+        QSqlDatabase::removeDatabase(name);
+        return ok;
+    }
+
+    /** The application account as a workstation uses it, on no database. */
+    TMariaDbServer applicationAccount() const
+    {
+        TMariaDbServer account = fServer;
+        account.user = kAppAccount;
+        account.password = kAppPassword;
+        account.database.clear();
+        return account;
+    }
+
     /**
-     * The script as an administrator runs it, in this test's folders; the password from the
+     * The script as an administrator runs it, in this test's folders; the passwords from the
      * environment, or from standard input when `passwordOnInput`.
      */
-    TRun runScript(const QStringList &extra = {}, bool passwordOnInput = false)
+    TRun runScript(const QStringList &extra = {},
+                   bool passwordOnInput = false,
+                   const QString &appPassword = kAppPassword)
     {
         QProcess script;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -110,8 +142,11 @@ protected:
         environment.insert(QStringLiteral("LINEACOR_COMMON_DATA"),
                            folders::folderRoot() + QStringLiteral("common"));
         environment.remove(QStringLiteral("LINEACOR_DB_PASSWORD"));
-        if (!passwordOnInput)
+        environment.remove(QStringLiteral("LINEACOR_APP_PASSWORD"));
+        if (!passwordOnInput) {
             environment.insert(QStringLiteral("LINEACOR_DB_PASSWORD"), fServer.password);
+            environment.insert(QStringLiteral("LINEACOR_APP_PASSWORD"), appPassword);
+        }
         script.setProcessEnvironment(environment);
         script.setProcessChannelMode(QProcess::MergedChannels);
         QStringList arguments{QStringLiteral(LINEACOR_CREATE_SCRIPT),
@@ -121,13 +156,15 @@ protected:
                               QString::number(fServer.port),
                               QStringLiteral("--user"),
                               fServer.user,
+                              QStringLiteral("--app-user"),
+                              kAppAccount,
                               QStringLiteral("--pedigree-database"),
                               kPedigreeDatabase,
                               QStringLiteral("--user-database"),
                               kUserDatabase};
         script.start(QStringLiteral("bash"), arguments + extra);
         if (passwordOnInput)
-            script.write(fServer.password.toUtf8() + "\n");
+            script.write(fServer.password.toUtf8() + "\n" + appPassword.toUtf8() + "\n");
         script.closeWriteChannel();
         TRun run;
         if (!script.waitForFinished(120000)) {
@@ -192,6 +229,7 @@ TEST_F(ServerInstallation, theScriptMakesASiteTheLibraryLogsOnToAndOpensAFamilyF
     run = runScript();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_FALSE(run.output.contains(fServer.password)) << "the output never shows the password";
+    EXPECT_FALSE(run.output.contains(kAppPassword)) << run.output.toStdString();
     QFile cst(connectionsFile());
     ASSERT_TRUE(cst.exists()) << run.output.toStdString();
     struct stat mode{};
@@ -201,6 +239,7 @@ TEST_F(ServerInstallation, theScriptMakesASiteTheLibraryLogsOnToAndOpensAFamilyF
     const QByteArray stored = cst.readAll();
     EXPECT_FALSE(stored.startsWith("PedigreeDB")) << "the file is kept enciphered";
     EXPECT_FALSE(stored.contains(fServer.password.toUtf8()));
+    EXPECT_FALSE(stored.contains(kAppPassword.toUtf8()));
 
     // The databases are there with their first rows and a hashed first administrator; a second
     // run refuses them as they now hold tables (the password read from standard input).
@@ -231,6 +270,15 @@ TEST_F(ServerInstallation, theScriptMakesASiteTheLibraryLogsOnToAndOpensAFamilyF
     TStirpexRoutine none = nullptr;
     TStirpexRoutine help = [] {};
     ASSERT_TRUE(openDll(0, reply.data(), &none, &help));
+    // Every statement from here on runs as the application account: the file names no other.
+    for (const TDBs database : {PedigreeDB, userDB}) {
+        const QString text = DBConnections().Connections[database].connectionStr;
+        EXPECT_TRUE(text.contains(QStringLiteral("Uid=\"%1\"").arg(kAppAccount)))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Uid=\"%1\"").arg(fServer.user)))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(fServer.password)) << "the creating account's password";
+    }
 
     scriptedPresenter().answerMessage(mrOk); // the default password must be changed
     scriptedPresenter().answerModal([](QDialog &form) {
@@ -274,4 +322,77 @@ TEST_F(ServerInstallation, theScriptMakesASiteTheLibraryLogsOnToAndOpensAFamilyF
         QStringLiteral("SELECT Password FROM %1.Users WHERE UserID = 'admin'").arg(kPedigreeDatabase),
         &value));
     EXPECT_TRUE(passwords::verifyPassword(QStringLiteral("Site2026"), value.toString()));
+
+    // The application account's rights: rows of the two databases and what the program's
+    // upgrades run there; nothing on the server beyond them.
+    const struct
+    {
+        const char *sql;
+        bool taken;
+    } rights[] = {
+        {"SELECT COUNT(*) FROM lineacor_site_pedigree.Users", true},
+        {"UPDATE lineacor_site_pedigree.DatabaseInformation SET DBVersion = DBVersion", true},
+        {"CREATE TABLE lineacor_site_user.SiteCheck (a INT)", true},
+        {"ALTER TABLE lineacor_site_user.SiteCheck ADD b INT NULL", true},
+        {"CREATE INDEX SiteCheckA ON lineacor_site_user.SiteCheck (a)", true},
+        {"INSERT INTO lineacor_site_user.SiteCheck (a, b) VALUES (1, 2)", true},
+        {"DELETE FROM lineacor_site_user.SiteCheck", true},
+        {"DROP TABLE lineacor_site_user.SiteCheck", false},
+        {"DROP DATABASE lineacor_site_user", false},
+        {"CREATE DATABASE lineacor_site_other", false},
+        {"SELECT COUNT(*) FROM mysql.user", false},
+        {"CREATE USER 'lineacor_site_x'@'%'", false},
+        {"GRANT SELECT ON lineacor_site_pedigree.* TO 'lineacor'@'localhost'", false},
+    };
+    for (const auto &right : rights)
+        EXPECT_EQ(runsAs(applicationAccount(), QString::fromLatin1(right.sql)), right.taken)
+            << right.sql;
+}
+
+// Refused before anything is made: an application account that is the creating one, a name the
+// statements cannot carry, no password for it, or an account that exists already (which keeps
+// its password).
+TEST_F(ServerInstallation, theScriptMakesOnlyANewApplicationAccount)
+{
+    ASSERT_TRUE(
+        onServer(QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY 'earlier1'").arg(kAppAccount)));
+    const struct
+    {
+        const char *name;
+        QStringList extra;
+        QString appPassword;
+        int exitCode;
+        const char *told;
+    } cases[] = {
+        {"the creating account",
+         {QStringLiteral("--app-user"), fServer.user},
+         kAppPassword,
+         2,
+         "must differ from --user"},
+        {"not a plain name",
+         {QStringLiteral("--app-user"), QStringLiteral("site-app")},
+         kAppPassword,
+         2,
+         "must differ from --user"},
+        {"no password", {}, QString(), 2, "needs a password"},
+        {"an existing account", {}, kAppPassword, 3, "already exists"},
+    };
+    for (const auto &c : cases) {
+        for (const bool onInput : {false, true}) {
+            const TRun run = runScript(c.extra, onInput, c.appPassword);
+            EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.output.toStdString();
+            EXPECT_TRUE(run.output.contains(QLatin1String(c.told)))
+                << c.name << ": " << run.output.toStdString();
+            QVariant made;
+            ASSERT_TRUE(onServer(QStringLiteral("SELECT COUNT(*) FROM information_schema.schemata "
+                                                "WHERE schema_name IN ('%1', '%2')")
+                                     .arg(kPedigreeDatabase, kUserDatabase),
+                                 &made));
+            EXPECT_EQ(made.toInt(), 0) << c.name;
+            EXPECT_FALSE(QFile::exists(connectionsFile())) << c.name;
+        }
+    }
+    TMariaDbServer earlier = applicationAccount();
+    earlier.password = QStringLiteral("earlier1");
+    EXPECT_TRUE(runsAs(earlier, QStringLiteral("SELECT 1")));
 }
