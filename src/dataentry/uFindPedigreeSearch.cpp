@@ -593,6 +593,10 @@ QVariant TFindResultsModel::data(const QModelIndex &index, int role) const
         return groupSetToText(bitset::fromMask(static_cast<quint32>(value.toLongLong())));
     if (value.typeId() == QMetaType::QDateTime)
         return findShownTime(value);
+    // A released lock names no holder: its stored mark ("Nil", "nil" in a new row) is no name.
+    if (index.column() == fieldColumn(QStringLiteral("LockedBy"))
+        && value.toString().compare(QLatin1String("nil"), Qt::CaseInsensitive) == 0)
+        return QString();
     return value;
 }
 

@@ -107,18 +107,24 @@ int showMessageDialog(const QString &Title,
                                                        FooterIcon));
 }
 
-QString inputDialog(const QString &Title, const QString &Instruction, const QString &InitialText)
+QString inputDialog(const QString &Title,
+                    const QString &Instruction,
+                    const QString &InitialText,
+                    int MaxLength)
 {
-    return inputDialogOrCancel(Title, Instruction, InitialText).value_or(QString());
+    return inputDialogOrCancel(Title, Instruction, InitialText, MaxLength).value_or(QString());
 }
 
-std::optional<QString>
-inputDialogOrCancel(const QString &Title, const QString &Instruction, const QString &InitialText)
+std::optional<QString> inputDialogOrCancel(const QString &Title,
+                                           const QString &Instruction,
+                                           const QString &InitialText,
+                                           int MaxLength)
 {
     TInputRequest request;
     request.title = Title;
     request.instruction = Instruction;
     request.initialText = InitialText;
     request.footer = versionFooter();
+    request.maxLength = MaxLength;
     return presenter().input(request);
 }

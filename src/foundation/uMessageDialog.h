@@ -44,11 +44,19 @@ TMessageRequest buildMessageRequest(const QString &Title,
                                     const QString &Footer,
                                     int FooterIcon);
 
-/** Asks for one line of text; the edited text on OK, else an empty text. */
-QString inputDialog(const QString &Title, const QString &Instruction, const QString &InitialText);
+/**
+ * Asks for one line of text; the edited text on OK, else an empty text. A box with a limit
+ * takes no more than `MaxLength` characters (0: no limit).
+ */
+QString inputDialog(const QString &Title,
+                    const QString &Instruction,
+                    const QString &InitialText,
+                    int MaxLength = 0);
 /** As inputDialog, but tells Cancel (nothing) apart from an empty text given with OK. */
-std::optional<QString>
-inputDialogOrCancel(const QString &Title, const QString &Instruction, const QString &InitialText);
+std::optional<QString> inputDialogOrCancel(const QString &Title,
+                                           const QString &Instruction,
+                                           const QString &InitialText,
+                                           int MaxLength = 0);
 
 /** Splits the custom buttons: every item, a last one without ";" included. */
 QStringList splitCustomButtons(QString text);

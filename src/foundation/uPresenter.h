@@ -97,6 +97,8 @@ struct TInputRequest
     QString instruction;
     QString initialText;
     QString footer;
+    /** The most characters the box takes; 0 for no limit. */
+    int maxLength = 0;
 };
 
 /** A file or folder chooser. */

@@ -185,6 +185,34 @@ TEST_F(FindPedigreeForm, ANumberSearchListsTheFamiliesTheirCountAndTitles)
     EXPECT_FALSE(child<QPushButton>(*form, "OKBtn")->isEnabled());
 }
 
+TEST_F(FindPedigreeForm, AReleasedLockShowsNoHolderAndOneFamilyIsCountedInTheSingular)
+{
+    TFixedClock clock(kToday);
+    const QDateTime released(kToday.addDays(-1), QTime(9, 0), QTimeZone::utc());
+    struct Case
+    {
+        const char *number;
+        QString stored, shown;
+    };
+    const Case cases[] = {
+        {"FQ1", q("Nil"), QString()},
+        {"fq2", q("nil"), QString()},
+        {"FQ3", q("tester"), q("tester")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.number);
+        setLock(c.number, 0, c.stored, released);
+        const auto form = shown();
+        findNumber(*form, q(c.number));
+        ASSERT_EQ(form->results().rowCount(), 1);
+        EXPECT_EQ(label(*form, "NumPedsLbl"), q("    1 pedigree selected"));
+        const QModelIndex holder = form->results().index(0, 3);
+        EXPECT_EQ(form->results().data(holder).toString(), c.shown);
+        EXPECT_EQ(form->results().data(holder, Qt::EditRole).toString(), c.stored)
+            << "the stored mark itself is kept";
+    }
+}
+
 // What the boxes ask for decides the search, its layout and the rows it lists.
 TEST_F(FindPedigreeForm, TheBoxesMakeTheSearchAndItsLayout)
 {
@@ -487,6 +515,20 @@ TEST_F(FindPedigreeForm, TheFormWidthIsTakenWhenStored)
     TFixedClock clock(kToday);
     second().WriteInteger(QString::fromLatin1(kAdvancedSearchSection), q("Form width"), 640);
     EXPECT_EQ(shown()->width(), 640);
+}
+
+TEST_F(FindPedigreeForm, EveryDialogOpensCentredOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const int storedWidth : {-1, 500, 640, 500}) {
+        SCOPED_TRACE(storedWidth);
+        if (storedWidth > 0)
+            second().WriteInteger(QString::fromLatin1(kAdvancedSearchSection), q("Form width"), storedWidth);
+        const auto form = shown();
+        const QPoint offset = form->frameGeometry().center() - area.center();
+        EXPECT_LE(offset.manhattanLength(), 2);
+        press(*form, "CancelBtn");
+    }
 }
 
 // ---- Repeat ----

@@ -181,7 +181,7 @@ TEST_F(DataForm, showingFillsTheFirstPageFromTheIndividual)
         EXPECT_EQ(child<QComboBox>(form, "propLastName")->currentText(), QStringLiteral("Quarrie"));
         auto *sex = child<QComboBox>(form, "propSex");
         EXPECT_EQ(sex->count(), 4);
-        EXPECT_EQ(sex->currentText(), QStringLiteral("male"));
+        EXPECT_EQ(sex->currentText(), QStringLiteral("Male"));
         EXPECT_EQ(child<QComboBox>(form, "propIndState")->currentText(), QStringLiteral("Alive"));
         EXPECT_EQ(textOf(form, "numIndsEB"), QStringLiteral("n"));
         EXPECT_EQ(textOf(form, "DOBEB"), QStringLiteral("1950"));
@@ -195,7 +195,7 @@ TEST_F(DataForm, showingFillsTheFirstPageFromTheIndividual)
     EXPECT_TRUE(scriptedPresenter().modals.size() == 1u);
 }
 
-TEST_F(DataForm, captionFallsBackToTheIdentifiersAndKeepsAOneCharacterText)
+TEST_F(DataForm, captionFallsBackToTheIdentifiersInWordsAndKeepsAnEmptyText)
 {
     struct Case
     {
@@ -204,7 +204,9 @@ TEST_F(DataForm, captionFallsBackToTheIdentifiersAndKeepsAOneCharacterText)
     };
     const Case cases[] = {
         {"Ann", "Lee", "X", "0", "Individual data for: Ann Lee"},
-        {"", "", "P-9", "0", "Individual data for: P-9|0"},
+        {"", "", "P-9", "0", "Individual data for: P-9, Id number 0"},
+        {"", "", "", "0", "Individual data for: Id number 0"},
+        {"", "", "P-9", "", "Individual data for: P-9"},
         {"", "", "", "", "kept"},
     };
     for (const Case &c : cases) {

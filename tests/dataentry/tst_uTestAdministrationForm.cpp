@@ -118,7 +118,7 @@ TEST_F(TestList, addingAsksTheNameAndStopsOnCancel)
                 if (c.testName && !c.testName->isEmpty())
                     ui().answerInput(c.description);
             });
-        EXPECT_EQ(ui().inputs[0].title, QStringLiteral("User ID")) << c.name;
+        EXPECT_EQ(ui().inputs[0].title, QStringLiteral("Test name")) << c.name;
         EXPECT_EQ(ui().inputs[0].instruction, QStringLiteral("Please input the test name"))
             << c.name;
         EXPECT_EQ(ui().pending(), 0u) << c.name;

@@ -203,8 +203,8 @@ TEST(Binder, fillsAtAnyDepthButAppliesDirectChildrenOnly)
     EXPECT_EQ(badFormat->text(), QStringLiteral("kept")) << "an error touches its control only";
     EXPECT_TRUE(flag->isChecked());
     ASSERT_EQ(sex->count(), 4);
-    EXPECT_EQ(sex->itemText(0), QStringLiteral("male"));
-    EXPECT_EQ(sex->itemText(3), QStringLiteral("sexAmbiguous"));
+    EXPECT_EQ(sex->itemText(0), QStringLiteral("Male")) << "a list shows captions, not identifiers";
+    EXPECT_EQ(sex->itemText(3), QStringLiteral("Ambiguous"));
     EXPECT_EQ(sex->currentIndex(), 1);
     EXPECT_TRUE(unbound->text().isEmpty());
 

@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QFontMetrics>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QTimer>
 
@@ -176,6 +178,42 @@ TEST(TaskDialog, theBoxIsWideEnoughForItsTitle)
         EXPECT_GT(dialog.width(),
                   QFontMetrics(bold).horizontalAdvance(QString::fromLatin1(title)) + 100)
             << title;
+    }
+}
+
+// Narrow messages and questions under long titles: the whole title fits on the title bar, and
+// a box with a limit takes no more than it.
+TEST(TaskDialog, aBoxIsWideEnoughForItsTitle)
+{
+    const QString titles[] = {QStringLiteral("Removing the pedigree from the database"),
+                              QStringLiteral("Checking the user's rights before the change"),
+                              QStringLiteral("T")};
+    for (const QString &title : titles) {
+        SCOPED_TRACE(title.toStdString());
+        QFont bold;
+        bold.setBold(true);
+        const int titleWidth = QFontMetrics(bold).horizontalAdvance(title);
+
+        TMessageRequest message;
+        message.title = title;
+        message.instruction = QStringLiteral("Sure?");
+        message.commonButtons = cbOK;
+        const TTaskDialog dialog(message);
+        EXPECT_GT(dialog.width(), titleWidth);
+        EXPECT_GT(dialog.minimumWidth(), titleWidth) << "nor can it be made narrower";
+
+        TInputRequest question;
+        question.title = title;
+        question.instruction = QStringLiteral("Name");
+        question.initialText = QStringLiteral("Longer than ten");
+        question.maxLength = 10;
+        QInputDialog box;
+        prepareInputDialog(box, question);
+        box.adjustSize();
+        EXPECT_GT(box.width(), titleWidth);
+        ASSERT_NE(box.findChild<QLineEdit *>(), nullptr);
+        EXPECT_EQ(box.findChild<QLineEdit *>()->maxLength(), 10);
+        EXPECT_EQ(box.textValue(), QStringLiteral("Longer tha"));
     }
 }
 

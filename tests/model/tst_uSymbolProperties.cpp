@@ -63,7 +63,7 @@ TEST_F(SymbolProperties, namesEveryBoundFieldOfTheDataForm)
     }
 }
 
-TEST_F(SymbolProperties, enumerationsShowTheirIdentifiersAndReadThemBack)
+TEST_F(SymbolProperties, enumerationsShowTheirCaptionsAndReadThemBack)
 {
     fSymbol.setIndState(Deceased);
     TRTTI rtti = binder();
@@ -74,9 +74,10 @@ TEST_F(SymbolProperties, enumerationsShowTheirIdentifiersAndReadThemBack)
     sex->setObjectName(QStringLiteral("propSex"));
     rtti.PropertiesToAllControls(&page);
     ASSERT_EQ(status->count(), enumCount<eIndState>);
-    EXPECT_EQ(status->itemText(0), QStringLiteral("IndStateUnknown"));
+    EXPECT_EQ(status->itemText(0), QStringLiteral("Unknown"));
+    EXPECT_EQ(status->itemText(int(NeonatalDeath)), QStringLiteral("Neonatal death"));
     EXPECT_EQ(status->currentText(), QStringLiteral("Deceased"));
-    EXPECT_EQ(sex->currentText(), QStringLiteral("sexUnknown"));
+    EXPECT_EQ(sex->currentText(), QStringLiteral("Unknown"));
 
     status->setCurrentIndex(int(Stillbirth));
     sex->setCurrentIndex(int(female));

@@ -295,7 +295,7 @@ TEST_F(OptionsForm, textsAndListsReachTheSettingsOnOk)
     s().setHealthNumFormat(hnfNone);
     show();
     EXPECT_EQ(find<QLineEdit>("VertOffsetEdit")->text(), QStringLiteral("12"));
-    EXPECT_EQ(find<QComboBox>("ProbandPosCB")->currentText(), QStringLiteral("pLeft"));
+    EXPECT_EQ(find<QComboBox>("ProbandPosCB")->currentText(), QStringLiteral("Left"));
     find<QLineEdit>("VertOffsetEdit")->setText(QStringLiteral("ten"));
     find<QLineEdit>("PopupMaxEdit")->setText(QStringLiteral("many"));
     find<QLineEdit>("HeadingEdit")->setText(QStringLiteral("Family study"));

@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSlider>
@@ -137,7 +138,7 @@ TEST_F(PedigreeFormPaint, TheStatusPanelsTellTheFamilyAndTheSession)
              p.getSymbol(1)->setVisible(false);
          },
          1,
-         QStringLiteral(" Size = 2(1 hidden)")},
+         QStringLiteral(" Size = 2 (1 hidden)")},
         {"no name, no number", trio, 2, QStringLiteral(" Pedigree")},
         {"name and number",
          [](TPedigree &p) {
@@ -202,6 +203,31 @@ TEST_F(PedigreeFormPaint, TheStatusPanelsTellTheFamilyAndTheSession)
     EXPECT_EQ(fForm->statusPanelText(4),
               QStringLiteral(" Versions : DB-") + settings().DBVersion() + QStringLiteral("; VT-")
                   + settings().VTVersion());
+}
+
+TEST_F(PedigreeFormPaint, LongerStatusTextsNeverWidenTheWindow)
+{
+    const auto settle = [this] {
+        QCoreApplication::processEvents();
+        const QList<QLayout *> nested = fForm->findChildren<QLayout *>();
+        for (auto it = nested.crbegin(); it != nested.crend(); ++it)
+            (*it)->activate();
+        QCoreApplication::processEvents();
+    };
+    fForm->resize(1000, 600);
+    paint();
+    settle();
+    const QSize size = fForm->size();
+    pedigree().setName(QString(200, QLatin1Char('W')));
+    pedigree().setPedigreeNumber(QString(40, QLatin1Char('9')));
+    for (int i = 0; i < 30; ++i)
+        pedigree().addSymbol()->setDeleteSymbol(1);
+    paint();
+    settle();
+    EXPECT_EQ(fForm->size(), size);
+    EXPECT_LE(fForm->minimumSizeHint().width(), 1366) << "the window still fits the screen";
+    EXPECT_TRUE(fForm->statusPanelText(2).endsWith(QString(40, QLatin1Char('9'))))
+        << "the panel keeps its whole text";
 }
 
 TEST_F(PedigreeFormPaint, PaintingSetsTheScaleBarWithoutScaling)

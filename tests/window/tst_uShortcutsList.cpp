@@ -37,8 +37,9 @@ TEST_F(ShortcutsList, OpensDirectlyBelowTheButtonThatWasClicked)
         scriptedPresenter().answerModal([&shownAt](QDialog &form) {
             shownAt = form.pos();
             EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-            EXPECT_EQ(form.size(), QSize(205, 600));
-            EXPECT_EQ(form.windowTitle(), QStringLiteral("ShortcutsListForm"));
+            EXPECT_EQ(form.height(), 600);
+            EXPECT_GE(form.width(), 205);
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("Keyboard shortcuts"));
             return int(mrOk);
         });
         showShortcutsList(nullptr, b.left, b.bottom);

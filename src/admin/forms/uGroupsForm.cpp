@@ -27,8 +27,10 @@ bool isDefined(const TUserGroupRow &row)
 
 QString groupLine(int group, const QString &name, const QString &description)
 {
+    // A blank keeps a name of the full width apart from the description.
     return QString::number(group).leftJustified(4, QLatin1Char(' '))
-           + name.leftJustified(kNameLength, QLatin1Char(' '), true) + description;
+           + name.leftJustified(kNameLength, QLatin1Char(' '), true) + QLatin1Char(' ')
+           + description;
 }
 
 TGroupLine readGroupLine(const QString &line)
@@ -157,15 +159,18 @@ void TGroupsForm::EditBtnClick()
     const TGroupLine line = readGroupLine(item->text());
     const bool ticked = item->checkState() == Qt::Checked;
     const QString number = QString::number(row);
+    // Each box takes no more than its column holds.
     const QString name = inputDialog(QStringLiteral("Group name"),
                                      QStringLiteral("Name (<=10 characters) ") + number,
-                                     line.name);
+                                     line.name,
+                                     kNameLength);
     if (name.isEmpty())
         return;
     const QString description =
         inputDialog(QStringLiteral("Group description"),
                     QStringLiteral("Description (<=50 characters) ") + number,
-                    line.description);
+                    line.description,
+                    kDescriptionLength);
     if (description.isEmpty())
         return;
     item->setText(groupLine(row, name.left(kNameLength), description.left(kDescriptionLength)));

@@ -146,7 +146,8 @@ void TFindPedigreeForm::FormShow()
     // The wizard is offered once it is there to run.
     ui.AdvancedBtn->setEnabled(wizardFactory() != nullptr);
     selectedInd = -1;
-    keepFormOnScreen(this);
+    // Every dialog opens in one place, whatever the window system would choose.
+    centreFormOnScreen(this);
 }
 
 void TFindPedigreeForm::fillDiseases()
@@ -281,7 +282,10 @@ void TFindPedigreeForm::applyLayout()
     for (int column = 0; column < widths.size(); ++column)
         if (widths[column] > 0)
             fUi->PedigreeGrid->setColumnWidth(column, widths[column]);
-    fUi->NumPedsLbl->setText(QString::asprintf("%5d pedigrees selected", fResults->rowCount()));
+    const int found = fResults->rowCount();
+    fUi->NumPedsLbl->setText(QString::asprintf(found == 1 ? "%5d pedigree selected"
+                                                          : "%5d pedigrees selected",
+                                               found));
 }
 
 void TFindPedigreeForm::keepGridWidths()

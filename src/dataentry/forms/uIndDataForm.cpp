@@ -402,8 +402,15 @@ void TIndDataForm::applyExternalDBRule()
 void TIndDataForm::refreshCaption()
 {
     QString text = fUi->propFirstName->text() + QLatin1Char(' ') + fUi->propLastName->currentText();
-    if (text == QLatin1String(" ") && fSymbol)
-        text = fSymbol->individualID() + QLatin1Char('|') + fSymbol->PtNo();
+    if (text == QLatin1String(" ") && fSymbol) {
+        // Without a name the individual is named by the user identifier and the id number.
+        QStringList named;
+        if (!fSymbol->individualID().isEmpty())
+            named << fSymbol->individualID();
+        if (!fSymbol->PtNo().isEmpty())
+            named << QStringLiteral("Id number ") + fSymbol->PtNo();
+        text = named.join(QStringLiteral(", "));
+    }
     if (text.size() > 1)
         setWindowTitle(kCaptionPrefix + text);
 }

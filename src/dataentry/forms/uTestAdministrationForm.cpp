@@ -243,7 +243,7 @@ void TTestAdministrationForm::addTest()
     // 4.1
     QString name = NewTestID;
     if (name.isEmpty())
-        name = inputDialogOrCancel(QStringLiteral("User ID"),
+        name = inputDialogOrCancel(QStringLiteral("Test name"),
                                    QStringLiteral("Please input the test name"),
                                    QString())
                    .value_or(QString());

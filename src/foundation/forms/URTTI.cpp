@@ -1,5 +1,7 @@
 #include "foundation/forms/URTTI.h"
 
+#include "foundation/uEnumCaptions.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -185,6 +187,12 @@ void keepRecentlyUsed(QComboBox &combo, const QString &text)
     combo.setEditText(text);
 }
 
+/** Whether a list shows an enumerated property's members, so that its entry's place is the value. */
+bool isEnumerationList(const QComboBox &combo, const TPropertyObject::TProperty *property)
+{
+    return !combo.isEditable() && property && property->kind == ePropertyKind::pkEnumeration;
+}
+
 bool isEditControl(const QWidget *control)
 {
     if (qobject_cast<const QLineEdit *>(control) || qobject_cast<const QComboBox *>(control)
@@ -309,8 +317,11 @@ void TRTTI::propertyToControl(QWidget *control, const QString &propertyName, con
             if (ordinal < 0 || ordinal >= int(found.names.size()))
                 throw ERTTI(
                     quoted("Property \"%1\" value is out of range (%2)", found.name).arg(ordinal));
+            // The list shows the members' captions in declared order; the entry's place is
+            // the ordinal that applying reads back.
+            const std::span<const char *const> captions = enumCaptionsFor(found.names);
             combo->clear();
-            for (const char *name : found.names)
+            for (const char *name : captions.empty() ? found.names : captions)
                 combo->addItem(QString::fromLatin1(name));
             combo->setCurrentIndex(ordinal);
             return;
@@ -386,7 +397,9 @@ void TRTTI::ApplyControlsToProperties(QWidget *container)
                 continue;
             QVariant value;
             if (auto *combo = qobject_cast<QComboBox *>(control))
-                value = combo->currentText();
+                value = isEnumerationList(*combo, fObject.find(propertyName))
+                            ? QVariant(combo->currentIndex())
+                            : QVariant(combo->currentText());
             else if (auto *edit = qobject_cast<QLineEdit *>(control))
                 value = edit->text();
             else if (auto *check = qobject_cast<QCheckBox *>(control))

@@ -6,11 +6,13 @@
 #include <QCloseEvent>
 #include <QCommandLinkButton>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFontMetrics>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,12 +20,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
-
-/** What a title bar takes beside its text: the window's icon, its buttons and the margins. */
-constexpr int kTitleBarRoom = 160;
 
 QStyle::StandardPixmap pixmapForIcon(int icon)
 {
@@ -58,6 +58,10 @@ void centreOnScreen(QWidget &widget)
     }
 }
 
+// A title bar holds the window's icon and three buttons besides the title: about four times
+// its own height.
+constexpr int kTitleBarFurniture = 4;
+
 QWidget *ownerWidget(QObject *owner)
 {
     QWidget *widget = qobject_cast<QWidget *>(owner);
@@ -65,6 +69,40 @@ QWidget *ownerWidget(QObject *owner)
 }
 
 } // namespace
+
+int widthForTitle(const QWidget &window, const QString &title)
+{
+    QFont bold = window.font();
+    bold.setBold(true);
+    const int barHeight = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    int width = QFontMetrics(bold).horizontalAdvance(title) + kTitleBarFurniture * barHeight;
+    if (const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen())
+        width = std::min(width, screen->availableGeometry().width());
+    return width;
+}
+
+void widenForTitle(QWidget &window)
+{
+    int least = widthForTitle(window, window.windowTitle());
+    if (const QLayout *layout = window.layout())
+        least = std::max(least, layout->totalMinimumSize().width());
+    if (window.minimumWidth() < least)
+        window.setMinimumWidth(least);
+}
+
+void prepareInputDialog(QInputDialog &dialog, const TInputRequest &request)
+{
+    dialog.setWindowTitle(request.title);
+    dialog.setLabelText(request.footer.isEmpty()
+                            ? request.instruction
+                            : request.instruction + QStringLiteral("\n\n") + request.footer);
+    dialog.setInputMode(QInputDialog::TextInput);
+    if (request.maxLength > 0)
+        if (auto *box = dialog.findChild<QLineEdit *>())
+            box->setMaxLength(request.maxLength);
+    dialog.setTextValue(request.initialText);
+    widenForTitle(dialog);
+}
 
 TTaskDialog::TTaskDialog(const TMessageRequest &request, QWidget *parent)
     : QDialog(parent)
@@ -179,10 +217,7 @@ TTaskDialog::TTaskDialog(const TMessageRequest &request, QWidget *parent)
         if (auto *push = qobject_cast<QPushButton *>(focused))
             push->setDefault(true);
     }
-    // Wide enough that the title bar shows the whole title, which is often bold there.
-    QFont titleFont = font();
-    titleFont.setBold(true);
-    setMinimumWidth(QFontMetrics(titleFont).horizontalAdvance(request.title) + kTitleBarRoom);
+    widenForTitle(*this);
     centreOnScreen(*this);
 }
 
@@ -228,12 +263,7 @@ int TWidgetPresenter::showMessage(const TMessageRequest &request)
 std::optional<QString> TWidgetPresenter::input(const TInputRequest &request)
 {
     QInputDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(request.title);
-    dialog.setLabelText(request.footer.isEmpty()
-                            ? request.instruction
-                            : request.instruction + QStringLiteral("\n\n") + request.footer);
-    dialog.setTextValue(request.initialText);
-    dialog.setInputMode(QInputDialog::TextInput);
+    prepareInputDialog(dialog, request);
     centreOnScreen(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

@@ -32,6 +32,17 @@ private:
     class QButtonGroup *fRadios = nullptr;
 };
 
+/**
+ * The width a window needs for its whole title on its title bar: the title in a bold face of
+ * the window's font, with room for the bar's icon and buttons; at most the screen's width.
+ */
+int widthForTitle(const QWidget &window, const QString &title);
+/** Makes a window at least as wide as its title needs (widthForTitle). */
+void widenForTitle(QWidget &window);
+
+/** An input dialog made up for a request: its title, prompt, text, limit and width. */
+void prepareInputDialog(class QInputDialog &dialog, const TInputRequest &request);
+
 /** The presenter of the running program: real, modal Qt dialogs. */
 class TWidgetPresenter final : public TPresenter
 {

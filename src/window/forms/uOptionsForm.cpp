@@ -13,6 +13,7 @@
 #include "foundation/uAnsi.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uCanvas.h"
+#include "foundation/uEnumCaptions.h"
 #include "foundation/uFolders.h"
 #include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
@@ -36,11 +37,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSqlRecord>
 #include <QSqlTableModel>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -402,6 +405,22 @@ void fillTree(QTreeWidget &tree, const TDiseaseList &list)
     }
 }
 
+/**
+ * Makes every page at least as wide as its content asks beside a vertical scroll bar, so that
+ * pages scroll downwards only and no column is cut at the right.
+ */
+void fitPagesToTheirContent(const QWidget &form)
+{
+    for (QScrollArea *page : form.findChildren<QScrollArea *>()) {
+        if (const QWidget *body = page->widget()) {
+            const int scrollBar =
+                page->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, page);
+            page->setMinimumWidth(body->sizeHint().width() + 2 * page->frameWidth()
+                                  + scrollBar);
+        }
+    }
+}
+
 } // namespace
 
 template <typename T> T *TOptionsForm::control(const char *objectName) const
@@ -439,8 +458,8 @@ TOptionsForm::TOptionsForm(TViewAttributes &settings, QWidget *parent)
     fUi->PatternsCB->hide();
     for (const char *hidden : {"AccessionCB", "DBIDCB", "ExternalIDCB"})
         control<QCheckBox>(hidden)->hide();
-    for (const char *name : enumNames<eProbandPos>)
-        fUi->ProbandPosCB->addItem(text(name));
+    for (const char *caption : enumCaptions<eProbandPos>)
+        fUi->ProbandPosCB->addItem(text(caption));
     fUi->AlleleDisplayCB->addItems({QStringLiteral("Simple text"),
                                     QStringLiteral("Separated Text"),
                                     QStringLiteral("Boxed Text")});
@@ -550,6 +569,7 @@ void TOptionsForm::FormShow()
     remember();
     fFilling = false;
     pageShow(fUi->AttributesPgCtl->currentIndex());
+    fitPagesToTheirContent(*this);
 }
 
 void TOptionsForm::fillControls()
@@ -877,7 +897,7 @@ void TOptionsForm::CloseBtnClick()
     };
     // 1.
     if (changed("ProbandPosCB")) {
-        const int index = fUi->ProbandPosCB->findText(fUi->ProbandPosCB->currentText());
+        const int index = fUi->ProbandPosCB->currentIndex();
         if (index >= 0)
             s.setDefaultProbandPos(eProbandPos(index));
     }

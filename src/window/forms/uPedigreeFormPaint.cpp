@@ -168,6 +168,9 @@ QLabel *TPedigreeForm::statusPanel(int panel) const
             label->setObjectName(name(i));
             label->setTextFormat(i == 5 ? Qt::RichText : Qt::PlainText);
             label->setFrameShape(QFrame::StyledPanel);
+            // A panel asks for its text's width but may be cut to less: a longer text never
+            // widens the window.
+            label->setMinimumWidth(1);
             bar->addPermanentWidget(label, i == 2 ? 1 : 0);
         }
     }
@@ -324,7 +327,7 @@ void TPedigreeForm::updateStatusPanels()
                     ? QStringLiteral("; ") + QString::number(hidden) + QStringLiteral(" hidden)")
                     : QStringLiteral(")");
     } else if (deleted == 0 && hidden > 0) {
-        size += QStringLiteral("(") + QString::number(hidden) + QStringLiteral(" hidden)");
+        size += QStringLiteral(" (") + QString::number(hidden) + QStringLiteral(" hidden)");
     }
     statusPanel(1)->setText(size);
 

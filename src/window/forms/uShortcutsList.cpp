@@ -5,7 +5,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLayout>
 #include <QListWidget>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -80,8 +84,14 @@ TShortcutsListForm::TShortcutsListForm(QWidget *parent)
 {
     fUi->setupUi(this);
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    setFixedSize(kWidth, kHeight);
     FormCreate();
+    // As wide as the longest line and a scroll bar need, so that no line is cut.
+    QListWidget *list = fUi->ShortcutsLB;
+    const QMargins margins = layout()->contentsMargins();
+    const int needed = list->sizeHintForColumn(0) + 2 * list->frameWidth()
+                       + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list)
+                       + margins.left() + margins.right();
+    setFixedSize(std::max(kWidth, needed), kHeight);
 }
 
 TShortcutsListForm::~TShortcutsListForm() = default;

@@ -26,13 +26,13 @@ TEST(GroupLines, keepTheirColumnsAtTheLimits)
         {7,
          "Cardiac",
          "Heart families",
-         "7   Cardiac   Heart families",
+         "7   Cardiac    Heart families",
          "Cardiac",
          "Heart families"},
-        {31, "TenLetters", "x", "31  TenLettersx", "TenLetters", "x"},
-        {3, "TwelveLetter", "d", "3   TwelveLettd", "TwelveLett", "d"},
-        {5, "Onc", "", "5   Onc       ", "Onc", ""},
-        {0, "A", "O'Brien's kin", "0   A         O'Brien's kin", "A", "O'Brien's kin"},
+        {31, "TenLetters", "x", "31  TenLetters x", "TenLetters", "x"},
+        {3, "TwelveLetter", "d", "3   TwelveLett d", "TwelveLett", "d"},
+        {5, "Onc", "", "5   Onc        ", "Onc", ""},
+        {0, "A", "O'Brien's kin", "0   A          O'Brien's kin", "A", "O'Brien's kin"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line.toStdString());
@@ -189,6 +189,8 @@ TEST_F(GroupsForm, editingWritesEveryDefinedGroupWithItsTextsBound)
     ASSERT_EQ(ui().inputs.size(), 2u);
     EXPECT_EQ(ui().inputs[0].instruction, QStringLiteral("Name (<=10 characters) 7"));
     EXPECT_EQ(ui().inputs[1].instruction, QStringLiteral("Description (<=50 characters) 7"));
+    EXPECT_EQ(ui().inputs[0].maxLength, 10) << "the name's box takes no more than its column";
+    EXPECT_EQ(ui().inputs[1].maxLength, 50);
     EXPECT_TRUE(form.userGroups.isEmpty());
 
     QSqlQuery rows(pedigreeDB());

@@ -494,7 +494,7 @@ TEST_F(EndToEnd, AFamilyIsFoundByItsNumberAndOpenedFromTheStartupForm)
     EXPECT_TRUE(find->done()) << qPrintable(find->unexpected.join(QLatin1Char('\n')));
     EXPECT_TRUE(find->unexpected.isEmpty()) << qPrintable(find->unexpected.join(QLatin1Char('\n')));
     find.reset();
-    EXPECT_EQ(listed, QStringLiteral("1 pedigrees selected"));
+    EXPECT_EQ(listed, QStringLiteral("1 pedigree selected"));
     EXPECT_TRUE(windowShown);
     EXPECT_TRUE(form.isVisible()) << "the start-up form is back";
 
