@@ -47,6 +47,12 @@ protected:
     void SetUp() override
     {
         resetAll();
+        // Someone who may write: a reader's family ends with the read-only line, which takes
+        // the canvas's font.
+        TUserRow editor;
+        editor.userID = QStringLiteral("tester");
+        editor.permissions.include(TUserDetails::kEditor);
+        UserDetails().fillFromLogOn(editor);
         fSettings.setResolution(254, 254);
         fSettings.setScaling(1.0f);
         fSettings.setSeparationUnits(kSeparationUnits);
@@ -70,6 +76,7 @@ protected:
     void TearDown() override
     {
         fPedigree.FreeObjects();
+        UserDetails().fillFromLogOn(TUserRow{});
         resetAll();
     }
     static void resetAll()
@@ -279,7 +286,6 @@ TEST_F(PedigreeDrawing, BannerByOutputAndState)
         EXPECT_EQ(banner->bkMode, bkTransparent);
         EXPECT_EQ(banner->textAlign, taLeft | taTop);
     }
-    UserDetails().fillFromLogOn(TUserRow{});
 }
 
 TEST_F(PedigreeDrawing, PartialFamilyIsDrawnWithoutAnnotations)
