@@ -54,15 +54,19 @@ bool installHelpFile()
     return ok;
 }
 
-void showHelpTopic(int context)
+QString helpTopicPage(int context)
 {
     if (context < 0)
         throw std::out_of_range("help context number out of range");
     const QString folder = helpFolder();
     if (!QFileInfo(folder).isDir())
-        return;
-    QString page = folder + QString::number(context) + QStringLiteral(".html");
-    if (!QFileInfo::exists(page))
-        page = folder + QStringLiteral("index.html");
-    QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+        return QString();
+    const QString page = folder + QString::number(context) + QStringLiteral(".html");
+    return QFileInfo::exists(page) ? page : folder + QStringLiteral("index.html");
+}
+
+bool showHelpTopic(int context)
+{
+    const QString page = helpTopicPage(context);
+    return !page.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(page));
 }

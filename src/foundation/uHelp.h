@@ -17,8 +17,15 @@ QString helpFolder();
 bool installHelpFile();
 
 /**
- * Opens the page of a context number, or the index page when the topic has no
- * page of its own; nothing when the help folder is missing.
+ * The page that shows a context number: its own, or the index page when the
+ * topic has none; empty when the help folder is missing.
  * Throws std::out_of_range for a negative context number.
  */
-void showHelpTopic(int context);
+QString helpTopicPage(int context);
+
+/**
+ * Opens the page of a context number (helpTopicPage); nothing when the help
+ * folder is missing. True when a browser took the page.
+ * Throws std::out_of_range for a negative context number.
+ */
+bool showHelpTopic(int context);

@@ -132,6 +132,18 @@ TStartupForm::TStartupForm()
     connect(ui->HelpLabel, &QPushButton::clicked, this, &TStartupForm::HelpLabelClick);
     connect(ui->HelpBtn, &QPushButton::clicked, this, &TStartupForm::HelpLabelClick);
     connect(ui->CloseLabel, &QPushButton::clicked, this, &TStartupForm::CloseLabelClick);
+    // Reading these files comes with their own sources; until then each row says so.
+    for (QPushButton *row : {ui->GEDCOMLabel, ui->OrvaneLabel})
+        connect(row, &QPushButton::clicked, this, [this, row] {
+            const QString title = row->text().remove(QLatin1Char('&'));
+            showMessageDialog(title,
+                              title + QStringLiteral(" is not available yet."),
+                              QString(),
+                              cbOK,
+                              0,
+                              tiInformation,
+                              this);
+        });
     FormCreate();
 }
 
@@ -664,6 +676,9 @@ void TStartupForm::FormKeyUp(int key, Qt::KeyboardModifiers shift)
         break;
     case 'D':
         CopyBtnClick();
+        break;
+    case 'G':
+        ui->GEDCOMLabel->click();
         break;
     case 'H':
         HelpLabelClick();

@@ -208,10 +208,9 @@ void TPedigree::draw(TCanvas &canvas,
         canvas.setBkMode(formerMode);
     }
 
-    // Only a family opened read only, made read only for the session or partial
-    // says so; a user who may only read does not by that alone.
-    if ((IsTruelyReadOnly() || IsTemporarilyReadOnly() || IsPartialPedigree())
-        && showsBanner(outputType)) {
+    // Whatever makes the family read only (opened so, made so for the session, partial, or a
+    // user who may only read) says so: else edits are made on screen that are never stored.
+    if (IsReadOnlyPedigree() && showsBanner(outputType)) {
         TFont font = settings.pedigreeCommentFont();
         font.setSize(kBannerPoints);
         font.Color = settings.OutputInColour() ? kBannerColour : clBlack;

@@ -263,6 +263,13 @@ TEST(Ribbon, buttonsFollowTheirActionButKeepACaptionOfTheirOwn)
     EXPECT_EQ(hintsButton->toolTip(), QStringLiteral("Hints & Tips (F9)"));
     EXPECT_FALSE(filmsButton->isEnabled()) << "an empty menu's button is greyed with its menu";
     EXPECT_TRUE(undoButton->isEnabled());
+
+    // What the menu's tooltip says of it (why it is greyed) shows on its button; without one
+    // the caption comes back.
+    films->menuAction()->setToolTip(QStringLiteral("Demonstrations\nNo films are installed."));
+    EXPECT_EQ(filmsButton->toolTip(), QStringLiteral("Demonstrations\nNo films are installed."));
+    films->menuAction()->setToolTip(QString());
+    EXPECT_EQ(filmsButton->toolTip(), QStringLiteral("Demonstrations"));
 }
 
 // A theme of one icon in a folder of its own, current while the guard lives.

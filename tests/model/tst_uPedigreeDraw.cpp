@@ -47,6 +47,12 @@ protected:
     void SetUp() override
     {
         resetAll();
+        // Someone who may write: a reader's family ends with the read-only line, which takes
+        // the canvas's font.
+        TUserRow editor;
+        editor.userID = QStringLiteral("tester");
+        editor.permissions.include(TUserDetails::kEditor);
+        UserDetails().fillFromLogOn(editor);
         fSettings.setResolution(254, 254);
         fSettings.setScaling(1.0f);
         fSettings.setSeparationUnits(kSeparationUnits);
@@ -70,6 +76,7 @@ protected:
     void TearDown() override
     {
         fPedigree.FreeObjects();
+        UserDetails().fillFromLogOn(TUserRow{});
         resetAll();
     }
     static void resetAll()
@@ -218,33 +225,46 @@ TEST_F(PedigreeDrawing, TextFontIsScaledHalfToEven)
 TEST_F(PedigreeDrawing, BannerByOutputAndState)
 {
     enum State { none, readOnly, temporarily, partial, plastic };
+    enum User { writer, reader };
     struct Case
     {
         eOutput output;
         State state;
+        User user;
         bool colour;
         QString banner; // empty: none
     };
     const Case cases[] = {
-        {oScreen, none, true, {}},
-        {oScreen, plastic, true, {}},
-        {oScreen, readOnly, true, kReadOnlyBanner},
-        {oScreen, temporarily, true, kReadOnlyBanner},
-        {oScreen, partial, true, kPartialBanner},
-        {oCanvas, readOnly, true, kReadOnlyBanner},
-        {oTrial, readOnly, true, kReadOnlyBanner},
-        {oScreen, readOnly, false, kReadOnlyBanner},
-        {oPrinter, readOnly, true, {}},
-        {oPrinter, partial, true, {}},
-        {oBitmap, readOnly, true, {}},
-        {oMetafile, readOnly, true, {}},
-        {oCopy, partial, true, {}},
-        {oPrintPreview, readOnly, true, {}},
+        {oScreen, none, writer, true, {}},
+        {oScreen, none, reader, true, kReadOnlyBanner},
+        {oScreen, plastic, writer, true, kReadOnlyBanner},
+        {oScreen, readOnly, writer, true, kReadOnlyBanner},
+        {oScreen, temporarily, writer, true, kReadOnlyBanner},
+        {oScreen, partial, writer, true, kPartialBanner},
+        {oScreen, partial, reader, true, kPartialBanner},
+        {oCanvas, readOnly, writer, true, kReadOnlyBanner},
+        {oCanvas, none, reader, true, kReadOnlyBanner},
+        {oTrial, readOnly, writer, true, kReadOnlyBanner},
+        {oScreen, readOnly, writer, false, kReadOnlyBanner},
+        {oScreen, none, reader, false, kReadOnlyBanner},
+        {oPrinter, readOnly, writer, true, {}},
+        {oPrinter, none, reader, true, {}},
+        {oPrinter, partial, writer, true, {}},
+        {oBitmap, readOnly, writer, true, {}},
+        {oMetafile, readOnly, writer, true, {}},
+        {oCopy, partial, writer, true, {}},
+        {oPrintPreview, readOnly, writer, true, {}},
+        {oPrintPreview, none, reader, true, {}},
     };
-    // The test user has no right to write: that alone gives no banner.
-    ASSERT_TRUE(UserDetails().UserCanReadOnly());
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "output " << c.output << " state " << c.state);
+        SCOPED_TRACE(testing::Message()
+                     << "output " << c.output << " state " << c.state << " user " << c.user);
+        TUserRow user;
+        user.userID = QStringLiteral("tester");
+        if (c.user == writer)
+            user.permissions.include(TUserDetails::kEditor);
+        UserDetails().fillFromLogOn(user);
+        ASSERT_EQ(UserDetails().UserCanReadOnly(), c.user == reader);
         fPedigree.FreeObjects();
         fPedigree.setIsPlasticPedigree(c.state == plastic);
         fPedigree.setIsReadOnlyPedigree(c.state == readOnly);

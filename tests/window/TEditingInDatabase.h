@@ -5,10 +5,12 @@
 
 #include "../database/TSQLiteSource.h"
 #include "TScriptedPresenter.h"
+#include "TWindowFixture.h"
 #include "database/uPedigreeDBWriter.h"
 #include "foundation/uBaseClasses.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
+#include "window/forms/uPedigreeForm.h"
 #include "window/uPedigreeObject.h"
 #include "window/uStructureUtils.h"
 
@@ -59,4 +61,44 @@ protected:
     std::optional<TScopedInstance<IPedigreeWriter>> fWriterInPlace;
     TPedigreeObject::TSourceList fSources;
     TPedigreeObject fObject;
+};
+
+/** The pedigree window on the stored family "10", read through the pedigree source. */
+class FormEditingInDatabase : public EditingInDatabase
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(EditingInDatabase::SetUp());
+        ASSERT_TRUE(fLibrary.isValid());
+        beforeOpening();
+        fWindow = std::make_unique<TPedigreeForm>(nullptr, false);
+        fSources.push_back(std::move(fSource));
+        QString info = QStringLiteral("10");
+        bool boxSet = false;
+        ASSERT_EQ(window().loadPedigree(QString(), -1, 601, info, QString(), fSources, 0, boxSet),
+                  0);
+    }
+    void TearDown() override
+    {
+        if (fWindow)
+            window().FreeObjects();
+        fWindow.reset();
+        EditingInDatabase::TearDown();
+    }
+    /** What a fixture does before the family is read: by default the editor stays logged on. */
+    virtual void beforeOpening() {}
+    TPedigreeObject &window() { return fWindow->PedigreeObject(); }
+    int indexOfID(const char *id)
+    {
+        TPedigree &pedigree = window().Pedigree();
+        for (int i = 0; i < pedigree.numSymbols(); ++i)
+            if (pedigree.getSymbol(i)->getDBID(PedigreeDB) == QLatin1String(id))
+                return i;
+        return -1;
+    }
+
+    TTemporaryLibrary fLibrary;
+    TNoPrinter fNoPrinter;
+    std::unique_ptr<TPedigreeForm> fWindow;
 };

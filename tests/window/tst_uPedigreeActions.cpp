@@ -1,6 +1,7 @@
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
 #include "foundation/uAttributes.h"
+#include "foundation/uHelp.h"
 #include "foundation/uScopedInstance.h"
 #include "model/TRecordingWriter.h"
 #include "model/uPedigree.h"
@@ -14,9 +15,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -336,7 +341,19 @@ TEST(PedigreeActionEnabling, FollowsTheWindowStateAsOneTable)
              return s;
          },
          QStringList(),
-         names({"EditRisksAction", "DefMeaningsAction"})},
+         names({"EditRisksAction"})},
+        {"own default symbol meanings",
+         [] { return siblingsSelected(0); },
+         names({"SymbolsMeaningAction", "DefMeaningsAction"}),
+         QStringList()},
+        {"disease symbol meanings in force",
+         [] {
+             TWindowSnapshot s = siblingsSelected(0);
+             s.useDiseaseSymbols = true;
+             return s;
+         },
+         names({"SymbolsMeaningAction"}),
+         names({"DefMeaningsAction"})},
         {"merlin",
          [] {
              TWindowSnapshot s = siblingsSelected(0);
@@ -1006,4 +1023,98 @@ TEST_F(PedigreeActions, SonFromTheIndividualMenuAddsASonAndEnablingFollows)
     // The run enabled the actions again: the addition can be taken back.
     EXPECT_TRUE(fForm->action(QStringLiteral("UndoAction"))->isEnabled());
     EXPECT_TRUE(scriptedPresenter().messages.empty());
+}
+
+// Every command that cannot act says why once, in words: a message when it is run, or the
+// tooltip of its greyed button or entry.
+TEST_F(PedigreeActions, ACommandThatCannotActSaysWhy)
+{
+    const QString helpFolderPath = helpFolder();
+    QDir(helpFolderPath).removeRecursively();
+    // A handler without the slot it names: the desktop cannot open the page.
+    QObject noBrowser;
+    const auto withoutBrowser = [&] {
+        EXPECT_TRUE(QDir().mkpath(helpFolderPath));
+        QFile index(helpFolderPath + QStringLiteral("index.html"));
+        EXPECT_TRUE(index.open(QIODevice::WriteOnly));
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &noBrowser, "noSuchSlot");
+    };
+    const auto told = [this](const char *action) {
+        scriptedPresenter().reset();
+        scriptedPresenter().answerMessage(mrOk);
+        fForm->runAction(QString::fromLatin1(action));
+        const auto &messages = scriptedPresenter().messages;
+        EXPECT_EQ(messages.size(), 1u) << action;
+        return messages.empty() ? QString()
+                                : messages.back().title + QStringLiteral(": ")
+                                      + messages.back().instruction + QLatin1Char(' ')
+                                      + messages.back().content;
+    };
+    const auto tip = [this](const char *ribbonButton) {
+        auto *button = fForm->findChild<QToolButton *>(QString::fromLatin1(ribbonButton));
+        EXPECT_NE(button, nullptr) << ribbonButton;
+        EXPECT_TRUE(button && !button->isEnabled()) << ribbonButton;
+        return button ? button->toolTip() : QString();
+    };
+    const auto greyed = [this](const char *action) {
+        QAction *item = fForm->action(QString::fromLatin1(action));
+        EXPECT_FALSE(item->isEnabled()) << action;
+        return item->toolTip();
+    };
+    struct Case
+    {
+        const char *command;
+        std::function<QString()> said;
+        const char *expected; // the start of what the user reads
+    };
+    const Case cases[] = {
+        {"Help, no help pages",
+         [&] { return told("HelpAction"); },
+         "Help functions: The help pages are not installed. They belong in the folder "},
+        {"Hints & Tips, no browser",
+         [&] {
+             withoutBrowser();
+             return told("HintsAction");
+         },
+         "Help functions: No web browser could be started to show the help. Open the file "},
+        {"Problems, no browser",
+         [&] {
+             withoutBrowser();
+             return told("ProblemHelpAction");
+         },
+         "Help functions: No web browser could be started to show the help. Open the file "},
+        {"Update settings from server, none uploaded",
+         [&] { return told("UpdateSettingsAction"); },
+         "Update settings from server: There are no settings on the server to update from."},
+        {"Remove anchors, none anchored",
+         [&] { return told("RemoveAnchorsAction"); },
+         "Remove anchors: No symbol is anchored to another."},
+        {"Calculations..., no risk models",
+         [&] { return tip("CalculationsMenuRibbonButton"); },
+         "Calculations...\nNot available yet."},
+        {"Demonstrations, no films",
+         [&] { return tip("DemonstrationsMenuRibbonButton"); },
+         "Demonstrations\nNo demonstration films are installed in "},
+        {"Save drawing, not on command",
+         [&] { return greyed("SaveDrawingAction"); },
+         "Save drawing\nUsed when drawings are saved with \"Save on command button only\""},
+        {"Paste markers",
+         [&] { return greyed("PasteMrkrsAction"); },
+         "Paste markers...\nMarkers are pasted on the Markers page of the individual data form."},
+        {"Edit individual alleles",
+         [&] { return greyed("IndAllelesAction"); },
+         "Edit individual alleles\nAlleles are edited on the Markers page of the individual data "
+         "form."},
+        {"Hide all but this branch",
+         [&] { return greyed("ShowDescendantsAction"); },
+         "Hide all but this branch\nThis command is not available."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        const QString said = c.said();
+        EXPECT_TRUE(said.startsWith(QString::fromUtf8(c.expected))) << said.toStdString();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QDir(helpFolderPath).removeRecursively();
+    }
+    scriptedPresenter().reset();
 }

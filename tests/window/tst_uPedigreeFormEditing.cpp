@@ -346,43 +346,7 @@ TEST_F(PedigreeFormEditing, AFailedWriteIsToldAndStaysInsideTheRoutine)
     EXPECT_EQ(scriptedPresenter().messages[0].icon, tiError);
 }
 
-// ---- stored in SQLite ----
-
-class FormEditingInDatabase : public EditingInDatabase
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(EditingInDatabase::SetUp());
-        ASSERT_TRUE(fLibrary.isValid());
-        fWindow = std::make_unique<TPedigreeForm>(nullptr, false);
-        fSources.push_back(std::move(fSource));
-        QString info = QStringLiteral("10");
-        bool boxSet = false;
-        ASSERT_EQ(window().loadPedigree(QString(), -1, 601, info, QString(), fSources, 0, boxSet),
-                  0);
-    }
-    void TearDown() override
-    {
-        if (fWindow)
-            window().FreeObjects();
-        fWindow.reset();
-        EditingInDatabase::TearDown();
-    }
-    TPedigreeObject &window() { return fWindow->PedigreeObject(); }
-    int indexOfID(const char *id)
-    {
-        TPedigree &pedigree = window().Pedigree();
-        for (int i = 0; i < pedigree.numSymbols(); ++i)
-            if (pedigree.getSymbol(i)->getDBID(PedigreeDB) == QLatin1String(id))
-                return i;
-        return -1;
-    }
-
-    TTemporaryLibrary fLibrary;
-    TNoPrinter fNoPrinter;
-    std::unique_ptr<TPedigreeForm> fWindow;
-};
+// ---- stored in SQLite (the window on family "10", TEditingInDatabase.h) ----
 
 TEST_F(FormEditingInDatabase, ADeletedFatherComesBackStoredWithHisLinksAndGoesAgainOnRedo)
 {

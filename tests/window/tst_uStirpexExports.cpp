@@ -474,16 +474,21 @@ TEST_F(LibraryExports, CreateExportsAndReportsNeedAUserWhoMayWrite)
         for (const TMessageRequest &message : scriptedPresenter().messages)
             EXPECT_EQ(message.instruction, QLatin1String(c.instruction));
     }
-    // Without a user the reports do nothing; with one the wizard opens in report mode.
+    // Without a user the reports do nothing; with one they say that they are not available
+    // yet, without showing the search wizard's empty box.
     UserDetails().fillFromLogOn(TUserRow{});
     scriptedPresenter().reset();
     runReports();
     EXPECT_TRUE(scriptedPresenter().modals.empty());
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
     logOn(1u << TUserDetails::kReader);
-    scriptedPresenter().answerModal(mrCancel);
+    scriptedPresenter().answerMessage(mrOk);
     runReports();
-    EXPECT_EQ(scriptedPresenter().modals,
-              std::vector<QString>{QStringLiteral("TAdvancedSearchForm")});
+    EXPECT_TRUE(scriptedPresenter().modals.empty());
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Pedigree reports"));
+    EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+              QStringLiteral("Pedigree reports are not available yet."));
 
     // A missing number or a negative pedigree id answers -1 without a word.
     logOn(1u << TUserDetails::kEditor);

@@ -1,11 +1,15 @@
 #include "TLibraryFixture.h"
 #include "TScriptedPresenter.h"
 #include "admin/forms/uEditPedsForm.h"
+#include "admin/forms/uUserAdministrationForm.h"
 #include "admin/forms/uUserLogsForm.h"
+#include "database/uBoundQueryModel.h"
 #include "database/uLibraryDBSource.h"
+#include "dataentry/forms/uTestAdministrationForm.h"
 #include "window/forms/uLeastForms.h"
 #include "window/forms/uStirpexExports.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QSqlQuery>
 
@@ -22,15 +26,15 @@ class UserGridsWiring : public LibraryFixture
 {
 };
 
-// Until the wizard's pages exist, its edit run answers every pedigree: the grid opened by the
-// library lists them all and stores an edit made in it.
+// Until the wizard's pages exist, its edit run says so in place of an empty box and answers
+// every pedigree: the grid opened by the library lists them all and stores an edit made in it.
 TEST_F(UserGridsWiring, theLibrarysGridListsEveryPedigreeThroughTheWizard)
 {
     open({TUserDetails::kAdministrator});
     const int pedigrees = scalar(q("SELECT COUNT(*) FROM Pedigrees")).toInt();
     ASSERT_GT(pedigrees, 1);
     int listed = -1;
-    scriptedPresenter().answerModal(mrOk); // the wizard
+    scriptedPresenter().answerMessage(mrOk); // the wizard's notice
     scriptedPresenter().answerModal([&](QDialog &dialog) {
         auto &form = dynamic_cast<TEditPedsForm &>(dialog);
         listed = form.model().rowCount();
@@ -41,8 +45,11 @@ TEST_F(UserGridsWiring, theLibrarysGridListsEveryPedigreeThroughTheWizard)
     });
     EXPECT_EQ(editPedigreeDetails(nullptr), int(mrOk));
     EXPECT_EQ(listed, pedigrees);
-    EXPECT_EQ(scriptedPresenter().modals,
-              (std::vector<QString>{q("TAdvancedSearchForm"), q("TEditPedsForm")}));
+    EXPECT_EQ(scriptedPresenter().modals, std::vector<QString>{q("TEditPedsForm")});
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].title, q("Edit pedigree details"));
+    EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+              q("Choosing pedigrees with the search wizard is not available yet."));
     EXPECT_EQ(scalar(q("SELECT COUNT(*) FROM Pedigrees WHERE PedigreeName='Renamed by the grid'"))
                   .toInt(),
               1);
@@ -77,3 +84,32 @@ TEST_F(UserGridsWiring, theLibrarysLogsReadThePedigreeDatabase)
 }
 
 } // namespace
+
+// "Edit list of tests..." opens the list read from the database, and a test added there is
+// listed at once.
+TEST_F(UserGridsWiring, theListOfTestsShowsTheStoredTestsAndOneJustAdded)
+{
+    open({TUserDetails::kAdministrator, TUserDetails::kEditor});
+    const int stored = scalar(q("SELECT COUNT(*) FROM Tests")).toInt();
+    int listed = -1;
+    int added = -1;
+    scriptedPresenter().answerModal([&](QDialog &dialog) {
+        auto &admin = dynamic_cast<TUserAdministrationForm &>(dialog);
+        scriptedPresenter().answerModal([&](QDialog &form) {
+            auto &tests = dynamic_cast<TTestAdministrationForm &>(form);
+            listed = tests.model()->rowCount();
+            scriptedPresenter().answerInput(q("PALB2"));
+            scriptedPresenter().answerInput(q("Partner and localiser of BRCA2"));
+            tests.addTest();
+            added = tests.model()->findRow(q("Name"), q("PALB2"));
+            return int(mrOk);
+        });
+        admin.action(q("EditListOfTestsAction"))->trigger();
+        return int(mrCancel);
+    });
+    UserAdministration();
+    EXPECT_EQ(listed, stored);
+    EXPECT_GE(added, 0);
+    EXPECT_EQ(scalar(q("SELECT COUNT(*) FROM Tests WHERE Name='PALB2'")).toInt(), 1);
+    EXPECT_EQ(scriptedPresenter().pending(), 0u);
+}

@@ -701,7 +701,7 @@ bool TEditPedsForm::FormShow()
     const auto *factory = TScopedInstance<TPedigreeEditWizardFactory>::installed();
     std::unique_ptr<IPedigreeEditWizard> wizard =
         factory && factory->make ? factory->make(this) : nullptr;
-    if (!wizard || presenter().execModal(wizard->form()) != mrOk) {
+    if (!wizard || wizard->run() != mrOk) {
         FormClose();
         return false;
     }

@@ -24,6 +24,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTreeWidget>
 
 namespace {
@@ -291,7 +292,8 @@ void TUserLogsForm::updateActions()
 {
     const bool any = !fNodes.empty();
     fCopy->setEnabled(any);
-    fPrint->setEnabled(any && !QPrinterInfo::availablePrinters().isEmpty());
+    // Without a printer queue the log prints to a PDF file.
+    fPrint->setEnabled(any);
 }
 
 void TUserLogsForm::CopyBtnClick()
@@ -303,11 +305,30 @@ void TUserLogsForm::CopyBtnClick()
 
 void TUserLogsForm::PrintBtnClick()
 {
-    if (QPrinterInfo::availablePrinters().isEmpty())
-        return;
     fTree->expandAll();
+    // A computer without a printer queue gets a PDF printer, as for a pedigree's print.
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-    printUserLog(printer, fNodes, fSpan);
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        TFileRequest request;
+        request.kind = TFileRequest::Save;
+        request.title = QStringLiteral("Print to PDF file");
+        request.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        request.fileName = QStringLiteral("User log.pdf");
+        request.filter = QStringLiteral("PDF files (*.pdf)");
+        request.defaultSuffix = QStringLiteral("pdf");
+        const QString file = presenter().chooseFile(request);
+        if (file.isEmpty())
+            return;
+        printer.setOutputFileName(file);
+    }
+    if (printUserLog(printer, fNodes, fSpan) == 0)
+        showMessageDialog(windowTitle(),
+                          QStringLiteral("The log could not be printed."),
+                          printer.outputFileName(),
+                          cbOK,
+                          0,
+                          tiError,
+                          this);
 }
 
 int showUserLogs(QWidget *owner)

@@ -70,7 +70,10 @@ public:
     void showSpan(eUserLogSpan choice);
     /** The tree, fully expanded, to the clipboard as text. */
     void CopyBtnClick();
-    /** The tree, fully expanded, on a printer made for this job (the default printer). */
+    /**
+     * The tree, fully expanded, on a printer made for this job: the default printer, or without
+     * a printer queue a PDF file the user names (Cancel prints nothing).
+     */
     void PrintBtnClick();
 
     const std::vector<TUserLogNode> &nodes() const { return fNodes; }

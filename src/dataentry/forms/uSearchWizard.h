@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QStringList>
+#include "foundation/uPresenter.h"
 
-class QDialog;
+#include <QDialog>
+#include <QStringList>
 
 /**
  * The search wizard as another form runs it: the find dialog (run type `asfSearch`) and the
@@ -15,6 +16,8 @@ public:
     virtual ~ISearchWizard() = default;
     /** The wizard's form, shown modally through the presenter. */
     virtual QDialog &form() = 0;
+    /** Runs the wizard, by default its form shown modally; OK when a statement was built. */
+    virtual int run() { return presenter().execModal(form()); }
     /** The statement built, one line each (`AFQuery`). */
     virtual QStringList AFQuery() const = 0;
     /** The values of the statement's parameters in order (`Params`): ":param0", ":param1", ... */

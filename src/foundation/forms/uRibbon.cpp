@@ -187,12 +187,17 @@ QWidget *TRibbon::makeEntry(const TRibbonEntry &entry, const TParts &parts, QWid
         button->setMenu(menu);
         button->setPopupMode(QToolButton::InstantPopup);
         // The button follows its menu's enabled state, so that disabling the
-        // menu (an empty one) greys its button.
+        // menu (an empty one) greys its button, and shows the menu's tooltip,
+        // which says why, in place of its caption.
         QAction *menuAction = menu->menuAction();
-        button->setEnabled(menuAction->isEnabled());
-        connect(menuAction, &QAction::changed, button, [button, menuAction] {
+        const QString caption = button->toolTip();
+        const auto follow = [button, menuAction, caption] {
             button->setEnabled(menuAction->isEnabled());
-        });
+            const QString tip = menuAction->toolTip();
+            button->setToolTip(tip.isEmpty() || tip == menuAction->iconText() ? caption : tip);
+        };
+        follow();
+        connect(menuAction, &QAction::changed, button, follow);
         return button;
     }
     case TRibbonEntry::Widget: {

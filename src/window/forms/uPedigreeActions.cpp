@@ -13,7 +13,6 @@ namespace {
 
 // What the waiting actions wait for, named as the user would look for it.
 constexpr const char *kGedcom = "the GEDCOM export";
-constexpr const char *kSymbolMeanings = "the symbol meanings dialog";
 constexpr const char *kColourEditor = "the manifestation colour editor";
 constexpr const char *kReports = "the pedigree reports";
 constexpr const char *kRisks = "the risk models";
@@ -165,8 +164,8 @@ constexpr TPedigreeActionRow kRows[] = {
     // Editing, settings and reports.
     {"UndoAction", "Undo", "Ctrl+Z", 107, erCanUndo, false, "", LINEACOR_RUN(UndoActionExecute())},
     {"RedoAction", "&Redo", "Ctrl+Alt+Z", -1, erCanRedo, false, "", LINEACOR_RUN(RedoActionExecute())},
-    {"SymbolsMeaningAction", "Symbol meanings...", "", 1710, erAlways, false, kSymbolMeanings, nullptr},
-    {"DefMeaningsAction", "Default symbol meanings...", "", 1720, erNoDiseaseSymbols, false, kSymbolMeanings, nullptr},
+    {"SymbolsMeaningAction", "Symbol meanings...", "", 1710, erAlways, false, "", LINEACOR_RUN(SymbolsMeaningActionExecute())},
+    {"DefMeaningsAction", "Default symbol meanings...", "", 1720, erNoDiseaseSymbols, false, "", LINEACOR_RUN(DefMeaningsActionExecute())},
     {"PedigreeAction", "Pedigree Info...", "", 175, erAlways, false, "", LINEACOR_RUN(PedigreeActionExecute())},
     {"EditManifestationColoursAction", "Edit manifestation colours...", "", 250, erAlways, false, kColourEditor, nullptr},
     {"AttributesAction", "Attributes...", "F2", 130, erAlways, false, "", LINEACOR_RUN(AttributesActionExecute())},
@@ -348,6 +347,29 @@ QString pedigreeActionToolTip(const TPedigreeActionRow &row)
     if (*row.waitsFor)
         tip += QLatin1Char('\n') + kNotAvailableYet;
     return tip;
+}
+
+QString pedigreeActionDisabledReason(const TPedigreeActionRow &row)
+{
+    // Commands whose rule keeps them greyed for a reason the user can act on, or never lets
+    // them run: the tooltip of the greyed command says so.
+    static const struct
+    {
+        const char *name;
+        const char *reason;
+    } kReasons[] = {
+        {"SaveDrawingAction",
+         "Used when drawings are saved with \"Save on command button only\" (\"Draw on close\" "
+         "of the user administration)."},
+        {"PasteMrkrsAction", "Markers are pasted on the Markers page of the individual data form."},
+        {"IndAllelesAction",
+         "Alleles are edited on the Markers page of the individual data form."},
+        {"ShowDescendantsAction", "This command is not available."},
+    };
+    for (const auto &entry : kReasons)
+        if (qstrcmp(entry.name, row.name) == 0)
+            return QString::fromUtf8(entry.reason);
+    return QString();
 }
 
 bool actionEnabled(const TPedigreeActionRow &row, const TWindowSnapshot &state)

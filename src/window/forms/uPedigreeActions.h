@@ -70,6 +70,8 @@ const TPedigreeActionRow *pedigreeActionRow(const QString &name);
 QString pedigreeActionToolTip(const TPedigreeActionRow &row);
 /** The line a waiting action's tooltip adds. */
 extern const QString kNotAvailableYet;
+/** Why the row's action is greyed, where its rule gives a reason; empty otherwise. */
+QString pedigreeActionDisabledReason(const TPedigreeActionRow &row);
 
 /** What the enabling reads of one selected individual. */
 struct TSelectedFacts

@@ -321,6 +321,14 @@ public:
     // ==== The pedigree information form ====
     /** "Pedigree Info...": the information form for the family shown, then the drawing again. */
     Q_INVOKABLE void PedigreeActionExecute();
+    /**
+     * "Symbol meanings...": the family's 25 meanings in the symbol meanings dialog; after OK
+     * they are the family's, stored with it unless it is read only, and the symbols panel
+     * shows them.
+     */
+    void SymbolsMeaningActionExecute();
+    /** "Default symbol meanings...": the administrator's meanings edited, then the user's. */
+    void DefMeaningsActionExecute();
     // ==== end of the pedigree information form ====
 
     // ==== Adding relatives: one routine per action of the "Add relatives" panel ====
@@ -624,8 +632,13 @@ public:
     void AttributesActionExecute();
     /** "Create/edit styles": the styles dialog, then the style box is filled again. */
     void StyleActionExecute();
-    /** What the window does after the settings dialog answered `result`. */
-    void settingsDialogAftermath(int result, bool manifestationsAdded);
+    /**
+     * What the window does after the settings dialog answered `result`; after OK with the
+     * test-date display changed the family's test results are read again, as they carry it.
+     */
+    void settingsDialogAftermath(int result,
+                                 bool manifestationsAdded,
+                                 bool testDateDisplayChanged = false);
     // ==== end of the settings dialog ====
 
     // ==== Genetic markers and haplotypes (uPedigreeFormMarkers.cpp) ====

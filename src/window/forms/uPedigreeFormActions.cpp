@@ -192,8 +192,14 @@ void TPedigreeForm::updateActions()
     const TWindowSnapshot state = snapshot();
     // The actions were made in the table's order.
     const auto rows = pedigreeActionRows();
-    for (std::size_t i = 0; i < rows.size() && i < fActions.size(); ++i)
-        fActions[i]->setEnabled(actionEnabled(rows[i], state));
+    for (std::size_t i = 0; i < rows.size() && i < fActions.size(); ++i) {
+        const bool enabled = actionEnabled(rows[i], state);
+        fActions[i]->setEnabled(enabled);
+        const QString reason = enabled ? QString() : pedigreeActionDisabledReason(rows[i]);
+        fActions[i]->setToolTip(reason.isEmpty()
+                                    ? pedigreeActionToolTip(rows[i])
+                                    : pedigreeActionToolTip(rows[i]) + QLatin1Char('\n') + reason);
+    }
     for (const auto &[menu, rowName] : fRowMenus)
         if (const TPedigreeActionRow *row = pedigreeActionRow(rowName))
             menu->menuAction()->setEnabled(actionEnabled(*row, state));

@@ -46,6 +46,31 @@ template <typename F> void runGuarded(F &&routine)
     }
 }
 
+/**
+ * The help page of the topic in the desktop's browser. When the help is not installed, or no
+ * browser could be started, the user is told which file to open.
+ */
+void showHelpPage(int topic)
+{
+    const QString title = QStringLiteral("Help functions");
+    const QString page = helpTopicPage(topic);
+    if (page.isEmpty())
+        showMessageDialog(title,
+                          QStringLiteral("The help pages are not installed."),
+                          QStringLiteral("They belong in the folder ") + helpFolder(),
+                          cbOK,
+                          0,
+                          tiWarning);
+    else if (!showHelpTopic(topic))
+        showMessageDialog(title,
+                          QStringLiteral("No web browser could be started to show the help."),
+                          QStringLiteral("Open the file ") + page
+                              + QStringLiteral(" in a browser."),
+                          cbOK,
+                          0,
+                          tiWarning);
+}
+
 /** Runs the action in the guard, then the window repaints whatever came of it. */
 template <typename F> void refreshAfter(TPedigreeForm &form, F &&routine)
 {
@@ -226,17 +251,17 @@ void TPedigreeForm::ExitActionExecute()
 
 void TPedigreeForm::HelpActionExecute()
 {
-    refreshAfter(*this, [] { showHelpTopic(kHelpContents); });
+    refreshAfter(*this, [] { showHelpPage(kHelpContents); });
 }
 
 void TPedigreeForm::HintsActionExecute()
 {
-    runGuarded([] { showHelpTopic(kHintsTopic); });
+    runGuarded([] { showHelpPage(kHintsTopic); });
 }
 
 void TPedigreeForm::ProblemHelpActionExecute()
 {
-    runGuarded([] { showHelpTopic(kProblemsTopic); });
+    runGuarded([] { showHelpPage(kProblemsTopic); });
 }
 
 void TPedigreeForm::AboutActionExecute()

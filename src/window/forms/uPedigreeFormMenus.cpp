@@ -156,6 +156,11 @@ void TPedigreeForm::setupDemonstrationsMenu()
     }
     menu.setEnabled(!films.empty());
     menu.menuAction()->setEnabled(!films.empty());
+    // A greyed button says why.
+    menu.menuAction()->setToolTip(
+        films.empty() ? QStringLiteral("Demonstrations\nNo demonstration films are installed in ")
+                            + folders::commonDataFolder()
+                      : QString());
 }
 
 void TPedigreeForm::setupPDFMenu()

@@ -1,3 +1,4 @@
+#include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uCanvas.h"
@@ -21,11 +22,15 @@ void TPedigreeForm::AttributesActionExecute()
 {
     TOptionsForm options(this);
     options.activeTab = TOptionsForm::pgDrawing;
+    const bool testDateShown = ::settings().ShowTestDate();
     const int result = presenter().execModal(options);
-    settingsDialogAftermath(result, options.manifestationsAdded());
+    settingsDialogAftermath(
+        result, options.manifestationsAdded(), ::settings().ShowTestDate() != testDateShown);
 }
 
-void TPedigreeForm::settingsDialogAftermath(int result, bool manifestationsAdded)
+void TPedigreeForm::settingsDialogAftermath(int result,
+                                            bool manifestationsAdded,
+                                            bool testDateDisplayChanged)
 {
     TViewAttributes &s = ::settings();
     TPedigreeObject &object = PedigreeObject();
@@ -38,6 +43,9 @@ void TPedigreeForm::settingsDialogAftermath(int result, bool manifestationsAdded
             if (object.checkSymbolSpacing(canvas))
                 SetPositionsActionExecute();
         }
+        if (result == mrOk && testDateDisplayChanged)
+            if (TPedigreeDBSource *source = object.databaseSource())
+                source->getTestResults(family, nullptr);
         if (result == mrOk)
             TPedigree::setHaplotypeBox(s.DrawHapotypeBox());
         if (result == TOptionsForm::kSetAllLinePositions)

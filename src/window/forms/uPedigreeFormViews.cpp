@@ -2,7 +2,9 @@
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uCanvas.h"
+#include "foundation/uFolders.h"
 #include "foundation/uMessageDialog.h"
+#include "foundation/uSettingsFiles.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
 #include "model/uSymbols.h"
@@ -13,6 +15,7 @@
 #include "window/uUndoManager.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QImage>
 
 #include <exception>
@@ -313,12 +316,38 @@ void TPedigreeForm::ActionMoveToOriginExecute()
 
 void TPedigreeForm::RemoveAnchorsActionExecute()
 {
-    guardedCommand([this] { PedigreeObject().Pedigree().RemoveAnchors(true); });
+    TPedigree &pedigree = PedigreeObject().Pedigree();
+    bool anchored = false;
+    for (int i = 0; i < pedigree.numSymbols() && !anchored; ++i)
+        anchored = pedigree.getSymbol(i)->anchorToSymbol() != -1;
+    if (!anchored) {
+        showMessageDialog(QStringLiteral("Remove anchors"),
+                          QStringLiteral("No symbol is anchored to another."),
+                          QStringLiteral("\"Anchor to symbol\" anchors the selected symbol."),
+                          cbOK,
+                          0,
+                          tiInformation);
+        return;
+    }
+    guardedCommand([&pedigree] { pedigree.RemoveAnchors(true); });
     SetPositionsActionExecute();
 }
 
 void TPedigreeForm::UpdateSettingsActionExecute()
 {
+    // The administrator uploads the settings beside the library, under the user file's name.
+    const QString userFile = settings().userSettings().FileName();
+    const QString serverCopy =
+        folders::withSlash(folders::libraryFolder()) + QFileInfo(userFile).fileName();
+    if (userFile.isEmpty() || !QFileInfo(serverCopy).isFile()) {
+        showMessageDialog(QStringLiteral("Update settings from server"),
+                          QStringLiteral("There are no settings on the server to update from."),
+                          QStringLiteral("An administrator uploads them as the file ") + serverCopy,
+                          cbOK,
+                          0,
+                          tiInformation);
+        return;
+    }
     guardedCommand([] { ::settings().UpdateIniSettings(false); });
     SetPositionsActionExecute();
 }

@@ -438,6 +438,19 @@ bool openLibrary(intptr_t appHandle,
             : fForm(owner, asfEdit)
         {}
         QDialog &form() override { return fForm; }
+        // Until the wizard has its pages its form would be an empty box: the user is told
+        // that it is missing, and every pedigree is listed.
+        int run() override
+        {
+            return showMessageDialog(QStringLiteral("Edit pedigree details"),
+                                     QStringLiteral("Choosing pedigrees with the search wizard "
+                                                    "is not available yet."),
+                                     QStringLiteral("Every pedigree is listed."),
+                                     cbOK,
+                                     0,
+                                     tiInformation,
+                                     fForm.parent());
+        }
         QStringList AFQuery() const override { return fForm.AFQuery(); }
         QStringList Params() const override { return fForm.Params(); }
 
@@ -500,10 +513,9 @@ adminforms::TAdministrationForms administrationForms()
         return chooseDiseaseList(current, owner);
     };
     forms.openers[QStringLiteral("EditListOfTestsAction")] = [](QWidget *owner) {
-        if (TPedigreeDataModule *module = PedigreeDataModule()) {
-            TTestAdministrationForm form(module->PedigreeDBConnection, owner);
-            presenter().execModal(form);
-        }
+        // The form reads the list as it shows; shown bare, it listed nothing it added.
+        TTestAdministrationForm form(owner);
+        form.execute();
     };
     forms.openers[QStringLiteral("EditMarkersAction")] = [](QWidget *owner) {
         TGeneticMarkersForm form(owner, libraryDBSource());
@@ -793,9 +805,14 @@ STIRPEX_EXPORT void runReports()
         TLibraryContext *const open = openContext();
         if (!open || !UserDetails().isValid())
             return;
-        TLibraryContext &lib = *open;
-        TAdvancedSearchForm wizard(lib.window.get(), asfReport);
-        wizard.showModalForm();
+        // The reports are chosen in the search wizard's pages, which do not exist yet.
+        showMessageDialog(QStringLiteral("Pedigree reports"),
+                          QStringLiteral("Pedigree reports are not available yet."),
+                          QString(),
+                          cbOK,
+                          0,
+                          tiInformation,
+                          open->window.get());
     });
 }
 

@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -322,6 +324,35 @@ TEST_F(UserLogsForm, withoutActionsCopyAndPrintAreOff)
     EXPECT_TRUE(form.nodes().empty());
     EXPECT_FALSE(form.findChild<QPushButton *>(q("CopyBtn"))->isEnabled());
     EXPECT_FALSE(form.findChild<QPushButton *>(q("PrintBtn"))->isEnabled());
+}
+
+// A computer without a printer queue prints the log to a PDF file the user names, as it
+// prints a pedigree; Cancel prints nothing.
+TEST_F(UserLogsForm, withoutAPrinterQueueTheLogPrintsToAPdfFile)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "this computer has a printer queue";
+    TFixedClock clock(QDateTime(kToday, QTime(12, 0), QTimeZone::utc()));
+    TUserLogsForm form(nullptr, fSource.get());
+    form.FormShow();
+    ASSERT_FALSE(form.nodes().empty());
+    auto *print = form.findChild<QPushButton *>(q("PrintBtn"));
+    ASSERT_TRUE(print->isEnabled());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(q("log.pdf"));
+    ui().answerFile(QString());
+    print->click();
+    EXPECT_FALSE(QFile::exists(file));
+    ui().answerFile(file);
+    print->click();
+    ASSERT_EQ(ui().files.size(), 2u);
+    EXPECT_EQ(ui().files[1].title, q("Print to PDF file"));
+    EXPECT_EQ(ui().files[1].fileName, q("User log.pdf"));
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf.read(5), QByteArray("%PDF-"));
+    EXPECT_TRUE(ui().messages.empty());
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -416,6 +417,43 @@ INSTANTIATE_TEST_SUITE_P(Table,
                                                      {"CloseLabel", 5}},
                                                     "&Administer database"}),
                          caseName);
+
+// The file rows whose readers come later say so, by click and by letter.
+TEST_F(StartupForm, fileRowsWhoseReadersComeLaterSaySo)
+{
+    earlierRun(QStringLiteral("anna"));
+    setEnvironment("STIRPEX_STUB_REPLY", "CSW$CG__");
+    setEnvironment("STIRPEX_STUB_NAME", "anna|\xac|c");
+    setEnvironment("STIRPEX_STUB_ADMIN", "1");
+    TStartupForm form;
+    scriptedPresenter().reset();
+    const struct
+    {
+        const char *command;
+        std::function<void()> run;
+        const char *title;
+    } cases[] = {
+        {"GEDCOM row",
+         [&] { form.findChild<QPushButton *>(QStringLiteral("GEDCOMLabel"))->click(); },
+         "Load GEDCOM file"},
+        {"letter G", [&] { form.FormKeyUp(Qt::Key_G, Qt::NoModifier); }, "Load GEDCOM file"},
+        {"Orvane2 row",
+         [&] { form.findChild<QPushButton *>(QStringLiteral("OrvaneLabel"))->click(); },
+         "Load Orvane2 .fam file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        scriptedPresenter().reset();
+        scriptedPresenter().answerMessage(mrOk);
+        c.run();
+        ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+        EXPECT_EQ(scriptedPresenter().messages[0].title, QLatin1String(c.title));
+        EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+                  QLatin1String(c.title) + QStringLiteral(" is not available yet."));
+    }
+    EXPECT_TRUE(callNames().filter(QStringLiteral("showFamily")).isEmpty());
+    form.close();
+}
 
 TEST_F(StartupForm, externalSourcesFillTheRowsMenuOnce)
 {

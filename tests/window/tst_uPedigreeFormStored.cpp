@@ -1,0 +1,252 @@
+#include "TEditingInDatabase.h"
+#include "TRecordingCanvas.h"
+#include "TScriptedPresenter.h"
+#include "database/uPedigreeDB.h"
+#include "dataentry/forms/uIndDataForm.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uCurrentUser.h"
+#include "model/uManifestations.h"
+#include "model/uModelForms.h"
+#include "model/uPedigree.h"
+#include "model/uSymbols.h"
+#include "model/uTestResults.h"
+#include "window/forms/uPedigreeForm.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+// The pedigree window on the stored family "10": what its commands read and write there.
+
+namespace {
+
+QString q(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+const QString kReadOnlyLine = q("Changes to this pedigree will not be saved (it is Read Only)");
+
+/** The statements that change stored rows, while it lives. */
+class TWriteRecorder
+{
+public:
+    TWriteRecorder()
+    {
+        setStatementRecorder([this](const QString &sql, const QVariantList &) {
+            const QString verb = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+            if (verb == q("INSERT") || verb == q("UPDATE") || verb == q("DELETE"))
+                writes << sql;
+            return true;
+        });
+    }
+    ~TWriteRecorder() { setStatementRecorder({}); }
+    TWriteRecorder(const TWriteRecorder &) = delete;
+    TWriteRecorder &operator=(const TWriteRecorder &) = delete;
+
+    QStringList writes;
+};
+
+class StoredFamilyWindow : public FormEditingInDatabase
+{
+protected:
+    QStringList paintedTexts()
+    {
+        TRecordingCanvas canvas;
+        fWindow->DisplayBoxPaint(canvas);
+        QStringList texts;
+        for (const TCanvasRecord &record : canvas.records())
+            if (record.op == TCanvasOp::TextOut)
+                texts << record.text;
+        return texts;
+    }
+    TSymbol &person(const char *id)
+    {
+        const int idx = indexOfID(id);
+        EXPECT_GE(idx, 0) << id;
+        return *window().Pedigree().getSymbol(idx);
+    }
+    void selectAlone(const char *id)
+    {
+        window().Pedigree().clearSelections();
+        window().Pedigree().selectSymbol(indexOfID(id), true);
+    }
+};
+
+/** The same window opened by a user who may only read. */
+class ReaderWindow : public StoredFamilyWindow
+{
+protected:
+    void beforeOpening() override { logOnReadOnly(); }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StoredFamilyWindow::SetUp());
+        fForm.emplace(fWindow.get());
+        fForm->basePedigree = &window().Pedigree();
+        fFormInPlace.emplace(*fForm);
+    }
+    void TearDown() override
+    {
+        fFormInPlace.reset();
+        fForm.reset();
+        StoredFamilyWindow::TearDown();
+    }
+
+    std::optional<TIndDataForm> fForm;
+    std::optional<TScopedInstance<IModelForms>> fFormInPlace;
+};
+
+/** The controls of the form's first page a user could change something with. */
+QStringList changeableControls(QDialog &form)
+{
+    QStringList open;
+    for (QWidget *control :
+         form.findChild<QWidget *>(q("IdentifyingPage"))->findChildren<QWidget *>()) {
+        bool changeable = control->isEnabled();
+        if (auto *edit = qobject_cast<QLineEdit *>(control))
+            changeable = changeable && !edit->isReadOnly();
+        else if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
+            changeable = changeable && !memo->isReadOnly();
+        else if (!qobject_cast<QComboBox *>(control) && !qobject_cast<QAbstractButton *>(control))
+            continue;
+        if (changeable && !control->objectName().isEmpty())
+            open << control->objectName();
+    }
+    return open;
+}
+
+} // namespace
+
+// A reader may try every edit on screen: the window says that nothing is kept, and nothing is.
+TEST_F(ReaderWindow, ShowsTheReadOnlyLineAndWritesNothing)
+{
+    ASSERT_TRUE(currentUser().UserCanReadOnly());
+    EXPECT_TRUE(paintedTexts().contains(kReadOnlyLine));
+    const int stored = scalar(q("SELECT COUNT(*) FROM Individuals")).toInt();
+    const QString knownAs = column("OtherNameKnownAs", person("10013")).toString();
+    const int size = window().Pedigree().numSymbols();
+    const TWriteRecorder recorder;
+
+    selectAlone("10013");
+    fWindow->AddDauActionExecute(Qt::NoModifier);
+    EXPECT_EQ(window().Pedigree().numSymbols(), size + 1);
+
+    QStringList open;
+    scriptedPresenter().answerModal([&](QDialog &form) {
+        open = changeableControls(form);
+        form.findChild<QLineEdit *>(q("propKnownAs"))->setText(q("Typed by a reader"));
+        form.findChild<QPushButton *>(q("OKBtn"))->click();
+        return form.result();
+    });
+    selectAlone("10013");
+    fWindow->IndEditActionExecute();
+    EXPECT_EQ(open, QStringList());
+    EXPECT_NE(person("10013").knownAs(), q("Typed by a reader"));
+
+    EXPECT_TRUE(paintedTexts().contains(kReadOnlyLine));
+    EXPECT_EQ(recorder.writes, QStringList());
+    EXPECT_EQ(scalar(q("SELECT COUNT(*) FROM Individuals")).toInt(), stored);
+    EXPECT_EQ(column("OtherNameKnownAs", person("10013")).toString(), knownAs);
+}
+
+TEST_F(StoredFamilyWindow, AnEditorsWindowShowsNoReadOnlyLine)
+{
+    ASSERT_FALSE(currentUser().UserCanReadOnly());
+    EXPECT_FALSE(paintedTexts().contains(kReadOnlyLine));
+}
+
+// "Symbol meanings..." edits the family's own meanings and stores them with it; the default
+// meanings go to the user's meanings, which new families take.
+TEST_F(StoredFamilyWindow, TheSymbolMeaningsCommandsEditTheFamilysAndTheDefaultMeanings)
+{
+    const TSymbolMeanings userBefore = symbolMeanings();
+    const TSymbolMeanings globalBefore = globalSymbolMeanings();
+    const bool flagBefore = useDiseaseSymbols();
+    setUseDiseaseSymbols(false);
+    fWindow->updateActions();
+    const int familyID = window().Pedigree().DBPedigreeID();
+    struct Case
+    {
+        const char *action;
+        const char *caption;
+        const char *typed;
+    };
+    const Case cases[] = {
+        {"SymbolsMeaningAction", "Edit pedigree symbol meanings", "Carrier in this family"},
+        {"DefMeaningsAction", "Edit default symbol meanings", "Carrier by default"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        EXPECT_TRUE(fWindow->action(q(c.action))->isEnabled());
+        QString caption;
+        scriptedPresenter().answerModal([&](QDialog &form) {
+            caption = form.windowTitle();
+            form.findChild<QTableWidget *>(q("SymbolGrid"))->item(eCarrier, 1)->setText(q(c.typed));
+            form.findChild<QPushButton *>(q("OKBtn"))->click();
+            return form.result();
+        });
+        fWindow->runAction(q(c.action));
+        EXPECT_EQ(caption, q(c.caption));
+    }
+    EXPECT_EQ(window().Pedigree().symbolMeaning(eCarrier), q("Carrier in this family"));
+    EXPECT_EQ(scalar(q("SELECT SymbolMeaning FROM SymbolMeanings WHERE PedigreeID=%1 AND "
+                       "SymbolID=%2")
+                         .arg(familyID)
+                         .arg(int(eCarrier)))
+                  .toString(),
+              q("Carrier in this family"));
+    EXPECT_EQ(symbolMeanings()[eCarrier], q("Carrier by default"));
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+
+    // With the installation's disease meanings in force there are no defaults to edit.
+    setUseDiseaseSymbols(true);
+    fWindow->updateActions();
+    EXPECT_FALSE(fWindow->action(q("DefMeaningsAction"))->isEnabled());
+    symbolMeanings() = userBefore;
+    globalSymbolMeanings() = globalBefore;
+    setUseDiseaseSymbols(flagBefore);
+}
+
+// The family's test results carry the test-date display: F2 reads them again after OK when
+// that display changed, and only then.
+TEST_F(StoredFamilyWindow, TheSettingsDialogReadsTheTestResultsAgainWhenTheirDateDisplayChanged)
+{
+    struct Case
+    {
+        const char *name;
+        bool toggled;
+        int answer;
+        bool readAgain;
+    };
+    const Case cases[] = {
+        {"display changed, OK", true, mrOk, true},
+        {"display kept, OK", false, mrOk, false},
+        {"display changed, Cancel", true, mrCancel, false},
+        {"display changed back, OK", true, mrOk, true},
+    };
+    const auto detail = [this] {
+        const auto &results = person("10013").testResults();
+        return results.empty() ? QString() : results.front()->ttDetail;
+    };
+    ASSERT_EQ(detail(), q("c.68_69del"));
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = detail();
+        const QString stored = q("c.%1del").arg(++round);
+        exec(q("UPDATE IndividualTestResults SET Description='%1' WHERE IndividualTestID=911")
+                 .arg(stored));
+        scriptedPresenter().answerModal([&c](QDialog &) {
+            if (c.toggled)
+                settings().setShowTestDate(!settings().ShowTestDate());
+            return c.answer;
+        });
+        fWindow->runAction(q("AttributesAction"));
+        EXPECT_EQ(detail(), c.readAgain ? stored : shown);
+    }
+}
