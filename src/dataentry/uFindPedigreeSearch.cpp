@@ -1,13 +1,15 @@
 #include "dataentry/uFindPedigreeSearch.h"
 
+#include "database/uIndividualColumns.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
 #include "foundation/uCurrentUser.h"
+#include "foundation/uDateDisplay.h"
 #include "foundation/uIniFile.h"
+#include "foundation/uRezuzDate.h"
 #include "foundation/uScopedInstance.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -486,6 +488,7 @@ void TFindResultsModel::clear()
     fRows.clear();
     fGroupColumn = -1;
     fTimeColumns.clear();
+    fBirthDateColumn = -1;
     endResetModel();
 }
 
@@ -565,6 +568,7 @@ bool TFindResultsModel::run(TDataConnection &connection,
     fRows = std::move(rows);
     fGroupColumn = groupColumn;
     fTimeColumns = timeColumns;
+    fBirthDateColumn = int(fFields.indexOf(QStringLiteral("BirthDate"), 0));
     endResetModel();
     return true;
 }
@@ -594,6 +598,11 @@ QVariant TFindResultsModel::data(const QModelIndex &index, int role) const
         return groupSetToText(bitset::fromMask(static_cast<quint32>(value.toLongLong())));
     if (value.typeId() == QMetaType::QDateTime)
         return findShownTime(value);
+    if (index.column() == fBirthDateColumn) {
+        const std::unique_ptr<TRezuzDate> date = storedPartialDate(value.toString(), fDateOrder);
+        if (!date->isNull())
+            return date->AsString();
+    }
     return value;
 }
 
@@ -731,7 +740,7 @@ QString findShownTime(const QVariant &stored)
                                : lockTimeFromField(stored);
     if (!time.isValid())
         return stored.toString();
-    return QLocale().toString(time.toLocalTime(), QLocale::ShortFormat);
+    return shownDateTimeText(time.toLocalTime());
 }
 
 TFindOpenDecision decideFindOpen(TPedigreeDBSource &source,
