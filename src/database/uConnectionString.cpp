@@ -26,11 +26,13 @@ QString odbcValue(const QString &value)
     return QLatin1Char('{') + braced + QLatin1Char('}');
 }
 
-// An ADO value quoted when a plain one would not read back the same.
+// An ADO value quoted when a plain one would not read back the same. A value that begins with
+// "=" is quoted too: after the key's "=" it would read as "==", an "=" of the key.
 QString adoValue(const QString &value)
 {
     const bool plain = !value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('\''))
-                       && !value.contains(QLatin1Char('"')) && value.trimmed() == value;
+                       && !value.contains(QLatin1Char('"')) && value.trimmed() == value
+                       && !value.startsWith(QLatin1Char('='));
     if (plain)
         return value;
     QString quoted = value;

@@ -15,6 +15,7 @@
 #include "database/uStatementRunner.h"
 #include "foundation/uClock.h"
 #include "foundation/uCurrentUser.h"
+#include "foundation/uDateDisplay.h"
 #include "foundation/uMessageDialog.h"
 #include "model/uPedigree.h"
 
@@ -163,7 +164,7 @@ QString lockTimeShown(const QVariant &stored)
     const QDateTime time = lockTimeFromField(stored);
     if (!time.isValid())
         return stored.toString();
-    return QLocale().toString(time.toLocalTime(), QLocale::ShortFormat);
+    return shownDateTimeText(time.toLocalTime());
 }
 
 TLockFailureExit setLockFailureExit(TLockFailureExit hook)

@@ -1,10 +1,13 @@
 #include "dataentry/uFindPedigreeSearch.h"
 
+#include "database/uIndividualColumns.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
 #include "foundation/uCurrentUser.h"
+#include "foundation/uDateDisplay.h"
 #include "foundation/uIniFile.h"
+#include "foundation/uRezuzDate.h"
 #include "foundation/uScopedInstance.h"
 
 #include <QRegularExpression>
@@ -485,6 +488,7 @@ void TFindResultsModel::clear()
     fRows.clear();
     fGroupColumn = -1;
     fTimeColumns.clear();
+    fBirthDateColumn = -1;
     endResetModel();
 }
 
@@ -564,6 +568,7 @@ bool TFindResultsModel::run(TDataConnection &connection,
     fRows = std::move(rows);
     fGroupColumn = groupColumn;
     fTimeColumns = timeColumns;
+    fBirthDateColumn = int(fFields.indexOf(QStringLiteral("BirthDate"), 0));
     endResetModel();
     return true;
 }
@@ -597,6 +602,11 @@ QVariant TFindResultsModel::data(const QModelIndex &index, int role) const
     if (index.column() == fieldColumn(QStringLiteral("LockedBy"))
         && value.toString().compare(QLatin1String("nil"), Qt::CaseInsensitive) == 0)
         return QString();
+    if (index.column() == fBirthDateColumn) {
+        const std::unique_ptr<TRezuzDate> date = storedPartialDate(value.toString(), fDateOrder);
+        if (!date->isNull())
+            return date->AsString();
+    }
     return value;
 }
 

@@ -219,6 +219,11 @@ public:
 
     /** Titles the columns (further columns keep their field names). */
     void setTitles(const QStringList &titles);
+    /**
+     * The order the searched database keeps partial dates in (its original date format): the
+     * birth dates it holds show as the workstation shows dates, not as stored.
+     */
+    void setStoredDateOrder(eDateTypes order) { fDateOrder = order; }
     /** The field names of the statement's columns. */
     QStringList fieldNames() const { return fFields; }
     /** The column of a field (regardless of case), -1 for none. */
@@ -242,6 +247,8 @@ private:
     QSqlError fError;
     int fGroupColumn = -1;
     QList<int> fTimeColumns;
+    int fBirthDateColumn = -1;
+    eDateTypes fDateOrder = dtStandard;
     int fPreviousColumn = -1;
 };
 

@@ -2,18 +2,26 @@
 
 #include "model/uTestResults.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace riskinfo {
 
 namespace {
 
-constexpr double kInchesPerMetre = 39.37;
-constexpr double kMetresPerFoot = 0.3048;
+// One factor each way: a height or weight typed in one unit, kept in metres or kilograms at the
+// boxes' precision and shown again, comes back as typed only when the way back divides by the
+// very factor the way there multiplied by.
 constexpr double kMetresPerInch = 0.0254;
-constexpr double kPoundsPerKilogram = 2.2046;
-constexpr double kKilogramsPerStone = 6.3503;
-constexpr double kKilogramsPerPound = 0.4536;
+constexpr double kKilogramsPerPound = 0.45359237;
+constexpr int kInchesPerFoot = 12;
+constexpr int kPoundsPerStone = 14;
+
+// The whole number nearest to a value, large or negative values included.
+long long nearestWhole(double value)
+{
+    return std::isfinite(value) ? std::llround(std::clamp(value, -1e15, 1e15)) : 0;
+}
 
 QStringList words(std::initializer_list<const char *> texts)
 {
@@ -137,25 +145,26 @@ const std::vector<TRiskField> &riskFields()
 
 TFeetInches metresToFeetInches(double metres)
 {
-    // Whole inches first, so that 1.80 m (70.87 in) reads 5 ft 10 in and never 5 ft 10.87.
-    const auto inches = static_cast<long long>(std::trunc(metres * kInchesPerMetre));
-    return {static_cast<int>(std::trunc(metres * kInchesPerMetre / 12)), int(inches % 12)};
+    // The nearest whole inch: 5 ft 3 in is kept as 1.60 m (62.99 in), and cutting the fraction
+    // off would show it as 5 ft 2 in.
+    const long long inches = nearestWhole(metres / kMetresPerInch);
+    return {int(inches / kInchesPerFoot), int(inches % kInchesPerFoot)};
 }
 
 double feetInchesToMetres(int feet, int inches)
 {
-    return feet * kMetresPerFoot + inches * kMetresPerInch;
+    return (double(feet) * kInchesPerFoot + inches) * kMetresPerInch;
 }
 
 TStonesPounds kilogramsToStonesPounds(double kilograms)
 {
-    const auto pounds = static_cast<long long>(std::trunc(kilograms * kPoundsPerKilogram));
-    return {static_cast<int>(std::trunc(kilograms * kPoundsPerKilogram / 14)), int(pounds % 14)};
+    const long long pounds = nearestWhole(kilograms / kKilogramsPerPound);
+    return {int(pounds / kPoundsPerStone), int(pounds % kPoundsPerStone)};
 }
 
 double stonesPoundsToKilograms(int stones, int pounds)
 {
-    return stones * kKilogramsPerStone + pounds * kKilogramsPerPound;
+    return (double(stones) * kPoundsPerStone + pounds) * kKilogramsPerPound;
 }
 
 THrtLayout hrtLayout(int hrtUse)

@@ -52,12 +52,15 @@ struct TStonesPounds
     friend bool operator==(const TStonesPounds &, const TStonesPounds &) = default;
 };
 
-/** Metres in whole feet and inches (each rounded down). */
+/**
+ * Metres in feet and inches, to the nearest whole inch. The inverse of feetInchesToMetres: feet
+ * and inches turned into metres, kept to the centimetre and turned back, are the same again.
+ */
 TFeetInches metresToFeetInches(double metres);
 double feetInchesToMetres(int feet, int inches);
 /**
- * Kilograms in whole stones and pounds (each rounded down). Typed and stored kilograms use the
- * same factor, so a weight reads the same whether it was just typed or shown again.
+ * Kilograms in stones and pounds, to the nearest whole pound. The inverse of
+ * stonesPoundsToKilograms: stones and pounds kept to a tenth of a kilogram come back the same.
  */
 TStonesPounds kilogramsToStonesPounds(double kilograms);
 double stonesPoundsToKilograms(int stones, int pounds);

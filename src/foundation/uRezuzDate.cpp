@@ -1,6 +1,7 @@
 #include "uRezuzDate.h"
 
 #include "foundation/uClock.h"
+#include "foundation/uDateDisplay.h"
 #include "foundation/uMessageDialog.h"
 
 #include <QLocale>
@@ -10,24 +11,9 @@
 
 namespace {
 
-TDateFormatSettings settingsFrom(const QString &format, QChar separator)
-{
-    const QString upper = format.toUpper();
-    TDateFormatSettings settings;
-    settings.shortDateFormat = format;
-    settings.dateSeparator = separator;
-    settings.twoDigitDay = upper.contains(QLatin1String("DD"));
-    settings.twoDigitMonth = upper.contains(QLatin1String("MM"));
-    return settings;
-}
-
 TDateFormatSettings &processSettings()
 {
-    static TDateFormatSettings settings = [] {
-        const QString qtPattern = QLocale::system().dateFormat(QLocale::ShortFormat);
-        return settingsFrom(dateFormatFromQtPattern(qtPattern),
-                            dateSeparatorFromQtPattern(qtPattern));
-    }();
+    static TDateFormatSettings settings = workstationDateFormat(QLocale::system());
     return settings;
 }
 
@@ -85,7 +71,7 @@ void setDateSeparator(QChar separator)
 
 void startDateFormat(const QString &format, QChar separator)
 {
-    processSettings() = settingsFrom(format, separator);
+    processSettings() = dateFormatSettingsFrom(format, separator);
 }
 
 TDateFormatSettings dateFormatSettings()
@@ -292,8 +278,26 @@ QString TRezuzDate::AsString() const
         return QString();
 
     const TDateFormatSettings &format = processSettings();
-    const QString sep = format.dateSeparator;
     const QChar mark = QLatin1Char('?');
+    if (showsIsoDates()) {
+        // ISO 8601, whatever this date's own order (see uDateDisplay.h).
+        // Year, month and day always with four, two and two digits; a part that is not known
+        // is left off at the end, never left empty between separators.
+        auto part = [&](int value, int digits, eDateCertainties uncertain) {
+            QString text = QStringLiteral("%1").arg(value, digits, 10, QLatin1Char('0'));
+            if (fCertainty.contains(uncertain))
+                text += mark;
+            return text;
+        };
+        QString text = part(date.year(), 4, dcYear);
+        if (!fCertainty.contains(dcNoMonth)) {
+            text += QLatin1Char('-') + part(date.month(), 2, dcMonth);
+            if (!fCertainty.contains(dcNoDay))
+                text += QLatin1Char('-') + part(date.day(), 2, dcDay);
+        }
+        return text;
+    }
+    const QString sep = format.dateSeparator;
     auto dayPart = [&](const QString &suffix) {
         if (fCertainty.contains(dcNoDay))
             return QString();
@@ -469,6 +473,12 @@ void TRezuzDate::setAsString(const QString &value)
                 yearText = digits.mid(4, 4);
             }
         } else {
+            // A year shown alone with its mark ("1978?") reads back as it was shown.
+            if (!digits.contains(QLatin1Char('{')) && digits.size() == 5
+                && digits.endsWith(QLatin1Char('?'))) {
+                digits.chop(1);
+                fCertainty += dcYear;
+            }
             const qsizetype brace = digits.indexOf(QLatin1Char('{'));
             const QString numbers = brace >= 0 ? digits.left(brace) : digits;
             const QString marks = brace >= 0 ? digits.mid(brace + 1, 3) : QString();

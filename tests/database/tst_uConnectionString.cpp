@@ -201,6 +201,34 @@ TEST(ConnectionString, withoutPasswordMasksEveryPasswordItem)
     EXPECT_EQ(back.value(QStringLiteral("Server")), QStringLiteral("h"));
 }
 
+// Whatever a value holds, written into a connection string it reads back unchanged.
+TEST(ConnectionString, writtenValuesReadBackUnchanged)
+{
+    const char *values[] = {"plain",
+                            "",
+                            "a;b",
+                            " blanks around ",
+                            "it's",
+                            "say \"hi\"",
+                            "x=y",
+                            "=starts with an equals sign",
+                            "==",
+                            "=",
+                            "'='"};
+    for (const char *text : values) {
+        const QString value = QString::fromUtf8(text);
+        EXPECT_EQ(TConnectionItems::parse(QStringLiteral("Server=h;Database=")
+                                          + connectionItemValue(value))
+                      .value(QStringLiteral("Database")),
+                  value)
+            << text;
+        EXPECT_TRUE(TConnectionItems::parse(withPasswordItem(QStringLiteral("Server=h"), value))
+                        .value(QStringLiteral("Password"))
+                    == value)
+            << "password differs";
+    }
+}
+
 TEST(ConnectionString, shownSourceNamesTheDatabaseOnly)
 {
     EXPECT_EQ(qtConnectionFor(QStringLiteral("Driver=MySQL;Server=h;Port=3306;Database=d;Pwd=x"))

@@ -4,8 +4,10 @@
 #include "database/uIndividualColumns.h"
 #include "database/uInsertCommand.h"
 #include "database/uSqlDialect.h"
+#include "foundation/uDateDisplay.h"
 #include "foundation/uRezuzDate.h"
 
+#include <QLocale>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -199,6 +201,42 @@ TEST(StoredDates, readBackUnderEveryDateOrder)
                     << format << " " << orderName << " " << c.name << ": \"" << text.toStdString()
                     << "\"";
                 EXPECT_EQ(shortDateFormat(), QString::fromLatin1(format)) << "the format is back";
+            }
+        }
+    }
+}
+
+// A workstation whose short format parts dates by no separator (the C locale) shows dates as
+// ISO 8601, and stores them exactly as it did when it showed them in that format.
+TEST(StoredDates, storedFormStaysWhenTheWorkstationShowsIso)
+{
+    const QString cPattern = QLocale::c().dateFormat(QLocale::ShortFormat);
+    for (const auto &[number, orderName] : dateorders::kOrders) {
+        const eDateTypes order = eDateTypes(number - 1);
+        for (const dateorders::TDateCase &c : dateorders::kCases) {
+            for (const int day : {5, 14}) {
+                std::unique_ptr<TRezuzDate> date;
+                QString before;
+                {
+                    const TDateFormatGuard guard(dateFormatFromQtPattern(cPattern),
+                                                 dateSeparatorFromQtPattern(cPattern));
+                    date = dateorders::caseDate(c, 1960);
+                    if (!c.marks.contains(dcNoDay)) {
+                        date->setAsDateTime(QDate(1960, 6, day));
+                        date->setCertainty(c.marks);
+                    }
+                    before = storedDateText(*date, order);
+                }
+                const TDateFormatGuard guard;
+                setDateFormatSettings(workstationDateFormat(QLocale::c()));
+                EXPECT_EQ(storedDateText(*date, order), before)
+                    << orderName << " " << c.name << " " << day;
+                const std::unique_ptr<TRezuzDate> read = storedPartialDate(before, order);
+                EXPECT_EQ(dateorders::describe(*read), dateorders::describe(*date))
+                    << orderName << " " << c.name << " " << day;
+                EXPECT_TRUE(showsIsoDates()) << "the shown form is back";
+                EXPECT_TRUE(read->AsString().startsWith(QStringLiteral("1960")))
+                    << read->AsString().toStdString();
             }
         }
     }

@@ -58,10 +58,10 @@ void fillDistinct(TRiskInfoRec &record)
     record.setWeight(80.0f);
 }
 
-class RiskPanel : public ::testing::Test
+class RiskPanelBase
 {
 protected:
-    RiskPanel()
+    RiskPanelBase()
     {
         fPanel.setChangedHandler([this] { ++fChanges; });
         fPanel.setAshkenaziHandler([this](bool ticked) { fAshkenazi.push_back(ticked); });
@@ -89,6 +89,10 @@ protected:
     TRiskInfoRec fDistinct;
     int fChanges = 0;
     std::vector<bool> fAshkenazi;
+};
+
+class RiskPanel : public RiskPanelBase, public ::testing::Test
+{
 };
 
 } // namespace
@@ -150,24 +154,96 @@ TEST_F(RiskPanel, theGradeListsEmptyEntryStoresNoGrade)
 
 TEST(RiskConversions, metricAndImperialBothWays)
 {
-    EXPECT_EQ(metresToFeetInches(1.80), (TFeetInches{5, 10}));
+    // Metric values show as the nearest whole inch or pound.
+    EXPECT_EQ(metresToFeetInches(1.80), (TFeetInches{5, 11})); // 70.87 in
+    EXPECT_EQ(metresToFeetInches(1.78), (TFeetInches{5, 10})); // 70.08 in
     EXPECT_EQ(metresToFeetInches(0), (TFeetInches{0, 0}));
-    EXPECT_EQ(metresToFeetInches(1.60), (TFeetInches{5, 2}));
+    EXPECT_EQ(metresToFeetInches(1.60), (TFeetInches{5, 3})); // 62.99 in
     EXPECT_NEAR(feetInchesToMetres(5, 10), 1.778, 1e-9);
     // 80 kg is 176.37 pounds, typed or shown again.
     EXPECT_EQ(kilogramsToStonesPounds(80), (TStonesPounds{12, 8}));
-    EXPECT_EQ(kilogramsToStonesPounds(63.5), (TStonesPounds{9, 13}));
-    EXPECT_NEAR(stonesPoundsToKilograms(12, 8), 79.8324, 1e-9);
+    EXPECT_EQ(kilogramsToStonesPounds(63.5), (TStonesPounds{10, 0})); // 139.99 lb
+    EXPECT_NEAR(stonesPoundsToKilograms(12, 8), 176 * 0.45359237, 1e-9);
 }
+
+struct RoundTripCase
+{
+    const char *name;
+    const char *box;    // the box typed into
+    const char *typed;  // what is typed there (metric in the C locale's decimals)
+    const char *other;  // the box typed next, or nullptr
+    const char *typed2; // what is typed there
+};
+
+class HeightAndWeightRoundTrip : public RiskPanelBase,
+                                 public ::testing::TestWithParam<RoundTripCase>
+{
+};
+
+// What is typed is kept in metres and kilograms at the boxes' precision; the individual data
+// form shown again from that record shows every box as it was typed.
+TEST_P(HeightAndWeightRoundTrip, showsAgainAsTyped)
+{
+    const QLocale former;
+    QLocale::setDefault(QLocale::c());
+    const bool imperial = !QLatin1String(GetParam().box).startsWith(QLatin1String("Metres"))
+                          && !QLatin1String(GetParam().box).startsWith(QLatin1String("Kg"));
+    show(TRiskInfoRec(), !imperial);
+    type(GetParam().box, QLatin1String(GetParam().typed));
+    if (GetParam().other)
+        type(GetParam().other, QLatin1String(GetParam().typed2));
+    const QStringList boxes = {QStringLiteral("MetresEB"),
+                               QStringLiteral("FeetEB"),
+                               QStringLiteral("InchesEB"),
+                               QStringLiteral("KgEB"),
+                               QStringLiteral("StonesEB"),
+                               QStringLiteral("PoundsEB")};
+    QStringList typed;
+    for (const QString &box : boxes)
+        typed << text(box.toLatin1().constData());
+    TRiskInfoRec stored;
+    fPanel.applyTo(stored);
+
+    TRiskInfoPanel again;
+    again.showRecord(stored, QString(), !imperial);
+    QStringList shown;
+    for (const QString &box : boxes)
+        shown << child<QLineEdit>(again, box.toLatin1().constData())->text();
+    QLocale::setDefault(former);
+    EXPECT_EQ(shown, typed);
+    EXPECT_EQ(shown.at(boxes.indexOf(QLatin1String(GetParam().box))),
+              QLatin1String(GetParam().typed));
+    if (GetParam().other)
+        EXPECT_EQ(shown.at(boxes.indexOf(QLatin1String(GetParam().other))),
+                  QLatin1String(GetParam().typed2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RiskConversions,
+    HeightAndWeightRoundTrip,
+    ::testing::Values(RoundTripCase{"twelveStonesEight", "StonesEB", "12", "PoundsEB", "8"},
+                      RoundTripCase{"nineStonesThirteen", "StonesEB", "9", "PoundsEB", "13"},
+                      RoundTripCase{
+                          "sixteenStonesOverAHundredKilograms", "StonesEB", "16", "PoundsEB", "0"},
+                      RoundTripCase{"poundsAlone", "PoundsEB", "7", nullptr, nullptr},
+                      RoundTripCase{"fiveFeetThree", "FeetEB", "5", "InchesEB", "3"},
+                      RoundTripCase{"fiveFeetEleven", "FeetEB", "5", "InchesEB", "11"},
+                      RoundTripCase{"sevenFeetEleven", "FeetEB", "7", "InchesEB", "11"},
+                      RoundTripCase{"inchesAlone", "InchesEB", "9", nullptr, nullptr},
+                      RoundTripCase{"kilograms", "KgEB", "79.8", nullptr, nullptr},
+                      RoundTripCase{"kilogramsOverAHundred", "KgEB", "120.5", nullptr, nullptr},
+                      RoundTripCase{"metres", "MetresEB", "1.78", nullptr, nullptr},
+                      RoundTripCase{"metresOfAChild", "MetresEB", "0.52", nullptr, nullptr}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RiskPanel, typedUnitsConvertToTheOtherUnitsAndBackOnlyOnce)
 {
     fSettings.setMetric(false);
     show(TRiskInfoRec(), true);
-    type("MetresEB", QLocale().toString(1.80, 'f', 2));
+    type("MetresEB", QLocale().toString(1.78, 'f', 2));
     EXPECT_EQ(text("FeetEB"), QStringLiteral("5"));
     EXPECT_EQ(text("InchesEB"), QStringLiteral("10"));
-    EXPECT_EQ(text("MetresEB"), QLocale().toString(1.80, 'f', 2)) << "no conversion back";
+    EXPECT_EQ(text("MetresEB"), QLocale().toString(1.78, 'f', 2)) << "no conversion back";
     type("KgEB", QStringLiteral("80"));
     EXPECT_EQ(text("StonesEB"), QStringLiteral("12"));
     EXPECT_EQ(text("PoundsEB"), QStringLiteral("8"));
@@ -184,7 +260,7 @@ TEST_F(RiskPanel, showingFillsBothUnitsAndShowsTheChosenOnes)
     fPanel.show();
     show(distinct(), false);
     EXPECT_EQ(text("FeetEB"), QStringLiteral("5"));
-    EXPECT_EQ(text("InchesEB"), QStringLiteral("10"));
+    EXPECT_EQ(text("InchesEB"), QStringLiteral("11")) << "1.80 m is 70.87 in";
     EXPECT_EQ(text("StonesEB"), QStringLiteral("12"));
     EXPECT_EQ(text("PoundsEB"), QStringLiteral("8"));
     EXPECT_EQ(text("MetresEB"), QLocale().toString(1.80, 'f', 2));
@@ -209,7 +285,7 @@ TEST_F(RiskPanel, decimalsFollowTheWorkstationsLocale)
     EXPECT_EQ(text("MetresEB"), QStringLiteral("1,80"));
     EXPECT_EQ(text("KgEB"), QStringLiteral("80,5"));
     type("MetresEB", QStringLiteral("1,60"));
-    EXPECT_EQ(text("InchesEB"), QStringLiteral("2"));
+    EXPECT_EQ(text("InchesEB"), QStringLiteral("3")) << "1.60 m is 62.99 in";
     TRiskInfoRec copy;
     fPanel.applyTo(copy);
     QLocale::setDefault(former);
@@ -217,10 +293,11 @@ TEST_F(RiskPanel, decimalsFollowTheWorkstationsLocale)
     EXPECT_FLOAT_EQ(copy.Weight(), 80.5f);
 }
 
-TEST_F(RiskPanel, heightBoxHoldsFourCharacters)
+TEST_F(RiskPanel, heightAndWeightBoxesHoldTheirLargestValues)
 {
     EXPECT_GE(child<QLineEdit>(fPanel, "MetresEB")->maxLength(), 4);
-    EXPECT_EQ(child<QLineEdit>(fPanel, "KgEB")->maxLength(), 4);
+    // 999.9: sixteen stones is already 101.6 kg.
+    EXPECT_EQ(child<QLineEdit>(fPanel, "KgEB")->maxLength(), 5);
 }
 
 // ---- Rules ----

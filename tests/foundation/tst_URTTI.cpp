@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QWidget>
 
@@ -112,6 +113,63 @@ INSTANTIATE_TEST_SUITE_P(
                       FloatCase{"noFormat", 72.5, "", "72.5"},
                       FloatCase{"hugeValue", 1e21, "21_kg", "----"},
                       FloatCase{"hugeNegativeValue", -1e21, "", "----"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct LocaleNumberCase
+{
+    const char *name;
+    QLocale locale;
+    const char *twoDecimals;     // a label bound with the format "92"
+    const char *plain;           // a label bound without a format
+    const char *threeCharacters; // 1234.5 in the format "52k"
+};
+
+class NumbersInEveryLocale : public ::testing::TestWithParam<LocaleNumberCase>
+{
+protected:
+    void TearDown() override { QLocale::setDefault(fFormer); }
+
+private:
+    QLocale fFormer;
+};
+
+// The workstation gives the decimal sign alone: a format has no thousands separator, and the
+// shown text reads back as the same value.
+TEST_P(NumbersInEveryLocale, showAsTheFormatSaysAndReadBack)
+{
+    QLocale::setDefault(GetParam().locale);
+    TSample sample;
+    sample.Size = 1234567.25;
+    TRTTI binder = binderFor(sample);
+    QWidget page;
+    auto *formatted = control<QLabel>(page, "propSize_92");
+    auto *plain = control<QLabel>(page, "propSize1");
+    auto *edited = control<QLineEdit>(page, "propSize_02");
+    binder.PropertiesToAllControls(&page);
+    EXPECT_EQ(formatted->text(), QLatin1String(GetParam().twoDecimals));
+    EXPECT_EQ(plain->text(), QLatin1String(GetParam().plain));
+    EXPECT_EQ(TRTTI::formatFloat(1234.5, QStringLiteral("52k")),
+              QLatin1String(GetParam().threeCharacters));
+
+    sample.Size = 0;
+    binder.ApplyControlsToProperties(&page);
+    EXPECT_EQ(sample.Size, 1234567.25) << edited->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Binder,
+    NumbersInEveryLocale,
+    ::testing::Values(LocaleNumberCase{"C", QLocale::c(), "1234567.25 ", "1234567.25", "1234.50 "},
+                      LocaleNumberCase{"enUS",
+                                       QLocale(QLocale::English, QLocale::UnitedStates),
+                                       "1234567.25 ",
+                                       "1234567.25",
+                                       "1234.50 "},
+                      LocaleNumberCase{"deDE",
+                                       QLocale(QLocale::German, QLocale::Germany),
+                                       "1234567,25 ",
+                                       "1234567,25",
+                                       "1234,50 "}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Binder, formatDigitsOutsideZeroToNineRaise)

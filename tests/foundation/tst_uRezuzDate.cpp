@@ -1,6 +1,10 @@
 #include "TScriptedPresenter.h"
 #include "foundation/uClock.h"
+#include "foundation/uDateDisplay.h"
+#include "foundation/uDateTimeFormat.h"
 #include "foundation/uRezuzDate.h"
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -558,3 +562,123 @@ TEST(DateTimeValues, countDaysFrom30December1899)
 }
 
 } // namespace
+
+// ---- The workstation's locale ----
+
+struct WorkstationCase
+{
+    const char *name;
+    QLocale locale;
+    const char *full;       // 5 March 1978
+    const char *noDay;      // March 1978
+    const char *yearMarked; // 1978, the year uncertain
+    const char *marked;     // 5 March 1978, day and year uncertain
+    const char *testDate;   // 14 December 2026 as a test result shows it
+    const char *gridDate;   // the same in a grid or a date picker
+};
+
+class WorkstationDates : public ::testing::TestWithParam<WorkstationCase>
+{
+protected:
+    void TearDown() override { QLocale::setDefault(fFormerLocale); }
+
+    TFixedClock fClock{kToday};
+    TDateFormatGuard fFormat;
+    QLocale fFormerLocale;
+};
+
+// Every date the program shows takes the workstation's short format; one that parts a date by
+// no separator shows ISO 8601 instead, and what is shown reads back as the same date.
+TEST_P(WorkstationDates, showDatesInTheWorkstationsFormAndReadThemBack)
+{
+    const WorkstationCase &c = GetParam();
+    QLocale::setDefault(c.locale);
+    setDateFormatSettings(workstationDateFormat(c.locale));
+
+    const struct
+    {
+        QDate date;
+        TDateCertainties certainty;
+        const char *shown;
+    } dates[] = {{QDate(1978, 3, 5), {}, c.full},
+                 {QDate(1978, 3, 1), {dcNoDay}, c.noDay},
+                 {QDate(1978, 1, 1), {dcNoMonth, dcNoDay}, "1978"},
+                 {QDate(1978, 1, 1), {dcNoMonth, dcNoDay, dcYear}, c.yearMarked},
+                 {QDate(1978, 3, 5), {dcDay, dcYear}, c.marked}};
+    for (const auto &d : dates) {
+        TRezuzDate date;
+        date.setAsDateTime(d.date);
+        date.setCertainty(d.certainty);
+        EXPECT_EQ(date.AsString(), QLatin1String(d.shown));
+
+        TRezuzDate back;
+        back.setAsString(date.AsString());
+        EXPECT_FALSE(back.error()) << d.shown << ": " << back.errorString().toStdString();
+        EXPECT_EQ(back.toQDate(), d.date) << d.shown;
+        EXPECT_EQ(back.certainty(), d.certainty) << d.shown;
+    }
+    const QDateTime testDate(QDate(2026, 12, 14), QTime(9, 5));
+    EXPECT_EQ(formatDateTime(shortDateFormat(), testDate), QLatin1String(c.testDate));
+    EXPECT_EQ(shownDateText(testDate.date()), QLatin1String(c.gridDate));
+    EXPECT_EQ(testDate.date().toString(shownDatePattern()), QLatin1String(c.gridDate));
+    EXPECT_TRUE(shownDateTimeText(testDate).startsWith(QLatin1String(c.gridDate)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales,
+    WorkstationDates,
+    ::testing::Values(WorkstationCase{"C",
+                                      QLocale::c(),
+                                      "1978-03-05",
+                                      "1978-03",
+                                      "1978?",
+                                      "1978?-03-05?",
+                                      "2026-12-14",
+                                      "2026-12-14"},
+                      WorkstationCase{"enGB",
+                                      QLocale(QLocale::English, QLocale::UnitedKingdom),
+                                      "05/03/1978",
+                                      "03/1978",
+                                      "1978?",
+                                      "05?/03/1978?",
+                                      "14/12/2026",
+                                      "14/12/2026"},
+                      WorkstationCase{"deDE",
+                                      QLocale(QLocale::German, QLocale::Germany),
+                                      "05.03.1978",
+                                      "03.1978",
+                                      "1978?",
+                                      "05?.03.1978?",
+                                      "14.12.26",
+                                      "14.12.26"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(DateFormat, onlyAWorkstationFormatWithoutSeparatorsShowsIso)
+{
+    const TDateFormatSettings c = workstationDateFormat(QLocale::c());
+    EXPECT_EQ(c.shortDateFormat, QStringLiteral("YYYY-MM-DD"));
+    EXPECT_EQ(c.dateSeparator, QLatin1Char('-'));
+    EXPECT_EQ(dateTypeOfFormat(c.shortDateFormat), dtEuropean);
+    // The digit rules stay those of the locale's own "d MMM yyyy".
+    EXPECT_FALSE(c.twoDigitDay);
+    EXPECT_TRUE(c.twoDigitMonth);
+    const TDateFormatSettings gb =
+        workstationDateFormat(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    EXPECT_EQ(gb.shortDateFormat, QStringLiteral("DD/MM/YYYY"));
+
+    // A date's own order set for storing ends the ISO form until the settings are put back.
+    const TDateFormatGuard guard;
+    setDateFormatSettings(c);
+    EXPECT_TRUE(showsIsoDates());
+    {
+        const TDateFormatGuard storing;
+        TRezuzDate date;
+        date.setLocale(dtStandard);
+        date.setAsDateTime(QDate(1978, 3, 5));
+        EXPECT_FALSE(showsIsoDates());
+        EXPECT_EQ(date.AsString(), QStringLiteral("19780305"));
+    }
+    TRezuzDate date;
+    date.setAsDateTime(QDate(1978, 3, 5));
+    EXPECT_EQ(date.AsString(), QStringLiteral("1978-03-05"));
+}

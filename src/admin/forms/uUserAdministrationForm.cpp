@@ -16,6 +16,7 @@
 #include "database/uUserTables.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uDBErrors.h"
+#include "foundation/uDateDisplay.h"
 #include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPasswordHash.h"
@@ -85,7 +86,7 @@ public:
             if (index.column() == 2) {
                 const QDateTime when = lockTimeFromField(value);
                 if (when.isValid())
-                    option->text = QLocale().toString(when.toLocalTime(), QLocale::ShortFormat);
+                    option->text = shownDateTimeText(when.toLocalTime());
             }
         } else if (index.column() == ucPermissions || index.column() == ucGroups) {
             option->text = useradmin::bitListText(value);

@@ -6,6 +6,7 @@
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uClock.h"
+#include "foundation/uDateDisplay.h"
 #include "foundation/uDateTimeFormat.h"
 #include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
@@ -206,6 +207,8 @@ TUserLogsForm::TUserLogsForm(QWidget *parent, TPedigreeDBSource *source)
     fUsers = fUi->UsersCB;
     fFrom = fUi->FromDTP;
     fTo = fUi->ToDTP;
+    fFrom->setDisplayFormat(shownDatePattern());
+    fTo->setDisplayFormat(shownDatePattern());
     fTree = fUi->UserTV;
     fCopy = fUi->CopyBtn;
     fPrint = fUi->PrintBtn;

@@ -7,6 +7,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
 #include "foundation/uDBErrors.h"
+#include "foundation/uDateDisplay.h"
 #include "foundation/uHelp.h"
 #include "foundation/uHistory.h"
 #include "foundation/uIniFile.h"
@@ -56,6 +57,7 @@ TFindPedigreeForm::TFindPedigreeForm(QWidget *parent)
 {
     fUi->setupUi(this);
     Ui::TFindPedigreeForm &ui = *fUi;
+    ui.DOBEB->setDisplayFormat(shownDatePattern());
     fResults = new TFindResultsModel(this);
     fResults->setObjectName(QStringLiteral("PedigreeDS"));
     ui.PedigreeGrid->setModel(fResults);
@@ -88,6 +90,8 @@ TFindPedigreeForm::~TFindPedigreeForm() = default;
 void TFindPedigreeForm::setSource(TPedigreeDBSource *source)
 {
     fSource = source;
+    if (source)
+        fResults->setStoredDateOrder(source->dbDateOrder());
 }
 
 TDataConnection *TFindPedigreeForm::connection() const

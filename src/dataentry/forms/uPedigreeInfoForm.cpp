@@ -7,6 +7,7 @@
 #include "foundation/forms/URTTI.h"
 #include "foundation/uCurrentUser.h"
 #include "foundation/uDBErrors.h"
+#include "foundation/uDateDisplay.h"
 #include "foundation/uFolders.h"
 #include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
@@ -49,7 +50,7 @@ using TShowSnapshots = void (*)(const char16_t *, const char16_t *, std::int32_t
 
 QString localText(const QDateTime &time)
 {
-    return time.isValid() ? QLocale().toString(time, QLocale::ShortFormat) : QString();
+    return time.isValid() ? shownDateTimeText(time) : QString();
 }
 
 void setColumns(QTableWidget &grid, const QStringList &titles, std::initializer_list<int> widths)

@@ -4,6 +4,7 @@
 #include "database/uTestResultQueries.h"
 #include "foundation/uClock.h"
 #include "foundation/uDBErrors.h"
+#include "foundation/uDateDisplay.h"
 #include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
@@ -41,6 +42,8 @@ TTestResultForm::TTestResultForm(TDataConnection &connection, QWidget *parent)
     connect(fUi->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(fUi->HelpBtn, &QPushButton::clicked, this, [] { showHelpTopic(kHelpContext); });
     connect(fUi->TestCB, &QComboBox::activated, this, &TTestResultForm::testChosen);
+    fUi->TestDatePicker->setDisplayFormat(shownDatePattern());
+    fUi->ReceivedDatePicker->setDisplayFormat(shownDatePattern());
     // The received date means something only while a result is marked as come.
     fUi->ReceivedDatePicker->setEnabled(false);
     connect(fUi->ReceivedCheck, &QCheckBox::toggled, fUi->ReceivedDatePicker, &QWidget::setEnabled);

@@ -8,6 +8,7 @@
 #include "dataentry/forms/uTestAdministrationForm.h"
 #include "dataentry/forms/uTestResultForm.h"
 #include "foundation/uDBErrors.h"
+#include "foundation/uDateDisplay.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 #include "model/uTextFormats.h"
@@ -79,8 +80,7 @@ public:
                 index.row(),
                 index.column() == rcTestDate ? QStringLiteral("TestDate")
                                              : QStringLiteral("DateResultReceived")));
-            return when.isValid() ? QLocale().toString(when.date(), QLocale::ShortFormat)
-                                  : QString();
+            return when.isValid() ? shownDateText(when.date()) : QString();
         }
         default:
             return QIdentityProxyModel::data(index, role);

@@ -272,7 +272,10 @@ QString TRTTI::formatFloat(double value, const QString &format)
 {
     if (std::fabs(value) > 1e20)
         return QStringLiteral("----");
-    const QLocale locale;
+    // The format gives the number's form, and it has no thousands separator: the workstation
+    // gives only the decimal sign, so that the text reads back into the same value.
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
     const QString plain = locale.toString(value, 'g', 15);
     if (format.isEmpty())
         return plain;
