@@ -1,6 +1,7 @@
 #include "TFirstAdministrator.h"
 #include "TSQLiteSource.h"
 #include "admin/forms/uUserDetailsForms.h"
+#include "database/uUserTables.h"
 #include "foundation/uPasswordHash.h"
 #include "foundation/uSettingsFiles.h"
 
@@ -86,6 +87,89 @@ TEST_F(UsersTable, userIdsCompareWithoutRegardToCase)
     // One row per id, whatever its letter case.
     QSqlQuery q(pedigreeDB());
     EXPECT_FALSE(q.exec(QStringLiteral("INSERT INTO Users (UserID, Name) VALUES ('ADM1', 'x')")));
+}
+
+// An earlier version's plain passwords, removed users' included, are replaced by their hashes in
+// one transaction; hashed ones and rows without a password stay as they are.
+TEST_F(UsersTable, plainPasswordsAreHashedAllOrNone)
+{
+    constexpr int kIterations = 8;
+    const QString hashed = passwords::hashPassword(QStringLiteral("own9"), kIterations);
+    const struct
+    {
+        const char *id;
+        QVariant deleted;
+        QVariant password;
+        bool plain;
+    } rows[] = {{"pl1", 0, QStringLiteral("plain1"), true},
+                {"gone", -1, QStringLiteral("gone22"), true},
+                {"old", QVariant(), QStringLiteral("o'ld 3"), true},
+                {"hsh", 0, hashed, false},
+                {"emp", 0, QString(""), false},
+                {"nopw", 0, QVariant(), false}};
+    QSqlQuery insert(pedigreeDB());
+    ASSERT_TRUE(insert.prepare(QStringLiteral(
+        "INSERT INTO Users (UserID, Name, Deleted, Password) VALUES (?, 'Someone', ?, ?)")));
+    for (const auto &row : rows) {
+        insert.addBindValue(QString::fromLatin1(row.id));
+        insert.addBindValue(row.deleted);
+        insert.addBindValue(row.password);
+        ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
+    }
+    const auto stored = [this](const char *id) {
+        return scalar(QStringLiteral("SELECT Password FROM Users WHERE UserID = '%1'")
+                          .arg(QLatin1String(id)));
+    };
+    // A null password reads back as a null of the column's type.
+    const auto text = [](const QVariant &value) {
+        return value.isNull() ? QStringLiteral("(null)") : value.toString();
+    };
+
+    // The second row refused: the first is not kept either.
+    int updates = 0;
+    setStatementRecorder([&updates](const QString &sql, const QVariantList &) {
+        return !sql.startsWith(QLatin1String("UPDATE")) || ++updates != 2;
+    });
+    EXPECT_FALSE(hashPlainPasswords(fModule->PedigreeDBConnection, kIterations));
+    EXPECT_EQ(updates, 2);
+    for (const auto &row : rows)
+        EXPECT_EQ(text(stored(row.id)), text(row.password)) << row.id;
+
+    updates = 0;
+    setStatementRecorder([&updates](const QString &sql, const QVariantList &) {
+        updates += sql.startsWith(QLatin1String("UPDATE")) ? 1 : 0;
+        return true;
+    });
+    EXPECT_TRUE(hashPlainPasswords(fModule->PedigreeDBConnection, kIterations));
+    EXPECT_EQ(updates, 3);
+    for (const auto &row : rows) {
+        const QVariant now = stored(row.id);
+        if (row.plain) {
+            EXPECT_TRUE(passwords::isHashed(now.toString())) << row.id;
+            EXPECT_TRUE(passwords::verifyPassword(row.password.toString(), now.toString()))
+                << row.id;
+        } else {
+            EXPECT_EQ(text(now), text(row.password)) << row.id;
+        }
+    }
+    // Nothing plain is left: nothing is written.
+    updates = 0;
+    EXPECT_TRUE(hashPlainPasswords(fModule->PedigreeDBConnection, kIterations));
+    EXPECT_EQ(updates, 0);
+}
+
+// The library's opening of the pedigree database hashes what an earlier version left plain.
+TEST_F(UsersTable, openingThePedigreeDatabaseHashesPlainPasswords)
+{
+    exec(QStringLiteral("INSERT INTO Users (UserID, Name, Deleted, Password) VALUES ('gone', "
+                        "'Gone', -1, 'gone22')"));
+    fModule->PedigreeDBConnection.Close();
+    ASSERT_TRUE(
+        fModule->openNamedConnection(fModule->PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+    const QString stored =
+        scalar(QStringLiteral("SELECT Password FROM Users WHERE UserID = 'gone'")).toString();
+    EXPECT_TRUE(passwords::isHashed(stored)) << stored.toStdString();
+    EXPECT_TRUE(passwords::verifyPassword(QStringLiteral("gone22"), stored));
 }
 
 // The first start makes the pedigree database with the first administrator in it.
