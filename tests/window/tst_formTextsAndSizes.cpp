@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
-#include <QListWidget>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -212,7 +211,10 @@ TEST_F(FormTextsAndSizes, eachFormFitsTheScreenAndScrollsDownwardsOnly)
                 pages->setCurrentIndex(page);
             QWidget *shown = pages ? pages->currentWidget() : &form;
             for (QAbstractScrollArea *area : shown->findChildren<QAbstractScrollArea *>()) {
-                if (!qobject_cast<QScrollArea *>(area) && !qobject_cast<QListWidget *>(area))
+                // The pages themselves and the shortcuts' list; lists of the user's own entries
+                // may scroll sideways.
+                if (!qobject_cast<QScrollArea *>(area)
+                    && area->objectName() != QLatin1String("ShortcutsLB"))
                     continue;
                 EXPECT_TRUE(fitsItsWidth(*area))
                     << (pages ? pages->tabText(page) : QString()).toStdString() << " "
