@@ -213,9 +213,10 @@ TEST_P(HeightAndWeightRoundTrip, showsAgainAsTyped)
     EXPECT_EQ(shown, typed);
     EXPECT_EQ(shown.at(boxes.indexOf(QLatin1String(GetParam().box))),
               QLatin1String(GetParam().typed));
-    if (GetParam().other)
+    if (GetParam().other) {
         EXPECT_EQ(shown.at(boxes.indexOf(QLatin1String(GetParam().other))),
                   QLatin1String(GetParam().typed2));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
