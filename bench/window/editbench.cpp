@@ -7,7 +7,8 @@
 // twins, cousin marriages), stored once in an SQLite pedigree database (or on the loopback
 // MariaDB server with --mariadb) and loaded into the controller by number before anything is
 // timed. The couple is one in the middle of the partnership list; every run adds to it. No graph
-// program is configured. Counters: the individuals at the end and the positions written per run.
+// program is configured. Counters: the individuals at the end, and the positions written and the
+// statements run (reads and writes the recorder sees) per run.
 // Run by hand, Release, on one core:
 //   taskset -c 0 lineacor-edit-bench [--mariadb=DIR] [--benchmark_filter=...]
 // (DIR is a server tests/support/mariadb-test-server.sh started, with an empty database.)
@@ -25,6 +26,7 @@
 #include "model/uPedigreeWriter.h"
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
+#include "window/uEditTransaction.h"
 #include "window/uPedigreeObject.h"
 #include "window/uStructureUtils.h"
 #include "window/uUndoManager.h"
@@ -34,6 +36,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -112,16 +115,21 @@ public:
         controller.addChild(male, false, false, false);
     }
 
+    // As the window's Undo and Redo: the step and its layout written as one edit.
     void undo()
     {
-        undoManager()->Undo();
-        controller.relayoutAfterUndo();
+        writtenAsOneEdit(controller.databaseSource(), controller.Pedigree(), [this] {
+            undoManager()->Undo();
+            controller.relayoutAfterUndo();
+        });
     }
 
     void redo()
     {
-        undoManager()->Redo();
-        controller.relayoutAfterUndo();
+        writtenAsOneEdit(controller.databaseSource(), controller.Pedigree(), [this] {
+            undoManager()->Redo();
+            controller.relayoutAfterUndo();
+        });
     }
 
     QObject owner;
@@ -155,9 +163,12 @@ void editStep(benchmark::State &state, eStep step)
         return;
     }
     int positionsWritten = 0;
+    int statements = 0;
     setStatementRecorder([&](const QString &sql, const QVariantList &) {
+        ++statements;
+        // One individual's position, or several in one statement (a WHEN for pX and for pY).
         if (sql.startsWith(QLatin1String("UPDATE individuals SET pX"), Qt::CaseInsensitive))
-            ++positionsWritten;
+            positionsWritten += std::max<qsizetype>(1, sql.count(QLatin1String(" WHEN ")) / 2);
         return true;
     });
     for (auto _ : state) {
@@ -167,9 +178,11 @@ void editStep(benchmark::State &state, eStep step)
             if (step == eStep::redo)
                 session.undo();
             positionsWritten = 0;
+            statements = 0;
             state.ResumeTiming();
         } else {
             positionsWritten = 0;
+            statements = 0;
         }
         switch (step) {
         case eStep::addChild:
@@ -186,6 +199,7 @@ void editStep(benchmark::State &state, eStep step)
     setStatementRecorder({});
     state.counters["individuals"] = session.controller.Pedigree().numSymbols();
     state.counters["positionsWritten"] = positionsWritten;
+    state.counters["statements"] = statements;
 }
 
 void BM_AddChild(benchmark::State &state)

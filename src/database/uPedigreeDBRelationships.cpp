@@ -1,10 +1,11 @@
 // Writers of partnerships and of the positions of moved objects: a partnership found by its
 // couple, inserted or updated column by column, removed with its children's parent links, all of
 // a family's partnerships written again, and the position of an annotation, the disease key or
-// an individual.
+// an individual, and the positions of a whole family.
 
 #include "database/uInsertCommand.h"
 #include "database/uPedigreeDB.h"
+#include "database/uPedigreeDBWriter.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
@@ -19,6 +20,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -382,4 +384,56 @@ void TPedigreeDBSource::savePosition(TScreenObject &item, TPedigree &pedigree)
     }
     runUpdate(where);
     pedigree.setWasUpdated(true);
+}
+
+void saveFamilyPositions(TPedigreeDBSource &source, TPedigree &pedigree)
+{
+    if (familyReadOnly(pedigree))
+        return;
+    // The individuals that moved and have a row to write; the others move in memory only.
+    const bool writing = !source.readOnlyUser() && source.pedigreeConnection();
+    std::vector<std::pair<int, TSymbol *>> moved;
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        TSymbol *sym = pedigree.getSymbol(i);
+        if (!sym
+            || (sym->position().X == sym->originalPosition().X
+                && sym->position().Y == sym->originalPosition().Y))
+            continue;
+        const std::optional<int> id = writing ? storedID(sym) : std::nullopt;
+        if (id && *id >= 1)
+            moved.emplace_back(*id, sym);
+        else
+            sym->setOriginalPosition(sym->position());
+    }
+    for (std::size_t first = 0; first < moved.size(); first += kPositionsPerStatement) {
+        const std::size_t end = std::min(moved.size(), first + kPositionsPerStatement);
+        if (end - first == 1) {
+            source.savePosition(*moved[first].second, pedigree);
+            continue;
+        }
+        // UPDATE individuals SET pX = CASE InternalIndividualID WHEN id THEN col ... END,
+        // pY = CASE ... END WHERE InternalIndividualID IN (ids): the numbers are written in.
+        QString columns;
+        QString rows;
+        QString ids;
+        for (std::size_t i = first; i < end; ++i) {
+            const QString id = QString::number(moved[i].first);
+            columns += QStringLiteral(" WHEN ") + id + QStringLiteral(" THEN ")
+                       + QString::number(moved[i].second->col());
+            rows += QStringLiteral(" WHEN ") + id + QStringLiteral(" THEN ")
+                    + QString::number(moved[i].second->row());
+            ids += (i == first ? QString() : QStringLiteral(", ")) + id;
+        }
+        source.writeStatement(
+            QStringLiteral("UPDATE individuals SET pX = CASE InternalIndividualID") + columns
+            + QStringLiteral(" END, pY = CASE InternalIndividualID") + rows
+            + QStringLiteral(" END WHERE InternalIndividualID IN (") + ids + QStringLiteral(");"));
+        for (std::size_t i = first; i < end; ++i)
+            moved[i].second->setOriginalPosition(moved[i].second->position());
+        pedigree.setWasUpdated(true);
+    }
+    for (int i = 0; i < pedigree.numAnnotations(); ++i)
+        if (TAnnotation *annotation = pedigree.getAnnotation(i))
+            source.savePosition(*annotation, pedigree);
+    source.savePosition(Manifestations(), pedigree);
 }

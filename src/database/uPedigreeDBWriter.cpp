@@ -113,6 +113,11 @@ void TPedigreeDBWriter::savePosition(TScreenObject &item, TPedigree &pedigree)
     fSource.savePosition(item, pedigree);
 }
 
+void TPedigreeDBWriter::savePositions(TPedigree &pedigree)
+{
+    saveFamilyPositions(fSource, pedigree);
+}
+
 void TPedigreeDBWriter::refreshPedigreeData(TPedigree &pedigree,
                                             setPedInfo piIn,
                                             const QStringList &piStr)

@@ -2,6 +2,7 @@
 
 #include "foundation/uPedigreeSources.h"
 #include "model/uPedigreeWriter.h"
+#include "model/uPositionsWriter.h"
 
 class TPedigreeDBSource;
 
@@ -11,7 +12,9 @@ class TPedigreeDBSource;
  * its global source (TScopedInstance<IPedigreeWriter>, and TScopedInstance<IPedigreeSourceWriter>
  * for the information-source list); failures reach the model as the writers throw them.
  */
-class TPedigreeDBWriter final : public IPedigreeWriter, public IPedigreeSourceWriter
+class TPedigreeDBWriter final : public IPedigreeWriter,
+                                public IPedigreeSourceWriter,
+                                public IPositionsWriter
 {
 public:
     /** Writes through the source (not owned; it must outlive the writer). */
@@ -53,6 +56,8 @@ public:
     void readIndMarkers(TSymbol &symbol) override;
     void CloseIndMarkers() override;
     void savePosition(TScreenObject &item, TPedigree &pedigree) override;
+    /** As saveFamilyPositions. */
+    void savePositions(TPedigree &pedigree) override;
     void
     refreshPedigreeData(TPedigree &pedigree, setPedInfo piIn, const QStringList &piStr) override;
     void recordUserAction(eUserActionKinds actionKind, TPedigree &pedigree) override;
@@ -85,3 +90,14 @@ public:
 private:
     TPedigreeDBSource &fSource;
 };
+
+/**
+ * The positions of the family stored as TPedigreeDBSource::savePosition stores each object's,
+ * with the individuals that moved written together: one UPDATE for up to kPositionsPerStatement
+ * of them (a single one as savePosition writes it). Then the annotations and the disease key,
+ * each as savePosition writes it. A failure is thrown as savePosition throws it; the positions of
+ * the individuals of the failed statement stay marked as not stored.
+ */
+void saveFamilyPositions(TPedigreeDBSource &source, TPedigree &pedigree);
+/** The most individuals whose positions one statement of saveFamilyPositions writes. */
+inline constexpr int kPositionsPerStatement = 500;

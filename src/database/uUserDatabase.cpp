@@ -12,6 +12,9 @@
 #include <QSqlDriver>
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const QString kAccessionNo = QStringLiteral("AccessionNo");
@@ -32,6 +35,25 @@ QString baseType(const QString &declaredType)
     while (end < type.size() && (type.at(end).isLetterOrNumber() || type.at(end) == u'_'))
         ++end;
     return type.left(end);
+}
+
+// A value as the field's look-up list shows it (checkUserDBForListText with the list found).
+QString listText(const TUserDatabase::TLookup *list, const QString &idx)
+{
+    if (!list)
+        return idx;
+    bool whole = false;
+    const int at = idx.toInt(&whole);
+    return whole && at >= 0 && at < list->values.size() ? list->values[at] : idx;
+}
+
+// The place of a key's list, -1 for a key met first.
+template <typename Key> qsizetype &listIndex(QHash<Key, qsizetype> &lists, const Key &key)
+{
+    auto found = lists.find(key);
+    if (found == lists.end())
+        found = lists.insert(key, -1);
+    return found.value();
 }
 
 } // namespace
@@ -243,12 +265,7 @@ const TUserDatabase::TLookup *TUserDatabase::lookup(const QString &fieldName) co
 
 QString TUserDatabase::checkUserDBForListText(const QString &FieldName, const QString &idx) const
 {
-    bool whole = false;
-    const int at = idx.toInt(&whole);
-    if (!whole || at < 0)
-        return idx;
-    const TLookup *list = lookup(FieldName);
-    return list && at < list->values.size() ? list->values[at] : idx;
+    return listText(lookup(FieldName), idx);
 }
 
 QHash<QString, QString> TUserDatabase::declaredColumnTypes(const QString &table) const
@@ -289,23 +306,49 @@ QList<QStringList> TUserDatabase::readUserData(
     if (!connect())
         return lists;
     prepare();
-    // Rows find their individuals through one index per call, not a search per row.
-    QHash<int, TSymbol *> byID;
-    for (int i = pedigree.numSymbols() - 1; i >= 0; --i) {
+    // Rows find their individuals through one index per call, not a search per row: the ids in
+    // order, the first holder of an id first.
+    std::vector<std::pair<int, TSymbol *>> byID;
+    byID.reserve(std::size_t(pedigree.numSymbols()));
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
         TSymbol *symbol = pedigree.getSymbol(i);
         bool ok = false;
         const int id = symbol ? symbol->getDBID(PedigreeDB).trimmed().toInt(&ok) : 0;
         if (ok)
-            byID.insert(id, symbol); // from the end, so the first holder of an id wins
+            byID.emplace_back(id, symbol);
     }
-    QHash<QString, qsizetype> listOf;
+    std::stable_sort(byID.begin(), byID.end(), [](const auto &a, const auto &b) {
+        return a.first < b.first;
+    });
+    const auto symbolOf = [&byID](int id) -> TSymbol * {
+        const auto found = std::lower_bound(byID.cbegin(), byID.cend(), id, [](const auto &a, int b) {
+            return a.first < b;
+        });
+        return found != byID.cend() && found->first == id ? found->second : nullptr;
+    };
+    // Each accession's list: one written as its number is found by that number, any other form
+    // ("012", " 12") by its text, as a list of its own.
+    QHash<int, qsizetype> listOfNumber;
+    QHash<QString, qsizetype> listOfText;
+    listOfNumber.reserve(pedigree.numSymbols());
+    lists.reserve(pedigree.numSymbols());
+    // An individual's lines at most: its id and every chosen field.
+    qsizetype linesAtMost = 1;
+    for (const auto &each : chosen)
+        linesAtMost += qsizetype(each.second.size());
     QStringList badIDs;
     TDataConnection &user = connection();
+    // What each chosen field writes is worked out once per table: its prefix, its rule and its
+    // look-up list do not change from row to row.
+    struct TChosenField
+    {
+        int position;
+        QString prefix;
+        std::optional<TFieldRule> rule;
+        const TLookup *list;
+    };
     for (const auto &[table, positions] : chosen) {
         if (positions.empty())
-            continue;
-        const QStringList names = fieldNames(table);
-        if (names.isEmpty())
             continue;
         TStatementResult rows = user.run(QStringLiteral("SELECT * FROM ") + quotedTable(table)
                                              + QStringLiteral(" WHERE (PedigreeID = ")
@@ -316,44 +359,69 @@ QList<QStringList> TUserDatabase::readUserData(
             showDBErrors(user.connection());
             continue;
         }
+        // The fields by position, as the rows hold them.
+        const QSqlRecord record = rows.query.record();
+        std::vector<TChosenField> fields;
+        for (int position : positions) {
+            if (position < kFirstChoosable || position > kHighestPosition
+                || position >= record.count())
+                continue;
+            const QString field = record.fieldName(position);
+            TChosenField chosenField{position,
+                                     QString(),
+                                     fRules ? fRules(table, field) : std::optional<TFieldRule>(),
+                                     lookup(field)};
+            if (!chosenField.rule)
+                chosenField.prefix = spaceBeforeCapitals(field) + QStringLiteral(" = ");
+            else if (chosenField.rule->Abbreviation.toUpper() != QLatin1String("NIL"))
+                chosenField.prefix = chosenField.rule->Abbreviation + QStringLiteral(" = ");
+            fields.push_back(std::move(chosenField));
+        }
         QSqlQuery &query = rows.query;
         const int accessionAt = query.record().indexOf(kAccessionNo);
         while (query.next()) {
-            const QString accession = query.value(accessionAt).toString().trimmed();
-            bool numeric = false;
-            const int id = accession.toInt(&numeric);
+            // An accession stored as a number is read as one; its text is made when it is needed.
+            const QVariant stored = query.value(accessionAt);
+            const bool whole =
+                stored.typeId() == QMetaType::Int || stored.typeId() == QMetaType::LongLong;
+            QString accession = whole ? QString() : stored.toString().trimmed();
+            bool numeric = whole;
+            const int id = whole ? stored.toInt() : accession.toInt(&numeric);
+            if (whole && stored.toLongLong() != id) {
+                accession = stored.toString();
+                numeric = false;
+            }
             if (!numeric) {
                 badIDs << table + QStringLiteral(": \"") + accession + QLatin1Char('"');
                 continue;
             }
-            TSymbol *symbol = byID.value(id);
+            const bool asNumber = whole || accession == QString::number(id);
+            TSymbol *symbol = symbolOf(id);
             TSymbolSets marks;
             bool ruled = false;
-            for (int position : positions) {
-                if (position < kFirstChoosable || position > kHighestPosition
-                    || position >= names.size())
-                    continue;
-                const QString &field = names[position];
-                const QString value = query.value(position).toString();
-                const std::optional<TFieldRule> rule =
-                    fRules ? fRules(table, field) : std::optional<TFieldRule>();
-                if (rule && rule->checkSymbol && rule->checkSymbol(pedigree, marks, value)) {
+            QStringList *lines = nullptr;
+            for (const TChosenField &field : fields) {
+                const QString value = query.value(field.position).toString();
+                if (field.rule && field.rule->checkSymbol
+                    && field.rule->checkSymbol(pedigree, marks, value)) {
                     ruled = true;
                     continue;
                 }
                 if (value.isEmpty())
                     continue;
-                QString prefix;
-                if (!rule)
-                    prefix = spaceBeforeCapitals(field) + QStringLiteral(" = ");
-                else if (rule->Abbreviation.toUpper() != QLatin1String("NIL"))
-                    prefix = rule->Abbreviation + QStringLiteral(" = ");
-                auto at = listOf.constFind(accession);
-                if (at == listOf.cend()) {
-                    at = listOf.insert(accession, lists.size());
-                    lists.append(QStringList{accession});
+                if (!lines) {
+                    qsizetype &at = asNumber ? listIndex(listOfNumber, id)
+                                             : listIndex(listOfText, accession);
+                    if (at == -1) {
+                        at = lists.size();
+                        QStringList started;
+                        started.reserve(linesAtMost);
+                        started << (asNumber ? QString::number(id) : accession);
+                        lists.append(std::move(started));
+                    }
+                    lines = &lists[at];
                 }
-                lists[at.value()] << prefix + checkUserDBForListText(field, value);
+                *lines << field.prefix + listText(field.list, value);
             }
             // Only a rule that marks symbols speaks for the marks: without one the row says
             // nothing about them, and the marks entered on the form stay.

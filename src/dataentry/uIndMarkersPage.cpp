@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace indmarkers {
@@ -46,6 +47,73 @@ public:
 private:
     bool fFormer;
 };
+
+// Bound values one statement may carry on every engine (the smallest limit, SQLite's).
+constexpr int kMostBoundValues = 999;
+const QString kAlleleRowColumns =
+    QStringLiteral("IndividualID, MarkerID, Allele1, Allele2, Allele3, Allele4");
+constexpr int kAlleleRowValues = 6;
+
+/** The ids of the markers of those names that the database holds exactly so named. */
+QHash<QString, int> markerIDsByName(TPedigreeDBSource &source, const QStringList &names)
+{
+    QHash<QString, int> ids;
+    for (qsizetype first = 0; first < names.size(); first += kMostBoundValues) {
+        const QStringList some = names.mid(first, kMostBoundValues);
+        QStringList marks;
+        QVariantList values;
+        for (const QString &name : some) {
+            marks << QStringLiteral("?");
+            values << name;
+        }
+        std::optional<QSqlQuery> query = source.readStatement(
+            QStringLiteral("SELECT MarkerID, MarkerName FROM GeneticMarkers WHERE MarkerName IN (")
+                + marks.join(QStringLiteral(", ")) + QStringLiteral(");"),
+            values);
+        if (!query)
+            throw TDatabaseError("The markers could not be read.");
+        while (query->next()) {
+            const QString name = query->value(1).toString();
+            if (ids.contains(name))
+                continue; // the first of a name, as a look-up of the name alone finds it
+            bool isNumber = false;
+            const int id = query->value(0).toInt(&isNumber);
+            ids.insert(name, isNumber ? id : -1);
+        }
+    }
+    return ids;
+}
+
+/** The markers the individual has a record of. */
+QSet<int> markersRecordedFor(TPedigreeDBSource &source, const QString &individualID)
+{
+    std::optional<QSqlQuery> query = source.readStatement(
+        QStringLiteral("SELECT MarkerID FROM IndAlleles WHERE IndividualID=:param0;"),
+        {individualID});
+    if (!query)
+        throw TDatabaseError("The marker alleles could not be read.");
+    QSet<int> ids;
+    while (query->next())
+        ids.insert(query->value(0).toInt());
+    return ids;
+}
+
+/** Inserts the rows of IndAlleles whose values follow each other, as few statements as fit. */
+void insertAlleleRows(TPedigreeDBSource &source, const QVariantList &values)
+{
+    constexpr qsizetype perStatement = kMostBoundValues / kAlleleRowValues * kAlleleRowValues;
+    const QString row = QStringLiteral("(?, ?, ?, ?, ?, ?)");
+    for (qsizetype first = 0; first < values.size(); first += perStatement) {
+        const QVariantList some = values.mid(first, perStatement);
+        QStringList rows;
+        for (qsizetype i = 0; i < some.size(); i += kAlleleRowValues)
+            rows << row;
+        source.writeStatement(QStringLiteral("INSERT INTO IndAlleles (") + kAlleleRowColumns
+                                  + QStringLiteral(") VALUES ") + rows.join(QStringLiteral(", "))
+                                  + QLatin1Char(';'),
+                              some);
+    }
+}
 
 } // namespace
 
@@ -213,22 +281,38 @@ QStringList TIndMarkerStatements::paste(const QString &individualID,
     QStringList unknown;
     if (fSource.readOnlyUser() || individualID.isEmpty())
         return unknown;
-    QHash<QString, int> ids;
-    TWriteTransaction transaction(fSource);
+    std::vector<TPastedRecord> records;
+    QStringList names;
     for (const QString &line : lines) {
-        const TPastedRecord record = readPastedLine(line, positions);
+        TPastedRecord record = readPastedLine(line, positions);
         if (record.name.isEmpty())
             continue; // no marker on this line
-        auto found = ids.constFind(record.name);
-        if (found == ids.constEnd())
-            found = ids.insert(record.name, markerID(record.name));
-        if (*found < 0) {
+        names << record.name;
+        records.push_back(std::move(record));
+    }
+    names.removeDuplicates();
+    TWriteTransaction transaction(fSource);
+    QHash<QString, int> ids = markerIDsByName(fSource, names);
+    // A name the engine matches otherwise than exactly (in another case, say) is looked up alone.
+    for (const QString &name : std::as_const(names))
+        if (!ids.contains(name))
+            ids.insert(name, markerID(name));
+    QSet<int> recorded = markersRecordedFor(fSource, individualID);
+    QVariantList values;
+    for (const TPastedRecord &record : records) {
+        const int id = ids.value(record.name, -1);
+        if (id < 0) {
             unknown << record.name;
             continue;
         }
-        const auto &a = record.alleles;
-        fSource.CreateIndMarkerRecord(individualID, *found, a[0], a[1], a[2], a[3]);
+        if (recorded.contains(id))
+            continue; // the individual's record stays as it is
+        recorded.insert(id);
+        values << individualID << QString::number(id);
+        for (const int allele : record.alleles)
+            values << QString::number(allele);
     }
+    insertAlleleRows(fSource, values);
     if (!transaction.commit())
         throw TDatabaseError("The pasted markers could not be stored.");
     return unknown;

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QPaintDevice>
@@ -11,7 +12,9 @@
 #include <QPixmap>
 #include <QPolygon>
 #include <QRawFont>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -298,17 +301,24 @@ bool TPainterCanvas::isRaster() const
            && fPainter->paintEngine()->type() == QPaintEngine::Raster;
 }
 
+namespace {
+
+// How the pen's mode combines with what is drawn over; only raster targets combine.
+QPainter::CompositionMode compositionFor(const TPen &p, bool raster)
+{
+    if (raster && p.Mode == pmXor)
+        return QPainter::RasterOp_SourceXorDestination;
+    if (raster && p.Mode == pmNotXor)
+        return QPainter::RasterOp_NotSourceXorDestination;
+    return QPainter::CompositionMode_SourceOver;
+}
+
+} // namespace
+
 void TPainterCanvas::applyPen()
 {
     const TPen &p = pen();
-    QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver;
-    if (isRaster()) {
-        if (p.Mode == pmXor)
-            composition = QPainter::RasterOp_SourceXorDestination;
-        else if (p.Mode == pmNotXor)
-            composition = QPainter::RasterOp_NotSourceXorDestination;
-    }
-    fPainter->setCompositionMode(composition);
+    fPainter->setCompositionMode(compositionFor(p, isRaster()));
     if (p.Style == psClear) {
         fPainter->setPen(Qt::NoPen);
         return;
@@ -372,11 +382,23 @@ void TPainterCanvas::applyBrush()
 
 namespace {
 
+// More texts than this are not kept per font; past it the kept ones go.
+constexpr qsizetype kKeptTexts = 4096;
+
+/** The glyphs of a text shaped once, laid out from the baseline's left end. */
+struct TShapedText
+{
+    QList<QGlyphRun> runs;
+    // Where the runs' positions put the baseline.
+    qreal ascent = 0;
+};
+
 /**
- * A font as the painter uses it, with its metrics and the widths of the texts measured in it.
- * Making a QFont looks its family up, and measuring a text shapes it: a drawing writes thousands
- * of short texts (the alleles of every individual) in a handful of fonts, so both are kept for
- * the last few fonts used on a device. The colour is not part of a QFont.
+ * A font as the painter uses it, with its metrics, the widths of the texts measured in it and the
+ * glyphs of the texts drawn in it. Making a QFont looks its family up, and measuring or drawing a
+ * text shapes it: a drawing writes thousands of short texts (the alleles of every individual) in a
+ * handful of fonts, so all three are kept for the last few fonts used on a device. The colour is
+ * not part of a QFont.
  */
 struct TMadeFont
 {
@@ -388,18 +410,63 @@ struct TMadeFont
     QFont qfont;
     QFontMetricsF metrics;
     QHash<QString, int> widths;
+    QHash<QString, TShapedText> shaped;
 
     int width(const QString &text)
     {
         if (const auto found = widths.constFind(text); found != widths.cend())
             return *found;
-        if (widths.size() > 4096)
+        if (widths.size() > kKeptTexts)
             widths.clear();
         const int measured = int(std::lround(metrics.horizontalAdvance(text)));
         widths.insert(text, measured);
         return measured;
     }
+
+    /** The text shaped as the painter, whose font this is, shapes it to draw it on one line. */
+    const TShapedText &shapedText(const QString &text, const QPainter &painter)
+    {
+        if (const auto found = shaped.constFind(text); found != shaped.cend())
+            return *found;
+        if (shaped.size() > kKeptTexts)
+            shaped.clear();
+        QTextLayout layout(text, painter.font(), painter.device());
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(painter.layoutDirection());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setNumColumns(int(text.size()));
+        layout.endLayout();
+        return *shaped.insert(text, TShapedText{layout.glyphRuns(), line.ascent()});
+    }
 };
+
+/**
+ * Whether a text is drawn from its kept glyphs, which gives the very pixels drawText gives: on a
+ * raster device, unturned, in a font without lines through or under it, and without characters
+ * that break or control a line or combine with the one before (drawText places such marks a
+ * pixel apart). Elsewhere it is shaped as it is drawn (a vector device keeps the text itself).
+ */
+bool drawnFromKeptGlyphs(const QString &text, const TFont &font, bool raster)
+{
+    if (!raster || font.Orientation != 0 || (font.Style & (fsUnderline | fsStrikeOut)) != 0)
+        return false;
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        switch (c.category()) {
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+        case QChar::Other_Format:
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+            return true;
+        default:
+            return c.unicode() < 0x20;
+        }
+    });
+}
 
 TMadeFont &madeFont(const TFont &font, int pixelsPerInch, const QPaintDevice *device)
 {
@@ -423,6 +490,7 @@ TMadeFont &madeFont(const TFont &font, int pixelsPerInch, const QPaintDevice *de
                            dpiY,
                            qfont,
                            QFontMetricsF(qfont, const_cast<QPaintDevice *>(device)),
+                           {},
                            {}});
     return *slot;
 }
@@ -474,6 +542,15 @@ void TPainterCanvas::doFillRect(const TRect &r)
 {
     if (!isActive())
         return;
+    const TBrush &b = brush();
+    if (b.Style == bsSolid && !b.hasBitmap() && isRaster()
+        && fPainter->transform().type() <= QTransform::TxTranslate) {
+        // On a raster target, unscaled, a solid fill covers the very pixels a rectangle without a
+        // pen covers, without the painter's pen and brush set and set back for it.
+        fPainter->setCompositionMode(compositionFor(pen(), true));
+        fPainter->fillRect(toQRect(r), toQColor(b.Color));
+        return;
+    }
     applyPen();
     applyBrush();
     fPainter->setPen(Qt::NoPen);
@@ -560,7 +637,15 @@ void TPainterCanvas::doTextOut(const TPoint &at, const QString &text)
         fPainter->fillRect(QRect(left, baseline - ascent, width, ascent + descent),
                            toQColor(brush().Color));
     fPainter->setPen(toQColor(font().Color));
-    fPainter->drawText(QPoint(left, baseline), text);
+    if (drawnFromKeptGlyphs(text, font(), isRaster())) {
+        // The glyphs are put where drawText puts them: the baseline's left end at (left, baseline).
+        const TShapedText &shapedText = made.shapedText(text, *fPainter);
+        const QPointF origin(left, baseline - shapedText.ascent);
+        for (const QGlyphRun &run : shapedText.runs)
+            fPainter->drawGlyphRun(origin, run);
+    } else {
+        fPainter->drawText(QPoint(left, baseline), text);
+    }
     fPainter->restore();
 }
 

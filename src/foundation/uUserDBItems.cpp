@@ -1,5 +1,7 @@
 #include "uAttributes.h"
 
+#include <utility>
+
 namespace {
 
 const QString kFieldsKey = QStringLiteral("Fields");
@@ -110,19 +112,28 @@ void TViewAttributes::getUserData(int PedID, TPedigree &pedigree)
 
 void TViewAttributes::layOutUserLines(QList<QStringList> &lists)
 {
+    // Two lines side by side: the end of the first right-justified in a column, three blanks,
+    // the start of the second left-justified in a column.
+    const auto sideBySide = [](QStringView first, QStringView second) {
+        const QStringView end = first.right(kColumnWidth);
+        const QStringView start = second.left(kColumnWidth);
+        QString line;
+        line.reserve(2 * kColumnWidth + 3);
+        line.resize(kColumnWidth - end.size(), u' ');
+        line.append(end);
+        line.append(u"   ");
+        line.append(start);
+        line.resize(2 * kColumnWidth + 3, u' ');
+        return line;
+    };
     for (QStringList &lines : lists) {
         if (lines.size() <= kOneColumnEntries)
             continue;
-        QStringList joined{lines.first()};
-        for (qsizetype i = 1; i < lines.size(); i += 2) {
-            if (i + 1 >= lines.size()) {
-                joined << lines[i];
-                break;
-            }
-            joined << lines[i].right(kColumnWidth).rightJustified(kColumnWidth)
-                          + QStringLiteral("   ")
-                          + lines[i + 1].leftJustified(kColumnWidth, QLatin1Char(' '), true);
-        }
-        lines = joined;
+        // In place: each pair's line goes where a line before it was.
+        qsizetype out = 1;
+        for (qsizetype i = 1; i < lines.size(); i += 2, ++out)
+            lines[out] = i + 1 < lines.size() ? sideBySide(lines[i], lines[i + 1])
+                                              : std::move(lines[i]);
+        lines.resize(out);
     }
 }

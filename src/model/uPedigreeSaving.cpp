@@ -12,6 +12,7 @@
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
+#include "model/uPositionsWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,6 +69,10 @@ QString csvAge(int code)
 void TPedigree::savePositions()
 {
     IPedigreeWriter &writer = pedigreeWriter();
+    if (auto *whole = dynamic_cast<IPositionsWriter *>(&writer)) {
+        whole->savePositions(*this);
+        return;
+    }
     for (const auto &symbol : fSymbols)
         writer.savePosition(*symbol, *this);
     for (const auto &annotation : fAnnotations)

@@ -3,6 +3,7 @@
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
 #include "model/uSymbols.h"
+#include "window/uEditTransaction.h"
 #include "window/uPedigreeObject.h"
 #include "window/uQuickEditForms.h"
 #include "window/uStructuredPedigree.h"
@@ -55,17 +56,19 @@ void TPedigreeObject::BreakPedigreeLinks()
 
 std::vector<int> TPedigreeObject::DeleteSelectedSymbols()
 {
-    const std::vector<int> deleted = fPedigree->DeleteSelectedSymbols();
-    // The family cleared its selection: nothing is left for BreakLinks to cut, so the donor
-    // arrangements of the deleted stay with the other children they hold.
-    BreakPedigreeLinks();
-    if (fStructuredPedigree)
-        for (const int idx : deleted)
-            fStructuredPedigree->deleteFromFamilies(idx, eWhoInFam{wfMum, wfDad, wfChild});
-    remakePartnerships();
-    bool useGraphWiz = false;
-    resetStructuredPedigree(false, useGraphWiz);
-    return deleted;
+    return writtenAsOneEdit(databaseSource(), *fPedigree, [this] {
+        const std::vector<int> deleted = fPedigree->DeleteSelectedSymbols();
+        // The family cleared its selection: nothing is left for BreakLinks to cut, so the donor
+        // arrangements of the deleted stay with the other children they hold.
+        BreakPedigreeLinks();
+        if (fStructuredPedigree)
+            for (const int idx : deleted)
+                fStructuredPedigree->deleteFromFamilies(idx, eWhoInFam{wfMum, wfDad, wfChild});
+        remakePartnerships();
+        bool useGraphWiz = false;
+        resetStructuredPedigree(false, useGraphWiz);
+        return deleted;
+    });
 }
 
 void TPedigreeObject::removeCurrentMarriage()

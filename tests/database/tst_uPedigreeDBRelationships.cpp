@@ -1,5 +1,7 @@
 #include "TSQLiteSource.h"
+#include "database/uPedigreeDBWriter.h"
 #include "foundation/uBaseClasses.h"
+#include "foundation/uScopedInstance.h"
 #include "model/uAnnotations.h"
 #include "model/uGeneticMarkerBox.h"
 #include "model/uManifestations.h"
@@ -538,6 +540,105 @@ TEST_F(PedigreeDBRelationships, aPositionThatCannotBeTakenOrStoredWritesNothing)
     fSource->savePosition(*sym(10012), fPedigree);
     EXPECT_TRUE(fRecorded.empty());
     EXPECT_EQ(sym(10012)->originalPosition().X, sym(10012)->position().X);
+}
+
+// The individuals of a family that moved are written together, up to kPositionsPerStatement in
+// one statement; one alone as savePosition writes it; those without a row move in memory only.
+TEST_F(PedigreeDBRelationships, aFamilysMovedIndividualsAreWrittenTogether)
+{
+    TPedigreeDBWriter writer(*fSource);
+    const TScopedInstance<IPedigreeWriter> writerInPlace(writer);
+    TSymbol &unstored = *fPedigree.addSymbol();
+    const auto move = [](TSymbol &individual, int col, int row) {
+        individual.setCol(col);
+        individual.setRow(row);
+        individual.setPosition({col * 20, row * 20});
+    };
+    const auto individualUpdates = [this] {
+        QStringList updates;
+        for (const TRecorded &each : writes())
+            if (each.sql.startsWith(QLatin1String("UPDATE individuals")))
+                updates << each.sql;
+        return updates;
+    };
+    record();
+
+    fPedigree.savePositions();
+    EXPECT_TRUE(individualUpdates().empty()) << "nothing moved";
+
+    move(*sym(10012), 12, 4);
+    move(unstored, 9, 9);
+    fPedigree.savePositions();
+    EXPECT_EQ(individualUpdates(),
+              QStringList{"UPDATE individuals SET pX=12, pY=4 WHERE InternalIndividualID=10012;"});
+
+    fRecorded.clear();
+    move(*sym(10011), 1, 2);
+    move(*sym(10013), 3, 2);
+    move(*sym(10015), 5, 3);
+    fPedigree.savePositions();
+    EXPECT_EQ(individualUpdates(),
+              QStringList{"UPDATE individuals SET pX = CASE InternalIndividualID WHEN 10011 THEN 1 "
+                          "WHEN 10013 THEN 3 WHEN 10015 THEN 5 END, pY = CASE "
+                          "InternalIndividualID WHEN 10011 THEN 2 WHEN 10013 THEN 2 WHEN 10015 "
+                          "THEN 3 END WHERE InternalIndividualID IN (10011, 10013, 10015);"});
+    QStringList stored;
+    QSqlQuery q(pedigreeDB());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT InternalIndividualID, pX, pY FROM Individuals WHERE "
+                                      "InternalIndividualID IN (10011, 10012, 10013, 10015) "
+                                      "ORDER BY 1")));
+    while (q.next())
+        stored << QStringLiteral("%1 %2 %3")
+                      .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    EXPECT_EQ(stored, (QStringList{"10011 1 2", "10012 12 4", "10013 3 2", "10015 5 3"}));
+
+    // Written once: the positions are the original ones now.
+    fRecorded.clear();
+    fPedigree.savePositions();
+    EXPECT_TRUE(individualUpdates().empty());
+
+    // One more than a statement holds: the last one goes alone.
+    for (int i = 0; i < kPositionsPerStatement; ++i) {
+        TSymbol &more = *fPedigree.addSymbol();
+        more.setDBID(PedigreeDB, QString::number(20000 + i));
+        move(more, i, 1);
+    }
+    move(*sym(10016), 7, 7);
+    fRecorded.clear();
+    fPedigree.savePositions();
+    const QStringList updates = individualUpdates();
+    ASSERT_EQ(updates.size(), 2);
+    EXPECT_TRUE(updates[0].startsWith(QLatin1String("UPDATE individuals SET pX = CASE "
+                                                    "InternalIndividualID WHEN 10016 THEN 7 ")));
+    EXPECT_EQ(updates[0].count(QLatin1String(" WHEN ")), 2 * kPositionsPerStatement);
+    EXPECT_EQ(updates[1],
+              QStringLiteral("UPDATE individuals SET pX=%1, pY=1 WHERE InternalIndividualID=%2;")
+                  .arg(kPositionsPerStatement - 1)
+                  .arg(20000 + kPositionsPerStatement - 1));
+}
+
+// A failed statement is thrown after the report; its individuals are written again next time.
+TEST_F(PedigreeDBRelationships, aFailedStatementOfPositionsIsWrittenAgain)
+{
+    TPedigreeDBWriter writer(*fSource);
+    sym(10011)->setCol(3);
+    sym(10011)->setPosition({60, 0});
+    sym(10012)->setCol(4);
+    sym(10012)->setPosition({80, 0});
+    fRefuse = QStringLiteral("UPDATE individuals");
+    record();
+    ui().answerMessage(mrOk);
+    EXPECT_THROW(writer.savePositions(fPedigree), TDatabaseError);
+    EXPECT_EQ(ui().messages.size(), 1u);
+    fRefuse.clear();
+    fRecorded.clear();
+    writer.savePositions(fPedigree);
+    const std::vector<TRecorded> written = writes();
+    ASSERT_FALSE(written.empty());
+    EXPECT_TRUE(written[0].sql.startsWith(QLatin1String("UPDATE individuals SET pX = CASE")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT pX FROM Individuals WHERE InternalIndividualID=10012"))
+                  .toInt(),
+              4);
 }
 
 } // namespace

@@ -332,21 +332,40 @@ TEST_F(MarkersPage, aPasteAsksWithTheFirstLinesFieldsAndKeepsWhatIsStored)
     EXPECT_TRUE(ui().messages.empty());
 }
 
+// A long paste is written in several statements, all in one transaction.
 TEST_F(MarkersPage, aPasteIsStoredWholeOrNotAtAll)
 {
+    constexpr int kLines = 400;
+    QString text;
+    for (int i = 0; i < kLines; ++i) {
+        exec(QStringLiteral("INSERT INTO GeneticMarkers (MarkerID, MarkerName, Chromosome, Rank, "
+                            "NumAlleles) VALUES (%1, 'D17T%1', '17', %1, 20)")
+                 .arg(70000 + i));
+        text += QStringLiteral("D17T%1\t%2\t3\n").arg(70000 + i).arg(i % 9 + 1);
+    }
     open(kWife, QStringLiteral("17"));
-    int inserts = 0;
-    fRefuse = [&inserts](const QString &sql) {
-        return sql.startsWith(QLatin1String("INSERT INTO IndAlleles")) && ++inserts == 2;
-    };
-    QGuiApplication::clipboard()->setText(QStringLiteral("D17S250\t1\t2\nD17S579\t3\t4"));
-    ui().answerInput(QStringLiteral("1,2,3"));
-    ui().answerMessage(mrOk); // the database error report
-    fPage->paste();
-    EXPECT_EQ(inserts, 2);
-    EXPECT_TRUE(records(kWife).empty());
-    EXPECT_EQ(ui().messages.size(), 1u);
-    EXPECT_EQ(fPage->model()->rowCount(), 0);
+    QGuiApplication::clipboard()->setText(text);
+    for (const bool refused : {true, false}) {
+        int inserts = 0;
+        fRefuse = [&inserts, refused](const QString &sql) {
+            return sql.startsWith(QLatin1String("INSERT INTO IndAlleles")) && ++inserts == 2
+                   && refused;
+        };
+        ui().reset();
+        ui().answerInput(QStringLiteral("1,2,3"));
+        if (refused)
+            ui().answerMessage(mrOk); // the database error report
+        fPage->paste();
+        // As many rows a statement as 999 bound values hold: 166 of six values.
+        EXPECT_EQ(inserts, refused ? 2 : 3);
+        EXPECT_EQ(ui().messages.size(), refused ? 1u : 0u);
+        const TRecords stored = records(kWife);
+        EXPECT_EQ(stored.size(), refused ? 0u : std::size_t(kLines));
+        if (!refused) {
+            EXPECT_EQ(stored.at(70000 + kLines - 1), (TAlleles{(kLines - 1) % 9 + 1, 3, 0, 0}));
+        }
+        EXPECT_EQ(fPage->model()->rowCount(), int(stored.size()));
+    }
 }
 
 TEST_F(MarkersPage, swapAndRemoveAreReadBack)

@@ -450,6 +450,110 @@ TEST_F(PainterCanvas, transparentTextLeavesTheBackground)
     EXPECT_FALSE(paintedBounds().isEmpty());
 }
 
+// Texts are shaped once and drawn again from their glyphs on raster targets: every pixel is the
+// one the painter's own drawText gives, drawn once or again, for texts in fallback faces and
+// right-to-left ones too; texts that cannot be kept (marks that combine, tabs, an underlined
+// font) are drawn by drawText itself.
+TEST(PainterCanvasText, aTextDrawnAgainHasThePixelsOfDrawText)
+{
+    struct Case
+    {
+        const char *face;
+        int height;
+        int style;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"Calibri", -13, 0, "12"},
+        {"Calibri", -13, fsBold, "D17S250"},
+        {"Tahoma", -11, 0, " 7 20 "},
+        {"Times New Roman", -16, 0, "Affected pat"},
+        {"Symbol", -12, 0, "D"},
+        {"Arial", -9, 0, "\u2248 \u263A \u6F22\u5B57"},
+        {"Arial", -14, fsItalic, "\u05E9\u05DC\u05D5\u05DD"},
+        {"Arial", -14, 0, "x\u0301y"},
+        {"Arial", -14, 0, "a\tb"},
+        {"Arial", -14, fsUnderline, "under"},
+    };
+    installFontSubstitutions();
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        TFont font;
+        font.Name = QString::fromLatin1(c.face);
+        font.Height = c.height;
+        font.Style = c.style;
+        font.Color = clNavy;
+        QImage drawn(160, 40, QImage::Format_RGB32);
+        drawn.setDotsPerMeterX(3780);
+        drawn.setDotsPerMeterY(3780);
+        QImage expected = drawn;
+        expected.fill(Qt::white);
+        {
+            QPainter painter(&expected);
+            painter.setFont(toQFont(font, 96));
+            painter.setPen(toQColor(clNavy));
+            for (const int x : {3, 70}) {
+                painter.save();
+                painter.translate(x, 25);
+                painter.drawText(QPoint(0, 0), text);
+                painter.restore();
+            }
+        }
+        drawn.fill(Qt::white);
+        {
+            TPainterCanvas canvas(&drawn);
+            canvas.setFont(font);
+            canvas.setBkMode(bkTransparent);
+            canvas.setTextAlign(taLeft | taBaseline);
+            canvas.textOut(3, 25, text);
+            canvas.textOut(70, 25, text);
+        }
+        EXPECT_EQ(drawn, expected) << c.face << " " << c.text;
+    }
+}
+
+// A fill covers the pixels a rectangle without pen covers in the brush colour, combined by the
+// pen's mode, on a painter moved or scaled too.
+TEST(PainterCanvasFill, aFillHasThePixelsOfARectangleWithoutPen)
+{
+    const TRect rects[] = {{3, 4, 20, 15}, {10, 10, 11, 30}, {5, 30, 5, 40}, {40, 2, 58, 48}};
+    for (const TPenMode mode : {pmCopy, pmXor, pmNotXor})
+        for (const double scale : {1.0, 1.5}) {
+            QImage drawn(60, 50, QImage::Format_RGB32);
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    drawn.setPixel(x, y, qRgb(x * 4, y * 5, (x + y) * 2));
+            QImage expected = drawn.copy();
+            {
+                QPainter painter(&drawn);
+                painter.translate(7, 7);
+                painter.scale(scale, scale);
+                TPainterCanvas canvas(&painter);
+                canvas.pen().Mode = mode;
+                for (std::size_t i = 0; i < std::size(rects); ++i) {
+                    canvas.brush().Color = i % 2 == 0 ? clRed : clNavy;
+                    canvas.fillRect(rects[i]);
+                }
+            }
+            {
+                QPainter painter(&expected);
+                painter.translate(7, 7);
+                painter.scale(scale, scale);
+                painter.setCompositionMode(mode == pmXor ? QPainter::RasterOp_SourceXorDestination
+                                           : mode == pmNotXor
+                                               ? QPainter::RasterOp_NotSourceXorDestination
+                                               : QPainter::CompositionMode_SourceOver);
+                painter.setPen(Qt::NoPen);
+                for (std::size_t i = 0; i < std::size(rects); ++i)
+                    if (!rects[i].isEmpty()) {
+                        painter.setBrush(toQColor(i % 2 == 0 ? clRed : clNavy));
+                        painter.drawRect(toQRect(rects[i]));
+                    }
+            }
+            EXPECT_EQ(drawn, expected) << int(mode) << " " << scale;
+        }
+}
+
 TEST_F(PainterCanvas, fontKeepsItsSizeOnATargetOfAnotherResolution)
 {
     fImage.setDotsPerMeterX(7559); // 192 pixels per inch

@@ -21,6 +21,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <gtest/gtest.h>
 
@@ -422,3 +424,107 @@ TEST_F(FormEditingInDatabase, UndoAndRedoOfAMoveWriteOnlyTheRowThatMoved)
     EXPECT_EQ(column("pX", her).toInt(), col + 40);
     setStatementRecorder({});
 }
+
+// ---- one edit, one transaction ----
+
+namespace {
+
+class EditInOneTransaction;
+
+// A step of the window on the stored family "10": what is done before it, then the step.
+struct TEditStepCase
+{
+    const char *name;
+    void (EditInOneTransaction::*before)();
+    void (EditInOneTransaction::*step)();
+};
+
+class EditInOneTransaction : public FormEditingInDatabase,
+                             public ::testing::WithParamInterface<TEditStepCase>
+{
+public:
+    void addSon()
+    {
+        select({"10012", "10011"});
+        try {
+            window().addChild(male, false, false, false);
+        } catch (const TDatabaseError &) {
+            // Told by the database layer.
+        }
+    }
+    void deleteFather()
+    {
+        select({"10011"});
+        fWindow->DeleteSymbolClick();
+    }
+    void undo() { fWindow->UndoActionExecute(); }
+
+protected:
+    void select(std::initializer_list<const char *> ids)
+    {
+        TPedigree &pedigree = window().Pedigree();
+        pedigree.clearSelections();
+        bool add = false;
+        for (const char *id : ids) {
+            pedigree.selectSymbol(indexOfID(id), add);
+            add = true;
+        }
+    }
+    // The family's stored individuals and partnerships, one line each.
+    QStringList storedFamily()
+    {
+        QStringList rows;
+        const QString family = QString::number(window().Pedigree().DBPedigreeID());
+        for (const QString &sql :
+             {QStringLiteral("SELECT InternalIndividualID, MumID, DadID, DeletionNum, Visible, pX, "
+                             "pY FROM Individuals WHERE PedigreeID=%1 ORDER BY 1"),
+              QStringLiteral("SELECT RelationshipID, Spouse1, Spouse2 FROM Relationships WHERE "
+                             "PedigreeID=%1 ORDER BY 1")}) {
+            QSqlQuery q(pedigreeDB());
+            EXPECT_TRUE(q.exec(sql.arg(family)));
+            while (q.next()) {
+                QStringList values;
+                for (int i = 0; i < q.record().count(); ++i)
+                    values << q.value(i).toString();
+                rows << values.join(QLatin1Char(' '));
+            }
+        }
+        return rows;
+    }
+};
+
+// When a write of a step fails, none of the step's rows stay: what it wrote before the failure
+// is rolled back with it, and an individual it added forgets the id of its rolled-back row.
+TEST_P(EditInOneTransaction, AFailedWriteLeavesNothingOfTheStepStored)
+{
+    const TEditStepCase &c = GetParam();
+    if (c.before)
+        (this->*c.before)();
+    const QStringList before = storedFamily();
+    const int individuals = window().Pedigree().numSymbols();
+    int writes = 0;
+    setStatementRecorder([&writes](const QString &sql, const QVariantList &) {
+        return sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || ++writes != 2;
+    });
+    scriptedPresenter().answerMessage([](const TMessageRequest &) { return int(mrOk); });
+    (this->*c.step)();
+    setStatementRecorder({});
+    ASSERT_GE(writes, 2) << "the step writes more than one statement";
+    EXPECT_EQ(storedFamily(), before);
+    const TPedigree &pedigree = window().Pedigree();
+    for (int i = individuals; i < pedigree.numSymbols(); ++i)
+        EXPECT_TRUE(pedigree.getSymbol(i)->getDBID(PedigreeDB).isEmpty()) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps,
+    EditInOneTransaction,
+    ::testing::Values(TEditStepCase{"addingAChild", nullptr, &EditInOneTransaction::addSon},
+                      TEditStepCase{"undoingADeletion",
+                                    &EditInOneTransaction::deleteFather,
+                                    &EditInOneTransaction::undo}),
+    [](const ::testing::TestParamInfo<TEditStepCase> &info) {
+        return std::string(info.param.name);
+    });
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 #include "window/forms/uPedigreeForm.h"
+#include "window/uEditTransaction.h"
 #include "window/uPedigreeObject.h"
 #include "window/uUndoManager.h"
 
@@ -23,7 +24,7 @@ template <typename F> void runRoutine(const QString &title, F &&routine)
     } catch (const EUndoRedoError &error) {
         showMessageDialog(title, QString::fromUtf8(error.what()), QString(), cbOK, 0, tiError);
     } catch (const TDatabaseError &) {
-        // The database layer told the user; what was written before stays written.
+        // The database layer told the user; a step written as one edit was rolled back whole.
     } catch (const std::exception &error) {
         TPedigreeForm::tellChangeNotCompleted(error, title);
     }
@@ -31,20 +32,23 @@ template <typename F> void runRoutine(const QString &title, F &&routine)
 
 /**
  * One step of the history taken back (or done again). When a step moved, the family is laid
- * out again from where it then stands and the positions are stored: a redone move as well.
+ * out again from where it then stands and the positions are stored: a redone move as well. The
+ * step's rows are written in one transaction.
  */
 void stepThroughHistory(TPedigreeObject &object, bool undo)
 {
     TUndoRedoManager *manager = undoManager();
     if (!manager)
         return;
-    const int before = undo ? manager->CanUndo() : manager->CanRedo();
-    if (undo)
-        manager->Undo(1);
-    else
-        manager->Redo(1);
-    if ((undo ? manager->CanUndo() : manager->CanRedo()) != before)
-        object.relayoutAfterUndo();
+    writtenAsOneEdit(object.databaseSource(), object.Pedigree(), [&] {
+        const int before = undo ? manager->CanUndo() : manager->CanRedo();
+        if (undo)
+            manager->Undo(1);
+        else
+            manager->Redo(1);
+        if ((undo ? manager->CanUndo() : manager->CanRedo()) != before)
+            object.relayoutAfterUndo();
+    });
 }
 
 } // namespace
