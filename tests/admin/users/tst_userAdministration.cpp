@@ -677,6 +677,8 @@ TEST_F(UserAdministration, gridCellsAreWrittenByIdOrReadOnly)
 
 TEST_F(UserAdministration, aKeyInADialogColumnOpensItsDialog)
 {
+    exec(QStringLiteral("UPDATE Users SET Role = 'Group editor', Permissions = 3 WHERE UserID = "
+                        "'ed2'"));
     withForm([this](TUserAdministrationForm &form) {
         QTableView *grid = form.usersGrid();
         grid->setCurrentIndex(form.users().index(rowOf(form, "ed2"), 5));
