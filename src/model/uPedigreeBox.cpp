@@ -8,6 +8,7 @@
 #include "foundation/uRezuzDate.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
+#include "model/uTextFit.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -63,6 +65,15 @@ QStringList commentLines(const QString &comment)
             lines[i].remove(0, 1);
     return lines;
 }
+
+// One line of the box's columns, in the font it is written in.
+struct TBoxLine
+{
+    int column = 0; // 0 left, 1 middle, 2 right
+    QString text;
+    TFont font;
+    int width = 0; // measured in that font
+};
 
 } // namespace
 
@@ -165,72 +176,28 @@ void TPedigreeBox::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
                  QStringLiteral("Updated by: "),
                  ped.DBUpdated() ? currentUser().Name() : getUserName(ped.UpdatedBy()));
 
-        // The width: three times half of the widest header item with a margin.
+        // The lines of the three columns (0 left, 1 middle, 2 right), each with the
+        // font it is written in.
         useFont(settings.subHeadingFont());
+        const TFont subHeading = canvas.font();
         const int m = fontHeight() / 2;
-        int widest = 0;
-        for (const TItem *measured : {&number,
-                                      &size,
-                                      &name,
-                                      &created,
-                                      &createdBy,
-                                      &printed,
-                                      &reviewDate,
-                                      &reviewBy,
-                                      &reviewReason,
-                                      &updated,
-                                      &updatedBy})
-            if (measured->shown)
-                widest = std::max(widest, canvas.textWidth(measured->text));
-        const int halfWidth = ((10 * m + widest) * 3) / 2;
-        leftX = c - halfWidth;
-        rightX = c + halfWidth;
-        if (leftX < m) {
-            rightX -= m - leftX;
-            leftX = m;
-        }
-        const int middle = (rightX - leftX) / 2 + leftX;
-
-        useFont(settings.headingFont());
-        if (!trial && !settings.heading().isEmpty()) {
-            canvas.setTextAlign(taCenter | taTop);
-            canvas.textOut(middle, topBox + m, settings.heading());
-        }
-        const int y0 = topBox + 2 * m + fontHeight();
-
-        useFont(settings.subHeadingFont());
-        int lowest = y0;
-        int y = y0;
-        const auto write = [&](const TItem &written, int x) {
-            if (!written.shown)
-                return;
-            if (!trial)
-                canvas.textOut(x, y, written.text);
-            y += fontHeight() + m;
-            lowest = std::max(lowest, y);
+        std::vector<TBoxLine> lines;
+        const auto add = [&](int column, const TItem &added) {
+            if (added.shown)
+                lines.push_back({column, added.text, canvas.font()});
         };
-
-        canvas.setTextAlign(taLeft | taTop);
         for (const TItem *left : {&number, &created, &size, &consanguinity})
-            write(*left, leftX + m);
-
-        y = y0;
-        canvas.setTextAlign(taCenter | taTop);
+            add(0, *left);
         for (const TItem *centred :
              {&name, &createdBy, &reviewDate, &reviewBy, &reviewReason, &ethnicities})
-            write(*centred, middle);
-
-        y = y0;
-        canvas.setTextAlign(taRight | taTop);
-        const int right = rightX - m;
+            add(1, *centred);
         for (const TItem *righted : {&printed, &updated, &updatedBy})
-            write(*righted, right);
+            add(2, *righted);
 
         if (settings.infoSrc()) {
             const TPedigreeSourceDetails &sources = ped.DetailsOfSources();
             if (sources.num() == 0) {
-                write(item(true, QStringLiteral("Source(s): "), QStringLiteral("Not known")),
-                      right);
+                add(2, item(true, QStringLiteral("Source(s): "), QStringLiteral("Not known")));
             } else {
                 canvas.font().Color = settings.OutputInColour() ? settings.SrcTxtColour() : clBlack;
                 // The informants found in the family, with the longest identifier.
@@ -259,25 +226,92 @@ void TPedigreeBox::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
                                + QString(std::max(0, padding), QLatin1Char(' ')) + text;
                         first = false;
                     }
-                    write(TItem{true, text}, right);
+                    add(2, TItem{true, text});
                     // The permission belongs under its informant's line; an informant
                     // not found in the family gets none, so it is not read as another's.
                     if (sources.getSource(i)->SourceKind() == pskIndPermissionOK) {
                         canvas.font().Height = canvas.font().Height * 3 / 5;
                         canvas.font().Style &= ~TFontStyles(fsBold);
-                        write(TItem{true, QStringLiteral("(permission given to pass on)")}, right);
+                        add(2, TItem{true, QStringLiteral("(permission given to pass on)")});
                     }
                 }
-                useFont(settings.subHeadingFont());
             }
         }
+
+        // The width: three times half of the widest line with a margin, so that each
+        // column has room for its own lines. A box too wide for the page is narrowed
+        // and still centred.
+        int widest = 0;
+        for (TBoxLine &line : lines) {
+            canvas.font() = line.font;
+            line.width = canvas.textWidth(line.text);
+            widest = std::max(widest, line.width);
+        }
+        canvas.font() = subHeading;
+        const int halfWidth = ((10 * m + widest) * 3) / 2;
+        leftX = c - halfWidth;
+        rightX = c + halfWidth;
+        if (leftX < m) {
+            rightX -= m - leftX;
+            leftX = m;
+        }
+        const int middle = (rightX - leftX) / 2 + leftX;
+        const int inner = std::max(0, rightX - leftX - 2 * m);
+        // On a page, a line side by side may take a third of the inside less a margin, which
+        // keeps the columns apart. When one does not fit there, every line takes a row of its
+        // own across the whole box, cut with an ellipsis where even that is too narrow.
+        const bool onPage = canvasWidth > 0;
+        const int columnWidth = inner / 3 - m;
+        const bool sideBySide =
+            !onPage || std::all_of(lines.cbegin(), lines.cend(), [&](const TBoxLine &line) {
+                return line.width <= columnWidth;
+            });
+        const auto fitted = [&](const QString &text) {
+            return onPage ? elidedToWidth(canvas, text, inner) : text;
+        };
+
+        useFont(settings.headingFont());
+        if (!trial && !settings.heading().isEmpty()) {
+            canvas.setTextAlign(taCenter | taTop);
+            canvas.textOut(middle, topBox + m, fitted(settings.heading()));
+        }
+        const int y0 = topBox + 2 * m + fontHeight();
+
+        int lowest = y0;
+        int y = y0;
+        int column = 0;
+        for (const TBoxLine &line : lines) {
+            if (sideBySide && line.column != column) {
+                column = line.column;
+                y = y0;
+            }
+            canvas.font() = line.font;
+            if (!trial) {
+                if (!sideBySide) {
+                    canvas.setTextAlign(taLeft | taTop);
+                    canvas.textOut(leftX + m, y, fitted(line.text));
+                } else if (line.column == 0) {
+                    canvas.setTextAlign(taLeft | taTop);
+                    canvas.textOut(leftX + m, y, line.text);
+                } else if (line.column == 1) {
+                    canvas.setTextAlign(taCenter | taTop);
+                    canvas.textOut(middle, y, line.text);
+                } else {
+                    canvas.setTextAlign(taRight | taTop);
+                    canvas.textOut(rightX - m, y, line.text);
+                }
+            }
+            y += fontHeight() + m;
+            lowest = std::max(lowest, y);
+        }
+        canvas.font() = subHeading;
 
         y = lowest;
         if (settings.pedComment() && !ped.Comment().isEmpty()) {
             canvas.setTextAlign(taCenter | taTop);
             for (const QString &line : commentLines(ped.Comment())) {
                 if (!trial)
-                    canvas.textOut(middle, y, line);
+                    canvas.textOut(middle, y, fitted(line));
                 y += fontHeight();
             }
         }

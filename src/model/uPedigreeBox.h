@@ -9,7 +9,10 @@ class TPedigree;
  * The information box printed above a pedigree: a heading, three columns with the
  * family's number, size, name, dates, reviewers, consanguinity, ethnicities and
  * informants, the family comment below them and a frame around it all. Which items
- * appear is chosen in the settings.
+ * appear is chosen in the settings. The box is wide enough for its widest line in each
+ * column, but stays on the page: where the columns no longer fit side by side,
+ * each line takes a row of its own, cut with an ellipsis if the page is narrower still,
+ * so that no two texts overlap.
  *
  * It sits in every pedigree's box list but stays invisible there, so the drawing of
  * the boxes passes it by: the print preview and the print action draw it themselves,

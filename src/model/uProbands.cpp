@@ -4,6 +4,7 @@
 #include "foundation/uCanvas.h"
 #include "model/uSymbols.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -164,6 +165,7 @@ void TProband::Draw(TCanvas &canvas)
     const TPoint centre{fSymbol->pX(), fSymbol->pY()};
     for (TPoint &p : placed)
         p = p + centre;
+    keepClearOfTexts(placed, s);
     canvas.polygon(std::vector<TPoint>(placed.begin(), placed.end()));
 
     canvas.brush().Color = brushColour;
@@ -174,6 +176,39 @@ void TProband::Draw(TCanvas &canvas)
         const TPoint at = probandLetterPosition(placed, fPos, s);
         canvas.textOut(at.X, at.Y, QStringLiteral("P"));
         canvas.setBkMode(bkMode);
+    }
+}
+
+// The texts below the symbol are centred on it, as wide as its widest text, from its lower
+// edge down to its last line. An arrow at a lower corner that reaches into them slides out
+// along its own line, so that it still points at the symbol, until it stands beside them.
+void TProband::keepClearOfTexts(TProbandArrow &placed, int size) const
+{
+    if ((fPos != pLLeft && fPos != pLRight) || fSymbol->strWidth() <= 0)
+        return;
+    const int centreX = fSymbol->pX();
+    const int textsTop = fSymbol->pY() + settings().symRadius() / 10;
+    const int textsBottom = fSymbol->lastStringY();
+    const int half = fSymbol->strWidth() / 2;
+    int left = placed[0].X;
+    int right = left;
+    int top = placed[0].Y;
+    int bottom = top;
+    for (const TPoint &p : placed) {
+        left = std::min(left, p.X);
+        right = std::max(right, p.X);
+        top = std::min(top, p.Y);
+        bottom = std::max(bottom, p.Y);
+    }
+    if (top > textsBottom || bottom < textsTop)
+        return;
+    const int gap = std::max(1, size / 2);
+    const int by = fPos == pLLeft ? right - (centreX - half - gap) : centreX + half + gap - left;
+    if (by <= 0)
+        return;
+    for (TPoint &p : placed) {
+        p.X += fPos == pLLeft ? -by : by;
+        p.Y += by;
     }
 }
 

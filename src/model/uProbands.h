@@ -63,7 +63,9 @@ public:
 
     /**
      * The arrow at the individual, filled black, and the "P" of a proband beside it; a
-     * consultand with the ConsultandC setting gets a "C" inside the symbol instead. Draws
+     * consultand with the ConsultandC setting gets a "C" inside the symbol instead. An arrow
+     * at a lower corner keeps clear of the texts below the symbol (as its last addStrings
+     * measured them), further out along its own line. Draws
      * nothing for a record without status or individual, or whose individual is hidden. The
      * brush colour, pen width, background mode and text alignment come back as they were; the
      * "C" leaves the font bold at its own height and colour.
@@ -72,6 +74,8 @@ public:
 
 private:
     void drawConsultandLetter(TCanvas &canvas);
+    /** Moves an arrow at a lower corner out along its line until it clears the symbol's texts. */
+    void keepClearOfTexts(TProbandArrow &placed, int size) const;
 
     eProbands fStatus = noProband;
     eProbandPos fPos = pLLeft;

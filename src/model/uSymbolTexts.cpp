@@ -15,6 +15,7 @@
 #include "model/uManifestations.h"
 #include "model/uModelLookups.h"
 #include "model/uSymbols.h"
+#include "model/uTextFit.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -130,6 +131,29 @@ QString healthNumberPrefix(eHealthNumFormats format)
     return QStringLiteral("HN=");
 }
 
+// Items that are only shown, never edited on the drawing: a long one may be broken into lines.
+bool shownOnly(eItemIDs kind)
+{
+    switch (kind) {
+    case iiTests:
+    case iiFullDiagnosis:
+    case iiSampleNum:
+    case iiSamples:
+    case iiSampleLocations:
+    case iiEthnicity:
+    case iiOophorectomy:
+    case iiMSI:
+    case iiMMR:
+    case iiReceptors:
+    case iiGrade:
+    case iiBRCA:
+    case iiNull:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Places the items of one symbol: below it, each a line lower, or stacked up from its upper
 // left corner for the comment lines that the user keeps out of the way.
 class TItemPlacer
@@ -150,18 +174,26 @@ public:
     int lineHeight = 0;
     int widest = -1;
 
+    // The widest a text that is only shown may be; 0 for no limit.
+    int columnWidth = 0;
+
     void below(const QString &value, eItemIDs kind)
     {
         const QString text = value.trimmed();
         if (text.isEmpty())
             return;
-        auto item = std::make_unique<TDrawingString>(
-            text, fIndex, kind, nullptr, kBelowSymbolAlignment, fCanvas);
-        item->setPosition(TPoint{x, y + originY});
-        // Measured in the canvas's font as it stands, as the string was.
-        widest = std::max(widest, item->width());
-        y += lineHeight;
-        keep(std::move(item));
+        const QStringList lines = columnWidth > 0 && shownOnly(kind)
+                                      ? wrappedToWidth(fCanvas, text, columnWidth)
+                                      : QStringList{text};
+        for (const QString &line : lines) {
+            auto item = std::make_unique<TDrawingString>(
+                line, fIndex, kind, nullptr, kBelowSymbolAlignment, fCanvas);
+            item->setPosition(TPoint{x, y + originY});
+            // Measured in the canvas's font as it stands, as the string was.
+            widest = std::max(widest, item->width());
+            y += lineHeight;
+            keep(std::move(item));
+        }
     }
 
     void topLeft(const QString &value, int left, int top)
@@ -223,6 +255,10 @@ void TSymbol::addStrings(TCanvas &canvas,
     const int f = roundHalfEven(std::abs(va.textFont().Height) * double(va.scaling()));
     place.lineHeight = std::max(f * 5 / 4, f + 1);
     place.originY = origin.Y;
+    // A text that is only shown keeps within the widest column the spacing gives a symbol, less
+    // a cell, broken into lines where it is wider: so it stays clear of its neighbours' texts
+    // and of a couple's line down to their children, however the spacing grows to fit it.
+    place.columnWidth = (TViewAttributes::kMaxHorizontalSeparation - 1) * va.SeparationUnits() / 10;
     auto below = [&place](const QString &text, eItemIDs kind) { place.below(text, kind); };
 
     if (va.showIDs()) {

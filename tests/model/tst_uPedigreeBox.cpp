@@ -57,6 +57,20 @@ protected:
     {
         // Every item off: each test switches on what it looks at.
         fSettings.setDisplayPedigreeDescription(true);
+        showEveryItem(false);
+        fSettings.setDrawPedigreeBox(false);
+        fSettings.setHeading(QStringLiteral("Clinic"));
+        fSettings.headingFont() = testFont(kHeadingHeight);
+        fSettings.subHeadingFont() = testFont(kSubHeight);
+        fSettings.setSrcTxtColour(kSourceColour);
+        fPed.setPedigreeNumber(QStringLiteral("F1"));
+        box().setPedigree(&fPed);
+    }
+
+    static TPedigreeBox &box() { return pedigreeBox(); }
+
+    void showEveryItem(bool shown)
+    {
         for (auto setter : {&TViewAttributes::setPedNum,
                             &TViewAttributes::setPedSize,
                             &TViewAttributes::setPedName,
@@ -71,18 +85,9 @@ protected:
                             &TViewAttributes::setPedDatePrinted,
                             &TViewAttributes::setConsangShown,
                             &TViewAttributes::setInfoSrc,
-                            &TViewAttributes::setEthnic,
-                            &TViewAttributes::setDrawPedigreeBox})
-            (fSettings.*setter)(false);
-        fSettings.setHeading(QStringLiteral("Clinic"));
-        fSettings.headingFont() = testFont(kHeadingHeight);
-        fSettings.subHeadingFont() = testFont(kSubHeight);
-        fSettings.setSrcTxtColour(kSourceColour);
-        fPed.setPedigreeNumber(QStringLiteral("F1"));
-        box().setPedigree(&fPed);
+                            &TViewAttributes::setEthnic})
+            (fSettings.*setter)(shown);
     }
-
-    static TPedigreeBox &box() { return pedigreeBox(); }
 
     TSymbol *addInformant(const QString &first, const QString &last, int dbID, int kind)
     {
@@ -351,6 +356,83 @@ TEST_F(PedigreeBoxTest, writesEachColumnAndSkipsBlankValues)
         EXPECT_EQ(record.font.Color, kSubColour);
     }
     EXPECT_EQ(box().bottomBox, y0 + 4 * step + kM);
+}
+
+TEST_F(PedigreeBoxTest, noTwoTextsOverlapOnPortraitOrLandscapePages)
+{
+    TFixedClock clock(QDate(2026, 12, 14));
+    showEveryItem(true);
+    const auto date = [](int year, int month, int day) {
+        auto made = std::make_unique<TRezuzDate>();
+        made->setAsDateTime(QDate(year, month, day));
+        return made;
+    };
+    fPed.setPedigreeNumber(QStringLiteral("2026017"));
+    fPed.setDateCreated(date(2026, 1, 5));
+    fPed.setUpdatedDate(date(2026, 12, 1));
+    fPed.setReviewDate(date(2027, 6, 30));
+    fPed.setCreatedBy(QStringLiteral("Administrator"));
+    fPed.setUpdatedBy(QStringLiteral("Administrator"));
+    fPed.setReviewBy(QStringLiteral("Dr Lee"));
+    fPed.setComment(QStringLiteral("Seen in the family clinic"));
+    addInformant(QStringLiteral("Ann"), QStringLiteral("Smith"), 57, pskIndPermissionOK);
+
+    const QString middleName = QStringLiteral("Oakley-Smith family of Leeds");
+    const QString longName = QStringLiteral("Hereditary breast and ovarian cancer, maternal side");
+    const QString longReason = QString(160, QLatin1Char('x'));
+    // Page widths of A4 at 200 dots per inch within 25 mm margins. With short values the
+    // widest line, "Date last updated: ...", asks for a box narrower than either.
+    constexpr int kPortrait = 1260;
+    constexpr int kLandscape = 1945;
+    const struct
+    {
+        const char *name;
+        int pageWidth;
+        QString pedigreeName;
+        QString reason;
+        bool sideBySide;
+        bool cut;
+    } cases[] = {
+        {"landscape", kLandscape, QStringLiteral("Oak"), QStringLiteral("Yearly"), true, false},
+        {"portrait", kPortrait, QStringLiteral("Oak"), QStringLiteral("Yearly"), true, false},
+        {"portrait_longer_name", kPortrait, middleName, QStringLiteral("Yearly"), false, false},
+        {"landscape_long_values", kLandscape, longName, longReason, false, true},
+        {"portrait_long_values", kPortrait, longName, longReason, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fPed.setName(c.pedigreeName);
+        fPed.setReviewReason(c.reason);
+        box().alreadyPrinted = false;
+        box().centre = true;
+        box().setPageWidth(c.pageWidth);
+        TRecordingCanvas canvas;
+        box().Draw(canvas, oPrinter, false);
+
+        const std::vector<TCanvasRecord> written = texts(canvas);
+        // The heading, thirteen items, the informant and the permission, the comment.
+        ASSERT_EQ(written.size(), 17u);
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            const TRect &a = written[i].rect;
+            SCOPED_TRACE(written[i].text.toStdString());
+            EXPECT_GE(a.Left, box().leftX);
+            EXPECT_LE(a.Right, box().rightX);
+            EXPECT_GE(a.Left, 0);
+            EXPECT_LE(a.Right, c.pageWidth);
+            for (std::size_t j = i + 1; j < written.size(); ++j) {
+                const TRect &b = written[j].rect;
+                EXPECT_FALSE(a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom
+                             && b.Top < a.Bottom)
+                    << "overlaps " << written[j].text.toStdString();
+            }
+        }
+        const TCanvasRecord number = textStarting(canvas, QStringLiteral("Pedigree number: "));
+        const TCanvasRecord name = textStarting(canvas, QStringLiteral("Pedigree name: "));
+        const TCanvasRecord reason = textStarting(canvas, QStringLiteral("Reason for review: "));
+        EXPECT_EQ(number.points.front().Y == name.points.front().Y, c.sideBySide);
+        EXPECT_EQ(reason.text.endsWith(QChar(0x2026)), c.cut);
+        EXPECT_EQ(name.text, QStringLiteral("Pedigree name: ") + c.pedigreeName);
+    }
 }
 
 TEST_F(PedigreeBoxTest, updatedByNamesTheLoggedOnUserWhileChangesAreUnsaved)

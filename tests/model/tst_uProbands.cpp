@@ -3,6 +3,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCanvas.h"
+#include "model/uDrawingStrings.h"
 #include "model/uPedigree.h"
 #include "model/uProbands.h"
 #include "model/uSymbols.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -93,6 +95,64 @@ TEST_F(Probands, eachSideDrawsItsArrowAndLetter)
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts.front().text, QStringLiteral("P"));
         EXPECT_EQ(texts.front().points.front(), c.letter);
+    }
+}
+
+TEST_F(Probands, anArrowAtALowerCornerKeepsClearOfTheTextsBelowTheSymbol)
+{
+    fSettings.setShowFirstName(true);
+    fSettings.setShowLastName(true);
+    const struct
+    {
+        const char *name;
+        eProbandPos pos;
+        QString firstName;
+        bool moved;
+    } cases[] = {
+        {"lowerLeft_short_name", pLLeft, QStringLiteral("Al"), false},
+        {"lowerLeft_long_name", pLLeft, QStringLiteral("Bartholomew-Alexander"), true},
+        {"lowerRight_long_name", pLRight, QStringLiteral("Bartholomew-Alexander"), true},
+        {"left_long_name", pLeft, QStringLiteral("Bartholomew-Alexander"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fSymbol.setFirstName(c.firstName);
+        fSymbol.setLastName(QStringLiteral("Oak"));
+        TRecordingCanvas canvas;
+        std::vector<std::unique_ptr<TDrawingString>> strings;
+        fSymbol.addStrings(canvas, 0, &strings);
+        ASSERT_FALSE(strings.empty());
+        for (const auto &item : strings)
+            item->Draw(canvas, oScreen, false);
+        fRecord.setPos(c.pos);
+        fRecord.Draw(canvas);
+
+        const auto polygons = canvas.recordsOf(TCanvasOp::Polygon);
+        ASSERT_EQ(polygons.size(), 1u);
+        const std::vector<TPoint> &arrow = polygons.front().points;
+        TRect box{arrow[0].X, arrow[0].Y, arrow[0].X, arrow[0].Y};
+        for (const TPoint &p : arrow)
+            box = {std::min(box.Left, p.X),
+                   std::min(box.Top, p.Y),
+                   std::max(box.Right, p.X),
+                   std::max(box.Bottom, p.Y)};
+        for (const TCanvasRecord &text : canvas.recordsOf(TCanvasOp::TextOut)) {
+            if (text.text == QStringLiteral("P"))
+                continue;
+            SCOPED_TRACE(text.text.toStdString());
+            EXPECT_FALSE(box.Left <= text.rect.Right && text.rect.Left <= box.Right
+                         && box.Top <= text.rect.Bottom && text.rect.Top <= box.Bottom)
+                << "the arrow covers the text";
+        }
+        // Moved or not, the tip stays on the arrow's line through the symbol's centre.
+        const ArrowCase &unmoved =
+            *std::find_if(std::begin(kArrowCases), std::end(kArrowCases), [&](const ArrowCase &a) {
+                return a.pos == c.pos;
+            });
+        EXPECT_EQ(arrow[0] != unmoved.tip, c.moved);
+        if (c.pos == pLLeft || c.pos == pLRight) {
+            EXPECT_NEAR(std::abs(arrow[0].X - 300), arrow[0].Y - 200, 1);
+        }
     }
 }
 

@@ -336,7 +336,9 @@ const TItemCase kItemCases[] = {
      },
      {{q("Oophorectomy @ 45"), iiOophorectomy},
       {q("MSI +ve"), iiMSI},
-      {q("MLH1 -ve, MSH6 +ve, CDKN2A -ve"), iiMMR},
+      // Wider than the widest column (169 pixels here): broken at a blank.
+      {q("MLH1 -ve, MSH6 +ve,"), iiMMR},
+      {q("CDKN2A -ve"), iiMMR},
       {q("CDKN2A -ve"), iiMMR},
       {q("ER +ve, HER2 -ve"), iiReceptors},
       {q("IDC Grade II"), iiGrade},
@@ -425,6 +427,49 @@ TEST_F(SymbolTexts, itemsStackBelowTheSymbolFromTheDrawingOrigin)
     EXPECT_EQ(s.lastStringY(), 160 + 9 + 45);
     // "John (Jack)" is the widest: 11 characters of 7 pixels at the canvas's 11-pixel font.
     EXPECT_EQ(s.strWidth(), 77);
+}
+
+TEST_F(SymbolTexts, shownTextsKeepWithinTheWidestColumnWhileEditedOnesStayWhole)
+{
+    fSettings.setShowFirstName(true);
+    fSettings.setShowTestResults(true);
+    // Fifteen cells of the separation unit: the widest column, less a cell.
+    const int column =
+        (TViewAttributes::kMaxHorizontalSeparation - 1) * fSettings.SeparationUnits() / 10;
+    const QString longName(column / TRecordingCanvas::kCharWidth + 5, QLatin1Char('N'));
+    const QString result = QStringLiteral("BRCA1 c.68_69delAG pathogenic variant found in the "
+                                          "proband and confirmed (14 Dec 2026)");
+    const QString oneWord(column / TRecordingCanvas::kCharWidth + 5, QLatin1Char('x'));
+    TSymbol s;
+    s.setPosition(TPoint{300, 200});
+    s.setFirstName(longName);
+    for (const QString &text : {result, oneWord}) {
+        auto test = std::make_unique<TTestResult>();
+        test->ttResultOutput = text;
+        s.testResults().push_back(std::move(test));
+    }
+
+    TItemList list;
+    s.addStrings(fCanvas, 0, &list);
+    ASSERT_GE(list.size(), 4u);
+    // The name is edited in place: it stays one item, however wide.
+    EXPECT_EQ(list[0]->str(), longName);
+    EXPECT_EQ(list[0]->itemID(), iiFirstName);
+    QStringList resultLines;
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list[i]->itemID(), iiTests);
+        EXPECT_LE(list[i]->width(), column);
+        EXPECT_EQ(list[i]->position().Y - list[i - 1]->position().Y, 15) << "a line each";
+        if (i + 1 < list.size())
+            resultLines << list[i]->str();
+    }
+    EXPECT_GT(resultLines.size(), 1);
+    EXPECT_EQ(resultLines.join(QLatin1Char(' ')), result) << "broken at blanks, nothing lost";
+    // A word wider than the column on its own is cut with an ellipsis.
+    const QString cut = list.back()->str();
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026)));
+    EXPECT_TRUE(oneWord.startsWith(cut.chopped(1)));
 }
 
 TEST_F(SymbolTexts, lineHeightIsAtLeastOnePixelMoreThanTheScaledFont)
