@@ -13,6 +13,8 @@
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 
+#include "foundation/uDateDisplay.h"
+
 #include <QLocale>
 #include <QObject>
 #include <QSqlQuery>
@@ -433,8 +435,7 @@ TEST_F(PedigreeLoad, aLockOfAnotherUserOrACheckOutOpensReadOnly)
         if (told) {
             EXPECT_EQ(scriptedPresenter().messages[0].instruction,
                       QStringLiteral("This pedigree is locked by ed2 on ")
-                          + QLocale().toString(kNow.addSecs(-c.secondsOld).toLocalTime(),
-                                               QLocale::ShortFormat)
+                          + shownDateTimeText(kNow.addSecs(-c.secondsOld).toLocalTime())
                           + QStringLiteral("\r\nIt will be opened ReadOnly"))
                 << c.name;
         }

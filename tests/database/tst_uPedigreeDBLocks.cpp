@@ -12,6 +12,8 @@
 #include "foundation/uClock.h"
 #include "model/uPedigree.h"
 
+#include "foundation/uDateDisplay.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QProcess>
@@ -33,7 +35,7 @@ const QByteArray kZone("XST-5:30");
 // A stamp as the workstation in kZone shows it.
 QString shownInZone(const QTime &localTime)
 {
-    return QLocale().toString(QDateTime(kNow.date(), localTime), QLocale::ShortFormat);
+    return shownDateTimeText(QDateTime(kNow.date(), localTime));
 }
 
 // The id of a process that has ended.

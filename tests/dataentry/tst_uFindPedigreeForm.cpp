@@ -304,7 +304,8 @@ TEST_F(FindPedigreeForm, TheBoxesMakeTheSearchAndItsLayout)
         rows.sort(Qt::CaseInsensitive);
         EXPECT_EQ(rows, c.rows);
         EXPECT_EQ(label(*form, "NumPedsLbl"),
-                  QString::asprintf("%5d pedigrees selected", int(c.rows.size())));
+                  QString::asprintf(c.rows.size() == 1 ? "%5d pedigree selected" : "%5d pedigrees selected",
+                                    int(c.rows.size())));
     }
 }
 

@@ -3,6 +3,8 @@
 #include "foundation/uIniFile.h"
 #include "foundation/uScopedInstance.h"
 
+#include "foundation/uDateDisplay.h"
+
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -423,13 +425,13 @@ TEST(FindPedigreeResults, aStoredTimeShowsInLocalTime)
 {
     const QDateTime utc(QDate(2026, 3, 14), QTime(9, 30), QTimeZone::utc());
     EXPECT_EQ(findShownTime(QStringLiteral("2026-03-14 09:30:00")),
-              QLocale().toString(utc.toLocalTime(), QLocale::ShortFormat));
+              shownDateTimeText(utc.toLocalTime()));
     EXPECT_EQ(findShownTime(QVariant()), QString());
     // Five and a half hours ahead of UTC: the stamp as text, and as the server engine's
     // date-time value (the UTC wall time without a zone), both show the workstation's time.
     const TEnvironmentOverride zone("TZ", QByteArray("XST-5:30"));
     const QString local =
-        QLocale().toString(QDateTime(QDate(2026, 3, 14), QTime(15, 0)), QLocale::ShortFormat);
+        shownDateTimeText(QDateTime(QDate(2026, 3, 14), QTime(15, 0)));
     EXPECT_EQ(findShownTime(QStringLiteral("2026-03-14 09:30:00")), local);
     EXPECT_EQ(findShownTime(QDateTime(QDate(2026, 3, 14), QTime(9, 30))), local);
 }

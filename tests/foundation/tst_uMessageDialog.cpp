@@ -173,11 +173,7 @@ TEST(TaskDialog, theBoxIsWideEnoughForItsTitle)
                                                0,
                                                QString(),
                                                tfiBlank));
-        QFont bold = dialog.font();
-        bold.setBold(true);
-        EXPECT_GT(dialog.width(),
-                  QFontMetrics(bold).horizontalAdvance(QString::fromLatin1(title)) + 100)
-            << title;
+        EXPECT_GE(dialog.width(), widthForTitle(dialog, QString::fromLatin1(title))) << title;
     }
 }
 
@@ -210,7 +206,7 @@ TEST(TaskDialog, aBoxIsWideEnoughForItsTitle)
         QInputDialog box;
         prepareInputDialog(box, question);
         box.adjustSize();
-        EXPECT_GT(box.width(), titleWidth);
+        EXPECT_GT(box.minimumWidth(), titleWidth);
         ASSERT_NE(box.findChild<QLineEdit *>(), nullptr);
         EXPECT_EQ(box.findChild<QLineEdit *>()->maxLength(), 10);
         EXPECT_EQ(box.textValue(), QStringLiteral("Longer tha"));

@@ -5,6 +5,7 @@
 #include "TGeneratedPedigree.h"
 #include "TLayoutFixture.h"
 #include "TRecordingCanvas.h"
+#include "admin/uUserDetails.h"
 #include "foundation/uAgeCodes.h"
 #include "foundation/uAnalysisData.h"
 #include "foundation/uAttributes.h"
@@ -335,8 +336,14 @@ public:
         TFreshInstance<TCrossingsList> crossings;
         TFreshInstance<TGeneticMarkerBox> markerBox;
         TFreshInstance<TPedigreeBox> box;
+        // Drawn for someone who may write: a reader's family ends with the read-only line.
+        TUserRow editor;
+        editor.userID = QStringLiteral("tester");
+        editor.permissions.include(TUserDetails::kEditor);
+        UserDetails().fillFromLogOn(editor);
         bool overlaps = false;
         pedigree.draw(fCanvas, false, oScreen, 0, overlaps);
+        UserDetails().fillFromLogOn(TUserRow{});
     }
 
     /** Each line through a symbol or a text: "line (x,y)-(x,y) through <what>"; 20 at most. */

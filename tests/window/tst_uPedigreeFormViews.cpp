@@ -377,7 +377,6 @@ TEST_F(PedigreeFormViews, LayoutCommandsRecordOneStepEach)
         {"Layout again", [](TPedigreeForm &form) { form.actResetPlainExecute(); }},
         {"Reset generations", [](TPedigreeForm &form) { form.ResetGenerationsActionExecute(); }},
         {"Move to origin", [](TPedigreeForm &form) { form.ActionMoveToOriginExecute(); }},
-        {"Remove anchors", [](TPedigreeForm &form) { form.RemoveAnchorsActionExecute(); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -102,6 +102,10 @@ void prepareInputDialog(QInputDialog &dialog, const TInputRequest &request)
             box->setMaxLength(request.maxLength);
     dialog.setTextValue(request.initialText);
     widenForTitle(dialog);
+    // The input dialog's layout sets its own minimum size, so the box itself carries the width.
+    if (auto *box = dialog.findChild<QLineEdit *>())
+        box->setMinimumWidth(std::max(box->minimumWidth(),
+                                      widthForTitle(dialog, dialog.windowTitle()) - 40));
 }
 
 TTaskDialog::TTaskDialog(const TMessageRequest &request, QWidget *parent)

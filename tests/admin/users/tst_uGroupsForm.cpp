@@ -127,9 +127,9 @@ TEST_F(GroupsForm, showsEachUsagesTicksAndGreyedLines)
         // 1, 2, 3, 6 and 9 are defined; "5" is not, 40 is out of the list.
         EXPECT_EQ(form.recCount, 5);
         EXPECT_EQ(form.GroupsList->item(5)->text(), QStringLiteral("5"));
-        EXPECT_EQ(form.GroupsList->item(1)->text(), QStringLiteral("1   Alpha     First"));
+        EXPECT_EQ(form.GroupsList->item(1)->text(), QStringLiteral("1   Alpha      First"));
         EXPECT_EQ(form.GroupsList->item(6)->text(),
-                  c.usage == editGroups ? QStringLiteral("6             ") : QStringLiteral("6"));
+                  c.usage == editGroups ? QStringLiteral("6              ") : QStringLiteral("6"));
         EXPECT_EQ(form.EditBtn->isVisibleTo(&form), c.usage == editGroups);
         EXPECT_EQ(form.PedLabel->isVisibleTo(&form), c.usage == forPedigree);
     }
@@ -232,7 +232,7 @@ TEST_F(GroupsForm, editingAsksForASelectedLineAndKeepsACancelledName)
     EXPECT_EQ(ui().messages[0].instruction, QStringLiteral("No item selected in the list box"));
     EXPECT_EQ(ui().inputs.size(), 1u);
     EXPECT_EQ(ui().inputs[0].initialText, QStringLiteral("Alpha"));
-    EXPECT_EQ(form.GroupsList->item(1)->text(), QStringLiteral("1   Alpha     First"));
+    EXPECT_EQ(form.GroupsList->item(1)->text(), QStringLiteral("1   Alpha      First"));
 }
 
 TEST_F(GroupsForm, definingGroupsWithoutTheRightWritesNothing)
