@@ -77,6 +77,18 @@ inline QString mariaDbConnection(const QString &dir)
              values.value(QStringLiteral("LINEACOR_MYSQL_PASSWORD")));
 }
 
+/** Logs on "adm1", an editor and administrator. */
+inline void logOnAdministrator()
+{
+    TUserRow user;
+    user.userID = QStringLiteral("adm1");
+    user.fullName = QStringLiteral("adm1");
+    user.permissions.include(TUserDetails::kEditor);
+    user.permissions.include(TUserDetails::kAdministrator);
+    user.isValid = true;
+    UserDetails().fillFromLogOn(user);
+}
+
 /**
  * Makes `cst` the connections file whose pedigree database the connection string names (then
  * `moreConnections`, label and connection lines ending in CRLF), and logs on an editor and
@@ -92,13 +104,7 @@ inline bool useConnectionAsAdministrator(const QString &cst,
         return false;
     out.write("PedigreeDB\r\n" + connection.toUtf8() + "\r\n" + moreConnections);
     out.close();
-    TUserRow user;
-    user.userID = QStringLiteral("adm1");
-    user.fullName = QStringLiteral("adm1");
-    user.permissions.include(TUserDetails::kEditor);
-    user.permissions.include(TUserDetails::kAdministrator);
-    user.isValid = true;
-    UserDetails().fillFromLogOn(user);
+    logOnAdministrator();
     return true;
 }
 

@@ -14,6 +14,7 @@
 // (DIR is a server tests/support/mariadb-test-server.sh started, with an empty database.)
 
 #include "TDatabaseBench.h"
+#include "TGeneratedFamilyBench.h"
 #include "TGeneratedPedigree.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDBWriter.h"
@@ -57,15 +58,7 @@ bool storedFamily(int persons)
     static std::map<int, bool> stored;
     if (const auto found = stored.find(persons); found != stored.end())
         return found->second;
-    const TFreshInstance<TManifestations> key;
-    const TFreshInstance<TGeneticMarkerBox> markerBox;
-    TPedigree pedigree;
-    TPedigreeGenerator::fill(pedigree, TPedigreeGenerator::plan(persons, 20261213u));
-    pedigree.ClearDBIDs(false);
-    pedigree.setPedigreeNumber(numberFor(persons));
-    const bool ok = dbbench::storeNewFamily(gModule, pedigree);
-    if (!ok)
-        std::fprintf(stderr, "cannot store the family of %d\n", persons);
+    const bool ok = dbbench::storeGeneratedFamily(gModule, persons, numberFor(persons));
     stored[persons] = ok;
     return ok;
 }
