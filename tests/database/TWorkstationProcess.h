@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -70,6 +72,19 @@ private:
 
 /** The lock columns of the family as "IsInUse|LockedBy|LockSession". */
 using TLockHolderReader = std::function<QString()>;
+
+/** The lock columns of family `id` read through `connection`, as TLockHolderReader gives them. */
+inline QString lockHolderColumns(const QString &connection, int id)
+{
+    QSqlQuery q(QSqlDatabase::database(connection));
+    if (!q.exec(QStringLiteral("SELECT IsInUse, LockedBy, LockSession FROM Pedigrees WHERE "
+                               "PedigreeID=%1")
+                    .arg(id))
+        || !q.next())
+        return QStringLiteral("?");
+    return q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|')
+           + q.value(2).toString();
+}
 
 /**
  * One user starts two copies of the program on this computer (the connections file `cst`) and

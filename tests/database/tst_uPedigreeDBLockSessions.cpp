@@ -44,14 +44,7 @@ protected:
 
     static QString holder()
     {
-        QSqlQuery q(QSqlDatabase::database(kReader));
-        if (!q.exec(QStringLiteral("SELECT IsInUse, LockedBy, LockSession FROM Pedigrees WHERE "
-                                   "PedigreeID=%1")
-                        .arg(kID))
-            || !q.next())
-            return QStringLiteral("?");
-        return q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|')
-               + q.value(2).toString();
+        return lockHolderColumns(kReader, kID);
     }
 
     QTemporaryDir fDir;

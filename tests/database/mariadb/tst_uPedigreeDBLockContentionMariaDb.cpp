@@ -265,14 +265,7 @@ TEST_F(PedigreeDBLockContentionMariaDb, oneUserOnTwoComputersHoldsAFamilyOnce)
 TEST_F(PedigreeDBLockContentionMariaDb, oneUserInTwoCopiesOnOneComputerHoldsAFamilyOnce)
 {
     const auto holder = [] {
-        QSqlQuery q(QSqlDatabase::database(kSetup));
-        if (!q.exec(QStringLiteral("SELECT IsInUse, LockedBy, LockSession FROM Pedigrees WHERE "
-                                   "PedigreeID=%1")
-                        .arg(kID))
-            || !q.next())
-            return QStringLiteral("?");
-        return q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|')
-               + q.value(2).toString();
+        return lockHolderColumns(kSetup, kID);
     };
     for (const int apartMs : {0, 2000}) {
         SCOPED_TRACE(apartMs);
