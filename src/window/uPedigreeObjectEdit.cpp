@@ -13,12 +13,20 @@
 #include "window/uQuickEditForms.h"
 #include "window/uUndoManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 // The controller's editing operations: each wraps one change of the family and writes it.
 
 namespace {
+
+/**
+ * A new annotation's distance, in drawing pixels, from the view's corner when nobody pressed,
+ * and its least distance from the drawing's top and left edges: the margin within which the
+ * drawing moves free annotations beyond the family after a layout.
+ */
+constexpr int kNewAnnotationMargin = 50;
 
 /** The selected individuals, in selection order. */
 std::vector<TSymbol *> selectedSymbols(const TPedigree &pedigree)
@@ -124,12 +132,19 @@ void TPedigreeObject::addAnnotation(IAnnotationEditor &form)
         stream = form.annotationStream();
         if (!stream.endsWith('\0'))
             stream.append('\0');
-        // Where the user pressed last (the double click that asked for it) in the drawing:
-        // the view's corner when nobody pressed. The box starts there until it is drawn.
+        // Where the user pressed last (the double click that asked for it) in the drawing, or
+        // a margin in from the view's corner when nobody pressed, clear of what stands over
+        // that corner. Never within the margin at the drawing's top and left edges: the
+        // drawing sends a free annotation found there beyond the family at its next layout,
+        // out of view. The box starts there until it is drawn.
         const TPoint origin = drawingOrigin();
         const double scale = settings().scaling() > 0 ? double(settings().scaling()) : 1.0;
-        const int x = int(std::lround((fOrigin.X + origin.X) / scale));
-        const int y = int(std::lround((fOrigin.Y + origin.Y) / scale));
+        const TPoint pressed =
+            fOrigin == TPoint{} ? TPoint{kNewAnnotationMargin, kNewAnnotationMargin} : fOrigin;
+        const int x =
+            std::max(kNewAnnotationMargin, int(std::lround((pressed.X + origin.X) / scale)));
+        const int y =
+            std::max(kNewAnnotationMargin, int(std::lround((pressed.Y + origin.Y) / scale)));
         annotation->setPX(x);
         annotation->setPY(y);
         const int left = x - int(std::lround(origin.X / scale));

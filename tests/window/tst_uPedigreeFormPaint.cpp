@@ -652,6 +652,70 @@ TEST_F(PedigreeFormPaint, PaintOrderEndsWithTheQuickEditLegend)
     EXPECT_TRUE(ignored.records().empty());
 }
 
+TEST_F(PedigreeFormPaint, TheQuickEditLegendKeepsClearOfTheDiseaseKey)
+{
+    addAt(50, 50);
+    paint(); // the first paint centres the family, the key with it
+    settings().setQuickEdit(true);
+    settings().setShowManifestationBox(true);
+    settings().setQDiseases(1, QStringLiteral("Asthma"));
+    Manifestations().addManifestation(QStringLiteral("Diabetes"), clRed, 1, 7, QString());
+    enum TWhere { atTopLeft, besideKey, belowKey };
+    const struct
+    {
+        const char *name;
+        TPoint keyAt;
+        int areaWidth;
+        TWhere where;
+    } cases[] = {
+        {"key_elsewhere", {600, 450}, 900, atTopLeft},
+        {"key_at_top_left", {10, 10}, 900, besideKey},
+        {"key_at_top_left_in_a_narrow_area", {10, 10}, 300, belowKey},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setArea(c.areaWidth, 600);
+        Manifestations().setStoredPosition(c.keyAt.X, c.keyAt.Y);
+        TRecordingCanvas canvas;
+        fForm->DisplayBoxPaint(canvas);
+        const TRect key = Manifestations().objectRect();
+        ASSERT_FALSE(key.isEmpty());
+
+        const std::vector<TCanvasRecord> texts = canvas.recordsOf(TCanvasOp::TextOut);
+        std::size_t first = texts.size();
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            if (texts[i].text == QStringLiteral("Quick Edit Mode"))
+                first = i;
+        ASSERT_LT(first, texts.size());
+        TRect legend = texts[first].rect;
+        for (std::size_t i = first; i < texts.size(); ++i) {
+            const TRect &r = texts[i].rect;
+            legend = {std::min(legend.Left, r.Left),
+                      std::min(legend.Top, r.Top),
+                      std::max(legend.Right, r.Right),
+                      std::max(legend.Bottom, r.Bottom)};
+        }
+        EXPECT_EQ(texts.back().text, QStringLiteral("1=Asthma"));
+        EXPECT_FALSE(legend.Left < key.Right && key.Left < legend.Right && legend.Top < key.Bottom
+                     && key.Top < legend.Bottom)
+            << "the legend covers the key";
+        const TPoint at = texts[first].points.front();
+        switch (c.where) {
+        case atTopLeft:
+            EXPECT_EQ(at, (TPoint{8, 8}));
+            break;
+        case besideKey:
+            EXPECT_EQ(at, (TPoint{key.Right + 8, 8}));
+            EXPECT_LE(legend.Right, c.areaWidth);
+            break;
+        case belowKey:
+            EXPECT_EQ(at, (TPoint{8, key.Bottom + 8}));
+            break;
+        }
+        EXPECT_EQ(fForm->qDiseaseStart, at.Y + 24 + 15 * 16);
+    }
+}
+
 // An "Add relatives" item runs its action on the selection (the items one by one are the
 // adding routines' tests); the help item only opens help.
 TEST_F(PedigreeFormPaint, AnAddRelativesItemAddsTheRelativeToTheSelection)

@@ -237,13 +237,48 @@ TEST_F(PedigreeObjectEditing, ANewAnnotationJoinsTheFamilyAtTheOriginOnlyWithOK)
         EXPECT_EQ(fWriter.count(QStringLiteral("savePedigreeObject")), c.added ? 1 : 0);
         if (c.added) {
             const TAnnotation *note = pedigree().getAnnotation(0);
-            // At the top left of what is in view.
-            EXPECT_EQ(note->position().X, 30);
-            EXPECT_EQ(note->position().Y, 40);
+            // A margin in from the top left of what is in view.
+            EXPECT_EQ(note->position().X, 30 + 50);
+            EXPECT_EQ(note->position().Y, 40 + 50);
             EXPECT_EQ(note->stream(), QByteArray("{\\rtf1 Note}") + '\0');
             EXPECT_EQ(note->name(), editor.shownName);
         }
     }
+}
+
+TEST_F(PedigreeObjectEditing, ANewAnnotationLandsWhereItStaysInView)
+{
+    // The drawing moves a free annotation nearer than 50 pixels to its top or left edge
+    // beyond the family at the next layout; a new one never starts there.
+    const struct
+    {
+        const char *name;
+        TPoint origin;
+        TPoint pressed;
+        double scale;
+        TPoint at;
+    } cases[] = {
+        {"pressed_in_the_open", {30, 40}, {200, 150}, 1.0, {230, 190}},
+        {"pressed_near_the_corner", {0, 0}, {10, 5}, 1.0, {50, 50}},
+        {"pressed_near_the_top_edge", {0, 0}, {300, 20}, 1.0, {300, 50}},
+        {"pressed_at_half_scale", {100, 0}, {100, 200}, 0.5, {400, 400}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fObject.FreeObjects();
+        fSettings.setScaling(float(c.scale));
+        setDrawingOrigin(c.origin.X, c.origin.Y);
+        Qt::MouseButton button = Qt::LeftButton;
+        fObject.MouseDown(button, Qt::NoModifier, c.pressed.X, c.pressed.Y);
+        fObject.MouseUp(button, Qt::NoModifier, c.pressed.X, c.pressed.Y);
+        TAnsweringEditor editor;
+        editor.typed = "{\\rtf1 Note}";
+        fObject.addAnnotation(editor);
+        ASSERT_EQ(pedigree().numAnnotations(), 1);
+        EXPECT_EQ(pedigree().getAnnotation(0)->position(), c.at);
+    }
+    fSettings.setScaling(1.0f);
+    setDrawingOrigin(0, 0);
 }
 
 TEST_F(PedigreeObjectEditing, QuickEditSwitchesAndSelectsTheFirstIndividualOnlyWhenNoneIs)

@@ -611,7 +611,8 @@ TEST_F(PedigreeFormMouse, ADoubleClickOnNothingAddsAnAnnotationAtTheOrigin)
     });
     fForm->DisplayBoxDblClick();
     ASSERT_EQ(pedigree().numAnnotations(), 1);
-    EXPECT_EQ(pedigree().getAnnotation(0)->position(), (TPoint{30, 40})) << "at the drawing origin";
+    EXPECT_EQ(pedigree().getAnnotation(0)->position(), (TPoint{30 + 50, 40 + 50}))
+        << "a margin in from the view's corner";
     EXPECT_EQ(fWriter.count(QStringLiteral("savePedigreeObject")), 1);
     UserDetails().fillFromLogOn(TUserRow{});
 }

@@ -25,6 +25,7 @@
 #include <QPixmap>
 #include <QPrinter>
 #include <QProcess>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -36,6 +37,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -114,6 +116,33 @@ QRect darkArea(const QImage &image, const QRect &within = QRect(), int threshold
             if (qGray(image.pixel(x, y)) < threshold)
                 area |= QRect(x, y, 1, 1);
     return area;
+}
+
+/** The words of one page with their boxes in points, as pdftotext finds them. */
+std::vector<std::pair<QString, QRectF>> pdfWords(const QString &file, int page)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-f"),
+                QString::number(page),
+                QStringLiteral("-l"),
+                QString::number(page),
+                QStringLiteral("-bbox"),
+                file,
+                QStringLiteral("-")});
+    std::vector<std::pair<QString, QRectF>> words;
+    if (!text.waitForFinished(30000))
+        return words;
+    static const QRegularExpression word(QStringLiteral(
+        R"(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)"));
+    auto it = word.globalMatch(QString::fromUtf8(text.readAllStandardOutput()));
+    while (it.hasNext()) {
+        const auto match = it.next();
+        const QPointF from(match.captured(1).toDouble(), match.captured(2).toDouble());
+        const QPointF to(match.captured(3).toDouble(), match.captured(4).toDouble());
+        words.emplace_back(match.captured(5), QRectF(from, to));
+    }
+    return words;
 }
 
 /** Millimetres on a page rendered at kRenderDpi. */
@@ -424,6 +453,57 @@ TEST_F(PreviewForm, PagedPrintWalksThePagesWithTheBoxOnTheFirstOnly)
     EXPECT_NEAR(firstBlock.left(), rendered(25), 2);
     EXPECT_NEAR(darkArea(second).left(), rendered(25), 2);
     EXPECT_NEAR(darkArea(second).top(), firstBlock.top(), 2);
+}
+
+TEST_F(PreviewForm, ThePrintedBoxHasNoOverlappingWordsAndTheDrawingIsCentredBelowIt)
+{
+    fSettings.setDisplayPedigreeDescription(true);
+    for (auto setter : {&TViewAttributes::setPedNum,
+                        &TViewAttributes::setPedSize,
+                        &TViewAttributes::setPedName,
+                        &TViewAttributes::setPedCreatedBy,
+                        &TViewAttributes::setPedUpdatedBy,
+                        &TViewAttributes::setPedReviewBy,
+                        &TViewAttributes::setPedReviewReason,
+                        &TViewAttributes::setPedDatePrinted,
+                        &TViewAttributes::setEthnic})
+        (fSettings.*setter)(true);
+    fPedigree.setPedigreeNumber(QStringLiteral("2026017"));
+    fPedigree.setName(QStringLiteral("Hereditary breast and ovarian cancer, maternal side"));
+    fPedigree.setCreatedBy(QStringLiteral("Administrator"));
+    fPedigree.setUpdatedBy(QStringLiteral("Administrator"));
+    fPedigree.setReviewBy(QStringLiteral("Dr Lee"));
+    fPedigree.setReviewReason(QStringLiteral("New results from the regional laboratory"));
+    for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+        SCOPED_TRACE(orientation == QPageLayout::Portrait ? "portrait" : "landscape");
+        QFile::remove(pdfFile());
+        fPrinter.setPageOrientation(orientation);
+        auto form = makePreview(blockDrawing(300, 200));
+        scriptedPresenter().answerModal(QDialog::Accepted);
+        form->PrintActionExecute();
+
+        const auto words = pdfWords(pdfFile(), 1);
+        ASSERT_GT(words.size(), 20u);
+        for (std::size_t i = 0; i < words.size(); ++i)
+            for (std::size_t j = i + 1; j < words.size(); ++j) {
+                // Shrunk by a tenth of a point: neighbours on a line may touch.
+                const QRectF a = words[i].second.adjusted(0.1, 0.1, -0.1, -0.1);
+                EXPECT_FALSE(a.intersects(words[j].second))
+                    << words[i].first.toStdString() << " and " << words[j].first.toStdString();
+            }
+        // The drawing, at its natural size, centred across the printable area below the box.
+        const QImage page = pdfPage(pdfFile(), 1, fFolder.path());
+        ASSERT_FALSE(page.isNull());
+        double textBottom = 0;
+        for (const auto &word : words)
+            textBottom = std::max(textBottom, word.second.bottom());
+        const int below = int(textBottom / 72 * kRenderDpi) + 2;
+        const QRect block = darkArea(page, QRect(0, below, page.width(), page.height() - below));
+        const double width = orientation == QPageLayout::Portrait ? 210.0 : 297.0;
+        EXPECT_NEAR(block.center().x(), rendered(width / 2), 2);
+        EXPECT_NEAR(
+            block.width(), 300 / double(TViewAttributes::screenPixelsPerInch()) * kRenderDpi, 2);
+    }
 }
 
 TEST_F(PreviewForm, TextsPrintPortraitAndTheOrientationComesBack)

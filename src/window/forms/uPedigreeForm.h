@@ -158,7 +158,10 @@ public:
     void repaintDrawing();
     /** The text of status panel 0..8 as the last paint set it. */
     QString statusPanelText(int panel) const;
-    /** The quick-edit legend at the top left; qDiseaseStart is where the quick diseases begin. */
+    /**
+     * The quick-edit legend at the top left, or beside (else below) the disease key when the
+     * key stands there; qDiseaseStart is where the quick diseases begin.
+     */
     void drawQuickEditLegend(TCanvas &canvas);
 
     // Scrolling. The drawing origin is the scroll position; the bars follow it.

@@ -407,30 +407,73 @@ void TPedigreeForm::drawQuickEditLegend(TCanvas &canvas)
     };
     const TFont saved = canvas.font();
     const unsigned savedAlign = canvas.setTextAlign(taLeft | taTop);
-    TFont font = saved;
-    font.setSize(18);
-    font.Color = kLegendColour;
-    canvas.setFont(font);
-    canvas.textOut(8, 8, QStringLiteral("Quick Edit Mode"));
+    TFont title = saved;
+    title.setSize(18);
+    title.Color = kLegendColour;
+    TFont keys = title;
+    keys.setSize(12);
+    TFont diseases = keys;
+    diseases.setSize(11);
+    diseases.Color = kQuickDiseaseColour;
+    QStringList quickDiseases;
+    for (int i = 1; i <= 9; ++i) {
+        const QString disease = ::settings().getQDiseases(i);
+        quickDiseases << (disease.isEmpty() ? QString()
+                                            : QString::number(i) + QLatin1Char('=') + disease);
+    }
 
-    font.setSize(12);
-    canvas.setFont(font);
-    int y = 32;
+    // The legend's extent from its top left corner: the title, the keys, the quick diseases.
+    constexpr int kKeysTop = 24;
+    constexpr int kKeyStep = 16;
+    constexpr int kDiseaseStep = 14;
+    constexpr int kGap = 8;
+    const int diseasesTop = kKeysTop + int(std::size(kLines)) * kKeyStep;
+    int width = 0;
+    const auto measure = [&](const TFont &font, const QString &text) {
+        canvas.setFont(font);
+        width = std::max(width, canvas.textWidth(text));
+    };
+    measure(title, QStringLiteral("Quick Edit Mode"));
+    for (const char *line : kLines)
+        measure(keys, QString::fromLatin1(line));
+    int height = diseasesTop;
+    for (int i = 0; i < quickDiseases.size(); ++i)
+        if (!quickDiseases[i].isEmpty()) {
+            measure(diseases, quickDiseases[i]);
+            height = diseasesTop + (i + 1) * kDiseaseStep;
+        }
+
+    // At the top left, unless the disease key stands there: then beside the key, or below it
+    // when the drawing area has no room beside it.
+    int left = kGap;
+    int top = kGap;
+    const TManifestations &key = Manifestations();
+    if (key.getIsVisible() && ::settings().ShowManifestationBox()) {
+        const TRect keyRect = key.objectRect();
+        const bool covers = left < keyRect.Right + kGap && keyRect.Left - kGap < left + width
+                            && top < keyRect.Bottom + kGap && keyRect.Top - kGap < top + height;
+        if (covers) {
+            if (keyRect.Right + kGap + width <= DisplayBox()->width())
+                left = keyRect.Right + kGap;
+            else
+                top = keyRect.Bottom + kGap;
+        }
+    }
+
+    canvas.setFont(title);
+    canvas.textOut(left, top, QStringLiteral("Quick Edit Mode"));
+    canvas.setFont(keys);
+    int y = top + kKeysTop;
     for (const char *line : kLines) {
-        canvas.textOut(8, y, QString::fromLatin1(line));
-        y += 16;
+        canvas.textOut(left, y, QString::fromLatin1(line));
+        y += kKeyStep;
     }
     qDiseaseStart = y;
 
-    font.setSize(11);
-    font.Color = kQuickDiseaseColour;
-    canvas.setFont(font);
-    for (int i = 1; i <= 9; ++i) {
-        const QString disease = ::settings().getQDiseases(i);
-        if (!disease.isEmpty())
-            canvas.textOut(
-                8, qDiseaseStart + (i - 1) * 14, QString::number(i) + QLatin1Char('=') + disease);
-    }
+    canvas.setFont(diseases);
+    for (int i = 0; i < quickDiseases.size(); ++i)
+        if (!quickDiseases[i].isEmpty())
+            canvas.textOut(left, qDiseaseStart + i * kDiseaseStep, quickDiseases[i]);
     canvas.setTextAlign(savedAlign);
     canvas.setFont(saved);
 }
