@@ -357,8 +357,7 @@ TEST_F(TestResultsPage, withoutAnIdOrReadOnlyNothingIsWritten)
 // Every writer of a family's rows goes through the one writer that checks the family's lock:
 // once another workstation has taken the family, none writes anything, and the user is told
 // once that the family is now read only.
-// Disabled until its set-up answers the individual data form that adding a result opens.
-TEST_F(TestResultsPage, DISABLED_noWriterOfTheFamilysRowsWritesOnceAnotherWorkstationHasTakenIt)
+TEST_F(TestResultsPage, noWriterOfTheFamilysRowsWritesOnceAnotherWorkstationHasTakenIt)
 {
     constexpr int kID = fixtures::kShowcaseID;
     const QDateTime now(QDate(2026, 3, 14), QTime(9, 30), QTimeZone::utc());
@@ -423,15 +422,18 @@ TEST_F(TestResultsPage, DISABLED_noWriterOfTheFamilysRowsWritesOnceAnotherWorkst
     {
         const char *name;
         std::function<void()> write;
+        bool onPage = false;
     };
     const Case cases[] = {
         {"a test result added",
          [&] {
              onPageOf(*fWife, [this] {
                  answerDialog({"Mammogram", "8", false, "annual"});
+                 ui().answerMessage(mrOk);
                  button("AddResultBtn").click();
              });
-         }},
+         },
+         true},
         {"a test result edited",
          [&] {
              onPageOf(*fWife, [this] {
@@ -440,17 +442,21 @@ TEST_F(TestResultsPage, DISABLED_noWriterOfTheFamilysRowsWritesOnceAnotherWorkst
                      child<QPushButton>(dialog, "OKBtn").click();
                      return dialog.result();
                  });
+                 ui().answerMessage(mrOk);
                  selectRow(0);
                  button("EditResultBtn").click();
              });
-         }},
+         },
+         true},
         {"a test result deleted",
          [&] {
              onPageOf(*fWife, [this] {
+                 ui().answerMessage(mrOk);
                  selectRow(0);
                  button("DeleteResultBtn").click();
              });
-         }},
+         },
+         true},
         {"an individual created for an outside host",
          [&] {
              int idNum = 0;
@@ -496,7 +502,9 @@ TEST_F(TestResultsPage, DISABLED_noWriterOfTheFamilysRowsWritesOnceAnotherWorkst
                  .arg(kID));
         const QStringList before = familyRows();
         ui().reset();
-        ui().answerMessage(mrOk);
+        // The pages' cases answer the message where it comes, inside the individual data form.
+        if (!c.onPage)
+            ui().answerMessage(mrOk);
         c.write();
         EXPECT_EQ(familyRows(), before);
         ASSERT_EQ(ui().messages.size(), 1u);

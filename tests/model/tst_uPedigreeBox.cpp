@@ -358,8 +358,7 @@ TEST_F(PedigreeBoxTest, writesEachColumnAndSkipsBlankValues)
     EXPECT_EQ(box().bottomBox, y0 + 4 * step + kM);
 }
 
-// Disabled until its side-by-side case matches the header widths of the merged date display.
-TEST_F(PedigreeBoxTest, DISABLED_noTwoTextsOverlapOnPortraitOrLandscapePages)
+TEST_F(PedigreeBoxTest, noTwoTextsOverlapOnPortraitOrLandscapePages)
 {
     TFixedClock clock(QDate(2026, 12, 14));
     showEveryItem(true);
@@ -382,7 +381,8 @@ TEST_F(PedigreeBoxTest, DISABLED_noTwoTextsOverlapOnPortraitOrLandscapePages)
     const QString longName = QStringLiteral("Hereditary breast and ovarian cancer, maternal side");
     const QString longReason = QString(160, QLatin1Char('x'));
     // Page widths of A4 at 200 dots per inch within 25 mm margins. With short values the
-    // widest line, "Date last updated: ...", asks for a box narrower than either.
+    // widest line, "Date last updated: ...", leaves room for three columns across a landscape
+    // page; across a portrait page it does not, so every line takes a row of its own.
     constexpr int kPortrait = 1260;
     constexpr int kLandscape = 1945;
     const struct
@@ -395,7 +395,7 @@ TEST_F(PedigreeBoxTest, DISABLED_noTwoTextsOverlapOnPortraitOrLandscapePages)
         bool cut;
     } cases[] = {
         {"landscape", kLandscape, QStringLiteral("Oak"), QStringLiteral("Yearly"), true, false},
-        {"portrait", kPortrait, QStringLiteral("Oak"), QStringLiteral("Yearly"), true, false},
+        {"portrait", kPortrait, QStringLiteral("Oak"), QStringLiteral("Yearly"), false, false},
         {"portrait_longer_name", kPortrait, middleName, QStringLiteral("Yearly"), false, false},
         {"landscape_long_values", kLandscape, longName, longReason, false, true},
         {"portrait_long_values", kPortrait, longName, longReason, false, true},

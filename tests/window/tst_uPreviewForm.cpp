@@ -134,7 +134,7 @@ std::vector<std::pair<QString, QRectF>> pdfWords(const QString &file, int page)
     if (!text.waitForFinished(30000))
         return words;
     static const QRegularExpression word(QStringLiteral(
-        R"(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)"));
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
     auto it = word.globalMatch(QString::fromUtf8(text.readAllStandardOutput()));
     while (it.hasNext()) {
         const auto match = it.next();
