@@ -764,6 +764,11 @@ private:
     // ---- end of locks, check-points and logs ----
     eDateTypes fDBDateOrder = dtUSA;
     // ---- shared by the writers (uPedigreeDBWrite.cpp) ----
+    /**
+     * The statement run as writeStatement runs it, the held lock confirmed first; the rows it
+     * affected, or nothing when the database refused it (not yet reported). A lost lock throws.
+     */
+    std::optional<int> writeLockChecked(const QString &sql, const QVariantList &values);
     QString fUpdateCommand;
     // ---- end of shared by the writers ----
     // ---- individuals, diagnoses, tests and markers (uPedigreeDBIndividuals.cpp) ----

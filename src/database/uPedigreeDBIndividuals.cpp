@@ -118,10 +118,10 @@ void TPedigreeDBSource::writeStatementWithRetry(const QString &sql, const QVaria
         writeStatement(sql, values);
         return;
     }
-    QSqlQuery query(fPedigreeConnection->database());
-    if (fPedigreeConnection->execBound(query, sql, values))
+    // The first attempt is checked against the family's lock as every write is; a lost lock is
+    // not tried again.
+    if (writeLockChecked(sql, values))
         return;
-    query.finish();
     showDBErrors(fPedigreeConnection->connection(), QString(), true);
     clearStatementCache();
     fPedigreeConnection->Close();

@@ -120,6 +120,14 @@ int TPedigreeDBSource::writeStatement(const QString &sql,
     }
     if (!fPedigreeConnection)
         throwNoConnection();
+    if (const std::optional<int> rows = writeLockChecked(sql, values))
+        return *rows;
+    reportAndThrow(*fPedigreeConnection);
+}
+
+std::optional<int> TPedigreeDBSource::writeLockChecked(const QString &sql,
+                                                       const QVariantList &values)
+{
     // While this workstation holds a family's lock, a write goes in only in a transaction that
     // has found the lock still ours.
     std::optional<TWriteTransaction> own;
@@ -129,10 +137,8 @@ int TPedigreeDBSource::writeStatement(const QString &sql,
         confirmHeldLock();
     }
     const TStatementResult result = fPedigreeConnection->run(sql, values, eStatementUse::suKept);
-    if (!result.ok())
-        reportAndThrow(*fPedigreeConnection);
-    if (own && !own->commit())
-        reportAndThrow(*fPedigreeConnection);
+    if (!result.ok() || (own && !own->commit()))
+        return std::nullopt;
     return result.rowsAffected;
 }
 

@@ -469,6 +469,14 @@ TEST_F(TestResultsPage, noWriterOfTheFamilysRowsWritesOnceAnotherWorkstationHasT
                           TLockLostError);
          }},
         {"the family saved again", [&] { EXPECT_FALSE(fSource->updatePedigree(fPedigree)); }},
+        {"a new individual stored",
+         [&] {
+             TSymbol &added = *fPedigree.addSymbol();
+             const int index = fPedigree.numSymbols() - 1;
+             EXPECT_THROW(fSource->saveIndividual(setSymInfo{}, added, index, fPedigree, nullptr),
+                          TLockLostError);
+             EXPECT_TRUE(added.getDBID(PedigreeDB).isEmpty());
+         }},
         {"an individual's user data",
          [&] {
              TUserDBPage userPage;
