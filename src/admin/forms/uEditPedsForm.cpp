@@ -6,6 +6,7 @@
 #include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uSqlDialect.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uDelimitedText.h"
@@ -434,6 +435,25 @@ std::optional<TPedDetailsRefusal> applyPedDetails(TDataConnection &connection,
         const int id = model.pedigreeID(row);
         if (id < 0)
             return refuse(row, QStringLiteral("The pedigree is no longer in the database."), false);
+        // A family open on a workstation has its row written by that workstation's saves: its
+        // details are not changed under it.
+        TStatementResult lock = connection.run(
+            QStringLiteral(
+                "SELECT IsInUse, LockedBy, LockDateTime FROM Pedigrees WHERE PedigreeID = :param0;"),
+            {id});
+        if (!lock.ok())
+            return refuse(row, lock.error.text(), false);
+        if (lock.query.next()
+            && isLockLive(lock.query.value(0).toInt(),
+                          lock.query.value(2),
+                          TSqlDialect::databaseNow(db))) {
+            return refuse(row,
+                          QStringLiteral("The pedigree is in use by %1 since %2. Its details can "
+                                         "be changed once it is closed.")
+                              .arg(lock.query.value(1).toString(),
+                                   lockTimeShown(lock.query.value(2))),
+                          false);
+        }
         if (changed.contains(0)) {
             const QString number = model.value(row, 0).toString();
             if (number.trimmed().isEmpty())

@@ -2,6 +2,8 @@
 #include "TSQLiteSource.h"
 #include "admin/forms/uEditPedsForm.h"
 #include "admin/forms/uUserLogsForm.h"
+#include "database/uPedigreeDB.h"
+#include "database/uSqlDialect.h"
 #include "foundation/uIniFile.h"
 #include "foundation/uScopedInstance.h"
 #include "foundation/uSettingsFiles.h"
@@ -197,6 +199,46 @@ TEST_F(EditPedsForm, aPedigreeGoneSinceTheGridWasReadIsNamed)
     EXPECT_TRUE(
         ui().messages[0].content.startsWith(q("The pedigree is no longer in the database.")));
     EXPECT_NE(storedName("10"), q("First"));
+}
+
+// A family open on a workstation keeps its row: a live lock refuses the whole change, a stale
+// one does not.
+TEST_F(EditPedsForm, aFamilyInUseElsewhereKeepsItsDetails)
+{
+    const QDateTime now = TSqlDialect::databaseNow(pedigreeDB());
+    const struct
+    {
+        const char *name;
+        int isInUse;
+        int secondsAgo;
+        bool refused;
+    } cases[] = {
+        {"ordinary lock, live", ltOrdinary, 2, true},
+        {"ordinary lock, stale", ltOrdinary, 60, false},
+        {"check-point lock, live", ltCheckPointed, 600, true},
+        {"no lock", ltNone, 2, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui().reset();
+        exec(q("UPDATE Pedigrees SET PedigreeName='Before', IsInUse=%1, LockedBy='ed2', "
+               "LockDateTime='%2' WHERE UserPedigreeID='99'")
+                 .arg(c.isInUse)
+                 .arg(lockTimeText(now.addSecs(-c.secondsAgo))));
+        const auto form = shown();
+        ASSERT_TRUE(form->model().setData(cell(*form, 1, kNameField), q("After")));
+        if (c.refused)
+            ui().answerMessage(mrOk);
+        form->OKBtnClick();
+        EXPECT_EQ(storedName("99"), c.refused ? q("Before") : q("After"));
+        ASSERT_EQ(ui().messages.size(), c.refused ? 1u : 0u);
+        if (c.refused) {
+            EXPECT_EQ(ui().messages[0].instruction,
+                      q("The changes to pedigree \"99\" could not be saved."));
+            EXPECT_TRUE(ui().messages[0].content.startsWith(q("The pedigree is in use by ed2 since ")))
+                << ui().messages[0].content.toStdString();
+        }
+    }
 }
 
 TEST_F(EditPedsForm, anEmptyOrTakenNumberIsRefused)
