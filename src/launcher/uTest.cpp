@@ -191,6 +191,12 @@ void TStartupForm::styleForm()
                                 ui->WebBtn,
                                 ui->xmlbtn})
         button->setStyleSheet(rightStyle);
+    // Two buttons share each of these spots. Only the upper one shows its caption: the lower
+    // one's would show through the upper one's hover face, its italic over the upright.
+    for (QPushButton *lower : {ui->DemoBtn, ui->HelpLabel})
+        lower->setStyleSheet(rightStyle
+                             + QStringLiteral(" QPushButton, QPushButton:hover"
+                                              " { color: transparent; }"));
     for (QLabel *bullet : {ui->NewFamilyBullet,
                            ui->PedigreeBullet,
                            ui->RezuzBullet,

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLibrary>
@@ -27,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -807,6 +809,37 @@ TEST_F(StartupForm, newFamilyHintNamesTheButtonsAsTheWindowUsesThem)
     const QString hint = form.findChild<QPushButton *>(QStringLiteral("NewFamilyLabel"))->toolTip();
     EXPECT_TRUE(hint.contains(QStringLiteral("left click for male, right click for female")))
         << qPrintable(hint);
+    form.close();
+}
+
+// Where two buttons share a spot, only the upper one paints its caption: the lower one's would
+// show through the upper one's hover face, upright under italic.
+TEST_F(StartupForm, ofTwoButtonsOnOneSpotOnlyTheUpperPaintsItsCaption)
+{
+    earlierRun(QStringLiteral("anna"));
+    TStartupForm form;
+    form.show();
+    for (const auto &[lowerName, upperName] : {std::pair{"DemoBtn", "DemoLabel"},
+                                               std::pair{"HelpLabel", "HelpBtn"}}) {
+        SCOPED_TRACE(upperName);
+        auto *lower = form.findChild<QPushButton *>(QLatin1String(lowerName));
+        auto *upper = form.findChild<QPushButton *>(QLatin1String(upperName));
+        ASSERT_TRUE(lower && upper);
+        ASSERT_EQ(lower->geometry(), upper->geometry());
+        // Siblings stack in the order they were made: the later one is on top.
+        QWidget *area = upper->parentWidget();
+        ASSERT_GT(area->children().indexOf(upper), area->children().indexOf(lower));
+        const auto paintsCaption = [](QPushButton *button) {
+            const QImage withCaption = button->grab().toImage();
+            const QString caption = button->text();
+            button->setText(QString());
+            const QImage without = button->grab().toImage();
+            button->setText(caption);
+            return withCaption != without;
+        };
+        EXPECT_FALSE(paintsCaption(lower));
+        EXPECT_TRUE(paintsCaption(upper));
+    }
     form.close();
 }
 
