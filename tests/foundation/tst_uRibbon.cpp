@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -19,6 +20,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -513,6 +516,28 @@ TEST(Ribbon, theFallbackIconThemeIsBreezeOverTheSystemFolders)
     useFallbackIconTheme();
     EXPECT_EQ(QIcon::themeName(), QStringLiteral("lineacor-test"));
     EXPECT_EQ(QIcon::themeSearchPaths().count(QStringLiteral(":/icons")), 1);
+}
+
+// An icon looked up before the fallback was named, as a message box's is at the first start,
+// does not keep the fallback's icons from the ribbon built after it.
+TEST(Ribbon, theFallbackThemeServesAfterAnEarlierLookUp)
+{
+    const TOneIconTheme restoreAfterwards;
+    const QStringList systemFolders = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                                QStringLiteral("icons"),
+                                                                QStandardPaths::LocateDirectory);
+    if (std::none_of(systemFolders.cbegin(), systemFolders.cend(), [](const QString &folder) {
+            return QFileInfo::exists(folder + QStringLiteral("/breeze/index.theme"));
+        }))
+        GTEST_SKIP() << "the breeze icon theme is not installed";
+    // What an X11 desktop without a theme of its own starts with.
+    QIcon::setThemeSearchPaths(systemFolders + QStringList{QStringLiteral(":/icons")});
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+    ASSERT_TRUE(QIcon::fromTheme(QStringLiteral("image-x-generic")).isNull());
+
+    useFallbackIconTheme();
+    EXPECT_FALSE(QIcon::fromTheme(QStringLiteral("image-x-generic")).isNull());
 }
 
 } // namespace

@@ -304,18 +304,16 @@ void useFallbackIconTheme()
     const QStringList systemFolders = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
                                                                 QStringLiteral("icons"),
                                                                 QStandardPaths::LocateDirectory);
-    bool added = false;
     for (const QString &folder : systemFolders) {
-        if (!searchPaths.contains(folder)) {
+        if (!searchPaths.contains(folder))
             searchPaths << folder;
-            added = true;
-        }
     }
-    if (added)
-        QIcon::setThemeSearchPaths(searchPaths);
     const QString fallback = QStringLiteral("breeze");
     QIcon::setFallbackThemeName(fallback);
     // The fallback theme is consulted only behind a current theme.
     if (QIcon::themeName().isEmpty())
         QIcon::setThemeName(fallback);
+    // A theme looked up before now (a message box's icon at the first start, say) keeps the
+    // fallback it was read with until the search paths are set again.
+    QIcon::setThemeSearchPaths(searchPaths);
 }
