@@ -1,6 +1,7 @@
 // The launcher: one copy per program file, then the start-up form, whose
 // message loop is the program's.
 #include "foundation/forms/uWidgetPresenter.h"
+#include "foundation/uDesktopOpener.h"
 #include "launcher/CheckPrevious.h"
 #include "launcher/uTest.h"
 
@@ -23,6 +24,9 @@ int main(int argc, char *argv[])
     // name starts empty; the start-up form sets it.
     QCoreApplication::setApplicationName(QStringLiteral("Stirpex driver program"));
     installWidgetPresenter();
+    // Documents, help pages and web addresses open through the desktop's opener, which says
+    // when nothing could open one.
+    TDesktopOpener desktopOpener;
 
     // Creating the form runs the whole start-up.
     TStartupForm form;
