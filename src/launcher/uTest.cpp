@@ -9,6 +9,7 @@
 #include "foundation/uMessageDialog.h"
 #include "launcher/uSplashForm.h"
 #include "launcher/uUserDirectory.h"
+#include "window/swf/forms/uSWFViewer.h"
 #include "ui_uTest.h"
 
 #include <QAction>
@@ -272,7 +273,8 @@ void TStartupForm::FormCreate()
         return;
     }
 
-    // 13. The film menu is filled by the films' own code.
+    // 13.
+    fillDemoMenu();
 
     // 14. The version label.
     ui->VersionLabel->setText(QStringLiteral("Version ")
@@ -649,6 +651,42 @@ void TStartupForm::HelpLabelClick()
 {
     const int32_t context = 10;
     helpCallback(&context);
+}
+
+void TStartupForm::fillDemoMenu()
+{
+    const QFileInfoList films =
+        QDir(fDataPathName)
+            .entryInfoList({QStringLiteral("*.swf")}, QDir::Files | QDir::Hidden, QDir::Unsorted);
+    for (const QFileInfo &film : films) {
+        const QString caption = film.fileName().section(QLatin1Char('.'), 0, 0);
+        QAction *item = DemoMenu->addAction(caption);
+        connect(item, &QAction::triggered, this, [this, item] { DemoBtnClick(item->text()); });
+    }
+    if (!DemoMenu->isEmpty())
+        return;
+    for (QPushButton *button : {ui->DemoBtn, ui->DemoLabel}) {
+        button->setMenu(nullptr);
+        connect(button, &QPushButton::clicked, this, [this] {
+            showMessageDialog(QStringLiteral("Demonstrations"),
+                              QStringLiteral("No demonstration films are installed."),
+                              QStringLiteral("Films (*.swf) are played from the folder ")
+                                  + fDataPathName,
+                              cbOK,
+                              0,
+                              tiInformation,
+                              this);
+        });
+    }
+}
+
+void TStartupForm::DemoBtnClick(const QString &caption)
+{
+    QString name = caption;
+    const qsizetype ampersand = name.indexOf(QLatin1Char('&'));
+    if (ampersand >= 0)
+        name.remove(ampersand, 1);
+    playDemonstrationFilm(nullptr, fDataPathName + name + QStringLiteral(".swf"));
 }
 
 void TStartupForm::CloseLabelClick()

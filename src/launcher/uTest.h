@@ -119,6 +119,14 @@ public Q_SLOTS:
     void CopyBtnClick();
     void HelpLabelClick();
     void CloseLabelClick();
+    /**
+     * One menu item per "*.swf" file of the films' folder, in the order the folder lists them,
+     * captioned with the file name up to its first "."; called once. Without a film the two
+     * "Demonstrations" buttons say so when clicked, as an empty menu would not show.
+     */
+    void fillDemoMenu();
+    /** Plays the film of the menu item's caption (its first "&" removed) from the films' folder. */
+    void DemoBtnClick(const QString &caption);
 
 protected:
     void showEvent(QShowEvent *event) override;

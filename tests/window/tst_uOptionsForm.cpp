@@ -13,11 +13,13 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -138,6 +140,25 @@ TEST_F(OptionsForm, eachBoxShowsItsFlagAndOkCopiesItOnlyWhenChanged)
             EXPECT_EQ((s().*row.get)(), !stored);
         }
     }
+}
+
+// Centred on a window near the screen's right edge, the dialog still opens on the screen.
+TEST_F(OptionsForm, opensOnTheScreenWhenItsOwnerIsNearTheEdge)
+{
+    QWidget owner;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    owner.setGeometry(area.right() - 200, area.top() + 100, 200, 200);
+    owner.show();
+    TOptionsForm form(s(), &owner);
+    form.show();
+    const QRect placed = form.frameGeometry();
+    EXPECT_GE(placed.left(), area.left());
+    EXPECT_GE(placed.top(), area.top());
+    if (placed.width() <= area.width())
+        EXPECT_LE(placed.right(), area.right());
+    else
+        EXPECT_EQ(placed.left(), area.left());
+    form.close();
 }
 
 TEST_F(OptionsForm, drawingControlsAreBitsOfOneSetting)

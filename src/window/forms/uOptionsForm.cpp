@@ -9,6 +9,7 @@
 #include "dataentry/forms/uDiseaseListSelectForm.h"
 #include "dataentry/forms/uSymbolsListForm.h"
 #include "foundation/forms/uEmailSettingsForm.h"
+#include "foundation/forms/uFormPlacement.h"
 #include "foundation/uAnalysisData.h"
 #include "foundation/uAnsi.h"
 #include "foundation/uAttributes.h"
@@ -522,6 +523,8 @@ void TOptionsForm::showEvent(QShowEvent *event)
     if (!fShownThisTime)
         FormShow();
     QDialog::showEvent(event);
+    // Centred on a window near the screen's edge, the dialog would run off it.
+    keepFormOnScreen(this);
 }
 
 void TOptionsForm::FormShow()

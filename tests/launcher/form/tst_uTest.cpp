@@ -6,6 +6,7 @@
 #include "launcher/uSplashForm.h"
 #include "launcher/uTest.h"
 #include "launcher/uUserDirectory.h"
+#include "window/swf/forms/uSWFViewer.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -841,6 +842,77 @@ TEST_F(StartupForm, ofTwoButtonsOnOneSpotOnlyTheUpperPaintsItsCaption)
         EXPECT_TRUE(paintsCaption(upper));
     }
     form.close();
+}
+
+// The film menu lists the films of the films' folder; a film chosen goes to the film viewer.
+// Without a film, both "Demonstrations" buttons say so in place of an empty menu that would
+// not show.
+TEST_F(StartupForm, theFilmMenuListsTheFilmsOrTheButtonsSayThereAreNone)
+{
+    earlierRun(QStringLiteral("anna"));
+    QString folder;
+    {
+        TStartupForm probe;
+        folder = probe.fDataPathName;
+        probe.close();
+    }
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QStringList films{QStringLiteral("Intro.swf"), QStringLiteral("Adding twins.swf")};
+    const auto removeFilms = [&] {
+        for (const QString &film : films)
+            QFile::remove(folder + film);
+        QDir(folder + QStringLiteral("Folder.swf")).removeRecursively();
+    };
+    removeFilms();
+    {
+        TStartupForm form;
+        auto *menu = form.findChild<QMenu *>(QStringLiteral("DemoMenu"));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->isEmpty());
+        scriptedPresenter().reset();
+        for (const char *name : {"DemoLabel", "DemoBtn"}) {
+            auto *button = form.findChild<QPushButton *>(QLatin1String(name));
+            EXPECT_EQ(button->menu(), nullptr);
+            scriptedPresenter().answerMessage(mrOk);
+            button->click();
+        }
+        ASSERT_EQ(scriptedPresenter().messages.size(), 2u);
+        EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+                  QStringLiteral("No demonstration films are installed."));
+        EXPECT_EQ(scriptedPresenter().messages[0].content,
+                  QStringLiteral("Films (*.swf) are played from the folder ") + folder);
+        form.close();
+    }
+    for (const QString &film : films) {
+        QFile file(folder + film);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("FWS");
+    }
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("Folder.swf"))); // a folder is no film
+    std::vector<QUrl> played;
+    TswfViewerForm::TFilmOpenerGiven given;
+    given.opener = [&played](const QUrl &url) {
+        played.push_back(url);
+        return true;
+    };
+    const TScopedInstance<TswfViewerForm::TFilmOpenerGiven> givenInPlace(given);
+    {
+        TStartupForm form;
+        auto *menu = form.findChild<QMenu *>(QStringLiteral("DemoMenu"));
+        QStringList captions;
+        for (const QAction *item : menu->actions())
+            captions << item->text();
+        captions.sort();
+        EXPECT_EQ(captions, (QStringList{QStringLiteral("Adding twins"), QStringLiteral("Intro")}));
+        EXPECT_EQ(form.findChild<QPushButton *>(QStringLiteral("DemoLabel"))->menu(), menu);
+        for (QAction *item : menu->actions())
+            if (item->text() == QLatin1String("Adding twins"))
+                item->trigger();
+        ASSERT_EQ(played.size(), 1u);
+        EXPECT_EQ(played[0], QUrl::fromLocalFile(folder + QStringLiteral("Adding twins.swf")));
+        form.close();
+    }
+    removeFilms();
 }
 
 TEST_F(StartupForm, copyButtonAndLetterForAUserWhoMayCopy)
