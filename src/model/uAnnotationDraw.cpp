@@ -14,9 +14,11 @@
 #include <QPalette>
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QtMath>
 
@@ -185,6 +187,14 @@ struct TAnnotation::TLayout
         readRtf(stream, document);
         cutLongParagraphs(document);
         empty = document.isEmpty();
+        // Each paragraph keeps its shaped text after the layout, so that drawing the document
+        // again (the window scrolled or repainted) only paints the lines in view.
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            block.layout()->setCacheEnabled(true);
+        // Qt lays out no document whose page size is null. Making the layout object (to give
+        // it the paint device) would otherwise lay most of the text out once at unbounded
+        // width, at the screen's resolution, only to lay it out again at the fitted width.
+        document.setPageSize(QSizeF(0, 0));
     }
 };
 
