@@ -1,9 +1,10 @@
 // Benchmarks of drawing a family and of reading annotation RTF. Run by hand:
-//   lineacor-model-bench --benchmark_filter='BM_draw|BM_readRtf|BM_readHostileRtf'
+//   lineacor-model-bench --benchmark_filter='BM_draw|BM_redraw|BM_readRtf|BM_readHostileRtf'
 // Goals on one core: a generated family of 1,000 (several partners, twins, 5 annotations)
 // drawn once onto a 96-dpi image at scale 1 under 60 ms; the annotated fixture drawn again
 // under 15 ms; 1 MiB of RTF read under 50 ms, 4 MiB in about four times that; each hostile
-// document (16 MiB of paragraph marks or of one font entry, a 1.8 MB font table) well under 1 s.
+// document (16 MiB of paragraph marks or of one font entry, a 1.8 MB font table) well under 1 s;
+// a new annotation of 1.5 MB drawn under 1 s, and drawn again in a few milliseconds.
 #include "TDrawingFixtures.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
@@ -185,17 +186,42 @@ QByteArray manyRunsInOneParagraph(qsizetype bytes)
     return rtf + "}";
 }
 
+/**
+ * About `bytes` of RTF in one paragraph of short words, runs of about nine bytes each, in
+ * turn bold, italic, underlined, in colour and plain: about 140,000 runs in 1.35 MB.
+ */
+QByteArray shortRunsInOneParagraph(qsizetype bytes)
+{
+    static constexpr const char *kTurns[] = {
+        "\\b ", "\\b0\\i ", "\\i0\\ul ", "\\ulnone\\cf1 ", "\\cf0 "};
+    QByteArray rtf = "{\\rtf1\\ansi{\\colortbl ;\\red255\\green0\\blue0;} ";
+    for (int n = 0; rtf.size() < bytes; ++n)
+        rtf += kTurns[n % 5] + QByteArray::number(n % 100) + ' ';
+    return rtf + "}";
+}
+
+QByteArray largeAnnotation(std::int64_t form, qsizetype bytes)
+{
+    switch (form) {
+    case 0:
+        return generatedRtf(bytes);
+    case 1:
+        return manyRunsInOneParagraph(bytes);
+    default:
+        return shortRunsInOneParagraph(bytes);
+    }
+}
+
 } // namespace
 
 // A new annotation drawn once onto a window-sized image: its document read, laid out and
 // painted. First argument 0: the generated annotation forms; 1: one paragraph of formatted
-// words, a run each. Second: kilobytes. Goal: 1 MB under 1 s, and a quarter of it in about a
-// quarter of the time.
+// words, a run each; 2: one paragraph of short runs. Second: kilobytes. Goal: 1.5 MB under
+// 1 s, and a quarter of it in about a quarter of the time.
 static void BM_drawLargeAnnotation(benchmark::State &state)
 {
     TDrawingSettings settings;
-    const qsizetype bytes = qsizetype(state.range(1)) * 1000;
-    const QByteArray rtf = state.range(0) == 0 ? generatedRtf(bytes) : manyRunsInOneParagraph(bytes);
+    const QByteArray rtf = largeAnnotation(state.range(0), qsizetype(state.range(1)) * 1000);
     QImage image = image96(1920, 1080);
     for (auto _ : state) {
         TAnnotation annotation;
@@ -208,5 +234,36 @@ static void BM_drawLargeAnnotation(benchmark::State &state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * rtf.size());
 }
 BENCHMARK(BM_drawLargeAnnotation)
-    ->ArgsProduct({{0, 1}, {250, 1000}})
+    ->ArgsProduct({{0, 1}, {250, 1000, 1500}})
+    ->Args({2, 1500})
+    ->Unit(benchmark::kMillisecond);
+
+// The same annotation drawn again as the window scrolls over it: each round draws it at a
+// drawing origin 40 pixels further down onto the window-sized image. Goal: a few
+// milliseconds, whatever the annotation's size.
+static void BM_redrawLargeAnnotation(benchmark::State &state)
+{
+    TDrawingSettings settings;
+    const QByteArray rtf = largeAnnotation(state.range(0), qsizetype(state.range(1)) * 1000);
+    TAnnotation annotation;
+    annotation.stream() = rtf;
+    annotation.setPosition({60, 60});
+    QImage image = image96(1920, 1080);
+    {
+        TPainterCanvas canvas(&image);
+        annotation.Draw(canvas, oScreen, false);
+    }
+    int scrolled = 0;
+    for (auto _ : state) {
+        scrolled = (scrolled + 40) % 20000;
+        setDrawingOrigin(0, scrolled);
+        TPainterCanvas canvas(&image);
+        annotation.Draw(canvas, oScreen, false);
+        benchmark::DoNotOptimize(annotation.objectRect());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * rtf.size());
+}
+BENCHMARK(BM_redrawLargeAnnotation)
+    ->Args({1, 1500})
+    ->Args({2, 1500})
     ->Unit(benchmark::kMillisecond);

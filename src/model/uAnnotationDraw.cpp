@@ -14,9 +14,11 @@
 #include <QPalette>
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QtMath>
 
@@ -143,6 +145,15 @@ void cutLongParagraphs(QTextDocument &document)
     cursor.endEditBlock();
 }
 
+// Whether the paragraphs keep their shaped text once laid out or drawn. Off while the document
+// is laid out, which would otherwise keep all of it; on for drawing, so that the lines drawn
+// once (those in view) are only painted when drawn again, as the window scrolls or repaints.
+void keepShapedText(QTextDocument &document, bool keep)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(keep);
+}
+
 QPainter *painterOf(TCanvas &canvas)
 {
     auto *painterCanvas = dynamic_cast<TPainterCanvas *>(&canvas);
@@ -185,6 +196,10 @@ struct TAnnotation::TLayout
         readRtf(stream, document);
         cutLongParagraphs(document);
         empty = document.isEmpty();
+        // Qt lays out no document whose page size is null. Making the layout object (to give
+        // it the paint device) would otherwise lay most of the text out once at unbounded
+        // width, at the screen's resolution, only to lay it out again at the fitted width.
+        document.setPageSize(QSizeF(0, 0));
     }
 };
 
@@ -224,7 +239,9 @@ void TAnnotation::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
         || layout.areaTwips != areaTwips) {
         layout.standIn = standInDevice(ppiX, ppiY);
         documentLayout->setPaintDevice(device != nullptr ? device : &layout.standIn);
+        keepShapedText(layout.document, false);
         layout.fit = fitDocument(layout.document, areaTwips, ppiX, ppiY);
+        keepShapedText(layout.document, true);
         layout.fitted = true;
         layout.scale = scale;
         layout.pixelsPerInchX = ppiX;

@@ -444,4 +444,54 @@ TEST_F(Annotations, AKeptLayoutDrawsAsAFreshOneOnANewPicture)
     EXPECT_EQ(picture(fresh), first);
 }
 
+TEST_F(Annotations, AKeptLayoutIsMadeAgainForAChangedTextScaleAreaOrResolution)
+{
+    struct TDrawing
+    {
+        QByteArray stream;
+        float scale = 1.0f;
+        int width = 500; // the picture's, and so the area drawn
+        int dpi = kDpi;
+    };
+    const auto picture = [this](TAnnotation &annotation, const TDrawing &d) {
+        fSettings.setScaling(d.scale);
+        QImage image(d.width, 160, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(d.dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(d.dpi / 0.0254));
+        image.fill(Qt::white);
+        TPainterCanvas canvas(&image);
+        annotation.Draw(canvas, oScreen, false);
+        return image;
+    };
+    const TDrawing first{
+        rtf("{\\b Affected} since 2019, seen with both parents\\par \\qc Proband")};
+    struct TCase
+    {
+        const char *what;
+        TDrawing next;
+    };
+    // The same length of text with other letters; half the scale; an area narrower than the
+    // first line, which wraps; twice the resolution.
+    for (const TCase &c :
+         {TCase{"text",
+                {rtf("{\\b Affected} since 2020, seen with both parents\\par \\qc Proband")}},
+          TCase{"scale", {first.stream, 0.5f}},
+          TCase{"area", {first.stream, 1.0f, 150}},
+          TCase{"resolution", {first.stream, 1.0f, 500, 2 * kDpi}}}) {
+        TAnnotation kept;
+        kept.stream() = first.stream;
+        kept.setPosition({10, 10});
+        const QImage before = picture(kept, first);
+        kept.stream() = c.next.stream;
+        const QImage after = picture(kept, c.next);
+        EXPECT_NE(after, before) << c.what;
+
+        TAnnotation fresh;
+        fresh.stream() = c.next.stream;
+        fresh.setPosition({10, 10});
+        EXPECT_EQ(after, picture(fresh, c.next)) << c.what;
+        EXPECT_EQ(kept.objectRect(), fresh.objectRect()) << c.what;
+    }
+}
+
 } // namespace
