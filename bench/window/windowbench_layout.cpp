@@ -1,8 +1,9 @@
 // The automatic layout alone on seeded generated families of 1,000 and 5,000 individuals
-// (second partners, twins, cousin marriages), without stored positions and without a graph
-// program. Beside it, the layout through the graph program dot (when GraphViz is installed) on
-// the deep family of about 2,500 individuals with a cousin marriage in every generation and 225
-// second partners: the DOT text, dot's run and the rows read back. Run by hand:
+// (second partners, twins, cousin marriages) and on the deep family below, without stored
+// positions and without a graph program, with the drawing's width per individual. Beside it, the
+// layout through the graph program dot (when GraphViz is installed) on the deep family of about
+// 2,500 individuals with a cousin marriage in every generation and 225 second partners: the DOT
+// text, dot's run and the rows read back. Run by hand:
 //   lineacor-window-bench --benchmark_filter=...
 #include "../TBenchMain.h"
 #include "TGeneratedPedigree.h"
@@ -10,6 +11,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
 #include "model/uPedigree.h"
+#include "model/uSymbols.h"
 #include "window/uPedigreeGraph.h"
 #include "window/uStructureUtils.h"
 #include "window/uStructuredPedigree.h"
@@ -19,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <memory>
 
@@ -36,14 +40,21 @@ TPedigree &family(int persons)
     return *entry;
 }
 
-} // namespace
-
-static void BM_automaticLayout(benchmark::State &state)
+// The deep family of about 2,500 individuals, made once.
+TPedigree &deepFamily()
 {
-    // No graph program: an empty folder holds no dot.
+    static TPedigree pedigree;
+    if (pedigree.numSymbols() == 0)
+        TPedigreeGenerator::fillDeepCousinFamily(pedigree, 20261213u);
+    return pedigree;
+}
+
+// The automatic layout timed on a family without a graph program (an empty folder holds no
+// dot), with its counters: the rows' order after centring and the drawing's size in pixels.
+void timeAutomaticLayout(benchmark::State &state, TPedigree &pedigree)
+{
     QTemporaryDir noPrograms;
     settings().getAnalysis(eaDot).setLocation(noPrograms.path() + QLatin1Char('/'));
-    TPedigree &pedigree = family(int(state.range(0)));
     int generations = 0;
     int outOfOrder = 0;
     for (auto _ : state) {
@@ -65,12 +76,45 @@ static void BM_automaticLayout(benchmark::State &state)
     int unplaced = 0;
     for (int i = 0; i < pedigree.numSymbols(); ++i)
         unplaced += indRelsList().getIndRel(i)->GenPos < 0;
+    // The drawing's extent from the columns and rows written to the symbols, in pixels at
+    // the default scale (a grid unit is the separation unit, in tenths of a pixel).
+    int left = INT_MAX;
+    int right = INT_MIN;
+    int top = INT_MAX;
+    int bottom = INT_MIN;
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        const TSymbol *symbol = pedigree.getSymbol(i);
+        if (!symbol->visible())
+            continue;
+        left = std::min(left, symbol->col());
+        right = std::max(right, symbol->col());
+        top = std::min(top, symbol->row());
+        bottom = std::max(bottom, symbol->row());
+    }
+    const double unit = settings().SeparationUnits() / 10.0;
+    const double diameter = 2 * settings().symRadius() / 10.0;
+    const double width = left <= right ? (right - left) * unit + diameter : 0;
     state.counters["individuals"] = pedigree.numSymbols();
     state.counters["generations"] = generations;
     state.counters["unplaced"] = unplaced;
     state.counters["outOfOrder"] = outOfOrder;
+    state.counters["widthPerPerson"] = width / std::max(pedigree.numSymbols(), 1);
+    state.counters["heightPx"] = top <= bottom ? (bottom - top) * unit + diameter : 0;
+}
+
+} // namespace
+
+static void BM_automaticLayout(benchmark::State &state)
+{
+    timeAutomaticLayout(state, family(int(state.range(0))));
 }
 BENCHMARK(BM_automaticLayout)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+static void BM_automaticLayoutDeepFamily(benchmark::State &state)
+{
+    timeAutomaticLayout(state, deepFamily());
+}
+BENCHMARK(BM_automaticLayoutDeepFamily)->Unit(benchmark::kMillisecond);
 
 static void BM_graphLayoutDeepFamily(benchmark::State &state)
 {
@@ -79,9 +123,7 @@ static void BM_graphLayoutDeepFamily(benchmark::State &state)
         state.SkipWithError("GraphViz is not installed");
         return;
     }
-    static TPedigree pedigree;
-    if (pedigree.numSymbols() == 0)
-        TPedigreeGenerator::fillDeepCousinFamily(pedigree, 20261213u);
+    TPedigree &pedigree = deepFamily();
     TFreshInstance<TStructuredPedigree::TPlainLayoutSource> dot(
         TStructuredPedigree::TPlainLayoutSource{graphLayoutPlainList});
     int generations = 0;

@@ -1,12 +1,16 @@
-// The crossings routine: sibship lines left for it by the partnerships are
-// drawn after all of them, raised where they overlap and hopping over the
-// vertical lines of other partnerships.
+// The sibship lines of a row kept apart on levels of their own, and the crossings
+// routine: sibship lines left for it by the partnerships are drawn after all of
+// them, raised where they overlap and hopping over the vertical lines of other
+// partnerships.
 
 #include "foundation/uAttributes.h"
 #include "foundation/uCanvas.h"
 #include "model/uRelationships.h"
 
 #include <algorithm>
+#include <exception>
+#include <map>
+#include <numeric>
 
 namespace {
 
@@ -70,6 +74,71 @@ std::vector<int> crossingXs(const TCrossingListItem &item,
 }
 
 } // namespace
+
+std::vector<int> sibshipLevels(const std::vector<TSibshipSpan> &spans, int margin)
+{
+    std::vector<std::size_t> order(spans.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&spans](std::size_t a, std::size_t b) {
+        return spans[a].left < spans[b].left;
+    });
+    std::vector<int> levels(spans.size(), 0);
+    std::vector<int> endOf; // the right end of the last line on each level
+    for (std::size_t k : order) {
+        const TSibshipSpan &span = spans[k];
+        std::size_t level = 0;
+        while (level < endOf.size() && endOf[level] + margin >= span.left)
+            ++level;
+        if (level == endOf.size())
+            endOf.push_back(span.right);
+        else
+            endOf[level] = span.right;
+        levels[k] = int(level);
+    }
+    return levels;
+}
+
+int sibshipLevelStep()
+{
+    return 2 * std::max(1, settings().relLineWidth());
+}
+
+void separateSibshipLines(const std::vector<std::unique_ptr<TRelationship>> &relationships)
+{
+    // The sibship lines at their usual heights, by height: the lines of one row.
+    std::map<int, std::vector<std::pair<TSibshipSpan, TRelationship *>>> rows;
+    for (const auto &relationship : relationships) {
+        if (!relationship)
+            continue;
+        relationship->setSibLineLevel(0);
+        try {
+            relationship->createLines();
+        } catch (const std::exception &) {
+            // Its drawing skips it this time as well.
+            continue;
+        }
+        for (int i = 0; i < relationship->numLines(); ++i) {
+            const TLine *line = relationship->getLine(i);
+            if (line->lineRelationshipType() != rlSib)
+                continue;
+            rows[line->y0()].push_back(
+                {{std::min(line->x0(), line->x1()), std::max(line->x0(), line->x1())},
+                 relationship.get()});
+            break;
+        }
+    }
+    const int step = sibshipLevelStep();
+    for (const auto &row : rows) {
+        if (row.second.size() < 2)
+            continue;
+        std::vector<TSibshipSpan> spans;
+        for (const auto &entry : row.second)
+            spans.push_back(entry.first);
+        const std::vector<int> levels = sibshipLevels(spans, step);
+        for (std::size_t k = 0; k < levels.size(); ++k)
+            row.second[k].second->setSibLineLevel(levels[k]);
+    }
+}
 
 bool drawLineCrossings(TCanvas &canvas,
                        const std::vector<std::unique_ptr<TRelationship>> &relationships)

@@ -156,6 +156,7 @@ void TPedigree::draw(TCanvas &canvas,
         proband->Draw(canvas);
 
     settings.setPenWidth(canvas, ltRelationships);
+    separateSibshipLines(fRelationships);
     for (int i = 0; i < numRelationships(); ++i) {
         TRelationship &relationship = *fRelationships[std::size_t(i)];
         relationship.setSetLines(false);

@@ -366,9 +366,11 @@ void TRelationship::createLines()
     if (!fromPartner && fChildren.empty())
         mx = (minX + maxX) / 2;
     const int su = separationUnits();
-    fSibLeft = {minX, top - std::max(sibLineHt(), verticalSeparation() * su / 20)};
+    // A raised level lifts the line and its top limit alike.
+    const int raised = fSibLineLevel * sibshipLevelStep();
+    fSibLeft = {minX, top - std::max(sibLineHt(), verticalSeparation() * su / 20) - raised};
     fSibRight = {maxX, top};
-    int sibY = top - sibLineHt();
+    int sibY = top - sibLineHt() - raised;
 
     if (fromPartner) {
         auto descent = newLine(rlDescent, lsVertical, true, {mx, my}, {mx, sibY});

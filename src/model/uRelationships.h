@@ -190,6 +190,12 @@ public:
     /** Upward offset of the sibship line, in line widths. */
     int sibLineMove() const { return fSibLineMove; }
     void setSibLineMove(int value) { fSibLineMove = value; }
+    /**
+     * The level the sibship line stands on: 0 at its usual height, each level one
+     * `sibshipLevelStep` higher. The drawing gives it (`separateSibshipLines`); it is not stored.
+     */
+    int sibLineLevel() const { return fSibLineLevel; }
+    void setSibLineLevel(int value) { fSibLineLevel = value; }
 
 private:
     // The half ellipse of an arc partner line: half its width and its height.
@@ -243,6 +249,7 @@ private:
     TPoint fSibRight;
     int fDescentMove = 0;
     int fSibLineMove = 0;
+    int fSibLineLevel = 0;
     QString fComments;
     QString fNoIssueReason;
     TLineList fLines;
@@ -402,6 +409,29 @@ private:
     // The first entry of each couple, so that a large family finds its couples at once.
     std::unordered_map<TCouple, TFamAttributes *, TCoupleHash> fIndex;
 };
+
+/** The horizontal extent of a sibship line, from its left end to its right end. */
+struct TSibshipSpan
+{
+    int left = 0;
+    int right = 0;
+};
+
+/**
+ * The level of each of one row's sibship lines (in the order given), so that lines whose
+ * extents come within `margin` of each other stand on different levels: each line on the
+ * lowest level free where it starts, which needs no more levels than lines meet at one place.
+ */
+std::vector<int> sibshipLevels(const std::vector<TSibshipSpan> &spans, int margin);
+
+/** The height in pixels between two levels of sibship lines: twice the line width. */
+int sibshipLevelStep();
+
+/**
+ * Lays out every partnership's lines at their usual heights and gives the sibship lines of
+ * each row that would run into each other their own levels, to be laid out again with them.
+ */
+void separateSibshipLines(const std::vector<std::unique_ptr<TRelationship>> &relationships);
 
 /** A stretch of sibship line drawn by the crossings routine after all partnerships. */
 struct TCrossingListItem

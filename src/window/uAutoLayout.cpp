@@ -850,6 +850,8 @@ void TStructuredPedigree::setIndividualPositions(bool setPositions,
 
     setIndRelsListPositions();
     newPositioningRoutine();
+    if (setPositions)
+        makeRoomForSibshipLines();
 
     for (const auto &pair : pedigree.GenerationDeviationPairs()) {
         int g = -1;
@@ -1181,6 +1183,68 @@ void TStructuredPedigree::centreByPacking()
             ++placed;
         }
         pack(g, wish);
+    }
+}
+
+void TStructuredPedigree::makeRoomForSibshipLines()
+{
+    // The drawing raises the lines a step for each level (in pixels); a grid unit is the
+    // separation unit, in tenths of a pixel. The margin is a unit wider than the drawing's
+    // step, so that rounding never lets the drawing need more levels than were made room for.
+    const int tenths = std::max(settings().SeparationUnits(), 1);
+    const int step = sibshipLevelStep();
+    const int margin = (step * 10 + tenths - 1) / tenths + 1;
+    const int count = generations.Count();
+    std::vector<std::vector<TSibshipSpan>> spans(std::size_t(std::max(count, 0)));
+    for (int f = 0; f < numFamilies(); ++f) {
+        const TFamily &fam = *families[std::size_t(f)];
+        // Donor and surrogate pregnancies are drawn without a sibship line.
+        if (fam.numKids() == 0 || fam.FamilyKind == ptHasSurrogate || fam.FamilyKind == ptSpermDonor
+            || fam.FamilyKind == ptOvumDonor || fam.FamilyKind == ptSurrogate
+            || fam.FamilyKind == ptSurrogateOvumDonor)
+            continue;
+        // The line runs over the children of its highest row and to the parents' middle.
+        int row = INT_MAX;
+        std::int64_t left = INT64_MAX;
+        std::int64_t right = INT64_MIN;
+        for (int kid : fam.kids()) {
+            int g = -1;
+            int p = -1;
+            if (!locate(kid, g, p))
+                continue;
+            row = std::min(row, g);
+            left = std::min<std::int64_t>(left, indAt(g, p)->X);
+            right = std::max<std::int64_t>(right, indAt(g, p)->X);
+        }
+        if (row == INT_MAX)
+            continue;
+        std::int64_t sum = 0;
+        int counted = 0;
+        for (int parent : {fam.Mum, fam.Dad}) {
+            int g = -1;
+            int p = -1;
+            if (parent >= 0 && locate(parent, g, p)) {
+                sum += indAt(g, p)->X;
+                ++counted;
+            }
+        }
+        if (counted > 0) {
+            left = std::min(left, sum / counted);
+            right = std::max(right, sum / counted);
+        }
+        if (right > left)
+            spans[std::size_t(row)].push_back({int(left), int(right)});
+    }
+    int lowered = 0;
+    for (int g = 0; g < count; ++g) {
+        const std::vector<int> levels = sibshipLevels(spans[std::size_t(g)], margin);
+        const int extra = levels.empty() ? 0 : *std::max_element(levels.begin(), levels.end());
+        lowered += (extra * step * 10 + tenths - 1) / tenths;
+        if (lowered == 0)
+            continue;
+        const TIndList &row = generations.GetItems(g)->inds;
+        for (int p = 0; p < row.Count(); ++p)
+            row.GetItems(p)->Y += lowered;
     }
 }
 

@@ -387,6 +387,11 @@ private:
      * each sibship under its parents; each row kept in order with its spacing, from the left.
      */
     void centreByPacking();
+    /**
+     * Lowers each row, and the rows below it, by the levels its sibship lines need beyond the
+     * first where they would run into each other (as the drawing raises them).
+     */
+    void makeRoomForSibshipLines();
 
     // Indexes that keep the placing cheap in large families.
     std::vector<std::vector<int>> fFamiliesOfParent; // symbol -> families, list order

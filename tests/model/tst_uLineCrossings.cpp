@@ -199,3 +199,27 @@ TEST_F(LineCrossings, aCheckedSibshipIsLeftToTheRoutineAndDrawnWithItsHop)
 }
 
 } // namespace
+
+// Each line on the lowest level free where it starts; ends within the margin count as meeting.
+TEST(SibshipLevels, linesThatMeetStandOnDifferentLevelsAndNoMoreLevelsThanMeetAtOnePlace)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<TSibshipSpan> spans;
+        std::vector<int> levels;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, {}},
+        {"apart", {{0, 100}, {200, 300}}, {0, 0}},
+        {"endsWithinTheMargin", {{0, 100}, {114, 200}}, {0, 1}},
+        {"endsPastTheMargin", {{0, 100}, {115, 200}}, {0, 0}},
+        {"oneOverTheOther", {{100, 200}, {0, 500}}, {1, 0}},
+        // Three meet at 150; the fourth takes the level freed after 200.
+        {"chained", {{310, 400}, {0, 500}, {100, 200}, {150, 300}}, {1, 0, 1, 2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sibshipLevels(c.spans, 14), c.levels);
+    }
+}

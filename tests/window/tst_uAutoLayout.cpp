@@ -670,6 +670,131 @@ TEST_F(AutoLayout, aDeepFamilyWithManyLoopsStaysWithinItsWidth)
         EXPECT_GE(places[std::size_t(i)], 1) << "symbol " << i;
 }
 
+// ---- sibship lines in families with loops ----
+
+// A generated family of the kinship tests as individuals of the pedigree, each named.
+void fromMemory(TPedigree &p, const TMemoryFamily &family)
+{
+    for (const TMemoryFamily::TPerson &one : family.persons()) {
+        const int id = person(p, one.male ? male : female, one.mother, one.father);
+        p.getSymbol(id)->setFirstName(QStringLiteral("Name%1").arg(id));
+    }
+}
+
+/** A drawn sibship line: its row (its children's top), height and extent. */
+struct TSibshipLine
+{
+    int relationship;
+    int row;
+    int y;
+    int left;
+    int right;
+};
+
+std::vector<TSibshipLine> sibshipLines(const TPedigree &pedigree)
+{
+    std::vector<TSibshipLine> lines;
+    for (int r = 0; r < pedigree.numRelationships(); ++r) {
+        const TRelationship &relationship = *pedigree.getRelationship(r);
+        for (int i = 0; i < relationship.numLines(); ++i) {
+            const TLine &line = *relationship.getLine(i);
+            if (line.lineRelationshipType() == rlSib)
+                lines.push_back({r,
+                                 relationship.sibRight().Y,
+                                 line.y0(),
+                                 std::min(line.x0(), line.x1()),
+                                 std::max(line.x0(), line.x1())});
+        }
+    }
+    return lines;
+}
+
+// Pairs of sibship lines drawn with the pen's width whose pixels meet ("3 and 7 at y 410").
+std::string sibshipLinesSharingPixels(const std::vector<TSibshipLine> &lines, int pen)
+{
+    QStringList found;
+    for (std::size_t a = 0; a < lines.size(); ++a)
+        for (std::size_t b = a + 1; b < lines.size() && found.size() < 20; ++b) {
+            const TSibshipLine &one = lines[a];
+            const TSibshipLine &other = lines[b];
+            if (std::abs(one.y - other.y) < pen && one.left <= other.right + pen
+                && other.left <= one.right + pen)
+                found << QStringLiteral("%1 and %2 at y %3")
+                             .arg(one.relationship)
+                             .arg(other.relationship)
+                             .arg(one.y);
+        }
+    return found.join(QLatin1Char('\n')).toStdString();
+}
+
+// Whether two sibships of one row reach over each other: what packing their row makes.
+bool sibshipsOfARowOverlap(const std::vector<TSibshipLine> &lines)
+{
+    for (std::size_t a = 0; a < lines.size(); ++a)
+        for (std::size_t b = a + 1; b < lines.size(); ++b)
+            if (lines[a].row == lines[b].row && lines[a].left < lines[b].right
+                && lines[b].left < lines[a].right)
+                return true;
+    return false;
+}
+
+struct TLoopCase
+{
+    const char *name;
+    std::function<void(TPedigree &)> build;
+};
+
+class AutoLayoutLoops : public AutoLayout, public ::testing::WithParamInterface<TLoopCase>
+{
+};
+
+// Families whose cousin marriages make sibships stand among each other: each sibship line of
+// a row keeps its own pixels, and no line passes through a symbol or its name.
+TEST_P(AutoLayoutLoops, keepsSibshipLinesApartAndLinesClearOfSymbolsAndNames)
+{
+    GetParam().build(fPedigree);
+    useElevenPixelText();
+    const auto structure = layOut();
+    ASSERT_FALSE(fUsedGraph);
+    bool relationshipsError = false;
+    structure->createRelationships(fPedigree, relationshipsError);
+    ASSERT_FALSE(relationshipsError);
+    const TDrawnLayout drawn(fPedigree);
+
+    const std::vector<TSibshipLine> lines = sibshipLines(fPedigree);
+    EXPECT_TRUE(sibshipsOfARowOverlap(lines));
+    EXPECT_EQ(sibshipLinesSharingPixels(lines, fSettings.relLineWidth()), "");
+    EXPECT_EQ(drawn.linesThroughSymbolsAndTexts(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families,
+    AutoLayoutLoops,
+    ::testing::Values(TLoopCase{"cousinsMarryInEveryGeneration",
+                                [](TPedigree &p) {
+                                    TFamilyPlan plan;
+                                    plan.seed = 35;
+                                    plan.persons = 200;
+                                    plan.generations = 6;
+                                    plan.cousinMarriagesPerGeneration = 3;
+                                    fromMemory(p, TFamilyGenerator::generate(plan));
+                                }},
+                      TLoopCase{"aLongLineOfDescent",
+                                [](TPedigree &p) {
+                                    fromMemory(p, TFamilyGenerator::deepCousinFamily(1213, 14, 18));
+                                }},
+                      TLoopCase{"secondPartnersAndTwins",
+                                [](TPedigree &p) {
+                                    TPedigreeGenerator::fill(
+                                        p, TPedigreeGenerator::plan(300, 20261212));
+                                }},
+                      TLoopCase{"aThousand",
+                                [](TPedigree &p) {
+                                    TPedigreeGenerator::fill(
+                                        p, TPedigreeGenerator::plan(1000, 20261212));
+                                }}),
+    [](const ::testing::TestParamInfo<TLoopCase> &info) { return std::string(info.param.name); });
+
 // ---- when nothing can be placed ----
 
 TEST_F(AutoLayout, familiesWithoutAPlaceableParentEndTheLayout)
