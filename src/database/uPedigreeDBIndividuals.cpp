@@ -21,8 +21,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -48,6 +51,63 @@ std::pair<QString, QVariantList> takeInsert(const char *table)
 void column(const char *name, const QString &value)
 {
     dbCommand().addStrings(QString::fromLatin1(name), value, true, false);
+}
+
+// Bound values one statement may carry on every engine (the smallest limit, SQLite's).
+constexpr int kMostBoundValues = 999;
+
+/**
+ * Updates the stored rows of one individual's markers, as many markers in one statement as its
+ * bound values allow: each allele column is set by MarkerID, the marker ids written in and the
+ * values bound, so that one prepared statement serves every individual typed for the same markers.
+ * A marker listed twice is written as its last entry has it.
+ */
+void updateStoredMarkers(TPedigreeDBSource &source,
+                         int individualID,
+                         const std::vector<TIndMarker *> &listed,
+                         QStringList *outList)
+{
+    std::vector<TIndMarker *> markers;
+    std::unordered_map<int, std::size_t> atOfID;
+    for (TIndMarker *marker : listed) {
+        const auto [at, added] = atOfID.try_emplace(marker->DBID(), markers.size());
+        if (added)
+            markers.push_back(marker);
+        else
+            markers[at->second] = marker;
+    }
+    constexpr int columnsPerMarker = 12;
+    constexpr std::size_t perStatement = (kMostBoundValues - 1) / columnsPerMarker;
+    constexpr std::pair<const char *, int TAllele::*> kAlleleColumns[] = {
+        {"Allele", &TAllele::allele}, {"Colour", &TAllele::colour}, {"Origin", &TAllele::origin}};
+    for (std::size_t first = 0; first < markers.size(); first += perStatement) {
+        const std::size_t end = std::min(markers.size(), first + perStatement);
+        QString sets;
+        QVariantList values;
+        values.reserve(qsizetype((end - first) * columnsPerMarker + 1));
+        for (int a = 1; a <= 4; ++a) {
+            for (const auto &[name, field] : kAlleleColumns) {
+                sets += (sets.isEmpty() ? QString() : QStringLiteral(", "))
+                        + QString::fromLatin1(name) + number(a)
+                        + QStringLiteral(" = CASE MarkerID");
+                for (std::size_t i = first; i < end; ++i) {
+                    sets += QStringLiteral(" WHEN ") + number(markers[i]->DBID())
+                            + QStringLiteral(" THEN ?");
+                    values << markers[i]->getAllele(a).*field;
+                }
+                sets += QStringLiteral(" END");
+            }
+        }
+        QString ids;
+        for (std::size_t i = first; i < end; ++i)
+            ids += (i == first ? QString() : QStringLiteral(", ")) + number(markers[i]->DBID());
+        values << individualID;
+        source.writeStatement(QStringLiteral("UPDATE IndAlleles SET ") + sets
+                                  + QStringLiteral(" WHERE (IndividualID=?) AND (MarkerID IN (")
+                                  + ids + QStringLiteral("));"),
+                              values,
+                              outList);
+    }
 }
 
 } // namespace
@@ -435,23 +495,12 @@ void TPedigreeDBSource::writeIndMarkers(TSymbol &symbol, QStringList *outList)
         return;
     }
     TIndMarkers &markers = symbol.Markers();
+    // The markers with rows are updated together after the new rows are inserted.
+    std::vector<TIndMarker *> stored;
     for (int i = 0; i < markers.numMarkers(); ++i) {
         TIndMarker &marker = *markers.getMarker(i);
         if (marker.IsInDB()) {
-            beginUpdate(QStringLiteral("UPDATE IndAlleles SET "));
-            addUpdateStrings(QStringLiteral("IndividualID"), number(*id), true);
-            addUpdateStrings(QStringLiteral("MarkerID"), number(marker.DBID()), true);
-            for (int a = 1; a <= 4; ++a) {
-                const TAllele &allele = marker.getAllele(a);
-                const QString n = number(a);
-                addUpdateStrings(QStringLiteral("Allele") + n, number(allele.allele), true);
-                addUpdateStrings(QStringLiteral("Colour") + n, number(allele.colour), true);
-                addUpdateStrings(QStringLiteral("Origin") + n, number(allele.origin), true);
-            }
-            runUpdate(QStringLiteral(" WHERE (MarkerID=") + number(marker.DBID())
-                          + QStringLiteral(") AND (IndividualID=") + number(*id)
-                          + QStringLiteral(");"),
-                      outList);
+            stored.push_back(&marker);
             continue;
         }
         dbCommand().resetStrings();
@@ -468,6 +517,7 @@ void TPedigreeDBSource::writeIndMarkers(TSymbol &symbol, QStringList *outList)
         writeStatement(sql, values, outList);
         marker.setIsInDB(true);
     }
+    updateStoredMarkers(*this, *id, stored, outList);
 }
 
 void TPedigreeDBSource::CreateIndMarkerRecord(

@@ -751,6 +751,110 @@ TEST_F(PedigreeDBIndividuals, markersAreInsertedThenUpdatedAndTheFirstFailureSto
     EXPECT_EQ(stored.value(QStringLiteral("Origin2")).toInt(), 15);
 }
 
+TEST_F(PedigreeDBIndividuals, storedMarkersAreUpdatedInOneStatementEachRowByItsOwnMarker)
+{
+    // Two individuals typed for the same two markers; only the first one's rows change.
+    TSymbol &first = storedIndividual();
+    TSymbol &second = storedIndividual();
+    for (TSymbol *sym : {&first, &second}) {
+        sym->Markers().AddMarker(QStringLiteral("D17S250"),
+                                 QStringLiteral("17"),
+                                 1,
+                                 1,
+                                 1,
+                                 1,
+                                 1,
+                                 1,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 601,
+                                 false);
+        sym->Markers().AddMarker(QStringLiteral("D13S260"),
+                                 QStringLiteral("13"),
+                                 2,
+                                 2,
+                                 2,
+                                 2,
+                                 2,
+                                 2,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 602,
+                                 false);
+        fSource->writeIndMarkers(*sym, nullptr);
+    }
+    // Every column of each marker gets a value of its own: marker * 100 + allele * 10 + kind.
+    TIndMarkers &markers = first.Markers();
+    for (int m = 0; m < 2; ++m)
+        for (int a = 1; a <= 4; ++a)
+            markers.getMarker(m)->setAllele(a,
+                                            {(m + 6) * 100 + a * 10 + 1,
+                                             (m + 6) * 100 + a * 10 + 2,
+                                             0,
+                                             (m + 6) * 100 + a * 10 + 3});
+    fSeen.clear();
+    fSource->writeIndMarkers(first, nullptr);
+    EXPECT_EQ(countSeen(QStringLiteral("UPDATE IndAlleles")), 1);
+    EXPECT_EQ(countSeen(QStringLiteral("INSERT INTO IndAlleles")), 0);
+    for (const int marker : {601, 602}) {
+        const QSqlRecord stored =
+            row(QStringLiteral("SELECT * FROM IndAlleles WHERE MarkerID=") + QString::number(marker)
+                + QStringLiteral(" AND IndividualID=") + first.getDBID(PedigreeDB));
+        const int base = marker == 601 ? 600 : 700;
+        for (int a = 1; a <= 4; ++a) {
+            const QString n = QString::number(a);
+            EXPECT_EQ(stored.value(QStringLiteral("Allele") + n).toInt(), base + a * 10 + 1)
+                << marker << " allele " << a;
+            EXPECT_EQ(stored.value(QStringLiteral("Colour") + n).toInt(), base + a * 10 + 2)
+                << marker << " colour " << a;
+            EXPECT_EQ(stored.value(QStringLiteral("Origin") + n).toInt(), base + a * 10 + 3)
+                << marker << " origin " << a;
+        }
+    }
+    const QString others = QStringLiteral("IndividualID=") + second.getDBID(PedigreeDB);
+    EXPECT_EQ(count(QStringLiteral("IndAlleles"),
+                    others
+                        + QStringLiteral(" AND MarkerID=601 AND "
+                                         "Allele1=1 AND Colour1=1")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("IndAlleles"),
+                    others
+                        + QStringLiteral(" AND MarkerID=602 AND "
+                                         "Allele1=2 AND Origin2=2")),
+              1);
+
+    // A marker listed twice is stored as its last entry has it, as writing each in turn left it.
+    markers.AddMarker(QStringLiteral("D17S250"),
+                      QStringLiteral("17"),
+                      9,
+                      9,
+                      9,
+                      9,
+                      9,
+                      9,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      601,
+                      true);
+    fSource->writeIndMarkers(first, nullptr);
+    EXPECT_EQ(count(QStringLiteral("IndAlleles"),
+                    QStringLiteral("IndividualID=") + first.getDBID(PedigreeDB)
+                        + QStringLiteral(" AND MarkerID=601 AND Allele1=9 AND Origin2=9")),
+              1);
+}
+
 TEST_F(PedigreeDBIndividuals, theMarkerWriterRefusesAFamilyOpenReadOnly)
 {
     TSymbol &sym = storedIndividual();

@@ -4,6 +4,7 @@
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uRezuzDate.h"
+#include "model/uGeneticMarkers.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
@@ -27,7 +28,8 @@ QSqlRecord firstRow(const QSqlDatabase &db, const QString &sql)
 
 // On MariaDB, where a backslash escapes inside a literal, an individual, a diagnosis and a test
 // result keep apostrophes, backslashes, other scripts and line breaks; a result written under a
-// decimal-comma locale keeps its fraction, and the same result on the same day is stored once.
+// decimal-comma locale keeps its fraction, and the same result on the same day is stored once; the
+// alleles of two stored markers, written again together, each reach their own marker's row.
 TEST(PedigreeDBIndividualsMariaDb, textsAndNumbersReachTheServerAsTyped)
 {
     TMariaDbServer server;
@@ -102,6 +104,47 @@ TEST(PedigreeDBIndividualsMariaDb, textsAndNumbersReachTheServerAsTyped)
         EXPECT_EQ(results.value(1).toString(), QStringLiteral("x\\' y"));
         EXPECT_NE(results.value(2).toInt(), 0);
         EXPECT_FALSE(results.next());
+
+        TIndMarkers &markers = sym.Markers();
+        for (const int marker : {601, 602})
+            markers.AddMarker(QStringLiteral("M%1").arg(marker),
+                              QStringLiteral("17"),
+                              1,
+                              1,
+                              1,
+                              1,
+                              1,
+                              1,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              marker,
+                              false);
+        source.writeIndMarkers(sym, nullptr);
+        // Allele a of marker m: allele m*100+a*10+1, colour +2, origin +3.
+        for (int m = 0; m < 2; ++m)
+            for (int a = 1; a <= 4; ++a) {
+                const int base = (m + 6) * 100 + a * 10;
+                markers.getMarker(m)->setAllele(a, {base + 1, base + 2, 0, base + 3});
+            }
+        source.writeIndMarkers(sym, nullptr);
+        QSqlQuery alleles(db);
+        ASSERT_TRUE(alleles.exec(
+            QStringLiteral("SELECT MarkerID, Allele1, Colour2, Origin4 FROM IndAlleles WHERE "
+                           "IndividualID=")
+            + id + QStringLiteral(" ORDER BY MarkerID")));
+        for (const int marker : {601, 602}) {
+            ASSERT_TRUE(alleles.next());
+            const int base = marker == 601 ? 600 : 700;
+            EXPECT_EQ(alleles.value(0).toInt(), marker);
+            EXPECT_EQ(alleles.value(1).toInt(), base + 11);
+            EXPECT_EQ(alleles.value(2).toInt(), base + 22);
+            EXPECT_EQ(alleles.value(3).toInt(), base + 43);
+        }
+        EXPECT_FALSE(alleles.next());
         EXPECT_TRUE(scriptedPresenter().messages.empty());
     }
     QLocale::setDefault(formerLocale);
