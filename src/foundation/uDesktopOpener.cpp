@@ -45,32 +45,28 @@ bool TDesktopOpener::open(const QUrl &url)
         tellNotOpened(url);
         return false;
     }
-    // The address is one argument of a list: no shell reads it.
+    // The address is one argument of a list: no shell reads it. The process has no owner, so
+    // that nothing ends a program it became when this program ends; it goes once it has ended.
     auto *process = new QProcess;
     process->setProgram(opener);
     process->setArguments({url.toString(QUrl::FullyEncoded)});
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process,
+                     &QProcess::finished,
+                     process,
+                     [process, url](int exitCode, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if (status != QProcess::NormalExit || exitCode != 0)
+                             tellNotOpened(url);
+                     });
     process->start();
-    if (!process->waitForStarted(kFailWaitMs)) {
+    if (!process->waitForStarted(kStartWaitMs)) {
+        process->disconnect();
         delete process;
         tellNotOpened(url);
         return false;
     }
-    if (process->waitForFinished(kFailWaitMs)) {
-        const bool opened = process->exitStatus() == QProcess::NormalExit
-                            && process->exitCode() == 0;
-        delete process;
-        if (!opened)
-            tellNotOpened(url);
-        return opened;
-    }
-    // Still running: it is the program that shows the document, or waits for it. It is left
-    // to end on its own; nothing owns it that would end it with this program.
-    QObject::connect(process,
-                     &QProcess::finished,
-                     process,
-                     &QObject::deleteLater);
     return true;
 }
 

@@ -5,9 +5,10 @@
 
 /**
  * Opens documents and web addresses with the desktop's opener, `xdg-open`, and tells the user
- * when nothing could open one. The desktop services start that opener and count it a success
- * once it runs, though it may end at once with "no method available"; here it is given a
- * moment to fail. One that still runs after it has started the document's program.
+ * when nothing could open one. The desktop services count the opener's start a success, though
+ * it may end a moment later with "no method available"; here its end is watched, without
+ * waiting for it: an opener that ends in failure is told then, with the file or address to
+ * open. One that keeps running shows the document, or waits for the program that does.
  *
  * Installed for the file, http and https schemes while it lives (QDesktopServices then hands
  * those addresses to it), so every caller of QDesktopServices::openUrl gets the same answer.
@@ -16,15 +17,18 @@ class TDesktopOpener : public QObject
 {
     Q_OBJECT
 public:
-    /** How long the opener is given to fail, in milliseconds. */
-    static constexpr int kFailWaitMs = 1500;
+    /** How long the opener is given to start, in milliseconds. */
+    static constexpr int kStartWaitMs = 5000;
 
     explicit TDesktopOpener(QObject *parent = nullptr);
     ~TDesktopOpener() override;
     TDesktopOpener(const TDesktopOpener &) = delete;
     TDesktopOpener &operator=(const TDesktopOpener &) = delete;
 
-    /** Whether the opener took the address; when it did not, the user has been told. */
+    /**
+     * Whether the opener started with the address; when it did not, the user has been told.
+     * Its failure later is told when it ends.
+     */
     static bool open(const QUrl &url);
 
 public Q_SLOTS:

@@ -3,13 +3,17 @@
 #include "foundation/uDesktopOpener.h"
 #include "foundation/uMessageDialog.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -38,34 +42,56 @@ private:
 
 const QUrl kManual = QUrl::fromLocalFile(QStringLiteral("/opt/lineacor/Getting started.pdf"));
 
-// The opener's word counts, not its start: one that ends at once having found no program (as
-// xdg-open does on a desktop without a browser) is told, with the file to open.
+/** Runs the event loop until `done` holds or ten seconds have passed. */
+bool within10s(const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    return done();
+}
+
+// The opener's end counts, not its start: one that ends having found no program (as xdg-open
+// does on a desktop without a browser) is told when it ends, with the file to open; the
+// program does not wait for it meanwhile.
 TEST(DesktopOpener, anOpenerThatFailsOrIsMissingIsToldWithTheFileToOpen)
 {
     const struct
     {
         const char *name;
         QByteArray script; // empty: no opener at all
-        bool opened;
+        bool started;
+        bool told;
     } cases[] = {
-        {"no method available", "echo 'no method available' >&2; exit 3", false},
-        {"no opener on the path", "", false},
-        {"opened and ended", "exit 0", true},
-        {"opened and still showing", "exec /bin/sleep 3", true},
+        {"no method available", "echo 'no method available' >&2; exit 3", true, true},
+        {"no method available, after a while", "/bin/sleep 2; exit 3", true, true},
+        {"no opener on the path", "", false, true},
+        {"opened and ended", "exit 0", true, false},
+        {"opened and still showing", "exec /bin/sleep 3", true, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const TOpenerStandIn standIn(c.script);
         scriptedPresenter().reset();
-        if (!c.opened)
+        if (c.told)
             scriptedPresenter().answerMessage(mrOk);
-        EXPECT_EQ(TDesktopOpener::open(kManual), c.opened);
-        ASSERT_EQ(scriptedPresenter().messages.size(), c.opened ? 0u : 1u);
-        if (!c.opened) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(TDesktopOpener::open(kManual), c.started);
+        EXPECT_LT(clock.elapsed(), 1500) << "waited for the opener";
+        if (c.told) {
+            ASSERT_TRUE(within10s([] { return !scriptedPresenter().messages.empty(); }));
             EXPECT_EQ(scriptedPresenter().messages[0].instruction,
                       QStringLiteral("No program could be started to open it."));
             EXPECT_EQ(scriptedPresenter().messages[0].content,
                       QStringLiteral("Open the file /opt/lineacor/Getting started.pdf yourself."));
+        } else {
+            // Long enough for the quick script to end and be heard.
+            within10s([&clock] { return clock.elapsed() > 500; });
+            EXPECT_TRUE(scriptedPresenter().messages.empty());
         }
     }
 }
@@ -79,7 +105,10 @@ TEST(DesktopOpener, desktopServicesReachItWhileItLives)
         const TDesktopOpener opener;
         for (const QUrl &url : {kManual, QUrl(QStringLiteral("https://example.org/help"))}) {
             scriptedPresenter().answerMessage(mrOk);
+            const std::size_t before = scriptedPresenter().messages.size();
             QDesktopServices::openUrl(url);
+            ASSERT_TRUE(within10s(
+                [before] { return scriptedPresenter().messages.size() > before; }));
         }
     }
     ASSERT_EQ(scriptedPresenter().messages.size(), 2u);
@@ -87,6 +116,9 @@ TEST(DesktopOpener, desktopServicesReachItWhileItLives)
               QStringLiteral("Open the address https://example.org/help yourself."));
     // Gone with it: the desktop services start their own opener again, and nobody is told.
     QDesktopServices::openUrl(kManual);
+    QElapsedTimer clock;
+    clock.start();
+    within10s([&clock] { return clock.elapsed() > 1000; });
     EXPECT_EQ(scriptedPresenter().messages.size(), 2u);
 }
 
