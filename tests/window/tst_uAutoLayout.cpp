@@ -15,9 +15,12 @@
 #include "model/uPedigreeBox.h"
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
+#include "window/uPedigreeGraph.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -744,6 +747,18 @@ struct TLoopCase
     std::function<void(TPedigree &)> build;
 };
 
+const TLoopCase kCousinsMarryInEveryGeneration{"cousinsMarryInEveryGeneration", [](TPedigree &p) {
+                                                   TFamilyPlan plan;
+                                                   plan.seed = 35;
+                                                   plan.persons = 200;
+                                                   plan.generations = 6;
+                                                   plan.cousinMarriagesPerGeneration = 3;
+                                                   fromMemory(p, TFamilyGenerator::generate(plan));
+                                               }};
+const TLoopCase kALongLineOfDescent{
+    "aLongLineOfDescent",
+    [](TPedigree &p) { fromMemory(p, TFamilyGenerator::deepCousinFamily(1213, 14, 18)); }};
+
 class AutoLayoutLoops : public AutoLayout, public ::testing::WithParamInterface<TLoopCase>
 {
 };
@@ -767,22 +782,39 @@ TEST_P(AutoLayoutLoops, keepsSibshipLinesApartAndLinesClearOfSymbolsAndNames)
     EXPECT_EQ(drawn.linesThroughSymbolsAndTexts(), "");
 }
 
+class AutoLayoutLoopsByGraph : public AutoLayoutLoops
+{
+};
+
+// The loop-heavy families laid out by GraphViz's dot, where it is installed: its rows go
+// through the same placing, so the same holds.
+TEST_P(AutoLayoutLoopsByGraph, keepsLinesApartAndClearOfSymbolsWhenGraphVizLaysOut)
+{
+    const QString dot = QStandardPaths::findExecutable(QStringLiteral("dot"));
+    if (dot.isEmpty())
+        GTEST_SKIP() << "GraphViz's dot is not installed";
+    fSettings.getAnalysis(eaDot).setLocation(QFileInfo(dot).absolutePath() + QDir::separator());
+    const TFreshInstance<TStructuredPedigree::TPlainLayoutSource> graph(
+        TStructuredPedigree::TPlainLayoutSource{graphLayoutPlainList});
+    GetParam().build(fPedigree);
+    useElevenPixelText();
+    const auto structure = layOut(true);
+    ASSERT_TRUE(fUsedGraph) << lastLayoutDotFailure().reason.toStdString();
+    bool relationshipsError = false;
+    structure->createRelationships(fPedigree, relationshipsError);
+    ASSERT_FALSE(relationshipsError);
+    const TDrawnLayout drawn(fPedigree);
+
+    const std::vector<TSibshipLine> lines = sibshipLines(fPedigree);
+    EXPECT_EQ(sibshipLinesSharingPixels(lines, fSettings.relLineWidth()), "");
+    EXPECT_EQ(drawn.linesThroughSymbolsAndTexts(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Families,
     AutoLayoutLoops,
-    ::testing::Values(TLoopCase{"cousinsMarryInEveryGeneration",
-                                [](TPedigree &p) {
-                                    TFamilyPlan plan;
-                                    plan.seed = 35;
-                                    plan.persons = 200;
-                                    plan.generations = 6;
-                                    plan.cousinMarriagesPerGeneration = 3;
-                                    fromMemory(p, TFamilyGenerator::generate(plan));
-                                }},
-                      TLoopCase{"aLongLineOfDescent",
-                                [](TPedigree &p) {
-                                    fromMemory(p, TFamilyGenerator::deepCousinFamily(1213, 14, 18));
-                                }},
+    ::testing::Values(kCousinsMarryInEveryGeneration,
+                      kALongLineOfDescent,
                       TLoopCase{"secondPartnersAndTwins",
                                 [](TPedigree &p) {
                                     TPedigreeGenerator::fill(
@@ -794,6 +826,13 @@ INSTANTIATE_TEST_SUITE_P(
                                         p, TPedigreeGenerator::plan(1000, 20261212));
                                 }}),
     [](const ::testing::TestParamInfo<TLoopCase> &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Families,
+                         AutoLayoutLoopsByGraph,
+                         ::testing::Values(kCousinsMarryInEveryGeneration, kALongLineOfDescent),
+                         [](const ::testing::TestParamInfo<TLoopCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- when nothing can be placed ----
 
