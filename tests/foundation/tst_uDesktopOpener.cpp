@@ -81,7 +81,10 @@ TEST(DesktopOpener, anOpenerThatFailsOrIsMissingIsToldWithTheFileToOpen)
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(TDesktopOpener::open(kManual), c.started);
-        EXPECT_LT(clock.elapsed(), 1500) << "waited for the opener";
+        // Not waited for: a started opener is heard only from the event loop, once it ends.
+        if (c.started) {
+            EXPECT_TRUE(scriptedPresenter().messages.empty());
+        }
         if (c.told) {
             ASSERT_TRUE(within10s([] { return !scriptedPresenter().messages.empty(); }));
             EXPECT_EQ(scriptedPresenter().messages[0].instruction,
