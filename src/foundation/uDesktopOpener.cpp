@@ -13,14 +13,14 @@ const char *const kSchemes[] = {"file", "http", "https"};
 void tellNotOpened(const QUrl &url)
 {
     const QString shown = url.isLocalFile() ? url.toLocalFile() : url.toString();
-    showMessageDialog(QStringLiteral("Opening a document"),
-                      QStringLiteral("No program could be started to open it."),
-                      (url.isLocalFile() ? QStringLiteral("Open the file ")
-                                         : QStringLiteral("Open the address "))
-                          + shown + QStringLiteral(" yourself."),
-                      cbOK,
-                      0,
-                      tiWarning);
+    showMessageDialog(
+        QStringLiteral("Opening a document"),
+        QStringLiteral("No program could be started to open it."),
+        (url.isLocalFile() ? QStringLiteral("Open the file ") : QStringLiteral("Open the address "))
+            + shown + QStringLiteral(" yourself."),
+        cbOK,
+        0,
+        tiWarning);
 }
 
 } // namespace

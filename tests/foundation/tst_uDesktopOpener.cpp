@@ -110,8 +110,8 @@ TEST(DesktopOpener, desktopServicesReachItWhileItLives)
             scriptedPresenter().answerMessage(mrOk);
             const std::size_t before = scriptedPresenter().messages.size();
             QDesktopServices::openUrl(url);
-            ASSERT_TRUE(within10s(
-                [before] { return scriptedPresenter().messages.size() > before; }));
+            ASSERT_TRUE(
+                within10s([before] { return scriptedPresenter().messages.size() > before; }));
         }
     }
     ASSERT_EQ(scriptedPresenter().messages.size(), 2u);
