@@ -16,6 +16,7 @@
 // (DIR is a server tests/support/mariadb-test-server.sh started, with an empty database.)
 
 #include "TDatabaseBench.h"
+#include "TGeneratedFamilyBench.h"
 #include "TGeneratedPedigree.h"
 #include "TUserDatabaseBench.h"
 #include "admin/uUserDetails.h"
@@ -120,13 +121,8 @@ public:
             const TFreshInstance<TManifestations> key;
             const TFreshInstance<TGeneticMarkerBox> markerBox;
             TPedigree family;
-            TPedigreeGenerator::fill(family, TPedigreeGenerator::plan(kPersons, 20261213u));
-            family.ClearDBIDs(false);
-            family.setPedigreeNumber(kNumber);
-            if (!dbbench::storeNewFamily(gModule, family)) {
-                std::fprintf(stderr, "cannot store the family\n");
+            if (!dbbench::storeGeneratedFamily(gModule, family, kPersons, kNumber, 20261213u))
                 return false;
-            }
             if (!gModule->openNamedConnection(gModule->UserDataConnection,
                                               QStringLiteral("UserDB"))) {
                 std::fprintf(stderr, "cannot open the user database\n");

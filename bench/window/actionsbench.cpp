@@ -17,6 +17,7 @@
 // (DIR is a server tests/support/mariadb-test-server.sh started, with an empty database.)
 
 #include "TDatabaseBench.h"
+#include "TGeneratedFamilyBench.h"
 #include "TGeneratedPedigree.h"
 #include "TUserDatabaseBench.h"
 #include "admin/uUserDetails.h"
@@ -79,13 +80,8 @@ bool storedOnce()
         const TFreshInstance<TManifestations> key;
         const TFreshInstance<TGeneticMarkerBox> markerBox;
         TPedigree family;
-        TPedigreeGenerator::fill(family, TPedigreeGenerator::plan(kPersons, 20261214u));
-        family.ClearDBIDs(false);
-        family.setPedigreeNumber(kNumber);
-        if (!dbbench::storeNewFamily(gModule, family)) {
-            std::fprintf(stderr, "cannot store the family\n");
+        if (!dbbench::storeGeneratedFamily(gModule, family, kPersons, kNumber, 20261214u))
             return false;
-        }
         QSqlQuery q(gModule->PedigreeDBConnection.database());
         for (int t = 0; t < kTests.size(); ++t) {
             q.prepare(QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind) VALUES (?, ?, ?)"));
