@@ -242,7 +242,7 @@ void TStructuredPedigree::layOutGenerations(bool &useGraphWiz)
         if (!plain.isEmpty()) {
             readPlainLayout(plain);
             if (generations.Count() > 0) {
-                keepBirthsAndCouplesTogether();
+                keepBirthsAndCouplesTogether(true);
                 return;
             }
         }
@@ -301,7 +301,7 @@ void TStructuredPedigree::layOutGenerations(bool &useGraphWiz)
         for (int ID : isolated)
             top.inds.Add(layoutEntry(ID));
     }
-    keepBirthsAndCouplesTogether();
+    keepBirthsAndCouplesTogether(false);
 
     if (basePedigree->PositionsSetOnInput()) {
         for (int i = 0; i < basePedigree->numSymbols(); ++i) {
@@ -580,7 +580,7 @@ std::vector<int> TStructuredPedigree::childrenInOrder(const TFamily &fam) const
 
 // ---- keeping births and couples together ----
 
-void TStructuredPedigree::keepBirthsAndCouplesTogether()
+void TStructuredPedigree::keepBirthsAndCouplesTogether(bool graphRows)
 {
     for (int g = 0; g < generations.Count(); ++g) {
         TIndList &row = generations.GetItems(g)->inds;
@@ -588,7 +588,7 @@ void TStructuredPedigree::keepBirthsAndCouplesTogether()
         order.reserve(std::size_t(row.Count()));
         for (int p = 0; p < row.Count(); ++p)
             order.push_back(row.GetItems(p)->ID);
-        if (!keepRowTogether(order))
+        if (!keepRowTogether(order, graphRows))
             continue;
         std::unordered_map<int, std::unique_ptr<TInd>> entries;
         while (!row.isEmpty()) {
@@ -601,7 +601,7 @@ void TStructuredPedigree::keepBirthsAndCouplesTogether()
     }
 }
 
-bool TStructuredPedigree::keepRowTogether(std::vector<int> &order) const
+bool TStructuredPedigree::keepRowTogether(std::vector<int> &order, bool graphRows) const
 {
     std::unordered_map<int, int> at; // symbol -> position in the row
     const auto index = [&] {
@@ -709,7 +709,11 @@ bool TStructuredPedigree::keepRowTogether(std::vector<int> &order) const
     }
 
     // A couple apart, neither with another partner in the row: the one with fewer brothers
-    // and sisters in the row (the one who married in), never a twin, joins the other.
+    // and sisters in the row (the one who married in), never a twin, joins the other. In rows
+    // that came from the graph program, which knows nothing of couples, a partner with no
+    // other partner in the row also joins one who has several; the built-in layout places
+    // several partners by its own rule. Nobody moves between the one it joins and that one's
+    // other partner or co-twin.
     std::unordered_map<std::uint64_t, int> sibships; // (mother, father) -> children in the row
     const auto birthFamilyKey = [this](int ID) {
         const TSymbol *symbol = basePedigree->getSymbol(ID);
@@ -731,27 +735,37 @@ bool TStructuredPedigree::keepRowTogether(std::vector<int> &order) const
         if (mine.size() != 1)
             continue;
         const int other = mine.front();
-        if (partnersInRow(other).size() != 1 || std::abs(at[ID] - at[other]) <= 1)
+        if (std::abs(at[ID] - at[other]) <= 1)
+            continue;
+        const bool otherHasMore = partnersInRow(other).size() != 1;
+        if (otherHasMore && !graphRows)
             continue;
         const bool idTwin = birthGroup.count(ID) != 0;
         const bool otherTwin = birthGroup.count(other) != 0;
-        if (idTwin && otherTwin)
-            continue;
         int mover = at[ID] > at[other] ? ID : other;
-        if (idTwin || otherTwin) {
+        if (otherHasMore) {
+            if (idTwin)
+                continue;
+            mover = ID;
+        } else if (idTwin && otherTwin) {
+            continue;
+        } else if (idTwin || otherTwin) {
             mover = idTwin ? other : ID;
         } else if (siblingsInRow(ID) != siblingsInRow(other)) {
             mover = siblingsInRow(ID) < siblingsInRow(other) ? ID : other;
         }
         const int stayer = mover == ID ? other : ID;
         const int s = at[stayer];
-        const auto coTwinAt = [&](int p) {
-            return p >= 0 && p < int(order.size()) && coTwins(stayer, order[std::size_t(p)]);
+        const auto takenAt = [&](int p) {
+            if (p < 0 || p >= int(order.size()))
+                return false;
+            const int neighbour = order[std::size_t(p)];
+            return coTwins(stayer, neighbour) || partners(stayer, neighbour);
         };
         bool right = at[mover] > s;
-        if (coTwinAt(right ? s + 1 : s - 1))
+        if (takenAt(right ? s + 1 : s - 1))
             right = !right;
-        if (coTwinAt(right ? s + 1 : s - 1))
+        if (takenAt(right ? s + 1 : s - 1))
             continue;
         order.erase(order.begin() + at[mover]);
         index();

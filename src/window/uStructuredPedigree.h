@@ -355,11 +355,13 @@ private:
     /**
      * In every row, the children of one multiple birth stand next to each other (the partners
      * of the outer ones on the outside), and the partners of a couple in which neither has
-     * another partner in the row stand side by side.
+     * another partner in the row stand side by side. In rows read from the graph program
+     * (`graphRows`), someone with one partner in the row also stands beside a partner who
+     * has several.
      */
-    void keepBirthsAndCouplesTogether();
+    void keepBirthsAndCouplesTogether(bool graphRows);
     /** The same for one row's order of symbol indices; whether the order changed. */
-    bool keepRowTogether(std::vector<int> &order) const;
+    bool keepRowTogether(std::vector<int> &order, bool graphRows) const;
     void placeRootFamily(TFamily &fam);
     int placeBesidePartner(TFamily &fam, int partner, int p, int g);
     void placeDescendants(int x, int a, int g);

@@ -89,6 +89,17 @@ protected:
         }
     }
 
+    // An empty program named "dot" in the folder, which the settings then offer as GraphViz.
+    void offerAGraphProgram(const QTemporaryDir &folder)
+    {
+        ASSERT_TRUE(folder.isValid());
+        QFile program(folder.filePath("dot"));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.close();
+        program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
+        fSettings.getAnalysis(eaDot).setLocation(folder.path() + QDir::separator());
+    }
+
     bool fUsedGraph = false;
 };
 
@@ -402,6 +413,19 @@ void twinsWithABrotherBornBetween(TPedigree &p)
     sameBirth(p, {twin, man(p, mum, dad)});
 }
 
+// Parents 0 and 1, their daughter 2 and son 3, her husband 4 and their daughter 5; returns the
+// husband.
+int marriedDaughterWithABrother(TPedigree &p)
+{
+    const int dad = man(p);
+    const int mum = woman(p);
+    const int daughter = woman(p, mum, dad);
+    man(p, mum, dad);
+    const int husband = man(p);
+    woman(p, daughter, husband);
+    return husband;
+}
+
 struct TTogetherCase
 {
     const char *name;
@@ -421,7 +445,10 @@ TEST_P(AutoLayoutTogether, keepsTwinsNextToEachOtherAndPartnersSideBySide)
         sym(i).setFirstName(QStringLiteral("Name%1").arg(i));
     useElevenPixelText();
     std::optional<TFreshInstance<TStructuredPedigree::TPlainLayoutSource>> graph;
+    QTemporaryDir folder;
     if (GetParam().graph) {
+        // Someone with two partners asks for the graph program only where one is at hand.
+        ASSERT_NO_FATAL_FAILURE(offerAGraphProgram(folder));
         const QStringList plain = plainRows(GetParam().graph);
         graph.emplace(TStructuredPedigree::TPlainLayoutSource{
             [plain](TStructuredPedigree &) { return plain; }});
@@ -472,16 +499,18 @@ INSTANTIATE_TEST_SUITE_P(
         TTogetherCase{"twinsApartInAGraph", twinsWithABrotherBornBetween, "0,1|2,3,4", "0,1|2,4,3"},
         // A graph puts her brother between a woman and her husband: he joins her.
         TTogetherCase{"partnersApartInAGraph",
-                      [](TPedigree &p) {
-                          const int dad = man(p);
-                          const int mum = woman(p);
-                          const int daughter = woman(p, mum, dad);
-                          man(p, mum, dad);
-                          const int husband = man(p);
-                          woman(p, daughter, husband);
-                      },
+                      [](TPedigree &p) { marriedDaughterWithABrother(p); },
                       "0,1|2,3,4|5",
                       "0,1|2,4,3|5"},
+        // A graph puts her brother between a woman and her husband, who has a second wife on
+        // his other side: she joins him on the side the second wife leaves free.
+        TTogetherCase{"partnerWithASecondWifeApartInAGraph",
+                      [](TPedigree &p) {
+                          const int husband = marriedDaughterWithABrother(p);
+                          man(p, woman(p), husband);
+                      },
+                      "0,1|2,3,4,6|5,7",
+                      "0,1|3,2,4,6|5,7"},
         // A twin's wife between the twins: the twin and his wife change sides.
         TTogetherCase{"twinsWifeBetweenThemInAGraph",
                       [](TPedigree &p) {
@@ -758,6 +787,14 @@ const TLoopCase kCousinsMarryInEveryGeneration{"cousinsMarryInEveryGeneration", 
 const TLoopCase kALongLineOfDescent{
     "aLongLineOfDescent",
     [](TPedigree &p) { fromMemory(p, TFamilyGenerator::deepCousinFamily(1213, 14, 18)); }};
+const TLoopCase kSecondPartnersAndTwins{"secondPartnersAndTwins", [](TPedigree &p) {
+                                            TPedigreeGenerator::fill(
+                                                p, TPedigreeGenerator::plan(300, 20261212));
+                                        }};
+const TLoopCase kAThousand{"aThousand", [](TPedigree &p) {
+                               TPedigreeGenerator::fill(p,
+                                                        TPedigreeGenerator::plan(1000, 20261212));
+                           }};
 
 class AutoLayoutLoops : public AutoLayout, public ::testing::WithParamInterface<TLoopCase>
 {
@@ -815,21 +852,16 @@ INSTANTIATE_TEST_SUITE_P(
     AutoLayoutLoops,
     ::testing::Values(kCousinsMarryInEveryGeneration,
                       kALongLineOfDescent,
-                      TLoopCase{"secondPartnersAndTwins",
-                                [](TPedigree &p) {
-                                    TPedigreeGenerator::fill(
-                                        p, TPedigreeGenerator::plan(300, 20261212));
-                                }},
-                      TLoopCase{"aThousand",
-                                [](TPedigree &p) {
-                                    TPedigreeGenerator::fill(
-                                        p, TPedigreeGenerator::plan(1000, 20261212));
-                                }}),
+                      kSecondPartnersAndTwins,
+                      kAThousand),
     [](const ::testing::TestParamInfo<TLoopCase> &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Families,
                          AutoLayoutLoopsByGraph,
-                         ::testing::Values(kCousinsMarryInEveryGeneration, kALongLineOfDescent),
+                         ::testing::Values(kCousinsMarryInEveryGeneration,
+                                           kALongLineOfDescent,
+                                           kSecondPartnersAndTwins,
+                                           kAThousand),
                          [](const ::testing::TestParamInfo<TLoopCase> &info) {
                              return std::string(info.param.name);
                          });
@@ -887,12 +919,7 @@ TEST_F(AutoLayout, aGraphIsUsedWhenItAnswersAndTheBuiltInLayoutOtherwise)
 {
     // A man with two wives asks for the graph program when it is at hand.
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QFile program(folder.filePath("dot"));
-    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
-    program.close();
-    program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
-    fSettings.getAnalysis(eaDot).setLocation(folder.path() + QDir::separator());
+    ASSERT_NO_FATAL_FAILURE(offerAGraphProgram(folder));
     ASSERT_TRUE(fSettings.getAnalysis(eaDot).isAvailable());
 
     const int husband = man();
