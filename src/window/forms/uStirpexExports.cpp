@@ -3,7 +3,10 @@
 #include "admin/forms/uAdministrationTools.h"
 #include "admin/forms/uDiseaseList.h"
 #include "admin/forms/uEditPedsForm.h"
+#include "admin/forms/uExcelDiseaseListForm.h"
+#include "admin/forms/uExtDiseaseListForm.h"
 #include "admin/forms/uGeneticMarkersForm.h"
+#include "admin/forms/uInformationSourcesForm.h"
 #include "admin/forms/uLogOn.h"
 #include "admin/forms/uMessageMemoForm.h"
 #include "admin/forms/uSetCloseDrawingOptions.h"
@@ -366,6 +369,10 @@ bool openLibrary(intptr_t appHandle,
 
     // 7. The user's external disease-list settings are read once the user is known.
     lib.attributes->loadAttributes(true);
+    lib.extDiseaseListStore = extDiseaseListStore(*lib.dataModule);
+    lib.extDiseaseListStoreInPlace.emplace(QStringLiteral("external disease list"),
+                                           lib.extDiseaseListStore);
+    UserDetails().readIni(lib.commandLine.diagnostics);
 
     // 8.
     lib.indDataForm = new TIndDataForm(lib.window.get());
@@ -521,6 +528,9 @@ adminforms::TAdministrationForms administrationForms()
         TGeneticMarkersForm form(owner, libraryDBSource());
         presenter().execModal(form);
     };
+    forms.openers[QStringLiteral("EDLAction")] = getDatabaseDiseaseList;
+    forms.openers[QStringLiteral("ExcelDiseaseListAction")] = getExcelDiseaseList;
+    forms.openers[QStringLiteral("InformationSourcesAction")] = editInformationSources;
     forms.batchLoadsAvailable = [](int result) {
         TLibraryContext *lib = openContext();
         if (!lib)

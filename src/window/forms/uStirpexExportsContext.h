@@ -90,6 +90,9 @@ struct TLibraryContext
     std::unique_ptr<TViewAttributes> attributes;
     /** Puts `attributes` in place as settings() while the library is open. */
     std::optional<TRegistration<TViewAttributes>> attributesInPlace;
+    // 7. The external disease list of the data module, as the user object loads and defines it.
+    TExtDiseaseListStore extDiseaseListStore;
+    std::optional<TRegistration<TExtDiseaseListStore>> extDiseaseListStoreInPlace;
 
     // 8. The forms the model opens.
     QPointer<TIndDataForm> indDataForm;
