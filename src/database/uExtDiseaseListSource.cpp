@@ -236,14 +236,13 @@ bool listFromDatabase(TDataConnection &connection,
     const QSqlDriver *driver = db.driver();
     const QList<TProjectedField> fields = projectionFor(definition);
     QStringList selected;
-    QVariantList values;
     QString nameColumn;
+    // The other system's name is no column of the source: each row gets it as read, so that it
+    // never stands in the statement (a value selected as a parameter cannot be fetched on every
+    // engine).
     for (const TProjectedField &field : fields) {
-        if (field.name == kOtherSys) {
-            selected << QStringLiteral("? AS ") + field.name;
-            values << definition.otherSysName;
+        if (field.name == kOtherSys)
             continue;
-        }
         const qsizetype column = columnIndex(columnNames, field.sourceColumn);
         if (column < 0) {
             error = missingColumn(field.sourceColumn, table);
@@ -267,7 +266,7 @@ bool listFromDatabase(TDataConnection &connection,
     const QString sql = QStringLiteral("SELECT ") + selected.join(QStringLiteral(", "))
                         + QStringLiteral(" FROM ") + quotedTable
                         + QStringLiteral(" ORDER BY ") + nameColumn + QLatin1Char(';');
-    TStatementResult result = connection.run(sql, values, eStatementUse::suForwardOnly);
+    TStatementResult result = connection.run(sql, {}, eStatementUse::suForwardOnly);
     if (!result.ok()) {
         error = result.error.text();
         return false;
@@ -278,10 +277,12 @@ bool listFromDatabase(TDataConnection &connection,
     while (result.query.next()) {
         QVariantList row;
         row.reserve(fields.size());
-        for (int i = 0; i < fields.size(); ++i) {
+        for (int i = 0; i < selected.size(); ++i) {
             const QVariant value = result.query.value(i);
             row << (value.isNull() ? QVariant() : QVariant(value.toString()));
         }
+        if (selected.size() < fields.size())
+            row << definition.otherSysName;
         read.rows << std::move(row);
     }
     if (result.query.lastError().type() != QSqlError::NoError) {

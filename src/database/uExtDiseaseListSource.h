@@ -72,8 +72,8 @@ bool listFromSheet(const workbook::TSheet &sheet,
 /**
  * The list of a database table, read over `connection` (opened here on the definition's
  * string): the table and columns as the database names them, found without regard to case and
- * quoted by its driver, the system's name bound, the rows in the order of their names. False
- * with `error`.
+ * quoted by its driver, the rows in the order of their names; the other system's name is given
+ * to each row as read, never written into the statement. False with `error`.
  */
 bool listFromDatabase(TDataConnection &connection,
                       const TExtDiseaseListDefinition &definition,

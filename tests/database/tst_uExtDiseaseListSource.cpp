@@ -280,7 +280,7 @@ protected:
 
 } // namespace
 
-TEST_F(ExtDiseaseListDatabase, theTableIsReadWithItsOwnNamesQuotedAndTheSystemNameBound)
+TEST_F(ExtDiseaseListDatabase, theTableIsReadWithItsOwnNamesQuotedAndTheSystemNameKeptOutOfTheStatement)
 {
     QStringList statements;
     QList<QVariantList> bound;
@@ -295,9 +295,9 @@ TEST_F(ExtDiseaseListDatabase, theTableIsReadWithItsOwnNamesQuotedAndTheSystemNa
     ASSERT_EQ(statements.size(), 1);
     EXPECT_EQ(statements[0],
               S("SELECT \"Disease \"\"Name\"\" text\" AS Name, \"ICD-10\" AS ICD10, \"Orpha\" AS "
-                "OtherNum, ? AS OtherSys FROM \"Clinic List\" ORDER BY \"Disease \"\"Name\"\" "
-                "text\";"));
-    EXPECT_EQ(bound[0], QVariantList({S("O'Rare")}));
+                "OtherNum FROM \"Clinic List\" ORDER BY \"Disease \"\"Name\"\" text\";"));
+    // The system's name reaches the rows, never the statement.
+    EXPECT_TRUE(bound[0].isEmpty());
     EXPECT_EQ(list.fieldNames,
               QStringList({S("Name"), S("ICD10"), S("OtherNum"), S("OtherSys")}));
     const QList<QVariantList> expected = {
