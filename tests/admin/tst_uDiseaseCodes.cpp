@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -148,6 +149,36 @@ TEST_F(OpeningCodeFiles, ACsvFileOpensWithTheColumnsChosenAndRemembersThemAtOnce
     TCodeFile second;
     ASSERT_TRUE(diseasecodes::openCodeFile(second, fQuestions));
     EXPECT_EQ(fOffered, fColumns);
+}
+
+// A workbook's worksheet is chosen among its sheets, in the file's order, before its columns; a
+// worksheet choice cancelled opens nothing.
+TEST_F(OpeningCodeFiles, AWorkbooksWorksheetIsChosenBeforeItsColumns)
+{
+    fChosen = fDir.filePath(QStringLiteral("omim.xlsx"));
+    {
+        lxw_workbook *book = workbook_new(fChosen.toUtf8().constData());
+        lxw_worksheet *notes = workbook_add_worksheet(book, "Notes");
+        worksheet_write_string(notes, 0, 0, "Read me", nullptr);
+        lxw_worksheet *codes = workbook_add_worksheet(book, "Codes");
+        const char *const rows[][2] = {
+            {"MIM", "Title"}, {"219700", "Cystic fibrosis"}, {"143100", "Huntington disease"}};
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 2; ++column)
+                worksheet_write_string(codes, row, column, rows[row][column], nullptr);
+        ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    }
+    fColumns = {QStringLiteral("MIM"), QStringLiteral("Title")};
+    fWorksheet = -1;
+    TCodeFile file;
+    EXPECT_FALSE(diseasecodes::openCodeFile(file, fQuestions));
+    EXPECT_EQ(fWorksheets, (QStringList{QStringLiteral("Notes"), QStringLiteral("Codes")}));
+    EXPECT_TRUE(fHeaders.isEmpty());
+    fWorksheet = 1;
+    ASSERT_TRUE(diseasecodes::openCodeFile(file, fQuestions));
+    EXPECT_EQ(file.extension(), QStringLiteral(".xlsx"));
+    EXPECT_EQ(file.codeFor(QStringLiteral("HUNTINGTON DISEASE")), QStringLiteral("143100"));
+    EXPECT_EQ(stored(), fColumns);
 }
 
 TEST_F(OpeningCodeFiles, RefusalsAndCancelsLeaveNoFileOpen)

@@ -54,8 +54,9 @@ TEST_P(ManifestationsMerge, SynonymsFoldIntoTheKeptDiseaseLosingNothing)
 
     const bool merged = me::mergeSynonym(fConnection, 1, 2) && me::mergeSynonym(fConnection, 1, 3);
     EXPECT_EQ(merged, c.failing.isEmpty());
-    if (!merged)
+    if (!merged) {
         EXPECT_FALSE(fConnection.connection().errors().isEmpty());
+    }
 
     EXPECT_EQ(rows(QStringLiteral("SELECT ") + kDiagnosisColumns
                    + QStringLiteral(" FROM IndividualManifestations ORDER BY 1")),
@@ -194,7 +195,7 @@ TEST_F(ManifestationsStatements, NamesAndCodesAreStoredAsTyped)
     EXPECT_FALSE(me::storeCodes(fConnection,
                                 me::eCodeColumn::ccICD10,
                                 {{2, QStringLiteral("new")}, {1, QStringLiteral("new")}}));
-    EXPECT_EQ(rows(QStringLiteral("SELECT ICD10_Code FROM Manifestations ORDER BY 1")),
+    EXPECT_EQ(rows(QStringLiteral("SELECT ICD10_Code FROM Manifestations ORDER BY ManifestationID")),
               (QStringList{QStringLiteral("K50"), QStringLiteral("NULL")}));
 }
 

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -75,10 +76,9 @@ protected:
         file.write(bytes);
         return path;
     }
-    /** Chooses the file and answers the column choice with the two columns. */
-    void answerCodeFile(const QString &path, const QString &code, const QString &name)
+    /** Answers the column choice with the two columns. */
+    void answerColumns(const QString &code, const QString &name)
     {
-        ui().answerFile(path);
         ui().answerModal([code, name](QDialog &dialog) {
             auto &form = dynamic_cast<TSelectCodeFieldsForm &>(dialog);
             child<QLabel>(form, "CodeFieldLabel").setText(code);
@@ -190,7 +190,8 @@ TEST_F(DiseasesEditForm, CodesAreFilledFromACsvFileAndTheFileIsKeptForTheSameKin
     const QString csv = write(QStringLiteral("icd10.csv"),
                               "Code,Title\nQ90,DOWN SYNDROME\nQ90.9,Down syndrome\n"
                               "C50,Malignant neoplasm of breast\nK50,Crohn's disease\n");
-    answerCodeFile(csv, QStringLiteral("Code"), QStringLiteral("Title"));
+    ui().answerFile(csv);
+    answerColumns(QStringLiteral("Code"), QStringLiteral("Title"));
     // Nothing selected: every disease without an ICD10 code is looked up, in list order.
     // "Breast cancer" is not in the file: searched for and its code chosen; "Crohn disease"
     // skipped; Cystic fibrosis has its code; Down syndrome found by its first row; the run
@@ -265,6 +266,42 @@ TEST_F(DiseasesEditForm, CodesAreFilledFromACsvFileAndTheFileIsKeptForTheSameKin
               QStringList{"K50"});
     fForm->addco();
     EXPECT_FALSE(fForm->codeFile().isOpen());
+}
+
+// A workbook's first worksheet is offered; every disease without a SNOMED code found in it
+// gets its code, and no question is asked when all are found.
+TEST_F(DiseasesEditForm, CodesAreFilledFromAnXlsxWorkbook)
+{
+    const QString path = fDir.filePath(QStringLiteral("snomed.xlsx"));
+    {
+        lxw_workbook *book = workbook_new(path.toUtf8().constData());
+        lxw_worksheet *sheet = workbook_add_worksheet(book, "Concepts");
+        const char *const rows[][2] = {{"Term", "ConceptId"},
+                                       {"breast cancer", "254837009"},
+                                       {"Crohn disease", "34000006"},
+                                       {"CANCER OF THE BREAST", "254837009"},
+                                       {"Cystic fibrosis", "190905008"},
+                                       {"Down syndrome", "41040004"}};
+        for (int row = 0; row < 6; ++row)
+            for (int column = 0; column < 2; ++column)
+                worksheet_write_string(sheet, row, column, rows[row][column], nullptr);
+        ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    }
+    ui().answerFile(path);
+    ui().answerModal([](QDialog &dialog) {
+        auto &choice = dynamic_cast<TSelectStringListForm &>(dialog);
+        EXPECT_EQ(choice.worksheets, QStringList{QStringLiteral("Concepts")});
+        EXPECT_EQ(choice.idx, 0);
+        return int(mrOk);
+    });
+    answerColumns(QStringLiteral("ConceptId"), QStringLiteral("Term"));
+    trigger("SNOMED");
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT ManifestationID, SNOMED_Code FROM Manifestations "
+                            "ORDER BY 1")),
+        (QStringList{"1|254837009", "2|34000006", "3|254837009", "4|190905008", "5|41040004"}));
+    EXPECT_EQ(cell(QStringLiteral("Down syndrome"), 3), QStringLiteral("41040004"));
 }
 
 TEST_F(DiseasesEditForm, TheCodeSearchFiltersFromThreeCharactersAndTakesTheFirstRow)
