@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
 
 #include <optional>
 
@@ -76,11 +77,38 @@ QString csvCodeFile()
     return path;
 }
 
+/** The same rows as a workbook, its codes on the second of two sheets, written once. */
+QString xlsxCodeFile()
+{
+    static QTemporaryDir dir;
+    static QString path;
+    if (path.isEmpty()) {
+        const QString file = dir.filePath(QStringLiteral("codes.xlsx"));
+        lxw_workbook *book = workbook_new(file.toUtf8().constData());
+        worksheet_write_string(workbook_add_worksheet(book, "Notes"), 0, 0, "Codes", nullptr);
+        lxw_worksheet *sheet = workbook_add_worksheet(book, "Codes");
+        worksheet_write_string(sheet, 0, 0, "Code", nullptr);
+        worksheet_write_string(sheet, 0, 1, "Title", nullptr);
+        worksheet_write_string(sheet, 0, 2, "Chapter", nullptr);
+        for (int row = 0; row < kCodeRows; ++row) {
+            worksheet_write_string(sheet, row + 1, 0, codeOf(row).toUtf8().constData(), nullptr);
+            worksheet_write_string(
+                sheet, row + 1, 1, diseaseName(row).toUtf8().constData(), nullptr);
+            worksheet_write_number(sheet, row + 1, 2, 7, nullptr);
+        }
+        if (workbook_close(book) == LXW_NO_ERROR)
+            path = file;
+    }
+    return path;
+}
+
 diseasecodes::TCodeFileQuestions answers(const QString &path)
 {
     diseasecodes::TCodeFileQuestions questions;
     questions.chooseFile = [path] { return path; };
-    questions.chooseWorksheet = [](const QStringList &) { return 0; };
+    questions.chooseWorksheet = [](const QStringList &names) {
+        return int(names.indexOf(QStringLiteral("Codes")));
+    };
     questions.chooseColumns = [](const QStringList &, QString &code, QString &name) {
         code = QStringLiteral("Code");
         name = QStringLiteral("Title");
@@ -116,9 +144,10 @@ public:
 
 } // namespace
 
-static void BM_OpenCsvCodeFile(benchmark::State &state)
+static void BM_OpenCodeFile(benchmark::State &state)
 {
-    const QString path = csvCodeFile();
+    const QString path = state.range(0) ? xlsxCodeFile() : csvCodeFile();
+    state.SetLabel(state.range(0) ? ".xlsx" : ".csv");
     for (auto _ : state) {
         diseasecodes::TCodeFile file;
         if (!diseasecodes::openCodeFile(file, answers(path))) {
@@ -128,7 +157,8 @@ static void BM_OpenCsvCodeFile(benchmark::State &state)
         benchmark::DoNotOptimize(file.rowCount());
     }
 }
-BENCHMARK(BM_OpenCsvCodeFile)->Unit(benchmark::kMillisecond);
+// 0: ".csv", 1: ".xlsx".
+BENCHMARK(BM_OpenCodeFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 static void BM_CodeSearchKeystroke(benchmark::State &state)
 {
