@@ -23,22 +23,22 @@ QVariant storedCode(const QString &code)
 }
 
 /** A transaction on the connection's database that is rolled back unless committed. */
-class TEditTransaction
+class TDiseasesTransaction
 {
 public:
-    explicit TEditTransaction(TDataConnection &connection)
+    explicit TDiseasesTransaction(TDataConnection &connection)
         : fConnection(connection)
         , fDb(connection.database())
     {
         fOpen = fDb.transaction();
     }
-    ~TEditTransaction()
+    ~TDiseasesTransaction()
     {
         if (fOpen)
             fDb.rollback();
     }
-    TEditTransaction(const TEditTransaction &) = delete;
-    TEditTransaction &operator=(const TEditTransaction &) = delete;
+    TDiseasesTransaction(const TDiseasesTransaction &) = delete;
+    TDiseasesTransaction &operator=(const TDiseasesTransaction &) = delete;
     bool commit()
     {
         if (!fOpen)
@@ -282,7 +282,7 @@ bool storeCodes(TDataConnection &connection,
 {
     if (codes.empty())
         return true;
-    TEditTransaction transaction(connection);
+    TDiseasesTransaction transaction(connection);
     for (const auto &[id, code] : codes)
         if (!storeCode(connection, id, column, code))
             return false;
@@ -313,7 +313,7 @@ bool mergeSynonym(TDataConnection &connection, int keptID, int otherID)
 {
     if (keptID == otherID)
         return true;
-    TEditTransaction transaction(connection);
+    TDiseasesTransaction transaction(connection);
     if (!mergeDiagnoses(connection, keptID, otherID)
         || !repointRows(connection,
                         QStringLiteral("PedigreeManifestations"),
