@@ -1,6 +1,7 @@
 #include "window/forms/uStirpexExports.h"
 
 #include "admin/forms/uAdministrationTools.h"
+#include "admin/forms/uDBDiseasesEditForm.h"
 #include "admin/forms/uDiseaseList.h"
 #include "admin/forms/uEditPedsForm.h"
 #include "admin/forms/uGeneticMarkersForm.h"
@@ -520,6 +521,9 @@ adminforms::TAdministrationForms administrationForms()
     forms.openers[QStringLiteral("EditMarkersAction")] = [](QWidget *owner) {
         TGeneticMarkersForm form(owner, libraryDBSource());
         presenter().execModal(form);
+    };
+    forms.openers[QStringLiteral("EditDiseasesAction")] = [](QWidget *owner) {
+        editDatabaseDiseases(owner);
     };
     forms.batchLoadsAvailable = [](int result) {
         TLibraryContext *lib = openContext();
