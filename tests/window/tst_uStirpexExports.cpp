@@ -661,6 +661,7 @@ TEST_F(LibraryExports, TheAdministrationsToolsOpenTheLibrarysForms)
         for (const char *name : {"AttributesAction",
                                  "EditListOfTestsAction",
                                  "EditMarkersAction",
+                                 "EditDiseasesAction",
                                  "EDLAction",
                                  "ExcelDiseaseListAction",
                                  "InformationSourcesAction"}) {
@@ -681,6 +682,7 @@ TEST_F(LibraryExports, TheAdministrationsToolsOpenTheLibrarysForms)
                                     QStringLiteral("TOptionsForm"),
                                     QStringLiteral("TTestAdministrationForm"),
                                     QStringLiteral("TGeneticMarkersForm"),
+                                    QStringLiteral("TDBDiseasesEditForm"),
                                     QStringLiteral("TExtDiseaseListForm"),
                                     QStringLiteral("TExcelDiseaseListForm"),
                                     QStringLiteral("TInformationSourcesForm")}));
