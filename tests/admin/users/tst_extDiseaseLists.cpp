@@ -255,6 +255,33 @@ TEST_F(ExtDiseaseLists, theSpreadsheetDialogRefusesOtherFileKinds)
     EXPECT_FALSE(form.OKBtn->isEnabled());
 }
 
+TEST_F(ExtDiseaseLists, aCsvListIsKeptInTextFormAndReadThroughItsFolder)
+{
+    const QString csv = fCommon.filePath(S("Clinic diseases.csv"));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Disease,ICD\r\nWilson's disease,E83.0\r\nalport syndrome,\r\n");
+    file.close();
+    {
+        TExcelDiseaseListForm form;
+        ASSERT_TRUE(form.openFile(csv));
+        EXPECT_TRUE(ui().messages.empty()); // no header question for a CSV file
+        EXPECT_EQ(form.FileNameEdit->text(), csv);
+        EXPECT_FALSE(form.OKBtn->isEnabled()); // no disease field chosen yet
+        form.Columns->DiseaseFieldCombo->setCurrentText(S("Disease"));
+        form.Columns->ICD10Combo->setCurrentText(S("ICD"));
+        EXPECT_TRUE(form.OKBtn->isEnabled());
+        form.OKBtn->click();
+        EXPECT_EQ(form.description.connectionString, extdiseaselist::csvConnectionString(csv));
+        EXPECT_EQ(form.description.table, S("Clinic diseases.csv"));
+        fDefinition = form.description;
+    }
+    UserDetails().defineExtDiseaseList(fDefinition);
+    EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(listNames(list()), QStringList({S("alport syndrome"), S("Wilson's disease")}));
+    EXPECT_EQ(list().fieldNames(), QStringList({S("Name"), S("ICD10")}));
+}
+
 // ---- The information sources ----
 
 TEST_F(ExtDiseaseLists, theInformationSourcesAreEditedInPlaceUnderNewKeys)
