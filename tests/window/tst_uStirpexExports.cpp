@@ -658,8 +658,11 @@ TEST_F(LibraryExports, TheAdministrationsToolsOpenTheLibrarysForms)
     logOn(1u << TUserDetails::kAdministrator);
     scriptedPresenter().answerModal([](QDialog &dialog) {
         auto &form = dynamic_cast<TUserAdministrationForm &>(dialog);
-        for (const char *name :
-             {"AttributesAction", "EditListOfTestsAction", "EditMarkersAction"}) {
+        for (const char *name : {"AttributesAction",
+                                 "EditListOfTestsAction",
+                                 "EditMarkersAction",
+                                 "EditEthnicitiesAction",
+                                 "EditAnalysesAction"}) {
             QAction *action = form.action(QLatin1String(name));
             EXPECT_TRUE(action && action->isEnabled()) << name;
             scriptedPresenter().answerModal(mrCancel);
@@ -673,7 +676,9 @@ TEST_F(LibraryExports, TheAdministrationsToolsOpenTheLibrarysForms)
               (std::vector<QString>{QStringLiteral("TUserAdministrationForm"),
                                     QStringLiteral("TOptionsForm"),
                                     QStringLiteral("TTestAdministrationForm"),
-                                    QStringLiteral("TGeneticMarkersForm")}));
+                                    QStringLiteral("TGeneticMarkersForm"),
+                                    QStringLiteral("TEthnicityForm"),
+                                    QStringLiteral("TManifestationAnalysesForm")}));
 }
 
 TEST_F(LibraryExports, CreateExportsWriteThroughTheDatabaseSource)

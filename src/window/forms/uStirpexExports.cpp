@@ -3,8 +3,10 @@
 #include "admin/forms/uAdministrationTools.h"
 #include "admin/forms/uDiseaseList.h"
 #include "admin/forms/uEditPedsForm.h"
+#include "admin/forms/uEthnicityForm.h"
 #include "admin/forms/uGeneticMarkersForm.h"
 #include "admin/forms/uLogOn.h"
+#include "admin/forms/uManifestationAnalysesForm.h"
 #include "admin/forms/uMessageMemoForm.h"
 #include "admin/forms/uSetCloseDrawingOptions.h"
 #include "admin/forms/uUserAdministrationForm.h"
@@ -521,6 +523,8 @@ adminforms::TAdministrationForms administrationForms()
         TGeneticMarkersForm form(owner, libraryDBSource());
         presenter().execModal(form);
     };
+    forms.openers[QStringLiteral("EditEthnicitiesAction")] = editEthnicities;
+    forms.openers[QStringLiteral("EditAnalysesAction")] = editManifestationAnalyses;
     forms.batchLoadsAvailable = [](int result) {
         TLibraryContext *lib = openContext();
         if (!lib)
