@@ -661,6 +661,7 @@ TEST_F(LibraryExports, TheAdministrationsToolsOpenTheLibrarysForms)
         for (const char *name : {"AttributesAction",
                                  "EditListOfTestsAction",
                                  "EditMarkersAction",
+                                 "EditDiseasesAction",
                                  "EditEthnicitiesAction",
                                  "EditAnalysesAction"}) {
             QAction *action = form.action(QLatin1String(name));
@@ -677,6 +678,7 @@ TEST_F(LibraryExports, TheAdministrationsToolsOpenTheLibrarysForms)
                                     QStringLiteral("TOptionsForm"),
                                     QStringLiteral("TTestAdministrationForm"),
                                     QStringLiteral("TGeneticMarkersForm"),
+                                    QStringLiteral("TDBDiseasesEditForm"),
                                     QStringLiteral("TEthnicityForm"),
                                     QStringLiteral("TManifestationAnalysesForm")}));
 }

@@ -427,7 +427,7 @@ void TUserAdministrationForm::buildRibbon()
             QStringLiteral("Edit database diseases"),
             rpEdit,
             930,
-            {});
+            opener(QStringLiteral("EditDiseasesAction")));
     addTool(QStringLiteral("SymbolMeaningsAction"),
             QStringLiteral("Edit symbol..."),
             rpEdit,

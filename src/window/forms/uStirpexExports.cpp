@@ -1,6 +1,7 @@
 #include "window/forms/uStirpexExports.h"
 
 #include "admin/forms/uAdministrationTools.h"
+#include "admin/forms/uDBDiseasesEditForm.h"
 #include "admin/forms/uDiseaseList.h"
 #include "admin/forms/uEditPedsForm.h"
 #include "admin/forms/uEthnicityForm.h"
@@ -525,6 +526,9 @@ adminforms::TAdministrationForms administrationForms()
     };
     forms.openers[QStringLiteral("EditEthnicitiesAction")] = editEthnicities;
     forms.openers[QStringLiteral("EditAnalysesAction")] = editManifestationAnalyses;
+    forms.openers[QStringLiteral("EditDiseasesAction")] = [](QWidget *owner) {
+        editDatabaseDiseases(owner);
+    };
     forms.batchLoadsAvailable = [](int result) {
         TLibraryContext *lib = openContext();
         if (!lib)
