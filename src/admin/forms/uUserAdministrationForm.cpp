@@ -390,8 +390,11 @@ void TUserAdministrationForm::buildRibbon()
             rpEdit,
             260,
             opener(QStringLiteral("EditEthnicitiesAction")));
-    addTool(
-        QStringLiteral("EditColoursAction"), QStringLiteral("Edit colours..."), rpEdit, 250, {});
+    addTool(QStringLiteral("EditColoursAction"),
+            QStringLiteral("Edit colours..."),
+            rpEdit,
+            250,
+            opener(QStringLiteral("EditColoursAction")));
     addTool(QStringLiteral("EditListOfTestsAction"),
             QStringLiteral("Edit list of tests..."),
             rpEdit,

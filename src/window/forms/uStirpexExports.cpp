@@ -8,6 +8,7 @@
 #include "admin/forms/uGeneticMarkersForm.h"
 #include "admin/forms/uLogOn.h"
 #include "admin/forms/uManifestationAnalysesForm.h"
+#include "admin/forms/uManifestationColourForm.h"
 #include "admin/forms/uMessageMemoForm.h"
 #include "admin/forms/uSetCloseDrawingOptions.h"
 #include "admin/forms/uUserAdministrationForm.h"
@@ -528,6 +529,10 @@ adminforms::TAdministrationForms administrationForms()
     forms.openers[QStringLiteral("EditAnalysesAction")] = editManifestationAnalyses;
     forms.openers[QStringLiteral("EditDiseasesAction")] = [](QWidget *owner) {
         editDatabaseDiseases(owner);
+    };
+    // The installation's default colours and patterns, for every family.
+    forms.openers[QStringLiteral("EditColoursAction")] = [](QWidget *owner) {
+        showManifestationColours(nullptr, false, owner);
     };
     forms.batchLoadsAvailable = [](int result) {
         TLibraryContext *lib = openContext();
