@@ -662,6 +662,8 @@ TEST_F(LibraryExports, TheAdministrationsToolsOpenTheLibrarysForms)
                                  "EditListOfTestsAction",
                                  "EditMarkersAction",
                                  "EditDiseasesAction",
+                                 "EditEthnicitiesAction",
+                                 "EditAnalysesAction",
                                  "EDLAction",
                                  "ExcelDiseaseListAction",
                                  "InformationSourcesAction"}) {
@@ -683,6 +685,8 @@ TEST_F(LibraryExports, TheAdministrationsToolsOpenTheLibrarysForms)
                                     QStringLiteral("TTestAdministrationForm"),
                                     QStringLiteral("TGeneticMarkersForm"),
                                     QStringLiteral("TDBDiseasesEditForm"),
+                                    QStringLiteral("TEthnicityForm"),
+                                    QStringLiteral("TManifestationAnalysesForm"),
                                     QStringLiteral("TExtDiseaseListForm"),
                                     QStringLiteral("TExcelDiseaseListForm"),
                                     QStringLiteral("TInformationSourcesForm")}));

@@ -1,6 +1,7 @@
 #include "window/forms/uOptionsForm.h"
 
 #include "admin/forms/uLogOn.h"
+#include "admin/forms/uManifestationsAndAnalysesForm.h"
 #include "admin/uDiseaseListFile.h"
 #include "admin/uUserDetails.h"
 #include "database/uConnectionString.h"
@@ -1148,6 +1149,8 @@ void TOptionsForm::connectHandlers()
     connect(fUi->LoadManifListBtn, &QPushButton::clicked, this, [this] { LoadManifListClick(); });
     connect(fUi->LoginMemoBtn, &QPushButton::clicked, this, [this] { LoginMemoBtnClick(); });
     connect(fUi->EmailSettingsBtn, &QPushButton::clicked, this, [this] { EmailSettingsClick(); });
+    connect(
+        fUi->ViewAnalysisManifBtn, &QPushButton::clicked, this, [this] { ConnectionsBtnClick(); });
     connect(fUi->CheckOutEdit, &QLineEdit::textEdited, this, [this](const QString &value) {
         CheckOutChanged(value);
     });
@@ -1397,6 +1400,11 @@ void TOptionsForm::LoginMemoBtnClick()
     form.annotationStream() = shown;
     form.showingUserMemo = true;
     form.showEditor(true);
+}
+
+void TOptionsForm::ConnectionsBtnClick()
+{
+    showManifestationsAndAnalyses(this);
 }
 
 void TOptionsForm::EmailSettingsClick()

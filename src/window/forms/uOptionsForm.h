@@ -86,6 +86,8 @@ public:
 
     /** "View Login Memo...": the administrator's memo, read from the pedigree database. */
     void LoginMemoBtnClick();
+    /** "View manifestations attached to analyses": the analyses and their diseases, read only. */
+    void ConnectionsBtnClick();
 
     void done(int result) override;
 
