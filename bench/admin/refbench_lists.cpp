@@ -34,14 +34,14 @@ extdiseaselist::TListData generatedList(int rows, quint32 seed)
             for (int letter = 0; letter < letters; ++letter)
                 name += QLatin1Char(char('a' + random.bounded(26)));
         }
-        list.rows.append({name,
-                          QString::number(100000 + random.bounded(500000)),
-                          QStringLiteral("%1%2.%3")
-                              .arg(QLatin1Char(char('A' + random.bounded(26))))
-                              .arg(random.bounded(100), 2, 10, QLatin1Char('0'))
-                              .arg(random.bounded(10)),
-                          row % 3 == 0 ? QVariant(QString::number(random.bounded(1u << 30)))
-                                       : QVariant()});
+        list.rows.append(
+            {name,
+             QString::number(100000 + random.bounded(500000)),
+             QStringLiteral("%1%2.%3")
+                 .arg(QLatin1Char(char('A' + random.bounded(26))))
+                 .arg(random.bounded(100), 2, 10, QLatin1Char('0'))
+                 .arg(random.bounded(10)),
+             row % 3 == 0 ? QVariant(QString::number(random.bounded(1u << 30))) : QVariant()});
     }
     return list;
 }

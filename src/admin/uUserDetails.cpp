@@ -119,7 +119,8 @@ void TUserDetails::readIni(bool diagnostics)
     // 1.
     if (TSettingsFiles *files = settings().settingsFiles()) {
         const TMemIniFile &global = files->globalSettings();
-        fExtDiseaseListAvailable = global.ReadBool(kEDLSection, QStringLiteral("IsAvailable"), false);
+        fExtDiseaseListAvailable =
+            global.ReadBool(kEDLSection, QStringLiteral("IsAvailable"), false);
         fEDLConnectionString =
             global.ReadString(kEDLSection, QStringLiteral("Connection string"), QString());
         fEDLTableName = global.ReadString(kEDLSection, QStringLiteral("Table"), QString());

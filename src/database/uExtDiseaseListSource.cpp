@@ -74,12 +74,8 @@ QString unusableName(const QString &name)
 
 void tellNotOpened(const QString &reason)
 {
-    showMessageDialog(QStringLiteral("Opening ExtDiseaseListCDS"),
-                      QString(),
-                      reason,
-                      cbCancel,
-                      0,
-                      tiError);
+    showMessageDialog(
+        QStringLiteral("Opening ExtDiseaseListCDS"), QString(), reason, cbCancel, 0, tiError);
 }
 
 } // namespace
@@ -126,8 +122,8 @@ QString spreadsheetFileOf(const TExtDiseaseListDefinition &definition)
     case eSourceKind::skCsv:
         // Only a file of that folder: a table naming another folder reaches nothing.
         if (definition.table.isEmpty() || definition.table.contains(QLatin1Char('/'))
-            || definition.table.contains(QLatin1Char('\\')) || definition.table == QLatin1String("..")
-            || definition.table == QLatin1String("."))
+            || definition.table.contains(QLatin1Char('\\'))
+            || definition.table == QLatin1String("..") || definition.table == QLatin1String("."))
             return QString();
         return QDir(source).filePath(definition.table);
     case eSourceKind::skDatabase:
@@ -248,8 +244,7 @@ bool listFromDatabase(TDataConnection &connection,
             error = missingColumn(field.sourceColumn, table);
             return false;
         }
-        const QString quotedColumn =
-            quoted(driver, columnNames.at(column), QSqlDriver::FieldName);
+        const QString quotedColumn = quoted(driver, columnNames.at(column), QSqlDriver::FieldName);
         if (quotedColumn.isEmpty()) {
             error = unusableName(columnNames.at(column));
             return false;
@@ -264,8 +259,8 @@ bool listFromDatabase(TDataConnection &connection,
         return false;
     }
     const QString sql = QStringLiteral("SELECT ") + selected.join(QStringLiteral(", "))
-                        + QStringLiteral(" FROM ") + quotedTable
-                        + QStringLiteral(" ORDER BY ") + nameColumn + QLatin1Char(';');
+                        + QStringLiteral(" FROM ") + quotedTable + QStringLiteral(" ORDER BY ")
+                        + nameColumn + QLatin1Char(';');
     TStatementResult result = connection.run(sql, {}, eStatementUse::suForwardOnly);
     if (!result.ok()) {
         error = result.error.text();

@@ -46,9 +46,9 @@ QList<TProjectedField> projectionFor(const TExtDiseaseListDefinition &definition
 
 /** How a connection string reaches its list. */
 enum class eSourceKind {
-    skDatabase,  // a table of a database the connections reach
-    skWorkbook,  // a worksheet of a workbook (Jet or ACE with "Excel" properties)
-    skCsv        // a CSV file: the data source is its folder, the table its file name
+    skDatabase, // a table of a database the connections reach
+    skWorkbook, // a worksheet of a workbook (Jet or ACE with "Excel" properties)
+    skCsv       // a CSV file: the data source is its folder, the table its file name
 };
 eSourceKind sourceKindOf(const QString &connectionString);
 /** The workbook or CSV file a spreadsheet source names (empty for a database source). */

@@ -79,18 +79,30 @@ TEST(ExtDiseaseListSource, connectionStringsTellTheKindOfSourceAndItsFile)
     };
     const QString csv = csvConnectionString(S("/data/lists/diseases.csv"));
     const Case cases[] = {
-        {workbookConnectionString(S("/data/list.xls"), true), S("Sheet1"), eSourceKind::skWorkbook,
-         S("/data/list.xls"), true},
-        {workbookConnectionString(S("/data/list.xlsx"), false), S("Sheet1"), eSourceKind::skWorkbook,
-         S("/data/list.xlsx"), false},
+        {workbookConnectionString(S("/data/list.xls"), true),
+         S("Sheet1"),
+         eSourceKind::skWorkbook,
+         S("/data/list.xls"),
+         true},
+        {workbookConnectionString(S("/data/list.xlsx"), false),
+         S("Sheet1"),
+         eSourceKind::skWorkbook,
+         S("/data/list.xlsx"),
+         false},
         {csv, S("diseases.csv"), eSourceKind::skCsv, S("/data/lists/diseases.csv"), true},
         // Only a file of the folder: a table that names another place reaches nothing.
         {csv, S("../secret.csv"), eSourceKind::skCsv, QString(), true},
         // A Jet string without spreadsheet properties is an embedded database.
-        {S("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/PedigreeDatabase.mdb"), S("T"),
-         eSourceKind::skDatabase, QString(), true},
-        {S("Provider=MSDASQL;Driver={MySQL ODBC 8.0};Server=localhost;Database=lists"), S("T"),
-         eSourceKind::skDatabase, QString(), true},
+        {S("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/PedigreeDatabase.mdb"),
+         S("T"),
+         eSourceKind::skDatabase,
+         QString(),
+         true},
+        {S("Provider=MSDASQL;Driver={MySQL ODBC 8.0};Server=localhost;Database=lists"),
+         S("T"),
+         eSourceKind::skDatabase,
+         QString(),
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.connection.toStdString());
@@ -101,7 +113,8 @@ TEST(ExtDiseaseListSource, connectionStringsTellTheKindOfSourceAndItsFile)
         EXPECT_EQ(spreadsheetFileOf(definition), c.file);
         EXPECT_EQ(spreadsheetHasHeaderRow(c.connection), c.header);
     }
-    EXPECT_TRUE(csv.contains(S("Extended Properties=\"text;HDR=YES;FMT=Delimited\""))) << csv.toStdString();
+    EXPECT_TRUE(csv.contains(S("Extended Properties=\"text;HDR=YES;FMT=Delimited\"")))
+        << csv.toStdString();
 }
 
 TEST(ExtDiseaseListSource, aSheetIsProjectedAndSortedByNameWithoutCase)
@@ -240,9 +253,9 @@ protected:
             db.setDatabaseName(fFile);
             EXPECT_TRUE(db.open());
             QSqlQuery query(db);
-            EXPECT_TRUE(query.exec(
-                S("CREATE TABLE \"Clinic List\" (\"Disease \"\"Name\"\" text\" TEXT, "
-                  "\"ICD-10\" TEXT, Orpha TEXT)")));
+            EXPECT_TRUE(
+                query.exec(S("CREATE TABLE \"Clinic List\" (\"Disease \"\"Name\"\" text\" TEXT, "
+                             "\"ICD-10\" TEXT, Orpha TEXT)")));
             struct Row
             {
                 const char *name;
@@ -280,7 +293,8 @@ protected:
 
 } // namespace
 
-TEST_F(ExtDiseaseListDatabase, theTableIsReadWithItsOwnNamesQuotedAndTheSystemNameKeptOutOfTheStatement)
+TEST_F(ExtDiseaseListDatabase,
+       theTableIsReadWithItsOwnNamesQuotedAndTheSystemNameKeptOutOfTheStatement)
 {
     QStringList statements;
     QList<QVariantList> bound;
@@ -298,8 +312,7 @@ TEST_F(ExtDiseaseListDatabase, theTableIsReadWithItsOwnNamesQuotedAndTheSystemNa
                 "OtherNum FROM \"Clinic List\" ORDER BY \"Disease \"\"Name\"\" text\";"));
     // The system's name reaches the rows, never the statement.
     EXPECT_TRUE(bound[0].isEmpty());
-    EXPECT_EQ(list.fieldNames,
-              QStringList({S("Name"), S("ICD10"), S("OtherNum"), S("OtherSys")}));
+    EXPECT_EQ(list.fieldNames, QStringList({S("Name"), S("ICD10"), S("OtherNum"), S("OtherSys")}));
     const QList<QVariantList> expected = {
         {S("Alport syndrome"), S(""), S("63"), S("O'Rare")},
         {S("Gaucher disease"), QVariant(), QVariant(), S("O'Rare")},

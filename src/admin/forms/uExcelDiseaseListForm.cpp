@@ -65,10 +65,8 @@ TExcelDiseaseListForm::TExcelDiseaseListForm(QWidget *parent)
     layout->addLayout(fileRow);
 
     auto *form = new QFormLayout;
-    Columns = std::make_unique<TDiseaseColumnChoice>(this,
-                                                     *form,
-                                                     QStringLiteral("ICD10 number: "),
-                                                     QStringLiteral("Other system code number:"));
+    Columns = std::make_unique<TDiseaseColumnChoice>(
+        this, *form, QStringLiteral("ICD10 number: "), QStringLiteral("Other system code number:"));
     layout->addLayout(form);
 
     auto *buttons = new QDialogButtonBox(this);
@@ -79,7 +77,8 @@ TExcelDiseaseListForm::TExcelDiseaseListForm(QWidget *parent)
     layout->addWidget(buttons);
 
     connect(FindFileBtn, &QPushButton::clicked, this, [this] { findFile(); });
-    connect(Columns->DiseaseFieldCombo, &QComboBox::currentIndexChanged, this, [this] { enableOK(); });
+    connect(
+        Columns->DiseaseFieldCombo, &QComboBox::currentIndexChanged, this, [this] { enableOK(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] {
         takeDescription();
         accept();
@@ -156,12 +155,12 @@ bool TExcelDiseaseListForm::openFile(const QString &fileName)
         workbook::readWorkbook(fileName, options, error);
     const workbook::TSheet *sheet = nullptr;
     if (book)
-        sheet = suffix == QLatin1String("csv") && !book->sheets.isEmpty()
-                    ? &book->sheets.first()
-                    : book->sheet(sheetName);
+        sheet = suffix == QLatin1String("csv") && !book->sheets.isEmpty() ? &book->sheets.first()
+                                                                          : book->sheet(sheetName);
     if (!sheet) {
-        tellNotOpened(book ? QStringLiteral("The worksheet \"%1\" is not in the file.").arg(sheetName)
-                           : error);
+        tellNotOpened(
+            book ? QStringLiteral("The worksheet \"%1\" is not in the file.").arg(sheetName)
+                 : error);
         return false;
     }
     fOpenedString = string;

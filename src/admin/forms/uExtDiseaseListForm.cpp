@@ -48,10 +48,8 @@ TExtDiseaseListForm::TExtDiseaseListForm(QWidget *parent)
     TablesCombo = new QComboBox(this);
     TablesCombo->setObjectName(QStringLiteral("TablesCombo"));
     form->addRow(QStringLiteral("List of tables"), TablesCombo);
-    Columns = std::make_unique<TDiseaseColumnChoice>(this,
-                                                     *form,
-                                                     QStringLiteral("ICD10 number:"),
-                                                     QStringLiteral("Other code system number:"));
+    Columns = std::make_unique<TDiseaseColumnChoice>(
+        this, *form, QStringLiteral("ICD10 number:"), QStringLiteral("Other code system number:"));
     layout->addLayout(form);
 
     auto *buttons = new QDialogButtonBox(this);
@@ -65,7 +63,9 @@ TExtDiseaseListForm::TExtDiseaseListForm(QWidget *parent)
 
     connect(EditConnectionBtn, &QPushButton::clicked, this, [this] { editConnection(); });
     connect(TablesCombo, &QComboBox::activated, this, [this] { tableChosen(); });
-    connect(Columns->DiseaseFieldCombo, &QComboBox::currentIndexChanged, this, [this] { enableUpdate(); });
+    connect(Columns->DiseaseFieldCombo, &QComboBox::currentIndexChanged, this, [this] {
+        enableUpdate();
+    });
     connect(TablesCombo, &QComboBox::currentIndexChanged, this, [this] { enableUpdate(); });
     connect(UpdateBtn, &QPushButton::clicked, this, [this] {
         takeDescription();
@@ -168,8 +168,7 @@ TExtDiseaseListStore extDiseaseListStore(TPedigreeDataModule &module)
     store.loadFile = [&module](const QString &path) {
         return extdiseaselist::loadListFile(module.extDiseaseListCDS, path);
     };
-    store.loadSource = [&module](const TExtDiseaseListDefinition &definition,
-                                 const QString &path) {
+    store.loadSource = [&module](const TExtDiseaseListDefinition &definition, const QString &path) {
         return extdiseaselist::loadListSource(
             module.ExtDiseaseListConnection, module.extDiseaseListCDS, definition, path);
     };

@@ -16,8 +16,8 @@ class QPushButton;
 /**
  * "External Disease List Form": where a disease list lies in another database and which columns
  * hold the name and the codes. The caller sets the description's connection string, table and
- * name field; OK (1) and "Update" (4) both give back the description. The connection string is shown without
- * its password and changed only through "Edit connection".
+ * name field; OK (1) and "Update" (4) both give back the description. The connection string is
+ * shown without its password and changed only through "Edit connection".
  */
 class TExtDiseaseListForm : public QDialog
 {

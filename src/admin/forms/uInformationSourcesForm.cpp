@@ -31,7 +31,8 @@ TBoundQueryModel::TColumn column(const char *field, bool editable)
     return shown;
 }
 
-QPushButton *navigatorButton(QWidget *parent, const QString &text, const char *name, const char *hint)
+QPushButton *
+navigatorButton(QWidget *parent, const QString &text, const char *name, const char *hint)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(QLatin1String(name));
@@ -52,7 +53,8 @@ TInformationSourcesForm::TInformationSourcesForm(TPedigreeDataModule *module, QW
     auto *navigator = new QHBoxLayout;
     QPushButton *add = navigatorButton(this, QStringLiteral("+"), "InsertBtn", "Insert record");
     QPushButton *remove = navigatorButton(this, QStringLiteral("-"), "DeleteBtn", "Delete record");
-    QPushButton *reread = navigatorButton(this, QStringLiteral("Refresh"), "RefreshBtn", "Refresh data");
+    QPushButton *reread =
+        navigatorButton(this, QStringLiteral("Refresh"), "RefreshBtn", "Refresh data");
     navigator->addWidget(add);
     navigator->addWidget(remove);
     navigator->addWidget(reread);
@@ -147,13 +149,8 @@ bool TInformationSourcesForm::deleteCurrent()
     const QModelIndex current = fSorted->mapToSource(fGrid->currentIndex());
     if (!current.isValid())
         return false;
-    if (showMessageDialog(kTitle,
-                          QStringLiteral("Delete record?"),
-                          QString(),
-                          cbYes | cbNo,
-                          0,
-                          tiQuestion,
-                          this)
+    if (showMessageDialog(
+            kTitle, QStringLiteral("Delete record?"), QString(), cbYes | cbNo, 0, tiQuestion, this)
         != mrYes)
         return false;
     const QVariant id = fModel->fieldValue(current.row(), kKey);

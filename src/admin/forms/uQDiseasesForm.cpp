@@ -63,8 +63,8 @@ TQDiseasesForm::TQDiseasesForm(TViewAttributes &settings,
     search->addWidget(new QLabel(QStringLiteral("Search list for:"), this));
     DiseaseListEdit = new QLineEdit(this);
     DiseaseListEdit->setObjectName(QStringLiteral("DiseaseListEdit"));
-    DiseaseListEdit->setToolTip(QStringLiteral(
-        "Letters typed in here will narrow the list of manifestation at the left."));
+    DiseaseListEdit->setToolTip(
+        QStringLiteral("Letters typed in here will narrow the list of manifestation at the left."));
     search->addWidget(DiseaseListEdit);
     source->addLayout(search);
     DiseaseTree = new QTreeWidget(this);
@@ -152,9 +152,8 @@ TQDiseasesForm::TQDiseasesForm(TViewAttributes &settings,
     connect(DiseaseListEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
         DiseaseListEditChange(text);
     });
-    connect(DiseaseTree, &QTreeWidget::itemDoubleClicked, this, [this] {
-        addTexts(treeSelection());
-    });
+    connect(
+        DiseaseTree, &QTreeWidget::itemDoubleClicked, this, [this] { addTexts(treeSelection()); });
     DiseaseTree->installEventFilter(this);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         CloseBtnClick();

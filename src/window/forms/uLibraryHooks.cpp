@@ -180,8 +180,7 @@ TLibraryHooks::TLibraryHooks(QWidget *window)
                                           state.connectionPrompt);
     state.sourceEditorInPlace.emplace(QStringLiteral("information source form"),
                                       state.sourceEditor);
-    state.quickDiseasesInPlace.emplace(QStringLiteral("quick diseases form"),
-                                       state.quickDiseases);
+    state.quickDiseasesInPlace.emplace(QStringLiteral("quick diseases form"), state.quickDiseases);
     state.pedigreeDBFormsInPlace.emplace(QStringLiteral("new pedigree row forms"),
                                          state.pedigreeDBForms);
     state.modelForms.setIsFromDatabase(modelForms().isFromDatabase());

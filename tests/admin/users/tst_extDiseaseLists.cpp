@@ -24,9 +24,9 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-#include <functional>
-
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -147,7 +147,8 @@ TEST_F(ExtDiseaseLists, withoutItsFileNoListIsLoadedWhateverTheSettingSays)
 TEST_F(ExtDiseaseLists, theDiagnosticsShowTheFourSettingsWithoutThePassword)
 {
     const QString section = S("Ext Disease List");
-    ASSERT_TRUE(global().WriteString(section, S("Connection string"), fDefinition.connectionString));
+    ASSERT_TRUE(
+        global().WriteString(section, S("Connection string"), fDefinition.connectionString));
     ASSERT_TRUE(global().WriteString(section, S("Table"), S("ClinicDiseases")));
     ASSERT_TRUE(global().WriteString(section, S("Field"), S("DiseaseName")));
     ui().answerMessage(mrOk);
@@ -313,9 +314,9 @@ TEST_F(ExtDiseaseLists, theInformationSourcesAreEditedInPlaceUnderNewKeys)
     form.grid()->setCurrentIndex(form.grid()->model()->index(0, 1));
     ui().answerMessage(mrYes);
     EXPECT_TRUE(form.deleteCurrent());
-    EXPECT_EQ(scalar(S("SELECT COUNT(*) FROM InformationSources WHERE InformationSourceID = 3"))
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        scalar(S("SELECT COUNT(*) FROM InformationSources WHERE InformationSourceID = 3")).toInt(),
+        0);
     EXPECT_EQ(form.model()->rowCount(), 2);
 }
 
@@ -360,17 +361,35 @@ TEST_F(QuickDiseases, addingDeletingAndMovingRowsFollowTheirRules)
     };
     const Step steps[] = {
         {"the settings' rows", [](TQDiseasesForm &) {}, {S("A+"), S("B"), S("C+")}},
-        {"a new name", [](TQDiseasesForm &f) { f.addQuickDisease(S("D")); },
+        {"a new name",
+         [](TQDiseasesForm &f) { f.addQuickDisease(S("D")); },
          {S("A+"), S("B"), S("C+"), S("D+")}},
-        {"a name already listed", [](TQDiseasesForm &f) { f.addQuickDisease(S("B")); },
+        {"a name already listed",
+         [](TQDiseasesForm &f) { f.addQuickDisease(S("B")); },
          {S("A+"), S("B"), S("C+"), S("D+")}},
-        {"delete row 2", [&](TQDiseasesForm &f) { select(f, 2); f.DeleteBtnClick(); },
+        {"delete row 2",
+         [&](TQDiseasesForm &f) {
+             select(f, 2);
+             f.DeleteBtnClick();
+         },
          {S("A+"), S("C+"), S("D+")}},
-        {"row 3 up", [&](TQDiseasesForm &f) { select(f, 3); f.UpBtnClick(); },
+        {"row 3 up",
+         [&](TQDiseasesForm &f) {
+             select(f, 3);
+             f.UpBtnClick();
+         },
          {S("A+"), S("D+"), S("C+")}},
-        {"row 1 up stays", [&](TQDiseasesForm &f) { select(f, 1); f.UpBtnClick(); },
+        {"row 1 up stays",
+         [&](TQDiseasesForm &f) {
+             select(f, 1);
+             f.UpBtnClick();
+         },
          {S("A+"), S("D+"), S("C+")}},
-        {"row 1 down", [&](TQDiseasesForm &f) { select(f, 1); f.DownBtnClick(); },
+        {"row 1 down",
+         [&](TQDiseasesForm &f) {
+             select(f, 1);
+             f.DownBtnClick();
+         },
          {S("D+"), S("A+"), S("C+")}},
         {"the tree's selection dropped",
          [](TQDiseasesForm &f) {
@@ -385,11 +404,29 @@ TEST_F(QuickDiseases, addingDeletingAndMovingRowsFollowTheirRules)
              for (const char *name : {"E", "F", "G", "H", "I"})
                  f.addQuickDisease(S(name));
          },
-         {S("D+"), S("A+"), S("C+"), S("Breast cancer+"), S("Long QT+"), S("E+"), S("F+"),
-          S("G+"), S("H+")}},
-        {"row 9 down stays", [&](TQDiseasesForm &f) { select(f, 9); f.DownBtnClick(); },
-         {S("D+"), S("A+"), S("C+"), S("Breast cancer+"), S("Long QT+"), S("E+"), S("F+"),
-          S("G+"), S("H+")}},
+         {S("D+"),
+          S("A+"),
+          S("C+"),
+          S("Breast cancer+"),
+          S("Long QT+"),
+          S("E+"),
+          S("F+"),
+          S("G+"),
+          S("H+")}},
+        {"row 9 down stays",
+         [&](TQDiseasesForm &f) {
+             select(f, 9);
+             f.DownBtnClick();
+         },
+         {S("D+"),
+          S("A+"),
+          S("C+"),
+          S("Breast cancer+"),
+          S("Long QT+"),
+          S("E+"),
+          S("F+"),
+          S("G+"),
+          S("H+")}},
     };
     fAttributes->setQDiseases(1, S("A"));
     fAttributes->SetQDiseasesAge(1, true);

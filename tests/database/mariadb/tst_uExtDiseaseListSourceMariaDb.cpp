@@ -47,7 +47,10 @@ TEST(ExtDiseaseListSourceMariaDb, theListTableIsReadWithItsOwnQuotedNames)
                            QStringLiteral("OtherNum"),
                            QStringLiteral("OtherSys")}));
     const QList<QVariantList> expected = {
-        {QStringLiteral("Alport syndrome"), QVariant(), QStringLiteral("63"), definition.otherSysName},
+        {QStringLiteral("Alport syndrome"),
+         QVariant(),
+         QStringLiteral("63"),
+         definition.otherSysName},
         {QStringLiteral("Wilson's disease"),
          QStringLiteral("E83.0"),
          QStringLiteral("905"),
