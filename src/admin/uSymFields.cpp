@@ -62,8 +62,7 @@ std::optional<qlonglong> readInteger(const QString &text)
     return ok ? std::optional<qlonglong>(value) : std::nullopt;
 }
 
-template<typename T>
-bool compareBy(QChar condition, const T &x, const T &v)
+template <typename T> bool compareBy(QChar condition, const T &x, const T &v)
 {
     switch (condition.unicode()) {
     case u'=':
@@ -80,7 +79,7 @@ bool compareBy(QChar condition, const T &x, const T &v)
 }
 
 // A value of 0, or one that is no number, marks nothing: an empty field is not a reading.
-template<typename T>
+template <typename T>
 bool compareNumbers(QChar condition,
                     const QString &x,
                     const QString &v,
@@ -146,23 +145,21 @@ QString TUserSymbols::key() const
 
 std::vector<TSymFields::TEntry>::const_iterator TSymFields::find(const QString &key) const
 {
-    const auto at = std::lower_bound(fUserSymFields.cbegin(),
-                                     fUserSymFields.cend(),
-                                     key,
-                                     [](const TEntry &entry, const QString &k) {
-                                         return keyLess(entry.first, k);
-                                     });
+    const auto at = std::lower_bound(
+        fUserSymFields.cbegin(),
+        fUserSymFields.cend(),
+        key,
+        [](const TEntry &entry, const QString &k) { return keyLess(entry.first, k); });
     return at != fUserSymFields.cend() && !keyLess(key, at->first) ? at : fUserSymFields.cend();
 }
 
 std::vector<TSymFields::TEntry>::iterator TSymFields::insertionPoint(const QString &key)
 {
-    return std::upper_bound(fUserSymFields.begin(),
-                            fUserSymFields.end(),
-                            key,
-                            [](const QString &k, const TEntry &entry) {
-                                return keyLess(k, entry.first);
-                            });
+    return std::upper_bound(
+        fUserSymFields.begin(),
+        fUserSymFields.end(),
+        key,
+        [](const QString &k, const TEntry &entry) { return keyLess(k, entry.first); });
 }
 
 void TSymFields::loadStrings(TMemIniFile &ini)
@@ -180,13 +177,8 @@ void TSymFields::loadStrings(TMemIniFile &ini)
         const int mark = parts[5].trimmed().toInt(&ok);
         if (!ok || mark < 0 || mark >= enumCount<eSymbolTypes>)
             continue;
-        addRule(std::make_unique<TUserSymbols>(parts[0],
-                                               parts[1],
-                                               parts[2],
-                                               parts[3],
-                                               parts[4],
-                                               eSymbolTypes(mark),
-                                               abbreviation));
+        addRule(std::make_unique<TUserSymbols>(
+            parts[0], parts[1], parts[2], parts[3], parts[4], eSymbolTypes(mark), abbreviation));
     }
 }
 
@@ -257,11 +249,10 @@ TUserSymbols *TSymFields::addRule(std::unique_ptr<TUserSymbols> rule)
 
 bool TSymFields::editRule(TUserSymbols &rule, const TUserSymbols &edited)
 {
-    const auto held = std::find_if(fUserSymFields.begin(),
-                                   fUserSymFields.end(),
-                                   [&rule](const TEntry &entry) {
-                                       return entry.second.get() == &rule;
-                                   });
+    const auto held =
+        std::find_if(fUserSymFields.begin(), fUserSymFields.end(), [&rule](const TEntry &entry) {
+            return entry.second.get() == &rule;
+        });
     if (held == fUserSymFields.end())
         return false;
     const auto other = find(edited.key());
@@ -277,9 +268,8 @@ bool TSymFields::editRule(TUserSymbols &rule, const TUserSymbols &edited)
 
 void TSymFields::removeRule(const TUserSymbols *rule)
 {
-    std::erase_if(fUserSymFields, [rule](const TEntry &entry) {
-        return entry.second.get() == rule;
-    });
+    std::erase_if(fUserSymFields,
+                  [rule](const TEntry &entry) { return entry.second.get() == rule; });
 }
 
 TSymFields *symFields()

@@ -1,5 +1,4 @@
 #include "admin/uSymFields.h"
-
 #include "foundation/uIniFile.h"
 
 #include <QLocale>
@@ -92,7 +91,13 @@ TEST(SymFieldsCheck, testsTheValueByTypeAndConditionAndAnswersForEverySymbolRule
         {"d", "=", "4", "", false},
         // Text: only a to z are folded, code units compared.
         {"s", "=", "abc", "ABC", true},
-        {"s", "=", "\xC3\xA4" "bc", "\xC3\x84" "BC", false},
+        {"s",
+         "=",
+         "\xC3\xA4"
+         "bc",
+         "\xC3\x84"
+         "BC",
+         false},
         {"s", "<", "apple", "Banana", true},
         {"s", ">", "b", "A", true},
         {"s", "#", "a", "A", false},
@@ -123,16 +128,10 @@ TEST(SymFieldsCheck, testsTheValueByTypeAndConditionAndAnswersForEverySymbolRule
         // The mark is present beforehand: a rule that does not hold takes it away.
         TSymbolSets marks{ePlus, eQuery};
         TMeaning meaning;
-        const TUserSymbols probe(QStringLiteral("TESTS"),
-                                 QStringLiteral("familyhistory"),
-                                 {},
-                                 {},
-                                 {},
-                                 clearSymbol,
-                                 {});
+        const TUserSymbols probe(
+            QStringLiteral("TESTS"), QStringLiteral("familyhistory"), {}, {}, {}, clearSymbol, {});
         const TUserSymbols *us = &probe;
-        EXPECT_TRUE(
-            fields.checkSymbol(meaning.setter(), us, marks, QString::fromUtf8(c.field)));
+        EXPECT_TRUE(fields.checkSymbol(meaning.setter(), us, marks, QString::fromUtf8(c.field)));
         EXPECT_EQ(us, &fields.rule(0));
         EXPECT_EQ(marks.contains(ePlus), c.marks);
         EXPECT_TRUE(marks.contains(eQuery));
@@ -221,10 +220,10 @@ TEST(SymFields, oneRulePerTableAndFieldWhateverTheCaseInCaseInsensitiveOrder)
     QStringList lines{QStringLiteral("kept")};
     fields.addRule(rule("Habits", "Smoker", "", "", "", clearSymbol, "Sm"));
     fields.setAbbreviationList(lines);
-    EXPECT_EQ(lines,
-              QStringList({QStringLiteral("kept"),
-                           QStringLiteral("Z = zeta"),
-                           QStringLiteral("Sm = Smoker")}));
+    EXPECT_EQ(
+        lines,
+        QStringList(
+            {QStringLiteral("kept"), QStringLiteral("Z = zeta"), QStringLiteral("Sm = Smoker")}));
 }
 
 TEST(SymFields, anEditIsRefiledUnderItsKeyAndRefusedOnAnotherRulesKey)
@@ -265,7 +264,7 @@ TEST(SymFieldsStored, readsUpToTheFirstGapAndPassesOverBadEntries)
         {2, "Tests|Height|=|i|1|25|"},     // no such mark
         {3, "Tests|Height|=|i|1|-1|"},     // no such mark
         {4, "Tests|Height|=|i|1|plus|"},   // not a number
-        {5, "Habits|Smoker||||0|Sm|oker"},  // the abbreviation keeps its "|"
+        {5, "Habits|Smoker||||0|Sm|oker"}, // the abbreviation keeps its "|"
         {6, "tests|WEIGHT|=|s|x|7|"},      // a second rule on one column
         {8, "Tests|Late|=|s|x|7|"},        // after the gap: never read
     };

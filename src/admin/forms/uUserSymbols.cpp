@@ -107,7 +107,8 @@ TUserSymbols *TUserSymbolsForm::selectedRule() const
         const int row = fUi->Grid->currentRow();
         if (row < 0 || !fUi->Grid->item(row, 0) || !fUi->Grid->item(row, 1))
             return nullptr;
-        return fFields.isASymField(fUi->Grid->item(row, 0)->text(), fUi->Grid->item(row, 1)->text());
+        return fFields.isASymField(fUi->Grid->item(row, 0)->text(),
+                                   fUi->Grid->item(row, 1)->text());
     }
     const QTreeWidgetItem *line = fUi->AbbreviationsLB->currentItem();
     return line ? fFields.isASymField(line->text(0), line->text(1)) : nullptr;
@@ -133,11 +134,13 @@ bool TUserSymbolsForm::runDialog(TUserSymbols &rule)
 void TUserSymbolsForm::refused(bool adding)
 {
     const bool symbol = onSymbolsPage();
-    const QString what = symbol ? QStringLiteral("user symbol") : QStringLiteral("user abbreviation");
+    const QString what =
+        symbol ? QStringLiteral("user symbol") : QStringLiteral("user abbreviation");
     showMessageDialog((adding ? QStringLiteral("Adding a ") : QStringLiteral("Editing a ")) + what,
                       QStringLiteral("This field is in use already."),
-                      symbol ? QStringLiteral("It may be used in the definition of an abbreviation.")
-                             : QStringLiteral("It may be used in the definition of a symbol."),
+                      symbol
+                          ? QStringLiteral("It may be used in the definition of an abbreviation.")
+                          : QStringLiteral("It may be used in the definition of a symbol."),
                       cbOK,
                       0,
                       tiError,
@@ -243,8 +246,7 @@ TUserSymbolDefinitionForm::TUserSymbolDefinitionForm(QWidget *owner)
     , fUi(std::make_unique<Ui::TUserSymbolDefinitionForm>())
 {
     fUi->setupUi(this);
-    bindCommon(
-        fUi->TableCB, fUi->FieldCB, fUi->OKBtn, fUi->CancelBtn, fUi->HelpBtn, kSymbolHelp);
+    bindCommon(fUi->TableCB, fUi->FieldCB, fUi->OKBtn, fUi->CancelBtn, fUi->HelpBtn, kSymbolHelp);
 }
 
 TUserSymbolDefinitionForm::~TUserSymbolDefinitionForm() = default;
@@ -275,12 +277,8 @@ TUserAbbreviationForm::TUserAbbreviationForm(QWidget *owner)
     , fUi(std::make_unique<Ui::TUserAbbreviationForm>())
 {
     fUi->setupUi(this);
-    bindCommon(fUi->TableCB,
-               fUi->FieldCB,
-               fUi->OKBtn,
-               fUi->CancelBtn,
-               fUi->HelpBtn,
-               kAbbreviationHelp);
+    bindCommon(
+        fUi->TableCB, fUi->FieldCB, fUi->OKBtn, fUi->CancelBtn, fUi->HelpBtn, kAbbreviationHelp);
 }
 
 TUserAbbreviationForm::~TUserAbbreviationForm() = default;

@@ -16,8 +16,7 @@ namespace {
 
 const QString kFindings = QStringLiteral("Findings");
 
-template<typename T>
-T *control(QWidget &form, const char *name)
+template <typename T> T *control(QWidget &form, const char *name)
 {
     T *found = form.findChild<T *>(QString::fromLatin1(name));
     EXPECT_NE(found, nullptr) << name;
@@ -36,7 +35,8 @@ QStringList keys(const TSymFields &fields)
 {
     QStringList found;
     for (int i = 0; i < fields.count(); ++i)
-        found << fields.rule(i).key() + QLatin1Char('/') + QString::number(int(fields.rule(i).Symbol));
+        found << fields.rule(i).key() + QLatin1Char('/')
+                     + QString::number(int(fields.rule(i).Symbol));
     return found;
 }
 
@@ -200,7 +200,8 @@ TEST_F(UserSymbolsForms, newRulesAreAddedOnceAndAColumnInUseIsRefused)
         ASSERT_EQ(ui().messages.size(), *c.title ? 1u : 0u);
         if (*c.title) {
             EXPECT_EQ(ui().messages[0].title, QString::fromUtf8(c.title));
-            EXPECT_EQ(ui().messages[0].instruction, QStringLiteral("This field is in use already."));
+            EXPECT_EQ(ui().messages[0].instruction,
+                      QStringLiteral("This field is in use already."));
             EXPECT_EQ(ui().messages[0].content, QString::fromUtf8(c.content));
         }
     }
@@ -259,7 +260,8 @@ TEST_F(UserSymbolsForms, columnsComeFromTheDatabasesOwnTableQuotedByItsDriver)
     // database lists it.
     EXPECT_EQ(userTableColumns(*fUserDB, QStringLiteral("odd NAME-1")),
               QStringList{QStringLiteral("Blood group")});
-    EXPECT_TRUE(userTableColumns(*fUserDB, QStringLiteral("Missing]; DROP TABLE Findings")).isEmpty());
+    EXPECT_TRUE(
+        userTableColumns(*fUserDB, QStringLiteral("Missing]; DROP TABLE Findings")).isEmpty());
     EXPECT_TRUE(ui().messages.empty());
     EXPECT_FALSE(userTableColumns(*fUserDB, kFindings).isEmpty());
 }

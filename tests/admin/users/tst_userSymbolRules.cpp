@@ -1,9 +1,9 @@
 #include "TUserDatabaseFixture.h"
+#include "admin/forms/uUserSymbols.h"
 #include "admin/uSymFields.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
-#include "admin/forms/uUserSymbols.h"
 
 #include <optional>
 
@@ -39,8 +39,12 @@ protected:
         fReaderInPlace.reset();
         TUserDatabaseTest::TearDown();
     }
-    void add(const char *key, const char *condition, const char *type, const char *value,
-             eSymbolTypes mark, const char *abbreviation = "")
+    void add(const char *key,
+             const char *condition,
+             const char *type,
+             const char *value,
+             eSymbolTypes mark,
+             const char *abbreviation = "")
     {
         const QStringList parts = QString::fromUtf8(key).split(u'|');
         symFields()->addRule(std::make_unique<TUserSymbols>(parts[0],
