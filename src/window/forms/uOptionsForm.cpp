@@ -1,7 +1,9 @@
 #include "window/forms/uOptionsForm.h"
 
 #include "admin/forms/uLogOn.h"
+#include "admin/forms/uUserSymbols.h"
 #include "admin/uDiseaseListFile.h"
+#include "admin/uSymFields.h"
 #include "admin/uUserDetails.h"
 #include "database/uConnectionString.h"
 #include "database/uOptionsQueries.h"
@@ -1147,6 +1149,7 @@ void TOptionsForm::connectHandlers()
     });
     connect(fUi->LoadManifListBtn, &QPushButton::clicked, this, [this] { LoadManifListClick(); });
     connect(fUi->LoginMemoBtn, &QPushButton::clicked, this, [this] { LoginMemoBtnClick(); });
+    connect(fUi->UserSymbolsBtn, &QPushButton::clicked, this, [this] { UserSymbolBtnClick(); });
     connect(fUi->EmailSettingsBtn, &QPushButton::clicked, this, [this] { EmailSettingsClick(); });
     connect(fUi->CheckOutEdit, &QLineEdit::textEdited, this, [this](const QString &value) {
         CheckOutChanged(value);
@@ -1373,6 +1376,19 @@ void TOptionsForm::LoadManifListClick()
     const QString file = folders::withSlash(UserDetails().CommonDataPathName()) + *chosen;
     if (QFileInfo::exists(file))
         loadDiseaseTree();
+}
+
+void TOptionsForm::UserSymbolBtnClick()
+{
+    // The rules belong to the pedigree window, which is made before this dialog can open.
+    TSymFields *fields = symFields();
+    if (!fields)
+        return;
+    QStringList tables;
+    for (int table = 0; table < fSettings.numUserTables(); ++table)
+        tables << fSettings.getTableNames(table);
+    TUserSymbolsForm form(this, *fields, tables);
+    presenter().execModal(form);
 }
 
 void TOptionsForm::LoginMemoBtnClick()
