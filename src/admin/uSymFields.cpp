@@ -42,21 +42,21 @@ QString asciiUpper(const QString &text)
 
 // The user types numbers the way the system writes them (the default locale is the system's); a
 // value stored by another system, or typed with a point, still reads.
-std::optional<double> readDecimal(const QString &text)
+std::optional<double> readDecimal(const QLocale &locale, const QString &text)
 {
     const QString trimmed = text.trimmed();
     bool ok = false;
-    double value = QLocale().toDouble(trimmed, &ok);
+    double value = locale.toDouble(trimmed, &ok);
     if (!ok)
         value = QLocale::c().toDouble(trimmed, &ok);
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-std::optional<qlonglong> readInteger(const QString &text)
+std::optional<qlonglong> readInteger(const QLocale &locale, const QString &text)
 {
     const QString trimmed = text.trimmed();
     bool ok = false;
-    qlonglong value = QLocale().toLongLong(trimmed, &ok);
+    qlonglong value = locale.toLongLong(trimmed, &ok);
     if (!ok)
         value = QLocale::c().toLongLong(trimmed, &ok);
     return ok ? std::optional<qlonglong>(value) : std::nullopt;
@@ -80,16 +80,9 @@ template <typename T> bool compareBy(QChar condition, const T &x, const T &v)
 
 // A value of 0, or one that is no number, marks nothing: an empty field is not a reading.
 template <typename T>
-bool compareNumbers(QChar condition,
-                    const QString &x,
-                    const QString &v,
-                    std::optional<T> (*read)(const QString &))
+bool compareNumbers(QChar condition, const std::optional<T> &field, const std::optional<T> &rule)
 {
-    const std::optional<T> field = read(x);
-    if (!field || *field == T(0))
-        return false;
-    const std::optional<T> rule = read(v);
-    return rule && compareBy(condition, *field, *rule);
+    return field && *field != T(0) && rule && compareBy(condition, *field, *rule);
 }
 
 bool isTrue(const QString &text)
@@ -98,29 +91,65 @@ bool isTrue(const QString &text)
     return first == u'T' || first == u'Y';
 }
 
-bool conditionHolds(const TUserSymbols &rule, const QString &x)
+} // namespace
+
+TSymbolTest::TSymbolTest(const TUserSymbols &rule)
+    : fMark(rule.Symbol)
+    , fType(firstOf(rule.TreatAs))
+    , fCondition(firstOf(rule.Condition))
+    , fMeaning(spaceBeforeCapitals(rule.FieldName) + rule.Condition + rule.Value)
 {
-    const QChar condition = firstOf(rule.Condition);
-    switch (firstOf(rule.TreatAs).unicode()) {
+    switch (fType.unicode()) {
     case u'd':
-        return compareNumbers<double>(condition, x, rule.Value, readDecimal);
+        fDecimal = readDecimal(fLocale, rule.Value);
+        break;
     case u'i':
-        return compareNumbers<qlonglong>(condition, x, rule.Value, readInteger);
+        fInteger = readInteger(fLocale, rule.Value);
+        break;
     case u's':
-        return compareBy(condition, asciiUpper(x), asciiUpper(rule.Value));
+        fText = asciiUpper(rule.Value);
+        break;
+    case u't':
+        fTruth = isTrue(rule.Value);
+        break;
+    default:
+        break;
+    }
+}
+
+bool TSymbolTest::holds(const QString &x) const
+{
+    switch (fType.unicode()) {
+    case u'd':
+        return compareNumbers(fCondition, readDecimal(fLocale, x), fDecimal);
+    case u'i':
+        return compareNumbers(fCondition, readInteger(fLocale, x), fInteger);
+    case u's':
+        return compareBy(fCondition, asciiUpper(x), fText);
     case u't':
         // Only equal and not equal mean anything for yes and no.
-        if (condition == u'=')
-            return isTrue(x) == isTrue(rule.Value);
-        if (condition == u'#')
-            return isTrue(x) != isTrue(rule.Value);
+        if (fCondition == u'=')
+            return isTrue(x) == fTruth;
+        if (fCondition == u'#')
+            return isTrue(x) != fTruth;
         return false;
     default:
         return false;
     }
 }
 
-} // namespace
+void TSymbolTest::apply(const TSymFields::TSetMeaning &setMeaning,
+                        TSymbolSets &symSet,
+                        const QString &symValue) const
+{
+    // Taken out first, so that of several rules on one mark the last tested decides.
+    symSet.exclude(fMark);
+    if (!holds(symValue))
+        return;
+    symSet.include(fMark);
+    if (setMeaning)
+        setMeaning(fMark, fMeaning);
+}
 
 TUserSymbols::TUserSymbols(QString tbl,
                            QString Field,
@@ -217,14 +246,7 @@ bool TSymFields::checkSymbol(const TSetMeaning &setMeaning,
     us = found;
     if (!found->isSymbolRule())
         return false;
-    // Taken out first, so that of several rules on one mark the last tested decides.
-    symSet.exclude(found->Symbol);
-    if (conditionHolds(*found, symValue)) {
-        symSet.include(found->Symbol);
-        if (setMeaning)
-            setMeaning(found->Symbol,
-                       spaceBeforeCapitals(found->FieldName) + found->Condition + found->Value);
-    }
+    TSymbolTest(*found).apply(setMeaning, symSet, symValue);
     return true;
 }
 

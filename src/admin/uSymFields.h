@@ -2,11 +2,13 @@
 
 #include "foundation/uEnumerations.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -104,6 +106,37 @@ private:
     std::vector<TEntry>::iterator insertionPoint(const QString &key);
 
     std::vector<TEntry> fUserSymFields;
+};
+
+/**
+ * The test of one symbol rule with the rule's value read once, for many field values: the reader
+ * of a family's user data prepares it once per column.
+ */
+class TSymbolTest
+{
+public:
+    explicit TSymbolTest(const TUserSymbols &rule);
+    /**
+     * Takes the rule's mark out of `symSet` and puts it back when `symValue` meets the
+     * condition, then setting the mark's meaning: the column's spaced name, the condition and
+     * the value ("Family History=Y").
+     */
+    void apply(const TSymFields::TSetMeaning &setMeaning,
+               TSymbolSets &symSet,
+               const QString &symValue) const;
+
+private:
+    bool holds(const QString &x) const;
+
+    eSymbolTypes fMark;
+    QChar fType;
+    QChar fCondition;
+    QString fMeaning;
+    QLocale fLocale;
+    std::optional<double> fDecimal;
+    std::optional<qlonglong> fInteger;
+    QString fText;
+    bool fTruth = false;
 };
 
 /** The user's rules while the pedigree window exists; null otherwise. */

@@ -318,17 +318,16 @@ TUserSymbolRules::TUserSymbolRules(TUserDatabase &userDatabase)
                 return std::nullopt;
             TUserDatabase::TFieldRule answer{rule->Abbreviation, {}};
             if (rule->isSymbolRule())
-                answer.checkSymbol = [fields, probe = *rule](TPedigree &pedigree,
-                                                             TSymbolSets &marks,
-                                                             const QString &value) {
-                    const TUserSymbols *us = &probe;
-                    return fields->checkSymbol(
+                answer.checkSymbol = [test = TSymbolTest(*rule)](TPedigree &pedigree,
+                                                                 TSymbolSets &marks,
+                                                                 const QString &value) {
+                    test.apply(
                         [&pedigree](eSymbolTypes mark, const QString &meaning) {
                             pedigree.setSymbolMeaning(int(mark), meaning);
                         },
-                        us,
                         marks,
                         value);
+                    return true;
                 };
             return answer;
         });
