@@ -24,6 +24,8 @@ packages=(
     # The desktop's mail composer, and the spreadsheet writer.
     xdg-utils
     libxlsxwriter-dev
+    # The workbook reader: ".xlsx" packages and ".xls" files.
+    libzip-dev libfreexl-dev
 )
 
 sudo=()

@@ -1,5 +1,6 @@
 #include "database/uTestResultQueries.h"
 
+#include "database/uFamilyRowWrite.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 
@@ -102,19 +103,6 @@ QVariant dateValue(const QDateTime &when)
 {
     return when.isValid() ? QVariant(TPedigreeDBSource::dbDateTimeText(when))
                           : QVariant(QMetaType::fromType<QString>());
-}
-
-// A result is a row of the individual's family: written only where the family's lock is still
-// this workstation's. A failure has been told (the database's report, or that another
-// workstation has taken the family).
-bool writeFamilyRow(TPedigreeDBSource &source, const QString &sql, const QVariantList &values)
-{
-    try {
-        source.writeStatement(sql, values);
-        return true;
-    } catch (const TDatabaseError &) {
-        return false;
-    }
 }
 
 } // namespace

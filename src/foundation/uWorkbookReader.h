@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -46,5 +47,38 @@ std::optional<TWorkbook> readWorkbook(const QString &path,
 
 /** The names of the workbook's sheets, in the file's order; empty with `error` on failure. */
 QStringList sheetNames(const QString &path, QString &error);
+
+/**
+ * The workbook whose bytes are `bytes`, read as readWorkbook reads a file named `fileName`: its
+ * suffix gives the kind (".xlsx" or ".csv"; an ".xls" needs a file and is refused here), a
+ * ".csv" sheet takes its name, and errors name it.
+ */
+std::optional<TWorkbook> readWorkbookBytes(const QByteArray &bytes,
+                                           const QString &fileName,
+                                           const TReadOptions &options,
+                                           QString &error);
+
+// Hostile files: past these a file is refused (or, for rows and columns, the rest ignored), so a
+// small file cannot make the reader take gigabytes. The row and column limits are a
+// spreadsheet's own; the cell limit keeps a sheet with one cell in each far corner from asking
+// for that whole grid of empty cells, and still holds a full-height sheet of sixteen columns.
+constexpr qint64 kMaxFileBytes = 100 * 1024 * 1024;
+constexpr qint64 kMaxPartBytes = 200 * 1024 * 1024;
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
+constexpr qint64 kMaxCells = qint64(1) << 24;
+
+/** The longest LibreOffice may take to convert an ".xls" libfreexl refuses, in milliseconds. */
+constexpr int kConverterTimeLimitMs = 60000;
+
+/**
+ * The converter's time limit in force: kConverterTimeLimitMs unless a
+ * `TScopedInstance<TConverterTimeLimit>` puts another in place (tests use a short one).
+ */
+struct TConverterTimeLimit
+{
+    int milliseconds = kConverterTimeLimitMs;
+};
+int converterTimeLimitMs();
 
 } // namespace workbook

@@ -661,7 +661,8 @@ TEST_F(LibraryExports, TheAdministrationsToolsOpenTheLibrarysForms)
     scriptedPresenter().answerModal([](QDialog &dialog) {
         auto &form = dynamic_cast<TUserAdministrationForm &>(dialog);
         for (const char *name :
-             {"AttributesAction", "EditListOfTestsAction", "EditMarkersAction"}) {
+             {"AttributesAction", "EditListOfTestsAction", "EditMarkersAction",
+              "EditDiseasesAction"}) {
             QAction *action = form.action(QLatin1String(name));
             EXPECT_TRUE(action && action->isEnabled()) << name;
             scriptedPresenter().answerModal(mrCancel);
@@ -675,7 +676,8 @@ TEST_F(LibraryExports, TheAdministrationsToolsOpenTheLibrarysForms)
               (std::vector<QString>{QStringLiteral("TUserAdministrationForm"),
                                     QStringLiteral("TOptionsForm"),
                                     QStringLiteral("TTestAdministrationForm"),
-                                    QStringLiteral("TGeneticMarkersForm")}));
+                                    QStringLiteral("TGeneticMarkersForm"),
+                                    QStringLiteral("TDBDiseasesEditForm")}));
 }
 
 TEST_F(LibraryExports, CreateExportsWriteThroughTheDatabaseSource)

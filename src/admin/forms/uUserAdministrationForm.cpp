@@ -390,8 +390,11 @@ void TUserAdministrationForm::buildRibbon()
             rpEdit,
             260,
             {});
-    addTool(
-        QStringLiteral("EditColoursAction"), QStringLiteral("Edit colours..."), rpEdit, 250, {});
+    addTool(QStringLiteral("EditColoursAction"),
+            QStringLiteral("Edit colours..."),
+            rpEdit,
+            250,
+            opener(QStringLiteral("EditColoursAction")));
     addTool(QStringLiteral("EditListOfTestsAction"),
             QStringLiteral("Edit list of tests..."),
             rpEdit,
@@ -424,7 +427,7 @@ void TUserAdministrationForm::buildRibbon()
             QStringLiteral("Edit database diseases"),
             rpEdit,
             930,
-            {});
+            opener(QStringLiteral("EditDiseasesAction")));
     addTool(QStringLiteral("SymbolMeaningsAction"),
             QStringLiteral("Edit symbol..."),
             rpEdit,

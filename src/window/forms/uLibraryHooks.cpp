@@ -1,5 +1,6 @@
 #include "window/forms/uLibraryHooks.h"
 
+#include "admin/forms/uManifestationColourForm.h"
 #include "admin/forms/uUserDetailsForms.h"
 #include "admin/uUserDetails.h"
 #include "database/forms/uConnectionStringForm.h"
@@ -71,10 +72,18 @@ private:
     QPointer<QWidget> fWindow;
 };
 
-/** The data-entry forms of the model, until their unit installs its own. */
+/**
+ * The forms of the model the library opens itself: the disease colours. The data-entry forms
+ * answer "not available" until their unit installs its own, which passes the colour form on to
+ * these.
+ */
 class TNotYetModelForms final : public IModelForms
 {
 public:
+    explicit TNotYetModelForms(QWidget *window)
+        : fWindow(window)
+    {}
+
     int showIndividualDataForm(TSymbol &, int, bool) override
     {
         tellFormNotAvailable(QStringLiteral("Individual data"),
@@ -88,12 +97,13 @@ public:
                              QStringLiteral("diagnosis details form"));
         return mrCancel;
     }
-    int showManifestationColourForm(TPedigree &, bool) override
+    int showManifestationColourForm(TPedigree &basePedigree, bool isUser) override
     {
-        tellFormNotAvailable(QStringLiteral("Diseases and colours"),
-                             QStringLiteral("form of diseases and their colours"));
-        return mrCancel;
+        return showManifestationColours(&basePedigree, isUser, fWindow.data());
     }
+
+private:
+    QPointer<QWidget> fWindow;
 };
 
 /** The window's pedigree database source; null for a window that has none. */
@@ -121,6 +131,7 @@ struct TLibraryHooks::TInstalled
     explicit TInstalled(QWidget *window)
         : mainForm{window}
         , pedigreeDBForms(window)
+        , modelForms(window)
     {}
 
     TMainForm mainForm;

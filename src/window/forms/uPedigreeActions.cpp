@@ -1,6 +1,8 @@
 #include "window/forms/uPedigreeActions.h"
 
+#include "model/uModelForms.h"
 #include "window/forms/uPedigreeForm.h"
+#include "window/uPedigreeObject.h"
 
 #include <QGuiApplication>
 
@@ -13,7 +15,6 @@ namespace {
 
 // What the waiting actions wait for, named as the user would look for it.
 constexpr const char *kGedcom = "the GEDCOM export";
-constexpr const char *kColourEditor = "the manifestation colour editor";
 constexpr const char *kReports = "the pedigree reports";
 constexpr const char *kRisks = "the risk models";
 constexpr const char *kLetters = "the letters";
@@ -40,6 +41,13 @@ template <int code>
 void boxColours(TPedigreeForm &form)
 {
     form.ChangeBoxColoursClick(code);
+}
+
+/** The colours and patterns of the family's diseases; the key and the symbols show them after. */
+void editManifestationColours(TPedigreeForm &form)
+{
+    modelForms().showManifestationColourForm(form.PedigreeObject().Pedigree(), true);
+    form.repaintDrawing();
 }
 
 #define LINEACOR_RUN(call) [](TPedigreeForm &form) { form.call; }
@@ -167,7 +175,7 @@ constexpr TPedigreeActionRow kRows[] = {
     {"SymbolsMeaningAction", "Symbol meanings...", "", 1710, erAlways, false, "", LINEACOR_RUN(SymbolsMeaningActionExecute())},
     {"DefMeaningsAction", "Default symbol meanings...", "", 1720, erNoDiseaseSymbols, false, "", LINEACOR_RUN(DefMeaningsActionExecute())},
     {"PedigreeAction", "Pedigree Info...", "", 175, erAlways, false, "", LINEACOR_RUN(PedigreeActionExecute())},
-    {"EditManifestationColoursAction", "Edit manifestation colours...", "", 250, erAlways, false, kColourEditor, nullptr},
+    {"EditManifestationColoursAction", "Edit manifestation colours...", "", 250, erAlways, false, "", editManifestationColours},
     {"AttributesAction", "Attributes...", "F2", 130, erAlways, false, "", LINEACOR_RUN(AttributesActionExecute())},
     {"UpdateSettingsAction", "Update settings from server", "", 1750, erAlways, false, "", LINEACOR_RUN(UpdateSettingsActionExecute())},
     {"UserQueryAction", "Database query...", "", -1, erNever, false, "", nullptr},

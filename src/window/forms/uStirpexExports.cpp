@@ -1,10 +1,12 @@
 #include "window/forms/uStirpexExports.h"
 
 #include "admin/forms/uAdministrationTools.h"
+#include "admin/forms/uDBDiseasesEditForm.h"
 #include "admin/forms/uDiseaseList.h"
 #include "admin/forms/uEditPedsForm.h"
 #include "admin/forms/uGeneticMarkersForm.h"
 #include "admin/forms/uLogOn.h"
+#include "admin/forms/uManifestationColourForm.h"
 #include "admin/forms/uMessageMemoForm.h"
 #include "admin/forms/uSetCloseDrawingOptions.h"
 #include "admin/forms/uUserAdministrationForm.h"
@@ -521,6 +523,13 @@ adminforms::TAdministrationForms administrationForms()
     forms.openers[QStringLiteral("EditMarkersAction")] = [](QWidget *owner) {
         TGeneticMarkersForm form(owner, libraryDBSource());
         presenter().execModal(form);
+    };
+    forms.openers[QStringLiteral("EditDiseasesAction")] = [](QWidget *owner) {
+        editDatabaseDiseases(owner);
+    };
+    // The installation's default colours and patterns, for every family.
+    forms.openers[QStringLiteral("EditColoursAction")] = [](QWidget *owner) {
+        showManifestationColours(nullptr, false, owner);
     };
     forms.batchLoadsAvailable = [](int result) {
         TLibraryContext *lib = openContext();
