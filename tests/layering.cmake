@@ -10,12 +10,13 @@
 #   admin       the users' logic: src/admin outside its forms
 #   model       the family in memory: src/model outside its forms
 #   database    src/database outside its forms
+#   risk        src/risk: the risk models' tables
 #   dataentry   src/dataentry outside its forms: the find search without widgets
 #   forms       the forms/ folders of foundation, admin, model, database and dataentry
 #   window      the pedigree window: src/window with its forms
 #   exports     the main library's entry points: window/forms/uStirpexExports*, stirpex.cpp
 #   launcher    the launcher, a program of its own
-# foundation <- admin logic <- model <- database <- dataentry logic <- forms <- window <- exports, where the
+# foundation <- admin logic <- model <- database <- {dataentry logic, risk} <- forms <- window <- exports, where the
 # model and the database reach the user through the foundation (ICurrentUser), never admin/;
 # nothing in the main library includes x11 (the tests and the demonstration link it).
 #
@@ -30,9 +31,10 @@ set(kTable
   "model      | core foundation model"
   "database   | core foundation model database"
   "dataentry  | core foundation model database dataentry"
-  "forms      | core foundation admin model database dataentry forms"
-  "window     | core foundation admin model database dataentry forms window"
-  "exports    | core foundation admin model database dataentry forms window exports"
+  "risk       | core foundation model database risk"
+  "forms      | core foundation admin model database dataentry risk forms"
+  "window     | core foundation admin model database dataentry risk forms window"
+  "exports    | core foundation admin model database dataentry risk forms window exports"
   "launcher   | core launcher"
 )
 foreach(row ${kTable})
@@ -65,7 +67,7 @@ function(layer_of path out)
     set(layer window)
   elseif(path MATCHES "^[^/]+/forms/")
     set(layer forms)
-  elseif(path MATCHES "^(foundation|admin|model|database|dataentry)/")
+  elseif(path MATCHES "^(foundation|admin|model|database|dataentry|risk)/")
     string(REGEX REPLACE "/.*" "" layer "${path}")
   else()
     # The precompiled headers at the top hold only library headers.

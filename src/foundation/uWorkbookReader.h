@@ -11,6 +11,13 @@
 // families: ".xlsx" (its XML parts), ".xls" (through libfreexl, or LibreOffice's converter where
 // libfreexl refuses it and LibreOffice is installed) and ".csv". The kind comes from the file's
 // suffix, whatever its case. Every cell is read as text.
+//
+// Numbers, dates and formulas read as the file stores them: an ".xlsx" date is Excel's day
+// number ("43952"), an ".xls" date libfreexl's "2020-05-01"; booleans read "TRUE" and "FALSE".
+// A spreadsheet's sheet is its used range, as Excel keeps it: rows and columns before the first
+// cell with text and after the last are left out, and a column whose header cell is empty is
+// named as it would be without a header row ("F3"). A ".csv" keeps every line that is not
+// empty, as many columns as its longest line.
 namespace workbook {
 
 /** One sheet: its column names and its rows, each row as many cells as there are columns. */

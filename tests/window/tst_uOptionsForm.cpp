@@ -499,8 +499,19 @@ TEST_F(OptionsForm, resultsOfTheButtons)
     }
     // The calls into units still to come are there, but cannot be pressed.
     show();
-    for (const char *waiting : {"BitBtn3", "ViewAnalysisManifBtn"})
+    for (const char *waiting : {"BitBtn3"})
         EXPECT_FALSE(find<QPushButton>(waiting)->isEnabled()) << waiting;
+}
+
+TEST_F(OptionsForm, theAnalysesButtonShowsTheirDiseasesReadOnly)
+{
+    // Every user may look: the button waits for no right.
+    logOn(false);
+    show(1);
+    scriptedPresenter().answerModal(mrOk);
+    click("ViewAnalysisManifBtn");
+    EXPECT_EQ(scriptedPresenter().modals,
+              std::vector<QString>{QStringLiteral("TManifestationsAndAnalysesForm")});
 }
 
 TEST_F(OptionsForm, usersPageOnlyForAdministrators)

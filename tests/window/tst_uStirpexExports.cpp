@@ -660,9 +660,12 @@ TEST_F(LibraryExports, TheAdministrationsToolsOpenTheLibrarysForms)
     logOn(1u << TUserDetails::kAdministrator);
     scriptedPresenter().answerModal([](QDialog &dialog) {
         auto &form = dynamic_cast<TUserAdministrationForm &>(dialog);
-        for (const char *name :
-             {"AttributesAction", "EditListOfTestsAction", "EditMarkersAction",
-              "EditDiseasesAction"}) {
+        for (const char *name : {"AttributesAction",
+                                 "EditListOfTestsAction",
+                                 "EditMarkersAction",
+                                 "EditDiseasesAction",
+                                 "EditEthnicitiesAction",
+                                 "EditAnalysesAction"}) {
             QAction *action = form.action(QLatin1String(name));
             EXPECT_TRUE(action && action->isEnabled()) << name;
             scriptedPresenter().answerModal(mrCancel);
@@ -677,7 +680,9 @@ TEST_F(LibraryExports, TheAdministrationsToolsOpenTheLibrarysForms)
                                     QStringLiteral("TOptionsForm"),
                                     QStringLiteral("TTestAdministrationForm"),
                                     QStringLiteral("TGeneticMarkersForm"),
-                                    QStringLiteral("TDBDiseasesEditForm")}));
+                                    QStringLiteral("TDBDiseasesEditForm"),
+                                    QStringLiteral("TEthnicityForm"),
+                                    QStringLiteral("TManifestationAnalysesForm")}));
 }
 
 TEST_F(LibraryExports, CreateExportsWriteThroughTheDatabaseSource)

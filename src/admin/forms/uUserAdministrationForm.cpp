@@ -389,7 +389,7 @@ void TUserAdministrationForm::buildRibbon()
             QStringLiteral("Edit ethnicities..."),
             rpEdit,
             260,
-            {});
+            opener(QStringLiteral("EditEthnicitiesAction")));
     addTool(QStringLiteral("EditColoursAction"),
             QStringLiteral("Edit colours..."),
             rpEdit,
@@ -400,8 +400,11 @@ void TUserAdministrationForm::buildRibbon()
             rpEdit,
             1695,
             opener(QStringLiteral("EditListOfTestsAction")));
-    addTool(
-        QStringLiteral("EditAnalysesAction"), QStringLiteral("Edit analyses..."), rpEdit, 240, {});
+    addTool(QStringLiteral("EditAnalysesAction"),
+            QStringLiteral("Edit analyses..."),
+            rpEdit,
+            240,
+            opener(QStringLiteral("EditAnalysesAction")));
     addTool(QStringLiteral("EditGroupsAction"),
             QStringLiteral("Edit groups..."),
             rpEdit,

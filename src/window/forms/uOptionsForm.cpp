@@ -1,6 +1,7 @@
 #include "window/forms/uOptionsForm.h"
 
 #include "admin/forms/uLogOn.h"
+#include "admin/forms/uManifestationsAndAnalysesForm.h"
 #include "admin/forms/uUserSymbols.h"
 #include "admin/uDiseaseListFile.h"
 #include "admin/uSymFields.h"
@@ -1151,6 +1152,8 @@ void TOptionsForm::connectHandlers()
     connect(fUi->LoginMemoBtn, &QPushButton::clicked, this, [this] { LoginMemoBtnClick(); });
     connect(fUi->UserSymbolsBtn, &QPushButton::clicked, this, [this] { UserSymbolBtnClick(); });
     connect(fUi->EmailSettingsBtn, &QPushButton::clicked, this, [this] { EmailSettingsClick(); });
+    connect(
+        fUi->ViewAnalysisManifBtn, &QPushButton::clicked, this, [this] { ConnectionsBtnClick(); });
     connect(fUi->CheckOutEdit, &QLineEdit::textEdited, this, [this](const QString &value) {
         CheckOutChanged(value);
     });
@@ -1413,6 +1416,11 @@ void TOptionsForm::LoginMemoBtnClick()
     form.annotationStream() = shown;
     form.showingUserMemo = true;
     form.showEditor(true);
+}
+
+void TOptionsForm::ConnectionsBtnClick()
+{
+    showManifestationsAndAnalyses(this);
 }
 
 void TOptionsForm::EmailSettingsClick()

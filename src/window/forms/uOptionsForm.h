@@ -88,6 +88,8 @@ public:
     void LoginMemoBtnClick();
     /** Opens the user-symbol rules on the user tables the dialog lists. */
     void UserSymbolBtnClick();
+    /** "View manifestations attached to analyses": the analyses and their diseases, read only. */
+    void ConnectionsBtnClick();
 
     void done(int result) override;
 

@@ -4,8 +4,10 @@
 #include "admin/forms/uDBDiseasesEditForm.h"
 #include "admin/forms/uDiseaseList.h"
 #include "admin/forms/uEditPedsForm.h"
+#include "admin/forms/uEthnicityForm.h"
 #include "admin/forms/uGeneticMarkersForm.h"
 #include "admin/forms/uLogOn.h"
+#include "admin/forms/uManifestationAnalysesForm.h"
 #include "admin/forms/uManifestationColourForm.h"
 #include "admin/forms/uMessageMemoForm.h"
 #include "admin/forms/uSetCloseDrawingOptions.h"
@@ -524,6 +526,8 @@ adminforms::TAdministrationForms administrationForms()
         TGeneticMarkersForm form(owner, libraryDBSource());
         presenter().execModal(form);
     };
+    forms.openers[QStringLiteral("EditEthnicitiesAction")] = editEthnicities;
+    forms.openers[QStringLiteral("EditAnalysesAction")] = editManifestationAnalyses;
     forms.openers[QStringLiteral("EditDiseasesAction")] = [](QWidget *owner) {
         editDatabaseDiseases(owner);
     };
