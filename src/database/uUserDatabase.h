@@ -138,9 +138,13 @@ public:
     /** Whether a field is kept from view and choice ("s_..." or "H$..."). */
     static bool isHiddenField(const QString &name);
 
-private:
-    /** The field names of a table from a query that finds no row; empty after the report. */
+    /**
+     * The field names of a table, in table order, from a query that finds no row; empty after
+     * the database error report.
+     */
     QStringList fieldNames(const QString &table);
+
+private:
     void readLookup(const QString &table);
     bool hasKeyFields(const QString &table) const;
 

@@ -13,14 +13,14 @@
 
 namespace {
 
-TUserSymbols &state()
+TUserSymbolState &state()
 {
     return userSymbols();
 }
 
 void scheduleMessages()
 {
-    TUserSymbols &s = state();
+    TUserSymbolState &s = state();
     if (s.flushScheduled || !QCoreApplication::instance())
         return;
     s.flushScheduled = true;
@@ -29,7 +29,7 @@ void scheduleMessages()
 
 const QImage &fileImage(const QString &file)
 {
-    TUserSymbols &s = state();
+    TUserSymbolState &s = state();
     const auto found = s.images.find(file);
     if (found != s.images.end())
         return found->second;
@@ -50,7 +50,7 @@ const QImage &fileImage(const QString &file)
 
 const QImage &characterImage(const QString &fontName, QChar character, int width)
 {
-    TUserSymbols &s = state();
+    TUserSymbolState &s = state();
     const QString key =
         fontName + QLatin1Char('\n') + character + QLatin1Char('\n') + QString::number(width);
     const auto found = s.characters.find(key);
@@ -75,10 +75,10 @@ const QImage &characterImage(const QString &fontName, QChar character, int width
 
 } // namespace
 
-TUserSymbols &userSymbols()
+TUserSymbolState &userSymbols()
 {
-    static TUserSymbols symbols;
-    return TScopedInstance<TUserSymbols>::installedOr(symbols);
+    static TUserSymbolState symbols;
+    return TScopedInstance<TUserSymbolState>::installedOr(symbols);
 }
 
 std::vector<TSymbolTypes> &SymbolTypes()
@@ -124,7 +124,7 @@ bool drawUserSymbol(TCanvas &canvas, const TRect &rect, eSexes sex, int id)
 
 void showPendingUserSymbolMessages()
 {
-    TUserSymbols &s = state();
+    TUserSymbolState &s = state();
     s.flushScheduled = false;
     // Taken first: a message may run the event loop, and a repaint may queue more.
     const std::vector<QString> files = std::move(s.pendingGifMessages);

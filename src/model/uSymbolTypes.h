@@ -55,10 +55,10 @@ void showPendingUserSymbolMessages();
 /**
  * The user symbol types with what drawing them keeps: the images read, the characters drawn,
  * the messages pending and the files already reported. The one of the process is
- * `userSymbols()`: the installed one (`TScopedInstance<TUserSymbols>`, a test's fresh one
+ * `userSymbols()`: the installed one (`TScopedInstance<TUserSymbolState>`, a test's fresh one
  * starts empty), else its own.
  */
-struct TUserSymbols
+struct TUserSymbolState
 {
     std::vector<TSymbolTypes> types;
     // Every file tried, with its image (null when missing or unreadable): a repaint reads none.
@@ -70,4 +70,4 @@ struct TUserSymbols
     bool flushScheduled = false;
 };
 
-TUserSymbols &userSymbols();
+TUserSymbolState &userSymbols();

@@ -106,7 +106,7 @@ protected:
         return id;
     }
 
-    TFreshInstance<TUserSymbols> fUserSymbols;
+    TFreshInstance<TUserSymbolState> fUserSymbols;
 };
 
 TEST_F(SymbolSets, anImageSetIsCopiedUnderNumbersNoFileHasYet)

@@ -130,6 +130,6 @@ void applyDrawingFixtureSettings(TViewAttributes &settings);
 /**
  * Puts back the process-wide state the fixtures fill: the disease key and the annotation
  * counter. The user symbol types and the crossings list a caller keeps fresh for a scope
- * (TFreshInstance<TUserSymbols>, TFreshInstance<TCrossingsList>).
+ * (TFreshInstance<TUserSymbolState>, TFreshInstance<TCrossingsList>).
  */
 void resetDrawingFixtureState();

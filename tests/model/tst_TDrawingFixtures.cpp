@@ -34,7 +34,7 @@ protected:
         resetDrawingFixtureState();
     }
 
-    TFreshInstance<TUserSymbols> fUserSymbols;
+    TFreshInstance<TUserSymbolState> fUserSymbols;
     TFreshInstance<TCrossingsList> fCrossings;
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};

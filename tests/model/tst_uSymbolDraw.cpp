@@ -108,7 +108,7 @@ protected:
     std::vector<TCanvasRecord> texts() const { return fCanvas.recordsOf(TCanvasOp::TextOut); }
 
     TFreshInstance<TFillPatterns> fPatterns;
-    TFreshInstance<TUserSymbols> fUserSymbols;
+    TFreshInstance<TUserSymbolState> fUserSymbols;
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TRecordingCanvas fCanvas{TRect{0, 0, 2000, 2000}, 254};

@@ -1,6 +1,8 @@
 #include "TOptionsFormHost.h"
 #include "TPrivateSettings.h"
 #include "TScriptedPresenter.h"
+#include "admin/forms/uUserSymbols.h"
+#include "admin/uSymFields.h"
 #include "admin/uUserDetails.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uCanvas.h"
@@ -497,7 +499,7 @@ TEST_F(OptionsForm, resultsOfTheButtons)
     }
     // The calls into units still to come are there, but cannot be pressed.
     show();
-    for (const char *waiting : {"BitBtn3", "UserSymbolsBtn"})
+    for (const char *waiting : {"BitBtn3"})
         EXPECT_FALSE(find<QPushButton>(waiting)->isEnabled()) << waiting;
 }
 
@@ -790,4 +792,25 @@ TEST_F(OptionsForm, userTableFieldsAreTickedFromTheirPositionsAndOkRebuildsThem)
     click("CloseBtn");
     EXPECT_EQ(s().userFields(0), (TUserFieldSet{5}));
     EXPECT_EQ(s().userFields(1), TUserFieldSet{});
+}
+
+TEST_F(OptionsForm, userSymbolsOpensTheRulesOnTheListedTables)
+{
+    TTwoTables reader;
+    const TScopedInstance<IUserDataReader> readerInPlace(reader);
+    s().findUserTables();
+    setSymFields(std::make_unique<TSymFields>());
+    show(2);
+    ASSERT_TRUE(find<QPushButton>("UserSymbolsBtn")->isEnabled());
+    QStringList tables;
+    scriptedPresenter().answerModal([&tables](QDialog &dialog) {
+        if (auto *form = dynamic_cast<TUserSymbolsForm *>(&dialog))
+            tables = form->tables;
+        return int(mrOk);
+    });
+    click("UserSymbolsBtn");
+    EXPECT_EQ(scriptedPresenter().modals,
+              std::vector<QString>{QStringLiteral("TUserSymbolsForm")});
+    EXPECT_EQ(tables, (QStringList{QStringLiteral("Findings"), QStringLiteral("Samples")}));
+    setSymFields(nullptr);
 }

@@ -6,6 +6,7 @@
 #include "admin/forms/uMessageMemoForm.h"
 #include "admin/forms/uUserAdministrationForm.h"
 #include "admin/uDiseaseListFile.h"
+#include "admin/uSymFields.h"
 #include "admin/uUserDetails.h"
 #include "database/uDBConnections.h"
 #include "database/uPedigreeDB.h"
@@ -21,6 +22,7 @@
 #include "model/uCsvExport.h"
 #include "model/uDebugDump.h"
 #include "model/uManifestationStatus.h"
+#include "model/uManifestations.h"
 #include "model/uModelForms.h"
 #include "model/uPartnershipEditor.h"
 #include "model/uPedigree.h"
@@ -1197,6 +1199,46 @@ TEST_F(LibraryExports, TheUserDatabaseIsReachedOnlyWhileTheLibraryIsOpen)
     closedll();
     EXPECT_EQ(userDatabase(), nullptr);
     EXPECT_EQ(TScopedInstance<IUserDataReader>::installed(), nullptr);
+}
+
+// The user's symbol rules mark the symbols and label the key while the library is open.
+TEST_F(LibraryExports, OpenDllPutsTheUserSymbolRulesInPlaceAndClosedllTakesThemBack)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    ASSERT_NE(symFields(), nullptr);
+    const QString tumours = QStringLiteral("Tumours");
+    symFields()->addRule(std::make_unique<TUserSymbols>(tumours,
+                                                        QStringLiteral("BrCaGrade"),
+                                                        QStringLiteral(">"),
+                                                        QStringLiteral("i"),
+                                                        QStringLiteral("2"),
+                                                        ePlus,
+                                                        QString()));
+    symFields()->addRule(std::make_unique<TUserSymbols>(tumours,
+                                                        QStringLiteral("ERDone"),
+                                                        QString(),
+                                                        QString(),
+                                                        QString(),
+                                                        clearSymbol,
+                                                        QStringLiteral("ER")));
+    QSqlQuery insert(userDatabase()->connection().database());
+    ASSERT_TRUE(insert.exec(QStringLiteral(
+        "INSERT INTO Tumours (AccessionNo, PedigreeID, BrCaGrade) VALUES ('11', 7, 3)")))
+        << insert.lastError().text().toStdString();
+    const int grade = int(userDatabase()->fieldNames(tumours).indexOf(QStringLiteral("BrCaGrade")));
+    ASSERT_GE(grade, 2);
+    settings().setUserFields(0, {grade});
+    TPedigree pedigree;
+    pedigree.addSymbol()->setDBID(PedigreeDB, QStringLiteral("11"));
+    settings().getUserData(7, pedigree);
+    EXPECT_TRUE(pedigree.getSymbol(0)->SymbolSet().contains(ePlus));
+    EXPECT_EQ(Manifestations().abbreviations(), QStringList{QStringLiteral("ER = ERDone")});
+    pedigree.FreeObjects();
+
+    closedll();
+    Manifestations().addAbbreviations();
+    EXPECT_TRUE(Manifestations().abbreviations().isEmpty());
 }
 
 // The CSV export's field selection is the library's form, on its user database, while it is open.

@@ -2,7 +2,9 @@
 
 #include "admin/forms/uLogOn.h"
 #include "admin/forms/uManifestationsAndAnalysesForm.h"
+#include "admin/forms/uUserSymbols.h"
 #include "admin/uDiseaseListFile.h"
+#include "admin/uSymFields.h"
 #include "admin/uUserDetails.h"
 #include "database/uConnectionString.h"
 #include "database/uOptionsQueries.h"
@@ -1148,6 +1150,7 @@ void TOptionsForm::connectHandlers()
     });
     connect(fUi->LoadManifListBtn, &QPushButton::clicked, this, [this] { LoadManifListClick(); });
     connect(fUi->LoginMemoBtn, &QPushButton::clicked, this, [this] { LoginMemoBtnClick(); });
+    connect(fUi->UserSymbolsBtn, &QPushButton::clicked, this, [this] { UserSymbolBtnClick(); });
     connect(fUi->EmailSettingsBtn, &QPushButton::clicked, this, [this] { EmailSettingsClick(); });
     connect(
         fUi->ViewAnalysisManifBtn, &QPushButton::clicked, this, [this] { ConnectionsBtnClick(); });
@@ -1376,6 +1379,19 @@ void TOptionsForm::LoadManifListClick()
     const QString file = folders::withSlash(UserDetails().CommonDataPathName()) + *chosen;
     if (QFileInfo::exists(file))
         loadDiseaseTree();
+}
+
+void TOptionsForm::UserSymbolBtnClick()
+{
+    // The rules belong to the pedigree window, which is made before this dialog can open.
+    TSymFields *fields = symFields();
+    if (!fields)
+        return;
+    QStringList tables;
+    for (int table = 0; table < fSettings.numUserTables(); ++table)
+        tables << fSettings.getTableNames(table);
+    TUserSymbolsForm form(this, *fields, tables);
+    presenter().execModal(form);
 }
 
 void TOptionsForm::LoginMemoBtnClick()

@@ -86,6 +86,8 @@ public:
 
     /** "View Login Memo...": the administrator's memo, read from the pedigree database. */
     void LoginMemoBtnClick();
+    /** Opens the user-symbol rules on the user tables the dialog lists. */
+    void UserSymbolBtnClick();
     /** "View manifestations attached to analyses": the analyses and their diseases, read only. */
     void ConnectionsBtnClick();
 

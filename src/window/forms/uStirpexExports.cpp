@@ -368,6 +368,7 @@ bool openLibrary(intptr_t appHandle,
     lib.userDataReaderInPlace.emplace(QStringLiteral("user data reader"), *lib.userDatabase);
     lib.attributes = std::make_unique<TViewAttributes>(&lib.window->settings());
     lib.attributesInPlace.emplace(QStringLiteral("settings"), *lib.attributes);
+    lib.userSymbolRules.emplace(*lib.userDatabase);
     readDatabaseVersion(lib);
     lib.dataModule->CheckDBVersions();
 

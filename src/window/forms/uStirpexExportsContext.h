@@ -4,6 +4,7 @@
 #include "admin/forms/uEditPedsForm.h"
 #include "admin/forms/uMessageMemoForm.h"
 #include "admin/forms/uUserAdministrationForm.h"
+#include "admin/forms/uUserSymbols.h"
 #include "admin/uUserDetails.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDBWriter.h"
@@ -90,6 +91,8 @@ struct TLibraryContext
     std::unique_ptr<TViewAttributes> attributes;
     /** Puts `attributes` in place as settings() while the library is open. */
     std::optional<TRegistration<TViewAttributes>> attributesInPlace;
+    // The user's symbol rules, as the user database's reader and the disease key ask for them.
+    std::optional<TUserSymbolRules> userSymbolRules;
     // 7. The external disease list of the data module, as the user object loads and defines it.
     TExtDiseaseListStore extDiseaseListStore;
     std::optional<TRegistration<TExtDiseaseListStore>> extDiseaseListStoreInPlace;
