@@ -5,8 +5,12 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
 #include "foundation/uGeneralRoutines.h"
+#include "foundation/uIniFile.h"
+#include "foundation/uMessageDialog.h"
+#include "foundation/uPresenter.h"
 #include "foundation/uSaveOptions.h"
 #include "foundation/uScopedInstance.h"
+#include "foundation/uSettingsFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,6 +20,8 @@
 namespace {
 
 QString gDefaultDiseaseList;
+
+const QString kEDLSection = QStringLiteral("Ext Disease List");
 
 // Reached through a function, so that the forms side may install them while the library's
 // objects are still being made.
@@ -95,10 +101,116 @@ bool TUserDetails::CanCopyPedigrees() const
     return fPermissions.contains(kCheckInOut) && !fCheckInOutDBConnectionStr.isEmpty();
 }
 
+QString TUserDetails::extDiseaseListFile() const
+{
+    return fCommonDataPathName.isEmpty()
+               ? QString()
+               : folders::withSlash(fCommonDataPathName) + QStringLiteral("extDiseaseList.xml");
+}
+
 bool TUserDetails::ExtDiseaseListAvailable() const
 {
-    return !fDLLPathName.isEmpty()
-           && QFileInfo::exists(fDLLPathName + QStringLiteral("extDiseaseList.xml"));
+    const QString file = extDiseaseListFile();
+    return !file.isEmpty() && QFileInfo::exists(file);
+}
+
+void TUserDetails::readIni(bool diagnostics)
+{
+    // 1.
+    if (TSettingsFiles *files = settings().settingsFiles()) {
+        const TMemIniFile &global = files->globalSettings();
+        fExtDiseaseListAvailable =
+            global.ReadBool(kEDLSection, QStringLiteral("IsAvailable"), false);
+        fEDLConnectionString =
+            global.ReadString(kEDLSection, QStringLiteral("Connection string"), QString());
+        fEDLTableName = global.ReadString(kEDLSection, QStringLiteral("Table"), QString());
+        fEDLFieldName = global.ReadString(kEDLSection, QStringLiteral("Field"), QString());
+    }
+    // 2. The connection string may hold a password: it is never shown as it stands.
+    if (diagnostics) {
+        const TExtDiseaseListStore *store = TScopedInstance<TExtDiseaseListStore>::installed();
+        const QString connection = store && store->shownConnection
+                                       ? store->shownConnection(fEDLConnectionString)
+                                       : QString();
+        showMessageDialog(QStringLiteral("ExternalDiseaseList"),
+                          ExtDiseaseListAvailable() ? QStringLiteral("Available")
+                                                    : QStringLiteral("Not available"),
+                          connection + QLatin1Char('\n') + fEDLTableName + QLatin1Char('\n')
+                              + fEDLFieldName,
+                          cbOK,
+                          0,
+                          tiInformation);
+    }
+    // 3.
+    loadExtDiseaseList(false);
+}
+
+void TUserDetails::loadExtDiseaseList(bool fromSource)
+{
+    const TExtDiseaseListStore *store = TScopedInstance<TExtDiseaseListStore>::installed();
+    // 1.
+    if (!fromSource && !ExtDiseaseListAvailable())
+        return;
+    if (!store)
+        return;
+    // 2.
+    if (store->close)
+        store->close();
+    // 3., 4., 5.
+    if (!fromSource) {
+        if (store->loadFile)
+            store->loadFile(extDiseaseListFile());
+    } else if (store->loadSource && !extDiseaseListFile().isEmpty()) {
+        store->loadSource(extDiseaseListDefinition(), extDiseaseListFile());
+    }
+}
+
+void TUserDetails::defineExtDiseaseList(const TExtDiseaseListDefinition &definition)
+{
+    // 1.
+    fEDLConnectionString = definition.connectionString;
+    fEDLTableName = definition.table;
+    fEDLFieldName = definition.nameField;
+    fOMIMField = definition.omimField;
+    fICD10Field = definition.icd10Field;
+    fSNOMEDField = definition.snomedField;
+    fOtherNumField = definition.otherNumField;
+    fOtherSysName = definition.otherSysName;
+    fExtDiseaseListAvailable = !definition.connectionString.isEmpty();
+    // 2.
+    if (TSettingsFiles *files = settings().settingsFiles()) {
+        TMemIniFile &global = files->globalSettings();
+        global.WriteBool(kEDLSection, QStringLiteral("IsAvailable"), fExtDiseaseListAvailable);
+        global.WriteString(kEDLSection, QStringLiteral("Connection string"), fEDLConnectionString);
+        global.WriteString(kEDLSection, QStringLiteral("Table"), fEDLTableName);
+        global.WriteString(kEDLSection, QStringLiteral("Field"), fEDLFieldName);
+        if (!global.UpdateFile())
+            showMessageDialog(QStringLiteral("External disease list"),
+                              QStringLiteral("The settings could not be saved."),
+                              global.errorString(),
+                              cbOK,
+                              0,
+                              tiError);
+    }
+    // 3.
+    loadExtDiseaseList(true);
+    // 4. The list as the file holds it: the new one, or the earlier one after a failure.
+    if (const TExtDiseaseListStore *store = TScopedInstance<TExtDiseaseListStore>::installed();
+        store && store->close)
+        store->close();
+    loadExtDiseaseList(false);
+}
+
+TExtDiseaseListDefinition TUserDetails::extDiseaseListDefinition() const
+{
+    return {fEDLConnectionString,
+            fEDLTableName,
+            fEDLFieldName,
+            fOMIMField,
+            fICD10Field,
+            fSNOMEDField,
+            fOtherNumField,
+            fOtherSysName};
 }
 
 bool TUserDetails::groupIsExclusive(int group) const

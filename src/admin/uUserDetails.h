@@ -2,6 +2,7 @@
 
 #include "foundation/uCurrentUser.h"
 #include "foundation/uEnumerations.h"
+#include "foundation/uExtDiseaseListDefinition.h"
 #include "foundation/uScopedInstance.h"
 #include "foundation/uUserRow.h"
 
@@ -80,8 +81,32 @@ public:
      * `ExternalUserConnectionStr`. False on Cancel, or while nothing is installed.
      */
     bool getExternalConnection();
-    /** The external disease list's description file lies in the library's folder. */
+    /** The external disease list's file lies in the common data folder. */
     bool ExtDiseaseListAvailable() const;
+    /** That file's full name; empty before the folders are set. */
+    QString extDiseaseListFile() const;
+    /**
+     * Reads the section "Ext Disease List" of the global settings file; with `diagnostics` shows
+     * what it found (the connection string without its password); then loads the list from its
+     * file.
+     */
+    void readIni(bool diagnostics = false);
+    /**
+     * Fills the data module's list: from the source of the settings (`fromSource`), which is then
+     * written as the list's file, else from that file when it exists. A failure is told, leaves
+     * no list and keeps the earlier file.
+     */
+    void loadExtDiseaseList(bool fromSource);
+    /**
+     * Takes a list's new definition: keeps it, stores its settings in the global settings file,
+     * reads the list from its source into the file, then loads the list from the file (the
+     * earlier one when the source failed).
+     */
+    void defineExtDiseaseList(const TExtDiseaseListDefinition &definition);
+    /** The definition as this session knows it (the code columns only once defined). */
+    TExtDiseaseListDefinition extDiseaseListDefinition() const;
+    /** The settings flag "IsAvailable" as last read or defined. */
+    bool extDiseaseListSetting() const { return fExtDiseaseListAvailable; }
 
     // Who the user is.
     QString Name() const override { return fFullname; }
@@ -197,6 +222,22 @@ struct TUserTableHooks
 };
 /** Installs the hooks and returns the former ones. */
 TUserTableHooks setUserTableHooks(TUserTableHooks hooks);
+
+/**
+ * The data module's side of the external disease list, put in place by the open library
+ * (`TScopedInstance<TExtDiseaseListStore>`): `close` empties the list in memory and closes its
+ * source; `loadFile` fills it from the list's file and `loadSource` from the definition's
+ * source, writing the file; both tell their failure and answer false. `shownConnection` is a
+ * connection string as it may be shown.
+ */
+struct TExtDiseaseListStore
+{
+    std::function<void()> close;
+    std::function<bool(const QString &path)> loadFile;
+    std::function<bool(const TExtDiseaseListDefinition &definition, const QString &path)>
+        loadSource;
+    std::function<QString(const QString &connectionString)> shownConnection;
+};
 
 /**
  * The close of the user unit when the library unloads: the logged-on user is emptied, the

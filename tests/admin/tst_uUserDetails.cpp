@@ -145,16 +145,21 @@ TEST(UserDetails, createTakesTheRunningLibrarysFolder)
     EXPECT_TRUE(user.CommonDataPathName().endsWith('/'));
 }
 
-TEST(UserDetails, theExternalDiseaseListNeedsItsFileBesideTheLibrary)
+TEST(UserDetails, theExternalDiseaseListNeedsItsFileInTheCommonDataFolder)
 {
     QTemporaryDir library;
     TUserDetails user;
-    user.Create(library.path(), false, QString());
+    // A library on a shared drive keeps the common data beside itself.
+    user.Create(library.path(), true, QString());
     EXPECT_FALSE(user.ExtDiseaseListAvailable());
     QFile file(library.filePath("extDiseaseList.xml"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
+    EXPECT_EQ(user.extDiseaseListFile(), library.filePath("extDiseaseList.xml"));
     EXPECT_TRUE(user.ExtDiseaseListAvailable());
+    // An installed library's folder is not where the list is looked for.
+    user.Create(library.path(), false, QString());
+    EXPECT_NE(user.extDiseaseListFile(), library.filePath("extDiseaseList.xml"));
 }
 
 TEST(UserDetails, diseaseListFallsBackToTheDefault)

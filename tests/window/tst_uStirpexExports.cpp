@@ -665,9 +665,15 @@ TEST_F(LibraryExports, TheAdministrationsToolsOpenTheLibrarysForms)
                                  "EditMarkersAction",
                                  "EditDiseasesAction",
                                  "EditEthnicitiesAction",
-                                 "EditAnalysesAction"}) {
+                                 "EditAnalysesAction",
+                                 "EDLAction",
+                                 "ExcelDiseaseListAction",
+                                 "InformationSourcesAction"}) {
             QAction *action = form.action(QLatin1String(name));
-            EXPECT_TRUE(action && action->isEnabled()) << name;
+            // The information sources' tool stays hidden, which Qt counts as disabled.
+            const bool hidden = std::strcmp(name, "InformationSourcesAction") == 0;
+            EXPECT_TRUE(action && action->isEnabled() != hidden && action->isVisible() != hidden)
+                << name;
             scriptedPresenter().answerModal(mrCancel);
             if (action)
                 action->trigger();
@@ -682,7 +688,10 @@ TEST_F(LibraryExports, TheAdministrationsToolsOpenTheLibrarysForms)
                                     QStringLiteral("TGeneticMarkersForm"),
                                     QStringLiteral("TDBDiseasesEditForm"),
                                     QStringLiteral("TEthnicityForm"),
-                                    QStringLiteral("TManifestationAnalysesForm")}));
+                                    QStringLiteral("TManifestationAnalysesForm"),
+                                    QStringLiteral("TExtDiseaseListForm"),
+                                    QStringLiteral("TExcelDiseaseListForm"),
+                                    QStringLiteral("TInformationSourcesForm")}));
 }
 
 TEST_F(LibraryExports, CreateExportsWriteThroughTheDatabaseSource)
@@ -748,6 +757,7 @@ TEST_F(LibraryExports, TheHostsRoutinesAreKeptAndDiagnosticsShowTheGlobalFile)
 {
     fArguments->arguments = {QStringLiteral("/rte")};
     scriptedPresenter().answerMessage(mrOk);
+    scriptedPresenter().answerMessage(mrOk);
     TStirpexRoutine none = nullptr;
     TStirpexRoutine help = [] {};
     std::string buffer = launcherBuffer();
@@ -755,8 +765,10 @@ TEST_F(LibraryExports, TheHostsRoutinesAreKeptAndDiagnosticsShowTheGlobalFile)
     EXPECT_TRUE(stirpex::diagnosticsFlag());
     EXPECT_EQ(stirpex::helpCallback(), help);
     EXPECT_EQ(stirpex::newIndividualCallback(), nullptr);
-    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    ASSERT_EQ(scriptedPresenter().messages.size(), 2u);
     EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("GlobalIniFIle"));
+    // The external disease list's settings, once the user is known.
+    EXPECT_EQ(scriptedPresenter().messages[1].title, QStringLiteral("ExternalDiseaseList"));
     closedll();
     EXPECT_EQ(stirpex::helpCallback(), nullptr);
 }
@@ -805,13 +817,11 @@ TEST_F(LibraryExports, OpenDllInstallsEveryFormHookAndClosedllTakesThemBack)
     ASSERT_EQ(scriptedPresenter().modals.size(), 6u);
     EXPECT_EQ(scriptedPresenter().modals.back(), QStringLiteral("TPedigreeInfoForm"));
 
-    // Those that do not exist yet say so, and count as Cancel.
-    scriptedPresenter().answerMessage(mrOk);
+    // So is the quick diseases form that the key C opens.
+    scriptedPresenter().answerModal(mrCancel);
     settings().setQuickDiseaseList();
-    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
-    for (const TMessageRequest &message : scriptedPresenter().messages)
-        EXPECT_TRUE(message.instruction.endsWith(QStringLiteral(" is not available yet.")))
-            << qPrintable(message.instruction);
+    ASSERT_EQ(scriptedPresenter().modals.size(), 7u);
+    EXPECT_EQ(scriptedPresenter().modals.back(), QStringLiteral("TQDiseasesForm"));
 
     closedll();
     scriptedPresenter().reset();
@@ -876,6 +886,7 @@ TEST_F(LibraryExports, TheLowerUnitsHooksAreInPlaceOnlyWhileTheLibraryIsOpen)
         {"settings dialog", &hookInPlace<admintools::TSettingsDialog>},
         {"external connections", &hookInPlace<TExternalConnectionRun>},
         {"administration forms", &hookInPlace<adminforms::TAdministrationForms>},
+        {"external disease list", &hookInPlace<TExtDiseaseListStore>},
     };
     std::string buffer = launcherBuffer();
     ASSERT_TRUE(open(buffer));

@@ -1,6 +1,7 @@
 #include "admin/forms/uDiseaseList.h"
 
 #include "admin/uUserDetails.h"
+#include "database/uPedigreeDataModule.h"
 #include "foundation/uFolders.h"
 #include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
@@ -10,6 +11,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 
@@ -52,6 +54,73 @@ TDiseaseListItem *diseaseListItem(const QTreeWidgetItem *item)
     return item ? reinterpret_cast<TDiseaseListItem *>(
                item->data(0, kListItemRole).value<quintptr>())
                 : nullptr;
+}
+
+namespace {
+
+void addTextItems(QTreeWidget &tree, const TDiseaseListItem &parent, QTreeWidgetItem *into)
+{
+    for (const std::unique_ptr<TDiseaseListItem> &child : parent.children) {
+        auto *item = into ? new QTreeWidgetItem(into) : new QTreeWidgetItem(&tree);
+        item->setText(0, child->text);
+        addTextItems(tree, *child, item);
+    }
+}
+
+} // namespace
+
+bool loadDiseaseTreeFile(QTreeWidget &tree, const QString &fileName)
+{
+    TDiseaseList list;
+    if (!list.read(fileName)) {
+        showMessageDialog(QStringLiteral("Individual data form"),
+                          QStringLiteral("Loading individual data"),
+                          QStringLiteral("Unable to open the diagnosis file. \n") + fileName
+                              + QStringLiteral("\nThis is often due to a restart of Lineacor.\n"
+                                               "Try restarting after a short pause. Sorry."),
+                          cbOK,
+                          0,
+                          tiError);
+        return false;
+    }
+    tree.setUpdatesEnabled(false);
+    tree.clear();
+    addTextItems(tree, list.root(), nullptr);
+    tree.setUpdatesEnabled(true);
+    return true;
+}
+
+QString diseaseListFolder()
+{
+    const QString folder = UserDetails().CommonDataPathName();
+    return folders::withSlash(folder.isEmpty() ? folders::commonDataFolder() : folder);
+}
+
+QString loadUserDiseaseTree(QTreeWidget &tree)
+{
+    const QString folder = diseaseListFolder();
+    TDiseaseListLocation found;
+    try {
+        found = findUserDiseaseList(UserDetails(), folder);
+    } catch (const TDatabaseError &) {
+        // Only the fallback list's becoming the user's can fail, after the list was found: it is
+        // the user's for this session and is shown all the same.
+        found.fileName = folder + QString::fromUtf16(kFallbackDiseaseList);
+    }
+    if (found.badName)
+        tellDiseaseListNotAvailable(UserDetails().diseaseList());
+    if (found.fileName.isEmpty() || !loadDiseaseTreeFile(tree, found.fileName))
+        return QString();
+    return found.fileName;
+}
+
+QStringList diseaseTreeMatches(QTreeWidget &tree, const QString &text)
+{
+    QStringList texts;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+        if ((*it)->text(0).contains(text, Qt::CaseInsensitive))
+            texts << (*it)->text(0);
+    return texts;
 }
 
 TDiseaseListTree::TDiseaseListTree(QWidget *parent)

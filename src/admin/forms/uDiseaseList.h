@@ -21,6 +21,22 @@ void fillDiseaseTree(QTreeWidget &tree, const TDiseaseList &list);
 TDiseaseListItem *diseaseListItem(const QTreeWidgetItem *item);
 
 /**
+ * A disease-list file shown in a tree of texts, for choosing diseases from it. A file that
+ * cannot be read is told ("Unable to open the diagnosis file.") and leaves the tree as it was.
+ */
+bool loadDiseaseTreeFile(QTreeWidget &tree, const QString &fileName);
+/** The common data folder the disease lists lie in, ending with "/". */
+QString diseaseListFolder();
+/**
+ * The logged-on user's disease list loaded into the tree: the fallback list when the user's is
+ * missing, which then becomes the user's (`findUserDiseaseList`); a name that is no plain file
+ * name is told. The file loaded; empty when none was.
+ */
+QString loadUserDiseaseTree(QTreeWidget &tree);
+/** The texts of every item of the tree, whole tree in pre-order, containing `text` in any case. */
+QStringList diseaseTreeMatches(QTreeWidget &tree, const QString &text);
+
+/**
  * The editor's tree: drags start and end in the tree itself, and a drop moves nothing by
  * itself but is handed to the owner as the item and place it fell on.
  */

@@ -373,12 +373,12 @@ void TUserAdministrationForm::buildRibbon()
             QStringLiteral("Get database disease list"),
             rpDatabase,
             0,
-            {});
+            opener(QStringLiteral("EDLAction")));
     addTool(QStringLiteral("ExcelDiseaseListAction"),
             QStringLiteral("Get Excel disease list"),
             rpDatabase,
             0,
-            {});
+            opener(QStringLiteral("ExcelDiseaseListAction")));
 
     addTool(QStringLiteral("EditDiseaseListAction"),
             QStringLiteral("Edit disease lists..."),
@@ -419,7 +419,7 @@ void TUserAdministrationForm::buildRibbon()
                                QStringLiteral("Edit information sources"),
                                -1,
                                1970,
-                               {});
+                               opener(QStringLiteral("InformationSourcesAction")));
     sources->setVisible(false);
     addTool(QStringLiteral("AttributesAction"),
             QStringLiteral("Attributes..."),

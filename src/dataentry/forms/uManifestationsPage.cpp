@@ -1,12 +1,11 @@
 #include "dataentry/forms/uManifestationsPage.h"
 
-#include "admin/uDiseaseListFile.h"
+#include "admin/forms/uDiseaseList.h"
 #include "admin/uUserDetails.h"
 #include "database/uExtDiseaseList.h"
 #include "database/uPedigreeDataModule.h"
 #include "dataentry/forms/uDiseaseListSelectForm.h"
 #include "foundation/uAttributes.h"
-#include "foundation/uFolders.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
 #include "model/uManifestationStatus.h"
@@ -25,7 +24,6 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 
@@ -199,12 +197,6 @@ void TManifestationsPage::pageShown()
 
 // ---- The two list modes ----
 
-QString TManifestationsPage::commonDataFolder() const
-{
-    const QString folder = UserDetails().CommonDataPathName();
-    return folders::withSlash(folder.isEmpty() ? folders::commonDataFolder() : folder);
-}
-
 TExtDiseaseList *TManifestationsPage::extList() const
 {
     if (fExtList)
@@ -229,19 +221,9 @@ void TManifestationsPage::useTreeList()
     fUi->TreeModeNote->show();
     fUi->ExtListBtn->setText(QStringLiteral("Load external disease list"));
     fUi->ExtListBtn->setVisible(extDiseaseListAvailable());
-    const QString folder = commonDataFolder();
-    TDiseaseListLocation found;
-    try {
-        found = findUserDiseaseList(UserDetails(), folder);
-    } catch (const TDatabaseError &) {
-        // Only the fallback list's becoming the user's can fail, after the list was found: it is
-        // the user's for this session and is shown all the same.
-        found.fileName = folder + QString::fromUtf16(kFallbackDiseaseList);
-    }
-    if (found.badName)
-        tellDiseaseListNotAvailable(UserDetails().diseaseList());
-    if (!found.fileName.isEmpty())
-        loadTree(found.fileName);
+    const QString loaded = loadUserDiseaseTree(*fUi->DiseaseTree);
+    if (!loaded.isEmpty())
+        fListFileName = loaded;
 }
 
 void TManifestationsPage::useExternalList()
@@ -306,33 +288,8 @@ void TManifestationsPage::fillExternalList()
 
 void TManifestationsPage::loadTree(const QString &fileName)
 {
-    TDiseaseList list;
-    if (!list.read(fileName)) {
-        showMessageDialog(QStringLiteral("Individual data form"),
-                          QStringLiteral("Loading individual data"),
-                          QStringLiteral("Unable to open the diagnosis file. \n") + fileName
-                              + QStringLiteral("\nThis is often due to a restart of Lineacor.\n"
-                                               "Try restarting after a short pause. Sorry."),
-                          cbOK,
-                          0,
-                          tiError);
-        return;
-    }
-    QTreeWidget &tree = *fUi->DiseaseTree;
-    tree.setUpdatesEnabled(false);
-    tree.clear();
-    addTreeItems(list.root(), nullptr);
-    tree.setUpdatesEnabled(true);
-    fListFileName = fileName;
-}
-
-void TManifestationsPage::addTreeItems(const TDiseaseListItem &parent, QTreeWidgetItem *into)
-{
-    for (const std::unique_ptr<TDiseaseListItem> &child : parent.children) {
-        auto *item = into ? new QTreeWidgetItem(into) : new QTreeWidgetItem(fUi->DiseaseTree);
-        item->setText(0, child->text);
-        addTreeItems(*child, item);
-    }
+    if (loadDiseaseTreeFile(*fUi->DiseaseTree, fileName))
+        fListFileName = fileName;
 }
 
 void TManifestationsPage::chooseOtherList()
@@ -349,7 +306,7 @@ void TManifestationsPage::chooseOtherList()
     } catch (const TDatabaseError &) {
         // Reported; the list is shown all the same.
     }
-    const QString folder = commonDataFolder();
+    const QString folder = diseaseListFolder();
     if (QFileInfo::exists(folder + *chosen)) {
         loadTree(folder + *chosen);
         return;
@@ -375,10 +332,7 @@ void TManifestationsPage::searchChanged(const QString &text)
         }
         if (fUi->DiseaseTree->topLevelItemCount() == 0)
             return;
-        QStringList texts;
-        for (QTreeWidgetItemIterator it(fUi->DiseaseTree); *it; ++it)
-            if ((*it)->text(0).contains(text, Qt::CaseInsensitive))
-                texts << (*it)->text(0);
+        const QStringList texts = diseaseTreeMatches(*fUi->DiseaseTree, text);
         found.clear();
         fSearchListExternal = false;
         found.addItems(texts);

@@ -11,7 +11,6 @@
 class IModelForms;
 class QListWidget;
 class QRandomGenerator;
-class TDiseaseListItem;
 class TExtDiseaseList;
 class TManifestationStatuses;
 class TPedigree;
@@ -120,12 +119,10 @@ private:
     void fillFamilyList();
     void appendRow(const QString &name, std::unique_ptr<TManifestationStatuses> statuses);
     void loadTree(const QString &fileName);
-    void addTreeItems(const TDiseaseListItem &parent, class QTreeWidgetItem *into);
     void fillExternalList();
     void searchChanged(const QString &text);
     void showSearchList();
     void hideSearchList();
-    QString commonDataFolder() const;
     TExtDiseaseList *extList() const;
     /** The texts a source offers: the tree's selected nodes, or a list's selected entry. */
     QStringList chosenTexts(QWidget *source) const;

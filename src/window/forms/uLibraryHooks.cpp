@@ -1,11 +1,13 @@
 #include "window/forms/uLibraryHooks.h"
 
 #include "admin/forms/uManifestationColourForm.h"
+#include "admin/forms/uQDiseasesForm.h"
 #include "admin/forms/uUserDetailsForms.h"
 #include "admin/uUserDetails.h"
 #include "database/forms/uConnectionStringForm.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "dataentry/forms/uDiseaseListSelectForm.h"
 #include "dataentry/forms/uFindPedigreeForm.h"
 #include "dataentry/forms/uMemoForm.h"
 #include "dataentry/forms/uPedigreeInfoForm.h"
@@ -142,9 +144,14 @@ struct TLibraryHooks::TInstalled
     std::optional<TRegistration<TConnectionStringPrompt>> connectionPromptInPlace;
     TPedigreeSourceEditor sourceEditor{editPedigreeSource};
     std::optional<TRegistration<TPedigreeSourceEditor>> sourceEditorInPlace;
-    TViewAttributes::TQuickDiseaseHook quickDiseases{[](TViewAttributes &) {
-        tellFormNotAvailable(QStringLiteral("Quick diseases"),
-                             QStringLiteral("list of quick diseases"));
+    // The quick diseases form, choosing other lists with the disease-list dialog.
+    TViewAttributes::TQuickDiseaseHook quickDiseases{[](TViewAttributes &settings) {
+        showQuickDiseases(
+            settings,
+            [](QWidget *owner, const QString &current) {
+                return chooseDiseaseList(current, owner);
+            },
+            ::mainForm());
     }};
     std::optional<TRegistration<TViewAttributes::TQuickDiseaseHook>> quickDiseasesInPlace;
     TLibraryPedigreeDBForms pedigreeDBForms;
@@ -173,8 +180,7 @@ TLibraryHooks::TLibraryHooks(QWidget *window)
                                           state.connectionPrompt);
     state.sourceEditorInPlace.emplace(QStringLiteral("information source form"),
                                       state.sourceEditor);
-    state.quickDiseasesInPlace.emplace(QStringLiteral("quick diseases notice"),
-                                       state.quickDiseases);
+    state.quickDiseasesInPlace.emplace(QStringLiteral("quick diseases form"), state.quickDiseases);
     state.pedigreeDBFormsInPlace.emplace(QStringLiteral("new pedigree row forms"),
                                          state.pedigreeDBForms);
     state.modelForms.setIsFromDatabase(modelForms().isFromDatabase());

@@ -5,7 +5,10 @@
 #include "admin/forms/uDiseaseList.h"
 #include "admin/forms/uEditPedsForm.h"
 #include "admin/forms/uEthnicityForm.h"
+#include "admin/forms/uExcelDiseaseListForm.h"
+#include "admin/forms/uExtDiseaseListForm.h"
 #include "admin/forms/uGeneticMarkersForm.h"
+#include "admin/forms/uInformationSourcesForm.h"
 #include "admin/forms/uLogOn.h"
 #include "admin/forms/uManifestationAnalysesForm.h"
 #include "admin/forms/uManifestationColourForm.h"
@@ -371,6 +374,10 @@ bool openLibrary(intptr_t appHandle,
 
     // 7. The user's external disease-list settings are read once the user is known.
     lib.attributes->loadAttributes(true);
+    lib.extDiseaseListStore = extDiseaseListStore(*lib.dataModule);
+    lib.extDiseaseListStoreInPlace.emplace(QStringLiteral("external disease list"),
+                                           lib.extDiseaseListStore);
+    UserDetails().readIni(lib.commandLine.diagnostics);
 
     // 8.
     lib.indDataForm = new TIndDataForm(lib.window.get());
@@ -535,6 +542,9 @@ adminforms::TAdministrationForms administrationForms()
     forms.openers[QStringLiteral("EditColoursAction")] = [](QWidget *owner) {
         showManifestationColours(nullptr, false, owner);
     };
+    forms.openers[QStringLiteral("EDLAction")] = getDatabaseDiseaseList;
+    forms.openers[QStringLiteral("ExcelDiseaseListAction")] = getExcelDiseaseList;
+    forms.openers[QStringLiteral("InformationSourcesAction")] = editInformationSources;
     forms.batchLoadsAvailable = [](int result) {
         TLibraryContext *lib = openContext();
         if (!lib)

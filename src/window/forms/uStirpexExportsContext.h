@@ -93,6 +93,9 @@ struct TLibraryContext
     std::optional<TRegistration<TViewAttributes>> attributesInPlace;
     // The user's symbol rules, as the user database's reader and the disease key ask for them.
     std::optional<TUserSymbolRules> userSymbolRules;
+    // 7. The external disease list of the data module, as the user object loads and defines it.
+    TExtDiseaseListStore extDiseaseListStore;
+    std::optional<TRegistration<TExtDiseaseListStore>> extDiseaseListStoreInPlace;
 
     // 8. The forms the model opens.
     QPointer<TIndDataForm> indDataForm;
