@@ -470,11 +470,6 @@ bool writeListFile(const QString &path, const TListData &list, QString &error)
     return true;
 }
 
-void setList(TExtDiseaseList &target, const TListData &list)
-{
-    target.setData(list.fieldNames, list.rows);
-}
-
 bool loadListFile(TExtDiseaseList &target, const QString &path)
 {
     target.clear();
@@ -484,7 +479,7 @@ bool loadListFile(TExtDiseaseList &target, const QString &path)
         tellNotOpened(error);
         return false;
     }
-    setList(target, list);
+    target.setData(list.fieldNames, list.rows);
     return true;
 }
 
@@ -502,7 +497,7 @@ bool loadListSource(TDataConnection &connection,
         tellNotOpened(error);
         return false;
     }
-    setList(target, list);
+    target.setData(list.fieldNames, list.rows);
     return true;
 }
 

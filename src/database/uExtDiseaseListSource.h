@@ -97,9 +97,6 @@ QByteArray listFileText(const TListData &list);
 /** Writes the list file whole or not at all: a failure keeps the earlier file. */
 bool writeListFile(const QString &path, const TListData &list, QString &error);
 
-/** Puts a list read into the data module's list. */
-void setList(TExtDiseaseList &target, const TListData &list);
-
 /**
  * The data module's side of the user's list: `loadFile` fills its list from the file, `loadSource`
  * reads the source and writes the file. Each failure is told as "Opening ExtDiseaseListCDS" with
