@@ -1,5 +1,6 @@
 #include "database/uManifestationsEditing.h"
 
+#include "database/uConnectionTransaction.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uDBErrors.h"
 
@@ -21,41 +22,6 @@ QVariant storedCode(const QString &code)
 {
     return code.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(code);
 }
-
-/** A transaction on the connection's database that is rolled back unless committed. */
-class TDiseasesTransaction
-{
-public:
-    explicit TDiseasesTransaction(TDataConnection &connection)
-        : fConnection(connection)
-        , fDb(connection.database())
-    {
-        fOpen = fDb.transaction();
-    }
-    ~TDiseasesTransaction()
-    {
-        if (fOpen)
-            fDb.rollback();
-    }
-    TDiseasesTransaction(const TDiseasesTransaction &) = delete;
-    TDiseasesTransaction &operator=(const TDiseasesTransaction &) = delete;
-    bool commit()
-    {
-        if (!fOpen)
-            return true;
-        fOpen = false;
-        if (fDb.commit())
-            return true;
-        fConnection.connection().setLastError(fDb.lastError());
-        fDb.rollback();
-        return false;
-    }
-
-private:
-    TDataConnection &fConnection;
-    QSqlDatabase fDb;
-    bool fOpen = false;
-};
 
 /** The rows a statement reads, whole; nothing when it fails. */
 std::optional<QList<QSqlRecord>>
@@ -282,7 +248,7 @@ bool storeCodes(TDataConnection &connection,
 {
     if (codes.empty())
         return true;
-    TDiseasesTransaction transaction(connection);
+    TConnectionTransaction transaction(connection);
     for (const auto &[id, code] : codes)
         if (!storeCode(connection, id, column, code))
             return false;
@@ -313,7 +279,7 @@ bool mergeSynonym(TDataConnection &connection, int keptID, int otherID)
 {
     if (keptID == otherID)
         return true;
-    TDiseasesTransaction transaction(connection);
+    TConnectionTransaction transaction(connection);
     if (!mergeDiagnoses(connection, keptID, otherID)
         || !repointRows(connection,
                         QStringLiteral("PedigreeManifestations"),

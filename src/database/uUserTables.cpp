@@ -1,5 +1,6 @@
 #include "database/uUserTables.h"
 
+#include "database/uConnectionTransaction.h"
 #include "database/uDatabaseSchema.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
@@ -286,35 +287,6 @@ QString sortClause(const QStringList &fields,
     return QStringLiteral(" ORDER BY %1 ASC").arg(fallback);
 }
 
-/** A transaction that is rolled back unless committed. */
-class TUserTransaction
-{
-public:
-    explicit TUserTransaction(TDataConnection &connection)
-        : fDb(connection.database())
-    {
-        fOpen = fDb.transaction();
-    }
-    ~TUserTransaction()
-    {
-        if (fOpen)
-            fDb.rollback();
-    }
-    TUserTransaction(const TUserTransaction &) = delete;
-    TUserTransaction &operator=(const TUserTransaction &) = delete;
-    bool commit()
-    {
-        if (!fOpen)
-            return true;
-        fOpen = false;
-        return fDb.commit();
-    }
-
-private:
-    QSqlDatabase fDb;
-    bool fOpen = false;
-};
-
 /** The `Role` of the id's row; nothing when no row has it or the read fails. */
 std::optional<QString> storedRole(TDataConnection &connection, const QString &userID, bool *failed)
 {
@@ -361,7 +333,7 @@ eUserWrite guardedWrite(TDataConnection &connection,
                         const QString &sql,
                         const QVariantList &values)
 {
-    TUserTransaction transaction(connection);
+    TConnectionTransaction transaction(connection);
     if (demotes) {
         const std::optional<bool> sole = soleAdministrator(connection, userID);
         if (!sole)
@@ -429,7 +401,7 @@ eUserWrite addUser(TDataConnection &connection,
                    const QString &name,
                    const QString &passwordHash)
 {
-    TUserTransaction transaction(connection);
+    TConnectionTransaction transaction(connection);
     const std::optional<bool> taken = userIDTaken(connection, userID);
     if (!taken)
         return eUserWrite::uwFailed;
@@ -543,7 +515,7 @@ void addMissingUserReferenceRows(TDataConnection &connection)
 
 bool hashPlainPasswords(TDataConnection &connection, int iterations)
 {
-    TUserTransaction transaction(connection);
+    TConnectionTransaction transaction(connection);
     const auto failed = [&connection] {
         connection.connection().clearErrors();
         return false;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QSqlDatabase>
+
+class TDataConnection;
+
+/**
+ * A transaction on a connection's database that is rolled back unless committed. A failed
+ * commit is rolled back too, and its error is left on the connection for the caller to report.
+ */
+class TConnectionTransaction
+{
+public:
+    explicit TConnectionTransaction(TDataConnection &connection);
+    ~TConnectionTransaction();
+    TConnectionTransaction(const TConnectionTransaction &) = delete;
+    TConnectionTransaction &operator=(const TConnectionTransaction &) = delete;
+
+    /** True when committed, or when no transaction could begin; false, rolled back, on failure. */
+    bool commit();
+
+private:
+    TDataConnection &fConnection;
+    QSqlDatabase fDb;
+    bool fOpen = false;
+};
