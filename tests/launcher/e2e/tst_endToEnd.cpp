@@ -334,6 +334,29 @@ std::deque<TUserAtScreen::Step> firstLogOn()
     };
 }
 
+/**
+ * The launcher after the first start of the fresh installation, its log-on done and shown; null
+ * (with the failure noted) when the log-on did not go as a user's would.
+ */
+std::unique_ptr<TStartupForm> startedForTheFirstTime()
+{
+    scriptedPresenter().answerMessage(int(mrCustomFirst)); // the manual: go on without it
+    std::unique_ptr<TStartupForm> form;
+    {
+        // Gone with the log-on: it must not take the next windows for ones it did not expect.
+        TUserAtScreen user(firstLogOn());
+        form = std::make_unique<TStartupForm>();
+        EXPECT_TRUE(user.done()) << qPrintable(user.unexpected.join(QLatin1Char('\n')));
+        if (!user.done())
+            return nullptr;
+    }
+    EXPECT_TRUE(form->validUser);
+    if (!form->validUser)
+        return nullptr;
+    form->show();
+    return form;
+}
+
 // Answers a text question of the library with the text given.
 std::function<void(QWidget *)> answerWith(const QString &text)
 {
@@ -386,14 +409,9 @@ newFamilyOfOne(const QString &number, const QString &name, bool &shown)
 
 TEST_F(EndToEnd, ANewFamilysFirstClickMakesAnIndividualThatIsThereAfterARestart)
 {
-    scriptedPresenter().answerMessage(int(mrCustomFirst)); // the manual: go on without it
-    auto user = std::make_unique<TUserAtScreen>(firstLogOn());
-    TStartupForm form;
-    ASSERT_TRUE(user->done()) << qPrintable(user->unexpected.join(QLatin1Char('\n')));
-    ASSERT_TRUE(form.validUser);
-    // Done with the log-on: it must not take the next windows for ones it did not expect.
-    user.reset();
-    form.show();
+    const std::unique_ptr<TStartupForm> started = startedForTheFirstTime();
+    ASSERT_NE(started, nullptr);
+    TStartupForm &form = *started;
 
     bool windowShown = false;
     auto newFamily = std::make_unique<TUserAtScreen>(
@@ -453,13 +471,9 @@ TEST_F(EndToEnd, ANewFamilysFirstClickMakesAnIndividualThatIsThereAfterARestart)
 // the start-up form is back.
 TEST_F(EndToEnd, AFamilyIsFoundByItsNumberAndOpenedFromTheStartupForm)
 {
-    scriptedPresenter().answerMessage(int(mrCustomFirst)); // the manual: go on without it
-    auto user = std::make_unique<TUserAtScreen>(firstLogOn());
-    TStartupForm form;
-    ASSERT_TRUE(user->done()) << qPrintable(user->unexpected.join(QLatin1Char('\n')));
-    ASSERT_TRUE(form.validUser);
-    user.reset();
-    form.show();
+    const std::unique_ptr<TStartupForm> started = startedForTheFirstTime();
+    ASSERT_NE(started, nullptr);
+    TStartupForm &form = *started;
 
     // A family of one, made with "N".
     bool made = false;
@@ -530,13 +544,9 @@ TEST_F(EndToEnd, AFamilyIsFoundByItsNumberAndOpenedFromTheStartupForm)
 // user's own folder, without showing its window.
 TEST_F(EndToEnd, SourceLettersReachTheirSourcesAndShiftPSavesTheDrawing)
 {
-    scriptedPresenter().answerMessage(int(mrCustomFirst)); // the manual: go on without it
-    auto user = std::make_unique<TUserAtScreen>(firstLogOn());
-    TStartupForm form;
-    ASSERT_TRUE(user->done()) << qPrintable(user->unexpected.join(QLatin1Char('\n')));
-    ASSERT_TRUE(form.validUser);
-    user.reset();
-    form.show();
+    const std::unique_ptr<TStartupForm> started = startedForTheFirstTime();
+    ASSERT_NE(started, nullptr);
+    TStartupForm &form = *started;
 
     for (const auto &[key, code] : {std::pair{Qt::Key_G, 458}, std::pair{Qt::Key_Z, 111}}) {
         SCOPED_TRACE(code);
