@@ -4,25 +4,10 @@
 #include "model/uManifestations.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QStringList rows(TDataConnection &connection, const char *sql)
-{
-    QStringList found;
-    QSqlQuery query(connection.database());
-    EXPECT_TRUE(query.exec(QString::fromLatin1(sql))) << sql;
-    while (query.next()) {
-        QStringList cells;
-        for (int i = 0; i < query.record().count(); ++i)
-            cells << query.value(i).toString();
-        found << cells.join(QLatin1Char('|'));
-    }
-    return found;
-}
 
 // The installation's colours on the server: loaded by name, a changed colour written to every row
 // of its name (an apostrophe in it bound, not spliced), a colour set back not written, the
@@ -57,12 +42,12 @@ TEST(ManifestationColoursMariaDb, globalColoursDefaultsAndPatterns)
     colours.changedColours[2] = 0xFF0000;
     colours.changedColours[2] = colours.colours[2]; // set back
     colours.saveChangedColours(nullptr, nullptr);
-    EXPECT_EQ(rows(connection, "SELECT ManifestationID, Colour FROM Manifestations ORDER BY 1"),
+    EXPECT_EQ(tableRows(connection, "SELECT ManifestationID, Colour FROM Manifestations ORDER BY 1"),
               (QStringList{"1|65535", "2|65535", "3|20"}));
 
     // "Set colours to default...": the colours as loaded, in every family.
     EXPECT_TRUE(colours.setAllColours());
-    EXPECT_EQ(rows(connection,
+    EXPECT_EQ(tableRows(connection,
                    "SELECT PedigreeID, ManifestationID, colour FROM PedigreeManifestations "
                    "ORDER BY 1"),
               (QStringList{"5|1|10", "6|3|20"}));
