@@ -123,6 +123,11 @@ void TUserDetails::readIni(bool diagnostics)
             global.ReadBool(kEDLSection, QStringLiteral("IsAvailable"), false);
         fEDLConnectionString =
             global.ReadString(kEDLSection, QStringLiteral("Connection string"), QString());
+        const QString password =
+            global.ReadString(kEDLSection, QStringLiteral("Connection password"), QString());
+        const TExtDiseaseListStore *store = TScopedInstance<TExtDiseaseListStore>::installed();
+        if (store && store->fromSettings)
+            fEDLConnectionString = store->fromSettings(fEDLConnectionString, password);
         fEDLTableName = global.ReadString(kEDLSection, QStringLiteral("Table"), QString());
         fEDLFieldName = global.ReadString(kEDLSection, QStringLiteral("Field"), QString());
     }
@@ -181,7 +186,17 @@ void TUserDetails::defineExtDiseaseList(const TExtDiseaseListDefinition &definit
     if (TSettingsFiles *files = settings().settingsFiles()) {
         TMemIniFile &global = files->globalSettings();
         global.WriteBool(kEDLSection, QStringLiteral("IsAvailable"), fExtDiseaseListAvailable);
-        global.WriteString(kEDLSection, QStringLiteral("Connection string"), fEDLConnectionString);
+        // The password goes apart, enciphered; without the store nothing that may hold one is
+        // written as it stands.
+        const TExtDiseaseListStore *store = TScopedInstance<TExtDiseaseListStore>::installed();
+        const auto [kept, password] = store && store->toSettings
+                                          ? store->toSettings(fEDLConnectionString)
+                                          : std::pair(QString(), QString());
+        global.WriteString(kEDLSection, QStringLiteral("Connection string"), kept);
+        if (password.isEmpty())
+            global.DeleteKey(kEDLSection, QStringLiteral("Connection password"));
+        else
+            global.WriteString(kEDLSection, QStringLiteral("Connection password"), password);
         global.WriteString(kEDLSection, QStringLiteral("Table"), fEDLTableName);
         global.WriteString(kEDLSection, QStringLiteral("Field"), fEDLFieldName);
         if (!global.UpdateFile())

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 #include <optional>
 
 /**
@@ -228,7 +229,10 @@ TUserTableHooks setUserTableHooks(TUserTableHooks hooks);
  * (`TScopedInstance<TExtDiseaseListStore>`): `close` empties the list in memory and closes its
  * source; `loadFile` fills it from the list's file and `loadSource` from the definition's
  * source, writing the file; both tell their failure and answer false. `shownConnection` is a
- * connection string as it may be shown.
+ * connection string as it may be shown. The settings never keep a password as it stands:
+ * `toSettings` splits a connection string into the string without its password and the password
+ * enciphered (empty without one), and `fromSettings` joins them again; a string an earlier
+ * version kept whole, with no enciphered password beside it, stands as it is.
  */
 struct TExtDiseaseListStore
 {
@@ -237,6 +241,8 @@ struct TExtDiseaseListStore
     std::function<bool(const TExtDiseaseListDefinition &definition, const QString &path)>
         loadSource;
     std::function<QString(const QString &connectionString)> shownConnection;
+    std::function<std::pair<QString, QString>(const QString &connectionString)> toSettings;
+    std::function<QString(const QString &kept, const QString &encipheredPassword)> fromSettings;
 };
 
 /**

@@ -244,6 +244,11 @@ QString withoutPasswordItems(const QString &adoText)
     return joinedItems(kept);
 }
 
+QString passwordItem(const QString &adoText)
+{
+    return TConnectionItems::parse(adoText).valueOf({"Password", "Pwd"});
+}
+
 QString withPasswordItem(const QString &adoText, const QString &password)
 {
     QList<QPair<QString, QString>> items =

@@ -71,6 +71,9 @@ QString connectionItemValue(const QString &value);
 /** The connection string without its password items. */
 QString withoutPasswordItems(const QString &adoText);
 
+/** The value of the connection string's password item; empty without one. */
+QString passwordItem(const QString &adoText);
+
 /** The connection string with its password items replaced by one carrying `password`. */
 QString withPasswordItem(const QString &adoText, const QString &password);
 

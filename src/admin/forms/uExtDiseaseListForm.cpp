@@ -2,7 +2,9 @@
 
 #include "database/forms/uConnectionStringForm.h"
 #include "database/uConnectionString.h"
+#include "database/uDBConnections.h"
 #include "database/uExtDiseaseListSource.h"
+#include "foundation/uCipher.h"
 #include "foundation/uHelp.h"
 #include "foundation/uPresenter.h"
 
@@ -173,6 +175,22 @@ TExtDiseaseListStore extDiseaseListStore(TPedigreeDataModule &module)
             module.ExtDiseaseListConnection, module.extDiseaseListCDS, definition, path);
     };
     store.shownConnection = [](const QString &text) { return withoutPassword(text); };
+    // The password is kept enciphered with the connections file's phrase, apart from the string.
+    store.toSettings = [](const QString &text) {
+        const QString password = passwordItem(text);
+        if (password.isEmpty())
+            return std::pair(text, QString());
+        const std::optional<QString> enciphered =
+            cipher::encipherText(password, TDBConnections::cipherPhrase());
+        return std::pair(withoutPasswordItems(text), enciphered.value_or(QString()));
+    };
+    store.fromSettings = [](const QString &kept, const QString &encipheredPassword) {
+        if (encipheredPassword.isEmpty())
+            return kept;
+        const std::optional<QString> password =
+            cipher::decipherText(encipheredPassword, TDBConnections::cipherPhrase());
+        return password ? withPasswordItem(kept, *password) : kept;
+    };
     return store;
 }
 

@@ -9,6 +9,7 @@
 #include "admin/forms/uQDiseasesForm.h"
 #include "database/forms/uConnectionStringForm.h"
 #include "database/uBoundQueryModel.h"
+#include "database/uConnectionString.h"
 #include "database/uExtDiseaseListSource.h"
 #include "foundation/uIniFile.h"
 #include "foundation/uSettingsFiles.h"
@@ -104,8 +105,16 @@ TEST_F(ExtDiseaseLists, aDefinitionIsStoredWrittenToItsFileAndReadAgainAtTheNext
     TMemIniFile stored(global().FileName());
     const QString section = S("Ext Disease List");
     EXPECT_TRUE(stored.ReadBool(section, S("IsAvailable"), false));
+    // The password is not kept as it stands: the string goes without it, the password
+    // enciphered beside it.
     EXPECT_EQ(stored.ReadString(section, S("Connection string"), QString()),
-              fDefinition.connectionString);
+              withoutPasswordItems(fDefinition.connectionString));
+    EXPECT_FALSE(stored.ReadString(section, S("Connection password"), QString()).isEmpty());
+    QFile raw(global().FileName());
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf16(
+        reinterpret_cast<const char16_t *>(raw.readAll().constData()), raw.size() / 2);
+    EXPECT_FALSE(text.contains(S("hush")));
     EXPECT_EQ(stored.ReadString(section, S("Table"), QString()), S("ClinicDiseases"));
     EXPECT_EQ(stored.ReadString(section, S("Field"), QString()), S("DiseaseName"));
 
@@ -116,8 +125,26 @@ TEST_F(ExtDiseaseLists, aDefinitionIsStoredWrittenToItsFileAndReadAgainAtTheNext
     UserDetails().Create(fCommon.path(), true, QString());
     UserDetails().readIni();
     EXPECT_EQ(UserDetails().EDLTableName(), S("ClinicDiseases"));
+    EXPECT_EQ(passwordItem(UserDetails().EDLConnectionString()), S("hush"));
+    EXPECT_EQ(withoutPasswordItems(UserDetails().EDLConnectionString()),
+              withoutPasswordItems(fDefinition.connectionString));
     EXPECT_EQ(listNames(list()), QStringList({S("Alport syndrome"), S("Wilson's disease")}));
     EXPECT_TRUE(list().value(0, 1).isNull());
+}
+
+TEST_F(ExtDiseaseLists, aConnectionStringKeptWholeByAnEarlierVersionStillReads)
+{
+    const QString section = S("Ext Disease List");
+    global().WriteBool(section, S("IsAvailable"), true);
+    global().WriteString(section, S("Connection string"), fDefinition.connectionString);
+    ASSERT_TRUE(global().UpdateFile());
+    UserDetails().readIni();
+    EXPECT_EQ(UserDetails().EDLConnectionString(), fDefinition.connectionString);
+    // Defining the list again keeps the password apart from then on.
+    UserDetails().defineExtDiseaseList(fDefinition);
+    TMemIniFile stored(global().FileName());
+    EXPECT_EQ(stored.ReadString(section, S("Connection string"), QString()),
+              withoutPasswordItems(fDefinition.connectionString));
 }
 
 TEST_F(ExtDiseaseLists, aFailedSourceKeepsTheEarlierListFile)
