@@ -132,7 +132,8 @@ struct TBuildResult
 
 /**
  * `buildQuery`: kind 0 one diagnosis, 1 two diagnoses, 2 pedigree characteristics, 3 general SQL.
- * Kind 3 keeps `keptParams` (the values of the statement moved into the memo).
+ * Kind 3 keeps `keptParams` (the values of the statement moved into the memo). It writes no
+ * file: after a build the wizard keeps the statement with writeStatementFiles.
  */
 TBuildResult buildQuery(int kind,
                         const TSearchPages &pages,
