@@ -17,6 +17,10 @@
 //   BM_Wizard/DateRange      families made within one year (500 ms)
 //   BM_Wizard/TwoGroups      families in either of two groups (500 ms)
 //   BM_Wizard/SelectAll      "Select all pedigrees" (600 ms)
+// and the wizard's reports, from "Create report" on:
+//   BM_WizardReport/TestResultsFirstPage  two tests' results read and the first page of their
+//                                         report drawn as the preview shows it (1 s)
+//   BM_WizardReport/TenThousandRowsPdf    10,000 families read and their report printed to PDF
 // The database holds 100,000 seeded families of about ten individuals (TFindBenchFamilies.h),
 // stored before the timing, on SQLite (cached in the build folder by size and seed) or on the
 // loopback MariaDB server with --mariadb. Run by hand, Release, on one core:
@@ -41,12 +45,14 @@
 #include "dataentry/forms/uFindPedigreeForm.h"
 #include "dataentry/uAdvancedSearch.h"
 #include "dataentry/uFindPedigreeSearch.h"
+#include "dataentry/uWizardReport.h"
 #include "foundation/uFolders.h"
 #include "foundation/uPresenter.h"
 #include "foundation/uScopedInstance.h"
 #include "foundation/uUserRow.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -55,14 +61,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -371,6 +381,94 @@ BENCHMARK_CAPTURE(BM_Wizard, NameLike, eWizardSearch::wsNameLike)->Unit(benchmar
 BENCHMARK_CAPTURE(BM_Wizard, DateRange, eWizardSearch::wsDateRange)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Wizard, TwoGroups, eWizardSearch::wsTwoGroups)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Wizard, SelectAll, eWizardSearch::wsSelectAll)->Unit(benchmark::kMillisecond);
+
+// ---- the wizard's reports ----
+
+/** The rows of a wizard statement; false after the error in `state`. */
+bool readReportRows(benchmark::State &state, const TBuiltStatement &statement, TWizardRows &rows)
+{
+    QSqlError error;
+    if (runWizardStatement(gModule->PedigreeDBConnection, statement, rows, &error))
+        return true;
+    state.SkipWithError(qPrintable(error.text()));
+    return false;
+}
+
+void BM_WizardReport_TestResultsFirstPage(benchmark::State &state)
+{
+    TTestResultsValues tests;
+    tests.testsChoice = 1;
+    tests.chosenTests = findbench::testNames().mid(0, 2);
+    TStatementTarget target;
+    target.form = statementFormOf(gModule->PedigreeDBConnection);
+    // The page the preview shows: the layout's orientation on the default paper.
+    QByteArray nothing;
+    QBuffer sink(&nothing);
+    sink.open(QIODevice::WriteOnly);
+    QPdfWriter page(&sink);
+    TWizardReport(TWizardRows(), QStringList(), defaultReportLayout(1)).setUpPage(page);
+    const QSize printable = TWizardReport::printableSize(page);
+    QImage shown(printable, QImage::Format_ARGB32_Premultiplied);
+    std::size_t rowCount = 0;
+    int pageCount = 0;
+    for (auto _ : state) {
+        const TBuiltStatement statement = buildTestResultsQuery(tests, target);
+        TWizardRows rows;
+        if (!readReportRows(state, statement, rows))
+            return;
+        const TWizardReport report(rows, statement.lines, defaultReportLayout(1));
+        pageCount = int(report.pages(printable).size());
+        shown.fill(Qt::white);
+        QPainter painter(&shown);
+        report.paintPage(painter, printable, 0);
+        rowCount = rows.rows.size();
+    }
+    state.counters["rows"] = double(rowCount);
+    state.counters["pages"] = pageCount;
+}
+BENCHMARK(BM_WizardReport_TestResultsFirstPage)
+    ->Name("BM_WizardReport/TestResultsFirstPage")
+    ->Unit(benchmark::kMillisecond);
+
+void BM_WizardReport_TenThousandRowsPdf(benchmark::State &state)
+{
+    TSearchPages pages;
+    pages.generalSql = {QStringLiteral("SELECT UserPedigreeID, PedigreeName, DateCreated, "
+                                       "DateSaved, Author, GroupMembership, PedigreeSize"),
+                        QStringLiteral("FROM Pedigrees WHERE PedigreeID <= 10000"),
+                        QStringLiteral("ORDER BY UserPedigreeID;")};
+    TStatementTarget target;
+    target.form = statementFormOf(gModule->PedigreeDBConnection);
+    const TBuildResult built = buildQuery(3, pages, asfReport, target);
+    QTemporaryDir folder;
+    if (!built.ok() || !folder.isValid()) {
+        state.SkipWithError("the statement or the folder of the PDF");
+        return;
+    }
+    const QString file = folder.filePath(QStringLiteral("report.pdf"));
+    std::size_t rowCount = 0;
+    int pageCount = 0;
+    for (auto _ : state) {
+        TWizardRows rows;
+        if (!readReportRows(state, built.statement, rows))
+            return;
+        const TWizardReport report(rows, built.statement.lines, defaultReportLayout(0));
+        QPdfWriter pdf(file);
+        report.setUpPage(pdf);
+        if (!report.print(pdf)) {
+            state.SkipWithError("the report was not printed");
+            return;
+        }
+        rowCount = rows.rows.size();
+        pageCount = report.pageCount(pdf);
+    }
+    state.counters["rows"] = double(rowCount);
+    state.counters["pages"] = pageCount;
+    state.counters["KB"] = double(QFileInfo(file).size()) / 1024.0;
+}
+BENCHMARK(BM_WizardReport_TenThousandRowsPdf)
+    ->Name("BM_WizardReport/TenThousandRowsPdf")
+    ->Unit(benchmark::kMillisecond);
 
 // ---- the database ----
 
