@@ -185,8 +185,8 @@ TEST_F(DataModule, openingThePedigreeDatabaseGivesTheDiseaseKeyItsTableOfDisease
     resetManifestationState();
 }
 
-// A database made before the partners' indexes were defined gets them when it is opened; its
-// columns stay as they were, and a second opening changes nothing.
+// A database made before the partners' and disease names' indexes were defined gets them when it
+// is opened; its columns stay as they were, and a second opening changes nothing.
 TEST_F(DataModule, anOpeningAddsTheIndexesADatabaseLacks)
 {
     const auto partnerIndexes = [](const QSqlDatabase &db) {
@@ -198,12 +198,17 @@ TEST_F(DataModule, anOpeningAddsTheIndexesADatabaseLacks)
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX ix_Relationships_Spouse1")));
         ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX ix_Relationships_Spouse2")));
+        ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX ix_Manifestations_Name")));
         EXPECT_TRUE(partnerIndexes(db).isEmpty());
         types = schemacheck::readTypes(db, QStringLiteral("Relationships"), true);
     });
     openTwice(file, [&](const QSqlDatabase &db) {
         EXPECT_EQ(partnerIndexes(db),
                   (QStringList{QStringLiteral("Spouse1"), QStringLiteral("Spouse2")}));
+        // The search wizard counts diagnoses from the disease's name.
+        EXPECT_EQ(schemacheck::indexedColumns(
+                      db, QStringLiteral("Manifestations"), true, QStringLiteral("Name")),
+                  QStringList{QStringLiteral("Name")});
         EXPECT_EQ(schemacheck::readTypes(db, QStringLiteral("Relationships"), true), types);
         EXPECT_EQ(
             schemacheck::schemaDifferences(
