@@ -20,7 +20,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSqlRecord>
+#include <QSyntaxHighlighter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -70,6 +72,44 @@ void showInvalidInput(QWidget *owner)
                       QStringLiteral("Try again"));
 }
 
+/** The general-SQL memo's styling: keywords, quoted texts and the statement's parameters. */
+class TSqlHighlighter final : public QSyntaxHighlighter
+{
+public:
+    explicit TSqlHighlighter(QTextDocument *document)
+        : QSyntaxHighlighter(document)
+        , fKeyword(QStringLiteral("\\b(SELECT|FROM|WHERE|ORDER|GROUP|BY|HAVING|AS|AND|OR|NOT|IN|"
+                                  "IS|NULL|LIKE|BETWEEN|INNER|LEFT|RIGHT|OUTER|JOIN|ON|DISTINCT|"
+                                  "CASE|WHEN|THEN|ELSE|END|COUNT|ASC|DESC|UNION)\\b"),
+                   QRegularExpression::CaseInsensitiveOption)
+        , fQuoted(QStringLiteral("'[^']*'|\"[^\"]*\""))
+        , fParameter(QStringLiteral(":param\\d+"), QRegularExpression::CaseInsensitiveOption)
+    {
+        fKeywordFormat.setForeground(QColor(0x00, 0x00, 0x80));
+        fKeywordFormat.setFontWeight(QFont::Bold);
+        fQuotedFormat.setForeground(QColor(0x80, 0x00, 0x00));
+        fParameterFormat.setForeground(QColor(0x00, 0x80, 0x00));
+    }
+
+protected:
+    void highlightBlock(const QString &text) override
+    {
+        // Later rules win: a keyword inside quotes is text.
+        const std::pair<const QRegularExpression &, const QTextCharFormat &> rules[] = {
+            {fKeyword, fKeywordFormat}, {fParameter, fParameterFormat}, {fQuoted, fQuotedFormat}};
+        for (const auto &[rule, format] : rules) {
+            for (auto matches = rule.globalMatch(text); matches.hasNext();) {
+                const QRegularExpressionMatch match = matches.next();
+                setFormat(int(match.capturedStart()), int(match.capturedLength()), format);
+            }
+        }
+    }
+
+private:
+    QRegularExpression fKeyword, fQuoted, fParameter;
+    QTextCharFormat fKeywordFormat, fQuotedFormat, fParameterFormat;
+};
+
 /** One diagnosis-count condition as its controls hold it; page 2 has no upper age. */
 TDiagnosisCountValues diagnosisCount(const QComboBox &sex,
                                      const QComboBox &ageType,
@@ -117,6 +157,7 @@ TAdvancedSearchForm::TAdvancedSearchForm(TDataConnection *connection,
     for (const QString &field : pedigreeFieldNames())
         ui.PedFieldCB->addItem(field);
     setContentsChoices(kBaseContents + QStringList{kLike}, 0);
+    new TSqlHighlighter(ui.SQLMemo->document());
 
     // 1., 2. (the lists are members), 3.
     readSettings();
