@@ -6,11 +6,15 @@
 
 #include "dataentry/uAdvancedSearch.h"
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+#include <vector>
+
 class QPagedPaintDevice;
+class QPainter;
 class QWidget;
 
 /** The report state the wizard keeps, and a saved query carries. */
@@ -31,15 +35,73 @@ TReportLayout defaultReportLayout(int kind, const QString &subHeading = QString(
 /** Widths from "Format report": their count, positions 5 apart after each width. */
 void applyColumnWidths(TReportLayout &layout, const QVector<int> &widths);
 
-/** The report of some rows with a layout: its pages, drawn on any paged device. */
+/** A column of the printed report, in report units. */
+struct TReportColumn
+{
+    int left = 0;
+    int width = 0;
+};
+
+/** The rows one page prints: the first and how many. */
+struct TReportPageRows
+{
+    int firstRow = 0;
+    int rowCount = 0;
+};
+
+/**
+ * The report of some rows with a layout: its pages, drawn on any paged device. Everything is
+ * laid out in report units, 96 to the inch, on the printable part of the device's page: the
+ * title on the first page, the column headings on every page, then one line per row.
+ */
 class TWizardReport
 {
 public:
-    TWizardReport(const TWizardRows &rows, const QStringList &statement, const TReportLayout &layout);
+    static constexpr int kUnitsPerInch = 96;
+    /** The heading band of every page, and the line of each row. */
+    static constexpr int kHeadingBandHeight = 25;
+    static constexpr int kRowHeight = 20;
+    /** A column of its own for every field when the layout has fewer: 95 wide, 100 apart. */
+    static constexpr int kFallbackWidth = 95;
+    static constexpr int kFallbackStep = 100;
+
+    TWizardReport(const TWizardRows &rows,
+                  const QStringList &statement,
+                  const TReportLayout &layout);
     /** Lays the rows out for the device's page and draws every page; false on a failure. */
     bool print(QPagedPaintDevice &device) const;
     /** How many pages the device's page takes. */
     int pageCount(const QPagedPaintDevice &device) const;
+
+    /** Turns the device's page as the layout says (landscape or portrait), with 10 mm margins. */
+    void setUpPage(QPagedPaintDevice &device) const;
+    /** The printable part of the device's page in report units. */
+    static QSize printableSize(const QPagedPaintDevice &device);
+
+    /**
+     * The title's lines as written: the report's name, a blank line, the statement's lines or
+     * the sub-heading's, a blank line.
+     */
+    QStringList titleLines() const;
+    /** The title's height on a page this wide: its lines, long ones wrapped, plus one. */
+    int titleHeight(int pageWidth) const;
+    /** One column per field: the layout's, or the fallback when the layout has too few. */
+    const QVector<TReportColumn> &columns() const { return fColumns; }
+    /** The rows of each page on a printable area of this size; at least one page. */
+    std::vector<TReportPageRows> pages(const QSize &printable) const;
+    /** Draws one page of `pages(printable)` with the painter in report units. */
+    void paintPage(QPainter &painter, const QSize &printable, int page) const;
+
+private:
+    void paintPage(QPainter &painter,
+                   const QSize &printable,
+                   int page,
+                   const TReportPageRows &rows) const;
+
+    TWizardRows fRows;
+    QStringList fStatement;
+    TReportLayout fLayout;
+    QVector<TReportColumn> fColumns;
 };
 
 /**

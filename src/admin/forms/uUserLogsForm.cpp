@@ -5,6 +5,7 @@
 #include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "foundation/forms/uPdfPrintFile.h"
 #include "foundation/uClock.h"
 #include "foundation/uDateDisplay.h"
 #include "foundation/uDateTimeFormat.h"
@@ -25,7 +26,6 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <QTreeWidget>
 
 namespace {
@@ -311,19 +311,8 @@ void TUserLogsForm::PrintBtnClick()
     fTree->expandAll();
     // A computer without a printer queue gets a PDF printer, as for a pedigree's print.
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-    if (printer.outputFormat() == QPrinter::PdfFormat) {
-        TFileRequest request;
-        request.kind = TFileRequest::Save;
-        request.title = QStringLiteral("Print to PDF file");
-        request.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        request.fileName = QStringLiteral("User log.pdf");
-        request.filter = QStringLiteral("PDF files (*.pdf)");
-        request.defaultSuffix = QStringLiteral("pdf");
-        const QString file = presenter().chooseFile(request);
-        if (file.isEmpty())
-            return;
-        printer.setOutputFileName(file);
-    }
+    if (!choosePdfOutputFile(printer, QStringLiteral("User log.pdf")))
+        return;
     if (printUserLog(printer, fNodes, fSpan) == 0)
         showMessageDialog(windowTitle(),
                           QStringLiteral("The log could not be printed."),

@@ -3,6 +3,7 @@
 #include "ui_uPreviewForm.h"
 
 #include "database/uPedigreeDB.h"
+#include "foundation/forms/uPdfPrintFile.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uCanvas.h"
 #include "foundation/uHelp.h"
@@ -32,7 +33,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QToolBar>
 
 #include <cmath>
@@ -386,22 +386,10 @@ void TPreviewForm::FormPaint(QPainter &painter)
 
 bool TPreviewForm::choosePdfFile()
 {
-    if (fPrinter.outputFormat() != QPrinter::PdfFormat || !fPrinter.outputFileName().isEmpty())
-        return true;
-    TFileRequest request;
-    request.kind = TFileRequest::Save;
-    request.title = QStringLiteral("Print to PDF file");
-    request.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString number = basePedigree ? basePedigree->PedigreeNumber() : QString();
-    request.fileName = (number.isEmpty() ? QStringLiteral("pedigree") : number)
-                       + QStringLiteral(".pdf");
-    request.filter = QStringLiteral("PDF files (*.pdf)");
-    request.defaultSuffix = QStringLiteral("pdf");
-    const QString file = presenter().chooseFile(request);
-    if (file.isEmpty())
-        return false;
-    fPrinter.setOutputFileName(file);
-    return true;
+    return choosePdfOutputFile(fPrinter,
+                               (number.isEmpty() ? QStringLiteral("pedigree") : number)
+                                   + QStringLiteral(".pdf"));
 }
 
 void TPreviewForm::PrintActionExecute()
