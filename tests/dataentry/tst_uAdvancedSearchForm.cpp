@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -615,6 +616,29 @@ TEST_F(AdvancedSearchForm, ASearchPagesReportMovesItsStatementIntoTheMemo)
         EXPECT_TRUE(form->Params.isEmpty());
         EXPECT_EQ(form->reportLayout().colLengths, defaultReportLayout(1).colLengths);
     }
+}
+
+TEST_F(AdvancedSearchForm, TheGeneralSqlPagesReportRunsTheMemoWithTheKeptValues)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer queue exists: the preview prints there, not to a file";
+    const auto form = shownWizard(asfReport);
+    form->goToPage(TPage::pgPedigree);
+    numberLike(*form, "FQ");
+    press(*form, "CreatePedReportBtn");
+    const QStringList values = form->Params;
+    ASSERT_FALSE(values.isEmpty());
+    // The memo still names ":param0"; the report fills it from the page's value.
+    EXPECT_TRUE(memo(*form).contains(q(":param0")));
+    scriptedPresenter().answerFile(fDir.filePath(q("report.pdf")));
+    scriptedPresenter().answerModal(mrCancel);
+    press(*form, "btnOtherCreateReport");
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+    EXPECT_EQ(scriptedPresenter().files.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().modals.size(), 1u);
+    EXPECT_EQ(form->Params, values);
+    EXPECT_EQ(form->AFQuery,
+              buildQuery(3, form->pages(), asfReport, form->target(), values).statement.lines);
 }
 
 TEST_F(AdvancedSearchForm, TheEditRunTypesEditButtonClosesWithTheStatement)
