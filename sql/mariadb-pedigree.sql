@@ -440,6 +440,13 @@ CREATE TABLE `UserPedigreeActions` (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 CREATE TABLE `UserQueries` (
   `QueryID` INT NOT NULL,
+  `UserID` VARCHAR(8) NULL,
+  `QueryName` VARCHAR(50) NULL,
+  `QueryDescription` VARCHAR(255) NULL,
+  `Query` LONGTEXT NULL,
+  `reportLandscape` SMALLINT NULL,
+  `reportShowSQL` SMALLINT NULL,
+  `reportFieldPositions` LONGTEXT NULL,
   PRIMARY KEY (`QueryID`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 INSERT INTO `DatabaseInformation` (`DBVersion`, `OriginalDateFormat`) VALUES ('1.42', 4);

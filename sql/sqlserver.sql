@@ -500,6 +500,13 @@ CREATE TABLE [UserPedigreeActions] (
 GO
 CREATE TABLE [UserQueries] (
   [QueryID] INT NOT NULL,
+  [UserID] NVARCHAR(8) NULL,
+  [QueryName] NVARCHAR(50) NULL,
+  [QueryDescription] NVARCHAR(255) NULL,
+  [Query] NVARCHAR(MAX) NULL,
+  [reportLandscape] SMALLINT NULL,
+  [reportShowSQL] SMALLINT NULL,
+  [reportFieldPositions] NVARCHAR(MAX) NULL,
   PRIMARY KEY ([QueryID])
 );
 GO

@@ -493,7 +493,18 @@ std::vector<TTableDef> makeTables()
                  {integer("PedigreeActionID"), text("Description")},
                  {}});
 
-    t.push_back({"UserQueries", D::sdPedigree, {key("QueryID")}, {}});
+    // A user's own statements of the search wizard, kept with the report layout they print in.
+    t.push_back({"UserQueries",
+                 D::sdPedigree,
+                 {key("QueryID"),
+                  text("UserID", 8),
+                  text("QueryName", 50),
+                  text("QueryDescription", 255),
+                  memo("Query"),
+                  flag("reportLandscape"),
+                  flag("reportShowSQL"),
+                  memo("reportFieldPositions")},
+                 {}});
 
     // The user database: the tables the database layer itself reads and writes.
     t.push_back({"Tumours",
@@ -673,22 +684,31 @@ QStringList missingColumnStatements(const TSqlDialect &dialect, const QSqlDataba
 {
     // Databases made before the test list described its tests lack these, and those made before
     // locks named their session the last; they are optional data, so any database may take
-    // them without a version step.
+    // them without a version step. Saved queries came with a table of keys alone.
     static const char *const kAdded[][2] = {{"Tests", "Description"},
                                             {"Tests", "Units"},
                                             {"Tests", "Sensitivity"},
                                             {"Tests", "Specificity"},
-                                            {"Pedigrees", "LockSession"}};
+                                            {"Pedigrees", "LockSession"},
+                                            {"UserQueries", "UserID"},
+                                            {"UserQueries", "QueryName"},
+                                            {"UserQueries", "QueryDescription"},
+                                            {"UserQueries", "Query"},
+                                            {"UserQueries", "reportLandscape"},
+                                            {"UserQueries", "reportShowSQL"},
+                                            {"UserQueries", "reportFieldPositions"}};
     QStringList statements;
     for (const auto &[table, column] : kAdded) {
         const QSqlRecord record = db.record(QString::fromLatin1(table));
         if (record.isEmpty() || record.contains(QString::fromLatin1(column)))
             continue;
         const TColumnDef *def = schemaColumn(table, column);
-        statements << QStringLiteral("ALTER TABLE %1 ADD %2 %3 NULL;")
+        // With the column's options, so that an added owner compares as the users' ids do.
+        statements << QStringLiteral("ALTER TABLE %1 ADD %2 %3%4 NULL;")
                           .arg(dialect.quoted(QString::fromLatin1(table)),
                                dialect.quoted(QString::fromLatin1(column)),
-                               columnTypeText(*def, dialect));
+                               columnTypeText(*def, dialect),
+                               dialect.columnOptions(*def));
     }
     return statements;
 }

@@ -119,8 +119,8 @@ QStringList missingIndexStatements(const TSqlDialect &dialect, eSchemaDatabase d
 // ---- columns added at opening ----
 /**
  * The ALTER TABLE statements that give an open pedigree database the optional columns it lacks
- * (those of the test list, and the session of a lock); none when it has them all or lacks the
- * table.
+ * (those of the test list, the session of a lock, and the saved queries' owner, texts and report
+ * settings); none when it has them all or lacks the table.
  */
 QStringList missingColumnStatements(const TSqlDialect &dialect, const QSqlDatabase &db);
 // ---- end of columns added at opening ----
