@@ -320,6 +320,7 @@ CREATE TABLE `Manifestations` (
   `Comments` LONGTEXT NULL,
   PRIMARY KEY (`ManifestationID`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+CREATE INDEX `ix_Manifestations_Name` ON `Manifestations` (`Name`);
 CREATE TABLE `ManifestationAnalyses` (
   `ManifestationID` INT NULL,
   `AnalysisID` INT NULL

@@ -360,6 +360,8 @@ CREATE TABLE [Manifestations] (
   PRIMARY KEY ([ManifestationID])
 );
 GO
+CREATE INDEX [ix_Manifestations_Name] ON [Manifestations] ([Name]);
+GO
 CREATE TABLE [ManifestationAnalyses] (
   [ManifestationID] INT NULL,
   [AnalysisID] INT NULL

@@ -18,6 +18,9 @@ namespace findbench {
 
 namespace {
 
+// Above the ids a new database's own tests may take.
+constexpr int kFirstTestID = 9001;
+
 // Draws straight from the engine's output, whose sequence the standard fixes (its
 // distributions it does not).
 class TDraws
@@ -279,6 +282,23 @@ const QStringList kDiagnosisColumns{"IndividualManiestationsfID",
                                     "Confirmation2",
                                     "Confirmation3"};
 
+const QStringList kTestResultColumns{
+    "IndividualTestID", "Individual", "Test", "TestDate", "TestResult", "ResultPlusMinus"};
+
+// The tests of the results: a mutation search (kind 1: positive or negative) or a screening
+// level (kind 2: a value).
+struct TBenchTest
+{
+    const char *name;
+    int kind;
+};
+constexpr std::array<TBenchTest, 6> kTests{{{"BRCA1 mutation", 1},
+                                            {"BRCA2 mutation", 1},
+                                            {"MLH1 mutation", 1},
+                                            {"CA-125 level", 2},
+                                            {"Cholesterol level", 2},
+                                            {"Ferritin level", 2}}};
+
 /** One generated individual before it becomes a row. */
 struct TPerson
 {
@@ -360,7 +380,22 @@ bool writeReferenceRows(QSqlDatabase &db, QString *error)
                           50);
     for (int d = 1; d <= diseaseCount(); ++d)
         diseases.add({d, diseaseName(d), (d * 0x3F1F7) & 0xFFFFFF, d % 8, 1, -1, -1});
-    for (TBatchInsert *insert : {&groups, &users, &diseases})
+    // The test kinds, unless the new database holds them already.
+    QSqlQuery kinds(db);
+    const bool withKinds = kinds.exec(QStringLiteral("SELECT COUNT(*) FROM TestKinds"))
+                           && kinds.next() && kinds.value(0).toInt() == 0;
+    kinds.finish();
+    TBatchInsert testKinds(db, "TestKinds", {"TestKindID", "TestDescription"}, 10);
+    if (withKinds) {
+        testKinds.add({1, QStringLiteral("Mutation")});
+        testKinds.add({2, QStringLiteral("Screening")});
+    }
+    TBatchInsert tests(db, "Tests", {"TestID", "Name", "TestKind"}, 10);
+    for (int t = 0; t < int(kTests.size()); ++t)
+        tests.add({kFirstTestID + t,
+                   QString::fromLatin1(kTests[std::size_t(t)].name),
+                   kTests[std::size_t(t)].kind});
+    for (TBatchInsert *insert : {&groups, &users, &diseases, &testKinds, &tests})
         if (!insert->finish()) {
             if (error)
                 *error = insert->error();
@@ -380,6 +415,14 @@ QString diseaseName(int id)
 int diseaseCount()
 {
     return int(kDiseases.size());
+}
+
+QStringList testNames()
+{
+    QStringList names;
+    for (const TBenchTest &test : kTests)
+        names << QString::fromLatin1(test.name);
+    return names;
 }
 
 QString typicalSurnamePrefix()
@@ -417,7 +460,11 @@ bool writeFamilies(QSqlDatabase &db,
     TBatchInsert pedigrees(db, "Pedigrees", kPedigreeColumns, perStatement);
     TBatchInsert individuals(db, "Individuals", kIndividualColumns, perStatement);
     TBatchInsert diagnoses(db, "IndividualManifestations", kDiagnosisColumns, perStatement);
+    TBatchInsert testResults(db, "IndividualTestResults", kTestResultColumns, perStatement);
     TDraws draw(plan.seed);
+    // The results draw from a sequence of their own: the other rows stay as they were.
+    TDraws resultDraw(plan.seed ^ 0x5EED7E57u);
+    int testResultID = 0;
     const QDateTime base(QDate(2026, 1, 1), QTime(9, 0), QTimeZone::utc());
     int individualID = 0;
     int diagnosisID = 0;
@@ -521,11 +568,30 @@ bool writeFamilies(QSqlDatabase &db,
                                     0});
             }
         }
+        // Test results: one in six individuals, one or two tests each.
+        for (int p = 0; ok && p < int(people.size()); ++p) {
+            if (resultDraw.below(6) != 0)
+                continue;
+            const int tested = 1 + (resultDraw.below(4) == 0 ? 1 : 0);
+            for (int r = 0; ok && r < tested; ++r) {
+                const int test = resultDraw.below(int(kTests.size()));
+                const bool level = kTests[std::size_t(test)].kind == 2;
+                const int positive = resultDraw.below(10) == 0 ? 1 : 0;
+                const double value = 1.0 + resultDraw.below(2000) / 10.0;
+                ++testResultID;
+                ok = testResults.add({testResultID,
+                                      individualID - int(people.size()) + 1 + p,
+                                      kFirstTestID + test,
+                                      lockTimeText(base.addDays(-resultDraw.below(3650))),
+                                      level ? value : double(positive),
+                                      level ? 0 : -positive});
+            }
+        }
         counts.individuals += int(people.size());
         ++counts.families;
     }
     if (ok) {
-        for (TBatchInsert *insert : {&pedigrees, &individuals, &diagnoses}) {
+        for (TBatchInsert *insert : {&pedigrees, &individuals, &diagnoses, &testResults}) {
             if (!insert->finish()) {
                 ok = false;
                 break;
@@ -533,11 +599,12 @@ bool writeFamilies(QSqlDatabase &db,
         }
     }
     if (!ok && failure.isEmpty()) {
-        for (TBatchInsert *insert : {&pedigrees, &individuals, &diagnoses})
+        for (TBatchInsert *insert : {&pedigrees, &individuals, &diagnoses, &testResults})
             if (!insert->error().isEmpty())
                 failure = insert->error();
     }
     counts.diagnoses = diagnosisID;
+    counts.testResults = testResultID;
     if (ok && !db.commit()) {
         ok = false;
         failure = db.lastError().text();

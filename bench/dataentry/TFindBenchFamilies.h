@@ -2,20 +2,22 @@
 
 // A seeded pedigree database of many small families for the find dialog's benchmark and for
 // trying the dialog by hand: about ten individuals a family over three generations, with names,
-// birth dates, health numbers, identifiers, diagnoses, locks, check-outs and groups. The same
+// birth dates, health numbers, identifiers, diagnoses, test results, locks, check-outs and
+// groups. The same
 // seed and size give the same rows on every engine; the rows go in within one transaction,
 // many to a statement.
 
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
 namespace findbench {
 
 /** Raised whenever the rows a plan gives change, so that databases kept of older ones go unused. */
-inline constexpr int kRowsVersion = 1;
+inline constexpr int kRowsVersion = 2;
 
 /** What to generate. */
 struct TFamiliesPlan
@@ -30,6 +32,7 @@ struct TFamiliesWritten
     int families = 0;
     int individuals = 0;
     int diagnoses = 0;
+    int testResults = 0;
 };
 
 /** The user the benchmark searches as: an editor in the groups 0 and 1, no administrator. */
@@ -40,6 +43,8 @@ inline constexpr std::uint32_t kSearchingUserGroups = 0x3;
 QString diseaseName(int id);
 /** How many diseases there are. */
 int diseaseCount();
+/** The tests of the generated results, ids 1 upwards: their names. */
+QStringList testNames();
 /**
  * The first three letters of the surnames of a typical frequency: about as many families bear
  * them as any three letters on average.

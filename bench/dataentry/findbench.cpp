@@ -9,6 +9,14 @@
 //   BM_Search/AllFamilies    every family
 //   BM_SortAllFamilies       a title click on the list of every family, the layout again
 //   BM_Open                  Open on a listed family: its row read again and the decision
+// and the search wizard's searches, each timed from its "Run query" through "&Advanced search..."
+// to the rows and the count shown in the dialog (the goals in brackets):
+//   BM_Wizard/OneDiagnosis   at least 2 females with the commonest disease before 50 (1 s)
+//   BM_Wizard/TwoDiagnoses   a family with each of the two commonest diseases (2 s)
+//   BM_Wizard/NameLike       family names holding a typical surname start (500 ms)
+//   BM_Wizard/DateRange      families made within one year (500 ms)
+//   BM_Wizard/TwoGroups      families in either of two groups (500 ms)
+//   BM_Wizard/SelectAll      "Select all pedigrees" (600 ms)
 // The database holds 100,000 seeded families of about ten individuals (TFindBenchFamilies.h),
 // stored before the timing, on SQLite (cached in the build folder by size and seed) or on the
 // loopback MariaDB server with --mariadb. Run by hand, Release, on one core:
@@ -31,14 +39,18 @@
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
 #include "dataentry/forms/uFindPedigreeForm.h"
+#include "dataentry/uAdvancedSearch.h"
 #include "dataentry/uFindPedigreeSearch.h"
 #include "foundation/uFolders.h"
+#include "foundation/uPresenter.h"
+#include "foundation/uScopedInstance.h"
 #include "foundation/uUserRow.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -209,6 +221,157 @@ void BM_Open(benchmark::State &state)
 }
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 
+// ---- the search wizard's searches ----
+
+enum class eWizardSearch {
+    wsOneDiagnosis,
+    wsTwoDiagnoses,
+    wsNameLike,
+    wsDateRange,
+    wsTwoGroups,
+    wsSelectAll
+};
+
+/** The search wizard's pages filled in as the user would for a search. */
+TSearchPages wizardPages(eWizardSearch which, int &kind)
+{
+    TSearchPages pages;
+    kind = 2;
+    switch (which) {
+    case eWizardSearch::wsOneDiagnosis:
+        kind = 0;
+        pages.one.sex = 2;
+        pages.one.ageType = 1;
+        pages.one.age = QStringLiteral("50");
+        pages.one.number = QStringLiteral("2");
+        pages.one.diagnosis = findbench::diseaseName(1);
+        break;
+    case eWizardSearch::wsTwoDiagnoses:
+        kind = 1;
+        pages.twoA.ageType = 0;
+        pages.twoA.number = QStringLiteral("1");
+        pages.twoA.diagnosis = findbench::diseaseName(1);
+        pages.twoB.ageType = 0;
+        pages.twoB.number = QStringLiteral("1");
+        pages.twoB.diagnosis = findbench::diseaseName(2);
+        break;
+    case eWizardSearch::wsNameLike:
+        pages.pedigree.field = 1;
+        pages.pedigree.contents = 4;
+        pages.pedigree.text1 = findbench::typicalSurnamePrefix();
+        break;
+    case eWizardSearch::wsDateRange:
+        pages.pedigree.field = 2;
+        pages.pedigree.contents = 1;
+        pages.pedigree.date1 = QDate(2010, 1, 1);
+        pages.pedigree.date2 = QDate(2010, 12, 31);
+        break;
+    case eWizardSearch::wsTwoGroups:
+        pages.pedigree.field = 8;
+        pages.pedigree.groups = {0, 2};
+        break;
+    case eWizardSearch::wsSelectAll:
+        kind = -1;
+        break;
+    }
+    return pages;
+}
+
+/**
+ * The wizard as the dialog runs it, its pages filled in: its statement is built when the dialog
+ * asks for it, after "Run query", as the wizard builds it.
+ */
+class TBenchWizard final : public ISearchWizard
+{
+public:
+    TBenchWizard(QWidget *owner, eWizardSearch which)
+        : fForm(owner)
+        , fPages(wizardPages(which, fKind))
+    {
+        fForm.setObjectName(QStringLiteral("TAdvancedSearchForm"));
+    }
+    QDialog &form() override { return fForm; }
+    QStringList AFQuery() const override
+    {
+        build();
+        return fStatement.lines;
+    }
+    QStringList Params() const override
+    {
+        build();
+        return fStatement.params;
+    }
+
+private:
+    void build() const
+    {
+        if (fBuilt)
+            return;
+        fBuilt = true;
+        if (fKind < 0) {
+            fStatement.lines = selectAllPedigreesStatement(asfSearch);
+            return;
+        }
+        TStatementTarget target;
+        target.form = statementFormOf(gModule->PedigreeDBConnection);
+        // The generator stores dates year first.
+        target.storedDateOrder = dtStandard;
+        fStatement = buildQuery(fKind, fPages, asfSearch, target).statement;
+    }
+
+    QDialog fForm;
+    int fKind = 0;
+    TSearchPages fPages;
+    mutable bool fBuilt = false;
+    mutable TBuiltStatement fStatement;
+};
+
+/** Answers the dialog's first-use message with "Continue" and the wizard with "Run query". */
+class TWizardPresenter final : public TPresenter
+{
+public:
+    int showMessage(const TMessageRequest &) override { return mrCustomFirst; }
+    std::optional<QString> input(const TInputRequest &) override { return std::nullopt; }
+    QString chooseFile(const TFileRequest &) override { return QString(); }
+    void showText(const TTextRequest &) override {}
+    int execModal(QDialog &) override { return mrOk; }
+};
+
+void BM_Wizard(benchmark::State &state, eWizardSearch which)
+{
+    TWizardPresenter answers;
+    const TScopedInstance<TPresenter> answersInPlace(answers);
+    TFindSearchWizardFactory factory{[which](QWidget *owner) -> std::unique_ptr<IFindSearchWizard> {
+        return std::make_unique<TBenchWizard>(owner, which);
+    }};
+    const TScopedInstance<TFindSearchWizardFactory> factoryInPlace(factory);
+    TFindSession session;
+    auto *advanced = session.form.findChild<QPushButton *>(QStringLiteral("AdvancedBtn"));
+    if (!advanced || !session.count || !session.grid) {
+        state.SkipWithError("the find dialog lacks its advanced search");
+        return;
+    }
+    advanced->setEnabled(true);
+    for (auto _ : state) {
+        advanced->click();
+        session.grid->viewport()->repaint();
+        session.count->repaint();
+        if (session.count->text().isEmpty()) {
+            state.SkipWithError(qPrintable(session.error()));
+            return;
+        }
+    }
+    state.counters["rows"] = session.rows();
+}
+BENCHMARK_CAPTURE(BM_Wizard, OneDiagnosis, eWizardSearch::wsOneDiagnosis)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Wizard, TwoDiagnoses, eWizardSearch::wsTwoDiagnoses)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Wizard, NameLike, eWizardSearch::wsNameLike)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Wizard, DateRange, eWizardSearch::wsDateRange)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Wizard, TwoGroups, eWizardSearch::wsTwoGroups)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Wizard, SelectAll, eWizardSearch::wsSelectAll)->Unit(benchmark::kMillisecond);
+
 // ---- the database ----
 
 /** The SQLite file of the plan's families kept between runs, by size, seed, rows and schema. */
@@ -232,10 +395,12 @@ bool generate(QSqlDatabase &db)
         std::fprintf(stderr, "cannot store the families: %s\n", qPrintable(error));
         return false;
     }
-    std::printf("stored %d families, %d individuals, %d diagnoses (seed %u) in %.1f s\n",
+    std::printf("stored %d families, %d individuals, %d diagnoses, %d test results (seed %u) in "
+                "%.1f s\n",
                 written.families,
                 written.individuals,
                 written.diagnoses,
+                written.testResults,
                 gPlan.seed,
                 double(clock.elapsed()) / 1000.0);
     return true;

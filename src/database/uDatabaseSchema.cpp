@@ -372,7 +372,8 @@ std::vector<TTableDef> makeTables()
                   flag("areFemalesAffected"),
                   memo("Description"),
                   memo("Comments")},
-                 {}});
+                 // The search wizard starts its diagnosis counts from the disease's name.
+                 {{"Name"}}});
 
     t.push_back({"ManifestationAnalyses",
                  D::sdPedigree,
@@ -660,6 +661,38 @@ createStatements(const TSqlDialect &dialect, eSchemaDatabase database, const QSt
                 statements << createIndex(table, index, dialect);
     }
     return statements;
+}
+
+const std::vector<TSchemaLink> &schemaLinks()
+{
+    static const std::vector<TSchemaLink> links{
+        {"Pedigrees", "PedigreeID", "Individuals", "PedigreeID"},
+        {"Pedigrees", "PedigreeID", "PedigreeManifestations", "PedigreeID"},
+        {"Pedigrees", "PedigreeID", "PedigreeObjects", "PedigreeID"},
+        {"Pedigrees", "PedigreeID", "PedigreeSources", "PedigreeID"},
+        {"Pedigrees", "PedigreeID", "pedigreeSnapshots", "pedigreeID"},
+        {"Pedigrees", "PedigreeID", "PedigreeUpdates", "PedigreeID"},
+        {"Pedigrees", "PedigreeID", "Relationships", "pedigreeID"},
+        {"Pedigrees", "PedigreeID", "SymbolMeanings", "PedigreeID"},
+        {"Individuals", "InternalIndividualID", "CalcRiskInfo", "IndividualsID"},
+        {"Individuals", "InternalIndividualID", "IndAlleles", "IndividualID"},
+        {"Individuals", "InternalIndividualID", "IndividualManifestations", "InternalIndividualID"},
+        {"Individuals", "InternalIndividualID", "individualSymbols", "IndividualID"},
+        {"Individuals", "InternalIndividualID", "IndividualTestResults", "Individual"},
+        {"Individuals", "InternalIndividualID", "Relationships", "Spouse1"},
+        {"Individuals", "InternalIndividualID", "Relationships", "Spouse2"},
+        {"Manifestations", "ManifestationID", "IndividualManifestations", "ManifestationID"},
+        {"Manifestations", "ManifestationID", "ManifestationAnalyses", "ManifestationID"},
+        {"Manifestations", "ManifestationID", "PedigreeManifestations", "ManifestationID"},
+        {"Tests", "TestID", "IndividualTestResults", "Test"},
+        {"TestKinds", "TestKindID", "Tests", "TestKind"},
+        {"GeneticMarkers", "MarkerID", "GeneticMarkersSets", "MarkerID"},
+        {"GeneticMarkers", "MarkerID", "IndAlleles", "MarkerID"},
+        {"MarkerSets", "MarkerSetID", "GeneticMarkersSets", "SetID"},
+        {"Ethnicities", "EthnicitiesID", "Individuals", "Ethnicity"},
+        {"Users", "UserID", "Pedigrees", "Author"},
+        {"Users", "UserID", "pedigreeSnapshots", "userID"}};
+    return links;
 }
 
 QStringList missingIndexStatements(const TSqlDialect &dialect, eSchemaDatabase database)

@@ -90,6 +90,21 @@ const TColumnDef *schemaColumn(const char *table, const char *column);
 /** As above for a column named in a table; false for a column the schema does not know. */
 bool columnPresentAt(const char *table, const char *column, const QString &version);
 
+/**
+ * A link between two tables of the pedigree database: the columns the family loader and the
+ * searches join on. The tables declare no foreign keys; these stand in for them where a list of
+ * a table's links is shown.
+ */
+struct TSchemaLink
+{
+    const char *primaryTable;
+    const char *primaryColumn;
+    const char *foreignTable;
+    const char *foreignColumn;
+};
+/** Every link, by the key's table. */
+const std::vector<TSchemaLink> &schemaLinks();
+
 /** The version new databases are made at. */
 inline constexpr const char *kNewDatabaseVersion = "1.42";
 

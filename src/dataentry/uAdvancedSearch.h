@@ -18,6 +18,7 @@
 #include <array>
 #include <vector>
 
+class QObject;
 class QSqlDatabase;
 class TDataConnection;
 
@@ -144,8 +145,11 @@ TBuiltStatement buildTestResultsQuery(const TTestResultsValues &tests, const TSt
 QStringList selectAllPedigreesStatement(TasfRunType runType);
 /** Some line holds the word, without regard to case, as a whole word between blanks. */
 bool containsWord(const QStringList &lines, const QString &word);
-/** Shows the message of a refusal (none for NoGroupChosen) through the presenter. */
-void reportBuildRefusal(TBuildRefusal refusal, QWidget *parent);
+/**
+ * Shows the message of a refusal (none for NoGroupChosen) through the presenter. The owner is a
+ * QObject: this unit holds no widgets, and a form passes itself.
+ */
+void reportBuildRefusal(TBuildRefusal refusal, QObject *parent);
 /**
  * Writes "sql.txt" and "params.txt" in the per-user data folder, owner-only, replacing earlier
  * copies; false when either cannot be written.

@@ -72,6 +72,7 @@ TEST(FindBenchFamilies, theSameSeedWritesTheSameRowsAndAnotherSeedOthers)
         {"Pedigrees", "PedigreeID"},
         {"Individuals", "InternalIndividualID"},
         {"IndividualManifestations", "IndividualManiestationsfID"},
+        {"IndividualTestResults", "IndividualTestID"},
         {"Users", "UserID"}};
     for (const auto &[table, key] : tables) {
         SCOPED_TRACE(table);
@@ -119,6 +120,23 @@ TEST(FindBenchFamilies, everyFamilyHoldsItsOwnConsistentRows)
               0);
     EXPECT_EQ(generated.scalar(QStringLiteral("SELECT COUNT(*) FROM IndividualManifestations")),
               generated.written.diagnoses);
+    // Test results of every test, each of an individual stored, values and signs by kind.
+    EXPECT_EQ(generated.scalar(QStringLiteral("SELECT COUNT(*) FROM IndividualTestResults")),
+              generated.written.testResults);
+    EXPECT_NEAR(double(generated.written.testResults) / generated.written.individuals, 0.21, 0.05);
+    EXPECT_EQ(generated.scalar(QStringLiteral(
+                  "SELECT COUNT(*) FROM IndividualTestResults WHERE Individual NOT IN (SELECT "
+                  "InternalIndividualID FROM Individuals) OR Test NOT IN (SELECT Tests.TestID FROM "
+                  "Tests INNER JOIN TestKinds ON TestKinds.TestKindID = Tests.TestKind)")),
+              0);
+    EXPECT_EQ(
+        generated.scalar(QStringLiteral("SELECT COUNT(DISTINCT Test) FROM IndividualTestResults")),
+        findbench::testNames().size());
+    EXPECT_EQ(
+        generated.scalar(QStringLiteral(
+            "SELECT COUNT(*) FROM IndividualTestResults INNER JOIN Tests ON Tests.TestID = "
+            "IndividualTestResults.Test WHERE Tests.TestKind = 1 AND TestResult NOT IN (0, 1)")),
+        0);
     // Each kind of lock, check-outs, and families of no group and of every group.
     for (const char *where : {"IsInUse = 0 AND LockedBy = 'Nil' AND LockDateTime IS NULL",
                               "IsInUse = 1 AND LockDateTime IS NOT NULL",
