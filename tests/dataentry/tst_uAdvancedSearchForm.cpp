@@ -455,6 +455,9 @@ TEST_F(AdvancedSearchForm, EveryCloseWritesTheSettingsWithTheSpecialValuesAsText
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case starts from the defaults.
+        second().EraseSection(section());
+        ASSERT_TRUE(second().UpdateFile());
         restart();
         const QString shownDates[] = {QDate(2024, 2, 29).toString(shownDatePattern()),
                                       QDate(2025, 1, 31).toString(shownDatePattern())};

@@ -78,7 +78,8 @@ TEST_F(AdvancedSearchFormMariaDb, TheGeneralSqlPagesListsAndClipboardAreTheServe
     for (int row = 0; row < tables->count(); ++row)
         listed << tables->item(row)->text();
     EXPECT_EQ(listed, userTableNames(db));
-    EXPECT_TRUE(listed.contains(q("Pedigrees")));
+    // The server may keep table names in small letters.
+    EXPECT_TRUE(listed.contains(q("Pedigrees"), Qt::CaseInsensitive));
 
     form.tableClick(q("Individuals"));
     auto *fields = form.findChild<QListWidget *>(q("lstFields"));
