@@ -582,6 +582,8 @@ void TManifestations::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
             mark.setPX(fX0 - w + 3 * r / 2);
             mark.setPY(textY);
             mark.Draw(canvas, outputType, prelim);
+            // A mark that writes ("+", "?", ...) leaves its own alignment on the canvas.
+            canvas.setTextAlign(taLeft | taTop);
             setKeyFont(canvas, settings, scaling);
             canvas.setBkMode(bkTransparent);
             canvas.textOut(textX, textY - r / 2, member->meaning);

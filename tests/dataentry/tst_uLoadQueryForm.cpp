@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 // Loading a saved query: the user's own or every user's, the chosen one handed back, and
 // deleting, which only the owner or an administrator may do.
 
@@ -160,4 +163,34 @@ TEST_F(LoadQuery, widthsThatAreNoNumbersAreToldByTheQuerysName)
     choose(form, QStringLiteral("Hand-made"));
     button(form, "OKBtn")->click();
     EXPECT_EQ(form.userQuery.ColLengths, (QVector<int>{50, 95}));
+}
+
+TEST_F(LoadQuery, listsAndDeletesWithTheOwnerAndTheIdBound)
+{
+    storeFourQueries();
+    std::vector<std::pair<QString, QVariantList>> statements;
+    setStatementRecorder([&statements](const QString &sql, const QVariantList &values) {
+        statements.emplace_back(sql, values);
+        return true;
+    });
+    TLoadQueryForm form(fModule->PedigreeDBConnection);
+    showAllUsers(form);
+    choose(form, QStringLiteral("Ovarian"));
+    button(form, "DeleteBtn")->click();
+    setStatementRecorder({});
+
+    const QString own = QStringLiteral("SELECT * FROM UserQueries WHERE UserQueries.UserID=:param0 "
+                                       "ORDER BY UserQueries.QueryName;");
+    const QString all = QStringLiteral("SELECT * FROM UserQueries ORDER BY UserQueries.QueryName;");
+    ASSERT_EQ(statements.size(), 4u);
+    EXPECT_EQ(statements[0].first, own);
+    EXPECT_EQ(statements[0].second, QVariantList{QStringLiteral("tester")});
+    EXPECT_EQ(statements[1].first, all);
+    EXPECT_TRUE(statements[1].second.isEmpty());
+    EXPECT_EQ(statements[2].first, QStringLiteral("DELETE FROM UserQueries WHERE QueryID = ?;"));
+    EXPECT_EQ(statements[2].second, QVariantList{QStringLiteral("11")});
+    EXPECT_EQ(statements[3].first, all);
+    EXPECT_EQ(names(form),
+              (QStringList{
+                  QStringLiteral("Breast"), QStringLiteral("Colon"), QStringLiteral("Prostate")}));
 }

@@ -104,7 +104,7 @@ TEST_F(SaveQuery, aNewQueryNeedsANameAndADescription)
 
 TEST_F(SaveQuery, aNewQueryBelongsToTheLoggedOnUser)
 {
-    logOnAs(QStringLiteral("clinician"));
+    logOnAs(QStringLiteral("clinic1"));
     setRecordKeySource([] { return 4242; });
     EXPECT_EQ(inForm([](TSaveQueryForm &form) {
                   fillNew(form, QStringLiteral("D'Arcy's query"), QStringLiteral("Two 'quoted'"));
@@ -113,7 +113,7 @@ TEST_F(SaveQuery, aNewQueryBelongsToTheLoggedOnUser)
               int(mrClose));
     EXPECT_TRUE(ui().messages.empty());
     EXPECT_EQ(rows(), 1);
-    EXPECT_EQ(field("UserID", 4242).toString(), QStringLiteral("clinician"));
+    EXPECT_EQ(field("UserID", 4242).toString(), QStringLiteral("clinic1"));
     EXPECT_EQ(field("QueryName", 4242).toString(), QStringLiteral("D'Arcy's query"));
     EXPECT_EQ(field("QueryDescription", 4242).toString(), QStringLiteral("Two 'quoted'"));
     EXPECT_EQ(field("Query", 4242).toString(), fQuery.QueryText);

@@ -221,6 +221,33 @@ TEST_F(KeyDrawing, MarkRowsAndAbbreviationsThenScaleAndOriginComeBack)
     EXPECT_EQ(key().objectRect().Top, y0);
 }
 
+TEST_F(KeyDrawing, AMarkThatWritesLeavesTheMeaningsAndAbbreviationsTopAligned)
+{
+    // "+" and "?" are written beside their mark, in the mark's own alignment; the meaning and
+    // the abbreviations after them still hang from the top of their rows.
+    addDisease(QStringLiteral("Breast cancer"), 255, 1);
+    key().addSymbol(TSymbolSets{ePlus, eQuery}, symbolMeanings());
+    fSettings.setSymbolsChecked(TSymbolSets{ePlus, eQuery});
+    setAbbreviationSource([](QStringList &lines) { lines << QStringLiteral("Gr = Grade"); });
+    key().addAbbreviations();
+
+    key().Draw(fCanvas, oScreen, false);
+
+    QStringList keyTexts;
+    for (const auto &record : texts()) {
+        if (record.text == QLatin1String("+") || record.text == QLatin1String("?"))
+            continue;
+        keyTexts << record.text;
+        EXPECT_EQ(record.textAlign, unsigned(taLeft | taTop)) << record.text.toStdString();
+    }
+    EXPECT_EQ(keyTexts,
+              (QStringList{QStringLiteral("Diseases"),
+                           QStringLiteral("Breast cancer"),
+                           QStringLiteral("ePlus"),
+                           QStringLiteral("eQuery"),
+                           QStringLiteral("Gr = Grade")}));
+}
+
 TEST_F(KeyDrawing, ScaleIsPutBackEvenWhenTheSeparationUnitIsZero)
 {
     key().addSymbol(TSymbolSets{eCross}, symbolMeanings());

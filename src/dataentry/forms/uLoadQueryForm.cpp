@@ -75,7 +75,6 @@ TLoadQueryForm::TLoadQueryForm(TDataConnection &connection, QWidget *parent)
     loadQueries();
 
     connect(fUi->QueryList, &QListWidget::currentRowChanged, this, [this] { updateButtons(); });
-    connect(fUi->QueryList, &QListWidget::itemDoubleClicked, this, [this] { OKBtnClick(); });
     connect(fUi->OwnRB, &QRadioButton::toggled, this, [this](bool) { loadQueries(); });
     connect(fUi->OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(fUi->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);

@@ -25,6 +25,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
 
 #include <functional>
 
@@ -281,6 +282,44 @@ TEST_F(ExtDiseaseLists, aCsvListIsKeptInTextFormAndReadThroughItsFolder)
     EXPECT_TRUE(ui().messages.empty());
     EXPECT_EQ(listNames(list()), QStringList({S("alport syndrome"), S("Wilson's disease")}));
     EXPECT_EQ(list().fieldNames(), QStringList({S("Name"), S("ICD10")}));
+}
+
+TEST_F(ExtDiseaseLists, anXlsxListIsReadFromTheChosenWorksheetUnderItsHeaderRow)
+{
+    const QString path = fCommon.filePath(S("clinic.xlsx"));
+    {
+        lxw_workbook *book = workbook_new(path.toUtf8().constData());
+        worksheet_write_string(workbook_add_worksheet(book, "Notes"), 0, 0, "not a list", nullptr);
+        lxw_worksheet *sheet = workbook_add_worksheet(book, "Diseases");
+        const char *const rows[][2] = {{"Disease", "OMIM"},
+                                       {"Lynch syndrome", "120435"},
+                                       {"Cowden's syndrome", "158350"}};
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 2; ++column)
+                worksheet_write_string(sheet, row, column, rows[row][column], nullptr);
+        ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    }
+    {
+        TExcelDiseaseListForm form;
+        QStringList offered;
+        form.setSheetChooser([&offered](QWidget *, const QStringList &sheets) {
+            offered = sheets;
+            return std::optional<QString>(S("Diseases"));
+        });
+        ui().answerMessage(mrYes); // a header row
+        ASSERT_TRUE(form.openFile(path));
+        EXPECT_EQ(offered, QStringList({S("Notes"), S("Diseases")}));
+        form.Columns->DiseaseFieldCombo->setCurrentText(S("Disease"));
+        form.Columns->OMIMCombo->setCurrentText(S("OMIM"));
+        ASSERT_TRUE(form.OKBtn->isEnabled());
+        form.OKBtn->click();
+        EXPECT_EQ(form.description.table, S("Diseases"));
+        fDefinition = form.description;
+    }
+    UserDetails().defineExtDiseaseList(fDefinition);
+    EXPECT_EQ(ui().messages.size(), 1u); // only the header question
+    EXPECT_EQ(listNames(list()), QStringList({S("Cowden's syndrome"), S("Lynch syndrome")}));
+    EXPECT_EQ(list().fieldNames(), QStringList({S("Name"), S("OMIM")}));
 }
 
 // ---- The information sources ----

@@ -10,6 +10,7 @@
 #include "admin/uUserDetails.h"
 #include "database/uDBConnections.h"
 #include "database/uDatabaseSchema.h"
+#include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
 #include "model/uGeneticMarkerBox.h"
@@ -18,6 +19,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -103,6 +105,21 @@ inline ::testing::AssertionResult makeFixtureDatabase(TMariaDbServer &server, co
     if (ok)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << name.toStdString() << ": " << error.toStdString();
+}
+
+/** Every row a query gives, its cells joined by "|" (a null cell as "NULL"). */
+inline QStringList tableRows(TDataConnection &connection, const char *sql)
+{
+    QStringList found;
+    QSqlQuery query(connection.database());
+    EXPECT_TRUE(query.exec(QString::fromLatin1(sql))) << sql;
+    while (query.next()) {
+        QStringList cells;
+        for (int i = 0; i < query.record().count(); ++i)
+            cells << (query.value(i).isNull() ? QStringLiteral("NULL") : query.value(i).toString());
+        found << cells.join(QLatin1Char('|'));
+    }
+    return found;
 }
 
 /**

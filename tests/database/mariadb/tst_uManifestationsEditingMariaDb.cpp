@@ -3,27 +3,12 @@
 #include "database/uPedigreeDataModule.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 namespace me = manifestationsediting;
-
-QStringList rows(TDataConnection &connection, const char *sql)
-{
-    QStringList found;
-    QSqlQuery query(connection.database());
-    EXPECT_TRUE(query.exec(QString::fromLatin1(sql))) << sql;
-    while (query.next()) {
-        QStringList cells;
-        for (int i = 0; i < query.record().count(); ++i)
-            cells << (query.value(i).isNull() ? QStringLiteral("NULL") : query.value(i).toString());
-        found << cells.join(QLatin1Char('|'));
-    }
-    return found;
-}
 
 // On the server the synonyms merge the same way, a failure is undone whole, and a name with an
 // apostrophe and a backslash is stored as typed because it is bound.
@@ -60,23 +45,23 @@ TEST(ManifestationsEditingMariaDb, mergesRenamesAndRollsBack)
     EXPECT_FALSE(me::mergeSynonym(connection, 1, 3));
     setStatementRecorder({});
 
-    EXPECT_EQ(rows(connection, "SELECT ManifestationID FROM Manifestations ORDER BY 1"),
+    EXPECT_EQ(tableRows(connection, "SELECT ManifestationID FROM Manifestations ORDER BY 1"),
               (QStringList{"1", "3"}));
-    EXPECT_EQ(rows(connection,
+    EXPECT_EQ(tableRows(connection,
                    "SELECT IndividualManiestationsfID, InternalIndividualID, ManifestationID, "
                    "AgeOfOnset1, Comments FROM IndividualManifestations ORDER BY 1"),
               (QStringList{"1|10|1|40|a\nb", "3|11|1|30|NULL", "4|12|3|20|NULL"}));
-    EXPECT_EQ(rows(connection,
+    EXPECT_EQ(tableRows(connection,
                    "SELECT PedigreeID, ManifestationID, colour FROM PedigreeManifestations "
                    "ORDER BY 1, 2"),
               (QStringList{"5|1|10", "6|1|30"}));
-    EXPECT_EQ(rows(connection,
+    EXPECT_EQ(tableRows(connection,
                    "SELECT ManifestationID, AnalysisID FROM ManifestationAnalyses ORDER BY 1, 2"),
               (QStringList{"1|7", "1|8"}));
 
     const QString name = QStringLiteral("O'Brien\\'s syndrome");
     EXPECT_TRUE(me::renameManifestation(connection, 1, name));
-    EXPECT_EQ(rows(connection, "SELECT Name FROM Manifestations WHERE ManifestationID=1"),
+    EXPECT_EQ(tableRows(connection, "SELECT Name FROM Manifestations WHERE ManifestationID=1"),
               QStringList{name});
 }
 

@@ -1,5 +1,4 @@
-#include "TMariaDbFixtureDatabase.h"
-#include "TMariaDbServer.h"
+#include "TPedigreeModuleMariaDb.h"
 #include "TScriptedPresenter.h"
 #include "admin/uUserDetails.h"
 #include "database/uBoundQueryModel.h"
@@ -28,36 +27,15 @@
 
 namespace {
 
-class TestResultsMariaDb : public ::testing::Test
+class TestResultsMariaDb : public TPedigreeModuleMariaDbTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(fServer.load()) << "the MariaDB fixture did not run";
-        ASSERT_TRUE(makeFixtureDatabase(fServer, QStringLiteral("lineacor_tests")));
-        fInstallation = std::make_unique<TMariaDbInstallation>(
-            fServer, QStringLiteral("tester"), std::initializer_list<int>{TUserDetails::kEditor});
-        ASSERT_TRUE(fInstallation->ready());
-        fModule = std::make_unique<TPedigreeDataModule>();
-        ASSERT_TRUE(fModule->openNamedConnection(fModule->PedigreeDBConnection,
-                                                 QStringLiteral("PedigreeDB")));
-    }
     void TearDown() override
     {
         QLocale::setDefault(fFormerLocale);
-        fModule.reset();
-        fInstallation.reset();
-        onMariaDbServer(fServer, QStringLiteral("DROP DATABASE IF EXISTS lineacor_tests"));
-    }
-    QVariant scalar(const QString &sql)
-    {
-        QSqlQuery q(fModule->PedigreeDBConnection.database());
-        return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+        TPedigreeModuleMariaDbTest::TearDown();
     }
 
-    TMariaDbServer fServer;
-    std::unique_ptr<TMariaDbInstallation> fInstallation;
-    std::unique_ptr<TPedigreeDataModule> fModule;
     QLocale fFormerLocale;
 };
 
