@@ -1,8 +1,6 @@
 #include "../TFindFamilies.h"
-#include "TMariaDbFixtureDatabase.h"
-#include "TMariaDbServer.h"
+#include "TPedigreeModuleMariaDb.h"
 #include "TScriptedPresenter.h"
-#include "admin/uUserDetails.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "dataentry/forms/uAdvancedSearchForm.h"
@@ -31,18 +29,14 @@ QString q(const char *text)
     return QString::fromUtf8(text);
 }
 
-class AdvancedSearchFormMariaDb : public ::testing::Test
+class AdvancedSearchFormMariaDb : public TPedigreeModuleMariaDbTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fServer.load()) << "the MariaDB fixture did not run";
-        ASSERT_TRUE(makeFixtureDatabase(fServer, q("lineacor_wizard")));
-        fInstallation = std::make_unique<TMariaDbInstallation>(
-            fServer, q("tester"), std::initializer_list<int>{TUserDetails::kAdministrator});
-        ASSERT_TRUE(fInstallation->ready());
-        fModule = std::make_unique<TPedigreeDataModule>();
-        ASSERT_TRUE(fModule->openNamedConnection(fModule->PedigreeDBConnection, q("PedigreeDB")));
+        TPedigreeModuleMariaDbTest::SetUp();
+        if (HasFatalFailure())
+            return;
         QSqlDatabase db = fModule->PedigreeDBConnection.database();
         QString error;
         ASSERT_TRUE(findfixtures::insertFindFamilies(db, &error)) << error.toStdString();
@@ -52,14 +46,9 @@ protected:
     void TearDown() override
     {
         fSource.reset();
-        fModule.reset();
-        fInstallation.reset();
-        onMariaDbServer(fServer, q("DROP DATABASE IF EXISTS lineacor_wizard"));
+        TPedigreeModuleMariaDbTest::TearDown();
     }
 
-    TMariaDbServer fServer;
-    std::unique_ptr<TMariaDbInstallation> fInstallation;
-    std::unique_ptr<TPedigreeDataModule> fModule;
     QObject fOwner;
     std::unique_ptr<TPedigreeDBSource> fSource;
 };
