@@ -90,7 +90,17 @@ TEST_F(UserGridsWiring, theWizardsRunTypesAnswerTheirStatements)
         EXPECT_TRUE(wizard->Params().isEmpty());
         EXPECT_EQ(wizard->AFQuery()[0].contains(q("GroupMembership AS Groups")),
                   runType == asfSearch);
+        EXPECT_EQ(
+            wizard->AFQuery()[0].contains(q("GroupMembership, Comments, PedigreeSize, IsLocked")),
+            runType == asfEdit);
     }
+    // The reports' wizard hands back no statement.
+    const std::unique_ptr<TAdvancedSearchWizard> reports =
+        libraryAdvancedSearch(asfReport, nullptr);
+    ASSERT_TRUE(reports);
+    scriptedPresenter().answerModal(mrCancel);
+    EXPECT_EQ(reports->run(), int(mrCancel));
+    EXPECT_TRUE(reports->AFQuery().isEmpty());
 }
 
 // The window's "Pedigree reports..." and the settings dialog's "Reports..." show the wizard in
