@@ -1,8 +1,5 @@
 #include "../TAdvancedSearchFamilies.h"
-#include "TMariaDbFixtureDatabase.h"
-#include "TMariaDbServer.h"
-#include "admin/uUserDetails.h"
-#include "database/uPedigreeDataModule.h"
+#include "TPedigreeModuleMariaDb.h"
 #include "dataentry/uAdvancedSearch.h"
 
 #include <QSqlQuery>
@@ -16,21 +13,14 @@ namespace {
 
 // The wizard's families on the server, with enough other diagnoses that its planner weighs an
 // index against reading a table through.
-class AdvancedSearchMariaDb : public ::testing::Test
+class AdvancedSearchMariaDb : public TPedigreeModuleMariaDbTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fServer.load()) << "the MariaDB fixture did not run";
-        ASSERT_TRUE(makeFixtureDatabase(fServer, QStringLiteral("lineacor_wizard")));
-        fInstallation = std::make_unique<TMariaDbInstallation>(
-            fServer,
-            QStringLiteral("tester"),
-            std::initializer_list<int>{TUserDetails::kAdministrator});
-        ASSERT_TRUE(fInstallation->ready());
-        fModule = std::make_unique<TPedigreeDataModule>();
-        ASSERT_TRUE(fModule->openNamedConnection(fModule->PedigreeDBConnection,
-                                                 QStringLiteral("PedigreeDB")));
+        TPedigreeModuleMariaDbTest::SetUp();
+        if (HasFatalFailure())
+            return;
         QSqlDatabase db = fModule->PedigreeDBConnection.database();
         QString error;
         ASSERT_TRUE(wizardfixtures::insertWizardFamilies(db, &error)) << error.toStdString();
@@ -68,13 +58,6 @@ protected:
              {"Individuals", "Pedigrees", "IndividualManifestations", "Manifestations"})
             QSqlQuery(db).exec(QStringLiteral("ANALYZE TABLE ") + QLatin1String(table));
     }
-    void TearDown() override
-    {
-        fModule.reset();
-        fInstallation.reset();
-        onMariaDbServer(fServer, QStringLiteral("DROP DATABASE IF EXISTS lineacor_wizard"));
-    }
-
     TStatementTarget target(eDateTypes order = dtStandard) const
     {
         TStatementTarget t;
@@ -117,17 +100,6 @@ protected:
         v.diagnosis = QString::fromLatin1(diagnosis);
         return v;
     }
-    qint64 scalar(const QString &sql)
-    {
-        QSqlQuery q(fModule->PedigreeDBConnection.database());
-        if (!q.exec(sql) || !q.next())
-            return -1;
-        return q.value(0).toLongLong();
-    }
-
-    TMariaDbServer fServer;
-    std::unique_ptr<TMariaDbInstallation> fInstallation;
-    std::unique_ptr<TPedigreeDataModule> fModule;
 };
 
 TEST_F(AdvancedSearchMariaDb, StatementsFindTheirFamilies)
@@ -212,7 +184,7 @@ TEST_F(AdvancedSearchMariaDb, TestResultsShowValuesAndSigns)
 
 TEST_F(AdvancedSearchMariaDb, AWriteThatGetsThroughChangesNothing)
 {
-    const qint64 before = scalar(QStringLiteral("SELECT COUNT(*) FROM Pedigrees"));
+    const qint64 before = scalar(QStringLiteral("SELECT COUNT(*) FROM Pedigrees")).toLongLong();
     for (const char *sql : {"DELETE FROM Pedigrees",
                             "UPDATE Pedigrees SET PedigreeName='x'",
                             "INSERT INTO Pedigrees (PedigreeID) VALUES (1)",
@@ -223,8 +195,9 @@ TEST_F(AdvancedSearchMariaDb, AWriteThatGetsThroughChangesNothing)
         QSqlError error;
         EXPECT_FALSE(runWizardStatement(fModule->PedigreeDBConnection, s, rows, &error)) << sql;
     }
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Pedigrees")), before);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Pedigrees WHERE PedigreeName='x'")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Pedigrees")).toLongLong(), before);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM Pedigrees WHERE PedigreeName='x'")).toInt(), 0);
     QSqlQuery q(fModule->PedigreeDBConnection.database());
     EXPECT_TRUE(
         q.exec(QStringLiteral("UPDATE Pedigrees SET PedigreeSize=4 WHERE UserPedigreeID='AW1'")))
