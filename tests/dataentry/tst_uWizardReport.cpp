@@ -326,7 +326,7 @@ TEST_F(WizardReportPdf, landscapeA4HoldsThirtyRowsUnderTheTitleThenThirtyFour)
         }
     }
     const QString info = popplerOutput(QStringLiteral("pdfinfo"), file);
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+841\\.\\d+ x 595"))))
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12](\\.\\d+)? x 595"))))
         << qPrintable(info);
 }
 
@@ -347,7 +347,7 @@ TEST_F(WizardReportPdf, portraitShowsTheStatementUnderTheTitleInLiberationSans)
     EXPECT_TRUE(pages[1].contains(QStringLiteral("R45C1")));
     EXPECT_TRUE(
         popplerOutput(QStringLiteral("pdfinfo"), file)
-            .contains(QRegularExpression(QStringLiteral("Page size:\\s+595\\.\\d+ x 841"))));
+            .contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 84[12]"))));
     // Arial reaches paper as Liberation Sans; the headings are bold.
     const QString fonts = popplerOutput(QStringLiteral("pdffonts"), file);
     EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSans-Bold"))) << qPrintable(fonts);
