@@ -1,13 +1,14 @@
 #include "uSettingsFiles.h"
 
 #include "uFolders.h"
+#include "uGlobalSettingsFile.h"
 #include "uSharedFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
-const QString TSettingsFiles::kLibraryName = QStringLiteral("Stirpex");
+const QString TSettingsFiles::kLibraryName = QLatin1String(kStirpexLibraryName);
 
 TSettingsFiles::TSettingsFiles(bool libraryOnNetworkDrive, const QString &libraryFolder)
     : fLibraryOnNetworkDrive(libraryOnNetworkDrive && !libraryFolder.isEmpty())
@@ -72,11 +73,7 @@ QString TSettingsFiles::secondUserSettingsFileName()
 QString TSettingsFiles::globalSettingsFileName(bool libraryOnNetworkDrive,
                                                const QString &libraryFolder)
 {
-    // On a network drive every workstation shares the installation's folder,
-    // so its settings travel with the library rather than with the machine.
-    if (libraryOnNetworkDrive && !libraryFolder.isEmpty())
-        return folders::withSlash(libraryFolder) + kLibraryName + QStringLiteral(".ini");
-    return folders::commonDataFolder() + QStringLiteral("GlobalVantiroIniFile.ini");
+    return ::globalSettingsFileName(libraryOnNetworkDrive, libraryFolder);
 }
 
 TSettingsFiles &settingsFiles()

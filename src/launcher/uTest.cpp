@@ -4,13 +4,16 @@
 #include "foundation/uCanvas.h"
 #include "foundation/uFolders.h"
 #include "foundation/uGeneralRoutines.h"
+#include "foundation/uGlobalSettingsFile.h"
 #include "foundation/uGraphics.h"
 #include "foundation/uIniFile.h"
 #include "foundation/uMessageDialog.h"
+#include "foundation/uPresenter.h"
 #include "launcher/uSplashForm.h"
 #include "launcher/uUserDirectory.h"
-#include "window/swf/forms/uSWFViewer.h"
+#include "launcher/uWebUpdateForm.h"
 #include "ui_uTest.h"
+#include "window/swf/forms/uSWFViewer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -133,18 +136,14 @@ TStartupForm::TStartupForm()
     connect(ui->HelpLabel, &QPushButton::clicked, this, &TStartupForm::HelpLabelClick);
     connect(ui->HelpBtn, &QPushButton::clicked, this, &TStartupForm::HelpLabelClick);
     connect(ui->CloseLabel, &QPushButton::clicked, this, &TStartupForm::CloseLabelClick);
-    // Reading these files comes with their own sources; until then each row says so.
-    for (QPushButton *row : {ui->GEDCOMLabel, ui->OrvaneLabel})
-        connect(row, &QPushButton::clicked, this, [this, row] {
-            const QString title = row->text().remove(QLatin1Char('&'));
-            showMessageDialog(title,
-                              title + QStringLiteral(" is not available yet."),
-                              QString(),
-                              cbOK,
-                              0,
-                              tiInformation,
-                              this);
-        });
+    connect(ui->GEDCOMLabel, &QPushButton::clicked, this, &TStartupForm::GEDCOMBtnClick);
+    connect(ui->OrvaneLabel, &QPushButton::clicked, this, &TStartupForm::FamBtnClick);
+    connect(ui->C3Label, &QPushButton::clicked, this, &TStartupForm::Orvane3BtnClick);
+    connect(ui->VAZERALabel, &QPushButton::clicked, this, &TStartupForm::VAZERALabelClick);
+    connect(ui->xmlbtn, &QPushButton::clicked, this, &TStartupForm::XMLBtnClick);
+    connect(ui->WebBtn, &QPushButton::clicked, this, &TStartupForm::WebBtnClick);
+    // With its menu the button only opens the menu; without one its tag -1 does nothing.
+    connect(ui->RezuzLabel, &QPushButton::clicked, this, [this] { RezuzBtnClick(ui->RezuzLabel); });
     FormCreate();
 }
 
@@ -406,6 +405,7 @@ void TStartupForm::buildExternalMenu()
     for (const TExternalSource &source : externalList) {
         QAction *item = fExternalMenu->addAction(source.caption);
         item->setProperty("tag", source.code);
+        connect(item, &QAction::triggered, this, [this, item] { RezuzBtnClick(item); });
     }
     ui->RezuzLabel->setMenu(fExternalMenu);
 }
@@ -614,10 +614,15 @@ void TStartupForm::runCommand(const char *exportName)
 
 void TStartupForm::openFromPedigreeDatabase(Qt::KeyboardModifiers shift)
 {
-    // Shift asks for the drawing as a picture without the window; that comes with the
-    // picture commands.
-    if (shift & Qt::ShiftModifier)
+    // Shift asks for the drawing saved as a picture without the window, Shift and Ctrl for
+    // the other picture command; the picture goes to the user's own folder, where no other
+    // user can put a file or a link in its place.
+    if (shift & Qt::ShiftModifier) {
+        const int code = (shift & Qt::ControlModifier) ? 121 : 5617;
+        runShowFamily(
+            code, QString(), QStringLiteral("1"), fUserFolder + QStringLiteral("ped.jpg"));
         return;
+    }
     // The library asks for the family in its find dialog and shows the one chosen.
     runShowFamily(617, QString(), QStringLiteral("1"), QString());
 }
@@ -630,6 +635,77 @@ void TStartupForm::qViewerBtnClick()
 void TStartupForm::PedDBBtnClick()
 {
     openFromPedigreeDatabase(QGuiApplication::keyboardModifiers());
+}
+
+void TStartupForm::RezuzBtnClick(const QObject *sender)
+{
+    if (!useRezuz)
+        return;
+    int code = 517;
+    if (qobject_cast<const QPushButton *>(sender) || qobject_cast<const QAction *>(sender))
+        code = sender->property("tag").toInt();
+    if (code == -1)
+        return;
+    runShowFamily(code, QString(), QStringLiteral("1"), QString());
+}
+
+void TStartupForm::GEDCOMBtnClick()
+{
+    runShowFamily(458, QString(), QStringLiteral("1"), QString());
+}
+
+void TStartupForm::FamBtnClick()
+{
+    const QString section = QStringLiteral("Orvane");
+    const QString key = QStringLiteral("Family files");
+    TFileRequest request;
+    request.kind = TFileRequest::Open;
+    request.title = QStringLiteral("Locate the Orvane .fam file");
+    request.folder = fSettings ? fSettings->ReadString(section, key, QString()) : QString();
+    if (request.folder.isEmpty())
+        request.folder = QFileInfo(fSettingsFileName).absolutePath();
+    request.filter = QStringLiteral("Orvane family files (*.fam)");
+    request.defaultSuffix = QStringLiteral("fam");
+    const QString chosen = presenter().chooseFile(request);
+    if (chosen.isEmpty())
+        return;
+    const QFileInfo file(chosen);
+    const QString folder = folders::withSlash(file.absolutePath());
+    if (fSettings)
+        fSettings->WriteString(section, key, folder);
+    runShowFamily(425, file.completeBaseName(), QStringLiteral("1"), folder);
+}
+
+void TStartupForm::Orvane3BtnClick()
+{
+    runShowFamily(717, QString(), QStringLiteral("1"), QString());
+}
+
+void TStartupForm::VAZERALabelClick()
+{
+    runShowFamily(fCommandLine.vazeraCode, QString(), QStringLiteral("1"), QString());
+}
+
+void TStartupForm::XMLBtnClick()
+{
+    runShowFamily(111, QString(), QString(), QString());
+}
+
+void TStartupForm::WebBtnClick()
+{
+    // The library goes first, as an update of the program would replace it; it is not loaded
+    // again, and the program ends after the dialog.
+    closeDown();
+    const QString programFolder = folders::withSlash(QCoreApplication::applicationDirPath());
+    const TMemIniFile global(globalSettingsFileName(isOnNetwork, programFolder));
+    TWebUpdateForm form(this);
+    form.address = global.ReadString(QStringLiteral("Web update"), QStringLiteral("Address"), {});
+    form.installedVersion = fourNumberVersion(QStringLiteral(LINEACOR_VERSION));
+    form.waitMilliseconds = webUpdateWaitMilliseconds;
+    if (!fUserFolder.isEmpty())
+        form.logFileName = fUserFolder + QStringLiteral("WUPDATE.LOG");
+    presenter().execModal(form);
+    close();
 }
 
 void TStartupForm::AdminLabelClick()
@@ -721,17 +797,35 @@ void TStartupForm::FormKeyUp(int key, Qt::KeyboardModifiers shift)
     case 'D':
         CopyBtnClick();
         break;
+    case 'S':
+        // The form is the sender: the letter always loads from the source of code 517.
+        RezuzBtnClick(this);
+        break;
     case 'G':
-        ui->GEDCOMLabel->click();
+        GEDCOMBtnClick();
+        break;
+    case 'C':
+        FamBtnClick();
+        break;
+    case '3':
+        Orvane3BtnClick();
+        break;
+    case 'W':
+        VAZERALabelClick();
         break;
     case 'H':
         HelpLabelClick();
         break;
+    case 'U':
+        WebBtnClick();
+        break;
     case 'X':
         CloseLabelClick();
         break;
+    case 'Z':
+        XMLBtnClick();
+        break;
     default:
-        // The letters of the other rows run the commands that come with those rows.
         break;
     }
 }

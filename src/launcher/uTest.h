@@ -3,6 +3,7 @@
 #include "launcher/uCommandLine.h"
 #include "launcher/uFeatureReply.h"
 #include "launcher/uLibraryBinding.h"
+#include "launcher/uWebUpdate.h"
 
 #include <QByteArray>
 #include <QMainWindow>
@@ -80,6 +81,8 @@ public:
     QString driveLetter;
     bool isOnNetwork = false;
     bool startedOK = true;
+    /** The longest the web update waits for the update server (at most kUpdateWaitLimit). */
+    int webUpdateWaitMilliseconds = kUpdateWaitLimit;
 
     /** The command line as read at start. */
     const TCommandLine &commandLine() const { return fCommandLine; }
@@ -102,6 +105,11 @@ public:
                        const QString &addPedInfo);
     /** Runs the command of an enabled letter. */
     void FormKeyUp(int key, Qt::KeyboardModifiers shift);
+    /**
+     * Opens the family of an external source: the code is the sender's "tag" when the sender
+     * is a button or a menu item, else 517; the external-source button's -1 does nothing.
+     */
+    void RezuzBtnClick(const QObject *sender);
     /** Closes the library (closedll only after a successful openDll) and lets it go. */
     void closeDown();
     /**
@@ -114,6 +122,25 @@ public Q_SLOTS:
     /** Creates a new family: code 201, or 214 with "/QTOC". */
     void qViewerBtnClick();
     void PedDBBtnClick();
+    /** Loads a GEDCOM file through its source: code 458. */
+    void GEDCOMBtnClick();
+    /**
+     * Picks a family file of the earlier program, starting in "Family files" of "Orvane", and
+     * loads it with code 425: its name without extension as the number, its folder (with "/")
+     * as the additional information, and that folder kept for the next pick.
+     */
+    void FamBtnClick();
+    /** Loads a family of the earlier program's version-3 database: code 717. */
+    void Orvane3BtnClick();
+    /** Loads from the VAZERA database: code 335, or 325 or 315 from the command line. */
+    void VAZERALabelClick();
+    /** Loads a family from an XML file: code 111 without individual id. */
+    void XMLBtnClick();
+    /**
+     * Closes the library, shows "Update for Stirpex" with the address of "Web update" in the
+     * global settings file, and closes the form, which ends the program.
+     */
+    void WebBtnClick();
     void AdminLabelClick();
     void RunReportsBtnClick();
     void CopyBtnClick();

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -27,12 +28,11 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <deque>
-#include <iostream>
-
-#include <sys/stat.h>
 #include <functional>
+#include <iostream>
 #include <memory>
 
 TScriptedPresenter &scriptedPresenter();
@@ -334,6 +334,29 @@ std::deque<TUserAtScreen::Step> firstLogOn()
     };
 }
 
+/**
+ * The launcher after the first start of the fresh installation, its log-on done and shown; null
+ * (with the failure noted) when the log-on did not go as a user's would.
+ */
+std::unique_ptr<TStartupForm> startedForTheFirstTime()
+{
+    scriptedPresenter().answerMessage(int(mrCustomFirst)); // the manual: go on without it
+    std::unique_ptr<TStartupForm> form;
+    {
+        // Gone with the log-on: it must not take the next windows for ones it did not expect.
+        TUserAtScreen user(firstLogOn());
+        form = std::make_unique<TStartupForm>();
+        EXPECT_TRUE(user.done()) << qPrintable(user.unexpected.join(QLatin1Char('\n')));
+        if (!user.done())
+            return nullptr;
+    }
+    EXPECT_TRUE(form->validUser);
+    if (!form->validUser)
+        return nullptr;
+    form->show();
+    return form;
+}
+
 // Answers a text question of the library with the text given.
 std::function<void(QWidget *)> answerWith(const QString &text)
 {
@@ -386,14 +409,9 @@ newFamilyOfOne(const QString &number, const QString &name, bool &shown)
 
 TEST_F(EndToEnd, ANewFamilysFirstClickMakesAnIndividualThatIsThereAfterARestart)
 {
-    scriptedPresenter().answerMessage(int(mrCustomFirst)); // the manual: go on without it
-    auto user = std::make_unique<TUserAtScreen>(firstLogOn());
-    TStartupForm form;
-    ASSERT_TRUE(user->done()) << qPrintable(user->unexpected.join(QLatin1Char('\n')));
-    ASSERT_TRUE(form.validUser);
-    // Done with the log-on: it must not take the next windows for ones it did not expect.
-    user.reset();
-    form.show();
+    const std::unique_ptr<TStartupForm> started = startedForTheFirstTime();
+    ASSERT_NE(started, nullptr);
+    TStartupForm &form = *started;
 
     bool windowShown = false;
     auto newFamily = std::make_unique<TUserAtScreen>(
@@ -453,13 +471,9 @@ TEST_F(EndToEnd, ANewFamilysFirstClickMakesAnIndividualThatIsThereAfterARestart)
 // the start-up form is back.
 TEST_F(EndToEnd, AFamilyIsFoundByItsNumberAndOpenedFromTheStartupForm)
 {
-    scriptedPresenter().answerMessage(int(mrCustomFirst)); // the manual: go on without it
-    auto user = std::make_unique<TUserAtScreen>(firstLogOn());
-    TStartupForm form;
-    ASSERT_TRUE(user->done()) << qPrintable(user->unexpected.join(QLatin1Char('\n')));
-    ASSERT_TRUE(form.validUser);
-    user.reset();
-    form.show();
+    const std::unique_ptr<TStartupForm> started = startedForTheFirstTime();
+    ASSERT_NE(started, nullptr);
+    TStartupForm &form = *started;
 
     // A family of one, made with "N".
     bool made = false;
@@ -521,6 +535,64 @@ TEST_F(EndToEnd, AFamilyIsFoundByItsNumberAndOpenedFromTheStartupForm)
     EXPECT_TRUE(cancel.done());
     EXPECT_TRUE(cancel.unexpected.isEmpty())
         << qPrintable(cancel.unexpected.join(QLatin1Char('\n')));
+    EXPECT_TRUE(form.isVisible());
+    form.close();
+}
+
+// The letters of the source rows reach the library's sources, which say for now that they are
+// not available; Shift+"P" has the library save the found family's drawing as "ped.jpg" in the
+// user's own folder, without showing its window.
+TEST_F(EndToEnd, SourceLettersReachTheirSourcesAndShiftPSavesTheDrawing)
+{
+    const std::unique_ptr<TStartupForm> started = startedForTheFirstTime();
+    ASSERT_NE(started, nullptr);
+    TStartupForm &form = *started;
+
+    for (const auto &[key, code] : {std::pair{Qt::Key_G, 458}, std::pair{Qt::Key_Z, 111}}) {
+        SCOPED_TRACE(code);
+        QString told;
+        TUserAtScreen source({
+            {QStringLiteral("Loading pedigree"),
+             [&told](QWidget *message) {
+                 told = describe(message);
+                 click(message, QStringLiteral("Close"));
+             }},
+        });
+        form.FormKeyUp(key, Qt::NoModifier);
+        EXPECT_TRUE(source.done());
+        EXPECT_TRUE(source.unexpected.isEmpty())
+            << qPrintable(source.unexpected.join(QLatin1Char('\n')));
+        EXPECT_TRUE(told.contains(QStringLiteral("This source of families is not available yet.")))
+            << qPrintable(told);
+        EXPECT_TRUE(told.contains(QStringLiteral("Input type %1 ").arg(code))) << qPrintable(told);
+        EXPECT_TRUE(form.isVisible());
+    }
+
+    bool made = false;
+    auto newFamily = std::make_unique<TUserAtScreen>(
+        newFamilyOfOne(QStringLiteral("4001"), QStringLiteral("Lark family"), made));
+    form.FormKeyUp(Qt::Key_N, Qt::NoModifier);
+    ASSERT_TRUE(newFamily->done()) << qPrintable(newFamily->unexpected.join(QLatin1Char('\n')));
+    newFamily.reset();
+    ASSERT_TRUE(made);
+
+    const QString picture =
+        qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Lineacor/ped.jpg");
+    QFile::remove(picture);
+    TUserAtScreen find({
+        {QStringLiteral("TFindPedigreeForm"),
+         [](QWidget *dialog) {
+             auto *number = dialog->findChild<QComboBox *>(QStringLiteral("PedNumCB"));
+             ASSERT_NE(number, nullptr);
+             number->setEditText(QStringLiteral("4001"));
+             click(dialog, QStringLiteral("FindBtn"));
+             click(dialog, QStringLiteral("OKBtn"));
+         }},
+    });
+    form.FormKeyUp(Qt::Key_P, Qt::ShiftModifier);
+    EXPECT_TRUE(find.done());
+    EXPECT_TRUE(find.unexpected.isEmpty()) << qPrintable(find.unexpected.join(QLatin1Char('\n')));
+    EXPECT_EQ(QImageReader(picture).format(), QByteArray("jpeg")) << qPrintable(picture);
     EXPECT_TRUE(form.isVisible());
     form.close();
 }

@@ -1,16 +1,20 @@
 #include "TEnvironmentOverride.h"
+#include "TLoopbackHttpServer.h"
 #include "TScriptedPresenter.h"
 #include "caseName.h"
 #include "foundation/uAnsi.h"
+#include "foundation/uGlobalSettingsFile.h"
 #include "foundation/uIniFile.h"
 #include "launcher/uSplashForm.h"
 #include "launcher/uTest.h"
 #include "launcher/uUserDirectory.h"
 #include "window/swf/forms/uSWFViewer.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +25,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -41,6 +46,12 @@ const QString kUserName = QStringLiteral("User name");
 QString settingsFile()
 {
     return getUserDataFolder() + QStringLiteral("Lineacor/Famyra.ini");
+}
+
+// Where Shift+"P" has the library save the drawing.
+QString pictureFile()
+{
+    return getUserDataFolder() + QStringLiteral("Lineacor/ped.jpg");
 }
 
 QString manualFile()
@@ -421,41 +432,301 @@ INSTANTIATE_TEST_SUITE_P(Table,
                                                     "&Administer database"}),
                          caseName);
 
-// The file rows whose readers come later say so, by click and by letter.
-TEST_F(StartupForm, fileRowsWhoseReadersComeLaterSaySo)
+struct LetterCase
+{
+    const char *name;
+    QByteArray reply;
+    QByteArray userName; // with the rights
+    bool administrator;
+    QStringList arguments;
+    int key;
+    Qt::KeyboardModifiers shift;
+    // Code, pedigree number, individual id, additional information ("{picture}": "ped.jpg" of
+    // the user's folder); none: the letter calls nothing at all.
+    QStringList showFamily;
+};
+
+class StartupFormLetters : public StartupForm, public ::testing::WithParamInterface<LetterCase>
+{
+};
+
+TEST_P(StartupFormLetters, reachTheLibraryAsTheReplyAndTheRightsAllow)
+{
+    const LetterCase &c = GetParam();
+    earlierRun(QStringLiteral("anna"));
+    setEnvironment("STIRPEX_STUB_REPLY", c.reply);
+    setEnvironment("STIRPEX_STUB_NAME", c.userName);
+    setEnvironment("STIRPEX_STUB_ADMIN", c.administrator ? "1" : "0");
+    arguments(c.arguments);
+    TStartupForm form;
+    form.show();
+    QFile::remove(fLog);
+    form.FormKeyUp(c.key, c.shift);
+    if (c.showFamily.isEmpty()) {
+        EXPECT_TRUE(calls().empty());
+    } else {
+        const QString info =
+            QString(c.showFamily.value(3)).replace(QStringLiteral("{picture}"), pictureFile());
+        EXPECT_EQ(calls(),
+                  (std::vector<QStringList>{{"showFamily",
+                                             c.showFamily.value(0),
+                                             c.showFamily.value(1),
+                                             c.showFamily.value(2),
+                                             "anna",
+                                             info,
+                                             "0"}}));
+    }
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+    form.close();
+}
+
+// Every source: "C", "S" and "W" before "$", family files and GEDCOM after it.
+const QByteArray kAllSources = "CSW$CG__";
+const QByteArray kMayCopy = "anna|\xac|c";
+const QByteArray kReadOnly = "anna|\xac|e";
+const QStringList kPicture{"", "1", "{picture}"};
+
+// Kept as a table, one case to a row.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Table,
+    StartupFormLetters,
+    ::testing::Values(
+        LetterCase{"P", kAllSources, kMayCopy, false, {}, Qt::Key_P, Qt::NoModifier,
+                   {"617", "", "1", ""}},
+        LetterCase{"shiftPSavesThePicture", kAllSources, kMayCopy, false, {}, Qt::Key_P,
+                   Qt::ShiftModifier, QStringList{"5617"} + kPicture},
+        LetterCase{"shiftCtrlP", kAllSources, kMayCopy, false, {}, Qt::Key_P,
+                   Qt::ShiftModifier | Qt::ControlModifier, QStringList{"121"} + kPicture},
+        LetterCase{"ctrlAloneIsNotChecked", kAllSources, kMayCopy, false, {}, Qt::Key_P,
+                   Qt::ControlModifier, {"617", "", "1", ""}},
+        LetterCase{"shiftPForAReadOnlyUser", "PU$_", kReadOnly, false, {}, Qt::Key_P,
+                   Qt::ShiftModifier, QStringList{"5617"} + kPicture},
+        LetterCase{"S", kAllSources, kMayCopy, false, {}, Qt::Key_S, Qt::NoModifier,
+                   {"517", "", "1", ""}},
+        LetterCase{"SWithoutItsSource", "WE$CG_577Ext;_", kMayCopy, true, {}, Qt::Key_S,
+                   Qt::NoModifier, {}},
+        LetterCase{"G", kAllSources, kMayCopy, false, {}, Qt::Key_G, Qt::NoModifier,
+                   {"458", "", "1", ""}},
+        LetterCase{"GWithoutGedcom", "CSW$C__", kMayCopy, true, {}, Qt::Key_G, Qt::NoModifier,
+                   {}},
+        LetterCase{"three", kAllSources, kMayCopy, false, {}, Qt::Key_3, Qt::NoModifier,
+                   {"717", "", "1", ""}},
+        LetterCase{"threeOfTheNumberPad", kAllSources, kMayCopy, false, {}, Qt::Key_3,
+                   Qt::KeypadModifier, {}},
+        LetterCase{"threeWithoutOrvane3", "SW$CG__", kMayCopy, true, {}, Qt::Key_3,
+                   Qt::NoModifier, {}},
+        LetterCase{"W", kAllSources, kMayCopy, false, {}, Qt::Key_W, Qt::NoModifier,
+                   {"335", "", "1", ""}},
+        LetterCase{"WWithWtoc", kAllSources, kMayCopy, false, {"/WTOC"}, Qt::Key_W,
+                   Qt::NoModifier, {"325", "", "1", ""}},
+        LetterCase{"WWithWfc", kAllSources, kMayCopy, false, {"/WFC"}, Qt::Key_W,
+                   Qt::NoModifier, {"315", "", "1", ""}},
+        LetterCase{"WTheLastOfBothWins", kAllSources, kMayCopy, false, {"/WFC", "/WTOC"},
+                   Qt::Key_W, Qt::NoModifier, {"325", "", "1", ""}},
+        LetterCase{"WWithoutVazera", "CS$CG__", kMayCopy, true, {}, Qt::Key_W, Qt::NoModifier,
+                   {}},
+        LetterCase{"Z", kAllSources, kMayCopy, false, {}, Qt::Key_Z, Qt::NoModifier,
+                   {"111", "", "", ""}},
+        LetterCase{"ZForAReadOnlyUser", "PU$_", kReadOnly, false, {}, Qt::Key_Z,
+                   Qt::NoModifier, {"111", "", "", ""}},
+        LetterCase{"N", kAllSources, kMayCopy, false, {}, Qt::Key_N, Qt::NoModifier,
+                   {"201", "", "1", ""}},
+        LetterCase{"NForAReadOnlyUser", kAllSources, kReadOnly, false, {}, Qt::Key_N,
+                   Qt::NoModifier, {}},
+        LetterCase{"CWithoutFamilyFiles", "CSW$G__", kMayCopy, true, {}, Qt::Key_C,
+                   Qt::NoModifier, {}},
+        LetterCase{"UForAUserWhoIsNoAdministrator", kAllSources, kMayCopy, false, {}, Qt::Key_U,
+                   Qt::NoModifier, {}}),
+    caseName);
+// clang-format on
+
+// The rows, the external menu's items and the hidden "xml" button reach the library as their
+// letters do; the external-source button itself only opens its menu.
+TEST_F(StartupForm, rowsAndMenuItemsReachTheirSources)
 {
     earlierRun(QStringLiteral("anna"));
-    setEnvironment("STIRPEX_STUB_REPLY", "CSW$CG__");
-    setEnvironment("STIRPEX_STUB_NAME", "anna|\xac|c");
+    setEnvironment("STIRPEX_STUB_REPLY", "CSWE$CG_577Ext;_");
+    setEnvironment("STIRPEX_STUB_NAME", kMayCopy);
     setEnvironment("STIRPEX_STUB_ADMIN", "1");
+    arguments({QStringLiteral("/WFC")});
     TStartupForm form;
-    scriptedPresenter().reset();
+    form.show();
+    auto *rezuz = form.findChild<QPushButton *>(QStringLiteral("RezuzLabel"));
+    ASSERT_NE(rezuz->menu(), nullptr);
+    const auto clickRow = [&form](const char *name) {
+        return [&form, name] { form.findChild<QPushButton *>(QLatin1String(name))->click(); };
+    };
+    const auto chooseItem = [rezuz](const char *caption) {
+        return [rezuz, caption] {
+            for (QAction *item : rezuz->menu()->actions())
+                if (item->text() == QLatin1String(caption))
+                    item->trigger();
+        };
+    };
     const struct
     {
         const char *command;
         std::function<void()> run;
-        const char *title;
+        QStringList showFamily; // code, additional information; none: nothing
     } cases[] = {
-        {"GEDCOM row",
-         [&] { form.findChild<QPushButton *>(QStringLiteral("GEDCOMLabel"))->click(); },
-         "Load GEDCOM file"},
-        {"letter G", [&] { form.FormKeyUp(Qt::Key_G, Qt::NoModifier); }, "Load GEDCOM file"},
-        {"Orvane2 row",
-         [&] { form.findChild<QPushButton *>(QStringLiteral("OrvaneLabel"))->click(); },
-         "Load Orvane2 .fam file"},
+        {"GEDCOM row", clickRow("GEDCOMLabel"), {"458", "1", ""}},
+        {"Orvane3 row", clickRow("C3Label"), {"717", "1", ""}},
+        {"VAZERA row", clickRow("VAZERALabel"), {"315", "1", ""}},
+        {"xml button", clickRow("xmlbtn"), {"111", "", ""}},
+        {"menu item of the letter S", chooseItem("Rezuz"), {"517", "1", ""}},
+        {"menu item of an external database", chooseItem("Ext"), {"577", "1", ""}},
+        {"the external-source button", [&] { form.RezuzBtnClick(rezuz); }, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.command);
-        scriptedPresenter().reset();
-        scriptedPresenter().answerMessage(mrOk);
+        QFile::remove(fLog);
         c.run();
-        ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
-        EXPECT_EQ(scriptedPresenter().messages[0].title, QLatin1String(c.title));
-        EXPECT_EQ(scriptedPresenter().messages[0].instruction,
-                  QLatin1String(c.title) + QStringLiteral(" is not available yet."));
+        if (c.showFamily.isEmpty()) {
+            EXPECT_TRUE(calls().empty());
+        } else {
+            EXPECT_EQ(calls(),
+                      (std::vector<QStringList>{{"showFamily",
+                                                 c.showFamily.value(0),
+                                                 "",
+                                                 c.showFamily.value(1),
+                                                 "anna",
+                                                 c.showFamily.value(2),
+                                                 "0"}}));
+        }
     }
-    EXPECT_TRUE(callNames().filter(QStringLiteral("showFamily")).isEmpty());
     form.close();
+}
+
+// The family-file picker starts in "Family files" of "Orvane" (else the settings file's
+// folder); the file's name is the number, and its folder goes to the library and is kept.
+TEST_F(StartupForm, familyFilePickerPassesTheNumberAndKeepsTheFolder)
+{
+    earlierRun(QStringLiteral("anna"));
+    setEnvironment("STIRPEX_STUB_REPLY", "$C__");
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    const QString folder = files.path() + QLatin1Char('/');
+    {
+        TStartupForm form;
+        form.show();
+        QFile::remove(fLog);
+        scriptedPresenter().answerFile(folder + QStringLiteral("1234.fam"));
+        scriptedPresenter().answerFile(folder + QStringLiteral("12.34.fam"));
+        scriptedPresenter().answerFile(QString()); // cancelled
+        form.FormKeyUp(Qt::Key_C, Qt::NoModifier);
+        form.findChild<QPushButton *>(QStringLiteral("OrvaneLabel"))->click();
+        form.FamBtnClick();
+        ASSERT_EQ(scriptedPresenter().files.size(), 3u);
+        const TFileRequest &first = scriptedPresenter().files[0];
+        EXPECT_EQ(first.kind, TFileRequest::Open);
+        EXPECT_EQ(first.title, QStringLiteral("Locate the Orvane .fam file"));
+        EXPECT_EQ(first.folder, QFileInfo(settingsFile()).absolutePath());
+        EXPECT_EQ(first.filter, QStringLiteral("Orvane family files (*.fam)"));
+        EXPECT_EQ(first.defaultSuffix, QStringLiteral("fam"));
+        EXPECT_EQ(scriptedPresenter().files[1].folder, folder);
+        EXPECT_EQ(scriptedPresenter().files[2].folder, folder);
+        EXPECT_EQ(
+            calls(),
+            (std::vector<QStringList>{{"showFamily", "425", "1234", "1", "anna", folder, "0"},
+                                      {"showFamily", "425", "12.34", "1", "anna", folder, "0"}}));
+        form.close();
+    }
+    EXPECT_EQ(TMemIniFile(settingsFile())
+                  .ReadString(QStringLiteral("Orvane"), QStringLiteral("Family files"), {}),
+              folder);
+    // The next start opens the picker there.
+    TStartupForm again;
+    scriptedPresenter().answerFile(QString());
+    again.FamBtnClick();
+    EXPECT_EQ(scriptedPresenter().files.back().folder, folder);
+    again.close();
+}
+
+// "U" closes the library, checks the update server named in the global settings file and ends
+// the program, whatever the answer; each check leaves one line in the user's log.
+TEST_F(StartupForm, webUpdateClosesTheLibraryChecksOnceAndEnds)
+{
+    struct Case
+    {
+        const char *name;
+        const char *path; // nullptr: no address set
+        bool silent;
+        const char *result;
+    };
+    TLoopbackHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    server.answer("/update.ini",
+                  TLoopbackHttpServer::ok("[Update]\r\nVersion=9.0.0.0\r\nDate=01/12/2026\r\n"));
+    server.answer("/same.ini",
+                  TLoopbackHttpServer::ok("[Update]\r\nVersion=4.2.0.0\r\nDate=01/12/2026\r\n"));
+    server.answer("/garbage.ini", TLoopbackHttpServer::ok("Version 9, out now!"));
+    const QString global = globalSettingsFileName(false, QString());
+    const QString log = QFileInfo(settingsFile()).absolutePath() + QStringLiteral("/WUPDATE.LOG");
+    struct RemoveFiles
+    {
+        QString global;
+        QString log;
+        ~RemoveFiles()
+        {
+            QFile::remove(global);
+            QFile::remove(log);
+        }
+    } removeFiles{global, log};
+    for (const Case &c :
+         {Case{"newer", "/update.ini", false, "Version 9.0.0.0 of 01/12/2026 is available."},
+          Case{"theSame", "/same.ini", false, "No newer version is available."},
+          Case{"garbage", "/garbage.ini", false, "The update server's answer could not be read."},
+          Case{"nothing", "/update.ini", true, "The update server did not answer in time."},
+          Case{"noAddress", nullptr, false, "No update address is set."}}) {
+        SCOPED_TRACE(c.name);
+        earlierRun(QStringLiteral("anna"));
+        QFile::remove(global);
+        QFile::remove(log);
+        if (c.path) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(global).absolutePath()));
+            TMemIniFile ini(global);
+            ini.WriteString(QStringLiteral("Web update"),
+                            QStringLiteral("Address"),
+                            server.url(QLatin1String(c.path)));
+            ASSERT_TRUE(ini.UpdateFile());
+        }
+        server.setSilent(c.silent);
+        setEnvironment("STIRPEX_STUB_ADMIN", "1");
+        TStartupForm form;
+        form.webUpdateWaitMilliseconds = 300;
+        form.show();
+        QFile::remove(fLog);
+        QStringList callsDuringTheDialog;
+        QString caption;
+        QString result;
+        scriptedPresenter().answerModal([&](QDialog &dialog) {
+            callsDuringTheDialog = callNames();
+            caption = dialog.windowTitle();
+            dialog.findChild<QPushButton *>(QStringLiteral("StartBtn"))->click();
+            result = dialog.findChild<QLabel *>(QStringLiteral("ResultLabel"))->text();
+            return int(QDialog::Accepted);
+        });
+        form.FormKeyUp(Qt::Key_U, Qt::NoModifier);
+        EXPECT_EQ(scriptedPresenter().modals, std::vector<QString>{"TWebUpdateForm"});
+        EXPECT_EQ(callsDuringTheDialog, QStringList{"closedll"}) << "the library goes first";
+        EXPECT_EQ(caption, QStringLiteral("Update for Stirpex"));
+        EXPECT_EQ(result, QLatin1String(c.result));
+        EXPECT_FALSE(form.isVisible()) << "the program ends";
+        EXPECT_FALSE(form.showHandle.isLoaded());
+        EXPECT_EQ(callNames(), QStringList{"closedll"}) << "the library is not loaded again";
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString lines = QString::fromUtf8(file.readAll());
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d "))
+                        .match(lines)
+                        .hasMatch())
+            << qPrintable(lines);
+        EXPECT_TRUE(lines.endsWith(QLatin1String(c.result) + QLatin1Char('\n')));
+        EXPECT_EQ(lines.count(QLatin1Char('\n')), 1);
+        scriptedPresenter().reset();
+    }
 }
 
 TEST_F(StartupForm, externalSourcesFillTheRowsMenuOnce)
@@ -703,7 +974,9 @@ TEST_F(StartupForm, lettersRunTheCommandsTheyAreEnabledFor)
          {Case{Qt::Key_A, Qt::NoModifier, {"UserAdministration"}},
           Case{Qt::Key_R, Qt::NoModifier, {"runReports"}},
           Case{Qt::Key_P, Qt::NoModifier, {"showFamily", "617", "", "1", "anna", "", "0"}},
-          Case{Qt::Key_P, Qt::ShiftModifier, {}},
+          Case{Qt::Key_P,
+               Qt::ShiftModifier,
+               {"showFamily", "5617", "", "1", "anna", pictureFile(), "0"}},
           Case{Qt::Key_D, Qt::NoModifier, {}},
           Case{Qt::Key_N, Qt::NoModifier, {}},
           Case{Qt::Key_F1, Qt::NoModifier, {}}}) {
@@ -724,7 +997,7 @@ TEST_F(StartupForm, lettersRunTheCommandsTheyAreEnabledFor)
 }
 
 // "Load from Pedigree database": the library's find dialog chooses the family; the form waits,
-// hidden, and shows again afterwards. Shift is for the pictures without the window, not yet there.
+// hidden, and shows again afterwards. Shift asks the library for the drawing as a picture.
 TEST_F(StartupForm, loadFromThePedigreeDatabaseOpensTheFamilyTheLibraryFinds)
 {
     struct Case
@@ -732,16 +1005,17 @@ TEST_F(StartupForm, loadFromThePedigreeDatabaseOpensTheFamilyTheLibraryFinds)
         const char *name;
         int key; // 0: the button
         Qt::KeyboardModifiers shift;
-        bool opens;
+        const char *code;
+        QString addPedInfo;
     };
     earlierRun(QStringLiteral("anna"));
     TStartupForm form;
     gForm = &form;
     setShowFamilyHook(&duringShowFamily);
     form.show();
-    for (const Case &c : {Case{"button", 0, Qt::NoModifier, true},
-                          Case{"letter", Qt::Key_P, Qt::NoModifier, true},
-                          Case{"shift", Qt::Key_P, Qt::ShiftModifier, false}}) {
+    for (const Case &c : {Case{"button", 0, Qt::NoModifier, "617", QString()},
+                          Case{"letter", Qt::Key_P, Qt::NoModifier, "617", QString()},
+                          Case{"shift", Qt::Key_P, Qt::ShiftModifier, "5617", pictureFile()}}) {
         SCOPED_TRACE(c.name);
         QFile::remove(fLog);
         gWhileShowing = {};
@@ -749,13 +1023,10 @@ TEST_F(StartupForm, loadFromThePedigreeDatabaseOpensTheFamilyTheLibraryFinds)
             form.findChild<QPushButton *>(QStringLiteral("PedigreeLabel"))->click();
         else
             form.FormKeyUp(c.key, c.shift);
-        if (c.opens) {
-            EXPECT_EQ(calls(),
-                      (std::vector<QStringList>{{"showFamily", "617", "", "1", "anna", "", "0"}}));
-            EXPECT_TRUE(gWhileShowing.hidden);
-        } else {
-            EXPECT_TRUE(calls().empty());
-        }
+        EXPECT_EQ(calls(),
+                  (std::vector<QStringList>{
+                      {"showFamily", QLatin1String(c.code), "", "1", "anna", c.addPedInfo, "0"}}));
+        EXPECT_TRUE(gWhileShowing.hidden);
         EXPECT_TRUE(scriptedPresenter().messages.empty()) << "no notice any more";
         EXPECT_TRUE(form.isVisible());
     }
