@@ -677,9 +677,10 @@ TFindStatement wizardFindStatement(const QStringList &afQuery, const QStringList
 bool runFindSearch(TFindResultsModel &model,
                    TDataConnection &connection,
                    const TFindStatement &search,
-                   TPreviousFindSearch &previous)
+                   TPreviousFindSearch &previous,
+                   bool readOnly)
 {
-    if (!model.run(connection, search.lines, search.params))
+    if (!model.run(connection, search.lines, search.params, readOnly))
         return false;
     previous.statement = search.lines;
     previous.params = search.params;

@@ -261,12 +261,14 @@ private:
 TFindStatement wizardFindStatement(const QStringList &afQuery, const QStringList &params);
 /**
  * Runs a search into the model; once it ran it becomes the previous search, its values kept
- * with its statement. A search that failed leaves the previous search as it was.
+ * with its statement. A search that failed leaves the previous search as it was. `readOnly`
+ * runs it in the engine's read-only mode, as a repeat runs (the search wizard's statements).
  */
 bool runFindSearch(TFindResultsModel &model,
                    TDataConnection &connection,
                    const TFindStatement &search,
-                   TPreviousFindSearch &previous);
+                   TPreviousFindSearch &previous,
+                   bool readOnly = false);
 /**
  * Runs the previous search again with its kept values, so that it can change nothing. False
  * when it may not be repeated or while the connection has a transaction open (a check-point's:

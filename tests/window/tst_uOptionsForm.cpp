@@ -497,10 +497,9 @@ TEST_F(OptionsForm, resultsOfTheButtons)
         click(row.button);
         EXPECT_EQ(fForm->result(), row.result);
     }
-    // The calls into units still to come are there, but cannot be pressed.
+    // "Reports..." may be pressed: it shows the search wizard (the library's tests follow it).
     show();
-    for (const char *waiting : {"BitBtn3"})
-        EXPECT_FALSE(find<QPushButton>(waiting)->isEnabled()) << waiting;
+    EXPECT_TRUE(find<QPushButton>("BitBtn3")->isEnabled());
 }
 
 TEST_F(OptionsForm, theAnalysesButtonShowsTheirDiseasesReadOnly)

@@ -12,6 +12,7 @@
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uUserDatabase.h"
+#include "dataentry/forms/uAdvancedSearchForm.h"
 #include "dataentry/forms/uFindPedigreeForm.h"
 #include "foundation/forms/uFormPlacement.h"
 #include "foundation/forms/uProgressForm.h"
@@ -476,21 +477,28 @@ TEST_F(LibraryExports, CreateExportsAndReportsNeedAUserWhoMayWrite)
         for (const TMessageRequest &message : scriptedPresenter().messages)
             EXPECT_EQ(message.instruction, QLatin1String(c.instruction));
     }
-    // Without a user the reports do nothing; with one they say that they are not available
-    // yet, without showing the search wizard's empty box.
+    // Without a user the reports do nothing; with one they show the search wizard in its
+    // report run type, over the library's pedigree database.
     UserDetails().fillFromLogOn(TUserRow{});
     scriptedPresenter().reset();
     runReports();
     EXPECT_TRUE(scriptedPresenter().modals.empty());
     EXPECT_TRUE(scriptedPresenter().messages.empty());
     logOn(1u << TUserDetails::kReader);
-    scriptedPresenter().answerMessage(mrOk);
+    TasfRunType shownIn = asfEdit;
+    QStringList queryTypes;
+    scriptedPresenter().answerModal([&](QDialog &dialog) {
+        auto &wizard = dynamic_cast<TAdvancedSearchForm &>(dialog);
+        shownIn = wizard.RunType;
+        queryTypes = wizard.queryTypes();
+        return int(mrCancel);
+    });
     runReports();
-    EXPECT_TRUE(scriptedPresenter().modals.empty());
-    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
-    EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Pedigree reports"));
-    EXPECT_EQ(scriptedPresenter().messages[0].instruction,
-              QStringLiteral("Pedigree reports are not available yet."));
+    EXPECT_EQ(scriptedPresenter().modals,
+              std::vector<QString>{QStringLiteral("TAdvancedSearchForm")});
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+    EXPECT_EQ(shownIn, asfReport);
+    EXPECT_TRUE(queryTypes.contains(QStringLiteral("General SQL Queries")));
 
     // A missing number or a negative pedigree id answers -1 without a word.
     logOn(1u << TUserDetails::kEditor);
@@ -883,6 +891,7 @@ TEST_F(LibraryExports, TheLowerUnitsHooksAreInPlaceOnlyWhileTheLibraryIsOpen)
         {"information-source writer", &hookInPlace<IPedigreeSourceWriter>},
         {"debug dump", &hookInPlace<TDebugDumpWriter>},
         {"pedigree details wizard", &hookInPlace<TPedigreeEditWizardFactory>},
+        {"find dialog's search wizard", &hookInPlace<TFindSearchWizardFactory>},
         {"settings dialog", &hookInPlace<admintools::TSettingsDialog>},
         {"external connections", &hookInPlace<TExternalConnectionRun>},
         {"administration forms", &hookInPlace<adminforms::TAdministrationForms>},

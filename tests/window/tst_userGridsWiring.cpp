@@ -5,12 +5,16 @@
 #include "admin/forms/uUserLogsForm.h"
 #include "database/uBoundQueryModel.h"
 #include "database/uLibraryDBSource.h"
+#include "dataentry/forms/uAdvancedSearchForm.h"
 #include "dataentry/forms/uTestAdministrationForm.h"
-#include "window/forms/uLeastForms.h"
+#include "window/forms/uOptionsForm.h"
+#include "window/forms/uPedigreeForm.h"
 #include "window/forms/uStirpexExports.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -26,15 +30,24 @@ class UserGridsWiring : public LibraryFixture
 {
 };
 
-// Until the wizard's pages exist, its edit run says so in place of an empty box and answers
-// every pedigree: the grid opened by the library lists them all and stores an edit made in it.
-TEST_F(UserGridsWiring, theLibrarysGridListsEveryPedigreeThroughTheWizard)
+// The grid opened by the library picks its pedigrees with the search wizard in its edit run
+// type, on page 3: a number "like" nothing lists them all, and an edit made in it is stored.
+TEST_F(UserGridsWiring, theLibrarysGridListsThePedigreesTheWizardPicked)
 {
     open({TUserDetails::kAdministrator});
     const int pedigrees = scalar(q("SELECT COUNT(*) FROM Pedigrees")).toInt();
     ASSERT_GT(pedigrees, 1);
     int listed = -1;
-    scriptedPresenter().answerMessage(mrOk); // the wizard's notice
+    scriptedPresenter().answerModal([](QDialog &dialog) {
+        auto &wizard = dynamic_cast<TAdvancedSearchForm &>(dialog);
+        EXPECT_EQ(wizard.RunType, asfEdit);
+        EXPECT_EQ(wizard.currentPage(), int(TAdvancedSearchForm::pgPedigree));
+        wizard.findChild<QComboBox *>(q("PedFieldCB"))->setCurrentIndex(0);
+        wizard.ContentsClick(4);
+        wizard.findChild<QLineEdit *>(q("edt1"))->clear();
+        wizard.findChild<QPushButton *>(q("CreatePedReportBtn"))->click();
+        return wizard.result();
+    });
     scriptedPresenter().answerModal([&](QDialog &dialog) {
         auto &form = dynamic_cast<TEditPedsForm &>(dialog);
         listed = form.model().rowCount();
@@ -45,26 +58,78 @@ TEST_F(UserGridsWiring, theLibrarysGridListsEveryPedigreeThroughTheWizard)
     });
     EXPECT_EQ(editPedigreeDetails(nullptr), int(mrOk));
     EXPECT_EQ(listed, pedigrees);
-    EXPECT_EQ(scriptedPresenter().modals, std::vector<QString>{q("TEditPedsForm")});
-    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
-    EXPECT_EQ(scriptedPresenter().messages[0].title, q("Edit pedigree details"));
-    EXPECT_EQ(scriptedPresenter().messages[0].instruction,
-              q("Choosing pedigrees with the search wizard is not available yet."));
+    EXPECT_EQ(scriptedPresenter().modals,
+              std::vector<QString>({q("TAdvancedSearchForm"), q("TEditPedsForm")}));
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
     EXPECT_EQ(scalar(q("SELECT COUNT(*) FROM Pedigrees WHERE PedigreeName='Renamed by the grid'"))
                   .toInt(),
               1);
+
+    // A cancelled wizard opens no grid.
+    scriptedPresenter().reset();
+    scriptedPresenter().answerModal(mrCancel);
+    EXPECT_NE(editPedigreeDetails(nullptr), int(mrOk));
+    EXPECT_EQ(scriptedPresenter().modals, std::vector<QString>{q("TAdvancedSearchForm")});
 }
 
 TEST_F(UserGridsWiring, theWizardsRunTypesAnswerTheirStatements)
 {
-    const TAdvancedSearchForm edit(nullptr, asfEdit);
-    ASSERT_EQ(edit.AFQuery().size(), 2);
-    EXPECT_TRUE(edit.AFQuery()[0].contains(q("GroupMembership, Comments, PedigreeSize, IsLocked")));
-    EXPECT_EQ(edit.AFQuery()[1], q("ORDER BY UserPedigreeID;"));
-    EXPECT_TRUE(edit.Params().isEmpty());
-    const TAdvancedSearchForm search(nullptr, asfSearch);
-    EXPECT_TRUE(search.AFQuery()[0].contains(q("GroupMembership AS Groups")));
-    EXPECT_TRUE(TAdvancedSearchForm(nullptr, asfReport).AFQuery().isEmpty());
+    open({TUserDetails::kAdministrator});
+    for (TasfRunType runType : {asfEdit, asfSearch}) {
+        const std::unique_ptr<TAdvancedSearchWizard> wizard =
+            libraryAdvancedSearch(runType, nullptr);
+        ASSERT_TRUE(wizard);
+        scriptedPresenter().answerModal([](QDialog &dialog) {
+            auto &form = dynamic_cast<TAdvancedSearchForm &>(dialog);
+            form.QueryRGClick(int(form.queryTypes().indexOf(q("Select all pedigrees"))));
+            return form.result();
+        });
+        EXPECT_EQ(wizard->run(), int(mrOk));
+        ASSERT_EQ(wizard->AFQuery().size(), 2);
+        EXPECT_EQ(wizard->AFQuery()[1], q("ORDER BY UserPedigreeID;"));
+        EXPECT_TRUE(wizard->Params().isEmpty());
+        EXPECT_EQ(wizard->AFQuery()[0].contains(q("GroupMembership AS Groups")),
+                  runType == asfSearch);
+        EXPECT_EQ(
+            wizard->AFQuery()[0].contains(q("GroupMembership, Comments, PedigreeSize, IsLocked")),
+            runType == asfEdit);
+    }
+    // The reports' wizard hands back no statement.
+    const std::unique_ptr<TAdvancedSearchWizard> reports =
+        libraryAdvancedSearch(asfReport, nullptr);
+    ASSERT_TRUE(reports);
+    scriptedPresenter().answerModal(mrCancel);
+    EXPECT_EQ(reports->run(), int(mrCancel));
+    EXPECT_TRUE(reports->AFQuery().isEmpty());
+}
+
+// The window's "Pedigree reports..." and the settings dialog's "Reports..." show the wizard in
+// its report run type.
+TEST_F(UserGridsWiring, theWindowsAndTheSettingsReportsShowTheReportWizard)
+{
+    open({TUserDetails::kAdministrator});
+    TPedigreeForm *window = stirpex::pedigreeForm();
+    ASSERT_TRUE(window);
+    std::vector<TasfRunType> shownIn;
+    const auto answer = [&shownIn](QDialog &dialog) {
+        shownIn.push_back(dynamic_cast<TAdvancedSearchForm &>(dialog).RunType);
+        return int(mrCancel);
+    };
+    QAction *reports = window->action(q("ReportsAction"));
+    ASSERT_TRUE(reports);
+    EXPECT_TRUE(reports->isEnabled());
+    EXPECT_FALSE(reports->toolTip().contains(q("Not available yet.")));
+    scriptedPresenter().answerModal(answer);
+    reports->trigger();
+    TOptionsForm options(window);
+    auto *button = options.findChild<QPushButton *>(q("BitBtn3"));
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isEnabled());
+    scriptedPresenter().answerModal(answer);
+    button->click();
+    EXPECT_EQ(shownIn, (std::vector<TasfRunType>{asfReport, asfReport}));
+    EXPECT_EQ(scriptedPresenter().modals,
+              std::vector<QString>({q("TAdvancedSearchForm"), q("TAdvancedSearchForm")}));
 }
 
 TEST_F(UserGridsWiring, theLibrarysLogsReadThePedigreeDatabase)

@@ -363,7 +363,7 @@ void TFindPedigreeForm::AdvancedBtnClick()
     if (!wizard)
         return;
     file.WriteInteger(advancedSection(), QStringLiteral("Run count"), 1);
-    const int result = presenter().execModal(wizard->form());
+    const int result = wizard->run();
     // 3.
     if (result != mrOk) {
         fIgnoreIniFile = true;
@@ -374,7 +374,11 @@ void TFindPedigreeForm::AdvancedBtnClick()
     const TFindStatement search = wizardFindStatement(wizard->AFQuery(), wizard->Params());
     wizard.reset();
     TDataConnection *searched = connection();
-    if (!searched || !runFindSearch(*fResults, *searched, search, previousFindSearch())) {
+    // The wizard's statement runs read only, as a repeat does; while a check-point's transaction
+    // is open a server engine's read-only run would end it, and the statement, built by the
+    // wizard's own pages, runs as it is.
+    const bool readOnly = !(fSource && fSource->transactionOpen());
+    if (!searched || !runFindSearch(*fResults, *searched, search, previousFindSearch(), readOnly)) {
         if (searched) {
             searched->connection().setLastError(fResults->lastError());
             showDBErrors(searched->connection());

@@ -9,6 +9,7 @@
 #include "database/uConnectionString.h"
 #include "database/uOptionsQueries.h"
 #include "database/uPedigreeDataModule.h"
+#include "dataentry/forms/uAdvancedSearchForm.h"
 #include "dataentry/forms/uDiseaseListSelectForm.h"
 #include "dataentry/forms/uSymbolsListForm.h"
 #include "foundation/forms/uEmailSettingsForm.h"
@@ -1067,6 +1068,7 @@ void TOptionsForm::connectHandlers()
     connect(fUi->CloseBtn, &QPushButton::clicked, this, [this] { CloseBtnClick(); });
     connect(fUi->BitBtn2, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(fUi->HelpBtn, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
+    connect(fUi->BitBtn3, &QPushButton::clicked, this, [this] { showPedigreeReports(this); });
     connect(fUi->AttributesPgCtl, &QTabWidget::currentChanged, this, [this](int index) {
         pageShow(index);
     });

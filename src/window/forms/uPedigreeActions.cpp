@@ -1,5 +1,6 @@
 #include "window/forms/uPedigreeActions.h"
 
+#include "dataentry/forms/uAdvancedSearchForm.h"
 #include "model/uModelForms.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/uPedigreeObject.h"
@@ -15,7 +16,6 @@ namespace {
 
 // What the waiting actions wait for, named as the user would look for it.
 constexpr const char *kGedcom = "the GEDCOM export";
-constexpr const char *kReports = "the pedigree reports";
 constexpr const char *kRisks = "the risk models";
 constexpr const char *kLetters = "the letters";
 
@@ -41,6 +41,12 @@ template <int code>
 void boxColours(TPedigreeForm &form)
 {
     form.ChangeBoxColoursClick(code);
+}
+
+/** The search wizard in its report run type, over the library's pedigree database. */
+void pedigreeReports(TPedigreeForm &form)
+{
+    showPedigreeReports(&form);
 }
 
 /** The colours and patterns of the family's diseases; the key and the symbols show them after. */
@@ -179,7 +185,7 @@ constexpr TPedigreeActionRow kRows[] = {
     {"AttributesAction", "Attributes...", "F2", 130, erAlways, false, "", LINEACOR_RUN(AttributesActionExecute())},
     {"UpdateSettingsAction", "Update settings from server", "", 1750, erAlways, false, "", LINEACOR_RUN(UpdateSettingsActionExecute())},
     {"UserQueryAction", "Database query...", "", -1, erNever, false, "", nullptr},
-    {"ReportsAction", "Pedigree reports...", "", 305, erAlways, false, kReports, nullptr},
+    {"ReportsAction", "Pedigree reports...", "", 305, erAlways, false, "", pedigreeReports},
     {"EditRisksAction", "Edit risk results", "", 177, erRisksFile, false, kRisks, nullptr},
     {"PlaceMarkerAction", "&PlaceMarkerAction", "", -1, erNever, false, "", nullptr},
     {"PlaceAppendAction", "---", "", -1, erNever, false, "", nullptr},

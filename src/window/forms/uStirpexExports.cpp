@@ -24,6 +24,7 @@
 #include "database/uPedigreeDBWriter.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uUserDatabase.h"
+#include "dataentry/forms/uAdvancedSearchForm.h"
 #include "dataentry/forms/uDiseaseListSelectForm.h"
 #include "dataentry/forms/uIndDataForm.h"
 #include "dataentry/forms/uMarkersPage.h"
@@ -443,37 +444,16 @@ bool openLibrary(intptr_t appHandle,
     lib.debugDumpWriter.write = &writeDebugDumpFile;
     lib.debugDumpWriterInPlace.emplace(QStringLiteral("debug dump writer"), lib.debugDumpWriter);
     // The pedigree details grid picks its pedigrees with the search wizard in its edit run type.
-    class TEditRunWizard final : public IPedigreeEditWizard
-    {
-    public:
-        explicit TEditRunWizard(QWidget *owner)
-            : fForm(owner, asfEdit)
-        {}
-        QDialog &form() override { return fForm; }
-        // Until the wizard has its pages its form would be an empty box: the user is told
-        // that it is missing, and every pedigree is listed.
-        int run() override
-        {
-            return showMessageDialog(QStringLiteral("Edit pedigree details"),
-                                     QStringLiteral("Choosing pedigrees with the search wizard "
-                                                    "is not available yet."),
-                                     QStringLiteral("Every pedigree is listed."),
-                                     cbOK,
-                                     0,
-                                     tiInformation,
-                                     fForm.parent());
-        }
-        QStringList AFQuery() const override { return fForm.AFQuery(); }
-        QStringList Params() const override { return fForm.Params(); }
-
-    private:
-        TAdvancedSearchForm fForm;
-    };
     lib.pedigreeEditWizard.make = [](QWidget *owner) -> std::unique_ptr<IPedigreeEditWizard> {
-        return std::make_unique<TEditRunWizard>(owner);
+        return libraryAdvancedSearch(asfEdit, owner);
     };
     lib.pedigreeEditWizardInPlace.emplace(QStringLiteral("pedigree details wizard"),
                                           lib.pedigreeEditWizard);
+    // The find dialog's "&Advanced search..." runs it in its search run type.
+    lib.findSearchWizard.make = [](QWidget *owner) -> std::unique_ptr<IFindSearchWizard> {
+        return libraryAdvancedSearch(asfSearch, owner);
+    };
+    lib.findSearchWizardInPlace.emplace(QStringLiteral("find search wizard"), lib.findSearchWizard);
     // The administration tools: the settings dialog and the external connections.
     lib.settingsDialog.show = [](QWidget *owner) {
         TOptionsForm options(owner);
@@ -829,14 +809,7 @@ STIRPEX_EXPORT void runReports()
         TLibraryContext *const open = openContext();
         if (!open || !UserDetails().isValid())
             return;
-        // The reports are chosen in the search wizard's pages, which do not exist yet.
-        showMessageDialog(QStringLiteral("Pedigree reports"),
-                          QStringLiteral("Pedigree reports are not available yet."),
-                          QString(),
-                          cbOK,
-                          0,
-                          tiInformation,
-                          open->window.get());
+        showPedigreeReports(open->window.get());
     });
 }
 

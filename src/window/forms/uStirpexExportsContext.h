@@ -10,6 +10,7 @@
 #include "database/uPedigreeDBWriter.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uUserDatabase.h"
+#include "dataentry/forms/uFindPedigreeForm.h"
 #include "dataentry/forms/uIndDataForm.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uRegistration.h"
@@ -141,6 +142,9 @@ struct TLibraryContext
     // The search wizard in its edit run type, with which the pedigree details grid picks.
     TPedigreeEditWizardFactory pedigreeEditWizard;
     std::optional<TRegistration<TPedigreeEditWizardFactory>> pedigreeEditWizardInPlace;
+    // The search wizard in its search run type, behind the find dialog's "&Advanced search...".
+    TFindSearchWizardFactory findSearchWizard;
+    std::optional<TRegistration<TFindSearchWizardFactory>> findSearchWizardInPlace;
     // The administration tools: the settings dialog and the external connections.
     admintools::TSettingsDialog settingsDialog;
     std::optional<TRegistration<admintools::TSettingsDialog>> settingsDialogInPlace;

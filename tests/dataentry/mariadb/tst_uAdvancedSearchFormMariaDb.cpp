@@ -1,0 +1,134 @@
+#include "../TFindFamilies.h"
+#include "TPedigreeModuleMariaDb.h"
+#include "TScriptedPresenter.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "dataentry/forms/uAdvancedSearchForm.h"
+#include "dataentry/forms/uFindPedigreeForm.h"
+#include "dataentry/uFindPedigreeSearch.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uSettingsFiles.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The search wizard's form over the loopback MariaDB server: the general-SQL page's lists and
+// the expressions its clicks put on the clipboard, and the find dialog running its statement.
+
+namespace {
+
+QString q(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+class AdvancedSearchFormMariaDb : public TPedigreeModuleMariaDbTest
+{
+protected:
+    void SetUp() override
+    {
+        TPedigreeModuleMariaDbTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        QSqlDatabase db = fModule->PedigreeDBConnection.database();
+        QString error;
+        ASSERT_TRUE(findfixtures::insertFindFamilies(db, &error)) << error.toStdString();
+        fSource = std::make_unique<TPedigreeDBSource>(&fOwner, fModule.get());
+        ASSERT_TRUE(fSource->checkPedigreeConnection(false));
+    }
+    void TearDown() override
+    {
+        fSource.reset();
+        TPedigreeModuleMariaDbTest::TearDown();
+    }
+
+    QObject fOwner;
+    std::unique_ptr<TPedigreeDBSource> fSource;
+};
+
+TEST_F(AdvancedSearchFormMariaDb, TheGeneralSqlPagesListsAndClipboardAreTheServers)
+{
+    TAdvancedSearchForm form(fSource->pedigreeConnection(), fSource->dbDateOrder());
+    form.RunType = asfReport;
+    form.FormShow();
+    EXPECT_EQ(form.target().form, TStatementForm::MariaDb);
+    form.goToPage(TAdvancedSearchForm::pgGeneralSql);
+    QSqlDatabase db = fModule->PedigreeDBConnection.database();
+    auto *tables = form.findChild<QListWidget *>(q("lstTables"));
+    ASSERT_TRUE(tables);
+    QStringList listed;
+    for (int row = 0; row < tables->count(); ++row)
+        listed << tables->item(row)->text();
+    EXPECT_EQ(listed, userTableNames(db));
+    // The server may keep table names in small letters.
+    EXPECT_TRUE(listed.contains(q("Pedigrees"), Qt::CaseInsensitive));
+
+    form.tableClick(q("Individuals"));
+    auto *fields = form.findChild<QListWidget *>(q("lstFields"));
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(fields->count(), tableFieldNames(db, q("Individuals")).size());
+    for (const char *field : {"BirthDate", "Age", "Surname"}) {
+        form.fieldClick(q(field));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(),
+                  fieldClipboardExpression(q("Individuals"), q(field), TStatementForm::MariaDb))
+            << field;
+    }
+    const QList<TTableLink> links = tableLinks(db, q("Pedigrees"));
+    form.tableClick(q("Pedigrees"));
+    auto *relations = form.findChild<QListWidget *>(q("lstRelations"));
+    ASSERT_TRUE(relations);
+    EXPECT_EQ(relations->count(), links.size());
+    if (!links.isEmpty()) {
+        form.relationClick(0);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(),
+                  linkClipboardText(q("Pedigrees"), links[0]));
+    }
+}
+
+TEST_F(AdvancedSearchFormMariaDb, TheFindDialogListsWhatTheWizardFound)
+{
+    TViewAttributes settings{nullptr};
+    const TScopedInstance<TViewAttributes> settingsInPlace(settings);
+    settings.setDBVersion(q("1.42"));
+    const TFreshInstance<TPreviousFindSearch> previous;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const TFreshInstance<TSettingsFiles> files(dir.filePath(q("VantiroIniFile.ini")),
+                                               dir.filePath(q("UserVantiroIniFile.ini")),
+                                               dir.filePath(q("GlobalVantiroIniFile.ini")));
+    const TScopedInstance<TPedigreeDBSource> sourceInPlace(*fSource);
+    const TFreshInstance<TFindSearchWizardFactory> factory(
+        TFindSearchWizardFactory{[](QWidget *owner) {
+            return std::unique_ptr<IFindSearchWizard>(libraryAdvancedSearch(asfSearch, owner));
+        }});
+    TFindPedigreeForm form;
+    form.setSource(fSource.get());
+    form.FormShow();
+    scriptedPresenter().reset();
+    scriptedPresenter().answerMessage(mrCustomFirst); // the first run's explanation
+    scriptedPresenter().answerModal([](QDialog &dialog) {
+        auto &wizard = dynamic_cast<TAdvancedSearchForm &>(dialog);
+        wizard.QueryRGClick(2);
+        wizard.findChild<QComboBox *>(q("PedFieldCB"))->setCurrentIndex(0);
+        wizard.ContentsClick(4);
+        wizard.findChild<QLineEdit *>(q("edt1"))->setText(q("FQ"));
+        wizard.findChild<QPushButton *>(q("RunQuery3Btn"))->click();
+        return wizard.result();
+    });
+    form.AdvancedBtnClick();
+    QStringList numbers;
+    for (int row = 0; row < form.results().rowCount(); ++row)
+        numbers << form.results().value(row, q("UserPedigreeID")).toString();
+    numbers.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(numbers, QStringList({q("FQ1"), q("fq2"), q("FQ3")}));
+    EXPECT_EQ(form.numCol(), 11);
+}
+
+} // namespace
