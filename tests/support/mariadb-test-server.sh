@@ -3,6 +3,8 @@
 #   mariadb-test-server.sh start DIR   makes DIR, starts the server, writes DIR/server.env
 #   mariadb-test-server.sh stop DIR    stops the server and removes DIR
 # DIR/server.env holds LINEACOR_MYSQL_HOST, _PORT, _USER, _PASSWORD, _DATABASE.
+# LINEACOR_MARIADB_BUFFER_POOL sets the InnoDB buffer pool (default 64M, enough for the tests;
+# a benchmark of 100,000 families wants its tables in memory, as a clinic's server has them: 1G).
 set -euo pipefail
 
 action=${1:?start or stop}
@@ -53,7 +55,7 @@ mariadb-install-db --no-defaults --datadir="$dir/data" --auth-root-authenticatio
 
 mariadbd --no-defaults --datadir="$dir/data" --socket="$dir/mysql.sock" --pid-file="$dir/mariadbd.pid" \
     --bind-address=127.0.0.1 --port="$port" --lower_case_table_names=1 --skip-log-bin \
-    --innodb-buffer-pool-size=64M --log-error="$dir/error.log" "${user_args[@]}" &
+    --innodb-buffer-pool-size="${LINEACOR_MARIADB_BUFFER_POOL:-64M}" --log-error="$dir/error.log" "${user_args[@]}" &
 echo $! >"$dir/mariadbd.pid"
 
 password="lineacor-test-$RANDOM$RANDOM"
