@@ -13,10 +13,16 @@
 // fixture holds the test kinds 1 and 2.
 
 #include "TFixtureFamilies.h"
+#include "database/uPedigreeDataModule.h"
+#include "dataentry/uAdvancedSearch.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+
+#include <gtest/gtest.h>
+
+#include <functional>
 
 namespace wizardfixtures {
 
@@ -116,6 +122,60 @@ inline bool insertWizardFamilies(QSqlDatabase &db, QString *error)
                          {"Test", 9902},
                          {"TestResult", 1}},
                         error);
+}
+
+/** Where the wizard's statements run on the connection, dates stored in `order`. */
+inline TStatementTarget targetOf(const TDataConnection &connection, eDateTypes order = dtStandard)
+{
+    TStatementTarget t;
+    t.form = statementFormOf(connection);
+    t.storedDateOrder = order;
+    return t;
+}
+
+/** Runs a built statement as the wizard does; a failure fails the test with the statement. */
+inline TWizardRows runStatement(TDataConnection &connection, const TBuiltStatement &statement)
+{
+    TWizardRows rows;
+    QSqlError error;
+    EXPECT_TRUE(runWizardStatement(connection, statement, rows, &error))
+        << error.text().toStdString() << "\n"
+        << statement.lines.join(u'\n').toStdString();
+    return rows;
+}
+
+/** The wizard's families ("AW...") among the rows the built statement of `kind` finds, in order. */
+inline QStringList foundFamilies(TDataConnection &connection,
+                                 int kind,
+                                 const std::function<void(TSearchPages &)> &fill,
+                                 eDateTypes order = dtStandard,
+                                 TasfRunType runType = asfSearch)
+{
+    TSearchPages pages;
+    fill(pages);
+    const TBuildResult built = buildQuery(kind, pages, runType, targetOf(connection, order));
+    EXPECT_TRUE(built.ok());
+    const TWizardRows rows = runStatement(connection, built.statement);
+    QStringList found;
+    const int column = int(rows.fieldNames.indexOf(QStringLiteral("UserPedigreeID")));
+    EXPECT_GE(column, 0);
+    for (const QVariantList &row : rows.rows)
+        if (row.value(column).toString().startsWith(QStringLiteral("AW")))
+            found << row.value(column).toString();
+    return found;
+}
+
+/** One diagnosis-count condition. */
+inline TDiagnosisCountValues
+countValues(int sex, int ageType, const char *number, const char *age, const char *diagnosis)
+{
+    TDiagnosisCountValues v;
+    v.sex = sex;
+    v.ageType = ageType;
+    v.number = QString::fromLatin1(number);
+    v.age = QString::fromLatin1(age);
+    v.diagnosis = QString::fromLatin1(diagnosis);
+    return v;
 }
 
 } // namespace wizardfixtures

@@ -60,45 +60,25 @@ protected:
     }
     TStatementTarget target(eDateTypes order = dtStandard) const
     {
-        TStatementTarget t;
-        t.form = statementFormOf(fModule->PedigreeDBConnection);
-        t.storedDateOrder = order;
-        return t;
+        return wizardfixtures::targetOf(fModule->PedigreeDBConnection, order);
     }
     TWizardRows run(const TBuiltStatement &statement)
     {
-        TWizardRows rows;
-        QSqlError error;
-        EXPECT_TRUE(runWizardStatement(fModule->PedigreeDBConnection, statement, rows, &error))
-            << error.text().toStdString() << "\n"
-            << statement.lines.join(u'\n').toStdString();
-        return rows;
+        return wizardfixtures::runStatement(fModule->PedigreeDBConnection, statement);
     }
+    /** The wizard's families among the rows found, in order. */
     QStringList families(int kind,
                          const std::function<void(TSearchPages &)> &fill,
-                         eDateTypes order = dtStandard)
+                         eDateTypes order = dtStandard,
+                         TasfRunType runType = asfSearch)
     {
-        TSearchPages pages;
-        fill(pages);
-        const TBuildResult built = buildQuery(kind, pages, asfSearch, target(order));
-        EXPECT_TRUE(built.ok());
-        const TWizardRows rows = run(built.statement);
-        QStringList found;
-        for (const QVariantList &row : rows.rows)
-            if (row.value(0).toString().startsWith(QStringLiteral("AW")))
-                found << row.value(0).toString();
-        return found;
+        return wizardfixtures::foundFamilies(
+            fModule->PedigreeDBConnection, kind, fill, order, runType);
     }
     static TDiagnosisCountValues
     count(int sex, int ageType, const char *number, const char *age, const char *diagnosis)
     {
-        TDiagnosisCountValues v;
-        v.sex = sex;
-        v.ageType = ageType;
-        v.number = QString::fromLatin1(number);
-        v.age = QString::fromLatin1(age);
-        v.diagnosis = QString::fromLatin1(diagnosis);
-        return v;
+        return wizardfixtures::countValues(sex, ageType, number, age, diagnosis);
     }
 };
 
