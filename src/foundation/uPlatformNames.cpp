@@ -1,0 +1,31 @@
+#include "foundation/uPlatformNames.h"
+
+#include <iterator>
+
+namespace {
+
+struct TNameRow
+{
+    const char *windows;
+    const char *here;
+};
+
+constexpr TNameRow kNames[] = {
+    {"Famyra.exe", "famyra"},
+    {"Portavel.exe", "portavel"},
+    {"Stirpex.dll", "libStirpex.so"},
+    {"QZAddOns.dll", "libQZAddOns.so"},
+    {"Stirpex.chm", "Stirpex.help"},
+    {"Schemafix.exe", "schemafix"},
+};
+
+} // namespace
+
+QString platformName(const QString &windowsName)
+{
+    for (const TNameRow &row : kNames) {
+        if (windowsName.compare(QLatin1String(row.windows), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(row.here);
+    }
+    return {};
+}

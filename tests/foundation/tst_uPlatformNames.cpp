@@ -1,0 +1,26 @@
+#include "foundation/uPlatformNames.h"
+
+#include <gtest/gtest.h>
+
+TEST(PlatformNames, windowsNamesMapToTheirCounterpartsHere)
+{
+    const struct
+    {
+        const char *windows;
+        const char *here;
+    } cases[] = {
+        {"Famyra.exe", "famyra"},
+        {"PORTAVEL.EXE", "portavel"},
+        {"Stirpex.dll", "libStirpex.so"},
+        {"qzaddons.dll", "libQZAddOns.so"},
+        {"Stirpex.chm", "Stirpex.help"},
+        {"Schemafix.exe", "schemafix"},
+        // Windows starters this system has no counterpart of, and names outside the table.
+        {"RunLaptopQZ.exe", ""},
+        {"RunQZLaptop.exe", ""},
+        {"Pedigree database.upd", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platformName(QString::fromLatin1(c.windows)), QString::fromLatin1(c.here)) << c.windows;
+}
