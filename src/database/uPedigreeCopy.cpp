@@ -21,11 +21,3 @@ TCopyOutcome copyCheckedPedigrees(ICopyEntries &entries,
 void ignoreCheckedOutPedigrees(
     ICopyEntries &, TDataConnection &, TDataConnection &, TDataConnection &, TDataConnection &)
 {}
-
-bool writePedigreeSQLFile(
-    TDataConnection &, const QString &, const QString &, QString *, QString *reason)
-{
-    if (reason)
-        *reason = QStringLiteral("The copy is not available.");
-    return false;
-}
