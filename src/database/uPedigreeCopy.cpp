@@ -220,6 +220,21 @@ int columnIndex(const QStringList &columns, const QString &name)
     return -1;
 }
 
+/**
+ * A value read from one engine as the other keeps it: a server's date-time as the text the
+ * embedded database holds (which the server reads back as the same date-time).
+ */
+QVariant travellingValue(const QVariant &value)
+{
+    if (value.isNull())
+        return value;
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return value;
+}
+
 /** The INSERT of the target's columns, every value bound. */
 QString insertStatement(const QSqlDatabase &db, const QString &table, const QStringList &columns)
 {
@@ -665,7 +680,7 @@ void TCopyRun::copyRowsThePassLeaves(int sourceID,
             QVariantList values;
             for (int i = 0; i < columns.size(); ++i) {
                 sets << columns[i] + QStringLiteral("=:param") + QString::number(i);
-                values << row.value(i);
+                values << travellingValue(row.value(i));
             }
             values << targetID;
             fSource.writeStatement(QStringLiteral("UPDATE Pedigrees SET ")
@@ -716,7 +731,7 @@ void TCopyRun::copyRowsThePassLeaves(int sourceID,
             }
             QVariantList values;
             for (const QString &column : columns->source)
-                values << record.value(column);
+                values << travellingValue(record.value(column));
             const auto set = [&](const char *column, const QVariant &value) {
                 const int at = columnIndex(columns->source, QLatin1String(column));
                 if (at >= 0)
@@ -858,7 +873,7 @@ bool copyUserTableRows(const TCopiedUserTables &tables,
                     continue;
                 QVariantList values;
                 for (int i = 0; i < table.sourceColumns.size(); ++i)
-                    values << rows.value(i);
+                    values << travellingValue(rows.value(i));
                 values[accession] = newIDs[*at].toLongLong();
                 values[pedigree] = targetPedigreeID;
                 runOrThrow(targetUser, insert, values, eStatementUse::suKept);

@@ -5,6 +5,7 @@
 // canonical dump of a family: every row of its tables with the row keys left out and the ids
 // of individuals written as their numbers, so that a family compares equal across databases.
 
+#include "../database/TRoundTripFamily.h"
 #include "../database/TSQLiteSource.h"
 #include "database/uPedigreeCopy.h"
 #include "database/uPedigreeDataModule.h"
@@ -207,6 +208,30 @@ inline std::string asText(const std::map<QString, QStringList> &dump)
     return text;
 }
 
+/**
+ * Expects the family's rows equal table by table. Partnerships are counted only: the layout
+ * draws them again (a hidden partner's line is one the whole save itself does not keep as it
+ * was). In another database (`elsewhere`) a disease new to it has a key of its own, so the
+ * tables naming diseases are left out.
+ */
+inline void expectSameFamily(const std::map<QString, QStringList> &expected,
+                             const std::map<QString, QStringList> &actual,
+                             bool elsewhere)
+{
+    for (const auto &[table, rows] : expected) {
+        if (elsewhere
+            && (table == QLatin1String("IndividualManifestations")
+                || table == QLatin1String("PedigreeManifestations")))
+            continue;
+        ASSERT_TRUE(actual.count(table)) << table.toStdString();
+        if (table == QLatin1String("Relationships")) {
+            EXPECT_EQ(actual.at(table).size(), rows.size());
+        } else {
+            EXPECT_EQ(asText(actual.at(table)), asText(rows)) << table.toStdString();
+        }
+    }
+}
+
 /** The dump without the user rows of people outside the family (their ids shown as "?"). */
 inline std::map<QString, QStringList> withoutStrangers(std::map<QString, QStringList> dump)
 {
@@ -355,6 +380,57 @@ protected:
         exec(QStringLiteral("INSERT INTO Private VALUES (1, %1, 'kept at the clinic')").arg(id),
              userDB());
     }
+    /**
+     * Stores under the number a family the program wrote, with every kind of row the save pass
+     * writes, and beside it the rows it does not: stored results, the marker box, a snapshot,
+     * the update history and two information sources (one an individual, one a source of its
+     * own); the pedigree row's review and groups; user rows of its individuals and a stranger.
+     */
+    void storeRichFamily(const QString &number)
+    {
+        {
+            TPedigree built;
+            roundtrip::buildFamily(built);
+            built.setPedigreeNumber(number);
+            EXPECT_EQ(fSource->createPedigreeInDB(built, true, true, nullptr, false), cpOK);
+            EXPECT_TRUE(fSource->savePedigree(built, false));
+            fSource->storeCalcResults(built,
+                                      QStringLiteral("Risk model"),
+                                      {QStringLiteral("10%"), QStringLiteral("1 in 8")},
+                                      3);
+            fSource->clearPedigreeLock(built.DBPedigreeID());
+            fSource->setBasePedigree(nullptr);
+        }
+        const int id = copypairs::pedigreeID(pedigreeDB(), number);
+        const QString informant =
+            scalar(QStringLiteral(
+                       "SELECT MIN(InternalIndividualID) FROM Individuals WHERE PedigreeID=")
+                   + QString::number(id))
+                .toString();
+        for (const QString &sql :
+             {QStringLiteral(
+                  "INSERT INTO PedigreeObjects (ObjectID, PedigreeID, objectType, x0, y0, "
+                  "x1, y1, pX, pY) VALUES (880001, %1, 4, 10, 20, 30, 40, 5, 6)"),
+              QStringLiteral("INSERT INTO pedigreeSnapshots VALUES (880002, 'tester', %1, "
+                             "'2026-01-02 03:04:05', 'first look', X'0102FF')"),
+              QStringLiteral(
+                  "INSERT INTO PedigreeUpdates VALUES (880003, %1, '2026-01-03 00:00:00', "
+                  "'tester')"),
+              QStringLiteral("INSERT INTO InformationSources (InformationSourceID, Name) VALUES "
+                             "(880004, 'Dr O''Neil''s surgery')"),
+              QStringLiteral(
+                  "INSERT INTO PedigreeSources VALUES (880005, %1, '2026-01-04 00:00:00', 1, ")
+                  + informant + QStringLiteral(", 0, 'told by her')"),
+              QStringLiteral("INSERT INTO PedigreeSources VALUES (880006, %1, NULL, 2, 0, 880004, "
+                             "'letter')"),
+              QStringLiteral("UPDATE Pedigrees SET GroupMembership=5, ReviewReason='yearly', "
+                             "ReviewBy='tester', ReviewDate='20270101' WHERE PedigreeID=%1")})
+            exec(sql.contains(QLatin1String("%1")) ? sql.arg(id) : sql);
+        addUserRows(number);
+        exec(QStringLiteral("INSERT INTO LISTColour VALUES (%1, %2)").arg(informant).arg(id),
+             userDB());
+    }
+
     /** The `CheckedOut` state of the number's row; -1 without a row. */
     static int checkedOut(const QSqlDatabase &db, const QString &number)
     {

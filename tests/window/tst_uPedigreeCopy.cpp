@@ -1,4 +1,3 @@
-#include "../database/TRoundTripFamily.h"
 #include "TCopyPairs.h"
 #include "foundation/uClock.h"
 #include "foundation/uFolders.h"
@@ -141,47 +140,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CopyKinds, ::testing::ValuesIn(kKindCases), [](c
 
 TEST_F(CopyPairsTest, aRichFamilyIsTheSameAfterCheckingOutAndBackIn)
 {
-    // A family the program wrote, with every kind of row the save pass writes, and beside it
-    // the rows it does not: stored results, the marker box, a snapshot, the update history and
-    // two information sources (one an individual, one a source of its own not yet on the laptop).
     const QString number = QStringLiteral("RT-1");
-    {
-        TPedigree built;
-        roundtrip::buildFamily(built);
-        built.setPedigreeNumber(number);
-        ASSERT_EQ(fSource->createPedigreeInDB(built, true, true, nullptr, false), cpOK);
-        ASSERT_TRUE(fSource->savePedigree(built, false));
-        fSource->storeCalcResults(built,
-                                  QStringLiteral("Risk model"),
-                                  {QStringLiteral("10%"), QStringLiteral("1 in 8")},
-                                  3);
-        fSource->clearPedigreeLock(built.DBPedigreeID());
-        fSource->setBasePedigree(nullptr);
-    }
+    storeRichFamily(number);
     const int id = pedigreeID(pedigreeDB(), number);
-    const QString informant =
-        scalar(QStringLiteral("SELECT MIN(InternalIndividualID) FROM Individuals WHERE PedigreeID=")
-               + QString::number(id))
-            .toString();
-    for (const QString &sql :
-         {QStringLiteral("INSERT INTO PedigreeObjects (ObjectID, PedigreeID, objectType, x0, y0, "
-                         "x1, y1, pX, pY) VALUES (880001, %1, 4, 10, 20, 30, 40, 5, 6)"),
-          QStringLiteral("INSERT INTO pedigreeSnapshots VALUES (880002, 'tester', %1, "
-                         "'2026-01-02 03:04:05', 'first look', X'0102FF')"),
-          QStringLiteral("INSERT INTO PedigreeUpdates VALUES (880003, %1, '2026-01-03 00:00:00', "
-                         "'tester')"),
-          QStringLiteral("INSERT INTO InformationSources (InformationSourceID, Name) VALUES "
-                         "(880004, 'Dr O''Neil''s surgery')"),
-          QStringLiteral(
-              "INSERT INTO PedigreeSources VALUES (880005, %1, '2026-01-04 00:00:00', 1, ")
-              + informant + QStringLiteral(", 0, 'told by her')"),
-          QStringLiteral("INSERT INTO PedigreeSources VALUES (880006, %1, NULL, 2, 0, 880004, "
-                         "'letter')"),
-          QStringLiteral("UPDATE Pedigrees SET GroupMembership=5, ReviewReason='yearly', "
-                         "ReviewBy='tester', ReviewDate='20270101' WHERE PedigreeID=%1")})
-        exec(sql.contains(QLatin1String("%1")) ? sql.arg(id) : sql);
-    addUserRows(number);
-    exec(QStringLiteral("INSERT INTO LISTColour VALUES (%1, %2)").arg(informant).arg(id), userDB());
     const auto before =
         withoutStrangers(familyDump(pedigreeDB(), userDB(), number, kCopiedUserTables));
     for (const char *table : {"PedigreeObjects",
@@ -199,34 +160,14 @@ TEST_F(CopyPairsTest, aRichFamilyIsTheSameAfterCheckingOutAndBackIn)
         return int(mrOk);
     });
     ASSERT_EQ(checkOut({number}).copied, 1);
-    // On the laptop the same rows, apart from the key of the disease new to it.
     const auto onLaptop =
         familyDump(laptop().database(), laptopUser().database(), number, kCopiedUserTables);
-    for (const auto &[table, rows] : before) {
-        if (table == QLatin1String("IndividualManifestations")
-            || table == QLatin1String("PedigreeManifestations"))
-            continue;
-        if (table == QLatin1String("Relationships")) {
-            EXPECT_EQ(onLaptop.at(table).size(), rows.size());
-        } else {
-            EXPECT_EQ(copypairs::asText(onLaptop.at(table)), copypairs::asText(rows))
-                << table.toStdString();
-        }
-    }
+    copypairs::expectSameFamily(before, onLaptop, true);
     EXPECT_FALSE(laptopUser().database().tables().contains(QStringLiteral("Private")));
 
     ASSERT_EQ(checkIn({QStringLiteral("[x]") + number}).copied, 1);
-    // Back at the clinic every row as it was; partnerships as the layout draws them again (a
-    // hidden partner's line is the one the whole save itself does not keep as it was).
     const auto after = familyDump(pedigreeDB(), userDB(), number, kCopiedUserTables);
-    for (const auto &[table, rows] : before) {
-        if (table == QLatin1String("Relationships")) {
-            EXPECT_EQ(after.at(table).size(), rows.size());
-        } else {
-            EXPECT_EQ(copypairs::asText(after.at(table)), copypairs::asText(rows))
-                << table.toStdString();
-        }
-    }
+    copypairs::expectSameFamily(before, after, false);
     EXPECT_EQ(checkedOut(pedigreeDB(), number), 0);
     EXPECT_EQ(pedigreeID(laptop().database(), number), -1);
     EXPECT_EQ(

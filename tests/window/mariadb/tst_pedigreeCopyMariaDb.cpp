@@ -48,32 +48,28 @@ protected:
 
 TEST_F(CopyPairsMariaDb, aRichFamilyGoesToTheServerAndComesBackTheSame)
 {
-    addUserRows(QStringLiteral("10"));
+    const QString number = QStringLiteral("RT-1");
+    storeRichFamily(number);
     const auto before = copypairs::withoutStrangers(
-        copypairs::familyDump(pedigreeDB(), userDB(), QStringLiteral("10"), kCopiedUserTables));
+        copypairs::familyDump(pedigreeDB(), userDB(), number, kCopiedUserTables));
     ui().answerMessage(mrOk); // the clinic's table the server lacks
-    ASSERT_EQ(checkOut({QStringLiteral("10")}).copied, 1);
+    ASSERT_EQ(checkOut({number}).copied, 1);
     const auto onServer = copypairs::familyDump(
-        laptop().database(), laptopUser().database(), QStringLiteral("10"), kCopiedUserTables);
-    for (const auto &[table, rows] : before)
-        EXPECT_EQ(copypairs::asText(onServer.at(table)), copypairs::asText(rows))
-            << table.toStdString();
-    EXPECT_EQ(checkedOut(laptop().database(), QStringLiteral("10")), 2);
+        laptop().database(), laptopUser().database(), number, kCopiedUserTables);
+    copypairs::expectSameFamily(before, onServer, true);
+    EXPECT_EQ(checkedOut(laptop().database(), number), 2);
     // The mark keeps no password of either connection.
     const QString marked = scalar(laptop().database(),
                                   QStringLiteral("SELECT CheckedOutConnection FROM Pedigrees WHERE "
-                                                 "UserPedigreeID='10'"))
+                                                 "UserPedigreeID='RT-1'"))
                                .toString();
     EXPECT_FALSE(marked.contains(QStringLiteral("Pwd="), Qt::CaseInsensitive))
         << marked.toStdString();
 
-    ASSERT_EQ(checkIn({QStringLiteral("10")}).copied, 1);
-    const auto after =
-        copypairs::familyDump(pedigreeDB(), userDB(), QStringLiteral("10"), kCopiedUserTables);
-    for (const auto &[table, rows] : before)
-        EXPECT_EQ(copypairs::asText(after.at(table)), copypairs::asText(rows))
-            << table.toStdString();
-    EXPECT_EQ(copypairs::pedigreeID(laptop().database(), QStringLiteral("10")), -1);
+    ASSERT_EQ(checkIn({number}).copied, 1);
+    const auto after = copypairs::familyDump(pedigreeDB(), userDB(), number, kCopiedUserTables);
+    copypairs::expectSameFamily(before, after, false);
+    EXPECT_EQ(copypairs::pedigreeID(laptop().database(), number), -1);
 }
 
 TEST_F(CopyPairsMariaDb, aSignalRaisedOnTheServerLeavesBothPairsAsTheyWere)
