@@ -2,6 +2,8 @@
 #include "foundation/forms/uWidgetPresenter.h"
 #include "foundation/rezuzViewerUtils.h"
 #include "foundation/uFolders.h"
+#include "foundation/uGeneralRoutines.h"
+#include "foundation/uSettingsFiles.h"
 #include "laptop/forms/uPortavel.h"
 
 #include <QApplication>
@@ -15,6 +17,10 @@ int main(int argc, char *argv[])
     installWidgetPresenter();
     try {
         const QString programFolder = folders::withSlash(QCoreApplication::applicationDirPath());
+        // The installation's global settings, as the main library beside this program reads them:
+        // the laptop folder and the connections file's cipher phrase come from there.
+        TSettingsFiles files(isOnNetworkDrive(programFolder), programFolder);
+        const TScopedInstance<TSettingsFiles> filesInPlace{files};
         TLaptopPlaces places;
         places.laptopFolder = folders::withSlash(laptopFolder());
         // The program files come from the folder the program was started in.
