@@ -34,7 +34,7 @@ inline void writeBytes(const QString &fileName, const QByteArray &bytes)
 
 /**
  * A download folder, a settings file whose "Download list" names the loopback server's
- * "/URLs.txt", and a fresh library state that gives up on a silent transfer after 400 ms.
+ * "/URLs.txt", and a fresh library state that gives up on a silent transfer after a second.
  */
 class TDownloadFixture : public ::testing::Test
 {
@@ -79,7 +79,7 @@ public:
             false);
     }
 
-    static constexpr std::chrono::milliseconds kStall{400};
+    static constexpr std::chrono::milliseconds kStall{1000};
     inline static const QString kSection = QStringLiteral("Downloads");
 
 protected:

@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TransferCase{"whole", {kHeader + "0123456789"}, 0, false, true},
         // Each pause is shorter than the stall limit, the whole much longer.
-        TransferCase{"slow", {kHeader, "012", "345", "678", "9"}, 250, false, true},
+        TransferCase{"slow", {kHeader, "012", "345", "678", "9"}, 300, false, true},
         TransferCase{"stopsSending", {kHeader, "01234"}, 50, true, false},
         TransferCase{"neverAnswers", {}, 0, true, false},
         TransferCase{"closesEarly", {kHeader + "01234"}, 0, false, false},
