@@ -17,6 +17,7 @@
 #   exports     the main library's entry points: window/forms/uStirpexExports*, stirpex.cpp
 #   launcher    the launcher, a program of its own
 #   download    the download library, Seekwell: src/download with its forms
+#   laptop      the laptop set-up program, a program of its own: src/laptop with its forms
 # foundation <- admin logic <- model <- database <- {dataentry logic, risk} <- forms <- window <- exports, where the
 # model and the database reach the user through the foundation (ICurrentUser), never admin/;
 # nothing in the main library includes x11 (the tests and the demonstration link it).
@@ -38,6 +39,7 @@ set(kTable
   "exports    | core foundation admin model database dataentry risk forms window exports"
   "launcher   | core launcher"
   "download   | core foundation download"
+  "laptop     | core foundation database laptop"
 )
 foreach(row ${kTable})
   string(REGEX MATCH "^([a-z0-9]+) *[|] *(.*)$" row "${row}")
@@ -67,6 +69,8 @@ function(layer_of path out)
     set(layer launcher)
   elseif(path MATCHES "^download/")
     set(layer download)
+  elseif(path MATCHES "^laptop/")
+    set(layer laptop)
   elseif(path MATCHES "^window/")
     set(layer window)
   elseif(path MATCHES "^[^/]+/forms/")
@@ -121,7 +125,7 @@ foreach(path ${files})
 endforeach()
 
 # The logic folders never include widgets; their forms live in <unit>_forms.
-foreach(dir foundation admin model database dataentry window sources risk download)
+foreach(dir foundation admin model database dataentry window sources risk download laptop)
   file(GLOB_RECURSE files "${src}/${dir}/*.h" "${src}/${dir}/*.cpp")
   foreach(f ${files})
     # Form units (forms/, their own object library) may use widgets.
