@@ -1,4 +1,5 @@
 #include "TRoundTripFamily.h"
+#include "TScriptStatements.h"
 #include "TSQLiteSource.h"
 #include "database/uPedigreeCopy.h"
 
@@ -8,38 +9,6 @@
 #include <QSqlRecord>
 
 namespace {
-
-/** The statements of a script, split at the semicolons outside quoted texts; comments dropped. */
-QStringList scriptStatements(const QString &script)
-{
-    QStringList statements;
-    QString current;
-    bool quoted = false;
-    bool comment = false;
-    for (const QChar c : script) {
-        if (comment) {
-            comment = c != QLatin1Char('\n');
-            continue;
-        }
-        if (!quoted && c == QLatin1Char('-') && current.endsWith(QLatin1Char('-'))) {
-            current.chop(1);
-            comment = true;
-            continue;
-        }
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (c == QLatin1Char(';') && !quoted) {
-            if (!current.trimmed().isEmpty())
-                statements << current.trimmed();
-            current.clear();
-            continue;
-        }
-        current += c;
-    }
-    if (!current.trimmed().isEmpty())
-        statements << current.trimmed();
-    return statements;
-}
 
 class PedigreeSQLCopy : public TSQLiteSourceTest
 {
