@@ -1,9 +1,10 @@
-#include "database/uPedigreeCopy.h"
-
 #include "database/interfaces.h"
+#include "database/uPedigreeCopy.h"
 #include "database/uPedigreeDB.h"
+#include "database/uSqlDialect.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uGeneralRoutines.h"
+#include "foundation/uRegistration.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 
@@ -96,6 +97,11 @@ bool writePedigreeSQLFile(TDataConnection &pedigreeConnection,
         *fileName = path;
     // The schema version heads the file as a comment, so that the file runs as it is.
     QStringList lines{QStringLiteral("-- DBVersion ") + databaseVersion(pedigreeConnection)};
+    // The server's statements are written for sessions that read a backslash in a literal as
+    // text, as the library's own sessions do; the file says so for the session that runs it.
+    if (pedigreeConnection.dialect() && pedigreeConnection.dialect()->kind() == dbtMySql)
+        lines << QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, "
+                                "''), 'NO_BACKSLASH_ESCAPES');");
 
     QObject owner;
     TPedigreeDBSource source(&owner);
@@ -116,6 +122,15 @@ bool writePedigreeSQLFile(TDataConnection &pedigreeConnection,
         }
         // Only written out, never stored here: a family open elsewhere is written all the same.
         pedigree->setIsReadOnlyPedigree(false);
+        // The drawn partnerships, which the statements write, come from a layout of the family.
+        const TCopyWindowServices *window = TScopedInstance<TCopyWindowServices>::installed();
+        if (!window || !window->rebuildLayout) {
+            tellReason(reason,
+                       QStringLiteral("The family's partnerships cannot be laid out without the "
+                                      "pedigree window."));
+            return false;
+        }
+        window->rebuildLayout(*pedigree);
         // Every row is written as a new one: the statements rebuild the family elsewhere. The
         // individuals' links to the records of the other systems stay.
         const std::vector<TOtherSystemIDs> links = otherSystemIDs(*pedigree);

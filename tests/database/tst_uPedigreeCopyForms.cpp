@@ -1,3 +1,4 @@
+#include "TCopyLayoutStandIn.h"
 #include "TEnvironmentOverride.h"
 #include "TSQLiteSource.h"
 #include "database/forms/uCheckFileInForm.h"
@@ -38,10 +39,7 @@ TEST(RemoveSharedPedigrees, offersOnlyWhatTheOtherSideLacks)
     {
         QStringList local, external, localLeft, externalLeft;
     } cases[] = {
-        {{"a1", "A2", "b10", "B10", "C"},
-         {"a1", "B10", "c"},
-         {"A2", "C", "b10"},
-         {"c"}},
+        {{"a1", "A2", "b10", "B10", "C"}, {"a1", "B10", "c"}, {"A2", "C", "b10"}, {"c"}},
         {{"10", "9", "100"}, {"9", "10", "100"}, {}, {}},
         {{}, {"X1"}, {}, {"X1"}},
         {{"X1"}, {}, {"X1"}, {}},
@@ -103,8 +101,8 @@ protected:
         int id = 1;
         for (const QString &number : numbers) {
             QSqlQuery insert(db);
-            ASSERT_TRUE(insert.prepare(
-                QStringLiteral("INSERT INTO Pedigrees (PedigreeID, UserPedigreeID) VALUES (?, ?)")));
+            ASSERT_TRUE(insert.prepare(QStringLiteral(
+                "INSERT INTO Pedigrees (PedigreeID, UserPedigreeID) VALUES (?, ?)")));
             insert.addBindValue(id++);
             insert.addBindValue(number);
             ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
@@ -181,7 +179,11 @@ TEST_F(PedigreeCopyForms, copyingAllChecksTheEntriesOfTheSidesCopiedFrom)
     for (const auto &c : cases) {
         TPedigreeCopyForm form(*fModule);
         form.setCopyChoice(c.item);
+        // What the copy itself says of these bare rows is not this test's business.
+        for (int i = 0; i < 20; ++i)
+            ui().answerMessage(mrOk);
         form.CopyBtnClick();
+        scriptedPresenter().reset();
         EXPECT_EQ(checks(*form.localLB), c.local) << c.item;
         EXPECT_EQ(checks(*form.extLB), c.external) << c.item;
     }
@@ -194,6 +196,7 @@ TEST_F(PedigreeCopyForms, theSQLCopyFormWritesAFilePerCheckedFamily)
     const QString temporary = fDir.filePath(QStringLiteral("tmp"));
     ASSERT_TRUE(QDir().mkpath(temporary));
     const TEnvironmentOverride tmpdir("TMPDIR", QFile::encodeName(temporary));
+    const TCopyLayoutStandIn layout;
     TSQLCopyForm form(&fModule->PedigreeDBConnection);
     EXPECT_EQ(form.fDBVersion, QStringLiteral("1.42"));
     const QStringList numbers = entries(*form.localLB);

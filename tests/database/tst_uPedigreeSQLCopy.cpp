@@ -1,6 +1,7 @@
+#include "TCopyLayoutStandIn.h"
 #include "TRoundTripFamily.h"
-#include "TScriptStatements.h"
 #include "TSQLiteSource.h"
+#include "TScriptStatements.h"
 #include "database/uPedigreeCopy.h"
 
 #include <QDir>
@@ -32,6 +33,8 @@ protected:
         }
         return tables;
     }
+    TCopyLayoutStandIn fLayout;
+
     int load(TPedigreeDBSource &source, const QString &number, TPedigree &pedigree)
     {
         QString info = number;
@@ -58,6 +61,8 @@ TEST_F(PedigreeSQLCopy, theFileRebuildsTheFamilyOnAnotherDatabaseAndChangesNothi
     TPedigree expected;
     ASSERT_EQ(load(*fSource, number, expected), 0);
     fSource->clearPedigreeLock(expected.DBPedigreeID());
+    layOutStoredCouples(expected);
+    ASSERT_EQ(expected.numRelationships(), 4);
 
     const QMap<QString, QStringList> before = contents();
     const QString folder = fDir.filePath(QStringLiteral("out"));
@@ -122,7 +127,8 @@ TEST_F(PedigreeSQLCopy, theFileRebuildsTheFamilyOnAnotherDatabaseAndChangesNothi
             if (loaded.getAnnotation(k)->stream() == expected.getAnnotation(n)->stream())
                 expected.getAnnotation(n)->setPedigreeDBID(loaded.getAnnotation(k)->PedigreeDBID());
     static const QRegularExpression newIds(
-        QStringLiteral("^(database id|individual \\d+ (pedigree id|risk id|diagnosis .* row)):"));
+        QStringLiteral("^(database id|individual \\d+ (pedigree id|risk id|diagnosis .* row)|"
+                       "partnership \\d+\\+\\d+ id):"));
     QStringList differences;
     for (const QString &line : roundtrip::differences(expected, loaded))
         if (!newIds.match(line).hasMatch())
@@ -164,6 +170,17 @@ TEST_F(PedigreeSQLCopy, aFailureWritesNoFileAndSaysWhy)
         EXPECT_FALSE(reason.isEmpty());
         EXPECT_EQ(fileName,
                   QDir(c.folder).filePath(QLatin1String(c.number) + QStringLiteral(".sql")));
+        scriptedPresenter().reset();
+    }
+    // Without the window's layout the partnerships could not be written: no file.
+    {
+        TCopyWindowServices none;
+        const TRegistration<TCopyWindowServices> inPlace(QStringLiteral("no layout"), none);
+        QString reason;
+        EXPECT_FALSE(writePedigreeSQLFile(
+            fModule->PedigreeDBConnection, QStringLiteral("10"), folder, nullptr, &reason));
+        EXPECT_FALSE(reason.isEmpty());
+        EXPECT_FALSE(QFile::exists(QDir(folder).filePath(QStringLiteral("10.sql"))));
         scriptedPresenter().reset();
     }
     QFile file(earlier);

@@ -27,10 +27,7 @@ public:
     {}
     int count() const override { return fList.count(); }
     QString text(int row) const override { return fList.item(row)->text(); }
-    bool isChecked(int row) const override
-    {
-        return fList.item(row)->checkState() == Qt::Checked;
-    }
+    bool isChecked(int row) const override { return fList.item(row)->checkState() == Qt::Checked; }
     void setText(int row, const QString &text) override { fList.item(row)->setText(text); }
     void setSelected(int row, bool selected) override { fList.item(row)->setSelected(selected); }
 
@@ -59,11 +56,11 @@ void checkAll(QListWidget &list)
 QStringList listPedigreeNumbers(TDataConnection &connection)
 {
     QStringList numbers;
-    TStatementResult rows = connection.run(
-        QStringLiteral("SELECT userPedigreeID, PedigreeName FROM Pedigrees ORDER BY "
-                       "userPedigreeID;"),
-        {},
-        eStatementUse::suForwardOnly);
+    TStatementResult rows =
+        connection.run(QStringLiteral("SELECT userPedigreeID, PedigreeName FROM Pedigrees ORDER BY "
+                                      "userPedigreeID;"),
+                       {},
+                       eStatementUse::suForwardOnly);
     if (!rows) {
         showDBErrors(connection.connection());
         return numbers;
@@ -104,10 +101,8 @@ TPedigreeCopyForm::TPedigreeCopyForm(TPedigreeDataModule &module, QWidget *paren
     layout()->setSizeConstraint(QLayout::SetNoConstraint);
 
     fChoice = new QButtonGroup(this);
-    QRadioButton *const items[] = {fUi->CopyToExternalRB,
-                                   fUi->CopyFromExternalRB,
-                                   fUi->CopyBothWaysRB,
-                                   fUi->SelectFilesRB};
+    QRadioButton *const items[] = {
+        fUi->CopyToExternalRB, fUi->CopyFromExternalRB, fUi->CopyBothWaysRB, fUi->SelectFilesRB};
     for (int i = 0; i < 4; ++i)
         fChoice->addButton(items[i], i);
     connect(fChoice, &QButtonGroup::idToggled, this, [this](int, bool checked) {
