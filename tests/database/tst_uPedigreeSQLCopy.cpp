@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSqlRecord>
 
+#include <stdexcept>
+
 namespace {
 
 class PedigreeSQLCopy : public TSQLiteSourceTest
@@ -138,8 +140,9 @@ TEST_F(PedigreeSQLCopy, theFileRebuildsTheFamilyOnAnotherDatabaseAndChangesNothi
     otherSource.clearPedigreeLock(loaded.DBPedigreeID());
 }
 
-// Nothing is written when the family cannot be read or the file cannot be made; an earlier
-// file of the number stays as it was.
+// Nothing is written when the family cannot be read or laid out or the file cannot be made; an
+// earlier file of the number stays as it was. A failure that breaks the writing off leaves the
+// lines collected so far and passes on.
 TEST_F(PedigreeSQLCopy, aFailureWritesNoFileAndSaysWhy)
 {
     const QString folder = fDir.filePath(QStringLiteral("out"));
@@ -181,6 +184,19 @@ TEST_F(PedigreeSQLCopy, aFailureWritesNoFileAndSaysWhy)
             fModule->PedigreeDBConnection, QStringLiteral("10"), folder, nullptr, &reason));
         EXPECT_FALSE(reason.isEmpty());
         EXPECT_FALSE(QFile::exists(QDir(folder).filePath(QStringLiteral("10.sql"))));
+        scriptedPresenter().reset();
+    }
+    // A failure that breaks off the writing leaves what was collected so far, and goes on.
+    {
+        TCopyWindowServices failing{[](TPedigree &) { throw std::runtime_error("layout failed"); },
+                                    {}};
+        const TRegistration<TCopyWindowServices> inPlace(QStringLiteral("failing layout"), failing);
+        EXPECT_THROW(writePedigreeSQLFile(
+                         fModule->PedigreeDBConnection, QStringLiteral("10"), folder, nullptr),
+                     std::runtime_error);
+        QFile partial(QDir(folder).filePath(QStringLiteral("10.sql")));
+        ASSERT_TRUE(partial.open(QIODevice::ReadOnly));
+        EXPECT_EQ(partial.readAll(), QByteArray("-- DBVersion 1.42\n"));
         scriptedPresenter().reset();
     }
     QFile file(earlier);
