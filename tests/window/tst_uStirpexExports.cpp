@@ -896,6 +896,7 @@ TEST_F(LibraryExports, TheLowerUnitsHooksAreInPlaceOnlyWhileTheLibraryIsOpen)
         {"find dialog's search wizard", &hookInPlace<TFindSearchWizardFactory>},
         {"settings dialog", &hookInPlace<admintools::TSettingsDialog>},
         {"external connections", &hookInPlace<TExternalConnectionRun>},
+        {"pedigree copy dialog", &hookInPlace<admintools::TPedigreeCopyDialog>},
         {"administration forms", &hookInPlace<adminforms::TAdministrationForms>},
         {"external disease list", &hookInPlace<TExtDiseaseListStore>},
     };
