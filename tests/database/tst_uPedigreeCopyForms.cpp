@@ -154,8 +154,12 @@ TEST_F(PedigreeCopyForms, theChoiceSetsTheHeightAndCentresTheForm)
         EXPECT_EQ(form.y(), (screenHeight - 224) / 2) << item;
         EXPECT_FALSE(lists->isVisibleTo(&form)) << item;
     }
-    // Copying shows the lists again, whatever the choice.
+    // Copying shows the lists again, whatever the choice. What the copy itself says is not this
+    // test's business.
+    for (int i = 0; i < 20; ++i)
+        ui().answerMessage(mrOk);
     form.CopyBtnClick();
+    scriptedPresenter().reset();
     EXPECT_EQ(form.height(), 700);
     EXPECT_TRUE(lists->isVisibleTo(&form));
 }
