@@ -1,8 +1,11 @@
 #include "TCopyPairs.h"
 #include "foundation/uClock.h"
 #include "foundation/uFolders.h"
+#include "foundation/uSaveOptions.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSqlQuery>
 #include <QTimeZone>
 
@@ -435,6 +438,64 @@ TEST_P(CheckInRules, noChangeAtTheCentreIsLostSilently)
 INSTANTIATE_TEST_SUITE_P(Centre,
                          CheckInRules,
                          ::testing::ValuesIn(kCheckInCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---- the drawing at check-in ----
+
+struct TDrawingCase
+{
+    const char *name;
+    eSaveOptionsClose option;
+    int answer; // to "Closing drawing"; 0: not asked
+    bool drawn;
+};
+
+const TDrawingCase kDrawingCases[] = {
+    {"never", soNever, 0, false},
+    {"sometimesCancelled", soSometimes, mrCancel, false},
+    {"sometimesAccepted", soSometimes, mrOk, true},
+    {"always", soAlways, 0, true},
+};
+
+class CheckInDrawing : public CopyPairsTest, public ::testing::WithParamInterface<TDrawingCase>
+{
+};
+
+TEST_P(CheckInDrawing, theWindowsServicesDrawTheFamilyAsTheCloseOptionsSay)
+{
+    const TDrawingCase &c = GetParam();
+    ui().answerMessage(mrOk);
+    ASSERT_EQ(checkOut({QStringLiteral("99")}).copied, 1);
+
+    TSaveOptions options;
+    options.saveOption = c.option;
+    options.useFileType = soPNG;
+    options.useNameOrNumber = soNumber;
+    options.spacer = QStringLiteral("_");
+    options.dateFormat.clear();
+    options.fileLocation = fDir.filePath(QStringLiteral("drawings"));
+    ASSERT_TRUE(QDir().mkpath(options.fileLocation));
+    const TScopedInstance<TSaveOptions> optionsInPlace(options);
+    fServices.saveDrawing = copyWindowServices().saveDrawing;
+    if (c.answer != 0)
+        ui().answerMessage([&](const TMessageRequest &request) {
+            EXPECT_EQ(request.title, QStringLiteral("Closing drawing"));
+            EXPECT_TRUE(request.instruction.endsWith(QStringLiteral("png file?")));
+            return c.answer;
+        });
+    EXPECT_EQ(checkIn({QStringLiteral("99")}).copied, 1);
+    const QStringList drawn = QDir(options.fileLocation).entryList(QDir::Files);
+    EXPECT_EQ(drawn.size(), c.drawn ? 1 : 0) << drawn.join(QLatin1Char(',')).toStdString();
+    if (c.drawn && !drawn.isEmpty()) {
+        EXPECT_TRUE(drawn.front().endsWith(QStringLiteral(".png")));
+        EXPECT_FALSE(QImage(QDir(options.fileLocation).filePath(drawn.front())).isNull());
+    }
+    EXPECT_EQ(ui().pending(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options,
+                         CheckInDrawing,
+                         ::testing::ValuesIn(kDrawingCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // ---- releasing and erasing from the right pair ----
