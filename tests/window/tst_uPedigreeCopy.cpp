@@ -29,115 +29,19 @@ void answerAll(TScriptedPresenter &ui, int answer, int count = 12)
 
 // ---- the kinds of copy ----
 
-enum class ePrepare { none, checkedOut, onLaptopOnly, onBoth };
-
-struct TKindCase
-{
-    const char *name;
-    ePrepare prepare;
-    eCopyKinds kind;
-    eUserActionKinds action;
-    bool fromCentre;
-    int sourceState; // -1: erased
-    int targetState;
-    int drawings;
-    bool asksCopyAnyway;
-};
-
-const TKindCase kKindCases[] = {
-    {"checkOut", ePrepare::none, ckCheckOut, uaCheckedOut, true, 1, 2, 0, false},
-    {"copyOut", ePrepare::none, ckJustCopy, uaCopiedOut, true, 0, 0, 0, false},
-    {"checkIn", ePrepare::checkedOut, ckCheckIn, uaCheckedIn, false, -1, 0, 1, false},
-    {"copyInAndDelete",
-     ePrepare::onLaptopOnly,
-     ckCopyAndDelete,
-     uaCopiedIn,
-     false,
-     -1,
-     0,
-     0,
-     false},
-    {"copyInOverAnother", ePrepare::onBoth, ckJustCopy, uaCopiedIn, false, 0, 0, 0, true},
-};
-
-class CopyKinds : public CopyPairsTest, public ::testing::WithParamInterface<TKindCase>
+class CopyKinds : public CopyPairsTest, public ::testing::WithParamInterface<copypairs::TKindCase>
 {
 };
 
 TEST_P(CopyKinds, marksDrawingEraseAndLogFollowTheKind)
 {
-    const TKindCase &c = GetParam();
-    const QString number = QStringLiteral("99");
-    // The laptop side first, where the case needs one; the clinic's user tables it lacks are
-    // named once per run.
-    if (c.prepare != ePrepare::none) {
-        ui().answerMessage(mrOk);
-        TCopyEntryList list = entries({number});
-        const eCopyKinds first = c.prepare == ePrepare::checkedOut ? ckCheckOut : ckJustCopy;
-        ASSERT_EQ(copyCheckedPedigrees(
-                      list, central(), laptop(), centralUser(), laptopUser(), first, uaCopiedOut)
-                      .copied,
-                  1);
-        if (c.prepare == ePrepare::onLaptopOnly)
-            fSource->EraseFamily(number, false);
-        fDrawings = 0;
-    }
-    exec(QStringLiteral("DELETE FROM UserActionLog"));
-    const int centreBefore = pedigreeID(pedigreeDB(), number);
-    if (c.asksCopyAnyway)
-        ui().answerMessage([](const TMessageRequest &request) {
-            EXPECT_EQ(request.instruction, QStringLiteral("99 is in the database."));
-            EXPECT_EQ(request.content, QStringLiteral("Copy anyway?"));
-            return int(mrYes);
-        });
-    if (c.fromCentre)
-        ui().answerMessage(mrOk); // the clinic's table the laptop lacks
-
-    TCopyEntryList list =
-        entries({c.fromCentre ? number : QStringLiteral("[2026-12-01]") + number});
-    const TCopyOutcome outcome =
-        c.fromCentre ? copyCheckedPedigrees(
-            list, central(), laptop(), centralUser(), laptopUser(), c.kind, c.action)
-                     : copyCheckedPedigrees(
-                         list, laptop(), central(), laptopUser(), centralUser(), c.kind, c.action);
-    EXPECT_EQ(outcome.copied, 1);
-    EXPECT_EQ(outcome.notCopied, 0);
-    EXPECT_EQ(list.entries[0].text.endsWith(number), true);
-    EXPECT_FALSE(list.entries[0].selected);
-
-    const QSqlDatabase source = c.fromCentre ? pedigreeDB() : laptop().database();
-    const QSqlDatabase target = c.fromCentre ? laptop().database() : pedigreeDB();
-    EXPECT_EQ(checkedOut(source, number), c.sourceState);
-    EXPECT_EQ(checkedOut(target, number), c.targetState);
-    EXPECT_EQ(fDrawings, c.drawings);
-    // Logged once, in the clinic's database, under the clinic's family.
-    const int centreNow = pedigreeID(pedigreeDB(), number);
-    const int logged = c.fromCentre ? centreBefore : centreNow;
-    EXPECT_EQ(loggedCopies(pedigreeDB()),
-              (std::vector<std::pair<int, int>>{{logged, int(c.action)}}));
-    EXPECT_TRUE(loggedCopies(laptop().database()).empty());
-    // Both rows free once the copy is done.
-    for (const QSqlDatabase &db : {source, target}) {
-        const QVariant inUse = scalar(db,
-                                      QStringLiteral("SELECT IsInUse FROM Pedigrees WHERE "
-                                                     "UserPedigreeID='99'"));
-        if (inUse.isValid()) {
-            EXPECT_EQ(inUse.toInt(), 0);
-        }
-    }
-    // The mark names both databases and no password.
-    const QString connection =
-        scalar(
-            target,
-            QStringLiteral("SELECT CheckedOutConnection FROM Pedigrees WHERE UserPedigreeID='99'"))
-            .toString();
-    EXPECT_TRUE(connection.contains(QStringLiteral("\u00ac\u00ac"))) << connection.toStdString();
-    EXPECT_EQ(ui().pending(), 0u);
+    expectKind(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, CopyKinds, ::testing::ValuesIn(kKindCases), [](const auto &info) {
-    return std::string(info.param.name);
-});
+INSTANTIATE_TEST_SUITE_P(Kinds,
+                         CopyKinds,
+                         ::testing::ValuesIn(copypairs::kKindCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // ---- what travels ----
 

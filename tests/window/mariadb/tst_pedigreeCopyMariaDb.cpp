@@ -107,4 +107,20 @@ TEST_F(CopyPairsMariaDb, aSignalRaisedOnTheServerLeavesBothPairsAsTheyWere)
     EXPECT_EQ(checkedOut(laptop().database(), QStringLiteral("99")), 2);
 }
 
+// The kinds of copy between the clinic's SQLite pair and the server's pair, both ways.
+class CopyKindsMariaDb : public CopyPairsMariaDb,
+                         public ::testing::WithParamInterface<copypairs::TKindCase>
+{
+};
+
+TEST_P(CopyKindsMariaDb, marksDrawingEraseAndLogFollowTheKind)
+{
+    expectKind(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds,
+                         CopyKindsMariaDb,
+                         ::testing::ValuesIn(copypairs::kKindCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
