@@ -1,11 +1,161 @@
+#include "database/interfaces.h"
 #include "database/uPedigreeCopy.h"
+#include "database/uPedigreeDB.h"
+#include "database/uSqlDialect.h"
+#include "foundation/uDBErrors.h"
+#include "foundation/uGeneralRoutines.h"
+#include "foundation/uRegistration.h"
+#include "model/uPedigree.h"
+#include "model/uSymbols.h"
 
-// Placeholder until the SQL copy lands: no file is written.
+#include <QDir>
+#include <QSaveFile>
 
-bool writePedigreeSQLFile(
-    TDataConnection &, const QString &, const QString &, QString *, QString *reason)
+#include <array>
+#include <exception>
+#include <vector>
+
+namespace {
+
+/** The schema version the database says it has; empty when it cannot be read (reported). */
+QString databaseVersion(TDataConnection &connection)
+{
+    TStatementResult version =
+        connection.run(QStringLiteral("SELECT DBVersion FROM DatabaseInformation;"));
+    if (!version) {
+        showDBErrors(connection.connection());
+        return QString();
+    }
+    return version.query.next() ? version.query.value(0).toString().trimmed() : QString();
+}
+
+/**
+ * Writes the lines as the file, each statement ended by ";" on a line of its own, readable by
+ * its owner only. False with the reason when it could not be written; an earlier file stays.
+ */
+bool saveLines(const QString &path, const QStringList &lines, QString *reason)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (reason)
+            *reason = file.errorString();
+        return false;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QByteArray text;
+    for (const QString &line : lines) {
+        text += line.toUtf8();
+        if (!line.startsWith(QLatin1String("--")) && !line.trimmed().endsWith(QLatin1Char(';')))
+            text += ';';
+        text += '\n';
+    }
+    if (file.write(text) != text.size() || !file.commit()) {
+        if (reason)
+            *reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+/** An individual's ids in the databases other than the pedigree database. */
+using TOtherSystemIDs = std::array<QString, enumCount<TDBs>>;
+
+std::vector<TOtherSystemIDs> otherSystemIDs(const TPedigree &pedigree)
+{
+    std::vector<TOtherSystemIDs> ids(std::size_t(pedigree.numSymbols()));
+    for (int i = 0; i < pedigree.numSymbols(); ++i)
+        for (std::size_t db = 0; db < enumCount<TDBs>; ++db)
+            if (TDBs(db) != PedigreeDB && TDBs(db) != userDB)
+                ids[std::size_t(i)][db] = pedigree.getSymbol(i)->getDBID(TDBs(db));
+    return ids;
+}
+
+void restoreOtherSystemIDs(TPedigree &pedigree, const std::vector<TOtherSystemIDs> &ids)
+{
+    for (int i = 0; i < pedigree.numSymbols(); ++i)
+        for (std::size_t db = 0; db < enumCount<TDBs>; ++db)
+            if (!ids[std::size_t(i)][db].isEmpty())
+                pedigree.getSymbol(i)->setDBID(TDBs(db), ids[std::size_t(i)][db]);
+}
+
+void tellReason(QString *reason, const QString &text)
 {
     if (reason)
-        *reason = QStringLiteral("The copy is not available.");
-    return false;
+        *reason = text;
+}
+
+} // namespace
+
+bool writePedigreeSQLFile(TDataConnection &pedigreeConnection,
+                          const QString &number,
+                          const QString &folder,
+                          QString *fileName,
+                          QString *reason)
+{
+    const QString path = QDir(folder).filePath(safeFileName(number) + QStringLiteral(".sql"));
+    if (fileName)
+        *fileName = path;
+    // The schema version heads the file as a comment, so that the file runs as it is.
+    QStringList lines{QStringLiteral("-- DBVersion ") + databaseVersion(pedigreeConnection)};
+    // The server's statements are written for sessions that read a backslash in a literal as
+    // text, as the library's own sessions do; the file says so for the session that runs it.
+    if (pedigreeConnection.dialect() && pedigreeConnection.dialect()->kind() == dbtMySql)
+        lines << QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, "
+                                "''), 'NO_BACKSLASH_ESCAPES');");
+
+    QObject owner;
+    TPedigreeDBSource source(&owner);
+    source.SetPedigreeConnection(pedigreeConnection);
+    TTemporaryPedigree pedigree;
+    pedigree->setPedigreeNumber(number);
+    // Read only, so that reading it takes no lock: writing the file changes no database.
+    pedigree->setIsReadOnlyPedigree(true);
+    try {
+        QString info = number;
+        bool boxSet = false;
+        if (source.getPedigree(601, *pedigree, info, TCheckDBPedigree(), boxSet, false) != 0
+            || pedigree->DBPedigreeID() < 0) {
+            tellReason(reason,
+                       QStringLiteral("Pedigree ") + number
+                           + QStringLiteral(" could not be read from the database."));
+            return false;
+        }
+        // Only written out, never stored here: a family open elsewhere is written all the same.
+        pedigree->setIsReadOnlyPedigree(false);
+        // The drawn partnerships, which the statements write, come from a layout of the family.
+        const TCopyWindowServices *window = TScopedInstance<TCopyWindowServices>::installed();
+        if (!window || !window->rebuildLayout) {
+            tellReason(reason,
+                       QStringLiteral("The family's partnerships cannot be laid out without the "
+                                      "pedigree window."));
+            return false;
+        }
+        window->rebuildLayout(*pedigree);
+        // Every row is written as a new one: the statements rebuild the family elsewhere. The
+        // individuals' links to the records of the other systems stay.
+        const std::vector<TOtherSystemIDs> links = otherSystemIDs(*pedigree);
+        pedigree->ClearDBIDs(false);
+        restoreOtherSystemIDs(*pedigree, links);
+        QStringList statements;
+        if (source.createPedigreeInDB(*pedigree, true, true, &statements, true) != cpOK
+            || statements.isEmpty()) {
+            tellReason(reason, QStringLiteral("The pedigree's row could not be written out."));
+            return false;
+        }
+        statements.removeFirst(); // the new family's id, no statement
+        lines += statements;
+        pedigree->PrepareForCopy();
+        statements.clear();
+        const bool collected = source.saveSQLPedigree(*pedigree, statements);
+        lines += statements;
+        if (!collected) {
+            tellReason(reason, QStringLiteral("The family could not be written out."));
+            return false;
+        }
+    } catch (const std::exception &) {
+        // What was collected so far is kept for the user to see; the failure goes on.
+        saveLines(path, lines, nullptr);
+        throw;
+    }
+    return saveLines(path, lines, reason);
 }

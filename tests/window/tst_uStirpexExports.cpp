@@ -9,6 +9,7 @@
 #include "admin/uSymFields.h"
 #include "admin/uUserDetails.h"
 #include "database/uDBConnections.h"
+#include "database/uPedigreeCopy.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uUserDatabase.h"
@@ -886,6 +887,7 @@ TEST_F(LibraryExports, TheLowerUnitsHooksAreInPlaceOnlyWhileTheLibraryIsOpen)
         {"graph layout", &hookInPlace<TStructuredPedigree::TPlainLayoutSource>},
         {"text window", &hookInPlace<TTextWindow>},
         {"find pedigree", &hookInPlace<TFindPedigreePrompt>},
+        {"copy window services", &hookInPlace<TCopyWindowServices>},
         {"log-in memo window", &hookInPlace<TLoginMemoWindow>},
         {"CSV fields", &hookInPlace<TCsvOutputFormMaker>},
         {"information-source writer", &hookInPlace<IPedigreeSourceWriter>},
@@ -894,6 +896,7 @@ TEST_F(LibraryExports, TheLowerUnitsHooksAreInPlaceOnlyWhileTheLibraryIsOpen)
         {"find dialog's search wizard", &hookInPlace<TFindSearchWizardFactory>},
         {"settings dialog", &hookInPlace<admintools::TSettingsDialog>},
         {"external connections", &hookInPlace<TExternalConnectionRun>},
+        {"pedigree copy dialog", &hookInPlace<admintools::TPedigreeCopyDialog>},
         {"administration forms", &hookInPlace<adminforms::TAdministrationForms>},
         {"external disease list", &hookInPlace<TExtDiseaseListStore>},
     };

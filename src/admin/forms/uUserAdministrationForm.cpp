@@ -346,7 +346,7 @@ void TUserAdministrationForm::buildRibbon()
             QStringLiteral("Copy pedigrees..."),
             rpDatabase,
             1620,
-            {});
+            tool([this] { admintools::copyPedigrees(this); }));
     addTool(QStringLiteral("DelFamAction"),
             QStringLiteral("Erase family..."),
             rpDatabase,

@@ -18,6 +18,8 @@
 #include "admin/forms/uUserDetailsForms.h"
 #include "admin/forms/uUserLogsForm.h"
 #include "admin/uUserDetails.h"
+#include "database/forms/uPedigreeCopyForm.h"
+#include "database/forms/uSQLCopyForm.h"
 #include "database/uDBConnections.h"
 #include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDB.h"
@@ -464,6 +466,25 @@ bool openLibrary(intptr_t appHandle,
     lib.externalConnections = admintools::externalConnections();
     lib.externalConnectionsInPlace.emplace(QStringLiteral("external connections"),
                                            lib.externalConnections);
+    // The pedigree-copy dialog: the form made to count what may be copied is the one shown.
+    auto copyForm = std::make_shared<std::unique_ptr<TPedigreeCopyForm>>();
+    lib.pedigreeCopyDialog.pedigreesToCopy = [&lib, copyForm] {
+        if (!lib.dataModule)
+            return 0;
+        *copyForm = std::make_unique<TPedigreeCopyForm>(*lib.dataModule, lib.window.get());
+        const int count = (*copyForm)->pedigreesToCopy();
+        if (count == 0)
+            copyForm->reset();
+        return count;
+    };
+    lib.pedigreeCopyDialog.show = [copyForm] {
+        if (const std::unique_ptr<TPedigreeCopyForm> form = std::move(*copyForm))
+            presenter().execModal(*form);
+    };
+    lib.pedigreeCopyDialogInPlace.emplace(QStringLiteral("pedigree copy dialog"),
+                                          lib.pedigreeCopyDialog);
+    // The SQL copy form, for hosts by name.
+    qRegisterMetaType<TSQLCopyForm *>();
     // The user administration: the forms of the higher libraries it opens, and the batch loads
     // enabled only when their source is real.
     lib.administrationForms = administrationForms();

@@ -150,6 +150,9 @@ struct TLibraryContext
     std::optional<TRegistration<admintools::TSettingsDialog>> settingsDialogInPlace;
     TExternalConnectionRun externalConnections;
     std::optional<TRegistration<TExternalConnectionRun>> externalConnectionsInPlace;
+    // The pedigree-copy dialog over the external pair ("Copy pedigrees...").
+    admintools::TPedigreeCopyDialog pedigreeCopyDialog;
+    std::optional<TRegistration<admintools::TPedigreeCopyDialog>> pedigreeCopyDialogInPlace;
     // The forms of the higher libraries the user administration opens, and its batch loads.
     adminforms::TAdministrationForms administrationForms;
     std::optional<TRegistration<adminforms::TAdministrationForms>> administrationFormsInPlace;

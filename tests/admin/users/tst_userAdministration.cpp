@@ -9,6 +9,7 @@
 #include "database/uLibraryDBSource.h"
 #include "database/uUserTables.h"
 #include "foundation/uPasswordHash.h"
+#include "foundation/uRegistration.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -540,8 +541,7 @@ TEST_F(UserAdministration, aPedigreeSetCheckedInLeavesTheList)
 TEST_F(UserAdministration, actionsWithoutTheirFormWaitAndBatchLoadsNeedARealSource)
 {
     TUserAdministrationForm form(nullptr);
-    for (const char *name : {"CopyPedigreesAction",
-                             "EditColoursAction",
+    for (const char *name : {"EditColoursAction",
                              "EditAnalysesAction",
                              "EditEthnicitiesAction",
                              "EditDiseasesAction",
@@ -554,6 +554,23 @@ TEST_F(UserAdministration, actionsWithoutTheirFormWaitAndBatchLoadsNeedARealSour
         EXPECT_EQ(action->toolTip(), QStringLiteral("Not available yet")) << name;
     }
     EXPECT_TRUE(form.action(QStringLiteral("SaveDrawingAction"))->isEnabled());
+    // "Copy pedigrees..." asks for the external pair; "Copy to SQL..." stays disabled.
+    EXPECT_FALSE(form.action(QStringLiteral("CopyToSQLAction"))->isEnabled());
+    int pairsAsked = 0;
+    TExternalConnectionRun externalRun{[&pairsAsked] {
+                                           ++pairsAsked;
+                                           return std::optional<TExternalPair>();
+                                       },
+                                       {}};
+    {
+        const TRegistration<TExternalConnectionRun> inPlace(QStringLiteral("external connections"),
+                                                            externalRun);
+        QAction *copy = form.action(QStringLiteral("CopyPedigreesAction"));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(copy->isEnabled());
+        copy->trigger();
+    }
+    EXPECT_EQ(pairsAsked, 1);
 
     // The simple tools open their forms; a user without the right gets the refusal only.
     ui().answerModal(mrCancel);

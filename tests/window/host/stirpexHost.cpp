@@ -17,6 +17,8 @@
 // "Append from Pedigree database" over it; the window stays until it is closed.
 // With --close-options it runs the administrator's "Draw on close" (the close-drawing options
 // form) until the form is closed, then prints the options stored on the database.
+// With --sql-copy it shows the SQL copy form until it is closed, then prints the ".sql" files of
+// the temporary folder.
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
@@ -560,6 +562,28 @@ int editCloseOptions(QSqlDatabase &db)
 }
 
 // ---- end of --close-options ----
+// ---- --sql-copy: the SQL copy form ----
+
+/**
+ * "Copy to SQL" through the form the library registers at openDll, shown until it is closed;
+ * then the files it wrote into the temporary folder. The administration form keeps its entry
+ * disabled.
+ */
+int copyToSQL()
+{
+    int result = 0;
+    const std::unique_ptr<QDialog> form =
+        showRegisteredForm("TSQLCopyForm*", "execute", "SQL copy form", result);
+    if (!form)
+        return 1;
+    std::printf("sql copy: closed with %d\n", result);
+    const QDir folder(QDir::tempPath());
+    for (const QString &name : folder.entryList({QStringLiteral("*.sql")}, QDir::Files))
+        std::printf("sql copy: %s\n", qPrintable(folder.filePath(name)));
+    return 0;
+}
+
+// ---- end of --sql-copy ----
 
 // ---- --haplotypes ----
 
@@ -720,7 +744,7 @@ int main(int argc, char **argv)
             "usage: stirpexHost <absolute path of the main library> [--show | --graph "
             "<number> | --disease-lists | --pedigree-info <number> | --symbol-meanings "
             "user|default|admin | --symbol-sets | --find | --append <number> | --close-options | --haplotypes general|nocrossover|recessive|dominant|merlin "
-            "<number> [--select <index>] | --markers | --tests]\n");
+            "<number> [--select <index>] | --markers | --tests | --sql-copy]\n");
         return 2;
     }
     const bool showWindow = argc > 2 && std::strcmp(argv[2], "--show") == 0;
@@ -805,6 +829,8 @@ int main(int argc, char **argv)
             failures += appendFromDatabase(library, db, appendNumber);
         else if (argc > 2 && std::strcmp(argv[2], "--close-options") == 0)
             failures += editCloseOptions(db);
+        else if (argc > 2 && std::strcmp(argv[2], "--sql-copy") == 0)
+            failures += copyToSQL();
         else if (const int r = haplotypesCommand(library, db, argc, argv); r >= 0)
             failures += r;
         else if (const int r = markersCommand(library, db, argc, argv); r >= 0)
