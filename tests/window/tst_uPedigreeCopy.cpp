@@ -337,6 +337,7 @@ struct TCheckInCase
     bool asks;
     int answer;
     bool replaced;
+    bool folderBlocked = false; // the folder for the centre's copy cannot be made
 };
 
 const TCheckInCase kCheckInCases[] = {
@@ -361,7 +362,13 @@ const TCheckInCase kCheckInCases[] = {
      "UPDATE Pedigrees SET CheckedOut=0 WHERE PedigreeID=%1",
      true,
      mrYes,
-     false},
+     false,
+     true},
+    {"releasedAndSaved",
+     "UPDATE Pedigrees SET CheckedOut=0 WHERE PedigreeID=%1",
+     true,
+     mrYes,
+     true},
 };
 
 class CheckInRules : public CopyPairsTest, public ::testing::WithParamInterface<TCheckInCase>
@@ -383,9 +390,11 @@ TEST_P(CheckInRules, noChangeAtTheCentreIsLostSilently)
     exec(QStringLiteral("UPDATE Pedigrees SET PedigreeName='changed on the laptop' WHERE "
                         "UserPedigreeID='99'"),
          laptop().database());
-    if (c.answer == mrYes) {
+    const QString replacedFolder =
+        folders::perUserDataFolder() + QStringLiteral("Replaced pedigrees");
+    if (c.folderBlocked) {
         // The folder for the centre's copy cannot be made: nothing is replaced.
-        QFile blocker(folders::perUserDataFolder() + QStringLiteral("Replaced pedigrees"));
+        QFile blocker(replacedFolder);
         ASSERT_TRUE(folders::makeFolder(folders::perUserDataFolder(), true));
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
@@ -401,7 +410,7 @@ TEST_P(CheckInRules, noChangeAtTheCentreIsLostSilently)
             EXPECT_EQ(request.defaultButton, int(mrNo));
             return c.answer;
         });
-        if (c.answer == mrYes)
+        if (c.folderBlocked)
             ui().answerMessage(mrOk); // not saved, so not replaced
     }
     const TCopyOutcome outcome = checkIn({QStringLiteral("[2026-03-02]99")});
@@ -413,6 +422,8 @@ TEST_P(CheckInRules, noChangeAtTheCentreIsLostSilently)
                       .toString(),
                   QStringLiteral("changed on the laptop"));
         EXPECT_EQ(pedigreeID(laptop().database(), QStringLiteral("99")), -1);
+        // Replaced after the centre's copy was saved as a file of statements.
+        EXPECT_EQ(QFile::exists(replacedFolder + QStringLiteral("/99.sql")), c.answer == mrYes);
     } else {
         EXPECT_EQ(copypairs::asText(copypairs::databaseDump(pedigreeDB())),
                   copypairs::asText(centreBefore));
