@@ -1,4 +1,5 @@
 #include "TCopyLayoutStandIn.h"
+#include "TFixtureFamilies.h"
 #include "TEnvironmentOverride.h"
 #include "TSQLiteSource.h"
 #include "database/forms/uCheckFileInForm.h"
@@ -133,6 +134,10 @@ TEST_F(PedigreeCopyForms, theCopyFormListsWhatEachSideLacks)
 // hides them; each choice centres the form vertically on its screen.
 TEST_F(PedigreeCopyForms, theChoiceSetsTheHeightAndCentresTheForm)
 {
+    // Nothing on either side: the copy button copies nothing.
+    setNumbers(pedigreeDB(), {});
+    setNumbers(externalDB(), {});
+    const TCopyLayoutStandIn layout;
     TPedigreeCopyForm form(*fModule);
     form.move(40, 0);
     const QScreen *screen = form.screen();
@@ -191,6 +196,57 @@ TEST_F(PedigreeCopyForms, copyingAllChecksTheEntriesOfTheSidesCopiedFrom)
         EXPECT_EQ(checks(*form.localLB), c.local) << c.item;
         EXPECT_EQ(checks(*form.extLB), c.external) << c.item;
     }
+}
+
+// The copy button copies over the real copy: the checked local family to the external
+// database, both copies unmarked; then, the local one gone, "copy all from the external
+// database" brings it back.
+TEST_F(PedigreeCopyForms, theCopyButtonCopiesTheCheckedFamiliesEitherWay)
+{
+    const TCopyLayoutStandIn layout;
+    // The external database has the installation's reference lists and none of its families.
+    {
+        QSqlDatabase db = externalDB();
+        QString error;
+        ASSERT_TRUE(fixtures::loadFixtureFamilies(db, &error)) << error.toStdString();
+    }
+    setNumbers(externalDB(), {});
+    const auto count = [](const QSqlDatabase &db, const QString &sql) {
+        return scalar(db, sql).toInt();
+    };
+    const QString individualsOf10 = QStringLiteral(
+        "SELECT COUNT(*) FROM Individuals WHERE PedigreeID IN (SELECT PedigreeID FROM Pedigrees "
+        "WHERE UserPedigreeID='10')");
+    const int individuals = count(pedigreeDB(), individualsOf10);
+    ASSERT_GT(individuals, 0);
+    {
+        TPedigreeCopyForm form(*fModule);
+        form.FormShow();
+        const int row = int(entries(*form.localLB).indexOf(QStringLiteral("10")));
+        ASSERT_GE(row, 0);
+        form.localLB->item(row)->setCheckState(Qt::Checked);
+        form.CopyBtnClick();
+        EXPECT_EQ(entries(*form.localLB).value(row), QStringLiteral("10"));
+    }
+    EXPECT_EQ(count(externalDB(), individualsOf10), individuals);
+    EXPECT_EQ(count(externalDB(),
+                    QStringLiteral("SELECT COUNT(*) FROM Pedigrees WHERE UserPedigreeID='10' AND "
+                                   "CheckedOut=0")),
+              1);
+    EXPECT_EQ(count(pedigreeDB(), individualsOf10), individuals);
+    EXPECT_EQ(count(externalDB(), QStringLiteral("SELECT COUNT(*) FROM Pedigrees")), 1);
+
+    fSource->EraseFamily(QStringLiteral("10"), false);
+    ASSERT_EQ(count(pedigreeDB(), individualsOf10), 0);
+    {
+        TPedigreeCopyForm form(*fModule);
+        ASSERT_EQ(form.ExtPedigrees, QStringList({"10"}));
+        form.setCopyChoice(1);
+        form.CopyBtnClick();
+    }
+    EXPECT_EQ(count(pedigreeDB(), individualsOf10), individuals);
+    EXPECT_EQ(count(externalDB(), individualsOf10), individuals);
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
 }
 
 // Each checked family goes to a file of its own in the temporary folder; one that cannot be
