@@ -2,6 +2,7 @@
 #include "TEnvironmentOverride.h"
 #include "TScriptedPresenter.h"
 #include "database/forms/uCheckInOutForm.h"
+#include "database/forms/uCopyEntries.h"
 #include "database/interfaces.h"
 #include "foundation/uClock.h"
 #include "foundation/uScopedInstance.h"
@@ -259,25 +260,82 @@ TEST_F(CheckInOutForm, SelectAllChecksEveryEntryOfItsPage)
     EXPECT_EQ(checkedTexts(*form->CheckedOutLB).size(), 2);
 }
 
-class LaptopSetupDaily : public ::testing::Test
+TEST(ListWidgetCopyEntries, ReadAndMarkTheListsItems)
 {
-protected:
+    QListWidget list;
+    for (const auto &[text, state] :
+         {std::pair{"11", Qt::Checked}, std::pair{"12", Qt::Unchecked}}) {
+        auto *item = new QListWidgetItem(q(text), &list);
+        item->setCheckState(state);
+    }
+    TListWidgetCopyEntries entries(list);
+    ASSERT_EQ(entries.count(), 2);
+    EXPECT_TRUE(entries.isChecked(0));
+    EXPECT_FALSE(entries.isChecked(1));
+    entries.setText(1, q("12 copied"));
+    entries.setSelected(1, true);
+    EXPECT_EQ(list.item(1)->text(), q("12 copied"));
+    EXPECT_TRUE(list.item(1)->isSelected());
+    EXPECT_EQ(entries.text(0), q("11"));
+    entries.setSelected(1, false);
+    EXPECT_FALSE(list.item(1)->isSelected());
+}
+
+/** The user settings files and the laptop set-up program's stand-in, which logs its runs. */
+class TLaptopSetupStandIn
+{
+public:
     QStringList runs() const
     {
-        QFile file(fDir.filePath(q("runs.log")));
+        QFile file(fSetupDir.filePath(q("runs.log")));
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    QTemporaryDir fDir;
-    TSettingsFiles fFiles{fDir.filePath(q("user.ini")),
-                          fDir.filePath(q("second.ini")),
-                          fDir.filePath(q("global.ini"))};
+    QTemporaryDir fSetupDir;
+    TSettingsFiles fFiles{fSetupDir.filePath(q("user.ini")),
+                          fSetupDir.filePath(q("second.ini")),
+                          fSetupDir.filePath(q("global.ini"))};
     const TScopedInstance<TSettingsFiles> fFilesInPlace{fFiles};
-    const TEnvironmentOverride fLog{"LINEACOR_PORTAVEL_LOG", fDir.filePath(q("runs.log")).toUtf8()};
+    const TEnvironmentOverride fLog{"LINEACOR_PORTAVEL_LOG",
+                                    fSetupDir.filePath(q("runs.log")).toUtf8()};
     const QString fFolder = QFileInfo(q(LINEACOR_PORTAVEL_STANDIN)).absolutePath();
 };
+
+class LaptopSetupDaily : public ::testing::Test, protected TLaptopSetupStandIn
+{
+};
+
+class CheckInOutActions : public CheckInOutForm, protected TLaptopSetupStandIn
+{
+protected:
+    std::unique_ptr<TCheckInOutForm> makeActionForm()
+    {
+        TCheckInOutSetup setup;
+        setup.module = &module;
+        setup.laptopPedigreeConnection = laptopConnection;
+        setup.laptopUserConnection = laptopUserConnection;
+        setup.userID = q("tester");
+        setup.libraryFolder = fFolder;
+        return std::make_unique<TCheckInOutForm>(std::move(setup));
+    }
+};
+
+TEST_F(CheckInOutActions, EachActionStartsTheSetUpProgramOnlyOnItsFirstRunOfTheDay)
+{
+    auto form = makeActionForm();
+    form->FormShow();
+    form->CheckOutBtnClick();
+    form->CheckBackInBtnClick();
+    form->CopyToCentreBtnClick();
+    form->btnIgnoreClick();
+    EXPECT_EQ(runs(), QStringList{fFolder + q("\t1")});
+    // Both laptop connections are closed again after each action.
+    EXPECT_FALSE(laptop.Connected());
+    EXPECT_FALSE(form->extUserConnection.Connected());
+    EXPECT_EQ(form->extUserConnection.ConnectionString(), laptopUserConnection);
+}
 
 TEST_F(LaptopSetupDaily, RunsOnceADayFromItsOwnFolderWithTheQuietSwitch)
 {
@@ -305,10 +363,10 @@ TEST_F(LaptopSetupDaily, AMissingProgramIsToldAndNotTriedAgainThatDay)
 {
     const TFixedClock clock(kNow);
     scriptedPresenter().answerMessage(mrCancel);
-    EXPECT_TRUE(runLaptopSetupDaily(fDir.filePath(q("empty"))));
+    EXPECT_TRUE(runLaptopSetupDaily(fSetupDir.filePath(q("empty"))));
     ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
     EXPECT_EQ(scriptedPresenter().messages[0].title, q("Starting new process"));
-    EXPECT_FALSE(runLaptopSetupDaily(fDir.filePath(q("empty"))));
+    EXPECT_FALSE(runLaptopSetupDaily(fSetupDir.filePath(q("empty"))));
     EXPECT_TRUE(runs().isEmpty());
 }
 

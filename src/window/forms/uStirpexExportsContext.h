@@ -6,6 +6,7 @@
 #include "admin/forms/uUserAdministrationForm.h"
 #include "admin/forms/uUserSymbols.h"
 #include "admin/uUserDetails.h"
+#include "database/forms/uCheckInOutForm.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDBWriter.h"
 #include "database/uPedigreeDataModule.h"
@@ -126,6 +127,9 @@ struct TLibraryContext
     // libraryDBSource(), and its writers.
     TPedigreeDBSource *dbSource = nullptr;
     std::optional<TRegistration<TPedigreeDBSource>> dbSourceInPlace;
+    // The Rezuz source (owned by the window) that the check-out page asks for its clinics.
+    TClinicTreeSource clinicTreeSource;
+    std::optional<TRegistration<TClinicTreeSource>> clinicTreeSourceInPlace;
     std::unique_ptr<TPedigreeDBWriter> writer;
     /** Puts `writer` in place as pedigreeWriter() while the library is open. */
     std::optional<TRegistration<IPedigreeWriter>> writerInPlace;
