@@ -65,14 +65,16 @@ private:
 class CheckInOutForm : public TCheckInOutDatabases
 {
 protected:
-    std::unique_ptr<TCheckInOutForm> makeForm()
+    /** The dialog on the fixture's pairs; the set-up program is looked for in the folder. */
+    std::unique_ptr<TCheckInOutForm> makeForm(const QString &libraryFolder = QString())
     {
         TCheckInOutSetup setup;
         setup.module = &module;
         setup.laptopPedigreeConnection = laptopConnection;
         setup.laptopUserConnection = laptopUserConnection;
         setup.userID = q("tester");
-        setup.libraryFolder = fDir.filePath(q("no-library"));
+        setup.libraryFolder =
+            libraryFolder.isEmpty() ? fDir.filePath(q("no-library")) : libraryFolder;
         return std::make_unique<TCheckInOutForm>(std::move(setup));
     }
 
@@ -309,22 +311,11 @@ class LaptopSetupDaily : public ::testing::Test, protected TLaptopSetupStandIn
 
 class CheckInOutActions : public CheckInOutForm, protected TLaptopSetupStandIn
 {
-protected:
-    std::unique_ptr<TCheckInOutForm> makeActionForm()
-    {
-        TCheckInOutSetup setup;
-        setup.module = &module;
-        setup.laptopPedigreeConnection = laptopConnection;
-        setup.laptopUserConnection = laptopUserConnection;
-        setup.userID = q("tester");
-        setup.libraryFolder = fFolder;
-        return std::make_unique<TCheckInOutForm>(std::move(setup));
-    }
 };
 
 TEST_F(CheckInOutActions, EachActionStartsTheSetUpProgramOnlyOnItsFirstRunOfTheDay)
 {
-    auto form = makeActionForm();
+    auto form = makeForm(fFolder);
     form->FormShow();
     form->CheckOutBtnClick();
     form->CheckBackInBtnClick();
