@@ -16,6 +16,8 @@
 #   window      the pedigree window: src/window with its forms
 #   exports     the main library's entry points: window/forms/uStirpexExports*, stirpex.cpp
 #   launcher    the launcher, a program of its own
+#   download    the download library, Seekwell: src/download with its forms
+#   laptop      the laptop set-up program, a program of its own: src/laptop with its forms
 # foundation <- admin logic <- model <- database <- {dataentry logic, risk} <- forms <- window <- exports, where the
 # model and the database reach the user through the foundation (ICurrentUser), never admin/;
 # nothing in the main library includes x11 (the tests and the demonstration link it).
@@ -36,6 +38,8 @@ set(kTable
   "window     | core foundation admin model database dataentry risk forms window"
   "exports    | core foundation admin model database dataentry risk forms window exports"
   "launcher   | core launcher"
+  "download   | core foundation download"
+  "laptop     | core foundation database laptop"
 )
 foreach(row ${kTable})
   string(REGEX MATCH "^([a-z0-9]+) *[|] *(.*)$" row "${row}")
@@ -63,6 +67,10 @@ function(layer_of path out)
     set(layer exports)
   elseif(path MATCHES "^launcher/")
     set(layer launcher)
+  elseif(path MATCHES "^download/")
+    set(layer download)
+  elseif(path MATCHES "^laptop/")
+    set(layer laptop)
   elseif(path MATCHES "^window/")
     set(layer window)
   elseif(path MATCHES "^[^/]+/forms/")
@@ -117,7 +125,7 @@ foreach(path ${files})
 endforeach()
 
 # The logic folders never include widgets; their forms live in <unit>_forms.
-foreach(dir foundation admin model database dataentry window sources risk)
+foreach(dir foundation admin model database dataentry window sources risk download laptop)
   file(GLOB_RECURSE files "${src}/${dir}/*.h" "${src}/${dir}/*.cpp")
   foreach(f ${files})
     # Form units (forms/, their own object library) may use widgets.

@@ -12,6 +12,7 @@
 #include "foundation/uRezuzDate.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -926,6 +927,24 @@ QStringList tableFieldNames(const QSqlDatabase &db, const QString &table)
 
 // ---- running ----
 
+namespace {
+
+/**
+ * A column's name as the user wrote it. SQLite names a column taken through a join in
+ * parentheses, whose name another table of the join shares, with ":" and a number after it
+ * ("Description:1"); the number goes.
+ */
+QString reportedColumnName(const QString &name, const TSqlDialect *dialect)
+{
+    if (!dialect || dialect->driverName() != QLatin1String("QSQLITE"))
+        return name;
+    static const QRegularExpression suffix(QStringLiteral("^(.+):[0-9]+$"));
+    const QRegularExpressionMatch match = suffix.match(name);
+    return match.hasMatch() ? match.captured(1) : name;
+}
+
+} // namespace
+
 bool runWizardStatement(TDataConnection &connection,
                         const TBuiltStatement &statement,
                         TWizardRows &rows,
@@ -954,7 +973,7 @@ bool runWizardStatement(TDataConnection &connection,
         if (result.ok()) {
             const QSqlRecord record = result.query.record();
             for (int i = 0; i < record.count(); ++i)
-                rows.fieldNames << record.fieldName(i);
+                rows.fieldNames << reportedColumnName(record.fieldName(i), dialect);
             while (result.query.next()) {
                 QVariantList row;
                 row.reserve(record.count());

@@ -1,10 +1,10 @@
 #include "launcher/uWebUpdate.h"
 
 #include "foundation/uIniFile.h"
+#include "foundation/uWebAddress.h"
 
 #include <QEventLoop>
 #include <QFile>
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -103,16 +103,7 @@ std::optional<TUpdateControl> parseUpdateControl(const QByteArray &text)
 
 bool isUpdateAddressAllowed(const QUrl &address)
 {
-    if (!address.isValid() || address.host().isEmpty())
-        return false;
-    const QString scheme = address.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    if (scheme != QLatin1String("http"))
-        return false;
-    const QString host = address.host();
-    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
-           || QHostAddress(host).isLoopback();
+    return isWebAddressAllowed(address);
 }
 
 int compareVersions(const QString &a, const QString &b)

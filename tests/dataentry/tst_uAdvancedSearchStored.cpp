@@ -219,6 +219,8 @@ TEST_F(AdvancedSearchStored, TestResultsShowValuesAndSigns)
     const int name = int(rows.fieldNames.indexOf(QStringLiteral("TestName")));
     const int age = int(rows.fieldNames.indexOf(QStringLiteral("Age")));
     ASSERT_GE(result, 0);
+    // The report's headings: the last column is the result's description, under its own name.
+    EXPECT_EQ(rows.fieldNames.last(), QStringLiteral("Description"));
     EXPECT_EQ(rows.rows[0].at(name).toString(), QStringLiteral("Wz gene"));
     EXPECT_EQ(rows.rows[0].at(result).toString(), QStringLiteral("+ve"));
     EXPECT_EQ(rows.rows[1].at(result).toString(), QStringLiteral("2.5"));

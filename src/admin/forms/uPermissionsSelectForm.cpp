@@ -17,7 +17,6 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
-#include <QSaveFile>
 
 #include <bit>
 
@@ -60,13 +59,6 @@ bool runLaptopProgram(const QString &program)
 
 } // namespace
 
-QString laptopConnectionString(const QString &laptopFolder, const QString &database)
-{
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
-           + folders::withSlash(laptopFolder) + database
-           + QStringLiteral(";Persist Security Info=False;");
-}
-
 bool clearLaptopUser(const QString &laptopFolder, QString *reason)
 {
     const QString folder = folders::withSlash(laptopFolder);
@@ -82,10 +74,9 @@ bool clearLaptopUser(const QString &laptopFolder, QString *reason)
     if (!ini.errorString().isEmpty())
         return fail(ini.errorString());
     ini.WriteString(QStringLiteral("Database users"), QStringLiteral("Lineacor"), QString());
-    // The laptop's own programs read this file as UTF-8.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ini.Text().toUtf8()) < 0 || !file.commit())
-        return fail(file.errorString());
+    QString why;
+    if (!saveLaptopSettings(ini, path, &why))
+        return fail(why);
     return true;
 }
 

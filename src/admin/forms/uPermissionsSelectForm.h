@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/uLaptopFiles.h"
 #include "foundation/uEnumerations.h"
 
 #include <QDialog>
@@ -16,19 +17,6 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QWidget;
-
-/** The laptop's databases and settings file in the laptop folder, and the set-up program. */
-struct TLaptopFiles
-{
-    static inline const QString pedigreeDB = QStringLiteral("laptopPedigreeDB.mdb");
-    static inline const QString userDB = QStringLiteral("laptopUserDB.mdb");
-    static inline const QString settingsFile = QStringLiteral("QZLaptop.ini");
-    /** The laptop set-up program, in the main library's folder. */
-    static inline const QString program = QStringLiteral("portavel");
-};
-
-/** The connection string of an embedded database in the laptop folder. */
-QString laptopConnectionString(const QString &laptopFolder, const QString &database);
 
 /**
  * Empties the laptop user's id (section "Database users", key "Lineacor") in the laptop

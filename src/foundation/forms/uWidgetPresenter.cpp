@@ -58,9 +58,9 @@ void centreOnScreen(QWidget &widget)
     }
 }
 
-// A title bar holds the window's icon and three buttons besides the title: about four times
-// its own height.
-constexpr int kTitleBarFurniture = 4;
+// A title bar holds the window's icon and three buttons besides the title, with the padding the
+// window manager keeps around them: about six times its own height.
+constexpr int kTitleBarFurniture = 6;
 
 QWidget *ownerWidget(QObject *owner)
 {
