@@ -2,23 +2,20 @@
 
 #include "database/forms/uCopyEntries.h"
 #include "database/interfaces.h"
+#include "database/uLaptopFiles.h"
 #include "database/uPedigreeCopy.h"
 #include "foundation/uClock.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uFolders.h"
 #include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
-#include "foundation/uPlatformNames.h"
 #include "foundation/uPresenter.h"
-#include "foundation/uProcessWait.h"
 #include "foundation/uScopedInstance.h"
 #include "foundation/uSettingsFiles.h"
 #include "ui_uCheckInOutForm.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTreeWidget>
 
 using namespace checkinout;
@@ -498,24 +495,8 @@ bool runLaptopSetupDaily(const QString &libraryFolder)
     if (userSettings.ReadString(section, key, QString()).compare(today) >= 0)
         return false;
 
-    const QString program =
-        folders::withSlash(libraryFolder) + platformName(QStringLiteral("Portavel.exe"));
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments({QStringLiteral("-s")});
-    process.setWorkingDirectory(QFileInfo(program).absolutePath());
-    process.start();
-    if (process.waitForStarted()) {
-        while (!finishedWithin(process, 1000)) {
-        }
-    } else {
-        showMessageDialog(QStringLiteral("Starting new process"),
-                          process.errorString(),
-                          QString(),
-                          cbCancel,
-                          0,
-                          tiError);
-    }
+    runLaptopProgram(folders::withSlash(libraryFolder) + TLaptopFiles::program,
+                     {QStringLiteral("-s")});
     userSettings.WriteString(section, key, today);
     if (!userSettings.UpdateFile())
         qWarning("The user settings could not be written: %s",
