@@ -123,13 +123,15 @@ struct TLibraryContext
     TQuickIndividualFormMaker quickIndividualFormMaker = quickIndFormMaker();
     std::optional<TRegistration<TQuickIndividualFormMaker>> quickIndividualFormMakerInPlace;
 
+    // The Rezuz source (owned by the window) that the check-out page asks for its clinics; put
+    // in place while the sources are registered, before the database source below.
+    TClinicTreeSource clinicTreeSource;
+    std::optional<TRegistration<TClinicTreeSource>> clinicTreeSourceInPlace;
+
     // 9. The pedigree database source (owned by the window), the one every form reaches through
     // libraryDBSource(), and its writers.
     TPedigreeDBSource *dbSource = nullptr;
     std::optional<TRegistration<TPedigreeDBSource>> dbSourceInPlace;
-    // The Rezuz source (owned by the window) that the check-out page asks for its clinics.
-    TClinicTreeSource clinicTreeSource;
-    std::optional<TRegistration<TClinicTreeSource>> clinicTreeSourceInPlace;
     std::unique_ptr<TPedigreeDBWriter> writer;
     /** Puts `writer` in place as pedigreeWriter() while the library is open. */
     std::optional<TRegistration<IPedigreeWriter>> writerInPlace;
