@@ -1,23 +1,984 @@
 #include "database/uPedigreeCopy.h"
 
-// Placeholders until the copy itself lands: nothing is copied, released or written.
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "database/uSqlDialect.h"
+#include "foundation/uClock.h"
+#include "foundation/uCurrentUser.h"
+#include "foundation/uDBErrors.h"
+#include "foundation/uFolders.h"
+#include "foundation/uMessageDialog.h"
+#include "foundation/uScopedInstance.h"
+#include "model/uPedigree.h"
+#include "model/uSymbols.h"
+#include "model/uTestResults.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <optional>
+
+namespace {
+
+const QString kCopyingTitle = QStringLiteral("Copying pedigrees");
+const QString kCheckingInTitle = QStringLiteral("Checking pedigrees in");
+const QString kConnectionSeparator = QStringLiteral("\u00ac\u00ac");
+// The input code of a load that reads the whole family for a copy.
+constexpr int kCopyLoad = 603;
+
+/** The pedigree number of an entry: the text after its first "]", else the whole text. */
+QString entryNumber(const QString &text)
+{
+    const qsizetype bracket = text.indexOf(QLatin1Char(']'));
+    return bracket < 0 ? text : text.mid(bracket + 1);
+}
+
+bool opened(TDataConnection &connection)
+{
+    return connection.Connected() || connection.Open();
+}
+
+QString escapedTable(const QSqlDatabase &db, const QString &table)
+{
+    return db.driver()->escapeIdentifier(table, QSqlDriver::TableName);
+}
+
+QString escapedField(const QSqlDatabase &db, const QString &field)
+{
+    return db.driver()->escapeIdentifier(field, QSqlDriver::FieldName);
+}
+
+/** Runs the statement with its values bound; throws TDatabaseError after the report. */
+QSqlQuery runOrThrow(TDataConnection &connection,
+                     const QString &sql,
+                     const QVariantList &values = {},
+                     eStatementUse use = eStatementUse::suOnce)
+{
+    TStatementResult result = connection.run(sql, values, use);
+    if (!result.ok()) {
+        connection.connection().setLastError(result.error);
+        showDBErrors(connection.connection());
+        throw TDatabaseError(result.error.text().toStdString());
+    }
+    return std::move(result.query);
+}
+
+/** Families are loaded for a copy without the window: no lock message is shown. */
+class TLoadingWithoutWindow
+{
+public:
+    TLoadingWithoutWindow()
+        : fFormer(loadingWithoutWindow())
+    {
+        setLoadingWithoutWindow(true);
+    }
+    ~TLoadingWithoutWindow() { setLoadingWithoutWindow(fFormer); }
+    TLoadingWithoutWindow(const TLoadingWithoutWindow &) = delete;
+    TLoadingWithoutWindow &operator=(const TLoadingWithoutWindow &) = delete;
+
+private:
+    bool fFormer;
+};
+
+/** A family's `Pedigrees` row as the copy's rules read it. */
+struct TFamilyRow
+{
+    bool found = false;
+    int id = -1;
+    int checkedOut = 0;
+    QString checkedOutBy;
+    QVariant checkedOutDate;
+    QVariant isInUse;
+    QVariant lockedBy;
+    QVariant lockDateTime;
+    QVariant lockSession;
+};
+
+/** The row of the number (bound); nothing after the report of a failure. */
+std::optional<TFamilyRow> readFamilyRow(TDataConnection &connection, const QString &number)
+{
+    const bool withSession = keepsLockSessions(connection.database());
+    const bool withCheckOut = dbHasColumn("Pedigrees", "CheckedOutBy");
+    const QString sql =
+        QStringLiteral("SELECT PedigreeID, IsInUse, LockedBy, LockDateTime")
+        + (withCheckOut ? QStringLiteral(", CheckedOut, CheckedOutBy, CheckedOutDate") : QString())
+        + (withSession ? QStringLiteral(", LockSession") : QString())
+        + QStringLiteral(" FROM Pedigrees WHERE UserPedigreeID=:param0;");
+    try {
+        QSqlQuery query = runOrThrow(connection, sql, {number});
+        TFamilyRow row;
+        if (!query.next())
+            return row;
+        const QSqlRecord record = query.record();
+        row.found = true;
+        row.id = record.value(QStringLiteral("PedigreeID")).toInt();
+        row.isInUse = record.value(QStringLiteral("IsInUse"));
+        row.lockedBy = record.value(QStringLiteral("LockedBy"));
+        row.lockDateTime = record.value(QStringLiteral("LockDateTime"));
+        if (withCheckOut) {
+            row.checkedOut = record.value(QStringLiteral("CheckedOut")).toInt();
+            row.checkedOutBy = record.value(QStringLiteral("CheckedOutBy")).toString();
+            row.checkedOutDate = record.value(QStringLiteral("CheckedOutDate"));
+        }
+        if (withSession)
+            row.lockSession = record.value(QStringLiteral("LockSession"));
+        return row;
+    } catch (const TDatabaseError &) {
+        return std::nullopt;
+    }
+}
+
+void tellNotCopied(const QString &number, const QString &why)
+{
+    showMessageDialog(kCopyingTitle,
+                      QStringLiteral("Pedigree \"") + number + QStringLiteral("\" was not copied."),
+                      why,
+                      cbOK,
+                      0,
+                      tiInformation);
+}
+
+/** The mark a copy kind leaves on the source and on the target. */
+eCopyKinds sourceMarkOf(eCopyKinds kind)
+{
+    switch (kind) {
+    case ckCheckIn:
+    case ckCheckedIn:
+        return ckCheckIn;
+    case ckCheckOut:
+    case ckCheckedOut:
+        return ckCheckOut;
+    default:
+        return ckJustCopy;
+    }
+}
+
+eCopyKinds targetMarkOf(eCopyKinds kind)
+{
+    switch (kind) {
+    case ckCheckIn:
+        return ckCheckedIn;
+    case ckCheckOut:
+        return ckCheckedOut;
+    case ckCheckedIn:
+        return ckCheckIn;
+    case ckCheckedOut:
+        return ckCheckOut;
+    default:
+        return ckJustCopy;
+    }
+}
+
+bool erasesSource(eCopyKinds kind)
+{
+    return kind == ckCheckIn || kind == ckCopyAndDelete || kind == ckJustCheckIn;
+}
+
+/** The database ids of the family's individuals, in order. */
+QStringList individualIDs(const TPedigree &pedigree)
+{
+    QStringList ids;
+    ids.reserve(pedigree.numSymbols());
+    for (int i = 0; i < pedigree.numSymbols(); ++i)
+        ids << pedigree.getSymbol(i)->getDBID(PedigreeDB).trimmed();
+    return ids;
+}
+
+/** The columns of a table both databases have, by the source's spelling and the target's. */
+struct TSharedColumns
+{
+    QStringList source;
+    QStringList target;
+};
+
+TSharedColumns sharedColumns(const QSqlRecord &source, const QSqlRecord &target)
+{
+    TSharedColumns shared;
+    for (int i = 0; i < source.count(); ++i) {
+        const QString name = source.fieldName(i);
+        for (int j = 0; j < target.count(); ++j) {
+            if (target.fieldName(j).compare(name, Qt::CaseInsensitive) == 0) {
+                shared.source << name;
+                shared.target << target.fieldName(j);
+                break;
+            }
+        }
+    }
+    return shared;
+}
+
+int columnIndex(const QStringList &columns, const QString &name)
+{
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+/** The INSERT of the target's columns, every value bound. */
+QString insertStatement(const QSqlDatabase &db, const QString &table, const QStringList &columns)
+{
+    QStringList names;
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i) {
+        names << escapedField(db, columns[i]);
+        marks << QStringLiteral(":param") + QString::number(i);
+    }
+    return QStringLiteral("INSERT INTO ") + escapedTable(db, table) + QStringLiteral(" (")
+           + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+           + marks.join(QStringLiteral(", ")) + QStringLiteral(");");
+}
+
+/** The check-in of a laptop family may replace the centre's without asking. */
+bool checkInIsClean(TDataConnection &centre,
+                    const TFamilyRow &laptop,
+                    const std::optional<TFamilyRow> &central)
+{
+    if (laptop.checkedOut != 2 || !central || !central->found || central->checkedOut != 1
+        || central->checkedOutBy != laptop.checkedOutBy)
+        return false;
+    const QDateTime checkedOut = lockTimeFromField(laptop.checkedOutDate);
+    if (!checkedOut.isValid())
+        return false;
+    try {
+        QSqlQuery later = runOrThrow(centre,
+                                     QStringLiteral("SELECT COUNT(*) FROM PedigreeUpdates WHERE "
+                                                    "PedigreeID=:param0 AND "
+                                                    "PedigreeUpdateDate>:param1;"),
+                                     {central->id, lockTimeText(checkedOut)});
+        return later.next() && later.value(0).toInt() == 0;
+    } catch (const TDatabaseError &) {
+        return false;
+    }
+}
+
+/**
+ * Deletes the family's rows from the user tables the run copies, in one transaction; false
+ * after the report of a failure.
+ */
+bool eraseCopiedUserRows(const TCopiedUserTables &tables, TDataConnection &user, int pedigreeID)
+{
+    QSqlDatabase db = user.database();
+    if (!db.transaction())
+        return false;
+    try {
+        for (const TCopiedUserTables::TTable &table : tables.tables)
+            runOrThrow(user,
+                       QStringLiteral("DELETE FROM ") + escapedTable(db, table.target)
+                           + QStringLiteral(" WHERE PedigreeID=:param0;"),
+                       {pedigreeID});
+    } catch (const TDatabaseError &) {
+        db.rollback();
+        return false;
+    }
+    if (db.commit())
+        return true;
+    db.rollback();
+    return false;
+}
+
+void reportOrphanedUserRows(const QString &number, int pedigreeID)
+{
+    showMessageDialog(kCopyingTitle,
+                      QStringLiteral("User rows of pedigree \"") + number
+                          + QStringLiteral("\" could not be deleted."),
+                      QStringLiteral("They stay in the user database under the pedigree id ")
+                          + QString::number(pedigreeID) + QLatin1Char('.'),
+                      cbOK,
+                      0,
+                      tiWarning);
+}
+
+/**
+ * Erases the family from the pair the source is bound to: its user rows only through the user
+ * connection of that pair, never through another database's.
+ */
+void eraseFamily(TPedigreeDBSource &source,
+                 const QString &number,
+                 int pedigreeID,
+                 TDataConnection *pairedUser)
+{
+    if (pairedUser)
+        source.EraseFamily(number, false, pairedUser);
+    else
+        source.erasePedigreeRows(pedigreeID);
+}
+
+/** One run of copyCheckedPedigrees: its connections, its source and its user tables. */
+class TCopyRun
+{
+public:
+    TCopyRun(const TCopyWindowServices &services,
+             TPedigreeDataModule &module,
+             TDataConnection &sourcePedigree,
+             TDataConnection &targetPedigree,
+             TDataConnection &sourceUser,
+             TDataConnection &targetUser,
+             eCopyKinds kind,
+             eUserActionKinds action)
+        : fServices(services)
+        , fModule(module)
+        , fSourcePedigree(sourcePedigree)
+        , fTargetPedigree(targetPedigree)
+        , fSourceUser(sourceUser)
+        , fTargetUser(targetUser)
+        , fKind(kind)
+        , fAction(action)
+        , fSource(&fOwner, &module)
+    {
+        fUsersGiven =
+            !sourceUser.ConnectionString().isEmpty() && !targetUser.ConnectionString().isEmpty();
+        if (fUsersGiven && opened(sourceUser) && opened(targetUser))
+            fUserTables = findCopiedUserTables(sourceUser, targetUser);
+        else
+            fUsersGiven = false;
+    }
+
+    bool copyFamily(const QString &number);
+
+private:
+    struct TLoadedFamily;
+    void bind(TDataConnection &connection) { fSource.SetPedigreeConnection(connection); }
+    bool centralIsTarget() const { return &fTargetPedigree == &fModule.PedigreeDBConnection; }
+    bool mayCopy(const QString &number, TFamilyRow &sourceRow, bool &readOnlyCopy);
+    bool writeTarget(TPedigree &pedigree,
+                     const QString &number,
+                     const std::optional<TFamilyRow> &replaced,
+                     int sourceID,
+                     const QStringList &oldIDs,
+                     bool readOnlyCopy);
+    void copyRowsThePassLeaves(int sourceID,
+                               int targetID,
+                               const QStringList &oldIDs,
+                               const QStringList &newIDs);
+    int informationSourceInTarget(int sourceKey, QHash<int, int> &known);
+    void releaseSourceLock(int sourceID);
+    void logAction(TPedigree &pedigree, int sourceID, int targetID);
+
+    const TCopyWindowServices &fServices;
+    TPedigreeDataModule &fModule;
+    TDataConnection &fSourcePedigree;
+    TDataConnection &fTargetPedigree;
+    TDataConnection &fSourceUser;
+    TDataConnection &fTargetUser;
+    eCopyKinds fKind;
+    eUserActionKinds fAction;
+    QObject fOwner;
+    TPedigreeDBSource fSource;
+    bool fUsersGiven = false;
+    TCopiedUserTables fUserTables;
+};
+
+bool TCopyRun::mayCopy(const QString &number, TFamilyRow &sourceRow, bool &readOnlyCopy)
+{
+    const std::optional<TFamilyRow> row = readFamilyRow(fSourcePedigree, number);
+    if (!row)
+        return false;
+    sourceRow = *row;
+    readOnlyCopy = false;
+    if (fKind != ckCheckOut || !sourceRow.found)
+        return true;
+
+    // The centre's row as it is now: the dialog's list may be old.
+    QDateTime now = TSqlDialect::databaseNow(fSourcePedigree.database());
+    if (!now.isValid())
+        now = clockNow();
+    bind(fSourcePedigree);
+    if (fSource.lockHeldElsewhere(sourceRow.id,
+                                  sourceRow.isInUse,
+                                  sourceRow.lockedBy,
+                                  sourceRow.lockDateTime,
+                                  sourceRow.lockSession,
+                                  now)) {
+        tellNotCopied(number,
+                      QStringLiteral("It is open on another workstation (")
+                          + sourceRow.lockedBy.toString() + QStringLiteral(")."));
+        return false;
+    }
+    if (sourceRow.checkedOut != 0) {
+        if (sourceRow.checkedOutBy.compare(currentUser().userID(), Qt::CaseInsensitive) == 0) {
+            tellNotCopied(number, QStringLiteral("You already have this pedigree checked out."));
+            return false;
+        }
+        // Checked out by another user: a read-only copy, and the centre is left alone.
+        readOnlyCopy = true;
+    }
+    return true;
+}
+
+bool TCopyRun::copyFamily(const QString &number)
+{
+    TFamilyRow sourceRow;
+    bool readOnlyCopy = false;
+    if (!mayCopy(number, sourceRow, readOnlyCopy))
+        return false;
+
+    const std::optional<TFamilyRow> targetRow = readFamilyRow(fTargetPedigree, number);
+    if (!targetRow)
+        return false;
+    if (fKind == ckCheckIn) {
+        if (!checkInIsClean(fTargetPedigree, sourceRow, targetRow)) {
+            const QString folder = folders::withSlash(folders::perUserDataFolder()
+                                                      + QStringLiteral("Replaced pedigrees"));
+            if (showMessageDialog(kCheckingInTitle,
+                                  number
+                                      + QStringLiteral(" was changed or released in the central "
+                                                       "database after it was checked out."),
+                                  QStringLiteral("Yes replaces the central copy with the "
+                                                 "laptop's, after saving the central copy as an "
+                                                 "SQL file in ")
+                                      + folder,
+                                  cbYes | cbNo,
+                                  mrNo,
+                                  tiQuestion)
+                != mrYes)
+                return false;
+            if (targetRow->found) {
+                QString reason = QStringLiteral("the folder cannot be made.");
+                if (!folders::makeFolder(folder, true)
+                    || !writePedigreeSQLFile(fTargetPedigree, number, folder, nullptr, &reason)) {
+                    tellNotCopied(number,
+                                  QStringLiteral("The central copy could not be saved: ") + reason);
+                    return false;
+                }
+            }
+        }
+    } else if (targetRow->found) {
+        if (showMessageDialog(QStringLiteral("Checking pedigrees exist"),
+                              number + QStringLiteral(" is in the database."),
+                              QStringLiteral("Copy anyway?"),
+                              cbYes | cbNo,
+                              0,
+                              tiQuestion)
+            != mrYes)
+            return false;
+    }
+
+    // The whole family, read from the source.
+    bind(fSourcePedigree);
+    TPedigree pedigree;
+    pedigree.setPedigreeNumber(number);
+    QString info = number;
+    bool boxSet = false;
+    int loaded = -2;
+    {
+        TLoadingWithoutWindow quiet;
+        loaded = fSource.getPedigree(kCopyLoad, pedigree, info, TCheckDBPedigree(), boxSet, false);
+    }
+    fSource.setBasePedigree(nullptr);
+    const int sourceID = pedigree.DBPedigreeID();
+    if (loaded != 0 || sourceID < 0) {
+        if (sourceID >= 0)
+            releaseSourceLock(sourceID);
+        return false;
+    }
+
+    fServices.rebuildLayout(pedigree);
+    const eCopyKinds sourceMark = sourceMarkOf(fKind);
+    if (sourceMark == ckCheckIn && fServices.saveDrawing)
+        fServices.saveDrawing(pedigree);
+    const QStringList oldIDs = individualIDs(pedigree);
+
+    // The ids of the other databases (the clinic system's, say) belong to the individuals and
+    // travel with them; only the pedigree database's are new in the target.
+    std::vector<std::vector<QString>> otherIDs;
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        const TSymbol *symbol = pedigree.getSymbol(i);
+        std::vector<QString> ids;
+        for (int db = PedigreeDB + 1; db <= ExternalDB; ++db)
+            ids.push_back(symbol->getDBID(TDBs(db)));
+        otherIDs.push_back(std::move(ids));
+    }
+    pedigree.ClearDBIDs(false);
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        for (int db = PedigreeDB + 1; db <= ExternalDB; ++db)
+            pedigree.getSymbol(i)->setDBID(TDBs(db), otherIDs[std::size_t(i)][std::size_t(db - 1)]);
+    }
+    pedigree.setIsReadOnlyPedigree(false);
+    fSource.disableLocking();
+    if (!writeTarget(pedigree, number, targetRow, sourceID, oldIDs, readOnlyCopy)) {
+        releaseSourceLock(sourceID);
+        return false;
+    }
+    const int targetID = pedigree.DBPedigreeID();
+
+    // The source's mark follows the target's commit.
+    bind(fSourcePedigree);
+    if (!readOnlyCopy) {
+        pedigree.setDBPedigreeID(sourceID);
+        if (!fSource.CheckPedigreeOut(pedigree,
+                                      sourceMark,
+                                      fSourcePedigree.ConnectionString() + kConnectionSeparator
+                                          + fTargetUser.ConnectionString()))
+            tellNotCopied(number,
+                          QStringLiteral("It was copied, but its mark in the source database "
+                                         "could not be written."));
+    }
+    logAction(pedigree, sourceID, targetID);
+    if (erasesSource(fKind)) {
+        bind(fSourcePedigree);
+        try {
+            eraseFamily(fSource, number, sourceID, fUsersGiven ? &fSourceUser : nullptr);
+        } catch (const TDatabaseError &) {
+            // Reported; the copy stands and the source keeps its family.
+            releaseSourceLock(sourceID);
+        }
+    } else {
+        releaseSourceLock(sourceID);
+    }
+    return true;
+}
+
+bool TCopyRun::writeTarget(TPedigree &pedigree,
+                           const QString &number,
+                           const std::optional<TFamilyRow> &replaced,
+                           int sourceID,
+                           const QStringList &oldIDs,
+                           bool readOnlyCopy)
+{
+    bind(fTargetPedigree);
+    const bool began = fSource.beginTransaction();
+    if (!began) {
+        tellNotCopied(number, QStringLiteral("The target database cannot begin a transaction."));
+        return false;
+    }
+    bool userRowsWritten = false;
+    int targetID = -1;
+    try {
+        if (replaced && replaced->found)
+            fSource.erasePedigreeRows(replaced->id);
+        if (fSource.createPedigreeInDB(pedigree, true, true, nullptr, false) != cpOK)
+            throw TDatabaseError("The pedigree row could not be written.");
+        targetID = pedigree.DBPedigreeID();
+        // Risk records are inserted anew, but only for the individuals that had one.
+        std::vector<bool> withRisk;
+        for (int i = 0; i < pedigree.numSymbols(); ++i)
+            withRisk.push_back(pedigree.getSymbol(i)->RiskInfoRec().ID() >= 0);
+        pedigree.PrepareForCopy();
+        for (int i = 0; i < pedigree.numSymbols(); ++i) {
+            if (!withRisk[std::size_t(i)])
+                pedigree.getSymbol(i)->RiskInfoRec().setID(-1);
+        }
+        if (!fSource.savePedigree(pedigree, false))
+            throw TDatabaseError("The family could not be saved.");
+        fSource.disableLocking();
+        const QStringList newIDs = individualIDs(pedigree);
+        copyRowsThePassLeaves(sourceID, targetID, oldIDs, newIDs);
+
+        const eCopyKinds targetMark = readOnlyCopy ? ckCheckOut : targetMarkOf(fKind);
+        if (!fSource.CheckPedigreeOut(pedigree,
+                                      targetMark,
+                                      fTargetPedigree.ConnectionString() + kConnectionSeparator
+                                          + fSourceUser.ConnectionString()))
+            throw TDatabaseError("The check-out mark could not be written.");
+        // The new row was locked by its making: free once committed.
+        fSource.LockedPedigreeID = targetID;
+        fSource.clearPedigreeLock(targetID);
+
+        // The user rows, keyed by the new ids, are committed first: should the family's
+        // commit fail they are deleted again (nothing else carries the new id).
+        if (fUsersGiven) {
+            if (!copyUserTableRows(
+                    fUserTables, fSourceUser, fTargetUser, sourceID, newIDs, oldIDs, targetID, -1))
+                throw TDatabaseError("The user rows could not be copied.");
+            userRowsWritten = true;
+        }
+        if (!fSource.commitTransaction(began))
+            throw TDatabaseError("The family could not be committed.");
+    } catch (const std::exception &) {
+        fSource.rollbackTransaction(began);
+        if (userRowsWritten && !eraseCopiedUserRows(fUserTables, fTargetUser, targetID))
+            reportOrphanedUserRows(number, targetID);
+        pedigree.setDBPedigreeID(-1);
+        return false;
+    }
+
+    // The replaced family's user rows go once the family that replaced it is committed.
+    if (fUsersGiven && replaced && replaced->found
+        && !eraseCopiedUserRows(fUserTables, fTargetUser, replaced->id))
+        reportOrphanedUserRows(number, replaced->id);
+    return true;
+}
+
+int TCopyRun::informationSourceInTarget(int sourceKey, QHash<int, int> &known)
+{
+    if (const auto found = known.constFind(sourceKey); found != known.constEnd())
+        return *found;
+    int key = sourceKey;
+    QSqlQuery row =
+        runOrThrow(fSourcePedigree,
+                   QStringLiteral("SELECT Name, Address, Comments FROM InformationSources WHERE "
+                                  "InformationSourceID=:param0;"),
+                   {sourceKey});
+    if (row.next()) {
+        const QString name = row.value(0).toString();
+        // The catch-all source keeps its key; any other is found by its name or added.
+        QSqlQuery same = runOrThrow(
+            fTargetPedigree,
+            sourceKey == 0 ? QStringLiteral("SELECT InformationSourceID FROM InformationSources "
+                                            "WHERE InformationSourceID=0;")
+                           : QStringLiteral("SELECT InformationSourceID FROM InformationSources "
+                                            "WHERE Name=:param0;"),
+            sourceKey == 0 ? QVariantList{} : QVariantList{name});
+        if (same.next()) {
+            key = same.value(0).toInt();
+        } else {
+            key = sourceKey == 0 ? 0
+                                 : fModule.nextRecordID(QStringLiteral("InformationSourceID"),
+                                                        QStringLiteral("InformationSources"));
+            fSource.writeStatement(QStringLiteral("INSERT INTO InformationSources "
+                                                  "(InformationSourceID, Name, Address, Comments) "
+                                                  "VALUES (:param0, :param1, :param2, :param3);"),
+                                   {key, name, row.value(1), row.value(2)});
+        }
+    }
+    known.insert(sourceKey, key);
+    return key;
+}
+
+void TCopyRun::copyRowsThePassLeaves(int sourceID,
+                                     int targetID,
+                                     const QStringList &oldIDs,
+                                     const QStringList &newIDs)
+{
+    QSqlDatabase target = fTargetPedigree.database();
+
+    // The row's own columns the new row does not take from the family in memory.
+    {
+        QStringList columns;
+        for (const char *column : {"ReviewReason", "ReviewDate", "ReviewBy", "GroupMembership"}) {
+            if (dbHasColumn("Pedigrees", column))
+                columns << QLatin1String(column);
+        }
+        QSqlQuery row =
+            runOrThrow(fSourcePedigree,
+                       QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+                           + QStringLiteral(" FROM Pedigrees WHERE PedigreeID=:param0;"),
+                       {sourceID});
+        if (row.next()) {
+            QStringList sets;
+            QVariantList values;
+            for (int i = 0; i < columns.size(); ++i) {
+                sets << columns[i] + QStringLiteral("=:param") + QString::number(i);
+                values << row.value(i);
+            }
+            values << targetID;
+            fSource.writeStatement(QStringLiteral("UPDATE Pedigrees SET ")
+                                       + sets.join(QStringLiteral(", "))
+                                       + QStringLiteral(" WHERE PedigreeID=:param")
+                                       + QString::number(columns.size()) + QLatin1Char(';'),
+                                   values);
+        }
+    }
+
+    QHash<QString, QString> individual;
+    for (int i = 0; i < oldIDs.size() && i < newIDs.size(); ++i)
+        individual.insert(oldIDs[i], newIDs[i]);
+    QHash<int, int> informationSources;
+
+    struct TLeftTable
+    {
+        const char *table;
+        const char *key;
+        const char *pedigreeColumn;
+        const char *condition;
+    };
+    // Stored results, the disease key, the pedigree box and the marker box (annotations are
+    // the pass's), the snapshots, the update history and the information sources.
+    const TLeftTable tables[] = {
+        {"PedigreeObjects", "ObjectID", "PedigreeID", " AND objectType<>2"},
+        {"pedigreeSnapshots", "pedigreeSnapshotID", "pedigreeID", ""},
+        {"PedigreeUpdates", "PedigreeUpdateID", "PedigreeID", ""},
+        {"PedigreeSources", "PedigreeSourceID", "PedigreeID", ""},
+    };
+    for (const TLeftTable &left : tables) {
+        const QString table = QLatin1String(left.table);
+        QSqlQuery rows =
+            runOrThrow(fSourcePedigree,
+                       QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ")
+                           + QLatin1String(left.pedigreeColumn) + QStringLiteral("=:param0")
+                           + QLatin1String(left.condition) + QStringLiteral(" ORDER BY ")
+                           + QLatin1String(left.key) + QLatin1Char(';'),
+                       {sourceID},
+                       eStatementUse::suForwardOnly);
+        std::optional<TSharedColumns> columns;
+        QString insert;
+        while (rows.next()) {
+            const QSqlRecord record = rows.record();
+            if (!columns) {
+                columns = sharedColumns(record, target.record(table));
+                insert = insertStatement(target, table, columns->target);
+            }
+            QVariantList values;
+            for (const QString &column : columns->source)
+                values << record.value(column);
+            const auto set = [&](const char *column, const QVariant &value) {
+                const int at = columnIndex(columns->source, QLatin1String(column));
+                if (at >= 0)
+                    values[at] = value;
+            };
+            set(left.key, fModule.nextRecordID(QLatin1String(left.key), table));
+            set(left.pedigreeColumn, targetID);
+            if (table == QLatin1String("PedigreeSources")) {
+                const int kind = record.value(QStringLiteral("SourceKind")).toInt();
+                const QString informant = record.value(QStringLiteral("SourceID")).toString();
+                if ((kind == pskIndividual || kind == pskIndPermissionOK)
+                    && individual.contains(informant))
+                    set("SourceID", individual.value(informant).toInt());
+                const QVariant other = record.value(QStringLiteral("OtherSourceID"));
+                if (!other.isNull())
+                    set("OtherSourceID",
+                        informationSourceInTarget(other.toInt(), informationSources));
+            }
+            fSource.writeStatement(insert, values);
+        }
+    }
+}
+
+void TCopyRun::releaseSourceLock(int sourceID)
+{
+    bind(fSourcePedigree);
+    fSource.LockedPedigreeID = sourceID;
+    fSource.clearPedigreeLock(sourceID);
+}
+
+void TCopyRun::logAction(TPedigree &pedigree, int sourceID, int targetID)
+{
+    // Logged in the central database, under the central family's id.
+    const bool targetCentral = centralIsTarget();
+    bind(targetCentral ? fTargetPedigree : fSourcePedigree);
+    pedigree.setDBPedigreeID(targetCentral ? targetID : sourceID);
+    try {
+        fSource.recordUserAction(fAction, pedigree);
+    } catch (const TDatabaseError &) {
+        // Reported; the copy stands.
+    }
+}
+
+} // namespace
+
+TCopiedUserTables findCopiedUserTables(TDataConnection &sourceUser, TDataConnection &targetUser)
+{
+    TCopiedUserTables found;
+    QSqlDatabase source = sourceUser.database();
+    QSqlDatabase target = targetUser.database();
+    const QStringList targetTables = target.tables(QSql::Tables);
+    for (const QString &table : source.tables(QSql::Tables)) {
+        const QString upper = table.toUpper();
+        if (upper.startsWith(QLatin1Char('~')) || upper.startsWith(QLatin1String("LIST"))
+            || upper.startsWith(QLatin1String("USER")) || upper.startsWith(QLatin1String("EXT")))
+            continue;
+        // Only tables of individuals' rows of families: the probe needs both columns.
+        if (!sourceUser
+                 .run(QStringLiteral("SELECT AccessionNo FROM ") + escapedTable(source, table)
+                      + QStringLiteral(" WHERE PedigreeID=12345;"))
+                 .ok())
+            continue;
+        QString inTarget;
+        for (const QString &other : targetTables) {
+            if (other.compare(table, Qt::CaseInsensitive) == 0)
+                inTarget = other;
+        }
+        if (inTarget.isEmpty()) {
+            found.missing << table;
+            continue;
+        }
+        const TSharedColumns columns = sharedColumns(source.record(table), target.record(inTarget));
+        if (columnIndex(columns.target, QStringLiteral("AccessionNo")) < 0
+            || columnIndex(columns.target, QStringLiteral("PedigreeID")) < 0) {
+            found.missing << table;
+            continue;
+        }
+        found.tables.push_back({table, inTarget, columns.source, columns.target});
+    }
+    if (!found.missing.isEmpty()) {
+        showMessageDialog(kCopyingTitle,
+                          QStringLiteral("The user database copied to lacks the table(s) ")
+                              + found.missing.join(QStringLiteral(", ")) + QLatin1Char('.'),
+                          QStringLiteral("Their rows are not copied."),
+                          cbOK,
+                          0,
+                          tiInformation);
+    }
+    return found;
+}
+
+bool copyUserTableRows(const TCopiedUserTables &tables,
+                       TDataConnection &sourceUser,
+                       TDataConnection &targetUser,
+                       int sourcePedigreeID,
+                       const QStringList &newIDs,
+                       const QStringList &oldIDs,
+                       int targetPedigreeID,
+                       int replacedPedigreeID)
+{
+    QSqlDatabase source = sourceUser.database();
+    QSqlDatabase target = targetUser.database();
+    QHash<QString, int> position;
+    for (int i = 0; i < oldIDs.size(); ++i)
+        position.insert(oldIDs[i], i);
+    if (!target.transaction()) {
+        targetUser.connection().setLastError(target.lastError());
+        showDBErrors(targetUser.connection());
+        return false;
+    }
+    try {
+        for (const TCopiedUserTables::TTable &table : tables.tables) {
+            if (replacedPedigreeID >= 0)
+                runOrThrow(targetUser,
+                           QStringLiteral("DELETE FROM ") + escapedTable(target, table.target)
+                               + QStringLiteral(" WHERE PedigreeID=:param0;"),
+                           {replacedPedigreeID});
+            QStringList read;
+            for (const QString &column : table.sourceColumns)
+                read << escapedField(source, column);
+            QSqlQuery rows =
+                runOrThrow(sourceUser,
+                           QStringLiteral("SELECT ") + read.join(QStringLiteral(", "))
+                               + QStringLiteral(" FROM ") + escapedTable(source, table.source)
+                               + QStringLiteral(" WHERE PedigreeID=:param0 ORDER BY "
+                                                "AccessionNo;"),
+                           {sourcePedigreeID},
+                           eStatementUse::suForwardOnly);
+            const int accession = columnIndex(table.sourceColumns, QStringLiteral("AccessionNo"));
+            const int pedigree = columnIndex(table.sourceColumns, QStringLiteral("PedigreeID"));
+            const QString insert = insertStatement(target, table.target, table.targetColumns);
+            while (rows.next()) {
+                const QVariant stored = rows.value(accession);
+                const QString oldID =
+                    stored.isNull() ? QString() : QString::number(stored.toLongLong());
+                const auto at = position.constFind(oldID);
+                // Rows of individuals outside the family stay behind.
+                if (at == position.constEnd() || *at >= newIDs.size())
+                    continue;
+                QVariantList values;
+                for (int i = 0; i < table.sourceColumns.size(); ++i)
+                    values << rows.value(i);
+                values[accession] = newIDs[*at].toLongLong();
+                values[pedigree] = targetPedigreeID;
+                runOrThrow(targetUser, insert, values, eStatementUse::suKept);
+            }
+        }
+    } catch (const TDatabaseError &) {
+        target.rollback();
+        return false;
+    }
+    if (!target.commit()) {
+        targetUser.connection().setLastError(target.lastError());
+        showDBErrors(targetUser.connection());
+        target.rollback();
+        return false;
+    }
+    return true;
+}
 
 TCopyOutcome copyCheckedPedigrees(ICopyEntries &entries,
-                                  TDataConnection &,
-                                  TDataConnection &,
-                                  TDataConnection &,
-                                  TDataConnection &,
-                                  eCopyKinds,
-                                  eUserActionKinds)
+                                  TDataConnection &sourcePedigree,
+                                  TDataConnection &targetPedigree,
+                                  TDataConnection &sourceUser,
+                                  TDataConnection &targetUser,
+                                  eCopyKinds kind,
+                                  eUserActionKinds action)
 {
     TCopyOutcome outcome;
+    int checked = 0;
     for (int row = 0; row < entries.count(); ++row) {
         if (entries.isChecked(row))
+            ++checked;
+    }
+    if (checked == 0)
+        return outcome;
+
+    const auto *services = TScopedInstance<TCopyWindowServices>::installed();
+    TPedigreeDataModule *module = PedigreeDataModule();
+    if (!services || !services->rebuildLayout || !module) {
+        showMessageDialog(kCopyingTitle,
+                          QStringLiteral("Pedigrees cannot be copied here."),
+                          QStringLiteral("The pedigree window that lays the families out is not "
+                                         "available."),
+                          cbOK,
+                          0,
+                          tiError);
+        outcome.notCopied = checked;
+        return outcome;
+    }
+    if (!opened(sourcePedigree) || !opened(targetPedigree)) {
+        showDBErrors(sourcePedigree.Connected() ? targetPedigree.connection()
+                                                : sourcePedigree.connection());
+        outcome.notCopied = checked;
+        return outcome;
+    }
+
+    TCopyRun run(
+        *services, *module, sourcePedigree, targetPedigree, sourceUser, targetUser, kind, action);
+    for (int row = 0; row < entries.count(); ++row) {
+        if (!entries.isChecked(row))
+            continue;
+        const QString number = entryNumber(entries.text(row));
+        const QString shown = entries.text(row);
+        entries.setText(row, QStringLiteral("Copying ......"));
+        entries.setSelected(row, true);
+        bool copied = false;
+        try {
+            copied = run.copyFamily(number);
+        } catch (const std::exception &) {
+            // Reported where it arose; the family was not copied.
+            copied = false;
+        }
+        entries.setText(row, shown);
+        entries.setSelected(row, false);
+        if (copied)
+            ++outcome.copied;
+        else
             ++outcome.notCopied;
     }
     return outcome;
 }
 
-void ignoreCheckedOutPedigrees(
-    ICopyEntries &, TDataConnection &, TDataConnection &, TDataConnection &, TDataConnection &)
-{}
+void ignoreCheckedOutPedigrees(ICopyEntries &entries,
+                               TDataConnection &laptopPedigree,
+                               TDataConnection &localPedigree,
+                               TDataConnection &,
+                               TDataConnection &laptopUser)
+{
+    QObject owner;
+    TPedigreeDBSource laptop(&owner);
+    const bool laptopOpen = opened(laptopPedigree);
+    if (laptopOpen)
+        laptop.SetPedigreeConnection(laptopPedigree);
+    const bool withUser = !laptopUser.ConnectionString().isEmpty() && opened(laptopUser);
+    for (int row = 0; row < entries.count(); ++row) {
+        if (!entries.isChecked(row))
+            continue;
+        const QString shown = entries.text(row);
+        const QString number = entryNumber(shown);
+        entries.setText(row, QStringLiteral("Removing ......"));
+        entries.setSelected(row, true);
+        if (opened(localPedigree)) {
+            try {
+                runOrThrow(localPedigree,
+                           QStringLiteral("UPDATE Pedigrees SET CheckedOut=0 WHERE "
+                                          "UserPedigreeID=:param0;"),
+                           {number});
+            } catch (const TDatabaseError &) {
+                // Reported; the laptop copy goes all the same.
+            }
+        }
+        if (laptopOpen) {
+            const std::optional<TFamilyRow> family = readFamilyRow(laptopPedigree, number);
+            try {
+                if (family && family->found)
+                    eraseFamily(laptop, number, family->id, withUser ? &laptopUser : nullptr);
+            } catch (const TDatabaseError &) {
+                // Reported.
+            }
+        }
+        entries.setText(row, shown);
+        entries.setSelected(row, false);
+    }
+}

@@ -88,6 +88,42 @@ TCopyOutcome copyCheckedPedigrees(ICopyEntries &entries,
                                   eUserActionKinds action);
 
 /**
+ * The user tables a copy run carries, found once per run: tables of the source user database
+ * whose upper-case name begins with none of "~", "LIST", "USER" and "EXT" and that have the
+ * columns `AccessionNo` and `PedigreeID`, with the columns both databases have. A table the
+ * target lacks is named once (one message) and skipped.
+ */
+struct TCopiedUserTables
+{
+    struct TTable
+    {
+        QString source;
+        QString target;
+        QStringList sourceColumns;
+        QStringList targetColumns;
+    };
+    std::vector<TTable> tables;
+    QStringList missing;
+};
+TCopiedUserTables findCopiedUserTables(TDataConnection &sourceUser, TDataConnection &targetUser);
+
+/**
+ * Copies one family's user rows, in one transaction of the target user database: the replaced
+ * family's rows deleted first (none for -1), then each source row of an individual of the old
+ * list inserted with the new id at its position and the target pedigree id. Rows of
+ * individuals outside the family stay behind. False, with nothing changed, after a reported
+ * failure.
+ */
+bool copyUserTableRows(const TCopiedUserTables &tables,
+                       TDataConnection &sourceUser,
+                       TDataConnection &targetUser,
+                       int sourcePedigreeID,
+                       const QStringList &newIDs,
+                       const QStringList &oldIDs,
+                       int targetPedigreeID,
+                       int replacedPedigreeID);
+
+/**
  * Releases the checked-out families of the checked entries: the central mark cleared and the
  * whole laptop family erased from the laptop pair.
  */

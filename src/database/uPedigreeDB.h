@@ -420,6 +420,19 @@ public:
 
     // ---- end of updates of stored rows ----
 
+    // ---- check-out marks (uPedigreeDBCheckOut.cpp) ----
+
+    /**
+     * Writes the check-out mark of a copy into the pedigree's row of the bound database: the
+     * state of the kind (1 for ckCheckOut, 2 for ckCheckedOut, 0 for the others), the logged-on
+     * user, the time (UTC, as lockTimeText writes it) and the connection strings, each part
+     * between the two "¬" without its password items. ckCopyAndDelete has no mark. False when
+     * nothing was written (the failure reported).
+     */
+    bool CheckPedigreeOut(TPedigree &pedigree, eCopyKinds kind, const QString &connectionStrs);
+
+    // ---- end of check-out marks ----
+
     // ---- loading (uPedigreeDBLoad.cpp) ----
     /**
      * The test results of one individual (`sym` given) or of the whole family; false when
@@ -480,9 +493,19 @@ public:
     int checkEthnicity(const QString &Value);
     /** Whether the test is known, after offering to add an unknown one. */
     bool testInDB(const QString &test);
-    /** Deletes every row of the family in both databases (its action log stays). */
-    void EraseFamily(const QString &number, bool showMsg);
+    /**
+     * Deletes every row of the family in both databases (its action log stays): the user rows
+     * through `userConnection` when given (the user database paired with the bound pedigree
+     * database), else through the module's user connection.
+     */
+    void
+    EraseFamily(const QString &number, bool showMsg, TDataConnection *userConnection = nullptr);
     void EraseRelationships(const QString &number, bool showMsg);
+    /**
+     * Deletes every row of the family with the id in the bound pedigree database (its action
+     * log stays), joining an open transaction. Throws TDatabaseError after the report.
+     */
+    void erasePedigreeRows(int pedigreeID);
     /** Stores the meanings that differ from their marks' names (all of them into a list). */
     void saveSymbolMeanings(int pedigreeID,
                             const TSymbolMeanings &symMeanings,
@@ -814,6 +837,12 @@ bool dbVersionFrom(const char *from);
  */
 bool dbHasColumn(const char *table, const char *column);
 bool dbHasColumn(const TColumnDef &column);
+/**
+ * Deletes the family's rows from every table of the user database that holds rows of families,
+ * in one transaction of that connection. Throws TDatabaseError after the report.
+ */
+void eraseFamilyUserRows(TDataConnection &userConnection, int pedigreeID);
+
 /** A flag as the writers put it into a statement: "-1" for true, "0" for false. */
 QString flagText(bool value);
 

@@ -701,7 +701,9 @@ QString pedigreeIDToErase(TDataConnection &connection, const QString &number, co
 
 } // namespace
 
-void TPedigreeDBSource::EraseFamily(const QString &number, bool showMsg)
+void TPedigreeDBSource::EraseFamily(const QString &number,
+                                    bool showMsg,
+                                    TDataConnection *userConnection)
 {
     if (number.isEmpty() || !fPedigreeConnection)
         return;
@@ -710,6 +712,37 @@ void TPedigreeDBSource::EraseFamily(const QString &number, bool showMsg)
     if (id.isEmpty())
         return;
 
+    erasePedigreeRows(id.toInt());
+
+    // Its rows in the user database: the one paired with the bound pedigree database, whose
+    // ids they carry.
+    if (userConnection || fModule) {
+        TDataConnection &user = userConnection ? *userConnection : fModule->UserDataConnection;
+        const bool opened = userConnection
+                                ? (user.Connected() || user.Open())
+                                : (user.Connected()
+                                   || fModule->openNamedConnection(user, QStringLiteral("UserDB")));
+        if (!opened)
+            throw TDatabaseError("The user database is not available.");
+        eraseFamilyUserRows(user, id.toInt());
+    }
+
+    if (showMsg)
+        showMessageDialog(QStringLiteral("Erasing records of a family"),
+                          QStringLiteral("All records for family ") + number
+                              + QStringLiteral("\r\nin the pedigree and user database have been "
+                                               "removed."),
+                          QString(),
+                          cbOK,
+                          0,
+                          tiInformation);
+}
+
+void TPedigreeDBSource::erasePedigreeRows(int pedigreeID)
+{
+    if (!fPedigreeConnection)
+        return;
+    const QString id = QString::number(pedigreeID);
     const bool began = beginTransaction();
     try {
         for (const char *statement : kFamilyDeletes) {
@@ -726,47 +759,35 @@ void TPedigreeDBSource::EraseFamily(const QString &number, bool showMsg)
         rollbackTransaction(began);
         throw TDatabaseError("The family could not be erased.");
     }
+}
 
-    // Its rows in the user database, in one transaction of that connection.
-    if (fModule) {
-        TDataConnection &user = fModule->UserDataConnection;
-        if (!user.Connected() && !fModule->openNamedConnection(user, QStringLiteral("UserDB")))
-            throw TDatabaseError("The user database is not available.");
-        QSqlDatabase db = user.database();
-        const QStringList tables = db.tables(QSql::Tables);
-        db.transaction();
-        try {
-            for (const QString &table : tables) {
-                if (!isFamilyUserTable(db, table))
-                    continue;
-                QSqlQuery del(db);
-                runOrThrow(del,
-                           user,
-                           QStringLiteral("DELETE FROM ")
-                               + db.driver()->escapeIdentifier(table, QSqlDriver::TableName)
-                               + QStringLiteral(" WHERE PedigreeID=") + id + QStringLiteral(";"));
-            }
-        } catch (const TDatabaseError &) {
-            db.rollback();
-            throw;
+void eraseFamilyUserRows(TDataConnection &user, int pedigreeID)
+{
+    QSqlDatabase db = user.database();
+    const QStringList tables = db.tables(QSql::Tables);
+    db.transaction();
+    try {
+        for (const QString &table : tables) {
+            if (!isFamilyUserTable(db, table))
+                continue;
+            QSqlQuery del(db);
+            runOrThrow(del,
+                       user,
+                       QStringLiteral("DELETE FROM ")
+                           + db.driver()->escapeIdentifier(table, QSqlDriver::TableName)
+                           + QStringLiteral(" WHERE PedigreeID=:param0;"),
+                       {pedigreeID});
         }
-        if (!db.commit()) {
-            user.connection().setLastError(db.lastError());
-            showDBErrors(user.connection());
-            db.rollback();
-            throw TDatabaseError("The family's user rows could not be erased.");
-        }
+    } catch (const TDatabaseError &) {
+        db.rollback();
+        throw;
     }
-
-    if (showMsg)
-        showMessageDialog(QStringLiteral("Erasing records of a family"),
-                          QStringLiteral("All records for family ") + number
-                              + QStringLiteral("\r\nin the pedigree and user database have been "
-                                               "removed."),
-                          QString(),
-                          cbOK,
-                          0,
-                          tiInformation);
+    if (!db.commit()) {
+        user.connection().setLastError(db.lastError());
+        showDBErrors(user.connection());
+        db.rollback();
+        throw TDatabaseError("The family's user rows could not be erased.");
+    }
 }
 
 void TPedigreeDBSource::EraseRelationships(const QString &number, bool showMsg)

@@ -243,7 +243,9 @@ void TPedigreeDBSource::refreshPedigreeData(TPedigree &pedigree,
             showMessageDialog(QString(), QStringLiteral("No record updated"), QString(), cbOK);
         pedigree.setDBUpdated(true);
     } catch (const TDatabaseError &) {
-        // Reported; the pedigree stays as it is in memory.
+        // Reported; the pedigree stays as it is in memory. A caller that must know compares
+        // the count of such failures.
+        noteWriteFailureNotPassedOn();
     }
 }
 

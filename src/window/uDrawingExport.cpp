@@ -437,6 +437,26 @@ bool savePedigreeAsBitmap(const TSaveOptions *options,
     return saveAsImage(kBitmap, options, pedigree, canvas, metafile);
 }
 
+bool closeOptionsWantDrawing(const TSaveOptions &options, QObject *owner)
+{
+    if (options.saveOption == soSometimes) {
+        static const char *const kinds[] = {"png file", "jpeg", "metafile", "bitmap file"};
+        const int type = int(options.useFileType);
+        const QString kind = type >= 0 && type < 4 ? QLatin1String(kinds[type]) : QString();
+        return showMessageDialog(
+                   QStringLiteral("Closing drawing"),
+                   QStringLiteral("Do you want to save a drawing of the pedigree as a ") + kind
+                       + QLatin1Char('?'),
+                   QString(),
+                   cbOK | cbCancel,
+                   0,
+                   tiQuestion,
+                   owner)
+               == mrOk;
+    }
+    return options.saveOption == soAlways;
+}
+
 bool savePedigreeAs(eSaveOptionsFileType type,
                     const TSaveOptions *options,
                     TPedigreeObject &pedigree,

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
 class QPicture;
 class TCanvas;
 class TPedigree;
@@ -50,6 +51,12 @@ bool savePedigreeAsBitmap(const TSaveOptions *options,
                           TPedigreeObject &pedigree,
                           TCanvas &canvas,
                           QPicture &metafile);
+
+/**
+ * Whether the save-on-close options want a drawing of the family: "always" does, "sometimes"
+ * asks ("Closing drawing", OK or Cancel), "never" does not.
+ */
+bool closeOptionsWantDrawing(const TSaveOptions &options, QObject *owner = nullptr);
 
 /** The export of that save-on-close file type (PNG, JPEG, metafile, bitmap). */
 bool savePedigreeAs(eSaveOptionsFileType type,

@@ -37,8 +37,18 @@ const QString kCheckingTitle = QStringLiteral("Checking pedigree DB");
 } // namespace
 
 TPedigreeObject::TPedigreeObject()
-    : fPedigree(std::make_unique<TPedigree>())
+    : fPedigree(new TPedigree, TPedigreeRelease{true})
 {}
+
+TPedigreeObject::TPedigreeObject(TPedigree &lent)
+    : fPedigree(&lent, TPedigreeRelease{false})
+{}
+
+void TPedigreeObject::TPedigreeRelease::operator()(TPedigree *pedigree) const
+{
+    if (owned)
+        delete pedigree;
+}
 
 TPedigreeObject::~TPedigreeObject()
 {

@@ -33,6 +33,11 @@ public:
 
     /** Creates the family; nothing is drawn yet. */
     TPedigreeObject();
+    /**
+     * Draws a family it does not own (one being copied between databases), laid out already;
+     * the family must outlive this object.
+     */
+    explicit TPedigreeObject(TPedigree &lent);
     /** Frees the layout, then the family. */
     ~TPedigreeObject();
     TPedigreeObject(const TPedigreeObject &) = delete;
@@ -282,7 +287,13 @@ private:
     /** Every individual's position written in one transaction of the database source. */
     void savePositions();
 
-    std::unique_ptr<TPedigree> fPedigree;
+    /** Frees the family unless it was lent. */
+    struct TPedigreeRelease
+    {
+        bool owned = true;
+        void operator()(TPedigree *pedigree) const;
+    };
+    std::unique_ptr<TPedigree, TPedigreeRelease> fPedigree;
     std::unique_ptr<TStructuredPedigree> fStructuredPedigree;
     /** The quick individual form, from switching quick-edit mode on to switching it off. */
     std::unique_ptr<IQuickIndividualForm> fQuickIndForm;

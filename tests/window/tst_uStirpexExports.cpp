@@ -11,6 +11,7 @@
 #include "database/forms/uCheckInOutForm.h"
 #include "database/uDBConnections.h"
 #include "database/uNewInstallation.h"
+#include "database/uPedigreeCopy.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uUserDatabase.h"
@@ -903,6 +904,7 @@ TEST_F(LibraryExports, TheLowerUnitsHooksAreInPlaceOnlyWhileTheLibraryIsOpen)
         {"graph layout", &hookInPlace<TStructuredPedigree::TPlainLayoutSource>},
         {"text window", &hookInPlace<TTextWindow>},
         {"find pedigree", &hookInPlace<TFindPedigreePrompt>},
+        {"copy window services", &hookInPlace<TCopyWindowServices>},
         {"log-in memo window", &hookInPlace<TLoginMemoWindow>},
         {"CSV fields", &hookInPlace<TCsvOutputFormMaker>},
         {"information-source writer", &hookInPlace<IPedigreeSourceWriter>},

@@ -25,6 +25,7 @@
 #include "foundation/uRegistration.h"
 #include "model/uModelForms.h"
 #include "window/forms/uPedigreeForm.h"
+#include "window/uCopyWindowServices.h"
 #include "window/uPedigreeGraph.h"
 #include "window/uPedigreeObject.h"
 #include "window/uStructuredPedigree.h"
@@ -167,6 +168,9 @@ struct TLibraryHooks::TInstalled
     // The loader's find-pedigree prompt, answered by the library's dialog.
     TFindPedigreePrompt findPedigreePrompt;
     std::optional<TRegistration<TFindPedigreePrompt>> findPedigreePromptInPlace;
+    // Families copied between databases are laid out and drawn by objects of the copy's own.
+    TCopyWindowServices copyServices = copyWindowServices();
+    std::optional<TRegistration<TCopyWindowServices>> copyServicesInPlace;
 };
 
 TLibraryHooks::TLibraryHooks(QWidget *window)
@@ -199,6 +203,7 @@ TLibraryHooks::TLibraryHooks(QWidget *window)
     };
     state.findPedigreePromptInPlace.emplace(QStringLiteral("find pedigree prompt"),
                                             state.findPedigreePrompt);
+    state.copyServicesInPlace.emplace(QStringLiteral("copy window services"), state.copyServices);
 }
 
 // The registrations are taken back in the reverse order: the find-pedigree dialog goes first

@@ -462,24 +462,8 @@ void TPedigreeForm::offerSnapshot()
 void TPedigreeForm::saveDrawingOnClose()
 {
     const TSaveOptions &options = SaveOptions();
-    if (options.saveOption == soSometimes) {
-        static const char *const kinds[] = {"png file", "jpeg", "metafile", "bitmap file"};
-        const int type = int(options.useFileType);
-        const QString kind = type >= 0 && type < 4 ? QLatin1String(kinds[type]) : QString();
-        if (showMessageDialog(QStringLiteral("Closing drawing"),
-                              QStringLiteral("Do you want to save a drawing of the pedigree as a ")
-                                  + kind + QLatin1Char('?'),
-                              QString(),
-                              cbOK | cbCancel,
-                              0,
-                              tiQuestion,
-                              this)
-            != mrOk)
-            return;
-    } else if (options.saveOption != soAlways) {
-        return;
-    }
-    saveDrawingAs(options.useFileType, &options);
+    if (closeOptionsWantDrawing(options, this))
+        saveDrawingAs(options.useFileType, &options);
 }
 
 bool TPedigreeForm::writeSnapshotFile()

@@ -1,0 +1,387 @@
+#pragma once
+
+// The clinic's pair of the fixture families and a second, empty pair of SQLite files (the
+// laptop's), with the window's copy services in place (the drawing counted, not written), and a
+// canonical dump of a family: every row of its tables with the row keys left out and the ids
+// of individuals written as their numbers, so that a family compares equal across databases.
+
+#include "../database/TSQLiteSource.h"
+#include "database/uPedigreeCopy.h"
+#include "database/uPedigreeDataModule.h"
+#include "window/uCopyWindowServices.h"
+
+#include <QHash>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+
+#include <map>
+
+namespace copypairs {
+
+/** The rows of a table that belong to a family, and how to show them. */
+struct TFamilyTable
+{
+    const char *table;
+    const char *condition;     // %1: the pedigree id
+    QStringList skipped;       // row keys and other columns that never compare
+    QStringList individualIDs; // columns holding ids of individuals
+};
+
+inline const QString kOfFamily =
+    QStringLiteral(" IN (SELECT InternalIndividualID FROM Individuals WHERE PedigreeID=%1)");
+
+inline const std::vector<TFamilyTable> &familyTables()
+{
+    static const std::vector<TFamilyTable> tables{
+        {"Pedigrees",
+         "PedigreeID=%1",
+         {"PedigreeID",
+          "IsInUse",
+          "LockedBy",
+          "LockDateTime",
+          "LockSession",
+          "isLocked",
+          "CheckedOut",
+          "CheckedOutBy",
+          "CheckedOutDate",
+          "CheckedOutConnection"},
+         {}},
+        {"Individuals", "PedigreeID=%1", {"InternalIndividualID", "PedigreeID"}, {}},
+        {"IndividualManifestations",
+         "InternalIndividualID IN (SELECT InternalIndividualID FROM Individuals WHERE "
+         "PedigreeID=%1)",
+         {"IndividualManiestationsfID"},
+         {"InternalIndividualID"}},
+        {"individualSymbols",
+         "IndividualID IN (SELECT InternalIndividualID FROM Individuals WHERE PedigreeID=%1)",
+         {},
+         {"IndividualID"}},
+        {"IndividualTestResults",
+         "Individual IN (SELECT InternalIndividualID FROM Individuals WHERE PedigreeID=%1)",
+         {"IndividualTestID"},
+         {"Individual"}},
+        {"IndAlleles",
+         "IndividualID IN (SELECT InternalIndividualID FROM Individuals WHERE PedigreeID=%1)",
+         {},
+         {"IndividualID"}},
+        {"CalcRiskInfo",
+         "IndividualsID IN (SELECT InternalIndividualID FROM Individuals WHERE PedigreeID=%1)",
+         {"RiskInfoID"},
+         {"IndividualsID"}},
+        {"Relationships",
+         "pedigreeID=%1",
+         {"RelationshipID", "pedigreeID"},
+         {"Spouse1", "Spouse2"}},
+        {"PedigreeObjects", "PedigreeID=%1", {"ObjectID", "PedigreeID"}, {}},
+        {"PedigreeManifestations", "PedigreeID=%1", {"PedigreeID"}, {}},
+        {"SymbolMeanings", "PedigreeID=%1", {"PedigreeID"}, {}},
+        {"PedigreeUpdates", "PedigreeID=%1", {"PedigreeUpdateID", "PedigreeID"}, {}},
+        {"PedigreeSources", "PedigreeID=%1", {"PedigreeSourceID", "PedigreeID"}, {"SourceID"}},
+        {"pedigreeSnapshots", "pedigreeID=%1", {"pedigreeSnapshotID", "pedigreeID"}, {}},
+    };
+    return tables;
+}
+
+/** A value as both engines show it: date-times as the stamps are written, reals plainly. */
+inline QString shown(const QVariant &value)
+{
+    if (value.isNull())
+        return QStringLiteral("<null>");
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (value.typeId() == QMetaType::Double)
+        return QString::number(value.toDouble());
+    return value.toString();
+}
+
+/** The family's individuals: database id to number. */
+inline QHash<QString, QString> individualNumbers(const QSqlDatabase &db, int pedigreeID)
+{
+    QHash<QString, QString> numbers;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT InternalIndividualID, IDNum FROM Individuals WHERE PedigreeID=")
+           + QString::number(pedigreeID));
+    while (q.next())
+        numbers.insert(q.value(0).toString(), QStringLiteral("#") + q.value(1).toString());
+    return numbers;
+}
+
+inline QStringList rowsOf(const QSqlDatabase &db,
+                          const QString &sql,
+                          const QStringList &skipped,
+                          const QStringList &individualIDs,
+                          const QHash<QString, QString> &numbers,
+                          const std::map<QString, QString> &otherSources = {})
+{
+    QStringList rows;
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        return {QStringLiteral("failed: ") + sql};
+    while (q.next()) {
+        const QSqlRecord record = q.record();
+        QStringList fields;
+        for (int i = 0; i < record.count(); ++i) {
+            const QString name = record.fieldName(i);
+            if (skipped.contains(name, Qt::CaseInsensitive))
+                continue;
+            QString value = shown(record.value(i));
+            if (individualIDs.contains(name, Qt::CaseInsensitive))
+                value =
+                    numbers.value(value, value == QLatin1String("0") ? value : QStringLiteral("?"));
+            if (name.compare(QLatin1String("OtherSourceID"), Qt::CaseInsensitive) == 0) {
+                const auto found = otherSources.find(value);
+                value = found == otherSources.end() ? value : found->second;
+            }
+            fields << name + QLatin1Char('=') + value;
+        }
+        rows << fields.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows;
+}
+
+/** The pedigree id of the number; -1 when no family has it. */
+inline int pedigreeID(const QSqlDatabase &db, const QString &number)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT PedigreeID FROM Pedigrees WHERE UserPedigreeID=?"));
+    q.addBindValue(number);
+    return q.exec() && q.next() ? q.value(0).toInt() : -1;
+}
+
+/**
+ * Every row of the family in the pedigree database and in the user tables named, keyed by
+ * table; empty when the family is not there.
+ */
+inline std::map<QString, QStringList> familyDump(const QSqlDatabase &pedigree,
+                                                 const QSqlDatabase &user,
+                                                 const QString &number,
+                                                 const QStringList &userTables)
+{
+    std::map<QString, QStringList> dump;
+    const int id = pedigreeID(pedigree, number);
+    if (id < 0)
+        return dump;
+    const QHash<QString, QString> numbers = individualNumbers(pedigree, id);
+    std::map<QString, QString> sources;
+    {
+        QSqlQuery q(pedigree);
+        q.exec(QStringLiteral("SELECT InformationSourceID, Name FROM InformationSources"));
+        while (q.next())
+            sources[q.value(0).toString()] = QStringLiteral("source:") + q.value(1).toString();
+    }
+    for (const TFamilyTable &table : familyTables()) {
+        dump[QLatin1String(table.table)] =
+            rowsOf(pedigree,
+                   QStringLiteral("SELECT * FROM ") + QLatin1String(table.table)
+                       + QStringLiteral(" WHERE ") + QString::fromLatin1(table.condition).arg(id),
+                   table.skipped,
+                   table.individualIDs,
+                   numbers,
+                   sources);
+    }
+    for (const QString &table : userTables) {
+        dump[QStringLiteral("user:") + table] =
+            rowsOf(user,
+                   QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE PedigreeID=")
+                       + QString::number(id),
+                   {QStringLiteral("PedigreeID"), QStringLiteral("LaptopOnly")},
+                   {QStringLiteral("AccessionNo")},
+                   numbers);
+    }
+    return dump;
+}
+
+/** Rows one a line, for messages that show the difference. */
+inline std::string asText(const QStringList &rows)
+{
+    return rows.join(QLatin1Char('\n')).toStdString();
+}
+inline std::string asText(const std::map<QString, QStringList> &dump)
+{
+    std::string text;
+    for (const auto &[table, rows] : dump)
+        text += "== " + table.toStdString() + "\n" + asText(rows) + "\n";
+    return text;
+}
+
+/** The dump without the user rows of people outside the family (their ids shown as "?"). */
+inline std::map<QString, QStringList> withoutStrangers(std::map<QString, QStringList> dump)
+{
+    for (auto &[table, rows] : dump) {
+        if (table.startsWith(QLatin1String("user:")))
+            rows.removeIf([](const QString &row) { return row.contains(QLatin1String("=?")); });
+    }
+    return dump;
+}
+
+/** Every row of every table of the database, the lock columns left out. */
+inline std::map<QString, QStringList> databaseDump(const QSqlDatabase &db)
+{
+    std::map<QString, QStringList> dump;
+    const QStringList lockColumns{QStringLiteral("IsInUse"),
+                                  QStringLiteral("LockedBy"),
+                                  QStringLiteral("LockDateTime"),
+                                  QStringLiteral("LockSession")};
+    for (const QString &table : db.tables(QSql::Tables)) {
+        dump[table] = rowsOf(db,
+                             QStringLiteral("SELECT * FROM ")
+                                 + db.driver()->escapeIdentifier(table, QSqlDriver::TableName),
+                             table == QLatin1String("Pedigrees") ? lockColumns : QStringList(),
+                             {},
+                             {});
+    }
+    return dump;
+}
+
+} // namespace copypairs
+
+/**
+ * The clinic's pair (the data module's, holding the fixture families) and an empty laptop pair.
+ * Both user databases have the tables `Findings` and `Visits`; the clinic's also `Private`,
+ * which the laptop lacks, and the look-up list `LISTColour`, which is never copied.
+ */
+class CopyPairsTest : public TSQLiteSourceTest
+{
+protected:
+    void SetUp() override
+    {
+        TSQLiteSourceTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const QString laptopFile = fDir.filePath(QStringLiteral("LaptopPedigree.mdb"));
+        const QString laptopUserFile = fDir.filePath(QStringLiteral("LaptopUser.mdb"));
+        ASSERT_TRUE(createEmbeddedDatabase(laptopFile, eSchemaDatabase::sdPedigree));
+        ASSERT_TRUE(createEmbeddedDatabase(laptopUserFile, eSchemaDatabase::sdUser));
+        laptop().setConnectionString(jet(laptopFile));
+        ASSERT_TRUE(laptop().Open());
+        // The laptop has the clinic's reference rows, as its set-up program gives it; its
+        // information sources stay empty.
+        exec(QStringLiteral("ATTACH DATABASE '")
+                 + fDir.filePath(QStringLiteral("PedigreeDatabase.mdb"))
+                 + QStringLiteral("' AS clinic"),
+             laptop().database());
+        for (const char *table : {"Manifestations",
+                                  "ManifestationAnalyses",
+                                  "GeneticMarkers",
+                                  "MarkerSets",
+                                  "GeneticMarkersSets",
+                                  "TestKinds",
+                                  "Tests",
+                                  "Ethnicities",
+                                  "Users"}) {
+            exec(QStringLiteral("DELETE FROM ") + QLatin1String(table), laptop().database());
+            exec(QStringLiteral("INSERT INTO %1 SELECT * FROM clinic.%1").arg(QLatin1String(table)),
+                 laptop().database());
+        }
+        exec(QStringLiteral("DETACH DATABASE clinic"), laptop().database());
+        fLaptopUser.setConnectionString(jet(laptopUserFile));
+        ASSERT_TRUE(fLaptopUser.Open());
+        for (const char *sql : {"CREATE TABLE Findings (AccessionNo INTEGER, PedigreeID INTEGER, "
+                                "Note TEXT, Weight REAL)",
+                                "CREATE TABLE Visits (AccessionNo INTEGER, PedigreeID INTEGER, "
+                                "Seen TEXT)"}) {
+            exec(QString::fromLatin1(sql), userDB());
+            exec(QString::fromLatin1(sql), fLaptopUser.database());
+        }
+        exec(QStringLiteral("CREATE TABLE Private (AccessionNo INTEGER, PedigreeID INTEGER, "
+                            "Secret TEXT)"),
+             userDB());
+        exec(QStringLiteral("CREATE TABLE LISTColour (AccessionNo INTEGER, PedigreeID INTEGER)"),
+             userDB());
+        // The laptop's table has a column the clinic's lacks and lacks one it has.
+        exec(QStringLiteral("ALTER TABLE Findings ADD COLUMN LaptopOnly TEXT"),
+             fLaptopUser.database());
+        fServices.rebuildLayout = copyWindowServices().rebuildLayout;
+        fServices.saveDrawing = [this](TPedigree &) { ++fDrawings; };
+    }
+    void TearDown() override
+    {
+        fLaptopUser.Close();
+        laptop().Close();
+        TSQLiteSourceTest::TearDown();
+    }
+
+    TDataConnection &central() { return fModule->PedigreeDBConnection; }
+    TDataConnection &centralUser() { return fModule->UserDataConnection; }
+    TDataConnection &laptop() { return fModule->extDBConnection; }
+    TDataConnection &laptopUser() { return fLaptopUser; }
+
+    static TCopyEntryList entries(const QStringList &texts)
+    {
+        TCopyEntryList list;
+        for (const QString &text : texts)
+            list.entries.push_back({text, true, false});
+        return list;
+    }
+    TCopyOutcome checkOut(const QStringList &numbers)
+    {
+        TCopyEntryList list = entries(numbers);
+        return copyCheckedPedigrees(
+            list, central(), laptop(), centralUser(), laptopUser(), ckCheckOut, uaCheckedOut);
+    }
+    TCopyOutcome checkIn(const QStringList &numbers)
+    {
+        TCopyEntryList list = entries(numbers);
+        return copyCheckedPedigrees(
+            list, laptop(), central(), laptopUser(), centralUser(), ckCheckIn, uaCheckedIn);
+    }
+    /** One user row of each individual of the showcase family, and one of a stranger. */
+    void addUserRows(const QString &number)
+    {
+        const int id = copypairs::pedigreeID(pedigreeDB(), number);
+        QSqlQuery q(pedigreeDB());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT InternalIndividualID FROM Individuals WHERE "
+                                          "PedigreeID=")
+                           + QString::number(id)));
+        int n = 0;
+        while (q.next()) {
+            const QString ind = q.value(0).toString();
+            exec(QStringLiteral("INSERT INTO Findings VALUES (%1, %2, 'note %3 O''Neil', %3.5)")
+                     .arg(ind)
+                     .arg(id)
+                     .arg(++n),
+                 userDB());
+            exec(QStringLiteral("INSERT INTO Visits VALUES (%1, %2, 'seen %3')")
+                     .arg(ind)
+                     .arg(id)
+                     .arg(n),
+                 userDB());
+        }
+        exec(QStringLiteral("INSERT INTO Findings VALUES (999999, %1, 'a stranger', 0)").arg(id),
+             userDB());
+        exec(QStringLiteral("INSERT INTO Private VALUES (1, %1, 'kept at the clinic')").arg(id),
+             userDB());
+    }
+    /** The `CheckedOut` state of the number's row; -1 without a row. */
+    static int checkedOut(const QSqlDatabase &db, const QString &number)
+    {
+        const QVariant state =
+            scalar(db,
+                   QStringLiteral("SELECT CheckedOut FROM Pedigrees WHERE UserPedigreeID='")
+                       + number + QLatin1Char('\''));
+        return state.isValid() ? state.toInt() : -1;
+    }
+    /** The copies logged in a database: pedigree id and action. */
+    static std::vector<std::pair<int, int>> loggedCopies(const QSqlDatabase &db)
+    {
+        std::vector<std::pair<int, int>> actions;
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT PedigreeID, PedigreeAction FROM UserActionLog WHERE "
+                              "PedigreeAction IN (%1, %2, %3, %4)")
+                   .arg(int(uaCheckedOut))
+                   .arg(int(uaCheckedIn))
+                   .arg(int(uaCopiedOut))
+                   .arg(int(uaCopiedIn)));
+        while (q.next())
+            actions.emplace_back(q.value(0).toInt(), q.value(1).toInt());
+        return actions;
+    }
+
+    TDataConnection fLaptopUser{QStringLiteral("laptopUserConnection")};
+    TCopyWindowServices fServices;
+    TScopedInstance<TCopyWindowServices> fServicesInPlace{fServices};
+    int fDrawings = 0;
+};

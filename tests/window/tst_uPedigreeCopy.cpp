@@ -1,0 +1,559 @@
+#include "../database/TRoundTripFamily.h"
+#include "TCopyPairs.h"
+#include "foundation/uClock.h"
+#include "foundation/uFolders.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using copypairs::databaseDump;
+using copypairs::familyDump;
+using copypairs::pedigreeID;
+using copypairs::withoutStrangers;
+
+const QStringList kCopiedUserTables{QStringLiteral("Findings"), QStringLiteral("Visits")};
+
+/** Answers every message with `answer`, however many come. */
+void answerAll(TScriptedPresenter &ui, int answer, int count = 12)
+{
+    for (int i = 0; i < count; ++i)
+        ui.answerMessage(answer);
+}
+
+// ---- the kinds of copy ----
+
+enum class ePrepare { none, checkedOut, onLaptopOnly, onBoth };
+
+struct TKindCase
+{
+    const char *name;
+    ePrepare prepare;
+    eCopyKinds kind;
+    eUserActionKinds action;
+    bool fromCentre;
+    int sourceState; // -1: erased
+    int targetState;
+    int drawings;
+    bool asksCopyAnyway;
+};
+
+const TKindCase kKindCases[] = {
+    {"checkOut", ePrepare::none, ckCheckOut, uaCheckedOut, true, 1, 2, 0, false},
+    {"copyOut", ePrepare::none, ckJustCopy, uaCopiedOut, true, 0, 0, 0, false},
+    {"checkIn", ePrepare::checkedOut, ckCheckIn, uaCheckedIn, false, -1, 0, 1, false},
+    {"copyInAndDelete",
+     ePrepare::onLaptopOnly,
+     ckCopyAndDelete,
+     uaCopiedIn,
+     false,
+     -1,
+     0,
+     0,
+     false},
+    {"copyInOverAnother", ePrepare::onBoth, ckJustCopy, uaCopiedIn, false, 0, 0, 0, true},
+};
+
+class CopyKinds : public CopyPairsTest, public ::testing::WithParamInterface<TKindCase>
+{
+};
+
+TEST_P(CopyKinds, marksDrawingEraseAndLogFollowTheKind)
+{
+    const TKindCase &c = GetParam();
+    const QString number = QStringLiteral("99");
+    // The laptop side first, where the case needs one; the clinic's user tables it lacks are
+    // named once per run.
+    if (c.prepare != ePrepare::none) {
+        ui().answerMessage(mrOk);
+        TCopyEntryList list = entries({number});
+        const eCopyKinds first = c.prepare == ePrepare::checkedOut ? ckCheckOut : ckJustCopy;
+        ASSERT_EQ(copyCheckedPedigrees(
+                      list, central(), laptop(), centralUser(), laptopUser(), first, uaCopiedOut)
+                      .copied,
+                  1);
+        if (c.prepare == ePrepare::onLaptopOnly)
+            fSource->EraseFamily(number, false);
+        fDrawings = 0;
+    }
+    exec(QStringLiteral("DELETE FROM UserActionLog"));
+    const int centreBefore = pedigreeID(pedigreeDB(), number);
+    if (c.asksCopyAnyway)
+        ui().answerMessage([](const TMessageRequest &request) {
+            EXPECT_EQ(request.instruction, QStringLiteral("99 is in the database."));
+            EXPECT_EQ(request.content, QStringLiteral("Copy anyway?"));
+            return int(mrYes);
+        });
+    if (c.fromCentre)
+        ui().answerMessage(mrOk); // the clinic's table the laptop lacks
+
+    TCopyEntryList list =
+        entries({c.fromCentre ? number : QStringLiteral("[2026-12-01]") + number});
+    const TCopyOutcome outcome =
+        c.fromCentre ? copyCheckedPedigrees(
+            list, central(), laptop(), centralUser(), laptopUser(), c.kind, c.action)
+                     : copyCheckedPedigrees(
+                         list, laptop(), central(), laptopUser(), centralUser(), c.kind, c.action);
+    EXPECT_EQ(outcome.copied, 1);
+    EXPECT_EQ(outcome.notCopied, 0);
+    EXPECT_EQ(list.entries[0].text.endsWith(number), true);
+    EXPECT_FALSE(list.entries[0].selected);
+
+    const QSqlDatabase source = c.fromCentre ? pedigreeDB() : laptop().database();
+    const QSqlDatabase target = c.fromCentre ? laptop().database() : pedigreeDB();
+    EXPECT_EQ(checkedOut(source, number), c.sourceState);
+    EXPECT_EQ(checkedOut(target, number), c.targetState);
+    EXPECT_EQ(fDrawings, c.drawings);
+    // Logged once, in the clinic's database, under the clinic's family.
+    const int centreNow = pedigreeID(pedigreeDB(), number);
+    const int logged = c.fromCentre ? centreBefore : centreNow;
+    EXPECT_EQ(loggedCopies(pedigreeDB()),
+              (std::vector<std::pair<int, int>>{{logged, int(c.action)}}));
+    EXPECT_TRUE(loggedCopies(laptop().database()).empty());
+    // Both rows free once the copy is done.
+    for (const QSqlDatabase &db : {source, target}) {
+        const QVariant inUse = scalar(db,
+                                      QStringLiteral("SELECT IsInUse FROM Pedigrees WHERE "
+                                                     "UserPedigreeID='99'"));
+        if (inUse.isValid()) {
+            EXPECT_EQ(inUse.toInt(), 0);
+        }
+    }
+    // The mark names both databases and no password.
+    const QString connection =
+        scalar(
+            target,
+            QStringLiteral("SELECT CheckedOutConnection FROM Pedigrees WHERE UserPedigreeID='99'"))
+            .toString();
+    EXPECT_TRUE(connection.contains(QStringLiteral("\u00ac\u00ac"))) << connection.toStdString();
+    EXPECT_EQ(ui().pending(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CopyKinds, ::testing::ValuesIn(kKindCases), [](const auto &info) {
+    return std::string(info.param.name);
+});
+
+// ---- what travels ----
+
+TEST_F(CopyPairsTest, aRichFamilyIsTheSameAfterCheckingOutAndBackIn)
+{
+    // A family the program wrote, with every kind of row the save pass writes, and beside it
+    // the rows it does not: stored results, the marker box, a snapshot, the update history and
+    // two information sources (one an individual, one a source of its own not yet on the laptop).
+    const QString number = QStringLiteral("RT-1");
+    {
+        TPedigree built;
+        roundtrip::buildFamily(built);
+        built.setPedigreeNumber(number);
+        ASSERT_EQ(fSource->createPedigreeInDB(built, true, true, nullptr, false), cpOK);
+        ASSERT_TRUE(fSource->savePedigree(built, false));
+        fSource->storeCalcResults(built,
+                                  QStringLiteral("Risk model"),
+                                  {QStringLiteral("10%"), QStringLiteral("1 in 8")},
+                                  3);
+        fSource->clearPedigreeLock(built.DBPedigreeID());
+        fSource->setBasePedigree(nullptr);
+    }
+    const int id = pedigreeID(pedigreeDB(), number);
+    const QString informant =
+        scalar(QStringLiteral("SELECT MIN(InternalIndividualID) FROM Individuals WHERE PedigreeID=")
+               + QString::number(id))
+            .toString();
+    for (const QString &sql :
+         {QStringLiteral("INSERT INTO PedigreeObjects (ObjectID, PedigreeID, objectType, x0, y0, "
+                         "x1, y1, pX, pY) VALUES (880001, %1, 4, 10, 20, 30, 40, 5, 6)"),
+          QStringLiteral("INSERT INTO pedigreeSnapshots VALUES (880002, 'tester', %1, "
+                         "'2026-01-02 03:04:05', 'first look', X'0102FF')"),
+          QStringLiteral("INSERT INTO PedigreeUpdates VALUES (880003, %1, '2026-01-03 00:00:00', "
+                         "'tester')"),
+          QStringLiteral("INSERT INTO InformationSources (InformationSourceID, Name) VALUES "
+                         "(880004, 'Dr O''Neil''s surgery')"),
+          QStringLiteral(
+              "INSERT INTO PedigreeSources VALUES (880005, %1, '2026-01-04 00:00:00', 1, ")
+              + informant + QStringLiteral(", 0, 'told by her')"),
+          QStringLiteral("INSERT INTO PedigreeSources VALUES (880006, %1, NULL, 2, 0, 880004, "
+                         "'letter')"),
+          QStringLiteral("UPDATE Pedigrees SET GroupMembership=5, ReviewReason='yearly', "
+                         "ReviewBy='tester', ReviewDate='20270101' WHERE PedigreeID=%1")})
+        exec(sql.contains(QLatin1String("%1")) ? sql.arg(id) : sql);
+    addUserRows(number);
+    exec(QStringLiteral("INSERT INTO LISTColour VALUES (%1, %2)").arg(informant).arg(id), userDB());
+    const auto before =
+        withoutStrangers(familyDump(pedigreeDB(), userDB(), number, kCopiedUserTables));
+    for (const char *table : {"PedigreeObjects",
+                              "PedigreeSources",
+                              "PedigreeUpdates",
+                              "pedigreeSnapshots",
+                              "Relationships",
+                              "user:Findings"})
+        ASSERT_FALSE(before.at(QLatin1String(table)).isEmpty()) << table;
+
+    ui().answerMessage([](const TMessageRequest &request) {
+        EXPECT_TRUE(request.instruction.contains(QStringLiteral("Private")))
+            << request.instruction.toStdString();
+        EXPECT_FALSE(request.instruction.contains(QStringLiteral("LISTColour")));
+        return int(mrOk);
+    });
+    ASSERT_EQ(checkOut({number}).copied, 1);
+    // On the laptop the same rows, apart from the key of the disease new to it.
+    const auto onLaptop =
+        familyDump(laptop().database(), laptopUser().database(), number, kCopiedUserTables);
+    for (const auto &[table, rows] : before) {
+        if (table == QLatin1String("IndividualManifestations")
+            || table == QLatin1String("PedigreeManifestations"))
+            continue;
+        if (table == QLatin1String("Relationships")) {
+            EXPECT_EQ(onLaptop.at(table).size(), rows.size());
+        } else {
+            EXPECT_EQ(copypairs::asText(onLaptop.at(table)), copypairs::asText(rows))
+                << table.toStdString();
+        }
+    }
+    EXPECT_FALSE(laptopUser().database().tables().contains(QStringLiteral("Private")));
+
+    ASSERT_EQ(checkIn({QStringLiteral("[x]") + number}).copied, 1);
+    // Back at the clinic every row as it was; partnerships as the layout draws them again (a
+    // hidden partner's line is the one the whole save itself does not keep as it was).
+    const auto after = familyDump(pedigreeDB(), userDB(), number, kCopiedUserTables);
+    for (const auto &[table, rows] : before) {
+        if (table == QLatin1String("Relationships")) {
+            EXPECT_EQ(after.at(table).size(), rows.size());
+        } else {
+            EXPECT_EQ(copypairs::asText(after.at(table)), copypairs::asText(rows))
+                << table.toStdString();
+        }
+    }
+    EXPECT_EQ(checkedOut(pedigreeDB(), number), 0);
+    EXPECT_EQ(pedigreeID(laptop().database(), number), -1);
+    EXPECT_EQ(
+        scalar(laptopUser().database(), QStringLiteral("SELECT COUNT(*) FROM Findings")).toInt(),
+        0);
+    // The replaced family's rows of the copied tables are gone, strangers' included; tables the
+    // copy did not carry keep theirs.
+    EXPECT_EQ(scalar(userDB(),
+                     QStringLiteral("SELECT COUNT(*) FROM Findings WHERE PedigreeID=")
+                         + QString::number(id))
+                  .toInt(),
+              0);
+    EXPECT_EQ(scalar(userDB(), QStringLiteral("SELECT COUNT(*) FROM Private")).toInt(), 1);
+    EXPECT_EQ(scalar(userDB(), QStringLiteral("SELECT COUNT(*) FROM LISTColour")).toInt(), 1);
+    // The information source new to the laptop was added there by its name.
+    EXPECT_EQ(scalar(laptop().database(),
+                     QStringLiteral("SELECT COUNT(*) FROM InformationSources WHERE "
+                                    "Name='Dr O''Neil''s surgery'"))
+                  .toInt(),
+              1);
+}
+
+// ---- atomicity ----
+
+struct TFailureCase
+{
+    const char *name;
+    bool inUserDatabase;
+    const char *trigger;
+};
+
+#define FAMILY_10(ROW) "(SELECT UserPedigreeID FROM Pedigrees WHERE PedigreeID=" ROW ")='10'"
+#define OF_FAMILY_10(ID)                                                                           \
+    ID " IN (SELECT InternalIndividualID FROM Individuals i JOIN Pedigrees p ON "                  \
+       "i.PedigreeID=p.PedigreeID WHERE p.UserPedigreeID='10')"
+
+const TFailureCase kFailureCases[] = {
+    {"pedigreeRow", false, "BEFORE INSERT ON Pedigrees WHEN NEW.UserPedigreeID='10'"},
+    {"individuals", false, "BEFORE INSERT ON Individuals WHEN " FAMILY_10("NEW.PedigreeID")},
+    {"diagnoses",
+     false,
+     "BEFORE INSERT ON IndividualManifestations WHEN " OF_FAMILY_10("NEW.InternalIndividualID")},
+    {"alleles", false, "BEFORE INSERT ON IndAlleles WHEN " OF_FAMILY_10("NEW.IndividualID")},
+    {"partnerships", false, "BEFORE INSERT ON Relationships WHEN " FAMILY_10("NEW.pedigreeID")},
+    {"storedObjects", false, "BEFORE INSERT ON PedigreeObjects WHEN " FAMILY_10("NEW.PedigreeID")},
+    {"updateHistory", false, "BEFORE INSERT ON PedigreeUpdates WHEN " FAMILY_10("NEW.PedigreeID")},
+    {"sources", false, "BEFORE INSERT ON PedigreeSources WHEN " FAMILY_10("NEW.PedigreeID")},
+    {"targetMark",
+     false,
+     "BEFORE UPDATE OF CheckedOut ON Pedigrees WHEN NEW.UserPedigreeID='10' AND NEW.CheckedOut=2"},
+    {"userRows", true, "BEFORE INSERT ON Visits WHEN NEW.Seen LIKE 'seen%'"},
+};
+
+class CopyFailures : public CopyPairsTest, public ::testing::WithParamInterface<TFailureCase>
+{
+};
+
+TEST_P(CopyFailures, aFailureAtAnyStepLeavesBothPairsAsTheyWere)
+{
+    const TFailureCase &c = GetParam();
+    addUserRows(QStringLiteral("10"));
+    exec(QStringLiteral("CREATE TRIGGER injected ") + QLatin1String(c.trigger)
+             + QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'injected'); END"),
+         c.inUserDatabase ? laptopUser().database() : laptop().database());
+    const auto centreBefore = databaseDump(pedigreeDB());
+    const auto centreUserBefore = databaseDump(userDB());
+    const auto laptopBefore = databaseDump(laptop().database());
+    const auto laptopUserBefore = databaseDump(laptopUser().database());
+
+    answerAll(ui(), mrOk);
+    const TCopyOutcome failed = checkOut({QStringLiteral("10")});
+    ui().reset();
+    EXPECT_EQ(failed.copied, 0);
+    EXPECT_EQ(failed.notCopied, 1);
+    EXPECT_EQ(copypairs::asText(copypairs::databaseDump(pedigreeDB())),
+              copypairs::asText(centreBefore));
+    EXPECT_EQ(copypairs::asText(copypairs::databaseDump(userDB())),
+              copypairs::asText(centreUserBefore));
+    EXPECT_EQ(copypairs::asText(copypairs::databaseDump(laptop().database())),
+              copypairs::asText(laptopBefore));
+    EXPECT_EQ(copypairs::asText(copypairs::databaseDump(laptopUser().database())),
+              copypairs::asText(laptopUserBefore));
+
+    // The next family of the same run is copied.
+    answerAll(ui(), mrOk);
+    const TCopyOutcome next = checkOut({QStringLiteral("10"), QStringLiteral("99")});
+    ui().reset();
+    EXPECT_EQ(next.copied, 1);
+    EXPECT_EQ(next.notCopied, 1);
+    EXPECT_EQ(checkedOut(laptop().database(), QStringLiteral("99")), 2);
+    EXPECT_EQ(checkedOut(pedigreeDB(), QStringLiteral("99")), 1);
+    EXPECT_EQ(checkedOut(pedigreeDB(), QStringLiteral("10")), 0);
+    EXPECT_EQ(pedigreeID(laptop().database(), QStringLiteral("10")), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps,
+                         CopyFailures,
+                         ::testing::ValuesIn(kFailureCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---- the clinic's state at check-out ----
+
+struct TCheckOutCase
+{
+    const char *name;
+    const char *centreRow; // SET clause for family 99
+    bool copied;
+    int laptopState; // -1: not copied
+    int centreState;
+    const char *centreHolder;
+};
+
+const TCheckOutCase kCheckOutCases[] = {
+    {"free", "CheckedOut=0", true, 2, 1, "tester"},
+    {"staleLock",
+     "IsInUse=1, LockedBy='other', LockDateTime='2000-01-01 00:00:00'",
+     true,
+     2,
+     1,
+     "tester"},
+    {"liveLockElsewhere", "IsInUse=1, LockedBy='other', LockDateTime=%1", false, -1, 0, ""},
+    {"checkedOutByMe", "CheckedOut=1, CheckedOutBy='tester'", false, -1, 1, "tester"},
+    {"checkedOutByAnother", "CheckedOut=1, CheckedOutBy='other'", true, 1, 1, "other"},
+};
+
+class CheckOutRules : public CopyPairsTest, public ::testing::WithParamInterface<TCheckOutCase>
+{
+};
+
+TEST_P(CheckOutRules, theCentreIsReadAgainAtCopyTime)
+{
+    const TCheckOutCase &c = GetParam();
+    exec(QStringLiteral("UPDATE Pedigrees SET CheckedOutBy='' WHERE UserPedigreeID='99'"));
+    QString change = QString::fromLatin1(c.centreRow);
+    if (change.contains(QLatin1String("%1")))
+        change = change.arg(QLatin1Char('\'') + lockTimeText(QDateTime::currentDateTimeUtc())
+                            + QLatin1Char('\''));
+    exec(QStringLiteral("UPDATE Pedigrees SET ") + change
+         + QStringLiteral(" WHERE UserPedigreeID='99'"));
+    ui().answerMessage(mrOk); // the clinic's table the laptop lacks
+    if (!c.copied)
+        ui().answerMessage([](const TMessageRequest &request) {
+            EXPECT_EQ(request.instruction, QStringLiteral("Pedigree \"99\" was not copied."));
+            return int(mrOk);
+        });
+    const TCopyOutcome outcome = checkOut({QStringLiteral("99")});
+    EXPECT_EQ(outcome.copied, c.copied ? 1 : 0);
+    EXPECT_EQ(checkedOut(laptop().database(), QStringLiteral("99")), c.laptopState);
+    EXPECT_EQ(checkedOut(pedigreeDB(), QStringLiteral("99")), c.centreState);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CheckedOutBy FROM Pedigrees WHERE UserPedigreeID='99'"))
+                  .toString(),
+              QLatin1String(c.centreHolder));
+    EXPECT_EQ(ui().pending(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Centre,
+                         CheckOutRules,
+                         ::testing::ValuesIn(kCheckOutCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---- the clinic's state at check-in ----
+
+struct TCheckInCase
+{
+    const char *name;
+    const char *change; // run on the clinic's database after the check-out; %1: family id
+    bool asks;
+    int answer;
+    bool replaced;
+};
+
+const TCheckInCase kCheckInCases[] = {
+    {"untouched", "", false, 0, true},
+    {"editedBeforeTheCheckOut",
+     "INSERT INTO PedigreeUpdates VALUES (7, %1, '2026-03-01 09:00:00', 'tester')",
+     false,
+     0,
+     true},
+    {"editedAfterwards",
+     "INSERT INTO PedigreeUpdates VALUES (7, %1, '2026-03-02 11:00:00', 'x')",
+     true,
+     mrNo,
+     false},
+    {"setCheckedIn", "UPDATE Pedigrees SET CheckedOut=0 WHERE PedigreeID=%1", true, mrNo, false},
+    {"checkedOutByAnother",
+     "UPDATE Pedigrees SET CheckedOutBy='other' WHERE PedigreeID=%1",
+     true,
+     mrNo,
+     false},
+    {"releasedAndSaveFails",
+     "UPDATE Pedigrees SET CheckedOut=0 WHERE PedigreeID=%1",
+     true,
+     mrYes,
+     false},
+};
+
+class CheckInRules : public CopyPairsTest, public ::testing::WithParamInterface<TCheckInCase>
+{
+};
+
+TEST_P(CheckInRules, noChangeAtTheCentreIsLostSilently)
+{
+    const TCheckInCase &c = GetParam();
+    {
+        TFixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(10, 0), QTimeZone::utc()));
+        ui().answerMessage(mrOk);
+        ASSERT_EQ(checkOut({QStringLiteral("99")}).copied, 1);
+    }
+    const int centreID = pedigreeID(pedigreeDB(), QStringLiteral("99"));
+    if (*c.change)
+        exec(QString::fromLatin1(c.change).arg(centreID));
+    // The laptop's copy changed while it was away.
+    exec(QStringLiteral("UPDATE Pedigrees SET PedigreeName='changed on the laptop' WHERE "
+                        "UserPedigreeID='99'"),
+         laptop().database());
+    if (c.answer == mrYes) {
+        // The folder for the centre's copy cannot be made: nothing is replaced.
+        QFile blocker(folders::perUserDataFolder() + QStringLiteral("Replaced pedigrees"));
+        ASSERT_TRUE(folders::makeFolder(folders::perUserDataFolder(), true));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const auto centreBefore = databaseDump(pedigreeDB());
+    const auto laptopBefore = databaseDump(laptop().database());
+    if (c.asks) {
+        ui().answerMessage([&](const TMessageRequest &request) {
+            EXPECT_EQ(request.title, QStringLiteral("Checking pedigrees in"));
+            EXPECT_EQ(request.instruction,
+                      QStringLiteral("99 was changed or released in the central database after "
+                                     "it was checked out."));
+            EXPECT_TRUE(request.content.contains(QStringLiteral("Replaced pedigrees")));
+            EXPECT_EQ(request.defaultButton, int(mrNo));
+            return c.answer;
+        });
+        if (c.answer == mrYes)
+            ui().answerMessage(mrOk); // not saved, so not replaced
+    }
+    const TCopyOutcome outcome = checkIn({QStringLiteral("[2026-03-02]99")});
+    EXPECT_EQ(outcome.copied, c.replaced ? 1 : 0);
+    EXPECT_EQ(ui().pending(), 0u);
+    if (c.replaced) {
+        EXPECT_EQ(scalar(QStringLiteral("SELECT PedigreeName FROM Pedigrees WHERE "
+                                        "UserPedigreeID='99'"))
+                      .toString(),
+                  QStringLiteral("changed on the laptop"));
+        EXPECT_EQ(pedigreeID(laptop().database(), QStringLiteral("99")), -1);
+    } else {
+        EXPECT_EQ(copypairs::asText(copypairs::databaseDump(pedigreeDB())),
+                  copypairs::asText(centreBefore));
+        EXPECT_EQ(copypairs::asText(copypairs::databaseDump(laptop().database())),
+                  copypairs::asText(laptopBefore));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Centre,
+                         CheckInRules,
+                         ::testing::ValuesIn(kCheckInCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---- releasing and erasing from the right pair ----
+
+TEST_F(CopyPairsTest, releasingClearsTheCentreAndErasesTheWholeLaptopFamilyOnly)
+{
+    addUserRows(QStringLiteral("10"));
+    ui().answerMessage(mrOk);
+    ASSERT_EQ(checkOut({QStringLiteral("10"), QStringLiteral("99")}).copied, 2);
+    const int laptopID = pedigreeID(laptop().database(), QStringLiteral("10"));
+    // A clinic row that happens to carry the laptop family's id is not the laptop's to erase.
+    exec(QStringLiteral("INSERT INTO Findings VALUES (1, %1, 'clinic row', 0)").arg(laptopID),
+         userDB());
+
+    TCopyEntryList list = entries({QStringLiteral("[2026-01-01]10")});
+    list.entries.push_back({QStringLiteral("[2026-01-01]99"), false, false});
+    ignoreCheckedOutPedigrees(list, laptop(), central(), centralUser(), laptopUser());
+
+    EXPECT_EQ(checkedOut(pedigreeDB(), QStringLiteral("10")), 0);
+    EXPECT_EQ(checkedOut(pedigreeDB(), QStringLiteral("99")), 1);
+    EXPECT_TRUE(
+        familyDump(laptop().database(), laptopUser().database(), QStringLiteral("10"), {}).empty());
+    for (const char *table : {"Individuals", "Relationships", "PedigreeObjects", "PedigreeSources"})
+        EXPECT_EQ(scalar(laptop().database(),
+                         QStringLiteral("SELECT COUNT(*) FROM %1 WHERE PedigreeID=%2")
+                             .arg(QLatin1String(table))
+                             .arg(laptopID))
+                      .toInt(),
+                  0)
+            << table;
+    EXPECT_EQ(
+        scalar(laptopUser().database(), QStringLiteral("SELECT COUNT(*) FROM Findings")).toInt(),
+        0);
+    EXPECT_EQ(
+        scalar(userDB(), QStringLiteral("SELECT COUNT(*) FROM Findings WHERE Note='clinic row'"))
+            .toInt(),
+        1);
+    EXPECT_EQ(checkedOut(laptop().database(), QStringLiteral("99")), 2);
+    EXPECT_EQ(list.entries[0].text, QStringLiteral("[2026-01-01]10"));
+}
+
+TEST_F(CopyPairsTest, checkingInErasesTheLaptopCopyFromTheLaptopPairOnly)
+{
+    addUserRows(QStringLiteral("10"));
+    ui().answerMessage(mrOk);
+    ASSERT_EQ(checkOut({QStringLiteral("10")}).copied, 1);
+    const int laptopID = pedigreeID(laptop().database(), QStringLiteral("10"));
+    exec(QStringLiteral("INSERT INTO Visits VALUES (1, %1, 'clinic row')").arg(laptopID), userDB());
+
+    ASSERT_EQ(checkIn({QStringLiteral("10")}).copied, 1);
+    EXPECT_EQ(
+        scalar(userDB(), QStringLiteral("SELECT COUNT(*) FROM Visits WHERE Seen='clinic row'"))
+            .toInt(),
+        1);
+    EXPECT_EQ(
+        scalar(laptopUser().database(), QStringLiteral("SELECT COUNT(*) FROM Visits")).toInt(), 0);
+}
+
+TEST_F(CopyPairsTest, withoutTheWindowsServicesNothingIsCopied)
+{
+    TCopyWindowServices empty;
+    TScopedInstance<TCopyWindowServices> none(empty);
+    ui().answerMessage([](const TMessageRequest &request) {
+        EXPECT_EQ(request.title, QStringLiteral("Copying pedigrees"));
+        return int(mrOk);
+    });
+    const TCopyOutcome outcome = checkOut({QStringLiteral("99"), QStringLiteral("10")});
+    EXPECT_EQ(outcome.copied, 0);
+    EXPECT_EQ(outcome.notCopied, 2);
+    EXPECT_EQ(checkedOut(pedigreeDB(), QStringLiteral("99")), 0);
+    EXPECT_EQ(pedigreeID(laptop().database(), QStringLiteral("99")), -1);
+}
+
+} // namespace
