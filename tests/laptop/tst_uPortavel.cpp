@@ -3,10 +3,12 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -30,6 +32,8 @@ TEST_F(Portavel, showingPostsTheStartAndAnUnreachableNetworkClosesTheWindow)
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Setting up Lineacor on a laptop"));
     EXPECT_EQ(form.width(), 832);
     EXPECT_EQ(form.height(), 212);
+    EXPECT_EQ(form.geometry().center(),
+              QGuiApplication::primaryScreen()->availableGeometry().center());
     EXPECT_EQ(form.smBtnStart->text(), QStringLiteral("Start setup..."));
     ui().answerMessage(mrOk);
 

@@ -630,13 +630,19 @@ bool TUserAdministrationForm::editPermissions(int row)
     TPermissionsSelectForm form(this);
     form.permissions = bitset::fromMask(
         quint32(fUsers->fieldValue(row, QStringLiteral("Permissions")).toLongLong()));
-    TStatementResult strings = fConnection->run(
-        QStringLiteral("SELECT CheckInOutDBConnectionString, CheckInOutUserConnectionString FROM "
-                       "Users WHERE (UserID = :param0);"),
-        {id});
-    if (strings.ok() && strings.query.next()) {
-        form.DBConnectionStr = strings.query.value(0).toString();
-        form.UserConnectionStr = strings.query.value(1).toString();
+    {
+        // The read ends before the dialog shows: a statement left open would hold on to the
+        // database as it was, and the write below would fail once another program (the laptop
+        // set-up the dialog starts) had changed it meanwhile.
+        TStatementResult strings = fConnection->run(
+            QStringLiteral("SELECT CheckInOutDBConnectionString, CheckInOutUserConnectionString "
+                           "FROM Users WHERE (UserID = :param0);"),
+            {id});
+        if (strings.ok() && strings.query.next()) {
+            form.DBConnectionStr = strings.query.value(0).toString();
+            form.UserConnectionStr = strings.query.value(1).toString();
+        }
+        strings.query.finish();
     }
     form.userName = fUsers->fieldValue(row, QStringLiteral("Name")).toString();
     form.userID = id;

@@ -3,10 +3,12 @@
 #include "foundation/uPresenter.h"
 #include "ui_uPortavel.h"
 
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -25,6 +27,9 @@ TfrmInfo::TfrmInfo(const TLaptopPlaces &places, const TLaptopCommandLine &comman
     smBtnStart = fUi->smBtnStart;
     // The grids of the compared tables lie below the part of the window that shows.
     setFixedSize(width(), kShownHeight);
+    // The window opens in the middle of the screen.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     connect(smBtnStart, &QPushButton::clicked, this, &TfrmInfo::smBtnStartClick);
 }
 

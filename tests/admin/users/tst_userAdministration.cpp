@@ -14,6 +14,9 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -323,6 +326,34 @@ TEST_F(UserAdministration, thePermissionsDialogStoresTheRoleAndTheLaptopStrings)
               QStringLiteral("Data Source=laptopPedigreeDB.mdb"));
     EXPECT_EQ(userField("ed2", "CheckInOutUserConnectionString"),
               QStringLiteral("Data Source=laptopUserDB.mdb"));
+}
+
+TEST_F(UserAdministration, aWriteByAnotherProgramWhileThePermissionsDialogIsOpenKeepsTheChange)
+{
+    // The laptop set-up program writes the user's row while the dialog waits for it.
+    const QString name = QStringLiteral("outsideProgram");
+    {
+        QSqlDatabase outside = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        outside.setDatabaseName(fDir.filePath(QStringLiteral("PedigreeDatabase.mdb")));
+        ASSERT_TRUE(outside.open());
+        withForm([&](TUserAdministrationForm &form) {
+            ui().answerModal([&](QDialog &dialog) {
+                QSqlQuery write(outside);
+                EXPECT_TRUE(write.exec(QStringLiteral(
+                    "UPDATE Users SET Description = 'laptop' WHERE UserID = 'ed2'")))
+                    << write.lastError().text().toStdString();
+                dynamic_cast<TPermissionsSelectForm &>(dialog).permissions =
+                    bitset::fromMask(0x48);
+                return int(mrOk);
+            });
+            EXPECT_TRUE(form.editPermissions(rowOf(form, "ed2")));
+        });
+        outside.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    EXPECT_TRUE(titles().isEmpty()) << titles().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(userField("ed2", "Permissions").toInt(), 0x4C);
+    EXPECT_EQ(userField("ed2", "Description"), QStringLiteral("laptop"));
 }
 
 TEST_F(UserAdministration, groupsAndDiseaseListAreWrittenByTheirDialogs)
