@@ -3,6 +3,7 @@
 #include "foundation/uPlatformNames.h"
 
 #include <QString>
+#include <QStringList>
 
 class TMemIniFile;
 
@@ -27,3 +28,10 @@ QString laptopConnectionString(const QString &laptopFolder, const QString &datab
  * cannot be written.
  */
 bool saveLaptopSettings(const TMemIniFile &ini, const QString &path, QString *reason = nullptr);
+
+/**
+ * Runs the laptop set-up program with the arguments, from its own folder and without a shell,
+ * and waits until it ends while the windows keep painting. False after the message "Starting
+ * new process" with the system's reason when it cannot start.
+ */
+bool runLaptopProgram(const QString &program, const QStringList &arguments = {});

@@ -8,7 +8,9 @@
 #include "admin/uDiseaseListFile.h"
 #include "admin/uSymFields.h"
 #include "admin/uUserDetails.h"
+#include "database/forms/uCheckInOutForm.h"
 #include "database/uDBConnections.h"
+#include "database/uNewInstallation.h"
 #include "database/uPedigreeCopy.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
@@ -655,9 +657,24 @@ TEST_F(LibraryExports, UserAdministrationShowsTheSettingsOrTheAdministrationForm
     }
 
     scriptedPresenter().reset();
+    // The user's laptop pair, new and empty: the dialog lists nothing and says nothing.
+    QTemporaryDir laptopDir;
+    ASSERT_TRUE(laptopDir.isValid());
+    const QString laptopPedigrees = laptopDir.filePath(QStringLiteral("PedigreeDatabase.mdb"));
+    const QString laptopUsers = laptopDir.filePath(QStringLiteral("userPedigreeData.mdb"));
+    ASSERT_TRUE(createEmbeddedDatabase(laptopPedigrees, eSchemaDatabase::sdPedigree));
+    ASSERT_TRUE(createEmbeddedDatabase(laptopUsers, eSchemaDatabase::sdUser));
+    const QString jet = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=");
+    UserDetails().setCheckInOutDBConnectionStr(jet + laptopPedigrees);
+    UserDetails().setCheckInOutUserConnectionStr(jet + laptopUsers);
+    // The clinic tree asks the source of the Rezuz slot, which still waits for its own unit.
+    const auto *clinics = TScopedInstance<TClinicTreeSource>::installed();
+    ASSERT_TRUE(clinics && clinics->source);
+    EXPECT_FALSE(clinics->source->connectionIsAvailable());
     scriptedPresenter().answerModal(mrOk);
     copyPedigrees();
     EXPECT_EQ(scriptedPresenter().modals, std::vector<QString>{QStringLiteral("TCheckInOutForm")});
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
 }
 
 // The administration's tools that open forms of the main library reach them once it is open.

@@ -9,13 +9,11 @@
 #include "foundation/uIniFile.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
-#include "foundation/uProcessWait.h"
 #include "ui_uPermissionsSelectForm.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 
 #include <bit>
@@ -30,31 +28,6 @@ constexpr int kMaxItems = 16;
 QString laptopProgram()
 {
     return folders::withSlash(UserDetails().dllPathname()) + TLaptopFiles::program;
-}
-
-/**
- * Runs the program from its own folder, without arguments and without a shell, and waits until
- * it ends. False after the message "Starting new process" with the system's reason when it
- * cannot start.
- */
-bool runLaptopProgram(const QString &program)
-{
-    QProcess process;
-    process.setProgram(program);
-    process.setWorkingDirectory(QFileInfo(program).absolutePath());
-    process.start();
-    if (!process.waitForStarted()) {
-        showMessageDialog(QStringLiteral("Starting new process"),
-                          process.errorString(),
-                          QString(),
-                          cbCancel,
-                          0,
-                          tiError);
-        return false;
-    }
-    while (!finishedWithin(process, 1000)) {
-    }
-    return true;
 }
 
 } // namespace

@@ -25,7 +25,3 @@ int TLeastForm::showModalForm()
     return presenter().execModal(*this);
 }
 
-TCheckInOutForm::TCheckInOutForm(QWidget *parent)
-    : TLeastForm(
-        QStringLiteral("TCheckInOutForm"), QStringLiteral("Check pedigrees in and out"), parent)
-{}

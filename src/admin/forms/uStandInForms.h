@@ -23,10 +23,3 @@ public:
     int showModalForm();
 };
 
-/** The check-in and check-out dialog. */
-class TCheckInOutForm : public TLeastForm
-{
-    Q_OBJECT
-public:
-    explicit TCheckInOutForm(QWidget *parent);
-};

@@ -2,10 +2,14 @@
 
 #include "admin/forms/uStandInForms.h"
 #include "admin/uUserDetails.h"
+#include "database/forms/uCheckInOutForm.h"
+#include "database/uPedigreeDataModule.h"
 #include "database/uUserTables.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
+
+#include <optional>
 
 namespace {
 
@@ -47,7 +51,22 @@ void checkPedigreesInOut(QWidget *parent)
 {
     settings().loadAttributes(true);
     {
-        TCheckInOutForm form(parent);
+        // Outside the open library there is no data module: the dialog then works on one of
+        // its own, whose central connections are closed.
+        std::optional<TPedigreeDataModule> ownModule;
+        TPedigreeDataModule *module = PedigreeDataModule();
+        if (!module)
+            module = &ownModule.emplace();
+        TUserDetails &user = UserDetails();
+        TCheckInOutSetup setup;
+        setup.module = module;
+        setup.laptopPedigreeConnection = user.CheckInOutDBConnectionStr();
+        setup.laptopUserConnection = user.CheckInOutUserConnectionStr();
+        setup.userID = user.userID();
+        setup.libraryFolder = user.dllPathname();
+        setup.rezuzUserName = [&user] { return user.RezuzUserName(); };
+        setup.setRezuzUserName = [&user](const QString &name) { user.setRezuzUserName(name); };
+        TCheckInOutForm form(std::move(setup), parent);
         form.showModalForm();
     }
     settings().writeAttributes();

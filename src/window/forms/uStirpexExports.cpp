@@ -291,6 +291,11 @@ void registerSources(TLibraryContext &lib, TFeatureReplyInput &replyInput)
             if (lib.dbSource)
                 lib.dbSource->getSymbolImages();
         }
+        if (slot.className == QLatin1String("TRezuzSource")) {
+            lib.clinicTreeSource.source = registered;
+            lib.clinicTreeSourceInPlace.emplace(QStringLiteral("clinic tree source"),
+                                                lib.clinicTreeSource);
+        }
         if (slot.className == QLatin1String("TVAZERASource"))
             replyInput.vazeraRegistered = true;
         if (slot.className == QLatin1String("TExternalDllSource"))

@@ -6,6 +6,7 @@
 #include "admin/forms/uUserAdministrationForm.h"
 #include "admin/forms/uUserSymbols.h"
 #include "admin/uUserDetails.h"
+#include "database/forms/uCheckInOutForm.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDBWriter.h"
 #include "database/uPedigreeDataModule.h"
@@ -121,6 +122,11 @@ struct TLibraryContext
     // The quick individual form a window makes when quick-edit mode is switched on.
     TQuickIndividualFormMaker quickIndividualFormMaker = quickIndFormMaker();
     std::optional<TRegistration<TQuickIndividualFormMaker>> quickIndividualFormMakerInPlace;
+
+    // The Rezuz source (owned by the window) that the check-out page asks for its clinics; put
+    // in place while the sources are registered, before the database source below.
+    TClinicTreeSource clinicTreeSource;
+    std::optional<TRegistration<TClinicTreeSource>> clinicTreeSourceInPlace;
 
     // 9. The pedigree database source (owned by the window), the one every form reaches through
     // libraryDBSource(), and its writers.

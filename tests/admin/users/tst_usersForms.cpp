@@ -3,6 +3,11 @@
 #include "admin/forms/uStandInForms.h"
 #include "admin/forms/uUserDetailsForms.h"
 #include "admin/uUserDetails.h"
+#include "database/uNewInstallation.h"
+
+#include <QDialog>
+#include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -119,9 +124,29 @@ TEST(UserAdministrationExport, withoutTheTablesTheFormIsNotShown)
 
 TEST(CopyPedigreesExport, showsTheCheckInAndOutDialog)
 {
-    scriptedPresenter().answerModal(mrOk);
+    // The user's laptop pair: two new embedded databases, nothing checked out yet.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList connections;
+    for (const auto kind : {eSchemaDatabase::sdPedigree, eSchemaDatabase::sdUser}) {
+        const QString file = dir.filePath(QStringLiteral("laptop%1.mdb").arg(connections.size()));
+        ASSERT_TRUE(createEmbeddedDatabase(file, kind));
+        connections << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
+    }
+    UserDetails().setCheckInOutDBConnectionStr(connections[0]);
+    UserDetails().setCheckInOutUserConnectionStr(connections[1]);
+
+    scriptedPresenter().answerModal([](QDialog &dialog) {
+        // The real dialog, filled before it is shown: it opens on the check-out page.
+        const auto *pages = dialog.findChild<QTabWidget *>(QStringLiteral("CheckInOutPageCtl"));
+        EXPECT_TRUE(pages && pages->currentWidget()->objectName() == QStringLiteral("CheckOutTS"));
+        return int(mrOk);
+    });
     checkPedigreesInOut();
     EXPECT_EQ(scriptedPresenter().modals, std::vector<QString>{QStringLiteral("TCheckInOutForm")});
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+    UserDetails().setCheckInOutDBConnectionStr(QString());
+    UserDetails().setCheckInOutUserConnectionStr(QString());
 }
 
 } // namespace

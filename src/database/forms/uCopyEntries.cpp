@@ -1,0 +1,36 @@
+#include "database/forms/uCopyEntries.h"
+
+#include <QListWidget>
+
+TListWidgetCopyEntries::TListWidgetCopyEntries(QListWidget &list)
+    : fList(list)
+{}
+
+int TListWidgetCopyEntries::count() const
+{
+    return fList.count();
+}
+
+QString TListWidgetCopyEntries::text(int row) const
+{
+    return fList.item(row)->text();
+}
+
+bool TListWidgetCopyEntries::isChecked(int row) const
+{
+    return fList.item(row)->checkState() == Qt::Checked;
+}
+
+void TListWidgetCopyEntries::setText(int row, const QString &text)
+{
+    fList.item(row)->setText(text);
+}
+
+void TListWidgetCopyEntries::setSelected(int row, bool selected)
+{
+    QListWidgetItem *item = fList.item(row);
+    item->setSelected(selected);
+    // The family being copied stays in sight in a long list.
+    if (selected)
+        fList.scrollToItem(item);
+}
