@@ -32,19 +32,6 @@ void tellUser(const QString &title, const QString &instruction, const QString &c
     showMessageDialog(title, instruction, content, cbOK, 0, icon);
 }
 
-void addCheckItem(QListWidget &list, const QString &text, bool checked)
-{
-    auto *item = new QListWidgetItem(text, &list);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-}
-
-void checkAll(QListWidget &list)
-{
-    for (int row = 0; row < list.count(); ++row)
-        list.item(row)->setCheckState(Qt::Checked);
-}
-
 /** Shows the hourglass for as long as it lives. */
 class TBusyCursor
 {

@@ -34,3 +34,16 @@ void TListWidgetCopyEntries::setSelected(int row, bool selected)
     if (selected)
         fList.scrollToItem(item);
 }
+
+void addCheckItem(QListWidget &list, const QString &text, bool checked)
+{
+    auto *item = new QListWidgetItem(text, &list);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void checkAll(QListWidget &list)
+{
+    for (int row = 0; row < list.count(); ++row)
+        list.item(row)->setCheckState(Qt::Checked);
+}

@@ -3,6 +3,12 @@
 #include "database/uPedigreeCopy.h"
 
 class QListWidget;
+class QString;
+
+/** Adds an entry with a check box to a dialog's check list, checked or not. */
+void addCheckItem(QListWidget &list, const QString &text, bool checked);
+/** Checks every entry of a dialog's check list ("Select All"). */
+void checkAll(QListWidget &list);
 
 /**
  * A dialog's check list as the entries a copy walks: an item's text, its check box and its

@@ -1,5 +1,6 @@
 #include "database/forms/uPedigreeCopyForm.h"
 
+#include "database/forms/uCopyEntries.h"
 #include "database/uPedigreeCopy.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uDBErrors.h"
@@ -18,37 +19,12 @@
 
 namespace {
 
-/** A check list of the form as the copy walks it. */
-class TListWidgetEntries final : public ICopyEntries
-{
-public:
-    explicit TListWidgetEntries(QListWidget &list)
-        : fList(list)
-    {}
-    int count() const override { return fList.count(); }
-    QString text(int row) const override { return fList.item(row)->text(); }
-    bool isChecked(int row) const override { return fList.item(row)->checkState() == Qt::Checked; }
-    void setText(int row, const QString &text) override { fList.item(row)->setText(text); }
-    void setSelected(int row, bool selected) override { fList.item(row)->setSelected(selected); }
-
-private:
-    QListWidget &fList;
-};
-
+/** The numbers as the list's entries, none checked. */
 void fillCheckList(QListWidget &list, const QStringList &numbers)
 {
     list.clear();
-    for (const QString &number : numbers) {
-        auto *item = new QListWidgetItem(number, &list);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
-}
-
-void checkAll(QListWidget &list)
-{
-    for (int row = 0; row < list.count(); ++row)
-        list.item(row)->setCheckState(Qt::Checked);
+    for (const QString &number : numbers)
+        addCheckItem(list, number, false);
 }
 
 } // namespace
@@ -163,8 +139,8 @@ void TPedigreeCopyForm::CopyBtnClick()
 {
     setFormHeight(kListsHeight);
     const int item = copyChoice();
-    TListWidgetEntries local(*localLB);
-    TListWidgetEntries external(*extLB);
+    TListWidgetCopyEntries local(*localLB);
+    TListWidgetCopyEntries external(*extLB);
     const auto copyOut = [&] {
         copyCheckedPedigrees(local,
                              fModule.PedigreeDBConnection,

@@ -1,5 +1,6 @@
 #include "database/forms/uSQLCopyForm.h"
 
+#include "database/forms/uCopyEntries.h"
 #include "database/forms/uPedigreeCopyForm.h"
 #include "database/uPedigreeCopy.h"
 #include "database/uPedigreeDataModule.h"
@@ -47,11 +48,8 @@ TSQLCopyForm::TSQLCopyForm(TDataConnection *pedigreeConnection, QWidget *parent)
         showDBErrors(fConnection->connection());
     else if (version.query.next())
         fDBVersion = version.query.value(0).toString();
-    for (const QString &number : listPedigreeNumbers(*fConnection)) {
-        auto *item = new QListWidgetItem(number, localLB);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
+    for (const QString &number : listPedigreeNumbers(*fConnection))
+        addCheckItem(*localLB, number, false);
 }
 
 TSQLCopyForm::~TSQLCopyForm() = default;
