@@ -14,11 +14,13 @@
 #   dataentry   src/dataentry outside its forms: the find search without widgets
 #   forms       the forms/ folders of foundation, admin, model, database and dataentry
 #   window      the pedigree window: src/window with its forms
+#   sources     families from outside: src/sources with its forms (plug-ins, outside databases,
+#               Rezuz); the window reaches them only through the pedigree-source interface
 #   exports     the main library's entry points: window/forms/uStirpexExports*, stirpex.cpp
 #   launcher    the launcher, a program of its own
 #   download    the download library, Seekwell: src/download with its forms
 #   laptop      the laptop set-up program, a program of its own: src/laptop with its forms
-# foundation <- admin logic <- model <- database <- {dataentry logic, risk} <- forms <- window <- exports, where the
+# foundation <- admin logic <- model <- database <- {dataentry logic, risk} <- forms <- window <- sources <- exports, where the
 # model and the database reach the user through the foundation (ICurrentUser), never admin/;
 # nothing in the main library includes x11 (the tests and the demonstration link it).
 #
@@ -36,7 +38,8 @@ set(kTable
   "risk       | core foundation model database risk"
   "forms      | core foundation admin model database dataentry risk forms"
   "window     | core foundation admin model database dataentry risk forms window"
-  "exports    | core foundation admin model database dataentry risk forms window exports"
+  "sources    | core foundation admin model database dataentry risk forms window sources"
+  "exports    | core foundation admin model database dataentry risk forms window sources exports"
   "launcher   | core launcher"
   "download   | core foundation download"
   "laptop     | core foundation database laptop"
@@ -71,6 +74,8 @@ function(layer_of path out)
     set(layer download)
   elseif(path MATCHES "^laptop/")
     set(layer laptop)
+  elseif(path MATCHES "^sources/")
+    set(layer sources)
   elseif(path MATCHES "^window/")
     set(layer window)
   elseif(path MATCHES "^[^/]+/forms/")

@@ -16,8 +16,14 @@ class QSqlField;
 class TPedigree;
 class TSymbol;
 
-/** A pedigree check a caller may hand to a source's load; answers whether to go on. */
-using TCheckDBPedigree = std::function<bool(TPedigree &pedigree)>;
+/**
+ * A pedigree check a caller may hand to a source's load: whether the family is already in the
+ * pedigree database. It answers whether it was found; `addToPedigree` comes back true when the
+ * stored family was loaded into `pedigree` for the source to update, and `allowChangeOfNumber`
+ * lets the look-up offer another number for the family.
+ */
+using TCheckDBPedigree =
+    std::function<bool(TPedigree &pedigree, bool &addToPedigree, bool allowChangeOfNumber)>;
 /** The handler of a source's own menu entry; the argument is the entry that was chosen. */
 using TSourceMenuHandler = std::function<void(QObject *sender)>;
 

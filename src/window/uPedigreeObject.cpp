@@ -105,10 +105,10 @@ int TPedigreeObject::loadPedigree(const QString &Num,
 
     int result = 0;
     if (chosen) {
-        const TCheckDBPedigree check = [this](TPedigree &pedigree) {
-            bool addToPedigree = false;
-            return checkDBPed(pedigree, addToPedigree, false);
-        };
+        const TCheckDBPedigree check =
+            [this](TPedigree &pedigree, bool &addToPedigree, bool allowChangeOfNumber) {
+                return checkDBPed(pedigree, addToPedigree, allowChangeOfNumber);
+            };
         const int r = chosen->getPedigree(
             inputType, *fPedigree, addPedInfo, check, manifestationBoxSet, false);
         if (r == -1 || r == -2)

@@ -76,13 +76,13 @@ public:
     /** Empties the results and the boxes and reads the lists and settings the dialog offers. */
     virtual void FormShow();
     /** Runs the search the boxes ask for and lists what it found. */
-    void FindBtnClick();
+    virtual void FindBtnClick();
     /** Runs the previous search again, with the values it ran with. */
     void RepeatBtnClick();
     /** Runs the search wizard and lists the rows of the statement it built. */
     void AdvancedBtnClick();
     /** A click on a column title: ascending, or descending on the column sorted last. */
-    void PedigreeGridTitleClick(int column);
+    virtual void PedigreeGridTitleClick(int column);
     /** Open: takes the current row's family and decides how it opens. */
     virtual void OKBtnClick();
     /** Cancel: closes without a family and writes none of the dialog's settings. */

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
+/**
+ * What the sources of families from outside share before and during a load: the refusal of a
+ * user who may only read, the codes that name no family, and the messages a load gathers row
+ * by row.
+ */
+namespace sources {
+
+/** The text a user who may only read is refused with. */
+inline const QString kReadOnlyUser = QStringLiteral("This user may only read pedigrees.");
+
+/**
+ * Every source of this folder stores what it loads, so a user who may only read is refused
+ * before any dialog: the message under `title`, and true. False for a user who may write.
+ */
+bool refuseReadOnlyUser(const QString &title);
+
+/**
+ * Codes a source accepts that name no family to load (the launcher's menu entries): the
+ * message "Loading pedigree" / "Input type n names no family to load." Answers -1, the load's
+ * result.
+ */
+int refuseCodeWithoutFamily(int inputType);
+
+/**
+ * The messages a load finds row by row: the first is shown as it comes; the rest are
+ * gathered and shown once when the load ends (the first 20 of them and how many there were),
+ * so that a large family with many bad rows does not stop for each.
+ */
+class TRowMessages
+{
+public:
+    explicit TRowMessages(QString title);
+    /** Shows the gathered messages (see showGathered) when they were not shown yet. */
+    ~TRowMessages();
+    TRowMessages(const TRowMessages &) = delete;
+    TRowMessages &operator=(const TRowMessages &) = delete;
+
+    void add(const QString &message);
+    /** How many messages were added, the first one included. */
+    int count() const { return fCount; }
+    /** The gathered messages after the first, once; nothing when there are none. */
+    void showGathered();
+
+    static constexpr int kShownAtEnd = 20;
+
+private:
+    QString fTitle;
+    QStringList fGathered;
+    int fCount = 0;
+};
+
+} // namespace sources
