@@ -18,7 +18,6 @@ TEST(WaitingSources, AcceptTheirOwnCodesAndLoadNothing)
         {"TVAZERASource", 335, 301},
         {"TOrvaneSource", 419, 420},
         {"TRezuzSource", 517, 527},
-        {"TExternalSource", 577, 527},
         {"TOrvane3Source", 719, 720},
         {"TExternalDllSource", 521, 527},
     };
@@ -30,6 +29,8 @@ TEST(WaitingSources, AcceptTheirOwnCodesAndLoadNothing)
         EXPECT_TRUE(source.DBName().isEmpty());
     }
     EXPECT_TRUE(sourceInputTypes(QStringLiteral("TUnknownSource")).isEmpty());
+    // The outside database's source is there itself: nothing waits in its place.
+    EXPECT_TRUE(sourceInputTypes(QStringLiteral("TExternalSource")).isEmpty());
 
     TWaitingSource source(
         nullptr, QStringLiteral("TRezuzSource"), sourceInputTypes(QStringLiteral("TRezuzSource")));
