@@ -10,6 +10,7 @@
 #include "model/uNoIssueRelationships.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
+#include "sources/uIndividualMatch.h"
 #include "sources/uSourceChecks.h"
 
 #include <QSet>
@@ -479,9 +480,10 @@ int TExternalSource::loadFamily(int inputType,
                 auto incoming = std::make_unique<TSymbol>();
                 const std::size_t spousesBefore = fSpouses.size();
                 getSymbolValues(row, *incoming, pedigree);
-                const int chosen = withoutExternalID > 0 && fForms.matchIndividual
-                                       ? fForms.matchIndividual(pedigree, *incoming)
-                                       : -1;
+                const int chosen =
+                    withoutExternalID > 0
+                        ? listIndsForm().showListInds(pedigree, *incoming, ExternalDB)
+                        : -1;
                 TSymbol *matched = pedigree.getSymbol(chosen);
                 if (matched && matched->getDBID(ExternalDB).isEmpty()) {
                     // The record is read again into the one typed by hand, whose sex the

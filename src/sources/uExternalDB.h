@@ -41,23 +41,15 @@ void checkMarriages(TPedigree &pedigree,
                     const QHash<int, int> &byExternalID);
 
 /**
- * The dialogs an outside-database load shows. The open library puts the forms in place;
- * tests answer them. An empty function shows nothing: no family is found, no match is made.
+ * The find form an outside-database load shows: the chosen pedigree number over the link file's
+ * lines and the outside connection, or nothing when cancelled. The open library puts the form
+ * in place; tests answer it. An empty function finds nothing.
  */
 struct TExternalSourceForms
 {
-    /**
-     * The find form over the link file's lines and the outside connection; the chosen
-     * pedigree number, or nothing when cancelled.
-     */
     std::function<std::optional<QString>(
         QObject *owner, const QStringList &linkLines, TDataConnection &connection)>
         findPedigree;
-    /**
-     * Whether the incoming individual is one of the family's individuals without an external
-     * id: the chosen one's index, -1 for none.
-     */
-    std::function<int(TPedigree &pedigree, TSymbol &incoming)> matchIndividual;
 };
 
 /**
@@ -66,7 +58,9 @@ struct TExternalSourceForms
  * holds three queries (extPedigrees, extIndividuals and the optional extDiseaseStatus) that
  * answer agreed column names, matched regardless of case. The family is stored in the
  * pedigree database as it is read, in one transaction; loading it again updates the stored
- * family. Accepts 577 (found in the find form) and 561 (no family named).
+ * family, a new record offered to the match form (listIndsForm) while the family holds
+ * individuals without an external id. Accepts 577 (found in the find form) and 561 (no family
+ * named).
  */
 class TExternalSource : public TPedigreeSources
 {

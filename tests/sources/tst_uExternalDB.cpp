@@ -7,6 +7,7 @@
 #include "model/uSymbols.h"
 #include "sources/forms/uFindExternalPedigree.h"
 #include "sources/uExternalDB.h"
+#include "sources/uIndividualMatch.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -582,14 +583,22 @@ TEST_F(ExternalDBTest, loadingAgainUpdatesTheStoredFamilyMatchingARelativeTypedB
     people.push_back({5, {}, {}, QStringLiteral("M"), QStringLiteral("Eli")});
     writeClinic(people, {});
 
-    std::vector<QString> offered;
-    fForms.matchIndividual = [&](TPedigree &pedigree, TSymbol &incoming) {
-        offered.push_back(incoming.FirstName());
-        for (int i = 0; i < pedigree.numSymbols(); ++i)
-            if (pedigree.getSymbol(i)->FirstName() == incoming.FirstName())
-                return i;
-        return -1;
-    };
+    // The match form takes Dora as the relative typed by hand.
+    class TMatchByName final : public IListIndsForm
+    {
+    public:
+        int showListInds(TPedigree &pedigree, TSymbol &incoming, TDBs slot) override
+        {
+            offered.push_back(incoming.FirstName());
+            EXPECT_EQ(slot, ExternalDB);
+            for (int i = 0; i < pedigree.numSymbols(); ++i)
+                if (pedigree.getSymbol(i)->FirstName() == incoming.FirstName())
+                    return i;
+            return -1;
+        }
+        std::vector<QString> offered;
+    } match;
+    const TScopedInstance<IListIndsForm> matchInPlace(match);
     bool allowedChange = false;
     const TCheckDBPedigree check = [&](TPedigree &pedigree, bool &adding, bool allowChange) {
         allowedChange = allowChange;
@@ -608,7 +617,7 @@ TEST_F(ExternalDBTest, loadingAgainUpdatesTheStoredFamilyMatchingARelativeTypedB
     EXPECT_EQ(fPedigree->DBPedigreeID(), pedigreeID);
     // Only a row not found by its external id is offered, and only while someone of the family
     // has no external id: Dora was taken, so Eli came in as new without being offered.
-    EXPECT_EQ(offered, std::vector<QString>{QStringLiteral("Dora")});
+    EXPECT_EQ(match.offered, std::vector<QString>{QStringLiteral("Dora")});
     EXPECT_EQ(ui().messages.back().instruction,
               QStringLiteral("1 new individuals have been added."));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Individuals WHERE PedigreeID = %1")
