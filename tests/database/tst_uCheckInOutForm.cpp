@@ -8,11 +8,14 @@
 #include "foundation/uScopedInstance.h"
 #include "foundation/uSettingsFiles.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -110,6 +113,24 @@ TEST_F(CheckInOutForm, OpensOnTheCheckInPageOnlyWhenACopyIsOverdue)
         }
         // The laptop connection is opened for each list and closed after it.
         EXPECT_FALSE(laptop.Connected()) << c.daysAgo;
+    }
+}
+
+TEST_F(CheckInOutForm, OpensCentredOnTheScreenEveryTime)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (int opening = 0; opening < 2; ++opening) {
+        scriptedPresenter().reset();
+        auto form = makeForm();
+        // Moved away, as a user or the window system might leave it.
+        form->move(area.topLeft() + QPoint(5, 5));
+        QPoint offset;
+        scriptedPresenter().answerModal([&offset, &area](QDialog &dialog) {
+            offset = dialog.frameGeometry().center() - area.center();
+            return int(QDialog::Rejected);
+        });
+        form->showModalForm();
+        EXPECT_LE(offset.manhattanLength(), 2) << opening;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "database/interfaces.h"
 #include "database/uLaptopFiles.h"
 #include "database/uPedigreeCopy.h"
+#include "foundation/forms/uFormPlacement.h"
 #include "foundation/uClock.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uFolders.h"
@@ -111,6 +112,9 @@ TCheckInOutForm::~TCheckInOutForm() = default;
 int TCheckInOutForm::showModalForm()
 {
     FormShow();
+    // Opened again and again in a session, the dialog comes back in one place, whatever the
+    // window system would choose.
+    centreFormOnScreen(this);
     return presenter().execModal(*this);
 }
 
