@@ -8,6 +8,7 @@
 #include "foundation/uScopedInstance.h"
 #include "foundation/uSettingsFiles.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -205,6 +206,34 @@ TEST_F(CheckInOutForm, AddFindsOneOrOffersTheNumbersStartingWithTheText)
         }
     }
     EXPECT_EQ(checkedTexts(*form->PedigreesLB), (QStringList{q("120"), q("77")}));
+}
+
+// The choice of numbers takes its room from the list of families: the dialog keeps its height, so
+// its buttons stay on the screen.
+TEST_F(CheckInOutForm, TheChoiceOfNumbersKeepsTheDialogsHeight)
+{
+    for (const char *number : {"12", "120"})
+        addCentralFamily(nextCentralId(), q(number));
+    auto form = makeForm();
+    form->FormShow();
+    form->show();
+    QApplication::processEvents();
+    const int height = form->height();
+    const int listHeight = form->PedigreesLB->height();
+
+    form->LBEdit->setText(q("12"));
+    form->AddBtnClick();
+    QApplication::processEvents();
+    ASSERT_FALSE(form->SelectLB->isHidden());
+    EXPECT_EQ(form->height(), height);
+    EXPECT_LT(form->PedigreesLB->height(), listHeight);
+    EXPECT_GE(form->SelectLB->height(), 3 * form->SelectLB->sizeHintForRow(0));
+
+    form->SelectLBClick(1);
+    QApplication::processEvents();
+    EXPECT_EQ(form->height(), height);
+    EXPECT_EQ(form->PedigreesLB->height(), listHeight);
+    form->hide();
 }
 
 TEST_F(CheckInOutForm, TypingSelectsTheFirstMatchAfterTheFirstEntry)
