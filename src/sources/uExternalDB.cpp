@@ -498,7 +498,7 @@ int TExternalSource::loadFamily(int inputType,
                     read.emplace_back(chosen, true);
                 } else {
                     TSymbol *added = pedigree.addSymbol(std::move(incoming));
-                    const int index = pedigree.indexOfSymbol(added);
+                    const int index = pedigree.numSymbols() - 1; // appended
                     if (!addingToPedigree && added->probandStatus() == proband)
                         pedigree.addProband(added);
                     pedigree.newIndList.push_back(index);

@@ -8,6 +8,7 @@
 #include "sources/forms/uFindExternalPedigree.h"
 #include "sources/uExternalDB.h"
 #include "sources/uIndividualMatch.h"
+#include "sources/uSourceChecks.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -323,6 +324,41 @@ TEST_F(ExternalDBTest, aMissingOrEmptyLinkFileIsToldOnceAndEveryLoadAnswersMinus
         EXPECT_EQ(ui().messages[1].instruction,
                   QStringLiteral("Unable to open External data source."));
         EXPECT_TRUE(fFindLines.isEmpty());
+    }
+}
+
+// Every load stores what it reads: a user who may only read is refused before the find form,
+// and the code that names no family loads nothing.
+TEST_F(ExternalDBTest, readersAndTheCodeWithoutAFamilyAreRefusedBeforeAnyDialog)
+{
+    struct Case
+    {
+        const char *name;
+        bool readOnly;
+        int code;
+        int result;
+        QString instruction;
+    };
+    const Case cases[] = {
+        {"a user who may only read", true, 577, -2, sources::kReadOnlyUser},
+        {"code 561", false, 561, -1, QStringLiteral("Input type 561 names no family to load.")},
+    };
+    writeLinkFile(fullLinkFile());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.readOnly)
+            logOnReadOnly();
+        ui().reset();
+        ui().answerMessage(mrOk);
+        TExternalSource source(&fOwner, fModule.get(), fForms);
+        QString info;
+        bool boxSet = false;
+        EXPECT_EQ(source.getPedigree(c.code, *fPedigree, info, {}, boxSet, false), c.result);
+        ASSERT_EQ(ui().messages.size(), 1u);
+        EXPECT_EQ(ui().messages[0].instruction, c.instruction);
+        EXPECT_TRUE(fFindLines.isEmpty());
+        EXPECT_EQ(fPedigree->numSymbols(), 0);
+        logOn(TUserDetails::kEditor);
     }
 }
 
