@@ -13,7 +13,6 @@
 #include "sources/uIndividualMatch.h"
 #include "sources/uSourceChecks.h"
 
-#include <QSet>
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -36,12 +35,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/** The field's value; null when the row has no such column (QSqlRecord ignores case). */
+/**
+ * Whether the query gave the column. Sites write the agreed names in any case ("IndDBID",
+ * "indDBID"), and QSqlRecord matches them regardless of case.
+ */
 bool hasColumn(const QSqlRecord &row, const char *name)
 {
     return row.indexOf(QLatin1String(name)) >= 0;
 }
 
+/** The field's value; null when the row has no such column. */
 QVariant column(const QSqlRecord &row, const char *name)
 {
     return row.value(QLatin1String(name));
@@ -375,7 +378,7 @@ int TExternalSource::loadFamily(int inputType,
         }
     };
     try {
-        // 3.
+        // The family's row, by the number chosen.
         QString number;
         if (inputType == kFindFormCode) {
             step = QStringLiteral("Find External Pedigree form");
@@ -418,21 +421,20 @@ int TExternalSource::loadFamily(int inputType,
                 pedigree.setDateCreated(std::move(created));
         found = QSqlQuery();
 
-        // 4.
+        // A family stored already is updated, when the check says so.
         addingToPedigree = false;
         if (checkDBPed && checkDBPed(pedigree, addingToPedigree, true) && !addingToPedigree)
             return -2;
         // The stored family read by the check keeps the outside number this load reads with.
         pedigree.setExtPedigreeNumber(extNumber);
 
-        // 5.
         progress.label(QStringLiteral("Pedigree"));
         pedigree.setOtherDBType(ExternalDB);
         if (!db)
             throw TReadFailure("The pedigree database is not open.");
         transaction.emplace(*db);
 
-        // 6. A family that cannot be stored is not read: an empty one would be laid out.
+        // A family that cannot be stored is not read: an empty one would be laid out.
         if (!addingToPedigree
             && db->createPedigreeInDB(pedigree, false, false, nullptr, true) != cpOK) {
             forgetStored();
@@ -451,7 +453,7 @@ int TExternalSource::loadFamily(int inputType,
                 ++withoutExternalID;
         }
 
-        // 7.
+        // The individuals, found by their external id, matched or new.
         progress.label(QStringLiteral("Individuals"));
         step = QStringLiteral("Opening Individuals table");
         const std::optional<QString> individualsSql =
@@ -510,7 +512,7 @@ int TExternalSource::loadFamily(int inputType,
             progress.percent(int((n + 1) * 100 / rows.size()));
         }
 
-        // 8. Parents by external id; individuals refreshed by this load are written whole.
+        // Parents by external id; individuals refreshed by this load are written whole.
         const setSymInfo refreshed{
             siMum,          siDad,      siIndState, siProbandStatus, siAdoptionStatus, siFirstName,
             siSurname,      siSex,      siNumInd,   siEthnicity,     siMaidenName,     siKnownAs,
@@ -532,7 +534,7 @@ int TExternalSource::loadFamily(int inputType,
                                pedigree,
                                nullptr);
 
-        // 9.
+        // The diagnoses, when the link file has their query.
         if (const std::optional<QString> diseasesSql =
                 linkfile::namedQueryText(fExtQueries, kDiseaseStatusQuery)) {
             step = QStringLiteral("Opening Disease statuses table");
@@ -572,7 +574,6 @@ int TExternalSource::loadFamily(int inputType,
             }
         }
 
-        // 10.
         step = QStringLiteral("Checking marriages");
         checkMarriages(pedigree, fSpouses, byExternalID);
 
@@ -580,7 +581,6 @@ int TExternalSource::loadFamily(int inputType,
             throw TReadFailure("The family could not be stored.");
         transaction.reset();
 
-        // 11.
         if (pedigree.numNewInds > 0)
             showMessageDialog(kReadingTitle,
                               QString::number(pedigree.numNewInds)
