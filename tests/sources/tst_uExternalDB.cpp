@@ -408,6 +408,40 @@ TEST_F(ExternalDBTest, aFamilyIsReadStoredAndItsSpousesWithAChildNeedNoPartnersh
               2);
 }
 
+// The progress form follows the load only when a window runs it.
+TEST_F(ExternalDBTest, progressIsShownOnlyWhenAWindowRunsTheLoad)
+{
+    class TRecorder final : public ILoadProgress
+    {
+    public:
+        void setLabel(const QString &text) override { labels << text; }
+        void setPercent(int) override {}
+        QStringList labels;
+    };
+    writeLinkFile(fullLinkFile());
+    for (const bool withoutWindow : {false, true}) {
+        SCOPED_TRACE(withoutWindow);
+        TRecorder recorder;
+        ILoadProgress *former = setLoadProgress(&recorder);
+        const bool formerWithout = loadingWithoutWindow();
+        setLoadingWithoutWindow(withoutWindow);
+        exec(QStringLiteral("DELETE FROM Pedigrees WHERE UserPedigreeID = 'F-7'"));
+        TExternalSource source(&fOwner, fModule.get(), fForms);
+        ui().reset();
+        ui().answerMessage(mrOk);
+        fPedigree->FreeObjects();
+        EXPECT_EQ(load(source), 0);
+        setLoadingWithoutWindow(formerWithout);
+        setLoadProgress(former);
+        EXPECT_EQ(recorder.labels,
+                  withoutWindow ? QStringList()
+                                : QStringList({QStringLiteral("Connection"),
+                                               QStringLiteral("Pedigree"),
+                                               QStringLiteral("Individuals"),
+                                               QStringLiteral("Individual diseases")}));
+    }
+}
+
 // Spouse pairs become partnerships without issue unless named twice or parents of a child.
 TEST_F(ExternalDBTest, spousePairsBecomePartnershipsWithoutIssue)
 {
