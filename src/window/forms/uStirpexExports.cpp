@@ -414,6 +414,7 @@ bool openLibrary(intptr_t appHandle,
                                           lib.csvOutputFormMaker);
     lib.quickIndividualFormMakerInPlace.emplace(QStringLiteral("quick individual form"),
                                                 lib.quickIndividualFormMaker);
+    lib.listIndsFormInPlace.emplace(QStringLiteral("match individuals form"), lib.listIndsForm);
 
     // 9. The sources in their fixed order, with the writers of the pedigree database.
     TFeatureReplyInput replyInput;
