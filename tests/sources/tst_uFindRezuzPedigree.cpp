@@ -160,10 +160,11 @@ TEST_F(TRezuzSourceTest, theFindDialogListsSortsAndAnswersTheChosenFamily)
 
     // Ascending, then descending on the same column.
     form.PedigreeGridTitleClick(4);
-    EXPECT_EQ(form.statement().lines.last(), QStringLiteral("ORDER BY Firstname ASC;"));
+    // The field as the engine names it.
+    EXPECT_EQ(form.statement().lines.last().toUpper(), QStringLiteral("ORDER BY FIRSTNAME ASC;"));
     EXPECT_EQ(rows.item(0, 4)->text(), QStringLiteral("Ann"));
     form.PedigreeGridTitleClick(4);
-    EXPECT_EQ(form.statement().lines.last(), QStringLiteral("ORDER BY Firstname DESC;"));
+    EXPECT_EQ(form.statement().lines.last().toUpper(), QStringLiteral("ORDER BY FIRSTNAME DESC;"));
     EXPECT_EQ(rows.item(0, 4)->text(), QStringLiteral("Peter"));
     EXPECT_EQ(rows.rowCount(), 4);
 

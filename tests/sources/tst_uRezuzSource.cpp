@@ -137,6 +137,7 @@ TEST_F(TRezuzSourceTest, withoutTheMarkColumnOnlyTheStatusAffectedGivesADisease)
 
 TEST_F(TRezuzSourceTest, aFamilyWithoutItsRowIsNamedByItsNumber)
 {
+    ASSERT_TRUE(fRezuz->connectionIsAvailable(true));
     rezuzExec(QStringLiteral("DELETE FROM PEDIGREE"));
     ui().answerMessage(mrOk);
     TPedigree pedigree;

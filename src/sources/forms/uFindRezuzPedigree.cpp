@@ -168,7 +168,10 @@ void TFindRezuzPedigreeForm::OKBtnClick()
     pedigreeNumber.clear();
     const auto *grid = findChild<QTableView *>(QStringLiteral("PedigreeGrid"));
     const int row = grid ? grid->currentIndex().row() : -1;
-    const int column = int(fFields.indexOf(QStringLiteral("PedNo")));
+    int column = -1;
+    for (int i = 0; i < fFields.size() && column < 0; ++i)
+        if (fFields[i].compare(QLatin1String("PedNo"), Qt::CaseInsensitive) == 0)
+            column = i;
     if (row >= 0 && row < fRows->rowCount() && column >= 0)
         pedigreeNumber = fRows->item(row, column)->data(Qt::UserRole).toString().trimmed();
     fIgnoreIniFile = true;
