@@ -18,6 +18,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <atomic>
 #include <exception>
 #include <utility>
 
@@ -280,6 +281,15 @@ private:
     bool fOpen = false;
 };
 
+/** How many sources were made in this process, for the names of their connections. */
+std::atomic<int> gSourcesMade{0};
+
+QString connectionName(const char *name, int instance)
+{
+    const QString base = QLatin1String(name);
+    return instance == 1 ? base : base + QLatin1Char('-') + QString::number(instance);
+}
+
 } // namespace
 
 // ---- the name code and the disabled items ----
@@ -352,6 +362,9 @@ TRezuzSource::TRezuzSource(QObject *owner,
     , fModule(module)
     , fDatabase(std::move(database))
     , fFindFamily(std::move(findFamily))
+    , fInstance(++gSourcesMade)
+    , fRezuz(connectionName("RezuzConnection", fInstance))
+    , fReference(connectionName("SMSRefConnection", fInstance))
 {
     sourceName = QStringLiteral("Rezuz Clinical Database");
 }

@@ -103,6 +103,9 @@ private:
     TPedigreeDataModule *fModule;
     TDatabaseSource fDatabase;
     TFindFamily fFindFamily;
-    TDataConnection fRezuz{QStringLiteral("RezuzConnection")};
-    TDataConnection fReference{QStringLiteral("SMSRefConnection")};
+    // Connections are added to Qt only when they open: each source names its own, so that a
+    // second source (another program's stand-in in the tests) never takes the first one's.
+    int fInstance;
+    TDataConnection fRezuz;
+    TDataConnection fReference;
 };
