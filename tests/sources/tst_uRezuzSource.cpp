@@ -606,3 +606,46 @@ TEST_F(TRezuzSourceTest, acceptsItsTwoCodesInEveryRunMode)
         EXPECT_FALSE(fRezuz->actionsVersionNumber(code)) << code;
     EXPECT_EQ(fRezuz->sourceName, QStringLiteral("Rezuz Clinical Database"));
 }
+
+// Rows past the 32 default colours still give their diseases: the colours start again.
+TEST_F(TRezuzSourceTest, diagnosisRowsPastTheColourTableGoOn)
+{
+    ASSERT_TRUE(fRezuz->connectionIsAvailable(true));
+    for (int n = 1; n <= 36; ++n) {
+        rezuzExec(QStringLiteral("INSERT INTO PAT_DISEASE VALUES (1003, 'Affected', 'X%1')").arg(n));
+        exec(QStringLiteral("INSERT INTO DISEASE VALUES ('X%1', 'Disease %1')").arg(n),
+             fRezuz->SMSRefConnection().database());
+    }
+    ui().answerMessage(mrOk);
+    TPedigree pedigree;
+    ASSERT_EQ(load(pedigree), 0) << messageTexts(ui()).toStdString();
+    EXPECT_EQ(byRezuz(pedigree, 1003)->numManifestations(), 37);
+    ASSERT_GE(diseaseIndex(QStringLiteral("Disease 36")), 0);
+}
+
+/** Keeps the progress a load shows. */
+class TRecordedProgress final : public ILoadProgress
+{
+public:
+    void setLabel(const QString &text) override { labels << text; }
+    void setPercent(int percent) override { last = percent; }
+    QStringList labels;
+    int last = -1;
+};
+
+TEST_F(TRezuzSourceTest, aLoadInTheWindowShowsItsStepsInOrder)
+{
+    TRecordedProgress progress;
+    ILoadProgress *former = setLoadProgress(&progress);
+    ui().answerMessage(mrOk);
+    TPedigree pedigree;
+    EXPECT_EQ(load(pedigree), 0);
+    setLoadProgress(former);
+    EXPECT_EQ(progress.labels,
+              (QStringList{QStringLiteral("Connection"),
+                           QStringLiteral("Pedigree"),
+                           QStringLiteral("Individuals"),
+                           QStringLiteral("Disease List"),
+                           QStringLiteral("Individual diseases"),
+                           QStringLiteral("Test results")}));
+}
