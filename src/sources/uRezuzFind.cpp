@@ -19,7 +19,8 @@ TRezuzFindStatement rezuzFindStatement(const TRezuzFindCriteria &criteria)
     const bool byBirthDate = criteria.birthDate.isValid() && criteria.today.isValid()
                              && criteria.birthDate < criteria.today;
     if (!surname.isEmpty() || !forename.isEmpty() || byBirthDate) {
-        lines << QStringLiteral("SELECT Pedigree.PedNo, Pedigree.Pedigree_Name, Pedigree.Disease_Code, ")
+        lines << QStringLiteral(
+            "SELECT Pedigree.PedNo, Pedigree.Pedigree_Name, Pedigree.Disease_Code, ")
               << QStringLiteral(" Patient.Lastname, Patient.Firstname, Patient.DOB ")
               << QStringLiteral("FROM (Patient ")
               << QStringLiteral("LEFT JOIN Pedigree ON Patient.PedNo=Pedigree.PedNo) ")
@@ -43,7 +44,8 @@ TRezuzFindStatement rezuzFindStatement(const TRezuzFindCriteria &criteria)
             statement.values << prefix(forename);
         }
     } else {
-        lines << QStringLiteral("SELECT Pedigree.PedNo, Pedigree.Pedigree_Name, Pedigree.Disease_Code ")
+        lines << QStringLiteral(
+            "SELECT Pedigree.PedNo, Pedigree.Pedigree_Name, Pedigree.Disease_Code ")
               << QStringLiteral("FROM Pedigree ");
         if (!number.isEmpty()) {
             lines << QStringLiteral("WHERE (Pedigree.PedNo LIKE ?) ");
@@ -54,9 +56,8 @@ TRezuzFindStatement rezuzFindStatement(const TRezuzFindCriteria &criteria)
     return statement;
 }
 
-TRezuzFindStatement rezuzSortedStatement(const TRezuzFindStatement &statement,
-                                         const QString &field,
-                                         bool descending)
+TRezuzFindStatement
+rezuzSortedStatement(const TRezuzFindStatement &statement, const QString &field, bool descending)
 {
     static const QPair<const char *, const char *> renamed[] = {
         {"PedID", "UserPedigreeID"},

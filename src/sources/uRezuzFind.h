@@ -40,9 +40,8 @@ TRezuzFindStatement rezuzFindStatement(const TRezuzFindCriteria &criteria);
  * The statement sorted by a column: the field name (the pedigree database's names for three
  * of them) in place of its last line, ascending, or descending when `descending`.
  */
-TRezuzFindStatement rezuzSortedStatement(const TRezuzFindStatement &statement,
-                                         const QString &field,
-                                         bool descending);
+TRezuzFindStatement
+rezuzSortedStatement(const TRezuzFindStatement &statement, const QString &field, bool descending);
 
 /** The titles and widths of the first `columns` result columns. */
 QList<QPair<QString, int>> rezuzFindColumns(int columns);

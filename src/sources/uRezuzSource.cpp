@@ -298,23 +298,20 @@ QString rezuzSoundex(const QString &name)
 {
     if (name.isEmpty())
         return QString();
-    static const auto digit = [](QChar c) -> QChar {
-        switch (c.toUpper().unicode()) {
-        case 'B': case 'F': case 'P': case 'V':
-            return QLatin1Char('1');
-        case 'C': case 'G': case 'J': case 'K': case 'Q': case 'S': case 'X': case 'Z':
-            return QLatin1Char('2');
-        case 'D': case 'T':
-            return QLatin1Char('3');
-        case 'L':
-            return QLatin1Char('4');
-        case 'M': case 'N':
-            return QLatin1Char('5');
-        case 'R':
-            return QLatin1Char('6');
-        default:
-            return QChar();
-        }
+    // The letters of each digit's group.
+    static const std::pair<QLatin1String, QChar> groups[] = {
+        {QLatin1String("BFPV"), QLatin1Char('1')},
+        {QLatin1String("CGJKQSXZ"), QLatin1Char('2')},
+        {QLatin1String("DT"), QLatin1Char('3')},
+        {QLatin1String("L"), QLatin1Char('4')},
+        {QLatin1String("MN"), QLatin1Char('5')},
+        {QLatin1String("R"), QLatin1Char('6')},
+    };
+    const auto digit = [](QChar c) {
+        for (const auto &[letters, group] : groups)
+            if (letters.contains(c.toUpper()))
+                return group;
+        return QChar();
     };
     QString code(name.at(0));
     for (qsizetype i = 1; i < name.size() && code.size() < 4; ++i) {
@@ -438,8 +435,8 @@ void TRezuzSource::getSymbolValues(TSymbol &ind, TPedigree &pedigree, const QSql
     if (row.indexOf(QStringLiteral("PREVIOUS_FIRSTNAME")) >= 0) {
         QString previous = text(row, "PREVIOUS_FIRSTNAME");
         if (!previousName.isEmpty())
-            previous = previous.isEmpty() ? previousName
-                                          : previous + QLatin1Char(' ') + previousName;
+            previous =
+                previous.isEmpty() ? previousName : previous + QLatin1Char(' ') + previousName;
         ind.setPreviousName(previous);
     } else {
         ind.setPreviousName(previousName);
@@ -836,8 +833,12 @@ int TRezuzSource::getPedigree(int inputType,
     } catch (const std::exception &error) {
         // The writer that failed has shown the database's report.
         rollBack();
-        showMessageDialog(kPedigreeTitle, kReadFailed + QString::fromLocal8Bit(error.what()),
-                          QString(), cbOK, 0, tiError);
+        showMessageDialog(kPedigreeTitle,
+                          kReadFailed + QString::fromLocal8Bit(error.what()),
+                          QString(),
+                          cbOK,
+                          0,
+                          tiError);
         return -1;
     }
     if (pedigree.numNewInds > 0)
@@ -882,11 +883,10 @@ void TRezuzSource::addSymbol(TSymbol &sym, TPedigree &pedigree)
 
     // The row of the next ids stays held until the commit: no other program takes them.
     const TSqlDialect *dialect = fRezuz.dialect();
-    TStatementResult next =
-        fRezuz.run(QStringLiteral("SELECT NEXT_PTNO, NEXTPTID FROM PARAMETER")
-                       + (dialect ? dialect->lockingReadSuffix() : QString()),
-                   {},
-                   eStatementUse::suForwardOnly);
+    TStatementResult next = fRezuz.run(QStringLiteral("SELECT NEXT_PTNO, NEXTPTID FROM PARAMETER")
+                                           + (dialect ? dialect->lockingReadSuffix() : QString()),
+                                       {},
+                                       eStatementUse::suForwardOnly);
     if (!next.ok())
         fail(lastErrorText(next));
     if (!next.query.next())
@@ -901,10 +901,9 @@ void TRezuzSource::addSymbol(TSymbol &sym, TPedigree &pedigree)
 
     const QString formerID = sym.getDBID(RezuzDB);
     try {
-        const QString update = QStringLiteral("UPDATE PARAMETER SET NEXT_PTNO = ")
-                               + QString::number(patientNumber + 1)
-                               + QStringLiteral(", NEXTPTID = ") + QString::number(newID + 1)
-                               + QLatin1Char(';');
+        const QString update =
+            QStringLiteral("UPDATE PARAMETER SET NEXT_PTNO = ") + QString::number(patientNumber + 1)
+            + QStringLiteral(", NEXTPTID = ") + QString::number(newID + 1) + QLatin1Char(';');
         if (const TStatementResult run = fRezuz.run(update); !run.ok())
             fail(lastErrorText(run));
 
@@ -933,7 +932,8 @@ void TRezuzSource::addSymbol(TSymbol &sym, TPedigree &pedigree)
         QStringList fields;
         QVariantList values;
         const auto add = [&fields, &values](const char *field, const QVariant &value) {
-            if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
+            if (value.isNull()
+                || (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
                 return;
             fields << QLatin1String(field);
             values << value;
@@ -979,9 +979,9 @@ void TRezuzSource::addSymbol(TSymbol &sym, TPedigree &pedigree)
         QStringList marks;
         for (int i = 0; i < fields.size(); ++i)
             marks << QStringLiteral(":param") + QString::number(i);
-        const QString insert = QStringLiteral("INSERT INTO PATIENT (") + fields.join(QStringLiteral(", "))
-                               + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", "))
-                               + QStringLiteral(");");
+        const QString insert = QStringLiteral("INSERT INTO PATIENT (")
+                               + fields.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+                               + marks.join(QStringLiteral(", ")) + QStringLiteral(");");
         if (const TStatementResult run = fRezuz.run(insert, values); !run.ok())
             fail(lastErrorText(run));
 

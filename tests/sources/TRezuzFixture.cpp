@@ -78,13 +78,14 @@ bool fillFamily(const QSqlDatabase &data,
                 const TShape &shape,
                 QString *error)
 {
-    const QString previousFirst = shape.previousFirstName ? QStringLiteral("PREVIOUS_FIRSTNAME, ")
-                                                          : QString();
+    const QString previousFirst =
+        shape.previousFirstName ? QStringLiteral("PREVIOUS_FIRSTNAME, ") : QString();
     const auto patient = [&](const QString &values, const QString &previous) {
-        return QStringLiteral("INSERT INTO PATIENT (INTID, PEDNO, REGNO, PTNO, TYPE, FATHERINTID, "
-                              "MOTHERINTID, SEX, FIRSTNAME, LASTNAME, %1PREVIOUS_NAME, DOB, "
-                              "DECEASED_DATE, DECEASED, SOCIAL_SECURITY, ADDITIONAL_NOTES, PROBAND, "
-                              "CITY) VALUES (%2)")
+        return QStringLiteral(
+                   "INSERT INTO PATIENT (INTID, PEDNO, REGNO, PTNO, TYPE, FATHERINTID, "
+                   "MOTHERINTID, SEX, FIRSTNAME, LASTNAME, %1PREVIOUS_NAME, DOB, "
+                   "DECEASED_DATE, DECEASED, SOCIAL_SECURITY, ADDITIONAL_NOTES, PROBAND, "
+                   "CITY) VALUES (%2)")
             .arg(previousFirst, values.arg(shape.previousFirstName ? previous : QString()));
     };
     const QStringList dataRows{
@@ -139,7 +140,8 @@ QString makeSQLitePair(const QString &folder, const TShape &shape, QString *erro
     {
         QSqlDatabase data = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), dataName);
         data.setDatabaseName(dataFile);
-        QSqlDatabase reference = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), referenceName);
+        QSqlDatabase reference =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), referenceName);
         reference.setDatabaseName(referenceFile);
         made = data.open() && reference.open() && makeTables(data, reference, shape, error)
                && fillFamily(data, reference, shape, error);

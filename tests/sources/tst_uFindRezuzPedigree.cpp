@@ -50,19 +50,32 @@ TEST(RezuzFindStatement, theSearchesOfTheCriteriaOnEveryEngine)
     const QDate born(1970, 5, 1);
     const std::vector<Case> cases{
         {"nothing: every family", criteria(QString(), QString()), false, {}, {}},
-        {"a number: families by prefix", criteria(QStringLiteral(" 52 "), QString()), false,
-         {QStringLiteral("52%")}, {QStringLiteral("WHERE (Pedigree.PedNo LIKE ?)")}},
-        {"a surname: patients", criteria(QString(), QStringLiteral(" O'Brien ")), true,
-         {QStringLiteral("O'Brien%")}, {QStringLiteral("AND (Patient.Lastname LIKE ?)")}},
-        {"a birth date today is no birth date", criteria(QString(), QString(), QString(), kToday),
-         false, {}, {}},
-        {"a birth date: its window, as dates", criteria(QString(), QString(), QString(), born, 10),
-         true, {born.addDays(-10), born.addDays(10)},
+        {"a number: families by prefix",
+         criteria(QStringLiteral(" 52 "), QString()),
+         false,
+         {QStringLiteral("52%")},
+         {QStringLiteral("WHERE (Pedigree.PedNo LIKE ?)")}},
+        {"a surname: patients",
+         criteria(QString(), QStringLiteral(" O'Brien ")),
+         true,
+         {QStringLiteral("O'Brien%")},
+         {QStringLiteral("AND (Patient.Lastname LIKE ?)")}},
+        {"a birth date today is no birth date",
+         criteria(QString(), QString(), QString(), kToday),
+         false,
+         {},
+         {}},
+        {"a birth date: its window, as dates",
+         criteria(QString(), QString(), QString(), born, 10),
+         true,
+         {born.addDays(-10), born.addDays(10)},
          {QStringLiteral("(DOB Between ? And ?)")}},
         {"everything, in the order of the lines",
-         criteria(QStringLiteral("5"), QStringLiteral("Jo"), QStringLiteral("An"), born, 0), true,
+         criteria(QStringLiteral("5"), QStringLiteral("Jo"), QStringLiteral("An"), born, 0),
+         true,
          {born, born, QStringLiteral("5%"), QStringLiteral("Jo%"), QStringLiteral("An%")},
-         {QStringLiteral("AND (Pedigree.PedNo LIKE ?)"), QStringLiteral("AND (Patient.Firstname LIKE ?)")}},
+         {QStringLiteral("AND (Pedigree.PedNo LIKE ?)"),
+          QStringLiteral("AND (Patient.Firstname LIKE ?)")}},
     };
     const std::pair<const char *, eDBTypes> engines[] = {
         {"SQLite", dbtMSAccess}, {"MariaDB", dbtMySql}, {"SQL Server", dbtSQLServer}};
@@ -105,7 +118,8 @@ TEST(RezuzFindStatement, aTitleClickOrdersByItsFieldInPlaceOfTheLastLine)
         EXPECT_EQ(sorted.values, found.values);
     }
     EXPECT_EQ(rezuzFindColumns(3).size(), 3);
-    EXPECT_EQ(rezuzFindColumns(6).last(), (QPair<QString, int>{QStringLiteral("Date of birth"), 76}));
+    EXPECT_EQ(rezuzFindColumns(6).last(),
+              (QPair<QString, int>{QStringLiteral("Date of birth"), 76}));
 }
 
 // The searches run on the Rezuz file: names by prefix regardless of case, birth dates within
@@ -173,7 +187,8 @@ TEST_F(TRezuzSourceTest, theFindDialogListsSortsAndAnswersTheChosenFamily)
     form.OKBtnClick();
     EXPECT_EQ(form.pedigreeNumber, QStringLiteral("52"));
     EXPECT_EQ(form.result(), int(mrOk));
-    EXPECT_TRUE(History().GetHistoryList(QStringLiteral("RezuzNumber")).contains(QStringLiteral("52")));
+    EXPECT_TRUE(
+        History().GetHistoryList(QStringLiteral("RezuzNumber")).contains(QStringLiteral("52")));
     EXPECT_EQ(clipboard->text(), QStringLiteral("left alone"));
     EXPECT_TRUE(ui().messages.empty());
 }

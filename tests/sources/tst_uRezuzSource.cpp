@@ -1,7 +1,7 @@
 #include "TRezuzSourceTest.h"
-#include "sources/uSourceChecks.h"
 #include "model/uManifestations.h"
 #include "model/uSymbols.h"
+#include "sources/uSourceChecks.h"
 
 #include <QSqlField>
 #include <QSqlRecord>
@@ -183,7 +183,8 @@ TEST_F(TRezuzSourceTest, aStepThatCannotBeReadIsToldAndTheLoadGoesOn)
         EXPECT_EQ(load(pedigree), 0);
         ASSERT_EQ(ui().messages.size(), c.messages) << messageTexts(ui()).toStdString();
         EXPECT_EQ(ui().messages[0].title, QLatin1String(c.title));
-        EXPECT_TRUE(ui().messages[0].instruction.startsWith(QStringLiteral("Pedigree read failed: ")));
+        EXPECT_TRUE(
+            ui().messages[0].instruction.startsWith(QStringLiteral("Pedigree read failed: ")));
         EXPECT_EQ(pedigree.numSymbols(), c.individuals);
         EXPECT_NE(pedigree.DBPedigreeID(), -1);
         if (QLatin1String(c.dropped) == QLatin1String("PAT_DISEASE")) {
@@ -228,10 +229,11 @@ TEST_F(TRezuzSourceTest, aLoadThatCannotGoOnAnswersAtOnceAndStoresNothing)
     ui().reset();
     fNumber = QStringLiteral("52");
     TPedigree stored;
-    EXPECT_EQ(load(stored, [](TPedigree &, bool &adding, bool) {
-                  adding = false;
-                  return true;
-              }),
+    EXPECT_EQ(load(stored,
+                   [](TPedigree &, bool &adding, bool) {
+                       adding = false;
+                       return true;
+                   }),
               -2);
     EXPECT_EQ(stored.numSymbols(), 0);
     EXPECT_EQ(storedRows(QStringLiteral("Pedigrees")), before);
@@ -239,7 +241,8 @@ TEST_F(TRezuzSourceTest, aLoadThatCannotGoOnAnswersAtOnceAndStoresNothing)
 
 TEST_F(TRezuzSourceTest, aRezuzThatCannotBeReachedEndsTheLoadWithoutTheFindDialog)
 {
-    setRezuzConnection(rezuzfixture::jetConnection(fDir.filePath(QStringLiteral("none/smsData.mdb"))));
+    setRezuzConnection(
+        rezuzfixture::jetConnection(fDir.filePath(QStringLiteral("none/smsData.mdb"))));
     // Each connection's failure and its offer to set it up (declined), then the source's own
     // message.
     answerUpTo(12, [](const TMessageRequest &m) {
@@ -267,7 +270,8 @@ TEST_F(TRezuzSourceTest, withoutTheWindowNoFamilyIsChosenAndNothingIsStored)
     EXPECT_EQ(load(pedigree), -1);
     EXPECT_EQ(fFindCalls, 0);
     ASSERT_FALSE(ui().messages.empty());
-    EXPECT_EQ(ui().messages[0].instruction, QStringLiteral("The pedigree does not have a number. "));
+    EXPECT_EQ(ui().messages[0].instruction,
+              QStringLiteral("The pedigree does not have a number. "));
     EXPECT_EQ(storedRows(QStringLiteral("Pedigrees")), before);
 }
 
@@ -306,13 +310,16 @@ TEST_F(TRezuzSourceTest, aPatientRowIsReadIntoTheIndividual)
     const QVariant null;
     const std::vector<Case> cases{
         {"id from family and registration numbers",
-         {{"PEDNO", QStringLiteral("52")}, {"REGNO", QStringLiteral("7")}, {"INTID", QStringLiteral("9")}},
+         {{"PEDNO", QStringLiteral("52")},
+          {"REGNO", QStringLiteral("7")},
+          {"INTID", QStringLiteral("9")}},
          [](const TSymbol &s) {
              EXPECT_EQ(s.individualID(), QStringLiteral("52.7"));
              EXPECT_EQ(s.getDBID(RezuzDB), QStringLiteral("9"));
          }},
         {"both previous names",
-         {{"PREVIOUS_FIRSTNAME", QStringLiteral("Ann")}, {"PREVIOUS_NAME", QStringLiteral("Jones")}},
+         {{"PREVIOUS_FIRSTNAME", QStringLiteral("Ann")},
+          {"PREVIOUS_NAME", QStringLiteral("Jones")}},
          [](const TSymbol &s) { EXPECT_EQ(s.PreviousName(), QStringLiteral("Ann Jones")); }},
         {"no previous first name",
          {{"PREVIOUS_FIRSTNAME", QString()}, {"PREVIOUS_NAME", QStringLiteral("Jones")}},
@@ -326,20 +333,27 @@ TEST_F(TRezuzSourceTest, aPatientRowIsReadIntoTheIndividual)
              EXPECT_EQ(s.Int1(), 12);
              EXPECT_EQ(s.Int2(), -1);
          }},
-        {"ambiguous sex in lower case", {{"SEX", QStringLiteral("ambiguous")}},
+        {"ambiguous sex in lower case",
+         {{"SEX", QStringLiteral("ambiguous")}},
          [](const TSymbol &s) { EXPECT_EQ(s.sex(), sexAmbiguous); }},
-        {"unknown sex", {{"SEX", QStringLiteral("U")}},
+        {"unknown sex",
+         {{"SEX", QStringLiteral("U")}},
          [](const TSymbol &s) { EXPECT_EQ(s.sex(), sexUnknown); }},
-        {"an empty sex leaves it", {{"SEX", QString()}},
+        {"an empty sex leaves it",
+         {{"SEX", QString()}},
          [](const TSymbol &s) { EXPECT_EQ(s.sex(), male); }},
-        {"another letter leaves it", {{"SEX", QStringLiteral("X")}},
+        {"another letter leaves it",
+         {{"SEX", QStringLiteral("X")}},
          [](const TSymbol &s) { EXPECT_EQ(s.sex(), male); }},
-        {"proband 1 counts as yes", {{"PROBAND", QStringLiteral("1")}},
+        {"proband 1 counts as yes",
+         {{"PROBAND", QStringLiteral("1")}},
          [](const TSymbol &s) { EXPECT_EQ(s.probandStatus(), proband); }},
-        {"proband 0 is no", {{"PROBAND", QStringLiteral("0")}},
+        {"proband 0 is no",
+         {{"PROBAND", QStringLiteral("0")}},
          [](const TSymbol &s) { EXPECT_EQ(s.probandStatus(), noProband); }},
         {"deceased and dates",
-         {{"DECEASED", QStringLiteral("1")}, {"DOB", QStringLiteral("1950-01-02")},
+         {{"DECEASED", QStringLiteral("1")},
+          {"DOB", QStringLiteral("1950-01-02")},
           {"DECEASED_DATE", null}},
          [](const TSymbol &s) {
              EXPECT_EQ(s.IndState(), Deceased);
@@ -347,8 +361,10 @@ TEST_F(TRezuzSourceTest, aPatientRowIsReadIntoTheIndividual)
              EXPECT_TRUE(s.DOD().isNull());
          }},
         {"address, health number and notes",
-         {{"ADDRESS", QStringLiteral("1 Mill Lane")}, {"DISTRICT_OF_RESIDENCE", QStringLiteral("Headingley")},
-          {"STATE", QStringLiteral("Yorkshire")}, {"SOCIAL_SECURITY", QStringLiteral("  123  ")},
+         {{"ADDRESS", QStringLiteral("1 Mill Lane")},
+          {"DISTRICT_OF_RESIDENCE", QStringLiteral("Headingley")},
+          {"STATE", QStringLiteral("Yorkshire")},
+          {"SOCIAL_SECURITY", QStringLiteral("  123  ")},
           {"ADDITIONAL_NOTES", QStringLiteral("Twin")}},
          [](const TSymbol &s) {
              EXPECT_EQ(s.AddressLineOne(), QStringLiteral("1 Mill Lane"));
@@ -452,7 +468,8 @@ TEST_F(TRezuzSourceTest, updatingAStoredFamilyMatchesARelativeTypedByHand)
 TEST_F(TRezuzSourceTest, refreshingAnIndividualReadsItsRowAgainByItsBoundId)
 {
     ASSERT_TRUE(fRezuz->connectionIsAvailable(true));
-    rezuzExec(QStringLiteral("UPDATE PATIENT SET FIRSTNAME = 'Annie', CITY = 'Hull' WHERE INTID = 1003"));
+    rezuzExec(
+        QStringLiteral("UPDATE PATIENT SET FIRSTNAME = 'Annie', CITY = 'Hull' WHERE INTID = 1003"));
     QStringList statements;
     QVariantList bound;
     setStatementRecorder([&](const QString &sql, const QVariantList &values) {
@@ -526,16 +543,18 @@ TEST_F(TRezuzSourceTest, aNewPatientTakesTheNextIdsAndTheNextRegistrationNumber)
     EXPECT_EQ(row.value(9).toString(), QStringLiteral("B"));
     EXPECT_TRUE(row.value(10).isNull());
     // The child already in Rezuz names its new mother.
-    EXPECT_EQ(rezuzScalar(QStringLiteral("SELECT MOTHERINTID FROM PATIENT WHERE INTID = 1004")).toInt(),
-              2000);
+    EXPECT_EQ(
+        rezuzScalar(QStringLiteral("SELECT MOTHERINTID FROM PATIENT WHERE INTID = 1004")).toInt(),
+        2000);
 
     // A family without patients starts at 0.
     TPedigree fresh;
     fresh.setPedigreeNumber(QStringLiteral("77"));
     TSymbol *first = fresh.addSymbol();
     fRezuz->addSymbol(*first, fresh);
-    EXPECT_EQ(rezuzScalar(QStringLiteral("SELECT REGNO FROM PATIENT WHERE INTID = 2001")).toString(),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        rezuzScalar(QStringLiteral("SELECT REGNO FROM PATIENT WHERE INTID = 2001")).toString(),
+        QStringLiteral("0"));
     EXPECT_TRUE(ui().messages.empty());
 }
 
@@ -549,7 +568,8 @@ TEST_F(TRezuzSourceTest, aNewPatientWaitsForNoOtherWriterAndIsNotHalfWritten)
 
     // Another program holds the Rezuz file for writing: nothing is read, nothing written.
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherWriter"));
+        QSqlDatabase other =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherWriter"));
         other.setDatabaseName(fDataFile);
         ASSERT_TRUE(other.open());
         QSqlQuery hold(other);
@@ -592,7 +612,8 @@ TEST_F(TRezuzSourceTest, aSilentCheckWithoutARezuzConnectionAsksNothing)
     setRezuzConnection(rezuzfixture::jetConnection(fDataFile));
     EXPECT_TRUE(fRezuz->connectionIsAvailable());
     EXPECT_TRUE(fRezuz->RezuzConnection().Connected());
-    EXPECT_TRUE(fRezuz->SMSRefConnection().ConnectionString().contains(QStringLiteral("smsRef.mdb")));
+    EXPECT_TRUE(
+        fRezuz->SMSRefConnection().ConnectionString().contains(QStringLiteral("smsRef.mdb")));
     fRezuz->closeConnections();
     EXPECT_FALSE(fRezuz->RezuzConnection().Connected());
     EXPECT_TRUE(ui().messages.empty());
@@ -612,7 +633,8 @@ TEST_F(TRezuzSourceTest, diagnosisRowsPastTheColourTableGoOn)
 {
     ASSERT_TRUE(fRezuz->connectionIsAvailable(true));
     for (int n = 1; n <= 36; ++n) {
-        rezuzExec(QStringLiteral("INSERT INTO PAT_DISEASE VALUES (1003, 'Affected', 'X%1')").arg(n));
+        rezuzExec(
+            QStringLiteral("INSERT INTO PAT_DISEASE VALUES (1003, 'Affected', 'X%1')").arg(n));
         exec(QStringLiteral("INSERT INTO DISEASE VALUES ('X%1', 'Disease %1')").arg(n),
              fRezuz->SMSRefConnection().database());
     }

@@ -15,8 +15,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlRecord>
 #include <QSpinBox>
+#include <QSqlRecord>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -47,9 +47,19 @@ TFindRezuzPedigreeForm::TFindRezuzPedigreeForm(TDataConnection &data, QWidget *p
     if (auto *grid = findChild<QTableView *>(QStringLiteral("PedigreeGrid")))
         grid->setModel(fRows);
     // The inputs the Rezuz search has no use for.
-    for (const char *name : {"Panel", "ReadOnlyCB", "SSNLbl", "edtSSN", "DiseaseLbl", "DiseaseCB",
-                             "RepeatBtn", "AdvancedBtn", "UserIDLbl", "UserIDEB", "toleranceSE",
-                             "DaysLbl", "PlusMinusLbl"})
+    for (const char *name : {"Panel",
+                             "ReadOnlyCB",
+                             "SSNLbl",
+                             "edtSSN",
+                             "DiseaseLbl",
+                             "DiseaseCB",
+                             "RepeatBtn",
+                             "AdvancedBtn",
+                             "UserIDLbl",
+                             "UserIDEB",
+                             "toleranceSE",
+                             "DaysLbl",
+                             "PlusMinusLbl"})
         if (auto *widget = findChild<QWidget *>(QLatin1String(name)))
             widget->hide();
 }
@@ -113,7 +123,8 @@ void TFindRezuzPedigreeForm::FindBtnClick()
 
 bool TFindRezuzPedigreeForm::runStatement(const TRezuzFindStatement &statement)
 {
-    TStatementResult read = fData.run(statement.sql(), statement.values, eStatementUse::suForwardOnly);
+    TStatementResult read =
+        fData.run(statement.sql(), statement.values, eStatementUse::suForwardOnly);
     if (!read.ok()) {
         showDBErrors(fData.connection());
         return false;

@@ -86,7 +86,8 @@ TEST_F(RezuzSourceMariaDb, aFamilyIsReadAndStored)
 {
     TRezuzSource &rezuz = newSource();
     ASSERT_TRUE(rezuz.connectionIsAvailable(false));
-    EXPECT_EQ(rezuz.SMSRefConnection().ConnectionString(), rezuz.RezuzConnection().ConnectionString());
+    EXPECT_EQ(rezuz.SMSRefConnection().ConnectionString(),
+              rezuz.RezuzConnection().ConnectionString());
     scriptedPresenter().answerMessage(mrOk);
     TPedigree pedigree;
     QString info;
@@ -99,9 +100,8 @@ TEST_F(RezuzSourceMariaDb, aFamilyIsReadAndStored)
     EXPECT_EQ(ann->probandStatus(), proband);
     EXPECT_EQ(ann->numManifestations(), 1);
     EXPECT_EQ(ann->testResults().size(), 1u);
-    EXPECT_TRUE(pedigree.getSymbol(pedigree.symbolIndexFromRezuzDBID(1004))
-                    ->SymbolSet()
-                    .contains(eQuery));
+    EXPECT_TRUE(
+        pedigree.getSymbol(pedigree.symbolIndexFromRezuzDBID(1004))->SymbolSet().contains(eQuery));
     EXPECT_EQ(tableRows(fModule->PedigreeDBConnection,
                         "SELECT COUNT(*) FROM Individuals i JOIN Pedigrees p ON "
                         "p.PedigreeID = i.PedigreeID WHERE p.UserPedigreeID = '52'"),
@@ -128,8 +128,9 @@ TEST_F(RezuzSourceMariaDb, twoConnectionsAllocateInTurn)
     EXPECT_EQ(a->getDBID(RezuzDB), QStringLiteral("2000"));
     EXPECT_EQ(b->getDBID(RezuzDB), QStringLiteral("2001"));
     EXPECT_EQ(c->getDBID(RezuzDB), QStringLiteral("2002"));
-    EXPECT_EQ(rezuzValue(first, QStringLiteral("SELECT GROUP_CONCAT(REGNO ORDER BY INTID) FROM "
-                                               "PATIENT WHERE INTID >= 2000"))
+    EXPECT_EQ(rezuzValue(first,
+                         QStringLiteral("SELECT GROUP_CONCAT(REGNO ORDER BY INTID) FROM "
+                                        "PATIENT WHERE INTID >= 2000"))
                   .toString(),
               QStringLiteral("11,12,13"));
     EXPECT_EQ(rezuzValue(first, QStringLiteral("SELECT LASTNAME FROM PATIENT WHERE INTID = 2000"))
