@@ -48,7 +48,9 @@
 #include "model/uCsvExport.h"
 #include "model/uDebugDump.h"
 #include "model/uPedigree.h"
+#include "sources/forms/uFindExternalPedigree.h"
 #include "sources/forms/uFindRezuzPedigree.h"
+#include "sources/uExternalDB.h"
 #include "sources/uRezuzSource.h"
 #include "window/forms/uAbout.h"
 #include "window/forms/uAdditionEditForm.h"
@@ -147,7 +149,13 @@ std::vector<TSourceSlot> defaultSlots(TLibraryContext &lib)
                     [&lib](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
                         return std::make_unique<TPedigreeDBSource>(owner, lib.dataModule.get());
                     }},
-        waiting("TExternalSource"),
+        TSourceSlot{QStringLiteral("TExternalSource"),
+                    [&lib](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
+                        TExternalSourceForms forms;
+                        forms.findPedigree = findExternalPedigree;
+                        return std::make_unique<TExternalSource>(
+                            owner, lib.dataModule.get(), std::move(forms));
+                    }},
         TSourceSlot{QStringLiteral("TExternalDllSource"), {}},
         TSourceSlot{QStringLiteral("TQuestionnaireSource"),
                     [](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
@@ -302,6 +310,10 @@ void registerSources(TLibraryContext &lib, TFeatureReplyInput &replyInput)
             lib.clinicTreeSourceInPlace.emplace(QStringLiteral("clinic tree source"),
                                                 lib.clinicTreeSource);
         }
+        // The outside database's name is the description its menu entry shows.
+        if (auto *external = dynamic_cast<TExternalSource *>(registered))
+            if (const QString name = external->DBName(); !name.isEmpty())
+                DBConnections().Connections[std::size_t(ExternalDB)].description = name;
         if (slot.className == QLatin1String("TVAZERASource"))
             replyInput.vazeraRegistered = true;
         if (slot.className == QLatin1String("TExternalDllSource"))
