@@ -48,6 +48,8 @@
 #include "model/uCsvExport.h"
 #include "model/uDebugDump.h"
 #include "model/uPedigree.h"
+#include "sources/forms/uMatchEthnicityForm.h"
+#include "sources/forms/uTMatchManifestationForm.h"
 #include "window/forms/uAbout.h"
 #include "window/forms/uAdditionEditForm.h"
 #include "window/forms/uCsvOutputForm.h"
@@ -491,6 +493,9 @@ bool openLibrary(intptr_t appHandle,
                                           lib.pedigreeCopyDialog);
     // The SQL copy form, for hosts by name.
     qRegisterMetaType<TSQLCopyForm *>();
+    // The import's match forms, for hosts by name until the family-history import shows them.
+    qRegisterMetaType<TMatchEthnicityForm *>();
+    qRegisterMetaType<TMatchManifestationForm *>();
     // The user administration: the forms of the higher libraries it opens, and the batch loads
     // enabled only when their source is real.
     lib.administrationForms = administrationForms();
