@@ -720,9 +720,8 @@ QStringList missingIndexStatements(const TSqlDialect &dialect, eSchemaDatabase d
     return statements;
 }
 
-QStringList missingTableStatements(const TSqlDialect &dialect,
-                                   const QSqlDatabase &db,
-                                   eSchemaDatabase database)
+QStringList
+missingTableStatements(const TSqlDialect &dialect, const QSqlDatabase &db, eSchemaDatabase database)
 {
     // Tables that any database may take without a version step: nothing reads them but the
     // code that brought them.

@@ -106,7 +106,8 @@ TMatched createEthnicity(TPedigreeDataModule &module,
     const QString name = cutName(newName);
     for (const TPedigreeDataModule::TEthnicity &ethnicity : module.ethnicities())
         if (sameName(ethnicity.description, name))
-            return recordMatch(module, kEthnicities, displayName, ethnicity.id, ethnicity.description);
+            return recordMatch(
+                module, kEthnicities, displayName, ethnicity.id, ethnicity.description);
     const int id = module.createEthnicity(name, codeSystemName, code);
     if (id < 0) {
         const auto &errors = module.PedigreeDBConnection.connection().errors();

@@ -48,22 +48,22 @@ protected:
 TEST_F(DataLookUpOpening, aDatabaseWithoutTheTableGetsItAtOpeningAndKeepsAnExistingOne)
 {
     exec(QStringLiteral("INSERT INTO DataLookUp VALUES ('Pict', 3, 'Pictish', 'Ethnicities')"));
-    EXPECT_TRUE(missingTableStatements(*connection().dialect(), pedigreeDB(),
-                                       eSchemaDatabase::sdPedigree)
-                    .isEmpty());
+    EXPECT_TRUE(
+        missingTableStatements(*connection().dialect(), pedigreeDB(), eSchemaDatabase::sdPedigree)
+            .isEmpty());
     // Opening again leaves the rows of a database that has the table.
     connection().Close();
     ASSERT_TRUE(fModule->openNamedConnection(connection(), QStringLiteral("PedigreeDB")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DataLookUp")).toInt(), 1);
 
     exec(QStringLiteral("DROP TABLE DataLookUp"));
-    EXPECT_EQ(missingTableStatements(*connection().dialect(), pedigreeDB(),
-                                     eSchemaDatabase::sdPedigree)
-                  .size(),
-              1);
-    EXPECT_TRUE(missingTableStatements(*connection().dialect(), pedigreeDB(),
-                                       eSchemaDatabase::sdUser)
-                    .isEmpty());
+    EXPECT_EQ(
+        missingTableStatements(*connection().dialect(), pedigreeDB(), eSchemaDatabase::sdPedigree)
+            .size(),
+        1);
+    EXPECT_TRUE(
+        missingTableStatements(*connection().dialect(), pedigreeDB(), eSchemaDatabase::sdUser)
+            .isEmpty());
     connection().Close();
     ASSERT_TRUE(fModule->openNamedConnection(connection(), QStringLiteral("PedigreeDB")));
     const QSqlRecord record = pedigreeDB().record(QStringLiteral("DataLookUp"));

@@ -240,7 +240,8 @@ TEST_F(MatchForms, theButtonsWaitForARowAndForAName)
     ASSERT_GE(rows, 3);
     EXPECT_EQ(count(QStringLiteral("Manifestations")), rows);
 
-    for (TImportMatchForm *form : std::initializer_list<TImportMatchForm *>{&ethnicity, &diagnosis}) {
+    for (TImportMatchForm *form :
+         std::initializer_list<TImportMatchForm *>{&ethnicity, &diagnosis}) {
         SCOPED_TRACE(form->windowTitle().toStdString());
         QPushButton *match = button(*form, "MatchListBtn");
         QPushButton *create = button(*form, "NewBtn");
@@ -346,7 +347,9 @@ TEST_F(MatchForms, matchingADiagnosisMapsTheNameToTheChosenRowAndCancelStoresNot
     const Case cases[] = {
         {"MatchListBtn",
          mrOk,
-         {{QStringLiteral("Zeta"), 701, QStringLiteral("Zeta syndrome"),
+         {{QStringLiteral("Zeta"),
+           701,
+           QStringLiteral("Zeta syndrome"),
            QStringLiteral("Manifestations")}}},
         {"BitBtn1", mrCancel, {}},
     };
@@ -388,7 +391,9 @@ TEST_F(MatchForms, creatingANameThatExistsInAnyCaseMapsItToThatRow)
          {QStringLiteral("Aland"), 13, QStringLiteral("Cornish"), QStringLiteral("Ethnicities")}},
         {"diagnosis",
          QStringLiteral("éCLAT DISEASE"),
-         {QStringLiteral("Aland"), 702, QStringLiteral("Éclat disease"),
+         {QStringLiteral("Aland"),
+          702,
+          QStringLiteral("Éclat disease"),
           QStringLiteral("Manifestations")}},
     };
     for (const Case &c : cases) {

@@ -50,10 +50,10 @@ void TMatchEthnicityForm::MatchListBtnClick()
         return;
     const TPedigreeDataModule::TEthnicity chosen = module()->ethnicities()[std::size_t(row)];
     guarded([&] {
-        outputValue = importmatch::recordMatch(
-                          *module(), importmatch::kEthnicities, displayName, chosen.id,
-                          chosen.description)
-                          .name;
+        outputValue =
+            importmatch::recordMatch(
+                *module(), importmatch::kEthnicities, displayName, chosen.id, chosen.description)
+                .name;
         done(chosen.id);
     });
 }
@@ -65,8 +65,8 @@ void TMatchEthnicityForm::NewBtnClick()
                          QStringLiteral("Really create a new ethnicity type - ")))
         return;
     guarded([&] {
-        const importmatch::TMatched made = importmatch::createEthnicity(
-            *module(), displayName, newName(), code, codeSystemName);
+        const importmatch::TMatched made =
+            importmatch::createEthnicity(*module(), displayName, newName(), code, codeSystemName);
         outputValue = made.name;
         done(made.id);
     });

@@ -7,7 +7,6 @@
 
 #include <QTableWidget>
 
-
 namespace {
 
 constexpr int kColourColumn = 2;
@@ -25,8 +24,7 @@ TMatchManifestationForm::TMatchManifestationForm(TPedigreeDataModule *module, QW
     , fColours(fColourSeed)
 {
     fUi->setupUi(this);
-    bindControls(
-        fUi->ManifestationsGrid, fUi->MatchListBtn, fUi->NewEB, fUi->NewBtn, fUi->BitBtn1);
+    bindControls(fUi->ManifestationsGrid, fUi->MatchListBtn, fUi->NewEB, fUi->NewBtn, fUi->BitBtn1);
 }
 
 TMatchManifestationForm::~TMatchManifestationForm() = default;

@@ -602,8 +602,8 @@ int matchImportedName(int argc, char **argv)
     const bool ethnicity = std::strcmp(argv[2], "--match-ethnicity") == 0;
     if (!ethnicity && std::strcmp(argv[2], "--match-manifestation") != 0)
         return -1;
-    const QMetaType type = QMetaType::fromName(ethnicity ? "TMatchEthnicityForm*"
-                                                         : "TMatchManifestationForm*");
+    const QMetaType type =
+        QMetaType::fromName(ethnicity ? "TMatchEthnicityForm*" : "TMatchManifestationForm*");
     const QMetaObject *meta = type.isValid() ? type.metaObject() : nullptr;
     std::unique_ptr<QObject> form(meta ? meta->newInstance() : nullptr);
     if (!form) {
