@@ -48,8 +48,10 @@
 #include "model/uCsvExport.h"
 #include "model/uDebugDump.h"
 #include "model/uPedigree.h"
+#include "sources/forms/uFindRezuzPedigree.h"
 #include "sources/forms/uMatchEthnicityForm.h"
 #include "sources/forms/uTMatchManifestationForm.h"
+#include "sources/uRezuzSource.h"
 #include "window/forms/uAbout.h"
 #include "window/forms/uAdditionEditForm.h"
 #include "window/forms/uCsvOutputForm.h"
@@ -138,7 +140,11 @@ std::vector<TSourceSlot> defaultSlots(TLibraryContext &lib)
     return {
         waiting("TOrvaneSource"),
         waiting("TOrvane3Source"),
-        waiting("TRezuzSource"),
+        TSourceSlot{QStringLiteral("TRezuzSource"),
+                    [&lib](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
+                        return std::make_unique<TRezuzSource>(
+                            owner, lib.dataModule.get(), libraryDBSource, findRezuzFamily);
+                    }},
         TSourceSlot{QStringLiteral("TPedigreeDBSource"),
                     [&lib](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
                         return std::make_unique<TPedigreeDBSource>(owner, lib.dataModule.get());
