@@ -50,6 +50,8 @@
 #include "model/uPedigree.h"
 #include "sources/forms/uFindExternalPedigree.h"
 #include "sources/forms/uFindRezuzPedigree.h"
+#include "sources/forms/uMatchEthnicityForm.h"
+#include "sources/forms/uTMatchManifestationForm.h"
 #include "sources/uExternalDB.h"
 #include "sources/uRezuzSource.h"
 #include "window/forms/uAbout.h"
@@ -509,6 +511,9 @@ bool openLibrary(intptr_t appHandle,
                                           lib.pedigreeCopyDialog);
     // The SQL copy form, for hosts by name.
     qRegisterMetaType<TSQLCopyForm *>();
+    // The import's match forms, for hosts by name until the family-history import shows them.
+    qRegisterMetaType<TMatchEthnicityForm *>();
+    qRegisterMetaType<TMatchManifestationForm *>();
     // The user administration: the forms of the higher libraries it opens, and the batch loads
     // enabled only when their source is real.
     lib.administrationForms = administrationForms();
