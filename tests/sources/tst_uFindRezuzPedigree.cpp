@@ -164,6 +164,11 @@ TEST_F(TRezuzSourceTest, theFindDialogListsSortsAndAnswersTheChosenFamily)
     TFindRezuzPedigreeForm form(fRezuz->RezuzConnection());
     form.FormShow();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Find Rezuz Pedigree Form"));
+    // The search's own inputs stay in view; those it has no use for go.
+    for (const char *name : {"PedNumCB", "NameEB", "ForenameEB", "DOBEB", "PedigreeGrid", "FindBtn"})
+        EXPECT_TRUE(form.findChild<QWidget *>(QLatin1String(name))->isVisibleTo(&form)) << name;
+    for (const char *name : {"edtSSN", "DiseaseCB", "RepeatBtn", "AdvancedBtn", "toleranceSE"})
+        EXPECT_FALSE(form.findChild<QWidget *>(QLatin1String(name))->isVisibleTo(&form)) << name;
     form.findChild<QLineEdit *>(QStringLiteral("NameEB"))->setText(QStringLiteral("Jones"));
     form.FindBtnClick();
     QStandardItemModel &rows = form.rows();

@@ -46,9 +46,9 @@ TFindRezuzPedigreeForm::TFindRezuzPedigreeForm(TDataConnection &data, QWidget *p
     fRows = new QStandardItemModel(this);
     if (auto *grid = findChild<QTableView *>(QStringLiteral("PedigreeGrid")))
         grid->setModel(fRows);
-    // The inputs the Rezuz search has no use for.
-    for (const char *name : {"Panel",
-                             "ReadOnlyCB",
+    // The inputs the Rezuz search has no use for. (The base form's "Panel" holds the number,
+    // name and birth-date inputs this search keeps, so it stays.)
+    for (const char *name : {"ReadOnlyCB",
                              "SSNLbl",
                              "edtSSN",
                              "DiseaseLbl",
