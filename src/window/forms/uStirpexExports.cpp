@@ -48,6 +48,7 @@
 #include "model/uCsvExport.h"
 #include "model/uDebugDump.h"
 #include "model/uPedigree.h"
+#include "sources/uExtDllInterface.h"
 #include "window/forms/uAbout.h"
 #include "window/forms/uAdditionEditForm.h"
 #include "window/forms/uCsvOutputForm.h"
@@ -123,8 +124,7 @@ TLibraryContext *openContext()
 
 std::vector<TSourceSlot> defaultSlots(TLibraryContext &lib)
 {
-    // Sources whose units come later stand in their places; the plug-in source reports no
-    // name until its unit searches for plug-ins, so it is never registered yet.
+    // Sources whose units come later stand in their places.
     const auto waiting = [](const char *name) {
         const QString className = QLatin1String(name);
         return TSourceSlot{className,
@@ -142,7 +142,14 @@ std::vector<TSourceSlot> defaultSlots(TLibraryContext &lib)
                         return std::make_unique<TPedigreeDBSource>(owner, lib.dataModule.get());
                     }},
         waiting("TExternalSource"),
-        TSourceSlot{QStringLiteral("TExternalDllSource"), {}},
+        TSourceSlot{QStringLiteral("TExternalDllSource"),
+                    [](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
+                        auto source = std::make_unique<TExternalDllSource>(owner, libraryDBSource);
+                        // Registered only when a plug-in gave its name for the menu.
+                        if (source->DBName().isEmpty())
+                            return nullptr;
+                        return source;
+                    }},
         TSourceSlot{QStringLiteral("TQuestionnaireSource"),
                     [](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
                         return std::make_unique<TNewFamilySource>(owner, libraryDBSource);
@@ -298,8 +305,11 @@ void registerSources(TLibraryContext &lib, TFeatureReplyInput &replyInput)
         }
         if (slot.className == QLatin1String("TVAZERASource"))
             replyInput.vazeraRegistered = true;
-        if (slot.className == QLatin1String("TExternalDllSource"))
+        if (slot.className == QLatin1String("TExternalDllSource")) {
             replyInput.externalDllRegistered = true;
+            if (const auto *plugins = dynamic_cast<const TExternalDllSource *>(registered))
+                replyInput.pluginList = plugins->DBName();
+        }
     }
 }
 
