@@ -19,7 +19,8 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(fuzz_rtf fuzz_settings_file fuzz_connections_file fuzz_connection_string fuzz_dates
            fuzz_csv fuzz_command_line fuzz_workbook
-           fuzz_disease_list_file)
+           fuzz_disease_list_file
+           fuzz_plugin_reply)
 fi
 cmake --build "$build" --parallel "${LINEACOR_JOBS:-$(nproc)}" --target "${targets[@]}"
 
