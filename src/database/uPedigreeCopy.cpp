@@ -14,6 +14,7 @@
 #include "model/uTestResults.h"
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -140,6 +141,28 @@ void tellNotCopied(const QString &number, const QString &why)
                       cbOK,
                       0,
                       tiInformation);
+}
+
+/**
+ * The first test named by the family's results that the target's list of tests does not hold
+ * once; empty when every one is there. The save pass leaves such a result out (with its
+ * message), which a copy that erases its source must not do: the result would be lost.
+ */
+QString testMissingInTarget(TDataConnection &target, TPedigree &pedigree)
+{
+    QSet<QString> checked;
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        for (const auto &test : pedigree.getSymbol(i)->testResults()) {
+            if (checked.contains(test->ttTest))
+                continue;
+            checked.insert(test->ttTest);
+            QSqlQuery count = runOrThrow(
+                target, QStringLiteral("SELECT Count(*) FROM Tests WHERE Name=?"), {test->ttTest});
+            if (!count.next() || count.value(0).toInt() != 1)
+                return test->ttTest;
+        }
+    }
+    return QString();
 }
 
 /** The mark a copy kind leaves on the source and on the target. */
@@ -491,6 +514,25 @@ bool TCopyRun::copyFamily(const QString &number)
         if (sourceID >= 0)
             releaseSourceLock(sourceID);
         return false;
+    }
+
+    if (erasesSource(fKind)) {
+        QString why;
+        try {
+            const QString missing = testMissingInTarget(fTargetPedigree, pedigree);
+            if (!missing.isEmpty())
+                why = QStringLiteral("The test ") + missing
+                      + QStringLiteral(" of its results is not in the target's list of tests, so "
+                                       "the result would be lost. Ask your administrator to add "
+                                       "this test to the list.");
+        } catch (const TDatabaseError &) {
+            why = QStringLiteral("The target's list of tests could not be read.");
+        }
+        if (!why.isEmpty()) {
+            tellNotCopied(number, why);
+            releaseSourceLock(sourceID);
+            return false;
+        }
     }
 
     fServices.rebuildLayout(pedigree);

@@ -8,11 +8,15 @@
 #include "foundation/uScopedInstance.h"
 #include "foundation/uSettingsFiles.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -113,6 +117,24 @@ TEST_F(CheckInOutForm, OpensOnTheCheckInPageOnlyWhenACopyIsOverdue)
     }
 }
 
+TEST_F(CheckInOutForm, OpensCentredOnTheScreenEveryTime)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (int opening = 0; opening < 2; ++opening) {
+        scriptedPresenter().reset();
+        auto form = makeForm();
+        // Moved away, as a user or the window system might leave it.
+        form->move(area.topLeft() + QPoint(5, 5));
+        QPoint offset;
+        scriptedPresenter().answerModal([&offset, &area](QDialog &dialog) {
+            offset = dialog.frameGeometry().center() - area.center();
+            return int(QDialog::Rejected);
+        });
+        form->showModalForm();
+        EXPECT_LE(offset.manhattanLength(), 2) << opening;
+    }
+}
+
 TEST_F(CheckInOutForm, ListsLaptopOnlyFamiliesAndHidesTheTreeWithoutTheRezuzSource)
 {
     addLaptopFamily(1, q("6001"), 0, kNow);
@@ -184,6 +206,34 @@ TEST_F(CheckInOutForm, AddFindsOneOrOffersTheNumbersStartingWithTheText)
         }
     }
     EXPECT_EQ(checkedTexts(*form->PedigreesLB), (QStringList{q("120"), q("77")}));
+}
+
+// The choice of numbers takes its room from the list of families: the dialog keeps its height, so
+// its buttons stay on the screen.
+TEST_F(CheckInOutForm, TheChoiceOfNumbersKeepsTheDialogsHeight)
+{
+    for (const char *number : {"12", "120"})
+        addCentralFamily(nextCentralId(), q(number));
+    auto form = makeForm();
+    form->FormShow();
+    form->show();
+    QApplication::processEvents();
+    const int height = form->height();
+    const int listHeight = form->PedigreesLB->height();
+
+    form->LBEdit->setText(q("12"));
+    form->AddBtnClick();
+    QApplication::processEvents();
+    ASSERT_FALSE(form->SelectLB->isHidden());
+    EXPECT_EQ(form->height(), height);
+    EXPECT_LT(form->PedigreesLB->height(), listHeight);
+    EXPECT_GE(form->SelectLB->height(), 3 * form->SelectLB->sizeHintForRow(0));
+
+    form->SelectLBClick(1);
+    QApplication::processEvents();
+    EXPECT_EQ(form->height(), height);
+    EXPECT_EQ(form->PedigreesLB->height(), listHeight);
+    form->hide();
 }
 
 TEST_F(CheckInOutForm, TypingSelectsTheFirstMatchAfterTheFirstEntry)

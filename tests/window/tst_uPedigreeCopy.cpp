@@ -97,6 +97,43 @@ TEST_F(CopyPairsTest, aRichFamilyIsTheSameAfterCheckingOutAndBackIn)
               1);
 }
 
+// A check-in erases the laptop's copy: a result whose test the centre's list lacks would be left
+// out by the save and lost with it, so the family stays on the laptop until the test is listed.
+TEST_F(CopyPairsTest, checkingInAResultOfATestTheCentreDoesNotListKeepsTheLaptopCopy)
+{
+    const QString number = QStringLiteral("RT-2");
+    storeRichFamily(number);
+    ui().answerMessage(mrOk); // the user tables the laptop lacks
+    ASSERT_EQ(checkOut({number}).copied, 1);
+    const QString test =
+        scalar(pedigreeDB(),
+               QStringLiteral("SELECT MIN(t.Name) FROM Tests t JOIN IndividualTestResults r ON "
+                              "r.Test=t.TestID"))
+            .toString();
+    ASSERT_FALSE(test.isEmpty());
+    exec(QStringLiteral("UPDATE Tests SET Name='renamed' WHERE Name='%1'").arg(test));
+    const auto centreBefore = familyDump(pedigreeDB(), userDB(), number, kCopiedUserTables);
+    const auto laptopBefore =
+        familyDump(laptop().database(), laptopUser().database(), number, kCopiedUserTables);
+
+    ui().answerMessage([&test](const TMessageRequest &request) {
+        EXPECT_EQ(request.title, QStringLiteral("Copying pedigrees"));
+        EXPECT_TRUE(request.content.contains(test)) << request.content.toStdString();
+        return int(mrOk);
+    });
+    EXPECT_EQ(checkIn({number}).copied, 0);
+    EXPECT_EQ(familyDump(pedigreeDB(), userDB(), number, kCopiedUserTables), centreBefore);
+    EXPECT_EQ(familyDump(laptop().database(), laptopUser().database(), number, kCopiedUserTables),
+              laptopBefore);
+    EXPECT_EQ(checkedOut(pedigreeDB(), number), 1);
+
+    // Listed again, the family comes in whole.
+    exec(QStringLiteral("UPDATE Tests SET Name='%1' WHERE Name='renamed'").arg(test));
+    ASSERT_EQ(checkIn({number}).copied, 1);
+    EXPECT_EQ(pedigreeID(laptop().database(), number), -1);
+    EXPECT_EQ(checkedOut(pedigreeDB(), number), 0);
+}
+
 // ---- atomicity ----
 
 struct TFailureCase

@@ -409,18 +409,21 @@ TEST_F(PedigreeObjectInDatabase, CheckingTheDatabaseAsksLoadsOrRefusesAsTheSetti
         if (c.answer)
             scriptedPresenter().answerMessage(c.answer);
         bool found = false;
+        bool adding = !c.loaded; // the check sets it either way
         int idAfterCheck = -2;
         const QString number = QString::fromLatin1(c.number);
         standIn({700}, [&](TPedigree &pedigree, QString &, const TCheckDBPedigree &check) {
             pedigree.setPedigreeNumber(number);
             pedigree.addSymbol()->setSex(female);
-            found = check(pedigree);
+            found = check(pedigree, adding, false);
             idAfterCheck = pedigree.DBPedigreeID();
             return -2; // the load ends here: only the check is looked at
         });
         EXPECT_EQ(load(700), -2);
         EXPECT_EQ(found, c.found);
         EXPECT_EQ(idAfterCheck == fixtures::kHighestID, c.loaded);
+        // The source learns that it updates the stored family.
+        EXPECT_EQ(adding, c.loaded);
         const auto &messages = scriptedPresenter().messages;
         ASSERT_EQ(messages.size(), c.answer ? 1u : 0u);
         if (!messages.empty()) {

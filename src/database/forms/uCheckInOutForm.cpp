@@ -4,6 +4,7 @@
 #include "database/interfaces.h"
 #include "database/uLaptopFiles.h"
 #include "database/uPedigreeCopy.h"
+#include "foundation/forms/uFormPlacement.h"
 #include "foundation/uClock.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uFolders.h"
@@ -18,6 +19,8 @@
 #include <QGuiApplication>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 using namespace checkinout;
 
 namespace {
@@ -25,6 +28,8 @@ namespace {
 const QString kTitle = QStringLiteral("Checking pedigrees in and out");
 constexpr int kListHeightWithTree = 247;
 constexpr int kListHeightAlone = 401;
+/** The choice of numbers shows about five of them. */
+constexpr int kSelectListHeight = 90;
 constexpr int kHelpTopic = 1610;
 
 void tellUser(const QString &title, const QString &instruction, const QString &content, int icon)
@@ -62,6 +67,7 @@ TCheckInOutForm::TCheckInOutForm(TCheckInOutSetup setup, QWidget *parent)
     chklstIgnore = fUi->chklstIgnore;
     LBEdit = fUi->LBEdit;
     LBEditLbl = fUi->LBEditLbl;
+    SelectLB->setFixedHeight(kSelectListHeight);
     SelectLbl = fUi->SelectLbl;
     lblTreeView = fUi->lblTreeView;
     treeListClinics = fUi->treeListClinics;
@@ -111,6 +117,9 @@ TCheckInOutForm::~TCheckInOutForm() = default;
 int TCheckInOutForm::showModalForm()
 {
     FormShow();
+    // Opened again and again in a session, the dialog comes back in one place, whatever the
+    // window system would choose.
+    centreFormOnScreen(this);
     return presenter().execModal(*this);
 }
 
@@ -125,8 +134,7 @@ void TCheckInOutForm::FormShow()
         laptop().setConnectionString(fSetup.laptopPedigreeConnection);
         extUserConnection.setConnectionString(fSetup.laptopUserConnection);
         listExternalOnlyPedigrees();
-        SelectLB->hide();
-        SelectLbl->hide();
+        showChoices(false);
     }
     LBEdit->setFocus();
 
@@ -151,9 +159,31 @@ void TCheckInOutForm::FormShow()
 
 void TCheckInOutForm::showClinicTree(bool shown)
 {
-    PedigreesLB->setFixedHeight(shown ? kListHeightWithTree : kListHeightAlone);
+    fTreeShown = shown;
     lblTreeView->setVisible(shown);
     treeListClinics->setVisible(shown);
+    fitCheckOutList();
+}
+
+void TCheckInOutForm::showChoices(bool shown)
+{
+    SelectLbl->setVisible(shown);
+    SelectLB->setVisible(shown);
+    LBEditLbl->setVisible(!shown);
+    LBEdit->setVisible(!shown);
+    fitCheckOutList();
+}
+
+void TCheckInOutForm::fitCheckOutList()
+{
+    // The choice of numbers takes its room from the list below it, so the page keeps its
+    // height (and the dialog its place on the screen) while the choice is open.
+    int height = fTreeShown ? kListHeightWithTree : kListHeightAlone;
+    if (!SelectLB->isHidden()) {
+        const int spacing = std::max(0, CheckOutTS->layout()->spacing());
+        height -= SelectLbl->sizeHint().height() + kSelectListHeight + 2 * spacing;
+    }
+    PedigreesLB->setFixedHeight(std::max(height, kSelectListHeight));
 }
 
 bool TCheckInOutForm::openLaptop()
@@ -183,8 +213,7 @@ void TCheckInOutForm::listCheckedOutPedigrees()
 
 bool TCheckInOutForm::hasOverduePedigrees()
 {
-    SelectLB->hide();
-    SelectLbl->hide();
+    showChoices(false);
     CheckedOutLB->clear();
     if (!openLaptop())
         return false;
@@ -254,10 +283,7 @@ void TCheckInOutForm::listRezuzClinics()
 
 void TCheckInOutForm::showNumberEdit()
 {
-    SelectLB->hide();
-    SelectLbl->hide();
-    LBEdit->show();
-    LBEditLbl->show();
+    showChoices(false);
     LBEdit->clear();
     LBEdit->setFocus();
 }
@@ -295,10 +321,7 @@ void TCheckInOutForm::AddBtnClick()
         SelectLB->addItem(QStringLiteral("None of these"));
         for (const TCentralFamily &family : fChoices)
             SelectLB->addItem(family.number);
-        LBEdit->hide();
-        LBEditLbl->hide();
-        SelectLbl->show();
-        SelectLB->show();
+        showChoices(true);
     }
     if (!LBEdit->isHidden()) {
         LBEdit->clear();
@@ -383,10 +406,7 @@ void TCheckInOutForm::treeListClinicsClick(QTreeWidgetItem *item)
 
 void TCheckInOutForm::runAction(const std::function<void()> &work)
 {
-    SelectLB->hide();
-    SelectLbl->hide();
-    LBEdit->show();
-    LBEditLbl->show();
+    showChoices(false);
     // The set-up program may make or replace the laptop's databases: it runs before they open.
     runLaptopSetupDaily(fSetup.libraryFolder);
     openLaptop();

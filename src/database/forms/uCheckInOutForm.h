@@ -122,6 +122,9 @@ private:
     void listExternalOnlyPedigrees();
     void listRezuzClinics();
     void showClinicTree(bool shown);
+    /** The choice of numbers in place of the number edit, or the edit again. */
+    void showChoices(bool shown);
+    void fitCheckOutList();
     /** The number edit back in place of the selection list, emptied and focused. */
     void showNumberEdit();
     /** Puts the number in the check-out list (once) and checks it. */
@@ -137,6 +140,7 @@ private:
     TCheckInOutSetup fSetup;
     /** The families of the last Add that found several, for the choice in the selection list. */
     std::vector<checkinout::TCentralFamily> fChoices;
+    bool fTreeShown = false;
     QElapsedTimer fSinceExpanding;
 };
 
