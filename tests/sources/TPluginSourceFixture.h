@@ -62,6 +62,9 @@ protected:
     TMemIniFile &userSettings() { return fFiles->userSettings(); }
     static QString section() { return QStringLiteral("Sample plug-in"); }
 
+public:
+    // The replies' strings, also for the cases on the MariaDB server.
+
     /** The strings as the sample copies them into the buffer: each followed by its zero. */
     static QByteArray replyBytes(const QStringList &strings)
     {
@@ -70,6 +73,7 @@ protected:
             text += s + QChar(0);
         return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     }
+protected:
     /** Writes a reply file and names it in the sample's section under `key`. */
     void setReply(const QByteArray &bytes, const QString &key = QStringLiteral("Reply file"))
     {
@@ -83,6 +87,7 @@ protected:
         setReply(replyBytes(strings), QStringLiteral("Marker file"));
     }
 
+public:
     /** A full row of 42 values with the ones given. */
     static QStringList row(const std::map<int, QString> &values)
     {
@@ -111,6 +116,7 @@ protected:
                 female};
     }
 
+protected:
     int load(TExternalDllSource &source,
              TPedigree &pedigree,
              int code = 527,
