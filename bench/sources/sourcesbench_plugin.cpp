@@ -24,10 +24,18 @@
 
 namespace {
 
-const char *const kDiseases[] = {"Breast cancer", "Ovarian cancer", "Colorectal cancer",
-                                 "Prostate cancer", "Endometrial cancer", "Melanoma",
-                                 "Pancreatic cancer", "Gastric cancer", "Lung cancer",
-                                 "Leukaemia", "Lymphoma", "Thyroid cancer"};
+const char *const kDiseases[] = {"Breast cancer",
+                                 "Ovarian cancer",
+                                 "Colorectal cancer",
+                                 "Prostate cancer",
+                                 "Endometrial cancer",
+                                 "Melanoma",
+                                 "Pancreatic cancer",
+                                 "Gastric cancer",
+                                 "Lung cancer",
+                                 "Leukaemia",
+                                 "Lymphoma",
+                                 "Thyroid cancer"};
 
 /** The strings of a reply of one family of `persons` individuals, as a plug-in writes them. */
 QStringList generatedReply(int persons, std::uint32_t seed)
@@ -41,9 +49,13 @@ QStringList generatedReply(int persons, std::uint32_t seed)
     TSeededDraws draws(seed);
     const int count = family.individualCount();
 
-    QStringList reply = {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0"),
-                         QStringLiteral("GEN-%1").arg(seed), QString::number(count),
-                         QString::number(QZEXT_ROW_VALUES), QStringLiteral("yyyymmdd"),
+    QStringList reply = {QStringLiteral("1"),
+                         QStringLiteral("1"),
+                         QStringLiteral("0"),
+                         QStringLiteral("GEN-%1").arg(seed),
+                         QString::number(count),
+                         QString::number(QZEXT_ROW_VALUES),
+                         QStringLiteral("yyyymmdd"),
                          QStringLiteral("F")};
     static constexpr int kDiagnosisSlots[][2] = {
         {QZEXT_POS_DIAGNOSIS, QZEXT_POS_AGE_AT_DIAGNOSIS},
@@ -114,7 +126,8 @@ void BM_PluginLoadStored(benchmark::State &state)
     QTemporaryDir folder;
     const QString library = folder.filePath(QStringLiteral("library"));
     QDir().mkpath(library);
-    QFile::copy(QStringLiteral(LINEACOR_SAMPLE_PLUGIN), library + QStringLiteral("/libQZExtSample.so"));
+    QFile::copy(QStringLiteral(LINEACOR_SAMPLE_PLUGIN),
+                library + QStringLiteral("/libQZExtSample.so"));
     const QStringList strings = generatedReply(int(state.range(0)), 5000u);
     QString text;
     for (const QString &s : strings)
@@ -135,7 +148,8 @@ void BM_PluginLoadStored(benchmark::State &state)
     TPedigreeDBWriter writer(database);
     const TScopedInstance<IPedigreeWriter> writerInPlace(writer);
     TPedigreeDBSource *databasePointer = &database;
-    TExternalDllSource source(&owner, [databasePointer] { return databasePointer; }, library);
+    TExternalDllSource source(
+        &owner, [databasePointer] { return databasePointer; }, library);
     int individuals = 0;
     for (auto _ : state) {
         TPedigree pedigree;

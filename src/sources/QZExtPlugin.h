@@ -80,31 +80,31 @@
 
 /** Positions of the values in a row of the family reply (the first value is position 0). */
 enum QZExtRowPosition {
-    QZEXT_POS_PEDIGREE_ID = 0,      /* "Pedigree ID": not used */
-    QZEXT_POS_INDIVIDUAL_ID = 1,    /* "IndividualID": names the individual; comes first */
-    QZEXT_POS_FIRST_NAME = 2,       /* "First name" */
-    QZEXT_POS_LAST_NAME = 3,        /* "Last name" */
-    QZEXT_POS_MAIDEN_NAME = 4,      /* "Maiden name" */
-    QZEXT_POS_PREVIOUS_NAME = 5,    /* "Previous name" */
-    QZEXT_POS_NICKNAME = 6,         /* "Nickname": the known-as name */
-    QZEXT_POS_SEX = 7,              /* "Sex": the female value, else by the first letter */
-    QZEXT_POS_DATE_OF_BIRTH = 8,    /* "Date of birth", through the date mask */
-    QZEXT_POS_DATE_OF_DEATH = 9,    /* "Date of death", through the date mask; deceased */
-    QZEXT_POS_CURRENT_AGE = 10,     /* "Current age", kept as given */
-    QZEXT_POS_FATHER_ID = 11,       /* "Father's ID": the father's IndividualID */
-    QZEXT_POS_MOTHER_ID = 12,       /* "Mother's ID": the mother's IndividualID */
-    QZEXT_POS_DIAGNOSIS = 13,       /* "Diagnosis": the first diagnosis's disease name */
-    QZEXT_POS_AGE_AT_DIAGNOSIS = 14,/* "Age at diagnosis" */
-    QZEXT_POS_HEALTH_NUMBER = 15,   /* "Social security no." */
-    QZEXT_POS_ADOPTION_STATUS = 16, /* "Adoption status": not used */
-    QZEXT_POS_IS_DEAD = 17,         /* "Is dead": not used */
-    QZEXT_POS_ETHNICITY = 18,       /* "Ethnicity": not used */
-    QZEXT_POS_ADDITIONAL = 19,      /* "Additional details": replaces the additional information */
-    QZEXT_POS_FULL_NAME = 20,       /* "Full name": first names, a blank, the last name */
-    QZEXT_POS_KENNI = 21,           /* "Kenni": ids, health number and (day month year) birth */
-    QZEXT_POS_TWIN_NUMBER = 22,     /* "Twin number": twin id is the number - 1 */
-    QZEXT_POS_COMMENT = 23,         /* "Comment": one more line of the comment */
-    QZEXT_POS_ICD10 = 24,           /* "ICD10 code" of the first diagnosis */
+    QZEXT_POS_PEDIGREE_ID = 0,       /* "Pedigree ID": not used */
+    QZEXT_POS_INDIVIDUAL_ID = 1,     /* "IndividualID": names the individual; comes first */
+    QZEXT_POS_FIRST_NAME = 2,        /* "First name" */
+    QZEXT_POS_LAST_NAME = 3,         /* "Last name" */
+    QZEXT_POS_MAIDEN_NAME = 4,       /* "Maiden name" */
+    QZEXT_POS_PREVIOUS_NAME = 5,     /* "Previous name" */
+    QZEXT_POS_NICKNAME = 6,          /* "Nickname": the known-as name */
+    QZEXT_POS_SEX = 7,               /* "Sex": the female value, else by the first letter */
+    QZEXT_POS_DATE_OF_BIRTH = 8,     /* "Date of birth", through the date mask */
+    QZEXT_POS_DATE_OF_DEATH = 9,     /* "Date of death", through the date mask; deceased */
+    QZEXT_POS_CURRENT_AGE = 10,      /* "Current age", kept as given */
+    QZEXT_POS_FATHER_ID = 11,        /* "Father's ID": the father's IndividualID */
+    QZEXT_POS_MOTHER_ID = 12,        /* "Mother's ID": the mother's IndividualID */
+    QZEXT_POS_DIAGNOSIS = 13,        /* "Diagnosis": the first diagnosis's disease name */
+    QZEXT_POS_AGE_AT_DIAGNOSIS = 14, /* "Age at diagnosis" */
+    QZEXT_POS_HEALTH_NUMBER = 15,    /* "Social security no." */
+    QZEXT_POS_ADOPTION_STATUS = 16,  /* "Adoption status": not used */
+    QZEXT_POS_IS_DEAD = 17,          /* "Is dead": not used */
+    QZEXT_POS_ETHNICITY = 18,        /* "Ethnicity": not used */
+    QZEXT_POS_ADDITIONAL = 19,       /* "Additional details": replaces the additional information */
+    QZEXT_POS_FULL_NAME = 20,        /* "Full name": first names, a blank, the last name */
+    QZEXT_POS_KENNI = 21,            /* "Kenni": ids, health number and (day month year) birth */
+    QZEXT_POS_TWIN_NUMBER = 22,      /* "Twin number": twin id is the number - 1 */
+    QZEXT_POS_COMMENT = 23,          /* "Comment": one more line of the comment */
+    QZEXT_POS_ICD10 = 24,            /* "ICD10 code" of the first diagnosis */
     QZEXT_POS_DATE_OF_DIAGNOSIS = 25, /* "Date of diagnosis" of the first diagnosis */
     /* Diagnoses 2 to 5: four values each, in the order name, age, ICD10 code, date. */
     QZEXT_POS_DIAGNOSIS_2 = 26,

@@ -236,7 +236,8 @@ void TPluginLoad::indexIndividuals()
     fByExternalID.clear();
     for (int i = 0; i < fPedigree.numSymbols(); ++i)
         if (const TSymbol *sym = fPedigree.getSymbol(i);
-            sym && !sym->getDBID(ExternalDB).isEmpty() && !fByExternalID.contains(sym->getDBID(ExternalDB)))
+            sym && !sym->getDBID(ExternalDB).isEmpty()
+            && !fByExternalID.contains(sym->getDBID(ExternalDB)))
             fByExternalID.insert(sym->getDBID(ExternalDB), i);
 }
 
@@ -257,10 +258,10 @@ int TPluginLoad::readFiles(const extplugin::TFamilyReply &reply, const TCheckDBP
         fFemaleValue = file.femaleValue;
         fKenniMode = false;
 
-        const QString external = fPedigree.ExtPedigreeNumber().isEmpty()
-                                     ? file.externalNumber
-                                     : fPedigree.ExtPedigreeNumber() + QLatin1Char('+')
-                                           + file.externalNumber;
+        const QString external =
+            fPedigree.ExtPedigreeNumber().isEmpty()
+                ? file.externalNumber
+                : fPedigree.ExtPedigreeNumber() + QLatin1Char('+') + file.externalNumber;
         fPedigree.setExtPedigreeNumber(external);
         fPedigree.setName(external);
         fPedigree.setPedigreeNumber(inputDialog(QStringLiteral("Pedigree number"),
@@ -326,18 +327,34 @@ void TPluginLoad::readRow(const QStringList &values)
     } else {
         record.individual = found;
         if (fDatabase)
-            fDatabase->saveIndividual(setSymInfo{siIndState,   siProbandStatus, siAdoptionStatus,
-                                            siFirstName,  siSurname,       siSex,
-                                            siNumInd,     siEthnicity,     siMaidenName,
-                                            siKnownAs,    siPreviousName,  siDOB,
-                                            siDOD,        siAge,           siAddress1,
-                                            siAddress2,   siCity,          siCounty,
-                                            siCountry,    siZip,           siNHSNum,
-                                            siComment,    siID,            siOtherDBID},
-                                 *ind,
-                                 found,
-                                 fPedigree,
-                                 nullptr);
+            fDatabase->saveIndividual(setSymInfo{siIndState,
+                                                 siProbandStatus,
+                                                 siAdoptionStatus,
+                                                 siFirstName,
+                                                 siSurname,
+                                                 siSex,
+                                                 siNumInd,
+                                                 siEthnicity,
+                                                 siMaidenName,
+                                                 siKnownAs,
+                                                 siPreviousName,
+                                                 siDOB,
+                                                 siDOD,
+                                                 siAge,
+                                                 siAddress1,
+                                                 siAddress2,
+                                                 siCity,
+                                                 siCounty,
+                                                 siCountry,
+                                                 siZip,
+                                                 siNHSNum,
+                                                 siComment,
+                                                 siID,
+                                                 siOtherDBID},
+                                      *ind,
+                                      found,
+                                      fPedigree,
+                                      nullptr);
     }
     addRowDiagnoses(*ind);
     for (int idy = 0; fDatabase && idy < ind->numManifestations(); ++idy)
@@ -526,7 +543,8 @@ void TPluginLoad::addRowDiagnoses(TSymbol &ind)
             continue;
         int index = -1;
         bool changed = false;
-        ind.addManifestation(position, diagnosisAge(ind, diagnosis), -1, -1, -1, index, changed, -1);
+        ind.addManifestation(
+            position, diagnosisAge(ind, diagnosis), -1, -1, -1, index, changed, -1);
     }
 }
 
@@ -641,11 +659,11 @@ void TPluginLoad::readMarkers(const extplugin::TMarkerReply &reply)
             continue;
         }
         markerIDs.push_back(fDatabase->CreateMarkerRecord(marker.chromosome,
-                                                         false,
-                                                         marker.name,
-                                                         QStringLiteral("0"),
-                                                         QStringLiteral("0"),
-                                                         marker.provenance));
+                                                          false,
+                                                          marker.name,
+                                                          QStringLiteral("0"),
+                                                          QStringLiteral("0"),
+                                                          marker.provenance));
         lastChromosome = marker.chromosome;
     }
     settings().setChromosomeOrSet(lastChromosome);
@@ -677,16 +695,24 @@ void TPluginLoad::readMarkers(const extplugin::TMarkerReply &reply)
                 // Stored: later writes of the individual's markers update the row.
                 ind->Markers().AddMarker(marker.name,
                                          marker.chromosome,
-                                         allele1, 0, 0,
-                                         allele2, 0, 0,
-                                         0, 0, 0,
-                                         0, 0, 0,
+                                         allele1,
+                                         0,
+                                         0,
+                                         allele2,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
                                          markerIDs[i],
                                          true);
             } catch (const std::exception &error) {
                 fMessages.add(QStringLiteral("Invalid alleles: ")
-                              + QString::fromStdString(error.what()) + QStringLiteral(" (")
-                              + first + QLatin1Char('/') + second + QLatin1Char(')'));
+                              + QString::fromStdString(error.what()) + QStringLiteral(" (") + first
+                              + QLatin1Char('/') + second + QLatin1Char(')'));
             }
         }
     }
@@ -734,7 +760,9 @@ void tellReadFailure(const QString &reason)
 
 } // namespace
 
-TExternalDllSource::TExternalDllSource(QObject *owner, TDatabaseSource database, const QString &folder)
+TExternalDllSource::TExternalDllSource(QObject *owner,
+                                       TDatabaseSource database,
+                                       const QString &folder)
     : TPedigreeSources(owner)
     , fFolder(pluginFolder(folder))
     , fDatabase(std::move(database))
@@ -826,8 +854,12 @@ int TExternalDllSource::getPedigree(int inputType,
     const QString fileName = fDllPathsArray.at(entry);
     TPluginLibrary library(QDir(fFolder).absoluteFilePath(fileName));
     if (!library.loaded()) {
-        showMessageDialog(
-            kReadTitle, notLoadedText(fileName, library.errorString()), QString(), cbOK, 0, tiError);
+        showMessageDialog(kReadTitle,
+                          notLoadedText(fileName, library.errorString()),
+                          QString(),
+                          cbOK,
+                          0,
+                          tiError);
         return -1;
     }
     const auto getDllData = library.resolve<QZExtFamilyFunction>(QZEXT_FAMILY_SYMBOL);
@@ -850,7 +882,8 @@ int TExternalDllSource::getPedigree(int inputType,
     if (!delivered)
         return -1;
 
-    const extplugin::TFamilyReply reply = extplugin::readFamilyReply(buffer.data(), QZEXT_REPLY_LENGTH);
+    const extplugin::TFamilyReply reply =
+        extplugin::readFamilyReply(buffer.data(), QZEXT_REPLY_LENGTH);
     if (!reply.errorString.isEmpty()) {
         tellReadFailure(reply.errorString);
         return -1;
@@ -859,7 +892,8 @@ int TExternalDllSource::getPedigree(int inputType,
     const bool withMarkers = !reply.files.empty() && markerKind != QLatin1String("0");
     const auto getMarkerData = library.resolve<QZExtMarkerFunction>(QZEXT_MARKER_SYMBOL);
     if (withMarkers && !getMarkerData) {
-        tellReadFailure(fileName + QStringLiteral(" announces markers but delivers none (no getMarkerData)."));
+        tellReadFailure(
+            fileName + QStringLiteral(" announces markers but delivers none (no getMarkerData)."));
         return -1;
     }
 
@@ -880,8 +914,8 @@ int TExternalDllSource::getPedigree(int inputType,
                         const std::u16string settingsName = settingsFile.fileName();
                         getMarkerData(buffer.data(), settingsName.c_str());
                     }
-                    const extplugin::TMarkerReply markers
-                        = extplugin::readMarkerReply(buffer.data(), QZEXT_REPLY_LENGTH);
+                    const extplugin::TMarkerReply markers =
+                        extplugin::readMarkerReply(buffer.data(), QZEXT_REPLY_LENGTH);
                     if (!markers.errorString.isEmpty())
                         throw TLoadFailure(markers.errorString);
                     load.readMarkers(markers);

@@ -58,9 +58,10 @@ public:
             return;
         const std::int64_t room = fLength - fPos;
         if (perItem > 0 && items > room / perItem)
-            throw TReplyError(QStringLiteral("the reply announces %1 %2, more than its buffer holds.")
-                                  .arg(items)
-                                  .arg(what));
+            throw TReplyError(
+                QStringLiteral("the reply announces %1 %2, more than its buffer holds.")
+                    .arg(items)
+                    .arg(what));
     }
 
 private:
@@ -144,7 +145,8 @@ TMarkerReply readMarkerReply(const char16_t *buffer, std::int64_t length)
             reply.markers.push_back(std::move(marker));
         }
         const int individualCount = reader.nextNumber(0);
-        reader.needRoom(individualCount, 1 + 2 * std::int64_t(markerCount), QStringLiteral("individuals"));
+        reader.needRoom(
+            individualCount, 1 + 2 * std::int64_t(markerCount), QStringLiteral("individuals"));
         for (int n = 0; n < individualCount; ++n) {
             TMarkerBlock block;
             block.individualID = reader.next();

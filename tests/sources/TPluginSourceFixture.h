@@ -73,6 +73,7 @@ public:
             text += s + QChar(0);
         return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     }
+
 protected:
     /** Writes a reply file and names it in the sample's section under `key`. */
     void setReply(const QByteArray &bytes, const QString &key = QStringLiteral("Reply file"))
@@ -135,8 +136,8 @@ protected:
     }
     int pedigreeRows(const QString &number)
     {
-        return count(QStringLiteral("SELECT COUNT(*) FROM Pedigrees WHERE UserPedigreeID='%1'")
-                         .arg(number));
+        return count(
+            QStringLiteral("SELECT COUNT(*) FROM Pedigrees WHERE UserPedigreeID='%1'").arg(number));
     }
     /** The individual of the external id, or null. */
     static TSymbol *byExternalID(const TPedigree &pedigree, const QString &id)

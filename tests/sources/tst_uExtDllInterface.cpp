@@ -1,7 +1,6 @@
-#include "sources/uExtDllInterface.h"
-
 #include "TPluginSourceFixture.h"
 #include "model/uManifestations.h"
+#include "sources/uExtDllInterface.h"
 #include "window/uLauncherProtocol.h"
 
 #include <gtest/gtest.h>
@@ -30,22 +29,46 @@ TEST_F(TPluginSourceTest, discoveryGivesTheMenuListAndTheCodes)
         QString dbName;
         QList<int> accepted;
         QList<int> refused;
-        int messages; // libraries that could not be loaded, each told once
+        int messages;       // libraries that could not be loaded, each told once
         QByteArray entries; // the launcher's list of external sources
     };
     const Case cases[] = {
         {"no plug-in", {}, QString(), {521}, {527}, 0, ""},
-        {"one", {kSample}, QStringLiteral("527Sample data"), {521, 527}, {526, 528}, 0,
+        {"one",
+         {kSample},
+         QStringLiteral("527Sample data"),
+         {521, 527},
+         {526, 528},
+         0,
          "527Sample data;"},
         {"no name only", {kNoName}, QString(), {521, 527}, {528}, 0, ""},
-        {"first without a name", {kSample, kNoName}, QStringLiteral("528Sample data"),
-         {527, 528}, {529}, 0, "528Sample data;"},
-        {"no library first", {kNotALibrary, kSample}, QStringLiteral("528Sample data"),
-         {527, 528}, {529}, 1, "528Sample data;"},
-        {"a name without its end", {kFullName, kSample}, QStringLiteral("527;528Sample data"),
-         {527, 528}, {529}, 0, "527;528Sample data;"},
-        {"every kind", {kNoData, kNoMarkers, kSample, kNoName, kNotALibrary},
-         QStringLiteral("527No families;528No markers;531Sample data"), {527, 531}, {532}, 1,
+        {"first without a name",
+         {kSample, kNoName},
+         QStringLiteral("528Sample data"),
+         {527, 528},
+         {529},
+         0,
+         "528Sample data;"},
+        {"no library first",
+         {kNotALibrary, kSample},
+         QStringLiteral("528Sample data"),
+         {527, 528},
+         {529},
+         1,
+         "528Sample data;"},
+        {"a name without its end",
+         {kFullName, kSample},
+         QStringLiteral("527;528Sample data"),
+         {527, 528},
+         {529},
+         0,
+         "527;528Sample data;"},
+        {"every kind",
+         {kNoData, kNoMarkers, kSample, kNoName, kNotALibrary},
+         QStringLiteral("527No families;528No markers;531Sample data"),
+         {527, 531},
+         {532},
+         1,
          "527No families;528No markers;531Sample data;"},
     };
     for (const Case &c : cases) {
@@ -119,59 +142,152 @@ TEST_F(TPluginSourceTest, repliesGiveTheirResultFamilyAndRows)
         QString failure; // the reason after "External read failed: "
         QString external;
         QStringList ids; // the individuals of the family, by external id
-        int newMessage; // the count told, 0 for no message
+        int newMessage;  // the count told, 0 for no message
     };
     const auto bytes = [](const QStringList &strings) { return replyBytes(strings); };
     const QStringList one = {QStringLiteral("1")};
     const Case cases[] = {
-        {"well formed", bytes(one + fileHead(QStringLiteral("F1"), 2) + person + other), true,
-         {QStringLiteral("EXT-1")}, 0, QString(), QStringLiteral("F1"),
-         {QStringLiteral("A1"), QStringLiteral("A2")}, 2},
+        {"well formed",
+         bytes(one + fileHead(QStringLiteral("F1"), 2) + person + other),
+         true,
+         {QStringLiteral("EXT-1")},
+         0,
+         QString(),
+         QStringLiteral("F1"),
+         {QStringLiteral("A1"), QStringLiteral("A2")},
+         2},
         {"no file", bytes({QStringLiteral("0")}), true, {}, 0, QString(), QString(), {}, 0},
-        {"files not a number count as one", bytes(QStringList{QStringLiteral("x")}
-                                                  + fileHead(QStringLiteral("F1"), 1) + person),
-         true, {QStringLiteral("EXT-1")}, 0, QString(), QStringLiteral("F1"),
-         {QStringLiteral("A1")}, 1},
-        {"flag 0 cancels", bytes(one + fileHead(QStringLiteral("F1"), 1, 42, QStringLiteral("0"),
-                                                 QStringLiteral("yyyy"), QString(),
-                                                 QStringLiteral("0"))
-                                 + person),
-         true, {}, -2, QString(), QString(), {}, 0},
-        {"flag not a number cancels", bytes(one + fileHead(QStringLiteral("F1"), 1, 42,
-                                                           QStringLiteral("0"), QString(),
-                                                           QString(), QStringLiteral("y"))
-                                            + person),
-         true, {}, -2, QString(), QString(), {}, 0},
-        {"rows not a number", bytes(one + QStringList{QStringLiteral("1"), QStringLiteral("0"),
-                                                      QStringLiteral("F1"), QStringLiteral("x"),
-                                                      QStringLiteral("42"), QString(), QString()}
-                                    + person),
-         true, {QStringLiteral("EXT-1")}, 0, QString(), QStringLiteral("F1"), {}, 0},
-        {"fewer than 42 values", bytes(one + fileHead(QStringLiteral("F1"), 2, 3)
-                                       + QStringList{QString(), QStringLiteral("A1"),
-                                                     QStringLiteral("Ann"), QString(),
-                                                     QStringLiteral("A2"), QStringLiteral("Bob")}),
-         true, {QStringLiteral("EXT-1")}, 0, QString(), QStringLiteral("F1"),
-         {QStringLiteral("A1"), QStringLiteral("A2")}, 2},
-        {"more than 42 values", bytes(one + fileHead(QStringLiteral("F1"), 2, 44) + fortyFour
-                                      + other + QStringList{QStringLiteral("x"), QStringLiteral("y")}),
-         true, {QStringLiteral("EXT-1")}, 0, QString(), QStringLiteral("F1"),
-         {QStringLiteral("A1"), QStringLiteral("A2")}, 2},
-        {"two files", bytes(QStringList{QStringLiteral("2")} + fileHead(QStringLiteral("F1"), 1)
-                            + person + fileHead(QStringLiteral("F2"), 1) + other),
-         true, {QStringLiteral("EXT-1"), QStringLiteral("EXT-2")}, 0, QString(),
-         QStringLiteral("F1+F2"), {QStringLiteral("A1"), QStringLiteral("A2")}, 2},
-        {"not delivered", bytes(one + fileHead(QStringLiteral("F1"), 1) + person), false, {}, -1,
-         QString(), QString(), {}, 0},
-        {"cut off", cut, true, {}, -1,
-         QStringLiteral("a value of the reply has no end inside the buffer."), QString(), {}, 0},
-        {"rows beyond the buffer", bytes(one + fileHead(QStringLiteral("F1"), 100000) + person),
-         true, {}, -1,
+        {"files not a number count as one",
+         bytes(QStringList{QStringLiteral("x")} + fileHead(QStringLiteral("F1"), 1) + person),
+         true,
+         {QStringLiteral("EXT-1")},
+         0,
+         QString(),
+         QStringLiteral("F1"),
+         {QStringLiteral("A1")},
+         1},
+        {"flag 0 cancels",
+         bytes(one
+               + fileHead(QStringLiteral("F1"),
+                          1,
+                          42,
+                          QStringLiteral("0"),
+                          QStringLiteral("yyyy"),
+                          QString(),
+                          QStringLiteral("0"))
+               + person),
+         true,
+         {},
+         -2,
+         QString(),
+         QString(),
+         {},
+         0},
+        {"flag not a number cancels",
+         bytes(one
+               + fileHead(QStringLiteral("F1"),
+                          1,
+                          42,
+                          QStringLiteral("0"),
+                          QString(),
+                          QString(),
+                          QStringLiteral("y"))
+               + person),
+         true,
+         {},
+         -2,
+         QString(),
+         QString(),
+         {},
+         0},
+        {"rows not a number",
+         bytes(one
+               + QStringList{QStringLiteral("1"),
+                             QStringLiteral("0"),
+                             QStringLiteral("F1"),
+                             QStringLiteral("x"),
+                             QStringLiteral("42"),
+                             QString(),
+                             QString()}
+               + person),
+         true,
+         {QStringLiteral("EXT-1")},
+         0,
+         QString(),
+         QStringLiteral("F1"),
+         {},
+         0},
+        {"fewer than 42 values",
+         bytes(one + fileHead(QStringLiteral("F1"), 2, 3)
+               + QStringList{QString(),
+                             QStringLiteral("A1"),
+                             QStringLiteral("Ann"),
+                             QString(),
+                             QStringLiteral("A2"),
+                             QStringLiteral("Bob")}),
+         true,
+         {QStringLiteral("EXT-1")},
+         0,
+         QString(),
+         QStringLiteral("F1"),
+         {QStringLiteral("A1"), QStringLiteral("A2")},
+         2},
+        {"more than 42 values",
+         bytes(one + fileHead(QStringLiteral("F1"), 2, 44) + fortyFour + other
+               + QStringList{QStringLiteral("x"), QStringLiteral("y")}),
+         true,
+         {QStringLiteral("EXT-1")},
+         0,
+         QString(),
+         QStringLiteral("F1"),
+         {QStringLiteral("A1"), QStringLiteral("A2")},
+         2},
+        {"two files",
+         bytes(QStringList{QStringLiteral("2")} + fileHead(QStringLiteral("F1"), 1) + person
+               + fileHead(QStringLiteral("F2"), 1) + other),
+         true,
+         {QStringLiteral("EXT-1"), QStringLiteral("EXT-2")},
+         0,
+         QString(),
+         QStringLiteral("F1+F2"),
+         {QStringLiteral("A1"), QStringLiteral("A2")},
+         2},
+        {"not delivered",
+         bytes(one + fileHead(QStringLiteral("F1"), 1) + person),
+         false,
+         {},
+         -1,
+         QString(),
+         QString(),
+         {},
+         0},
+        {"cut off",
+         cut,
+         true,
+         {},
+         -1,
+         QStringLiteral("a value of the reply has no end inside the buffer."),
+         QString(),
+         {},
+         0},
+        {"rows beyond the buffer",
+         bytes(one + fileHead(QStringLiteral("F1"), 100000) + person),
+         true,
+         {},
+         -1,
          QStringLiteral("the reply announces 4200000 values, more than its buffer holds."),
-         QString(), {}, 0},
-        {"files beyond the buffer", bytes({QStringLiteral("2000000000")}), true, {}, -1,
+         QString(),
+         {},
+         0},
+        {"files beyond the buffer",
+         bytes({QStringLiteral("2000000000")}),
+         true,
+         {},
+         -1,
          QStringLiteral("the reply announces 2000000000 files, more than its buffer holds."),
-         QString(), {}, 0},
+         QString(),
+         {},
+         0},
     };
     install(kSample);
     const auto source = makeSource();
@@ -248,7 +364,8 @@ TEST_F(TPluginSourceTest, aDamagedMarkerReplyLeavesNothingStored)
     const auto source = makeSource();
     const int individualsBefore = count(QStringLiteral("SELECT COUNT(*) FROM Individuals"));
     const int diseasesBefore = count(QStringLiteral("SELECT COUNT(*) FROM Manifestations"));
-    setReply(QStringList{QStringLiteral("1")} + fileHead(QStringLiteral("F1"), 1, 42, QStringLiteral("1"))
+    setReply(QStringList{QStringLiteral("1")}
+             + fileHead(QStringLiteral("F1"), 1, 42, QStringLiteral("1"))
              + row({{1, QStringLiteral("A1")},
                     {12, QStringLiteral("M1")},
                     {13, QStringLiteral("Rare disease")}}));
@@ -263,7 +380,8 @@ TEST_F(TPluginSourceTest, aDamagedMarkerReplyLeavesNothingStored)
     EXPECT_EQ(pedigreeRows(QStringLiteral("EXT-R")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Individuals")), individualsBefore);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Manifestations")), diseasesBefore);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GeneticMarkers WHERE MarkerName='D11S1'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GeneticMarkers WHERE MarkerName='D11S1'")),
+              0);
     EXPECT_EQ(pedigree.DBPedigreeID(), -1);
     for (int i = 0; i < pedigree.numSymbols(); ++i)
         EXPECT_TRUE(pedigree.getSymbol(i)->getDBID(PedigreeDB).isEmpty()) << i;
@@ -278,7 +396,8 @@ TEST_F(TPluginSourceTest, loadsWithoutTheirTargetStopWithAMessage)
     install(kNotALibrary);
     ui().answerMessage(mrOk); // the library that cannot be loaded, at discovery
     const auto source = makeSource();
-    setReply(QStringList{QStringLiteral("1")} + fileHead(QStringLiteral("F1"), 1, 42, QStringLiteral("2"))
+    setReply(QStringList{QStringLiteral("1")}
+             + fileHead(QStringLiteral("F1"), 1, 42, QStringLiteral("2"))
              + row({{1, QStringLiteral("A1")}}));
     struct Case
     {
@@ -286,10 +405,12 @@ TEST_F(TPluginSourceTest, loadsWithoutTheirTargetStopWithAMessage)
         QString instruction;
     };
     const Case cases[] = {
-        {527, QStringLiteral("External read failed: libQZExtNoData.so delivers no families (no "
-                             "getDllData).")},
-        {528, QStringLiteral("External read failed: libQZExtNoMarkers.so announces markers but "
-                             "delivers none (no getMarkerData).")},
+        {527,
+         QStringLiteral("External read failed: libQZExtNoData.so delivers no families (no "
+                        "getDllData).")},
+        {528,
+         QStringLiteral("External read failed: libQZExtNoMarkers.so announces markers but "
+                        "delivers none (no getMarkerData).")},
         {529, QStringLiteral("libQZExtNotALibrary.so library can not be loaded or not found. ")},
         {521, QStringLiteral("Input type 521 names no family to load.")},
     };
@@ -317,7 +438,8 @@ TEST_F(TPluginSourceTest, aUserWhoMayOnlyReadIsRefusedBeforeThePlugInIsCalled)
     EXPECT_EQ(load(*source, pedigree), -2);
     ASSERT_EQ(ui().messages.size(), 1u);
     EXPECT_EQ(ui().messages[0].instruction, QStringLiteral("This user may only read pedigrees."));
-    EXPECT_TRUE(userSettings().ReadString(section(), QStringLiteral("Last call"), QString()).isEmpty());
+    EXPECT_TRUE(
+        userSettings().ReadString(section(), QStringLiteral("Last call"), QString()).isEmpty());
 }
 
 // The settings the program holds reach the plug-in, and what the plug-in writes into its own
@@ -326,9 +448,11 @@ TEST_F(TPluginSourceTest, theSettingsFileIsWrittenBeforeEachCallAndReadBackAfter
 {
     install(kSample);
     const auto source = makeSource();
-    userSettings().WriteString(QStringLiteral("Other"), QStringLiteral("Kept"), QStringLiteral("yes"));
+    userSettings().WriteString(
+        QStringLiteral("Other"), QStringLiteral("Kept"), QStringLiteral("yes"));
     // Only in memory so far: the plug-in can read it only from the file written before its call.
-    setReply(QStringList{QStringLiteral("1")} + fileHead(QStringLiteral("F1"), 0, 42, QStringLiteral("1")));
+    setReply(QStringList{QStringLiteral("1")}
+             + fileHead(QStringLiteral("F1"), 0, 42, QStringLiteral("1")));
     setMarkers({QStringLiteral("0"), QStringLiteral("0")});
     ui().answerInput(QStringLiteral("EXT-S"));
     TPedigree pedigree;
@@ -386,7 +510,8 @@ TEST_F(TPluginSourceTest, thePositionTableFillsTheIndividual)
     EXPECT_EQ(ann->IndState(), Deceased);
     EXPECT_EQ(ann->ageStr(), QStringLiteral("36"));
     EXPECT_EQ(ann->AdoptionStatus(), Not_Adopted);
-    EXPECT_EQ(ann->AdditionalInfo(), (QStringList{QStringLiteral("Line one"), QStringLiteral("Line two")}));
+    EXPECT_EQ(ann->AdditionalInfo(),
+              (QStringList{QStringLiteral("Line one"), QStringLiteral("Line two")}));
     EXPECT_EQ(ann->TwinID(), 1);
     EXPECT_EQ(ann->comment(), QStringList{QStringLiteral("First comment")});
     EXPECT_EQ(scalar(QStringLiteral("SELECT Surname FROM Individuals WHERE OtherDatabaseID='A1'"))
@@ -407,42 +532,86 @@ TEST_F(TPluginSourceTest, columnValuesAsTheRulesReadThem)
         bool dateWarning;
     };
     const Case cases[] = {
-        {"female value 2", QString(), QStringLiteral("2"), {{7, QStringLiteral("2")}},
-         [](const TSymbol &s) { EXPECT_EQ(s.sex(), female); }, false},
-        {"not the female value", QString(), QStringLiteral("2"), {{7, QStringLiteral("U")}},
-         [](const TSymbol &s) { EXPECT_EQ(s.sex(), male); }, false},
-        {"first letter f", QString(), QString(), {{7, QStringLiteral("f")}},
-         [](const TSymbol &s) { EXPECT_EQ(s.sex(), female); }, false},
-        {"first letter M", QString(), QString(), {{7, QStringLiteral("Male")}},
-         [](const TSymbol &s) { EXPECT_EQ(s.sex(), male); }, false},
-        {"other letter", QString(), QString(), {{7, QStringLiteral("x")}},
-         [](const TSymbol &s) { EXPECT_EQ(s.sex(), sexUnknown); }, false},
-        {"year and month", QStringLiteral("yyyymmdd"), QString(), {{8, QStringLiteral("196503")}},
+        {"female value 2",
+         QString(),
+         QStringLiteral("2"),
+         {{7, QStringLiteral("2")}},
+         [](const TSymbol &s) { EXPECT_EQ(s.sex(), female); },
+         false},
+        {"not the female value",
+         QString(),
+         QStringLiteral("2"),
+         {{7, QStringLiteral("U")}},
+         [](const TSymbol &s) { EXPECT_EQ(s.sex(), male); },
+         false},
+        {"first letter f",
+         QString(),
+         QString(),
+         {{7, QStringLiteral("f")}},
+         [](const TSymbol &s) { EXPECT_EQ(s.sex(), female); },
+         false},
+        {"first letter M",
+         QString(),
+         QString(),
+         {{7, QStringLiteral("Male")}},
+         [](const TSymbol &s) { EXPECT_EQ(s.sex(), male); },
+         false},
+        {"other letter",
+         QString(),
+         QString(),
+         {{7, QStringLiteral("x")}},
+         [](const TSymbol &s) { EXPECT_EQ(s.sex(), sexUnknown); },
+         false},
+        {"year and month",
+         QStringLiteral("yyyymmdd"),
+         QString(),
+         {{8, QStringLiteral("196503")}},
          [](const TSymbol &s) {
              EXPECT_EQ(s.DOB().toQDate().year(), 1965);
              EXPECT_EQ(s.DOB().toQDate().month(), 3);
              EXPECT_TRUE(s.DOB().certainty().contains(dcNoDay));
          },
          true},
-        {"year only", QStringLiteral("yyyymmdd"), QString(), {{8, QStringLiteral("1965")}},
-         [](const TSymbol &s) { EXPECT_EQ(s.DOB().toQDate().year(), 1965); }, true},
-        {"mask against digits", QStringLiteral("dd/mm/yyyy"), QString(),
-         {{8, QStringLiteral("1/3/1965")}}, [](const TSymbol &) {}, true},
-        {"full name", QString(), QString(), {{20, QStringLiteral("Anna Maria Smith")}},
+        {"year only",
+         QStringLiteral("yyyymmdd"),
+         QString(),
+         {{8, QStringLiteral("1965")}},
+         [](const TSymbol &s) { EXPECT_EQ(s.DOB().toQDate().year(), 1965); },
+         true},
+        {"mask against digits",
+         QStringLiteral("dd/mm/yyyy"),
+         QString(),
+         {{8, QStringLiteral("1/3/1965")}},
+         [](const TSymbol &) {},
+         true},
+        {"full name",
+         QString(),
+         QString(),
+         {{20, QStringLiteral("Anna Maria Smith")}},
          [](const TSymbol &s) {
              EXPECT_EQ(s.FirstName(), QStringLiteral("Anna Maria"));
              EXPECT_EQ(s.LastName(), QStringLiteral("Smith"));
          },
          false},
-        {"full name without blank", QString(), QString(), {{20, QStringLiteral("Smith")}},
+        {"full name without blank",
+         QString(),
+         QString(),
+         {{20, QStringLiteral("Smith")}},
          [](const TSymbol &s) {
              EXPECT_TRUE(s.FirstName().isEmpty());
              EXPECT_EQ(s.LastName(), QStringLiteral("Smith"));
          },
          false},
-        {"twin number not a number", QString(), QString(), {{22, QStringLiteral("x")}},
-         [](const TSymbol &s) { EXPECT_EQ(s.TwinID(), 0); }, false},
-        {"Kenni of the 1900s", QString(), QString(), {{21, QStringLiteral("1203651239")}},
+        {"twin number not a number",
+         QString(),
+         QString(),
+         {{22, QStringLiteral("x")}},
+         [](const TSymbol &s) { EXPECT_EQ(s.TwinID(), 0); },
+         false},
+        {"Kenni of the 1900s",
+         QString(),
+         QString(),
+         {{21, QStringLiteral("1203651239")}},
          [](const TSymbol &s) {
              EXPECT_EQ(s.DOB().toQDate(), QDate(1965, 3, 12));
              EXPECT_EQ(s.individualID(), QStringLiteral("1203651239"));
@@ -450,8 +619,12 @@ TEST_F(TPluginSourceTest, columnValuesAsTheRulesReadThem)
              EXPECT_EQ(s.getDBID(ExternalDB), QStringLiteral("1203651239"));
          },
          false},
-        {"Kenni of the 2000s", QString(), QString(), {{21, QStringLiteral("0101011230")}},
-         [](const TSymbol &s) { EXPECT_EQ(s.DOB().toQDate(), QDate(2001, 1, 1)); }, false},
+        {"Kenni of the 2000s",
+         QString(),
+         QString(),
+         {{21, QStringLiteral("0101011230")}},
+         [](const TSymbol &s) { EXPECT_EQ(s.DOB().toQDate(), QDate(2001, 1, 1)); },
+         false},
     };
     install(kSample);
     const auto source = makeSource();
@@ -468,7 +641,8 @@ TEST_F(TPluginSourceTest, columnValuesAsTheRulesReadThem)
             setReply(QStringList{QStringLiteral("1")}
                      + fileHead(QStringLiteral("F1"), 1, 42, QStringLiteral("0"), c.mask, c.female)
                      + row(values));
-            ui().answerInput(QStringLiteral("EXT-%1%2").arg(QString::fromLatin1(c.name)).arg(monthFirst));
+            ui().answerInput(
+                QStringLiteral("EXT-%1%2").arg(QString::fromLatin1(c.name)).arg(monthFirst));
             if (c.dateWarning)
                 ui().answerMessage(mrOk);
             ui().answerMessage(mrOk);
@@ -492,8 +666,12 @@ TEST_F(TPluginSourceTest, rowMessagesComeOnceAndGatherTheRest)
     install(kSample);
     const auto source = makeSource();
     setReply(QStringList{QStringLiteral("1")} + fileHead(QStringLiteral("F1"), 3)
-             + row({{1, QStringLiteral("A1")}, {8, QStringLiteral("1965")}, {21, QStringLiteral("12036512")}})
-             + row({{1, QStringLiteral("A2")}, {8, QStringLiteral("196503")}, {21, QStringLiteral("1203")}})
+             + row({{1, QStringLiteral("A1")},
+                    {8, QStringLiteral("1965")},
+                    {21, QStringLiteral("12036512")}})
+             + row({{1, QStringLiteral("A2")},
+                    {8, QStringLiteral("196503")},
+                    {21, QStringLiteral("1203")}})
              + row({{1, QStringLiteral("A3")}, {8, QStringLiteral("19650312")}}));
     ui().answerInput(QStringLiteral("EXT-M"));
     for (int i = 0; i < 4; ++i)
@@ -520,15 +698,17 @@ TEST_F(TPluginSourceTest, parentsAbsentFromTheRowsAreMadeAndStored)
 {
     install(kSample);
     const auto source = makeSource();
-    setReply(QStringList{QStringLiteral("1")} + fileHead(QStringLiteral("F1"), 3)
-             + row({{1, QStringLiteral("C1")}, {11, QStringLiteral("D1")}, {12, QStringLiteral("M1")}})
-             + row({{1, QStringLiteral("C2")}, {11, QStringLiteral("D1")}, {12, QStringLiteral("M1")}})
-             + row({{1, QStringLiteral("M1")}, {7, QStringLiteral("F")}}));
+    setReply(
+        QStringList{QStringLiteral("1")} + fileHead(QStringLiteral("F1"), 3)
+        + row({{1, QStringLiteral("C1")}, {11, QStringLiteral("D1")}, {12, QStringLiteral("M1")}})
+        + row({{1, QStringLiteral("C2")}, {11, QStringLiteral("D1")}, {12, QStringLiteral("M1")}})
+        + row({{1, QStringLiteral("M1")}, {7, QStringLiteral("F")}}));
     ui().answerInput(QStringLiteral("EXT-F"));
     ui().answerMessage(mrOk);
     TPedigree pedigree;
     ASSERT_EQ(load(*source, pedigree), 0);
-    EXPECT_EQ(ui().messages.back().instruction, QStringLiteral("4 new individuals have been added."));
+    EXPECT_EQ(ui().messages.back().instruction,
+              QStringLiteral("4 new individuals have been added."));
     ASSERT_EQ(pedigree.numSymbols(), 4);
     const int mother = pedigree.symbolIndexFromExternalDBID(QStringLiteral("M1"));
     const int father = pedigree.symbolIndexFromExternalDBID(QStringLiteral("D1"));
@@ -568,9 +748,10 @@ TEST_F(TPluginSourceTest, addingToAStoredFamilyUpdatesKnownIndividuals)
     pedigree.getSymbol(0)->AdditionalInfo() << QStringLiteral("cleared on update");
 
     ui().reset();
-    setReply(QStringList{QStringLiteral("1")} + fileHead(QStringLiteral("F1"), 2)
-             + row({{1, QStringLiteral("A1")}, {2, QStringLiteral("Anne")}, {12, QStringLiteral("M9")}})
-             + row({{1, QStringLiteral("A2")}, {2, QStringLiteral("Bob")}}));
+    setReply(
+        QStringList{QStringLiteral("1")} + fileHead(QStringLiteral("F1"), 2)
+        + row({{1, QStringLiteral("A1")}, {2, QStringLiteral("Anne")}, {12, QStringLiteral("M9")}})
+        + row({{1, QStringLiteral("A2")}, {2, QStringLiteral("Bob")}}));
     ui().answerInput(QStringLiteral("EXT-U"));
     ui().answerMessage(mrOk);
     int checks = 0;
@@ -584,7 +765,8 @@ TEST_F(TPluginSourceTest, addingToAStoredFamilyUpdatesKnownIndividuals)
     ASSERT_EQ(load(*source, pedigree, 527, stored), 0);
     EXPECT_EQ(checks, 1);
     EXPECT_TRUE(source->addingToPedigree);
-    EXPECT_EQ(ui().messages.back().instruction, QStringLiteral("2 new individuals have been added."));
+    EXPECT_EQ(ui().messages.back().instruction,
+              QStringLiteral("2 new individuals have been added."));
     ASSERT_EQ(pedigree.numSymbols(), 3);
     EXPECT_EQ(pedigree.getSymbol(0)->FirstName(), QStringLiteral("Anne"));
     EXPECT_TRUE(pedigree.getSymbol(0)->AdditionalInfo().isEmpty());
@@ -612,17 +794,19 @@ TEST_F(TPluginSourceTest, diagnosesByNameAndCodeWithTheirAges)
     install(kSample);
     const auto source = makeSource();
     TDateFormatGuard format(QStringLiteral("DD/MM/YYYY"), QLatin1Char('/'));
-    setReply(QStringList{QStringLiteral("1")} + fileHead(QStringLiteral("F1"), 3)
-             + row({{1, QStringLiteral("A1")},
-                    {13, QStringLiteral("Breast cancer")},
-                    {14, QStringLiteral("45")},
-                    {26, QStringLiteral("Ovarian cancer")},
-                    {27, QStringLiteral("52")}})
-             + row({{1, QStringLiteral("A2")},
-                    {8, QStringLiteral("19600101")},
-                    {24, QStringLiteral("C50")},
-                    {25, QStringLiteral("12/03/2001")}})
-             + row({{1, QStringLiteral("A3")}, {24, QStringLiteral("Z99")}, {28, QStringLiteral("Z99")}}));
+    setReply(
+        QStringList{QStringLiteral("1")} + fileHead(QStringLiteral("F1"), 3)
+        + row({{1, QStringLiteral("A1")},
+               {13, QStringLiteral("Breast cancer")},
+               {14, QStringLiteral("45")},
+               {26, QStringLiteral("Ovarian cancer")},
+               {27, QStringLiteral("52")}})
+        + row({{1, QStringLiteral("A2")},
+               {8, QStringLiteral("19600101")},
+               {24, QStringLiteral("C50")},
+               {25, QStringLiteral("12/03/2001")}})
+        + row(
+            {{1, QStringLiteral("A3")}, {24, QStringLiteral("Z99")}, {28, QStringLiteral("Z99")}}));
     ui().answerInput(QStringLiteral("EXT-D"));
     ui().answerMessage(mrOk); // "ICD10 code Z99 was not found in the database", once
     ui().answerMessage(mrOk);
@@ -641,8 +825,9 @@ TEST_F(TPluginSourceTest, diagnosesByNameAndCodeWithTheirAges)
     EXPECT_EQ(ages("A1"), (QList<int>{45, 52}));
     EXPECT_EQ(ages("A2"), QList<int>{41});
     EXPECT_EQ(ages("A3"), QList<int>{});
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM IndividualManifestations m JOIN Individuals i "
-                                   "ON i.InternalIndividualID=m.InternalIndividualID WHERE i.PedigreeID=%1")
+    EXPECT_EQ(count(QStringLiteral(
+                        "SELECT COUNT(*) FROM IndividualManifestations m JOIN Individuals i "
+                        "ON i.InternalIndividualID=m.InternalIndividualID WHERE i.PedigreeID=%1")
                         .arg(pedigree.DBPedigreeID())),
               3);
 }
@@ -663,7 +848,8 @@ TEST_F(TPluginSourceTest, newDiseasesTakeTheLoadsColoursInTurn)
     ASSERT_EQ(load(*source, pedigree), 0);
     ASSERT_EQ(Manifestations().numManifestations(), 20);
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(Manifestations().getManifestation(i)->colour(), defaultColourTable()[std::size_t(i % 18)])
+        EXPECT_EQ(Manifestations().getManifestation(i)->colour(),
+                  defaultColourTable()[std::size_t(i % 18)])
             << i;
 }
 
@@ -675,7 +861,8 @@ TEST_F(TPluginSourceTest, markersGoToTheirDefinitions)
     const auto source = makeSource();
     exec(QStringLiteral("INSERT INTO GeneticMarkers (MarkerID, MarkerName, Chromosome, Rank, "
                         "NumAlleles) VALUES (701, 'D11S0', '11', 0, 4)"));
-    setReply(QStringList{QStringLiteral("1")} + fileHead(QStringLiteral("F1"), 1, 42, QStringLiteral("2"))
+    setReply(QStringList{QStringLiteral("1")}
+             + fileHead(QStringLiteral("F1"), 1, 42, QStringLiteral("2"))
              + row({{1, QStringLiteral("A1")}}));
     setMarkers({QStringLiteral("3"),
                 QStringLiteral("11|D11S1\u00acLab"),
@@ -702,10 +889,13 @@ TEST_F(TPluginSourceTest, markersGoToTheirDefinitions)
     TPedigree pedigree;
     ASSERT_EQ(load(*source, pedigree), 0);
     EXPECT_EQ(ui().messages[0].instruction, QStringLiteral("Invalid symbol ID - \"X9\""));
-    const int d11s1 = scalar(QStringLiteral("SELECT MarkerID FROM GeneticMarkers WHERE MarkerName='D11S1'")).toInt();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Provenance FROM GeneticMarkers WHERE MarkerID=%1").arg(d11s1))
-                  .toString(),
-              QStringLiteral("Lab"));
+    const int d11s1 =
+        scalar(QStringLiteral("SELECT MarkerID FROM GeneticMarkers WHERE MarkerName='D11S1'"))
+            .toInt();
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT Provenance FROM GeneticMarkers WHERE MarkerID=%1").arg(d11s1))
+            .toString(),
+        QStringLiteral("Lab"));
     const TSymbol *a1 = byExternalID(pedigree, QStringLiteral("A1"));
     ASSERT_NE(a1, nullptr);
     ASSERT_EQ(a1->Markers().numMarkers(), 1);
@@ -716,10 +906,11 @@ TEST_F(TPluginSourceTest, markersGoToTheirDefinitions)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM IndAlleles WHERE IndividualID=%1")
                         .arg(a1->getDBID(PedigreeDB))),
               1);
-    EXPECT_EQ(count(QStringLiteral("SELECT Allele2 FROM IndAlleles WHERE IndividualID=%1 AND MarkerID=%2")
-                        .arg(a1->getDBID(PedigreeDB))
-                        .arg(d11s1)),
-              5);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT Allele2 FROM IndAlleles WHERE IndividualID=%1 AND MarkerID=%2")
+                  .arg(a1->getDBID(PedigreeDB))
+                  .arg(d11s1)),
+        5);
     EXPECT_EQ(settings().ChromosomeOrSet(), QStringLiteral("11"));
     EXPECT_FALSE(settings().usingChromosomeSet());
     EXPECT_TRUE(pedigree.CurrentMarkers().contains(QStringLiteral("D11S1")));

@@ -47,13 +47,15 @@ TEST(ExtDllInterfaceMariaDb, aLoadIsStoredWholeAndAFailedOneLeavesNothing)
     };
 
     TPedigreeDataModule module;
-    ASSERT_TRUE(module.openNamedConnection(module.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+    ASSERT_TRUE(
+        module.openNamedConnection(module.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
     QObject owner;
     TPedigreeDBSource database(&owner, &module);
     TPedigreeDBWriter writer(database);
     const TScopedInstance<IPedigreeWriter> writerInPlace(writer);
     TPedigreeDBSource *databasePointer = &database;
-    TExternalDllSource source(&owner, [databasePointer] { return databasePointer; }, library);
+    TExternalDllSource source(
+        &owner, [databasePointer] { return databasePointer; }, library);
     ASSERT_EQ(source.DBName(), QStringLiteral("527Sample data"));
 
     const QStringList rows =
@@ -68,8 +70,12 @@ TEST(ExtDllInterfaceMariaDb, aLoadIsStoredWholeAndAFailedOneLeavesNothing)
                  + TPluginSourceTest::fileHead(QStringLiteral("F1"), 2, 42, QStringLiteral("1"))
                  + rows,
              QStringLiteral("Reply file"));
-    setReply({QStringLiteral("1"), QStringLiteral("11|D11S1"), QStringLiteral("1"),
-              QStringLiteral("C1"), QStringLiteral("3"), QStringLiteral("5")},
+    setReply({QStringLiteral("1"),
+              QStringLiteral("11|D11S1"),
+              QStringLiteral("1"),
+              QStringLiteral("C1"),
+              QStringLiteral("3"),
+              QStringLiteral("5")},
              QStringLiteral("Marker file"));
 
     const auto load = [&source](TPedigree &pedigree) {
@@ -89,18 +95,22 @@ TEST(ExtDllInterfaceMariaDb, aLoadIsStoredWholeAndAFailedOneLeavesNothing)
     EXPECT_EQ(scriptedPresenter().messages.back().instruction,
               QStringLiteral("3 new individuals have been added."));
     const int id = pedigree.DBPedigreeID();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Individuals WHERE PedigreeID=%1").arg(id)).toInt(), 3);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Surname FROM Individuals WHERE OtherDatabaseID='C1' AND "
-                                    "PedigreeID=%1")
-                         .arg(id))
-                  .toString(),
-              QStringLiteral("O'Brien"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT m.AgeOfOnset1 FROM IndividualManifestations m JOIN "
-                                    "Individuals i ON i.InternalIndividualID=m.InternalIndividualID "
-                                    "WHERE i.PedigreeID=%1")
-                         .arg(id))
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Individuals WHERE PedigreeID=%1").arg(id))
                   .toInt(),
-              45);
+              3);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT Surname FROM Individuals WHERE OtherDatabaseID='C1' AND "
+                              "PedigreeID=%1")
+                   .arg(id))
+            .toString(),
+        QStringLiteral("O'Brien"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT m.AgeOfOnset1 FROM IndividualManifestations m JOIN "
+                              "Individuals i ON i.InternalIndividualID=m.InternalIndividualID "
+                              "WHERE i.PedigreeID=%1")
+                   .arg(id))
+            .toInt(),
+        45);
     EXPECT_EQ(scalar(QStringLiteral("SELECT a.Allele2 FROM IndAlleles a JOIN Individuals i ON "
                                     "i.InternalIndividualID=a.IndividualID WHERE i.PedigreeID=%1")
                          .arg(id))
@@ -115,9 +125,15 @@ TEST(ExtDllInterfaceMariaDb, aLoadIsStoredWholeAndAFailedOneLeavesNothing)
     scriptedPresenter().answerMessage(mrCancel);
     TPedigree failed;
     EXPECT_EQ(load(failed), -1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Pedigrees WHERE UserPedigreeID='PLUG-2'")).toInt(), 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Individuals WHERE OtherDatabaseID='C1'")).toInt(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM GeneticMarkers WHERE MarkerName='D11S2'")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Pedigrees WHERE UserPedigreeID='PLUG-2'"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Individuals WHERE OtherDatabaseID='C1'"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM GeneticMarkers WHERE MarkerName='D11S2'"))
+                  .toInt(),
+              0);
     EXPECT_EQ(scriptedPresenter().pending(), 0u);
 }
 

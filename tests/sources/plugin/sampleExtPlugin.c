@@ -208,8 +208,12 @@ static void noteCall(const char *path, const SettingsText *settings, const char 
 }
 
 /* Answers the reply named by `key`: 1 when written. */
-static int answer(const char16_t *settingsFile, const char *key, char16_t *reply, size_t units,
-                  const char *exportName, int *delivered)
+static int answer(const char16_t *settingsFile,
+                  const char *key,
+                  char16_t *reply,
+                  size_t units,
+                  const char *exportName,
+                  int *delivered)
 {
     int written = 0;
     char *path = pathOf(settingsFile);
@@ -255,8 +259,8 @@ QZEXT_EXPORT uint8_t getDllData(char16_t *reply, int32_t replyLength, const char
     if (!reply || replyLength <= 0 || !settingsFile)
         return 0;
     int delivered = 1;
-    const int written = answer(settingsFile, "Reply file", reply, (size_t)replyLength,
-                               "getDllData", &delivered);
+    const int written =
+        answer(settingsFile, "Reply file", reply, (size_t)replyLength, "getDllData", &delivered);
     return (uint8_t)(written && delivered);
 }
 #endif
