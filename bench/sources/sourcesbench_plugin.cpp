@@ -1,7 +1,7 @@
 // The plug-in source on a seeded reply of 5,000 individuals (parents, spouses who marry in, two
 // diagnoses each on average): the reply made into the family in memory (goal: under 100 ms),
 // and the whole load through the sample plug-in from getPedigree to its result, storing every
-// row (goal into SQLite: under 1 s).
+// row (goal into SQLite: under 1 s), and the same reply again as an update of the stored family.
 
 #include "TFamilyGenerator.h"
 #include "TSourcesBench.h"
@@ -119,29 +119,47 @@ void BM_PluginReplyToFamily(benchmark::State &state)
 }
 BENCHMARK(BM_PluginReplyToFamily)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+/**
+ * A library folder holding the sample plug-in, and the generated reply in a file that the
+ * user's settings name for it.
+ */
+class TPluginBenchFolder
+{
+public:
+    explicit TPluginBenchFolder(int persons)
+    {
+        QDir().mkpath(library());
+        QFile::copy(QStringLiteral(LINEACOR_SAMPLE_PLUGIN),
+                    library() + QStringLiteral("/libQZExtSample.so"));
+        QString text;
+        for (const QString &s : generatedReply(persons, 5000u))
+            text += s + QChar(0);
+        const QString replyFile = fFolder.filePath(QStringLiteral("reply.bin"));
+        QFile out(replyFile);
+        fReady = out.open(QIODevice::WriteOnly)
+                 && out.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2)
+                        == text.size() * 2;
+        settingsFiles().userSettings().WriteString(
+            QStringLiteral("Sample plug-in"), QStringLiteral("Reply file"), replyFile);
+    }
+    bool ready() const { return fReady; }
+    QString library() const { return fFolder.filePath(QStringLiteral("library")); }
+
+private:
+    QTemporaryDir fFolder;
+    bool fReady = false;
+};
+
 // The whole load through the sample plug-in: its call with the settings file around it, the
 // reply, every row stored in the pedigree database in one transaction.
 void BM_PluginLoadStored(benchmark::State &state)
 {
-    QTemporaryDir folder;
-    const QString library = folder.filePath(QStringLiteral("library"));
-    QDir().mkpath(library);
-    QFile::copy(QStringLiteral(LINEACOR_SAMPLE_PLUGIN),
-                library + QStringLiteral("/libQZExtSample.so"));
-    const QStringList strings = generatedReply(int(state.range(0)), 5000u);
-    QString text;
-    for (const QString &s : strings)
-        text += s + QChar(0);
-    const QString replyFile = folder.filePath(QStringLiteral("reply.bin"));
-    QFile out(replyFile);
-    if (!out.open(QIODevice::WriteOnly)) {
+    TPluginBenchFolder folder(int(state.range(0)));
+    if (!folder.ready()) {
         state.SkipWithError("cannot write the reply file");
         return;
     }
-    out.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    out.close();
-    settingsFiles().userSettings().WriteString(
-        QStringLiteral("Sample plug-in"), QStringLiteral("Reply file"), replyFile);
+    const QString library = folder.library();
 
     QObject owner;
     TPedigreeDBSource database(&owner, sourcesbench::gModule);
@@ -167,5 +185,44 @@ void BM_PluginLoadStored(benchmark::State &state)
     state.counters["individuals"] = individuals;
 }
 BENCHMARK(BM_PluginLoadStored)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same reply again into the stored family, which the check finds and hands over for
+// updating: every individual found by its external id and written again.
+void BM_PluginUpdateStored(benchmark::State &state)
+{
+    TPluginBenchFolder folder(int(state.range(0)));
+    if (!folder.ready()) {
+        state.SkipWithError("cannot write the reply file");
+        return;
+    }
+    QObject owner;
+    TPedigreeDBSource database(&owner, sourcesbench::gModule);
+    TPedigreeDBWriter writer(database);
+    const TScopedInstance<IPedigreeWriter> writerInPlace(writer);
+    TPedigreeDBSource *databasePointer = &database;
+    TExternalDllSource source(
+        &owner, [databasePointer] { return databasePointer; }, folder.library());
+    TPedigree pedigree;
+    QString info;
+    bool boxSet = false;
+    if (source.getPedigree(527, pedigree, info, {}, boxSet, false) != 0) {
+        state.SkipWithError("the first load failed");
+        return;
+    }
+    const TCheckDBPedigree stored = [](TPedigree &, bool &adding, bool) {
+        adding = true;
+        return true;
+    };
+    for (auto _ : state) {
+        pedigree.numNewInds = 0;
+        if (source.getPedigree(527, pedigree, info, stored, boxSet, false) != 0) {
+            state.SkipWithError("the update failed");
+            break;
+        }
+    }
+    database.clearPedigreeLock(pedigree.DBPedigreeID());
+    state.counters["individuals"] = pedigree.numSymbols();
+}
+BENCHMARK(BM_PluginUpdateStored)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
