@@ -87,7 +87,7 @@ private:
  * The user settings file around a plug-in call: written out before, so that the plug-in reads
  * what the program holds, and read back after, so that what it wrote into its own section is
  * kept when the program writes the file at its end. A file that cannot be read back leaves the
- * settings as they were before the call.
+ * settings as they were before the call, and one that cannot be written is not read back.
  */
 class TSettingsAroundCall
 {
@@ -96,14 +96,12 @@ public:
         : fSettings(settingsFiles().userSettings())
         , fBefore(fSettings.Text())
     {
-        if (!fSettings.FileName().isEmpty())
-            (void)fSettings.UpdateFile();
+        fWritten = !fSettings.FileName().isEmpty() && fSettings.UpdateFile();
     }
     ~TSettingsAroundCall()
     {
-        if (fSettings.FileName().isEmpty())
-            return;
-        if (!fSettings.Reload())
+        // A file that could not be written is not read back over what memory holds.
+        if (fWritten && !fSettings.Reload())
             fSettings.SetText(fBefore);
     }
     TSettingsAroundCall(const TSettingsAroundCall &) = delete;
@@ -117,6 +115,7 @@ public:
 private:
     TMemIniFile &fSettings;
     QString fBefore;
+    bool fWritten = false;
 };
 
 /** The progress the window shows while it runs a load; null without the window. */
