@@ -42,7 +42,6 @@ QList<int> sourceInputTypes(const QString &className)
         {"TQuestionnaireSource", {201, 214}},
         {"TVAZERASource", {315, 325, 335}},
         {"TOrvaneSource", {417, 419, 421, 425, 439, 458}},
-        {"TRezuzSource", {501, 517}},
         {"TExternalDllSource", {521}},
         {"TExternalSource", {561, 577}},
         {"TPedigreeDBSource", {601, 603, 617, 639}},

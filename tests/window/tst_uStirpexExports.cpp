@@ -151,7 +151,7 @@ TEST_F(LibraryExports, OpenDllRegistersTheSourcesAndWritesTheReplyOverTheBuffer)
     EXPECT_EQ(names,
               (QStringList{QStringLiteral("TOrvaneSource"),
                            QStringLiteral("TOrvane3Source"),
-                           QStringLiteral("TRezuzSource"),
+                           QStringLiteral("Rezuz Clinical Database"),
                            QString(),
                            QStringLiteral("TExternalSource"),
                            QStringLiteral("TQuestionnaireSource"),
@@ -667,7 +667,7 @@ TEST_F(LibraryExports, UserAdministrationShowsTheSettingsOrTheAdministrationForm
     const QString jet = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=");
     UserDetails().setCheckInOutDBConnectionStr(jet + laptopPedigrees);
     UserDetails().setCheckInOutUserConnectionStr(jet + laptopUsers);
-    // The clinic tree asks the source of the Rezuz slot, which still waits for its own unit.
+    // The clinic tree asks the Rezuz source, silently: no Rezuz connection is set up here.
     const auto *clinics = TScopedInstance<TClinicTreeSource>::installed();
     ASSERT_TRUE(clinics && clinics->source);
     EXPECT_FALSE(clinics->source->connectionIsAvailable());

@@ -17,7 +17,6 @@ TEST(WaitingSources, AcceptTheirOwnCodesAndLoadNothing)
         {"TQuestionnaireSource", 214, 215},
         {"TVAZERASource", 335, 301},
         {"TOrvaneSource", 419, 420},
-        {"TRezuzSource", 517, 527},
         {"TExternalSource", 577, 527},
         {"TOrvane3Source", 719, 720},
         {"TExternalDllSource", 521, 527},
@@ -31,13 +30,16 @@ TEST(WaitingSources, AcceptTheirOwnCodesAndLoadNothing)
     }
     EXPECT_TRUE(sourceInputTypes(QStringLiteral("TUnknownSource")).isEmpty());
 
+    // The Rezuz source has its own unit now.
+    EXPECT_TRUE(sourceInputTypes(QStringLiteral("TRezuzSource")).isEmpty());
+
     TWaitingSource source(
-        nullptr, QStringLiteral("TRezuzSource"), sourceInputTypes(QStringLiteral("TRezuzSource")));
+        nullptr, QStringLiteral("TOrvaneSource"), sourceInputTypes(QStringLiteral("TOrvaneSource")));
     TPedigree pedigree;
     QString info;
     bool boxSet = true;
     scriptedPresenter().answerMessage(mrClose);
-    EXPECT_EQ(source.getPedigree(517, pedigree, info, {}, boxSet, false), -1);
+    EXPECT_EQ(source.getPedigree(419, pedigree, info, {}, boxSet, false), -1);
     ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
     EXPECT_EQ(scriptedPresenter().messages[0].instruction,
               QStringLiteral("This source of families is not available yet."));

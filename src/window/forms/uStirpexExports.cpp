@@ -48,7 +48,9 @@
 #include "model/uCsvExport.h"
 #include "model/uDebugDump.h"
 #include "model/uPedigree.h"
+#include "sources/forms/uFindRezuzPedigree.h"
 #include "sources/uExtDllInterface.h"
+#include "sources/uRezuzSource.h"
 #include "window/forms/uAbout.h"
 #include "window/forms/uAdditionEditForm.h"
 #include "window/forms/uCsvOutputForm.h"
@@ -136,7 +138,11 @@ std::vector<TSourceSlot> defaultSlots(TLibraryContext &lib)
     return {
         waiting("TOrvaneSource"),
         waiting("TOrvane3Source"),
-        waiting("TRezuzSource"),
+        TSourceSlot{QStringLiteral("TRezuzSource"),
+                    [&lib](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
+                        return std::make_unique<TRezuzSource>(
+                            owner, lib.dataModule.get(), libraryDBSource, findRezuzFamily);
+                    }},
         TSourceSlot{QStringLiteral("TPedigreeDBSource"),
                     [&lib](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
                         return std::make_unique<TPedigreeDBSource>(owner, lib.dataModule.get());
@@ -418,6 +424,7 @@ bool openLibrary(intptr_t appHandle,
                                           lib.csvOutputFormMaker);
     lib.quickIndividualFormMakerInPlace.emplace(QStringLiteral("quick individual form"),
                                                 lib.quickIndividualFormMaker);
+    lib.listIndsFormInPlace.emplace(QStringLiteral("match individuals form"), lib.listIndsForm);
 
     // 9. The sources in their fixed order, with the writers of the pedigree database.
     TFeatureReplyInput replyInput;

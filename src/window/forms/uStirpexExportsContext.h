@@ -24,6 +24,7 @@
 #include "model/uPartnershipEditor.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
+#include "sources/forms/uListIndsForm.h"
 #include "window/forms/uAbout.h"
 #include "window/forms/uAdditionEditForm.h"
 #include "window/forms/uHideUnhide.h"
@@ -122,6 +123,9 @@ struct TLibraryContext
     // The quick individual form a window makes when quick-edit mode is switched on.
     TQuickIndividualFormMaker quickIndividualFormMaker = quickIndFormMaker();
     std::optional<TRegistration<TQuickIndividualFormMaker>> quickIndividualFormMakerInPlace;
+    // The form that asks whether a record of an outside database is an individual drawn already.
+    TWindowListIndsForm listIndsForm;
+    std::optional<TRegistration<IListIndsForm>> listIndsFormInPlace;
 
     // The Rezuz source (owned by the window) that the check-out page asks for its clinics; put
     // in place while the sources are registered, before the database source below.
