@@ -6,6 +6,9 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config file python3
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev
     libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc unixodbc tdsodbc
+    # An outside clinical database of any make is reached through its ODBC driver; the tests
+    # use SQLite's.
+    libsqliteodbc
     libsqlite3-dev sqlite3
     libgtest-dev libgmock-dev libbenchmark-dev
     libssl-dev

@@ -369,6 +369,12 @@ CREATE TABLE `Ethnicities` (
   `ExternalCode` VARCHAR(255) NULL,
   PRIMARY KEY (`EthnicitiesID`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+CREATE TABLE `DataLookUp` (
+  `InputValue` VARCHAR(255) NULL,
+  `ValueID` INT NULL,
+  `TableValue` VARCHAR(255) NULL,
+  `TableName` VARCHAR(50) NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 CREATE TABLE `Symbols` (
   `ID` INT NOT NULL,
   `symbolType` INT NULL,

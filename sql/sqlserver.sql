@@ -418,6 +418,13 @@ CREATE TABLE [Ethnicities] (
   PRIMARY KEY ([EthnicitiesID])
 );
 GO
+CREATE TABLE [DataLookUp] (
+  [InputValue] NVARCHAR(255) NULL,
+  [ValueID] INT NULL,
+  [TableValue] NVARCHAR(255) NULL,
+  [TableName] NVARCHAR(50) NULL
+);
+GO
 CREATE TABLE [Symbols] (
   [ID] INT NOT NULL,
   [symbolType] INT NULL,

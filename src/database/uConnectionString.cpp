@@ -215,6 +215,36 @@ TQtConnectionSpec qtConnectionFor(const QString &adoText)
         spec.password = password.isEmpty() ? QString() : odbcValue(password);
         return spec;
     }
+
+    // Any other make through its own ODBC driver: an MSDASQL provider, a data source name or a
+    // driver. The items reach the driver as they are given, those of "Extended Properties"
+    // (where MSDASQL keeps the ODBC string) among them; ADO's own items stay behind.
+    if (provider.startsWith(QLatin1String("MSDASQL"), Qt::CaseInsensitive)
+        || items.contains(QStringLiteral("DSN")) || items.contains(QStringLiteral("Driver"))) {
+        spec.driver = TSqlServerDialect().driverName();
+        spec.kind = dbtSQLServer;
+        QList<QPair<QString, QString>> given = items.items();
+        if (const auto extended = items.value(QStringLiteral("Extended Properties")))
+            given += TConnectionItems::parse(*extended).items();
+        QStringList odbc;
+        for (const auto &[key, value] : std::as_const(given)) {
+            if (isPasswordKey(key)) {
+                spec.password = odbcValue(value);
+                continue;
+            }
+            const bool adoOnly =
+                key.compare(QLatin1String("Provider"), Qt::CaseInsensitive) == 0
+                || key.compare(QLatin1String("Extended Properties"), Qt::CaseInsensitive) == 0
+                || key.compare(QLatin1String("Persist Security Info"), Qt::CaseInsensitive) == 0;
+            // A value given in braces ("Driver={SQLite3}") is in ODBC's form already.
+            const bool braced =
+                value.startsWith(QLatin1Char('{')) && value.endsWith(QLatin1Char('}'));
+            if (!adoOnly)
+                odbc << key + QLatin1Char('=') + (braced ? value : odbcValue(value));
+        }
+        spec.databaseName = odbc.join(QLatin1Char(';'));
+        return spec;
+    }
     return spec;
 }
 

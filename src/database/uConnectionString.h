@@ -58,7 +58,9 @@ struct TQtConnectionSpec
  * Reads an ADO-style connection string: a Jet or ACE provider, or a data source
  * ending in ".mdb", opens that file with SQLite; a MySQL provider or driver
  * opens MariaDB (matched rows counted as affected); a SQLOLEDB or SQLNCLI provider
- * gives an ODBC string for FreeTDS. Anything else gives an invalid spec.
+ * gives an ODBC string for FreeTDS; an MSDASQL provider, or a "DSN" or "Driver" item, gives
+ * the ODBC string of the items for the driver manager (unixODBC). Anything else gives an
+ * invalid spec.
  */
 TQtConnectionSpec qtConnectionFor(const QString &adoText);
 

@@ -422,6 +422,15 @@ std::vector<TTableDef> makeTables()
                   text("ExternalCode")},
                  {}});
 
+    // The names met in imported files, each with the reference row it was matched to.
+    t.push_back({"DataLookUp",
+                 D::sdPedigree,
+                 {text("InputValue", 255),
+                  integer("ValueID"),
+                  text("TableValue", 255),
+                  text("TableName", 50)},
+                 {}});
+
     t.push_back({"Symbols",
                  D::sdPedigree,
                  {key("ID"),
@@ -707,6 +716,24 @@ QStringList missingIndexStatements(const TSqlDialect &dialect, eSchemaDatabase d
                                                            QString::fromLatin1(table.name),
                                                            QString::fromLatin1(index.column),
                                                            indexCollation(index, dialect));
+    }
+    return statements;
+}
+
+QStringList
+missingTableStatements(const TSqlDialect &dialect, const QSqlDatabase &db, eSchemaDatabase database)
+{
+    // Tables that any database may take without a version step: nothing reads them but the
+    // code that brought them.
+    static const char *const kOptional[] = {"DataLookUp"};
+    const QStringList present = db.tables();
+    QStringList statements;
+    for (const char *name : kOptional) {
+        const TTableDef *table = schemaTable(QString::fromLatin1(name));
+        if (!table || table->database != database
+            || present.contains(QString::fromLatin1(name), Qt::CaseInsensitive))
+            continue;
+        statements << createTable(*table, dialect, QString::fromLatin1(kNewDatabaseVersion));
     }
     return statements;
 }

@@ -131,6 +131,14 @@ QStringList createStatements(const TSqlDialect &dialect,
  */
 QStringList missingIndexStatements(const TSqlDialect &dialect, eSchemaDatabase database);
 
+/**
+ * The CREATE TABLE statements of the schema's optional tables of one database (the import's
+ * mappings) that an open database lacks: what an opening adds to a database made before them.
+ */
+QStringList missingTableStatements(const TSqlDialect &dialect,
+                                   const QSqlDatabase &db,
+                                   eSchemaDatabase database);
+
 // ---- columns added at opening ----
 /**
  * The ALTER TABLE statements that give an open pedigree database the optional columns it lacks

@@ -259,6 +259,11 @@ void addMissingIndexes(TDataConnection &connection)
     const TSqlDialect *dialect = connection.dialect();
     if (!dialect)
         return;
+    // Optional tables first, so that their indexes, if any, find them.
+    for (const QString &sql :
+         missingTableStatements(*dialect, connection.database(), eSchemaDatabase::sdPedigree))
+        if (!connection.run(sql).ok())
+            connection.connection().clearErrors();
     for (const QString &sql : missingIndexStatements(*dialect, eSchemaDatabase::sdPedigree))
         if (!connection.run(sql).ok())
             connection.connection().clearErrors();

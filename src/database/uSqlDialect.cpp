@@ -613,9 +613,12 @@ QString TSqlServerDialect::sameDayCondition(const QString &column, const QString
 QString TSqlServerDialect::shownSource(const QString &, int, const QString &databaseName) const
 {
     // The database name is the ODBC text the connection string was turned into.
+    // Another make's driver may name a data source, or only a database file.
     const TConnectionItems odbc = TConnectionItems::parse(databaseName);
-    const QString server = odbc.valueOf({"SERVER"});
+    const QString server = odbc.valueOf({"SERVER", "DSN"});
     const QString database = odbc.valueOf({"DATABASE"});
+    if (server.isEmpty())
+        return database;
     return database.isEmpty() ? server : server + QLatin1Char('/') + database;
 }
 

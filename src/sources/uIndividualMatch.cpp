@@ -21,9 +21,8 @@ IListIndsForm &listIndsForm()
     return TScopedInstance<IListIndsForm>::installedOr(standIn);
 }
 
-std::vector<int> unmatchedIndividuals(const TPedigree &pedigree,
-                                      TDBs matchedSlot,
-                                      const TSymbol *incoming)
+std::vector<int>
+unmatchedIndividuals(const TPedigree &pedigree, TDBs matchedSlot, const TSymbol *incoming)
 {
     std::vector<int> indexes;
     for (int i = 0; i < pedigree.numSymbols(); ++i) {

@@ -43,7 +43,6 @@ QList<int> sourceInputTypes(const QString &className)
         {"TVAZERASource", {315, 325, 335}},
         {"TOrvaneSource", {417, 419, 421, 425, 439, 458}},
         {"TExternalDllSource", {521}},
-        {"TExternalSource", {561, 577}},
         {"TPedigreeDBSource", {601, 603, 617, 639}},
         {"TOrvane3Source", {701, 717, 719}},
     };

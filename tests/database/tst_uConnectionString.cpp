@@ -169,6 +169,37 @@ const SpecCase kSpecCases[] = {
      "",
      "pw",
      ""},
+    // Other makes through their own ODBC drivers under unixODBC.
+    {"msdasqlDsn",
+     "Provider=MSDASQL.1;Persist Security Info=False;DSN=Clinic;UID=reader;PWD='s;x'",
+     "QODBC",
+     dbtSQLServer,
+     "DSN=Clinic;UID=reader",
+     "",
+     -1,
+     "",
+     "{s;x}",
+     ""},
+    {"odbcDriverOnly",
+     "Driver={SQLite3};Database=/data/clinic db.sqlite",
+     "QODBC",
+     dbtSQLServer,
+     "Driver={SQLite3};Database=/data/clinic db.sqlite",
+     "",
+     -1,
+     "",
+     "",
+     ""},
+    {"msdasqlExtendedProperties",
+     "Provider=MSDASQL.1;Extended Properties=\"DSN=Clinic;Pwd=pw;Trusted_Connection=Yes\"",
+     "QODBC",
+     dbtSQLServer,
+     "DSN=Clinic;Trusted_Connection=Yes",
+     "",
+     -1,
+     "",
+     "pw",
+     ""},
     {"unknown",
      "Provider=OraOLEDB.Oracle;Data Source=orcl",
      "",
@@ -238,6 +269,10 @@ TEST(ConnectionString, shownSourceNamesTheDatabaseOnly)
                   QStringLiteral("Provider=SQLOLEDB;Data Source=s;Initial Catalog=c;Password=x"))
                   .shownSource(),
               QStringLiteral("s/c"));
+    EXPECT_EQ(qtConnectionFor(QStringLiteral("Provider=MSDASQL;DSN=Clinic;PWD=x")).shownSource(),
+              QStringLiteral("Clinic"));
+    EXPECT_EQ(qtConnectionFor(QStringLiteral("Driver={SQLite3};Database=/d/c.db")).shownSource(),
+              QStringLiteral("/d/c.db"));
 }
 
 } // namespace

@@ -1,10 +1,9 @@
-#include "sources/forms/uListIndsForm.h"
-
 #include "TScriptedPresenter.h"
 #include "foundation/uPresenter.h"
 #include "foundation/uScopedInstance.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
+#include "sources/forms/uListIndsForm.h"
 #include "sources/uIndividualMatch.h"
 
 #include <QDate>

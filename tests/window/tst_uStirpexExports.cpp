@@ -153,7 +153,7 @@ TEST_F(LibraryExports, OpenDllRegistersTheSourcesAndWritesTheReplyOverTheBuffer)
                            QStringLiteral("TOrvane3Source"),
                            QStringLiteral("Rezuz Clinical Database"),
                            QString(),
-                           QStringLiteral("TExternalSource"),
+                           QStringLiteral("External Clinical Database"),
                            QStringLiteral("TQuestionnaireSource"),
                            QStringLiteral("TXMLSource")}));
     EXPECT_EQ(stirpex::pedigreeForm()->pedDBSourceID, 3);

@@ -17,7 +17,6 @@ TEST(WaitingSources, AcceptTheirOwnCodesAndLoadNothing)
         {"TQuestionnaireSource", 214, 215},
         {"TVAZERASource", 335, 301},
         {"TOrvaneSource", 419, 420},
-        {"TExternalSource", 577, 527},
         {"TOrvane3Source", 719, 720},
         {"TExternalDllSource", 521, 527},
     };
@@ -29,6 +28,8 @@ TEST(WaitingSources, AcceptTheirOwnCodesAndLoadNothing)
         EXPECT_TRUE(source.DBName().isEmpty());
     }
     EXPECT_TRUE(sourceInputTypes(QStringLiteral("TUnknownSource")).isEmpty());
+    // The outside database's source is there itself: nothing waits in its place.
+    EXPECT_TRUE(sourceInputTypes(QStringLiteral("TExternalSource")).isEmpty());
 
     // The Rezuz source has its own unit now.
     EXPECT_TRUE(sourceInputTypes(QStringLiteral("TRezuzSource")).isEmpty());

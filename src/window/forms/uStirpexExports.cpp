@@ -48,8 +48,12 @@
 #include "model/uCsvExport.h"
 #include "model/uDebugDump.h"
 #include "model/uPedigree.h"
+#include "sources/forms/uFindExternalPedigree.h"
 #include "sources/forms/uFindRezuzPedigree.h"
+#include "sources/forms/uMatchEthnicityForm.h"
+#include "sources/forms/uTMatchManifestationForm.h"
 #include "sources/uExtDllInterface.h"
+#include "sources/uExternalDB.h"
 #include "sources/uRezuzSource.h"
 #include "window/forms/uAbout.h"
 #include "window/forms/uAdditionEditForm.h"
@@ -147,7 +151,13 @@ std::vector<TSourceSlot> defaultSlots(TLibraryContext &lib)
                     [&lib](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
                         return std::make_unique<TPedigreeDBSource>(owner, lib.dataModule.get());
                     }},
-        waiting("TExternalSource"),
+        TSourceSlot{QStringLiteral("TExternalSource"),
+                    [&lib](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
+                        TExternalSourceForms forms;
+                        forms.findPedigree = findExternalPedigree;
+                        return std::make_unique<TExternalSource>(
+                            owner, lib.dataModule.get(), std::move(forms));
+                    }},
         TSourceSlot{QStringLiteral("TExternalDllSource"),
                     [](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
                         auto source = std::make_unique<TExternalDllSource>(owner, libraryDBSource);
@@ -309,6 +319,10 @@ void registerSources(TLibraryContext &lib, TFeatureReplyInput &replyInput)
             lib.clinicTreeSourceInPlace.emplace(QStringLiteral("clinic tree source"),
                                                 lib.clinicTreeSource);
         }
+        // The outside database's name is the description its menu entry shows.
+        if (auto *external = dynamic_cast<TExternalSource *>(registered))
+            if (const QString name = external->DBName(); !name.isEmpty())
+                DBConnections().Connections[std::size_t(ExternalDB)].description = name;
         if (slot.className == QLatin1String("TVAZERASource"))
             replyInput.vazeraRegistered = true;
         if (slot.className == QLatin1String("TExternalDllSource")) {
@@ -507,6 +521,9 @@ bool openLibrary(intptr_t appHandle,
                                           lib.pedigreeCopyDialog);
     // The SQL copy form, for hosts by name.
     qRegisterMetaType<TSQLCopyForm *>();
+    // The import's match forms, for hosts by name until the family-history import shows them.
+    qRegisterMetaType<TMatchEthnicityForm *>();
+    qRegisterMetaType<TMatchManifestationForm *>();
     // The user administration: the forms of the higher libraries it opens, and the batch loads
     // enabled only when their source is real.
     lib.administrationForms = administrationForms();

@@ -19,6 +19,8 @@
 // form) until the form is closed, then prints the options stored on the database.
 // With --sql-copy it shows the SQL copy form until it is closed, then prints the ".sql" files of
 // the temporary folder.
+// With --match-ethnicity or --match-manifestation <name> [<code> <code system>] it shows that
+// match form for the imported name until it is closed, then prints its answer.
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
@@ -584,6 +586,49 @@ int copyToSQL()
 }
 
 // ---- end of --sql-copy ----
+// ---- --match-ethnicity, --match-manifestation: the import's match forms ----
+
+/**
+ * --match-ethnicity|--match-manifestation <name> [<code> <code system>]: the match form the
+ * library registers at openDll for an imported name, shown until it is closed; then its answer
+ * (the ethnicity's id, or the result and the diagnosis's name) and the database error that
+ * closed it, if any. The family-history import will give the forms their place.
+ * -1 when the arguments do not ask for it.
+ */
+int matchImportedName(int argc, char **argv)
+{
+    if (argc < 4)
+        return -1;
+    const bool ethnicity = std::strcmp(argv[2], "--match-ethnicity") == 0;
+    if (!ethnicity && std::strcmp(argv[2], "--match-manifestation") != 0)
+        return -1;
+    const QMetaType type =
+        QMetaType::fromName(ethnicity ? "TMatchEthnicityForm*" : "TMatchManifestationForm*");
+    const QMetaObject *meta = type.isValid() ? type.metaObject() : nullptr;
+    std::unique_ptr<QObject> form(meta ? meta->newInstance() : nullptr);
+    if (!form) {
+        std::fprintf(stderr, "the match form is not registered\n");
+        return 1;
+    }
+    form->setProperty("displayName", QString::fromLocal8Bit(argv[3]));
+    if (argc > 5) {
+        form->setProperty("code", QString::fromLocal8Bit(argv[4]));
+        form->setProperty("codeSystemName", QString::fromLocal8Bit(argv[5]));
+    }
+    int result = 0;
+    if (!QMetaObject::invokeMethod(form.get(), "execute", Q_RETURN_ARG(int, result)))
+        return 1;
+    std::printf("match %s: closed with %d, output \"%s\"\n",
+                ethnicity ? "ethnicity" : "manifestation",
+                result,
+                qPrintable(form->property("outputValue").toString()));
+    const QString error = form->property("errorString").toString();
+    if (!error.isEmpty())
+        std::printf("match: database error: %s\n", qPrintable(error));
+    return error.isEmpty() ? 0 : 1;
+}
+
+// ---- end of --match-ethnicity, --match-manifestation ----
 
 // ---- --haplotypes ----
 
@@ -744,7 +789,8 @@ int main(int argc, char **argv)
             "usage: stirpexHost <absolute path of the main library> [--show | --graph "
             "<number> | --disease-lists | --pedigree-info <number> | --symbol-meanings "
             "user|default|admin | --symbol-sets | --find | --append <number> | --close-options | --haplotypes general|nocrossover|recessive|dominant|merlin "
-            "<number> [--select <index>] | --markers | --tests | --sql-copy]\n");
+            "<number> [--select <index>] | --markers | --tests | --sql-copy | --match-ethnicity|"
+            "--match-manifestation <name> [<code> <code system>]]\n");
         return 2;
     }
     const bool showWindow = argc > 2 && std::strcmp(argv[2], "--show") == 0;
@@ -836,6 +882,8 @@ int main(int argc, char **argv)
         else if (const int r = markersCommand(library, db, argc, argv); r >= 0)
             failures += r;
         else if (const int r = testsCommand(library, db, argc, argv); r >= 0)
+            failures += r;
+        else if (const int r = matchImportedName(argc, argv); r >= 0)
             failures += r;
         else
             failures += writeFamilyAsPNG(library, db);
