@@ -20,6 +20,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets=(fuzz_rtf fuzz_settings_file fuzz_connections_file fuzz_connection_string fuzz_dates
            fuzz_csv fuzz_command_line fuzz_workbook
            fuzz_disease_list_file
+           fuzz_plugin_reply
            fuzz_link_file)
 fi
 cmake --build "$build" --parallel "${LINEACOR_JOBS:-$(nproc)}" --target "${targets[@]}"

@@ -17,6 +17,7 @@ constexpr TNameRow kNames[] = {
     {"QZAddOns.dll", "libQZAddOns.so"},
     {"Stirpex.chm", "Stirpex.help"},
     {"Schemafix.exe", "schemafix"},
+    {"QZExt*.dll", "libQZExt*.so"},
 };
 
 } // namespace

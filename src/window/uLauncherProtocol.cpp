@@ -63,9 +63,8 @@ TFeatureReply featureReply(const TFeatureReplyInput &input)
         reply.entries.push_back("577" + toWindows1252(name) + ';');
     }
     if (input.externalDllRegistered)
-        for (qsizetype i = 0; i < input.pluginNames.size(); ++i)
-            reply.entries.push_back(QByteArray::number(527 + i)
-                                    + toWindows1252(input.pluginNames.at(i)) + ';');
+        for (const QString &entry : input.pluginList.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            reply.entries.push_back(toWindows1252(entry) + ';');
     return reply;
 }
 

@@ -25,8 +25,11 @@ struct TFeatureReplyInput
     bool allowOrvane2 = false;
     /** The external database's description (its database name, or "External database"). */
     QString externalDescription;
-    /** The plug-ins' names, in the order the plug-in search found them. */
-    QStringList pluginNames;
+    /**
+     * The plug-in source's list: each plug-in's input-type code directly followed by its name,
+     * the entries joined by ";" (the codes count every plug-in file, named or not).
+     */
+    QString pluginList;
 };
 
 /**

@@ -15,6 +15,8 @@ TEST(PlatformNames, windowsNamesMapToTheirCounterpartsHere)
         {"qzaddons.dll", "libQZAddOns.so"},
         {"Stirpex.chm", "Stirpex.help"},
         {"Schemafix.exe", "schemafix"},
+        // The name pattern of the external-source plug-ins.
+        {"QZExt*.dll", "libQZExt*.so"},
         // Windows starters this system has no counterpart of, and names outside the table.
         {"RunLaptopQZ.exe", ""},
         {"RunQZLaptop.exe", ""},

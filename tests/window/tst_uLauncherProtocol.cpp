@@ -35,13 +35,17 @@ TEST(FeatureReply, LettersFlagsAndEntriesInTheirOrder)
     TFeatureReplyInput plugin = defaults;
     plugin.externalDllRegistered = true;
     plugin.allowGEDCOM = true;
-    plugin.pluginNames = {QStringLiteral("Excel data")};
+    plugin.pluginList = QStringLiteral("527Excel data");
     TFeatureReplyInput external = connections({0, 1, 5});
     external.externalDescription = QStringLiteral("Clinic DB");
     TFeatureReplyInput externalUnnamed = connections({0, 5});
     TFeatureReplyInput both = external;
     both.externalDllRegistered = true;
-    both.pluginNames = {QStringLiteral("One"), QStringLiteral("Two")};
+    both.pluginList = QStringLiteral("527One;528Two");
+    // The second file found gave no name: the third keeps its own code.
+    TFeatureReplyInput gap = connections({0});
+    gap.externalDllRegistered = true;
+    gap.pluginList = QStringLiteral("527One;529Three");
     TFeatureReplyInput all = connections({0, 1, 2, 3, 4});
     all.vazeraRegistered = true;
     TFeatureReplyInput nothing;
@@ -56,6 +60,7 @@ TEST(FeatureReply, LettersFlagsAndEntriesInTheirOrder)
         {"external database named", external, "PUE$_577Clinic DB;_"},
         {"external database unnamed", externalUnnamed, "PE$_577External database;_"},
         {"external database first, then plug-ins", both, "PUEE$_577Clinic DB;527One;528Two;_"},
+        {"plug-in codes as the plug-in source gives them", gap, "PE$_527One;529Three;_"},
         {"VAZERA registered and every database", all, "WPUSWC$_"},
         {"no connection at all", nothing, "$_"},
         {"Windows-1252 names", accented, "E$_577Gen\xE8ve;_"},
@@ -83,7 +88,7 @@ TEST(FeatureReply, AShortTextLosesWholeEntriesAndNothingPastItsEnd)
     TFeatureReplyInput input = connections({0, 5});
     input.externalDescription = QStringLiteral("Clinic");
     input.externalDllRegistered = true;
-    input.pluginNames = {QStringLiteral("One"), QStringLiteral("Two")};
+    input.pluginList = QStringLiteral("527One;528Two");
     // Full reply: "PEE$_577Clinic;527One;528Two;_" (30 bytes).
     struct Case
     {

@@ -52,6 +52,7 @@
 #include "sources/forms/uFindRezuzPedigree.h"
 #include "sources/forms/uMatchEthnicityForm.h"
 #include "sources/forms/uTMatchManifestationForm.h"
+#include "sources/uExtDllInterface.h"
 #include "sources/uExternalDB.h"
 #include "sources/uRezuzSource.h"
 #include "window/forms/uAbout.h"
@@ -129,8 +130,7 @@ TLibraryContext *openContext()
 
 std::vector<TSourceSlot> defaultSlots(TLibraryContext &lib)
 {
-    // Sources whose units come later stand in their places; the plug-in source reports no
-    // name until its unit searches for plug-ins, so it is never registered yet.
+    // Sources whose units come later stand in their places.
     const auto waiting = [](const char *name) {
         const QString className = QLatin1String(name);
         return TSourceSlot{className,
@@ -158,7 +158,14 @@ std::vector<TSourceSlot> defaultSlots(TLibraryContext &lib)
                         return std::make_unique<TExternalSource>(
                             owner, lib.dataModule.get(), std::move(forms));
                     }},
-        TSourceSlot{QStringLiteral("TExternalDllSource"), {}},
+        TSourceSlot{QStringLiteral("TExternalDllSource"),
+                    [](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
+                        auto source = std::make_unique<TExternalDllSource>(owner, libraryDBSource);
+                        // Registered only when a plug-in gave its name for the menu.
+                        if (source->DBName().isEmpty())
+                            return nullptr;
+                        return source;
+                    }},
         TSourceSlot{QStringLiteral("TQuestionnaireSource"),
                     [](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
                         return std::make_unique<TNewFamilySource>(owner, libraryDBSource);
@@ -318,8 +325,11 @@ void registerSources(TLibraryContext &lib, TFeatureReplyInput &replyInput)
                 DBConnections().Connections[std::size_t(ExternalDB)].description = name;
         if (slot.className == QLatin1String("TVAZERASource"))
             replyInput.vazeraRegistered = true;
-        if (slot.className == QLatin1String("TExternalDllSource"))
+        if (slot.className == QLatin1String("TExternalDllSource")) {
             replyInput.externalDllRegistered = true;
+            if (const auto *plugins = dynamic_cast<const TExternalDllSource *>(registered))
+                replyInput.pluginList = plugins->DBName();
+        }
     }
 }
 

@@ -1,0 +1,153 @@
+#pragma once
+
+// The plug-in source over the SQLite pedigree database of a new installation: a library folder
+// of its own that receives copies of the sample plug-ins a case needs, a user settings file on
+// disk that names the sample's reply files, and the replies written as the sample copies them.
+
+#include "TSQLiteSource.h"
+#include "database/uPedigreeDBWriter.h"
+#include "foundation/uSettingsFiles.h"
+#include "model/uPedigree.h"
+#include "sources/QZExtPlugin.h"
+#include "sources/uExtDllInterface.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <map>
+#include <optional>
+
+class TPluginSourceTest : public TSQLiteSourceTest
+{
+protected:
+    void SetUp() override
+    {
+        TSQLiteSourceTest::SetUp();
+        fLibrary = fDir.filePath(QStringLiteral("library"));
+        ASSERT_TRUE(QDir().mkpath(fLibrary));
+        fFiles.emplace(fDir.filePath(QStringLiteral("VantiroIniFile.ini")),
+                       fDir.filePath(QStringLiteral("UserVantiroIniFile.ini")),
+                       fDir.filePath(QStringLiteral("GlobalVantiroIniFile.ini")));
+        fFilesInPlace.emplace(*fFiles);
+        fWriter.emplace(*fSource);
+        fWriterInPlace.emplace(*fWriter);
+        Manifestations().setDiseaseTable(&fModule->PedigreeDiseaseTable);
+        ui().reset();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(ui().pending(), 0u) << "answers left unused";
+        Manifestations().setDiseaseTable(nullptr);
+        fWriterInPlace.reset();
+        fWriter.reset();
+        fFilesInPlace.reset();
+        fFiles.reset();
+        TSQLiteSourceTest::TearDown();
+    }
+
+    /** Copies a sample plug-in (its file name in the sample folder) into the library folder. */
+    void install(const QString &sample, const QString &as = QString())
+    {
+        const QString from = QStringLiteral(LINEACOR_SAMPLE_PLUGIN_FOLDER "/") + sample;
+        const QString to = QDir(fLibrary).filePath(as.isEmpty() ? sample : as);
+        ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
+    }
+    std::unique_ptr<TExternalDllSource> makeSource()
+    {
+        TPedigreeDBSource *database = fSource.get();
+        return std::make_unique<TExternalDllSource>(
+            &fOwner, [database] { return database; }, fLibrary);
+    }
+
+    TMemIniFile &userSettings() { return fFiles->userSettings(); }
+    static QString section() { return QStringLiteral("Sample plug-in"); }
+
+public:
+    // The replies' strings, also for the cases on the MariaDB server.
+
+    /** The strings as the sample copies them into the buffer: each followed by its zero. */
+    static QByteArray replyBytes(const QStringList &strings)
+    {
+        QString text;
+        for (const QString &s : strings)
+            text += s + QChar(0);
+        return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    }
+
+protected:
+    /** Writes a reply file and names it in the sample's section under `key`. */
+    void setReply(const QByteArray &bytes, const QString &key = QStringLiteral("Reply file"))
+    {
+        const QString file = fDir.filePath(key + QStringLiteral(".bin"));
+        writeFile(file, bytes);
+        userSettings().WriteString(section(), key, file);
+    }
+    void setReply(const QStringList &strings) { setReply(replyBytes(strings)); }
+    void setMarkers(const QStringList &strings)
+    {
+        setReply(replyBytes(strings), QStringLiteral("Marker file"));
+    }
+
+public:
+    /** A full row of 42 values with the ones given. */
+    static QStringList row(const std::map<int, QString> &values)
+    {
+        QStringList out;
+        for (int p = 0; p < QZEXT_ROW_VALUES; ++p) {
+            const auto it = values.find(p);
+            out.append(it == values.end() ? QString() : it->second);
+        }
+        return out;
+    }
+    /** The head of a file block; the rows follow. */
+    static QStringList fileHead(const QString &external,
+                                int rows,
+                                int values = QZEXT_ROW_VALUES,
+                                const QString &markerKind = QStringLiteral("0"),
+                                const QString &mask = QStringLiteral("yyyymmdd"),
+                                const QString &female = QString(),
+                                const QString &prompt = QStringLiteral("1"))
+    {
+        return {prompt,
+                markerKind,
+                external,
+                QString::number(rows),
+                QString::number(values),
+                mask,
+                female};
+    }
+
+protected:
+    int load(TExternalDllSource &source,
+             TPedigree &pedigree,
+             int code = 527,
+             const TCheckDBPedigree &check = {})
+    {
+        QString info;
+        bool boxSet = true;
+        return source.getPedigree(code, pedigree, info, check, boxSet, false);
+    }
+
+    int count(const QString &sql) { return scalar(sql).toInt(); }
+    int storedIndividuals(const TPedigree &pedigree)
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM Individuals WHERE PedigreeID=%1")
+                         .arg(pedigree.DBPedigreeID()));
+    }
+    int pedigreeRows(const QString &number)
+    {
+        return count(
+            QStringLiteral("SELECT COUNT(*) FROM Pedigrees WHERE UserPedigreeID='%1'").arg(number));
+    }
+    /** The individual of the external id, or null. */
+    static TSymbol *byExternalID(const TPedigree &pedigree, const QString &id)
+    {
+        return pedigree.getSymbol(pedigree.symbolIndexFromExternalDBID(id));
+    }
+
+    QString fLibrary;
+    std::optional<TSettingsFiles> fFiles;
+    std::optional<TScopedInstance<TSettingsFiles>> fFilesInPlace;
+    std::optional<TPedigreeDBWriter> fWriter;
+    std::optional<TScopedInstance<IPedigreeWriter>> fWriterInPlace;
+};
