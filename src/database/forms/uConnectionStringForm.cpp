@@ -154,6 +154,18 @@ QString TConnectionStringForm::connectionString() const
     return fEdited ? builtString() : fStartText;
 }
 
+namespace {
+
+/** Does the string name SQL Server's own providers (the page that builds such strings)? */
+bool isSqlServerProvider(const TConnectionItems &items)
+{
+    const QString provider = items.valueOf({"Provider"});
+    return provider.startsWith(QLatin1String("SQLOLEDB"), Qt::CaseInsensitive)
+           || provider.startsWith(QLatin1String("SQLNCLI"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 void TConnectionStringForm::setConnectionString(const QString &text)
 {
     const QScopedValueRollback filling(fFilling, true);
@@ -164,8 +176,10 @@ void TConnectionStringForm::setConnectionString(const QString &text)
         kind = ckEmbedded;
     else if (spec.isValid() && spec.kind == dbtMySql)
         kind = ckMariaDb;
-    else if (spec.isValid() && spec.kind == dbtSQLServer)
+    else if (spec.isValid() && spec.kind == dbtSQLServer && isSqlServerProvider(items))
         kind = ckSqlServer;
+    // Any other make through its own ODBC driver (a data source name, say) has no page of its
+    // own: its string is kept as it stands.
     KindCombo->setCurrentIndex(kind);
     FileEdit->setText(kind == ckEmbedded ? spec.databaseName : QString());
     fUi->ConnectionStringEdit->setText(text);

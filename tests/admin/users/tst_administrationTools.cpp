@@ -396,6 +396,7 @@ const LinkCase kLinkCases[] = {
      "Provider=SQLOLEDB;Data Source=srv,1500;Initial Catalog=ped;User ID=sa;Password=x",
      TConnectionStringForm::ckSqlServer},
     {"other", "DSN=something", TConnectionStringForm::ckOther},
+    {"odbcDriver", "Driver={SQLite3};Database=/d/clinic.db", TConnectionStringForm::ckOther},
 };
 
 class DataLinkDialog : public ::testing::TestWithParam<LinkCase>
