@@ -200,7 +200,11 @@ bool TPedigreeObject::checkDBPed(TPedigree &pedigree, bool &addToPedigree, bool 
     QString number = pedigree.PedigreeNumber();
     bool found = false;
     try {
-        found = db->locatePedigree(number, locked, AllowChangeOfNumber);
+        // The check looks for the stored family to update: a number that is taken is found, never
+        // traded for another here (the look-up that may change it would answer "not found" and
+        // so hide the stored family). A source offers a new number when it creates the family.
+        Q_UNUSED(AllowChangeOfNumber)
+        found = db->locatePedigree(number, locked, false);
     } catch (const TDatabaseError &) {
         return false;
     }

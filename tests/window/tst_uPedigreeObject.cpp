@@ -415,7 +415,8 @@ TEST_F(PedigreeObjectInDatabase, CheckingTheDatabaseAsksLoadsOrRefusesAsTheSetti
         standIn({700}, [&](TPedigree &pedigree, QString &, const TCheckDBPedigree &check) {
             pedigree.setPedigreeNumber(number);
             pedigree.addSymbol()->setSex(female);
-            found = check(pedigree, adding, false);
+            // Sources that may renumber a new family pass true: a stored number is still found.
+            found = check(pedigree, adding, true);
             idAfterCheck = pedigree.DBPedigreeID();
             return -2; // the load ends here: only the check is looked at
         });
