@@ -18,7 +18,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-#include <atomic>
 #include <exception>
 #include <utility>
 
@@ -281,13 +280,11 @@ private:
     bool fOpen = false;
 };
 
-/** How many sources were made in this process, for the names of their connections. */
-std::atomic<int> gSourcesMade{0};
-
-QString connectionName(const char *name, int instance)
+/** A connection's name of its own for the source at `owner`: no two live sources share one. */
+QString connectionName(const char *name, const void *owner)
 {
-    const QString base = QLatin1String(name);
-    return instance == 1 ? base : base + QLatin1Char('-') + QString::number(instance);
+    return QLatin1String(name) + QLatin1Char('-')
+           + QString::number(reinterpret_cast<quintptr>(owner), 16);
 }
 
 } // namespace
@@ -359,9 +356,8 @@ TRezuzSource::TRezuzSource(QObject *owner,
     , fModule(module)
     , fDatabase(std::move(database))
     , fFindFamily(std::move(findFamily))
-    , fInstance(++gSourcesMade)
-    , fRezuz(connectionName("RezuzConnection", fInstance))
-    , fReference(connectionName("SMSRefConnection", fInstance))
+    , fRezuz(connectionName("RezuzConnection", this))
+    , fReference(connectionName("SMSRefConnection", this))
 {
     sourceName = QStringLiteral("Rezuz Clinical Database");
 }

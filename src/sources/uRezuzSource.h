@@ -103,9 +103,9 @@ private:
     TPedigreeDataModule *fModule;
     TDatabaseSource fDatabase;
     TFindFamily fFindFamily;
-    // Connections are added to Qt only when they open: each source names its own, so that a
-    // second source (another program's stand-in in the tests) never takes the first one's.
-    int fInstance;
+    // Connections are added to Qt only when they open: each source names its own after itself,
+    // so that a second source (another program's stand-in in the tests) never takes the first
+    // one's.
     TDataConnection fRezuz;
     TDataConnection fReference;
 };
