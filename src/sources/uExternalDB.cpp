@@ -513,12 +513,9 @@ int TExternalSource::loadFamily(int inputType,
         }
 
         // Parents by external id; individuals refreshed by this load are written whole.
-        const setSymInfo refreshed{
-            siMum,          siDad,      siIndState, siProbandStatus, siAdoptionStatus, siFirstName,
-            siSurname,      siSex,      siNumInd,   siEthnicity,     siMaidenName,     siKnownAs,
-            siPreviousName, siDOB,      siDOD,      siAge,           siAddress1,       siAddress2,
-            siCity,         siCounty,   siCountry,  siZip,           siNHSNum,         siComment,
-            siID,           siOtherDBID};
+        setSymInfo refreshed = sources::kRefreshedFields;
+        refreshed.include(siMum);
+        refreshed.include(siDad);
         for (const auto &[index, stored] : read) {
             TSymbol &ind = *pedigree.getSymbol(index);
             const auto parent = [&byExternalID](int id) {

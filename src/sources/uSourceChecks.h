@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/uEnumerations.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +13,18 @@
  * by row.
  */
 namespace sources {
+
+/**
+ * The individual's own fields a source writes again when a load refreshes an individual that is
+ * stored already: everything a record of an outside source can give, the other system's id
+ * included.
+ */
+inline constexpr setSymInfo kRefreshedFields{
+    siIndState, siProbandStatus, siAdoptionStatus, siFirstName, siSurname, siSex,
+    siNumInd,   siEthnicity,     siMaidenName,     siKnownAs,   siPreviousName,
+    siDOB,      siDOD,           siAge,            siAddress1,  siAddress2,
+    siCity,     siCounty,        siCountry,        siZip,       siNHSNum,
+    siComment,  siID,            siOtherDBID};
 
 /** The text a user who may only read is refused with. */
 inline const QString kReadOnlyUser = QStringLiteral("This user may only read pedigrees.");
