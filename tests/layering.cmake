@@ -15,14 +15,15 @@
 #   forms       the forms/ folders of foundation, admin, model, database and dataentry
 #   window      the pedigree window: src/window with its forms
 #   sources     families from outside: src/sources with its forms (plug-ins, outside databases,
-#               Rezuz); the window reaches them only through the pedigree-source interface
+#               Rezuz, files of the earlier program); the window reaches them only through the
+#               pedigree-source interface; they may type into the earlier program (x11)
 #   exports     the main library's entry points: window/forms/uStirpexExports*, stirpex.cpp
 #   launcher    the launcher, a program of its own
 #   download    the download library, Seekwell: src/download with its forms
 #   laptop      the laptop set-up program, a program of its own: src/laptop with its forms
 # foundation <- admin logic <- model <- database <- {dataentry logic, risk} <- forms <- window <- sources <- exports, where the
 # model and the database reach the user through the foundation (ICurrentUser), never admin/;
-# nothing in the main library includes x11 (the tests and the demonstration link it).
+# only the sources include x11 in the main library (the tests and the demonstration link it too).
 #
 # Each row: a layer, then the layers it may include (itself among them).
 cmake_minimum_required(VERSION 3.25)
@@ -38,7 +39,7 @@ set(kTable
   "risk       | core foundation model database risk"
   "forms      | core foundation admin model database dataentry risk forms"
   "window     | core foundation admin model database dataentry risk forms window"
-  "sources    | core foundation admin model database dataentry risk forms window sources"
+  "sources    | core x11 foundation admin model database dataentry risk forms window sources"
   "exports    | core foundation admin model database dataentry risk forms window sources exports"
   "launcher   | core launcher"
   "download   | core foundation download"
