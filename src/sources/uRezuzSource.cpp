@@ -439,7 +439,9 @@ void TRezuzSource::getSymbolValues(TSymbol &ind, TPedigree &pedigree, const QSql
     if (TPedigreeDBSource *db = database())
         ind.setEthnicity(db->checkEthnicity(text(row, "ETHNICITY")));
     ind.setHealthNum(text(row, "SOCIAL_SECURITY").trimmed());
-    if (const QString notes = text(row, "ADDITIONAL_NOTES"); !notes.isEmpty())
+    // Loading the family again reads the same note: it stays one line of the comment.
+    if (const QString notes = text(row, "ADDITIONAL_NOTES");
+        !notes.isEmpty() && !ind.comment().contains(notes))
         ind.comment().append(notes);
     if (flag(row, "DECEASED"))
         ind.setIndState(Deceased);
