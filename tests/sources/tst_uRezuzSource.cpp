@@ -496,6 +496,27 @@ TEST_F(TRezuzSourceTest, loadingTheFamilyAgainAddsNoSecondNoteOrTestResult)
     }
 }
 
+// A family whose number is taken in the pedigree database is stored under the number the user
+// gives; its rows are still read by its Rezuz number, so the whole family is stored.
+TEST_F(TRezuzSourceTest, aFamilyGivenAnotherNumberIsStillReadWhole)
+{
+    ui().answerMessage(mrOk);
+    TPedigree first;
+    ASSERT_EQ(load(first), 0) << messageTexts(ui()).toStdString();
+
+    ui().answerInput(QStringLiteral("52-R"));
+    ui().answerMessage(mrOk);
+    TPedigree second;
+    ASSERT_EQ(load(second), 0) << messageTexts(ui()).toStdString();
+    EXPECT_EQ(second.PedigreeNumber(), QStringLiteral("52-R"));
+    EXPECT_EQ(second.numSymbols(), 4);
+    EXPECT_NE(byRezuz(second, 1003), nullptr);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Individuals i JOIN Pedigrees p ON "
+                                    "p.PedigreeID = i.PedigreeID WHERE p.UserPedigreeID = '52-R'"))
+                  .toInt(),
+              4);
+}
+
 TEST_F(TRezuzSourceTest, refreshingAnIndividualReadsItsRowAgainByItsBoundId)
 {
     ASSERT_TRUE(fRezuz->connectionIsAvailable(true));
