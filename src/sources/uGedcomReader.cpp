@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -366,6 +365,19 @@ template <typename E> E enumValue(const QString &value)
     if (number < 0 || number >= enumCount<E>)
         throw TBadLine{QStringLiteral("%1 is outside the values of this field.").arg(number)};
     return E(number);
+}
+
+/**
+ * A column, or a row the writer divided by 4, as a grid position. Positions far outside any
+ * drawing are refused: in pixels they would not fit the symbol's coordinates.
+ */
+int gridPosition(const QString &value, int factor)
+{
+    constexpr int kLimit = 1000000;
+    const int number = wholeNumber(value);
+    if (number < -kLimit / factor || number > kLimit / factor)
+        throw TBadLine{QStringLiteral("%1 lies outside the drawing.").arg(number)};
+    return number * factor;
 }
 
 struct TGedcomDate
@@ -813,7 +825,8 @@ void TReader::readHeaderLine(const TLine &line)
         if (value.size() < 3)
             break;
         const int quadrant = wholeNumber(value.left(1));
-        fExtras.quarterColours[quadrant + 1] = wholeNumber(value.mid(2));
+        if (quadrant >= 0 && quadrant < 4)
+            fExtras.quarterColours[quadrant + 1] = wholeNumber(value.mid(2));
         break;
     }
     case hPositions:
@@ -980,15 +993,11 @@ void TReader::readIndividualLine(const TLine &line, TSymbol &sym, int index)
         readGenStat(value, sym);
         break;
     case iPX:
-        sym.setCol(wholeNumber(value));
+        sym.setCol(gridPosition(value, 1));
         break;
-    case iPY: {
-        const int row = wholeNumber(value);
-        if (row > std::numeric_limits<int>::max() / 4 || row < std::numeric_limits<int>::min() / 4)
-            throw TBadLine{QStringLiteral("The row lies outside the drawing.")};
-        sym.setRow(row * 4);
+    case iPY:
+        sym.setRow(gridPosition(value, 4));
         break;
-    }
     case iAff: {
         fDiagnosis = -1;
         if (!value.startsWith(QLatin1Char('T')))

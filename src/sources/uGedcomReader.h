@@ -107,8 +107,8 @@ struct TGedcomExtras
     std::vector<TFamilyRecord> partnerships;       // couples with both partners, in file order
     std::vector<TMissingPartner> missingPartners;
     std::map<int, int> quarterColours; // quadrant 1 to 4 -> colour ("_QCOL", already + 1)
-    std::vector<std::pair<eSymbolTypes, QString>>
-        symbolMeanings;        // "_DESC", also set on the pedigree
+    // "_DESC", also set on the pedigree.
+    std::vector<std::pair<eSymbolTypes, QString>> symbolMeanings;
     bool positionsSet = false; // "_POSITIONS T"
 };
 

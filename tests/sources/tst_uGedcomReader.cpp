@@ -566,18 +566,20 @@ TEST(GedcomReaderIndividual, badLinesAreGatheredWithTheirLineNumbers)
     QByteArray records = "0 @I7@ INDI\n1 _PX left\n";
     for (int i = 0; i < 30; ++i)
         records += "1 _NIND many\n";
-    records += "1 _TESTKIND 2\n1 _ER 9\n1 _PHENS 12\n1 SEX M\n";
+    // A test detail before its test, a value outside its field, a typing without alleles, and
+    // positions that would not fit the drawing's coordinates.
+    records += "1 _TESTKIND 2\n1 _ER 9\n1 _PHENS 12\n1 _PX 2000000000\n1 _PY 300000\n1 SEX M\n";
     TRead read(file(records.constData()));
     ASSERT_EQ(read.outcome, TReadOutcome::read);
     EXPECT_EQ(read.sym(0).sex(), male); // reading goes on after a bad line
-    EXPECT_EQ(read.report.lineErrorCount, 34);
+    EXPECT_EQ(read.report.lineErrorCount, 36);
     ASSERT_EQ(int(read.report.lineErrors.size()), TReadReport::kMaxLineErrors);
     const TLineError &first = read.report.lineErrors[0];
     EXPECT_EQ(first.line, 10); // eight header lines, then the INDI line
     EXPECT_EQ(first.instruction, QStringLiteral("_PX left I7"));
     EXPECT_EQ(first.text, QStringLiteral("\"left\" is not a whole number."));
     EXPECT_EQ(read.report.lineErrors[1].line, 11);
-    EXPECT_TRUE(read.report.message().contains(QStringLiteral("could not be read: 34")));
+    EXPECT_TRUE(read.report.message().contains(QStringLiteral("could not be read: 36")));
 }
 
 // ---- twins and families ----
@@ -655,7 +657,7 @@ TEST(GedcomReaderHeader, headerTagsAndMarkers)
                "2 _INFODATE 7 Jun 2001\n2 _UPDATE Jun 2003\n2 _TAKENDATE 2004\n"
                "2 _DRAWNBY Dr Who\n2 _POSITIONS T\n2 _ACCESSNUMS T\n"
                "2 _DESC 3 carrier of the family's variant\n2 _DESC 2 not a symbol\n"
-               "2 _DESC 20 tested\n2 _QCOL 1 255\n2 _QCOL x\n"
+               "2 _DESC 20 tested\n2 _QCOL 1 255\n2 _QCOL x\n2 _QCOL 7 99\n"
                "2 _CHROMOSOME 17\n3 _NUMMARK 2\n4 _NAME D17S250\n5 _TYPE numbered alleles\n"
                "5 _NUMALLELES 3\n5 _ALLELES 1,2,3\n4 _NAME D17S579\n2 _STRANGE 1\n"
                "0 @I1@ INDI\n0 TRLR\n");
