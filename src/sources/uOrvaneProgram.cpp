@@ -129,8 +129,12 @@ bool TOrvaneProgram::findOrStart(bool batch)
             request.fileName = QStringLiteral("orvane.exe");
             request.defaultSuffix = QStringLiteral("exe");
             const QString chosen = presenter().chooseFile(request);
-            if (chosen.isEmpty())
+            if (chosen.isEmpty()) {
+                // A batch goes on with its next family: this one says why it failed.
+                if (batch)
+                    tellFailure(QStringLiteral("Orvane.exe not open"), true);
                 return false;
+            }
             setProgramFile(chosen);
         }
         // A program file that is not there is a failed start without the process's own message.
