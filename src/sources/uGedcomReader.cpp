@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -87,7 +86,8 @@ TLineKind splitLine(QStringView text, TLine &line)
     line.tag = text.mid(tagStart, i - tagStart).toString();
     line.upper = line.tag.toUpper();
     line.value = i < size ? text.mid(i + 1).toString() : QString();
-    if (line.value.contains(QLatin1String("@@")))
+    // "@@" is an at-sign in text; "_GENSTAT" is a code whose "@" fill marks empty positions.
+    if (line.value.contains(QLatin1String("@@")) && line.upper != QLatin1String("_GENSTAT"))
         line.value.replace(QLatin1String("@@"), QLatin1String("@"));
     return TLineKind::line;
 }
@@ -190,11 +190,11 @@ enum THeaderTag : int {
 };
 
 const char *const kHeaderTags[] = {
-    "_FAMNUM",   "_FAMNAME",    "_DISEASE", "_COLOUR",   "_PATTERN", "_INFODATE",
-    "_DRAWNBY",  "_DESC",       "_QCOL",    "_POSITIONS", "_ACCESSNUMS", "_NUMMARK",
-    "_ALLELES",  "_DESNUM",     "_COMMENT", "_UPDATE",   "_ANNOTATION", "CONT",
-    "_FONT",     "_COLOUR",     "_PX",      "_XDEF",     "_PY",      "_YDEF",
-    "_W",        "_ALIGN",      "_CHROMOSOME", "_NAME",  "_TYPE"};
+    "_FAMNUM",  "_FAMNAME", "_DISEASE",    "_COLOUR",    "_PATTERN",    "_INFODATE",
+    "_DRAWNBY", "_DESC",    "_QCOL",       "_POSITIONS", "_ACCESSNUMS", "_NUMMARK",
+    "_ALLELES", "_DESNUM",  "_COMMENT",    "_UPDATE",    "_ANNOTATION", "CONT",
+    "_FONT",    "_COLOUR",  "_PX",         "_XDEF",      "_PY",         "_YDEF",
+    "_W",       "_ALIGN",   "_CHROMOSOME", "_NAME",      "_TYPE"};
 
 enum TIndTag : int {
     iIndi,
@@ -268,18 +268,18 @@ enum TIndTag : int {
 };
 
 const char *const kIndTags[] = {
-    "INDI",      "SEX",        "_DAD",       "_MUM",        "_ACCESS",     "_PEDNUM",
-    "NAME",      "BIRT",       "DEAT",       "_MAIDEN",     "_INFO",       "DATE",
-    "_AGE",      "_GENSTAT",   "_PX",        "_PY",         "_CLASS",      "_AFF",
-    "_ID",       "_KNOWNAS",   "_OTHERSUR",  "_COMMENT",    "ADDR",        "_SAMPLENUM",
-    "_BLD",      "_DNA",       "_CELL",      "_WHDNASTOR",  "_WHBLSTOR",   "_WHCLSTOR",
-    "_TWINID",   "_NIND",      "_PHENS",     "_TEST",       "_TESTKIND",   "_TESTDATE",
-    "_TESTRECEIVED", "_TESTDETAIL", "_TESTRESULT", "_BTest", "_BTestRes",  "_ER",
-    "_PR",       "_HER2",      "_CK14",      "_CK56",       "_IDC",        "_OOPHOR",
-    "_OOAGE",    "_MLH1",      "_MSH2",      "_MSH6",       "_CDKN2A",     "_MSI",
-    "_CRCL",     "_ExCol",     "_MenAge",    "_MenoStatus", "_MenoAge",    "_HyperBR",
-    "_AtypBR",   "_LCIS",      "_HRTUse",    "_HRTLen",     "_HRTType",    "_HRTAgo",
-    "_Height",   "_Weight"};
+    "INDI",          "SEX",         "_DAD",        "_MUM",        "_ACCESS",   "_PEDNUM",
+    "NAME",          "BIRT",        "DEAT",        "_MAIDEN",     "_INFO",     "DATE",
+    "_AGE",          "_GENSTAT",    "_PX",         "_PY",         "_CLASS",    "_AFF",
+    "_ID",           "_KNOWNAS",    "_OTHERSUR",   "_COMMENT",    "ADDR",      "_SAMPLENUM",
+    "_BLD",          "_DNA",        "_CELL",       "_WHDNASTOR",  "_WHBLSTOR", "_WHCLSTOR",
+    "_TWINID",       "_NIND",       "_PHENS",      "_TEST",       "_TESTKIND", "_TESTDATE",
+    "_TESTRECEIVED", "_TESTDETAIL", "_TESTRESULT", "_BTest",      "_BTestRes", "_ER",
+    "_PR",           "_HER2",       "_CK14",       "_CK56",       "_IDC",      "_OOPHOR",
+    "_OOAGE",        "_MLH1",       "_MSH2",       "_MSH6",       "_CDKN2A",   "_MSI",
+    "_CRCL",         "_ExCol",      "_MenAge",     "_MenoStatus", "_MenoAge",  "_HyperBR",
+    "_AtypBR",       "_LCIS",       "_HRTUse",     "_HRTLen",     "_HRTType",  "_HRTAgo",
+    "_Height",       "_Weight"};
 
 enum TFamTag : int { fFam, fHusb, fWife, fChil, fType, fName };
 
@@ -290,8 +290,7 @@ const char *const kHeaderIgnored[] = {"_ROMANNUMS", "_NUMALLELES"};
 
 using TTagTable = QHash<QString, int>;
 
-template<std::size_t N>
-TTagTable makeTable(const char *const (&tags)[N])
+template <std::size_t N> TTagTable makeTable(const char *const (&tags)[N])
 {
     TTagTable table;
     for (std::size_t i = 0; i < N; ++i) {
@@ -360,13 +359,25 @@ double realNumber(const QString &value)
     return number;
 }
 
-template<typename E>
-E enumValue(const QString &value)
+template <typename E> E enumValue(const QString &value)
 {
     const int number = wholeNumber(value);
     if (number < 0 || number >= enumCount<E>)
         throw TBadLine{QStringLiteral("%1 is outside the values of this field.").arg(number)};
     return E(number);
+}
+
+/**
+ * A column, or a row the writer divided by 4, as a grid position. Positions far outside any
+ * drawing are refused: in pixels they would not fit the symbol's coordinates.
+ */
+int gridPosition(const QString &value, int factor)
+{
+    constexpr int kLimit = 1000000;
+    const int number = wholeNumber(value);
+    if (number < -kLimit / factor || number > kLimit / factor)
+        throw TBadLine{QStringLiteral("%1 lies outside the drawing.").arg(number)};
+    return number * factor;
 }
 
 struct TGedcomDate
@@ -594,6 +605,27 @@ std::optional<ePregnancyType> twinTypeOf(QChar code)
     }
 }
 
+/** The couple's attributes from its family record, the line drawn as the settings say. */
+void addCouple(TPedigree &pedigree, TSymbol *mum, TSymbol *dad, const TFamilyRecord &family)
+{
+    pedigree.famAttributes().add(mum,
+                                 dad,
+                                 family.consanguineous,
+                                 family.noIssue,
+                                 family.informal,
+                                 family.type,
+                                 family.name,
+                                 QString(),
+                                 QString(),
+                                 0,
+                                 0,
+                                 rlDefault,
+                                 -1,
+                                 -1,
+                                 0,
+                                 false);
+}
+
 // ---- the reading ----
 
 /** What an individual record names that is resolved after the last record. */
@@ -793,7 +825,8 @@ void TReader::readHeaderLine(const TLine &line)
         if (value.size() < 3)
             break;
         const int quadrant = wholeNumber(value.left(1));
-        fExtras.quarterColours[quadrant + 1] = wholeNumber(value.mid(2));
+        if (quadrant >= 0 && quadrant < 4)
+            fExtras.quarterColours[quadrant + 1] = wholeNumber(value.mid(2));
         break;
     }
     case hPositions:
@@ -830,10 +863,11 @@ void TReader::readIndividual(std::span<const TLine> lines)
 {
     const int index = int(fLinks.size());
     TSymbol &sym = *fPedigree.addSymbol();
+    // A record without an id is read, but nothing can point to it.
     const QString id = lines.front().xRef.toUpper();
     if (fIndIds.contains(id))
         ++fReport.duplicateIds;
-    else
+    else if (!id.isEmpty())
         fIndIds.insert(id, fBase + index);
     fLinks.emplace_back();
     fExtras.typings.emplace_back();
@@ -846,11 +880,10 @@ void TReader::readIndividual(std::span<const TLine> lines)
         } catch (const TBadLine &bad) {
             ++fReport.lineErrorCount;
             if (int(fReport.lineErrors.size()) < TReadReport::kMaxLineErrors) {
-                fReport.lineErrors.push_back(
-                    {line.number,
-                     line.tag + QLatin1Char(' ') + oneLine(line.value) + QLatin1Char(' ')
-                         + lines.front().xRef,
-                     bad.text});
+                fReport.lineErrors.push_back({line.number,
+                                              line.tag + QLatin1Char(' ') + oneLine(line.value)
+                                                  + QLatin1Char(' ') + lines.front().xRef,
+                                              bad.text});
             }
         }
     }
@@ -899,8 +932,7 @@ void TReader::readIndividualLine(const TLine &line, TSymbol &sym, int index)
         } else {
             const qsizetype second = value.indexOf(QLatin1Char('/'), first + 1);
             sym.setFirstName(value.left(first).trimmed());
-            sym.setLastName(
-                value.mid(first + 1, second < 0 ? -1 : second - first - 1).trimmed());
+            sym.setLastName(value.mid(first + 1, second < 0 ? -1 : second - first - 1).trimmed());
         }
         break;
     }
@@ -961,15 +993,11 @@ void TReader::readIndividualLine(const TLine &line, TSymbol &sym, int index)
         readGenStat(value, sym);
         break;
     case iPX:
-        sym.setCol(wholeNumber(value));
+        sym.setCol(gridPosition(value, 1));
         break;
-    case iPY: {
-        const int row = wholeNumber(value);
-        if (row > std::numeric_limits<int>::max() / 4 || row < std::numeric_limits<int>::min() / 4)
-            throw TBadLine{QStringLiteral("The row lies outside the drawing.")};
-        sym.setRow(row * 4);
+    case iPY:
+        sym.setRow(gridPosition(value, 4));
         break;
-    }
     case iAff: {
         fDiagnosis = -1;
         if (!value.startsWith(QLatin1Char('T')))
@@ -985,7 +1013,9 @@ void TReader::readIndividualLine(const TLine &line, TSymbol &sym, int index)
     }
     case iAddr: {
         const QStringList parts = line.value.split(QLatin1Char('\n'));
-        auto part = [&parts](int i) { return i < parts.size() ? parts.at(i).trimmed() : QString(); };
+        auto part = [&parts](int i) {
+            return i < parts.size() ? parts.at(i).trimmed() : QString();
+        };
         sym.setAddressLineOne(part(0));
         sym.setAddressLineTwo(part(1));
         sym.setCity(part(2));
@@ -1017,9 +1047,10 @@ void TReader::readIndividualLine(const TLine &line, TSymbol &sym, int index)
     case iTwinId:
         // "_TWINID" gives the writer's number of the twin, which counts hidden individuals too:
         // it is the twin's record id, not its place among the records read.
-        fLinks[std::size_t(index)].twin = value.startsWith(QLatin1Char('@'))
-                                              ? pointerId(value)
-                                              : QStringLiteral("I") + QString::number(wholeNumber(value));
+        fLinks[std::size_t(index)].twin =
+            value.startsWith(QLatin1Char('@'))
+                ? pointerId(value)
+                : QStringLiteral("I") + QString::number(wholeNumber(value));
         break;
     case iNInd:
         sym.setNumIndsRepresented(wholeNumber(value));
@@ -1315,22 +1346,10 @@ void TReader::finishFamilies()
         if (family.father >= 0 && family.mother >= 0) {
             if (!parents.contains({family.mother, family.father}))
                 fPedigree.noIssueRelationshipList.Add(family.mother, family.father, ptNormal);
-            fPedigree.famAttributes().add(fPedigree.getSymbol(family.mother),
-                                          fPedigree.getSymbol(family.father),
-                                          family.consanguineous,
-                                          family.noIssue,
-                                          family.informal,
-                                          family.type,
-                                          family.name,
-                                          QString(),
-                                          QString(),
-                                          0,
-                                          0,
-                                          rlDefault,
-                                          -1,
-                                          -1,
-                                          0,
-                                          false);
+            addCouple(fPedigree,
+                      fPedigree.getSymbol(family.mother),
+                      fPedigree.getSymbol(family.father),
+                      family);
             fExtras.partnerships.push_back(family);
             continue;
         }
@@ -1415,9 +1434,8 @@ QStringList skippedKinds(const TReadReport &report)
 
 QString TReadReport::message() const
 {
-    QStringList lines{QStringLiteral("%1 individuals and %2 families were read.")
-                          .arg(individuals)
-                          .arg(families)};
+    QStringList lines{
+        QStringLiteral("%1 individuals and %2 families were read.").arg(individuals).arg(families)};
     lines += skippedKinds(*this);
     return lines.join(QLatin1Char('\n'));
 }
@@ -1448,10 +1466,8 @@ QString outcomeMessage(TReadOutcome outcome)
     return {};
 }
 
-TReadOutcome readGedcom(const QByteArray &bytes,
-                        TPedigree &pedigree,
-                        TGedcomExtras &extras,
-                        TReadReport &report)
+TReadOutcome
+readGedcom(const QByteArray &bytes, TPedigree &pedigree, TGedcomExtras &extras, TReadReport &report)
 {
     extras = {};
     report = {};
@@ -1473,7 +1489,8 @@ void applyDiagnoses(TPedigree &pedigree, const TGedcomExtras &extras, std::span<
             continue;
         int index = -1;
         bool changed = false;
-        sym->addManifestation(keyIndex[k], diagnosis.age1, diagnosis.age2, 0, 0, index, changed, -1);
+        sym->addManifestation(
+            keyIndex[k], diagnosis.age1, diagnosis.age2, 0, 0, index, changed, -1);
     }
 }
 
@@ -1498,22 +1515,7 @@ int addMissingPartner(TPedigree &pedigree, const TMissingPartner &missing)
     }
     TSymbol *mum = missing.family.mother < 0 ? &added : knownSym;
     TSymbol *dad = missing.family.father < 0 ? &added : knownSym;
-    pedigree.famAttributes().add(mum,
-                                 dad,
-                                 missing.family.consanguineous,
-                                 missing.family.noIssue,
-                                 missing.family.informal,
-                                 missing.family.type,
-                                 missing.family.name,
-                                 QString(),
-                                 QString(),
-                                 0,
-                                 0,
-                                 rlDefault,
-                                 -1,
-                                 -1,
-                                 0,
-                                 false);
+    addCouple(pedigree, mum, dad, missing.family);
     return index;
 }
 

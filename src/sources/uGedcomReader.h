@@ -107,8 +107,9 @@ struct TGedcomExtras
     std::vector<TFamilyRecord> partnerships;       // couples with both partners, in file order
     std::vector<TMissingPartner> missingPartners;
     std::map<int, int> quarterColours; // quadrant 1 to 4 -> colour ("_QCOL", already + 1)
-    std::vector<std::pair<eSymbolTypes, QString>> symbolMeanings; // "_DESC", also set on the pedigree
-    bool positionsSet = false;                                    // "_POSITIONS T"
+    // "_DESC", also set on the pedigree.
+    std::vector<std::pair<eSymbolTypes, QString>> symbolMeanings;
+    bool positionsSet = false; // "_POSITIONS T"
 };
 
 /** One individual line that could not be taken, as the message shows it. */
@@ -125,15 +126,15 @@ struct TReadReport
     int individuals = 0;
     int families = 0;
     std::map<QString, int> skippedRecords; // records other than INDI and FAM, by tag
-    int unknownTags = 0;                   // tags no table names (the dialect's ignored ones are not)
-    int missingPointers = 0;               // a parent, partner or child that names no individual
-    int duplicateIds = 0;                  // individual records whose id an earlier one has
-    int datesDropped = 0;                  // dates the routines cannot read: no date kept
-    int notGedcom = 0;                     // lines that are no GEDCOM line (no level, no tag)
-    int loopsCut = 0;                      // parent links cut because they made an ancestor loop
-    bool trailerMissing = false;           // the file ends before "0 TRLR"
-    std::vector<TLineError> lineErrors;    // the first kMaxLineErrors kept
-    int lineErrorCount = 0;                // all of them
+    int unknownTags = 0;                // tags no table names (the dialect's ignored ones are not)
+    int missingPointers = 0;            // a parent, partner or child that names no individual
+    int duplicateIds = 0;               // individual records whose id an earlier one has
+    int datesDropped = 0;               // dates the routines cannot read: no date kept
+    int notGedcom = 0;                  // lines that are no GEDCOM line (no level, no tag)
+    int loopsCut = 0;                   // parent links cut because they made an ancestor loop
+    bool trailerMissing = false;        // the file ends before "0 TRLR"
+    std::vector<TLineError> lineErrors; // the first kMaxLineErrors kept
+    int lineErrorCount = 0;             // all of them
 
     static constexpr int kMaxLineErrors = 21; // the first shown alone, then 20 gathered
 
