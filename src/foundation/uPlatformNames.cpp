@@ -18,6 +18,8 @@ constexpr TNameRow kNames[] = {
     {"Stirpex.chm", "Stirpex.help"},
     {"Schemafix.exe", "schemafix"},
     {"QZExt*.dll", "libQZExt*.so"},
+    // The earlier pedigree program: its own build here, or a script that starts it (under Wine).
+    {"Orvane.exe", "orvane"},
 };
 
 } // namespace

@@ -41,7 +41,6 @@ QList<int> sourceInputTypes(const QString &className)
         {"TXMLSource", {101, 111, 121, 161}},
         {"TQuestionnaireSource", {201, 214}},
         {"TVAZERASource", {315, 325, 335}},
-        {"TOrvaneSource", {417, 419, 421, 425, 439, 458}},
         {"TExternalDllSource", {521}},
         {"TPedigreeDBSource", {601, 603, 617, 639}},
         {"TOrvane3Source", {701, 717, 719}},

@@ -17,6 +17,8 @@ TEST(PlatformNames, windowsNamesMapToTheirCounterpartsHere)
         {"Schemafix.exe", "schemafix"},
         // The name pattern of the external-source plug-ins.
         {"QZExt*.dll", "libQZExt*.so"},
+        // The earlier pedigree program, as its settings name it.
+        {"orvane.EXE", "orvane"},
         // Windows starters this system has no counterpart of, and names outside the table.
         {"RunLaptopQZ.exe", ""},
         {"RunQZLaptop.exe", ""},

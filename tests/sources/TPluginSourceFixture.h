@@ -5,6 +5,7 @@
 // disk that names the sample's reply files, and the replies written as the sample copies them.
 
 #include "TSQLiteSource.h"
+#include "TSourceStoreInPlace.h"
 #include "database/uPedigreeDBWriter.h"
 #include "foundation/uSettingsFiles.h"
 #include "model/uPedigree.h"
@@ -25,23 +26,13 @@ protected:
         TSQLiteSourceTest::SetUp();
         fLibrary = fDir.filePath(QStringLiteral("library"));
         ASSERT_TRUE(QDir().mkpath(fLibrary));
-        fFiles.emplace(fDir.filePath(QStringLiteral("VantiroIniFile.ini")),
-                       fDir.filePath(QStringLiteral("UserVantiroIniFile.ini")),
-                       fDir.filePath(QStringLiteral("GlobalVantiroIniFile.ini")));
-        fFilesInPlace.emplace(*fFiles);
-        fWriter.emplace(*fSource);
-        fWriterInPlace.emplace(*fWriter);
-        Manifestations().setDiseaseTable(&fModule->PedigreeDiseaseTable);
+        fStore.emplace(fDir, *fSource, *fModule);
         ui().reset();
     }
     void TearDown() override
     {
         EXPECT_EQ(ui().pending(), 0u) << "answers left unused";
-        Manifestations().setDiseaseTable(nullptr);
-        fWriterInPlace.reset();
-        fWriter.reset();
-        fFilesInPlace.reset();
-        fFiles.reset();
+        fStore.reset();
         TSQLiteSourceTest::TearDown();
     }
 
@@ -59,7 +50,7 @@ protected:
             &fOwner, [database] { return database; }, fLibrary);
     }
 
-    TMemIniFile &userSettings() { return fFiles->userSettings(); }
+    TMemIniFile &userSettings() { return fStore->files.userSettings(); }
     static QString section() { return QStringLiteral("Sample plug-in"); }
 
 public:
@@ -146,8 +137,5 @@ protected:
     }
 
     QString fLibrary;
-    std::optional<TSettingsFiles> fFiles;
-    std::optional<TScopedInstance<TSettingsFiles>> fFilesInPlace;
-    std::optional<TPedigreeDBWriter> fWriter;
-    std::optional<TScopedInstance<IPedigreeWriter>> fWriterInPlace;
+    std::optional<TSourceStoreInPlace> fStore;
 };

@@ -12,12 +12,14 @@
 //                 [--map-delay-ms MS] [--wm-name-only]
 //
 // --wm-name-only leaves out _NET_WM_NAME, so only the old WM_NAME holds the
-// title. The program ends on SIGTERM or SIGINT, after the time limit (default
+// title. --copy-on-ctrl-w FROM TO copies the file FROM to TO at each Ctrl+W, as
+// a program would write its export. The program ends on SIGTERM or SIGINT, after the time limit (default
 // 60 s, so that a failed test leaves nothing behind for long) or when the X
 // server goes away.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <sys/select.h>
 #include <unistd.h>
 
@@ -54,7 +56,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: keylogStandIn --title TEXT --log FILE [--time-limit SECONDS] "
-                 "[--map-delay-ms MS] [--wm-name-only]\n");
+                 "[--map-delay-ms MS] [--wm-name-only] [--copy-on-ctrl-w FROM TO]\n");
     return 2;
 }
 
@@ -97,6 +99,31 @@ void logKey(std::FILE *log, XKeyEvent &event)
     std::fflush(log);
 }
 
+/** Copies the file whole; a file that cannot be read or written is left as it is. */
+void copyFile(const std::string &from, const std::string &to)
+{
+    std::FILE *in = std::fopen(from.c_str(), "rb");
+    if (!in)
+        return;
+    std::FILE *out = std::fopen(to.c_str(), "wb");
+    if (out) {
+        char buffer[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+            std::fwrite(buffer, 1, got, out);
+        std::fclose(out);
+    }
+    std::fclose(in);
+}
+
+bool isCtrlW(XKeyEvent &event)
+{
+    if (event.type != KeyPress || !(event.state & ControlMask))
+        return false;
+    const KeySym keysym = XLookupKeysym(&event, 0);
+    return keysym == XK_w || keysym == XK_W;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -106,6 +133,8 @@ int main(int argc, char **argv)
     double timeLimit = 60;
     long mapDelayMs = 0;
     bool wmNameOnly = false;
+    std::string copyFrom;
+    std::string copyTo;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -119,6 +148,10 @@ int main(int argc, char **argv)
             mapDelayMs = std::atol(argv[++i]);
         else if (arg == "--wm-name-only")
             wmNameOnly = true;
+        else if (arg == "--copy-on-ctrl-w" && i + 2 < argc) {
+            copyFrom = argv[++i];
+            copyTo = argv[++i];
+        }
         else
             return usage();
     }
@@ -195,6 +228,8 @@ int main(int argc, char **argv)
             XNextEvent(display, &event);
             if (event.type == KeyPress || event.type == KeyRelease)
                 logKey(log, event.xkey);
+            if (!copyFrom.empty() && isCtrlW(event.xkey))
+                copyFile(copyFrom, copyTo);
         }
         fd_set readable;
         FD_ZERO(&readable);

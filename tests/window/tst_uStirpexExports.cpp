@@ -149,7 +149,7 @@ TEST_F(LibraryExports, OpenDllRegistersTheSourcesAndWritesTheReplyOverTheBuffer)
     for (const auto &source : stirpex::pedigreeForm()->PedigreeSources())
         names << source->sourceName;
     EXPECT_EQ(names,
-              (QStringList{QStringLiteral("TOrvaneSource"),
+              (QStringList{QString(),
                            QStringLiteral("TOrvane3Source"),
                            QStringLiteral("Rezuz Clinical Database"),
                            QString(),
@@ -655,6 +655,32 @@ TEST_F(LibraryExports, UserAdministrationShowsTheSettingsOrTheAdministrationForm
         EXPECT_EQ(scriptedPresenter().modals, std::vector<QString>{QLatin1String(c.form)});
         EXPECT_EQ(scriptedPresenter().texts.size(), c.answer == 55 ? 1u : 0u);
     }
+
+    // "Orvane2 batch": each family file of the chosen folder goes to the earlier program's
+    // source with code 419, which logs it; here the program's place is not given.
+    QTemporaryDir families;
+    ASSERT_TRUE(families.isValid());
+    QFile file(families.filePath(QStringLiteral("F12.fam")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    scriptedPresenter().reset();
+    // The loads store what they read: an administrator who may also write.
+    logOn((1u << TUserDetails::kAdministrator) | (1u << TUserDetails::kEditor));
+    scriptedPresenter().answerModal([&families](QDialog &form) {
+        if (auto *administration = qobject_cast<TUserAdministrationForm *>(&form))
+            administration->OrvaneFolder = families.path() + QLatin1Char('/');
+        return 55;
+    });
+    scriptedPresenter().answerFile(QString());
+    scriptedPresenter().acceptText();
+    scriptedPresenter().answerMessage(mrNo);
+    UserAdministration();
+    ASSERT_EQ(scriptedPresenter().files.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().files[0].title, QStringLiteral("Locate the \"Orvane.exe\" program"));
+    ASSERT_EQ(scriptedPresenter().texts.size(), 1u);
+    EXPECT_TRUE(scriptedPresenter().texts[0].text.contains(
+        QStringLiteral("\n     Failed - Orvane.exe not open")))
+        << scriptedPresenter().texts[0].text.toStdString();
 
     scriptedPresenter().reset();
     // The user's laptop pair, new and empty: the dialog lists nothing and says nothing.
@@ -1336,6 +1362,9 @@ TEST_F(LibraryExports, TheFindDialogsFamilyShowsWithItsChosenIndividualSelected)
         entries << action->text();
     EXPECT_TRUE(entries.contains(QStringLiteral("Append from Pedigree database")))
         << qPrintable(entries.join(QLatin1Char('|')));
+    // The family files' source offers its two appends there too.
+    EXPECT_TRUE(entries.contains(QStringLiteral("Append from .fam FILE")));
+    EXPECT_TRUE(entries.contains(QStringLiteral("Append from GEDCOM")));
 
     // A family of three whose numbers are not their places.
     const QString number =

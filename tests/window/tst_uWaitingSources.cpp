@@ -16,7 +16,6 @@ TEST(WaitingSources, AcceptTheirOwnCodesAndLoadNothing)
         {"TXMLSource", 161, 601},
         {"TQuestionnaireSource", 214, 215},
         {"TVAZERASource", 335, 301},
-        {"TOrvaneSource", 419, 420},
         {"TOrvane3Source", 719, 720},
         {"TExternalDllSource", 521, 527},
     };
@@ -31,16 +30,17 @@ TEST(WaitingSources, AcceptTheirOwnCodesAndLoadNothing)
     // The outside database's source is there itself: nothing waits in its place.
     EXPECT_TRUE(sourceInputTypes(QStringLiteral("TExternalSource")).isEmpty());
 
-    // The Rezuz source has its own unit now.
+    // The Rezuz source and the source of the earlier program's files have their own units now.
     EXPECT_TRUE(sourceInputTypes(QStringLiteral("TRezuzSource")).isEmpty());
+    EXPECT_TRUE(sourceInputTypes(QStringLiteral("TOrvaneSource")).isEmpty());
 
     TWaitingSource source(
-        nullptr, QStringLiteral("TOrvaneSource"), sourceInputTypes(QStringLiteral("TOrvaneSource")));
+        nullptr, QStringLiteral("TVAZERASource"), sourceInputTypes(QStringLiteral("TVAZERASource")));
     TPedigree pedigree;
     QString info;
     bool boxSet = true;
     scriptedPresenter().answerMessage(mrClose);
-    EXPECT_EQ(source.getPedigree(419, pedigree, info, {}, boxSet, false), -1);
+    EXPECT_EQ(source.getPedigree(335, pedigree, info, {}, boxSet, false), -1);
     ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
     EXPECT_EQ(scriptedPresenter().messages[0].instruction,
               QStringLiteral("This source of families is not available yet."));

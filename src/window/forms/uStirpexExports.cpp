@@ -51,9 +51,11 @@
 #include "sources/forms/uFindExternalPedigree.h"
 #include "sources/forms/uFindRezuzPedigree.h"
 #include "sources/forms/uMatchEthnicityForm.h"
+#include "sources/forms/uOrvaneWaitForm.h"
 #include "sources/forms/uTMatchManifestationForm.h"
 #include "sources/uExtDllInterface.h"
 #include "sources/uExternalDB.h"
+#include "sources/uOrvaneSource.h"
 #include "sources/uRezuzSource.h"
 #include "window/forms/uAbout.h"
 #include "window/forms/uAdditionEditForm.h"
@@ -140,7 +142,15 @@ std::vector<TSourceSlot> defaultSlots(TLibraryContext &lib)
                            }};
     };
     return {
-        waiting("TOrvaneSource"),
+        TSourceSlot{QStringLiteral("TOrvaneSource"),
+                    [](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
+                        return std::make_unique<TOrvaneSource>(
+                            owner,
+                            libraryDBSource,
+                            [owner](int intervalMs, const std::function<bool()> &tick) {
+                                return waitForOrvaneFile(owner, intervalMs, tick);
+                            });
+                    }},
         waiting("TOrvane3Source"),
         TSourceSlot{QStringLiteral("TRezuzSource"),
                     [&lib](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
