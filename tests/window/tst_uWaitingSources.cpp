@@ -13,7 +13,6 @@ TEST(WaitingSources, AcceptTheirOwnCodesAndLoadNothing)
         int refused;
     };
     const Case cases[] = {
-        {"TXMLSource", 161, 601},
         {"TQuestionnaireSource", 214, 215},
         {"TVAZERASource", 335, 301},
         {"TOrvaneSource", 419, 420},
@@ -31,8 +30,9 @@ TEST(WaitingSources, AcceptTheirOwnCodesAndLoadNothing)
     // The outside database's source is there itself: nothing waits in its place.
     EXPECT_TRUE(sourceInputTypes(QStringLiteral("TExternalSource")).isEmpty());
 
-    // The Rezuz source has its own unit now.
+    // The Rezuz and XML sources have their own units now.
     EXPECT_TRUE(sourceInputTypes(QStringLiteral("TRezuzSource")).isEmpty());
+    EXPECT_TRUE(sourceInputTypes(QStringLiteral("TXMLSource")).isEmpty());
 
     TWaitingSource source(
         nullptr, QStringLiteral("TOrvaneSource"), sourceInputTypes(QStringLiteral("TOrvaneSource")));
