@@ -21,7 +21,8 @@ if [ ${#targets[@]} -eq 0 ]; then
            fuzz_csv fuzz_command_line fuzz_workbook
            fuzz_disease_list_file
            fuzz_plugin_reply
-           fuzz_link_file)
+           fuzz_link_file
+           fuzz_xml_frame)
 fi
 cmake --build "$build" --parallel "${LINEACOR_JOBS:-$(nproc)}" --target "${targets[@]}"
 
