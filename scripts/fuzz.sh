@@ -22,7 +22,8 @@ if [ ${#targets[@]} -eq 0 ]; then
            fuzz_disease_list_file
            fuzz_plugin_reply
            fuzz_link_file
-           fuzz_gedcom_reader)
+           fuzz_gedcom_reader
+           fuzz_xml_frame)
 fi
 cmake --build "$build" --parallel "${LINEACOR_JOBS:-$(nproc)}" --target "${targets[@]}"
 

@@ -892,7 +892,7 @@ public:
      * fields for each diagnosis it does not have.
      */
     QString csvManifestations(const TSymbol &symbol) const;
-    /** The family-history XML export is not available yet: it says so and writes nothing. */
+    /** Hands the family to the XML export in place; tells the user when no file was written. */
     void ExportToXML();
 
     // ---- texts (uPedigreeTexts.cpp) ----

@@ -12,6 +12,7 @@
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
+#include "model/uPedigreeXMLExport.h"
 #include "model/uPositionsWriter.h"
 
 #include <QDir>
@@ -192,9 +193,15 @@ QString TPedigree::csvManifestations(const TSymbol &symbol) const
 
 void TPedigree::ExportToXML()
 {
+    const auto *xmlExport = TScopedInstance<TPedigreeXMLExport>::installed();
+    if (xmlExport && xmlExport->savePedigree && xmlExport->savePedigree(*this))
+        return;
+    // The family-history source only reads: it writes no file, and the user is told so rather
+    // than left looking for one.
     showMessageDialog(QStringLiteral("Export to XML"),
-                      QStringLiteral("Export as a family-history XML file is not available yet."),
-                      QStringLiteral("Nothing has been written."),
+                      QStringLiteral("No XML file has been written."),
+                      QStringLiteral("Family-history XML files can be read into the pedigree "
+                                     "database, but a family is not written as one."),
                       cbOK,
                       0,
                       tiInformation);

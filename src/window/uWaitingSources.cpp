@@ -38,7 +38,6 @@ bool TWaitingSource::actionsVersionNumber(int num)
 QList<int> sourceInputTypes(const QString &className)
 {
     static const std::pair<const char *, QList<int>> table[] = {
-        {"TXMLSource", {101, 111, 121, 161}},
         {"TQuestionnaireSource", {201, 214}},
         {"TVAZERASource", {315, 325, 335}},
         {"TExternalDllSource", {521}},

@@ -8,6 +8,7 @@
 #include "model/uCsvExport.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
+#include "model/uPedigreeXMLExport.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -427,20 +430,50 @@ TEST_F(CsvExport, WithoutTheFormTheUserIsToldAndNothingIsAsked)
 
 // ---- XML export ----
 
-TEST_F(PedigreeSaving, ExportToXmlSaysItIsNotAvailableAndWritesNothing)
+// The family goes to the XML export in place; when that writes no file (the XML source only
+// reads), or none is in place, the user is told that no file was written.
+TEST_F(PedigreeSaving, ExportToXmlHandsTheFamilyOnAndSaysWhenNoFileWasWritten)
 {
     person(q("Ann"), q("101"));
     fWriter.clear();
-    scriptedPresenter().answerMessage(mrOk);
+    struct Case
+    {
+        const char *name;
+        std::optional<bool> written; // none: no export in place
+        bool told;
+    };
+    const Case cases[] = {
+        {"no export in place", std::nullopt, true},
+        {"the source writes nothing", false, true},
+        {"a file written", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptedPresenter().reset();
+        std::vector<const TPedigree *> handed;
+        TPedigreeXMLExport xmlExport{[&](TPedigree &pedigree) {
+            handed.push_back(&pedigree);
+            return *c.written;
+        }};
+        std::optional<TScopedInstance<TPedigreeXMLExport>> inPlace;
+        if (c.written)
+            inPlace.emplace(xmlExport);
+        if (c.told)
+            scriptedPresenter().answerMessage(mrOk);
 
-    fPedigree.ExportToXML();
+        fPedigree.ExportToXML();
 
-    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
-    const TMessageRequest &message = scriptedPresenter().messages.front();
-    EXPECT_TRUE(message.instruction.contains(q("not available")));
-    EXPECT_EQ(message.content, q("Nothing has been written."));
-    EXPECT_TRUE(scriptedPresenter().files.empty());
-    EXPECT_TRUE(fWriter.calls().empty());
+        EXPECT_EQ(handed, c.written ? std::vector<const TPedigree *>{&fPedigree}
+                                    : std::vector<const TPedigree *>{});
+        ASSERT_EQ(scriptedPresenter().messages.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            const TMessageRequest &message = scriptedPresenter().messages.front();
+            EXPECT_EQ(message.instruction, q("No XML file has been written."));
+            EXPECT_EQ(message.icon, tiInformation);
+        }
+        EXPECT_TRUE(scriptedPresenter().files.empty());
+        EXPECT_TRUE(fWriter.calls().empty());
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "foundation/uScopedInstance.h"
 #include "model/TRecordingWriter.h"
 #include "model/uPedigree.h"
+#include "model/uPedigreeXMLExport.h"
 #include "model/uSymbols.h"
 #include "window/forms/uPedigreeActions.h"
 #include "window/forms/uPedigreeForm.h"
@@ -28,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -824,6 +826,25 @@ TEST_F(PedigreeActions, ActionsAndMenuEntriesRunTheirRoutines)
     EXPECT_EQ(counter.runs(QStringLiteral("DegreePaternal3")), 1);
 }
 
+// "Create XML File..." hands the family to the XML export, which writes no file and says so.
+TEST_F(PedigreeActions, CreateXMLFileHandsTheFamilyOnAndSaysNoFileWasWritten)
+{
+    std::vector<const TPedigree *> handed;
+    TPedigreeXMLExport xmlExport{[&handed](TPedigree &family) {
+        handed.push_back(&family);
+        return false;
+    }};
+    const TScopedInstance<TPedigreeXMLExport> inPlace(xmlExport);
+    scriptedPresenter().answerMessage(mrOk);
+
+    fForm->action(QStringLiteral("CreateXMLAction"))->trigger();
+
+    EXPECT_EQ(handed, std::vector<const TPedigree *>{&pedigree()});
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+              QStringLiteral("No XML file has been written."));
+}
+
 namespace {
 
 /** A quick individual form that counts its showings and changes nothing. */
@@ -885,8 +906,8 @@ TEST_F(PedigreeActions, EachKeyRunsItsActionOnceAtThePressOrAtTheRelease)
         {"Ctrl+Z with nothing to take back", Qt::Key_Z, kCtrl, false, {}, "UndoAction", 0, 0},
         {"Ctrl+Alt+Z after an undo", Qt::Key_Z, kCtrl | kAlt, false, oneStepBack, "RedoAction", 1, 0},
         {"Ctrl+Z in quick edit", Qt::Key_Z, kCtrl, true, oneStep, "UndoAction", 1, 0},
+        {"Ctrl+Y", Qt::Key_Y, kCtrl, false, {}, "CreateXMLAction", 1, 0},
         // Disabled or waiting: neither the press nor the release acts.
-        {"Ctrl+Y waits", Qt::Key_Y, kCtrl, false, {}, "CreateXMLAction", 0, 0},
         {"F2", Qt::Key_F2, kNone, false, {}, "AttributesAction", 1, 0},
         {"Ctrl+Q, also without a printer queue (PDF)", Qt::Key_Q, kCtrl, false, {}, "PrinterSetupAction", 1, 0},
         {"Ctrl+S never", Qt::Key_S, kCtrl, false, {}, "SaveToDBAction", 0, 0},

@@ -31,7 +31,9 @@
 #include "model/uPartnershipEditor.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
+#include "model/uPedigreeXMLExport.h"
 #include "model/uSymbols.h"
+#include "sources/uFHXMLConversions.h"
 #include "window/forms/uCsvOutputForm.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/forms/uStirpexExports.h"
@@ -942,6 +944,8 @@ TEST_F(LibraryExports, TheLowerUnitsHooksAreInPlaceOnlyWhileTheLibraryIsOpen)
         {"pedigree copy dialog", &hookInPlace<admintools::TPedigreeCopyDialog>},
         {"administration forms", &hookInPlace<adminforms::TAdministrationForms>},
         {"external disease list", &hookInPlace<TExtDiseaseListStore>},
+        {"import match forms", &hookInPlace<IImportMatchForms>},
+        {"XML export", &hookInPlace<TPedigreeXMLExport>},
     };
     std::string buffer = launcherBuffer();
     ASSERT_TRUE(open(buffer));
@@ -1297,6 +1301,32 @@ TEST_F(LibraryExports, OpenDllPutsTheUserSymbolRulesInPlaceAndClosedllTakesThemB
 }
 
 // The CSV export's field selection is the library's form, on its user database, while it is open.
+// The family-history XML source answers its codes with its file dialog; a family handed to the
+// XML export reaches it, and the user is told that no file was written.
+TEST_F(LibraryExports, TheXMLSourceAsksForItsFileAndItsExportWritesNoFile)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    logOn(1u << TUserDetails::kEditor);
+    scriptedPresenter().reset();
+    scriptedPresenter().answerFile(QString());
+    int32_t type = 111;
+    showFamily(&type, "", "", "", "", nullptr);
+    ASSERT_EQ(scriptedPresenter().files.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().files[0].title, QStringLiteral("Locate the XML family file"));
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+
+    scriptedPresenter().reset();
+    scriptedPresenter().answerMessage(mrOk);
+    TTemporaryPedigree family;
+    family->ExportToXML();
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+              QStringLiteral("No XML file has been written."));
+    EXPECT_TRUE(scriptedPresenter().files.empty());
+    closedll();
+}
+
 TEST_F(LibraryExports, OpenDllInstallsTheCsvFieldSelectionAndClosedllTakesItBack)
 {
     std::string buffer = launcherBuffer();

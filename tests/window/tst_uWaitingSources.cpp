@@ -13,7 +13,6 @@ TEST(WaitingSources, AcceptTheirOwnCodesAndLoadNothing)
         int refused;
     };
     const Case cases[] = {
-        {"TXMLSource", 161, 601},
         {"TQuestionnaireSource", 214, 215},
         {"TVAZERASource", 335, 301},
         {"TOrvane3Source", 719, 720},
@@ -30,9 +29,10 @@ TEST(WaitingSources, AcceptTheirOwnCodesAndLoadNothing)
     // The outside database's source is there itself: nothing waits in its place.
     EXPECT_TRUE(sourceInputTypes(QStringLiteral("TExternalSource")).isEmpty());
 
-    // The Rezuz source and the source of the earlier program's files have their own units now.
+    // The Rezuz, XML and earlier program's file sources have their own units now.
     EXPECT_TRUE(sourceInputTypes(QStringLiteral("TRezuzSource")).isEmpty());
     EXPECT_TRUE(sourceInputTypes(QStringLiteral("TOrvaneSource")).isEmpty());
+    EXPECT_TRUE(sourceInputTypes(QStringLiteral("TXMLSource")).isEmpty());
 
     TWaitingSource source(
         nullptr, QStringLiteral("TVAZERASource"), sourceInputTypes(QStringLiteral("TVAZERASource")));

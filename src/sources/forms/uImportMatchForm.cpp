@@ -4,6 +4,8 @@
 #include "foundation/forms/uFormPlacement.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
+#include "sources/forms/uMatchEthnicityForm.h"
+#include "sources/forms/uTMatchManifestationForm.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -119,4 +121,44 @@ void TImportMatchForm::reject()
 void TImportMatchForm::selectionChanged()
 {
     fMatchButton->setEnabled(chosenRow() >= 0);
+}
+
+namespace {
+
+/** Shows the form for the imported values; its modal result, or the error that closed it. */
+int showMatchForm(TImportMatchForm &form,
+                  const QString &code,
+                  const QString &codeSystemName,
+                  const QString &displayName)
+{
+    form.code = code;
+    form.codeSystemName = codeSystemName;
+    form.displayName = displayName;
+    const int result = form.execute();
+    form.rethrowError();
+    return result;
+}
+
+} // namespace
+
+int TWindowImportMatchForms::matchEthnicity(TPedigreeDataModule &module,
+                                            const QString &code,
+                                            const QString &codeSystemName,
+                                            const QString &displayName)
+{
+    TMatchEthnicityForm form(&module);
+    return showMatchForm(form, code, codeSystemName, displayName);
+}
+
+std::optional<QString> TWindowImportMatchForms::matchDiagnosis(TPedigreeDataModule &module,
+                                                               const QString &code,
+                                                               const QString &codeSystemName,
+                                                               const QString &displayName,
+                                                               const QString &age)
+{
+    TMatchManifestationForm form(&module);
+    form.age = age;
+    if (showMatchForm(form, code, codeSystemName, displayName) != mrOk)
+        return std::nullopt;
+    return form.outputValue;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sources/uFHXMLConversions.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -102,4 +104,23 @@ private:
     QPushButton *fNewButton = nullptr;
     std::exception_ptr fError;
     QString fErrorString;
+};
+
+/**
+ * The match forms the sources' forms put in place for the family-history import: a fresh form
+ * over the main form per imported name; a database error that closed it is thrown again once
+ * it is gone.
+ */
+class TWindowImportMatchForms final : public IImportMatchForms
+{
+public:
+    int matchEthnicity(TPedigreeDataModule &module,
+                       const QString &code,
+                       const QString &codeSystemName,
+                       const QString &displayName) override;
+    std::optional<QString> matchDiagnosis(TPedigreeDataModule &module,
+                                          const QString &code,
+                                          const QString &codeSystemName,
+                                          const QString &displayName,
+                                          const QString &age) override;
 };

@@ -2,6 +2,7 @@
 
 #include "dataentry/forms/uAdvancedSearchForm.h"
 #include "model/uModelForms.h"
+#include "model/uPedigree.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/uPedigreeObject.h"
 
@@ -54,6 +55,12 @@ void editManifestationColours(TPedigreeForm &form)
 {
     modelForms().showManifestationColourForm(form.PedigreeObject().Pedigree(), true);
     form.repaintDrawing();
+}
+
+/** The family handed to the family-history XML export, which says that it wrote no file. */
+void createXMLFile(TPedigreeForm &form)
+{
+    form.PedigreeObject().Pedigree().ExportToXML();
 }
 
 #define LINEACOR_RUN(call) [](TPedigreeForm &form) { form.call; }
@@ -169,7 +176,7 @@ constexpr TPedigreeActionRow kRows[] = {
     {"AnonGEDCOMAction", "Anonymised GEDCOM...", "", 10080, erAlways, false, kGedcom, nullptr},
     {"EmailAction", "Email pedigree...", "", 1780, erAlways, false, kGedcom, nullptr},
     {"CSVAction", ".csv file...", "", 75, erAlways, false, "", LINEACOR_RUN(CSVActionExecute())},
-    {"CreateXMLAction", "Create XML File...", "Ctrl+Y", -1, erAlways, false, kGedcom, nullptr},
+    {"CreateXMLAction", "Create XML File...", "Ctrl+Y", -1, erAlways, false, "", createXMLFile},
     {"PrintAction", "Print preview...", "Ctrl+P", 350, erPrinters, false, "", LINEACOR_RUN(PrintActionExecute())},
     {"PrinterSetupAction", "Print setup", "Ctrl+Q", 90, erPrinters, false, "", LINEACOR_RUN(PrinterSetupActionExecute())},
     {"ResetPrinterAction", "Reset printer", "", 87, erAlways, false, "", LINEACOR_RUN(ResetPrinterActionExecute())},

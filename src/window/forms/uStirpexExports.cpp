@@ -57,6 +57,7 @@
 #include "sources/uExternalDB.h"
 #include "sources/uOrvaneSource.h"
 #include "sources/uRezuzSource.h"
+#include "sources/uXMLInput.h"
 #include "window/forms/uAbout.h"
 #include "window/forms/uAdditionEditForm.h"
 #include "window/forms/uCsvOutputForm.h"
@@ -181,7 +182,11 @@ std::vector<TSourceSlot> defaultSlots(TLibraryContext &lib)
                         return std::make_unique<TNewFamilySource>(owner, libraryDBSource);
                     }},
         waiting("TVAZERASource"),
-        waiting("TXMLSource"),
+        TSourceSlot{QStringLiteral("TXMLSource"),
+                    [&lib](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
+                        return std::make_unique<TXMLSource>(
+                            owner, lib.dataModule.get(), libraryDBSource);
+                    }},
     };
 }
 
@@ -335,6 +340,13 @@ void registerSources(TLibraryContext &lib, TFeatureReplyInput &replyInput)
                 DBConnections().Connections[std::size_t(ExternalDB)].description = name;
         if (slot.className == QLatin1String("TVAZERASource"))
             replyInput.vazeraRegistered = true;
+        // The model's XML export hands the family to this source.
+        if (slot.className == QLatin1String("TXMLSource")) {
+            lib.xmlExport.savePedigree = [registered](TPedigree &pedigree) {
+                return registered->savePedigree(pedigree, false);
+            };
+            lib.xmlExportInPlace.emplace(QStringLiteral("XML export"), lib.xmlExport);
+        }
         if (slot.className == QLatin1String("TExternalDllSource")) {
             replyInput.externalDllRegistered = true;
             if (const auto *plugins = dynamic_cast<const TExternalDllSource *>(registered))
@@ -449,6 +461,8 @@ bool openLibrary(intptr_t appHandle,
     lib.quickIndividualFormMakerInPlace.emplace(QStringLiteral("quick individual form"),
                                                 lib.quickIndividualFormMaker);
     lib.listIndsFormInPlace.emplace(QStringLiteral("match individuals form"), lib.listIndsForm);
+    lib.importMatchFormsInPlace.emplace(QStringLiteral("import match forms"),
+                                        lib.importMatchForms);
 
     // 9. The sources in their fixed order, with the writers of the pedigree database.
     TFeatureReplyInput replyInput;

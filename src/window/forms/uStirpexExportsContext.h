@@ -24,6 +24,8 @@
 #include "model/uPartnershipEditor.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
+#include "model/uPedigreeXMLExport.h"
+#include "sources/forms/uImportMatchForm.h"
 #include "sources/forms/uListIndsForm.h"
 #include "window/forms/uAbout.h"
 #include "window/forms/uAdditionEditForm.h"
@@ -126,11 +128,17 @@ struct TLibraryContext
     // The form that asks whether a record of an outside database is an individual drawn already.
     TWindowListIndsForm listIndsForm;
     std::optional<TRegistration<IListIndsForm>> listIndsFormInPlace;
+    // The forms that match an imported ethnicity or diagnosis name, for the family-history import.
+    TWindowImportMatchForms importMatchForms;
+    std::optional<TRegistration<IImportMatchForms>> importMatchFormsInPlace;
 
     // The Rezuz source (owned by the window) that the check-out page asks for its clinics; put
     // in place while the sources are registered, before the database source below.
     TClinicTreeSource clinicTreeSource;
     std::optional<TRegistration<TClinicTreeSource>> clinicTreeSourceInPlace;
+    // The XML source (owned by the window) as the model's XML export reaches it.
+    TPedigreeXMLExport xmlExport;
+    std::optional<TRegistration<TPedigreeXMLExport>> xmlExportInPlace;
 
     // 9. The pedigree database source (owned by the window), the one every form reaches through
     // libraryDBSource(), and its writers.

@@ -550,7 +550,21 @@ TEST_F(EndToEnd, SourceLettersReachTheirSourcesAndShiftPSavesTheDrawing)
     ASSERT_NE(started, nullptr);
     TStartupForm &form = *started;
 
-    for (const auto &[key, code] : {std::pair{Qt::Key_G, 458}, std::pair{Qt::Key_Z, 111}}) {
+    // The family-history XML source asks for its file; cancelled, it reads nothing and says
+    // nothing.
+    {
+        TUserAtScreen locate({
+            {QStringLiteral("Locate the XML family file"),
+             [](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); }},
+        });
+        form.FormKeyUp(Qt::Key_Z, Qt::NoModifier);
+        EXPECT_TRUE(locate.done());
+        EXPECT_TRUE(locate.unexpected.isEmpty())
+            << qPrintable(locate.unexpected.join(QLatin1Char('\n')));
+        EXPECT_TRUE(form.isVisible());
+    }
+
+    for (const auto &[key, code] : {std::pair{Qt::Key_G, 458}}) {
         SCOPED_TRACE(code);
         QString told;
         TUserAtScreen source({
