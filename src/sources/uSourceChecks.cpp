@@ -1,9 +1,34 @@
 #include "sources/uSourceChecks.h"
 
+#include "database/interfaces.h"
 #include "foundation/uCurrentUser.h"
 #include "foundation/uMessageDialog.h"
 
+#include <QSqlRecord>
+
 namespace sources {
+
+QVariant column(const QSqlRecord &row, const char *name)
+{
+    const int at = row.indexOf(QLatin1String(name));
+    return at < 0 ? QVariant() : row.value(at);
+}
+
+QString text(const QSqlRecord &row, const char *name)
+{
+    return stringFromField(column(row, name));
+}
+
+bool flag(const QSqlRecord &row, const char *name)
+{
+    return intFromField(column(row, name), 0) != 0;
+}
+
+QString connectionName(const char *name, const void *owner)
+{
+    return QLatin1String(name) + QLatin1Char('-')
+           + QString::number(reinterpret_cast<quintptr>(owner), 16);
+}
 
 bool refuseReadOnlyUser(const QString &title)
 {

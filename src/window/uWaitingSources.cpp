@@ -44,7 +44,6 @@ QList<int> sourceInputTypes(const QString &className)
         {"TOrvaneSource", {417, 419, 421, 425, 439, 458}},
         {"TExternalDllSource", {521}},
         {"TPedigreeDBSource", {601, 603, 617, 639}},
-        {"TOrvane3Source", {701, 717, 719}},
     };
     for (const auto &[name, codes] : table)
         if (className == QLatin1String(name))

@@ -150,7 +150,7 @@ TEST_F(LibraryExports, OpenDllRegistersTheSourcesAndWritesTheReplyOverTheBuffer)
         names << source->sourceName;
     EXPECT_EQ(names,
               (QStringList{QStringLiteral("TOrvaneSource"),
-                           QStringLiteral("TOrvane3Source"),
+                           QStringLiteral("Orvane3 Database"),
                            QStringLiteral("Rezuz Clinical Database"),
                            QString(),
                            QStringLiteral("External Clinical Database"),

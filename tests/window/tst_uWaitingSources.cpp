@@ -17,7 +17,6 @@ TEST(WaitingSources, AcceptTheirOwnCodesAndLoadNothing)
         {"TQuestionnaireSource", 214, 215},
         {"TVAZERASource", 335, 301},
         {"TOrvaneSource", 419, 420},
-        {"TOrvane3Source", 719, 720},
         {"TExternalDllSource", 521, 527},
     };
     for (const Case &c : cases) {
@@ -31,8 +30,9 @@ TEST(WaitingSources, AcceptTheirOwnCodesAndLoadNothing)
     // The outside database's source is there itself: nothing waits in its place.
     EXPECT_TRUE(sourceInputTypes(QStringLiteral("TExternalSource")).isEmpty());
 
-    // The Rezuz source has its own unit now.
+    // The Rezuz source and the version-3 database's have their own units now.
     EXPECT_TRUE(sourceInputTypes(QStringLiteral("TRezuzSource")).isEmpty());
+    EXPECT_TRUE(sourceInputTypes(QStringLiteral("TOrvane3Source")).isEmpty());
 
     TWaitingSource source(
         nullptr, QStringLiteral("TOrvaneSource"), sourceInputTypes(QStringLiteral("TOrvaneSource")));
