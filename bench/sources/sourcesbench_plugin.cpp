@@ -168,21 +168,7 @@ void BM_PluginLoadStored(benchmark::State &state)
     TPedigreeDBSource *databasePointer = &database;
     TExternalDllSource source(
         &owner, [databasePointer] { return databasePointer; }, library);
-    int individuals = 0;
-    for (auto _ : state) {
-        TPedigree pedigree;
-        QString info;
-        bool boxSet = false;
-        if (source.getPedigree(527, pedigree, info, {}, boxSet, false) != 0) {
-            state.SkipWithError("the load failed");
-            break;
-        }
-        individuals = pedigree.numSymbols();
-        state.PauseTiming();
-        database.clearPedigreeLock(pedigree.DBPedigreeID());
-        state.ResumeTiming();
-    }
-    state.counters["individuals"] = individuals;
+    sourcesbench::timeStoredLoads(state, source, database, 527);
 }
 BENCHMARK(BM_PluginLoadStored)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -74,8 +74,7 @@ bool isJetFile(const QString &path)
 
 QString copyFileName(const QString &jetFile, const QString &folder)
 {
-    return QDir(folder).filePath(QFileInfo(jetFile).completeBaseName()
-                                 + QStringLiteral(".sqlite"));
+    return QDir(folder).filePath(QFileInfo(jetFile).completeBaseName() + QStringLiteral(".sqlite"));
 }
 
 QStringList tablesArguments(const QString &jetFile)

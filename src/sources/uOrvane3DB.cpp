@@ -139,7 +139,8 @@ bool TOrvane3Source::TLoad::readDetails(const QString &familyNumber, QString &wh
     std::vector<QSqlRecord> found;
     try {
         found = fBatch
-                    ? rows(QStringLiteral("SELECT * FROM PEDCORE WHERE PedID=?;"), {familyNumber.toInt()})
+                    ? rows(QStringLiteral("SELECT * FROM PEDCORE WHERE PedID=?;"),
+                           {familyNumber.toInt()})
                     : rows(QStringLiteral("SELECT * FROM PEDCORE WHERE UPedID=?;"), {familyNumber});
     } catch (const TQueryFailed &) {
         // Reported, and logged in a batch, where it failed.
@@ -185,8 +186,8 @@ bool TOrvane3Source::TLoad::readDetails(const QString &familyNumber, QString &wh
 
 void TOrvane3Source::TLoad::readAnnotations()
 {
-    for (const QSqlRecord &row : rows(QStringLiteral("SELECT * FROM ANNOTATION WHERE PedID=?;"),
-                                      {fSource.fOrvane3PedID})) {
+    for (const QSqlRecord &row :
+         rows(QStringLiteral("SELECT * FROM ANNOTATION WHERE PedID=?;"), {fSource.fOrvane3PedID})) {
         auto annotation = std::make_unique<TAnnotation>();
         annotation->stream() = orvane3::annotationRtf(text(row, "AnnoteText"));
         fPedigree.addAnnotation(std::move(annotation));
@@ -341,12 +342,12 @@ void TOrvane3Source::TLoad::readPartnerships()
 
 void TOrvane3Source::TLoad::readDiagnoses()
 {
-    for (const QSqlRecord &row : rows(
-             QStringLiteral("SELECT INDMANIF.PedID, MANIFEST.Name, INDMANIF.IndID, INDMANIF.Age, "
-                            "INDMANIF.Comments, INDMANIF.ManID FROM INDMANIF INNER JOIN MANIFEST "
-                            "ON INDMANIF.ManID = MANIFEST.ManID WHERE INDMANIF.PedID=? ORDER BY "
-                            "INDMANIF.IndID;"),
-             {fSource.fOrvane3PedID})) {
+    for (const QSqlRecord &row :
+         rows(QStringLiteral("SELECT INDMANIF.PedID, MANIFEST.Name, INDMANIF.IndID, INDMANIF.Age, "
+                             "INDMANIF.Comments, INDMANIF.ManID FROM INDMANIF INNER JOIN MANIFEST "
+                             "ON INDMANIF.ManID = MANIFEST.ManID WHERE INDMANIF.PedID=? ORDER BY "
+                             "INDMANIF.IndID;"),
+              {fSource.fOrvane3PedID})) {
         TSymbol *ind = byOrvane3ID(number(row, "IndID", -1));
         QString name = text(row, "Name");
         // Found without adding: the family's diseases joined the key with its details.
@@ -364,13 +365,14 @@ void TOrvane3Source::TLoad::copyUserFields()
     std::vector<orvane3::TUserField> fields;
     std::vector<QSqlRecord> values;
     try {
-        for (const QSqlRecord &row : rows(QStringLiteral("SELECT * FROM UDFCORE ORDER BY FieldID;")))
+        for (const QSqlRecord &row :
+             rows(QStringLiteral("SELECT * FROM UDFCORE ORDER BY FieldID;")))
             fields.push_back({number(row, "FieldID"), text(row, "Name"), text(row, "Format")});
         if (fields.empty())
             return;
-        values = rows(
-            QStringLiteral("SELECT * FROM UDFDATA WHERE PedID=? ORDER BY IndID, FieldID;"),
-            {fSource.fOrvane3PedID});
+        values =
+            rows(QStringLiteral("SELECT * FROM UDFDATA WHERE PedID=? ORDER BY IndID, FieldID;"),
+                 {fSource.fOrvane3PedID});
     } catch (const TQueryFailed &) {
         return;
     }
@@ -390,9 +392,8 @@ void TOrvane3Source::TLoad::copyUserFields()
     std::map<int, QHash<int, QVariant>> byIndividual;
     for (const QSqlRecord &row : values) {
         const int field = number(row, "FieldID");
-        const auto definition = std::find_if(fields.begin(), fields.end(), [field](const auto &f) {
-            return f.fieldID == field;
-        });
+        const auto definition = std::find_if(
+            fields.begin(), fields.end(), [field](const auto &f) { return f.fieldID == field; });
         if (definition == fields.end())
             continue;
         // Numbers and the one-character field keep their value in the fourth column, text and
@@ -426,7 +427,9 @@ bool orvane3::storeUserFields(TDataConnection &user,
 {
     if (table.table.isEmpty())
         return false;
-    if (!user.database().tables(QSql::Tables).contains(table.table)) {
+    // Table names are compared as the engines compare them: without regard to case (a server
+    // may even keep them in lower case).
+    if (!user.database().tables(QSql::Tables).contains(table.table, Qt::CaseInsensitive)) {
         for (const QString &refusal : table.refused)
             showMessageDialog(kAddingTitle, refusal, QString(), cbOK, 0, tiWarning);
         for (const QString &statement : table.statements) {
@@ -550,8 +553,10 @@ bool TOrvane3Source::initOrvane3Batch(int &numFamilies)
     fBatchNext = 0;
     if (!openConnection(false))
         return false;
-    TStatementResult read = fOrvane3.run(
-        QStringLiteral("SELECT PedID FROM PEDCORE ORDER BY PedID;"), {}, eStatementUse::suForwardOnly);
+    TStatementResult read =
+        fOrvane3.run(QStringLiteral("SELECT PedID FROM PEDCORE ORDER BY PedID;"),
+                     {},
+                     eStatementUse::suForwardOnly);
     if (!read.ok()) {
         showDBErrors(fOrvane3.connection());
         return false;

@@ -153,7 +153,8 @@ QVariant userFieldValue(const TUserField &field, const QVariant &stored)
     switch (field.format.isEmpty() ? u'0' : field.format.at(0).unicode()) {
     case u'1': {
         bool ok = false;
-        const double value = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        const double value =
+            QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
         return ok ? QVariant(value) : QVariant();
     }
     case u'2': {
@@ -165,10 +166,10 @@ QVariant userFieldValue(const TUserField &field, const QVariant &stored)
         // The earlier program keeps Yes as -1 or "True".
         bool number = false;
         const double value = text.toDouble(&number);
-        const bool yes = number ? value != 0
-                                : text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
-                                      || text.compare(QLatin1String("yes"), Qt::CaseInsensitive)
-                                             == 0;
+        const bool yes = number
+                             ? value != 0
+                             : text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                                   || text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
         return QVariant(yes ? 1 : 0);
     }
     case u'4':

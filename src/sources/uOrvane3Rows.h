@@ -69,9 +69,8 @@ struct TUserFieldTable
      */
     QString insert;
 };
-TUserFieldTable userFieldTable(const QString &table,
-                               const std::vector<TUserField> &fields,
-                               eDBTypes engine);
+TUserFieldTable
+userFieldTable(const QString &table, const std::vector<TUserField> &fields, eDBTypes engine);
 
 /** The table's name: the file name of the database, without folder and extension. */
 QString userFieldTableName(const QString &databaseFile);

@@ -1,6 +1,6 @@
 #include "TSQLiteSource.h"
-#include "sources/uJetCopy.h"
 #include "foundation/uFolders.h"
+#include "sources/uJetCopy.h"
 #include "sources/uOrvane3DB.h"
 
 #include <QDateTime>
@@ -15,7 +15,8 @@
 
 namespace {
 
-const QByteArray kJetHead = QByteArray("\x00\x01\x00\x00", 4) + "Standard Jet DB" + QByteArray(8, '\0');
+const QByteArray kJetHead =
+    QByteArray("\x00\x01\x00\x00", 4) + "Standard Jet DB" + QByteArray(8, '\0');
 
 void writeBytes(const QString &file, const QByteArray &bytes)
 {
@@ -40,8 +41,8 @@ public:
             const QString path = fDir.filePath(QLatin1String(name));
             const QByteArray exit = failing == QLatin1String(name) ? "exit 1\n" : "exit 0\n";
             writeBytes(path,
-                       "#!/bin/sh\necho \"" + QByteArray(name) + " $*\" >> '" + log.toUtf8()
-                           + "'\n" + body + exit);
+                       "#!/bin/sh\necho \"" + QByteArray(name) + " $*\" >> '" + log.toUtf8() + "'\n"
+                           + body + exit);
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         };
         script("mdb-tables", "printf 'PEDCORE\\nEMPTY\\n'\n");
@@ -72,7 +73,8 @@ QStringList copiedFamilies(const QString &file)
 {
     QStringList families;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
         db.setDatabaseName(file);
         if (db.open()) {
             QSqlQuery query(QStringLiteral("SELECT PedID, UPedID FROM PEDCORE"), db);
@@ -98,13 +100,15 @@ TEST(JetCopy, aJetFileIsKnownByItsHead)
     for (const auto &[name, head] : cases) {
         const QString file = dir.filePath(QLatin1String(name));
         writeBytes(file, head);
-        EXPECT_EQ(jetcopy::isJetFile(file), QLatin1String(name).startsWith(QLatin1String("jet"))
-                                                || QLatin1String(name).startsWith(QLatin1String("ace")))
+        EXPECT_EQ(jetcopy::isJetFile(file),
+                  QLatin1String(name).startsWith(QLatin1String("jet"))
+                      || QLatin1String(name).startsWith(QLatin1String("ace")))
             << name;
     }
     EXPECT_FALSE(jetcopy::isJetFile(dir.filePath(QStringLiteral("missing.mdb"))));
-    EXPECT_EQ(jetcopy::copyFileName(QStringLiteral("/srv/v3/Clinic.mdb"), QStringLiteral("/home/u/L")),
-              QStringLiteral("/home/u/L/Clinic.sqlite"));
+    EXPECT_EQ(
+        jetcopy::copyFileName(QStringLiteral("/srv/v3/Clinic.mdb"), QStringLiteral("/home/u/L")),
+        QStringLiteral("/home/u/L/Clinic.sqlite"));
 }
 
 // The copy is made through the three programs, each run with its arguments as a list, and made
@@ -121,11 +125,12 @@ TEST(JetCopy, theCopyIsMadeWithMdbtoolsAndRemadeWhenOlder)
     ASSERT_TRUE(copy.error.isEmpty()) << copy.error.toStdString();
     EXPECT_EQ(copy.file, jetcopy::copyFileName(jet, folder));
     EXPECT_EQ(copiedFamilies(copy.file), QStringList{QStringLiteral("1 V3;1")});
-    EXPECT_EQ(tools.runs(),
-              (QStringList{QStringLiteral("mdb-tables -1 ") + jet,
-                           QStringLiteral("mdb-schema ") + jet + QStringLiteral(" sqlite"),
-                           QStringLiteral("mdb-export -I sqlite ") + jet + QStringLiteral(" PEDCORE"),
-                           QStringLiteral("mdb-export -I sqlite ") + jet + QStringLiteral(" EMPTY")}));
+    EXPECT_EQ(
+        tools.runs(),
+        (QStringList{QStringLiteral("mdb-tables -1 ") + jet,
+                     QStringLiteral("mdb-schema ") + jet + QStringLiteral(" sqlite"),
+                     QStringLiteral("mdb-export -I sqlite ") + jet + QStringLiteral(" PEDCORE"),
+                     QStringLiteral("mdb-export -I sqlite ") + jet + QStringLiteral(" EMPTY")}));
     EXPECT_EQ(jetcopy::tablesArguments(jet), (QStringList{QStringLiteral("-1"), jet}));
 
     // Not older than the Jet file: kept.

@@ -79,11 +79,12 @@ TEST(Orvane3Rows, anAnnotationIsEscapedRichTextWithoutStrayWords)
 
 TEST(Orvane3Rows, theUserFieldTableOnEachEngine)
 {
-    const std::vector<orvane3::TUserField> fields{{1, QStringLiteral("Notes"), QStringLiteral("0")},
-                                                  {2, QStringLiteral("Weight kg"), QStringLiteral("1")},
-                                                  {3, QStringLiteral("a]b"), QStringLiteral("2")},
-                                                  {4, QStringLiteral("Smoker"), QStringLiteral("3")},
-                                                  {5, QStringLiteral("Grade`s"), QStringLiteral("4")}};
+    const std::vector<orvane3::TUserField> fields{
+        {1, QStringLiteral("Notes"), QStringLiteral("0")},
+        {2, QStringLiteral("Weight kg"), QStringLiteral("1")},
+        {3, QStringLiteral("a]b"), QStringLiteral("2")},
+        {4, QStringLiteral("Smoker"), QStringLiteral("3")},
+        {5, QStringLiteral("Grade`s"), QStringLiteral("4")}};
     const orvane3::TUserFieldTable sqlite =
         orvane3::userFieldTable(QStringLiteral("Clinic3"), fields, dbtMSAccess);
     EXPECT_EQ(sqlite.statements,
@@ -193,8 +194,7 @@ TEST(Orvane3Rows, theFindSearchesBindEveryValueOnEveryEngine)
             EXPECT_EQ(sent.count(QLatin1Char('?')), statement.values.size());
             EXPECT_FALSE(sent.contains(QLatin1Char('\'')));
             EXPECT_FALSE(sent.contains(QStringLiteral("<> NULL"), Qt::CaseInsensitive));
-            EXPECT_EQ(sent.contains(QStringLiteral("(IndCore.SName IS NOT NULL)")),
-                      c.individuals);
+            EXPECT_EQ(sent.contains(QStringLiteral("(IndCore.SName IS NOT NULL)")), c.individuals);
         }
     }
     EXPECT_EQ(orvane3::findColumns().size(), 4);

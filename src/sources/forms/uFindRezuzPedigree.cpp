@@ -15,7 +15,7 @@ constexpr int kHelpTopic = 1200;
 
 TFindRezuzPedigreeForm::TFindRezuzPedigreeForm(TDataConnection &data, QWidget *parent)
     : TFindOutsidePedigreeForm(
-          data, QStringLiteral("RezuzNumber"), QStringLiteral("PedNo"), {}, parent)
+        data, QStringLiteral("RezuzNumber"), QStringLiteral("PedNo"), {}, parent)
 {
     setWindowTitle(QStringLiteral("Find Rezuz Pedigree Form"));
 }

@@ -38,18 +38,22 @@ TEST(Orvane3UserFieldsMariaDb, theTableIsMadeOnceAndTakesItsRowsBound)
         EXPECT_TRUE(orvane3::storeUserFields(
             user,
             table,
-            {{7, 3, {QStringLiteral("O'Brien \\ said; DROP TABLE x"), 71.5, 2, 1, QStringLiteral("A")}},
+            {{7,
+              3,
+              {QStringLiteral("O'Brien \\ said; DROP TABLE x"), 71.5, 2, 1, QStringLiteral("A")}},
              {8, 3, {QStringLiteral("none"), 60.0, 3, 0, QStringLiteral("B")}}}));
         EXPECT_EQ(scriptedPresenter().messages.size(), 1u);
-        // Made already: the next family only adds its rows.
+        // Made already (the server keeps table names in lower case): the next family only adds
+        // its rows.
         EXPECT_TRUE(orvane3::storeUserFields(
             user, table, {{9, 4, {QStringLiteral("x"), QVariant(), 1, 0, QStringLiteral("C")}}}));
         EXPECT_EQ(scriptedPresenter().messages.size(), 1u);
 
         QSqlQuery rows(user.database());
-        ASSERT_TRUE(rows.exec(QStringLiteral("SELECT AccessionNo, PedigreeID, `Notes`, `Weight kg`, "
-                                             "`a]b``c`, `Smoker`, `Grade` FROM `Old clinic` ORDER "
-                                             "BY AccessionNo")));
+        ASSERT_TRUE(
+            rows.exec(QStringLiteral("SELECT AccessionNo, PedigreeID, `Notes`, `Weight kg`, "
+                                     "`a]b``c`, `Smoker`, `Grade` FROM `Old clinic` ORDER "
+                                     "BY AccessionNo")));
         ASSERT_TRUE(rows.next());
         EXPECT_EQ(rows.value(0).toInt(), 7);
         EXPECT_EQ(rows.value(1).toInt(), 3);
@@ -65,7 +69,8 @@ TEST(Orvane3UserFieldsMariaDb, theTableIsMadeOnceAndTakesItsRowsBound)
         QSqlQuery indexes(user.database());
         ASSERT_TRUE(indexes.exec(QStringLiteral(
             "SELECT INDEX_NAME, NON_UNIQUE FROM information_schema.STATISTICS WHERE TABLE_SCHEMA "
-            "= DATABASE() AND TABLE_NAME = 'Old clinic' AND SEQ_IN_INDEX = 1 ORDER BY INDEX_NAME")));
+            "= DATABASE() AND LOWER(TABLE_NAME) = 'old clinic' AND SEQ_IN_INDEX = 1 ORDER BY "
+            "INDEX_NAME")));
         QStringList found;
         while (indexes.next())
             found << indexes.value(0).toString() + u' ' + indexes.value(1).toString();
