@@ -472,7 +472,7 @@ TOrvane3Source::TOrvane3Source(QObject *owner,
     , fModule(module)
     , fDatabase(std::move(database))
     , fFindFamily(std::move(findFamily))
-    , fOrvane3(sources::connectionName("Orvane3Connection", this))
+    , fOrvane3(QStringLiteral("Orvane3Connection"))
 {
     sourceName = QStringLiteral("Orvane3 Database");
 }

@@ -335,8 +335,8 @@ TRezuzSource::TRezuzSource(QObject *owner,
     , fModule(module)
     , fDatabase(std::move(database))
     , fFindFamily(std::move(findFamily))
-    , fRezuz(sources::connectionName("RezuzConnection", this))
-    , fReference(sources::connectionName("SMSRefConnection", this))
+    , fRezuz(QStringLiteral("RezuzConnection"))
+    , fReference(QStringLiteral("SMSRefConnection"))
 {
     sourceName = QStringLiteral("Rezuz Clinical Database");
 }

@@ -24,12 +24,6 @@ bool flag(const QSqlRecord &row, const char *name)
     return intFromField(column(row, name), 0) != 0;
 }
 
-QString connectionName(const char *name, const void *owner)
-{
-    return QLatin1String(name) + QLatin1Char('-')
-           + QString::number(reinterpret_cast<quintptr>(owner), 16);
-}
-
 bool refuseReadOnlyUser(const QString &title)
 {
     if (currentUser().canWritePedigree())

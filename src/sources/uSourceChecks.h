@@ -36,9 +36,6 @@ QString text(const QSqlRecord &row, const char *name);
 /** A yes/no column: yes when it holds a number other than 0. */
 bool flag(const QSqlRecord &row, const char *name);
 
-/** A connection's name of its own for the source at `owner`: no two live sources share one. */
-QString connectionName(const char *name, const void *owner);
-
 /** The text a user who may only read is refused with. */
 inline const QString kReadOnlyUser = QStringLiteral("This user may only read pedigrees.");
 
