@@ -18,12 +18,27 @@
 
 #include <functional>
 
+#include <benchmark/benchmark.h>
+
 class TPedigreeDataModule;
+class TPedigreeDBSource;
+class TPedigreeSources;
 
 namespace sourcesbench {
 
 /** The data module of the database the benchmarks store into, while they run. */
 extern TPedigreeDataModule *gModule;
+
+/**
+ * Times whole loads through the source, one new family a round (its number set to `number`
+ * first), every row stored; each stored family's lock is cleared outside the timing. The
+ * counter "individuals" gives the family's size.
+ */
+void timeStoredLoads(benchmark::State &state,
+                     TPedigreeSources &source,
+                     TPedigreeDBSource &database,
+                     int inputType,
+                     const QString &number = QString());
 
 /** Answers messages with OK and each number question with a new number "BENCH-n". */
 class TAnsweringPresenter final : public TPresenter

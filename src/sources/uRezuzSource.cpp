@@ -34,23 +34,9 @@ const QString kReadFailed = QStringLiteral("Pedigree read failed: ");
 constexpr int kLoadCode = 517;
 constexpr int kNoFamilyCode = 501;
 
-/** A column of a row, its name matched regardless of case; null when the row has none. */
-QVariant column(const QSqlRecord &row, const char *name)
-{
-    const int at = row.indexOf(QLatin1String(name));
-    return at < 0 ? QVariant() : row.value(at);
-}
-
-QString text(const QSqlRecord &row, const char *name)
-{
-    return stringFromField(column(row, name));
-}
-
-/** A yes/no column: yes when it holds a number other than 0. */
-bool flag(const QSqlRecord &row, const char *name)
-{
-    return intFromField(column(row, name), 0) != 0;
-}
+using sources::column;
+using sources::flag;
+using sources::text;
 
 void tellReadFailed(const QString &title, const QString &error)
 {

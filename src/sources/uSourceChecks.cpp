@@ -1,9 +1,28 @@
 #include "sources/uSourceChecks.h"
 
+#include "database/interfaces.h"
 #include "foundation/uCurrentUser.h"
 #include "foundation/uMessageDialog.h"
 
+#include <QSqlRecord>
+
 namespace sources {
+
+QVariant column(const QSqlRecord &row, const char *name)
+{
+    const int at = row.indexOf(QLatin1String(name));
+    return at < 0 ? QVariant() : row.value(at);
+}
+
+QString text(const QSqlRecord &row, const char *name)
+{
+    return stringFromField(column(row, name));
+}
+
+bool flag(const QSqlRecord &row, const char *name)
+{
+    return intFromField(column(row, name), 0) != 0;
+}
 
 bool refuseReadOnlyUser(const QString &title)
 {

@@ -4,8 +4,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <utility>
+
+class QSqlRecord;
 
 /**
  * What the sources of families from outside share before and during a load: the refusal of a
@@ -25,6 +28,13 @@ inline constexpr setSymInfo kRefreshedFields{
     siDOB,      siDOD,           siAge,            siAddress1,  siAddress2,
     siCity,     siCounty,        siCountry,        siZip,       siNHSNum,
     siComment,  siID,            siOtherDBID};
+
+/** A column of a row, its name matched regardless of case; null when the row has none. */
+QVariant column(const QSqlRecord &row, const char *name);
+/** The column's text; empty for a null value or a column the row has not. */
+QString text(const QSqlRecord &row, const char *name);
+/** A yes/no column: yes when it holds a number other than 0. */
+bool flag(const QSqlRecord &row, const char *name);
 
 /** The text a user who may only read is refused with. */
 inline const QString kReadOnlyUser = QStringLiteral("This user may only read pedigrees.");

@@ -42,7 +42,6 @@ QList<int> sourceInputTypes(const QString &className)
         {"TVAZERASource", {315, 325, 335}},
         {"TExternalDllSource", {521}},
         {"TPedigreeDBSource", {601, 603, 617, 639}},
-        {"TOrvane3Source", {701, 717, 719}},
     };
     for (const auto &[name, codes] : table)
         if (className == QLatin1String(name))

@@ -152,7 +152,7 @@ TEST_F(LibraryExports, OpenDllRegistersTheSourcesAndWritesTheReplyOverTheBuffer)
         names << source->sourceName;
     EXPECT_EQ(names,
               (QStringList{QString(),
-                           QStringLiteral("TOrvane3Source"),
+                           QStringLiteral("Orvane3 Database"),
                            QStringLiteral("Rezuz Clinical Database"),
                            QString(),
                            QStringLiteral("External Clinical Database"),

@@ -15,7 +15,6 @@ TEST(WaitingSources, AcceptTheirOwnCodesAndLoadNothing)
     const Case cases[] = {
         {"TQuestionnaireSource", 214, 215},
         {"TVAZERASource", 335, 301},
-        {"TOrvane3Source", 719, 720},
         {"TExternalDllSource", 521, 527},
     };
     for (const Case &c : cases) {
@@ -29,10 +28,12 @@ TEST(WaitingSources, AcceptTheirOwnCodesAndLoadNothing)
     // The outside database's source is there itself: nothing waits in its place.
     EXPECT_TRUE(sourceInputTypes(QStringLiteral("TExternalSource")).isEmpty());
 
-    // The Rezuz, XML and earlier program's file sources have their own units now.
+    // The Rezuz, XML, version-3 database and earlier program's file sources have their own
+    // units now.
     EXPECT_TRUE(sourceInputTypes(QStringLiteral("TRezuzSource")).isEmpty());
     EXPECT_TRUE(sourceInputTypes(QStringLiteral("TOrvaneSource")).isEmpty());
     EXPECT_TRUE(sourceInputTypes(QStringLiteral("TXMLSource")).isEmpty());
+    EXPECT_TRUE(sourceInputTypes(QStringLiteral("TOrvane3Source")).isEmpty());
 
     TWaitingSource source(
         nullptr, QStringLiteral("TVAZERASource"), sourceInputTypes(QStringLiteral("TVAZERASource")));

@@ -176,8 +176,10 @@ bool TPedigreeForm::loadPedigree(const QString &Num,
     TPedigreeDBSource *db = pedigreeDatabaseSourceOf(*this);
 
     // 5. A new family of a batch is only stored. The load has already stored a family the
-    // pedigree database lacked: it is logged as saved and left unlocked the same way.
-    if (isBatchCode(inputType) && PedigreeObject().storedNewFamily()) {
+    // pedigree database lacked, or the source stored it itself (the earlier program's
+    // version-3 database does): it is logged as saved and left unlocked the same way.
+    if (isBatchCode(inputType)
+        && (PedigreeObject().storedNewFamily() || family.DBPedigreeID() != -1)) {
         family.setIsPartOfBatch(true);
         writeBatchLogLine(QStringLiteral("     Saved"));
         if (db)

@@ -49,6 +49,7 @@
 #include "model/uDebugDump.h"
 #include "model/uPedigree.h"
 #include "sources/forms/uFindExternalPedigree.h"
+#include "sources/forms/uFindOrvane3Form.h"
 #include "sources/forms/uFindRezuzPedigree.h"
 #include "sources/forms/uMatchEthnicityForm.h"
 #include "sources/forms/uOrvaneWaitForm.h"
@@ -56,6 +57,7 @@
 #include "sources/uExtDllInterface.h"
 #include "sources/uExternalDB.h"
 #include "sources/uOrvaneSource.h"
+#include "sources/uOrvane3DB.h"
 #include "sources/uRezuzSource.h"
 #include "sources/uXMLInput.h"
 #include "window/forms/uAbout.h"
@@ -152,7 +154,11 @@ std::vector<TSourceSlot> defaultSlots(TLibraryContext &lib)
                                 return waitForOrvaneFile(owner, intervalMs, tick);
                             });
                     }},
-        waiting("TOrvane3Source"),
+        TSourceSlot{QStringLiteral("TOrvane3Source"),
+                    [&lib](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
+                        return std::make_unique<TOrvane3Source>(
+                            owner, lib.dataModule.get(), libraryDBSource, findOrvane3Family);
+                    }},
         TSourceSlot{QStringLiteral("TRezuzSource"),
                     [&lib](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
                         return std::make_unique<TRezuzSource>(
@@ -441,6 +447,9 @@ bool openLibrary(intptr_t appHandle,
 
     // 8.
     lib.indDataForm = new TIndDataForm(lib.window.get());
+    // The user tables are classified once, as the form is made: a table added later (the
+    // earlier program's user fields) gets its button when the program starts again.
+    lib.userDatabase->prepare();
     lib.indDataFormInPlace.emplace(QStringLiteral("individual data form"), *lib.indDataForm);
     lib.annotationForm = new TAnnotationForm(lib.window.get());
     lib.messageMemoForm = new TMessageMemoForm(lib.window.get());

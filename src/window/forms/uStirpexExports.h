@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/uScopedInstance.h"
+#include "window/uOrvane3Batch.h"
 
 #include <QString>
 #include <QStringList>
@@ -86,19 +87,6 @@ struct TLibraryArguments
 {
     QStringList arguments;
 };
-/**
- * What the source of the earlier program's version-3 database offers for the batch load of all
- * its families: the number of families, then their ids one by one, and the database's name.
- */
-class IOrvane3Batch
-{
-public:
-    virtual ~IOrvane3Batch() = default;
-    virtual bool initOrvane3Batch(int &numFamilies) = 0;
-    virtual bool nextOrvane3Batch(QString &id) = 0;
-    virtual QString DatabaseName() const = 0;
-};
-
 /** Where the open library's context (TLibraryContext) is kept; `library()` answers the one in
  * place. */
 struct TLibrary;
