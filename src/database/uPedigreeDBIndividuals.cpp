@@ -437,15 +437,18 @@ void TPedigreeDBSource::saveIndTest(int testKind,
 
     const QString day = dateTimeToQDate(testDate).toString(QStringLiteral("yyyy-MM-dd"));
     if (!outList && !indID.isEmpty()) {
-        // The same result of the same test on the same day is stored once.
+        // The same result of the same test on the same day is stored once. A result without
+        // a description is stored with none (NULL) or an empty one, and NULL equals nothing:
+        // both count as empty, else each save of the family would store it again.
         const QString sameDay = fModule->pedigreeDialect().sameDayCondition(
             QStringLiteral("TestDate"), QStringLiteral(":param2"));
         std::optional<QSqlQuery> same = readStatement(
             QStringLiteral("SELECT * FROM IndividualTestResults WHERE ((Test=:param0) AND "
                            "(Individual=:param1) AND (")
                 + sameDay
-                + QStringLiteral(") AND (TestResult=:param3) AND (Description=:param4));"),
-            {testID, indID, day, testResult, testDesc});
+                + QStringLiteral(") AND (TestResult=:param3) AND "
+                                 "(COALESCE(Description, '')=:param4));"),
+            {testID, indID, day, testResult, testDesc.isNull() ? QStringLiteral("") : testDesc});
         if (!same)
             noteWriteFailureNotPassedOn();
         else if (same->next())

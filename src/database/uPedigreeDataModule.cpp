@@ -54,11 +54,7 @@ QString setUpText(const QString &label)
 
 TDataConnection::TDataConnection(const QString &name)
     : fName(name)
-    , fQtName(name)
 {
-    // A second data module in the process (tests) gets its own Qt names.
-    for (int n = 2; QSqlDatabase::contains(fQtName); ++n)
-        fQtName = name + QLatin1Char('-') + QString::number(n);
 }
 
 TDataConnection::~TDataConnection() = default;
@@ -94,8 +90,13 @@ void TDataConnection::useDialect(std::unique_ptr<TSqlDialect> dialect)
     forgetKeptStatements();
     fConnection.reset();
     fDialect = std::move(dialect);
+    // Named when the Qt connection is made, not before: two connections of one name (a second
+    // data module, two sources of one kind) made before either opens still get their own.
+    QString qtName = fName;
+    for (int n = 2; QSqlDatabase::contains(qtName); ++n)
+        qtName = fName + QLatin1Char('-') + QString::number(n);
     fConnection = std::make_unique<TDBConnection>(
-        fQtName, fDialect->driverName(), fDialect->isFileDatabase());
+        qtName, fDialect->driverName(), fDialect->isFileDatabase());
 }
 
 TDBConnection &TDataConnection::connection()

@@ -95,7 +95,6 @@ private:
     void useDialect(std::unique_ptr<TSqlDialect> dialect);
 
     QString fName;
-    QString fQtName;
     QString fConnectionString;
     std::unique_ptr<TSqlDialect> fDialect;
     std::unique_ptr<TDBConnection> fConnection;

@@ -280,13 +280,6 @@ private:
     bool fOpen = false;
 };
 
-/** A connection's name of its own for the source at `owner`: no two live sources share one. */
-QString connectionName(const char *name, const void *owner)
-{
-    return QLatin1String(name) + QLatin1Char('-')
-           + QString::number(reinterpret_cast<quintptr>(owner), 16);
-}
-
 } // namespace
 
 // ---- the name code and the disabled items ----
@@ -356,8 +349,8 @@ TRezuzSource::TRezuzSource(QObject *owner,
     , fModule(module)
     , fDatabase(std::move(database))
     , fFindFamily(std::move(findFamily))
-    , fRezuz(connectionName("RezuzConnection", this))
-    , fReference(connectionName("SMSRefConnection", this))
+    , fRezuz(QStringLiteral("RezuzConnection"))
+    , fReference(QStringLiteral("SMSRefConnection"))
 {
     sourceName = QStringLiteral("Rezuz Clinical Database");
 }

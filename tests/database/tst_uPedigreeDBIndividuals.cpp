@@ -613,6 +613,40 @@ TEST_F(PedigreeDBIndividuals, aTestResultIsStoredWithEveryColumnOnceADayAndRefus
     save(evening, 3.0, QStringLiteral("Mammogram"), nullptr);
     EXPECT_EQ(count(QStringLiteral("IndividualTestResults"), mine), 2);
 
+    // A result without a description, stored before with none (NULL) or an empty one, is not
+    // stored again when the family is saved once more.
+    for (const QVariant &stored :
+         {QVariant(QMetaType::fromType<QString>()), QVariant(QString(""))}) {
+        SCOPED_TRACE(stored.isNull() ? "NULL" : "empty");
+        exec(QStringLiteral("DELETE FROM IndividualTestResults WHERE ") + mine
+             + QStringLiteral(" AND TestResult = 7"));
+        QSqlQuery insert(pedigreeDB());
+        insert.prepare(QStringLiteral("INSERT INTO IndividualTestResults (IndividualTestID, "
+                                      "Individual, Test, TestDate, TestResult, Description) "
+                                      "VALUES (9901, :id, 702, '2024-03-05 09:30:00', 7, :d)"));
+        insert.bindValue(QStringLiteral(":id"), id);
+        insert.bindValue(QStringLiteral(":d"), stored);
+        ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
+        for (const QString &description : {QString(), QString("")}) {
+            fSource->saveIndTest(2,
+                                 QStringLiteral("Mammogram"),
+                                 evening,
+                                 0,
+                                 id,
+                                 7,
+                                 description,
+                                 false,
+                                 -1,
+                                 -1,
+                                 nullptr);
+            EXPECT_EQ(count(QStringLiteral("IndividualTestResults"),
+                            mine + QStringLiteral(" AND TestResult = 7")),
+                      1);
+        }
+    }
+    exec(QStringLiteral("DELETE FROM IndividualTestResults WHERE ") + mine
+         + QStringLiteral(" AND TestResult = 7"));
+
     // An unknown test is refused with a message.
     ui().answerMessage(mrOk);
     save(morning, 1, QStringLiteral("Nonesuch"), nullptr);

@@ -396,6 +396,28 @@ TEST_F(DataModule, fileThatIsNoDatabaseFailsWhenOpened)
         c.connection().errors().first().description.contains(QLatin1String("not a database")));
 }
 
+// Two connections of one name, made before either opens (two sources of one kind), each open
+// their own database; the first keeps the plain name that titles its error reports.
+TEST_F(DataModule, twoConnectionsOfOneNameOpenTheirOwnDatabases)
+{
+    TDataConnection first(QStringLiteral("TwinConnection"));
+    TDataConnection second(QStringLiteral("TwinConnection"));
+    const QString firstFile = fDir.filePath(QStringLiteral("first.mdb"));
+    const QString secondFile = fDir.filePath(QStringLiteral("second.mdb"));
+    writeFile(firstFile, QByteArray());
+    writeFile(secondFile, QByteArray());
+    first.setConnectionString(jet(firstFile));
+    second.setConnectionString(jet(secondFile));
+    ASSERT_TRUE(first.Open()) << first.connection().errors().value(0).description.toStdString();
+    ASSERT_TRUE(second.Open()) << second.connection().errors().value(0).description.toStdString();
+    EXPECT_EQ(first.database().databaseName(), firstFile);
+    EXPECT_EQ(second.database().databaseName(), secondFile);
+    EXPECT_EQ(first.connection().name(), QStringLiteral("TwinConnection"));
+    EXPECT_NE(second.connection().name(), first.connection().name());
+    EXPECT_TRUE(first.run(QStringLiteral("CREATE TABLE OnlyFirst (A INTEGER)")).ok());
+    EXPECT_FALSE(second.run(QStringLiteral("SELECT * FROM OnlyFirst")).ok());
+}
+
 TEST_F(DataModule, noMessageShowsThePassword)
 {
     // Servers that refuse the connection at once, one per engine.

@@ -4,7 +4,16 @@
 #   FOLDER/clinic.db         a clinic's own database: families, people and diagnoses
 #   FOLDER/clinic-queries.txt its link file, the three queries over those tables (the find
 #                            form titles its first columns number, name, id, comment)
+#   FOLDER/plugin/           replies for the sample plug-in: "reply.bin" (a family of four with
+#                            diagnoses and two markers), "markers.bin" (their alleles) and
+#                            "reply-damaged.bin" (a row count beyond what the reply holds)
 # and prints the connection strings to give the "SMSData" and "ExternalDB" connections.
+#
+# With PLUGIN=1 the sample plug-in is also copied beside the build's main library, so that the
+# external-source menu lists it after the next start; remove BUILD_FOLDER/src/libQZExtSample.so
+# again before running the tests. With USER_SETTINGS=<the user's VantiroIniFile.ini> (the
+# program closed) the plug-in's section naming the replies is added to that file; set
+# DAMAGED=1 to name the damaged reply instead.
 #
 #   bash tests/sources/make-walkthrough-fixtures.sh FOLDER [BUILD_FOLDER, default build]
 set -euo pipefail
@@ -53,6 +62,56 @@ printf '%s\r\n' "Clinic Records" \
   "SELECT PersonID AS indDBID, Disease AS DiseaseName, Age AS AgeDiag" \
   "FROM Diagnoses WHERE FamID = :pedID ORDER BY RowNo" \
   "end" >"$folder/clinic-queries.txt"
+
+# The sample plug-in's replies: UTF-16 strings, each ended by a zero unit (see
+# src/sources/QZExtPlugin.h for their order and the row positions).
+mkdir -p "$folder/plugin"
+utf16() { iconv -f UTF-8 -t UTF-16LE; }
+# One row of 42 values: the individual's id, then position=value pairs.
+row() {
+  local -a values=()
+  for ((i = 0; i < 42; i++)); do values[i]=""; done
+  values[1]="$1"
+  shift
+  for pair in "$@"; do values[${pair%%=*}]="${pair#*=}"; done
+  printf '%s\0' "${values[@]}"
+}
+head_of() { printf '%s\0' 1 1 1 "$1" "$2" 42 yyyymmdd F; }
+{
+  head_of PLG-1 4
+  row S1 2=Hugh 3=Swift 7=M 8=19380412
+  row S2 2=Iris 3=Swift 7=F 8=19410923 13="Breast cancer" 14=52 26="Ovarian cancer" 27=60
+  row S3 2=Jill 3=Swift 7=F 8=19660101 11=S1 12=S2 13="Breast cancer" 14=41
+  row S4 2=Kit 3=Swift 7=M 8=19690707 9=20150303 11=S1 12=S2
+} | utf16 >"$folder/plugin/reply.bin"
+{
+  printf '%s\0' 2 "17|D17S855" "17|D17S1322" 4
+  printf '%s\0' S1 1 2 3 4 S2 5 6 7 8 S3 1 5 3 7 S4 2 6 4 8
+} | utf16 >"$folder/plugin/markers.bin"
+{
+  head_of PLG-2 999999
+  row S1 2=Hugh 3=Swift 7=M
+} | utf16 >"$folder/plugin/reply-damaged.bin"
+
+if [[ "${PLUGIN:-}" == 1 ]]; then
+  cp "$build/tests/sources/plugin/plugins/libQZExtSample.so" "$build/src/"
+  echo "Plug-in:    $build/src/libQZExtSample.so (remove it before running the tests)"
+fi
+if [[ -n "${USER_SETTINGS:-}" ]]; then
+  reply="$folder/plugin/reply.bin"
+  [[ "${DAMAGED:-}" == 1 ]] && reply="$folder/plugin/reply-damaged.bin"
+  text=""
+  [[ -f "$USER_SETTINGS" ]] && text="$(iconv -f UTF-16 -t UTF-8 "$USER_SETTINGS" | tr -d '\r' |
+    awk '/^\[/{keep = ($0 != "[Sample plug-in]")} keep')"
+  {
+    printf '\xFF\xFE'
+    { [[ -n "$text" ]] && printf '%s\n' "$text"
+      printf '[Sample plug-in]\nReply file=%s\nMarker file=%s\n' "$reply" "$folder/plugin/markers.bin"
+    } | sed 's/$/\r/' | utf16
+  } >"$USER_SETTINGS.new"
+  mv "$USER_SETTINGS.new" "$USER_SETTINGS"
+  echo "Settings:   [Sample plug-in] in $USER_SETTINGS names $reply"
+fi
 
 echo "SMSData:    Provider=Microsoft.Jet.OLEDB.4.0;Data Source=$folder/rezuz/smsData.mdb"
 echo "ExternalDB: Provider=Microsoft.Jet.OLEDB.4.0;Data Source=$folder/clinic.db"

@@ -9,6 +9,7 @@
 #include "TScriptedPresenter.h"
 #include "foundation/uFolders.h"
 #include "launcher/uTest.h"
+#include "sources/QZExtPlugin.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -596,5 +598,120 @@ TEST_F(EndToEnd, SourceLettersReachTheirSourcesAndShiftPSavesTheDrawing)
     EXPECT_TRUE(form.isVisible());
     form.close();
 }
+
+#ifdef STIRPEX_BESIDE_PLUGIN_FILE
+// A plug-in beside the main library shows in the start-up form's external-source menu under its
+// own name; its item loads the family the plug-in answers with, which is stored and drawn.
+TEST_F(EndToEnd, APlugInBesideTheLibraryLoadsItsFamilyFromTheExternalSourceMenu)
+{
+    TStartupForm::setMainLibraryFileName(
+        QDir(QCoreApplication::applicationDirPath())
+            .relativeFilePath(QStringLiteral(STIRPEX_BESIDE_PLUGIN_FILE)));
+
+    // The family the plug-in answers with: father, mother and their daughter, who has breast
+    // cancer at 44. The sample plug-in copies the reply file named in its settings section.
+    QStringList reply = {QStringLiteral("1"),
+                         QStringLiteral("1"),
+                         QStringLiteral("0"),
+                         QStringLiteral("PLG-1"),
+                         QStringLiteral("3"),
+                         QString::number(QZEXT_ROW_VALUES),
+                         QStringLiteral("yyyymmdd"),
+                         QStringLiteral("F")};
+    struct Person
+    {
+        const char *id, *first, *sex, *born, *father, *mother, *diagnosis, *age;
+    };
+    const Person people[] = {{"P1", "Tom", "M", "19400302", "", "", "", ""},
+                             {"P2", "Una", "F", "19421120", "", "", "", ""},
+                             {"P3", "Vera", "F", "19680504", "P1", "P2", "Breast cancer", "44"}};
+    for (const Person &person : people) {
+        QStringList row(QZEXT_ROW_VALUES);
+        row[QZEXT_POS_INDIVIDUAL_ID] = QString::fromLatin1(person.id);
+        row[QZEXT_POS_FIRST_NAME] = QString::fromLatin1(person.first);
+        row[QZEXT_POS_LAST_NAME] = QStringLiteral("Plover");
+        row[QZEXT_POS_SEX] = QString::fromLatin1(person.sex);
+        row[QZEXT_POS_DATE_OF_BIRTH] = QString::fromLatin1(person.born);
+        row[QZEXT_POS_FATHER_ID] = QString::fromLatin1(person.father);
+        row[QZEXT_POS_MOTHER_ID] = QString::fromLatin1(person.mother);
+        row[QZEXT_POS_DIAGNOSIS] = QString::fromLatin1(person.diagnosis);
+        row[QZEXT_POS_AGE_AT_DIAGNOSIS] = QString::fromLatin1(person.age);
+        reply += row;
+    }
+    QString replyText;
+    for (const QString &value : reply)
+        replyText += value + QChar(0);
+    const QString replyFile = qEnvironmentVariable("HOME") + QStringLiteral("/reply.bin");
+    {
+        QFile out(replyFile);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(reinterpret_cast<const char *>(replyText.utf16()), replyText.size() * 2);
+    }
+    // The user's settings file of the fresh installation holds only the plug-in's section.
+    const QString perUser = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Lineacor/");
+    QDir().mkpath(perUser);
+    {
+        const QString settings =
+            QStringLiteral("[Sample plug-in]\r\nReply file=") + replyFile + QStringLiteral("\r\n");
+        QFile out(perUser + QStringLiteral("VantiroIniFile.ini"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("\xFF\xFE", 2);
+        out.write(reinterpret_cast<const char *>(settings.utf16()), settings.size() * 2);
+    }
+
+    const std::unique_ptr<TStartupForm> started = startedForTheFirstTime();
+    ASSERT_NE(started, nullptr);
+    TStartupForm &form = *started;
+    auto *menu = form.findChild<QMenu *>(QStringLiteral("ExternalMenu"));
+    ASSERT_NE(menu, nullptr) << "no external-source menu";
+    QAction *item = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text() == QStringLiteral("Sample data"))
+            item = action;
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->property("tag").toInt(), 527);
+
+    bool windowShown = false;
+    QString told;
+    TUserAtScreen user({
+        {QStringLiteral("Pedigree number"), answerWith(QStringLiteral("5001"))},
+        {QStringLiteral("Reading external pedigree"),
+         [&told](QWidget *message) {
+             told = describe(message);
+             click(message, QStringLiteral("OK"));
+         }},
+        {QStringLiteral("TPedigreeForm"),
+         [&](QWidget *window) {
+             windowShown = true;
+             QTimer::singleShot(0, window, [window] { window->close(); });
+         }},
+    });
+    item->trigger();
+    EXPECT_TRUE(user.done()) << qPrintable(user.unexpected.join(QLatin1Char('\n')));
+    EXPECT_TRUE(user.unexpected.isEmpty()) << qPrintable(user.unexpected.join(QLatin1Char('\n')));
+    EXPECT_TRUE(told.contains(QStringLiteral("3 new individuals have been added.")))
+        << qPrintable(told);
+    EXPECT_TRUE(windowShown);
+    EXPECT_TRUE(form.isVisible()) << "the start-up form is back";
+    form.close();
+
+    TDatabaseLook look;
+    ASSERT_TRUE(look.isOpen());
+    const QVariantList family = look.row(
+        QStringLiteral("SELECT PedigreeID, IsInUse FROM Pedigrees WHERE UserPedigreeID = '5001'"));
+    ASSERT_EQ(family.size(), 2);
+    EXPECT_EQ(family[1].toInt(), 0);
+    const QString id = family[0].toString();
+    EXPECT_EQ(look.count(QStringLiteral("SELECT COUNT(*) FROM Individuals WHERE PedigreeID = ") + id
+                         + QStringLiteral(" AND Surname = 'Plover'")),
+              3);
+    EXPECT_EQ(
+        look.count(QStringLiteral(
+                       "SELECT COUNT(*) FROM IndividualManifestations m JOIN Individuals i "
+                       "ON i.InternalIndividualID = m.InternalIndividualID WHERE i.PedigreeID = ")
+                   + id + QStringLiteral(" AND i.Forenames = 'Vera'")),
+        1);
+}
+#endif
 
 } // namespace
