@@ -3,7 +3,7 @@
 // and the whole load through the sample plug-in from getPedigree to its result, storing every
 // row (goal into SQLite: under 1 s), and the same reply again as an update of the stored family.
 
-#include "TFamilyGenerator.h"
+#include "TClinicFamily.h"
 #include "TSourcesBench.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDBWriter.h"
@@ -24,36 +24,16 @@
 
 namespace {
 
-const char *const kDiseases[] = {"Breast cancer",
-                                 "Ovarian cancer",
-                                 "Colorectal cancer",
-                                 "Prostate cancer",
-                                 "Endometrial cancer",
-                                 "Melanoma",
-                                 "Pancreatic cancer",
-                                 "Gastric cancer",
-                                 "Lung cancer",
-                                 "Leukaemia",
-                                 "Lymphoma",
-                                 "Thyroid cancer"};
-
 /** The strings of a reply of one family of `persons` individuals, as a plug-in writes them. */
 QStringList generatedReply(int persons, std::uint32_t seed)
 {
-    TFamilyPlan plan;
-    plan.seed = seed;
-    plan.persons = persons;
-    plan.generations = 8;
-    plan.founderCouples = 12;
-    const TMemoryFamily family = TFamilyGenerator::generate(plan);
-    TSeededDraws draws(seed);
-    const int count = family.individualCount();
-
+    const std::vector<sourcesbench::TClinicPerson> family =
+        sourcesbench::generatedClinicFamily(persons, seed);
     QStringList reply = {QStringLiteral("1"),
                          QStringLiteral("1"),
                          QStringLiteral("0"),
                          QStringLiteral("GEN-%1").arg(seed),
-                         QString::number(count),
+                         QString::number(family.size()),
                          QString::number(QZEXT_ROW_VALUES),
                          QStringLiteral("yyyymmdd"),
                          QStringLiteral("F")};
@@ -62,26 +42,21 @@ QStringList generatedReply(int persons, std::uint32_t seed)
         {QZEXT_POS_DIAGNOSIS_2, QZEXT_POS_DIAGNOSIS_2 + 1},
         {QZEXT_POS_DIAGNOSIS_3, QZEXT_POS_DIAGNOSIS_3 + 1},
         {QZEXT_POS_DIAGNOSIS_4, QZEXT_POS_DIAGNOSIS_4 + 1}};
-    for (int i = 0; i < count; ++i) {
-        const TMemoryFamily::TPerson &person = family.person(i);
+    for (std::size_t i = 0; i < family.size(); ++i) {
+        const sourcesbench::TClinicPerson &person = family[i];
         QStringList row(QZEXT_ROW_VALUES);
         row[QZEXT_POS_INDIVIDUAL_ID] = QStringLiteral("I%1").arg(i);
-        row[QZEXT_POS_FIRST_NAME] = QStringLiteral("Given%1").arg(i);
-        row[QZEXT_POS_LAST_NAME] = QStringLiteral("Family%1").arg(draws.below(40));
+        row[QZEXT_POS_FIRST_NAME] = person.firstName;
+        row[QZEXT_POS_LAST_NAME] = person.lastName;
         row[QZEXT_POS_SEX] = person.male ? QStringLiteral("M") : QStringLiteral("F");
-        row[QZEXT_POS_DATE_OF_BIRTH] = QStringLiteral("%1%2%3")
-                                           .arg(1900 + person.generation * 12 + draws.below(10))
-                                           .arg(1 + draws.below(12), 2, 10, QLatin1Char('0'))
-                                           .arg(1 + draws.below(28), 2, 10, QLatin1Char('0'));
+        row[QZEXT_POS_DATE_OF_BIRTH] = person.born.toString(QStringLiteral("yyyyMMdd"));
         if (person.father >= 0)
             row[QZEXT_POS_FATHER_ID] = QStringLiteral("I%1").arg(person.father);
         if (person.mother >= 0)
             row[QZEXT_POS_MOTHER_ID] = QStringLiteral("I%1").arg(person.mother);
-        // 0 to 4 diagnoses: two on average.
-        const int diagnoses = draws.below(5);
-        for (int d = 0; d < diagnoses; ++d) {
-            row[kDiagnosisSlots[d][0]] = QString::fromLatin1(kDiseases[draws.below(12)]);
-            row[kDiagnosisSlots[d][1]] = QString::number(30 + draws.below(50));
+        for (std::size_t d = 0; d < person.diagnoses.size(); ++d) {
+            row[kDiagnosisSlots[d][0]] = sourcesbench::diseaseName(person.diagnoses[d].disease);
+            row[kDiagnosisSlots[d][1]] = QString::number(person.diagnoses[d].age);
         }
         reply += row;
     }
@@ -168,21 +143,7 @@ void BM_PluginLoadStored(benchmark::State &state)
     TPedigreeDBSource *databasePointer = &database;
     TExternalDllSource source(
         &owner, [databasePointer] { return databasePointer; }, library);
-    int individuals = 0;
-    for (auto _ : state) {
-        TPedigree pedigree;
-        QString info;
-        bool boxSet = false;
-        if (source.getPedigree(527, pedigree, info, {}, boxSet, false) != 0) {
-            state.SkipWithError("the load failed");
-            break;
-        }
-        individuals = pedigree.numSymbols();
-        state.PauseTiming();
-        database.clearPedigreeLock(pedigree.DBPedigreeID());
-        state.ResumeTiming();
-    }
-    state.counters["individuals"] = individuals;
+    sourcesbench::timeNewLoads(state, database, sourcesbench::sourceLoad(source, 527));
 }
 BENCHMARK(BM_PluginLoadStored)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -202,26 +163,7 @@ void BM_PluginUpdateStored(benchmark::State &state)
     TPedigreeDBSource *databasePointer = &database;
     TExternalDllSource source(
         &owner, [databasePointer] { return databasePointer; }, folder.library());
-    TPedigree pedigree;
-    QString info;
-    bool boxSet = false;
-    if (source.getPedigree(527, pedigree, info, {}, boxSet, false) != 0) {
-        state.SkipWithError("the first load failed");
-        return;
-    }
-    const TCheckDBPedigree stored = [](TPedigree &, bool &adding, bool) {
-        adding = true;
-        return true;
-    };
-    for (auto _ : state) {
-        pedigree.numNewInds = 0;
-        if (source.getPedigree(527, pedigree, info, stored, boxSet, false) != 0) {
-            state.SkipWithError("the update failed");
-            break;
-        }
-    }
-    database.clearPedigreeLock(pedigree.DBPedigreeID());
-    state.counters["individuals"] = pedigree.numSymbols();
+    sourcesbench::timeUpdates(state, database, sourcesbench::sourceLoad(source, 527));
 }
 BENCHMARK(BM_PluginUpdateStored)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -439,7 +439,9 @@ void TRezuzSource::getSymbolValues(TSymbol &ind, TPedigree &pedigree, const QSql
     if (TPedigreeDBSource *db = database())
         ind.setEthnicity(db->checkEthnicity(text(row, "ETHNICITY")));
     ind.setHealthNum(text(row, "SOCIAL_SECURITY").trimmed());
-    if (const QString notes = text(row, "ADDITIONAL_NOTES"); !notes.isEmpty())
+    // Loading the family again reads the same note: it stays one line of the comment.
+    if (const QString notes = text(row, "ADDITIONAL_NOTES");
+        !notes.isEmpty() && !ind.comment().contains(notes))
         ind.comment().append(notes);
     if (flag(row, "DECEASED"))
         ind.setIndState(Deceased);
@@ -473,6 +475,7 @@ public:
     TLoad(TRezuzSource &source, TPedigree &pedigree, TPedigreeDBSource &db, bool withWindow)
         : fSource(source)
         , fPedigree(pedigree)
+        , fRezuzNumber(pedigree.PedigreeNumber())
         , fDB(db)
         , fProgress(withWindow)
     {
@@ -509,6 +512,9 @@ private:
 
     TRezuzSource &fSource;
     TPedigree &fPedigree;
+    // The family's number in Rezuz, kept from the start: storing a family whose number is
+    // taken gives it another one, while its rows are still read by this one.
+    const QString fRezuzNumber;
     TPedigreeDBSource &fDB;
     TProgress fProgress;
     QHash<int, int> fByRezuzID;
@@ -522,7 +528,7 @@ void TRezuzSource::TLoad::readFamilyRow()
     const std::vector<QSqlRecord> rows =
         stepRows(fSource.fRezuz,
                  QStringLiteral("SELECT * FROM PEDIGREE WHERE PEDIGREE.PEDNO = :param0"),
-                 {fPedigree.PedigreeNumber()});
+                 {fRezuzNumber});
     if (!rows.empty()) {
         fProgress.percent(100);
         const QSqlRecord &row = rows.front();
@@ -586,7 +592,7 @@ void TRezuzSource::TLoad::readPatients()
     const std::vector<QSqlRecord> rows =
         stepRows(fSource.fRezuz,
                  QStringLiteral("SELECT * FROM PATIENT WHERE PATIENT.PEDNO = :param0"),
-                 {fPedigree.PedigreeNumber()});
+                 {fRezuzNumber});
     for (std::size_t n = 1; n <= rows.size(); ++n) {
         readPatient(rows[n - 1]);
         fProgress.percent(int(n * 100 / rows.size()));
@@ -651,7 +657,7 @@ void TRezuzSource::TLoad::readDiagnoses()
         QStringLiteral("SELECT PAT_DISEASE.STATUS, PAT_DISEASE.DISEASE_CODE, PATIENT.INTID, "
                        "PATIENT.PEDNO FROM (PATIENT INNER JOIN PAT_DISEASE ON PATIENT.INTID = "
                        "PAT_DISEASE.INTID) WHERE PATIENT.PEDNO=:param0"),
-        {fPedigree.PedigreeNumber()});
+        {fRezuzNumber});
     // The descriptions of the reference database, read once per code.
     QHash<QString, QString> descriptions;
     for (int n = 1; n <= int(rows.size()); ++n) {
@@ -707,7 +713,7 @@ void TRezuzSource::TLoad::readTests()
                        "PAT_TEST.RESULT FROM PATIENT LEFT JOIN PAT_TEST ON PATIENT.INTID = "
                        "PAT_TEST.INTID WHERE ((PAT_TEST.TEST IS NOT NULL) AND "
                        "(PATIENT.PEDNO=:param0));"),
-        {fPedigree.PedigreeNumber()});
+        {fRezuzNumber});
     for (const QSqlRecord &row : rows) {
         if (TSymbol *ind = byRezuzID(intFromField(column(row, "INTID"), -1)))
             ind->addTestResult(false,

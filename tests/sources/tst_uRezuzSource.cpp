@@ -465,6 +465,58 @@ TEST_F(TRezuzSourceTest, updatingAStoredFamilyMatchesARelativeTypedByHand)
               4);
 }
 
+// Loading the stored family again updates it: each patient's note stays one comment line and
+// no test result is stored a second time.
+TEST_F(TRezuzSourceTest, loadingTheFamilyAgainAddsNoSecondNoteOrTestResult)
+{
+    TScriptedMatch match;
+    TScopedInstance<IListIndsForm> inPlace(match);
+    // A test the pedigree database knows is stored at once for an individual already stored.
+    exec(QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind) VALUES (7301, 'BRCA1', 1)"));
+    TPedigree pedigree;
+    ui().answerMessage(mrOk);
+    ASSERT_EQ(load(pedigree), 0) << messageTexts(ui()).toStdString();
+    const QString results =
+        QStringLiteral("SELECT COUNT(*) FROM IndividualTestResults t JOIN Individuals i ON "
+                       "i.InternalIndividualID = t.Individual WHERE i.PedigreeID = %1")
+            .arg(pedigree.DBPedigreeID());
+    const auto storedFamily = [](TPedigree &, bool &adding, bool) {
+        adding = true;
+        return true;
+    };
+    for (int again = 1; again <= 2; ++again) {
+        SCOPED_TRACE(again);
+        pedigree.numNewInds = 0;
+        ASSERT_EQ(load(pedigree, storedFamily), 0) << messageTexts(ui()).toStdString();
+        EXPECT_EQ(pedigree.numSymbols(), 4);
+        const TSymbol *ann = byRezuz(pedigree, 1003);
+        ASSERT_NE(ann, nullptr);
+        EXPECT_EQ(ann->comment(), QStringList{QStringLiteral("Keeps a diary")});
+        EXPECT_EQ(scalar(results).toInt(), 1);
+    }
+}
+
+// A family whose number is taken in the pedigree database is stored under the number the user
+// gives; its rows are still read by its Rezuz number, so the whole family is stored.
+TEST_F(TRezuzSourceTest, aFamilyGivenAnotherNumberIsStillReadWhole)
+{
+    ui().answerMessage(mrOk);
+    TPedigree first;
+    ASSERT_EQ(load(first), 0) << messageTexts(ui()).toStdString();
+
+    ui().answerInput(QStringLiteral("52-R"));
+    ui().answerMessage(mrOk);
+    TPedigree second;
+    ASSERT_EQ(load(second), 0) << messageTexts(ui()).toStdString();
+    EXPECT_EQ(second.PedigreeNumber(), QStringLiteral("52-R"));
+    EXPECT_EQ(second.numSymbols(), 4);
+    EXPECT_NE(byRezuz(second, 1003), nullptr);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Individuals i JOIN Pedigrees p ON "
+                                    "p.PedigreeID = i.PedigreeID WHERE p.UserPedigreeID = '52-R'"))
+                  .toInt(),
+              4);
+}
+
 TEST_F(TRezuzSourceTest, refreshingAnIndividualReadsItsRowAgainByItsBoundId)
 {
     ASSERT_TRUE(fRezuz->connectionIsAvailable(true));
