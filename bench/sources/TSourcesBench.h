@@ -16,10 +16,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <functional>
 
-#include <benchmark/benchmark.h>
-
+class TPedigree;
 class TPedigreeDataModule;
 class TPedigreeDBSource;
 class TPedigreeSources;
@@ -39,6 +39,13 @@ void timeStoredLoads(benchmark::State &state,
                      TPedigreeDBSource &database,
                      int inputType,
                      const QString &number = QString());
+
+/**
+ * Fills an empty pedigree with a seeded family for the GEDCOM cases (cousin marriages, twins,
+ * dates, ages, two diagnoses on average from a key of eight cancers, tests), after starting
+ * the disease key afresh with those diseases.
+ */
+void fillGedcomFamily(TPedigree &pedigree, int persons, std::uint32_t seed);
 
 /** Answers messages with OK and each number question with a new number "BENCH-n". */
 class TAnsweringPresenter final : public TPresenter

@@ -6,6 +6,7 @@
 #include "foundation/uMessageDialog.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <openssl/crypto.h>
 
@@ -111,8 +112,10 @@ int encryptAndMailFile(const QString &fileName)
                     fileName + QStringLiteral("\n") + reason);
         return 0;
     }
+    // A plain file already named ".ebl" was replaced by its enciphered self: nothing to delete.
     QFile plain(fileName);
-    if (!plain.remove()) {
+    if (QFileInfo(fileName).absoluteFilePath() != QFileInfo(targetName).absoluteFilePath()
+        && !plain.remove()) {
         // The enciphered file is in place; the user has to know that the plain one is still there.
         showMessageDialog(kTitle,
                           QStringLiteral("The file was encrypted, but the unencrypted file could "

@@ -894,6 +894,24 @@ public:
     QString csvManifestations(const TSymbol &symbol) const;
     /** Hands the family to the XML export in place; tells the user when no file was written. */
     void ExportToXML();
+    /**
+     * Writes the family as a GEDCOM file of the dialect shared with the earlier pedigree
+     * program, through the writer the open library puts in place (`TGedcomWriter`).
+     * `itemIndex` picks the diseases that open the header's list (0 breast and ovarian cancer,
+     * 1 HNPCC, 2 ovarian cancer, else none); `anonymous` leaves out whatever names the family
+     * or its people; `toOrvane` marks the positions as not to be taken. Throws
+     * std::runtime_error with the reason when no writer is in place or the file could not be
+     * written; the caller's action shows it.
+     */
+    void ExportToGedcom(const QString &fileName, int itemIndex, bool anonymous, bool toOrvane);
+    /**
+     * Hands the family to the earlier pedigree program through its GEDCOM import, by the
+     * hand-over the open library puts in place (`TOrvaneHandOver`). `diseaseIndex` is the
+     * writer's `itemIndex`; `nIsolated` counts individuals with only one known parent. The
+     * drive letter and folder name do not enter the keys typed. Throws std::runtime_error when
+     * no hand-over is in place or the file could not be written.
+     */
+    void sendToOrvane(int diseaseIndex, QChar driveLetter, const QString &dirName, int nIsolated);
 
     // ---- texts (uPedigreeTexts.cpp) ----
     /**

@@ -228,7 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NameCase{"gedcom", "12.ged", "12.ebl"},
                       NameCase{"twoDots", "fam.12.ged", "fam.12.ebl"},
                       NameCase{"noExtension", "family12", "family12.ebl"},
-                      NameCase{"dottedFolder", "v1.2/family", "v1.2/family.ebl"}),
+                      NameCase{"dottedFolder", "v1.2/family", "v1.2/family.ebl"},
+                      // The e-mail's save dialog proposes ".ebl": the file becomes itself,
+                      // enciphered, and is not deleted as the plain one.
+                      NameCase{"alreadyEnciphersName", "12.ebl", "12.ebl"}),
     [](const ::testing::TestParamInfo<NameCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "model/uAnnotations.h"
 #include "model/uCsvExport.h"
 #include "model/uDebugDump.h"
+#include "model/uGedcomHooks.h"
 #include "model/uManifestationStatus.h"
 #include "model/uManifestations.h"
 #include "model/uModelForms.h"
@@ -937,6 +938,8 @@ TEST_F(LibraryExports, TheLowerUnitsHooksAreInPlaceOnlyWhileTheLibraryIsOpen)
         {"CSV fields", &hookInPlace<TCsvOutputFormMaker>},
         {"information-source writer", &hookInPlace<IPedigreeSourceWriter>},
         {"debug dump", &hookInPlace<TDebugDumpWriter>},
+        {"GEDCOM writer", &hookInPlace<TGedcomWriter>},
+        {"hand-over to Orvane", &hookInPlace<TOrvaneHandOver>},
         {"pedigree details wizard", &hookInPlace<TPedigreeEditWizardFactory>},
         {"find dialog's search wizard", &hookInPlace<TFindSearchWizardFactory>},
         {"settings dialog", &hookInPlace<admintools::TSettingsDialog>},

@@ -611,6 +611,19 @@ public:
     void EditCopyActionExecute();
     /** "Document Pedigree": the debug dump with the drawing's origin and size. */
     void DocPedActionExecute();
+    /**
+     * "GEDCOM..." and "Anonymised GEDCOM...": the family as a GEDCOM file named in a save
+     * dialog that starts in the settings' GEDCOM folder (which becomes the chosen folder), and
+     * the export logged. A failed write is told; Cancel writes nothing.
+     */
+    void ExportGEDCOMActionExecute(bool anonymised);
+    /**
+     * "Email pedigree...": the family as GEDCOM, enciphered with the user's pass key and
+     * handed to the mail composer when the e-mail settings say so; logged as mailed or as
+     * enciphered. With e-mail encryption on in the settings no name is asked: the file is
+     * "temp.GED" in the per-user data folder.
+     */
+    void EmailActionExecute();
     // ==== end of drawing export ====
 
     // ==== Print preview and printing ====

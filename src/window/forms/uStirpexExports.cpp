@@ -56,8 +56,10 @@
 #include "sources/forms/uTMatchManifestationForm.h"
 #include "sources/uExtDllInterface.h"
 #include "sources/uExternalDB.h"
-#include "sources/uOrvaneSource.h"
+#include "sources/uGedcomWriter.h"
 #include "sources/uOrvane3DB.h"
+#include "sources/uOrvaneHandOver.h"
+#include "sources/uOrvaneSource.h"
 #include "sources/uRezuzSource.h"
 #include "sources/uXMLInput.h"
 #include "window/forms/uAbout.h"
@@ -514,6 +516,11 @@ bool openLibrary(intptr_t appHandle,
     // "Document Pedigree" writes its dump through the drawing export.
     lib.debugDumpWriter.write = &writeDebugDumpFile;
     lib.debugDumpWriterInPlace.emplace(QStringLiteral("debug dump writer"), lib.debugDumpWriter);
+    // The family's GEDCOM export and its hand-over to the earlier program, for the model.
+    lib.gedcomWriter.write = &gedcom::exportToGedcom;
+    lib.gedcomWriterInPlace.emplace(QStringLiteral("GEDCOM writer"), lib.gedcomWriter);
+    lib.orvaneHandOver.send = &orvane::sendToOrvaneWindow;
+    lib.orvaneHandOverInPlace.emplace(QStringLiteral("hand-over to Orvane"), lib.orvaneHandOver);
     // The pedigree details grid picks its pedigrees with the search wizard in its edit run type.
     lib.pedigreeEditWizard.make = [](QWidget *owner) -> std::unique_ptr<IPedigreeEditWizard> {
         return libraryAdvancedSearch(asfEdit, owner);

@@ -20,6 +20,7 @@
 #include "model/forms/uPartnershipForm.h"
 #include "model/uCsvExport.h"
 #include "model/uDebugDump.h"
+#include "model/uGedcomHooks.h"
 #include "model/uModelForms.h"
 #include "model/uPartnershipEditor.h"
 #include "model/uPedigree.h"
@@ -157,6 +158,11 @@ struct TLibraryContext
     // 13 on. "Document Pedigree" writes its dump through the drawing export.
     TDebugDumpWriter debugDumpWriter;
     std::optional<TRegistration<TDebugDumpWriter>> debugDumpWriterInPlace;
+    // The GEDCOM writer and the hand-over to the earlier program, as the model reaches them.
+    TGedcomWriter gedcomWriter;
+    std::optional<TRegistration<TGedcomWriter>> gedcomWriterInPlace;
+    TOrvaneHandOver orvaneHandOver;
+    std::optional<TRegistration<TOrvaneHandOver>> orvaneHandOverInPlace;
     // The search wizard in its edit run type, with which the pedigree details grid picks.
     TPedigreeEditWizardFactory pedigreeEditWizard;
     std::optional<TRegistration<TPedigreeEditWizardFactory>> pedigreeEditWizardInPlace;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "foundation/uAttributes.h"
+#include "foundation/uScopedInstance.h"
+
+class TPedigree;
+
+/**
+ * A small family for the GEDCOM tests, as each of its people shows one thing the dialect
+ * carries:
+ * - index 0, John Smith: a male proband born 15 Jun 1950;
+ * - 1, Mary Smith: deceased without a date of death, born "Mar 1952", aged about 70, with
+ *   breast cancer at 42 and 55;
+ * - 2: a hidden daughter, numbered but not written;
+ * - 3, Anne Smith: identical twin of 4, a "+" mark, a BRCA1 test, two lines of information
+ *   and a comment with an at-sign;
+ * - 4, Bea: twin of 3, colon polyps without an age, a positive ER and a height;
+ * - 5: a deleted individual.
+ * The disease key holds "Breast cancer", "Ovarian cancer (i.e. epithelial origin)" and
+ * "Colon polyps"; the family is "Smith", number "F-12", its information dated 5 Mar 2012.
+ */
+class TGedcomFamilyFixture
+{
+public:
+    TGedcomFamilyFixture();
+    ~TGedcomFamilyFixture();
+
+    /** Adds the diseases and the people above to an empty pedigree. */
+    void fill(TPedigree &pedigree);
+
+private:
+    TViewAttributes fSettings{nullptr};
+    TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
+};
