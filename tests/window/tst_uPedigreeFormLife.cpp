@@ -875,7 +875,7 @@ TEST_F(WindowLife, TheAdministrationsBatchActionsFollowTheirSources)
     QString &oldString = DBConnections().Connections[Orvane3DB].connectionStr;
     const QString formerString = oldString;
     oldString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=old.mdb");
-    bool folderEnabled = true;
+    bool folderEnabled = false;
     bool orvane3Enabled = false;
     scriptedPresenter().answerModal([&](QDialog &dialog) {
         auto &form = dynamic_cast<TUserAdministrationForm &>(dialog);
@@ -890,8 +890,8 @@ TEST_F(WindowLife, TheAdministrationsBatchActionsFollowTheirSources)
     UserAdministration();
     oldString = formerString;
 
-    // The family files' source still waits for its unit.
-    EXPECT_FALSE(folderEnabled);
+    // The family files' source is a real one: its batch is offered.
+    EXPECT_TRUE(folderEnabled);
     EXPECT_TRUE(orvane3Enabled);
     ASSERT_EQ(old->loads.size(), 1u);
     EXPECT_EQ(old->loads[0].number, QStringLiteral("7001"));

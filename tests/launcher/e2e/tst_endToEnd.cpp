@@ -541,46 +541,28 @@ TEST_F(EndToEnd, AFamilyIsFoundByItsNumberAndOpenedFromTheStartupForm)
     form.close();
 }
 
-// The letters of the source rows reach the library's sources, which say for now that they are
-// not available; Shift+"P" has the library save the found family's drawing as "ped.jpg" in the
-// user's own folder, without showing its window.
+// The letters of the source rows reach the library's sources; Shift+"P" has the library save
+// the found family's drawing as "ped.jpg" in the user's own folder, without showing its window.
 TEST_F(EndToEnd, SourceLettersReachTheirSourcesAndShiftPSavesTheDrawing)
 {
     const std::unique_ptr<TStartupForm> started = startedForTheFirstTime();
     ASSERT_NE(started, nullptr);
     TStartupForm &form = *started;
 
-    // The family-history XML source asks for its file; cancelled, it reads nothing and says
-    // nothing.
-    {
+    // The GEDCOM and family-history XML sources ask for their files; cancelled, they read
+    // nothing and say nothing.
+    for (const auto &[key, title] :
+         {std::pair{Qt::Key_G, "Locate the GEDCOM file (Encrypted or not)"},
+          std::pair{Qt::Key_Z, "Locate the XML family file"}}) {
+        SCOPED_TRACE(title);
         TUserAtScreen locate({
-            {QStringLiteral("Locate the XML family file"),
+            {QString::fromLatin1(title),
              [](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); }},
         });
-        form.FormKeyUp(Qt::Key_Z, Qt::NoModifier);
+        form.FormKeyUp(key, Qt::NoModifier);
         EXPECT_TRUE(locate.done());
         EXPECT_TRUE(locate.unexpected.isEmpty())
             << qPrintable(locate.unexpected.join(QLatin1Char('\n')));
-        EXPECT_TRUE(form.isVisible());
-    }
-
-    for (const auto &[key, code] : {std::pair{Qt::Key_G, 458}}) {
-        SCOPED_TRACE(code);
-        QString told;
-        TUserAtScreen source({
-            {QStringLiteral("Loading pedigree"),
-             [&told](QWidget *message) {
-                 told = describe(message);
-                 click(message, QStringLiteral("Close"));
-             }},
-        });
-        form.FormKeyUp(key, Qt::NoModifier);
-        EXPECT_TRUE(source.done());
-        EXPECT_TRUE(source.unexpected.isEmpty())
-            << qPrintable(source.unexpected.join(QLatin1Char('\n')));
-        EXPECT_TRUE(told.contains(QStringLiteral("This source of families is not available yet.")))
-            << qPrintable(told);
-        EXPECT_TRUE(told.contains(QStringLiteral("Input type %1 ").arg(code))) << qPrintable(told);
         EXPECT_TRUE(form.isVisible());
     }
 
