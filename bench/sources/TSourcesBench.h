@@ -30,17 +30,6 @@ namespace sourcesbench {
 extern TPedigreeDataModule *gModule;
 
 /**
- * Times whole loads through the source, one new family a round (its number set to `number`
- * first), every row stored; each stored family's lock is cleared outside the timing. The
- * counter "individuals" gives the family's size.
- */
-void timeStoredLoads(benchmark::State &state,
-                     TPedigreeSources &source,
-                     TPedigreeDBSource &database,
-                     int inputType,
-                     const QString &number = QString());
-
-/**
  * Fills an empty pedigree with a seeded family for the GEDCOM cases (cousin marriages, twins,
  * dates, ages, two diagnoses on average from a key of eight cancers, tests), after starting
  * the disease key afresh with those diseases.

@@ -14,31 +14,6 @@
 
 namespace sourcesbench {
 TPedigreeDataModule *gModule = nullptr;
-
-void timeStoredLoads(benchmark::State &state,
-                     TPedigreeSources &source,
-                     TPedigreeDBSource &database,
-                     int inputType,
-                     const QString &number)
-{
-    int individuals = 0;
-    for (auto _ : state) {
-        TPedigree pedigree;
-        if (!number.isEmpty())
-            pedigree.setPedigreeNumber(number);
-        QString info;
-        bool boxSet = false;
-        if (source.getPedigree(inputType, pedigree, info, {}, boxSet, false) != 0) {
-            state.SkipWithError("the load failed");
-            break;
-        }
-        individuals = pedigree.numSymbols();
-        state.PauseTiming();
-        database.clearPedigreeLock(pedigree.DBPedigreeID());
-        state.ResumeTiming();
-    }
-    state.counters["individuals"] = individuals;
-}
 } // namespace sourcesbench
 
 int main(int argc, char **argv)

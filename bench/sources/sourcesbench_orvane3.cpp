@@ -150,7 +150,12 @@ void BM_Orvane3FamilyStored(benchmark::State &state)
     TPedigreeDBSource *databasePointer = &database;
     TOrvane3Source source(
         &owner, sourcesbench::gModule, [databasePointer] { return databasePointer; }, nullptr);
-    sourcesbench::timeStoredLoads(state, source, database, 701, QStringLiteral("GEN-1"));
+    const sourcesbench::TBenchLoad byNumber = sourcesbench::sourceLoad(source, 701);
+    sourcesbench::timeNewLoads(
+        state, database, [&byNumber](TPedigree &pedigree, const TCheckDBPedigree &check) {
+            pedigree.setPedigreeNumber(QStringLiteral("GEN-1"));
+            return byNumber(pedigree, check);
+        });
 }
 BENCHMARK(BM_Orvane3FamilyStored)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
