@@ -1442,7 +1442,7 @@ QString TReadReport::message() const
 
 QString TReadReport::logLine() const
 {
-    QStringList parts{QStringLiteral("%1 individuals, %2 families").arg(individuals).arg(families)};
+    QStringList parts{QStringLiteral("%1 individuals, %2 families.").arg(individuals).arg(families)};
     parts += skippedKinds(*this);
     return parts.join(QLatin1Char(' '));
 }

@@ -382,14 +382,16 @@ bool TRezuzSource::connectionIsAvailable(bool silent)
         const bool reference =
             fModule && fModule->openNamedConnection(fReference, QStringLiteral("SMSRef"));
         connectionset = data && reference;
-        if (!connectionset && !silent)
-            showMessageDialog(kCheckingTitle,
-                              QStringLiteral("Unable to open Rezuz data source."),
-                              QStringLiteral("Please check the Rezuz database is available."),
-                              cbOK,
-                              0,
-                              tiInformation);
     }
+    // The connections are tried once a session, but each load that finds them closed says so:
+    // a later click on "Rezuz" must not end without a word.
+    if (!connectionset && !silent)
+        showMessageDialog(kCheckingTitle,
+                          QStringLiteral("Unable to open Rezuz data source."),
+                          QStringLiteral("Please check the Rezuz database is available."),
+                          cbOK,
+                          0,
+                          tiInformation);
     return connectionset;
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/uMessageDialog.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -211,6 +212,36 @@ TEST(TaskDialog, aBoxIsWideEnoughForItsTitle)
         EXPECT_EQ(box.findChild<QLineEdit *>()->maxLength(), 10);
         EXPECT_EQ(box.textValue(), QStringLiteral("Longer tha"));
     }
+}
+
+// A dialog of the presenter while none of the program's windows has the focus (an outside
+// program took it) still belongs to a shown window, so that it cannot open behind it; a hidden
+// or minimised window is not taken.
+TEST(TaskDialog, aDialogWithoutAnActiveWindowBelongsToAShownOne)
+{
+    QWidget hidden;
+    QWidget minimised;
+    minimised.showMinimized();
+    if (QApplication::activeWindow() || QApplication::activeModalWidget())
+        GTEST_SKIP() << "a window has the focus on this platform";
+    EXPECT_EQ(dialogParent(), nullptr);
+    QWidget shown;
+    shown.show();
+    EXPECT_EQ(dialogParent(), &shown);
+
+    TWidgetPresenter presenter;
+    QWidget *owner = nullptr;
+    QTimer::singleShot(0, [&owner] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        owner = dialog->parentWidget();
+        dialog->close();
+    });
+    TFileRequest request;
+    request.kind = TFileRequest::Save;
+    request.title = QStringLiteral("Save the message");
+    EXPECT_TRUE(presenter.chooseFile(request).isEmpty());
+    EXPECT_EQ(owner, &shown);
 }
 
 } // namespace

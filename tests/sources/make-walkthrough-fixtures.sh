@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Writes the outside databases for trying the sources by hand into FOLDER:
-#   FOLDER/rezuz/            the Rezuz pair ("smsData.mdb", "smsRef.mdb"), by makeRezuzPair
+#   FOLDER/rezuz/            the Rezuz pair ("smsData.mdb", "smsRef.mdb"), by makeFixtureDatabases
 #   FOLDER/clinic.db         a clinic's own database: families, people and diagnoses
 #   FOLDER/clinic-queries.txt its link file, the three queries over those tables (the find
 #                            form titles its first columns number, name, id, comment)
 #   FOLDER/plugin/           replies for the sample plug-in: "reply.bin" (a family of four with
 #                            diagnoses and two markers), "markers.bin" (their alleles) and
 #                            "reply-damaged.bin" (a row count beyond what the reply holds)
+#   FOLDER/orvane3.db        the earlier program's version-3 database, by makeFixtureDatabases
+#   FOLDER/gedcom/           GEDCOM files the reader refuses: "other-program.ged" (another
+#                            program's style, no "_FHDR") and "damaged.ged" (bytes without a
+#                            header record); and "cut-off.ged", read with a warning (no trailer)
 # and prints the connection strings to give the "SMSData" and "ExternalDB" connections.
 #
 # With PLUGIN=1 the sample plug-in is also copied beside the build's main library, so that the
@@ -24,7 +28,7 @@ mkdir -p "$folder/rezuz"
 folder="$(cd "$folder" && pwd)"
 
 rm -f "$folder/rezuz/smsData.mdb" "$folder/rezuz/smsRef.mdb"
-"$build/tests/sources/makeRezuzPair" "$folder/rezuz" >/dev/null
+"$build/tests/sources/makeFixtureDatabases" rezuz "$folder/rezuz" >/dev/null
 
 rm -f "$folder/clinic.db"
 sqlite3 "$folder/clinic.db" <<'SQL'
@@ -93,6 +97,17 @@ head_of() { printf '%s\0' 1 1 1 "$1" "$2" 42 yyyymmdd F; }
   row S1 2=Hugh 3=Swift 7=M
 } | utf16 >"$folder/plugin/reply-damaged.bin"
 
+rm -f "$folder/orvane3.db"
+"$build/tests/sources/makeFixtureDatabases" orvane3 "$folder/orvane3.db" >/dev/null
+
+mkdir -p "$folder/gedcom"
+printf '%s\r\n' "0 HEAD" "1 SOUR OTHERPROG" "1 CHAR UTF-8" "0 @I1@ INDI" "1 NAME Ruth /Hale/" \
+  "1 SEX F" "0 TRLR" >"$folder/gedcom/other-program.ged"
+printf '%s\r\n' "0 HEAD" "1 SOUR Lineacor" "1 _FHDR" "0 @I1@ INDI" "1 NAME Ruth /Hale/" \
+  "1 SEX F" "1 BIRT" "2 DATE 12 MAR 1919" >"$folder/gedcom/cut-off.ged"
+{ printf '\x00\x9c\xffPK'; head -c 200 /dev/zero; printf '1 _FHDR\r\n0 @I1@ INDI\r\n'; } \
+  >"$folder/gedcom/damaged.ged"
+
 if [[ "${PLUGIN:-}" == 1 ]]; then
   cp "$build/tests/sources/plugin/plugins/libQZExtSample.so" "$build/src/"
   echo "Plug-in:    $build/src/libQZExtSample.so (remove it before running the tests)"
@@ -116,3 +131,4 @@ fi
 echo "SMSData:    Provider=Microsoft.Jet.OLEDB.4.0;Data Source=$folder/rezuz/smsData.mdb"
 echo "ExternalDB: Provider=Microsoft.Jet.OLEDB.4.0;Data Source=$folder/clinic.db"
 echo "Link file:  $folder/clinic-queries.txt"
+echo "Orvane3DB:  Provider=Microsoft.Jet.OLEDB.4.0;Data Source=$folder/orvane3.db"

@@ -702,7 +702,7 @@ TEST(GedcomReaderReport, messageAndLogLineNameWhatWasSkipped)
          {"1 NOTE", "does not know: 1", "does not hold: 1", "left empty: 1", "\"0 TRLR\""})
         EXPECT_TRUE(message.contains(QLatin1String(part))) << part;
     EXPECT_FALSE(read.report.logLine().contains(QLatin1Char('\n')));
-    EXPECT_TRUE(read.report.logLine().startsWith(QStringLiteral("1 individuals, 0 families")));
+    EXPECT_TRUE(read.report.logLine().startsWith(QStringLiteral("1 individuals, 0 families. ")));
 }
 
 } // namespace

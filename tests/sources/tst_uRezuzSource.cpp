@@ -255,10 +255,16 @@ TEST_F(TRezuzSourceTest, aRezuzThatCannotBeReachedEndsTheLoadWithoutTheFindDialo
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().title, QStringLiteral("Checking Rezuz datasource"));
     EXPECT_EQ(shown.back().instruction, QStringLiteral("Unable to open Rezuz data source."));
-    // Tried once: later calls, silent or not, answer what the first found.
-    EXPECT_FALSE(fRezuz->connectionIsAvailable(false));
+    // Tried once: later calls answer what the first found; a silent one says nothing, a load
+    // says again that Rezuz cannot be reached.
     EXPECT_FALSE(fRezuz->connectionIsAvailable());
     EXPECT_TRUE(ui().messages.empty());
+    ui().answerMessage(mrOk);
+    EXPECT_EQ(load(pedigree), -1);
+    EXPECT_EQ(fFindCalls, 0);
+    const std::vector<TMessageRequest> again = takeMessages();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].instruction, QStringLiteral("Unable to open Rezuz data source."));
 }
 
 TEST_F(TRezuzSourceTest, withoutTheWindowNoFamilyIsChosenAndNothingIsStored)

@@ -65,10 +65,28 @@ constexpr int kTitleBarFurniture = 6;
 QWidget *ownerWidget(QObject *owner)
 {
     QWidget *widget = qobject_cast<QWidget *>(owner);
-    return widget ? widget : QApplication::activeWindow();
+    return widget ? widget : dialogParent();
 }
 
 } // namespace
+
+QWidget *dialogParent()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    // No window of ours has the focus, e.g. after an outside program took it for a moment: a
+    // dialog without an owner can then open behind the program's windows, where nobody sees
+    // it. It goes on the window the user is working in instead.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = window->windowType();
+        if (window->isVisible() && !window->isMinimized()
+            && (type == Qt::Window || type == Qt::Dialog))
+            return window;
+    }
+    return nullptr;
+}
 
 int widthForTitle(const QWidget &window, const QString &title)
 {
@@ -266,7 +284,7 @@ int TWidgetPresenter::showMessage(const TMessageRequest &request)
 
 std::optional<QString> TWidgetPresenter::input(const TInputRequest &request)
 {
-    QInputDialog dialog(QApplication::activeWindow());
+    QInputDialog dialog(dialogParent());
     prepareInputDialog(dialog, request);
     centreOnScreen(dialog);
     if (dialog.exec() != QDialog::Accepted)
@@ -276,7 +294,7 @@ std::optional<QString> TWidgetPresenter::input(const TInputRequest &request)
 
 QString TWidgetPresenter::chooseFile(const TFileRequest &request)
 {
-    QWidget *parent = QApplication::activeWindow();
+    QWidget *parent = dialogParent();
     const QString start = request.fileName.isEmpty()
                               ? request.folder
                               : QDir(request.folder).filePath(request.fileName);
@@ -303,7 +321,7 @@ void TWidgetPresenter::showText(const TTextRequest &request)
         window->show(request);
         return;
     }
-    QDialog dialog(QApplication::activeWindow());
+    QDialog dialog(dialogParent());
     dialog.setWindowTitle(request.title);
     auto *layout = new QVBoxLayout(&dialog);
     auto *text = new QPlainTextEdit(request.text, &dialog);

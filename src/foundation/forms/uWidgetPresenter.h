@@ -37,6 +37,11 @@ private:
  * the window's font, with room for the bar's icon and buttons; at most the screen's width.
  */
 int widthForTitle(const QWidget &window, const QString &title);
+/**
+ * The window a dialog of the presenter belongs to: the modal dialog open, else the active
+ * window, else a shown window of the program, so that the dialog never opens behind them.
+ */
+QWidget *dialogParent();
 /** Makes a window at least as wide as its title needs (widthForTitle). */
 void widenForTitle(QWidget &window);
 
