@@ -16,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
 #include <functional>
 
 class TPedigree;
@@ -28,13 +27,6 @@ namespace sourcesbench {
 
 /** The data module of the database the benchmarks store into, while they run. */
 extern TPedigreeDataModule *gModule;
-
-/**
- * Fills an empty pedigree with a seeded family for the GEDCOM cases (cousin marriages, twins,
- * dates, ages, two diagnoses on average from a key of eight cancers, tests), after starting
- * the disease key afresh with those diseases.
- */
-void fillGedcomFamily(TPedigree &pedigree, int persons, std::uint32_t seed);
 
 /** Answers messages with OK and each number question with a new number "BENCH-n". */
 class TAnsweringPresenter final : public TPresenter

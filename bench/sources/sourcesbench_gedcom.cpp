@@ -3,7 +3,7 @@
 // the family in memory, decoding, records, handlers and links included (goal: under 250 ms).
 // Nothing is stored: the source stores the family afterwards.
 
-#include "TSourcesBench.h"
+#include "TGedcomFamily.h"
 #include "foundation/uAttributes.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
@@ -23,7 +23,7 @@ QByteArray generatedGedcom(int persons, std::uint32_t seed)
     TViewAttributes settings{nullptr};
     const TScopedInstance<TViewAttributes> settingsInPlace(settings);
     TPedigree pedigree;
-    sourcesbench::fillGedcomFamily(pedigree, persons, seed);
+    fillGeneratedGedcomFamily(pedigree, persons, seed);
     gedcom::TWriteOptions options;
     options.today = QDate(2024, 1, 1);
     QByteArray bytes = gedcom::gedcomBytes(pedigree, options).bytes;

@@ -1088,7 +1088,8 @@ void TReader::readIndividualLine(const TLine &line, TSymbol &sym, int index)
     case iTestReceived: {
         TTestResult &test = currentTest(sym);
         const std::optional<TGedcomDate> date = parseDate(value);
-        if (!date)
+        // A test without a date has an empty "_TESTDATE" line: no date to read, none lost.
+        if (!date && !value.isEmpty())
             ++fReport.datesDropped;
         (tag == iTestDate ? test.ttDate : test.ttDateReceived) =
             date ? qDateToDateTime(date->date) : 0;

@@ -1,9 +1,12 @@
 #include "TGedcomFamily.h"
 
+#include "../model/TGeneratedPedigree.h"
 #include "foundation/uAgeCodes.h"
+#include "foundation/uRezuzDate.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -15,7 +18,8 @@ std::unique_ptr<TRezuzDate> exactDate(int year, int month, int day)
     return date;
 }
 
-TSymbol *person(TPedigree &pedigree, eSexes sex, const char *first, const char *last, int col, int row)
+TSymbol *
+person(TPedigree &pedigree, eSexes sex, const char *first, const char *last, int col, int row)
 {
     TSymbol *symbol = pedigree.addSymbol();
     symbol->setSex(sex);
@@ -25,6 +29,15 @@ TSymbol *person(TPedigree &pedigree, eSexes sex, const char *first, const char *
     symbol->setRow(row);
     return symbol;
 }
+
+const char *const kGeneratedDiseases[] = {"Breast cancer",
+                                          "Ovarian cancer (i.e. epithelial origin)",
+                                          "Colorectal cancer",
+                                          "Prostate cancer",
+                                          "Endometrial cancer",
+                                          "Melanoma",
+                                          "Pancreatic cancer",
+                                          "Gastric cancer"};
 
 } // namespace
 
@@ -95,4 +108,54 @@ void TGedcomFamilyFixture::fill(TPedigree &pedigree)
 
     TSymbol *gone = person(pedigree, male, "Gone", "Smith", 40, 0);
     gone->setDeleteSymbol(1);
+}
+
+void fillGeneratedGedcomFamily(TPedigree &pedigree, int persons, std::uint32_t seed)
+{
+    resetManifestationState();
+    int dbID = 0;
+    for (const char *name : kGeneratedDiseases)
+        Manifestations().addManifestation(QString::fromLatin1(name), 1, 0, ++dbID, QString());
+    TPedigreeGenerator::fill(pedigree, TPedigreeGenerator::plan(persons, seed));
+
+    TSeededDraws draws(seed ^ 0x6ed0u);
+    const int diseases = int(std::size(kGeneratedDiseases));
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        TSymbol &symbol = *pedigree.getSymbol(i);
+        auto born = std::make_unique<TRezuzDate>();
+        born->setAsDateTime(
+            QDate(1900 + draws.below(110), 1 + draws.below(12), 1 + draws.below(28)));
+        if (draws.below(4) == 0)
+            born->setCertainty(TDateCertainties{dcNoDay});
+        symbol.setDOB(std::move(born));
+        symbol.setAge((20 + draws.below(70)) | (draws.below(5) == 0 ? kAgeAbout : 0));
+        if (draws.below(6) == 0)
+            symbol.setIndState(Deceased);
+        // 0 to 4 diagnoses of different diseases: two on average.
+        const int count = draws.below(5);
+        const int first = draws.below(diseases);
+        for (int d = 0; d < count; ++d) {
+            int index = -1;
+            bool changed = false;
+            symbol.addManifestation((first + d) % diseases,
+                                    30 + draws.below(40),
+                                    draws.coin() ? 0 : 50 + draws.below(20),
+                                    0,
+                                    0,
+                                    index,
+                                    changed,
+                                    -1);
+        }
+        if (draws.below(5) == 0) {
+            auto test = std::make_unique<TTestResult>();
+            test->ttKind = 1 + draws.below(3);
+            test->ttTest = QStringLiteral("BRCA%1").arg(1 + draws.below(2));
+            test->ttDate = qDateToDateTime(QDate(2000 + draws.below(25), 1 + draws.below(12), 1));
+            test->ttResult = draws.below(1000) / 10.0;
+            test->ttDetail = QStringLiteral("c.%1del").arg(draws.below(5000));
+            symbol.testResults().push_back(std::move(test));
+        }
+        symbol.setCol(10 * (i % 200));
+        symbol.setRow(40 * (i / 200));
+    }
 }

@@ -3,6 +3,8 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uScopedInstance.h"
 
+#include <cstdint>
+
 class TPedigree;
 
 /**
@@ -32,3 +34,13 @@ private:
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
 };
+
+/**
+ * Fills an empty pedigree with a seeded family of about `persons` for the GEDCOM tests and
+ * benchmarks, after starting the disease key afresh with eight cancers: the generated pedigree
+ * (first-cousin marriages, so the family has loops; second partners; twins) with a date of
+ * birth (a quarter without the day), an age (a fifth of them approximate), deaths, 0 to 4
+ * diagnoses of different diseases with one or two ages at diagnosis (two on average), tests
+ * and positions. The same seed gives the same family.
+ */
+void fillGeneratedGedcomFamily(TPedigree &pedigree, int persons, std::uint32_t seed);

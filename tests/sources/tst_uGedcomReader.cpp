@@ -348,6 +348,18 @@ TEST(GedcomReaderDates, unknownDeathDateAndDatesOutsideBirthAndDeath)
     EXPECT_EQ(read.report.datesDropped, 0);
 }
 
+TEST(GedcomReaderDates, anEmptyTestDateIsNoDateRatherThanAnUnreadableOne)
+{
+    TRead read(file("0 @I1@ INDI\n2 _TEST BRCA1\n3 _TESTKIND 1\n3 _TESTDATE\n"
+                    "3 _TESTRECEIVED \n3 _TESTRESULT    1.000\n"));
+    ASSERT_EQ(read.outcome, TReadOutcome::read);
+    ASSERT_EQ(read.sym(0).testResults().size(), 1u);
+    EXPECT_EQ(read.sym(0).testResults()[0]->ttDate, 0);
+    EXPECT_EQ(read.sym(0).testResults()[0]->ttDateReceived, 0);
+    EXPECT_EQ(read.report.datesDropped, 0);
+    EXPECT_FALSE(read.report.anythingSkipped()) << read.report.message().toStdString();
+}
+
 // ---- the individual's tags ----
 
 TEST(GedcomReaderIndividual, everyTagOfTheIndividualTable)

@@ -1,0 +1,676 @@
+#include "TFamilyGenerator.h"
+#include "TGedcomFamily.h"
+#include "foundation/uAgeCodes.h"
+#include "foundation/uGraphics.h"
+#include "foundation/uRezuzDate.h"
+#include "model/uManifestations.h"
+#include "model/uNoIssueRelationships.h"
+#include "model/uPedigree.h"
+#include "model/uRelationships.h"
+#include "model/uSymbols.h"
+#include "sources/uGedcomReader.h"
+#include "sources/uGedcomWriter.h"
+
+#include <QDate>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+// A family written by the GEDCOM writer and read back by the reader is compared field by field
+// with what was written. What the dialect has no place for is not compared:
+// - ids: the individual id becomes the written number ("_ID"); database ids are not written;
+// - uncertain parts of a date ("?" after day, month or year), the time of a test's dates and a
+//   date of death of someone not dead; suicide comes back as death;
+// - the marks of an age at diagnosis (only its years are written), the diagnoses' other
+//   statuses and the disease key's colours and patterns;
+// - pregnancy numbers, which the reader makes from the twin ids;
+// - a partnership's attributes: the family records carry no "_TYPE" or "NAME", so every couple
+//   comes back with the default ones, drawn as the settings say;
+// - a row's remainder below 4: "_PY" holds the row divided by 4;
+// - maiden, known-as and previous names, addresses, samples, markers and typings, which only the
+//   earlier program writes, and the symbol marks without a letter (quadrant shadings and such);
+// - hidden and deleted individuals, who have no record.
+// The test families set only what is carried, and never more marks than "_GENSTAT" holds.
+
+namespace {
+
+/** One field as text, named for the failure message. */
+struct TField
+{
+    const char *name;
+    QString value;
+};
+
+/** What one record carries: who it is ("I4 Anne Smith", "family") and its fields. */
+struct TCarried
+{
+    QString who;
+    std::vector<TField> fields;
+};
+
+/** The file's number of each individual ("I4"); empty for those without a record. */
+using TNumbers = std::vector<QString>;
+
+/** The partners each individual has a couple with, by index. */
+using TPartners = std::vector<std::set<int>>;
+
+template <typename E> QString named(E value)
+{
+    const int ordinal = int(value);
+    return ordinal >= 0 && ordinal < int(enumNames<E>.size())
+               ? QString::fromLatin1(enumNames<E>[std::size_t(ordinal)])
+               : QString::number(ordinal);
+}
+
+/** The known parts of a date, "?" for a missing one: "1952-03-?", "1952-?-?"; empty for none. */
+QString dateText(const TRezuzDate &date)
+{
+    const QDate value = date.toQDate();
+    if (date.isNull() || date.certainty() == TDateCertainties{dcNoDate} || !value.isValid())
+        return {};
+    const TDateCertainties certainty = date.certainty();
+    return QStringLiteral("%1-%2-%3")
+        .arg(value.year())
+        .arg(certainty.contains(dcNoMonth) ? QStringLiteral("?") : QString::number(value.month()))
+        .arg(certainty.contains(dcNoDay) ? QStringLiteral("?") : QString::number(value.day()));
+}
+
+/** A date-time value's day; empty for none (0). */
+QString dayText(double value)
+{
+    return value == 0 ? QString() : dateTimeToQDate(value).toString(Qt::ISODate);
+}
+
+/** A list of lines with their count, so that {"a | b"} and {"a", "b"} differ. */
+QString linesText(const QStringList &lines)
+{
+    return QStringLiteral("%1: %2").arg(lines.size()).arg(lines.join(QStringLiteral(" | ")));
+}
+
+QString marksText(TSymbolSets marks)
+{
+    QStringList names;
+    for (int mark = 0; mark < enumCount<eSymbolTypes>; ++mark)
+        if (marks.contains(eSymbolTypes(mark)))
+            names += named(eSymbolTypes(mark));
+    return names.join(u' ');
+}
+
+/** The diagnoses by disease name with the years of both ages ("Melanoma 42&0"), sorted. */
+QString diagnosesText(const TSymbol &symbol)
+{
+    QStringList diagnoses;
+    for (int d = 0; d < symbol.numManifestations(); ++d) {
+        const TIndManifestation &diagnosis = *symbol.getManifestation(d);
+        const TManifestation *disease = Manifestations().getManifestation(diagnosis.ID());
+        const TManifestationStatuses &statuses = diagnosis.ManifestationStatus();
+        diagnoses += QStringLiteral("%1 %2&%3")
+                         .arg(disease ? disease->description() : QStringLiteral("?"))
+                         .arg(std::max(statuses.getAgeDiagnosed(1), 0) & kAgeNumberMask)
+                         .arg(std::max(statuses.getAgeDiagnosed(2), 0) & kAgeNumberMask);
+    }
+    diagnoses.sort();
+    return diagnoses.join(QStringLiteral("; "));
+}
+
+QString testsText(const TSymbol &symbol)
+{
+    QStringList tests;
+    for (const auto &test : symbol.testResults())
+        tests += QStringLiteral("%1 kind %2 on %3 received %4: %5 %6")
+                     .arg(test->ttTest)
+                     .arg(test->ttKind)
+                     .arg(dayText(test->ttDate), dayText(test->ttDateReceived))
+                     .arg(test->ttResult, 0, 'f', 3)
+                     .arg(test->ttDetail);
+    return tests.join(QStringLiteral("; "));
+}
+
+/** The risk details that are set, by name ("ER=1 Height=1.63"). */
+QString riskText(const TRiskInfoRec &risk)
+{
+    QStringList set;
+    const auto add = [&set](const char *name, double value) {
+        if (value != 0)
+            set += QStringLiteral("%1=%2").arg(QLatin1StringView(name)).arg(value, 0, 'g', 9);
+    };
+    add("BTest", risk.BoadiceaTest());
+    add("BTestRes", risk.BoadiceaTestResult());
+    add("ER", risk.ER());
+    add("PR", risk.PR());
+    add("HER2", risk.HER2());
+    add("CK14", risk.CK14());
+    add("CK56", risk.CK56());
+    add("IDC", risk.IDCGrade());
+    add("Oophorectomy", risk.Oophorectomy());
+    add("OophorectomyAge", risk.OophorectomyAge());
+    add("MLH1", risk.MLH1());
+    add("MSH2", risk.MSH2());
+    add("MSH6", risk.MSH6());
+    add("CDKN2A", risk.CDKN2A());
+    add("MSI", risk.MSI());
+    add("CRClocation", risk.CRClocation());
+    add("ExtraColonic", risk.ExtraColonic());
+    add("MenarcheAge", risk.MenarcheAge());
+    add("MenopauseStatus", risk.MenopauseStatus());
+    add("MenopauseAge", risk.MenopauseAge());
+    add("Hyperplasia", risk.Hyperplasia());
+    add("Atypical", risk.Atypical());
+    add("LCIS", risk.LCIS());
+    add("HRTUse", risk.HRTUse());
+    add("HRTLength", risk.HRTLength());
+    add("HRTType", risk.HRTType());
+    add("HRTAgo", risk.HRTAgo());
+    add("Height", risk.Height());
+    add("Weight", risk.Weight());
+    return set.join(u' ');
+}
+
+QString numberOf(const TNumbers &numbers, int index)
+{
+    return index >= 0 && index < int(numbers.size()) ? numbers[std::size_t(index)] : QString();
+}
+
+QString partnersText(const TPartners &partners, const TNumbers &numbers, int index)
+{
+    QStringList names;
+    for (const int partner : partners[std::size_t(index)])
+        if (const QString number = numberOf(numbers, partner); !number.isEmpty())
+            names += number;
+    names.sort();
+    return names.join(u' ');
+}
+
+/**
+ * What the individual's record carries. `asWritten` gives the row as it comes back: divided by
+ * 4 toward zero and multiplied again.
+ */
+TCarried carriedIndividual(const TPedigree &pedigree,
+                           int index,
+                           const TNumbers &numbers,
+                           const TPartners &partners,
+                           bool asWritten)
+{
+    const TSymbol &s = *pedigree.getSymbol(index);
+    return {numberOf(numbers, index) + u' ' + s.FirstName() + u' ' + s.LastName(),
+            {
+                {"sex", named(s.sex())},
+                {"first name", s.FirstName()},
+                {"last name", s.LastName()},
+                {"father", numberOf(numbers, s.DadID())},
+                {"mother", numberOf(numbers, s.MumID())},
+                {"partners", partnersText(partners, numbers, index)},
+                {"date of birth", dateText(s.DOB())},
+                {"date of death", dateText(s.DOD())},
+                {"state", named(s.IndState())},
+                {"age", ageToText(s.age())},
+                {"information", linesText(s.AdditionalInfo())},
+                {"comment", linesText(s.comment())},
+                {"proband", named(s.probandStatus())},
+                {"marks", marksText(s.SymbolSet())},
+                {"twin of", numberOf(numbers, s.TwinID())},
+                {"pregnancy", named(s.PregnancyType())},
+                {"diagnoses", diagnosesText(s)},
+                {"tests", testsText(s)},
+                {"risk details", riskText(s.RiskInfoRec())},
+                {"column", QString::number(s.col())},
+                {"row", QString::number(asWritten ? s.row() / 4 * 4 : s.row())},
+            }};
+}
+
+QString diseaseKeyText()
+{
+    QStringList names;
+    for (int d = 0; d < Manifestations().numManifestations(); ++d)
+        names += Manifestations().getManifestation(d)->description();
+    return names.join(QStringLiteral(" | "));
+}
+
+/** The family's own fields; the number and author as the file gives them to the source. */
+TCarried carriedFamily(const TPedigree &pedigree,
+                       const QString &number,
+                       const QString &drawnBy,
+                       bool positionsSet)
+{
+    return {QStringLiteral("family"),
+            {
+                {"number", number},
+                {"name", pedigree.name()},
+                {"information date", dateText(pedigree.DateCreated())},
+                {"date taken", dateText(pedigree.DatePedigreeTaken())},
+                {"drawn by", drawnBy},
+                {"positions set", positionsSet ? QStringLiteral("yes") : QStringLiteral("no")},
+                {"disease key", diseaseKeyText()},
+            }};
+}
+
+/** The family record, then each individual that has a record, in list order. */
+std::vector<TCarried> carried(const TPedigree &pedigree,
+                              TCarried family,
+                              const TNumbers &numbers,
+                              const TPartners &partners,
+                              bool asWritten)
+{
+    std::vector<TCarried> records{std::move(family)};
+    for (int i = 0; i < pedigree.numSymbols(); ++i)
+        if (!numberOf(numbers, i).isEmpty())
+            records.push_back(carriedIndividual(pedigree, i, numbers, partners, asWritten));
+    return records;
+}
+
+/**
+ * Every field that differs, one line each ("I4 Anne Smith, date of birth: read "…", written
+ * "…""), the first 25 of them and how many there were; empty when the families are the same.
+ */
+std::string differences(const std::vector<TCarried> &read, const std::vector<TCarried> &written)
+{
+    constexpr int kShown = 25;
+    QStringList lines;
+    int count = 0;
+    const auto differ = [&](const QString &where, const QString &r, const QString &w) {
+        if (r == w)
+            return;
+        if (++count <= kShown)
+            lines += QStringLiteral("%1: read \"%2\", written \"%3\"").arg(where, r, w);
+    };
+    differ(
+        QStringLiteral("records"), QString::number(read.size()), QString::number(written.size()));
+    for (std::size_t r = 0; r < std::min(read.size(), written.size()); ++r) {
+        differ(QStringLiteral("record %1").arg(r), read[r].who, written[r].who);
+        const std::vector<TField> &readFields = read[r].fields;
+        const std::vector<TField> &writtenFields = written[r].fields;
+        for (std::size_t f = 0; f < std::min(readFields.size(), writtenFields.size()); ++f)
+            differ(written[r].who + QStringLiteral(", ") + QLatin1StringView(writtenFields[f].name),
+                   readFields[f].value,
+                   writtenFields[f].value);
+    }
+    if (count > kShown)
+        lines += QStringLiteral("... %1 differences in all").arg(count);
+    return lines.join(u'\n').toStdString();
+}
+
+/** The writer's numbers: every individual not deleted counts, those with a record are named. */
+TNumbers writtenNumbers(const TPedigree &pedigree)
+{
+    TNumbers numbers(std::size_t(pedigree.numSymbols()));
+    int next = 0;
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        const TSymbol &symbol = *pedigree.getSymbol(i);
+        if (symbol.isDeleted())
+            continue;
+        ++next;
+        if (symbol.visible())
+            numbers[std::size_t(i)] = QStringLiteral("I%1").arg(next);
+    }
+    return numbers;
+}
+
+/** A read individual's number is its "_ID". */
+TNumbers readNumbers(const TPedigree &pedigree)
+{
+    TNumbers numbers;
+    for (int i = 0; i < pedigree.numSymbols(); ++i)
+        numbers.push_back(QStringLiteral("I") + pedigree.getSymbol(i)->individualID());
+    return numbers;
+}
+
+void addCouple(TPartners &partners, int mother, int father)
+{
+    if (mother < 0 || father < 0 || mother >= int(partners.size())
+        || father >= int(partners.size()))
+        return;
+    partners[std::size_t(mother)].insert(father);
+    partners[std::size_t(father)].insert(mother);
+}
+
+/**
+ * The couples the file has families for: the parents of each individual written, and the
+ * couples without children.
+ */
+TPartners writtenPartners(const TPedigree &pedigree, const TNumbers &numbers)
+{
+    TPartners partners(std::size_t(pedigree.numSymbols()));
+    for (int i = 0; i < pedigree.numSymbols(); ++i)
+        if (!numberOf(numbers, i).isEmpty())
+            addCouple(partners, pedigree.getSymbol(i)->MumID(), pedigree.getSymbol(i)->DadID());
+    const TNoIssueRelationshipList &childless = pedigree.noIssueRelationshipList;
+    for (int c = 0; c < childless.Count(); ++c)
+        addCouple(partners,
+                  childless.getRelationship(c)->partner1(),
+                  childless.getRelationship(c)->partner2());
+    return partners;
+}
+
+/**
+ * The couples the reader gave attributes, each of which must have the default ones, since the
+ * family records carry none.
+ */
+TPartners readPartners(const TPedigree &pedigree, const TNumbers &numbers)
+{
+    TPartners partners(std::size_t(pedigree.numSymbols()));
+    const TFamAttributesList &couples = pedigree.famAttributes();
+    for (int c = 0; c < couples.number(); ++c) {
+        const TFamAttributes &couple = *couples.getAttributes(c);
+        const int mother = pedigree.indexOfSymbol(couple.Mum());
+        const int father = pedigree.indexOfSymbol(couple.Dad());
+        addCouple(partners, mother, father);
+        EXPECT_EQ(QStringLiteral("%1 %2 %3 %4 %5 \"%6\"")
+                      .arg(int(couple.consanguineous()))
+                      .arg(int(couple.noissue()))
+                      .arg(int(couple.informal()))
+                      .arg(named(couple.famType()))
+                      .arg(int(couple.lineType()))
+                      .arg(couple.name()),
+                  QStringLiteral("0 0 0 %1 %2 \"\"").arg(named(ptNormal)).arg(int(rlDefault)))
+            << "the attributes of " << numberOf(numbers, mother).toStdString() << " and "
+            << numberOf(numbers, father).toStdString();
+    }
+    return partners;
+}
+
+/** The family as written and as read back, and what the reader reported. */
+struct TRoundTrip
+{
+    std::vector<TCarried> written;
+    std::vector<TCarried> read;
+    gedcom::TReadOutcome outcome = gedcom::TReadOutcome::read;
+    gedcom::TReadReport report;
+    gedcom::TGedcomExtras extras;
+};
+
+/**
+ * Writes the family, starts the disease key afresh and reads the file back as the source does:
+ * the header's diseases added to the key, then the diagnoses given.
+ */
+TRoundTrip roundTrip(TPedigree &original, const gedcom::TWriteOptions &options)
+{
+    TRoundTrip trip;
+    const TNumbers written = writtenNumbers(original);
+    trip.written = carried(
+        original,
+        carriedFamily(original, original.PedigreeNumber(), options.drawnBy, !options.toOrvane),
+        written,
+        writtenPartners(original, written),
+        true);
+    const QByteArray bytes = gedcom::gedcomBytes(original, options).bytes;
+
+    resetManifestationState();
+    TPedigree read;
+    trip.outcome = gedcom::readGedcom(bytes, read, trip.extras, trip.report);
+    std::vector<int> keyIndex;
+    for (const gedcom::THeaderDisease &disease : trip.extras.diseases) {
+        keyIndex.push_back(Manifestations().numManifestations());
+        Manifestations().addManifestation(disease.name, clBlack, 0, -1, QString());
+    }
+    gedcom::applyDiagnoses(read, trip.extras, keyIndex);
+    const TNumbers numbers = readNumbers(read);
+    trip.read = carried(
+        read,
+        carriedFamily(read, trip.extras.familyNumber, read.CreatedBy(), read.PositionsSetOnInput()),
+        numbers,
+        readPartners(read, numbers),
+        false);
+    return trip;
+}
+
+gedcom::TWriteOptions writeOptions(bool toOrvane)
+{
+    gedcom::TWriteOptions options;
+    options.fileName = QStringLiteral("/families/round-trip.ged");
+    options.toOrvane = toOrvane;
+    options.today = QDate(2026, 12, 15);
+    options.drawnBy = QStringLiteral("Dr Ann Author");
+    return options;
+}
+
+void expectReadBackAsWritten(TPedigree &original, bool toOrvane)
+{
+    const TRoundTrip trip = roundTrip(original, writeOptions(toOrvane));
+    ASSERT_EQ(trip.outcome, gedcom::TReadOutcome::read);
+    EXPECT_FALSE(trip.report.anythingSkipped()) << trip.report.message().toStdString();
+    EXPECT_TRUE(trip.extras.missingPartners.empty());
+    const std::string different = differences(trip.read, trip.written);
+    EXPECT_TRUE(different.empty()) << different;
+}
+
+// ---- the seeded families ----
+
+/** The marks "_GENSTAT" has a letter for. */
+constexpr eSymbolTypes kLetteredMarks[] = {ePlus,
+                                           eMinus,
+                                           eO,
+                                           eHearsay,
+                                           eCarrier,
+                                           eSideBar,
+                                           eBarAbove,
+                                           eCross,
+                                           eX,
+                                           eCrossAbove,
+                                           eHalfLeft,
+                                           eHalfRight,
+                                           eV,
+                                           eI,
+                                           eQuestion};
+
+/** The states "_GENSTAT" has a letter for. */
+constexpr eIndState kLetteredStates[] = {
+    Pregnancy, Miscarriage, Termination, Stillbirth, NeonatalDeath, LivedLessThan1Day};
+
+constexpr int kAgeForms[] = {kAgeDecade, kAgeOrMore, kAgeRangeOf5, kAgeRangeOf10, kAgeMonths};
+
+std::unique_ptr<TRezuzDate> dateOf(const QDate &day, TDateCertainties certainty = {})
+{
+    auto date = std::make_unique<TRezuzDate>();
+    date->setAsDateTime(day);
+    date->setCertainty(certainty);
+    return date;
+}
+
+/**
+ * Adds to the generated family what its generator leaves out and the dialect carries: the
+ * family's header, Windows-1252 names, unknown and ambiguous sexes, years of birth alone, dates
+ * of death, the other forms of ages, states, a proband and a consultand, marks (as many as
+ * "_GENSTAT" has room for beside the proband, state and twin letters), information and
+ * comments of several lines, received dates and further tests, risk details, and rows and
+ * columns that are no multiple of 4 or below 0.
+ */
+void addWhatTheGeneratorLeavesOut(TPedigree &pedigree, std::uint32_t seed)
+{
+    pedigree.setPedigreeNumber(QStringLiteral("G-%1").arg(seed));
+    pedigree.setName(QStringLiteral("Generated \u00c5berg"));
+    pedigree.setDateCreated(dateOf(QDate(2019, 4, 9)));
+    pedigree.setDatePedigreeTaken(dateOf(QDate(2020, 11, 30)));
+
+    // Only individuals without children or partners change sex or state, so that the family's
+    // couples stay a man and a woman.
+    std::set<int> partnered;
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        partnered.insert(pedigree.getSymbol(i)->MumID());
+        partnered.insert(pedigree.getSymbol(i)->DadID());
+    }
+    for (int r = 0; r < pedigree.numRelationships(); ++r) {
+        partnered.insert(pedigree.indexOfSymbol(pedigree.getRelationship(r)->Mum()));
+        partnered.insert(pedigree.indexOfSymbol(pedigree.getRelationship(r)->Dad()));
+    }
+
+    TSeededDraws draws(seed ^ 0x7219u);
+    pedigree.getSymbol(0)->setProbandStatus(proband);
+    pedigree.getSymbol(1)->setProbandStatus(consultand);
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        TSymbol &s = *pedigree.getSymbol(i);
+        const bool leaf = !partnered.contains(i);
+        if (draws.below(9) == 0)
+            s.setFirstName(s.FirstName() + QStringLiteral(" Zo\u00eb-J\u00fcrgen"));
+        if (leaf && draws.below(8) == 0)
+            s.setSex(draws.coin() ? sexUnknown : sexAmbiguous);
+        if (draws.below(8) == 0)
+            s.setDOB(dateOf(s.DOB().toQDate(), TDateCertainties{dcNoMonth, dcNoDay}));
+        if (s.IndState() == Deceased && draws.coin()) {
+            const TDateCertainties kinds[] = {{}, {dcNoDay}, {dcNoMonth, dcNoDay}};
+            s.setDOD(dateOf(QDate(2000 + draws.below(25), 1 + draws.below(12), 1 + draws.below(28)),
+                            kinds[draws.below(3)]));
+        }
+        if (leaf && s.IndState() != Deceased && draws.below(10) == 0)
+            s.setIndState(kLetteredStates[draws.below(int(std::size(kLetteredStates)))]);
+        if (draws.below(6) == 0)
+            s.setAge(kAgeForms[draws.below(int(std::size(kAgeForms)))] | (1 + draws.below(8)) * 10);
+
+        const bool stateLetter =
+            std::ranges::find(kLetteredStates, s.IndState()) != std::end(kLetteredStates);
+        int room =
+            4 - (s.probandStatus() != noProband) - stateLetter - (s.PregnancyType() != Singleton);
+        TSymbolSets marks;
+        for (int m = draws.below(4) == 0 ? 1 + draws.below(4) : 0; m > 0 && room > 0; --m, --room)
+            marks.include(kLetteredMarks[draws.below(int(std::size(kLetteredMarks)))]);
+        s.setSymbolSet(marks);
+
+        if (draws.below(5) == 0)
+            s.setAdditionalInfo({QStringLiteral("Referred by Dr Ng"),
+                                 QString(),
+                                 QStringLiteral("Seen @ clinic %1").arg(i)});
+        if (!s.comment().isEmpty() && draws.coin())
+            s.comment() += QStringLiteral("Second line \u00a3%1").arg(i);
+        for (const auto &test : s.testResults())
+            if (draws.coin())
+                test->ttDateReceived = test->ttDate + 10 + draws.below(60);
+        if (draws.below(10) == 0) {
+            auto test = std::make_unique<TTestResult>();
+            test->ttKind = draws.below(4);
+            test->ttTest = QStringLiteral("MLH1 @ panel");
+            // A test entered without its date has none (0).
+            if (draws.coin())
+                test->ttDate =
+                    qDateToDateTime(QDate(2021, 1 + draws.below(12), 1 + draws.below(28)));
+            test->ttResult = -draws.below(100000) / 1000.0;
+            test->ttDetail = QStringLiteral("c.%1+1G>A").arg(draws.below(3000));
+            s.testResults().push_back(std::move(test));
+        }
+        if (draws.below(4) == 0) {
+            TRiskInfoRec &risk = s.RiskInfoRec();
+            risk.setBoadiceaTest(eBRCATests(draws.below(enumCount<eBRCATests>)));
+            risk.setBoadiceaTestResult(eBRCATestResults(draws.below(enumCount<eBRCATestResults>)));
+            for (const auto set : {&TRiskInfoRec::setER,
+                                   &TRiskInfoRec::setPR,
+                                   &TRiskInfoRec::setHER2,
+                                   &TRiskInfoRec::setCK14,
+                                   &TRiskInfoRec::setCK56,
+                                   &TRiskInfoRec::setMLH1,
+                                   &TRiskInfoRec::setMSH2,
+                                   &TRiskInfoRec::setMSH6,
+                                   &TRiskInfoRec::setCDKN2A,
+                                   &TRiskInfoRec::setMSI})
+                (risk.*set)(eMrkrValues(draws.below(enumCount<eMrkrValues>)));
+            risk.setIDCGrade(eBrGrades(draws.below(enumCount<eBrGrades>)));
+            risk.setOophorectomy(draws.coin());
+            risk.setOophorectomyAge(draws.coin() ? 0 : (30 + draws.below(30)) | kAgeAbout);
+            risk.setCRClocation(eCRCLocs(draws.below(enumCount<eCRCLocs>)));
+            risk.setExtraColonic(draws.coin());
+            risk.setMenarcheAge(draws.below(18));
+            risk.setMenopauseStatus(draws.below(3));
+            risk.setMenopauseAge(draws.coin() ? 0 : 40 + draws.below(20));
+            risk.setHyperplasia(draws.below(3));
+            risk.setAtypical(draws.coin());
+            risk.setLCIS(draws.coin());
+            risk.setHRTUse(draws.below(3));
+            risk.setHRTLength(draws.below(20));
+            risk.setHRTType(draws.below(3));
+            risk.setHRTAgo(draws.below(10));
+            risk.setHeight(draws.coin() ? 0.0f : float(140 + draws.below(60)) / 100.0f);
+            risk.setWeight(draws.coin() ? 0.0f : float(400 + draws.below(800)) / 7.0f);
+        }
+        if (draws.below(5) == 0) {
+            s.setRow(s.row() + draws.below(8) - 12);
+            s.setCol(s.col() - draws.below(30));
+        }
+    }
+
+    // A couple without children: the first woman and the last man who have no partner yet.
+    int woman = -1;
+    int man = -1;
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        if (partnered.contains(i))
+            continue;
+        if (woman < 0 && pedigree.getSymbol(i)->sex() == female)
+            woman = i;
+        if (pedigree.getSymbol(i)->sex() == male)
+            man = i;
+    }
+    pedigree.noIssueRelationshipList.Add(woman, man, ptNormal);
+}
+
+/** How many of the family's records show what a round trip must carry. */
+struct TCoverage
+{
+    int cousinCouples = 0;
+    int childlessCouples = 0;
+    int twins = 0;
+    int twoAges = 0;
+    int tests = 0;
+    int riskDetails = 0;
+    int partialDates = 0;
+    int rowsBetweenQuarters = 0;
+};
+
+TCoverage coverageOf(const TPedigree &pedigree)
+{
+    TCoverage coverage;
+    for (int r = 0; r < pedigree.numRelationships(); ++r)
+        coverage.cousinCouples += pedigree.getRelationship(r)->Consanguineous();
+    coverage.childlessCouples = pedigree.noIssueRelationshipList.Count();
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        const TSymbol &s = *pedigree.getSymbol(i);
+        coverage.twins += s.TwinID() >= 0;
+        for (int d = 0; d < s.numManifestations(); ++d)
+            coverage.twoAges += s.getManifestation(d)->ManifestationStatus().getAgeDiagnosed(2) > 0;
+        coverage.tests += int(s.testResults().size());
+        coverage.riskDetails += !riskText(s.RiskInfoRec()).isEmpty();
+        coverage.partialDates += s.DOB().certainty().contains(dcNoDay);
+        coverage.rowsBetweenQuarters += s.row() % 4 != 0;
+    }
+    return coverage;
+}
+
+class GedcomRoundTrip : public ::testing::Test
+{
+protected:
+    TGedcomFamilyFixture fFixture; // the settings in place and the disease key started afresh
+};
+
+TEST_F(GedcomRoundTrip, theFixtureFamilyReadsBackAsWritten)
+{
+    for (const bool toOrvane : {false, true}) {
+        SCOPED_TRACE(toOrvane ? "for the earlier program" : "for this program");
+        TPedigree original;
+        fFixture.fill(original);
+        expectReadBackAsWritten(original, toOrvane);
+    }
+}
+
+TEST_F(GedcomRoundTrip, seededGeneratedFamiliesReadBackAsWritten)
+{
+    for (const std::uint32_t seed : {7u, 1234u, 99991u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        TPedigree original;
+        fillGeneratedGedcomFamily(original, 400, seed);
+        addWhatTheGeneratorLeavesOut(original, seed);
+        // The family has what the round trip is about, or it proves nothing.
+        const TCoverage coverage = coverageOf(original);
+        EXPECT_GT(coverage.cousinCouples, 0);
+        EXPECT_GT(coverage.childlessCouples, 0);
+        EXPECT_GT(coverage.twins, 0);
+        EXPECT_GT(coverage.twoAges, 0);
+        EXPECT_GT(coverage.tests, 0);
+        EXPECT_GT(coverage.riskDetails, 0);
+        EXPECT_GT(coverage.partialDates, 0);
+        EXPECT_GT(coverage.rowsBetweenQuarters, 0);
+        expectReadBackAsWritten(original, false);
+    }
+}
+
+} // namespace
