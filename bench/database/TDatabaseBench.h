@@ -55,12 +55,12 @@ inline bool storeNewFamily(TPedigreeDataModule *module, TPedigree &pedigree)
     return ok;
 }
 
-/** The MySQL-style connection string of the server started in `dir`; empty when unreadable. */
-inline QString mariaDbConnection(const QString &dir)
+/** The values of the server.env of the server started in `dir`; none when unreadable. */
+inline QMap<QString, QString> mariaDbValues(const QString &dir)
 {
     QFile file(dir + QStringLiteral("/server.env"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString();
+        return {};
     QMap<QString, QString> values;
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
@@ -68,6 +68,15 @@ inline QString mariaDbConnection(const QString &dir)
         if (at > 0)
             values.insert(line.left(at), line.mid(at + 1));
     }
+    return values;
+}
+
+/** The MySQL-style connection string of the server started in `dir`; empty when unreadable. */
+inline QString mariaDbConnection(const QString &dir)
+{
+    const QMap<QString, QString> values = mariaDbValues(dir);
+    if (values.isEmpty())
+        return QString();
     return QStringLiteral("Provider=MSDASQL;Driver={MySQL ODBC 8.0 Unicode Driver};Server=%1;"
                           "Port=%2;Database=%3;Uid=%4;Pwd=%5;Option=3")
         .arg(values.value(QStringLiteral("LINEACOR_MYSQL_HOST")),
@@ -151,27 +160,44 @@ benchConnection(const QString &mariaDbDir, const QString &file, const TPrepareDa
 }
 
 /**
- * Opens the pedigree database the connections file names, makes the server's ready with
- * `prepare` when `onServer` (an SQLite file was made ready when it was made), prints `banner`
- * and runs the benchmarks the command line names with `current` set to the data module; 1 when
- * the database cannot be opened or made ready, else 0.
+ * Makes the database of the server started in `dir` ready with `prepare`, through a connection
+ * of its own, before the pedigree database is opened: the opening adds tables of its own, which
+ * the schema would then find there already. False after a message when it cannot.
  */
-inline int runBenchmarks(int &argc,
-                         char **argv,
-                         bool onServer,
-                         const TPrepareDatabase &prepare,
-                         const QString &banner,
-                         TPedigreeDataModule *&current)
+inline bool prepareServer(const QString &dir, const TPrepareDatabase &prepare)
+{
+    const QMap<QString, QString> values = mariaDbValues(dir);
+    bool ok = false;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("benchServer"));
+        db.setHostName(values.value(QStringLiteral("LINEACOR_MYSQL_HOST")));
+        db.setPort(values.value(QStringLiteral("LINEACOR_MYSQL_PORT")).toInt());
+        db.setDatabaseName(values.value(QStringLiteral("LINEACOR_MYSQL_DATABASE")));
+        db.setUserName(values.value(QStringLiteral("LINEACOR_MYSQL_USER")));
+        db.setPassword(values.value(QStringLiteral("LINEACOR_MYSQL_PASSWORD")));
+        ok = db.open();
+        if (!ok)
+            std::fprintf(stderr, "cannot reach the server of %s\n", qPrintable(dir));
+        ok = ok && prepare(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("benchServer"));
+    return ok;
+}
+
+/**
+ * Opens the pedigree database the connections file names (made ready before), prints `banner`
+ * and runs the benchmarks the command line names with `current` set to the data module; 1 when
+ * the database cannot be opened, else 0.
+ */
+inline int
+runBenchmarks(int &argc, char **argv, const QString &banner, TPedigreeDataModule *&current)
 {
     TPedigreeDataModule module;
     if (!module.openNamedConnection(module.PedigreeDBConnection, QStringLiteral("PedigreeDB"))) {
         std::fprintf(stderr, "cannot open the pedigree database\n");
         return 1;
-    }
-    if (onServer) {
-        QSqlDatabase db = module.PedigreeDBConnection.database();
-        if (!prepare(db))
-            return 1;
     }
     std::printf("%s\n", qPrintable(banner));
     current = &module;
@@ -223,11 +249,11 @@ inline int runInTemporaryRoot(int &argc,
     const QString connection =
         benchConnection(mariaDbDir, root.filePath(QStringLiteral("PedigreeDatabase.mdb")), prepare);
     int result = 1;
-    if (!connection.isEmpty()
+    if (!connection.isEmpty() && (mariaDbDir.isEmpty() || prepareServer(mariaDbDir, prepare))
         && useConnectionAsAdministrator(root.filePath(QStringLiteral("Stirpex.cst")),
                                         connection,
                                         more ? more(root.path(), connection) : QByteArray()))
-        result = runBenchmarks(argc, argv, !mariaDbDir.isEmpty(), prepare, banner, current);
+        result = runBenchmarks(argc, argv, banner, current);
     UserDetails().fillFromLogOn(TUserRow{});
     return result;
 }

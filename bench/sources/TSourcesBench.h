@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <utility>
 
 class TPedigree;
 class TPedigreeDataModule;
@@ -28,20 +29,27 @@ namespace sourcesbench {
 /** The data module of the database the benchmarks store into, while they run. */
 extern TPedigreeDataModule *gModule;
 
-/** Answers messages with OK and each number question with a new number "BENCH-n". */
+/**
+ * Answers messages with OK, each number question with a new number "BENCH-n" and each file
+ * question with the file given (none: the choice is cancelled).
+ */
 class TAnsweringPresenter final : public TPresenter
 {
 public:
+    explicit TAnsweringPresenter(QString file = QString())
+        : fFile(std::move(file))
+    {}
     int showMessage(const TMessageRequest &) override { return mrOk; }
     std::optional<QString> input(const TInputRequest &) override
     {
         return QStringLiteral("BENCH-%1").arg(++fNumbers);
     }
-    QString chooseFile(const TFileRequest &) override { return QString(); }
+    QString chooseFile(const TFileRequest &) override { return fFile; }
     void showText(const TTextRequest &) override {}
     int execModal(QDialog &) override { return mrCancel; }
 
 private:
+    QString fFile;
     int fNumbers = 0;
 };
 
