@@ -184,7 +184,12 @@ double dateFromField(const QVariant &field)
         value = field.toDate().startOfDay();
     else {
         const QString text = field.toString().trimmed();
+        // A text without a time cannot match the forms with one; parsing a form is dear, and
+        // a family's rows hold thousands of dates.
+        const bool withTime = text.contains(QLatin1Char(':'));
         for (const char *format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
+            if (!withTime && qstrlen(format) > 10)
+                continue;
             value = QDateTime::fromString(text, QLatin1String(format));
             if (value.isValid())
                 break;

@@ -13,10 +13,60 @@ QString parameterMarker(qsizetype number)
     return QStringLiteral(":param") + QString::number(number);
 }
 
+bool isNameStart(QChar c)
+{
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+           || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QLatin1Char('_');
+}
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// A plain name, qualified at most once ("a.b"), without the expressions: every row of a family
+// passes its column names through here. Whatever this does not accept goes to the expressions.
+bool isPlainQualifiedName(const QString &name)
+{
+    int parts = 0;
+    bool atStart = true;
+    for (const QChar c : name) {
+        if (atStart) {
+            if (!isNameStart(c))
+                return false;
+            atStart = false;
+            ++parts;
+        } else if (c == QLatin1Char('.')) {
+            if (parts == 2)
+                return false;
+            atStart = true;
+        } else if (!isNameStart(c) && !isDigit(c)) {
+            return false;
+        }
+    }
+    return !atStart;
+}
+
+// Digits with an optional sign, the common number written into a statement.
+bool isPlainWholeNumber(const QString &value)
+{
+    qsizetype at = 0;
+    if (!value.isEmpty() && (value[0] == QLatin1Char('-') || value[0] == QLatin1Char('+')))
+        at = 1;
+    if (at == value.size())
+        return false;
+    for (; at < value.size(); ++at)
+        if (!isDigit(value[at]))
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool isSqlIdentifier(const QString &name)
 {
+    if (isPlainQualifiedName(name))
+        return true;
     static const QRegularExpression kIdentifier(QStringLiteral(
         R"(^(?:[A-Za-z_][A-Za-z0-9_]*|\[[A-Za-z0-9_ ]+\])(?:\.(?:[A-Za-z_][A-Za-z0-9_]*|\[[A-Za-z0-9_ ]+\]))?$)"));
     return kIdentifier.match(name).hasMatch();
@@ -24,6 +74,8 @@ bool isSqlIdentifier(const QString &name)
 
 bool isSqlInlineValue(const QString &value)
 {
+    if (isPlainWholeNumber(value))
+        return true;
     static const QRegularExpression kNumber(
         QStringLiteral(R"(^[+-]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][+-]?\d+)?$)"));
     static const QRegularExpression kQuotedLiteral(QStringLiteral(R"(^'(?:[^'\\]|'')*'$)"));

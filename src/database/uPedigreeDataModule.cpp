@@ -146,10 +146,9 @@ TStatementResult TDataConnection::run(const QString &sql, const QVariantList &va
     QSqlQuery *query = &result.query;
     QHash<QString, QSqlQuery>::iterator kept;
     if (use == eStatementUse::suKept) {
-        if (fKeptGeneration != fGeneration || fKept.size() >= kKeptLimit) {
+        dropStaleKept();
+        if (fKept.size() >= kKeptLimit)
             fKept.clear();
-            fKeptGeneration = fGeneration;
-        }
         kept = fKept.find(sql);
         if (kept == fKept.end()) {
             QSqlQuery prepared(database());
@@ -193,9 +192,50 @@ bool TDataConnection::execBound(QSqlQuery &query, const QString &sql, const QVar
     return result.ok();
 }
 
+std::optional<bool>
+TDataConnection::findsRow(const QString &sql, const QVariantList &values, QSqlError &error)
+{
+    dropStaleKept();
+    if (fKeptReads.size() >= kKeptLimit)
+        fKeptReads.clear();
+    auto kept = fKeptReads.find(sql);
+    if (kept == fKeptReads.end()) {
+        QSqlQuery prepared(database());
+        prepared.setForwardOnly(true);
+        if (!prepared.prepare(sql)) {
+            error = prepared.lastError();
+            connection().setLastError(error);
+            return std::nullopt;
+        }
+        kept = fKeptReads.insert(sql, prepared);
+    }
+    QSqlQuery &query = kept.value();
+    if (!bindAndRun(query, values)) {
+        error = query.lastError();
+        query.finish();
+        fKeptReads.erase(kept);
+        connection().setLastError(error);
+        return std::nullopt;
+    }
+    // Finished at once: an open read would hold the embedded file's read lock until the next run.
+    const bool found = query.next();
+    query.finish();
+    return found;
+}
+
+void TDataConnection::dropStaleKept()
+{
+    if (fKeptGeneration == fGeneration)
+        return;
+    fKept.clear();
+    fKeptReads.clear();
+    fKeptGeneration = fGeneration;
+}
+
 void TDataConnection::forgetKeptStatements()
 {
     fKept.clear();
+    fKeptReads.clear();
     fKeptGeneration = -1;
 }
 
@@ -542,19 +582,18 @@ std::optional<QSqlQuery> TPedigreeDataModule::readOrReport(TDataConnection &conn
 
 int TPedigreeDataModule::nextRecordID(const QString &FieldName, const QString &TableName)
 {
+    // One statement per table, its key bound: a family's rows draw thousands of keys.
+    const QString sql = QStringLiteral("SELECT ") + FieldName + QStringLiteral(" FROM ") + TableName
+                        + QStringLiteral(" WHERE ") + FieldName + QStringLiteral("=:param0 ;");
     for (;;) {
         const int key = keySource() ? keySource()() : drawDefaultKey();
-        const QString sql = QStringLiteral("SELECT ") + FieldName + QStringLiteral(" FROM ")
-                            + TableName + QStringLiteral(" WHERE ") + FieldName + QLatin1Char('=')
-                            + QString::number(key) + QStringLiteral(" ;");
-        // Drawing a key is no statement of the caller's: the statement recorder does not see it.
-        TStatementResult found = runStatement(PedigreeDBConnection.database(), sql);
-        if (!found.ok()) {
-            PedigreeDBConnection.connection().setLastError(found.error);
+        QSqlError error;
+        const std::optional<bool> taken = PedigreeDBConnection.findsRow(sql, {key}, error);
+        if (!taken) {
             showDBErrors(PedigreeDBConnection.connection());
-            throw TRecordKeyError(found.error.text().toStdString());
+            throw TRecordKeyError(error.text().toStdString());
         }
-        if (!found.query.next())
+        if (!*taken)
             return key;
     }
 }

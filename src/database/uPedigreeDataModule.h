@@ -85,6 +85,15 @@ public:
                          eStatementUse use = eStatementUse::suOnce);
     /** As run, for code that holds its own query: `query` becomes the query run. */
     bool execBound(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
+    /**
+     * Whether the statement finds a row, for the connection's own look-ups that are no statement
+     * of a caller's (the key draw): the statement recorder does not see it. It is prepared as
+     * written, once per opening, and kept by its text as a kept statement of run is; its rows
+     * are finished before it answers. Nothing on failure, with the error in `error` and kept on
+     * connection().
+     */
+    std::optional<bool>
+    findsRow(const QString &sql, const QVariantList &values, QSqlError &error);
     /** Forgets the statements run kept (the connection changes or closes). */
     void forgetKeptStatements();
     /** Counts openings and closings, so that statements prepared on an earlier opening are
@@ -93,6 +102,8 @@ public:
 
 private:
     void useDialect(std::unique_ptr<TSqlDialect> dialect);
+    /** Forgets the kept statements of an earlier opening. */
+    void dropStaleKept();
 
     QString fName;
     QString fConnectionString;
@@ -101,6 +112,8 @@ private:
     int fGeneration = 0;
     // Declared after the connection: the kept queries go before the connection they run on.
     QHash<QString, QSqlQuery> fKept;
+    // The look-ups of findsRow, apart from run's: they are prepared without the dialect.
+    QHash<QString, QSqlQuery> fKeptReads;
     int fKeptGeneration = -1;
 };
 

@@ -473,6 +473,7 @@ public:
             if (id != -1 && !sym->isDeleted() && !fByRezuzID.contains(id))
                 fByRezuzID.insert(id, i);
         }
+        countUnmatched();
     }
 
     const TProgress &progress() const { return fProgress; }
@@ -497,6 +498,11 @@ private:
     }
     void readPatient(const QSqlRecord &row);
     void giveDisease(TSymbol &ind, const QString &description, int rowNumber);
+    /** Counts the individuals whom a new patient may be, as matchIndividual lists them. */
+    void countUnmatched()
+    {
+        fUnmatched = int(unmatchedIndividuals(fPedigree, RezuzDB).size());
+    }
 
     TRezuzSource &fSource;
     TPedigree &fPedigree;
@@ -506,6 +512,11 @@ private:
     TPedigreeDBSource &fDB;
     TProgress fProgress;
     QHash<int, int> fByRezuzID;
+    /**
+     * The individuals of the family without a Rezuz id, whom a new patient may be: while there
+     * are none, nobody is asked, and the family is not searched for them once per patient.
+     */
+    int fUnmatched = 0;
     /** The individuals the patients step read, for their parents. */
     std::vector<int> fRead;
 };
@@ -554,17 +565,20 @@ void TRezuzSource::TLoad::readPatient(const QSqlRecord &row)
     auto incoming = std::make_unique<TSymbol>();
     incoming->AdditionalInfo().clear();
     fSource.getSymbolValues(*incoming, fPedigree, row);
-    const int matched = fSource.matchIndividual(*incoming, fPedigree);
+    const int matched = fUnmatched > 0 ? fSource.matchIndividual(*incoming, fPedigree) : -1;
     if (matched >= 0) {
         incoming.reset();
         TSymbol &chosen = *fPedigree.getSymbol(matched);
         fSource.getSymbolValues(chosen, fPedigree, row);
+        countUnmatched();
         fDB.saveIndDetail(setSymInfo{siRezuzDB}, chosen, fPedigree);
         note(matched);
         fRead.push_back(matched);
         return;
     }
     TSymbol *added = fPedigree.addSymbol(std::move(incoming));
+    if (added->getDBID(RezuzDB).isEmpty())
+        ++fUnmatched;
     const int index = fPedigree.indexOfSymbol(added);
     if (added->probandStatus() == proband)
         fPedigree.addProband(added);
