@@ -222,8 +222,18 @@ int TXMLSource::getPedigree(int inputType,
     if (request.title.isEmpty())
         return -2;
     XMLFileName = presenter().chooseFile(request);
-    if (inputType == kGenericCode)
+    if (inputType == kGenericCode) {
+        // Nothing is read from a generic XML file; the user who chose one is told so, rather
+        // than left waiting for a family.
+        if (!XMLFileName.isEmpty())
+            showMessageDialog(kReadingTitle,
+                              QStringLiteral("No family is read from a generic XML file."),
+                              XMLFileName,
+                              cbOK,
+                              0,
+                              tiInformation);
         return -2;
+    }
 
     std::unique_ptr<IXMLFamilyReader> reader = fReaders ? fReaders(inputType) : nullptr;
     if (!reader)

@@ -379,8 +379,8 @@ TEST_F(XMLInput, aFileOverTheLimitIsRefusedUnread)
     EXPECT_EQ(fReadings, 0);
 }
 
-// Each code's dialog; 121 reads nothing whatever is chosen, the others hand the file to their
-// reader, and a kind without one says so after the dialog (nothing when none was chosen).
+// Each code's dialog; 121 reads nothing whatever is chosen and says so, the others hand the file
+// to their reader, and a kind without one says so after the dialog (nothing when none was chosen).
 TEST_F(XMLInput, eachCodeShowsItsDialogAndReachesItsReader)
 {
     const QString file = writeXML(QStringLiteral("any.xml"), kTwoPeople);
@@ -392,19 +392,22 @@ TEST_F(XMLInput, eachCodeShowsItsDialogAndReachesItsReader)
         QString chosen;
         QString filter;
         QString title;
-        bool told; // "cannot be read yet"
+        QString told; // what the user is told after the dialog, if anything
     };
     const QString any = QStringLiteral(";;All files (*.*)");
     const QString locate = QStringLiteral("Locate the XML family file");
+    const QString notYet = QStringLiteral("This kind of family file cannot be read yet.");
+    const QString generic = QStringLiteral("No family is read from a generic XML file.");
     const Case cases[] = {
-        {101, false, file, QStringLiteral("Surgeon General's XML family files (*.xml)") + any, locate, true},
-        {111, false, file, QStringLiteral("HL7 XML family files (*.xml)") + any, locate, true},
+        {101, false, file, QStringLiteral("Surgeon General's XML family files (*.xml)") + any, locate, notYet},
+        {111, false, file, QStringLiteral("HL7 XML family files (*.xml)") + any, locate, notYet},
         {161, false, file, QStringLiteral("BayesMendel XML family files (*.xml)") + any,
-         QStringLiteral("Locate the BayesMendel XML family file"), true},
+         QStringLiteral("Locate the BayesMendel XML family file"), notYet},
         {161, false, QString(), QStringLiteral("BayesMendel XML family files (*.xml)") + any,
-         QStringLiteral("Locate the BayesMendel XML family file"), false},
-        {121, false, file, QStringLiteral("XML family files (*.xml)") + any, locate, false},
-        {121, true, file, QStringLiteral("XML family files (*.xml)") + any, locate, false},
+         QStringLiteral("Locate the BayesMendel XML family file"), QString()},
+        {121, false, file, QStringLiteral("XML family files (*.xml)") + any, locate, generic},
+        {121, true, file, QStringLiteral("XML family files (*.xml)") + any, locate, generic},
+        {121, true, QString(), QStringLiteral("XML family files (*.xml)") + any, locate, QString()},
     };
     const std::vector<int> before = rowCounts();
     for (const Case &c : cases) {
@@ -412,7 +415,7 @@ TEST_F(XMLInput, eachCodeShowsItsDialogAndReachesItsReader)
         ui().reset();
         fReadersMade = 0;
         ui().answerFile(c.chosen);
-        if (c.told)
+        if (!c.told.isEmpty())
             ui().answerMessage(mrOk);
         TXMLSource &source = c.withReader ? *fXML : waiting;
         TPedigree pedigree;
@@ -430,10 +433,9 @@ TEST_F(XMLInput, eachCodeShowsItsDialogAndReachesItsReader)
         EXPECT_EQ(source.XMLFileName, c.chosen);
         EXPECT_EQ(source.inputRunType, c.code);
         EXPECT_EQ(fReadersMade, 0); // 121 reads nothing, even with a reader at hand
-        EXPECT_EQ(ui().messages.size(), c.told ? 1u : 0u);
-        if (c.told) {
-            EXPECT_EQ(ui().messages[0].instruction,
-                      QStringLiteral("This kind of family file cannot be read yet."));
+        ASSERT_EQ(ui().messages.size(), c.told.isEmpty() ? 0u : 1u);
+        if (!c.told.isEmpty()) {
+            EXPECT_EQ(ui().messages[0].instruction, c.told);
         }
         // The preparation every source runs: the number passed with the code is dropped.
         EXPECT_TRUE(pedigree.PedigreeNumber().isEmpty());
