@@ -4,13 +4,7 @@
 // Run by hand (Release, one core):
 //   taskset -c 7 lineacor-sources3-bench [--mariadb=DIR] [--benchmark_filter=...]
 
-#include "TDatabaseBench.h"
-#include "TSourcesBench.h"
-#include "database/uPedigreeDB.h"
-#include "foundation/uSettingsFiles.h"
-#include "model/uPedigree.h"
-
-#include <QTemporaryDir>
+#include "TSourcesBenchMain.h"
 
 namespace sourcesbench {
 TPedigreeDataModule *gModule = nullptr;
@@ -18,26 +12,8 @@ TPedigreeDataModule *gModule = nullptr;
 
 int main(int argc, char **argv)
 {
-    // Nobody answers: every question of a load is answered as a user would, and the user's
-    // settings files lie in a folder of their own.
-    sourcesbench::TAnsweringPresenter presenter;
-    const TScopedInstance<TPresenter> presenterInPlace(presenter);
-    QTemporaryDir settingsFolder;
-    if (!settingsFolder.isValid())
-        return 1;
-    TSettingsFiles files(settingsFolder.filePath(QStringLiteral("VantiroIniFile.ini")),
-                         settingsFolder.filePath(QStringLiteral("UserVantiroIniFile.ini")),
-                         settingsFolder.filePath(QStringLiteral("GlobalVantiroIniFile.ini")));
-    const TScopedInstance<TSettingsFiles> filesInPlace(files);
-
-    const QString mariaDb = dbbench::mariaDbDirArgument(argc, argv);
-    return dbbench::runInTemporaryRoot(argc,
-                                       argv,
-                                       mariaDb,
-                                       QStringLiteral("1.42"),
-                                       dbbench::prepareWithReferenceRows,
-                                       mariaDb.isEmpty()
-                                           ? QStringLiteral("New families into SQLite")
-                                           : QStringLiteral("New families into MariaDB"),
-                                       sourcesbench::gModule);
+    return sourcesbench::runSourcesBench(argc,
+                                         argv,
+                                         QStringLiteral("New families into SQLite"),
+                                         QStringLiteral("New families into MariaDB"));
 }
