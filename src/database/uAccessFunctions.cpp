@@ -347,6 +347,11 @@ bool prepareEmbeddedConnection(const QSqlDatabase &db)
     // A read-only file keeps its journal mode; the connection still works.
     QSqlQuery wal(db);
     wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    // A family stored in one transaction touches pages of every index of its tables; with
+    // SQLite's default cache of 2 MB they spill to the log mid-transaction and are read back,
+    // which grows with the file. The cache grows on demand to this size.
+    QSqlQuery cache(db);
+    cache.exec(QStringLiteral("PRAGMA cache_size=-32768"));
     return true;
 }
 
