@@ -1,8 +1,12 @@
-#include "sources/uSourceChecks.h"
-
 #include "TScriptedPresenter.h"
 #include "admin/uUserDetails.h"
 #include "foundation/uPresenter.h"
+#include "sources/uSourceChecks.h"
+
+#include <QSqlDatabase>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <gtest/gtest.h>
 
@@ -53,7 +57,7 @@ TEST(SourceChecks, rowMessagesShowTheFirstAtOnceAndGatherTheRest)
     struct Case
     {
         int added;
-        int shown; // messages on screen in all
+        int shown;    // messages on screen in all
         QString tail; // the last line of the gathered text
     };
     const Case cases[] = {
@@ -81,13 +85,47 @@ TEST(SourceChecks, rowMessagesShowTheFirstAtOnceAndGatherTheRest)
         ASSERT_EQ(int(scriptedPresenter().messages.size()), c.shown);
         if (c.shown == 2) {
             const TMessageRequest &gathered = scriptedPresenter().messages[1];
-            EXPECT_EQ(gathered.instruction,
-                      QStringLiteral("%1 further messages while loading the pedigree:")
-                          .arg(c.added - 1));
+            EXPECT_EQ(
+                gathered.instruction,
+                QStringLiteral("%1 further messages while loading the pedigree:").arg(c.added - 1));
             const QStringList lines = gathered.content.split(QLatin1Char('\n'));
             EXPECT_EQ(lines.first(), QStringLiteral("row 2"));
             EXPECT_EQ(lines.last(), c.tail);
             EXPECT_LE(lines.size(), sources::TRowMessages::kShownAtEnd + 1);
         }
     }
+}
+
+// Rows of different statements, read in turn with the same names, each give their own columns,
+// also when the rows have as many fields and the names swap places.
+TEST(SourceChecks, columnsAreFoundByNameInRowsOfEveryLayoutInTurn)
+{
+    const QString name = QStringLiteral("source-checks-columns");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        ASSERT_TRUE(db.open());
+        const auto rowOf = [&db](const char *sql) {
+            QSqlQuery query(db);
+            EXPECT_TRUE(query.exec(QString::fromLatin1(sql)));
+            EXPECT_TRUE(query.next());
+            return query.record();
+        };
+        const QSqlRecord first = rowOf("SELECT 1 AS a, 2 AS b, 3 AS B");
+        const QSqlRecord swapped = rowOf("SELECT 4 AS b, 5 AS a, 6 AS c");
+        QSqlRecord built;
+        built.append(QSqlField(QStringLiteral("c"), QMetaType(QMetaType::Int)));
+        built.append(QSqlField(QStringLiteral("B"), QMetaType(QMetaType::Int)));
+        built.setValue(1, 7);
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(sources::column(first, "b").toInt(), 2);
+            EXPECT_EQ(sources::column(swapped, "b").toInt(), 4);
+            EXPECT_EQ(sources::column(built, "b").toInt(), 7);
+            EXPECT_EQ(sources::column(first, "a").toInt(), 1);
+            EXPECT_EQ(sources::column(swapped, "a").toInt(), 5);
+            EXPECT_TRUE(sources::column(built, "a").isNull());
+            EXPECT_TRUE(sources::column(first, "c").isNull());
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
 }
