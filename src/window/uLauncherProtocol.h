@@ -101,6 +101,8 @@ struct TLibraryCommandLine
     bool vazera = false;
     /** "/TS": the progress form shows no picture. */
     bool noProgressPicture = false;
+    /** "/QSHIRE": a new family's questionnaire looks the consultand up in the Rezuz database. */
+    bool qshire = false;
 };
 
 /** Reads the host's arguments (without the program itself). */

@@ -474,6 +474,11 @@ bool openLibrary(intptr_t appHandle,
     lib.listIndsFormInPlace.emplace(QStringLiteral("match individuals form"), lib.listIndsForm);
     lib.importMatchFormsInPlace.emplace(QStringLiteral("import match forms"),
                                         lib.importMatchForms);
+    lib.familyQuestionnaire.parent = lib.window.get();
+    lib.familyQuestionnaire.module = lib.dataModule.get();
+    lib.familyQuestionnaire.qshire = lib.commandLine.qshire;
+    lib.familyQuestionnaireInPlace.emplace(QStringLiteral("family questionnaire"),
+                                           lib.familyQuestionnaire);
 
     // 9. The sources in their fixed order, with the writers of the pedigree database.
     TFeatureReplyInput replyInput;

@@ -26,6 +26,7 @@
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
 #include "model/uPedigreeXMLExport.h"
+#include "sources/forms/uFamilyQForm.h"
 #include "sources/forms/uImportMatchForm.h"
 #include "sources/forms/uListIndsForm.h"
 #include "window/forms/uAbout.h"
@@ -132,6 +133,9 @@ struct TLibraryContext
     // The forms that match an imported ethnicity or diagnosis name, for the family-history import.
     TWindowImportMatchForms importMatchForms;
     std::optional<TRegistration<IImportMatchForms>> importMatchFormsInPlace;
+    // The questionnaire of a new family, its forms made once and kept while the library is open.
+    TWindowFamilyQuestionnaire familyQuestionnaire;
+    std::optional<TRegistration<IFamilyQuestionnaire>> familyQuestionnaireInPlace;
 
     // The Rezuz source (owned by the window) that the check-out page asks for its clinics; put
     // in place while the sources are registered, before the database source below.
