@@ -147,5 +147,6 @@ TLibraryCommandLine scanLibraryCommandLine(const QStringList &arguments)
             break;
         }
     line.noProgressPicture = arguments.contains(QStringLiteral("/TS"));
+    line.qshire = arguments.contains(QStringLiteral("/QSHIRE"));
     return line;
 }

@@ -101,6 +101,8 @@ struct TLibraryCommandLine
     bool vazera = false;
     /** "/TS": the progress form shows no picture. */
     bool noProgressPicture = false;
+    /** "/QSHIRE": the questionnaire looks the consultand up in Rezuz by the family's number. */
+    bool qshire = false;
 };
 
 /** Reads the host's arguments (without the program itself). */
