@@ -90,15 +90,25 @@ struct TMessageRequest
     int footerIcon = tfiBlank;
 };
 
-/** A one-line text question. */
+/** A one-line question: a text, or a date typed in the short date format. */
 struct TInputRequest
 {
+    enum Kind { Text, Date };
     QString title;
     QString instruction;
+    /** A line under the instruction; empty for none. */
+    QString content;
     QString initialText;
     QString footer;
     /** The most characters the box takes; 0 for no limit. */
     int maxLength = 0;
+    /**
+     * A date is picked in a date box showing `dateFormat`; its answer is the text as the box
+     * shows it, as a typed text would be.
+     */
+    Kind kind = Text;
+    /** The date box's format, in the program's pattern letters ("DD/MM/YYYY"). */
+    QString dateFormat;
 };
 
 /** A file or folder chooser. */

@@ -1,5 +1,6 @@
 #include "TScriptedPresenter.h"
 #include "foundation/forms/uWidgetPresenter.h"
+#include "foundation/uClock.h"
 #include "foundation/uMessageDialog.h"
 
 #include <QAbstractButton>
@@ -245,3 +246,39 @@ TEST(TaskDialog, aDialogWithoutAnActiveWindowBelongsToAShownOne)
 }
 
 } // namespace
+
+// A date question shows its prompt lines and a date box in the format it names, preset with its
+// text (the clock's today when that is no date); the answer is the text the box shows.
+TEST(DateInputDialog, showsTheDateInItsFormatAndAnswersTheBoxText)
+{
+    struct Case
+    {
+        const char *format;
+        const char *preset;
+        const char *shown;
+    };
+    const TFixedClock today(QDate(2024, 7, 9));
+    const Case cases[] = {
+        {"DD/MM/YYYY", "02/03/2021", "02/03/2021"},
+        {"MM-DD-YYYY", "03-02-2021", "03-02-2021"},
+        {"YYYY.MM.DD", "2021.03.02", "2021.03.02"},
+        {"DD/MM/YYYY", "no date", "09/07/2024"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format);
+        TInputRequest request;
+        request.kind = TInputRequest::Date;
+        request.title = QStringLiteral("Pedigree information date");
+        request.instruction = QStringLiteral("When?");
+        request.content = QStringLiteral("Not when you got it.");
+        request.footer = QStringLiteral("Date taken.");
+        request.dateFormat = QLatin1String(c.format);
+        request.initialText = QLatin1String(c.preset);
+        const TDateInputDialog dialog(request);
+        EXPECT_EQ(dialog.windowTitle(), request.title);
+        const auto *prompt = dialog.findChild<QLabel *>();
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(prompt->text(), QStringLiteral("When?\n\nNot when you got it.\n\nDate taken."));
+        EXPECT_EQ(dialog.textValue(), QLatin1String(c.shown));
+    }
+}

@@ -183,21 +183,26 @@ TEST(LibraryCommandLine, FlagsAndWhereTheScanStops)
         bool diagnostics;
         bool vazera;
         bool noPicture;
+        bool qshire;
     };
     const Case cases[] = {
-        {{}, false, false, false},
-        {{QStringLiteral("/rte")}, true, false, false},
-        {{QStringLiteral("-remote"), QStringLiteral("/rte")}, false, false, false},
-        {{QStringLiteral("/rte"), QStringLiteral("-rem")}, true, false, false},
-        {{QStringLiteral("/RTE")}, false, false, false},
-        {{QStringLiteral("/WFC")}, false, true, false},
-        {{QStringLiteral("x"), QStringLiteral("/VAZERA")}, false, true, false},
-        {{QStringLiteral("/WTOC"), QStringLiteral("/TS")}, false, true, true},
+        {{}, false, false, false, false},
+        {{QStringLiteral("/rte")}, true, false, false, false},
+        {{QStringLiteral("-remote"), QStringLiteral("/rte")}, false, false, false, false},
+        {{QStringLiteral("/rte"), QStringLiteral("-rem")}, true, false, false, false},
+        {{QStringLiteral("/RTE")}, false, false, false, false},
+        {{QStringLiteral("/WFC")}, false, true, false, false},
+        {{QStringLiteral("x"), QStringLiteral("/VAZERA")}, false, true, false, false},
+        {{QStringLiteral("/WTOC"), QStringLiteral("/TS")}, false, true, true, false},
+        // The questionnaire's Rezuz look-up: the switch exactly, wherever it stands.
+        {{QStringLiteral("-rem"), QStringLiteral("/QSHIRE")}, false, false, false, true},
+        {{QStringLiteral("/qshire"), QStringLiteral("/QSHIRE2")}, false, false, false, false},
     };
     for (const Case &c : cases) {
         const TLibraryCommandLine line = scanLibraryCommandLine(c.arguments);
         EXPECT_EQ(line.diagnostics, c.diagnostics) << c.arguments.join(u' ').toStdString();
         EXPECT_EQ(line.vazera, c.vazera) << c.arguments.join(u' ').toStdString();
         EXPECT_EQ(line.noProgressPicture, c.noPicture) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(line.qshire, c.qshire) << c.arguments.join(u' ').toStdString();
     }
 }

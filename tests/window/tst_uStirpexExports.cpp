@@ -34,6 +34,7 @@
 #include "model/uPedigreeWriter.h"
 #include "model/uPedigreeXMLExport.h"
 #include "model/uSymbols.h"
+#include "sources/forms/uTemplateForm.h"
 #include "sources/uFHXMLConversions.h"
 #include "window/forms/uCsvOutputForm.h"
 #include "window/forms/uPedigreeForm.h"
@@ -44,11 +45,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMetaType>
 #include <QPushButton>
@@ -106,15 +110,26 @@ protected:
     }
 
     /**
-     * Answers a new family's two questions with a number no earlier run stored (the prefix and
-     * the time) and the name; answers that number.
+     * Answers a new family's number form with a number no earlier run stored (the prefix and
+     * the time) and no questionnaire, its date question with today and its name question with
+     * the name; answers that number. `proposal` gets the number the form offered.
      */
-    static QString answerNewFamily(const QString &prefix, const QString &name)
+    static QString
+    answerNewFamily(const QString &prefix, const QString &name, QString *proposal = nullptr)
     {
         settings().setSuggestPedID(true);
         scriptedPresenter().reset();
         const QString number = prefix + QString::number(QDateTime::currentMSecsSinceEpoch());
-        scriptedPresenter().answerInput(number);
+        scriptedPresenter().answerModal([number, proposal](QDialog &dialog) {
+            auto &form = dynamic_cast<TTemplateForm &>(dialog);
+            if (proposal)
+                *proposal = form.NumberEB()->text();
+            form.NumberEB()->setText(number);
+            form.questionnaireBox()->setChecked(false);
+            form.OKBtnClick();
+            return form.result();
+        });
+        scriptedPresenter().answerInput(std::nullopt);
         scriptedPresenter().answerInput(name);
         return number;
     }
@@ -1057,7 +1072,9 @@ TEST_F(LibraryExports, ANewFamilyIsStoredEmptyAndItsFirstClickMakesItsFirstIndiv
     std::string buffer = launcherBuffer();
     ASSERT_TRUE(open(buffer));
     ASSERT_TRUE(logOnAsBatchUser());
-    const QString number = answerNewFamily(QStringLiteral("N"), QStringLiteral("Wren family"));
+    QString proposal;
+    const QString number =
+        answerNewFamily(QStringLiteral("N"), QStringLiteral("Wren family"), &proposal);
     int shownSymbols = -1;
     TStoredFamily whileShown;
     scriptedPresenter().answerModal([&](QDialog &) {
@@ -1072,9 +1089,11 @@ TEST_F(LibraryExports, ANewFamilyIsStoredEmptyAndItsFirstClickMakesItsFirstIndiv
     int32_t type = 201;
     showFamily(&type, "", "1", "", "", nullptr);
 
+    EXPECT_FALSE(proposal.isEmpty()) << "the next free number";
     ASSERT_EQ(scriptedPresenter().inputs.size(), 2u);
-    EXPECT_EQ(scriptedPresenter().inputs[0].title, QStringLiteral("Pedigree Number Form"));
-    EXPECT_FALSE(scriptedPresenter().inputs[0].initialText.isEmpty()) << "the next free number";
+    EXPECT_EQ(scriptedPresenter().inputs[0].title, QStringLiteral("Pedigree information date"));
+    EXPECT_EQ(scriptedPresenter().inputs[0].kind, TInputRequest::Date);
+    EXPECT_EQ(scriptedPresenter().inputs[1].title, QStringLiteral("Pedigree name"));
     EXPECT_EQ(scriptedPresenter().inputs[1].initialText, number);
     EXPECT_EQ(shownSymbols, 0);
     EXPECT_GT(whileShown.pedigreeID, 0) << "stored before the window shows";
@@ -1104,6 +1123,48 @@ TEST_F(LibraryExports, ANewFamilyIsStoredEmptyAndItsFirstClickMakesItsFirstIndiv
     showFamily(&type, ansiNumber.constData(), "", "", "", nullptr);
     EXPECT_EQ(reopened, std::vector<eSexes>{female});
     EXPECT_TRUE(scriptedPresenter().messages.empty());
+}
+
+// A template chosen in the number form: no date or name is asked, and the window starts the
+// new family from the stored template, named after it.
+TEST_F(LibraryExports, ANewFamilyFromATemplateIsNamedAfterIt)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    ASSERT_TRUE(logOnAsBatchUser());
+    const QString templateNumber =
+        answerNewFamily(QStringLiteral("Template_Breast"), QStringLiteral("Breast template"));
+    scriptedPresenter().answerModal(mrOk);
+    int32_t type = 201;
+    showFamily(&type, "", "1", "", "", nullptr);
+    ASSERT_GT(storedFamily(templateNumber).pedigreeID, 0);
+
+    scriptedPresenter().reset();
+    const QString templateName = templateNumber.mid(int(std::strlen("Template_")));
+    const QString number = QStringLiteral("T") + templateName;
+    QStringList offered;
+    scriptedPresenter().answerModal([&](QDialog &dialog) {
+        auto &form = dynamic_cast<TTemplateForm &>(dialog);
+        for (int i = 0; i < form.TemplateCB()->count(); ++i)
+            offered << form.TemplateCB()->itemText(i);
+        form.NumberEB()->setText(number);
+        form.TemplateCB()->setCurrentText(templateName);
+        form.OKBtnClick();
+        return form.result();
+    });
+    QString shownName;
+    scriptedPresenter().answerModal([&](QDialog &) {
+        shownName = stirpex::pedigreeForm()->PedigreeObject().Pedigree().name();
+        return int(mrOk);
+    });
+    showFamily(&type, "", "1", "", "", nullptr);
+
+    EXPECT_EQ(offered.value(0), QStringLiteral("Not selected"));
+    EXPECT_TRUE(offered.contains(templateName));
+    EXPECT_TRUE(scriptedPresenter().inputs.empty()) << "neither the date nor the name";
+    EXPECT_EQ(shownName, QStringLiteral("From ") + templateNumber);
+    EXPECT_EQ(storedFamily(number).name, QStringLiteral("From ") + templateNumber);
+    EXPECT_EQ(scriptedPresenter().pending(), 0u);
 }
 
 namespace {

@@ -1,10 +1,13 @@
 #include "foundation/forms/uWidgetPresenter.h"
 
+#include "foundation/uClock.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCommandLinkButton>
+#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QFileDialog>
@@ -108,12 +111,32 @@ void widenForTitle(QWidget &window)
         window.setMinimumWidth(least);
 }
 
+namespace {
+
+QString inputPrompt(const TInputRequest &request)
+{
+    QString prompt = request.instruction;
+    for (const QString &part : {request.content, request.footer})
+        if (!part.isEmpty())
+            prompt += QStringLiteral("\n\n") + part;
+    return prompt;
+}
+
+QString qtDatePattern(const QString &dateFormat)
+{
+    // The program writes its pattern letters in capitals ("DD/MM/YYYY"); Qt's day and year are
+    // small letters.
+    QString pattern = dateFormat.isEmpty() ? QStringLiteral("DD/MM/YYYY") : dateFormat;
+    pattern.replace(QLatin1Char('D'), QLatin1Char('d')).replace(QLatin1Char('Y'), QLatin1Char('y'));
+    return pattern;
+}
+
+} // namespace
+
 void prepareInputDialog(QInputDialog &dialog, const TInputRequest &request)
 {
     dialog.setWindowTitle(request.title);
-    dialog.setLabelText(request.footer.isEmpty()
-                            ? request.instruction
-                            : request.instruction + QStringLiteral("\n\n") + request.footer);
+    dialog.setLabelText(inputPrompt(request));
     dialog.setInputMode(QInputDialog::TextInput);
     if (request.maxLength > 0)
         if (auto *box = dialog.findChild<QLineEdit *>())
@@ -124,6 +147,35 @@ void prepareInputDialog(QInputDialog &dialog, const TInputRequest &request)
     if (auto *box = dialog.findChild<QLineEdit *>())
         box->setMinimumWidth(std::max(box->minimumWidth(),
                                       widthForTitle(dialog, dialog.windowTitle()) - 40));
+}
+
+TDateInputDialog::TDateInputDialog(const TInputRequest &request, QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(request.title);
+    setObjectName(QStringLiteral("DateInputDialog"));
+    auto *layout = new QVBoxLayout(this);
+    auto *prompt = new QLabel(inputPrompt(request), this);
+    prompt->setWordWrap(true);
+    layout->addWidget(prompt);
+    fDate = new QDateEdit(this);
+    fDate->setObjectName(QStringLiteral("DateBox"));
+    fDate->setDisplayFormat(qtDatePattern(request.dateFormat));
+    fDate->setCalendarPopup(true);
+    // A preset that is no date in the format shows today instead of the box's year 2000.
+    const QDate preset = QDate::fromString(request.initialText, fDate->displayFormat());
+    fDate->setDate(preset.isValid() ? preset : clockToday());
+    layout->addWidget(fDate);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    widenForTitle(*this);
+}
+
+QString TDateInputDialog::textValue() const
+{
+    return fDate->text();
 }
 
 TTaskDialog::TTaskDialog(const TMessageRequest &request, QWidget *parent)
@@ -284,6 +336,13 @@ int TWidgetPresenter::showMessage(const TMessageRequest &request)
 
 std::optional<QString> TWidgetPresenter::input(const TInputRequest &request)
 {
+    if (request.kind == TInputRequest::Date) {
+        TDateInputDialog dialog(request, dialogParent());
+        centreOnScreen(dialog);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.textValue();
+    }
     QInputDialog dialog(dialogParent());
     prepareInputDialog(dialog, request);
     centreOnScreen(dialog);

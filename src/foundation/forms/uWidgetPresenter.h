@@ -33,6 +33,25 @@ private:
 };
 
 /**
+ * The date question of the presenter: the prompt (instruction, content and footer), a date box
+ * in the request's date format, preset with the request's text (today when that is no date),
+ * and OK and Cancel.
+ */
+class TDateInputDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TDateInputDialog(const TInputRequest &request, QWidget *parent = nullptr);
+
+    /** The date as the box shows it: the answer, as a typed text would be. */
+    QString textValue() const;
+    class QDateEdit *dateBox() const { return fDate; }
+
+private:
+    class QDateEdit *fDate = nullptr;
+};
+
+/**
  * The width a window needs for its whole title on its title bar: the title in a bold face of
  * the window's font, with room for the bar's icon and buttons; at most the screen's width.
  */

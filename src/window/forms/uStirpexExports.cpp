@@ -60,6 +60,7 @@
 #include "sources/uOrvane3DB.h"
 #include "sources/uOrvaneHandOver.h"
 #include "sources/uOrvaneSource.h"
+#include "sources/uQuestionnaire.h"
 #include "sources/uRezuzSource.h"
 #include "sources/uXMLInput.h"
 #include "window/forms/uAbout.h"
@@ -75,7 +76,6 @@
 #include "window/forms/uStirpexExportsContext.h"
 #include "window/uDrawingExport.h"
 #include "window/uLauncherProtocol.h"
-#include "window/uNewFamilySource.h"
 #include "window/uWaitingSources.h"
 
 #include <QApplication>
@@ -186,8 +186,9 @@ std::vector<TSourceSlot> defaultSlots(TLibraryContext &lib)
                         return source;
                     }},
         TSourceSlot{QStringLiteral("TQuestionnaireSource"),
-                    [](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
-                        return std::make_unique<TNewFamilySource>(owner, libraryDBSource);
+                    [&lib](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
+                        return std::make_unique<TQuestionnaireSource>(
+                            owner, lib.dataModule.get(), libraryDBSource);
                     }},
         waiting("TVAZERASource"),
         TSourceSlot{QStringLiteral("TXMLSource"),
@@ -395,6 +396,7 @@ bool openLibrary(intptr_t appHandle,
 
     // 1, 2.
     lib.commandLine = scanLibraryCommandLine(hostArguments());
+    lib.commandLineInPlace.emplace(QStringLiteral("library command line"), lib.commandLine);
     lib.newIndividualCallback = newIndividualCallback ? *newIndividualCallback : nullptr;
     lib.newIndividualHost.callback =
         reinterpret_cast<TPedigreeForm::TNewIndividualCallback>(lib.newIndividualCallback);
@@ -479,6 +481,7 @@ bool openLibrary(intptr_t appHandle,
     lib.familyQuestionnaire.qshire = lib.commandLine.qshire;
     lib.familyQuestionnaireInPlace.emplace(QStringLiteral("family questionnaire"),
                                            lib.familyQuestionnaire);
+    lib.templateFormInPlace.emplace(QStringLiteral("new family number form"), lib.templateForm);
 
     // 9. The sources in their fixed order, with the writers of the pedigree database.
     TFeatureReplyInput replyInput;

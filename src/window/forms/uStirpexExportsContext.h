@@ -29,6 +29,7 @@
 #include "sources/forms/uFamilyQForm.h"
 #include "sources/forms/uImportMatchForm.h"
 #include "sources/forms/uListIndsForm.h"
+#include "sources/forms/uTemplateForm.h"
 #include "window/forms/uAbout.h"
 #include "window/forms/uAdditionEditForm.h"
 #include "window/forms/uHideUnhide.h"
@@ -71,6 +72,8 @@ struct TLibraryContext
 
     // 1, 2. The host's command line and routines.
     TLibraryCommandLine commandLine;
+    /** Puts `commandLine` in place for the forms that read a switch of it ("/QSHIRE"). */
+    std::optional<TRegistration<TLibraryCommandLine>> commandLineInPlace;
     TStirpexRoutine newIndividualCallback = nullptr;
     /** Hands `newIndividualCallback` to the window while the library is open. */
     TPedigreeForm::TNewIndividualHost newIndividualHost;
@@ -136,6 +139,9 @@ struct TLibraryContext
     // The questionnaire of a new family, its forms made once and kept while the library is open.
     TWindowFamilyQuestionnaire familyQuestionnaire;
     std::optional<TRegistration<IFamilyQuestionnaire>> familyQuestionnaireInPlace;
+    // The number form of a new family, with its template families to copy.
+    TWindowTemplateForm templateForm;
+    std::optional<TRegistration<ITemplateForm>> templateFormInPlace;
 
     // The Rezuz source (owned by the window) that the check-out page asks for its clinics; put
     // in place while the sources are registered, before the database source below.

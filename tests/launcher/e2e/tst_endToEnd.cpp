@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -382,14 +383,24 @@ void mouse(QWidget *target, QEvent::Type type, Qt::MouseButton button, QPoint at
 }
 
 /**
- * "Create New Family" as a user answers it: its number, its name, then the empty window, where a
- * left click makes a male, and the window closed; `shown` is set when the window came up.
+ * "Create New Family" as a user answers it: its number without the questionnaire, today as the
+ * date the information was collected, its name, then the empty window, where a left click makes
+ * a male, and the window closed; `shown` is set when the window came up.
  */
 std::deque<TUserAtScreen::Step>
 newFamilyOfOne(const QString &number, const QString &name, bool &shown)
 {
     return {
-        {QStringLiteral("Pedigree Number Form"), answerWith(number)},
+        {QStringLiteral("TTemplateForm"),
+         [number](QWidget *form) {
+             type(form, "NumberEB", number);
+             auto *questionnaire = form->findChild<QCheckBox *>(QStringLiteral("QCheckBox"));
+             ASSERT_NE(questionnaire, nullptr);
+             questionnaire->setChecked(false);
+             click(form, QStringLiteral("OKBtn"));
+         }},
+        {QStringLiteral("Pedigree information date"),
+         [](QWidget *dialog) { click(dialog, QStringLiteral("OK")); }},
         {QStringLiteral("Pedigree name"), answerWith(name)},
         {QStringLiteral("TPedigreeForm"),
          [&shown](QWidget *window) {

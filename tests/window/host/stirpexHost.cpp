@@ -21,6 +21,9 @@
 // the temporary folder.
 // With --match-ethnicity or --match-manifestation <name> [<code> <code system>] it shows that
 // match form for the imported name until it is closed, then prints its answer.
+// With --load <code> [<number>] it runs showFamily with that input-type code (and number) as
+// the launcher would, e.g. a new family (201) or a family file (101, 161) no launcher command
+// sends, until the window is closed.
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
@@ -630,6 +633,33 @@ int matchImportedName(int argc, char **argv)
 
 // ---- end of --match-ethnicity, --match-manifestation ----
 
+// ---- --load <code> [<number>]: showFamily with any input-type code ----
+
+/**
+ * showFamily with the code and number given; the window (when the source read a family) stays
+ * until it is closed. The failures of the command, or -1 when the arguments do not ask for it.
+ */
+int loadCommand(QLibrary &library, int argc, char **argv)
+{
+    if (argc < 3 || std::strcmp(argv[2], "--load") != 0)
+        return -1;
+    bool number = false;
+    const int code = argc > 3 ? QByteArray(argv[3]).toInt(&number) : 0;
+    if (!number) {
+        std::fprintf(stderr, "--load takes an input-type code, then a family's number if wanted\n");
+        return 1;
+    }
+    auto show = resolve<TShowFamily>(library, "showFamily");
+    if (!show)
+        return 1;
+    int32_t type = code;
+    show(&type, argc > 4 ? argv[4] : "", "", "", "", nullptr);
+    std::printf("showFamily %d: closed\n", code);
+    return 0;
+}
+
+// ---- end of --load ----
+
 // ---- --haplotypes ----
 
 /**
@@ -790,7 +820,7 @@ int main(int argc, char **argv)
             "<number> | --disease-lists | --pedigree-info <number> | --symbol-meanings "
             "user|default|admin | --symbol-sets | --find | --append <number> | --close-options | --haplotypes general|nocrossover|recessive|dominant|merlin "
             "<number> [--select <index>] | --markers | --tests | --sql-copy | --match-ethnicity|"
-            "--match-manifestation <name> [<code> <code system>]]\n");
+            "--match-manifestation <name> [<code> <code system>] | --load <code> [<number>]]\n");
         return 2;
     }
     const bool showWindow = argc > 2 && std::strcmp(argv[2], "--show") == 0;
@@ -884,6 +914,8 @@ int main(int argc, char **argv)
         else if (const int r = testsCommand(library, db, argc, argv); r >= 0)
             failures += r;
         else if (const int r = matchImportedName(argc, argv); r >= 0)
+            failures += r;
+        else if (const int r = loadCommand(library, argc, argv); r >= 0)
             failures += r;
         else
             failures += writeFamilyAsPNG(library, db);
