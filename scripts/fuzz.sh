@@ -23,7 +23,9 @@ if [ ${#targets[@]} -eq 0 ]; then
            fuzz_plugin_reply
            fuzz_link_file
            fuzz_gedcom_reader
-           fuzz_xml_frame)
+           fuzz_xml_frame
+           fuzz_surgeon_general
+           fuzz_hl7_family)
 fi
 cmake --build "$build" --parallel "${LINEACOR_JOBS:-$(nproc)}" --target "${targets[@]}"
 

@@ -1,5 +1,6 @@
 #include "sources/uXMLInput.h"
 
+#include "database/uDatabaseSchema.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uDBErrors.h"
@@ -7,13 +8,19 @@
 #include "foundation/uPresenter.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
+#include "model/uSymbols.h"
 #include "sources/uFHXMLConversions.h"
+#include "sources/uHL7Family.h"
 #include "sources/uSourceChecks.h"
+#include "sources/uSurgeonGeneral.h"
 #include "sources/uXMLDocument.h"
+#include "sources/uXMLValues.h"
 
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QStringList>
 
 #include <exception>
 #include <stdexcept>
@@ -101,14 +108,77 @@ private:
     std::size_t fEthnicitiesBefore;
 };
 
+/** A text of an individual that the pedigree database keeps in a column of its own. */
+struct TTextColumn
+{
+    const char *column;
+    const char *label;
+    QString (*get)(const TSymbol &);
+    void (*set)(TSymbol &, const QString &);
+};
+
+const TTextColumn kTextColumns[] = {
+    {"Forenames",
+     "first name",
+     [](const TSymbol &s) { return s.FirstName(); },
+     [](TSymbol &s, const QString &v) { s.setFirstName(v); }},
+    {"Surname",
+     "last name",
+     [](const TSymbol &s) { return s.LastName(); },
+     [](TSymbol &s, const QString &v) { s.setLastName(v); }},
+    {"UserIndividualID",
+     "individual id",
+     [](const TSymbol &s) { return s.individualID(); },
+     [](TSymbol &s, const QString &v) { s.setIndividualID(v); }},
+    {"OtherDatabaseID",
+     "outside database id",
+     [](const TSymbol &s) { return s.getDBID(ExternalDB); },
+     [](TSymbol &s, const QString &v) { s.setDBID(ExternalDB, v); }},
+};
+
+/**
+ * Cuts the individuals' texts to the widths their columns declare (a column without one keeps
+ * any length): one line per individual cut, naming the texts.
+ */
+QStringList cutLongTexts(TPedigree &pedigree, const QSqlDatabase &db)
+{
+    std::vector<int> widths;
+    for (const TTextColumn &c : kTextColumns)
+        widths.push_back(declaredTextWidth(db, QStringLiteral("Individuals"), QLatin1String(c.column)));
+    QStringList lines;
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        TSymbol &ind = *pedigree.getSymbol(i);
+        const QString label = xmlvalues::individualLabel(pedigree, i);
+        QStringList cut;
+        for (std::size_t c = 0; c < widths.size(); ++c) {
+            const QString value = kTextColumns[c].get(ind);
+            if (widths[c] > 0 && value.size() > widths[c]) {
+                kTextColumns[c].set(ind, value.left(widths[c]));
+                cut.append(QStringLiteral("%1 (to %2 characters)")
+                               .arg(QLatin1String(kTextColumns[c].label))
+                               .arg(widths[c]));
+            }
+        }
+        if (!cut.isEmpty())
+            lines.append(label + QStringLiteral(": ") + cut.join(QStringLiteral(", ")));
+    }
+    return lines;
+}
+
 } // namespace
 
 IXMLFamilyReader::~IXMLFamilyReader() = default;
+
+void TXMLFamilyReader::warnAfterImport(const QString &instruction, const QString &content)
+{
+    fWarnings.push_back({instruction, content});
+}
 
 int TXMLFamilyReader::readFamily(const QString &fileName,
                                  TPedigree &pedigree,
                                  const TXMLStore &store)
 {
+    fWarnings.clear();
     const QFileInfo file(fileName);
     if (fileName.isEmpty() || !file.isFile())
         return -2;
@@ -150,6 +220,7 @@ int TXMLFamilyReader::readFamily(const QString &fileName,
         transaction.rollback();
         stored.forget();
     };
+    QStringList cut;
     try {
         // The number refused (none given, or taken and not changed): its own messages told.
         if (store.database->createPedigreeInDB(pedigree, false, false, nullptr, true) != cpOK) {
@@ -159,6 +230,7 @@ int TXMLFamilyReader::readFamily(const QString &fileName,
         TFHInput input(*store.module);
         input.openLookUp();
         readIndividuals(familyHistory, pedigree, input);
+        cut = cutLongTexts(pedigree, store.database->pedigreeConnection()->database());
         // A save that fails has told its own message.
         if (!store.database->savePedigree(pedigree, false)) {
             rollBack();
@@ -174,20 +246,17 @@ int TXMLFamilyReader::readFamily(const QString &fileName,
         tellReadingProblem(fileName, QString::fromUtf8(failure.what()));
         return -2;
     }
+    for (const TWarning &warning : fWarnings)
+        showMessageDialog(promptTitle(), warning.instruction, warning.content, cbOK, 0, tiWarning);
+    if (!cut.isEmpty())
+        showMessageDialog(kReadingTitle,
+                          QStringLiteral("Some texts were longer than the pedigree database keeps "
+                                         "and were cut."),
+                          cut.join(QLatin1Char('\n')),
+                          cbOK,
+                          0,
+                          tiWarning);
     return 0;
-}
-
-int TXMLReaderNotYet::readFamily(const QString &fileName, TPedigree &, const TXMLStore &)
-{
-    if (fileName.isEmpty())
-        return -2;
-    showMessageDialog(kReadingTitle,
-                      QStringLiteral("This kind of family file cannot be read yet."),
-                      fileName,
-                      cbOK,
-                      0,
-                      tiInformation);
-    return -2;
 }
 
 TXMLSource::TXMLSource(QObject *owner,
@@ -236,8 +305,10 @@ int TXMLSource::getPedigree(int inputType,
     }
 
     std::unique_ptr<IXMLFamilyReader> reader = fReaders ? fReaders(inputType) : nullptr;
+    if (!reader && inputType == kSurgeonGeneralCode)
+        reader = std::make_unique<TSurgeonGeneralReader>();
     if (!reader)
-        reader = std::make_unique<TXMLReaderNotYet>();
+        reader = std::make_unique<THL7FamilyReader>();
     const TXMLStore store{fModule, fDatabase ? fDatabase() : nullptr};
     return reader->readFamily(XMLFileName, pedigree, store);
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QDomElement;
 class TFHInput;
@@ -49,9 +50,16 @@ public:
 class TXMLFamilyReader : public IXMLFamilyReader
 {
 public:
+    /**
+     * After a family was stored, the reader's warnings are shown (under its prompt title), then
+     * one message lists each individual's texts that were longer than their columns and cut.
+     */
     int readFamily(const QString &fileName, TPedigree &pedigree, const TXMLStore &store) final;
 
 protected:
+    /** A warning shown once the family is stored; nothing is shown when the reading fails. */
+    void warnAfterImport(const QString &instruction, const QString &content);
+
     /** The title of the number's prompt ("HL7 Family input"). */
     virtual QString promptTitle() const = 0;
     /** The number the prompt offers, from the document. */
@@ -64,17 +72,14 @@ protected:
      */
     virtual void
     readIndividuals(const QDomElement &familyHistory, TPedigree &pedigree, TFHInput &input) = 0;
-};
 
-/**
- * What the source offers for a kind of file whose reader is not built: after the file dialog
- * it says that this kind cannot be read yet and reads nothing (-2). Nothing is said when no
- * file was chosen.
- */
-class TXMLReaderNotYet final : public IXMLFamilyReader
-{
-public:
-    int readFamily(const QString &fileName, TPedigree &pedigree, const TXMLStore &store) override;
+private:
+    struct TWarning
+    {
+        QString instruction;
+        QString content;
+    };
+    std::vector<TWarning> fWarnings;
 };
 
 /**
@@ -89,7 +94,7 @@ class TXMLSource : public TPedigreeSources
 public:
     /** The pedigree database source of the moment; null while there is none. */
     using TDatabaseSource = std::function<TPedigreeDBSource *()>;
-    /** The reader of an input-type code (101, 111, 161); null: the kind cannot be read yet. */
+    /** The reader of an input-type code (101, 111, 161); null: the program's own. */
     using TReaderMaker = std::function<std::unique_ptr<IXMLFamilyReader>(int inputType)>;
 
     TXMLSource(QObject *owner,

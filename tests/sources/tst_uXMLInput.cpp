@@ -380,11 +380,13 @@ TEST_F(XMLInput, aFileOverTheLimitIsRefusedUnread)
 }
 
 // Each code's dialog; 121 reads nothing whatever is chosen and says so, the others hand the file
-// to their reader, and a kind without one says so after the dialog (nothing when none was chosen).
+// to their reader (the program's own when the source is given none), which says nothing of a
+// file that is not there.
 TEST_F(XMLInput, eachCodeShowsItsDialogAndReachesItsReader)
 {
     const QString file = writeXML(QStringLiteral("any.xml"), kTwoPeople);
-    TXMLSource waiting(&fOwner, fModule.get(), [this] { return fSource.get(); });
+    TXMLSource ownReaders(&fOwner, fModule.get(), [this] { return fSource.get(); });
+    const QString missing = fDir.filePath(QStringLiteral("gone.xml"));
     struct Case
     {
         int code;
@@ -396,13 +398,12 @@ TEST_F(XMLInput, eachCodeShowsItsDialogAndReachesItsReader)
     };
     const QString any = QStringLiteral(";;All files (*.*)");
     const QString locate = QStringLiteral("Locate the XML family file");
-    const QString notYet = QStringLiteral("This kind of family file cannot be read yet.");
     const QString generic = QStringLiteral("No family is read from a generic XML file.");
     const Case cases[] = {
-        {101, false, file, QStringLiteral("Surgeon General's XML family files (*.xml)") + any, locate, notYet},
-        {111, false, file, QStringLiteral("HL7 XML family files (*.xml)") + any, locate, notYet},
-        {161, false, file, QStringLiteral("BayesMendel XML family files (*.xml)") + any,
-         QStringLiteral("Locate the BayesMendel XML family file"), notYet},
+        {101, false, missing, QStringLiteral("Surgeon General's XML family files (*.xml)") + any, locate, QString()},
+        {111, false, missing, QStringLiteral("HL7 XML family files (*.xml)") + any, locate, QString()},
+        {161, false, missing, QStringLiteral("BayesMendel XML family files (*.xml)") + any,
+         QStringLiteral("Locate the BayesMendel XML family file"), QString()},
         {161, false, QString(), QStringLiteral("BayesMendel XML family files (*.xml)") + any,
          QStringLiteral("Locate the BayesMendel XML family file"), QString()},
         {121, false, file, QStringLiteral("XML family files (*.xml)") + any, locate, generic},
@@ -417,7 +418,7 @@ TEST_F(XMLInput, eachCodeShowsItsDialogAndReachesItsReader)
         ui().answerFile(c.chosen);
         if (!c.told.isEmpty())
             ui().answerMessage(mrOk);
-        TXMLSource &source = c.withReader ? *fXML : waiting;
+        TXMLSource &source = c.withReader ? *fXML : ownReaders;
         TPedigree pedigree;
         QString info = QStringLiteral("12345");
         bool boxSet = true;

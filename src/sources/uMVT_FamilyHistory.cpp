@@ -1,0 +1,25 @@
+#include "sources/uMVT_FamilyHistory.h"
+
+namespace mvt {
+
+TXMLSubjectType TXMLClinicalObservationType::subject() const
+{
+    return childOf<TXMLSubjectType>("subject");
+}
+
+TXMLRelativeTypeList TXMLRelationshipHolderType::relative() const
+{
+    return TXMLRelativeTypeList(element());
+}
+
+TXMLRelativeTypeList TXMLPatientPersonType::relative() const
+{
+    return TXMLRelativeTypeList(element());
+}
+
+TXMLFamilyHistoryType GetFamilyHistory(const QDomElement &root)
+{
+    return TXMLFamilyHistoryType(root);
+}
+
+} // namespace mvt

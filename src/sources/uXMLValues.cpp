@@ -1,0 +1,123 @@
+#include "sources/uXMLValues.h"
+
+#include "foundation/uRezuzDate.h"
+#include "model/uPedigree.h"
+#include "model/uSymbols.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace xmlvalues {
+
+namespace {
+
+/** A sign, then one or more ASCII digits, and nothing else. */
+bool isDecimal(const QString &s)
+{
+    qsizetype i = 0;
+    if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')))
+        ++i;
+    if (i == s.size())
+        return false;
+    for (; i < s.size(); ++i)
+        if (s[i] < QLatin1Char('0') || s[i] > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+std::optional<int> parsed(const QString &s)
+{
+    if (!isDecimal(s))
+        return std::nullopt;
+    bool ok = false;
+    const int value = s.toInt(&ok, 10);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+} // namespace
+
+IFamilyValues::~IFamilyValues() = default;
+
+QString elementPath(const QDomElement &element)
+{
+    QStringList names;
+    for (QDomNode node = element; node.isElement(); node = node.parentNode())
+        names.prepend(node.nodeName());
+    return names.join(QLatin1Char('/'));
+}
+
+QString text(const QDomElement &element, const QString &name)
+{
+    return element.isNull() ? QString() : element.attribute(name);
+}
+
+int integer(const QDomElement &element, const QString &name)
+{
+    const QString value = text(element, name);
+    if (value.isEmpty())
+        return 0;
+    if (const std::optional<int> number = parsed(value))
+        return *number;
+    throw TConversionError(QStringLiteral("'%1' is not a valid integer value for %2.%3")
+                               .arg(value.left(100), elementPath(element), name)
+                               .toStdString());
+}
+
+std::optional<int> integerOrNone(const QDomElement &element, const QString &name)
+{
+    return parsed(text(element, name));
+}
+
+std::vector<QDomElement> children(const QDomElement &element, const QString &name)
+{
+    std::vector<QDomElement> found;
+    for (QDomElement e = element.firstChildElement(name); !e.isNull();
+         e = e.nextSiblingElement(name))
+        found.push_back(e);
+    return found;
+}
+
+bool closesCircle(const TPedigree &pedigree, int child, int parent)
+{
+    if (child == parent)
+        return true;
+    // Walk up from the parent: meeting the child means the child is its own forebear.
+    const int count = pedigree.numSymbols();
+    std::vector<char> seen(std::size_t(count), 0);
+    std::vector<int> open{parent};
+    while (!open.empty()) {
+        const int at = open.back();
+        open.pop_back();
+        if (at < 0 || at >= count || seen[std::size_t(at)])
+            continue;
+        if (at == child)
+            return true;
+        seen[std::size_t(at)] = 1;
+        const TSymbol *ind = pedigree.getSymbol(at);
+        open.push_back(ind->MumID());
+        open.push_back(ind->DadID());
+    }
+    return false;
+}
+
+QString individualLabel(const TPedigree &pedigree, int index)
+{
+    const TSymbol *ind = pedigree.getSymbol(index);
+    const QString name = QStringList{ind->FirstName(), ind->LastName()}.join(QLatin1Char(' '))
+                             .trimmed();
+    return name.isEmpty() ? QString::number(index + 1)
+                          : QStringLiteral("%1 (%2)").arg(index + 1).arg(name);
+}
+
+void setBirthDate(TSymbol &ind, const QString &dateText)
+{
+    if (dateText.isEmpty())
+        return;
+    auto date = std::make_unique<TRezuzDate>();
+    date->setAsString(dateText);
+    ind.setDOB(std::move(date));
+}
+
+} // namespace xmlvalues
