@@ -28,6 +28,7 @@
 #include "model/uPedigreeXMLExport.h"
 #include "sources/forms/uImportMatchForm.h"
 #include "sources/forms/uListIndsForm.h"
+#include "sources/forms/uVAZERAIDForm.h"
 #include "window/forms/uAbout.h"
 #include "window/forms/uAdditionEditForm.h"
 #include "window/forms/uHideUnhide.h"
@@ -132,6 +133,9 @@ struct TLibraryContext
     // The forms that match an imported ethnicity or diagnosis name, for the family-history import.
     TWindowImportMatchForms importMatchForms;
     std::optional<TRegistration<IImportMatchForms>> importMatchFormsInPlace;
+    // The form that asks the VAZERA source for an ID or a file number.
+    TWindowVAZERAIDForm vazeraIDForm;
+    std::optional<TRegistration<IVAZERAIDForm>> vazeraIDFormInPlace;
 
     // The Rezuz source (owned by the window) that the check-out page asks for its clinics; put
     // in place while the sources are registered, before the database source below.
