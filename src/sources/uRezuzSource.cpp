@@ -13,6 +13,7 @@
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 #include "sources/uIndividualMatch.h"
+#include "sources/uLoadProgressSteps.h"
 #include "sources/uSourceChecks.h"
 
 #include <QSqlDatabase>
@@ -143,38 +144,7 @@ private:
     std::vector<int> fDiseases;
 };
 
-/** The progress form of a load that shows one; silent otherwise. */
-class TProgress
-{
-public:
-    explicit TProgress(bool shown)
-        : fShown(shown)
-    {}
-    void label(const QString &text, int percent = 0) const
-    {
-        if (ILoadProgress *progress = installed()) {
-            progress->setLabel(text);
-            progress->setPercent(percent);
-        }
-    }
-    void percent(int value) const
-    {
-        if (ILoadProgress *progress = installed())
-            progress->setPercent(value);
-    }
-
-private:
-    ILoadProgress *installed() const
-    {
-        if (!fShown)
-            return nullptr;
-        // The window installs its form for the time of a load; read it without replacing it.
-        ILoadProgress *progress = setLoadProgress(nullptr);
-        setLoadProgress(progress);
-        return progress;
-    }
-    bool fShown;
-};
+using TProgress = sources::TLoadProgressSteps;
 
 eSexes sexOf(const QString &value, eSexes unchanged)
 {

@@ -62,6 +62,7 @@
 #include "sources/uOrvaneSource.h"
 #include "sources/uQuestionnaire.h"
 #include "sources/uRezuzSource.h"
+#include "sources/uVAZERA.h"
 #include "sources/uXMLInput.h"
 #include "window/forms/uAbout.h"
 #include "window/forms/uAdditionEditForm.h"
@@ -137,15 +138,6 @@ TLibraryContext *openContext()
 
 std::vector<TSourceSlot> defaultSlots(TLibraryContext &lib)
 {
-    // Sources whose units come later stand in their places.
-    const auto waiting = [](const char *name) {
-        const QString className = QLatin1String(name);
-        return TSourceSlot{className,
-                           [className](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
-                               return std::make_unique<TWaitingSource>(
-                                   owner, className, sourceInputTypes(className));
-                           }};
-    };
     return {
         TSourceSlot{QStringLiteral("TOrvaneSource"),
                     [](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
@@ -190,7 +182,11 @@ std::vector<TSourceSlot> defaultSlots(TLibraryContext &lib)
                         return std::make_unique<TQuestionnaireSource>(
                             owner, lib.dataModule.get(), libraryDBSource);
                     }},
-        waiting("TVAZERASource"),
+        TSourceSlot{QStringLiteral("TVAZERASource"),
+                    [&lib](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
+                        return std::make_unique<TVAZERASource>(
+                            owner, lib.dataModule.get(), libraryDBSource);
+                    }},
         TSourceSlot{QStringLiteral("TXMLSource"),
                     [&lib](QWidget *owner) -> std::unique_ptr<TPedigreeSources> {
                         return std::make_unique<TXMLSource>(
@@ -482,6 +478,7 @@ bool openLibrary(intptr_t appHandle,
     lib.familyQuestionnaireInPlace.emplace(QStringLiteral("family questionnaire"),
                                            lib.familyQuestionnaire);
     lib.templateFormInPlace.emplace(QStringLiteral("new family number form"), lib.templateForm);
+    lib.vazeraIDFormInPlace.emplace(QStringLiteral("VAZERA ID form"), lib.vazeraIDForm);
 
     // 9. The sources in their fixed order, with the writers of the pedigree database.
     TFeatureReplyInput replyInput;

@@ -30,6 +30,7 @@
 #include "sources/forms/uImportMatchForm.h"
 #include "sources/forms/uListIndsForm.h"
 #include "sources/forms/uTemplateForm.h"
+#include "sources/forms/uVAZERAIDForm.h"
 #include "window/forms/uAbout.h"
 #include "window/forms/uAdditionEditForm.h"
 #include "window/forms/uHideUnhide.h"
@@ -142,6 +143,9 @@ struct TLibraryContext
     // The number form of a new family, with its template families to copy.
     TWindowTemplateForm templateForm;
     std::optional<TRegistration<ITemplateForm>> templateFormInPlace;
+    // The form that asks the VAZERA source for an ID or a file number.
+    TWindowVAZERAIDForm vazeraIDForm;
+    std::optional<TRegistration<IVAZERAIDForm>> vazeraIDFormInPlace;
 
     // The Rezuz source (owned by the window) that the check-out page asks for its clinics; put
     // in place while the sources are registered, before the database source below.

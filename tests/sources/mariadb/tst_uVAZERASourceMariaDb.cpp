@@ -1,0 +1,99 @@
+#include "TMariaDbFixtureDatabase.h"
+#include "TScriptedPresenter.h"
+#include "TVAZERAFixture.h"
+#include "database/uPedigreeDB.h"
+#include "foundation/uRezuzDate.h"
+#include "foundation/uScopedInstance.h"
+#include "model/uPedigree.h"
+#include "model/uSymbols.h"
+#include "sources/uVAZERA.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class TAnsweringIDForm final : public IVAZERAIDForm
+{
+public:
+    bool ask(QObject *, QString &vazeraID, QString &) override
+    {
+        vazeraID = QStringLiteral("1001");
+        return true;
+    }
+};
+
+// VAZERA on the loopback server beside a pedigree database there: DATE columns, the view and
+// the joins as MariaDB runs them.
+class VAZERASourceMariaDb : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fPedigreeServer.load()) << "the MariaDB fixture did not run";
+        fVAZERAServer = fPedigreeServer;
+        ASSERT_TRUE(makeFixtureDatabase(fPedigreeServer, QStringLiteral("vazera_pedigrees")));
+        ASSERT_TRUE(makeMariaDbDatabase(fVAZERAServer, QStringLiteral("vazera_clinic"), {}));
+        {
+            ASSERT_TRUE(fVAZERAServer.open(QStringLiteral("vazera-setup")));
+            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("vazera-setup"));
+            QString error;
+            EXPECT_TRUE(vazerafixture::makeTables(db, &error)
+                        && vazerafixture::fillPatients(db, &error))
+                << error.toStdString();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("vazera-setup"));
+        fInstallation = std::make_unique<TMariaDbInstallation>(fPedigreeServer);
+        ASSERT_TRUE(fInstallation->ready());
+        fModule = std::make_unique<TPedigreeDataModule>();
+        ASSERT_TRUE(fModule->openNamedConnection(fModule->PedigreeDBConnection,
+                                                 QStringLiteral("PedigreeDB")));
+        TDBConnections &list = DBConnections();
+        list.Connections[std::size_t(list.connectionID(QStringLiteral("VAZERADB")))]
+            .connectionStr = mariaDbConnectionString(fVAZERAServer);
+        fSource = std::make_unique<TPedigreeDBSource>(&fOwner, fModule.get());
+        ASSERT_TRUE(fSource->checkPedigreeConnection(false));
+    }
+    void TearDown() override
+    {
+        fSource.reset();
+        fModule.reset();
+        fInstallation.reset();
+    }
+
+    TMariaDbServer fPedigreeServer;
+    TMariaDbServer fVAZERAServer;
+    std::unique_ptr<TMariaDbInstallation> fInstallation;
+    std::unique_ptr<TPedigreeDataModule> fModule;
+    QObject fOwner;
+    std::unique_ptr<TPedigreeDBSource> fSource;
+    TDateFormatGuard fDates{QStringLiteral("dd/MM/yyyy"), QLatin1Char('/')};
+    TAnsweringIDForm fForm;
+    TScopedInstance<IVAZERAIDForm> fFormInPlace{fForm};
+};
+
+TEST_F(VAZERASourceMariaDb, aPatientIsReadLinkedAndStored)
+{
+    TVAZERASource vazera(&fOwner, fModule.get(), [this] { return fSource.get(); });
+    scriptedPresenter().answerMessage(mrNo); // the ethnicity not in the list is not added
+    for (int i = 0; i < 3; ++i)              // two conversion errors and an unknown code
+        scriptedPresenter().answerMessage(mrOk);
+    TPedigree pedigree;
+    QString info;
+    bool boxSet = false;
+    ASSERT_EQ(vazera.getPedigree(335, pedigree, info, {}, boxSet, false), 0);
+    ASSERT_EQ(pedigree.numSymbols(), 14);
+    const TSymbol &jane = *pedigree.getSymbol(0);
+    EXPECT_EQ(jane.DOB().toQDate(), QDate(1960, 4, 5));
+    EXPECT_EQ(jane.AdditionalInfo(), QStringList{QStringLiteral("Ca breast(Y) @45")});
+    EXPECT_FLOAT_EQ(jane.RiskInfoRec().Height(), 1.63f);
+    EXPECT_NE(jane.MumID(), -1);
+    EXPECT_EQ(tableRows(fModule->PedigreeDBConnection,
+                        "SELECT COUNT(*) FROM Individuals i JOIN Pedigrees p ON "
+                        "p.PedigreeID = i.PedigreeID WHERE p.UserPedigreeID = 'F-77'"),
+              QStringList{QStringLiteral("14")});
+}
+
+} // namespace
