@@ -35,6 +35,7 @@
 #include "model/uPedigreeXMLExport.h"
 #include "model/uSymbols.h"
 #include "sources/uFHXMLConversions.h"
+#include "sources/uFamilyQuestionnaire.h"
 #include "window/forms/uCsvOutputForm.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/forms/uStirpexExports.h"
@@ -948,6 +949,7 @@ TEST_F(LibraryExports, TheLowerUnitsHooksAreInPlaceOnlyWhileTheLibraryIsOpen)
         {"administration forms", &hookInPlace<adminforms::TAdministrationForms>},
         {"external disease list", &hookInPlace<TExtDiseaseListStore>},
         {"import match forms", &hookInPlace<IImportMatchForms>},
+        {"family questionnaire", &hookInPlace<IFamilyQuestionnaire>},
         {"XML export", &hookInPlace<TPedigreeXMLExport>},
     };
     std::string buffer = launcherBuffer();
