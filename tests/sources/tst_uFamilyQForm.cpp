@@ -367,3 +367,41 @@ TEST_F(FamilyQFormRezuz, anUnregisteredFamilyOrAFailingDatabaseIsToldAndFillsNot
         EXPECT_NE(message.instruction, QStringLiteral("Pedigree not registered in Rezuz database."));
     EXPECT_FALSE(lookUpOpen());
 }
+
+TEST_F(FamilyQForm, enteringTheAgeWorksItOutFromTheDates)
+{
+    const struct
+    {
+        const char *birth;
+        const char *death;
+        const char *alive;
+        const char *age;
+        const char *message; // the instruction shown, empty for none
+    } cases[] = {
+        {"1/1/1960", "1/1/2000", "Yes", "40", ""},
+        // 3,652 days: not quite ten years of 365.25 days.
+        {"1/1/2000", "1/1/1990", "No", "9", "Date of death before date of birth?"},
+        {"1/1/1980", "", "Yes", "46", ""},
+        {"1980", "", "Yes", "46", ""},
+        {"1/1/1980", "", "No", "", ""},
+        {"31/02/1980", "", "Yes", "", "Error in date \"31/02/1980\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.birth);
+        ui().reset();
+        if (*c.message != '\0')
+            ui().answerMessage(mrOk);
+        TQuestionnaireRowLoad row;
+        row.relationship = QStringLiteral("Sister 1");
+        row.values.birth = QString::fromLatin1(c.birth);
+        row.values.death = QString::fromLatin1(c.death);
+        row.values.alive = QString::fromLatin1(c.alive);
+        record().setValues(row);
+        record().AgeEBEnter();
+        EXPECT_EQ(child<QLineEdit>(record(), "AgeEB")->text(), QString::fromLatin1(c.age));
+        ASSERT_EQ(ui().messages.size(), *c.message != '\0' ? 1u : 0u);
+        if (*c.message != '\0') {
+            EXPECT_EQ(ui().messages[0].instruction, QString::fromLatin1(c.message));
+        }
+    }
+}

@@ -36,6 +36,7 @@
 #include "model/uSymbols.h"
 #include "sources/forms/uTemplateForm.h"
 #include "sources/uFHXMLConversions.h"
+#include "sources/uFamilyQuestionnaire.h"
 #include "window/forms/uCsvOutputForm.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/forms/uStirpexExports.h"
@@ -963,6 +964,7 @@ TEST_F(LibraryExports, TheLowerUnitsHooksAreInPlaceOnlyWhileTheLibraryIsOpen)
         {"administration forms", &hookInPlace<adminforms::TAdministrationForms>},
         {"external disease list", &hookInPlace<TExtDiseaseListStore>},
         {"import match forms", &hookInPlace<IImportMatchForms>},
+        {"family questionnaire", &hookInPlace<IFamilyQuestionnaire>},
         {"XML export", &hookInPlace<TPedigreeXMLExport>},
     };
     std::string buffer = launcherBuffer();
