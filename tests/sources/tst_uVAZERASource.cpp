@@ -650,6 +650,18 @@ TEST_F(TVAZERASourceTest, theHandOverCodesSendTheFamilyByTheGroupChosenAndStoreN
     }
 }
 
+// Without the open library there is no hand-over: the user is told, and 315 still answers 0.
+TEST_F(TVAZERASourceTest, aHandOverThatCannotBeMadeIsTold)
+{
+    ui().answerMessage(100);
+    ui().answerMessage(mrOk);
+    TPedigree pedigree;
+    EXPECT_EQ(load(315, pedigree, QStringLiteral("1002")), 0);
+    ASSERT_EQ(ui().messages.size(), 2u) << messageTexts(ui()).toStdString();
+    EXPECT_EQ(ui().messages[1].icon, tiError);
+    EXPECT_EQ(pedigree.numSymbols(), 2);
+}
+
 TEST_F(TVAZERASourceTest, appendingBuildsTheFamilyInMemoryAndAppendsItOnlyWhenRead)
 {
     TPedigree base;
