@@ -2,7 +2,6 @@
 
 #include "database/uPedigreeDB.h"
 #include "foundation/uAttributes.h"
-#include "foundation/uBusyCursor.h"
 #include "foundation/uCipher.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uFolders.h"
@@ -11,6 +10,7 @@
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
+#include "sources/uAppendFromSource.h"
 #include "sources/uGedcomReader.h"
 #include "sources/uSourceChecks.h"
 
@@ -363,20 +363,7 @@ void TOrvaneSource::AppendGEDCOMClick()
 
 void TOrvaneSource::appendFrom(int inputType)
 {
-    TPedigree *base = basePedigree();
-    IPedigreeAppendHost *host = pedigreeAppendHost();
-    if (!base || !host)
-        return;
-    const TBusyCursor busy;
-    TTemporaryPedigree appended;
-    QString none;
-    bool boxSet = false;
-    if (getPedigree(inputType, *appended, none, TCheckDBPedigree(), boxSet, true) < 0)
-        return;
-    // The read made the temporary family the base; the family in the window stays it.
-    setBasePedigree(base);
-    host->appendPedigree(*base, *appended);
-    host->pedigreeAppended();
+    sources::appendFromSource(*this, inputType);
 }
 
 int TOrvaneSource::getPedigree(int inputType,

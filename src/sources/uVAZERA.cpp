@@ -4,7 +4,6 @@
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
-#include "foundation/uBusyCursor.h"
 #include "foundation/uClock.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uMessageDialog.h"
@@ -15,11 +14,11 @@
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 #include "model/uTestResults.h"
+#include "sources/uAppendFromSource.h"
 #include "sources/uLoadProgressSteps.h"
 #include "sources/uSourceChecks.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QSqlRecord>
 
 #include <cmath>
@@ -798,20 +797,7 @@ void TVAZERASource::getMenuActions(TPedigree *pedigree, int &numMenuActions, QLi
 
 void TVAZERASource::AppendVAZERAClick()
 {
-    TPedigree *base = basePedigree();
-    IPedigreeAppendHost *host = pedigreeAppendHost();
-    if (!base || !host)
-        return;
-    const TBusyCursor busy;
-    TTemporaryPedigree appended;
-    QString info;
-    bool boxSet = false;
-    const int result = getPedigree(kAppended, *appended, info, TCheckDBPedigree(), boxSet, true);
-    setBasePedigree(base);
-    if (result != 0)
-        return;
-    host->appendPedigree(*base, *appended);
-    host->pedigreeAppended();
+    sources::appendFromSource(*this, kAppended);
 }
 
 int TVAZERASource::getPedigree(int inputType,

@@ -165,9 +165,10 @@ bool fillPatients(const QSqlDatabase &db, QString *error)
                                                  "NULL, NULL, NULL, NULL, NULL, NULL, 'M'")),
             relative(23, jane, 3, QStringLiteral("'Smith', 'Max', NULL, 'M', NULL, NULL, NULL, "
                                                  "NULL, NULL, NULL, NULL, NULL, NULL, NULL")),
-            // Jane's own diagnoses: one confirmed with an age, one unconfirmed without.
+            // Jane's own diagnoses: confirmed with an age, unconfirmed with one, confirmed without.
             diagnosis(10, QStringLiteral("'Ca breast', NULL, 'yes', '45', 1, NULL, 2")),
-            diagnosis(10, QStringLiteral("'Cyst', NULL, NULL, '', NULL, NULL, NULL")),
+            diagnosis(10, QStringLiteral("'Cyst', NULL, NULL, '30', NULL, NULL, NULL")),
+            diagnosis(10, QStringLiteral("'Polyp', NULL, 'Y', '', NULL, NULL, NULL")),
             diagnosis(11, QStringLiteral("'Ca ovarian', 'Treated', 'Yes', '62', 1, 1, 1")),
             diagnosis(15, QStringLiteral("'Ca Breast', NULL, 'n', '', 2, NULL, 2")),
             diagnosis(22, QStringLiteral("'Ca colon', NULL, NULL, '5x', NULL, NULL, NULL")),

@@ -224,7 +224,8 @@ TEST_F(TVAZERASourceTest, aPatientIsReadWithHerHistoryDiagnosesAndFamilyAndStore
     EXPECT_EQ(jane.comment(), QStringList{QStringLiteral("Seen in clinic")});
     EXPECT_EQ(jane.age(), 66);
     // Her own diagnoses: a line only with an age, the letter only when confirmed; both marks.
-    EXPECT_EQ(jane.AdditionalInfo(), QStringList{QStringLiteral("Ca breast(Y) @45")});
+    EXPECT_EQ(jane.AdditionalInfo(),
+              (QStringList{QStringLiteral("Ca breast(Y) @45"), QStringLiteral("Cyst @30")}));
     EXPECT_TRUE(jane.SymbolSet().contains(eBarAbove));
     EXPECT_TRUE(jane.SymbolSet().contains(eCrossAbove));
     EXPECT_EQ(jane.numManifestations(), 0);
@@ -501,6 +502,30 @@ TEST_F(TVAZERASourceTest, aConnectionThatDoesNotOpenEndsTheLoadBeforeTheForm)
     ui().reset(); // the database's reports are its own number
 }
 
+// A store that fails keeps no row of the family: the row and the family are one transaction.
+TEST_F(TVAZERASourceTest, aStoreThatFailsLeavesNoRowOfTheFamily)
+{
+    for (const char *refused : {"INSERT INTO Pedigrees", "INSERT INTO Individuals"}) {
+        SCOPED_TRACE(refused);
+        const int pedigrees = storedRows(QStringLiteral("Pedigrees"));
+        const int individuals = storedRows(QStringLiteral("Individuals"));
+        setStatementRecorder([refused](const QString &sql, const QVariantList &) {
+            return !sql.contains(QLatin1String(refused), Qt::CaseInsensitive);
+        });
+        answerMany(8);
+        TPedigree pedigree;
+        EXPECT_EQ(load(335, pedigree, QStringLiteral("1002")), -2);
+        setStatementRecorder({});
+        EXPECT_FALSE(ui().messages.empty());
+        ui().reset(); // the database's reports are its own number
+        EXPECT_EQ(storedRows(QStringLiteral("Pedigrees")), pedigrees);
+        EXPECT_EQ(storedRows(QStringLiteral("Individuals")), individuals);
+        EXPECT_EQ(pedigree.DBPedigreeID(), -1);
+        for (int i = 0; i < pedigree.numSymbols(); ++i)
+            EXPECT_TRUE(pedigree.getSymbol(i)->getDBID(PedigreeDB).isEmpty());
+    }
+}
+
 // A statement that fails is shown; what it would have read is left out.
 TEST_F(TVAZERASourceTest, aQueryErrorLeavesOutWhatItsDatasetWouldHaveRead)
 {
@@ -623,6 +648,18 @@ TEST_F(TVAZERASourceTest, theHandOverCodesSendTheFamilyByTheGroupChosenAndStoreN
         EXPECT_EQ(pedigree.DBPedigreeID(), -1);
         EXPECT_EQ(storedRows(QStringLiteral("Pedigrees")), before);
     }
+}
+
+// Without the open library there is no hand-over: the user is told, and 315 still answers 0.
+TEST_F(TVAZERASourceTest, aHandOverThatCannotBeMadeIsTold)
+{
+    ui().answerMessage(100);
+    ui().answerMessage(mrOk);
+    TPedigree pedigree;
+    EXPECT_EQ(load(315, pedigree, QStringLiteral("1002")), 0);
+    ASSERT_EQ(ui().messages.size(), 2u) << messageTexts(ui()).toStdString();
+    EXPECT_EQ(ui().messages[1].icon, tiError);
+    EXPECT_EQ(pedigree.numSymbols(), 2);
 }
 
 TEST_F(TVAZERASourceTest, appendingBuildsTheFamilyInMemoryAndAppendsItOnlyWhenRead)

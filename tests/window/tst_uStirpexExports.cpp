@@ -37,6 +37,7 @@
 #include "sources/forms/uTemplateForm.h"
 #include "sources/uFHXMLConversions.h"
 #include "sources/uFamilyQuestionnaire.h"
+#include "sources/uVAZERA.h"
 #include "window/forms/uCsvOutputForm.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/forms/uStirpexExports.h"
@@ -220,6 +221,52 @@ TEST_F(LibraryExports, SourcesKeepTheirOrderAndOneThatCannotStartIsLeftOut)
     EXPECT_EQ(stirpex::pedigreeForm()->PedigreeSources().size(), 7u);
     EXPECT_EQ(stirpex::pedigreeForm()->pedDBSourceID, 2);
     EXPECT_EQ(buffer.substr(0, 4), "WPU$");
+}
+
+// The VAZERA source comes only with its switches, written exactly, in its place before the XML
+// source; its append entry is offered while the VAZERA connection has a string.
+TEST_F(LibraryExports, TheVAZERASourceComesWithItsSwitchesAndAppendsByItsConnection)
+{
+    struct Case
+    {
+        QStringList arguments;
+        bool registered;
+    };
+    const Case cases[] = {
+        {{}, false},
+        {{QStringLiteral("/VAZERA")}, true},
+        {{QStringLiteral("/WTOC")}, true},
+        {{QStringLiteral("x"), QStringLiteral("/WFC")}, true},
+        {{QStringLiteral("/vazera")}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        fArguments->arguments = c.arguments;
+        std::string buffer = launcherBuffer();
+        ASSERT_TRUE(open(buffer));
+        QStringList names;
+        for (const auto &source : stirpex::pedigreeForm()->PedigreeSources())
+            names << source->sourceName;
+        const qsizetype at = names.indexOf(QStringLiteral("VAZERA database"));
+        EXPECT_EQ(at >= 0, c.registered);
+        if (c.registered) {
+            EXPECT_EQ(names.value(at + 1), QStringLiteral("TXMLSource"));
+            TDBConnections &list = DBConnections();
+            auto &vazera = list.Connections[std::size_t(list.connectionID(QStringLiteral("VAZERADB")))];
+            for (const QString &text :
+                 {QString(), QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=v.mdb")}) {
+                vazera.connectionStr = text;
+                stirpex::pedigreeForm()->setupAppendMenu();
+                QStringList entries;
+                for (const QAction *action : stirpex::pedigreeForm()->InsertMenu()->actions())
+                    entries << action->text();
+                EXPECT_EQ(entries.contains(QStringLiteral("Append from VAZERA")), !text.isEmpty())
+                    << entries.join(u',').toStdString();
+            }
+            vazera.connectionStr.clear();
+        }
+        closedll();
+    }
 }
 
 TEST_F(LibraryExports, AThrowingStepStaysInsideTheLibrary)
@@ -965,6 +1012,7 @@ TEST_F(LibraryExports, TheLowerUnitsHooksAreInPlaceOnlyWhileTheLibraryIsOpen)
         {"external disease list", &hookInPlace<TExtDiseaseListStore>},
         {"import match forms", &hookInPlace<IImportMatchForms>},
         {"family questionnaire", &hookInPlace<IFamilyQuestionnaire>},
+        {"VAZERA ID form", &hookInPlace<IVAZERAIDForm>},
         {"XML export", &hookInPlace<TPedigreeXMLExport>},
     };
     std::string buffer = launcherBuffer();

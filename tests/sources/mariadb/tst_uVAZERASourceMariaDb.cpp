@@ -87,7 +87,8 @@ TEST_F(VAZERASourceMariaDb, aPatientIsReadLinkedAndStored)
     ASSERT_EQ(pedigree.numSymbols(), 14);
     const TSymbol &jane = *pedigree.getSymbol(0);
     EXPECT_EQ(jane.DOB().toQDate(), QDate(1960, 4, 5));
-    EXPECT_EQ(jane.AdditionalInfo(), QStringList{QStringLiteral("Ca breast(Y) @45")});
+    EXPECT_EQ(jane.AdditionalInfo(),
+              (QStringList{QStringLiteral("Ca breast(Y) @45"), QStringLiteral("Cyst @30")}));
     EXPECT_FLOAT_EQ(jane.RiskInfoRec().Height(), 1.63f);
     EXPECT_NE(jane.MumID(), -1);
     EXPECT_EQ(tableRows(fModule->PedigreeDBConnection,
