@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QInputDialog>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>

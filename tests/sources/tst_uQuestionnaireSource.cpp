@@ -117,8 +117,8 @@ const char *const kTaken = "@taken";
 
 /**
  * The pedigree database of a new installation with its fixture families (among them the template
- * family "Template_Breast"), the library's number form over it, a user who writes with a full name, and
- * the questionnaire source.
+ * family "Template_Breast"), the library's number form over it, a user who writes with a full name,
+ * and the questionnaire source.
  */
 class QuestionnaireSource : public TSQLiteSourceTest
 {
@@ -155,7 +155,8 @@ protected:
     {
         fInfo = QStringLiteral("before");
         bool boxSet = true;
-        const int result = fQuestionnaire->getPedigree(inputType, pedigree, fInfo, {}, boxSet, false);
+        const int result =
+            fQuestionnaire->getPedigree(inputType, pedigree, fInfo, {}, boxSet, false);
         EXPECT_FALSE(boxSet);
         return result;
     }
@@ -403,7 +404,8 @@ using NewFamily = ::testing::WithParamInterface<TNewFamilyCase>;
 } // namespace
 
 class QuestionnaireNewFamily : public QuestionnaireSource, public NewFamily
-{};
+{
+};
 
 // The whole run of a new family: the number form, the date and the name, the check of a number
 // stored already, the questionnaire, and what is stored.
@@ -451,7 +453,8 @@ TEST_P(QuestionnaireNewFamily, runsFromTheNumberFormToTheStoredFamily)
     EXPECT_EQ(count(QStringLiteral("Pedigrees")), pedigreesBefore + 1);
     EXPECT_EQ(pedigree.PedigreeNumber(), QString::fromLatin1(c.storedNumber));
     EXPECT_GT(pedigree.DBPedigreeID(), 0);
-    EXPECT_EQ(pedigree.CreatedBy(), QStringLiteral("Terry Tester")) << "the user's name, not the id";
+    EXPECT_EQ(pedigree.CreatedBy(), QStringLiteral("Terry Tester"))
+        << "the user's name, not the id";
     const QString today = [] {
         TRezuzDate date;
         date.setAsDateTime(clockToday());
@@ -526,7 +529,8 @@ TEST_F(QuestionnaireSource, theNumberFormShowsItsProposalTemplatesAndQuestionnai
         if (suggest) {
             EXPECT_EQ(shown.proposal, fSource->getNextCaseNumberFromDB());
         }
-        EXPECT_EQ(shown.templates, (QStringList{QStringLiteral("Not selected"), QStringLiteral("Breast")}));
+        EXPECT_EQ(shown.templates,
+                  (QStringList{QStringLiteral("Not selected"), QStringLiteral("Breast")}));
         EXPECT_EQ(shown.useQ, !suggest);
         EXPECT_TRUE(ui().inputs.empty());
         EXPECT_TRUE(ui().messages.empty());

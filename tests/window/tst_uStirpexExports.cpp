@@ -49,8 +49,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -1317,13 +1317,24 @@ TEST_F(LibraryExports, ANewFamilyWithoutANumberIsNotStored)
     std::string buffer = launcherBuffer();
     ASSERT_TRUE(open(buffer));
     ASSERT_TRUE(logOnAsBatchUser());
+    // The number form cancelled, and left with a number of blanks only.
     for (const std::optional<QString> &answer :
          {std::optional<QString>(), std::optional<QString>(QStringLiteral("  "))}) {
         scriptedPresenter().reset();
-        scriptedPresenter().answerInput(answer);
+        scriptedPresenter().answerModal([answer](QDialog &dialog) {
+            auto &form = dynamic_cast<TTemplateForm &>(dialog);
+            if (!answer) {
+                form.CancelBtnClick();
+            } else {
+                form.NumberEB()->setText(*answer);
+                form.OKBtnClick();
+            }
+            return form.result();
+        });
         int32_t type = 214;
         showFamily(&type, "", "1", "", "", nullptr);
-        EXPECT_TRUE(scriptedPresenter().modals.empty()) << "no window for a family not made";
+        EXPECT_EQ(scriptedPresenter().modals.size(), 1u) << "no window for a family not made";
+        EXPECT_TRUE(scriptedPresenter().inputs.empty());
         EXPECT_TRUE(scriptedPresenter().messages.empty());
     }
 }

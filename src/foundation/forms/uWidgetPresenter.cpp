@@ -9,8 +9,8 @@
 #include <QCommandLinkButton>
 #include <QDateEdit>
 #include <QDialogButtonBox>
-#include <QFontMetrics>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>

@@ -91,9 +91,9 @@ TEST(QuestionnaireSourceMariaDb, aQuestionnaireFamilyIsStoredWholeOrNotAtAll)
         int inserts = 0;
         if (c.failing) {
             setStatementRecorder([&inserts](const QString &sql, const QVariantList &) {
-                return !(sql.contains(QStringLiteral("INSERT INTO Individuals"),
-                                      Qt::CaseInsensitive)
-                         && ++inserts == 2);
+                return !(
+                    sql.contains(QStringLiteral("INSERT INTO Individuals"), Qt::CaseInsensitive)
+                    && ++inserts == 2);
             });
             for (int i = 0; i < 4; ++i)
                 scriptedPresenter().answerMessage(mrOk);
@@ -106,7 +106,8 @@ TEST(QuestionnaireSourceMariaDb, aQuestionnaireFamilyIsStoredWholeOrNotAtAll)
         scriptedPresenter().reset();
         EXPECT_EQ(rows(), before + c.added);
         QSqlQuery stored(module.PedigreeDBConnection.database());
-        stored.prepare(QStringLiteral("SELECT PedigreeName FROM Pedigrees WHERE UserPedigreeID = ?"));
+        stored.prepare(
+            QStringLiteral("SELECT PedigreeName FROM Pedigrees WHERE UserPedigreeID = ?"));
         stored.addBindValue(QStringLiteral("MDB-Q1"));
         ASSERT_TRUE(stored.exec());
         EXPECT_EQ(stored.next() ? stored.value(0).toString() : QString(),
