@@ -68,9 +68,9 @@ TEST(OrvaneSourceMariaDb, aGedcomFileIsStoredWholeOrNotAtAll)
         int inserts = 0;
         if (c.failing) {
             setStatementRecorder([&inserts](const QString &sql, const QVariantList &) {
-                return !(sql.contains(QStringLiteral("INSERT INTO Individuals"),
-                                      Qt::CaseInsensitive)
-                         && ++inserts == 2);
+                return !(
+                    sql.contains(QStringLiteral("INSERT INTO Individuals"), Qt::CaseInsensitive)
+                    && ++inserts == 2);
             });
             for (int i = 0; i < 4; ++i)
                 scriptedPresenter().answerMessage(mrOk);

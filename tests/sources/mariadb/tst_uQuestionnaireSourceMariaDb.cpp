@@ -1,5 +1,6 @@
 // A family taken with the questionnaire and stored on the loopback MariaDB server: its row and
 // its individuals in one transaction; a write that fails in the middle leaves none of them.
+#include "TFamilyRowsMariaDb.h"
 #include "TMariaDbFixtureDatabase.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDBWriter.h"
@@ -18,12 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-int count(TDataConnection &connection, const QString &sql)
-{
-    QSqlQuery q(connection.database());
-    return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
-}
 
 /** A questionnaire that takes a mother and her two children. */
 class TThreeOfAFamily final : public IFamilyQuestionnaire
@@ -62,11 +57,7 @@ TEST(QuestionnaireSourceMariaDb, aQuestionnaireFamilyIsStoredWholeOrNotAtAll)
     const TScopedInstance<IFamilyQuestionnaire> questionnaireInPlace(questionnaire);
     TQuestionnaireSource source(&owner, &module, [&db] { return &db; });
 
-    const auto rows = [&module] {
-        return count(module.PedigreeDBConnection,
-                     QStringLiteral("SELECT (SELECT COUNT(*) FROM Pedigrees) + (SELECT COUNT(*) "
-                                    "FROM Individuals)"));
-    };
+    const auto rows = [&module] { return familyRowCount(module); };
     const int before = rows();
     struct Case
     {
@@ -90,11 +81,7 @@ TEST(QuestionnaireSourceMariaDb, aQuestionnaireFamilyIsStoredWholeOrNotAtAll)
         scriptedPresenter().answerInput(QStringLiteral("O'Neill family"));
         int inserts = 0;
         if (c.failing) {
-            setStatementRecorder([&inserts](const QString &sql, const QVariantList &) {
-                return !(
-                    sql.contains(QStringLiteral("INSERT INTO Individuals"), Qt::CaseInsensitive)
-                    && ++inserts == 2);
-            });
+            failSecondIndividualInsert(inserts);
             for (int i = 0; i < 4; ++i)
                 scriptedPresenter().answerMessage(mrOk);
         }

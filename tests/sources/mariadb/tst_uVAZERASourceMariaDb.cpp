@@ -51,8 +51,8 @@ protected:
         ASSERT_TRUE(fModule->openNamedConnection(fModule->PedigreeDBConnection,
                                                  QStringLiteral("PedigreeDB")));
         TDBConnections &list = DBConnections();
-        list.Connections[std::size_t(list.connectionID(QStringLiteral("VAZERADB")))]
-            .connectionStr = mariaDbConnectionString(fVAZERAServer);
+        list.Connections[std::size_t(list.connectionID(QStringLiteral("VAZERADB")))].connectionStr =
+            mariaDbConnectionString(fVAZERAServer);
         fSource = std::make_unique<TPedigreeDBSource>(&fOwner, fModule.get());
         ASSERT_TRUE(fSource->checkPedigreeConnection(false));
     }
