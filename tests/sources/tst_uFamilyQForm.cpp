@@ -68,7 +68,8 @@ protected:
         pedigree.setPedigreeNumber(QStringLiteral("77"));
         writeList(QStringLiteral("default.dsl"),
                   {QStringLiteral("No cancer"), QStringLiteral("Breast cancer")});
-        setDefaultDiseaseList(QDir(folders::commonDataFolder()).filePath(QStringLiteral("default.dsl")));
+        setDefaultDiseaseList(
+            QDir(folders::commonDataFolder()).filePath(QStringLiteral("default.dsl")));
         useDiseaseList(QString());
         form.basePedigree = &pedigree;
         form.FormShow();
@@ -210,7 +211,9 @@ TEST_F(FamilyQForm, generateDrawingAndCancelGiveTheModalResults)
     ui().answerModal([](QDialog &dialog) {
         setUp(dialog, 1, false);
         // A cell typed into the grid is drawn as typed.
-        child<QTableWidget>(dialog, "FamilyGrid")->item(1, qcFirstNames)->setText(QStringLiteral("Beth"));
+        child<QTableWidget>(dialog, "FamilyGrid")
+            ->item(1, qcFirstNames)
+            ->setText(QStringLiteral("Beth"));
         click(dialog, "OKBtn");
         return dialog.result();
     });
@@ -237,8 +240,9 @@ TEST_F(FamilyQForm, generateDrawingAndCancelGiveTheModalResults)
 
 TEST_F(FamilyQForm, theDiseaseTreeComesFromTheUsersListElseTheDefault)
 {
-    writeList(QStringLiteral("mine.dsl"),
-              {QStringLiteral("Common"), QStringLiteral("\tColon cancer"), QStringLiteral("Melanoma")});
+    writeList(
+        QStringLiteral("mine.dsl"),
+        {QStringLiteral("Common"), QStringLiteral("\tColon cancer"), QStringLiteral("Melanoma")});
     const auto treeTexts = [this] {
         QStringList texts;
         QTreeWidget *tree = child<QTreeWidget>(record(), "CancerTreeView");
@@ -246,7 +250,8 @@ TEST_F(FamilyQForm, theDiseaseTreeComesFromTheUsersListElseTheDefault)
             texts << (*it)->text(0);
         return texts;
     };
-    const QStringList mine{QStringLiteral("Common"), QStringLiteral("Colon cancer"), QStringLiteral("Melanoma")};
+    const QStringList mine{
+        QStringLiteral("Common"), QStringLiteral("Colon cancer"), QStringLiteral("Melanoma")};
     const QStringList fallback{QStringLiteral("No cancer"), QStringLiteral("Breast cancer")};
     const struct
     {
@@ -287,8 +292,15 @@ TEST_F(FamilyQForm, theDiseaseTreeComesFromTheUsersListElseTheDefault)
     choose(0, -1);
     EXPECT_EQ(label->text(), QString());
 
-    // Neither list: a warning and an empty tree.
+    // No default named (a new installation): the list shipped in the common data folder.
     setDefaultDiseaseList(QString());
+    useDiseaseList(QString());
+    writeList(QStringLiteral("RidozaRovoVudu.dsl"), {QStringLiteral("Glioma")});
+    record().loadDiseaseTree();
+    EXPECT_EQ(treeTexts(), QStringList{QStringLiteral("Glioma")});
+    QFile::remove(QDir(folders::commonDataFolder()).filePath(QStringLiteral("RidozaRovoVudu.dsl")));
+
+    // Neither list: a warning and an empty tree.
     useDiseaseList(QStringLiteral("absent.dsl"));
     ui().answerMessage(mrOk);
     record().loadDiseaseTree();
@@ -352,7 +364,8 @@ TEST_F(FamilyQFormRezuz, anUnregisteredFamilyOrAFailingDatabaseIsToldAndFillsNot
     ui().reset();
 
     {
-        QSqlDatabase rezuz = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dropping"));
+        QSqlDatabase rezuz =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dropping"));
         rezuz.setDatabaseName(fDataFile);
         ASSERT_TRUE(rezuz.open());
         exec(QStringLiteral("DROP TABLE PATIENT"), rezuz);
@@ -364,7 +377,8 @@ TEST_F(FamilyQFormRezuz, anUnregisteredFamilyOrAFailingDatabaseIsToldAndFillsNot
     const std::vector<TMessageRequest> shown = takeMessages();
     EXPECT_FALSE(shown.empty());
     for (const TMessageRequest &message : shown)
-        EXPECT_NE(message.instruction, QStringLiteral("Pedigree not registered in Rezuz database."));
+        EXPECT_NE(message.instruction,
+                  QStringLiteral("Pedigree not registered in Rezuz database."));
     EXPECT_FALSE(lookUpOpen());
 }
 

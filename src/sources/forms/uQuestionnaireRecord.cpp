@@ -36,16 +36,21 @@ void addItems(QTreeWidgetItem &parent, const TDiseaseListItem &item)
     }
 }
 
-/** The disease list the tree is read from: the user's own when it is there, else the default. */
+/**
+ * The disease list the tree is read from: the user's own when it is there, else the
+ * installation's default. A new installation names no default (its `DefaultDSL` is blank);
+ * the list shipped in the common data folder then serves, as it does on the individual form.
+ */
 QString diseaseListFile(const QString &userList)
 {
     const QDir common(folders::commonDataFolder());
     if (isBareListName(userList) && QFileInfo::exists(common.filePath(userList)))
         return common.filePath(userList);
     const QString fallback = defaultDiseaseList();
-    if (fallback.isEmpty())
-        return {};
-    return isBareListName(fallback) ? common.filePath(fallback) : fallback;
+    if (!fallback.trimmed().isEmpty())
+        return isBareListName(fallback) ? common.filePath(fallback) : fallback;
+    const QString shipped = common.filePath(QStringLiteral("RidozaRovoVudu.dsl"));
+    return QFileInfo::exists(shipped) ? shipped : QString();
 }
 
 } // namespace
