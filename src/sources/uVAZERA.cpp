@@ -7,8 +7,8 @@
 #include "foundation/uClock.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uMessageDialog.h"
-#include "foundation/uScopedInstance.h"
 #include "foundation/uRezuzDate.h"
+#include "foundation/uScopedInstance.h"
 #include "foundation/uX11Windows.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
@@ -55,7 +55,8 @@ double decimal(const QSqlRecord &row, const char *name)
     bool ok = false;
     double number = value.toDouble(&ok);
     if (!ok)
-        number = value.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        number =
+            value.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     return ok ? number : 0;
 }
 
@@ -80,7 +81,8 @@ void tellInformation(const QString &title, const QString &instruction, const QSt
 
 /** A relative's value that is no whole number: the relative is read no further. */
 class TConversionError : public std::exception
-{};
+{
+};
 
 int wholeOrFail(const QString &value)
 {
@@ -437,7 +439,8 @@ public:
     bool open()
     {
         fProgress.label(QStringLiteral("Connection"));
-        return fSource.fModule && fSource.fModule->openNamedConnection(fConnection, kConnectionLabel);
+        return fSource.fModule
+               && fSource.fModule->openNamedConnection(fConnection, kConnectionLabel);
     }
 
     /** The VAZERA IDs to read; nothing when the load ends here. */
@@ -595,9 +598,8 @@ void TVAZERASource::TLoad::readHistory(TSymbol &patient, const QString &id)
     risk.setMenopauseStatus(vazera::menopauseStatus(text(row, "Menopause")));
     risk.setMenopauseAge(wholeNumber(text(row, "MenopuaseAge")).value_or(0));
     const double started = dateFromField(column(row, "HRTStartDate"));
-    risk.setHRTUse(vazera::hrtUse(text(row, "HRT"),
-                                  started != 0 ? dateTimeToQDate(started) : QDate(),
-                                  clockToday()));
+    risk.setHRTUse(vazera::hrtUse(
+        text(row, "HRT"), started != 0 ? dateTimeToQDate(started) : QDate(), clockToday()));
     risk.setHRTLength(wholeNumber(text(row, "HRTTimeYrs")).value_or(0));
     const double metres = decimal(row, "HeightM");
     risk.setHeight(float(metres != 0 ? metres
@@ -696,9 +698,9 @@ void TVAZERASource::TLoad::readRelative(const QSqlRecord &row,
             const QSqlRecord &diagnosis = diagnoses[next];
             const QString name = text(diagnosis, "Diagnosis");
             const QString ageText = text(diagnosis, "AgeDiag");
-            ind.comment().append(ageText.isEmpty() ? name
-                                                   : name + QStringLiteral(" (") + ageText
-                                                         + QLatin1Char(')'));
+            ind.comment().append(ageText.isEmpty()
+                                     ? name
+                                     : name + QStringLiteral(" (") + ageText + QLatin1Char(')'));
             const QString lat = text(diagnosis, "Lat");
             QString laterality;
             if (lat == QLatin1String("Unknown"))
@@ -736,8 +738,8 @@ void TVAZERASource::TLoad::readRelative(const QSqlRecord &row,
             ++next;
         tellInformation(QStringLiteral("Getting details of relative"),
                         QStringLiteral("Conversion error for ") + relsID + QLatin1Char('\n')
-                            + QLatin1Char('(') + ind.FirstName() + QLatin1Char(' ')
-                            + ind.LastName() + QLatin1Char(')'),
+                            + QLatin1Char('(') + ind.FirstName() + QLatin1Char(' ') + ind.LastName()
+                            + QLatin1Char(')'),
                         QStringLiteral("Please check dates of birth and death and ages."));
     }
 }
@@ -776,7 +778,9 @@ bool TVAZERASource::actionsVersionNumber(int num)
     return num == kHandOverKept || num == kHandOverOnly || num == kStored;
 }
 
-void TVAZERASource::getMenuActions(TPedigree *pedigree, int &numMenuActions, QList<QAction *> &items)
+void TVAZERASource::getMenuActions(TPedigree *pedigree,
+                                   int &numMenuActions,
+                                   QList<QAction *> &items)
 {
     const TDBConnections &list = DBConnections();
     const int index = list.connectionID(kConnectionLabel);
@@ -820,8 +824,23 @@ int TVAZERASource::getPedigree(int inputType,
     try {
         // The connection and its statements end with the load.
         TLoad load(*this, pedigree, withProgress);
-        if (!load.open())
+        if (!load.open()) {
+            // Without a connection and with the connections file locked, as every save leaves
+            // it, nothing was asked or said: the load must not end without a word.
+            TDBConnections &list = DBConnections();
+            const QString given =
+                list.Connections[std::size_t(list.connectionID(QStringLiteral("VAZERADB")))]
+                    .connectionStr;
+            if (given.trimmed().isEmpty() && list.fileIsReadOnly())
+                showMessageDialog(kOpeningTitle,
+                                  QStringLiteral("Unable to open VAZERA data source."),
+                                  QStringLiteral("Please check the VAZERA database connection "
+                                                 "is set up."),
+                                  cbOK,
+                                  0,
+                                  tiInformation);
             return -2;
+        }
         const std::optional<QStringList> ids = load.ids();
         if (!ids)
             return -2;
@@ -849,20 +868,23 @@ int TVAZERASource::getPedigree(int inputType,
                                             QStringLiteral("Breast/ovarian;Colorectal;Other"));
         bool handOver = group >= 100 && group <= 102;
         if (handOver && !fProgramRunning())
-            handOver = showMessageDialog(QStringLiteral("Run Orvane"),
-                                         QStringLiteral("Orvane is not running. Please start it up"),
-                                         QString(),
-                                         0,
-                                         0,
-                                         tiInformation,
-                                         parent(),
-                                         QStringLiteral("I have started it;I don't want it"))
-                       == 100;
+            handOver =
+                showMessageDialog(QStringLiteral("Run Orvane"),
+                                  QStringLiteral("Orvane is not running. Please start it up"),
+                                  QString(),
+                                  0,
+                                  0,
+                                  tiInformation,
+                                  parent(),
+                                  QStringLiteral("I have started it;I don't want it"))
+                == 100;
         if (handOver) {
             try {
                 // The group answers 1 to 3; the hand-over's disease index counts from 0.
-                pedigree.sendToOrvane(
-                    group - 100, QLatin1Char('g'), QStringLiteral("orvane~2"), pedigree.nSingleParent());
+                pedigree.sendToOrvane(group - 100,
+                                      QLatin1Char('g'),
+                                      QStringLiteral("orvane~2"),
+                                      pedigree.nSingleParent());
             } catch (const std::exception &error) {
                 showMessageDialog(kOpeningTitle,
                                   QString::fromLocal8Bit(error.what()),

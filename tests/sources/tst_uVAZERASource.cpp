@@ -130,8 +130,8 @@ protected:
     static void setVAZERAConnection(const QString &text)
     {
         TDBConnections &list = DBConnections();
-        list.Connections[std::size_t(list.connectionID(QStringLiteral("VAZERADB")))]
-            .connectionStr = text;
+        list.Connections[std::size_t(list.connectionID(QStringLiteral("VAZERADB")))].connectionStr =
+            text;
     }
     /** A statement on the VAZERA file, outside the source. */
     void vazeraExec(const QString &sql)
@@ -320,19 +320,19 @@ TEST_F(TVAZERASourceTest, relativesAreLinkedByTheirRelationshipCodes)
         int dad;
     };
     const Case cases[] = {
-        {"Jane Ann", mother, father},          // the consultand
+        {"Jane Ann", mother, father},           // the consultand
         {"Mary Ann", grandmother, grandfather}, // 8: the maternal grandparents
-        {"Tom", -1, -1},                       // 9: no paternal grandparents recorded
-        {"Edna", -1, -1},                      // 10
-        {"Lucy", mother, father},              // 4: a sister
-        {"Joe", mother, father},               // 6: linked though read only in part
-        {"Amy", 0, -1},                        // 2: a daughter of a female consultand
-        {"Max", 0, -1},                        // 3: a son
-        {"Rob", -1, father},                   // 5 "p": a paternal half-sibling
-        {"Kim", mother, -1},                   // 7 "M": a maternal half-sibling
-        {"Iris", grandmother, grandfather},    // 12 "M": a maternal aunt
-        {"Ian", -1, -1},                       // 16: read, not linked
-        {"Ida", -1, -1},                       // 22: unknown, not linked
+        {"Tom", -1, -1},                        // 9: no paternal grandparents recorded
+        {"Edna", -1, -1},                       // 10
+        {"Lucy", mother, father},               // 4: a sister
+        {"Joe", mother, father},                // 6: linked though read only in part
+        {"Amy", 0, -1},                         // 2: a daughter of a female consultand
+        {"Max", 0, -1},                         // 3: a son
+        {"Rob", -1, father},                    // 5 "p": a paternal half-sibling
+        {"Kim", mother, -1},                    // 7 "M": a maternal half-sibling
+        {"Iris", grandmother, grandfather},     // 12 "M": a maternal aunt
+        {"Ian", -1, -1},                        // 16: read, not linked
+        {"Ida", -1, -1},                        // 22: unknown, not linked
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -346,14 +346,23 @@ TEST_F(TVAZERASourceTest, relativesAreLinkedByTheirRelationshipCodes)
 // The conversions of the clinic's values.
 TEST(VAZERAConversions, sexesHistoryCodesAgesAndDateTexts)
 {
-    for (const auto &[text, sex] : std::vector<std::pair<const char *, eSexes>>{
-             {"M", male}, {"m", male}, {"Male", male}, {"F", female}, {"f", female},
-             {"", sexUnknown}, {"U", sexUnknown}, {"x", sexUnknown}})
+    for (const auto &[text, sex] : std::vector<std::pair<const char *, eSexes>>{{"M", male},
+                                                                                {"m", male},
+                                                                                {"Male", male},
+                                                                                {"F", female},
+                                                                                {"f", female},
+                                                                                {"", sexUnknown},
+                                                                                {"U", sexUnknown},
+                                                                                {"x", sexUnknown}})
         EXPECT_EQ(vazera::sexOf(QLatin1String(text)), sex) << text;
 
-    for (const auto &[text, status] : std::vector<std::pair<const char *, int>>{
-             {"NOTYET", 0}, {"CURRENTAGE", 1}, {"CURRENTNOAGE", 1}, {"PASTAGE", 2},
-             {"PASTNOAGE", 2}, {"", 3}, {"notyet", 3}})
+    for (const auto &[text, status] : std::vector<std::pair<const char *, int>>{{"NOTYET", 0},
+                                                                                {"CURRENTAGE", 1},
+                                                                                {"CURRENTNOAGE", 1},
+                                                                                {"PASTAGE", 2},
+                                                                                {"PASTNOAGE", 2},
+                                                                                {"", 3},
+                                                                                {"notyet", 3}})
         EXPECT_EQ(vazera::menopauseStatus(QLatin1String(text)), status) << text;
 
     const QDate today(2026, 6, 1);
@@ -490,8 +499,8 @@ TEST_F(TVAZERASourceTest, aUserWhoMayOnlyReadIsRefusedBeforeAnyDialogAndNothingI
 
 TEST_F(TVAZERASourceTest, aConnectionThatDoesNotOpenEndsTheLoadBeforeTheForm)
 {
-    setVAZERAConnection(vazerafixture::jetConnection(
-        fDir.filePath(QStringLiteral("missing/folder/vazera.mdb"))));
+    setVAZERAConnection(
+        vazerafixture::jetConnection(fDir.filePath(QStringLiteral("missing/folder/vazera.mdb"))));
     for (int i = 0; i < 5; ++i)
         ui().answerMessage(mrCancel); // the errors, and no new connection wanted
     TPedigree pedigree;
@@ -500,6 +509,30 @@ TEST_F(TVAZERASourceTest, aConnectionThatDoesNotOpenEndsTheLoadBeforeTheForm)
     EXPECT_FALSE(ui().messages.empty());
     EXPECT_FALSE(QSqlDatabase::contains(QStringLiteral("VAZERAConnection")));
     ui().reset(); // the database's reports are its own number
+}
+
+// No VAZERA connection given and the connections file locked, as every save leaves it: nothing
+// can be asked, and the user is told why the load ends.
+TEST_F(TVAZERASourceTest, aMissingConnectionThatCannotBeSetUpIsTold)
+{
+    TDBConnections &list = DBConnections();
+    const QString formerFile = list.cstFile;
+    list.cstFile = fDir.filePath(QStringLiteral("locked.cst"));
+    {
+        QFile locked(list.cstFile);
+        ASSERT_TRUE(locked.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(
+        QFile::setPermissions(list.cstFile, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    setVAZERAConnection(QString());
+    ui().answerMessage(mrOk);
+    TPedigree pedigree;
+    EXPECT_EQ(load(335, pedigree, QStringLiteral("1001")), -2);
+    EXPECT_EQ(fForm.calls, 0);
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].instruction, QStringLiteral("Unable to open VAZERA data source."));
+    QFile::setPermissions(list.cstFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    list.cstFile = formerFile;
 }
 
 // A store that fails keeps no row of the family: the row and the family are one transaction.
@@ -603,7 +636,7 @@ TEST_F(TVAZERASourceTest, theHandOverCodesSendTheFamilyByTheGroupChosenAndStoreN
     struct Case
     {
         int code;
-        int group;   // 100 to 102
+        int group; // 100 to 102
         bool running;
         int started; // the answer to "Run Orvane"; 0: not asked
         int result;
@@ -737,10 +770,7 @@ TEST_F(TVAZERASourceTest, theColoursGoToTheFamilyJustStoredOrTheBaseFamilyAppend
     actions[0]->trigger();
     EXPECT_EQ(fHost.appends, 1);
     EXPECT_EQ(scalar(colourOf.arg(other).arg(breast)).toInt(), 777);
-    EXPECT_EQ(Manifestations()
-                  .getManifestation(diseaseIndex(breast))
-                  ->colour(),
-              TColor(777));
+    EXPECT_EQ(Manifestations().getManifestation(diseaseIndex(breast))->colour(), TColor(777));
 }
 
 // ---- the ID form ----
