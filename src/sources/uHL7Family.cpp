@@ -89,7 +89,7 @@ QStringList readHL7Tree(const QDomElement &familyHistory,
     proband->setSex(TFHInput::assignSex(person.administrativeGenderCode().code()));
     proband->setDBID(ExternalDB, person.id().extension());
     TFHInput::ExtractNames(person.name().formatted(), *proband);
-    xmlvalues::setBirthDate(*proband, values.ExtractDate(person.birthTime().value(), dtStandard));
+    xmlvalues::giveBirthDate(*proband, values.ExtractDate(person.birthTime().value(), dtStandard));
     readEthnicity(person.raceCode(), *proband, values);
     // The proband's observations are the patient's, not the person's.
     readObservations(patient.subjectOf2(), *proband, values);

@@ -71,7 +71,7 @@ QStringList readSurgeonGeneralTree(const QDomElement &familyHistory,
     // The proband's id rides on an attribute the tree does not declare.
     proband.setDBID(ExternalDB, xmlvalues::text(person.element(), QStringLiteral("classCode")));
     TFHInput::ExtractNames(person.name().formatted(), proband);
-    xmlvalues::setBirthDate(proband, values.ExtractDate(person.birthTime().value(), dtUSA));
+    xmlvalues::giveBirthDate(proband, values.ExtractDate(person.birthTime().value(), dtUSA));
     readEthnicity(person.raceCode(), proband, values);
     proband.setIndividualID(kProband);
     readObservations(person.subjectOf2(), proband, values);
@@ -112,7 +112,7 @@ QStringList readSurgeonGeneralTree(const QDomElement &familyHistory,
             const mvt::TXMLValueType age = holder.subjectOf1().deceasedEstimatedAge().value();
             ind->setAge(TFHInput::extractEstimatedAge(age.low().value(), age.high().value()));
         }
-        xmlvalues::setBirthDate(*ind, values.ExtractDate(holder.birthTime().value(), dtUSA));
+        xmlvalues::giveBirthDate(*ind, values.ExtractDate(holder.birthTime().value(), dtUSA));
         ind->setSex(TFHInput::assignSex(QString::number(holder.administrativeGenderCode().code())));
         readEthnicity(holder.raceCode(), *ind, values);
         readObservations(holder.subjectOf2(), *ind, values);

@@ -392,7 +392,7 @@ void linkFamily(TPedigree &pedigree, const TCodeList &codes, int consultand)
 
 } // namespace vazera
 
-void setManifestationColours(TDataConnection &pedigreeConnection, int pedigreeID)
+void TVAZERASource::setManifestationColours(TDataConnection &pedigreeConnection, int pedigreeID)
 {
     TManifestations &key = Manifestations();
     for (int i = 0; i < key.numManifestations(); ++i) {

@@ -77,13 +77,6 @@ void linkFamily(TPedigree &pedigree, const TCodeList &codes, int consultand);
 
 } // namespace vazera
 
-/**
- * The colours of the family's stored diseases: each disease of the key takes the colour its
- * `Manifestations` row keeps, and the family's `PedigreeManifestations` rows take it too. A
- * statement that fails is shown and ends the setting.
- */
-void setManifestationColours(TDataConnection &pedigreeConnection, int pedigreeID);
-
 /** The form that asks for a VAZERA ID or a file number. */
 class IVAZERAIDForm
 {
@@ -139,6 +132,13 @@ public:
 
     /** Builds a VAZERA family in memory (345) and appends it to the base pedigree after 0. */
     void AppendVAZERAClick();
+
+    /**
+     * The colours of the family's stored diseases: each disease of the key takes the colour its
+     * `Manifestations` row keeps, and the family's `PedigreeManifestations` rows take it too. A
+     * statement that fails is shown and ends the setting.
+     */
+    static void setManifestationColours(TDataConnection &pedigreeConnection, int pedigreeID);
 
     /** The input-type code of the load in progress or last run. */
     int mode() const { return fMode; }

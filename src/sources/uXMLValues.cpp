@@ -111,7 +111,7 @@ QString individualLabel(const TPedigree &pedigree, int index)
                           : QStringLiteral("%1 (%2)").arg(index + 1).arg(name);
 }
 
-void setBirthDate(TSymbol &ind, const QString &dateText)
+void giveBirthDate(TSymbol &ind, const QString &dateText)
 {
     if (dateText.isEmpty())
         return;

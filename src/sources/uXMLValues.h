@@ -180,6 +180,6 @@ private:
 };
 
 /** The individual's date of birth from a date text as ExtractDate gives it; empty: none. */
-void setBirthDate(TSymbol &ind, const QString &dateText);
+void giveBirthDate(TSymbol &ind, const QString &dateText);
 
 } // namespace xmlvalues
