@@ -38,11 +38,12 @@ class IRiskPreparationHooks
 {
 public:
     virtual ~IRiskPreparationHooks() = default;
-    virtual void addAffectionToTwin(eSexes sex, int idx, int twin);
-    virtual void setAffectionValues(const QString &name,
-                                    eSexes sex,
-                                    std::array<int, 50> &values,
-                                    int idx);
+    virtual void addAffectionToTwin(eSexes /*sex*/, int /*idx*/, int /*twin*/) {}
+    virtual void setAffectionValues(const QString & /*name*/,
+                                    eSexes /*sex*/,
+                                    std::array<int, 50> & /*values*/,
+                                    int /*idx*/)
+    {}
 };
 
 /**
