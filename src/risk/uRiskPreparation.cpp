@@ -312,6 +312,7 @@ bool prepareRiskFamily(TPedigree &pedigree,
     family.kinship.reset();
 
     const int analysed = std::clamp(family.numDiseases, 0, int(family.affectedRecs.size()));
+    probandAffected = false;
     for (int i = 0; i < numSymbols; ++i) {
         const TSymbol &symbol = *pedigree.getSymbol(i);
         symbol.analysedManifestations(family.affectedRecs, analysed);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,11 @@ const TShapeCase kShapes[] = {
      {{0, -1, -1, 1}, {1}, {2, 0, 1, 1}, {3, 0, 1, 1}},
      nonIdenticalTwins},
 };
+
+void PrintTo(const TShapeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class PreparedShapes : public PreparationTest, public ::testing::WithParamInterface<TShapeCase>
 {
