@@ -6,6 +6,8 @@
 #include "model/uManifestations.h"
 #include "risk/uRiskPreparation.h"
 
+#include <QLoggingCategory>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -324,6 +326,37 @@ TEST_F(PreparationTest, theGenerationLimitLeavesGapsAndDropsSuppliedParentsOfTho
     ASSERT_TRUE(prepare(6));
     EXPECT_EQ(row(8).ints[0], 8);
     EXPECT_EQ(row(8).ints[48], 0);
+}
+
+TEST_F(PreparationTest, theStagesAreLoggedInOrderOnlyWhenAskedFor)
+{
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler former = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &context, const QString &message) {
+            if (QLatin1String(context.category) == QLatin1String("lineacor.risk.preparation"))
+                logged << message.section(QLatin1String(" rows "), 0, 0);
+        });
+    buildPreparationFamily(fPedigree, {{M}, {F}, {F, 1, 0}});
+    ASSERT_TRUE(prepare(2));
+    EXPECT_TRUE(logged.isEmpty());
+
+    QLoggingCategory::setFilterRules(QStringLiteral("lineacor.risk.preparation.debug=true"));
+    ASSERT_TRUE(prepare(2));
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(former);
+    EXPECT_EQ(logged,
+              (QStringList{QStringLiteral("initial"),
+                           QStringLiteral("hidden"),
+                           QStringLiteral("twins"),
+                           QStringLiteral("adoptions"),
+                           QStringLiteral("check num symbols"),
+                           QStringLiteral("unattached symbols"),
+                           QStringLiteral("add parents"),
+                           QStringLiteral("taken out hidden"),
+                           QStringLiteral("tidied parents IDs"),
+                           QStringLiteral("end"),
+                           QStringLiteral("limited generations")}));
 }
 
 // ---- The family label ----
