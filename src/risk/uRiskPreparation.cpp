@@ -56,7 +56,10 @@ bool isMissingParent(const TPedigree &pedigree, int index)
     return !parent || parent->isDeleted() || !parent->visible() || adoptedIn(*parent);
 }
 
-/** Step 4: the disease key takes the analysis tags the database's lists now give each disease. */
+/**
+ * The disease key takes the analysis tags the database's lists give each disease now, so that a
+ * tag changed in the reference lists counts at the next calculation.
+ */
 void refreshAnalysisTags()
 {
     TPedigreeDataModule *module = PedigreeDataModule();
@@ -75,7 +78,7 @@ void refreshAnalysisTags()
     }
 }
 
-/** Step 9: identical twins merged into the one of higher index, or marked for the file. */
+/** Identical twins merged into the one of higher index, or marked for a model's file. */
 void mergeOrMarkTwins(TPedigree &pedigree,
                       int calculand,
                       TRiskPreparedFamily &family,
@@ -95,8 +98,8 @@ void mergeOrMarkTwins(TPedigree &pedigree,
             marked[std::size_t(i)] = 1;
             continue;
         }
-        // The co-twin carries a proband mark on; it stands for the individual calculated for
-        // only when that individual is the one merged, whatever mark either twin has.
+        // A proband mark passes to the co-twin. The co-twin stands for the individual calculated
+        // for only when that individual is the twin merged, whichever twin bears the mark.
         if (symbol.probandStatus() != noProband)
             pedigree.getSymbol(twin)->setProbandStatus(proband);
         if (i == calculand) {
@@ -138,7 +141,7 @@ void mergeOrMarkTwins(TPedigree &pedigree,
     }
 }
 
-/** Step 12: a founder whom no kept row names as parent stands alone and tells the model nothing. */
+/** A founder whom no kept row names as parent stands alone and tells the model nothing. */
 void leaveOutUnattached(const TPedigree &pedigree, std::vector<TRiskOutputRec> &rows)
 {
     std::vector<char> isParent(rows.size(), 0);
@@ -158,7 +161,7 @@ void leaveOutUnattached(const TPedigree &pedigree, std::vector<TRiskOutputRec> &
     }
 }
 
-/** Step 17: rows beyond the generations output limit leave gaps in the IDs. */
+/** Rows beyond the generations output limit are left out; the IDs keep their gaps. */
 void limitToGenerations(const TPedigree &pedigree, TRiskPreparedFamily &family)
 {
     auto &rows = family.RiskOutputRecs;
