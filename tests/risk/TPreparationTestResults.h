@@ -63,7 +63,6 @@ inline void expectPreparationTestResultsRead()
 {
     TPedigree pedigree;
     buildPreparationFamily(pedigree, {{male}, {female}, {female, 1, 0}, {male, 1, 0}});
-    pedigree.setDBPedigreeID(7);
     pedigree.getSymbol(3)->setVisible(false);
     std::vector<TRiskOutputRec> rows(4);
     const auto entries = [&rows](int first) {
@@ -72,6 +71,12 @@ inline void expectPreparationTestResultsRead()
             found.push_back({row.ints[std::size_t(first)], row.ints[std::size_t(first + 1)]});
         return found;
     };
+
+    // A family not stored yet has no results of its own, whatever its numbers.
+    addTestResults(pedigree, rows, 40, {QStringLiteral("Brca1"), QStringLiteral("BRCA2")});
+    EXPECT_EQ(entries(40), (std::vector<std::vector<int>>(4, {0, 0})));
+
+    pedigree.setDBPedigreeID(7);
 
     addTestResults(pedigree, rows, 40, {QStringLiteral("Brca1"), QStringLiteral("BRCA2")});
     EXPECT_EQ(entries(40), (std::vector<std::vector<int>>{{1, 2}, {0, 1}, {2, 0}, {0, 0}}));

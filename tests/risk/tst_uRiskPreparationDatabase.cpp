@@ -30,15 +30,16 @@ TEST(PreparationTestResults, recordedResultsReachTheRowsWhateverTheCaseOfTheName
     expectPreparationTestResultsRead();
 }
 
-TEST(PreparationTestResults, nothingIsReadForAnUnstoredFamilyOrWithoutADatabase)
+TEST(PreparationTestResults, nothingIsReadWithoutAnOpenPedigreeDatabase)
 {
     TViewAttributes settings{nullptr};
     TScopedInstance<TViewAttributes> settingsInPlace{settings};
     TPedigree pedigree;
     buildPreparationFamily(pedigree, {{male}});
+    pedigree.setDBPedigreeID(7);
     std::vector<TRiskOutputRec> rows(1);
     addTestResults(pedigree, rows, 40, {QStringLiteral("BRCA1")}); // no data module
-    pedigree.setDBPedigreeID(7);
+    TPedigreeDataModule module;                                    // nothing opened
     addTestResults(pedigree, rows, 40, {QStringLiteral("BRCA1")});
     EXPECT_EQ(rows[0].ints[40], 0);
     EXPECT_TRUE(scriptedPresenter().messages.empty());
