@@ -1,5 +1,7 @@
 // The shared preparation alone (goal: 200 ms in Release on one core), with the generation limit
-// off and on, and the reading of the recorded BRCA results that several models add to it.
+// off and on, and with identical twins marked instead of merged (as the models that write files
+// for outside programs ask); and the reading of the recorded BRCA results that several models add
+// to it.
 
 #include "TRiskBenchFamily.h"
 #include "database/uPedigreeDataModule.h"
@@ -21,6 +23,7 @@ void BM_RiskPreparation(benchmark::State &state)
     TRiskPreparedFamily prepared;
     prepared.affectedRecs[0].tag = 301;
     prepared.affectedRecs[1].tag = 302;
+    prepared.outputForMendel = state.range(1) != 0;
     IRiskPreparationHooks hooks;
     bool affected = false;
     for (auto _ : state) {
@@ -36,9 +39,10 @@ void BM_RiskPreparation(benchmark::State &state)
                              [](const TRiskOutputRec &row) { return row.ints[0] != -1; }));
 }
 BENCHMARK(BM_RiskPreparation)
-    ->ArgName("generationLimit")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"generationLimit", "markedTwins"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
     ->Unit(benchmark::kMillisecond);
 
 void BM_RiskTestResults(benchmark::State &state)
