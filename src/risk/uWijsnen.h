@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class TPedigree;
+struct TRiskPreparedFamily;
+class IRiskPreparationHooks;
+
+/** The Wijnen estimate of a family: what its logistic formula takes and gives. */
+struct TWijnenEstimate
+{
+    double meanAge = 0; // mean age at colorectal-cancer diagnosis
+    int v2 = 0;         // 1 when anybody has endometrial cancer
+    int v3 = 0;         // 1 when the family criterion is met
+    double risk = 0;    // probability of a mismatch-repair mutation
+};
+
+/**
+ * The Wijnen estimate over every individual of the pedigree who is not deleted; nothing when
+ * nobody has colorectal cancer.
+ */
+std::optional<TWijnenEstimate> wijnenEstimate(const TPedigree &pedigree);
+
+/**
+ * "age = ..; v2 = ..; v3 = ..; risk = .." with "." as the decimal point whatever the locale:
+ * the text the mismatch-repair display reads back.
+ */
+QString wijnenResultText(const TWijnenEstimate &estimate);
+
+/**
+ * The whole Wijnen calculation for the individual at `proband`: the shared preparation (False
+ * when it refuses), then the estimate; when nobody has colorectal cancer the user is told and
+ * the answer is False. On True `results` holds the result text.
+ */
+bool calculateWijnen(TPedigree &pedigree,
+                     int proband,
+                     TRiskPreparedFamily &family,
+                     IRiskPreparationHooks &hooks,
+                     bool &probandAffected,
+                     QString &results);
+/** The same, for callers that keep nothing of the preparation. */
+bool calculateWijnen(TPedigree &pedigree, int proband, QString &results);
