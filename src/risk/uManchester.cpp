@@ -6,6 +6,8 @@
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 
+#include <QAction>
+#include <QKeySequence>
 #include <QLatin1String>
 
 #include <array>
@@ -333,4 +335,56 @@ QStringList manchesterReport(const TPedigree &pedigree,
                       : QStringLiteral("Note: DCIS \u2261 breast cancer"));
     }
     return lines;
+}
+
+// ---- TManchesterRisks ----
+
+TManchesterRisks::TManchesterRisks(QObject *owner)
+    : TPedigreeRiskFunctions(owner)
+{}
+
+void TManchesterRisks::getMenuActions(TPedigree *pedigree,
+                                      int &numMenuActions,
+                                      QList<QAction *> &items)
+{
+    TPedigreeRiskFunctions::getMenuActions(pedigree, numMenuActions, items);
+    items = {menuAction(0,
+                        QStringLiteral("BrCa &Scores..."),
+                        QKeySequence(Qt::SHIFT | Qt::Key_F9),
+                        [this] { itemClick(); })};
+    numMenuActions = 1;
+}
+
+void TManchesterRisks::itemClick()
+{
+    TPedigreeRiskFunctions::itemClick();
+    if (calculand != -1) {
+        QString text;
+        if (calculateRisk(calculand, probandAffected, text))
+            displayRisk(text, QStringLiteral("Parameter values for Northern Europeans"));
+    }
+    repaintPedigree();
+}
+
+bool TManchesterRisks::calculateRisk(int proband, bool &probandAffected, QString &results)
+{
+    if (!basePedigree || !TPedigreeRiskFunctions::calculateRisk(proband, probandAffected, results))
+        return false;
+    std::shared_ptr<TKinshipCalculator> shared = kinship;
+    if (!shared)
+        shared = std::make_shared<TKinshipCalculator>(*basePedigree);
+    fScores = scoreManchester(*basePedigree, proband, *shared);
+    fProband = proband;
+    prbndSym = basePedigree->getSymbol(proband);
+    return true;
+}
+
+void TManchesterRisks::displayRisk(const QString & /*str*/, const QString & /*results*/)
+{
+    if (!basePedigree)
+        return;
+    showResults(QStringLiteral("Manchester BrCa score results"),
+                manchesterReport(*basePedigree, fScores, fProband),
+                0,
+                QStringLiteral("Manchester breast|ovarian scores"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/uTestResults.h"
+#include "risk/uRiskFunctions.h"
 
 #include <QStringList>
 
@@ -97,3 +98,28 @@ TManchesterScores scoreManchester(const TPedigree &pedigree,
 QStringList manchesterReport(const TPedigree &pedigree,
                              const TManchesterScores &scores,
                              int prbndIndex);
+
+/**
+ * The Manchester and PAT scores as a risk model: "BrCa &Scores..." (Shift+F9) scores the
+ * chosen individual's family and shows the report; stored results read "Manchester
+ * breast|ovarian scores" with risk 0.
+ */
+class TManchesterRisks : public TPedigreeRiskFunctions
+{
+public:
+    explicit TManchesterRisks(QObject *owner = nullptr);
+
+    void getMenuActions(TPedigree *pedigree, int &numMenuActions, QList<QAction *> &items) override;
+    void itemClick() override;
+    /** The shared preparation, then the scores; False when the preparation refuses. */
+    bool calculateRisk(int proband, bool &probandAffected, QString &results) override;
+    /** The report of the latest scores in the results window. */
+    void displayRisk(const QString &str, const QString &results) override;
+
+    /** The scores of the latest calculation. */
+    const TManchesterScores &scores() const { return fScores; }
+
+private:
+    TManchesterScores fScores;
+    int fProband = -1;
+};

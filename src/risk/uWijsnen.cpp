@@ -3,6 +3,7 @@
 #include "foundation/uMessageDialog.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
+#include "risk/uRiskModels.h"
 #include "risk/uRiskPreparation.h"
 
 #include <cmath>
@@ -163,4 +164,62 @@ bool calculateWijnen(TPedigree &pedigree, int proband, QString &results)
     IRiskPreparationHooks hooks;
     bool probandAffected = false;
     return calculateWijnen(pedigree, proband, family, hooks, probandAffected, results);
+}
+
+// ---- TWijnenRisks ----
+
+TWijnenRisks::TWijnenRisks(QObject *owner)
+    : TPedigreeRiskFunctions(owner)
+{
+    fID = 457;
+}
+
+void TWijnenRisks::itemClick()
+{
+    TPedigreeRiskFunctions::itemClick();
+    if (calculand != -1) {
+        QString text;
+        if (calculateRisk(calculand, probandAffected, text))
+            displayRisk(text, text);
+    }
+    repaintPedigree();
+}
+
+bool TWijnenRisks::calculateRisk(int proband, bool &probandAffected, QString &results)
+{
+    if (!basePedigree)
+        return false;
+    return calculateWijnen(*basePedigree, proband, *this, *this, probandAffected, results);
+}
+
+void TWijnenRisks::displayRisk(const QString & /*str*/, const QString & /*results*/)
+{
+    if (!basePedigree)
+        return;
+    const TSymbol *proband = prbndSym ? prbndSym : basePedigree->getSymbol(calculand);
+    QStringList lines;
+    lines << QStringLiteral("Family number ") + basePedigree->PedigreeNumber() << QString()
+          << QStringLiteral("  Calculations for ")
+                 + (proband ? proband->FirstName() + QLatin1Char(' ') + proband->LastName()
+                            : QString())
+                 + QStringLiteral(" [") + QString::number(basePedigree->indexOfSymbol(proband))
+                 + QLatin1Char(']')
+          << QString() << QStringLiteral("Affected individuals :-");
+    for (const QString &line : affectedStrList)
+        lines << QStringLiteral("      ") + line;
+    lines << QString();
+    showResults(QStringLiteral("Wijnen results"),
+                lines,
+                0,
+                QStringLiteral("Wijsnen HNPCC calculation"));
+}
+
+TWijnenRisks *wijnenRisks()
+{
+    const TRiskObjectList *list = TScopedInstance<TRiskObjectList>::installed();
+    for (int i = 0; list && i < list->Count(); ++i) {
+        if (auto *model = dynamic_cast<TWijnenRisks *>(list->getItem(i)))
+            return model;
+    }
+    return nullptr;
 }

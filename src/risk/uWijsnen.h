@@ -1,5 +1,7 @@
 #pragma once
 
+#include "risk/uRiskFunctions.h"
+
 #include <QString>
 
 #include <optional>
@@ -42,3 +44,23 @@ bool calculateWijnen(TPedigree &pedigree,
                      QString &results);
 /** The same, for callers that keep nothing of the preparation. */
 bool calculateWijnen(TPedigree &pedigree, int proband, QString &results);
+
+/**
+ * The Wijnen estimate as a risk model (number 457). It offers no menu action: the
+ * mismatch-repair display calls `calculateRisk` on the one instance in the risk-object list
+ * (`wijnenRisks`) and reads the result text. Stored results read "Wijsnen HNPCC calculation".
+ */
+class TWijnenRisks : public TPedigreeRiskFunctions
+{
+public:
+    explicit TWijnenRisks(QObject *owner = nullptr);
+
+    void itemClick() override;
+    /** The whole calculation (`calculateWijnen`) for the family of the latest menu. */
+    bool calculateRisk(int proband, bool &probandAffected, QString &results) override;
+    /** The family, the individual and the affected individuals listed, in the results window. */
+    void displayRisk(const QString &str, const QString &results) override;
+};
+
+/** The Wijnen model of the risk-object list in place; nullptr when none is listed. */
+TWijnenRisks *wijnenRisks();

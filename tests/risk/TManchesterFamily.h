@@ -6,6 +6,7 @@
 #include "model/uModelLookups.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
+#include "risk/uRiskFunctions.h"
 
 #include <QMap>
 
@@ -107,4 +108,49 @@ private:
     }
 
     std::map<int, int> fDiseases;
+};
+
+/**
+ * The results window answering "Close" with "&Store result" ticked, recording what it showed;
+ * installed while it lives.
+ */
+class TManchesterResultsWindow final : public IRiskResultsWindow
+{
+public:
+    TRiskResultsAnswer showResults(const QString &caption, const QStringList &lines) override
+    {
+        shownCaption = caption;
+        shownLines = lines;
+        TRiskResultsAnswer answer;
+        answer.answer = kResultsClose;
+        answer.lines = lines;
+        answer.storeResult = true;
+        return answer;
+    }
+    bool printLines(const QStringList &, const QFont &) override { return false; }
+
+    QString shownCaption;
+    QStringList shownLines;
+
+private:
+    TScopedInstance<IRiskResultsWindow> fInPlace{*this};
+};
+
+/** A model whose stored results are recorded instead of written to a database. */
+template <typename TModel> class TRecordingModel final : public TModel
+{
+public:
+    void storeResults(const QStringList &lines,
+                      int risk,
+                      const QString &sourceType,
+                      const QFont &) override
+    {
+        storedLines = lines;
+        storedRisk = risk;
+        storedSource = sourceType;
+    }
+
+    QStringList storedLines;
+    int storedRisk = -99;
+    QString storedSource;
 };

@@ -2,6 +2,8 @@
 #include "foundation/uKinship.h"
 #include "risk/uManchester.h"
 
+#include <QAction>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -33,6 +35,20 @@ void ovarianAndDCIS(TManchesterFamily &f, int mother, int)
 {
     f.diagnose(mother, kOvarian, 50);
     f.diagnose(mother, kDCIS, 45);
+}
+
+// Grandparents (0, 1), their daughters the mother (2, breast cancer at 45) and the aunt (3,
+// ovarian cancer at 55), the father (4) and the woman aged 30 (5), whose index it returns.
+int motherAndAuntFamily(TManchesterFamily &family)
+{
+    const int grandmother = family.woman();
+    const int grandfather = family.man();
+    const int mother = family.woman(grandmother, grandfather);
+    const int aunt = family.woman(grandmother, grandfather);
+    const int father = family.man();
+    family.diagnose(mother, kBreast, 45);
+    family.diagnose(aunt, kOvarian, 55);
+    return family.woman(mother, father, 30);
 }
 
 std::vector<std::vector<int>> setsOf(const TManchesterScores &scores)
@@ -208,19 +224,14 @@ TEST(ManchesterScores, aDCISOrLCISAloneMakesNobodyAffected)
     }
 }
 
-// The Part's first example: mother breast 45 {3,3,3,3,4}, maternal aunt ovarian 55
+// The first worked example: mother breast 45 {3,3,3,3,4}, maternal aunt ovarian 55
 // {8,0,8,5,5}: B1 11, B2 3, B1- 11, B2- 8, combined 19, PAT 9.
 TEST(ManchesterScores, motherAndMaternalAuntFormOneSet)
 {
     TManchesterFamily family;
-    const int grandmother = family.woman();
-    const int grandfather = family.man();
-    const int mother = family.woman(grandmother, grandfather);
-    const int aunt = family.woman(grandmother, grandfather);
-    const int father = family.man();
-    const int woman = family.woman(mother, father, 30);
-    family.diagnose(mother, kBreast, 45);
-    family.diagnose(aunt, kOvarian, 55);
+    const int woman = motherAndAuntFamily(family);
+    const int mother = 2;
+    const int aunt = 3;
 
     const TManchesterScores scores = score(family, woman);
     EXPECT_EQ(scores.affectedInds, (std::vector<int>{woman, mother, aunt}));
@@ -403,4 +414,34 @@ TEST(ManchesterReport, linesOfTheReport)
                   (QStringList{QString(), QString(), QString::fromUtf8(note)}));
         EXPECT_TRUE(lines.contains(QStringLiteral("      Jane Smith [3] - DCIS at 50")));
     }
+}
+
+// The menu action scores the proband's family and shows the report; "&Store result" stores the
+// lines under the model's source text with risk 0.
+TEST(ManchesterRisks, theMenuActionScoresTheProbandAndStoresTheReport)
+{
+    TManchesterFamily family;
+    const int woman = motherAndAuntFamily(family);
+    family.pedigree.addProband(&family[woman]);
+
+    TRecordingModel<TManchesterRisks> model;
+    EXPECT_EQ(model.riskID(), -1);
+    int count = 0;
+    QList<QAction *> actions;
+    model.getMenuActions(&family.pedigree, count, actions);
+    ASSERT_EQ(count, 1);
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("BrCa &Scores..."));
+    EXPECT_EQ(actions[0]->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F9));
+
+    TManchesterResultsWindow window;
+    actions[0]->trigger();
+    EXPECT_EQ(window.shownCaption, QStringLiteral("Manchester BrCa score results"));
+    EXPECT_TRUE(window.shownLines.contains(QStringLiteral("   Combined score: 19")));
+    EXPECT_TRUE(
+        window.shownLines.contains(QStringLiteral("  Calculations for family of P5 Smith [5]")));
+    EXPECT_EQ(model.scores().scores.at(0), points(11, 3, 11, 8, 9));
+    EXPECT_EQ(model.storedSource, QStringLiteral("Manchester breast|ovarian scores"));
+    EXPECT_EQ(model.storedRisk, 0);
+    EXPECT_EQ(model.storedLines, window.shownLines);
 }

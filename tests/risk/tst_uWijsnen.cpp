@@ -1,5 +1,7 @@
 #include "TManchesterFamily.h"
 #include "TScriptedPresenter.h"
+#include "risk/uRiskModels.h"
+#include "risk/uRisks.h"
 #include "risk/uWijsnen.h"
 
 #include <QLocale>
@@ -189,4 +191,69 @@ TEST(WijnenCalculation, nobodyWithColorectalCancerIsToldAndGivesNoText)
     EXPECT_TRUE(calculateWijnen(family.pedigree, woman, results));
     EXPECT_EQ(results, QStringLiteral("age = 45.00; v2 =  1.00; v3 =  0.00; risk =  0.197816"));
     EXPECT_EQ(presenter.messages.size(), 1u);
+}
+
+// The list holds one Wijnen model (number 457, no menu action), found for the mismatch-repair
+// display; the list also gives the Manchester score its analysis rows.
+TEST(WijnenRisks, theOneInstanceIsFoundInTheInstalledList)
+{
+    TFreshInstance<TAnalysisTags> tags;
+    TFreshInstance<TAnalysisDiseaseListRecs> rows;
+    EXPECT_EQ(wijnenRisks(), nullptr);
+    TRiskObjectList list;
+    fillRiskObjectList(list);
+    const TScopedInstance<TRiskObjectList> listInPlace(list);
+    TWijnenRisks *model = wijnenRisks();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->riskID(), 457);
+
+    std::vector<std::pair<int, QString>> manchester;
+    for (const TAnalysisDiseaseListRec &row : rows->recs) {
+        if (row.Analysis == QLatin1String("Manchester score"))
+            manchester.emplace_back(row.Tag, row.Name);
+    }
+    EXPECT_EQ(manchester,
+              (std::vector<std::pair<int, QString>>{{301, QStringLiteral("Breast cancer")},
+                                                    {302, QStringLiteral("Ovarian cancer")},
+                                                    {713, QStringLiteral("Prostate cancer")},
+                                                    {714, QStringLiteral("Pancreatic cancer")}}));
+
+    TManchesterFamily family;
+    const int woman = family.woman(-1, -1, 70);
+    family.diagnose(woman, kColorectal, 45);
+    int count = -1;
+    QList<QAction *> actions;
+    model->getMenuActions(&family.pedigree, count, actions);
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(actions.isEmpty());
+    bool affected = false;
+    QString results;
+    ASSERT_TRUE(model->calculateRisk(woman, affected, results));
+    EXPECT_EQ(results, QStringLiteral("age = 45.00; v2 =  0.00; v3 =  0.00; risk =  0.043107"));
+}
+
+TEST(WijnenRisks, theDisplayListsTheFamilyAndStoresUnderItsSourceText)
+{
+    TManchesterFamily family;
+    family.pedigree.setPedigreeNumber(QStringLiteral("F9"));
+    family.woman();
+    const int woman = family.add(female, -1, -1, "Ann", 60);
+    family.diagnose(woman, kColorectal, 45);
+    family.pedigree.addProband(&family[woman]);
+    TRecordingModel<TWijnenRisks> model;
+    int count = 0;
+    QList<QAction *> actions;
+    model.getMenuActions(&family.pedigree, count, actions);
+    TManchesterResultsWindow window;
+    model.itemClick();
+    EXPECT_EQ(window.shownCaption, QStringLiteral("Wijnen results"));
+    EXPECT_EQ(window.shownLines,
+              (QStringList{"Family number F9",
+                           "",
+                           "  Calculations for Ann Smith [1]",
+                           "",
+                           "Affected individuals :-",
+                           ""}));
+    EXPECT_EQ(model.storedSource, QByteArrayLiteral("Wijsnen HNPCC calculation"));
+    EXPECT_EQ(model.storedRisk, 0);
 }
