@@ -14,6 +14,7 @@
 #include <bit>
 #include <climits>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -34,6 +35,12 @@ struct TBand
 };
 
 // Columns: BrCa1, BrCa2, BrCa1 alone (BrCa2 -ve), BrCa2 alone (BrCa1 -ve), PAT.
+// The two "alone" columns are the published Manchester points (Evans et al. 2004, and the same
+// rows in the 2017 pathology update), so the combined score is the published one. The plain
+// BrCa1 and BrCa2 columns differ from the publication in two cells: male breast cancer adds
+// nothing to BrCa1 (published 5) and ovarian cancer nothing to BrCa2 (published 5). The PAT
+// column is the published tool's (Hoskins et al. 2006): breast cancer 4 under 50 and 3 from 50,
+// male breast cancer 8, ovarian cancer 5; Ashkenazi heritage adds its 4 per set below.
 const TBand kFemaleBreast[] = {{30, {6, 5, 6, 5, 4}},
                                {40, {4, 4, 4, 4, 4}},
                                {50, {3, 3, 3, 3, 4}},
@@ -76,11 +83,15 @@ TAffectedRecs analysed(const TSymbol &symbol)
     return records;
 }
 
-/** The points of one individual's diagnoses; `dcisScored` is set when a DCIS counted. */
-TManchesterPoints individualPoints(const TSymbol &symbol, eDCISTreatments dcis, bool &dcisScored)
+/**
+ * The points of one individual's diagnoses (its six analyses); `dcisScored` is set when a DCIS
+ * counted.
+ */
+TManchesterPoints individualPoints(const TAffectedRecs &records,
+                                   bool isFemale,
+                                   eDCISTreatments dcis,
+                                   bool &dcisScored)
 {
-    const TAffectedRecs records = analysed(symbol);
-    const bool isFemale = symbol.sex() == female;
     // Anybody not female scores every breast diagnosis at the age of the breast-cancer record.
     const int otherSexAge = records[mtBreast].age[1];
     TManchesterPoints points;
@@ -213,15 +224,19 @@ TManchesterScores scoreManchester(const TPedigree &pedigree,
 
     // The individual calculated for, then every affected relative (hidden, adopted and group
     // symbols too; a DCIS or LCIS alone makes nobody affected).
+    const TSymbol *calculated = pedigree.getSymbol(calculand);
     result.affectedInds.push_back(calculand);
+    result.records.push_back(calculated ? analysed(*calculated) : manchesterRecords());
     for (int s = 0; s < pedigree.numSymbols(); ++s) {
         const TSymbol *symbol = pedigree.getSymbol(s);
         if (s == calculand || symbol == nullptr || symbol->isDeleted())
             continue;
-        const TAffectedRecs records = analysed(*symbol);
+        TAffectedRecs records = analysed(*symbol);
         if (records[mtBreast].affected || records[mtOvarian].affected
-            || records[mtProstate].affected || records[mtPancreatic].affected)
+            || records[mtProstate].affected || records[mtPancreatic].affected) {
             result.affectedInds.push_back(s);
+            result.records.push_back(std::move(records));
+        }
     }
 
     // Who is a blood relative of whom: a row per position, itself included. The calculator
@@ -261,14 +276,16 @@ TManchesterScores scoreManchester(const TPedigree &pedigree,
     }
 
     const eDCISTreatments dcis = settings().DCISTreatment();
-    const TSymbol *calculated = pedigree.getSymbol(calculand);
     const bool ashkenazi = calculated != nullptr && isAshkenazi(*calculated);
     for (const TManchesterSet &set : result.relatedSets) {
         TManchesterPoints points;
         for (int position : set.members()) {
             const TSymbol *symbol = pedigree.getSymbol(result.affectedInds[std::size_t(position)]);
             if (symbol != nullptr)
-                points += individualPoints(*symbol, dcis, result.DCISAffected);
+                points += individualPoints(result.records[std::size_t(position)],
+                                           symbol->sex() == female,
+                                           dcis,
+                                           result.DCISAffected);
         }
         if (ashkenazi)
             points.pat += 4;
@@ -308,9 +325,9 @@ QStringList manchesterReport(const TPedigree &pedigree,
               << QString() << QStringLiteral(" Affected individuals in set ") + number + QLatin1Char(':');
         for (int position : scores.relatedSets[i].members()) {
             const TSymbol *member = pedigree.getSymbol(scores.affectedInds[std::size_t(position)]);
-            if (member == nullptr)
+            if (member == nullptr || std::size_t(position) >= scores.records.size())
                 continue;
-            const TAffectedRecs records = analysed(*member);
+            const TAffectedRecs &records = scores.records[std::size_t(position)];
             for (int t = 0; t < mtCount; ++t) {
                 const TAffectedRec &record = records[std::size_t(t)];
                 if (!record.affected)

@@ -76,6 +76,8 @@ struct TManchesterScores
 {
     /** Entry 0: the individual calculated for; then the affected relatives, by symbol index. */
     std::vector<int> affectedInds;
+    /** The six analyses of each of them, as `manchesterRecords` asks (one per entry above). */
+    std::vector<TAffectedRecs> records;
     /** The groups of affected individuals who are all blood relatives of one another. */
     std::vector<TManchesterSet> relatedSets;
     /** One per set. */

@@ -116,6 +116,8 @@ std::optional<TWijnenEstimate> wijnenEstimate(const TPedigree &pedigree)
     estimate.meanAge = sumOfAges / numAges;
     estimate.v3 = young ? v3 : 0;
     estimate.v2 = endometrial > 0 ? 1 : 0;
+    // Wijnen et al. (N Engl J Med 1998): mean age at colorectal diagnosis, endometrial cancer in
+    // the family and the family criterion (v3 stands in for the Amsterdam criteria).
     const double logit = 1.4 - 0.1 * estimate.meanAge + 1.7 * estimate.v2 + 2.4 * estimate.v3;
     estimate.risk = std::exp(logit) / (1 + std::exp(logit));
     return estimate;
