@@ -2,6 +2,9 @@
 
 #include "foundation/rezuzViewerUtils.h"
 #include "foundation/uAnalysisData.h"
+#include "risk/uManchester.h"
+#include "risk/uRisks.h"
+#include "risk/uWijsnen.h"
 
 #include <algorithm>
 
@@ -41,11 +44,15 @@ TPedigreeRiskFunctions *TRiskObjectList::getItem(int index) const
     return fItems[std::size_t(index)].get();
 }
 
-void fillRiskObjectList(TRiskObjectList & /*list*/)
+void fillRiskObjectList(TRiskObjectList &list)
 {
     // One line per built-in model, in menu order, each with its analysis-disease rows:
     // IBIS, Wijnen, (Claus through MLINK), Manchester, NICE, (BOADICEA online).
     // The window appends its BayesMendel model after these.
+    list.Add(std::make_unique<TWijnenRisks>());
+    list.Add(std::make_unique<TManchesterRisks>());
+    for (const int tag : {301, 302, 713, 714})
+        analysisDiseaseList().Add(QStringLiteral("Manchester score"), tag);
 }
 
 QString getDefaultAnalysisFolder(eAnalyses kind)
