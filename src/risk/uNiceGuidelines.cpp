@@ -6,6 +6,9 @@
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 
+#include <QAction>
+#include <QKeySequence>
+
 #include <algorithm>
 #include <utility>
 
@@ -451,4 +454,69 @@ QStringList niceResultLines(const TPedigree &pedigree,
                  + QStringLiteral(" [") + QString::number(proband) + QStringLiteral("]:")
           << QString() << recommendation;
     return lines;
+}
+
+TNiceGuidelines::TNiceGuidelines(QObject *owner)
+    : TPedigreeRiskFunctions(owner)
+{}
+
+void TNiceGuidelines::getMenuActions(TPedigree *pedigree,
+                                     int &numMenuActions,
+                                     QList<QAction *> &items)
+{
+    TPedigreeRiskFunctions::getMenuActions(pedigree, numMenuActions, items);
+    items.append(menuAction(
+        0, QStringLiteral("NICE guidelines..."), QKeySequence(Qt::SHIFT | Qt::Key_F10), [this] {
+            itemClick();
+        }));
+    numMenuActions = 1;
+}
+
+void TNiceGuidelines::itemClick()
+{
+    TPedigreeRiskFunctions::itemClick();
+    if (calculand == -1)
+        return;
+    QString recommendation;
+    if (calculateRisk(calculand, probandAffected, recommendation))
+        displayRisk(QStringLiteral("NICE breast cancer guidelines 2004"), recommendation);
+    repaintPedigree();
+}
+
+bool TNiceGuidelines::calculateRisk(int proband, bool &probandAffected, QString &recommendation)
+{
+    const int tags[] = {301, 302, 929, 930, 931};
+    numDiseases = int(std::size(tags));
+    for (int i = 0; i < numDiseases; ++i)
+        affectedRecs[std::size_t(i)].tag = tags[i];
+    if (!TPedigreeRiskFunctions::calculateRisk(proband, probandAffected, recommendation))
+        return false;
+    TPedigree &pedigree = *basePedigree;
+
+    baseProband = proband;
+    affectedRecsList = analyseNiceRelatives(pedigree, proband, affectedStrList);
+    prbndSym = pedigree.getSymbol(proband);
+    if (!kinship)
+        kinship = std::make_shared<TKinshipCalculator>(pedigree);
+
+    TNiceFlowchart flowchart(pedigree, proband, affectedRecsList, *kinship, [](int ethnicity) {
+        const TPedigreeDataModule *module = PedigreeDataModule();
+        return module && module->isAshkenaziEthnicity(ethnicity);
+    });
+    TPedigreeDataModule *module = PedigreeDataModule();
+    const bool mutation =
+        module && relativeHasMutation(module->PedigreeDBConnection, pedigree, proband, *kinship);
+    recommendation += flowchart.recommendation(mutation);
+    hasJewishAncestry = flowchart.hasJewishAncestry();
+    return true;
+}
+
+void TNiceGuidelines::displayRisk(const QString & /*str*/, const QString &recommendation)
+{
+    if (!basePedigree)
+        return;
+    showResults(QStringLiteral("Result of applying NICE guidelines"),
+                niceResultLines(*basePedigree, baseProband, affectedStrList, recommendation),
+                0,
+                QStringLiteral("NICE guideline flowchart"));
 }

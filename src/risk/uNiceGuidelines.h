@@ -2,6 +2,7 @@
 
 #include "foundation/uEnumerations.h"
 #include "model/uTestResults.h"
+#include "risk/uRiskFunctions.h"
 
 #include <QString>
 #include <QStringList>
@@ -109,3 +110,30 @@ QStringList niceResultLines(const TPedigree &pedigree,
                             int proband,
                             const QStringList &affectedStrList,
                             const QString &recommendation);
+
+/**
+ * The familial breast cancer referral guidance as a risk model: one menu action, which works
+ * out the recommendation for the chosen woman and shows it with its reasons. It keeps nothing
+ * of one calculation for the next but what the results window shows.
+ */
+class TNiceGuidelines : public TPedigreeRiskFunctions
+{
+public:
+    explicit TNiceGuidelines(QObject *owner = nullptr);
+
+    /** "NICE guidelines...", Shift+F10. */
+    void getMenuActions(TPedigree *pedigree, int &numMenuActions, QList<QAction *> &items) override;
+    /** Chooses the woman, calculates, shows the result and repaints the drawing. */
+    void itemClick() override;
+    /**
+     * The shared preparation, then the flowchart: the recommendation is appended to
+     * `recommendation`. False only when the preparation refuses the individual.
+     */
+    bool calculateRisk(int proband, bool &probandAffected, QString &recommendation) override;
+    /** The results window with the relatives found and the recommendation (`str` is not shown). */
+    void displayRisk(const QString &str, const QString &recommendation) override;
+
+private:
+    int baseProband = -1;
+    bool hasJewishAncestry = false;
+};

@@ -8,6 +8,7 @@
 #include "model/uSymbols.h"
 #include "risk/uNiceGuidelines.h"
 
+#include <QAction>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -587,6 +588,122 @@ TEST_F(NiceTest, resultLinesHoldTheRecommendationAsOneEntry)
                            recommendation}));
 }
 
+// ---- The model behind the calculations menu ----
+
+struct TNiceResultsWindow : IRiskResultsWindow
+{
+    TRiskResultsAnswer showResults(const QString &caption, const QStringList &lines) override
+    {
+        shownCaption = caption;
+        shownLines = lines;
+        return answer;
+    }
+    bool printLines(const QStringList & /*lines*/, const QFont & /*font*/) override
+    {
+        return false;
+    }
+
+    TRiskResultsAnswer answer;
+    QString shownCaption;
+    QStringList shownLines;
+};
+
+/** The model, with what it is asked to store recorded instead of written. */
+class TNiceModel : public TNiceGuidelines
+{
+public:
+    void storeResults(const QStringList &lines,
+                      int risk,
+                      const QString &sourceType,
+                      const QFont & /*font*/) override
+    {
+        storedLines = lines;
+        storedRisk = risk;
+        storedSource = sourceType;
+    }
+    /** The model's action for the family, as the window's menu gets it. */
+    QAction *actionFor(TPedigree &pedigree)
+    {
+        int count = 0;
+        QList<QAction *> actions;
+        getMenuActions(&pedigree, count, actions);
+        return count == 1 && actions.size() == 1 ? actions.front() : nullptr;
+    }
+
+    QStringList storedLines;
+    int storedRisk = -1;
+    QString storedSource;
+};
+
+class NiceModelTest : public NiceTest
+{
+protected:
+    /** Pat is the consultand, as the user marks her. */
+    static void markPat(TNiceFamily &family)
+    {
+        family.symbol(Pat).setProbandStatus(consultand);
+        family.pedigree.addProband(&family.symbol(Pat));
+    }
+
+    TNiceResultsWindow fResults;
+    TScopedInstance<IRiskResultsWindow> fResultsInPlace{fResults};
+    TNiceModel fModel;
+};
+
+TEST_F(NiceModelTest, theMenuActionShowsTheRelativesAndTheRecommendationAndStoresOnRequest)
+{
+    TNiceFamily family;
+    family.pedigree.setPedigreeNumber(QStringLiteral("N-9"));
+    family.diagnose({{Mum, dBreast, 38}});
+    markPat(family);
+    fResults.answer.answer = kResultsClose;
+    fResults.answer.storeResult = true;
+    fResults.answer.lines = {QStringLiteral("as the user left it")};
+
+    QAction *action = fModel.actionFor(family.pedigree);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), QStringLiteral("NICE guidelines..."));
+    EXPECT_EQ(action->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    action->trigger();
+
+    EXPECT_EQ(fResults.shownCaption, QStringLiteral("Result of applying NICE guidelines"));
+    EXPECT_EQ(fResults.shownLines,
+              QStringList({QStringLiteral("NICE Familial Breast Cancer Guidance Assessment"),
+                           QString(),
+                           QStringLiteral("Family number N-9"),
+                           QString(),
+                           QStringLiteral(" Affected 1st and 2nd degree relatives:"),
+                           QStringLiteral("Mum Smith [4] - breast cancer at 38"),
+                           QString(),
+                           QString(),
+                           QStringLiteral("The NICE recommendation for individual Pat Smith [9]:"),
+                           QString(),
+                           QStringLiteral(BOXB_BELOW_50 FIRST_BEFORE_40)}));
+    EXPECT_EQ(fModel.storedLines, fResults.answer.lines);
+    EXPECT_EQ(fModel.storedRisk, 0);
+    EXPECT_EQ(fModel.storedSource, QStringLiteral("NICE guideline flowchart"));
+    EXPECT_EQ(fModel.riskID(), -1);
+}
+
+TEST_F(NiceModelTest, nothingOfOneFamilyReachesTheNextCalculation)
+{
+    // The sister's ovarian cancer ticks box A for the first family (F = 1, S = 1, ovarianRel1 =
+    // 1); the second family has the same breast cancers and no ovarian cancer: box B only.
+    TNiceFamily first;
+    first.diagnose({{Mum, dBreast, 60}, {Aunt, dBreast, 70}, {Sister, dOvarian, 55}});
+    markPat(first);
+    fModel.actionFor(first.pedigree)->trigger();
+    EXPECT_EQ(fResults.shownLines.last(),
+              QStringLiteral(BOXA BREAST_AND_OVARIAN BREAST_AND_OVARIAN));
+
+    TNiceFamily second;
+    second.diagnose({{Mum, dBreast, 60}, {Aunt, dBreast, 70}});
+    markPat(second);
+    fModel.actionFor(second.pedigree)->trigger();
+    EXPECT_EQ(fResults.shownLines.last(), QStringLiteral(BOXB_BELOW_50 TWO_AFFECTED));
+    EXPECT_EQ(fResults.shownLines.filter(QStringLiteral("ovarian")), QStringList());
+}
+
 // ---- The mutation statement on the pedigree database ----
 
 class NiceMutationTest : public NiceTest
@@ -670,6 +787,21 @@ TEST_F(NiceMutationTest, positiveBrcaResultOfABloodRelativeWhateverTheCaseOfTheT
         fFamily.symbol(c.who).setVisible(true);
     }
     EXPECT_TRUE(scriptedPresenter().messages.empty());
+}
+
+TEST_F(NiceMutationTest, theModelRefersToGeneticsForAResultInTheDatabase)
+{
+    addResult(Cousin, 2, 1); // "Brca2"
+    TNiceModel model;
+    int count = 0;
+    QList<QAction *> actions;
+    model.getMenuActions(&fFamily.pedigree, count, actions);
+    bool affected = false;
+    QString recommendation;
+    ASSERT_TRUE(model.calculateRisk(Pat, affected, recommendation));
+    EXPECT_EQ(recommendation,
+              QStringLiteral("  Refer this patient to Clinical Genetics - \r\n"
+                             "  A relative has a mutation in BrCa1|BrCa2"));
 }
 
 TEST_F(NiceMutationTest, aFailingStatementIsReportedAndCountsAsNoMutation)
