@@ -507,7 +507,6 @@ bool TNiceGuidelines::calculateRisk(int proband, bool &probandAffected, QString 
     const bool mutation =
         module && relativeHasMutation(module->PedigreeDBConnection, pedigree, proband, *kinship);
     recommendation += flowchart.recommendation(mutation);
-    hasJewishAncestry = flowchart.hasJewishAncestry();
     return true;
 }
 

@@ -135,5 +135,4 @@ public:
 
 private:
     int baseProband = -1;
-    bool hasJewishAncestry = false;
 };
