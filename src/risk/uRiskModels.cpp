@@ -3,6 +3,7 @@
 #include "foundation/rezuzViewerUtils.h"
 #include "foundation/uAnalysisData.h"
 #include "risk/uManchester.h"
+#include "risk/uNiceGuidelines.h"
 #include "risk/uRisks.h"
 #include "risk/uWijsnen.h"
 
@@ -53,6 +54,7 @@ void fillRiskObjectList(TRiskObjectList &list)
     list.Add(std::make_unique<TManchesterRisks>());
     for (const int tag : {301, 302, 713, 714})
         analysisDiseaseList().Add(QStringLiteral("Manchester score"), tag);
+    list.Add(std::make_unique<TNiceGuidelines>());
 }
 
 QString getDefaultAnalysisFolder(eAnalyses kind)
