@@ -102,7 +102,9 @@ std::optional<TWijnenEstimate> wijnenEstimate(const TPedigree &pedigree)
             const bool child = other.mother == int(j) || other.father == int(j);
             siblingAffected = siblingAffected || sibling;
             childAffected = childAffected || child;
-            if ((sibling || child) && other.secondAge < 50)
+            // A relative's second age is its current age when it had one diagnosis; an age
+            // never recorded (0) says nothing about youth.
+            if ((sibling || child) && other.secondAge > 0 && other.secondAge < 50)
                 young = true;
         }
         if ((young && siblingAffected && parentAffected) || (siblingAffected && childAffected)

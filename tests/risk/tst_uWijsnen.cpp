@@ -63,7 +63,7 @@ template <int sonAge, int sonCurrent> void parentAndSiblings(TManchesterFamily &
 
 // logit = 1.4 - 0.1 x mean age + 1.7 x v2 + 2.4 x v3; risk = e^logit / (1 + e^logit).
 // Individuals aged 70 unless said otherwise (a single diagnosis's second age is the current
-// age, and below 50 it makes the family young).
+// age, and below 50 it makes the family young; an age never recorded does not).
 TEST(WijnenEstimate, handWorkedFamilies)
 {
     const struct
@@ -91,10 +91,10 @@ TEST(WijnenEstimate, handWorkedFamilies)
         {"sibling and child at 55, 58, 46 (the child young): v3 1; mean 53, logit -1.5",
          siblingsAndChild<46, 60>,
          "age = 53.00; v2 =  0.00; v3 =  1.00; risk =  0.182426"},
-        {"the same child at 52 but with no current age recorded: its second age counts as "
-         "below 50 and the family is young: v3 1; mean 55, logit -1.7",
+        {"the same child at 52 with no current age recorded: an unknown age is not young, "
+         "so v3 stays 0; mean 55, logit -4.1",
          siblingsAndChild<52, 0>,
-         "age = 55.00; v2 =  0.00; v3 =  1.00; risk =  0.154465"},
+         "age = 55.00; v2 =  0.00; v3 =  0.00; risk =  0.016302"},
         {"parent 60 and siblings 55 and 46 (aged 48): young, sibling and parent: v3 1; "
          "mean (60 + 55 + 46) / 3 = 53.67, logit 1.4 - 5.3667 + 2.4 = -1.5667",
          parentAndSiblings<46, 48>,
