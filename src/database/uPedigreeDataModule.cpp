@@ -794,7 +794,7 @@ void TPedigreeDataModule::ModifyEthnicities(int id,
 
 bool TPedigreeDataModule::isAshkenaziEthnicity(int id) const
 {
-    return EthnicityFromID(id).toUpper().contains(QLatin1String("ASHKENAZ"));
+    return isAshkenaziDescription(EthnicityFromID(id));
 }
 
 // ---- Other reference readers ----

@@ -28,3 +28,8 @@ const IModelLookups *setModelLookups(const IModelLookups *lookups)
     gLookups = lookups;
     return former;
 }
+
+bool isAshkenaziDescription(const QString &description)
+{
+    return description.toUpper().contains(QLatin1String("ASHKENAZ"));
+}

@@ -26,6 +26,12 @@ public:
 };
 
 /**
+ * Whether an ethnicity's description names an Ashkenazi ethnicity: it holds "ASHKENAZ" in any
+ * case, as the reference data decides.
+ */
+bool isAshkenaziDescription(const QString &description);
+
+/**
  * The process-wide look-ups. Until one is installed, empty answers stand in for
  * a data module without a database: no ethnicities, no test kinds, no tags.
  */

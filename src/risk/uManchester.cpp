@@ -120,14 +120,10 @@ TManchesterPoints individualPoints(const TAffectedRecs &records,
     return points;
 }
 
-/** The ethnicity's description holds "ASHKENAZ" in any case, as the reference data decides. */
 bool isAshkenazi(const TSymbol &symbol)
 {
     return symbol.Ethnicity() != -1
-           && modelLookups()
-                  .EthnicityFromID(symbol.Ethnicity())
-                  .toUpper()
-                  .contains(QLatin1String("ASHKENAZ"));
+           && isAshkenaziDescription(modelLookups().EthnicityFromID(symbol.Ethnicity()));
 }
 
 QString ageText(const TAffectedRec &record, int entry)
