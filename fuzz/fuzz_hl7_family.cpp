@@ -7,7 +7,6 @@
 #include "sources/uXMLDocument.h"
 
 #include <QByteArray>
-#include <QDomDocument>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,13 +14,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    QDomDocument document;
+    xmlframe::TDocument document;
     QString error;
     if (!xmlframe::parseFamilyHistory(bytes, document, error))
         return 0;
     TPedigree pedigree;
     TFuzzFamilyValues values;
-    (void)readHL7Tree(document.documentElement(), pedigree, values);
+    (void)readHL7Tree(*document.root(), pedigree, values);
     if (pedigree.numSymbols() < 1)
         __builtin_trap();
     checkNoCircle(pedigree);

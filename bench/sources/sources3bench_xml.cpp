@@ -19,7 +19,6 @@
 #include "sources/uXMLValues.h"
 
 #include <QByteArray>
-#include <QDomDocument>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -162,7 +161,8 @@ QByteArray hl7File(int relatives)
            + "</patient></subject><methodCode displayName=\"Surgeon General\"/></FamilyHistory>";
 }
 
-using TTreeReader = std::function<QStringList(const QDomElement &, TPedigree &, xmlvalues::IFamilyValues &)>;
+using TTreeReader =
+    std::function<QStringList(const xmlframe::TElement &, TPedigree &, xmlvalues::IFamilyValues &)>;
 
 /** The file's bytes parsed and the family built and linked in memory, nothing stored. */
 void timeReadToFamily(benchmark::State &state, const QByteArray &bytes, const TTreeReader &read)
@@ -178,11 +178,11 @@ void timeReadToFamily(benchmark::State &state, const QByteArray &bytes, const TT
     xmlvalues::TFHInputValues values(input);
     int individuals = 0;
     for (auto _ : state) {
-        QDomDocument document;
+        xmlframe::TDocument document;
         QString error;
         TPedigree pedigree;
         if (!xmlframe::parseFamilyHistory(bytes, document, error)
-            || !read(document.documentElement(), pedigree, values).isEmpty()) {
+            || !read(*document.root(), pedigree, values).isEmpty()) {
             state.SkipWithError("the file was not read whole");
             break;
         }

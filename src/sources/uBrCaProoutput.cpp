@@ -7,7 +7,7 @@ TXMLPatientType TXMLSubjectType::patient() const
     return childOf<TXMLPatientType>("patient");
 }
 
-TXMLFamilyHistoryType GetFamilyHistory(const QDomElement &root)
+TXMLFamilyHistoryType GetFamilyHistory(xmlvalues::TElementPtr root)
 {
     return TXMLFamilyHistoryType(root);
 }

@@ -54,7 +54,7 @@ public:
     using TNodeView::TNodeView;
     std::optional<int> value() const
     {
-        return xmlvalues::integerOrNone(element(), QStringLiteral("value"));
+        return xmlvalues::integerOrNone(element(), QLatin1String("value"));
     }
 };
 
@@ -111,7 +111,7 @@ public:
 class TXMLSubjectOf2TypeList : public TNodeList<TXMLSubjectOf2Type>
 {
 public:
-    explicit TXMLSubjectOf2TypeList(const QDomElement &owner)
+    explicit TXMLSubjectOf2TypeList(xmlvalues::TElementPtr owner)
         : TNodeList(owner, "subjectOf2")
     {}
 };
@@ -144,7 +144,7 @@ public:
 class TXMLRelativeTypeList : public TNodeList<TXMLRelativeType>
 {
 public:
-    explicit TXMLRelativeTypeList(const QDomElement &owner)
+    explicit TXMLRelativeTypeList(xmlvalues::TElementPtr owner)
         : TNodeList(owner, "relative")
     {}
 };
@@ -184,6 +184,6 @@ public:
 };
 
 /** The document's root `FamilyHistory` (no namespace) as its view. */
-TXMLFamilyHistoryType GetFamilyHistory(const QDomElement &root);
+TXMLFamilyHistoryType GetFamilyHistory(xmlvalues::TElementPtr root);
 
 } // namespace brcapro

@@ -70,11 +70,11 @@ void readEthnicity(const brcapro::TXMLRaceCodeType &race,
 
 } // namespace
 
-QStringList readHL7Tree(const QDomElement &familyHistory,
+QStringList readHL7Tree(const xmlframe::TElement &familyHistory,
                         TPedigree &pedigree,
                         xmlvalues::IFamilyValues &values)
 {
-    const brcapro::TXMLFamilyHistoryType root = brcapro::GetFamilyHistory(familyHistory);
+    const brcapro::TXMLFamilyHistoryType root = brcapro::GetFamilyHistory(&familyHistory);
     values.setDOMType(root.methodCode().displayName());
     if (const QString created = values.ExtractDate(root.effectiveTime().value(), dtStandard);
         !created.isEmpty()) {
@@ -246,12 +246,12 @@ QString THL7FamilyReader::promptTitle() const
     return QStringLiteral("HL7 Family input");
 }
 
-QString THL7FamilyReader::suggestedNumber(const QDomElement &familyHistory) const
+QString THL7FamilyReader::suggestedNumber(const xmlframe::TElement &familyHistory) const
 {
-    return brcapro::GetFamilyHistory(familyHistory).id().root();
+    return brcapro::GetFamilyHistory(&familyHistory).id().root();
 }
 
-void THL7FamilyReader::readIndividuals(const QDomElement &familyHistory,
+void THL7FamilyReader::readIndividuals(const xmlframe::TElement &familyHistory,
                                        TPedigree &pedigree,
                                        TFHInput &input)
 {

@@ -4,7 +4,6 @@
 
 #include <QStringList>
 
-class QDomElement;
 class TPedigree;
 
 namespace xmlvalues {
@@ -19,7 +18,7 @@ class IFamilyValues;
  * linked by their codes (linkByRelationshipCodes). Gives the relatives left unlinked as that
  * does.
  */
-QStringList readHL7Tree(const QDomElement &familyHistory,
+QStringList readHL7Tree(const xmlframe::TElement &familyHistory,
                         TPedigree &pedigree,
                         xmlvalues::IFamilyValues &values);
 
@@ -46,8 +45,8 @@ class THL7FamilyReader final : public TXMLFamilyReader
 protected:
     QString promptTitle() const override;
     /** The document's `id.root`. */
-    QString suggestedNumber(const QDomElement &familyHistory) const override;
-    void readIndividuals(const QDomElement &familyHistory,
+    QString suggestedNumber(const xmlframe::TElement &familyHistory) const override;
+    void readIndividuals(const xmlframe::TElement &familyHistory,
                          TPedigree &pedigree,
                          TFHInput &input) override;
 };

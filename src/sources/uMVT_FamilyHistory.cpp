@@ -17,7 +17,7 @@ TXMLRelativeTypeList TXMLPatientPersonType::relative() const
     return TXMLRelativeTypeList(element());
 }
 
-TXMLFamilyHistoryType GetFamilyHistory(const QDomElement &root)
+TXMLFamilyHistoryType GetFamilyHistory(xmlvalues::TElementPtr root)
 {
     return TXMLFamilyHistoryType(root);
 }

@@ -97,7 +97,7 @@ public:
 class TXMLSubjectOf2Type : public TNodeList<TXMLClinicalObservationType>
 {
 public:
-    explicit TXMLSubjectOf2Type(const QDomElement &element)
+    explicit TXMLSubjectOf2Type(xmlvalues::TElementPtr element)
         : TNodeList(element, "clinicalObservation")
     {}
     const TXMLClinicalObservationType &clinicalObservation(int index) const
@@ -135,7 +135,7 @@ public:
     TXMLRaceCodeType raceCode() const { return childOf<TXMLRaceCodeType>("raceCode"); }
     TXMLSubjectOf2Type subjectOf2() const
     {
-        return TXMLSubjectOf2Type(element().firstChildElement(QStringLiteral("subjectOf2")));
+        return childOf<TXMLSubjectOf2Type>("subjectOf2");
     }
     TXMLIdType id() const { return childOf<TXMLIdType>("id"); }
     TXMLNameType name() const { return childOf<TXMLNameType>("name"); }
@@ -162,7 +162,7 @@ public:
 class TXMLRelativeTypeList : public TNodeList<TXMLRelativeType>
 {
 public:
-    explicit TXMLRelativeTypeList(const QDomElement &owner)
+    explicit TXMLRelativeTypeList(xmlvalues::TElementPtr owner)
         : TNodeList(owner, "relative")
     {}
 };
@@ -180,7 +180,7 @@ public:
     TXMLRaceCodeType raceCode() const { return childOf<TXMLRaceCodeType>("raceCode"); }
     TXMLSubjectOf2Type subjectOf2() const
     {
-        return TXMLSubjectOf2Type(element().firstChildElement(QStringLiteral("subjectOf2")));
+        return childOf<TXMLSubjectOf2Type>("subjectOf2");
     }
     TXMLRelativeTypeList relative() const;
     TXMLNameType name() const { return childOf<TXMLNameType>("name"); }
@@ -226,6 +226,6 @@ public:
 };
 
 /** The document's root `FamilyHistory` (no namespace) as its view. */
-TXMLFamilyHistoryType GetFamilyHistory(const QDomElement &root);
+TXMLFamilyHistoryType GetFamilyHistory(xmlvalues::TElementPtr root);
 
 } // namespace mvt

@@ -50,11 +50,11 @@ void readEthnicity(const mvt::TXMLRaceCodeType &race,
 
 } // namespace
 
-QStringList readSurgeonGeneralTree(const QDomElement &familyHistory,
+QStringList readSurgeonGeneralTree(const xmlframe::TElement &familyHistory,
                                    TPedigree &pedigree,
                                    xmlvalues::IFamilyValues &values)
 {
-    const mvt::TXMLFamilyHistoryType root = mvt::GetFamilyHistory(familyHistory);
+    const mvt::TXMLFamilyHistoryType root = mvt::GetFamilyHistory(&familyHistory);
     values.setDOMType(root.methodCode().displayName());
     if (const QString created = values.ExtractDate(root.effectiveTime().value(), dtEuropean);
         !created.isEmpty()) {
@@ -69,7 +69,7 @@ QStringList readSurgeonGeneralTree(const QDomElement &familyHistory,
     proband.setSex(
         TFHInput::assignSex(QString::number(person.administrativeGenderCode().code())));
     // The proband's id rides on an attribute the tree does not declare.
-    proband.setDBID(ExternalDB, xmlvalues::text(person.element(), QStringLiteral("classCode")));
+    proband.setDBID(ExternalDB, xmlvalues::text(person.element(), QLatin1String("classCode")));
     TFHInput::ExtractNames(person.name().formatted(), proband);
     xmlvalues::giveBirthDate(proband, values.ExtractDate(person.birthTime().value(), dtUSA));
     readEthnicity(person.raceCode(), proband, values);
@@ -168,9 +168,9 @@ QString TSurgeonGeneralReader::promptTitle() const
     return QStringLiteral("Surgeon General Family input");
 }
 
-QString TSurgeonGeneralReader::suggestedNumber(const QDomElement &familyHistory) const
+QString TSurgeonGeneralReader::suggestedNumber(const xmlframe::TElement &familyHistory) const
 {
-    return mvt::GetFamilyHistory(familyHistory)
+    return mvt::GetFamilyHistory(&familyHistory)
         .subject()
         .patient()
         .patientPerson()
@@ -178,7 +178,7 @@ QString TSurgeonGeneralReader::suggestedNumber(const QDomElement &familyHistory)
         .formatted();
 }
 
-void TSurgeonGeneralReader::readIndividuals(const QDomElement &familyHistory,
+void TSurgeonGeneralReader::readIndividuals(const xmlframe::TElement &familyHistory,
                                             TPedigree &pedigree,
                                             TFHInput &input)
 {

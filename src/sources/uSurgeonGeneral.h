@@ -4,7 +4,6 @@
 
 #include <QStringList>
 
-class QDomElement;
 class TPedigree;
 
 namespace xmlvalues {
@@ -17,7 +16,7 @@ class IFamilyValues;
  * (linkParentsByIds). Integer attributes that hold no whole number throw
  * xmlvalues::TConversionError. Gives the links refused, as linkParentsByIds does.
  */
-QStringList readSurgeonGeneralTree(const QDomElement &familyHistory,
+QStringList readSurgeonGeneralTree(const xmlframe::TElement &familyHistory,
                                    TPedigree &pedigree,
                                    xmlvalues::IFamilyValues &values);
 
@@ -36,8 +35,8 @@ class TSurgeonGeneralReader final : public TXMLFamilyReader
 protected:
     QString promptTitle() const override;
     /** The proband's formatted name. */
-    QString suggestedNumber(const QDomElement &familyHistory) const override;
-    void readIndividuals(const QDomElement &familyHistory,
+    QString suggestedNumber(const xmlframe::TElement &familyHistory) const override;
+    void readIndividuals(const xmlframe::TElement &familyHistory,
                          TPedigree &pedigree,
                          TFHInput &input) override;
 };

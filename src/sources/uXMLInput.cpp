@@ -16,7 +16,6 @@
 #include "sources/uXMLDocument.h"
 #include "sources/uXMLValues.h"
 
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -196,7 +195,7 @@ int TXMLFamilyReader::readFamily(const QString &fileName,
     // One byte more than allowed shows a file that grew since its size was read.
     const QByteArray bytes = in.read(xmlframe::kMaxFileSize + 1);
     in.close();
-    QDomDocument document;
+    xmlframe::TDocument document;
     QString error;
     if (!xmlframe::parseFamilyHistory(bytes, document, error)) {
         tellReadingProblem(fileName, error);
@@ -206,7 +205,7 @@ int TXMLFamilyReader::readFamily(const QString &fileName,
         tellReadingProblem(fileName, QStringLiteral("The pedigree database is not open."));
         return -2;
     }
-    const QDomElement familyHistory = document.documentElement();
+    const xmlframe::TElement &familyHistory = *document.root();
     // Cancel leaves the number empty; the row's creation then asks for one.
     pedigree.setPedigreeNumber(
         inputDialog(promptTitle(),

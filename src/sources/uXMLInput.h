@@ -8,10 +8,13 @@
 #include <memory>
 #include <vector>
 
-class QDomElement;
 class TFHInput;
 class TPedigreeDataModule;
 class TPedigreeDBSource;
+
+namespace xmlframe {
+class TElement;
+}
 
 /** Where a reading of a family file stores what it read. */
 struct TXMLStore
@@ -63,15 +66,16 @@ protected:
     /** The title of the number's prompt ("HL7 Family input"). */
     virtual QString promptTitle() const = 0;
     /** The number the prompt offers, from the document. */
-    virtual QString suggestedNumber(const QDomElement &familyHistory) const = 0;
+    virtual QString suggestedNumber(const xmlframe::TElement &familyHistory) const = 0;
     /**
      * The reader's own steps over the root element `FamilyHistory`: the document's kind
      * (`input.setDOMType`), the family's creation date, the individuals appended (the proband
      * first), their parents linked. A value it cannot convert is thrown as a std::exception;
      * its text is shown.
      */
-    virtual void
-    readIndividuals(const QDomElement &familyHistory, TPedigree &pedigree, TFHInput &input) = 0;
+    virtual void readIndividuals(const xmlframe::TElement &familyHistory,
+                                 TPedigree &pedigree,
+                                 TFHInput &input) = 0;
 
 private:
     struct TWarning

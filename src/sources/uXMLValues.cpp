@@ -40,20 +40,20 @@ std::optional<int> parsed(const QString &s)
 
 IFamilyValues::~IFamilyValues() = default;
 
-QString elementPath(const QDomElement &element)
+QString elementPath(TElementPtr element)
 {
     QStringList names;
-    for (QDomNode node = element; node.isElement(); node = node.parentNode())
-        names.prepend(node.nodeName());
+    for (TElementPtr e = element; e; e = e->parent())
+        names.prepend(e->name());
     return names.join(QLatin1Char('/'));
 }
 
-QString text(const QDomElement &element, const QString &name)
+QString text(TElementPtr element, QLatin1String name)
 {
-    return element.isNull() ? QString() : element.attribute(name);
+    return element ? element->attribute(name) : QString();
 }
 
-int integer(const QDomElement &element, const QString &name)
+int integer(TElementPtr element, QLatin1String name)
 {
     const QString value = text(element, name);
     if (value.isEmpty())
@@ -65,16 +65,15 @@ int integer(const QDomElement &element, const QString &name)
                                .toStdString());
 }
 
-std::optional<int> integerOrNone(const QDomElement &element, const QString &name)
+std::optional<int> integerOrNone(TElementPtr element, QLatin1String name)
 {
     return parsed(text(element, name));
 }
 
-std::vector<QDomElement> children(const QDomElement &element, const QString &name)
+std::vector<TElementPtr> children(TElementPtr element, QLatin1String name)
 {
-    std::vector<QDomElement> found;
-    for (QDomElement e = element.firstChildElement(name); !e.isNull();
-         e = e.nextSiblingElement(name))
+    std::vector<TElementPtr> found;
+    for (TElementPtr e = element ? element->firstChild(name) : nullptr; e; e = e->nextSibling(name))
         found.push_back(e);
     return found;
 }

@@ -2,8 +2,8 @@
 
 #include "foundation/uEnumerations.h"
 #include "sources/uFHXMLConversions.h"
+#include "sources/uXMLDocument.h"
 
-#include <QDomElement>
 #include <QString>
 #include <QStringList>
 
@@ -27,35 +27,38 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/** An element of a parsed family file; null: a missing element. */
+using TElementPtr = const xmlframe::TElement *;
+
 /** The element's place in its document, "FamilyHistory/subject/patient". */
-QString elementPath(const QDomElement &element);
+QString elementPath(TElementPtr element);
 
 /** The attribute's text; empty when it or its element is missing. */
-QString text(const QDomElement &element, const QString &name);
+QString text(TElementPtr element, QLatin1String name);
 
 /**
  * The attribute as a 32-bit decimal whole number (a sign, then digits only): 0 when it or its
  * element is missing or its text is empty; any other text throws TConversionError naming the
  * attribute's path and its text.
  */
-int integer(const QDomElement &element, const QString &name);
+int integer(TElementPtr element, QLatin1String name);
 
 /** The attribute as integer() reads it, but nothing when it is missing or no whole number. */
-std::optional<int> integerOrNone(const QDomElement &element, const QString &name);
+std::optional<int> integerOrNone(TElementPtr element, QLatin1String name);
 
-/** The element children of that name, in document order. */
-std::vector<QDomElement> children(const QDomElement &element, const QString &name);
+/** The element children of that name, in document order; none of a missing element. */
+std::vector<TElementPtr> children(TElementPtr element, QLatin1String name);
 
 /** Read-only view of one element of a document; a missing element gives empty values. */
 class TNodeView
 {
 public:
     TNodeView() = default;
-    explicit TNodeView(QDomElement element)
-        : fElement(std::move(element))
+    explicit TNodeView(TElementPtr element)
+        : fElement(element)
     {}
-    const QDomElement &element() const { return fElement; }
-    bool isMissing() const { return fElement.isNull(); }
+    TElementPtr element() const { return fElement; }
+    bool isMissing() const { return fElement == nullptr; }
 
 protected:
     QString textOf(const char *name) const { return text(fElement, QLatin1String(name)); }
@@ -63,11 +66,11 @@ protected:
     template<class T>
     T childOf(const char *name) const
     {
-        return T(fElement.firstChildElement(QLatin1String(name)));
+        return T(fElement ? fElement->firstChild(QLatin1String(name)) : nullptr);
     }
 
 private:
-    QDomElement fElement;
+    TElementPtr fElement = nullptr;
 };
 
 /** An element whose one value is its attribute `value` (times, dates, states). */
@@ -101,9 +104,9 @@ template<class T>
 class TNodeList
 {
 public:
-    TNodeList(const QDomElement &owner, const char *itemName)
+    TNodeList(TElementPtr owner, const char *itemName)
     {
-        for (const QDomElement &e : children(owner, QLatin1String(itemName)))
+        for (TElementPtr e : children(owner, QLatin1String(itemName)))
             fItems.emplace_back(e);
     }
     int count() const { return int(fItems.size()); }

@@ -14,7 +14,6 @@
 
 #include <QDir>
 #include <QDomDocument>
-#include <QDomElement>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -42,36 +41,36 @@ public:
 
 protected:
     QString promptTitle() const override { return QStringLiteral("Test Family input"); }
-    QString suggestedNumber(const QDomElement &familyHistory) const override
+    QString suggestedNumber(const xmlframe::TElement &familyHistory) const override
     {
-        return familyHistory.firstChildElement(QStringLiteral("id")).attribute(
-            QStringLiteral("root"));
+        const xmlframe::TElement *id = familyHistory.firstChild(QLatin1String("id"));
+        return id ? id->attribute(QLatin1String("root")) : QString();
     }
-    void readIndividuals(const QDomElement &familyHistory,
+    void readIndividuals(const xmlframe::TElement &familyHistory,
                          TPedigree &pedigree,
                          TFHInput &input) override
     {
         ++fReadings;
-        input.setDOMType(familyHistory.firstChildElement(QStringLiteral("methodCode"))
-                             .attribute(QStringLiteral("displayName")));
-        for (QDomElement e = familyHistory.firstChildElement(QStringLiteral("person"));
-             !e.isNull();
-             e = e.nextSiblingElement(QStringLiteral("person"))) {
+        const xmlframe::TElement *method = familyHistory.firstChild(QLatin1String("methodCode"));
+        input.setDOMType(method ? method->attribute(QLatin1String("displayName")) : QString());
+        for (const xmlframe::TElement *e = familyHistory.firstChild(QLatin1String("person")); e;
+             e = e->nextSibling(QLatin1String("person"))) {
             auto ind = std::make_unique<TSymbol>();
-            TFHInput::ExtractNames(e.attribute(QStringLiteral("name")), *ind);
-            ind->setSex(TFHInput::assignSex(e.attribute(QStringLiteral("sex"))));
+            TFHInput::ExtractNames(e->attribute(QLatin1String("name")), *ind);
+            ind->setSex(TFHInput::assignSex(e->attribute(QLatin1String("sex"))));
             input.ExtractEthnicity(
-                QString(), QString(), e.attribute(QStringLiteral("ethnicity")), *ind);
+                QString(), QString(), e->attribute(QLatin1String("ethnicity")), *ind);
             input.ExtractDiagnosis(QString(),
                                    QString(),
-                                   e.attribute(QStringLiteral("diagnosis")),
-                                   e.attribute(QStringLiteral("age")),
+                                   e->attribute(QLatin1String("diagnosis")),
+                                   e->attribute(QLatin1String("age")),
                                    *ind);
-            if (e.hasAttribute(QStringLiteral("years"))) {
+            if (e->hasAttribute(QLatin1String("years"))) {
+                const QString years = e->attribute(QLatin1String("years"));
                 bool number = false;
-                e.attribute(QStringLiteral("years")).toInt(&number);
+                years.toInt(&number);
                 if (!number)
-                    throw std::runtime_error("'" + e.attribute(QStringLiteral("years")).toStdString()
+                    throw std::runtime_error("'" + years.toStdString()
                                              + "' is not a valid integer value");
             }
             pedigree.addSymbol(std::move(ind));
@@ -524,4 +523,75 @@ TEST(XMLDocument, noOutsideEntityIsFetched)
         EXPECT_FALSE(document.toString().contains(QStringLiteral("PATIENT-SECRET")));
         EXPECT_LT(document.toString().size(), 100000);
     }
+}
+
+// The readers' element tree takes and refuses each file as the DOM document does, for the same
+// reason, and keeps the attributes as written: entities replaced, an empty one apart from a
+// missing one.
+TEST(XMLDocument, theElementTreeTakesAndRefusesAsTheDocumentDoes)
+{
+    const auto nested = [](int depth, bool closed) {
+        QByteArray xml = "<FamilyHistory>";
+        for (int i = 1; i < depth; ++i)
+            xml += "<n>";
+        if (closed) {
+            for (int i = 1; i < depth; ++i)
+                xml += "</n>";
+            xml += "</FamilyHistory>";
+        }
+        return xml;
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        bool parsed;
+    };
+    const Case cases[] = {
+        {"a family",
+         "<?xml version=\"1.0\"?><!DOCTYPE FamilyHistory [<!ENTITY who \"Ann &amp; Bo\">]>"
+         "<FamilyHistory><relative><code code=\"NMTH\" empty=\"\"/>"
+         "<name formatted=\"&who;\"/>text<!-- note --></relative><relative/></FamilyHistory>",
+         true},
+        {"nested as deep as allowed", nested(xmlframe::kMaxDepth, true), true},
+        {"nested one deeper", nested(xmlframe::kMaxDepth + 1, true), false},
+        {"nested deeper under an undeclared prefix",
+         "<p:FamilyHistory>" + nested(xmlframe::kMaxDepth + 1, false), false},
+        {"not well-formed", "<FamilyHistory><relative></FamilyHistory>", false},
+        {"an attribute given twice", "<FamilyHistory a=\"1\" a=\"2\"/>", false},
+        {"no element", "<?xml version=\"1.0\"?>", false},
+        {"another root", "<Family/>", false},
+        {"a document type inside the root",
+         "<FamilyHistory><!DOCTYPE FamilyHistory><relative/></FamilyHistory>", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDomDocument dom;
+        QString domError;
+        EXPECT_EQ(xmlframe::parseFamilyHistory(c.bytes, dom, domError), c.parsed);
+        xmlframe::TDocument tree;
+        QString error;
+        EXPECT_EQ(xmlframe::parseFamilyHistory(c.bytes, tree, error), c.parsed);
+        EXPECT_EQ(error, domError);
+        EXPECT_EQ(tree.root() != nullptr, c.parsed);
+    }
+
+    xmlframe::TDocument tree;
+    QString error;
+    ASSERT_TRUE(xmlframe::parseFamilyHistory(cases[0].bytes, tree, error));
+    const xmlframe::TElement *first = tree.root()->firstChild(QLatin1String("relative"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->parent(), tree.root());
+    const xmlframe::TElement *code = first->firstChild(QLatin1String("code"));
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->attribute(QLatin1String("code")), QStringLiteral("NMTH"));
+    EXPECT_TRUE(code->attribute(QLatin1String("empty")).isEmpty());
+    EXPECT_FALSE(code->attribute(QLatin1String("empty")).isNull());
+    EXPECT_TRUE(code->attribute(QLatin1String("missing")).isNull());
+    EXPECT_EQ(first->firstChild(QLatin1String("name"))->attribute(QLatin1String("formatted")),
+              QStringLiteral("Ann & Bo"));
+    const xmlframe::TElement *second = first->nextSibling(QLatin1String("relative"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->nextSibling(QLatin1String("relative")), nullptr);
+    EXPECT_EQ(second->firstChild(QLatin1String("code")), nullptr);
 }
