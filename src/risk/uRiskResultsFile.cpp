@@ -6,6 +6,7 @@
 #include "model/uRtfWriter.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QProcess>
@@ -35,6 +36,7 @@ void appendLines(QTextDocument &document, const QStringList &lines, const QFont 
 
 QString saveDocument(const QTextDocument &document)
 {
+    QDir().mkpath(folders::perUserDataFolder());
     QSaveFile file(resultsFileName());
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
