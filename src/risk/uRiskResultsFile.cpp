@@ -124,8 +124,9 @@ void showResultsFile(QObject *owner)
     // The desktop opens anything through its default handler; ask first whether a program
     // takes RTF, so that a missing association is told rather than silently ignored.
     QProcess query;
-    query.start(QStringLiteral("xdg-mime"),
-                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("application/rtf")});
+    query.start(
+        QStringLiteral("xdg-mime"),
+        {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("application/rtf")});
     bool associated = false;
     if (query.waitForFinished(5000) && query.exitStatus() == QProcess::NormalExit
         && query.exitCode() == 0)

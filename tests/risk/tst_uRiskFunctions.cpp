@@ -1,5 +1,3 @@
-#include "risk/uRiskFunctions.h"
-
 #include "TEnvironmentOverride.h"
 #include "TScriptedPresenter.h"
 #include "foundation/uCurrentUser.h"
@@ -9,6 +7,7 @@
 #include "model/uPedigree.h"
 #include "model/uRtfReader.h"
 #include "model/uSymbols.h"
+#include "risk/uRiskFunctions.h"
 #include "risk/uRiskModels.h"
 #include "risk/uRiskResultsFile.h"
 
@@ -44,10 +43,10 @@ public:
     void getMenuActions(TPedigree *family, int &numMenuActions, QList<QAction *> &items) override
     {
         TPedigreeRiskFunctions::getMenuActions(family, numMenuActions, items);
-        items = {menuAction(0,
-                            QStringLiteral("&Test score"),
-                            QKeySequence(Qt::SHIFT | Qt::Key_F9),
-                            [this] { itemClick(); })};
+        items = {menuAction(
+            0, QStringLiteral("&Test score"), QKeySequence(Qt::SHIFT | Qt::Key_F9), [this] {
+                itemClick();
+            })};
         numMenuActions = 1;
     }
     void storeResults(const QStringList &lines,
@@ -208,8 +207,7 @@ TEST_F(RiskFunctions, theIndividualIsChosenByTheCountsOfProbandsAndSelections)
         if (c.answer != kNoQuestion) {
             const TMessageRequest &asked = scriptedPresenter().messages.front();
             EXPECT_EQ(asked.title, "Pedigree calculations");
-            EXPECT_EQ(asked.customButtons,
-                      QStringList({"Selected symbol", "Proband", "Cancel"}));
+            EXPECT_EQ(asked.customButtons, QStringList({"Selected symbol", "Proband", "Cancel"}));
             EXPECT_EQ(asked.defaultButton, mrCustomFirst);
             EXPECT_EQ(asked.icon, tiQuestion);
         }
@@ -371,8 +369,7 @@ TEST_F(RiskFunctions, aResultsFileTheReaderCannotHoldWholeIsLeftAloneAndTheUserT
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), damaged);
     ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
-    EXPECT_EQ(scriptedPresenter().messages.front().title,
-              "Printing results of a risk calculation");
+    EXPECT_EQ(scriptedPresenter().messages.front().title, "Printing results of a risk calculation");
     EXPECT_TRUE(scriptedPresenter().messages.front().content.contains("risks.rtf"));
 }
 
@@ -445,9 +442,8 @@ TEST(RiskResultsFile, theAssociatedProgramOpensItOrTheUserIsTold)
         if (c.script)
             xdgMime(c.script);
         // A handler whose slot is missing makes the desktop answer false.
-        QDesktopServices::setUrlHandler(QStringLiteral("file"),
-                                        &opener,
-                                        c.desktopOpens ? "open" : "noSuchSlot");
+        QDesktopServices::setUrlHandler(
+            QStringLiteral("file"), &opener, c.desktopOpens ? "open" : "noSuchSlot");
         if (c.told)
             scriptedPresenter().answerMessage(mrCustomFirst);
         opener.opened.clear();

@@ -2,9 +2,9 @@
 #include "TLibraryFixture.h"
 #include "TScriptedPresenter.h"
 #include "dataentry/forms/uMemoForm.h"
+#include "foundation/rezuzViewerUtils.h"
 #include "foundation/uAnalysisData.h"
 #include "foundation/uAttributes.h"
-#include "foundation/rezuzViewerUtils.h"
 #include "foundation/uFolders.h"
 #include "model/uAnnotations.h"
 #include "risk/uRiskResultsFile.h"
@@ -35,10 +35,10 @@ public:
     void getMenuActions(TPedigree *family, int &numMenuActions, QList<QAction *> &items) override
     {
         TPedigreeRiskFunctions::getMenuActions(family, numMenuActions, items);
-        items = {menuAction(0,
-                            QStringLiteral("&Wiring score"),
-                            QKeySequence(Qt::SHIFT | Qt::Key_F9),
-                            [this] { itemClick(); })};
+        items = {menuAction(
+            0, QStringLiteral("&Wiring score"), QKeySequence(Qt::SHIFT | Qt::Key_F9), [this] {
+                itemClick();
+            })};
         numMenuActions = 1;
     }
     void itemClick() override
@@ -155,10 +155,11 @@ TEST_F(RiskModelsWiring, aStoredResultAndAPrintoutLeaveTheWindowsPrinterAsItWas)
     EXPECT_TRUE(printed.readAll().startsWith("%PDF"));
     EXPECT_EQ(window().printer().pageLayout().orientation(), QPageLayout::Landscape);
     QSqlQuery stored(database());
-    ASSERT_TRUE(stored.exec(QStringLiteral(
-        "SELECT x0, content FROM PedigreeObjects WHERE objectType=4 AND PedigreeID=%1 "
-        "ORDER BY ObjectID DESC")
-                                .arg(pedigreeID)));
+    ASSERT_TRUE(stored.exec(
+        QStringLiteral(
+            "SELECT x0, content FROM PedigreeObjects WHERE objectType=4 AND PedigreeID=%1 "
+            "ORDER BY ObjectID DESC")
+            .arg(pedigreeID)));
     ASSERT_TRUE(stored.next());
     EXPECT_EQ(stored.value(0).toInt(), 0);
     // Lines with blanks are quoted with "¬".
@@ -205,10 +206,10 @@ TEST_F(RiskModelsWiring, anAnnotationOfTheChosenLinesIsSavedWithTheStoredFamily)
     EXPECT_EQ(made->position(), riskPedigreeWindow()->annotationPlace());
     EXPECT_GE(made->position().X, 50);
     QSqlQuery saved(database());
-    ASSERT_TRUE(saved.exec(QStringLiteral(
-        "SELECT content FROM PedigreeObjects WHERE objectType=2 AND PedigreeID=%1 "
-        "ORDER BY ObjectID DESC")
-                               .arg(pedigreeID)));
+    ASSERT_TRUE(saved.exec(
+        QStringLiteral("SELECT content FROM PedigreeObjects WHERE objectType=2 AND PedigreeID=%1 "
+                       "ORDER BY ObjectID DESC")
+            .arg(pedigreeID)));
     ASSERT_TRUE(saved.next());
     QByteArray expected = resultsAnnotationRtf({"Score: 12", "Band: high"});
     expected.chop(1);

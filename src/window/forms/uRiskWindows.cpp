@@ -74,8 +74,8 @@ bool TPedigreeFormRiskWindow::saveSnapshot(TPedigree &pedigree, const QString &r
     // afresh then, so only a file made here is removed.
     const QString file = TPedigreeDBSource::snapshotFileName();
     const bool waiting = QFile::exists(file);
-    const bool stored = window->makePedigreeMetafile(sendToSnapshotFile)
-                        && db->saveSnapshot(pedigree, reason);
+    const bool stored =
+        window->makePedigreeMetafile(sendToSnapshotFile) && db->saveSnapshot(pedigree, reason);
     if (!waiting)
         QFile::remove(file);
     return stored;
