@@ -180,8 +180,18 @@ QAction *TPedigreeRiskFunctions::menuAction(int index,
     action->setShortcut(key);
     fActionRuns[std::size_t(index)] =
         QObject::connect(action, &QAction::triggered, action, [run = std::move(run)] {
-            if (run)
-                run();
+            // A calculation runs from the menu's event: nothing may pass back into Qt's loop.
+            try {
+                if (run)
+                    run();
+            } catch (const std::exception &error) {
+                showMessageDialog(QStringLiteral("Pedigree risk calculations"),
+                                  QStringLiteral("The calculation could not be completed."),
+                                  QString::fromLocal8Bit(error.what()),
+                                  cbOK,
+                                  0,
+                                  tiError);
+            }
         });
     return action;
 }
@@ -226,9 +236,7 @@ void TPedigreeRiskFunctions::repaintPedigree()
         window->repaintPedigree();
 }
 
-void TPedigreeRiskFunctions::outputResults(int answer,
-                                           const QStringList &lines,
-                                           const QFont &font)
+void TPedigreeRiskFunctions::outputResults(int answer, const QStringList &lines, const QFont &font)
 {
     QString failure;
     try {

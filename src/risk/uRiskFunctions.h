@@ -175,10 +175,22 @@ protected:
     int fID = -1;
     QObject *fOwner = nullptr;
 
-    /** The model's menu action, made once (owner fOwner) and re-pointed at each call: caption, key, handler. */
-    QAction *menuAction(int index, const QString &caption, const QKeySequence &key, std::function<void()> run);
-    /** The results window of displayRisk: shows the lines, and on the answer stores, writes, prints or annotates. */
-    void showResults(const QString &caption, const QStringList &lines, int risk, const QString &sourceType);
+    /**
+     * The model's menu action, made once (owner fOwner) and re-pointed at each call: caption,
+     * key, handler.
+     */
+    QAction *menuAction(int index,
+                        const QString &caption,
+                        const QKeySequence &key,
+                        std::function<void()> run);
+    /**
+     * The results window of displayRisk: shows the lines, and on the answer stores, writes,
+     * prints or annotates.
+     */
+    void showResults(const QString &caption,
+                     const QStringList &lines,
+                     int risk,
+                     const QString &sourceType);
     /** Makes the pedigree window repaint (through the window seam). */
     void repaintPedigree();
 
@@ -199,7 +211,7 @@ protected:
      */
     void makeResultsAnnotation(const QStringList &selection);
 
-    /** Stores the drawing as a snapshot with the reason, for a stored family that may be written. */
+    /** Stores the drawing as a snapshot with the reason, for a stored family that is writable. */
     void storeSnapshot(const QString &reason);
 
 private:

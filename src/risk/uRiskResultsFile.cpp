@@ -6,6 +6,7 @@
 #include "model/uRtfWriter.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QProcess>
@@ -35,6 +36,7 @@ void appendLines(QTextDocument &document, const QStringList &lines, const QFont 
 
 QString saveDocument(const QTextDocument &document)
 {
+    QDir().mkpath(folders::perUserDataFolder());
     QSaveFile file(resultsFileName());
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
@@ -122,8 +124,9 @@ void showResultsFile(QObject *owner)
     // The desktop opens anything through its default handler; ask first whether a program
     // takes RTF, so that a missing association is told rather than silently ignored.
     QProcess query;
-    query.start(QStringLiteral("xdg-mime"),
-                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("application/rtf")});
+    query.start(
+        QStringLiteral("xdg-mime"),
+        {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("application/rtf")});
     bool associated = false;
     if (query.waitForFinished(5000) && query.exitStatus() == QProcess::NormalExit
         && query.exitCode() == 0)

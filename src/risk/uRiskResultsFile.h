@@ -7,7 +7,8 @@
 class QFont;
 class QObject;
 
-/** The results file "risks.rtf" of the per-user data folder; it lasts only while the library is open. */
+/** The results file "risks.rtf" of the per-user data folder; it lasts only while the library is
+ * open. */
 QString resultsFileName();
 /** Removes the results file: one a crash left behind belongs to no run. */
 void removeResultsFile();

@@ -335,13 +335,17 @@ TEST(PedigreeActionEnabling, FollowsTheWindowStateAsOneTable)
          [] { return siblingsSelected(0); },
          QStringList(),
          names({"RedrawPositionsAction", "PedigreeGraphAction", "ResetGenerationsAction"})},
-        // Rules of waiting actions hold, and they stay disabled all the same.
-        {"waiting actions",
+        // "Edit risk results" follows the results file.
+        {"risk results file",
          [] {
              TWindowSnapshot s = siblingsSelected(0);
-             s.merlinAvailable = s.saveOnCommand = s.risksFilePresent = true;
+             s.risksFilePresent = true;
              return s;
          },
+         names({"EditRisksAction"}),
+         QStringList()},
+        {"no risk results file",
+         [] { return siblingsSelected(0); },
          QStringList(),
          names({"EditRisksAction"})},
         {"own default symbol meanings",

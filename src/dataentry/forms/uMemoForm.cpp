@@ -310,14 +310,19 @@ std::unique_ptr<QPrinter> makeResultsPrinter()
     return printer;
 }
 
-void printResultLines(const QStringList &lines, QPrinter &printer)
+void printResultLines(const QStringList &lines, QPrinter &printer, const QFont &font)
 {
     QTextDocument document;
-    QFont font(QStringLiteral("Courier New"), 10);
-    font.setStyleHint(QFont::TypeWriter);
     document.setDefaultFont(font);
     document.setPlainText(joinedLines(lines));
     document.print(&printer);
+}
+
+void printResultLines(const QStringList &lines, QPrinter &printer)
+{
+    QFont font(QStringLiteral("Courier New"), 10);
+    font.setStyleHint(QFont::TypeWriter);
+    printResultLines(lines, printer, font);
 }
 
 void showTextInMemoForm(const TTextRequest &request)

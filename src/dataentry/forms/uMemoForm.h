@@ -10,6 +10,7 @@
 #include <utility>
 
 class QAction;
+class QFont;
 class QPlainTextEdit;
 class QPrinter;
 class QTextDocument;
@@ -147,9 +148,12 @@ private:
 /** Whether a printer is there to print results on. */
 bool resultsPrinterAvailable();
 /**
- * Prints the lines as plain fixed-pitch text on the printer given, page by page. The caller
- * makes the printer for the job (`makeResultsPrinter`); the shared printer is left alone.
+ * Prints the lines as plain text in the font (the memo's), page by page, on the printer given.
+ * The caller makes the printer for the job (`makeResultsPrinter`); the shared printer is left
+ * alone.
  */
+void printResultLines(const QStringList &lines, QPrinter &printer, const QFont &font);
+/** The same in a fixed-pitch font. */
 void printResultLines(const QStringList &lines, QPrinter &printer);
 /** A printer for one results job: the default printer, portrait, "Printing results". */
 std::unique_ptr<QPrinter> makeResultsPrinter();

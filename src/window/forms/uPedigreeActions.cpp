@@ -3,6 +3,7 @@
 #include "dataentry/forms/uAdvancedSearchForm.h"
 #include "model/uModelForms.h"
 #include "model/uPedigree.h"
+#include "risk/uRiskResultsFile.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/uPedigreeObject.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 // What the waiting actions wait for, named as the user would look for it.
 constexpr const char *kGedcom = "the GEDCOM export";
-constexpr const char *kRisks = "the risk models";
 constexpr const char *kLetters = "the letters";
 
 /** The adding routines read Shift and Ctrl as they are held when the action runs. */
@@ -48,6 +48,12 @@ void boxColours(TPedigreeForm &form)
 void pedigreeReports(TPedigreeForm &form)
 {
     showPedigreeReports(&form);
+}
+
+/** The results file of the risk models, opened by the desktop's RTF program over the window. */
+void editRiskResults(TPedigreeForm &form)
+{
+    showResultsFile(&form);
 }
 
 /** The colours and patterns of the family's diseases; the key and the symbols show them after. */
@@ -193,7 +199,7 @@ constexpr TPedigreeActionRow kRows[] = {
     {"UpdateSettingsAction", "Update settings from server", "", 1750, erAlways, false, "", LINEACOR_RUN(UpdateSettingsActionExecute())},
     {"UserQueryAction", "Database query...", "", -1, erNever, false, "", nullptr},
     {"ReportsAction", "Pedigree reports...", "", 305, erAlways, false, "", pedigreeReports},
-    {"EditRisksAction", "Edit risk results", "", 177, erRisksFile, false, kRisks, nullptr},
+    {"EditRisksAction", "Edit risk results", "", 177, erRisksFile, false, "", editRiskResults},
     {"PlaceMarkerAction", "&PlaceMarkerAction", "", -1, erNever, false, "", nullptr},
     {"PlaceAppendAction", "---", "", -1, erNever, false, "", nullptr},
 

@@ -14,6 +14,7 @@
 #include "model/uGeneticMarkers.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
+#include "risk/uRiskFunctions.h"
 #include "ui_uPedigreeForm.h"
 #include "window/forms/uRunTimeMenus.h"
 #include "window/uLauncherProtocol.h"
@@ -89,6 +90,9 @@ TPedigreeForm::~TPedigreeForm()
 {
     setPedigreeAppendHost(fFormerAppendHost);
     FormDestroy();
+    // The risk models outlive the window; none may keep its family.
+    if (fPedigreeObject)
+        TPedigreeRiskFunctions::forgetPedigree(&fPedigreeObject->Pedigree());
 }
 
 TPedigreeForm::TPrinterProbe TPedigreeForm::setPrinterProbe(TPrinterProbe probe)

@@ -10,6 +10,7 @@
 #include "model/uPedigree.h"
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
+#include "risk/uRiskResultsFile.h"
 #include "ui_uPedigreeForm.h"
 #include "window/forms/uApplicationStyles.h"
 #include "window/forms/uPedigreeActions.h"
@@ -183,7 +184,7 @@ TWindowSnapshot TPedigreeForm::snapshot() const
     s.printers = true;
     s.saveOnCommand = SaveOptions().saveOption == soOnCommand;
     s.useDiseaseSymbols = useDiseaseSymbols();
-    s.risksFilePresent = QFileInfo::exists(folders::perUserDataFolder() + QStringLiteral("risks.rtf"));
+    s.risksFilePresent = QFileInfo::exists(resultsFileName());
     return s;
 }
 

@@ -403,12 +403,15 @@ bool openLibrary(intptr_t appHandle,
     // The data module, made before the window whose sources keep it and opened at step 5.
     lib.dataModule = std::make_unique<TPedigreeDataModule>();
 
+    lib.riskModels.emplace();
+
     // 3. The host's application decides only who owns the window.
     QWidget *owner = appHandle ? QWidget::find(WId(appHandle)) : nullptr;
     lib.window = std::make_unique<TPedigreeForm>(owner, lib.commandLine.diagnostics);
     // From here on the lower units reach the library's forms, the connection form of step 5
     // among them.
     lib.hooks.emplace(lib.window.get());
+    lib.riskWindows.emplace(*lib.window);
 
     // 4.
     lib.partnershipForm = new TPartnershipForm(lib.window.get());
@@ -990,6 +993,12 @@ TPedigreeForm *pedigreeForm()
 {
     const TLibraryContext *open = openContext();
     return open ? open->window.get() : nullptr;
+}
+
+TLibraryRiskModels *riskModels()
+{
+    TLibraryContext *open = openContext();
+    return open && open->riskModels ? &*open->riskModels : nullptr;
 }
 
 TPedigreeDBSource *pedigreeDBSource()

@@ -37,6 +37,7 @@
 #include "window/forms/uLibraryHooks.h"
 #include "window/forms/uMatchGenerations.h"
 #include "window/forms/uPedigreeForm.h"
+#include "window/forms/uRiskWindows.h"
 #include "window/forms/uQuickIndForm.h"
 #include "window/forms/uStirpexExports.h"
 #include "window/uLauncherProtocol.h"
@@ -85,9 +86,14 @@ struct TLibraryContext
     // PedigreeDataModule() and is opened once the window's hooks can ask for a connection (step 5).
     std::unique_ptr<TPedigreeDataModule> dataModule;
 
+    // The risk models, made before the window whose calculations menu lists them.
+    std::optional<TLibraryRiskModels> riskModels;
+
     // 3. The window and the hooks for it; the window owns the forms made after it.
     std::unique_ptr<TPedigreeForm> window;
     std::optional<TLibraryHooks> hooks;
+    // The windows the risk models show their results in.
+    std::optional<TLibraryRiskWindows> riskWindows;
 
     // 4.
     QPointer<TPartnershipForm> partnershipForm;

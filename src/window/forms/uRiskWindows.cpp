@@ -1,0 +1,134 @@
+#include "window/forms/uRiskWindows.h"
+
+#include "database/uLibraryDBSource.h"
+#include "database/uPedigreeDB.h"
+#include "dataentry/forms/uMemoForm.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uBaseClasses.h"
+#include "risk/uRiskResultsFile.h"
+#include "risk/uRisks.h"
+#include "window/forms/uPedigreeForm.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPrinter>
+
+#include <algorithm>
+#include <cmath>
+
+TRiskResultsAnswer TMemoRiskResultsWindow::showResults(const QString &caption,
+                                                       const QStringList &lines)
+{
+    TMemoForm form(owner);
+    form.setWindowTitle(caption);
+    form.Lines = lines;
+    form.forResults = true;
+    TRiskResultsAnswer answer;
+    answer.answer = form.showModal();
+    answer.lines = form.Lines;
+    answer.storeResult = form.storeResults;
+    answer.storeSnapshot = form.storeSnapshot;
+    answer.selection = form.selection;
+    answer.font = form.Memo()->font();
+    return answer;
+}
+
+bool TMemoRiskResultsWindow::printLines(const QStringList &lines, const QFont &font)
+{
+    std::unique_ptr<QPrinter> printer;
+    if (makePrinter)
+        printer = makePrinter();
+    else if (resultsPrinterAvailable())
+        printer = makeResultsPrinter();
+    if (!printer)
+        return false;
+    printResultLines(lines, *printer, font);
+    return true;
+}
+
+void TPedigreeFormRiskWindow::repaintPedigree()
+{
+    if (window)
+        window->repaintDrawing();
+}
+
+QObject *TPedigreeFormRiskWindow::ownerWidget()
+{
+    return window.data();
+}
+
+TPedigreeDBSource *TPedigreeFormRiskWindow::databaseSource()
+{
+    if (window)
+        if (auto *db = dynamic_cast<TPedigreeDBSource *>(window->pedigreeDBSource()))
+            return db;
+    return libraryDBSource();
+}
+
+bool TPedigreeFormRiskWindow::saveSnapshot(TPedigree &pedigree, const QString &reason)
+{
+    TPedigreeDBSource *db = databaseSource();
+    if (!window || !db)
+        return false;
+    // The file may be waiting for the snapshot the window offers at closing; that one is drawn
+    // afresh then, so only a file made here is removed.
+    const QString file = TPedigreeDBSource::snapshotFileName();
+    const bool waiting = QFile::exists(file);
+    const bool stored =
+        window->makePedigreeMetafile(sendToSnapshotFile) && db->saveSnapshot(pedigree, reason);
+    if (!waiting)
+        QFile::remove(file);
+    return stored;
+}
+
+TPoint TPedigreeFormRiskWindow::annotationPlace()
+{
+    // A margin in from the view's corner, as a new annotation nobody placed starts: never
+    // within the margin at the drawing's top and left edges, where the next layout would send
+    // a free annotation beyond the family, out of view.
+    constexpr int kMargin = 50;
+    const TPoint origin = drawingOrigin();
+    const double scale = settings().scaling() > 0 ? double(settings().scaling()) : 1.0;
+    return {std::max(kMargin, int(std::lround((kMargin + origin.X) / scale))),
+            std::max(kMargin, int(std::lround((kMargin + origin.Y) / scale)))};
+}
+
+TLibraryRiskModels::TLibraryRiskModels()
+{
+    removeResultsFile();
+    TViewAttributes::setRiskModelDefaultFolderHook(getDefaultAnalysisFolder);
+    fillRiskObjectList(list);
+    for (int i = 0; i < list.Count(); ++i)
+        offer(list.getItem(i));
+    menusInPlace.emplace(QStringLiteral("risk model menus"), menus);
+}
+
+void TLibraryRiskModels::append(std::unique_ptr<TPedigreeRiskFunctions> model)
+{
+    TPedigreeRiskFunctions *added = model.get();
+    list.Add(std::move(model));
+    offer(added);
+}
+
+void TLibraryRiskModels::offer(TPedigreeRiskFunctions *model)
+{
+    menus.models.push_back([model](TPedigree *family, int &count, QList<QAction *> &actions) {
+        model->getMenuActions(family, count, actions);
+    });
+}
+
+TLibraryRiskModels::~TLibraryRiskModels()
+{
+    TViewAttributes::setRiskModelDefaultFolderHook({});
+    removeResultsFile();
+    // The models' rows go with them; a library opened again adds them afresh.
+    analysisDiseaseList().Clear();
+}
+
+TLibraryRiskWindows::TLibraryRiskWindows(TPedigreeForm &form)
+{
+    results.owner = &form;
+    resultsInPlace.emplace(QStringLiteral("risk results window"), results);
+    window.window = &form;
+    windowInPlace.emplace(QStringLiteral("risk pedigree window"), window);
+}

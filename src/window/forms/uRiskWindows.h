@@ -1,0 +1,92 @@
+#pragma once
+
+#include "foundation/uRegistration.h"
+#include "risk/uRiskFunctions.h"
+#include "risk/uRiskModels.h"
+#include "window/forms/uRunTimeMenus.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPrinter;
+class QWidget;
+class TPedigreeForm;
+
+/**
+ * The risk models' results window over the memo form, in results mode, owned by the pedigree
+ * window. Results print on a printer made for the job, so the window's own printer keeps its
+ * orientation.
+ */
+class TMemoRiskResultsWindow : public IRiskResultsWindow
+{
+public:
+    using TPrinterMaker = std::function<std::unique_ptr<QPrinter>()>;
+
+    TRiskResultsAnswer showResults(const QString &caption, const QStringList &lines) override;
+    bool printLines(const QStringList &lines, const QFont &font) override;
+
+    /** The widget that owns the window. */
+    QPointer<QWidget> owner;
+    /** The printer of one job: the default printer while there is one (tests print to PDF). */
+    TPrinterMaker makePrinter;
+};
+
+/** The pedigree window as the risk models reach it. */
+class TPedigreeFormRiskWindow : public IRiskPedigreeWindow
+{
+public:
+    void repaintPedigree() override;
+    QObject *ownerWidget() override;
+    TPedigreeDBSource *databaseSource() override;
+    bool saveSnapshot(TPedigree &pedigree, const QString &reason) override;
+    TPoint annotationPlace() override;
+
+    QPointer<TPedigreeForm> window;
+};
+
+/**
+ * The risk models while the library is open: the results file of an earlier run removed, the
+ * models' default program folders given to the settings (before they read the locations), the
+ * models made in menu order and offered to the calculations menu. At closing the folders go
+ * back to the settings' own, the models' analysis rows are cleared and the results file is
+ * removed: it lasts only for the run.
+ */
+struct TLibraryRiskModels
+{
+    TLibraryRiskModels();
+    ~TLibraryRiskModels();
+    TLibraryRiskModels(const TLibraryRiskModels &) = delete;
+    TLibraryRiskModels &operator=(const TLibraryRiskModels &) = delete;
+
+    /** Appends a model to the list and to the calculations menu (the window's own model). */
+    void append(std::unique_ptr<TPedigreeRiskFunctions> model);
+
+    TRiskObjectList list;
+    /** One menu provider per model of the list, in its order. */
+    TRiskModelMenus menus;
+    std::optional<TRegistration<TRiskModelMenus>> menusInPlace;
+
+private:
+    void offer(TPedigreeRiskFunctions *model);
+};
+
+/** The windows the risk models show their results in, and the pedigree window, once it exists. */
+struct TLibraryRiskWindows
+{
+    explicit TLibraryRiskWindows(TPedigreeForm &form);
+    TLibraryRiskWindows(const TLibraryRiskWindows &) = delete;
+    TLibraryRiskWindows &operator=(const TLibraryRiskWindows &) = delete;
+
+    TMemoRiskResultsWindow results;
+    std::optional<TRegistration<IRiskResultsWindow>> resultsInPlace;
+    TPedigreeFormRiskWindow window;
+    std::optional<TRegistration<IRiskPedigreeWindow>> windowInPlace;
+};
+
+namespace stirpex {
+/** The risk models while the library is open; null otherwise. */
+TLibraryRiskModels *riskModels();
+} // namespace stirpex

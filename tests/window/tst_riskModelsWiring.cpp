@@ -1,0 +1,218 @@
+#include "TEnvironmentOverride.h"
+#include "TLibraryFixture.h"
+#include "TScriptedPresenter.h"
+#include "dataentry/forms/uMemoForm.h"
+#include "foundation/rezuzViewerUtils.h"
+#include "foundation/uAnalysisData.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uFolders.h"
+#include "model/uAnnotations.h"
+#include "risk/uRiskResultsFile.h"
+#include "window/forms/uPedigreeActions.h"
+#include "window/forms/uRiskWindows.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The risk models in the open library: their menu and keys, their results window and printer,
+// the results file's life, the default program folders and "Edit risk results".
+
+namespace {
+
+/** A model with one action that shows two lines in the results window. */
+class TWiringModel : public TPedigreeRiskFunctions
+{
+public:
+    void getMenuActions(TPedigree *family, int &numMenuActions, QList<QAction *> &items) override
+    {
+        TPedigreeRiskFunctions::getMenuActions(family, numMenuActions, items);
+        items = {menuAction(
+            0, QStringLiteral("&Wiring score"), QKeySequence(Qt::SHIFT | Qt::Key_F9), [this] {
+                itemClick();
+            })};
+        numMenuActions = 1;
+    }
+    void itemClick() override
+    {
+        TPedigreeRiskFunctions::itemClick();
+        clickedFor = pedigree();
+        if (calculand != -1)
+            showResults(QStringLiteral("Wiring results"),
+                        {QStringLiteral("Score: 12"), QStringLiteral("Band: high")},
+                        0,
+                        QStringLiteral("Wiring score"));
+        repaintPedigree();
+    }
+
+    TPedigree *clickedFor = nullptr;
+};
+
+void writeResultsFile()
+{
+    QDir().mkpath(folders::perUserDataFolder());
+    QFile file(resultsFileName());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1 earlier run\\par }");
+}
+
+class RiskModelsWiring : public LibraryFixture
+{
+protected:
+    TWiringModel &addModel()
+    {
+        auto model = std::make_unique<TWiringModel>();
+        TWiringModel &added = *model;
+        stirpex::riskModels()->append(std::move(model));
+        window().AddtoCalculationsMenu();
+        return added;
+    }
+    /** The window's family stands for a stored one, with one individual selected; its id. */
+    int calculateForAStoredFamily()
+    {
+        const int id = scalar(QStringLiteral("SELECT MIN(PedigreeID) FROM Pedigrees")).toInt();
+        family().setDBPedigreeID(id);
+        family().addSymbol();
+        family().selectSymbol(0, false);
+        return id;
+    }
+};
+
+} // namespace
+
+TEST_F(RiskModelsWiring, theResultsFileAndTheDefaultFoldersLastOnlyWhileTheLibraryIsOpen)
+{
+    writeResultsFile();
+    open();
+    EXPECT_FALSE(QFile::exists(resultsFileName())) << "a crash's file belongs to no run";
+    EXPECT_EQ(TViewAttributes::riskModelDefaultFolder(eaMerlin), "/opt/merlin-1.1.2/");
+    EXPECT_EQ(TViewAttributes::riskModelDefaultFolder(TyrerCuzickPackage),
+              laptopFolder() + "Calculations/IBIS/");
+
+    writeResultsFile();
+    closedll();
+    EXPECT_FALSE(QFile::exists(resultsFileName()));
+    EXPECT_EQ(TViewAttributes::riskModelDefaultFolder(eaMerlin), defaultAnalysisFolder(eaMerlin));
+}
+
+TEST_F(RiskModelsWiring, aModelsActionIsListedAndItsKeyRunsItForTheWindowsFamily)
+{
+    open();
+    TWiringModel &model = addModel();
+    QMenu &menu = *window().CalculationsMenu();
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_EQ(menu.actions().at(0)->text(), "&Wiring score");
+    EXPECT_TRUE(menu.isEnabled());
+
+    // Without proband or selection the key runs the model, which tells the user.
+    scriptedPresenter().answerMessage(mrOk);
+    EXPECT_TRUE(window().runCalculationShortcut(Qt::Key_F9, Qt::ShiftModifier));
+    EXPECT_EQ(model.clickedFor, &family());
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages.front().title, "Pedigree risk calculations");
+    EXPECT_FALSE(window().runCalculationShortcut(Qt::Key_F10, Qt::ShiftModifier));
+}
+
+TEST_F(RiskModelsWiring, aStoredResultAndAPrintoutLeaveTheWindowsPrinterAsItWas)
+{
+    open();
+    TWiringModel &model = addModel();
+    const int pedigreeID = calculateForAStoredFamily();
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString pdf = folder.filePath(QStringLiteral("results.pdf"));
+    auto *results = dynamic_cast<TMemoRiskResultsWindow *>(riskResultsWindow());
+    ASSERT_NE(results, nullptr);
+    results->makePrinter = [pdf] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return printer;
+    };
+    window().printer().setPageOrientation(QPageLayout::Landscape);
+
+    scriptedPresenter().answerModal([](QDialog &dialog) {
+        auto &form = static_cast<TMemoForm &>(dialog);
+        EXPECT_EQ(form.windowTitle(), "Wiring results");
+        EXPECT_TRUE(form.forResults);
+        EXPECT_EQ(form.Memo()->toPlainText(), "Score: 12\nBand: high");
+        form.findChild<QCheckBox *>(QStringLiteral("StoreCB"))->setChecked(true);
+        return int(TMemoForm::mrMemoPrint);
+    });
+    model.itemClick();
+
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.readAll().startsWith("%PDF"));
+    EXPECT_EQ(window().printer().pageLayout().orientation(), QPageLayout::Landscape);
+    QSqlQuery stored(database());
+    ASSERT_TRUE(stored.exec(
+        QStringLiteral(
+            "SELECT x0, content FROM PedigreeObjects WHERE objectType=4 AND PedigreeID=%1 "
+            "ORDER BY ObjectID DESC")
+            .arg(pedigreeID)));
+    ASSERT_TRUE(stored.next());
+    EXPECT_EQ(stored.value(0).toInt(), 0);
+    // Lines with blanks are quoted with "¬".
+    EXPECT_EQ(stored.value(1).toString(),
+              QString::fromUtf8("Wiring score--¬Score: 12¬,¬Band: high¬"));
+}
+
+TEST_F(RiskModelsWiring, editRiskResultsOpensTheFileOverTheWindow)
+{
+    open();
+    QTemporaryDir emptyBin;
+    ASSERT_TRUE(emptyBin.isValid());
+    const TEnvironmentOverride path("PATH", emptyBin.path().toLocal8Bit());
+    const TPedigreeActionRow *row = pedigreeActionRow(QStringLiteral("EditRisksAction"));
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->routine, nullptr);
+    EXPECT_STREQ(row->waitsFor, "");
+
+    scriptedPresenter().answerMessage(mrCustomFirst);
+    row->routine(window());
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages.front().title, "Showing results file");
+    EXPECT_EQ(scriptedPresenter().messages.front().owner, &window());
+}
+
+TEST_F(RiskModelsWiring, anAnnotationOfTheChosenLinesIsSavedWithTheStoredFamily)
+{
+    open();
+    TWiringModel &model = addModel();
+    const int pedigreeID = calculateForAStoredFamily();
+    const int before = family().numAnnotations();
+
+    scriptedPresenter().answerModal([](QDialog &dialog) {
+        auto &form = static_cast<TMemoForm &>(dialog);
+        form.Memo()->selectAll();
+        form.AnnotationActionExecute();
+        return int(TMemoForm::mrMemoAnnotation);
+    });
+    model.itemClick();
+
+    ASSERT_EQ(family().numAnnotations(), before + 1);
+    const TAnnotation *made = family().getAnnotation(before);
+    EXPECT_EQ(made->stream(), resultsAnnotationRtf({"Score: 12", "Band: high"}));
+    EXPECT_EQ(made->position(), riskPedigreeWindow()->annotationPlace());
+    EXPECT_GE(made->position().X, 50);
+    QSqlQuery saved(database());
+    ASSERT_TRUE(saved.exec(
+        QStringLiteral("SELECT content FROM PedigreeObjects WHERE objectType=2 AND PedigreeID=%1 "
+                       "ORDER BY ObjectID DESC")
+            .arg(pedigreeID)));
+    ASSERT_TRUE(saved.next());
+    QByteArray expected = resultsAnnotationRtf({"Score: 12", "Band: high"});
+    expected.chop(1);
+    EXPECT_EQ(saved.value(0).toString().toLatin1(), expected);
+    EXPECT_EQ(QFile::exists(resultsFileName()), false) << "an annotation writes no file";
+}
