@@ -1,0 +1,298 @@
+#include "risk/uRiskFunctions.h"
+
+#include "database/uLibraryDBSource.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uMessageDialog.h"
+#include "foundation/uScopedInstance.h"
+#include "model/uAnnotations.h"
+#include "model/uPedigree.h"
+#include "risk/uRiskResultsFile.h"
+
+#include <QAction>
+
+#include <algorithm>
+
+namespace {
+
+// Every model alive, so that a pedigree being freed can be taken from all of them.
+std::vector<TPedigreeRiskFunctions *> &liveModels()
+{
+    static std::vector<TPedigreeRiskFunctions *> models;
+    return models;
+}
+
+} // namespace
+
+IRiskResultsWindow::~IRiskResultsWindow() = default;
+IRiskPedigreeWindow::~IRiskPedigreeWindow() = default;
+IPedigreeRiskFunctions::~IPedigreeRiskFunctions() = default;
+
+IRiskResultsWindow *riskResultsWindow()
+{
+    return TScopedInstance<IRiskResultsWindow>::installed();
+}
+
+IRiskPedigreeWindow *riskPedigreeWindow()
+{
+    return TScopedInstance<IRiskPedigreeWindow>::installed();
+}
+
+// ---- TPedigreeRiskFunctions ----
+
+TPedigreeRiskFunctions::TPedigreeRiskFunctions(QObject *owner)
+    : fOwner(owner)
+{
+    liveModels().push_back(this);
+}
+
+TPedigreeRiskFunctions::~TPedigreeRiskFunctions()
+{
+    auto &models = liveModels();
+    models.erase(std::remove(models.begin(), models.end(), this), models.end());
+    // Actions made without an owner are the model's own.
+    for (const QPointer<QAction> &action : fActions) {
+        if (action && !action->parent())
+            delete action.data();
+    }
+}
+
+void TPedigreeRiskFunctions::forgetPedigree(const TPedigree *pedigree)
+{
+    if (!pedigree)
+        return;
+    for (TPedigreeRiskFunctions *model : liveModels()) {
+        if (model->basePedigree == pedigree)
+            model->basePedigree = nullptr;
+    }
+}
+
+void TPedigreeRiskFunctions::getMenuActions(TPedigree *pedigree,
+                                            int &numMenuActions,
+                                            QList<QAction *> & /*items*/)
+{
+    basePedigree = pedigree;
+    numMenuActions = 0;
+}
+
+void TPedigreeRiskFunctions::addAffectionToTwin(eSexes /*sex*/, int /*idx*/, int /*twin*/) {}
+
+void TPedigreeRiskFunctions::setAffectionValues(const QString & /*name*/,
+                                                eSexes /*sex*/,
+                                                std::array<int, 50> & /*values*/,
+                                                int /*idx*/)
+{}
+
+void TPedigreeRiskFunctions::itemClick()
+{
+    calculand = -1;
+    if (!basePedigree)
+        return;
+    if (basePedigree->numProbands() == 0 && basePedigree->numSymbolsSelected() == 0) {
+        signalNoProbands();
+        return;
+    }
+    calculand = chooseCalculand(*basePedigree);
+}
+
+int TPedigreeRiskFunctions::chooseCalculand(TPedigree &pedigree)
+{
+    const int probands = pedigree.numProbands();
+    const int selected = pedigree.numSymbolsSelected();
+    const auto firstProband = [&pedigree] {
+        TSymbol *proband = pedigree.probands(0);
+        return proband ? pedigree.indexOfSymbol(proband) : -1;
+    };
+    if (probands > 0 && selected > 0 && probands + selected > 2) {
+        const int answer = showMessageDialog(
+            QStringLiteral("Pedigree calculations"),
+            QStringLiteral("Do you wish to carry out the calculation for the first selected "
+                           "symbol or the first proband?"),
+            QStringLiteral("Note that only one calculation will be carried out."),
+            0,
+            mrCustomFirst,
+            tiQuestion,
+            nullptr,
+            QStringLiteral("Selected symbol;Proband;Cancel"));
+        if (answer == mrCustomFirst)
+            return pedigree.selectedSymbol();
+        if (answer == mrCustomFirst + 1)
+            return firstProband();
+        return -1;
+    }
+    if (selected > 0)
+        return pedigree.selectedSymbol();
+    return firstProband();
+}
+
+void TPedigreeRiskFunctions::signalNoProbands()
+{
+    showMessageDialog(QStringLiteral("Pedigree risk calculations"),
+                      QStringLiteral("Cannot carry out the calculation as there is no proband or "
+                                     "selected symbol in this family"),
+                      QStringLiteral("Please either select a symbol or assign a proband (or "
+                                     "consultand)"),
+                      cbOK,
+                      0,
+                      tiError);
+}
+
+bool TPedigreeRiskFunctions::calculateRisk(int proband,
+                                           bool &probandAffected,
+                                           QString & /*results*/)
+{
+    if (!basePedigree)
+        return false;
+    return prepareRiskFamily(*basePedigree, proband, probandAffected, *this, *this);
+}
+
+void TPedigreeRiskFunctions::displayRisk(const QString & /*str*/, const QString & /*results*/) {}
+
+bool TPedigreeRiskFunctions::convertResultsToAnnotation(const QString & /*results*/,
+                                                        QStringList & /*annotation*/)
+{
+    return false;
+}
+
+void TPedigreeRiskFunctions::storeResults(const QStringList &lines,
+                                          int risk,
+                                          const QString &sourceType,
+                                          const QFont & /*font*/)
+{
+    IRiskPedigreeWindow *window = riskPedigreeWindow();
+    TPedigreeDBSource *db = window ? window->databaseSource() : libraryDBSource();
+    if (basePedigree && db)
+        db->storeCalcResults(*basePedigree, sourceType, lines, risk);
+}
+
+QAction *TPedigreeRiskFunctions::menuAction(int index,
+                                            const QString &caption,
+                                            const QKeySequence &key,
+                                            std::function<void()> run)
+{
+    if (index < 0 || std::size_t(index) >= fActions.size())
+        return nullptr;
+    QPointer<QAction> &action = fActions[std::size_t(index)];
+    if (!action)
+        action = new QAction(fOwner);
+    QObject::disconnect(fActionRuns[std::size_t(index)]);
+    action->setText(caption);
+    action->setShortcut(key);
+    fActionRuns[std::size_t(index)] =
+        QObject::connect(action, &QAction::triggered, action, [run = std::move(run)] {
+            if (run)
+                run();
+        });
+    return action;
+}
+
+void TPedigreeRiskFunctions::showResults(const QString &caption,
+                                         const QStringList &lines,
+                                         int risk,
+                                         const QString &sourceType)
+{
+    IRiskResultsWindow *window = riskResultsWindow();
+    if (!window)
+        return;
+    const TRiskResultsAnswer answer = window->showResults(caption, lines);
+    if (answer.answer == kResultsAnnotation) {
+        makeResultsAnnotation(answer.selection);
+        return;
+    }
+    if (answer.answer == kResultsCancel)
+        return;
+    if (answer.storeResult)
+        storeResults(answer.lines, risk, sourceType, answer.font);
+    if (answer.storeSnapshot)
+        storeSnapshot(sourceType);
+    outputResults(answer.answer, answer.lines, answer.font);
+}
+
+void TPedigreeRiskFunctions::storeSnapshot(const QString &reason)
+{
+    IRiskPedigreeWindow *window = riskPedigreeWindow();
+    if (!window || !basePedigree || basePedigree->DBPedigreeID() == -1
+        || basePedigree->IsReadOnlyPedigree())
+        return;
+    TPedigreeDBSource *db = window->databaseSource();
+    if (db && db->readOnlyUser())
+        return;
+    window->saveSnapshot(*basePedigree, reason);
+}
+
+void TPedigreeRiskFunctions::repaintPedigree()
+{
+    if (IRiskPedigreeWindow *window = riskPedigreeWindow())
+        window->repaintPedigree();
+}
+
+void TPedigreeRiskFunctions::outputResults(int answer,
+                                           const QStringList &lines,
+                                           const QFont &font)
+{
+    QString failure;
+    try {
+        switch (answer) {
+        case kResultsPrint:
+            failure = PrintLines(lines, font);
+            break;
+        case kResultsNewFile:
+            failure = writeResultsFile(lines, font);
+            break;
+        case kResultsAppend:
+            failure = appendResultsFile(lines, font);
+            break;
+        case kResultsAddEdit:
+            failure = appendResultsFile(lines, font);
+            if (failure.isEmpty())
+                showResultsFile(nullptr);
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception &error) {
+        failure = QString::fromLocal8Bit(error.what());
+    }
+    if (!failure.isEmpty())
+        showMessageDialog(QStringLiteral("Printing results of a risk calculation"),
+                          QStringLiteral("There was a problem printing the contents of the "
+                                         "results memo"),
+                          failure,
+                          cbOK,
+                          0,
+                          tiError);
+}
+
+QString TPedigreeRiskFunctions::PrintLines(const QStringList &strs, const QFont &theFont)
+{
+    IRiskResultsWindow *window = riskResultsWindow();
+    QStringList printed(4, QString());
+    for (const QString &line : strs)
+        printed.append(QStringLiteral("     ") + line);
+    if (!window || !window->printLines(printed, theFont))
+        return QStringLiteral("No printer is available.");
+    return QString();
+}
+
+void TPedigreeRiskFunctions::makeResultsAnnotation(const QStringList &selection)
+{
+    if (!basePedigree)
+        return;
+    auto annotation = std::make_unique<TAnnotation>();
+    annotation->stream() = resultsAnnotationRtf(selection);
+    IRiskPedigreeWindow *window = riskPedigreeWindow();
+    const TPoint place = window ? window->annotationPlace() : TPoint{};
+    annotation->setPX(place.X);
+    annotation->setPY(place.Y);
+    annotation->copyPosition();
+    TAnnotation *added = basePedigree->addAnnotation(std::move(annotation));
+    TPedigreeDBSource *db = window ? window->databaseSource() : libraryDBSource();
+    // The database source stores nothing for a family without an id or one that is read-only.
+    if (db && basePedigree->DBPedigreeID() != -1 && !basePedigree->IsReadOnlyPedigree()) {
+        try {
+            db->savePedigreeObject(*basePedigree, *added, nullptr);
+        } catch (const TDatabaseError &) {
+            // The database layer told the user; the annotation stays on the drawing.
+        }
+    }
+}
