@@ -461,11 +461,12 @@ bool calculateIBISRisk(TPedigree &pedigree,
                        bool &probandAffected,
                        TRiskPreparedFamily &family,
                        IRiskPreparationHooks &hooks,
-                       bool &noMoreAgeChecking)
+                       bool &noMoreAgeChecking,
+                       TIBISCalculator &calculator)
 {
     TViewAttributes &options = settings();
     TAnalysisData &analysis = options.getAnalysis(TyrerCuzickPackage);
-    const TIBISCalculator calculator =
+    calculator =
         analysis.isAvailable() ? chooseIBISCalculator(analysis.location()) : TIBISCalculator();
     if (calculator.version == 0) {
         showMessageDialog(kTitle,
@@ -528,5 +529,53 @@ bool calculateIBISRisk(TPedigree &pedigree,
         return false;
     }
     handOverToIBIS(calculator, fileName);
+    return true;
+}
+
+// ---- The model ----
+
+TIBISRisks::TIBISRisks(QObject *owner)
+    : TPedigreeRiskFunctions(owner)
+{
+    numDiseases = kNumDiseases;
+}
+
+void TIBISRisks::getMenuActions(TPedigree *pedigree, int &numMenuActions, QList<QAction *> &items)
+{
+    TPedigreeRiskFunctions::getMenuActions(pedigree, numMenuActions, items);
+    numMenuActions = 1;
+    items.append(menuAction(
+        0, QStringLiteral("Ibis calculator"), QKeySequence(Qt::Key_F10), [this] { itemClick(); }));
+}
+
+void TIBISRisks::itemClick()
+{
+    TPedigreeRiskFunctions::itemClick();
+    if (calculand < 0)
+        return;
+    QString results;
+    if (calculateRisk(calculand, probandAffected, results))
+        displayRisk(QString(), results);
+    repaintPedigree();
+}
+
+bool TIBISRisks::calculateRisk(int proband, bool &affected, QString & /*results*/)
+{
+    if (!basePedigree)
+        return false;
+    TIBISCalculator calculator;
+    const bool done = calculateIBISRisk(
+        *basePedigree, proband, affected, *this, *this, noMoreAgeChecking, calculator);
+    if (calculator.version != 0) {
+        fExecutable =
+            calculator.arguments.isEmpty() ? calculator.program : calculator.arguments.constFirst();
+        fVersion = calculator.version;
+    }
+    return done;
+}
+
+bool TIBISRisks::convertResultsToAnnotation(const QString & /*results*/,
+                                            QStringList & /*annotation*/)
+{
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/uEnumerations.h"
+#include "risk/uRiskFunctions.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,8 +10,6 @@
 #include <functional>
 
 class TPedigree;
-class IRiskPreparationHooks;
-struct TRiskPreparedFamily;
 
 /**
  * The hand-over of a woman's family history to the IBIS breast-cancer risk calculator: the
@@ -88,11 +87,37 @@ QString ibisPathKeys(const QString &familyFile);
  * prepared into `family` through `hooks` (with the generation limit off, restored whatever the
  * outcome), the consultand-age question, the file written and the calculator started. False
  * after a message (no calculator, the preparation refused, not a woman, the file not written);
- * True once the file was written and the start tried.
+ * True once the file was written and the start tried. `calculator` is the one chosen.
  */
 bool calculateIBISRisk(TPedigree &pedigree,
                        int proband,
                        bool &probandAffected,
                        TRiskPreparedFamily &family,
                        IRiskPreparationHooks &hooks,
-                       bool &noMoreAgeChecking);
+                       bool &noMoreAgeChecking,
+                       TIBISCalculator &calculator);
+
+/**
+ * The IBIS hand-over as a risk model: one action, "Ibis calculator" (F10). Nothing is shown
+ * afterwards; the calculator shows its own results.
+ */
+class TIBISRisks : public TPedigreeRiskFunctions
+{
+public:
+    explicit TIBISRisks(QObject *owner = nullptr);
+
+    void getMenuActions(TPedigree *pedigree, int &numMenuActions, QList<QAction *> &items) override;
+    /** Chooses the woman, hands her family over, and repaints the drawing. */
+    void itemClick() override;
+    bool calculateRisk(int proband, bool &probandAffected, QString &results) override;
+    /** Nothing to annotate: True, and the annotation stays as it is. */
+    bool convertResultsToAnnotation(const QString &results, QStringList &annotation) override;
+
+    /** The calculator of the last calculation: its program and its file layout (6 or 7). */
+    const QString &executable() const { return fExecutable; }
+    int version() const { return fVersion; }
+
+private:
+    QString fExecutable;
+    int fVersion = 0;
+};

@@ -2,6 +2,7 @@
 
 #include "foundation/rezuzViewerUtils.h"
 #include "foundation/uAnalysisData.h"
+#include "risk/uIBIS.h"
 
 #include <algorithm>
 
@@ -41,11 +42,12 @@ TPedigreeRiskFunctions *TRiskObjectList::getItem(int index) const
     return fItems[std::size_t(index)].get();
 }
 
-void fillRiskObjectList(TRiskObjectList & /*list*/)
+void fillRiskObjectList(TRiskObjectList &list)
 {
     // One line per built-in model, in menu order, each with its analysis-disease rows:
     // IBIS, Wijnen, (Claus through MLINK), Manchester, NICE, (BOADICEA online).
     // The window appends its BayesMendel model after these.
+    list.Add(std::make_unique<TIBISRisks>());
 }
 
 QString getDefaultAnalysisFolder(eAnalyses kind)

@@ -6,8 +6,11 @@
 #include "foundation/uFolders.h"
 #include "foundation/uIniFile.h"
 #include "risk/uIBIS.h"
+#include "risk/uRiskModels.h"
+#include "risk/uRisks.h"
 #include "risk/uRiskPreparation.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -405,7 +408,7 @@ protected:
         bool affected = false;
         bool noMoreAgeChecking = true;
         return calculateIBISRisk(
-            fBench.fPedigree, proband, affected, family, hooks, noMoreAgeChecking);
+            fBench.fPedigree, proband, affected, family, hooks, noMoreAgeChecking, fChosen);
     }
 
     QByteArray started()
@@ -420,6 +423,7 @@ protected:
 
     QTemporaryDir fRoot;
     QString fFolder;
+    TIBISCalculator fChosen;
     TEnvironmentOverride fNoDisplay{"DISPLAY", std::nullopt};
 };
 
@@ -482,6 +486,7 @@ TEST_F(IBISCalculation, olderCalculatorGetsTheOlderLayoutAndNoRegistry)
     installCalculator("IBIS Risk Evaluator.sh");
     scriptedPresenter().answerMessage(mrOk);
     EXPECT_TRUE(calculate(fBench.person(female, 40)));
+    EXPECT_EQ(fChosen.version, 6);
     QFile file(ibisFamilyFileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith("v6\r\n1\r\n"));
@@ -514,6 +519,42 @@ TEST_F(IBISCalculation, aCalculatorThatCannotStartIsReportedAndNothingTyped)
     EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Starting new process"));
     EXPECT_TRUE(pauses.pauses.empty());
     EXPECT_TRUE(QFile::exists(ibisFamilyFileName()));
+}
+
+TEST(IBISModel, oneActionOnF10AndNothingToAnnotate)
+{
+    TPedigree pedigree;
+    TIBISRisks model;
+    int count = 0;
+    QList<QAction *> items;
+    model.getMenuActions(&pedigree, count, items);
+    ASSERT_EQ(count, 1);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("Ibis calculator"));
+    EXPECT_EQ(items[0]->shortcut(), QKeySequence(Qt::Key_F10));
+    EXPECT_EQ(model.pedigree(), &pedigree);
+    EXPECT_EQ(model.riskID(), -1);
+
+    // The action is made once and re-pointed.
+    QList<QAction *> again;
+    model.getMenuActions(&pedigree, count, again);
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again[0], items[0]);
+
+    QStringList annotation{QStringLiteral("kept")};
+    EXPECT_TRUE(model.convertResultsToAnnotation(QStringLiteral("any"), annotation));
+    EXPECT_EQ(annotation, QStringList{QStringLiteral("kept")});
+}
+
+TEST(IBISModel, isTheFirstModelOfTheList)
+{
+    // The other models add their analysis rows: to tables of this test's own.
+    const TFreshInstance<TAnalysisTags> tags;
+    const TFreshInstance<TAnalysisDiseaseListRecs> diseases;
+    TRiskObjectList list;
+    fillRiskObjectList(list);
+    ASSERT_GE(list.Count(), 1);
+    EXPECT_NE(dynamic_cast<TIBISRisks *>(list.getItem(0)), nullptr);
 }
 
 } // namespace
