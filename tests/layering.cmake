@@ -10,7 +10,7 @@
 #   admin       the users' logic: src/admin outside its forms
 #   model       the family in memory: src/model outside its forms
 #   database    src/database outside its forms
-#   risk        src/risk: the risk models' tables
+#   risk        src/risk: the risk models; they may start an outside calculator and type into it (x11)
 #   dataentry   src/dataentry outside its forms: the find search without widgets
 #   forms       the forms/ folders of foundation, admin, model, database and dataentry
 #   window      the pedigree window: src/window with its forms
@@ -23,7 +23,8 @@
 #   laptop      the laptop set-up program, a program of its own: src/laptop with its forms
 # foundation <- admin logic <- model <- database <- {dataentry logic, risk} <- forms <- window <- sources <- exports, where the
 # model and the database reach the user through the foundation (ICurrentUser), never admin/;
-# only the sources include x11 in the main library (the tests and the demonstration link it too).
+# only the sources and the risk models include x11 in the main library (the tests and the
+# demonstration link it too).
 #
 # Each row: a layer, then the layers it may include (itself among them).
 cmake_minimum_required(VERSION 3.25)
@@ -36,7 +37,7 @@ set(kTable
   "model      | core foundation model"
   "database   | core foundation model database"
   "dataentry  | core foundation model database dataentry"
-  "risk       | core foundation model database risk"
+  "risk       | core x11 foundation model database risk"
   "forms      | core foundation admin model database dataentry risk forms"
   "window     | core foundation admin model database dataentry risk forms window"
   "sources    | core x11 foundation admin model database dataentry risk forms window sources"

@@ -52,7 +52,14 @@ QStringList TAnalysisData::executableNames(eAnalyses kind)
     case BayesMendelPackage:
         return {QStringLiteral("R")};
     case TyrerCuzickPackage:
-        return {QStringLiteral("IBIS Risk Evaluator.exe"), QStringLiteral("RiskFileCalc.exe")};
+        // The Windows names, then each calculator as a program of this platform or a script
+        // that starts it (under a Windows compatibility layer, say).
+        return {QStringLiteral("IBIS Risk Evaluator.exe"),
+                QStringLiteral("RiskFileCalc.exe"),
+                QStringLiteral("RiskFileCalc"),
+                QStringLiteral("RiskFileCalc.sh"),
+                QStringLiteral("IBIS Risk Evaluator"),
+                QStringLiteral("IBIS Risk Evaluator.sh")};
     case eaDot:
         return {QStringLiteral("dot")};
     case eaMerlin:

@@ -61,6 +61,17 @@ int reportStartError(int error)
     return error;
 }
 
+void setUpProcess(QProcess &process,
+                  const QString &path,
+                  const QStringList &arguments,
+                  const QString &workingFolder)
+{
+    process.setProgram(path);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(workingFolder);
+    process.setStandardInputFile(QProcess::nullDevice());
+}
+
 bool processRuns(qint64 pid)
 {
     if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
@@ -98,30 +109,43 @@ int runAndWait(const QString &program, int showWindow, bool wait, const QStringL
         workingFolder = file.absolutePath();
         QDir::setCurrent(workingFolder);
     }
+    if (!wait) {
+        // "Ready for input": the program's first window is up, or it has ended.
+        // Without an X11 display there is no window to wait for.
+        qint64 pid = 0;
+        unsigned long window = 0;
+        return startProgram(path, arguments, workingFolder, kWindowWaitMs, pid, window);
+    }
     if (const int error = startError(path))
         return reportStartError(error);
-
     QProcess process;
-    process.setProgram(path);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(workingFolder);
-    process.setStandardInputFile(QProcess::nullDevice());
+    setUpProcess(process, path, arguments, workingFolder);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start();
+    if (!process.waitForStarted(-1))
+        return reportStartError(errorOfProcessText(process.errorString()));
+    process.waitForFinished(-1);
+    return 0;
+}
 
-    if (wait) {
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start();
-        if (!process.waitForStarted(-1))
-            return reportStartError(errorOfProcessText(process.errorString()));
-        process.waitForFinished(-1);
-        return 0;
-    }
-
-    qint64 pid = 0;
+int startProgram(const QString &program,
+                 const QStringList &arguments,
+                 const QString &workingFolder,
+                 int timeoutMs,
+                 qint64 &pid,
+                 unsigned long &window)
+{
+    pid = 0;
+    window = 0;
+    const QString path = program.isEmpty() ? QString() : QFileInfo(program).absoluteFilePath();
+    if (const int error = startError(path))
+        return reportStartError(error);
+    QProcess process;
+    setUpProcess(process, path, arguments, workingFolder);
     if (!process.startDetached(&pid))
         return reportStartError(errorOfProcessText(process.errorString()));
-    // "Ready for input": the program's first window is up, or it has ended.
-    // Without an X11 display there is no window to wait for.
-    waitForWindowOfProcess(pid, kWindowWaitMs, [pid] { return processRuns(pid); });
+    const qint64 started = pid;
+    window = windowOfProcess(started, timeoutMs, [started] { return processRuns(started); });
     return 0;
 }
 

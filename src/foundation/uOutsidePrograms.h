@@ -20,6 +20,21 @@
  */
 int runAndWait(const QString &program, int showWindow, bool wait, const QStringList &arguments);
 
+/**
+ * Starts an outside program by its full path without waiting for it, in the working folder
+ * given (this process's current folder stays), the arguments as a list, and gives its process
+ * id in `pid`. Waits at most timeoutMs for a top-level window of the new process and gives it
+ * in `window`: 0 when none appeared, the program ended first, or there is no X11 display.
+ * Returns 0 when the program started, else the errno of the failed start, after the message
+ * "Starting new process".
+ */
+int startProgram(const QString &program,
+                 const QStringList &arguments,
+                 const QString &workingFolder,
+                 int timeoutMs,
+                 qint64 &pid,
+                 unsigned long &window);
+
 /** As above, the argument text split as a command line (QProcess::splitCommand). */
 int runAndWait(const QString &program, int showWindow, bool wait, const QString &arguments);
 

@@ -20,6 +20,9 @@ constexpr TNameRow kNames[] = {
     {"QZExt*.dll", "libQZExt*.so"},
     // The earlier pedigree program: its own build here, or a script that starts it (under Wine).
     {"Orvane.exe", "orvane"},
+    // The IBIS risk calculators, newer and older: a build here, or a script beside it.
+    {"RiskFileCalc.exe", "RiskFileCalc"},
+    {"IBIS Risk Evaluator.exe", "IBIS Risk Evaluator"},
 };
 
 } // namespace

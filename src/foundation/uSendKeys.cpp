@@ -374,3 +374,20 @@ bool sendKeys(const QString &keys, bool wait, bool slow)
     }
     return sendKeysTo(*target, keys, wait, slow);
 }
+
+QString escapeKeyText(const QString &text)
+{
+    static const QString special = QStringLiteral("+^%~(){}[]");
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (special.contains(c)) {
+            escaped += u'{';
+            escaped += c;
+            escaped += u'}';
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}

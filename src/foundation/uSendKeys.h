@@ -38,6 +38,14 @@ struct TKeyStep
  */
 std::vector<TKeyStep> parseSendKeys(const QString &keys);
 
+/**
+ * The text with each of "+", "^", "%", "~", "(", ")", "{", "}", "[" and "]" in braces
+ * ("{+}", "{{}", "{}}"), so that sendKeys types it literally: a path typed into another
+ * program's dialog stays the path, whatever its folders are called. Every other character,
+ * "¬" included, stays as it is.
+ */
+QString escapeKeyText(const QString &text);
+
 /** The X keysym of a braced key name ("PGDN" -> Next), or 0 for an unknown name. */
 unsigned long keysymOfKeyName(const QString &upperCaseName);
 

@@ -502,19 +502,30 @@ TX11Window activeX11Window()
     return connection ? connection->activeWindow() : 0;
 }
 
+qint64 processOfWindow(TX11Window window)
+{
+    const std::unique_ptr<TX11Connection> connection = TX11Connection::open();
+    return connection && window != 0 ? connection->pid(window) : 0;
+}
+
 bool waitForWindowOfProcess(qint64 pid, int timeoutMs, const std::function<bool()> &stillRunning)
+{
+    return windowOfProcess(pid, timeoutMs, stillRunning) != 0;
+}
+
+TX11Window windowOfProcess(qint64 pid, int timeoutMs, const std::function<bool()> &stillRunning)
 {
     const std::unique_ptr<TX11Connection> connection = TX11Connection::open();
     if (!connection || pid <= 0)
-        return false;
+        return 0;
     QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         for (Window window : connection->topLevelWindows()) {
             if (connection->pid(window) == pid)
-                return true;
+                return window;
         }
         if (deadline.hasExpired() || (stillRunning && !stillRunning()))
-            return false;
+            return 0;
         QThread::msleep(20);
     }
 }

@@ -57,12 +57,18 @@ TX11Window rememberedWindow();
 /** The window the window manager reports as active (_NET_ACTIVE_WINDOW), or 0. */
 TX11Window activeX11Window();
 
+/** The process a window belongs to (its _NET_WM_PID), or 0 when it does not say. */
+qint64 processOfWindow(TX11Window window);
+
 /**
  * Waits at most timeoutMs for a top-level window whose _NET_WM_PID is pid.
  * True when one appeared; False at the time limit, as soon as stillRunning
  * answers False, or without a display.
  */
 bool waitForWindowOfProcess(qint64 pid, int timeoutMs, const std::function<bool()> &stillRunning);
+
+/** As waitForWindowOfProcess, giving the window found: 0 when none appeared. */
+TX11Window windowOfProcess(qint64 pid, int timeoutMs, const std::function<bool()> &stillRunning);
 
 /** The keyboard of the display, typing into its focused window; null without a display. */
 std::unique_ptr<TKeyTarget> openX11KeyTarget();

@@ -2,6 +2,7 @@
 
 #include "foundation/rezuzViewerUtils.h"
 #include "foundation/uAnalysisData.h"
+#include "risk/uIBIS.h"
 #include "risk/uManchester.h"
 #include "risk/uNiceGuidelines.h"
 #include "risk/uRisks.h"
@@ -50,6 +51,7 @@ void fillRiskObjectList(TRiskObjectList &list)
     // One line per built-in model, in menu order, each with its analysis-disease rows:
     // IBIS, Wijnen, (Claus through MLINK), Manchester, NICE, (BOADICEA online).
     // The window appends its BayesMendel model after these.
+    list.Add(std::make_unique<TIBISRisks>());
     list.Add(std::make_unique<TWijnenRisks>());
     list.Add(std::make_unique<TManchesterRisks>());
     for (const int tag : {301, 302, 713, 714})

@@ -1,26 +1,10 @@
 #include "sources/uOrvaneKeys.h"
 
 #include "foundation/uIniFile.h"
+#include "foundation/uSendKeys.h"
 #include "foundation/uSettingsFiles.h"
 
 namespace orvane {
-
-QString escapeKeyText(const QString &text)
-{
-    static const QString special = QStringLiteral("+^%~(){}[]");
-    QString escaped;
-    escaped.reserve(text.size() + 8);
-    for (const QChar c : text) {
-        if (special.contains(c)) {
-            escaped += u'{';
-            escaped += c;
-            escaped += u'}';
-        } else {
-            escaped += c;
-        }
-    }
-    return escaped;
-}
 
 QString orvanePathPrefix()
 {

@@ -7,17 +7,10 @@
  * Pure text: nothing here looks for a window or types a key.
  *
  * A path is typed as the program sees it (pathAsOrvaneSeesIt) and every character the key
- * language of sendKeys reads as a command is escaped in braces (escapeKeyText), so a folder
- * named "a+b (old)" is typed as written rather than as Shift and a group.
+ * language of sendKeys reads as a command is escaped in braces (escapeKeyText of uSendKeys),
+ * so a folder named "a+b (old)" is typed as written rather than as Shift and a group.
  */
 namespace orvane {
-
-/**
- * The text with each of "+", "^", "%", "~", "(", ")", "{", "}", "[" and "]" in braces
- * ("{+}", "{{}", "{}}"), so sendKeys types it literally. Every other character, "¬" included,
- * stays as it is.
- */
-QString escapeKeyText(const QString &text);
 
 /** The [Orvane] "Path prefix" of the user settings: empty when the program sees Linux paths. */
 QString orvanePathPrefix();

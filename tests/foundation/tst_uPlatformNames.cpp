@@ -19,6 +19,9 @@ TEST(PlatformNames, windowsNamesMapToTheirCounterpartsHere)
         {"QZExt*.dll", "libQZExt*.so"},
         // The earlier pedigree program, as its settings name it.
         {"orvane.EXE", "orvane"},
+        // The IBIS risk calculators.
+        {"RiskFileCalc.exe", "RiskFileCalc"},
+        {"ibis risk evaluator.EXE", "IBIS Risk Evaluator"},
         // Windows starters this system has no counterpart of, and names outside the table.
         {"RunLaptopQZ.exe", ""},
         {"RunQZLaptop.exe", ""},

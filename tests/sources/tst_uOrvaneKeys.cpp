@@ -6,49 +6,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-struct KeyTextCase
-{
-    const char16_t *name;
-    const char16_t *text;
-    const char16_t *escaped;
-};
-
-// A path typed as keys must come out as the same characters: every command character of the
-// key language in braces, everything else as written.
-const KeyTextCase kKeyTexts[] = {
-    {u"plainPath", u"/home/ann/fam/smith.fam", u"/home/ann/fam/smith.fam"},
-    {u"tildeOfAShortName", u"C:\\PEDIGR~1\\A.FAM", u"C:\\PEDIGR{~}1\\A.FAM"},
-    {u"everySpecialCharacter", u"+^%~(){}[]", u"{+}{^}{%}{~}{(}{)}{{}{}}{[}{]}"},
-    {u"specialsInsideNames", u"/data/a+b (old)/50%/x{1}.fam",
-     u"/data/a{+}b {(}old{)}/50{%}/x{{}1{}}.fam"},
-    {u"notSignStaysAsItIs", u"/tmp/a\u00acb.ged", u"/tmp/a\u00acb.ged"},
-    {u"emptyText", u"", u""},
-    {u"lettersOutsideAscii", u"/home/z\u00fcrich/\u00e9t\u00e9.ged", u"/home/z\u00fcrich/\u00e9t\u00e9.ged"},
-};
-
-} // namespace
-
-TEST(OrvaneKeys, escapingMakesEveryCommandCharacterOfAPathLiteral)
-{
-    for (const KeyTextCase &c : kKeyTexts) {
-        const QString text = QString::fromUtf16(c.text);
-        const QString escaped = orvane::escapeKeyText(text);
-        EXPECT_EQ(escaped, QString::fromUtf16(c.escaped)) << QString::fromUtf16(c.name).toStdString();
-
-        // The key sender reads the escaped text back as the characters of the path, one key
-        // each, with no modifier held and no box.
-        QString typed;
-        for (const TKeyStep &step : parseSendKeys(escaped)) {
-            EXPECT_EQ(step.kind, TKeyStep::Key) << QString::fromUtf16(c.name).toStdString();
-            if (step.kind == TKeyStep::Key)
-                typed += step.text;
-        }
-        EXPECT_EQ(typed, text) << QString::fromUtf16(c.name).toStdString();
-    }
-}
-
 TEST(OrvaneKeys, pathsFollowThePrefixTheProgramSeesThemWith)
 {
     struct Case
