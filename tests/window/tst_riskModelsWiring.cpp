@@ -36,7 +36,7 @@ public:
     {
         TPedigreeRiskFunctions::getMenuActions(family, numMenuActions, items);
         items = {menuAction(
-            0, QStringLiteral("&Wiring score"), QKeySequence(Qt::SHIFT | Qt::Key_F9), [this] {
+            0, QStringLiteral("&Wiring score"), QKeySequence(Qt::CTRL | Qt::Key_F9), [this] {
                 itemClick();
             })};
         numMenuActions = 1;
@@ -108,17 +108,22 @@ TEST_F(RiskModelsWiring, aModelsActionIsListedAndItsKeyRunsItForTheWindowsFamily
     open();
     TWiringModel &model = addModel();
     QMenu &menu = *window().CalculationsMenu();
-    ASSERT_EQ(menu.actions().size(), 1);
-    EXPECT_EQ(menu.actions().at(0)->text(), "&Wiring score");
+    // The library's own models come first, in their order, each with its key.
+    QStringList entries;
+    for (const QAction *action : menu.actions())
+        entries << action->text() + " " + action->shortcut().toString();
+    EXPECT_EQ(entries,
+              QStringList({"Ibis calculator F10", "BrCa &Scores... Shift+F9",
+                           "NICE guidelines... Shift+F10", "&Wiring score Ctrl+F9"}));
     EXPECT_TRUE(menu.isEnabled());
 
     // Without proband or selection the key runs the model, which tells the user.
     scriptedPresenter().answerMessage(mrOk);
-    EXPECT_TRUE(window().runCalculationShortcut(Qt::Key_F9, Qt::ShiftModifier));
+    EXPECT_TRUE(window().runCalculationShortcut(Qt::Key_F9, Qt::ControlModifier));
     EXPECT_EQ(model.clickedFor, &family());
     ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
     EXPECT_EQ(scriptedPresenter().messages.front().title, "Pedigree risk calculations");
-    EXPECT_FALSE(window().runCalculationShortcut(Qt::Key_F10, Qt::ShiftModifier));
+    EXPECT_FALSE(window().runCalculationShortcut(Qt::Key_F11, Qt::AltModifier));
 }
 
 TEST_F(RiskModelsWiring, aStoredResultAndAPrintoutLeaveTheWindowsPrinterAsItWas)
