@@ -7,6 +7,7 @@
 #include "model/uPedigree.h"
 #include "window/forms/uPedigreeActions.h"
 #include "window/forms/uPedigreeForm.h"
+#include "window/forms/uRiskWindows.h"
 #include "window/forms/uRunTimeMenus.h"
 #include "window/swf/forms/uSWFViewer.h"
 #include "window/uHelpFiles.h"
@@ -123,6 +124,11 @@ void TPedigreeForm::AddtoCalculationsMenu()
     menu.menuAction()->setEnabled(offered);
     menu.menuAction()->setToolTip(offered ? QString()
                                           : QStringLiteral("Calculations...\n") + kNotAvailableYet);
+}
+
+QStringList TPedigreeForm::riskModelLines(const QString &model, int index)
+{
+    return ::riskModelLines(PedigreeObject().Pedigree(), model, index);
 }
 
 bool TPedigreeForm::runCalculationShortcut(int Key, Qt::KeyboardModifiers Shift)
