@@ -140,6 +140,11 @@ public:
                         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
                             serve(socket);
                         });
+                        // A program serving try-outs for hours keeps no closed connections.
+                        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                            fPending.erase(socket);
+                            socket->deleteLater();
+                        });
                     }
                 });
                 listening = fServer->listen(QHostAddress::LocalHost, port);
