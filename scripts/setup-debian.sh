@@ -29,6 +29,8 @@ packages=(
     libxlsxwriter-dev
     # The workbook reader: ".xlsx" packages and ".xls" files.
     libzip-dev libfreexl-dev
+    # HTML Tidy indents the web service's request and answer for display.
+    tidy
 )
 
 sudo=()
