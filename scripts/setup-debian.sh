@@ -29,6 +29,8 @@ packages=(
     libxlsxwriter-dev
     # The workbook reader: ".xlsx" packages and ".xls" files.
     libzip-dev libfreexl-dev
+    # The tests check the BayesMendel request against its schema and compare it canonically.
+    libxml2-dev
 )
 
 sudo=()

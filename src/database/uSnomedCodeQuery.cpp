@@ -5,6 +5,7 @@
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -43,6 +44,11 @@ bool readSnomedCodes(TDataConnection &connection,
 {
     if (manifestationIDs.isEmpty())
         return true;
+    // A statement prepared on a closed connection fails without an error of its own.
+    if (!connection.database().isOpen()) {
+        error = QStringLiteral("The pedigree database is not open.");
+        return false;
+    }
     QStringList marks;
     QVariantList values;
     for (const int id : manifestationIDs) {

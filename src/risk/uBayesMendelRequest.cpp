@@ -234,7 +234,8 @@ void writeObservations(TXMLSubjectOf2TypeList observations,
                         QStringLiteral("313415001"),
                         QStringLiteral("SNOMED_CT"),
                         QStringLiteral("Identical twin (person)"));
-        observation.code2().qualifier().value().setCode(QString::number(symbol.TwinID()));
+        // Both twins carry the number of their pregnancy, which the service pairs them by.
+        observation.code2().qualifier().value().setCode(QString::number(symbol.PregnancyNum()));
     }
 
     const TRiskInfoRec &risk = symbol.RiskInfoRec();
@@ -362,12 +363,15 @@ void setRelationshipCodes(std::vector<TShortIndRec> &relatives,
             record.relationshipAbrev = QStringLiteral("NFTH");
             record.relationshipFull = QStringLiteral("Father");
         } else if (record.degree == 1) {
+            // Where cousins married, a grandparent or an aunt can come as close as a sibling;
+            // only a child of the calculand or one of its parents' children is named as such.
             const bool isFemale = record.sex == female;
             if (record.mumID == calculand || record.dadID == calculand) {
                 record.relationshipAbrev = isFemale ? QStringLiteral("DAU") : QStringLiteral("SON");
                 record.relationshipFull =
                     isFemale ? QStringLiteral("Daughter") : QStringLiteral("Son");
-            } else {
+            } else if (mother != -1 && father != -1 && record.mumID == mother
+                       && record.dadID == father) {
                 record.relationshipAbrev =
                     isFemale ? QStringLiteral("NSIS") : QStringLiteral("NBRO");
                 record.relationshipFull =
