@@ -42,6 +42,8 @@ struct TOutsideRunResult
     QString errorTail;
     /** For CannotStart: the system's reason in words. */
     QString reason;
+    /** The time limit the run had, in seconds (for the message of a timeout). */
+    int timeLimitSeconds = 0;
 
     bool succeeded() const { return outcome == TOutsideRunOutcome::Finished && exitCode == 0; }
 };
