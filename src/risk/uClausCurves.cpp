@@ -185,8 +185,8 @@ TClausLiability clausLiability(const QString &name,
             result.lines << ovarianLine;
         }
     } else if (breast.affected) {
-        const int breastClass = sex == male ? kBreastClassBase + 1
-                                            : kBreastClassBase + ageClass(breast.age[1]);
+        const int breastClass =
+            sex == male ? kBreastClassBase + 1 : kBreastClassBase + ageClass(breast.age[1]);
         result.liabilityClass = breastClass;
         QString line = breastLine;
         if (breast.timesAffected > 1) {
@@ -290,15 +290,15 @@ QStringList clausPedigreeLines(const TRiskPreparedFamily &family)
             continue;
         lines << label
                      + QString::asprintf(" %2u %2u %2u %2u %2u %2u %2u %2u %5u",
-                                   unsigned(v[0] + 1),
-                                   unsigned(std::max(v[1], -1) + 1),
-                                   unsigned(std::max(v[2], -1) + 1),
-                                   unsigned(v[3]),
-                                   unsigned(v[4]),
-                                   unsigned(v[5]),
-                                   0U,
-                                   0U,
-                                   unsigned(v[49]));
+                                         unsigned(v[0] + 1),
+                                         unsigned(std::max(v[1], -1) + 1),
+                                         unsigned(std::max(v[2], -1) + 1),
+                                         unsigned(v[3]),
+                                         unsigned(v[4]),
+                                         unsigned(v[5]),
+                                         0U,
+                                         0U,
+                                         unsigned(v[49]));
     }
     return lines;
 }
@@ -310,7 +310,7 @@ QStringList clausProbandLines(TPedigree &pedigree, const TRiskPreparedFamily &fa
         return {};
     return {family.familyName.left(6).leftJustified(6)
             + QString::asprintf("  %2u",
-                              unsigned(family.RiskOutputRecs[std::size_t(row)].ints[0] + 1))};
+                                unsigned(family.RiskOutputRecs[std::size_t(row)].ints[0] + 1))};
 }
 
 QStringList clausLoopLines(TPedigree &pedigree, const TRiskPreparedFamily &family)
@@ -409,9 +409,8 @@ std::optional<TClausCarrier> readCarrier(const QStringList &outputLines)
     return std::nullopt;
 }
 
-TClausRiskTable consultandRisks(int age,
-                                float carrierRisk,
-                                const std::array<std::array<float, 3>, 7> &breast)
+TClausRiskTable
+consultandRisks(int age, float carrierRisk, const std::array<std::array<float, 3>, 7> &breast)
 {
     TClausRiskTable table;
     const std::array<float, 7> xa = midpoints();

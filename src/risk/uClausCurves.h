@@ -134,6 +134,5 @@ struct TClausRiskTable
  * The risks from `age` to each ten-year end age (at most three) and to 85, weighted by the
  * carrier probability: breast from the parameter file's classes 1 to 7, ovarian from the table.
  */
-TClausRiskTable consultandRisks(int age,
-                                float carrierRisk,
-                                const std::array<std::array<float, 3>, 7> &breast);
+TClausRiskTable
+consultandRisks(int age, float carrierRisk, const std::array<std::array<float, 3>, 7> &breast);

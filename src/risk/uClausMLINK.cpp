@@ -92,8 +92,7 @@ bool copyMlinkFolder(const QString &installation, const QString &runFolder)
 
 TClausMLINKRisks::TClausMLINKRisks(QObject *owner)
     : TPedigreeRiskFunctions(owner)
-{
-}
+{}
 
 void TClausMLINKRisks::getMenuActions(TPedigree *pedigree,
                                       int &numMenuActions,
@@ -101,10 +100,10 @@ void TClausMLINKRisks::getMenuActions(TPedigree *pedigree,
 {
     TPedigreeRiskFunctions::getMenuActions(pedigree, numMenuActions, items);
     numMenuActions = 1;
-    items.append(menuAction(0,
-                            QStringLiteral("MLINK Claus BrCa calculator"),
-                            QKeySequence(Qt::Key_F9),
-                            [this] { itemClick(); }));
+    items.append(menuAction(
+        0, QStringLiteral("MLINK Claus BrCa calculator"), QKeySequence(Qt::Key_F9), [this] {
+            itemClick();
+        }));
 }
 
 void TClausMLINKRisks::setAffectionValues(const QString &name,
@@ -355,7 +354,8 @@ void TClausMLINKRisks::displayRisk(const QString & /*str*/, const QString &resul
     }
     const QStringList lines = resultLines(*output, results);
     const QList<TRiskResultsPage> pages = {
-        {QStringLiteral("Pedigree"), readMlinkFile(MLINKDir + kPedigreeFile).value_or(QStringList())},
+        {QStringLiteral("Pedigree"),
+         readMlinkFile(MLINKDir + kPedigreeFile).value_or(QStringList())},
         {QStringLiteral("Batch file"),
          readMlinkFile(MLINKDir + kParameterFile).value_or(QStringList())}};
     // Truncated, as the stored risk has always been a whole number.

@@ -78,8 +78,18 @@ TEST(ClausCurves, AgeClassBoundsAndMidpoints)
     const struct
     {
         int age, expected;
-    } cases[] = {{-5, 1}, {0, 1}, {29, 1}, {30, 2}, {39, 2}, {40, 3}, {59, 4},
-                 {60, 5}, {79, 6}, {80, 7}, {89, 7}, {120, 7}};
+    } cases[] = {{-5, 1},
+                 {0, 1},
+                 {29, 1},
+                 {30, 2},
+                 {39, 2},
+                 {40, 3},
+                 {59, 4},
+                 {60, 5},
+                 {79, 6},
+                 {80, 7},
+                 {89, 7},
+                 {120, 7}};
     for (const auto &c : cases)
         EXPECT_EQ(ageClass(c.age), c.expected) << c.age;
     EXPECT_EQ(classMidpoint(1), 25);
@@ -103,24 +113,66 @@ TEST(ClausCurves, LiabilityClassesFollowSexAndDiagnoses)
         {"unaffected woman of 45", female, none, none, 45, 1, 3, {}, 0, 0},
         {"unaffected woman of 85", female, none, none, 85, 1, 7, {}, 0, 0},
         {"woman, breast at 45: 7 + 3",
-         female, affected(45), none, 0, 2, 10,
-         {QStringLiteral("Ann - breast cancer at 45")}, 0, 0},
+         female,
+         affected(45),
+         none,
+         0,
+         2,
+         10,
+         {QStringLiteral("Ann - breast cancer at 45")},
+         0,
+         0},
         {"man, breast at 62: always 8",
-         male, affected(62), none, 0, 2, 8,
-         {QStringLiteral("Ann - breast cancer at 62")}, 0, 0},
+         male,
+         affected(62),
+         none,
+         0,
+         2,
+         8,
+         {QStringLiteral("Ann - breast cancer at 62")},
+         0,
+         0},
         {"woman, ovarian at 52: 14 + 4",
-         female, none, affected(52), 0, 2, 18,
-         {QStringLiteral("Ann - ovarian cancer at 52")}, 0, 0},
+         female,
+         none,
+         affected(52),
+         0,
+         2,
+         18,
+         {QStringLiteral("Ann - ovarian cancer at 52")},
+         0,
+         0},
         {"breast at 45 and ovarian at 52: combined (18, 10)",
-         female, affected(45), affected(52), 0, 2, 22,
-         {QStringLiteral("Ann - breast cancer at 45"), QStringLiteral("Ann - ovarian cancer at 52")},
-         18, 10},
+         female,
+         affected(45),
+         affected(52),
+         0,
+         2,
+         22,
+         {QStringLiteral("Ann - breast cancer at 45"),
+          QStringLiteral("Ann - ovarian cancer at 52")},
+         18,
+         10},
         {"breast at 35 and at 62: combined (7 + 2, 7 + 5)",
-         female, affected(35, 62), none, 0, 2, 22,
-         {QStringLiteral("Ann - breast cancer at 35 and at 62")}, 9, 12},
+         female,
+         affected(35, 62),
+         none,
+         0,
+         2,
+         22,
+         {QStringLiteral("Ann - breast cancer at 35 and at 62")},
+         9,
+         12},
         {"an estimated age",
-         female, affected(65, 0, true), none, 0, 2, 12,
-         {QStringLiteral("Ann - breast cancer at 65(estimated)")}, 0, 0},
+         female,
+         affected(65, 0, true),
+         none,
+         0,
+         2,
+         12,
+         {QStringLiteral("Ann - breast cancer at 65(estimated)")},
+         0,
+         0},
     };
     for (const auto &c : cases) {
         TClausCombinedClasses classes;
@@ -139,8 +191,8 @@ TEST(ClausCurves, AFifthDoublyAffectedWomanKeepsHerOvarianClass)
 {
     TClausCombinedClasses classes;
     for (int k = 0; k < 4; ++k) {
-        const TClausLiability earlier = clausLiability(
-            QStringLiteral("W"), female, affected(45), affected(52), 0, classes);
+        const TClausLiability earlier =
+            clausLiability(QStringLiteral("W"), female, affected(45), affected(52), 0, classes);
         EXPECT_EQ(earlier.liabilityClass, 22 + k);
     }
     const TClausLiability fifth =
@@ -237,8 +289,7 @@ TEST(ClausCurves, InterpolationAtMidpointsAndBetweenThem)
     // scheme in double precision, within Single's tolerance.
     for (const float x : {40.0f, 50.0f, 52.0f, 60.0f, 67.0f, 80.0f, 81.0f, 90.0f}) {
         const double expected = referenceScheme(kMidpoints, kBreastCarrier, x);
-        EXPECT_NEAR(interpolateRisk(kMidpoints, kBreastCarrier, x), expected, 1e-5 * expected)
-            << x;
+        EXPECT_NEAR(interpolateRisk(kMidpoints, kBreastCarrier, x), expected, 1e-5 * expected) << x;
     }
     // The ovarian carrier column, never outside its brackets.
     std::array<float, 7> ovarian{};
@@ -331,7 +382,8 @@ TEST(ClausCurves, FilesAreWindows1252WithCrLf)
     QFile file(name);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("FM\xfcll 3\r\nFM\xfcll 7\r\n"));
-    EXPECT_EQ(readMlinkFile(name), (QStringList{QStringLiteral("FMüll 3"), QStringLiteral("FMüll 7")}));
+    EXPECT_EQ(readMlinkFile(name),
+              (QStringList{QStringLiteral("FMüll 3"), QStringLiteral("FMüll 7")}));
     // Output in UTF-8 with LF ends reads the same.
     QFile utf8(folder.filePath(QStringLiteral("outfile.dat")));
     ASSERT_TRUE(utf8.open(QIODevice::WriteOnly));

@@ -84,8 +84,8 @@ int main()
     }
 
     std::vector<std::string> pre, pro, lop, dat;
-    if (!readLines("mlink.pre", pre) || !readLines("mlink.pro", pro)
-        || !readLines("mlink.lop", lop) || !readLines("mlink.dat", dat))
+    if (!readLines("mlink.pre", pre) || !readLines("mlink.pro", pro) || !readLines("mlink.lop", lop)
+        || !readLines("mlink.dat", dat))
         fault("an input file is missing");
     if (dat.size() < 6)
         fault("mlink.dat is too short");
@@ -133,7 +133,8 @@ int main()
             fault("a loop breaker not in the pedigree: " + line);
     }
 
-    const std::vector<std::string> penetrances = fieldsOf(dat[std::size_t(5 + classOf[consultand])]);
+    const std::vector<std::string> penetrances =
+        fieldsOf(dat[std::size_t(5 + classOf[consultand])]);
     if (penetrances.size() < 3)
         fault("a class line without three penetrances");
     const double heterozygote = std::strtod(penetrances[1].c_str(), nullptr) / 2;
@@ -159,10 +160,14 @@ int main()
         return 0;
     }
     char text[160];
-    std::snprintf(text, sizeof text, "GENOTYPE PROBABILITIES OF THE CONSULTAND\r\n"
-                                     "HOMOZYGOTE    %.7f\r\nHETEROZYGOTE  %.7f\r\n"
-                                     "NORMAL        %.7f\r\n",
-                  homozygote, heterozygote, 1 - homozygote - heterozygote);
+    std::snprintf(text,
+                  sizeof text,
+                  "GENOTYPE PROBABILITIES OF THE CONSULTAND\r\n"
+                  "HOMOZYGOTE    %.7f\r\nHETEROZYGOTE  %.7f\r\n"
+                  "NORMAL        %.7f\r\n",
+                  homozygote,
+                  heterozygote,
+                  1 - homozygote - heterozygote);
     out << text;
     return 0;
 }
