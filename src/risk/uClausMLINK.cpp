@@ -181,6 +181,32 @@ void TClausMLINKRisks::itemClick()
 
 bool TClausMLINKRisks::calculateRisk(int proband, bool &affected, QString & /*results*/)
 {
+    if (!prepareRunFolder(proband, affected))
+        return false;
+    QFile::remove(MLINKDir + kOutputFile);
+    TOutsideRunRequest request;
+    request.program = QStringLiteral("/bin/sh");
+    request.arguments = {kBatchFile};
+    request.workingFolder = MLINKDir;
+    request.timeLimitSeconds = programTimeLimit(settings());
+    request.waitingText = QStringLiteral("Calculating the carrier probability with MLINK...");
+    const TOutsideRunResult run = runOutside(request);
+    if (run.outcome == TOutsideRunOutcome::Cancelled)
+        return false;
+    if (!run.succeeded()) {
+        showMessageDialog(kCalculatingTitle,
+                          QStringLiteral("MLINK did not finish."),
+                          outsideRunMessage(run, kBatchFile),
+                          cbOK,
+                          0,
+                          tiError);
+        return false;
+    }
+    return true;
+}
+
+bool TClausMLINKRisks::prepareRunFolder(int proband, bool &affected)
+{
     if (!basePedigree)
         return false;
     TViewAttributes &options = settings();
@@ -237,29 +263,13 @@ bool TClausMLINKRisks::calculateRisk(int proband, bool &affected, QString & /*re
                           tiError);
         return false;
     }
-    if (!writeMlinkFile(MLINKDir + kParameterFile, *parameters) || !writeMlinkFiles())
-        return false;
-    fClasses = TClausCombinedClasses();
-
-    QFile::remove(MLINKDir + kOutputFile);
-    TOutsideRunRequest request;
-    request.program = QStringLiteral("/bin/sh");
-    request.arguments = {kBatchFile};
-    request.workingFolder = MLINKDir;
-    request.timeLimitSeconds = programTimeLimit(options);
-    request.waitingText = QStringLiteral("Calculating the carrier probability with MLINK...");
-    const TOutsideRunResult run = runOutside(request);
-    if (run.outcome == TOutsideRunOutcome::Cancelled)
-        return false;
-    if (!run.succeeded()) {
-        showMessageDialog(kCalculatingTitle,
-                          QStringLiteral("MLINK did not finish."),
-                          outsideRunMessage(run, kBatchFile),
-                          cbOK,
-                          0,
-                          tiError);
+    if (!writeMlinkFile(MLINKDir + kParameterFile, *parameters)) {
+        unableToOpenDataFiles();
         return false;
     }
+    if (!writeMlinkFiles())
+        return false;
+    fClasses = TClausCombinedClasses();
     return true;
 }
 

@@ -52,6 +52,12 @@ public:
     /** Nothing to annotate from: False, the annotation untouched. */
     bool convertResultsToAnnotation(const QString &results, QStringList &annotation) override;
 
+    /**
+     * calculateRisk up to the run: the family prepared, a fresh run folder with the four MLINK
+     * files. False after a message.
+     */
+    bool prepareRunFolder(int proband, bool &probandAffected);
+
     /** The run folder of the latest calculation (ends with "/"). */
     const QString &mlinkDir() const { return MLINKDir; }
     /** The carrier probability of the latest display; 0 when MLINK gave none. */
