@@ -113,18 +113,26 @@ float interpolateRisk(const std::array<float, 7> &xa, const std::array<float, 7>
     }
     float y = Y(ns);
     --ns;
-    for (int m = 1; m < n; ++m) {
+    bool pole = false;
+    for (int m = 1; m < n && !pole; ++m) {
         for (int i = 1; i <= n - m; ++i) {
             const float w = c[std::size_t(i + 1)] - d[std::size_t(i)];
             const float h = std::trunc(X(i + m) - x);
             const float t = (X(i) - x) * d[std::size_t(i)] / h;
             float dd = t - c[std::size_t(i + 1)];
-            if (dd == 0.0f)
-                return Y(1);
+            if (dd == 0.0f) {
+                // A pole of the rational function: the scheme gives the first value, which the
+                // bracket check below replaces by the straight line between the neighbours.
+                y = Y(1);
+                pole = true;
+                break;
+            }
             dd = w / dd;
             d[std::size_t(i)] = c[std::size_t(i + 1)] * dd;
             c[std::size_t(i)] = t * dd;
         }
+        if (pole)
+            break;
         if (2 * ns < n - m) {
             y += c[std::size_t(ns + 1)];
         } else {

@@ -312,6 +312,16 @@ TEST(ClausCurves, InterpolationFallsBackToTheStraightLineOutsideTheBracket)
     EXPECT_NEAR(interpolateRisk(kMidpoints, kBreastCarrier, 30), 0.045f, 1e-7);
 }
 
+TEST(ClausCurves, APoleOfTheSchemeStillGivesAValueInsideTheBracket)
+{
+    // At 70 the carrier curve's scheme, worked in Single, meets a denominator of exactly 0 (the
+    // double reference runs past it to 0.706). The first value 0.01 it then gives lies below the
+    // bracket 0.65 .. 0.75, so the straight line gives 0.65 + 5 x 0.10 / 10 = 0.70, not a
+    // cumulative risk below the one at 60.
+    EXPECT_NEAR(referenceScheme(kMidpoints, kBreastCarrier, 70), 0.706, 1e-3);
+    EXPECT_NEAR(interpolateRisk(kMidpoints, kBreastCarrier, 70), 0.70f, 1e-6);
+}
+
 TEST(ClausCurves, CarrierFromTheHomozygoteLineAndTheNext)
 {
     const QStringList output = {QStringLiteral("Mlink output"),
