@@ -9,9 +9,12 @@
 #include "risk/uRisks.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +221,29 @@ TEST_F(ClausMLINK, aFailingRunIsSaidWithTheProgramsWords)
         QStringLiteral("the recombination values could not be read")))
         << scriptedPresenter().messages[0].content.toStdString();
     EXPECT_EQ(fWindow.shown, 0);
+}
+
+TEST_F(ClausMLINK, cancellingTheRunEndsQuietly)
+{
+    TEnvironmentOverride outcome("LINEACOR_MLINK_OUTCOME", QByteArray("never"));
+    bool pressed = false;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&pressed] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *button = w->findChild<QPushButton *>(QStringLiteral("CancelButton"));
+            if (button && w->isVisible() && !pressed) {
+                pressed = true;
+                button->click();
+            }
+        }
+    });
+    cancel.start(200);
+    fModel.itemClick();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(scriptedPresenter().messages.empty())
+        << instructions().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(fWindow.shown, 0);
+    EXPECT_FALSE(QFile::exists(run(QStringLiteral("outfile.dat"))));
 }
 
 TEST_F(ClausMLINK, nothingRunsWithoutTheProgramTheBatchFileOrASoundParameterFile)
