@@ -199,12 +199,15 @@ QAction *TPedigreeRiskFunctions::menuAction(int index,
 void TPedigreeRiskFunctions::showResults(const QString &caption,
                                          const QStringList &lines,
                                          int risk,
-                                         const QString &sourceType)
+                                         const QString &sourceType,
+                                         const QList<TRiskResultsPage> &pages)
 {
     IRiskResultsWindow *window = riskResultsWindow();
     if (!window)
         return;
-    const TRiskResultsAnswer answer = window->showResults(caption, lines);
+    const TRiskResultsAnswer answer = pages.isEmpty()
+                                          ? window->showResults(caption, lines)
+                                          : window->showResultsWithPages(caption, lines, pages);
     if (answer.answer == kResultsAnnotation) {
         makeResultsAnnotation(answer.selection);
         return;

@@ -48,6 +48,13 @@ struct TRiskResultsAnswer
     QFont font;
 };
 
+/** An output page of the results window: its caption and the lines it shows. */
+struct TRiskResultsPage
+{
+    QString caption;
+    QStringList lines;
+};
+
 /**
  * The text-results window as the risk models reach it. The library puts the one over its
  * memo form in place while it is open (`TScopedInstance<IRiskResultsWindow>`); tests put a fake.
@@ -58,6 +65,17 @@ public:
     virtual ~IRiskResultsWindow();
     /** Shows the lines in results mode, modally, under the caption; what the user left. */
     virtual TRiskResultsAnswer showResults(const QString &caption, const QStringList &lines) = 0;
+    /**
+     * As showResults, with output pages the user can switch to ("Show output"). A window
+     * without pages shows the lines alone.
+     */
+    virtual TRiskResultsAnswer showResultsWithPages(const QString &caption,
+                                                    const QStringList &lines,
+                                                    const QList<TRiskResultsPage> &pages)
+    {
+        (void)pages;
+        return showResults(caption, lines);
+    }
     /**
      * Prints the lines in the font on a printer made for the job; the window's own printer
      * keeps its settings. False when there is no printer; a failure of the printer throws.
@@ -190,7 +208,8 @@ protected:
     void showResults(const QString &caption,
                      const QStringList &lines,
                      int risk,
-                     const QString &sourceType);
+                     const QString &sourceType,
+                     const QList<TRiskResultsPage> &pages = {});
     /** Makes the pedigree window repaint (through the window seam). */
     void repaintPedigree();
 

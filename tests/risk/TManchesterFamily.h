@@ -119,8 +119,16 @@ class TManchesterResultsWindow final : public IRiskResultsWindow
 public:
     TRiskResultsAnswer showResults(const QString &caption, const QStringList &lines) override
     {
+        return showResultsWithPages(caption, lines, {});
+    }
+    TRiskResultsAnswer showResultsWithPages(const QString &caption,
+                                            const QStringList &lines,
+                                            const QList<TRiskResultsPage> &pages) override
+    {
+        ++shown;
         shownCaption = caption;
         shownLines = lines;
+        shownPages = pages;
         TRiskResultsAnswer answer;
         answer.answer = kResultsClose;
         answer.lines = lines;
@@ -129,8 +137,10 @@ public:
     }
     bool printLines(const QStringList &, const QFont &) override { return false; }
 
+    int shown = 0;
     QString shownCaption;
     QStringList shownLines;
+    QList<TRiskResultsPage> shownPages;
 
 private:
     TScopedInstance<IRiskResultsWindow> fInPlace{*this};

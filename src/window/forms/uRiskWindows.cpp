@@ -24,10 +24,23 @@
 TRiskResultsAnswer TMemoRiskResultsWindow::showResults(const QString &caption,
                                                        const QStringList &lines)
 {
+    return showResultsWithPages(caption, lines, {});
+}
+
+TRiskResultsAnswer TMemoRiskResultsWindow::showResultsWithPages(
+    const QString &caption, const QStringList &lines, const QList<TRiskResultsPage> &pages)
+{
     TMemoForm form(owner);
     form.setWindowTitle(caption);
     form.Lines = lines;
     form.forResults = true;
+    QStringList *pageLines[] = {&form.OutputLines1, &form.OutputLines2, &form.OutputLines3};
+    QString *pageCaptions[] = {&form.OutputCaption1, &form.OutputCaption2, &form.OutputCaption3};
+    for (qsizetype k = 0; k < pages.size() && k < 3; ++k) {
+        *pageLines[k] = pages[k].lines;
+        *pageCaptions[k] = pages[k].caption;
+    }
+    form.ShowOutput = !pages.isEmpty();
     TRiskResultsAnswer answer;
     answer.answer = form.showModal();
     answer.lines = form.Lines;
