@@ -1,0 +1,137 @@
+#include "risk/uTestFamilyRisk.h"
+
+#include <QXmlStreamReader>
+
+namespace {
+
+const QString kRootName = QStringLiteral("FamilyHistory");
+
+// Deeper documents are refused before a tree is built: the tree's nodes are freed one level
+// inside another, and no family history nests anywhere near this.
+constexpr int kMaxDepth = 256;
+
+bool allowedInXml(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF)
+           || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+} // namespace
+
+QString withoutForbiddenXmlCharacters(const QString &text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            kept += c;
+            kept += text.at(++i);
+        } else if (!c.isSurrogate() && allowedInXml(c.unicode())) {
+            kept += c;
+        }
+    }
+    return kept;
+}
+
+QString TXMLNode::stringAttribute(const QString &name) const
+{
+    return fElement.attribute(name);
+}
+
+void TXMLNode::setStringAttribute(const QString &name, const QString &value)
+{
+    fElement.setAttribute(name, withoutForbiddenXmlCharacters(value));
+}
+
+int TXMLNode::integerAttribute(const QString &name) const
+{
+    const QString text = fElement.attribute(name);
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    if (!ok)
+        throw EXMLBindingError(
+            QStringLiteral("The attribute \"%1\" of <%2> is not an integer: \"%3\"")
+                .arg(name, fElement.tagName(), text.left(40))
+                .toStdString());
+    return value;
+}
+
+void TXMLNode::setIntegerAttribute(const QString &name, int value)
+{
+    fElement.setAttribute(name, QString::number(value));
+}
+
+QString TXMLNode::childText(const QString &name) const
+{
+    return fElement.firstChildElement(name).text();
+}
+
+void TXMLNode::setChildText(const QString &name, const QString &value)
+{
+    QDomElement child = oneChild(name);
+    while (!child.firstChild().isNull())
+        child.removeChild(child.firstChild());
+    child.appendChild(child.ownerDocument().createTextNode(withoutForbiddenXmlCharacters(value)));
+}
+
+QDomElement TXMLNode::oneChild(const QString &name) const
+{
+    QDomElement child = fElement.firstChildElement(name);
+    if (child.isNull()) {
+        child = fElement.ownerDocument().createElement(name);
+        QDomElement parent = fElement;
+        parent.appendChild(child);
+    }
+    return child;
+}
+
+TXMLFamilyHistoryType GetFamilyHistory(QDomDocument &document)
+{
+    const QDomElement root = document.documentElement();
+    if (root.isNull() || root.tagName() != kRootName || !root.namespaceURI().isEmpty())
+        throw EXMLBindingError("The document is not an HL7 family history (FamilyHistory)");
+    return TXMLFamilyHistoryType(root);
+}
+
+TXMLFamilyHistoryType NewFamilyHistory()
+{
+    QDomDocument document;
+    document.appendChild(document.createElement(kRootName));
+    return TXMLFamilyHistoryType(document.documentElement());
+}
+
+QDomDocument loadFamilyHistoryDocument(const QByteArray &bytes)
+{
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > kMaxDepth)
+            throw EXMLBindingError("The document nests its elements too deeply");
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    if (reader.hasError())
+        throw EXMLBindingError(QStringLiteral("The document is not well-formed XML (line %1, "
+                                              "column %2): %3")
+                                   .arg(reader.lineNumber())
+                                   .arg(reader.columnNumber())
+                                   .arg(reader.errorString())
+                                   .toStdString());
+    QDomDocument document;
+    QString error;
+    int line = 0;
+    int column = 0;
+    // Without namespace processing the root is found by its name alone, whatever default
+    // namespace the service declared.
+    if (!document.setContent(bytes, false, &error, &line, &column))
+        throw EXMLBindingError(
+            QStringLiteral("The document is not well-formed XML (line %1, column %2): %3")
+                .arg(line)
+                .arg(column)
+                .arg(error)
+                .toStdString());
+    return document;
+}
