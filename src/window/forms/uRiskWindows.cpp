@@ -3,6 +3,7 @@
 #include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDB.h"
 #include "dataentry/forms/uMemoForm.h"
+#include "foundation/forms/uWaitingForm.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "risk/uRiskResultsFile.h"
@@ -12,17 +13,34 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
 
-TRiskResultsAnswer TMemoRiskResultsWindow::showResults(const QString &caption,
-                                                       const QStringList &lines)
+namespace {
+
+TRiskResultsAnswer showInMemoForm(QWidget *owner,
+                                  const QString &caption,
+                                  const QStringList &lines,
+                                  const TRiskOutputPages *pages)
 {
     TMemoForm form(owner);
     form.setWindowTitle(caption);
     form.Lines = lines;
     form.forResults = true;
+    if (pages) {
+        form.OutputCaption1 = pages->caption1;
+        form.OutputLines1 = pages->lines1;
+        form.OutputCaption2 = pages->caption2;
+        form.OutputLines2 = pages->lines2;
+        form.ShowOutput = true;
+        if (pages->xml) {
+            // The stylers belong to the pages' documents and go with the form.
+            new TXmlHighlighter(form.Memo1()->document());
+            new TXmlHighlighter(form.Memo2()->document());
+        }
+    }
     TRiskResultsAnswer answer;
     answer.answer = form.showModal();
     answer.lines = form.Lines;
@@ -31,6 +49,21 @@ TRiskResultsAnswer TMemoRiskResultsWindow::showResults(const QString &caption,
     answer.selection = form.selection;
     answer.font = form.Memo()->font();
     return answer;
+}
+
+} // namespace
+
+TRiskResultsAnswer TMemoRiskResultsWindow::showResults(const QString &caption,
+                                                       const QStringList &lines)
+{
+    return showInMemoForm(owner, caption, lines, nullptr);
+}
+
+TRiskResultsAnswer TMemoRiskResultsWindow::showResultsWithOutput(const QString &caption,
+                                                                 const QStringList &lines,
+                                                                 const TRiskOutputPages &pages)
+{
+    return showInMemoForm(owner, caption, lines, &pages);
 }
 
 bool TMemoRiskResultsWindow::printLines(const QStringList &lines, const QFont &font)
@@ -93,6 +126,27 @@ TPoint TPedigreeFormRiskWindow::annotationPlace()
             std::max(kMargin, int(std::lround((kMargin + origin.Y) / scale)))};
 }
 
+TRiskWaitOutcome TPedigreeFormRiskWindow::waitForWork(QObject &work,
+                                                      const char *finishedSignal,
+                                                      const QString &text,
+                                                      int limitMs)
+{
+    TWaitingForm form(window);
+    form.setText(text);
+    form.setTimeLimit(limitMs);
+    // The work's own signal ends the wait as its going away does.
+    QObject::connect(&work, finishedSignal, &form, SLOT(workFinished()));
+    switch (form.waitFor(&work, &QObject::destroyed)) {
+    case TWaitOutcome::Finished:
+        break;
+    case TWaitOutcome::TimedOut:
+        return TRiskWaitOutcome::timedOut;
+    case TWaitOutcome::Cancelled:
+        return TRiskWaitOutcome::cancelled;
+    }
+    return TRiskWaitOutcome::finished;
+}
+
 TLibraryRiskModels::TLibraryRiskModels()
 {
     removeResultsFile();
@@ -101,6 +155,7 @@ TLibraryRiskModels::TLibraryRiskModels()
     for (int i = 0; i < list.Count(); ++i)
         offer(list.getItem(i));
     menusInPlace.emplace(QStringLiteral("risk model menus"), menus);
+    selfInPlace.emplace(QStringLiteral("risk model list"), *this);
 }
 
 void TLibraryRiskModels::append(std::unique_ptr<TPedigreeRiskFunctions> model)
@@ -108,6 +163,18 @@ void TLibraryRiskModels::append(std::unique_ptr<TPedigreeRiskFunctions> model)
     TPedigreeRiskFunctions *added = model.get();
     list.Add(std::move(model));
     offer(added);
+}
+
+bool TLibraryRiskModels::remove(TPedigreeRiskFunctions *model)
+{
+    // The providers stand in the list's order, one per model.
+    const int index = list.IndexOf(model);
+    if (index < 0)
+        return false;
+    if (std::size_t(index) < menus.models.size())
+        menus.models.erase(menus.models.begin() + index);
+    list.Remove(model);
+    return true;
 }
 
 void TLibraryRiskModels::offer(TPedigreeRiskFunctions *model)

@@ -1,0 +1,137 @@
+#include "TScriptedPresenter.h"
+#include "TWindowFixture.h"
+#include "foundation/uIniFile.h"
+#include "foundation/uSettingsFiles.h"
+#include "risk/uBayesMendelWebService.h"
+#include "risk/uRisks.h"
+#include "window/forms/uRiskWindows.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+// The window's own BayesMendel model: made from the global settings when the window builds its
+// calculations menu, and taken out of the library's list again when the window goes.
+
+namespace {
+
+const QString kEndpoint = QStringLiteral("https://bayesmendel.clinic.invalid/services/Converter");
+
+class BayesMendelWiring : public WindowFoldersFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WindowFoldersFixture::SetUp());
+        removeSettingsFiles();
+        scriptedPresenter().reset();
+        fModels.emplace();
+    }
+    void TearDown() override
+    {
+        fModels.reset();
+        removeSettingsFiles();
+        scriptedPresenter().reset();
+    }
+
+    static void writeLicence(const QString &licence)
+    {
+        ASSERT_TRUE(makeDataFolders());
+        TMemIniFile global(TSettingsFiles::globalSettingsFileName(false, QString()));
+        global.WriteString(kWebServicesSection, kBayesMendelLicenceKey, licence);
+        global.WriteString(kWebServicesSection, kBayesMendelEndpointKey, kEndpoint);
+        ASSERT_TRUE(global.UpdateFile());
+    }
+
+    /** The entries of the window's calculations menu, as the user reads them, with their keys. */
+    static QStringList entries(TPedigreeForm &window)
+    {
+        QStringList shown;
+        for (QAction *entry : window.CalculationsMenu()->actions()) {
+            QString caption = entry->text();
+            caption.replace(QStringLiteral("&&"), QStringLiteral("&"));
+            shown << caption + QStringLiteral(" | ")
+                         + entry->shortcut().toString(QKeySequence::PortableText);
+        }
+        return shown;
+    }
+
+    /** The web-service models of the list. */
+    std::vector<TBayesMendelRisks *> webServiceModels() const
+    {
+        std::vector<TBayesMendelRisks *> found;
+        for (int i = 0; i < fModels->list.Count(); ++i)
+            if (auto *model = dynamic_cast<TBayesMendelRisks *>(fModels->list.getItem(i)))
+                found.push_back(model);
+        return found;
+    }
+
+    std::optional<TLibraryRiskModels> fModels;
+};
+
+const QStringList kWebServiceEntries = {
+    QStringLiteral("BrcaPro - caucasian | F12"),
+    QStringLiteral("BrcaPro - Ashkenazi | Shift+F12"),
+    QStringLiteral("MMRPro - colorectal & endometrial | F11"),
+    QStringLiteral("PancPro - pancreatic cancer | Ctrl+F11"),
+    QStringLiteral("MelaPro - malignant melanoma | Alt+F11"),
+};
+
+} // namespace
+
+TEST_F(BayesMendelWiring, aLicenceGivesTheWindowTheWebServiceModelAndItsFiveEntries)
+{
+    const int builtIn = fModels->list.Count();
+    writeLicence(QStringLiteral("clinic-7"));
+    auto window = std::make_unique<TPedigreeForm>(nullptr, false);
+
+    const std::vector<TBayesMendelRisks *> models = webServiceModels();
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(fModels->list.IndexOf(models[0]), builtIn) << "after the built-in models";
+    EXPECT_EQ(models[0]->bmLicence, "clinic-7");
+    EXPECT_EQ(models[0]->bmWSDL, kEndpoint);
+    const QStringList shown = entries(*window);
+    ASSERT_GE(shown.size(), kWebServiceEntries.size());
+    EXPECT_EQ(shown.mid(shown.size() - kWebServiceEntries.size()), kWebServiceEntries);
+
+    // A second build of the menu adds no second model.
+    window->AddtoCalculationsMenu();
+    EXPECT_EQ(webServiceModels().size(), 1u);
+    EXPECT_EQ(entries(*window), shown);
+}
+
+TEST_F(BayesMendelWiring, withoutALicenceTheWindowAddsNoModel)
+{
+    const int builtIn = fModels->list.Count();
+    writeLicence(QString());
+    auto window = std::make_unique<TPedigreeForm>(nullptr, false);
+    EXPECT_EQ(fModels->list.Count(), builtIn);
+    EXPECT_TRUE(webServiceModels().empty());
+    for (const QString &entry : entries(*window))
+        EXPECT_FALSE(entry.contains(QStringLiteral("Pro - "))) << entry.toStdString();
+
+    // The model through a local R takes the place once the library makes one.
+    fModels->makeLocalBayesMendelModel = [] { return std::make_unique<TPedigreeRiskFunctions>(); };
+    window.reset();
+    window = std::make_unique<TPedigreeForm>(nullptr, false);
+    EXPECT_EQ(fModels->list.Count(), builtIn + 1);
+    window.reset();
+    EXPECT_EQ(fModels->list.Count(), builtIn);
+}
+
+TEST_F(BayesMendelWiring, windowsOneAfterTheOtherOfferTheEntriesOnce)
+{
+    const int builtIn = fModels->list.Count();
+    writeLicence(QStringLiteral("clinic-7"));
+    auto first = std::make_unique<TPedigreeForm>(nullptr, false);
+    const QStringList firstEntries = entries(*first);
+    first.reset();
+    EXPECT_EQ(fModels->list.Count(), builtIn) << "the window's model goes with it";
+    EXPECT_EQ(fModels->menus.models.size(), std::size_t(builtIn));
+
+    auto second = std::make_unique<TPedigreeForm>(nullptr, false);
+    EXPECT_EQ(entries(*second), firstEntries);
+    EXPECT_EQ(entries(*second).filter(QStringLiteral("BrcaPro - caucasian")).size(), 1);
+    EXPECT_EQ(webServiceModels().size(), 1u);
+}
