@@ -31,6 +31,8 @@ packages=(
     libzip-dev libfreexl-dev
     # HTML Tidy indents the web service's request and answer for display.
     tidy
+    # The tests check the BayesMendel request against its schema and compare it canonically.
+    libxml2-dev
 )
 
 sudo=()

@@ -48,7 +48,8 @@ void renumberRelatives(std::vector<TShortIndRec> &relatives, int calculand);
 
 /**
  * Mother and father of the calculand, then every other record of degree 1: a daughter or son
- * when the calculand is its parent, else a sister or brother. The rest stay "NotAvailable".
+ * when the calculand is its parent, a sister or brother when it has the calculand's mother and
+ * father. The rest stay "NotAvailable".
  */
 void setRelationshipCodes(std::vector<TShortIndRec> &relatives,
                           const TPedigree &pedigree,

@@ -138,14 +138,6 @@ private:
 #define XML_LIST(name, type)
 #define XML_END
 #include "risk/uTestFamilyRiskTypes.inc"
-#undef XML_TYPE
-#undef XML_TABLE
-#undef XML_STRING
-#undef XML_INTEGER
-#undef XML_ONE
-#undef XML_TEXT
-#undef XML_LIST
-#undef XML_END
 
 #define XML_TYPE(type)                                                                             \
     class TXML##type : public TXMLNode                                                             \
@@ -200,14 +192,6 @@ private:
     }                                                                                              \
     ;
 #include "risk/uTestFamilyRiskTypes.inc"
-#undef XML_TYPE
-#undef XML_TABLE
-#undef XML_STRING
-#undef XML_INTEGER
-#undef XML_ONE
-#undef XML_TEXT
-#undef XML_LIST
-#undef XML_END
 
 #define XML_TYPE(type) using IXML##type = TXML##type;
 #define XML_TABLE(type)
@@ -218,14 +202,6 @@ private:
 #define XML_LIST(name, type) using TXML##type##List = TXMLNodeList<TXML##type>;
 #define XML_END
 #include "risk/uTestFamilyRiskTypes.inc"
-#undef XML_TYPE
-#undef XML_TABLE
-#undef XML_STRING
-#undef XML_INTEGER
-#undef XML_ONE
-#undef XML_TEXT
-#undef XML_LIST
-#undef XML_END
 
 /**
  * The root of a loaded document. Raises EXMLBindingError when the document's root is not

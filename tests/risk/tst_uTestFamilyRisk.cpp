@@ -1,0 +1,137 @@
+#include "TFamilyHistoryChecks.h"
+#include "risk/uTestFamilyRisk.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList childNames(const QDomElement &element)
+{
+    QStringList names;
+    for (QDomElement e = element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        names << e.tagName();
+    return names;
+}
+
+// The document takes its children in the order they are first asked for, whatever order the
+// schema declares, and a second request finds the same child.
+TEST(FamilyHistoryBinding, oneChildIsMadeOnceAtItsFirstAccess)
+{
+    TXMLFamilyHistoryType history = NewFamilyHistory();
+    history.code().setCode(QStringLiteral("10157-6"));
+    history.id().setExtension(199);
+    history.code().setDisplayName(QStringLiteral("HISTORY"));
+    EXPECT_EQ(childNames(history.element()), QStringList({"code", "id"}));
+    EXPECT_EQ(history.code().code(), QStringLiteral("10157-6"));
+    EXPECT_EQ(history.code().displayName(), QStringLiteral("HISTORY"));
+    EXPECT_EQ(history.document().documentElement().tagName(), QStringLiteral("FamilyHistory"));
+}
+
+TEST(FamilyHistoryBinding, listsKeepTheirItemsTogetherInDocumentOrder)
+{
+    TXMLPatientPersonType person = NewFamilyHistory().subject().patient().patientPerson();
+    person.telecom().add().setUse(QStringLiteral("H"));
+    person.administrativeGenderCode().setCode(QStringLiteral("F"));
+    person.telecom().add().setUse(QStringLiteral("WP"));
+    person.telecom().insert(0).setUse(QStringLiteral("MC"));
+    person.telecom().insert(7).setUse(QStringLiteral("PG")); // past the end: appended
+
+    const TXMLTelecomTypeList telecom = person.telecom();
+    ASSERT_EQ(telecom.count(), 4);
+    QStringList uses;
+    for (int i = 0; i < telecom.count(); ++i)
+        uses << telecom[i].use();
+    EXPECT_EQ(uses, QStringList({"MC", "H", "WP", "PG"}));
+    EXPECT_EQ(
+        childNames(person.element()),
+        QStringList({"telecom", "telecom", "telecom", "telecom", "administrativeGenderCode"}));
+    EXPECT_TRUE(telecom[4].isNull());
+}
+
+TEST(FamilyHistoryBinding, resultTablesAreListsOfRowsExceptTheTyrerCuzickCarrierTable)
+{
+    TXMLMethodCodeType method =
+        NewFamilyHistory().risk().pedigreeAnalysisResults().methodCode().add();
+    TXMLLifetimeProbsType lifetime = method.lifetimeProbs();
+    lifetime.add().setAge(40);
+    lifetime.add().setAge(50);
+    lifetime.insert(0).setAge(30);
+    ASSERT_EQ(lifetime.count(), 3);
+    EXPECT_EQ(lifetime[0].age(), 30);
+    EXPECT_EQ(lifetime[2].age(), 50);
+
+    method.familyTCProbs().row().setProbCarrier(QStringLiteral("0.01"));
+    method.familyTCProbs().row().setProbBRCA1Mutation(QStringLiteral("0.002"));
+    EXPECT_EQ(childNames(method.familyTCProbs().element()), QStringList({"row"}));
+}
+
+TEST(FamilyHistoryBinding, integerAttributesAreWrittenAndReadAsDecimals)
+{
+    TXMLIdType id = NewFamilyHistory().id();
+    id.setExtension(-42);
+    EXPECT_EQ(id.element().attribute(QStringLiteral("extension")), QStringLiteral("-42"));
+    EXPECT_EQ(id.extension(), -42);
+}
+
+TEST(FamilyHistoryBinding, anIntegerAttributeThatIsNoIntegerRaises)
+{
+    TXMLLifetimeProbsType table =
+        NewFamilyHistory().risk().pedigreeAnalysisResults().methodCode().add().lifetimeProbs();
+    EXPECT_THROW((void)table.add().age(), EXMLBindingError); // missing
+    for (const char *text : {"abc", "", "12.5", "99999999999", "0x1F"}) {
+        TXMLRowType row = table.add();
+        row.element().setAttribute(QStringLiteral("age"), QString::fromLatin1(text));
+        EXPECT_THROW((void)row.age(), EXMLBindingError) << text;
+    }
+}
+
+TEST(FamilyHistoryBinding, charactersXmlForbidsAreDroppedFromWrittenTexts)
+{
+    TXMLPatientPersonType person = NewFamilyHistory().subject().patient().patientPerson();
+    const QString name = QStringLiteral("A") + QChar(0x01) + QStringLiteral("n") + QChar(0xFFFE)
+                         + QChar(0xD800) + QStringLiteral("n\tä")
+                         + QString::fromUtf8("\xF0\x9F\x98\x80");
+    person.setName(name);
+    person.administrativeGenderCode().setCode(QStringLiteral("F") + QChar(0x1B));
+    EXPECT_EQ(person.name(), QStringLiteral("Ann\tä") + QString::fromUtf8("\xF0\x9F\x98\x80"));
+    EXPECT_EQ(person.administrativeGenderCode().code(), QStringLiteral("F"));
+    EXPECT_FALSE(familyhistorychecks::canonical(person.document().toByteArray()).isEmpty());
+}
+
+TEST(FamilyHistoryBinding, onlyAFamilyHistoryRootIsBound)
+{
+    for (const char *text : {"<Other/>", "<h:FamilyHistory xmlns:h=\"urn:x\"/>"}) {
+        QDomDocument document = loadFamilyHistoryDocument(QByteArray(text));
+        EXPECT_THROW(GetFamilyHistory(document), EXMLBindingError) << text;
+    }
+    QDomDocument empty;
+    EXPECT_THROW(GetFamilyHistory(empty), EXMLBindingError);
+    QDomDocument document = loadFamilyHistoryDocument("<FamilyHistory classCode=\"OBS\"/>");
+    EXPECT_EQ(GetFamilyHistory(document).classCode(), QStringLiteral("OBS"));
+}
+
+TEST(FamilyHistoryBinding, brokenOrHostileDocumentsAreRefusedAndNothingIsFetched)
+{
+    const QByteArray deep = QByteArray("<FamilyHistory>") + QByteArray("<a>").repeated(300)
+                            + QByteArray("</a>").repeated(300) + QByteArray("</FamilyHistory>");
+    for (const QByteArray &bytes :
+         {QByteArray("<FamilyHistory>"), QByteArray("not xml at all"), QByteArray(), deep})
+        EXPECT_THROW(loadFamilyHistoryDocument(bytes), EXMLBindingError) << bytes.left(40).data();
+
+    // An outside entity is never read: its reference stays empty or the document is refused.
+    const QByteArray outside = "<?xml version=\"1.0\"?><!DOCTYPE FamilyHistory ["
+                               "<!ENTITY secret SYSTEM \"file:///etc/hostname\">]>"
+                               "<FamilyHistory><text>&secret;</text></FamilyHistory>";
+    QFile hostname(QStringLiteral("/etc/hostname"));
+    ASSERT_TRUE(hostname.open(QIODevice::ReadOnly));
+    const QString secret = QString::fromUtf8(hostname.readAll()).trimmed();
+    try {
+        QDomDocument document = loadFamilyHistoryDocument(outside);
+        EXPECT_FALSE(GetFamilyHistory(document).text().contains(secret));
+    } catch (const EXMLBindingError &) {
+    }
+}
+
+} // namespace
