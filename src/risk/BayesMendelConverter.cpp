@@ -56,8 +56,9 @@ TAnswer readAnswer(const QByteArray &body)
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
         if (token == QXmlStreamReader::DTD) {
-            answer.error = QStringLiteral("The BayesMendel web service's answer carries a document type "
-                                          "declaration, which is not accepted.");
+            answer.error =
+                QStringLiteral("The BayesMendel web service's answer carries a document type "
+                               "declaration, which is not accepted.");
             return answer;
         }
         if (token == QXmlStreamReader::StartElement) {
@@ -71,7 +72,8 @@ TAnswer readAnswer(const QByteArray &body)
                     return answer;
                 }
                 inEnvelope = true;
-            } else if (depth == 2 && inEnvelope && name == QLatin1String("Body") && ns == kSoapEnvelope) {
+            } else if (depth == 2 && inEnvelope && name == QLatin1String("Body")
+                       && ns == kSoapEnvelope) {
                 inBody = true;
             } else if (depth == 3 && inBody && !sawResponse) {
                 sawResponse = true;
@@ -113,11 +115,12 @@ TAnswer readAnswer(const QByteArray &body)
         return answer;
     }
     if (answer.fault) {
-        answer.error = !faultReason.trimmed().isEmpty() ? faultReason.trimmed()
-                       : !faultCode.isEmpty()
-                           ? QStringLiteral("The BayesMendel web service answered with the fault %1.")
-                                 .arg(faultCode.trimmed())
-                           : QStringLiteral("The BayesMendel web service answered with a fault.");
+        answer.error =
+            !faultReason.trimmed().isEmpty() ? faultReason.trimmed()
+            : !faultCode.isEmpty()
+                ? QStringLiteral("The BayesMendel web service answered with the fault %1.")
+                      .arg(faultCode.trimmed())
+                : QStringLiteral("The BayesMendel web service answered with a fault.");
         return answer;
     }
     answer.read = true;
@@ -136,21 +139,25 @@ QString converterEndpointRefusal(const TConverterEndpoint &endpoint)
     const QString key = QStringLiteral("BayesMendel WSDL");
     const QString text = endpoint.address.trimmed();
     if (text.isEmpty())
-        return settingMessage(key, QStringLiteral("is empty: it must name the BayesMendel web service's address."));
+        return settingMessage(
+            key, QStringLiteral("is empty: it must name the BayesMendel web service's address."));
     const QUrl address(text, QUrl::StrictMode);
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || address.host().isEmpty()
         || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
-        return settingMessage(key, QStringLiteral("is not an http or https address: \"%1\".").arg(text));
+        return settingMessage(key,
+                              QStringLiteral("is not an http or https address: \"%1\".").arg(text));
     if (endpoint.targetNamespace.trimmed().isEmpty())
-        return settingMessage(QStringLiteral("BayesMendel namespace"),
-                              QStringLiteral("is empty: it must name the service's target namespace."));
+        return settingMessage(
+            QStringLiteral("BayesMendel namespace"),
+            QStringLiteral("is empty: it must name the service's target namespace."));
     // Plain http crosses the network in clear; the request carries names, dates of birth,
     // diagnoses and the licence.
     if (!isWebAddressAllowed(address) && !endpoint.allowHttp)
-        return QStringLiteral("The BayesMendel web service's address \"%1\" is plain http to another "
-                              "computer, so the family would travel unencrypted. Use an https "
-                              "address, or set \"Allow http\" of [Web services] to True.")
+        return QStringLiteral(
+                   "The BayesMendel web service's address \"%1\" is plain http to another "
+                   "computer, so the family would travel unencrypted. Use an https "
+                   "address, or set \"Allow http\" of [Web services] to True.")
             .arg(text);
     return {};
 }
@@ -200,8 +207,12 @@ void TConverterCall::start(QNetworkReply *reply, std::chrono::milliseconds timeL
     connect(fTimer, &QTimer::timeout, this, [this, timeLimit] {
         if (fFinished || !fReply)
             return;
-        fPendingError = QStringLiteral("The BayesMendel web service did not answer within %1 seconds.")
-                            .arg(wholeSeconds(timeLimit));
+        const int seconds = wholeSeconds(timeLimit);
+        fPendingError =
+            seconds == 1
+                ? QStringLiteral("The BayesMendel web service did not answer within 1 second.")
+                : QStringLiteral("The BayesMendel web service did not answer within %1 seconds.")
+                      .arg(seconds);
         fReply->abort();
     });
     fTimer->start(timeLimit);
@@ -229,28 +240,34 @@ void TConverterCall::replyFinished()
         return;
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->bytesAvailable() <= kMaximumAnswerBytes ? reply->readAll() : QByteArray();
+    const QByteArray body =
+        reply->bytesAvailable() <= kMaximumAnswerBytes ? reply->readAll() : QByteArray();
     // SOAP 1.2 answers a fault with an HTTP error status; its reason says more than the status.
     if (status >= 400 || reply->error() != QNetworkReply::NoError) {
         const TAnswer answer = status >= 400 ? readAnswer(body) : TAnswer{};
         if (answer.fault) {
             finishWith({}, answer.error);
         } else if (status >= 400) {
-            const QString phrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-            finishWith({}, QStringLiteral("The BayesMendel web service answered HTTP %1 %2.")
-                               .arg(status)
-                               .arg(phrase)
-                               .trimmed());
+            const QString phrase =
+                reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+            finishWith({},
+                       QStringLiteral("The BayesMendel web service answered HTTP %1 %2.")
+                           .arg(status)
+                           .arg(phrase)
+                           .trimmed());
         } else {
-            finishWith({}, reply->errorString());
+            finishWith({},
+                       QStringLiteral("The call to the BayesMendel web service failed: %1")
+                           .arg(reply->errorString()));
         }
         return;
     }
     // Redirects are not followed: they could lead the family to an address the rule refuses.
     if (status >= 300) {
-        finishWith({}, QStringLiteral("The BayesMendel web service answered HTTP %1 (a redirection, "
-                                      "which is not followed).")
-                           .arg(status));
+        finishWith({},
+                   QStringLiteral("The BayesMendel web service answered HTTP %1 (a redirection, "
+                                  "which is not followed).")
+                       .arg(status));
         return;
     }
     const TAnswer answer = readAnswer(body);
@@ -318,7 +335,8 @@ std::unique_ptr<TConverterCall> ConverterPortType::dumpLog(const QString &id)
     return invoke(QStringLiteral("dumpLog"), {{QStringLiteral("id"), id}});
 }
 
-std::unique_ptr<TConverterCall> ConverterPortType::setLoggingLevel(const QString &id, const QString &lev)
+std::unique_ptr<TConverterCall> ConverterPortType::setLoggingLevel(const QString &id,
+                                                                   const QString &lev)
 {
     return invoke(QStringLiteral("setLoggingLevel"),
                   {{QStringLiteral("id"), id}, {QStringLiteral("lev"), lev}});
@@ -347,11 +365,11 @@ std::unique_ptr<TConverterCall> ConverterPortType::getRiskHL7Selected(const QStr
                    {QStringLiteral("noHazardRates"), noHazardRates}});
 }
 
-std::unique_ptr<TConverterCall> ConverterPortType::checkHL7Valid(const QString &hl7String, const QString &id)
+std::unique_ptr<TConverterCall> ConverterPortType::checkHL7Valid(const QString &hl7String,
+                                                                 const QString &id)
 {
     return invoke(QStringLiteral("checkHL7Valid"),
-                  {{QStringLiteral("hl7String"), hl7String},
-                   {QStringLiteral("id"), id}});
+                  {{QStringLiteral("hl7String"), hl7String}, {QStringLiteral("id"), id}});
 }
 
 std::unique_ptr<TConverterCall> ConverterPortType::getRiskHL7(const QString &hl7String,
@@ -396,7 +414,8 @@ std::unique_ptr<TConverterCall> ConverterPortType::invoke(const QString &operati
         case TParameter::Boolean:
             writer.writeTextElement(fEndpoint.targetNamespace,
                                     parameter.name,
-                                    parameter.flag ? QStringLiteral("true") : QStringLiteral("false"));
+                                    parameter.flag ? QStringLiteral("true")
+                                                   : QStringLiteral("false"));
             break;
         case TParameter::TextList:
             for (const QString &item : parameter.list)
@@ -410,9 +429,11 @@ std::unique_ptr<TConverterCall> ConverterPortType::invoke(const QString &operati
     writer.writeEndDocument();
 
     QNetworkRequest request{QUrl(fEndpoint.address.trimmed(), QUrl::StrictMode)};
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QStringLiteral("application/soap+xml; charset=utf-8; action=\"urn:%1\"").arg(operation));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setHeader(
+        QNetworkRequest::ContentTypeHeader,
+        QStringLiteral("application/soap+xml; charset=utf-8; action=\"urn:%1\"").arg(operation));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
     // Peers are always verified; nothing here may turn that off.
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);

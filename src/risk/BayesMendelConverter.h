@@ -67,7 +67,8 @@ public:
     const QString &errorText() const { return fErrorText; }
     /** The result, or throws EConverterError with the error's text; only once finished. */
     QString resultOrThrow() const;
-    /** Stops the call (Cancel): it ends as failed with "The call was cancelled." unless already ended. */
+    /** Stops the call (Cancel): it ends as failed with "The call was cancelled." unless already
+     * ended. */
     void abort();
 
     /** Largest answer accepted; larger ones are aborted and said. */
@@ -115,10 +116,8 @@ public:
                                                        bool counseleeOnly,
                                                        bool noHazardRates);
     std::unique_ptr<TConverterCall> checkHL7Valid(const QString &hl7String, const QString &id);
-    std::unique_ptr<TConverterCall> getRiskHL7(const QString &hl7String,
-                                               const QString &id,
-                                               bool testData,
-                                               bool researchUseOk);
+    std::unique_ptr<TConverterCall>
+    getRiskHL7(const QString &hl7String, const QString &id, bool testData, bool researchUseOk);
 
     /** The service's names for the client: only shown, never sent. */
     static QString serviceName() { return QStringLiteral("ConverterHttpSoap12Endpoint"); }

@@ -18,15 +18,17 @@ namespace {
 const QString kSoapEnvelope = QStringLiteral("http://www.w3.org/2003/05/soap-envelope");
 const QString kSchemaInstance = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
 
-QByteArray httpAnswer(const QByteArray &statusLine, const QByteArray &contentType, const QByteArray &body)
+QByteArray
+httpAnswer(const QByteArray &statusLine, const QByteArray &contentType, const QByteArray &body)
 {
-    return "HTTP/1.1 " + statusLine + "\r\nContent-Type: " + contentType
-           + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return "HTTP/1.1 " + statusLine + "\r\nContent-Type: " + contentType + "\r\nContent-Length: "
+           + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
 enum class TReturnForm { Text, Nil, Absent };
 
-QByteArray envelope(const QString &operation, const QString &ns, const QString &text, TReturnForm form)
+QByteArray
+envelope(const QString &operation, const QString &ns, const QString &text, TReturnForm form)
 {
     QByteArray body;
     QXmlStreamWriter writer(&body);
@@ -58,7 +60,8 @@ QByteArray faultEnvelope(const QString &reason)
     writer.writeStartElement(kSoapEnvelope, QStringLiteral("Body"));
     writer.writeStartElement(kSoapEnvelope, QStringLiteral("Fault"));
     writer.writeStartElement(kSoapEnvelope, QStringLiteral("Code"));
-    writer.writeTextElement(kSoapEnvelope, QStringLiteral("Value"), QStringLiteral("soapenv:Receiver"));
+    writer.writeTextElement(
+        kSoapEnvelope, QStringLiteral("Value"), QStringLiteral("soapenv:Receiver"));
     writer.writeEndElement();
     writer.writeStartElement(kSoapEnvelope, QStringLiteral("Reason"));
     writer.writeStartElement(kSoapEnvelope, QStringLiteral("Text"));
@@ -109,7 +112,8 @@ public:
         fAnswers[QStringLiteral("checkHL7Valid")] = TStandInAnswer{TStandInScript::Valid, {}, 0};
         fAnswers[QStringLiteral("getRiskHL7")] = TStandInAnswer{
             TStandInScript::Answer,
-            QStringLiteral("<FamilyHistory xmlns=\"urn:hl7-org:v3\" classCode=\"OBS\" moodCode=\"EVN\"/>"),
+            QStringLiteral(
+                "<FamilyHistory xmlns=\"urn:hl7-org:v3\" classCode=\"OBS\" moodCode=\"EVN\"/>"),
             0};
         fThread.setObjectName(QStringLiteral("SOAP stand-in"));
         moveToThread(&fThread);
@@ -117,7 +121,8 @@ public:
     }
     ~TWorker() override
     {
-        QMetaObject::invokeMethod(this, [this] { fServer.reset(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { fServer.reset(); }, Qt::BlockingQueuedConnection);
         fThread.quit();
         fThread.wait();
     }
@@ -132,7 +137,9 @@ public:
                 connect(fServer.get(), &QTcpServer::newConnection, this, [this] {
                     while (QTcpSocket *socket = fServer->nextPendingConnection()) {
                         socket->setParent(fServer.get());
-                        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+                        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                            serve(socket);
+                        });
                     }
                 });
                 listening = fServer->listen(QHostAddress::LocalHost, port);
@@ -208,15 +215,19 @@ private:
             reply();
     }
 
-    static QByteArray answerBytes(const TStandInAnswer &answer, const QString &operation, const QString &ns)
+    static QByteArray
+    answerBytes(const TStandInAnswer &answer, const QString &operation, const QString &ns)
     {
         const QByteArray soap = "application/soap+xml; charset=utf-8";
         switch (answer.script) {
         case TStandInScript::Valid:
-            return httpAnswer("200 OK", soap, envelope(operation, ns, QStringLiteral("VALID"), TReturnForm::Text));
+            return httpAnswer("200 OK",
+                              soap,
+                              envelope(operation, ns, QStringLiteral("VALID"), TReturnForm::Text));
         case TStandInScript::Answer:
         case TStandInScript::Fixture:
-            return httpAnswer("200 OK", soap, envelope(operation, ns, answer.text, TReturnForm::Text));
+            return httpAnswer(
+                "200 OK", soap, envelope(operation, ns, answer.text, TReturnForm::Text));
         case TStandInScript::Fault:
             return httpAnswer("500 Internal Server Error", soap, faultEnvelope(answer.text));
         case TStandInScript::Http500:
@@ -233,12 +244,11 @@ private:
         case TStandInScript::NilReturn:
             return httpAnswer("200 OK", soap, envelope(operation, ns, {}, TReturnForm::Nil));
         case TStandInScript::Oversized:
-            return httpAnswer("200 OK",
-                              soap,
-                              envelope(operation,
-                                       ns,
-                                       QString(33 * 1024 * 1024, QLatin1Char('A')),
-                                       TReturnForm::Text));
+            return httpAnswer(
+                "200 OK",
+                soap,
+                envelope(
+                    operation, ns, QString(33 * 1024 * 1024, QLatin1Char('A')), TReturnForm::Text));
         case TStandInScript::Close:
             break;
         }

@@ -19,12 +19,27 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Stand-in for the BayesMendel web service."));
     parser.addHelpOption();
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port (0: any)."), QStringLiteral("N"), QStringLiteral("0"));
-    const QCommandLineOption checkOption(QStringLiteral("check"), QStringLiteral("Answer to checkHL7Valid."), QStringLiteral("SCRIPT"), QStringLiteral("valid"));
-    const QCommandLineOption riskOption(QStringLiteral("risk"), QStringLiteral("Answer to getRiskHL7."), QStringLiteral("SCRIPT"));
-    const QCommandLineOption replyOption(QStringLiteral("reply"), QStringLiteral("Reply document for the fixture script."), QStringLiteral("FILE"));
-    const QCommandLineOption textOption(QStringLiteral("text"), QStringLiteral("Text of the answer or fault scripts."), QStringLiteral("TEXT"), QStringLiteral("INVALID"));
-    const QCommandLineOption delayOption(QStringLiteral("delay"), QStringLiteral("Seconds before each answer."), QStringLiteral("SECONDS"), QStringLiteral("0"));
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port (0: any)."),
+                                        QStringLiteral("N"),
+                                        QStringLiteral("0"));
+    const QCommandLineOption checkOption(QStringLiteral("check"),
+                                         QStringLiteral("Answer to checkHL7Valid."),
+                                         QStringLiteral("SCRIPT"),
+                                         QStringLiteral("valid"));
+    const QCommandLineOption riskOption(
+        QStringLiteral("risk"), QStringLiteral("Answer to getRiskHL7."), QStringLiteral("SCRIPT"));
+    const QCommandLineOption replyOption(QStringLiteral("reply"),
+                                         QStringLiteral("Reply document for the fixture script."),
+                                         QStringLiteral("FILE"));
+    const QCommandLineOption textOption(QStringLiteral("text"),
+                                        QStringLiteral("Text of the answer or fault scripts."),
+                                        QStringLiteral("TEXT"),
+                                        QStringLiteral("INVALID"));
+    const QCommandLineOption delayOption(QStringLiteral("delay"),
+                                         QStringLiteral("Seconds before each answer."),
+                                         QStringLiteral("SECONDS"),
+                                         QStringLiteral("0"));
     parser.addOptions({portOption, checkOption, riskOption, replyOption, textOption, delayOption});
     parser.process(application);
 
@@ -54,16 +69,18 @@ int main(int argc, char *argv[])
     if (!answerFor(parser.value(checkOption), check))
         return 2;
     const QString riskScript = parser.isSet(riskOption) ? parser.value(riskOption)
-                               : reply.isEmpty()         ? QStringLiteral("answer")
-                                                         : QStringLiteral("fixture");
+                               : reply.isEmpty()        ? QStringLiteral("answer")
+                                                        : QStringLiteral("fixture");
     if (!answerFor(riskScript, risk))
         return 2;
     if (riskScript == QLatin1String("answer") && !parser.isSet(textOption))
-        risk.text = QStringLiteral("<FamilyHistory xmlns=\"urn:hl7-org:v3\" classCode=\"OBS\" moodCode=\"EVN\"/>");
+        risk.text = QStringLiteral(
+            "<FamilyHistory xmlns=\"urn:hl7-org:v3\" classCode=\"OBS\" moodCode=\"EVN\"/>");
     standIn.setAnswer(QStringLiteral("checkHL7Valid"), check);
     standIn.setAnswer(QStringLiteral("getRiskHL7"), risk);
     if (!standIn.listen(quint16(parser.value(portOption).toUInt()))) {
-        std::fprintf(stderr, "cannot listen on 127.0.0.1:%s\n", qPrintable(parser.value(portOption)));
+        std::fprintf(
+            stderr, "cannot listen on 127.0.0.1:%s\n", qPrintable(parser.value(portOption)));
         return 1;
     }
     std::printf("%s\n", qPrintable(standIn.url()));

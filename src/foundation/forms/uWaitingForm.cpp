@@ -34,9 +34,15 @@ TWaitingForm::TWaitingForm(QWidget *owner)
                       .arg(htmlColour(::settings().PopupColour()),
                            htmlColour(::settings().PopupGradientColour()),
                            htmlColour(font.Color)));
-    connect(fUi->CancelButton, &QPushButton::clicked, this, [this] { endWait(TWaitOutcome::Cancelled); });
+    connect(fUi->CancelButton, &QPushButton::clicked, this, [this] {
+        endWait(TWaitOutcome::Cancelled);
+    });
+    fSecondsTimer.setTimerType(Qt::PreciseTimer);
     fSecondsTimer.setInterval(1000);
-    connect(&fSecondsTimer, &QTimer::timeout, this, &TWaitingForm::showSeconds);
+    connect(&fSecondsTimer, &QTimer::timeout, this, [this] {
+        ++fSeconds;
+        showSeconds();
+    });
     fLimitTimer.setSingleShot(true);
     connect(&fLimitTimer, &QTimer::timeout, this, [this] { endWait(TWaitOutcome::TimedOut); });
 }
@@ -51,7 +57,7 @@ void TWaitingForm::setText(const QString &richText)
 
 int TWaitingForm::secondsWaited() const
 {
-    return fWaited.isValid() ? int(fWaited.elapsed() / 1000) : 0;
+    return fSeconds;
 }
 
 void TWaitingForm::workFinished()
@@ -68,7 +74,7 @@ TWaitOutcome TWaitingForm::runUntilEnded()
 {
     fEnded = false;
     fOutcome = TWaitOutcome::Finished;
-    fWaited.start();
+    fSeconds = 0;
     showSeconds();
     fSecondsTimer.start();
     if (fTimeLimitMs > 0)
@@ -101,5 +107,6 @@ void TWaitingForm::endWait(TWaitOutcome outcome)
 void TWaitingForm::showSeconds()
 {
     const int seconds = secondsWaited();
-    fUi->SecondsLabel->setText(seconds == 1 ? tr("Waited 1 second") : tr("Waited %1 seconds").arg(seconds));
+    fUi->SecondsLabel->setText(seconds == 1 ? tr("Waited 1 second")
+                                            : tr("Waited %1 seconds").arg(seconds));
 }

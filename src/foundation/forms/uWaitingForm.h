@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 
@@ -38,7 +37,7 @@ public:
      * Waits until `sender` emits `signal` (any "finished" notification). alreadyFinished: the
      * work ended before the wait began, so it answers Finished without showing the form.
      */
-    template<typename Sender, typename Signal>
+    template <typename Sender, typename Signal>
     TWaitOutcome waitFor(const Sender *sender, Signal signal, bool alreadyFinished = false)
     {
         if (alreadyFinished)
@@ -68,7 +67,7 @@ private:
     QEventLoop *fLoop = nullptr;
     QTimer fSecondsTimer;
     QTimer fLimitTimer;
-    QElapsedTimer fWaited;
+    int fSeconds = 0;
     int fTimeLimitMs = 0;
     TWaitOutcome fOutcome = TWaitOutcome::Finished;
     bool fEnded = false;
