@@ -80,8 +80,10 @@ bool familySnomedCodes(const TPedigree &pedigree, TSnomedCodes &codes, QString &
 
 QString timeoutText(int seconds)
 {
-    return QStringLiteral("The BayesMendel web service did not answer within %1 seconds.")
-        .arg(seconds);
+    return seconds == 1
+               ? QStringLiteral("The BayesMendel web service did not answer within 1 second.")
+               : QStringLiteral("The BayesMendel web service did not answer within %1 seconds.")
+                     .arg(seconds);
 }
 
 /** Writes the lines as UTF-8, whole or not at all; the error's text, empty when written. */
@@ -100,6 +102,10 @@ QString saveUtf8(const QString &fileName, const QString &text)
  */
 QStringList tidiedPage(const QStringList &lines)
 {
+    // An answer that is no document (a refusal, an error's text) would come back from Tidy as
+    // nothing at all.
+    if (!lines.join(QString()).trimmed().startsWith(QLatin1Char('<')))
+        return lines;
     const QString fileName = webServiceOutputFileName();
     const QString text = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
     if (!saveUtf8(fileName, text).isEmpty() || !tidyFile(folders::libraryFolder(), fileName))

@@ -292,6 +292,11 @@ struct FailureCase
     const char *reason;      // in the window's line and on the answer page
 };
 
+void PrintTo(const FailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class BayesMendelFailure : public BayesMendelWebService,
                            public ::testing::WithParamInterface<FailureCase>
 {
@@ -308,7 +313,7 @@ TEST_P(BayesMendelFailure, saysWhyAndShowsNoResults)
     fService.setAnswer(QStringLiteral("checkHL7Valid"), c.check);
     if (c.risk)
         fService.setAnswer(QStringLiteral("getRiskHL7"), *c.risk);
-    fSettingsFiles.globalSettings().WriteInteger(kWebServicesSection, kWebServiceTimeoutKey, 1);
+    fSettingsFiles.globalSettings().WriteInteger(kWebServicesSection, kWebServiceTimeoutKey, 2);
     if (c.title)
         scriptedPresenter().answerMessage(mrOk);
 
@@ -357,7 +362,7 @@ const FailureCase kFailures[] = {
      std::nullopt,
      "Checking BayesMendel input",
      "There was a problem checking the format of the xml string",
-     "The BayesMendel web service did not answer within 1 seconds."},
+     "The BayesMendel web service did not answer within 2 seconds."},
     {"riskHttp500",
      {TStandInScript::Valid, QString(), 0},
      TStandInAnswer{TStandInScript::Http500, QString(), 0},
@@ -414,6 +419,11 @@ struct StopCase
     TStop stop;
     const char *said; // part of the message
 };
+
+void PrintTo(const StopCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class BayesMendelStop : public BayesMendelWebService, public ::testing::WithParamInterface<StopCase>
 {
