@@ -1,5 +1,7 @@
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
+#include "dataentry/forms/uMemoForm.h"
+#include "foundation/forms/uWaitingForm.h"
 #include "foundation/uIniFile.h"
 #include "foundation/uSettingsFiles.h"
 #include "risk/uBayesMendelWebService.h"
@@ -7,7 +9,13 @@
 #include "window/forms/uRiskWindows.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -134,4 +142,62 @@ TEST_F(BayesMendelWiring, windowsOneAfterTheOtherOfferTheEntriesOnce)
     EXPECT_EQ(entries(*second), firstEntries);
     EXPECT_EQ(entries(*second).filter(QStringLiteral("BrcaPro - caucasian")).size(), 1);
     EXPECT_EQ(webServiceModels().size(), 1u);
+}
+
+// The calculation waits behind the waiting form over the window: the work's own signal ends the
+// wait, and so does Cancel.
+TEST(PedigreeWindowWaiting, theWorksSignalOrCancelEndsTheWait)
+{
+    TPedigreeFormRiskWindow window;
+    QTimer work;
+    work.setSingleShot(true);
+    work.start(100);
+    EXPECT_EQ(window.waitForWork(work, SIGNAL(timeout()), QStringLiteral("<b>Waiting</b>"), 5000),
+              TRiskWaitOutcome::finished);
+
+    QString shownText;
+    QTimer::singleShot(100, [&shownText] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *form = qobject_cast<TWaitingForm *>(widget);
+            if (!form || !form->isVisible())
+                continue;
+            shownText = form->findChild<QLabel *>(QStringLiteral("MessageLabel"))->text();
+            form->findChild<QPushButton *>(QStringLiteral("CancelButton"))->click();
+        }
+    });
+    work.start(5000);
+    EXPECT_EQ(window.waitForWork(work, SIGNAL(timeout()), QStringLiteral("<b>Waiting</b>"), 0),
+              TRiskWaitOutcome::cancelled);
+    EXPECT_EQ(shownText, "<b>Waiting</b>");
+}
+
+// The results window takes the output pages behind "Show output", styled as XML.
+TEST(MemoRiskResultsWindow, theOutputPagesReachTheMemosPagesStyledAsXml)
+{
+    scriptedPresenter().reset();
+    TMemoRiskResultsWindow results;
+    TRiskOutputPages pages;
+    pages.caption1 = QStringLiteral("Pedigree");
+    pages.lines1 = {QStringLiteral("<FamilyHistory>"), QStringLiteral("</FamilyHistory>")};
+    pages.caption2 = QStringLiteral("Result string");
+    pages.lines2 = {QStringLiteral("VALID")};
+    pages.xml = true;
+    scriptedPresenter().answerModal([](QDialog &dialog) {
+        auto &form = static_cast<TMemoForm &>(dialog);
+        EXPECT_TRUE(form.ShowOutput);
+        EXPECT_EQ(form.OutputCaption1, "Pedigree");
+        EXPECT_EQ(form.OutputLines1, QStringList({"<FamilyHistory>", "</FamilyHistory>"}));
+        EXPECT_EQ(form.OutputCaption2, "Result string");
+        EXPECT_EQ(form.OutputLines2, QStringList({"VALID"}));
+        for (QPlainTextEdit *page : {form.Memo1(), form.Memo2()})
+            EXPECT_NE(page->document()->findChild<TXmlHighlighter *>(), nullptr);
+        EXPECT_EQ(form.Memo3()->document()->findChild<TXmlHighlighter *>(), nullptr);
+        return int(TMemoForm::mrMemoClose);
+    });
+    const TRiskResultsAnswer answer =
+        results.showResultsWithOutput(QStringLiteral("Results"), {QStringLiteral("a line")}, pages);
+    EXPECT_EQ(answer.answer, kResultsClose);
+    EXPECT_EQ(answer.lines, QStringList({"a line"}));
+    EXPECT_EQ(scriptedPresenter().pending(), 0u);
+    scriptedPresenter().reset();
 }
