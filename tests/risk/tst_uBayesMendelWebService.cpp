@@ -2,17 +2,22 @@
 #include "TPreparationFamily.h"
 #include "TScriptedPresenter.h"
 #include "TSoapStandIn.h"
+#include "database/uDBConnections.h"
+#include "database/uNewInstallation.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uAgeCodes.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
 #include "foundation/uFolders.h"
 #include "foundation/uIniFile.h"
 #include "foundation/uSettingsFiles.h"
-#include "risk/uBayesMendelReply.h"
+#include "model/uManifestations.h"
 #include "risk/uBayesMendelWebService.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -484,4 +489,49 @@ TEST_F(BayesMendelWebService, aConsanguineousFamilyIsSentOnYes)
     fModel.itemClick();
     EXPECT_EQ(operations(), QStringList({"checkHL7Valid", "getRiskHL7"}));
     EXPECT_EQ(fResults.shown, 1);
+}
+
+// The header names the affected as the request carries them: a diagnosis whose disease has a
+// SNOMED code in the reference table. Without the table a diagnosed family is not sent, since
+// its request would say that nobody is affected.
+TEST_F(BayesMendelWebService, theHeaderNamesTheDiagnosesTheRequestCarries)
+{
+    TFreshInstance<TManifestations> key;
+    QString breast = QStringLiteral("Breast cancer");
+    const int position = Manifestations().findByName(breast, -1, 0, true, 31, QString());
+    int added = -1;
+    bool changed = false;
+    fPedigree->getSymbol(0)->addManifestation(
+        position, textToAgeCode(QStringLiteral("45")), 0, 0, 0, added, changed, -1);
+
+    scriptedPresenter().answerMessage(mrOk);
+    fModel.itemClick();
+    EXPECT_TRUE(fService.requests().isEmpty());
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_TRUE(scriptedPresenter().messages[0].content.contains(QStringLiteral("SNOMED")));
+    scriptedPresenter().reset();
+
+    TFreshInstance<TDBConnections> connections;
+    const QString file = fRoot.filePath(QStringLiteral("PedigreeDatabase.mdb"));
+    ASSERT_TRUE(createEmbeddedDatabase(file, eSchemaDatabase::sdPedigree));
+    TPedigreeDataModule module;
+    module.PedigreeDBConnection.setConnectionString(
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
+    ASSERT_TRUE(module.PedigreeDBConnection.Open());
+    QSqlQuery q(module.PedigreeDBConnection.database());
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Manifestations (ManifestationID, Name, "
+                                      "SNOMED_Code) VALUES (31, 'Breast cancer', '254837009')")));
+
+    answerRisks(fixture("bayesmendel_brcapro_pancpro_reply.xml"));
+    fModel.itemClick();
+    ASSERT_EQ(fResults.shown, 1);
+    const QStringList &lines = fResults.shownLines;
+    const qsizetype affected = lines.indexOf(QStringLiteral("Affected individuals :-"));
+    ASSERT_GE(affected, 0);
+    ASSERT_GT(lines.size(), affected + 2);
+    EXPECT_TRUE(lines[affected + 1].startsWith(QStringLiteral("      ")));
+    EXPECT_TRUE(lines[affected + 1].endsWith(QStringLiteral(" - Breast cancer at 45")))
+        << lines[affected + 1].toStdString();
+    EXPECT_EQ(lines[affected + 2], QString());
+    EXPECT_TRUE(fModel.request().contains(QStringLiteral("254837009")));
 }
