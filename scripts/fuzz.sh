@@ -25,7 +25,8 @@ if [ ${#targets[@]} -eq 0 ]; then
            fuzz_gedcom_reader
            fuzz_xml_frame
            fuzz_surgeon_general
-           fuzz_hl7_family)
+           fuzz_hl7_family
+           fuzz_bayesmendel_reply)
 fi
 cmake --build "$build" --parallel "${LINEACOR_JOBS:-$(nproc)}" --target "${targets[@]}"
 

@@ -33,20 +33,21 @@ struct TBenchDisease
     int perThousand; // individuals of that sex (or all) with the diagnosis
     int youngest;    // ages at diagnosis are drawn from youngest to youngest + span
     int span;
+    const char *snomedCode; // empty: the reference row has none, as some clinics' rows have not
 };
 
 // Rates of a family referred for a history of cancer: above the population's, as such families
 // are; a second breast cancer is given to one in ten women with a first.
 inline constexpr std::array<TBenchDisease, 9> kDiseases{{
-    {"Breast cancer", 301, female, 120, 28, 55},
-    {"Ovarian cancer", 302, female, 20, 35, 45},
-    {"DCIS", 304, female, 25, 35, 40},
-    {"LCIS", 305, female, 5, 35, 30},
-    {"Colorectal cancer", 351, sexUnknown, 40, 30, 55},
-    {"Endometrial cancer", 352, female, 25, 40, 40},
-    {"Prostate cancer", 713, male, 100, 45, 40},
-    {"Pancreatic cancer", 714, sexUnknown, 12, 45, 40},
-    {"Melanoma (not uveal)", 401, sexUnknown, 15, 25, 50},
+    {"Breast cancer", 301, female, 120, 28, 55, "254837009"},
+    {"Ovarian cancer", 302, female, 20, 35, 45, "363443007"},
+    {"DCIS", 304, female, 25, 35, 40, "399935008"},
+    {"LCIS", 305, female, 5, 35, 30, "77284006"},
+    {"Colorectal cancer", 351, sexUnknown, 40, 30, 55, "363406005"},
+    {"Endometrial cancer", 352, female, 25, 40, 40, "123843001"},
+    {"Prostate cancer", 713, male, 100, 45, 40, ""},
+    {"Pancreatic cancer", 714, sexUnknown, 12, 45, 40, "372003004"},
+    {"Melanoma (not uveal)", 401, sexUnknown, 15, 25, 50, "372244006"},
 }};
 
 /** Ethnicity ids the family uses; a benchmark with a database stores them under these ids. */
@@ -158,9 +159,9 @@ inline bool runBound(QSqlQuery &q, const QString &sql, const QVariantList &value
 }
 
 /**
- * The reference rows the family names: each disease of kDiseases with its analysis tag (ids
- * 9000 + its place), the tests BRCA1 (id 1) and BRCA2 (id 2), and the two ethnicities. False
- * after a message when a row cannot be written.
+ * The reference rows the family names: each disease of kDiseases with its analysis tag and
+ * SNOMED code (ids 9000 + its place), the tests BRCA1 (id 1) and BRCA2 (id 2), and the two
+ * ethnicities. False after a message when a row cannot be written.
  */
 inline bool storeRiskBenchReference(QSqlDatabase &db)
 {
@@ -169,9 +170,11 @@ inline bool storeRiskBenchReference(QSqlDatabase &db)
     for (std::size_t d = 0; ok && d < kDiseases.size(); ++d) {
         const int id = 9000 + int(d);
         ok = runBound(q,
-                      QStringLiteral("INSERT INTO Manifestations (ManifestationID, Name) "
-                                     "VALUES (?, ?)"),
-                      {id, QString::fromLatin1(kDiseases[d].name)})
+                      QStringLiteral("INSERT INTO Manifestations (ManifestationID, Name, "
+                                     "SNOMED_Code) VALUES (?, ?, ?)"),
+                      {id,
+                       QString::fromLatin1(kDiseases[d].name),
+                       QString::fromLatin1(kDiseases[d].snomedCode)})
              && runBound(q,
                          QStringLiteral("INSERT INTO ManifestationAnalyses (ManifestationID, "
                                         "AnalysisID) VALUES (?, ?)"),

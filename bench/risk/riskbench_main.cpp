@@ -3,6 +3,8 @@
 // diseases with their analysis tags (or the loopback MariaDB server with --mariadb=DIR). Each
 // model's cases are in a riskbench_*.cpp of their own. Run by hand (Release, one core):
 //   taskset -c 7 lineacor-risk-bench [--mariadb=DIR] [--benchmark_filter=...]
+// The BayesMendel web service's request and reply (riskwebbench_*.cpp) run under the same main
+// as lineacor-risk-web-bench.
 
 #include "TDatabaseBench.h"
 #include "TRiskBenchFamily.h"

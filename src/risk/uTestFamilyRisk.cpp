@@ -2,6 +2,8 @@
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 namespace {
 
 const QString kRootName = QStringLiteral("FamilyHistory");
@@ -20,6 +22,12 @@ bool allowedInXml(char32_t c)
 
 QString withoutForbiddenXmlCharacters(const QString &text)
 {
+    // Most texts are clean: they are passed on without a copy.
+    const auto clean = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return !c.isSurrogate() && allowedInXml(c.unicode());
+    });
+    if (clean)
+        return text;
     QString kept;
     kept.reserve(text.size());
     const qsizetype n = text.size();

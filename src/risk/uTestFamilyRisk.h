@@ -33,6 +33,11 @@ public:
         : fElement(element)
         , fDocument(element.ownerDocument())
     {}
+    /** For a child of a known document: finding the document walks up the whole tree. */
+    TXMLNode(const QDomElement &element, const QDomDocument &document)
+        : fElement(element)
+        , fDocument(document)
+    {}
 
     QDomElement element() const { return fElement; }
     /** The document the element belongs to; a handle keeps it alive. */
@@ -63,8 +68,9 @@ private:
 template <class T> class TXMLNodeList
 {
 public:
-    TXMLNodeList(const QDomElement &parent, const QString &tag)
+    TXMLNodeList(const QDomElement &parent, const QDomDocument &document, const QString &tag)
         : fParent(parent)
+        , fDocument(document)
         , fTag(tag)
     {}
 
@@ -77,12 +83,12 @@ public:
         return n;
     }
     /** The child at `index`; a null handle outside the list. */
-    T operator[](int index) const { return T(itemElement(index)); }
+    T operator[](int index) const { return T(itemElement(index), fDocument); }
     T add() { return insert(-1); }
     /** A new child before the one at `index`; at the end for -1 or an index past the list. */
     T insert(int index)
     {
-        QDomElement item = fParent.ownerDocument().createElement(fTag);
+        QDomElement item = fDocument.createElement(fTag);
         const QDomElement before = index < 0 ? QDomElement() : itemElement(index);
         if (!before.isNull()) {
             fParent.insertBefore(item, before);
@@ -93,7 +99,7 @@ public:
             else
                 fParent.insertAfter(item, last);
         }
-        return T(item);
+        return T(item, fDocument);
     }
 
 private:
@@ -108,6 +114,7 @@ private:
     }
 
     QDomElement fParent;
+    QDomDocument fDocument;
     QString fTag;
 };
 
@@ -123,7 +130,10 @@ public:
     T insert(int index) { return rows().insert(index); }
 
 private:
-    TXMLNodeList<T> rows() const { return TXMLNodeList<T>(element(), QStringLiteral("row")); }
+    TXMLNodeList<T> rows() const
+    {
+        return TXMLNodeList<T>(element(), document(), QStringLiteral("row"));
+    }
 };
 
 // One class per element type of the table (TXMLFamilyHistoryType and so on), each with the
@@ -172,7 +182,7 @@ private:
 #define XML_ONE(name, type)                                                                        \
     TXML##type name() const                                                                        \
     {                                                                                              \
-        return TXML##type(oneChild(QStringLiteral(#name)));                                        \
+        return TXML##type(oneChild(QStringLiteral(#name)), document());                            \
     }
 #define XML_TEXT(name, Name)                                                                       \
     QString name() const                                                                           \
@@ -186,7 +196,7 @@ private:
 #define XML_LIST(name, type)                                                                       \
     TXMLNodeList<TXML##type> name() const                                                          \
     {                                                                                              \
-        return TXMLNodeList<TXML##type>(element(), QStringLiteral(#name));                         \
+        return TXMLNodeList<TXML##type>(element(), document(), QStringLiteral(#name));             \
     }
 #define XML_END                                                                                    \
     }                                                                                              \
