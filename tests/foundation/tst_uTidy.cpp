@@ -94,7 +94,8 @@ TEST(Tidy, prefersTheProgramBesideTheLibrary)
     EXPECT_EQ(tidyProgram(empty.path()), system);
 }
 
-TEST(Tidy, theSystemsTidyIndentsAnXmlFile)
+// Names in the request are UTF-8 and must come back as they were.
+TEST(Tidy, theSystemsTidyIndentsAnXmlFileKeepingItsText)
 {
     if (tidyProgram(QString()).isEmpty())
         GTEST_SKIP() << "Tidy is not installed (scripts/setup-debian.sh installs it)";
@@ -102,10 +103,13 @@ TEST(Tidy, theSystemsTidyIndentsAnXmlFile)
     const QString file = QDir(folder.path()).filePath(QStringLiteral("WSoutput.txt"));
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write("<a><b>x</b><c/></a>");
+    out.write("<a><b>Ren\xc3\xa9"
+              "e &amp; \xe6\x9d\x8e</b><c/></a>");
     out.close();
     ASSERT_TRUE(tidyFile(QString(), file));
-    EXPECT_EQ(readAll(file), "<a>\n  <b>x</b>\n  <c />\n</a>\n");
+    EXPECT_EQ(readAll(file),
+              "<a>\n  <b>Ren\xc3\xa9"
+              "e &amp; \xe6\x9d\x8e</b>\n  <c />\n</a>\n");
 }
 
 } // namespace

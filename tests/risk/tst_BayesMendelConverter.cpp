@@ -1,5 +1,7 @@
 #include "TSoapStandIn.h"
+#include "foundation/forms/uWaitingForm.h"
 #include "risk/BayesMendelConverter.h"
+#include "risk/BayesMendelConverterAnswer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QPushButton>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -204,6 +207,11 @@ const AnswerCase kAnswers[] = {
      "",
      "",
      "The BayesMendel web service's answer is larger than 32 MiB and was not read."},
+    {"oversizedBodyWithoutLength",
+     TStandInScript::Oversized,
+     "unannounced",
+     "",
+     "The BayesMendel web service's answer is larger than 32 MiB and was not read."},
     {"closedConnection",
      TStandInScript::Close,
      "",
@@ -331,6 +339,133 @@ TEST(Converter, abortEndsTheCallOnceAsCancelled)
     EXPECT_EQ(call->result(), QString());
     EXPECT_EQ(finishedSignals, 1);
 }
+
+struct ReadCase
+{
+    const char *name;
+    const char *body;
+    const char *result;      // when read
+    const char *errorPrefix; // nullptr: read
+};
+
+#define SOAP12 "http://www.w3.org/2003/05/soap-envelope"
+const ReadCase kReads[] = {
+    {"returnText",
+     "<e:Envelope xmlns:e=\"" SOAP12 "\"><e:Body><r:xResponse xmlns:r=\"urn:bm\"><r:return>a &amp; "
+     "b</r:return></r:xResponse></e:Body></e:Envelope>",
+     "a & b",
+     nullptr},
+    {"returnCutShort",
+     "<e:Envelope xmlns:e=\"" SOAP12
+     "\"><e:Body><r:xResponse xmlns:r=\"urn:bm\"><r:return>VALID</r:return>",
+     "",
+     "The BayesMendel web service's answer could not be read: "},
+    {"soap11Envelope",
+     "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body/></e:Envelope>",
+     "",
+     "The BayesMendel web service's answer is not a SOAP 1.2 message."},
+    {"emptyBody",
+     "<e:Envelope xmlns:e=\"" SOAP12 "\"><e:Body/></e:Envelope>",
+     "",
+     "The BayesMendel web service's answer holds no response."},
+    {"noBytes", "", "", "The BayesMendel web service's answer could not be read: "},
+    {"faultWithoutReason",
+     "<e:Envelope xmlns:e=\"" SOAP12
+     "\"><e:Body><e:Fault><e:Code><e:Value>e:Sender</e:Value></e:Code>"
+     "</e:Fault></e:Body></e:Envelope>",
+     "",
+     "The BayesMendel web service answered with the fault e:Sender."},
+};
+#undef SOAP12
+
+class ConverterAnswerReading : public ::testing::TestWithParam<ReadCase>
+{
+};
+
+// A result is only ever taken from a whole SOAP 1.2 envelope; anything else is one error text.
+TEST_P(ConverterAnswerReading, readsAResultOnlyFromAWholeSoap12Envelope)
+{
+    const ReadCase &c = GetParam();
+    const TConverterAnswer answer = readConverterAnswer(QByteArray(c.body));
+    EXPECT_EQ(answer.read, c.errorPrefix == nullptr);
+    EXPECT_EQ(answer.result, QString::fromUtf8(c.result));
+    if (c.errorPrefix)
+        EXPECT_TRUE(answer.error.startsWith(QString::fromUtf8(c.errorPrefix)))
+            << answer.error.toStdString();
+    else
+        EXPECT_EQ(answer.error, QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies,
+                         ConverterAnswerReading,
+                         ::testing::ValuesIn(kReads),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct WaitCase
+{
+    const char *name;
+    int serviceDelayMs;
+    int cancelMs; // -1: nobody presses Cancel
+    int callLimitMs;
+    TWaitOutcome outcome;
+    const char *result;
+    const char *errorText;
+};
+
+const WaitCase kWaits[] = {
+    {"answered", 300, -1, 20000, TWaitOutcome::Finished, "VALID", ""},
+    {"cancelled", 5000, 300, 20000, TWaitOutcome::Cancelled, "", "The call was cancelled."},
+    {"pastTheLimit",
+     5000,
+     -1,
+     400,
+     TWaitOutcome::Finished,
+     "",
+     "The BayesMendel web service did not answer within 1 second."},
+};
+
+class ConverterWait : public ::testing::TestWithParam<WaitCase>
+{
+};
+
+// A calculation waits for its call behind the waiting form: the window's own timers (its lock
+// refresh) keep firing meanwhile, and Cancel, the service's answer or the call's time limit ends
+// the wait. After Cancel the caller aborts the call, which ends it as cancelled.
+TEST_P(ConverterWait, theWaitingFormEndsWithTheCallOrCancel)
+{
+    const WaitCase &c = GetParam();
+    TSoapStandIn standIn;
+    ASSERT_TRUE(standIn.listen());
+    standIn.setAnswer(QStringLiteral("checkHL7Valid"),
+                      {TStandInScript::Valid, QString(), c.serviceDelayMs});
+    QNetworkAccessManager manager;
+    ConverterPortType port(endpointOf(standIn, std::chrono::milliseconds(c.callLimitMs)), manager);
+
+    QWidget window;
+    window.show();
+    int ticks = 0;
+    QTimer lockRefresh;
+    QObject::connect(&lockRefresh, &QTimer::timeout, [&ticks] { ++ticks; });
+    lockRefresh.start(50);
+
+    const auto call = port.checkHL7Valid(kDocument, kLicence);
+    TWaitingForm form(&window);
+    if (c.cancelMs >= 0)
+        QTimer::singleShot(c.cancelMs, &form, [&form] {
+            form.findChild<QPushButton *>(QStringLiteral("CancelButton"))->click();
+        });
+    EXPECT_EQ(form.waitFor(call.get(), &TConverterCall::finished, call->isFinished()), c.outcome);
+    if (c.outcome == TWaitOutcome::Cancelled)
+        call->abort();
+    EXPECT_TRUE(call->isFinished());
+    EXPECT_EQ(call->result(), QString::fromUtf8(c.result));
+    EXPECT_EQ(call->errorText(), QString::fromUtf8(c.errorText));
+    EXPECT_GE(ticks, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConverterWait, ::testing::ValuesIn(kWaits), [](const auto &info) {
+    return std::string(info.param.name);
+});
 
 struct EndpointCase
 {

@@ -140,6 +140,11 @@ public:
                         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
                             serve(socket);
                         });
+                        // A program serving try-outs for hours keeps no closed connections.
+                        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                            fPending.erase(socket);
+                            socket->deleteLater();
+                        });
                     }
                 });
                 listening = fServer->listen(QHostAddress::LocalHost, port);
@@ -243,12 +248,15 @@ private:
             return httpAnswer("200 OK", soap, envelope(operation, ns, {}, TReturnForm::Absent));
         case TStandInScript::NilReturn:
             return httpAnswer("200 OK", soap, envelope(operation, ns, {}, TReturnForm::Nil));
-        case TStandInScript::Oversized:
-            return httpAnswer(
-                "200 OK",
-                soap,
-                envelope(
-                    operation, ns, QString(33 * 1024 * 1024, QLatin1Char('A')), TReturnForm::Text));
+        case TStandInScript::Oversized: {
+            const QByteArray body = envelope(
+                operation, ns, QString(33 * 1024 * 1024, QLatin1Char('A')), TReturnForm::Text);
+            // Unannounced: no length in the head, the body ends when the connection closes.
+            if (answer.text == QLatin1String("unannounced"))
+                return "HTTP/1.1 200 OK\r\nContent-Type: " + soap + "\r\nConnection: close\r\n\r\n"
+                       + body;
+            return httpAnswer("200 OK", soap, body);
+        }
         case TStandInScript::Close:
             break;
         }

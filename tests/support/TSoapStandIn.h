@@ -17,7 +17,7 @@ enum class TStandInScript {
     Malformed, // HTTP 200 with a body that is not well formed
     NoReturn,  // a response element without `return`
     NilReturn, // `return` with xsi:nil="true"
-    Oversized, // a well-formed answer of more than 32 MiB
+    Oversized, // a well-formed answer of more than 32 MiB; text "unannounced": without its length
     Close,     // the connection closed without an answer
 };
 
