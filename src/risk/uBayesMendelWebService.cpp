@@ -96,30 +96,6 @@ QString saveUtf8(const QString &fileName, const QString &text)
     return QString();
 }
 
-/**
- * One output page: written to the scratch file, indented there by Tidy, and read back once Tidy
- * has finished with it. Without Tidy, or when it fails, the page keeps the lines as they came.
- */
-QStringList tidiedPage(const QStringList &lines)
-{
-    // An answer that is no document (a refusal, an error's text) would come back from Tidy as
-    // nothing at all.
-    if (!lines.join(QString()).trimmed().startsWith(QLatin1Char('<')))
-        return lines;
-    const QString fileName = webServiceOutputFileName();
-    const QString text = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
-    if (!saveUtf8(fileName, text).isEmpty() || !tidyFile(folders::libraryFolder(), fileName))
-        return lines;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return lines;
-    QString tidied = QString::fromUtf8(file.readAll());
-    tidied.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (tidied.endsWith(QLatin1Char('\n')))
-        tidied.chop(1);
-    return tidied.split(QLatin1Char('\n'));
-}
-
 } // namespace
 
 QString bayesMendelReplyFileName()
@@ -145,6 +121,26 @@ QStringList cutAfterTags(const QString &text)
     if (start < text.size())
         lines.append(text.mid(start));
     return lines;
+}
+
+QStringList tidiedOutputPage(const QStringList &lines)
+{
+    // An answer that is no document (a refusal, an error's text) would come back from Tidy as
+    // nothing at all.
+    if (!lines.join(QString()).trimmed().startsWith(QLatin1Char('<')))
+        return lines;
+    const QString fileName = webServiceOutputFileName();
+    const QString text = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    if (!saveUtf8(fileName, text).isEmpty() || !tidyFile(folders::libraryFolder(), fileName))
+        return lines;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    QString tidied = QString::fromUtf8(file.readAll());
+    tidied.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (tidied.endsWith(QLatin1Char('\n')))
+        tidied.chop(1);
+    return tidied.split(QLatin1Char('\n'));
 }
 
 void addBayesMendelAnalyses()
@@ -443,9 +439,9 @@ TRiskOutputPages TBayesMendelRisks::outputPages(const QString &request, const QS
 {
     TRiskOutputPages pages;
     pages.caption1 = QStringLiteral("Pedigree");
-    pages.lines1 = tidiedPage(cutAfterTags(request));
+    pages.lines1 = tidiedOutputPage(cutAfterTags(request));
     pages.caption2 = QStringLiteral("Result string");
-    pages.lines2 = tidiedPage({answer});
+    pages.lines2 = tidiedOutputPage({answer});
     pages.xml = true;
     return pages;
 }

@@ -34,6 +34,13 @@ QString webServiceOutputFileName();
 QStringList cutAfterTags(const QString &text);
 
 /**
+ * One output page: written to the scratch file, indented there by Tidy and read back once Tidy
+ * has finished with it. A page that is no document, or one Tidy is missing for, fails on or takes
+ * too long over, keeps the lines as they came.
+ */
+QStringList tidiedOutputPage(const QStringList &lines);
+
+/**
  * Adds the analyses the BayesMendel models count to the analysis-disease list: "BrCaPro" (301,
  * 302), "MMRPro" (351, 352), "PancPro" (714) and "MelaPro" (401).
  */
