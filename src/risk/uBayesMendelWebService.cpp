@@ -212,6 +212,7 @@ bool TBayesMendelRisks::calculateRisk(int proband,
     fReplyWritten = false;
     fNoResultsReason.clear();
     fAffectedLines.clear();
+    prbndSym = nullptr;
     if (!basePedigree || !basePedigree->getSymbol(proband))
         return false;
     calculand = proband;
@@ -373,6 +374,9 @@ bool TBayesMendelRisks::callWebService(ConverterPortType &port, int seconds)
 void TBayesMendelRisks::displayRisk(const QString &webInputStr, const QString &results)
 {
     resultStrs.clear();
+    // The header is the calculation's: without one there is nothing to show.
+    if (!basePedigree || !prbndSym)
+        return;
     // Only a reply this calculation kept is read: an older file belongs to another family.
     if (fReplyWritten) {
         QFile file(bayesMendelReplyFileName());
