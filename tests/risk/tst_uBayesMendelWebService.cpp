@@ -13,6 +13,8 @@
 #include "foundation/uSettingsFiles.h"
 #include "model/uManifestations.h"
 #include "risk/uBayesMendelWebService.h"
+#include "risk/uRiskModels.h"
+#include "risk/uRisks.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -534,4 +536,24 @@ TEST_F(BayesMendelWebService, theHeaderNamesTheDiagnosesTheRequestCarries)
         << lines[affected + 1].toStdString();
     EXPECT_EQ(lines[affected + 2], QString());
     EXPECT_TRUE(fModel.request().contains(QStringLiteral("254837009")));
+}
+
+// The BayesMendel analyses are listed when the library starts, before any window makes a model.
+TEST(BayesMendelAnalyses, theFourAnalysesAreListedWithTheBuiltInModels)
+{
+    TFreshInstance<TAnalysisTags> tags;
+    TFreshInstance<TAnalysisDiseaseListRecs> rows;
+    TRiskObjectList list;
+    fillRiskObjectList(list);
+    QStringList bayesMendel;
+    for (const TAnalysisDiseaseListRec &row : rows->recs)
+        if (row.Analysis.endsWith(QLatin1String("Pro")))
+            bayesMendel << row.Analysis + QStringLiteral(" %1 ").arg(row.Tag) + row.Name;
+    EXPECT_EQ(bayesMendel,
+              QStringList({"BrCaPro 301 Breast cancer",
+                           "BrCaPro 302 Ovarian cancer",
+                           "MMRPro 351 Colorectal cancer",
+                           "MMRPro 352 Endometrial cancer",
+                           "PancPro 714 Pancreatic cancer",
+                           "MelaPro 401 Melanoma (not uveal)"}));
 }
