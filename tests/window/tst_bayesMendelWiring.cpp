@@ -1,4 +1,6 @@
+#include "TLibraryFixture.h"
 #include "TScriptedPresenter.h"
+#include "TSoapStandIn.h"
 #include "TWindowFixture.h"
 #include "dataentry/forms/uMemoForm.h"
 #include "foundation/forms/uWaitingForm.h"
@@ -10,10 +12,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -200,4 +205,77 @@ TEST(MemoRiskResultsWindow, theOutputPagesReachTheMemosPagesStyledAsXml)
     EXPECT_EQ(answer.lines, QStringList({"a line"}));
     EXPECT_EQ(scriptedPresenter().pending(), 0u);
     scriptedPresenter().reset();
+}
+
+// In the open library: F12 sends the window's family to the service behind the waiting form, the
+// results window shows the header and the models with the request and the answer on its pages,
+// and "&Store result" then Close stores the lines under the service's version.
+class BayesMendelInTheLibrary : public LibraryFixture
+{
+};
+
+TEST_F(BayesMendelInTheLibrary, f12CalculatesShowsAndStoresTheResult)
+{
+    TSoapStandIn service;
+    ASSERT_TRUE(service.listen());
+    QFile reply(QStringLiteral(LINEACOR_WINDOW_RISK_DATA "/bayesmendel_brcapro_pancpro_reply.xml"));
+    ASSERT_TRUE(reply.open(QIODevice::ReadOnly));
+    service.setAnswer(QStringLiteral("getRiskHL7"),
+                      {TStandInScript::Answer, QString::fromUtf8(reply.readAll()), 0});
+    ASSERT_TRUE(makeDataFolders());
+    {
+        TMemIniFile global(TSettingsFiles::globalSettingsFileName(false, QString()));
+        global.WriteString(kWebServicesSection, kBayesMendelLicenceKey, QStringLiteral("clinic-7"));
+        global.WriteString(kWebServicesSection, kBayesMendelEndpointKey, service.url());
+        global.WriteString(kWebServicesSection,
+                           kBayesMendelNamespaceKey,
+                           QStringLiteral("http://converter.bayesmendel.test"));
+        ASSERT_TRUE(global.UpdateFile());
+    }
+    open();
+    const int pedigreeID = scalar(QStringLiteral("SELECT MIN(PedigreeID) FROM Pedigrees")).toInt();
+    family().setDBPedigreeID(pedigreeID);
+    family().addSymbol();
+    family().addSymbol();
+    family().selectSymbol(1, false);
+
+    QStringList shown;
+    TRiskOutputPages pages;
+    scriptedPresenter().answerModal([&](QDialog &dialog) {
+        auto &form = static_cast<TMemoForm &>(dialog);
+        shown = form.Lines;
+        pages.caption1 = form.OutputCaption1;
+        pages.lines1 = form.OutputLines1;
+        pages.caption2 = form.OutputCaption2;
+        pages.lines2 = form.OutputLines2;
+        pages.xml = form.ShowOutput;
+        form.findChild<QCheckBox *>(QStringLiteral("StoreCB"))->setChecked(true);
+        return int(TMemoForm::mrMemoClose);
+    });
+    EXPECT_TRUE(window().runCalculationShortcut(Qt::Key_F12, Qt::NoModifier));
+
+    QStringList operations;
+    for (const TStandInRequest &request : service.requests())
+        operations << request.operation;
+    EXPECT_EQ(operations, QStringList({"checkHL7Valid", "getRiskHL7"}));
+    ASSERT_GT(shown.size(), 12);
+    EXPECT_EQ(shown[0], "Calculation of risk using the BayesMendel web service");
+    EXPECT_EQ(shown[1], "          BayesMendel version 2.1-4");
+    EXPECT_TRUE(shown.contains(QStringLiteral("BrCaPro Breast|Ovarian calculation")));
+    EXPECT_EQ(pages.caption1, "Pedigree");
+    EXPECT_EQ(pages.caption2, "Result string");
+    EXPECT_TRUE(pages.xml);
+    EXPECT_TRUE(pages.lines1.join(QString()).contains(QStringLiteral("FamilyHistory")));
+    EXPECT_TRUE(pages.lines2.join(QString()).contains(QStringLiteral("BRCAPRO")));
+
+    QSqlQuery stored(database());
+    ASSERT_TRUE(
+        stored.exec(QStringLiteral("SELECT x0, content FROM PedigreeObjects WHERE objectType=4 AND "
+                                   "PedigreeID=%1 ORDER BY ObjectID DESC")
+                        .arg(pedigreeID)));
+    ASSERT_TRUE(stored.next());
+    EXPECT_EQ(stored.value(0).toInt(), 0);
+    EXPECT_TRUE(
+        stored.value(1).toString().startsWith(QStringLiteral("BayesMendel web service 2.1-4--")));
+    EXPECT_EQ(scriptedPresenter().pending(), 0u);
 }
