@@ -466,7 +466,7 @@ QString buildHL7Request(const TPedigree &pedigree,
     writeObservations(patient.subjectOf2(), proband, input.codes);
 
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")
-           + history.document().toString(-1);
+           + familyHistoryText(history);
 }
 
 QStringList requestAffectedLines(const TPedigree &pedigree,

@@ -143,3 +143,90 @@ QDomDocument loadFamilyHistoryDocument(const QByteArray &bytes)
                 .toStdString());
     return document;
 }
+
+namespace {
+
+/**
+ * Appends the text with the characters markup gives a meaning escaped. In an attribute the
+ * quote and the white space a reader would normalise are escaped as well.
+ */
+void appendEscaped(QString &out, const QString &text, bool attribute)
+{
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        QLatin1String entity;
+        switch (text.at(i).unicode()) {
+        case '&':
+            entity = QLatin1String("&amp;");
+            break;
+        case '<':
+            entity = QLatin1String("&lt;");
+            break;
+        case '>':
+            entity = QLatin1String("&gt;");
+            break;
+        case '"':
+            entity = attribute ? QLatin1String("&quot;") : QLatin1String();
+            break;
+        case '\t':
+            entity = attribute ? QLatin1String("&#9;") : QLatin1String();
+            break;
+        case '\n':
+            entity = attribute ? QLatin1String("&#10;") : QLatin1String();
+            break;
+        case '\r':
+            entity = QLatin1String("&#13;");
+            break;
+        default:
+            break;
+        }
+        if (entity.isEmpty())
+            continue;
+        out.append(QStringView(text).mid(start, i - start));
+        out.append(entity);
+        start = i + 1;
+    }
+    out.append(QStringView(text).mid(start));
+}
+
+// The document's own elements nest a dozen deep at most, so the walk may recurse.
+void writeElement(QString &out, const QDomElement &element)
+{
+    const QString name = element.tagName();
+    out.append(QLatin1Char('<'));
+    out.append(name);
+    const QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0, n = attributes.count(); i < n; ++i) {
+        const QDomAttr attribute = attributes.item(i).toAttr();
+        out.append(QLatin1Char(' '));
+        out.append(attribute.name());
+        out.append(QLatin1String("=\""));
+        appendEscaped(out, attribute.value(), true);
+        out.append(QLatin1Char('"'));
+    }
+    QDomNode child = element.firstChild();
+    if (child.isNull()) {
+        out.append(QLatin1String("/>"));
+        return;
+    }
+    out.append(QLatin1Char('>'));
+    for (; !child.isNull(); child = child.nextSibling()) {
+        if (child.isElement())
+            writeElement(out, child.toElement());
+        else if (child.isText())
+            appendEscaped(out, child.nodeValue(), false);
+    }
+    out.append(QLatin1String("</"));
+    out.append(name);
+    out.append(QLatin1Char('>'));
+}
+
+} // namespace
+
+QString familyHistoryText(const TXMLFamilyHistoryType &history)
+{
+    QString text;
+    writeElement(text, history.element());
+    return text;
+}

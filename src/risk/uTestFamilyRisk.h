@@ -228,5 +228,11 @@ TXMLFamilyHistoryType NewFamilyHistory();
  */
 QDomDocument loadFamilyHistoryDocument(const QByteArray &bytes);
 
+/**
+ * The root element's XML text, without a declaration and without blanks between elements. It
+ * is written in one pass over the tree, several times faster than the document's own text.
+ */
+QString familyHistoryText(const TXMLFamilyHistoryType &history);
+
 /** The text without the characters XML 1.0 does not allow (controls, lone surrogates, FFFE). */
 QString withoutForbiddenXmlCharacters(const QString &text);

@@ -7,6 +7,8 @@
 
 namespace {
 
+using familyhistorychecks::canonical;
+
 QStringList childNames(const QDomElement &element)
 {
     QStringList names;
@@ -97,7 +99,26 @@ TEST(FamilyHistoryBinding, charactersXmlForbidsAreDroppedFromWrittenTexts)
     person.administrativeGenderCode().setCode(QStringLiteral("F") + QChar(0x1B));
     EXPECT_EQ(person.name(), QStringLiteral("Ann\tä") + QString::fromUtf8("\xF0\x9F\x98\x80"));
     EXPECT_EQ(person.administrativeGenderCode().code(), QStringLiteral("F"));
-    EXPECT_FALSE(familyhistorychecks::canonical(person.document().toByteArray()).isEmpty());
+    EXPECT_FALSE(canonical(person.document().toByteArray()).isEmpty());
+}
+
+// The text of a document reads back as the same values, whatever markup characters and white
+// space they hold.
+TEST(FamilyHistoryBinding, writtenTextReadsBackAsTheSameValues)
+{
+    const QString value = QStringLiteral("a \"quoted\" & <marked> ]]> value\twith\nlines\r\nend ");
+    TXMLFamilyHistoryType history = NewFamilyHistory();
+    history.setClassCode(value);
+    history.setText(value);
+    history.subject().patient().patientPerson().setName(QString());
+    const QString text = familyHistoryText(history);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("<FamilyHistory "))) << text.toStdString();
+
+    QDomDocument document = loadFamilyHistoryDocument(text.toUtf8());
+    TXMLFamilyHistoryType read = GetFamilyHistory(document);
+    EXPECT_EQ(read.classCode(), value);
+    EXPECT_EQ(read.text(), value);
+    EXPECT_EQ(canonical(text.toUtf8()), canonical(history.document().toByteArray(-1)));
 }
 
 TEST(FamilyHistoryBinding, onlyAFamilyHistoryRootIsBound)
