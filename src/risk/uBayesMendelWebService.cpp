@@ -21,6 +21,7 @@
 #include <QNetworkAccessManager>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -40,6 +41,7 @@ const QString kWaitingText =
                    "web service to return.</B></FONT>");
 const QString kValid = QStringLiteral("VALID");
 constexpr int kDefaultTimeoutSeconds = 120;
+constexpr int kLongestTimeoutSeconds = 24 * 60 * 60;
 
 void tellError(const QString &title, const QString &instruction, const QString &content)
 {
@@ -249,8 +251,10 @@ bool TBayesMendelRisks::calculateRisk(int proband,
     endpoint.targetNamespace =
         global.ReadString(kWebServicesSection, kBayesMendelNamespaceKey, QString());
     endpoint.allowHttp = global.ReadBool(kWebServicesSection, kAllowHttpKey, false);
+    // A day is past any answer worth waiting for, and keeps the limit's milliseconds in range.
     endpoint.timeLimit =
-        std::chrono::seconds(timeoutSeconds > 0 ? timeoutSeconds : kDefaultTimeoutSeconds);
+        std::chrono::seconds(timeoutSeconds > 0 ? std::min(timeoutSeconds, kLongestTimeoutSeconds)
+                                                : kDefaultTimeoutSeconds);
     const QString refusal = converterEndpointRefusal(endpoint);
     if (!refusal.isEmpty()) {
         tellError(kCalculationsTitle,
