@@ -167,12 +167,14 @@ void TLibraryRiskModels::append(std::unique_ptr<TPedigreeRiskFunctions> model)
 
 bool TLibraryRiskModels::remove(TPedigreeRiskFunctions *model)
 {
-    // The providers stand in the list's order, one per model.
-    const int index = list.IndexOf(model);
-    if (index < 0)
+    if (list.IndexOf(model) < 0)
         return false;
-    if (std::size_t(index) < menus.models.size())
-        menus.models.erase(menus.models.begin() + index);
+    // Its menu provider goes first: a provider left behind would call the freed model.
+    const auto offered = std::find(fOffered.begin(), fOffered.end(), model);
+    if (offered != fOffered.end()) {
+        menus.models.erase(menus.models.begin() + (offered - fOffered.begin()));
+        fOffered.erase(offered);
+    }
     list.Remove(model);
     return true;
 }
@@ -182,6 +184,7 @@ void TLibraryRiskModels::offer(TPedigreeRiskFunctions *model)
     menus.models.push_back([model](TPedigree *family, int &count, QList<QAction *> &actions) {
         model->getMenuActions(family, count, actions);
     });
+    fOffered.push_back(model);
 }
 
 TLibraryRiskModels::~TLibraryRiskModels()

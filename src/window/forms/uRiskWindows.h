@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QPrinter;
 class QWidget;
@@ -89,6 +90,9 @@ struct TLibraryRiskModels
 
 private:
     void offer(TPedigreeRiskFunctions *model);
+
+    /** The model of each menu provider, in the providers' order. */
+    std::vector<TPedigreeRiskFunctions *> fOffered;
 };
 
 /** The windows the risk models show their results in, and the pedigree window, once it exists. */
