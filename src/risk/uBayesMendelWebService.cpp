@@ -8,6 +8,7 @@
 #include "foundation/uKinship.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uSettingsFiles.h"
+#include "foundation/uSharedFiles.h"
 #include "foundation/uTidy.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
@@ -88,12 +89,23 @@ QString timeoutText(int seconds)
                      .arg(seconds);
 }
 
-/** Writes the lines as UTF-8, whole or not at all; the error's text, empty when written. */
+/**
+ * Writes the text as UTF-8, whole or not at all, readable by the user alone (it holds the
+ * family); the error's text, empty when written.
+ */
 QString saveUtf8(const QString &fileName, const QString &text)
 {
     folders::makeFolder(folders::perUserDataFolder(), true);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    const QByteArray bytes = text.toUtf8();
+    if (!folders::shareNewFile(file, fileName) || file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error.isEmpty() ? QStringLiteral("The file could not be written.") : error;
+    }
+    if (!file.commit())
         return file.errorString();
     return QString();
 }

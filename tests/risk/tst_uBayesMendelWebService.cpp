@@ -235,6 +235,10 @@ TEST_F(BayesMendelWebService, aValidFamilysRisksFillTheWindowAndAreStoredUnderTh
     EXPECT_EQ(fResults.shown, 1);
     EXPECT_EQ(fResults.shownLines, expected);
     EXPECT_EQ(replyFile(), reply) << "the reply is kept until the next calculation";
+    EXPECT_EQ(QFile::permissions(bayesMendelReplyFileName())
+                  & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions())
+        << "the user's alone";
 
     EXPECT_EQ(fModel.storedSource, "BayesMendel web service 2.1-4");
     EXPECT_EQ(fModel.storedRisk, 0);
