@@ -46,7 +46,7 @@ void addWebRiskInformation(riskbench::TRiskBenchFamily &family)
 void BM_BayesMendelRequest(benchmark::State &state)
 {
     riskbench::TRiskBenchFamily family;
-    riskbench::buildRiskBenchFamily(family);
+    riskbench::buildRiskBenchFamily(family, int(state.range(0)));
     addWebRiskInformation(family);
     TPedigreeDataModule *module = PedigreeDataModule();
     if (!module) {
@@ -78,6 +78,11 @@ void BM_BayesMendelRequest(benchmark::State &state)
     state.counters["individuals"] = double(relatives);
     state.counters["characters"] = double(size);
 }
-BENCHMARK(BM_BayesMendelRequest)->Unit(benchmark::kMillisecond);
+// A clinic's family of some hundred beside the goal's 5,000.
+BENCHMARK(BM_BayesMendelRequest)
+    ->ArgName("persons")
+    ->Arg(5000)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -386,7 +386,10 @@ QString buildHL7Request(const TPedigree &pedigree,
                         const std::vector<TShortIndRec> &relatives,
                         const TBayesMendelRequestInput &input)
 {
-    const TSymbol &proband = *pedigree.getSymbol(calculand);
+    const TSymbol *calculandSymbol = pedigree.getSymbol(calculand);
+    if (calculandSymbol == nullptr)
+        return QString();
+    const TSymbol &proband = *calculandSymbol;
 
     TXMLFamilyHistoryType history = NewFamilyHistory();
     history.setClassCode(QStringLiteral("OBS"));

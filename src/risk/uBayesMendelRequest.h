@@ -70,7 +70,7 @@ struct TBayesMendelRequestInput
  * The request document: the declaration line followed by the FamilyHistory element. The
  * relatives come in the order of `relatives` (built, numbered and coded as above), without the
  * calculand and without the individuals that are deleted or hidden; the calculand's own age and
- * observations follow them.
+ * observations follow them. Empty when `calculand` names no individual.
  */
 QString buildHL7Request(const TPedigree &pedigree,
                         int calculand,

@@ -308,6 +308,7 @@ TEST_F(BayesMendelRequest, anIndividualWithoutObservationsGetsNoSubjectOf2)
     EXPECT_EQ(schemaErrors(text.toUtf8()), QString());
     EXPECT_FALSE(text.contains(QStringLiteral("subjectOf2")));
     EXPECT_TRUE(requestAffectedLines(fPedigree, 0, fRelatives, fixtureCodes()).isEmpty());
+    EXPECT_EQ(buildHL7Request(fPedigree, 2, fRelatives, {}), QString());
 }
 
 // The codes come from the pedigree database's reference table, in one statement for the
