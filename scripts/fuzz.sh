@@ -26,8 +26,8 @@ if [ ${#targets[@]} -eq 0 ]; then
            fuzz_xml_frame
            fuzz_surgeon_general
            fuzz_hl7_family
-           fuzz_bayesmendel_reply
-           fuzz_converter_answer)
+           fuzz_converter_answer
+           fuzz_bayesmendel_reply)
 fi
 cmake --build "$build" --parallel "${LINEACOR_JOBS:-$(nproc)}" --target "${targets[@]}"
 

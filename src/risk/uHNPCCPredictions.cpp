@@ -1,6 +1,9 @@
 #include "risk/uHNPCCPredictions.h"
 
+#include "foundation/uKinship.h"
+#include "model/uPedigree.h"
 #include "model/uSymbols.h"
+#include "risk/uRiskPreparation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,6 +182,43 @@ void TCorvish::count(const TAffectedRecs &records)
     }
     if (has(records, hrMoreThanFourAdenomas))
         ++NFIVEADS;
+}
+
+void gatherHNPCCInputs(const TPedigree &pedigree,
+                       int proband,
+                       const std::vector<int> &rows,
+                       TKinshipCalculator &kinship,
+                       THNPCCCalc &calc,
+                       TCorvish &corvish)
+{
+    TAffectedRecs records(16);
+    for (std::size_t i = 0; i < kHNPCCTags.size(); ++i)
+        records[i].tag = kHNPCCTags[i];
+    const int count = int(kHNPCCTags.size());
+    corvish.reset();
+    const TSymbol *probandSymbol = pedigree.getSymbol(proband);
+    if (!probandSymbol)
+        return;
+    probandSymbol->analysedManifestations(records, count);
+    calc.probandStep(*probandSymbol, records);
+    for (int row : rows) {
+        const TSymbol *symbol = pedigree.getSymbol(row);
+        if (!symbol)
+            continue;
+        symbol->analysedManifestations(records, count);
+        calc.relativeStep(hnpccRelationCode(kinship.relationshipDegree(row, proband)), records);
+        corvish.count(records);
+    }
+}
+
+std::vector<int> hnpccWrittenRows(const TPedigree &pedigree, const TRiskPreparedFamily &family)
+{
+    std::vector<int> rows;
+    const int symbols = std::min(int(family.RiskOutputRecs.size()), pedigree.numSymbols());
+    for (int row = 0; row < symbols; ++row)
+        if (family.RiskOutputRecs[std::size_t(row)].ints[0] != -1)
+            rows.push_back(row);
+    return rows;
 }
 
 int wijnenCriterionV3(const QString &wijnenText)

@@ -7,8 +7,12 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
+class TKinshipCalculator;
+class TPedigree;
 class TSymbol;
+struct TRiskPreparedFamily;
 
 /**
  * The mismatch-repair predictions shown below the MMRpro results: the Edinburgh rule, Harvard
@@ -114,6 +118,22 @@ public:
     int MEANAGE = 0;
     int NFIVEADS = 0;
 };
+
+/**
+ * The walk that gathers the inputs of one calculation for the individual at `proband`: the
+ * Marsden counters reset, the proband step, then for each symbol index of `rows` (the proband
+ * among them) the relative step under the relation code of its relationship degree to the
+ * proband, and the Marsden counting.
+ */
+void gatherHNPCCInputs(const TPedigree &pedigree,
+                       int proband,
+                       const std::vector<int> &rows,
+                       TKinshipCalculator &kinship,
+                       THNPCCCalc &calc,
+                       TCorvish &corvish);
+
+/** The symbol indexes of the rows a prepared family writes: kept, and standing for a symbol. */
+std::vector<int> hnpccWrittenRows(const TPedigree &pedigree, const TRiskPreparedFamily &family);
 
 /** 1 when the Wijnen results text reports its family criterion v3 as met, else 0. */
 int wijnenCriterionV3(const QString &wijnenText);

@@ -17,12 +17,12 @@ constexpr int kEndometrialTag = 352;
 /** What the estimate reads of one individual. */
 struct TWijnenCase
 {
-    bool counted = false;     // present and not deleted
+    bool counted = false; // present and not deleted
     bool colorectal = false;
     bool endometrial = false;
-    int times = 0;            // colorectal diagnoses: 1 or 2
+    int times = 0; // colorectal diagnoses: 1 or 2
     int firstAge = 0;
-    int secondAge = 0;        // the current age with a single diagnosis
+    int secondAge = 0; // the current age with a single diagnosis
     int mother = -1;
     int father = -1;
 };
@@ -57,8 +57,8 @@ std::optional<TWijnenEstimate> wijnenEstimate(const TPedigree &pedigree)
 {
     const std::vector<TWijnenCase> cases = readCases(pedigree);
     const auto colorectalAt = [&cases](int index) {
-        return index >= 0 && std::size_t(index) < cases.size()
-               && cases[std::size_t(index)].counted && cases[std::size_t(index)].colorectal;
+        return index >= 0 && std::size_t(index) < cases.size() && cases[std::size_t(index)].counted
+               && cases[std::size_t(index)].colorectal;
     };
     std::vector<int> colorectal;
     for (std::size_t s = 0; s < cases.size(); ++s) {
@@ -96,7 +96,8 @@ std::optional<TWijnenEstimate> wijnenEstimate(const TPedigree &pedigree)
             if (std::size_t(k) == j)
                 continue;
             const TWijnenCase &other = cases[std::size_t(k)];
-            // Siblings share both recorded parents; nobody is a sibling through parents not recorded.
+            // Siblings share both recorded parents; nobody is a sibling through parents not
+            // recorded.
             const bool sibling = c.mother >= 0 && c.father >= 0 && other.mother == c.mother
                                  && other.father == c.father;
             const bool child = other.mother == int(j) || other.father == int(j);
@@ -196,24 +197,30 @@ bool TWijnenRisks::calculateRisk(int proband, bool &probandAffected, QString &re
     return calculateWijnen(*basePedigree, proband, *this, *this, probandAffected, results);
 }
 
+QStringList
+wijnenDisplayLines(const TPedigree &pedigree, const TSymbol *proband, const QStringList &affected)
+{
+    QStringList lines;
+    lines << QStringLiteral("Family number ") + pedigree.PedigreeNumber() << QString()
+          << QStringLiteral("  Calculations for ")
+                 + (proband ? proband->FirstName() + QLatin1Char(' ') + proband->LastName()
+                            : QString())
+                 + QStringLiteral(" [") + QString::number(pedigree.indexOfSymbol(proband))
+                 + QLatin1Char(']')
+          << QString() << QStringLiteral("Affected individuals :-");
+    for (const QString &line : affected)
+        lines << QStringLiteral("      ") + line;
+    lines << QString();
+    return lines;
+}
+
 void TWijnenRisks::displayRisk(const QString & /*str*/, const QString & /*results*/)
 {
     if (!basePedigree)
         return;
     const TSymbol *proband = prbndSym ? prbndSym : basePedigree->getSymbol(calculand);
-    QStringList lines;
-    lines << QStringLiteral("Family number ") + basePedigree->PedigreeNumber() << QString()
-          << QStringLiteral("  Calculations for ")
-                 + (proband ? proband->FirstName() + QLatin1Char(' ') + proband->LastName()
-                            : QString())
-                 + QStringLiteral(" [") + QString::number(basePedigree->indexOfSymbol(proband))
-                 + QLatin1Char(']')
-          << QString() << QStringLiteral("Affected individuals :-");
-    for (const QString &line : affectedStrList)
-        lines << QStringLiteral("      ") + line;
-    lines << QString();
     showResults(QStringLiteral("Wijnen results"),
-                lines,
+                wijnenDisplayLines(*basePedigree, proband, affectedStrList),
                 0,
                 QStringLiteral("Wijsnen HNPCC calculation"));
 }

@@ -3,10 +3,12 @@
 #include "risk/uRiskFunctions.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 class TPedigree;
+class TSymbol;
 struct TRiskPreparedFamily;
 class IRiskPreparationHooks;
 
@@ -44,6 +46,13 @@ bool calculateWijnen(TPedigree &pedigree,
                      QString &results);
 /** The same, for callers that keep nothing of the preparation. */
 bool calculateWijnen(TPedigree &pedigree, int proband, QString &results);
+
+/**
+ * What the Wijnen results window shows: the family's number, the individual calculated for
+ * (name and symbol index) and the affected individuals the preparation listed.
+ */
+QStringList
+wijnenDisplayLines(const TPedigree &pedigree, const TSymbol *proband, const QStringList &affected);
 
 /**
  * The Wijnen estimate as a risk model (number 457). It offers no menu action: the

@@ -30,26 +30,16 @@ protected:
         fFiveAdenomas = fBench.disease("More than four adenomas", {356});
     }
 
-    // The walk of the MMRpro calculation over the family, as far as these counters go: the
-    // counters reset, the proband step, then per individual the relation code of its
-    // relationship degree to the proband, the relative step and the Marsden counting.
+    // The walk of the MMRpro calculation over every individual of the family who is not
+    // deleted (the written rows of these small families).
     void walk(int proband)
     {
-        TAffectedRecs records(16);
-        for (std::size_t i = 0; i < kHNPCCTags.size(); ++i)
-            records[i].tag = kHNPCCTags[i];
-        const int count = int(kHNPCCTags.size());
-        fCorvish.reset();
-        fBench.symbol(proband).analysedManifestations(records, count);
-        fCalc.probandStep(fBench.symbol(proband), records);
+        std::vector<int> rows;
+        for (int s = 0; s < fBench.fPedigree.numSymbols(); ++s)
+            if (!fBench.symbol(s).isDeleted())
+                rows.push_back(s);
         TKinshipCalculator kinship(fBench.fPedigree);
-        for (int s = 0; s < fBench.fPedigree.numSymbols(); ++s) {
-            if (fBench.symbol(s).isDeleted())
-                continue;
-            fBench.symbol(s).analysedManifestations(records, count);
-            fCalc.relativeStep(hnpccRelationCode(kinship.relationshipDegree(s, proband)), records);
-            fCorvish.count(records);
-        }
+        gatherHNPCCInputs(fBench.fPedigree, proband, rows, kinship, fCalc, fCorvish);
     }
 
     QStringList lines(const std::optional<QString> &wijnen = kWijnenMet)

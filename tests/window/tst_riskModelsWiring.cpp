@@ -36,7 +36,7 @@ public:
     {
         TPedigreeRiskFunctions::getMenuActions(family, numMenuActions, items);
         items = {menuAction(
-            0, QStringLiteral("&Wiring score"), QKeySequence(Qt::SHIFT | Qt::Key_F9), [this] {
+            0, QStringLiteral("&Wiring score"), QKeySequence(Qt::SHIFT | Qt::Key_F11), [this] {
                 itemClick();
             })};
         numMenuActions = 1;
@@ -108,17 +108,24 @@ TEST_F(RiskModelsWiring, aModelsActionIsListedAndItsKeyRunsItForTheWindowsFamily
     open();
     TWiringModel &model = addModel();
     QMenu &menu = *window().CalculationsMenu();
-    ASSERT_EQ(menu.actions().size(), 1);
-    EXPECT_EQ(menu.actions().at(0)->text(), "&Wiring score");
+    // The library's own models in their order, then the one added for the window.
+    QStringList listed;
+    for (const QAction *action : menu.actions())
+        listed << action->text() + QLatin1Char(' ') + action->shortcut().toString();
+    EXPECT_EQ(listed,
+              QStringList({"Ibis calculator F10",
+                           "BrCa &Scores... Shift+F9",
+                           "NICE guidelines... Shift+F10",
+                           "&Wiring score Shift+F11"}));
     EXPECT_TRUE(menu.isEnabled());
 
     // Without proband or selection the key runs the model, which tells the user.
     scriptedPresenter().answerMessage(mrOk);
-    EXPECT_TRUE(window().runCalculationShortcut(Qt::Key_F9, Qt::ShiftModifier));
+    EXPECT_TRUE(window().runCalculationShortcut(Qt::Key_F11, Qt::ShiftModifier));
     EXPECT_EQ(model.clickedFor, &family());
     ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
     EXPECT_EQ(scriptedPresenter().messages.front().title, "Pedigree risk calculations");
-    EXPECT_FALSE(window().runCalculationShortcut(Qt::Key_F10, Qt::ShiftModifier));
+    EXPECT_FALSE(window().runCalculationShortcut(Qt::Key_F12, Qt::ShiftModifier));
 }
 
 TEST_F(RiskModelsWiring, aStoredResultAndAPrintoutLeaveTheWindowsPrinterAsItWas)

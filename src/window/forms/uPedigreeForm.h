@@ -685,6 +685,12 @@ public:
     Q_INVOKABLE void selectIndividual(int index);
     // ==== end of genetic markers ====
 
+    /**
+     * The lines of a risk model no menu offers yet ("wijnen", "mmr") for the individual at
+     * `index`, or with -1 the one the models choose (`riskModelLines`).
+     */
+    Q_INVOKABLE QStringList riskModelLines(const QString &model, int index);
+
 protected:
     // ---- window life ----
     /** Runs FormClose; the window may always close. */
@@ -768,7 +774,7 @@ private:
     /** One row of the key table. */
     struct TKeyRow
     {
-        int key; // a key, or a group of keys of the table
+        int key;                         // a key, or a group of keys of the table
         Qt::KeyboardModifiers modifiers; // exactly these, or whatever is held
         bool quickEditOnly;
         /** Runs the key; false when nothing happened. */

@@ -162,6 +162,11 @@ void TPedigreeForm::AddtoCalculationsMenu()
                                           : QStringLiteral("Calculations...\n") + kNotAvailableYet);
 }
 
+QStringList TPedigreeForm::riskModelLines(const QString &model, int index)
+{
+    return ::riskModelLines(PedigreeObject().Pedigree(), model, index);
+}
+
 bool TPedigreeForm::runCalculationShortcut(int Key, Qt::KeyboardModifiers Shift)
 {
     const int i = findRunTimeShortcut(shortCuts, Key, Shift);

@@ -6,8 +6,13 @@
 #include "foundation/forms/uWaitingForm.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
+#include "foundation/uKinship.h"
+#include "model/uPedigree.h"
+#include "model/uSymbols.h"
+#include "risk/uHNPCCPredictions.h"
 #include "risk/uRiskResultsFile.h"
 #include "risk/uRisks.h"
+#include "risk/uWijsnen.h"
 #include "window/forms/uPedigreeForm.h"
 
 #include <QFile>
@@ -201,4 +206,79 @@ TLibraryRiskWindows::TLibraryRiskWindows(TPedigreeForm &form)
     resultsInPlace.emplace(QStringLiteral("risk results window"), results);
     window.window = &form;
     windowInPlace.emplace(QStringLiteral("risk pedigree window"), window);
+}
+
+namespace {
+
+/** The Wijnen result text for the individual, from the one model of the list when it is open. */
+std::optional<QString> wijnenText(TPedigree &pedigree, int index)
+{
+    QString text;
+    bool affected = false;
+    TWijnenRisks *model = wijnenRisks();
+    if (!model)
+        return calculateWijnen(pedigree, index, text) ? std::optional(text) : std::nullopt;
+    int count = 0;
+    QList<QAction *> actions;
+    model->getMenuActions(&pedigree, count, actions);
+    return model->calculateRisk(index, affected, text) ? std::optional(text) : std::nullopt;
+}
+
+QStringList wijnenLines(TPedigree &pedigree, int index)
+{
+    TRiskPreparedFamily family;
+    IRiskPreparationHooks hooks;
+    bool affected = false;
+    QString text;
+    if (!calculateWijnen(pedigree, index, family, hooks, affected, text))
+        return {};
+    const TSymbol *proband = family.prbndSym ? family.prbndSym : pedigree.getSymbol(index);
+    return wijnenDisplayLines(pedigree, proband, family.affectedStrList) << text;
+}
+
+QStringList mismatchRepairLines(TPedigree &pedigree, int index)
+{
+    TRiskPreparedFamily family;
+    for (std::size_t i = 0; i < kHNPCCTags.size(); ++i)
+        family.affectedRecs[i].tag = kHNPCCTags[i];
+    family.numDiseases = int(kHNPCCTags.size());
+    IRiskPreparationHooks hooks;
+    bool affected = false;
+    if (!prepareRiskFamily(pedigree, index, affected, family, hooks))
+        return {};
+    const int proband = family.prbndSym ? pedigree.indexOfSymbol(family.prbndSym) : index;
+    THNPCCCalc calc;
+    TCorvish corvish;
+    gatherHNPCCInputs(
+        pedigree, proband, hnpccWrittenRows(pedigree, family), *family.kinship, calc, corvish);
+    const TSymbol *symbol = pedigree.getSymbol(proband);
+    QStringList lines{
+        QStringLiteral("Family number ") + pedigree.PedigreeNumber(),
+        QStringLiteral("  Predictions for ")
+            + (symbol ? symbol->FirstName() + QLatin1Char(' ') + symbol->LastName() : QString())
+            + QStringLiteral(" [") + QString::number(proband) + QLatin1Char(']')};
+    if (!calc.isAffectedCRC)
+        return lines << QStringLiteral("  none: the individual has no colorectal, endometrial or "
+                                       "Bethesda other cancer and no colorectal adenoma");
+    return lines + hnpccPredictionLines(calc, corvish, wijnenText(pedigree, proband));
+}
+
+} // namespace
+
+QStringList riskModelLines(TPedigree &pedigree, const QString &model, int index)
+{
+    if (index < 0) {
+        if (pedigree.numProbands() == 0 && pedigree.numSymbolsSelected() == 0) {
+            TPedigreeRiskFunctions::signalNoProbands();
+            return {};
+        }
+        index = TPedigreeRiskFunctions::chooseCalculand(pedigree);
+    }
+    if (!pedigree.getSymbol(index))
+        return {};
+    if (model == QLatin1String("wijnen"))
+        return wijnenLines(pedigree, index);
+    if (model == QLatin1String("mmr"))
+        return mismatchRepairLines(pedigree, index);
+    return {};
 }

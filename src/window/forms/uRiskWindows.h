@@ -108,6 +108,14 @@ struct TLibraryRiskWindows
     std::optional<TRegistration<IRiskPedigreeWindow>> windowInPlace;
 };
 
+/**
+ * The lines of a model that no menu offers yet, for the family: "wijnen" the Wijnen estimate
+ * (what its results window shows, then the result text), "mmr" the mismatch-repair predictions
+ * shown below MMRpro's results. The individual at `index`, or with -1 the one the models
+ * choose; nothing when none is chosen, the model is unknown or the preparation refuses.
+ */
+QStringList riskModelLines(TPedigree &pedigree, const QString &model, int index);
+
 namespace stirpex {
 /** The risk models while the library is open; null otherwise. */
 TLibraryRiskModels *riskModels();

@@ -24,6 +24,9 @@
 // With --load <code> [<number>] it runs showFamily with that input-type code (and number) as
 // the launcher would, e.g. a new family (201) or a family file (101, 161) no launcher command
 // sends, until the window is closed.
+// With --risk wijnen|mmr <number> [<index>] it loads the stored family of that number, runs the
+// Wijnen model or the mismatch-repair predictions for the individual at the list index (without
+// one, the individual the risk models choose) and prints the result lines.
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
@@ -262,20 +265,20 @@ int showDemonstrationFamily(QLibrary &library)
 
 /**
  * showFamily with 601 for the stored family of the number, and from inside the window's modal
- * loop the window routine of that name (the host does not link the library), which shows a
- * modal window over it; the pedigree window closes with that window. Whether it was asked.
+ * loop `act` on the window once the family is loaded; the window then closes. Whether `act` ran.
  */
-bool showFamilyWithRoutine(QLibrary &library, const char *number, const char *routine)
+bool showFamilyAnd(QLibrary &library, const char *number, const std::function<void(QWidget &)> &act)
 {
     auto show = resolve<TShowFamily>(library, "showFamily");
     if (!show)
         return false;
     QObject waiting;
-    bool asked = false;
+    bool ran = false;
     std::function<void()> ask = [&] {
         for (QWidget *window : QApplication::topLevelWidgets())
             if (window->inherits("TPedigreeForm") && window->isVisible()) {
-                asked = QMetaObject::invokeMethod(window, routine);
+                act(*window);
+                ran = true;
                 window->close();
                 return;
             }
@@ -285,6 +288,20 @@ bool showFamilyWithRoutine(QLibrary &library, const char *number, const char *ro
     QTimer::singleShot(0, &waiting, ask);
     int32_t type = 601;
     show(&type, number, "", "", "", nullptr);
+    return ran;
+}
+
+/**
+ * The stored family of the number, and over it the window routine of that name (the host does
+ * not link the library), which shows a modal window; the pedigree window closes with that
+ * window. Whether it was asked.
+ */
+bool showFamilyWithRoutine(QLibrary &library, const char *number, const char *routine)
+{
+    bool asked = false;
+    showFamilyAnd(library, number, [&](QWidget &window) {
+        asked = QMetaObject::invokeMethod(&window, routine);
+    });
     return asked;
 }
 
@@ -434,10 +451,8 @@ int showSymbolSets(QLibrary &library, QSqlDatabase &db)
  * answering its int result. Nothing, with a line on stderr naming `what`, when the type is not
  * registered or the routine cannot run.
  */
-std::unique_ptr<QDialog> showRegisteredForm(const char *typeName,
-                                            const char *routine,
-                                            const char *what,
-                                            int &result)
+std::unique_ptr<QDialog>
+showRegisteredForm(const char *typeName, const char *routine, const char *what, int &result)
 {
     const QMetaType type = QMetaType::fromName(typeName);
     const QMetaObject *meta = type.isValid() ? type.metaObject() : nullptr;
@@ -660,6 +675,50 @@ int loadCommand(QLibrary &library, int argc, char **argv)
 
 // ---- end of --load ----
 
+// ---- --risk wijnen|mmr <number> [<index>] ----
+
+/**
+ * The stored family of the number in the pedigree window, and from inside the window's modal
+ * loop the lines of the model for the individual, printed; the window then closes. No menu
+ * offers these models until the MMRpro results come. The failures of the command (no lines
+ * count as one), or -1 when the arguments do not ask for it.
+ */
+int riskCommand(QLibrary &library, int argc, char **argv)
+{
+    if (argc < 3 || std::strcmp(argv[2], "--risk") != 0)
+        return -1;
+    const bool known =
+        argc > 4 && (std::strcmp(argv[3], "wijnen") == 0 || std::strcmp(argv[3], "mmr") == 0);
+    bool numbered = true;
+    const int index = argc > 5 ? QByteArray(argv[5]).toInt(&numbered) : -1;
+    if (!known || !numbered || index < -1) {
+        std::fprintf(stderr,
+                     "--risk takes wijnen or mmr, then the family's number, then the index of "
+                     "the individual when wanted\n");
+        return 1;
+    }
+    const QString model = QString::fromLatin1(argv[3]);
+    bool asked = false;
+    QStringList lines;
+    showFamilyAnd(library, argv[4], [&](QWidget &window) {
+        asked = QMetaObject::invokeMethod(&window,
+                                          "riskModelLines",
+                                          Q_RETURN_ARG(QStringList, lines),
+                                          Q_ARG(QString, model),
+                                          Q_ARG(int, index));
+    });
+    for (const QString &line : lines)
+        std::printf("%s\n", qPrintable(line));
+    std::printf("risk %s: %s\n",
+                argv[3],
+                !asked            ? "not run"
+                : lines.isEmpty() ? "no result"
+                                  : "done");
+    return asked && !lines.isEmpty() ? 0 : 1;
+}
+
+// ---- end of --risk ----
+
 // ---- --haplotypes ----
 
 /**
@@ -760,8 +819,7 @@ int markersCommand(QLibrary &library, QSqlDatabase &db, int argc, char **argv)
     if (argc < 3 || std::strcmp(argv[2], "--markers") != 0)
         return -1;
     int result = 0;
-    if (!showRegisteredForm(
-            "TGeneticMarkersForm*", "editMarkers", "genetic markers form", result))
+    if (!showRegisteredForm("TGeneticMarkersForm*", "editMarkers", "genetic markers form", result))
         return 1;
     QSqlQuery query(db);
     for (const char *table : {"GeneticMarkers", "MarkerSets", "GeneticMarkersSets"}) {
@@ -818,9 +876,11 @@ int main(int argc, char **argv)
             stderr,
             "usage: stirpexHost <absolute path of the main library> [--show | --graph "
             "<number> | --disease-lists | --pedigree-info <number> | --symbol-meanings "
-            "user|default|admin | --symbol-sets | --find | --append <number> | --close-options | --haplotypes general|nocrossover|recessive|dominant|merlin "
+            "user|default|admin | --symbol-sets | --find | --append <number> | --close-options | "
+            "--haplotypes general|nocrossover|recessive|dominant|merlin "
             "<number> [--select <index>] | --markers | --tests | --sql-copy | --match-ethnicity|"
-            "--match-manifestation <name> [<code> <code system>] | --load <code> [<number>]]\n");
+            "--match-manifestation <name> [<code> <code system>] | --load <code> [<number>] | "
+            "--risk wijnen|mmr <number> [<index>]]\n");
         return 2;
     }
     const bool showWindow = argc > 2 && std::strcmp(argv[2], "--show") == 0;
@@ -875,10 +935,10 @@ int main(int argc, char **argv)
                     int(valid),
                     int(cancelled),
                     int(administrator));
-        failures += valid && !cancelled
-                            && (!handUser.isEmpty() || std::strcmp(name, "GEDCOMuser") == 0)
-                        ? 0
-                        : 1;
+        failures +=
+            valid && !cancelled && (!handUser.isEmpty() || std::strcmp(name, "GEDCOMuser") == 0)
+                ? 0
+                : 1;
     } else {
         ++failures;
     }
@@ -916,6 +976,8 @@ int main(int argc, char **argv)
         else if (const int r = matchImportedName(argc, argv); r >= 0)
             failures += r;
         else if (const int r = loadCommand(library, argc, argv); r >= 0)
+            failures += r;
+        else if (const int r = riskCommand(library, argc, argv); r >= 0)
             failures += r;
         else
             failures += writeFamilyAsPNG(library, db);
