@@ -301,6 +301,7 @@ struct FailureCase
     const char *title;       // the message's title; nullptr: no message
     const char *instruction; // the message's instruction
     const char *reason;      // in the window's line and on the answer page
+    bool stopped = false;    // the service is not running: nothing listens at its address
 };
 
 void PrintTo(const FailureCase &c, std::ostream *os)
@@ -322,6 +323,11 @@ TEST_P(BayesMendelFailure, saysWhyAndShowsNoResults)
     kept.write(older);
     kept.close();
     fService.setAnswer(QStringLiteral("checkHL7Valid"), c.check);
+    if (c.stopped) {
+        TSoapStandIn gone;
+        ASSERT_TRUE(gone.listen());
+        fModel.bmWSDL = gone.url();
+    }
     if (c.risk)
         fService.setAnswer(QStringLiteral("getRiskHL7"), *c.risk);
     fSettingsFiles.globalSettings().WriteInteger(kWebServicesSection, kWebServiceTimeoutKey, 2);
@@ -330,7 +336,7 @@ TEST_P(BayesMendelFailure, saysWhyAndShowsNoResults)
 
     fModel.itemClick();
 
-    EXPECT_EQ(fService.requests().size(), c.risk ? 2 : 1);
+    EXPECT_EQ(fService.requests().size(), c.stopped ? 0 : c.risk ? 2 : 1);
     if (c.title) {
         ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
         EXPECT_EQ(scriptedPresenter().messages[0].title, c.title);
@@ -374,6 +380,13 @@ const FailureCase kFailures[] = {
      "Checking BayesMendel input",
      "There was a problem checking the format of the xml string",
      "The BayesMendel web service did not answer within 2 seconds."},
+    {"serviceStopped",
+     {TStandInScript::Valid, QString(), 0},
+     std::nullopt,
+     "Checking BayesMendel input",
+     "There was a problem checking the format of the xml string",
+     "refused",
+     true},
     {"riskHttp500",
      {TStandInScript::Valid, QString(), 0},
      TStandInAnswer{TStandInScript::Http500, QString(), 0},
