@@ -1,3 +1,4 @@
+#include "TFamilyHistoryChecks.h"
 #include "TManchesterFamily.h"
 #include "TPreparationFamily.h"
 #include "TScriptedPresenter.h"
@@ -214,6 +215,8 @@ TEST_F(BayesMendelWebService, aValidFamilysRisksFillTheWindowAndAreStoredUnderTh
     ASSERT_EQ(requests.size(), 2);
     ASSERT_EQ(requests[1].parameters.size(), 4);
     EXPECT_EQ(requests[1].parameters[0].text, fModel.request()) << "the request as checked";
+    EXPECT_EQ(familyhistorychecks::schemaErrors(requests[0].parameters[0].text.toUtf8()),
+              QString());
     EXPECT_EQ(requests[1].parameters[1].text, kLicence);
     EXPECT_EQ(requests[1].parameters[2].text, "true");
     EXPECT_EQ(requests[1].parameters[3].text, "false");
@@ -508,6 +511,7 @@ TEST_F(BayesMendelWebService, aConsanguineousFamilyIsSentOnYes)
     fModel.itemClick();
     EXPECT_EQ(operations(), QStringList({"checkHL7Valid", "getRiskHL7"}));
     EXPECT_EQ(fResults.shown, 1);
+    EXPECT_EQ(familyhistorychecks::schemaErrors(fModel.request().toUtf8()), QString());
 }
 
 // The header names the affected as the request carries them: a diagnosis whose disease has a
@@ -553,6 +557,7 @@ TEST_F(BayesMendelWebService, theHeaderNamesTheDiagnosesTheRequestCarries)
         << lines[affected + 1].toStdString();
     EXPECT_EQ(lines[affected + 2], QString());
     EXPECT_TRUE(fModel.request().contains(QStringLiteral("254837009")));
+    EXPECT_EQ(familyhistorychecks::schemaErrors(fModel.request().toUtf8()), QString());
 }
 
 // The BayesMendel analyses are listed when the library starts, before any window makes a model.
