@@ -10,6 +10,8 @@
 #include "risk/uRiskResultsFile.h"
 
 #include <QAction>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -26,6 +28,32 @@ std::vector<TPedigreeRiskFunctions *> &liveModels()
 
 IRiskResultsWindow::~IRiskResultsWindow() = default;
 IRiskPedigreeWindow::~IRiskPedigreeWindow() = default;
+
+TRiskWaitOutcome IRiskPedigreeWindow::waitForWork(QObject &work,
+                                                  const char *finishedSignal,
+                                                  const QString & /*text*/,
+                                                  int limitMs)
+{
+    return waitForWorkQuietly(work, finishedSignal, limitMs);
+}
+
+TRiskWaitOutcome waitForWorkQuietly(QObject &work, const char *finishedSignal, int limitMs)
+{
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    TRiskWaitOutcome outcome = TRiskWaitOutcome::finished;
+    QObject::connect(&work, finishedSignal, &loop, SLOT(quit()));
+    QObject::connect(&work, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+        outcome = TRiskWaitOutcome::timedOut;
+        loop.quit();
+    });
+    if (limitMs > 0)
+        limit.start(limitMs);
+    loop.exec();
+    return outcome;
+}
 IPedigreeRiskFunctions::~IPedigreeRiskFunctions() = default;
 
 IRiskResultsWindow *riskResultsWindow()
@@ -199,12 +227,14 @@ QAction *TPedigreeRiskFunctions::menuAction(int index,
 void TPedigreeRiskFunctions::showResults(const QString &caption,
                                          const QStringList &lines,
                                          int risk,
-                                         const QString &sourceType)
+                                         const QString &sourceType,
+                                         const TRiskOutputPages *pages)
 {
     IRiskResultsWindow *window = riskResultsWindow();
     if (!window)
         return;
-    const TRiskResultsAnswer answer = window->showResults(caption, lines);
+    const TRiskResultsAnswer answer = pages ? window->showResultsWithOutput(caption, lines, *pages)
+                                            : window->showResults(caption, lines);
     if (answer.answer == kResultsAnnotation) {
         makeResultsAnnotation(answer.selection);
         return;

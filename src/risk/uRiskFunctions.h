@@ -49,6 +49,20 @@ struct TRiskResultsAnswer
 };
 
 /**
+ * Up to two pages a results window shows beside its lines under "Show output" (the text sent to
+ * an outside service and its answer, for one): each a caption and its lines.
+ */
+struct TRiskOutputPages
+{
+    QString caption1;
+    QStringList lines1;
+    QString caption2;
+    QStringList lines2;
+    /** The pages hold XML and are styled as such. */
+    bool xml = false;
+};
+
+/**
  * The text-results window as the risk models reach it. The library puts the one over its
  * memo form in place while it is open (`TScopedInstance<IRiskResultsWindow>`); tests put a fake.
  */
@@ -59,11 +73,24 @@ public:
     /** Shows the lines in results mode, modally, under the caption; what the user left. */
     virtual TRiskResultsAnswer showResults(const QString &caption, const QStringList &lines) = 0;
     /**
+     * The same, with the output pages behind "Show output". A window that has no pages shows
+     * the lines alone.
+     */
+    virtual TRiskResultsAnswer showResultsWithOutput(const QString &caption,
+                                                     const QStringList &lines,
+                                                     const TRiskOutputPages & /*pages*/)
+    {
+        return showResults(caption, lines);
+    }
+    /**
      * Prints the lines in the font on a printer made for the job; the window's own printer
      * keeps its settings. False when there is no printer; a failure of the printer throws.
      */
     virtual bool printLines(const QStringList &lines, const QFont &font) = 0;
 };
+
+/** How a wait for outside work ended. */
+enum class TRiskWaitOutcome { finished, timedOut, cancelled };
 
 /**
  * The pedigree window as the risk models reach it. The library puts the window's own in place
@@ -83,7 +110,19 @@ public:
     virtual bool saveSnapshot(TPedigree &pedigree, const QString &reason) = 0;
     /** The top left of the visible part of the drawing, as an annotation's position there. */
     virtual TPoint annotationPlace() = 0;
+    /**
+     * Waits, with the event loop running, until `work` emits `finishedSignal` (a SIGNAL()
+     * text) or goes away, `limitMs` passes (0: no limit) or the user cancels; which of these.
+     * The window shows `text` (rich text) with the seconds waited and Cancel, and takes no
+     * input meanwhile. Stopping the work is the caller's business. This default shows nothing
+     * and cannot be cancelled.
+     */
+    virtual TRiskWaitOutcome
+    waitForWork(QObject &work, const char *finishedSignal, const QString &text, int limitMs);
 };
+
+/** The wait of `IRiskPedigreeWindow::waitForWork` without a window: the event loop alone. */
+TRiskWaitOutcome waitForWorkQuietly(QObject &work, const char *finishedSignal, int limitMs);
 
 /** The results window in place, nullptr while no library (and no test) has put one. */
 IRiskResultsWindow *riskResultsWindow();
@@ -190,7 +229,8 @@ protected:
     void showResults(const QString &caption,
                      const QStringList &lines,
                      int risk,
-                     const QString &sourceType);
+                     const QString &sourceType,
+                     const TRiskOutputPages *pages = nullptr);
     /** Makes the pedigree window repaint (through the window seam). */
     void repaintPedigree();
 

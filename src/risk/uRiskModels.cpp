@@ -2,6 +2,7 @@
 
 #include "foundation/rezuzViewerUtils.h"
 #include "foundation/uAnalysisData.h"
+#include "risk/uBayesMendelWebService.h"
 #include "risk/uIBIS.h"
 #include "risk/uManchester.h"
 #include "risk/uNiceGuidelines.h"
@@ -57,6 +58,8 @@ void fillRiskObjectList(TRiskObjectList &list)
     for (const int tag : {301, 302, 713, 714})
         analysisDiseaseList().Add(QStringLiteral("Manchester score"), tag);
     list.Add(std::make_unique<TNiceGuidelines>());
+    // The window adds its BayesMendel model later, whichever of the two it makes.
+    addBayesMendelAnalyses();
 }
 
 QString getDefaultAnalysisFolder(eAnalyses kind)

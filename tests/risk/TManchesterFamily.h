@@ -119,6 +119,7 @@ class TManchesterResultsWindow final : public IRiskResultsWindow
 public:
     TRiskResultsAnswer showResults(const QString &caption, const QStringList &lines) override
     {
+        ++shown;
         shownCaption = caption;
         shownLines = lines;
         TRiskResultsAnswer answer;
@@ -127,10 +128,19 @@ public:
         answer.storeResult = true;
         return answer;
     }
+    TRiskResultsAnswer showResultsWithOutput(const QString &caption,
+                                             const QStringList &lines,
+                                             const TRiskOutputPages &pages) override
+    {
+        shownPages = pages;
+        return showResults(caption, lines);
+    }
     bool printLines(const QStringList &, const QFont &) override { return false; }
 
+    int shown = 0;
     QString shownCaption;
     QStringList shownLines;
+    TRiskOutputPages shownPages;
 
 private:
     TScopedInstance<IRiskResultsWindow> fInPlace{*this};

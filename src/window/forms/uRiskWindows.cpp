@@ -3,6 +3,7 @@
 #include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDB.h"
 #include "dataentry/forms/uMemoForm.h"
+#include "foundation/forms/uWaitingForm.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uKinship.h"
@@ -17,17 +18,34 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
 
-TRiskResultsAnswer TMemoRiskResultsWindow::showResults(const QString &caption,
-                                                       const QStringList &lines)
+namespace {
+
+TRiskResultsAnswer showInMemoForm(QWidget *owner,
+                                  const QString &caption,
+                                  const QStringList &lines,
+                                  const TRiskOutputPages *pages)
 {
     TMemoForm form(owner);
     form.setWindowTitle(caption);
     form.Lines = lines;
     form.forResults = true;
+    if (pages) {
+        form.OutputCaption1 = pages->caption1;
+        form.OutputLines1 = pages->lines1;
+        form.OutputCaption2 = pages->caption2;
+        form.OutputLines2 = pages->lines2;
+        form.ShowOutput = true;
+        if (pages->xml) {
+            // The stylers belong to the pages' documents and go with the form.
+            new TXmlHighlighter(form.Memo1()->document());
+            new TXmlHighlighter(form.Memo2()->document());
+        }
+    }
     TRiskResultsAnswer answer;
     answer.answer = form.showModal();
     answer.lines = form.Lines;
@@ -36,6 +54,21 @@ TRiskResultsAnswer TMemoRiskResultsWindow::showResults(const QString &caption,
     answer.selection = form.selection;
     answer.font = form.Memo()->font();
     return answer;
+}
+
+} // namespace
+
+TRiskResultsAnswer TMemoRiskResultsWindow::showResults(const QString &caption,
+                                                       const QStringList &lines)
+{
+    return showInMemoForm(owner, caption, lines, nullptr);
+}
+
+TRiskResultsAnswer TMemoRiskResultsWindow::showResultsWithOutput(const QString &caption,
+                                                                 const QStringList &lines,
+                                                                 const TRiskOutputPages &pages)
+{
+    return showInMemoForm(owner, caption, lines, &pages);
 }
 
 bool TMemoRiskResultsWindow::printLines(const QStringList &lines, const QFont &font)
@@ -98,6 +131,27 @@ TPoint TPedigreeFormRiskWindow::annotationPlace()
             std::max(kMargin, int(std::lround((kMargin + origin.Y) / scale)))};
 }
 
+TRiskWaitOutcome TPedigreeFormRiskWindow::waitForWork(QObject &work,
+                                                      const char *finishedSignal,
+                                                      const QString &text,
+                                                      int limitMs)
+{
+    TWaitingForm form(window);
+    form.setText(text);
+    form.setTimeLimit(limitMs);
+    // The work's own signal ends the wait as its going away does.
+    QObject::connect(&work, finishedSignal, &form, SLOT(workFinished()));
+    switch (form.waitFor(&work, &QObject::destroyed)) {
+    case TWaitOutcome::Finished:
+        break;
+    case TWaitOutcome::TimedOut:
+        return TRiskWaitOutcome::timedOut;
+    case TWaitOutcome::Cancelled:
+        return TRiskWaitOutcome::cancelled;
+    }
+    return TRiskWaitOutcome::finished;
+}
+
 TLibraryRiskModels::TLibraryRiskModels()
 {
     removeResultsFile();
@@ -106,6 +160,7 @@ TLibraryRiskModels::TLibraryRiskModels()
     for (int i = 0; i < list.Count(); ++i)
         offer(list.getItem(i));
     menusInPlace.emplace(QStringLiteral("risk model menus"), menus);
+    selfInPlace.emplace(QStringLiteral("risk model list"), *this);
 }
 
 void TLibraryRiskModels::append(std::unique_ptr<TPedigreeRiskFunctions> model)
@@ -115,11 +170,26 @@ void TLibraryRiskModels::append(std::unique_ptr<TPedigreeRiskFunctions> model)
     offer(added);
 }
 
+bool TLibraryRiskModels::remove(TPedigreeRiskFunctions *model)
+{
+    if (list.IndexOf(model) < 0)
+        return false;
+    // Its menu provider goes first: a provider left behind would call the freed model.
+    const auto offered = std::find(fOffered.begin(), fOffered.end(), model);
+    if (offered != fOffered.end()) {
+        menus.models.erase(menus.models.begin() + (offered - fOffered.begin()));
+        fOffered.erase(offered);
+    }
+    list.Remove(model);
+    return true;
+}
+
 void TLibraryRiskModels::offer(TPedigreeRiskFunctions *model)
 {
     menus.models.push_back([model](TPedigree *family, int &count, QList<QAction *> &actions) {
         model->getMenuActions(family, count, actions);
     });
+    fOffered.push_back(model);
 }
 
 TLibraryRiskModels::~TLibraryRiskModels()
