@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QWidget>
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -106,7 +107,7 @@ TOutsideRunResult runOutside(const TOutsideRunRequest &request)
     const int limitMs = result.timeLimitSeconds * 1000;
     TWaitOutcome outcome = TWaitOutcome::Finished;
     if (haveWidgets()) {
-        TWaitingForm form(request.owner);
+        TWaitingForm form(qobject_cast<QWidget *>(request.owner));
         form.setText(request.waitingText);
         form.setTimeLimit(limitMs);
         outcome =

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
+class QObject;
 class TMemIniFile;
 
 /** One run of an outside program that must end within a time limit and can be cancelled. */
@@ -21,8 +21,8 @@ struct TOutsideRunRequest
     int timeLimitSeconds = 600;
     /** Rich text the waiting form shows. */
     QString waitingText;
-    /** The window the waiting form is modal to; may be null. */
-    QWidget *owner = nullptr;
+    /** The window the waiting form is modal to (a widget); may be null. */
+    QObject *owner = nullptr;
 };
 
 /** How a run ended. */

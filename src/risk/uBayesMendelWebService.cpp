@@ -15,6 +15,7 @@
 #include "risk/BayesMendelConverter.h"
 #include "risk/uBayesMendelReply.h"
 #include "risk/uBayesMendelRequest.h"
+#include "risk/uBrCaProFiles.h"
 #include "risk/uRisks.h"
 
 #include <QFile>
@@ -180,28 +181,12 @@ void TBayesMendelRisks::getMenuActions(TPedigree *pedigree,
                                        QList<QAction *> &items)
 {
     TPedigreeRiskFunctions::getMenuActions(pedigree, numMenuActions, items);
-    items = {
-        menuAction(0,
-                   QStringLiteral("BrcaPro - caucasian"),
-                   QKeySequence(Qt::Key_F12),
-                   [this] { itemClick(); }),
-        menuAction(1,
-                   QStringLiteral("BrcaPro - Ashkenazi"),
-                   QKeySequence(Qt::SHIFT | Qt::Key_F12),
-                   [this] { itemClick1(); }),
-        menuAction(2,
-                   QStringLiteral("MMRPro - colorectal && endometrial"),
-                   QKeySequence(Qt::Key_F11),
-                   [this] { itemClick2(); }),
-        menuAction(3,
-                   QStringLiteral("PancPro - pancreatic cancer"),
-                   QKeySequence(Qt::CTRL | Qt::Key_F11),
-                   [this] { itemClick3(); }),
-        menuAction(4,
-                   QStringLiteral("MelaPro - malignant melanoma"),
-                   QKeySequence(Qt::ALT | Qt::Key_F11),
-                   [this] { itemClick4(); }),
-    };
+    // Every entry runs the one calculation: the service answers for all models at once.
+    items.clear();
+    for (int i = 0; i < 5; ++i) {
+        const TBayesMendelMenuEntry &entry = bayesMendelMenuEntries()[std::size_t(i)];
+        items << menuAction(i, entry.caption, entry.key, [this] { itemClick(); });
+    }
     numMenuActions = 5;
 }
 

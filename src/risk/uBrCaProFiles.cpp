@@ -233,6 +233,18 @@ bool rRunSucceeded(const TOutsideRunResult &result, QString &error, bool *cancel
 
 } // namespace
 
+const std::array<TBayesMendelMenuEntry, 5> &bayesMendelMenuEntries()
+{
+    static const std::array<TBayesMendelMenuEntry, 5> entries = {{
+        {QStringLiteral("BrcaPro - caucasian"), QKeySequence(Qt::Key_F12)},
+        {QStringLiteral("BrcaPro - Ashkenazi"), QKeySequence(Qt::SHIFT | Qt::Key_F12)},
+        {QStringLiteral("MMRPro - colorectal && endometrial"), QKeySequence(Qt::Key_F11)},
+        {QStringLiteral("PancPro - pancreatic cancer"), QKeySequence(Qt::CTRL | Qt::Key_F11)},
+        {QStringLiteral("MelaPro - malignant melanoma"), QKeySequence(Qt::ALT | Qt::Key_F11)},
+    }};
+    return entries;
+}
+
 void parsePackageVersion(const QString &text, TBayesMendelVersion &version)
 {
     const QString trimmed = text.trimmed();

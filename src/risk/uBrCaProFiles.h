@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -7,7 +8,7 @@
 #include <array>
 #include <vector>
 
-class QWidget;
+class QObject;
 
 /**
  * The files of the BayesMendel models run by R, and the tidying of R's transcript, without
@@ -17,6 +18,18 @@ class QWidget;
 
 /** Which BayesMendel model runs. */
 enum cancerTypes { brca, crc, panc, mela };
+
+/** A menu entry of the BayesMendel models, in the order of cancerTypes after the Ashkenazi one. */
+struct TBayesMendelMenuEntry
+{
+    QString caption;
+    QKeySequence key;
+};
+/**
+ * The five entries both BayesMendel models offer: BRCAPRO, BRCAPRO for Ashkenazim, MMRpro,
+ * PancPRO and MelaPRO.
+ */
+const std::array<TBayesMendelMenuEntry, 5> &bayesMendelMenuEntries();
 
 /** One individual written to the data file; its columns are TBrCaProColumn. */
 using TBrCaProFamilyOutputRec = std::array<int, 30>;
@@ -134,7 +147,7 @@ struct TBayesMendelPackage
     QString privateLibrary; // the per-user library R is given (R_LIBS), ending in "/"
     QString shippedFolder;  // the package's source folder beside the library, ending in "/"
     int timeLimitSeconds = 600;
-    QWidget *owner = nullptr;
+    QObject *owner = nullptr; // the window the waiting form is modal to
 };
 
 /** The per-user R library: the per-user data folder + "R/library/". */

@@ -49,7 +49,7 @@ struct TRiskResultsAnswer
 };
 
 /**
- * Up to two pages a results window shows beside its lines under "Show output" (the text sent to
+ * Up to three pages a results window shows beside its lines under "Show output" (the text sent to
  * an outside service and its answer, for one): each a caption and its lines.
  */
 struct TRiskOutputPages
@@ -58,6 +58,8 @@ struct TRiskOutputPages
     QStringList lines1;
     QString caption2;
     QStringList lines2;
+    QString caption3;
+    QStringList lines3;
     /** The pages hold XML and are styled as such. */
     bool xml = false;
 };

@@ -3,6 +3,7 @@
 #include "foundation/rezuzViewerUtils.h"
 #include "foundation/uAnalysisData.h"
 #include "risk/uBayesMendelWebService.h"
+#include "risk/uBrCaProRisks.h"
 #include "risk/uIBIS.h"
 #include "risk/uManchester.h"
 #include "risk/uNiceGuidelines.h"
@@ -60,6 +61,7 @@ void fillRiskObjectList(TRiskObjectList &list)
     list.Add(std::make_unique<TNiceGuidelines>());
     // The window adds its BayesMendel model later, whichever of the two it makes.
     addBayesMendelAnalyses();
+    addMismatchRepairAnalyses();
 }
 
 QString getDefaultAnalysisFolder(eAnalyses kind)

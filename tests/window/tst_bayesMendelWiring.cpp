@@ -7,6 +7,7 @@
 #include "foundation/uIniFile.h"
 #include "foundation/uSettingsFiles.h"
 #include "risk/uBayesMendelWebService.h"
+#include "risk/uBrCaProRisks.h"
 #include "risk/uRisks.h"
 #include "window/forms/uRiskWindows.h"
 
@@ -114,23 +115,26 @@ TEST_F(BayesMendelWiring, aLicenceGivesTheWindowTheWebServiceModelAndItsFiveEntr
     EXPECT_EQ(entries(*window), shown);
 }
 
-TEST_F(BayesMendelWiring, withoutALicenceTheWindowAddsNoModel)
+TEST_F(BayesMendelWiring, withoutALicenceTheWindowAddsTheModelThroughR)
 {
     const int builtIn = fModels->list.Count();
     writeLicence(QString());
     auto window = std::make_unique<TPedigreeForm>(nullptr, false);
-    EXPECT_EQ(fModels->list.Count(), builtIn);
+    EXPECT_EQ(fModels->list.Count(), builtIn + 1);
     EXPECT_TRUE(webServiceModels().empty());
+    EXPECT_NE(dynamic_cast<TBrCaProRisks *>(fModels->list.getItem(builtIn)), nullptr);
+    const QStringList shown = entries(*window);
+    ASSERT_GE(shown.size(), kWebServiceEntries.size());
+    EXPECT_EQ(shown.mid(shown.size() - kWebServiceEntries.size()), kWebServiceEntries);
+    window.reset();
+    EXPECT_EQ(fModels->list.Count(), builtIn);
+
+    // Unbound, a window without a licence adds none.
+    fModels->makeLocalBayesMendelModel = nullptr;
+    window = std::make_unique<TPedigreeForm>(nullptr, false);
+    EXPECT_EQ(fModels->list.Count(), builtIn);
     for (const QString &entry : entries(*window))
         EXPECT_FALSE(entry.contains(QStringLiteral("Pro - "))) << entry.toStdString();
-
-    // The model through a local R takes the place once the library makes one.
-    fModels->makeLocalBayesMendelModel = [] { return std::make_unique<TPedigreeRiskFunctions>(); };
-    window.reset();
-    window = std::make_unique<TPedigreeForm>(nullptr, false);
-    EXPECT_EQ(fModels->list.Count(), builtIn + 1);
-    window.reset();
-    EXPECT_EQ(fModels->list.Count(), builtIn);
 }
 
 TEST_F(BayesMendelWiring, windowsOneAfterTheOtherOfferTheEntriesOnce)

@@ -9,6 +9,7 @@
 #include "foundation/uKinship.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
+#include "risk/uBrCaProRisks.h"
 #include "risk/uHNPCCPredictions.h"
 #include "risk/uRiskResultsFile.h"
 #include "risk/uRisks.h"
@@ -39,6 +40,8 @@ TRiskResultsAnswer showInMemoForm(QWidget *owner,
         form.OutputLines1 = pages->lines1;
         form.OutputCaption2 = pages->caption2;
         form.OutputLines2 = pages->lines2;
+        form.OutputCaption3 = pages->caption3;
+        form.OutputLines3 = pages->lines3;
         form.ShowOutput = true;
         if (pages->xml) {
             // The stylers belong to the pages' documents and go with the form.
@@ -159,6 +162,8 @@ TLibraryRiskModels::TLibraryRiskModels()
     fillRiskObjectList(list);
     for (int i = 0; i < list.Count(); ++i)
         offer(list.getItem(i));
+    // Without a BayesMendel licence a window runs the models through the workstation's R.
+    makeLocalBayesMendelModel = [] { return std::make_unique<TBrCaProRisks>(); };
     menusInPlace.emplace(QStringLiteral("risk model menus"), menus);
     selfInPlace.emplace(QStringLiteral("risk model list"), *this);
 }

@@ -27,7 +27,7 @@ public:
     using TPrinterMaker = std::function<std::unique_ptr<QPrinter>()>;
 
     TRiskResultsAnswer showResults(const QString &caption, const QStringList &lines) override;
-    /** The output pages go to the memo's pages 1 and 2, XML pages with the XML styler. */
+    /** The output pages go to the memo's pages 1 to 3, XML pages with the XML styler. */
     TRiskResultsAnswer showResultsWithOutput(const QString &caption,
                                              const QStringList &lines,
                                              const TRiskOutputPages &pages) override;
@@ -83,7 +83,8 @@ struct TLibraryRiskModels
     std::optional<TRegistration<TRiskModelMenus>> menusInPlace;
     /**
      * Makes the model that runs BRCAPRO through a local R, which a window without a BayesMendel
-     * licence adds in place of the web service; while it is unbound such a window adds none.
+     * licence adds in place of the web service (a TBrCaProRisks unless a test binds another);
+     * while it is unbound such a window adds none.
      */
     std::function<std::unique_ptr<TPedigreeRiskFunctions>()> makeLocalBayesMendelModel;
     std::optional<TRegistration<TLibraryRiskModels>> selfInPlace;
