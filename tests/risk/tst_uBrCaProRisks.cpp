@@ -1,4 +1,5 @@
 #include "TManchesterFamily.h"
+#include "TPreparationFamily.h"
 #include "TScriptedPresenter.h"
 #include "foundation/uAgeCodes.h"
 #include "foundation/uAnalysisData.h"
@@ -280,6 +281,67 @@ TEST_F(BrCaProCalculation, dcisCountsAsTheSettingsSay)
         EXPECT_EQ(row[bcFirstAge], c.age) << c.treatment;
         const QString line = prefix + QString::fromUtf8(c.line);
         EXPECT_EQ(fModel.affectedLines().contains(line), *c.line != 0) << c.treatment;
+    }
+}
+
+// Identical twins make one row: the co-twin's breast and ovarian cancers are added to the row
+// that stands for both, whichever of the two it is.
+TEST_F(BrCaProCalculation, identicalTwinsShareOneRowWithBothTwinsCancers)
+{
+    const struct
+    {
+        const char *name;
+        int breastA[2]; // ages of the first twin's breast cancers (0: none)
+        int breastB[2];
+        int ovarianA;
+        int ovarianB;
+        int count;
+        std::pair<int, int> breastAges; // the two breast ages of the row, lower first (0: none)
+        int ovarian;                    // the row's ovarian age (0: none)
+    } cases[] = {
+        {"oneAndNone", {50, 0}, {0, 0}, 0, 0, 1, {50, 0}, 0},
+        {"oneAndOne", {50, 0}, {40, 0}, 0, 0, 2, {40, 50}, 0},
+        {"bilateralAndOne", {45, 60}, {50, 0}, 0, 0, 2, {45, 50}, 0},
+        {"ovarianBoth", {0, 0}, {0, 0}, 55, 45, 0, {0, 0}, 45},
+        {"ovarianOne", {0, 0}, {0, 0}, 0, 48, 0, {0, 0}, 48},
+    };
+    for (const auto &c : cases) {
+        TManchesterFamily family;
+        family.fSettings.setAge40(false);
+        family.fSettings.getAnalysis(BayesMendelPackage).setLocation(QStringLiteral("/usr/bin/"));
+        const int mother = family.woman(-1, -1, 80);
+        const int father = family.man(-1, -1, 80);
+        const int a = family.woman(mother, father, 62);
+        const int b = family.woman(mother, father, 62);
+        makeIdenticalTwins(family.pedigree, a, b, 1);
+        for (const auto &[twin, breast, ovarian] :
+             {std::tuple{a, c.breastA, c.ovarianA}, std::tuple{b, c.breastB, c.ovarianB}}) {
+            if (breast[0])
+                family.diagnose(twin, kBreast, breast[0], breast[1]);
+            if (ovarian)
+                family.diagnose(twin, kOvarian, ovarian);
+        }
+        TModel model;
+        int count = 0;
+        QList<QAction *> actions;
+        model.getMenuActions(&family.pedigree, count, actions);
+        model.chooseModel(brca, false);
+        model.setPackageVersion(readPackageVersion(kStandIn + QStringLiteral("/DESCRIPTION")));
+        bool affected = false;
+        ASSERT_TRUE(model.writeFiles(mother, affected)) << c.name;
+        ASSERT_EQ(model.familyRows().size(), 3u) << c.name;
+        const auto &row = model.familyRows()[2];
+        EXPECT_EQ(row[bcFirstCount], c.count) << c.name;
+        const int first = c.count > 0 ? row[bcFirstAge] : 0;
+        const int second = row[bcFirstSecondAge];
+        const std::pair<int, int> ages =
+            second ? std::pair(std::min(first, second), std::max(first, second))
+                   : std::pair(first, 0);
+        EXPECT_EQ(ages, c.breastAges) << c.name;
+        EXPECT_EQ(row[bcSecondFlag], c.ovarian ? 1 : 0) << c.name;
+        if (c.ovarian) {
+            EXPECT_EQ(row[bcSecondAge], c.ovarian) << c.name;
+        }
     }
 }
 
