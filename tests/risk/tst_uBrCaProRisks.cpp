@@ -6,6 +6,8 @@
 #include "foundation/uFolders.h"
 #include "foundation/uSettingsFiles.h"
 #include "risk/uBrCaProRisks.h"
+#include "risk/uRiskModels.h"
+#include "risk/uRisks.h"
 
 #include <QDir>
 #include <QFile>
@@ -393,6 +395,43 @@ TEST_F(BrCaProCalculation, refusalsAndFailedRunsShowNothing)
             scriptedPresenter().messages[0].content.contains(QString::fromLatin1(c.message)))
             << scriptedPresenter().messages[0].content.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The models' list, made at start-up, names the BayesMendel analyses and the mismatch-repair
+// predictions' analyses, with their tags, after the other models'.
+TEST(BrCaProAnalyses, theNineAnalysesFollowTheOtherModels)
+{
+    TFreshInstance<TAnalysisTags> table;
+    TFreshInstance<TAnalysisDiseaseListRecs> list;
+    TRiskObjectList models;
+    fillRiskObjectList(models);
+    QStringList names;
+    std::map<QString, std::vector<int>> tags;
+    for (const TAnalysisDiseaseListRec &rec : list->recs) {
+        if (!names.contains(rec.Analysis))
+            names << rec.Analysis;
+        tags[rec.Analysis].push_back(rec.Tag);
+    }
+    const QStringList nine = {QStringLiteral("BrCaPro"),
+                              QStringLiteral("MMRPro"),
+                              QStringLiteral("PancPro"),
+                              QStringLiteral("MelaPro"),
+                              QStringLiteral("Corvish et al"),
+                              QStringLiteral("Harvard PREMM Dunstel et al"),
+                              QStringLiteral("Edinburgh (Farquell et al"),
+                              QStringLiteral("Marsden Amsterdam plus"),
+                              QStringLiteral("Wijnen (Leiden)")};
+    ASSERT_GE(names.size(), nine.size());
+    EXPECT_EQ(names.mid(names.size() - nine.size()), nine);
+    EXPECT_EQ(tags[QStringLiteral("BrCaPro")], (std::vector<int>{301, 302}));
+    EXPECT_EQ(tags[QStringLiteral("Harvard PREMM Dunstel et al")],
+              (std::vector<int>{351, 352, 353, 355}));
+    EXPECT_EQ(tags[QStringLiteral("Marsden Amsterdam plus")], (std::vector<int>{351, 352, 356}));
+    EXPECT_EQ(tags[QStringLiteral("Wijnen (Leiden)")], (std::vector<int>{351, 352}));
 }
 
 } // namespace
