@@ -1,11 +1,11 @@
 #include "foundation/uOutsideRun.h"
 
-#include "foundation/forms/uWaitingForm.h"
 #include "foundation/uIniFile.h"
 
-#include <QApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -58,11 +58,6 @@ void killGroup(QProcess &process)
     process.waitForFinished(-1);
 }
 
-bool haveWidgets()
-{
-    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
-}
-
 } // namespace
 
 TOutsideRunResult runOutside(const TOutsideRunRequest &request)
@@ -104,21 +99,19 @@ TOutsideRunResult runOutside(const TOutsideRunRequest &request)
     }
 
     const int limitMs = result.timeLimitSeconds * 1000;
-    TWaitOutcome outcome = TWaitOutcome::Finished;
-    if (haveWidgets()) {
-        TWaitingForm form(request.owner);
-        form.setText(request.waitingText);
-        form.setTimeLimit(limitMs);
-        outcome =
-            form.waitFor(&process, &QProcess::finished, process.state() == QProcess::NotRunning);
-    } else if (!process.waitForFinished(limitMs > 0 ? limitMs : -1)) {
-        outcome = TWaitOutcome::TimedOut;
+    TOutsideRunWait outcome = TOutsideRunWait::finished;
+    // The finished signal comes only from the event loop, so it cannot pass unseen between
+    // this look and the waiter's connection.
+    if (process.state() != QProcess::NotRunning) {
+        const char *finished = SIGNAL(finished(int, QProcess::ExitStatus));
+        outcome = request.wait ? request.wait(process, finished, request.waitingText, limitMs)
+                               : waitForSignalQuietly(process, finished, limitMs);
     }
 
-    if (outcome != TWaitOutcome::Finished && process.state() != QProcess::NotRunning) {
+    if (outcome != TOutsideRunWait::finished && process.state() != QProcess::NotRunning) {
         killGroup(process);
-        result.outcome = outcome == TWaitOutcome::Cancelled ? TOutsideRunOutcome::Cancelled
-                                                            : TOutsideRunOutcome::TimedOut;
+        result.outcome = outcome == TOutsideRunWait::cancelled ? TOutsideRunOutcome::Cancelled
+                                                               : TOutsideRunOutcome::TimedOut;
     } else {
         process.waitForFinished(-1);
         result.outcome = process.exitStatus() == QProcess::CrashExit ? TOutsideRunOutcome::Signalled
@@ -129,6 +122,24 @@ TOutsideRunResult runOutside(const TOutsideRunRequest &request)
     errorOutput += process.readAllStandardError();
     result.errorTail = lastLines(errorOutput);
     return result;
+}
+
+TOutsideRunWait waitForSignalQuietly(QObject &work, const char *finishedSignal, int limitMs)
+{
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    TOutsideRunWait outcome = TOutsideRunWait::finished;
+    QObject::connect(&work, finishedSignal, &loop, SLOT(quit()));
+    QObject::connect(&work, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+        outcome = TOutsideRunWait::timedOut;
+        loop.quit();
+    });
+    if (limitMs > 0)
+        limit.start(limitMs);
+    loop.exec();
+    return outcome;
 }
 
 QString outsideRunMessage(const TOutsideRunResult &result, const QString &programName)

@@ -4,8 +4,20 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
+#include <functional>
+
+class QObject;
 class TMemIniFile;
+
+/** How a wait for a piece of work ended. */
+enum class TOutsideRunWait { finished, timedOut, cancelled };
+
+/**
+ * Waits until `work` emits `finishedSignal` (a SIGNAL() text) or goes away, at most `limitMs`
+ * (0: no limit), showing `text` with Cancel where the program has a window to show it in.
+ */
+using TOutsideRunWaiter = std::function<TOutsideRunWait(
+    QObject &work, const char *finishedSignal, const QString &text, int limitMs)>;
 
 /** One run of an outside program that must end within a time limit and can be cancelled. */
 struct TOutsideRunRequest
@@ -21,8 +33,8 @@ struct TOutsideRunRequest
     int timeLimitSeconds = 600;
     /** Rich text the waiting form shows. */
     QString waitingText;
-    /** The window the waiting form is modal to; may be null. */
-    QWidget *owner = nullptr;
+    /** Shows the wait (the waiting form with Cancel); empty: the event loop alone, no Cancel. */
+    TOutsideRunWaiter wait;
 };
 
 /** How a run ended. */
@@ -49,8 +61,9 @@ struct TOutsideRunResult
 };
 
 /**
- * Runs the program in its own process group and waits for it with the waiting form (Cancel, the
- * seconds waited; the event loop runs on, so timers keep firing). On a timeout or Cancel the
+ * Runs the program in its own process group and waits for it through the request's waiter (the
+ * waiting form with Cancel, where the caller has one; the event loop runs on, so timers keep
+ * firing). On a timeout or Cancel the
  * whole process group is killed, and no process of the run is left behind when this returns.
  */
 TOutsideRunResult runOutside(const TOutsideRunRequest &request);
@@ -60,6 +73,9 @@ TOutsideRunResult runOutside(const TOutsideRunRequest &request);
  * Finished run with exit code 0 and for a Cancelled one, which end quietly).
  */
 QString outsideRunMessage(const TOutsideRunResult &result, const QString &programName);
+
+/** The wait without a window: the event loop runs until the work ends or the limit passes. */
+TOutsideRunWait waitForSignalQuietly(QObject &work, const char *finishedSignal, int limitMs);
 
 /** The user setting [Risk information] "Program time limit" in seconds (600 when unset). */
 int programTimeLimitSeconds(const TMemIniFile &userSettings);

@@ -190,6 +190,7 @@ bool TClausMLINKRisks::calculateRisk(int proband, bool &affected, QString & /*re
     request.workingFolder = MLINKDir;
     request.timeLimitSeconds = programTimeLimit(settings());
     request.waitingText = QStringLiteral("Calculating the carrier probability with MLINK...");
+    request.wait = riskRunWaiter();
     const TOutsideRunResult run = runOutside(request);
     if (run.outcome == TOutsideRunOutcome::Cancelled)
         return false;
@@ -363,18 +364,18 @@ void TClausMLINKRisks::displayRisk(const QString & /*str*/, const QString &resul
         return;
     }
     const QStringList lines = resultLines(*output, results);
-    const QList<TRiskResultsPage> pages = {
-        {QStringLiteral("Pedigree"),
-         readMlinkFile(MLINKDir + kPedigreeFile).value_or(QStringList())},
-        {QStringLiteral("Batch file"),
-         readMlinkFile(MLINKDir + kParameterFile).value_or(QStringList())}};
+    TRiskOutputPages pages;
+    pages.caption1 = QStringLiteral("Pedigree");
+    pages.lines1 = readMlinkFile(MLINKDir + kPedigreeFile).value_or(QStringList());
+    pages.caption2 = QStringLiteral("Batch file");
+    pages.lines2 = readMlinkFile(MLINKDir + kParameterFile).value_or(QStringList());
     // Truncated, as the stored risk has always been a whole number.
     const int risk = int(std::trunc(double(fCarrierRisk) * 100000));
     showResults(QStringLiteral("MLINK BrCa risk results"),
                 lines,
                 risk,
                 QStringLiteral("Clause MLINK calculation"),
-                pages);
+                &pages);
 }
 
 bool TClausMLINKRisks::convertResultsToAnnotation(const QString & /*results*/,

@@ -26,6 +26,40 @@ std::vector<TPedigreeRiskFunctions *> &liveModels()
 
 IRiskResultsWindow::~IRiskResultsWindow() = default;
 IRiskPedigreeWindow::~IRiskPedigreeWindow() = default;
+
+TRiskWaitOutcome IRiskPedigreeWindow::waitForWork(QObject &work,
+                                                  const char *finishedSignal,
+                                                  const QString & /*text*/,
+                                                  int limitMs)
+{
+    return waitForWorkQuietly(work, finishedSignal, limitMs);
+}
+
+TRiskWaitOutcome waitForWorkQuietly(QObject &work, const char *finishedSignal, int limitMs)
+{
+    return waitForSignalQuietly(work, finishedSignal, limitMs) == TOutsideRunWait::timedOut
+               ? TRiskWaitOutcome::timedOut
+               : TRiskWaitOutcome::finished;
+}
+
+TOutsideRunWaiter riskRunWaiter()
+{
+    return [](QObject &work, const char *finishedSignal, const QString &text, int limitMs) {
+        IRiskPedigreeWindow *window = riskPedigreeWindow();
+        const TRiskWaitOutcome outcome =
+            window ? window->waitForWork(work, finishedSignal, text, limitMs)
+                   : waitForWorkQuietly(work, finishedSignal, limitMs);
+        switch (outcome) {
+        case TRiskWaitOutcome::finished:
+            break;
+        case TRiskWaitOutcome::timedOut:
+            return TOutsideRunWait::timedOut;
+        case TRiskWaitOutcome::cancelled:
+            return TOutsideRunWait::cancelled;
+        }
+        return TOutsideRunWait::finished;
+    };
+}
 IPedigreeRiskFunctions::~IPedigreeRiskFunctions() = default;
 
 IRiskResultsWindow *riskResultsWindow()
@@ -200,14 +234,13 @@ void TPedigreeRiskFunctions::showResults(const QString &caption,
                                          const QStringList &lines,
                                          int risk,
                                          const QString &sourceType,
-                                         const QList<TRiskResultsPage> &pages)
+                                         const TRiskOutputPages *pages)
 {
     IRiskResultsWindow *window = riskResultsWindow();
     if (!window)
         return;
-    const TRiskResultsAnswer answer = pages.isEmpty()
-                                          ? window->showResults(caption, lines)
-                                          : window->showResultsWithPages(caption, lines, pages);
+    const TRiskResultsAnswer answer = pages ? window->showResultsWithOutput(caption, lines, *pages)
+                                            : window->showResults(caption, lines);
     if (answer.answer == kResultsAnnotation) {
         makeResultsAnnotation(answer.selection);
         return;

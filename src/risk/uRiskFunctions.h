@@ -2,6 +2,7 @@
 
 #include "foundation/uEnumerations.h"
 #include "foundation/uGraphics.h"
+#include "foundation/uOutsideRun.h"
 #include "model/uTestResults.h"
 #include "risk/uRiskPreparation.h"
 
@@ -48,11 +49,20 @@ struct TRiskResultsAnswer
     QFont font;
 };
 
-/** An output page of the results window: its caption and the lines it shows. */
-struct TRiskResultsPage
+/**
+ * Up to three pages a results window shows beside its lines under "Show output" (the text sent to
+ * an outside service and its answer, for one): each a caption and its lines.
+ */
+struct TRiskOutputPages
 {
-    QString caption;
-    QStringList lines;
+    QString caption1;
+    QStringList lines1;
+    QString caption2;
+    QStringList lines2;
+    QString caption3;
+    QStringList lines3;
+    /** The pages hold XML and are styled as such. */
+    bool xml = false;
 };
 
 /**
@@ -66,14 +76,13 @@ public:
     /** Shows the lines in results mode, modally, under the caption; what the user left. */
     virtual TRiskResultsAnswer showResults(const QString &caption, const QStringList &lines) = 0;
     /**
-     * As showResults, with output pages the user can switch to ("Show output"). A window
-     * without pages shows the lines alone.
+     * The same, with the output pages behind "Show output". A window that has no pages shows
+     * the lines alone.
      */
-    virtual TRiskResultsAnswer showResultsWithPages(const QString &caption,
-                                                    const QStringList &lines,
-                                                    const QList<TRiskResultsPage> &pages)
+    virtual TRiskResultsAnswer showResultsWithOutput(const QString &caption,
+                                                     const QStringList &lines,
+                                                     const TRiskOutputPages & /*pages*/)
     {
-        (void)pages;
         return showResults(caption, lines);
     }
     /**
@@ -82,6 +91,9 @@ public:
      */
     virtual bool printLines(const QStringList &lines, const QFont &font) = 0;
 };
+
+/** How a wait for outside work ended. */
+enum class TRiskWaitOutcome { finished, timedOut, cancelled };
 
 /**
  * The pedigree window as the risk models reach it. The library puts the window's own in place
@@ -101,7 +113,25 @@ public:
     virtual bool saveSnapshot(TPedigree &pedigree, const QString &reason) = 0;
     /** The top left of the visible part of the drawing, as an annotation's position there. */
     virtual TPoint annotationPlace() = 0;
+    /**
+     * Waits, with the event loop running, until `work` emits `finishedSignal` (a SIGNAL()
+     * text) or goes away, `limitMs` passes (0: no limit) or the user cancels; which of these.
+     * The window shows `text` (rich text) with the seconds waited and Cancel, and takes no
+     * input meanwhile. Stopping the work is the caller's business. This default shows nothing
+     * and cannot be cancelled.
+     */
+    virtual TRiskWaitOutcome
+    waitForWork(QObject &work, const char *finishedSignal, const QString &text, int limitMs);
 };
+
+/** The wait of `IRiskPedigreeWindow::waitForWork` without a window: the event loop alone. */
+TRiskWaitOutcome waitForWorkQuietly(QObject &work, const char *finishedSignal, int limitMs);
+
+/**
+ * The wait of an outside program run by a model: the pedigree window's waiting form while a
+ * window is in place, else the event loop alone.
+ */
+TOutsideRunWaiter riskRunWaiter();
 
 /** The results window in place, nullptr while no library (and no test) has put one. */
 IRiskResultsWindow *riskResultsWindow();
@@ -209,7 +239,7 @@ protected:
                      const QStringList &lines,
                      int risk,
                      const QString &sourceType,
-                     const QList<TRiskResultsPage> &pages = {});
+                     const TRiskOutputPages *pages = nullptr);
     /** Makes the pedigree window repaint (through the window seam). */
     void repaintPedigree();
 

@@ -3,6 +3,8 @@
 #include "foundation/rezuzViewerUtils.h"
 #include "foundation/uAnalysisData.h"
 #include "risk/uClausMLINK.h"
+#include "risk/uBayesMendelWebService.h"
+#include "risk/uBrCaProRisks.h"
 #include "risk/uIBIS.h"
 #include "risk/uManchester.h"
 #include "risk/uNiceGuidelines.h"
@@ -61,6 +63,9 @@ void fillRiskObjectList(TRiskObjectList &list)
     for (const int tag : {301, 302, 713, 714})
         analysisDiseaseList().Add(QStringLiteral("Manchester score"), tag);
     list.Add(std::make_unique<TNiceGuidelines>());
+    // The window adds its BayesMendel model later, whichever of the two it makes.
+    addBayesMendelAnalyses();
+    addMismatchRepairAnalyses();
 }
 
 QString getDefaultAnalysisFolder(eAnalyses kind)

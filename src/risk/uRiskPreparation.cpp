@@ -487,7 +487,14 @@ void addTestResults(TPedigree &pedigree,
     for (int p = 0; p < numSymbols; ++p)
         writeRiskInformation(
             pedigree.getSymbol(p)->RiskInfoRec(), rows[std::size_t(p)].ints, first);
+    addRecordedTestResults(pedigree, rows, first, names);
+}
 
+void addRecordedTestResults(TPedigree &pedigree,
+                            std::vector<TRiskOutputRec> &rows,
+                            int first,
+                            const QStringList &names)
+{
     TPedigreeDataModule *module = PedigreeDataModule();
     if (names.isEmpty() || pedigree.DBPedigreeID() < 0 || !module
         || !module->PedigreeDBConnection.Connected())

@@ -159,6 +159,14 @@ void addTestResults(TPedigree &pedigree,
                     const QStringList &names);
 
 /**
+ * Only the recorded results of addTestResults (the risk information left alone): for models whose
+ * genes are not the ones the risk information's entries stand for.
+ */
+void addRecordedTestResults(TPedigree &pedigree,
+                            std::vector<TRiskOutputRec> &rows,
+                            int first,
+                            const QStringList &names);
+/**
  * The row that stands for `idx`: itself when kept, its identical twin when it is a left-out
  * identical twin, else -1 (also outside the rows).
  */

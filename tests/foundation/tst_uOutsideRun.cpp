@@ -1,3 +1,4 @@
+#include "foundation/forms/uWaitingForm.h"
 #include "foundation/uIniFile.h"
 #include "foundation/uOutsideRun.h"
 
@@ -15,6 +16,22 @@
 #include <csignal>
 
 namespace {
+
+/** The waiting form over the run, modal to `owner`, as the pedigree window shows it. */
+TOutsideRunWaiter waitingFormOver(QWidget &owner)
+{
+    return [&owner](QObject &work, const char *finishedSignal, const QString &text, int limitMs) {
+        switch (TWaitingForm::waitForWork(&owner, work, finishedSignal, text, limitMs)) {
+        case TWaitOutcome::Finished:
+            break;
+        case TWaitOutcome::TimedOut:
+            return TOutsideRunWait::timedOut;
+        case TWaitOutcome::Cancelled:
+            return TOutsideRunWait::cancelled;
+        }
+        return TOutsideRunWait::finished;
+    };
+}
 
 struct RunCase
 {
@@ -152,7 +169,7 @@ TEST_P(OutsideRun, answersHowTheRunEndedAndLeavesNothingRunning)
     request.waitingText = QStringLiteral("<b>Waiting for R.</b>");
     QWidget owner;
     owner.show();
-    request.owner = &owner;
+    request.wait = waitingFormOver(owner);
 
     int ticks = 0;
     QTimer ownersTimer;
@@ -205,6 +222,27 @@ TEST_P(OutsideRun, answersHowTheRunEndedAndLeavesNothingRunning)
 INSTANTIATE_TEST_SUITE_P(Cases, OutsideRun, ::testing::ValuesIn(kRunCases), [](const auto &info) {
     return std::string(info.param.name);
 });
+
+// Without a window to wait in, the event loop alone waits: the program's output and exit code
+// come back, and the time limit still stops a program that hangs.
+TEST(OutsideRun, withoutAWaiterTheEventLoopWaitsWithinTheLimit)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    TOutsideRunRequest request;
+    request.program = QStringLiteral("/bin/sh");
+    request.arguments = {QStringLiteral("-c"), QStringLiteral("echo quiet; exit 2")};
+    request.outputFile = folder.filePath(QStringLiteral("out.txt"));
+    request.timeLimitSeconds = 10;
+    TOutsideRunResult result = runOutside(request);
+    EXPECT_EQ(result.outcome, TOutsideRunOutcome::Finished);
+    EXPECT_EQ(result.exitCode, 2);
+
+    request.arguments = {QStringLiteral("-c"), QStringLiteral("sleep 30")};
+    request.timeLimitSeconds = 1;
+    result = runOutside(request);
+    EXPECT_EQ(result.outcome, TOutsideRunOutcome::TimedOut);
+}
 
 TEST(OutsideRun, timeLimitComesFromTheRiskSettings)
 {

@@ -3,18 +3,17 @@
 #include "TScriptedPresenter.h"
 #include "foundation/uAnalysisData.h"
 #include "foundation/uFolders.h"
+#include "foundation/uScopedInstance.h"
 #include "model/uRelationships.h"
 #include "risk/uClausMLINK.h"
 #include "risk/uRiskModels.h"
 #include "risk/uRisks.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QPushButton>
+#include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -142,11 +141,11 @@ TEST_F(ClausMLINK, theActionRunsMlinkAndShowsTheCarrierAndTheRiskTable)
     EXPECT_FLOAT_EQ(fModel.carrierRisk(), 0.1546875f);
     EXPECT_EQ(fModel.storedRisk, 15468);
     EXPECT_EQ(fModel.storedSource, QStringLiteral("Clause MLINK calculation"));
-    ASSERT_EQ(fWindow.shownPages.size(), 2);
-    EXPECT_EQ(fWindow.shownPages[0].caption, QStringLiteral("Pedigree"));
-    EXPECT_EQ(fWindow.shownPages[0].lines, linesOf(run(QStringLiteral("mlink.pre"))));
-    EXPECT_EQ(fWindow.shownPages[1].caption, QStringLiteral("Batch file"));
-    EXPECT_EQ(fWindow.shownPages[1].lines, linesOf(run(QStringLiteral("mlink.dat"))));
+    EXPECT_EQ(fWindow.shownPages.caption1, QStringLiteral("Pedigree"));
+    EXPECT_EQ(fWindow.shownPages.lines1, linesOf(run(QStringLiteral("mlink.pre"))));
+    EXPECT_EQ(fWindow.shownPages.caption2, QStringLiteral("Batch file"));
+    EXPECT_EQ(fWindow.shownPages.lines2, linesOf(run(QStringLiteral("mlink.dat"))));
+    EXPECT_TRUE(fWindow.shownPages.caption3.isEmpty());
 
     // The installation is only read; the run folder holds what MLINK was given.
     EXPECT_EQ(bytesOf(fInstallation + QStringLiteral("mlink.dat")), installedDat);
@@ -225,21 +224,26 @@ TEST_F(ClausMLINK, aFailingRunIsSaidWithTheProgramsWords)
 
 TEST_F(ClausMLINK, cancellingTheRunEndsQuietly)
 {
-    TEnvironmentOverride outcome("LINEACOR_MLINK_OUTCOME", QByteArray("never"));
-    bool pressed = false;
-    QTimer cancel;
-    QObject::connect(&cancel, &QTimer::timeout, [&pressed] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *button = w->findChild<QPushButton *>(QStringLiteral("CancelButton"));
-            if (button && w->isVisible() && !pressed) {
-                pressed = true;
-                button->click();
-            }
+    // The window's waiting form, where the user presses Cancel while MLINK still runs.
+    struct TCancellingWindow final : IRiskPedigreeWindow
+    {
+        void repaintPedigree() override {}
+        QObject *ownerWidget() override { return nullptr; }
+        TPedigreeDBSource *databaseSource() override { return nullptr; }
+        bool saveSnapshot(TPedigree &, const QString &) override { return false; }
+        TPoint annotationPlace() override { return {}; }
+        TRiskWaitOutcome waitForWork(QObject &work, const char *, const QString &, int) override
+        {
+            auto *process = qobject_cast<QProcess *>(&work);
+            runningWhenCancelled = process && process->state() == QProcess::Running;
+            return TRiskWaitOutcome::cancelled;
         }
-    });
-    cancel.start(200);
+        bool runningWhenCancelled = false;
+    } window;
+    TScopedInstance<IRiskPedigreeWindow> windowInPlace{window};
+    TEnvironmentOverride outcome("LINEACOR_MLINK_OUTCOME", QByteArray("never"));
     fModel.itemClick();
-    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(window.runningWhenCancelled);
     EXPECT_TRUE(scriptedPresenter().messages.empty())
         << instructions().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(fWindow.shown, 0);

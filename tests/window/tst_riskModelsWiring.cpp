@@ -108,7 +108,8 @@ TEST_F(RiskModelsWiring, aModelsActionIsListedAndItsKeyRunsItForTheWindowsFamily
     open();
     TWiringModel &model = addModel();
     QMenu &menu = *window().CalculationsMenu();
-    // The library's own models in their order, then the one added for the window.
+    // The library's own models in their order, the window's BayesMendel models through R (no
+    // licence is set), then the one added for the window.
     QStringList listed;
     for (const QAction *action : menu.actions())
         listed << action->text() + QLatin1Char(' ') + action->shortcut().toString();
@@ -117,6 +118,11 @@ TEST_F(RiskModelsWiring, aModelsActionIsListedAndItsKeyRunsItForTheWindowsFamily
                            "MLINK Claus BrCa calculator F9",
                            "BrCa &Scores... Shift+F9",
                            "NICE guidelines... Shift+F10",
+                           "BrcaPro - caucasian F12",
+                           "BrcaPro - Ashkenazi Shift+F12",
+                           "MMRPro - colorectal && endometrial F11",
+                           "PancPro - pancreatic cancer Ctrl+F11",
+                           "MelaPro - malignant melanoma Alt+F11",
                            "&Wiring score Shift+F11"}));
     EXPECT_TRUE(menu.isEnabled());
 
@@ -126,7 +132,7 @@ TEST_F(RiskModelsWiring, aModelsActionIsListedAndItsKeyRunsItForTheWindowsFamily
     EXPECT_EQ(model.clickedFor, &family());
     ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
     EXPECT_EQ(scriptedPresenter().messages.front().title, "Pedigree risk calculations");
-    EXPECT_FALSE(window().runCalculationShortcut(Qt::Key_F12, Qt::ShiftModifier));
+    EXPECT_FALSE(window().runCalculationShortcut(Qt::Key_F12, Qt::ControlModifier));
 }
 
 TEST_F(RiskModelsWiring, aStoredResultAndAPrintoutLeaveTheWindowsPrinterAsItWas)

@@ -18,6 +18,20 @@ QString htmlColour(TColor colour)
 
 } // namespace
 
+TWaitOutcome TWaitingForm::waitForWork(QWidget *owner,
+                                       QObject &work,
+                                       const char *finishedSignal,
+                                       const QString &richText,
+                                       int limitMs)
+{
+    TWaitingForm form(owner);
+    form.setText(richText);
+    form.setTimeLimit(limitMs);
+    // The work's own signal ends the wait as its going away does.
+    QObject::connect(&work, finishedSignal, &form, SLOT(workFinished()));
+    return form.waitFor(&work, &QObject::destroyed);
+}
+
 TWaitingForm::TWaitingForm(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
     , fUi(std::make_unique<Ui::TWaitingForm>())

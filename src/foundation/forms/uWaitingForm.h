@@ -48,6 +48,16 @@ public:
         return outcome;
     }
 
+    /**
+     * Shows the form over `owner` with the text until `work` emits `finishedSignal` (a SIGNAL()
+     * text) or goes away, the limit passes (0: none) or Cancel is pressed.
+     */
+    static TWaitOutcome waitForWork(QWidget *owner,
+                                    QObject &work,
+                                    const char *finishedSignal,
+                                    const QString &richText,
+                                    int limitMs);
+
     /** Seconds waited so far, as the form shows them. */
     int secondsWaited() const;
 

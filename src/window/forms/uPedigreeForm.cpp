@@ -255,6 +255,7 @@ void TPedigreeForm::openGlobalSettings()
 
 void TPedigreeForm::FormDestroy()
 {
+    removeBayesMendelModel();
     setUndoManager(nullptr);
     fPopupTimer.stop();
     saveOriginColours(fSettings->globalSettings());

@@ -30,6 +30,7 @@ class QKeyEvent;
 class QMenu;
 class TCanvas;
 class TPedigreeObject;
+class TPedigreeRiskFunctions;
 class TSettingsFiles;
 
 namespace Ui {
@@ -481,7 +482,8 @@ public:
     /**
      * The calculations menu from the risk models' menu actions, in their order, at most 64
      * entries (at creation; a second call builds it afresh). The entries' shortcuts act
-     * through runCalculationShortcut.
+     * through runCalculationShortcut. The first call adds the window's own BayesMendel model
+     * to the list the library has in place.
      */
     void AddtoCalculationsMenu();
     /**
@@ -862,6 +864,16 @@ private:
     /** The calculation entries' shortcuts, and what each runs, in the same order. */
     QList<QKeySequence> shortCuts;
     std::vector<std::function<void()>> shortCutProcs;
+    /**
+     * Adds the window's BayesMendel model to the risk-model list: the web service when the
+     * global settings name a licence, else the model through a local R when the library makes
+     * one. Once per window.
+     */
+    void addBayesMendelModel();
+    /** Takes the model addBayesMendelModel added out of the list again, and frees it. */
+    void removeBayesMendelModel();
+    /** The model this window added to the list (owned there); null for none. */
+    TPedigreeRiskFunctions *fBayesMendelModel = nullptr;
     // ---- end of run-time menus ----
     // ---- private members of individual, file and help actions ----
     // ---- end of individual actions ----

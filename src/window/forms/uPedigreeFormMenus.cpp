@@ -5,6 +5,7 @@
 #include "foundation/uScopedInstance.h"
 #include "foundation/uSettingsFiles.h"
 #include "model/uPedigree.h"
+#include "risk/uBayesMendelWebService.h"
 #include "window/forms/uPedigreeActions.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/forms/uRiskWindows.h"
@@ -104,8 +105,43 @@ QString TPedigreeForm::templateCaption(const char *actionName, const QString &fa
     return action ? action->text() : fallback;
 }
 
+void TPedigreeForm::addBayesMendelModel()
+{
+    TLibraryRiskModels *models = TScopedInstance<TLibraryRiskModels>::installed();
+    if (!models || fBayesMendelModel)
+        return;
+    const TMemIniFile &global = fSettings->globalSettings();
+    const QString licence =
+        global.ReadString(kWebServicesSection, kBayesMendelLicenceKey, QString());
+    std::unique_ptr<TPedigreeRiskFunctions> model;
+    if (!licence.isEmpty()) {
+        auto webService = std::make_unique<TBayesMendelRisks>();
+        webService->bmLicence = licence;
+        webService->bmWSDL =
+            global.ReadString(kWebServicesSection, kBayesMendelEndpointKey, QString());
+        model = std::move(webService);
+    } else if (models->makeLocalBayesMendelModel) {
+        model = models->makeLocalBayesMendelModel();
+    }
+    if (!model)
+        return;
+    fBayesMendelModel = model.get();
+    models->append(std::move(model));
+}
+
+void TPedigreeForm::removeBayesMendelModel()
+{
+    // The list outlives the window: a model left there would be offered again, beside the next
+    // window's own, by every later window.
+    if (TLibraryRiskModels *models = TScopedInstance<TLibraryRiskModels>::installed();
+        models && fBayesMendelModel)
+        models->remove(fBayesMendelModel);
+    fBayesMendelModel = nullptr;
+}
+
 void TPedigreeForm::AddtoCalculationsMenu()
 {
+    addBayesMendelModel();
     shortCuts.clear();
     shortCutProcs.clear();
     const std::vector<TRunTimeShortcut> shortcuts = buildRunTimeMenu(

@@ -3,11 +3,13 @@
 #include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDB.h"
 #include "dataentry/forms/uMemoForm.h"
+#include "foundation/forms/uWaitingForm.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uKinship.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
+#include "risk/uBrCaProRisks.h"
 #include "risk/uHNPCCPredictions.h"
 #include "risk/uRiskResultsFile.h"
 #include "risk/uRisks.h"
@@ -17,30 +19,36 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
 
-TRiskResultsAnswer TMemoRiskResultsWindow::showResults(const QString &caption,
-                                                       const QStringList &lines)
-{
-    return showResultsWithPages(caption, lines, {});
-}
+namespace {
 
-TRiskResultsAnswer TMemoRiskResultsWindow::showResultsWithPages(
-    const QString &caption, const QStringList &lines, const QList<TRiskResultsPage> &pages)
+TRiskResultsAnswer showInMemoForm(QWidget *owner,
+                                  const QString &caption,
+                                  const QStringList &lines,
+                                  const TRiskOutputPages *pages)
 {
     TMemoForm form(owner);
     form.setWindowTitle(caption);
     form.Lines = lines;
     form.forResults = true;
-    QStringList *pageLines[] = {&form.OutputLines1, &form.OutputLines2, &form.OutputLines3};
-    QString *pageCaptions[] = {&form.OutputCaption1, &form.OutputCaption2, &form.OutputCaption3};
-    for (qsizetype k = 0; k < pages.size() && k < 3; ++k) {
-        *pageLines[k] = pages[k].lines;
-        *pageCaptions[k] = pages[k].caption;
+    if (pages) {
+        form.OutputCaption1 = pages->caption1;
+        form.OutputLines1 = pages->lines1;
+        form.OutputCaption2 = pages->caption2;
+        form.OutputLines2 = pages->lines2;
+        form.OutputCaption3 = pages->caption3;
+        form.OutputLines3 = pages->lines3;
+        form.ShowOutput = true;
+        if (pages->xml) {
+            // The stylers belong to the pages' documents and go with the form.
+            new TXmlHighlighter(form.Memo1()->document());
+            new TXmlHighlighter(form.Memo2()->document());
+        }
     }
-    form.ShowOutput = !pages.isEmpty();
     TRiskResultsAnswer answer;
     answer.answer = form.showModal();
     answer.lines = form.Lines;
@@ -49,6 +57,21 @@ TRiskResultsAnswer TMemoRiskResultsWindow::showResultsWithPages(
     answer.selection = form.selection;
     answer.font = form.Memo()->font();
     return answer;
+}
+
+} // namespace
+
+TRiskResultsAnswer TMemoRiskResultsWindow::showResults(const QString &caption,
+                                                       const QStringList &lines)
+{
+    return showInMemoForm(owner, caption, lines, nullptr);
+}
+
+TRiskResultsAnswer TMemoRiskResultsWindow::showResultsWithOutput(const QString &caption,
+                                                                 const QStringList &lines,
+                                                                 const TRiskOutputPages &pages)
+{
+    return showInMemoForm(owner, caption, lines, &pages);
 }
 
 bool TMemoRiskResultsWindow::printLines(const QStringList &lines, const QFont &font)
@@ -111,6 +134,22 @@ TPoint TPedigreeFormRiskWindow::annotationPlace()
             std::max(kMargin, int(std::lround((kMargin + origin.Y) / scale)))};
 }
 
+TRiskWaitOutcome TPedigreeFormRiskWindow::waitForWork(QObject &work,
+                                                      const char *finishedSignal,
+                                                      const QString &text,
+                                                      int limitMs)
+{
+    switch (TWaitingForm::waitForWork(window, work, finishedSignal, text, limitMs)) {
+    case TWaitOutcome::Finished:
+        break;
+    case TWaitOutcome::TimedOut:
+        return TRiskWaitOutcome::timedOut;
+    case TWaitOutcome::Cancelled:
+        return TRiskWaitOutcome::cancelled;
+    }
+    return TRiskWaitOutcome::finished;
+}
+
 TLibraryRiskModels::TLibraryRiskModels()
 {
     removeResultsFile();
@@ -118,7 +157,10 @@ TLibraryRiskModels::TLibraryRiskModels()
     fillRiskObjectList(list);
     for (int i = 0; i < list.Count(); ++i)
         offer(list.getItem(i));
+    // Without a BayesMendel licence a window runs the models through the workstation's R.
+    makeLocalBayesMendelModel = [] { return std::make_unique<TBrCaProRisks>(); };
     menusInPlace.emplace(QStringLiteral("risk model menus"), menus);
+    selfInPlace.emplace(QStringLiteral("risk model list"), *this);
 }
 
 void TLibraryRiskModels::append(std::unique_ptr<TPedigreeRiskFunctions> model)
@@ -128,11 +170,26 @@ void TLibraryRiskModels::append(std::unique_ptr<TPedigreeRiskFunctions> model)
     offer(added);
 }
 
+bool TLibraryRiskModels::remove(TPedigreeRiskFunctions *model)
+{
+    if (list.IndexOf(model) < 0)
+        return false;
+    // Its menu provider goes first: a provider left behind would call the freed model.
+    const auto offered = std::find(fOffered.begin(), fOffered.end(), model);
+    if (offered != fOffered.end()) {
+        menus.models.erase(menus.models.begin() + (offered - fOffered.begin()));
+        fOffered.erase(offered);
+    }
+    list.Remove(model);
+    return true;
+}
+
 void TLibraryRiskModels::offer(TPedigreeRiskFunctions *model)
 {
     menus.models.push_back([model](TPedigree *family, int &count, QList<QAction *> &actions) {
         model->getMenuActions(family, count, actions);
     });
+    fOffered.push_back(model);
 }
 
 TLibraryRiskModels::~TLibraryRiskModels()

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QPrinter;
 class QWidget;
@@ -26,10 +27,10 @@ public:
     using TPrinterMaker = std::function<std::unique_ptr<QPrinter>()>;
 
     TRiskResultsAnswer showResults(const QString &caption, const QStringList &lines) override;
-    /** The first three pages fill the memo's output pages, behind "Show output". */
-    TRiskResultsAnswer showResultsWithPages(const QString &caption,
-                                            const QStringList &lines,
-                                            const QList<TRiskResultsPage> &pages) override;
+    /** The output pages go to the memo's pages 1 to 3, XML pages with the XML styler. */
+    TRiskResultsAnswer showResultsWithOutput(const QString &caption,
+                                             const QStringList &lines,
+                                             const TRiskOutputPages &pages) override;
     bool printLines(const QStringList &lines, const QFont &font) override;
 
     /** The widget that owns the window. */
@@ -47,6 +48,11 @@ public:
     TPedigreeDBSource *databaseSource() override;
     bool saveSnapshot(TPedigree &pedigree, const QString &reason) override;
     TPoint annotationPlace() override;
+    /** The waiting form over the window, in the settings' pop-up colours and font. */
+    TRiskWaitOutcome waitForWork(QObject &work,
+                                 const char *finishedSignal,
+                                 const QString &text,
+                                 int limitMs) override;
 
     QPointer<TPedigreeForm> window;
 };
@@ -54,9 +60,10 @@ public:
 /**
  * The risk models while the library is open: the results file of an earlier run removed, the
  * models' default program folders given to the settings (before they read the locations), the
- * models made in menu order and offered to the calculations menu. At closing the folders go
- * back to the settings' own, the models' analysis rows are cleared and the results file is
- * removed: it lasts only for the run.
+ * models made in menu order and offered to the calculations menu. The pedigree window finds it
+ * in place (`TScopedInstance<TLibraryRiskModels>`) to add and take back its own model. At closing
+ * the folders go back to the settings' own, the models' analysis rows are cleared and the results
+ * file is removed: it lasts only for the run.
  */
 struct TLibraryRiskModels
 {
@@ -67,14 +74,26 @@ struct TLibraryRiskModels
 
     /** Appends a model to the list and to the calculations menu (the window's own model). */
     void append(std::unique_ptr<TPedigreeRiskFunctions> model);
+    /** Takes the model out of the list and the menu and frees it; false when it is not listed. */
+    bool remove(TPedigreeRiskFunctions *model);
 
     TRiskObjectList list;
     /** One menu provider per model of the list, in its order. */
     TRiskModelMenus menus;
     std::optional<TRegistration<TRiskModelMenus>> menusInPlace;
+    /**
+     * Makes the model that runs BRCAPRO through a local R, which a window without a BayesMendel
+     * licence adds in place of the web service (a TBrCaProRisks unless a test binds another);
+     * while it is unbound such a window adds none.
+     */
+    std::function<std::unique_ptr<TPedigreeRiskFunctions>()> makeLocalBayesMendelModel;
+    std::optional<TRegistration<TLibraryRiskModels>> selfInPlace;
 
 private:
     void offer(TPedigreeRiskFunctions *model);
+
+    /** The model of each menu provider, in the providers' order. */
+    std::vector<TPedigreeRiskFunctions *> fOffered;
 };
 
 /** The windows the risk models show their results in, and the pedigree window, once it exists. */
