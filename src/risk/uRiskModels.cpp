@@ -6,6 +6,7 @@
 #include "risk/uIBIS.h"
 #include "risk/uManchester.h"
 #include "risk/uNiceGuidelines.h"
+#include "risk/uOnlineBoadicea.h"
 #include "risk/uRisks.h"
 #include "risk/uWijsnen.h"
 
@@ -50,7 +51,7 @@ TPedigreeRiskFunctions *TRiskObjectList::getItem(int index) const
 void fillRiskObjectList(TRiskObjectList &list)
 {
     // One line per built-in model, in menu order, each with its analysis-disease rows:
-    // IBIS, Wijnen, (Claus through MLINK), Manchester, NICE, (BOADICEA online).
+    // IBIS, Wijnen, (Claus through MLINK), Manchester, NICE, BOADICEA online.
     // The window appends its BayesMendel model after these.
     list.Add(std::make_unique<TIBISRisks>());
     list.Add(std::make_unique<TWijnenRisks>());
@@ -58,6 +59,9 @@ void fillRiskObjectList(TRiskObjectList &list)
     for (const int tag : {301, 302, 713, 714})
         analysisDiseaseList().Add(QStringLiteral("Manchester score"), tag);
     list.Add(std::make_unique<TNiceGuidelines>());
+    list.Add(std::make_unique<TOnlineBoadiceaRisks>());
+    for (const int tag : {301, 302, 713, 714})
+        analysisDiseaseList().Add(QStringLiteral("Boadicea online"), tag);
     // The window adds its BayesMendel model later, whichever of the two it makes.
     addBayesMendelAnalyses();
 }

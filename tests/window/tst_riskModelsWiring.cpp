@@ -116,6 +116,7 @@ TEST_F(RiskModelsWiring, aModelsActionIsListedAndItsKeyRunsItForTheWindowsFamily
               QStringList({"Ibis calculator F10",
                            "BrCa &Scores... Shift+F9",
                            "NICE guidelines... Shift+F10",
+                           "Online Boadicea BrCa calculator Ctrl+Shift+F9",
                            "&Wiring score Shift+F11"}));
     EXPECT_TRUE(menu.isEnabled());
 
