@@ -1,3 +1,4 @@
+#include "TFamilyHistoryChecks.h"
 #include "TManchesterFamily.h"
 #include "TPreparationFamily.h"
 #include "TScriptedPresenter.h"
@@ -214,6 +215,8 @@ TEST_F(BayesMendelWebService, aValidFamilysRisksFillTheWindowAndAreStoredUnderTh
     ASSERT_EQ(requests.size(), 2);
     ASSERT_EQ(requests[1].parameters.size(), 4);
     EXPECT_EQ(requests[1].parameters[0].text, fModel.request()) << "the request as checked";
+    EXPECT_EQ(familyhistorychecks::schemaErrors(requests[0].parameters[0].text.toUtf8()),
+              QString());
     EXPECT_EQ(requests[1].parameters[1].text, kLicence);
     EXPECT_EQ(requests[1].parameters[2].text, "true");
     EXPECT_EQ(requests[1].parameters[3].text, "false");
@@ -301,6 +304,7 @@ struct FailureCase
     const char *title;       // the message's title; nullptr: no message
     const char *instruction; // the message's instruction
     const char *reason;      // in the window's line and on the answer page
+    bool stopped = false;    // the service is not running: nothing listens at its address
 };
 
 void PrintTo(const FailureCase &c, std::ostream *os)
@@ -322,6 +326,11 @@ TEST_P(BayesMendelFailure, saysWhyAndShowsNoResults)
     kept.write(older);
     kept.close();
     fService.setAnswer(QStringLiteral("checkHL7Valid"), c.check);
+    if (c.stopped) {
+        TSoapStandIn gone;
+        ASSERT_TRUE(gone.listen());
+        fModel.bmWSDL = gone.url();
+    }
     if (c.risk)
         fService.setAnswer(QStringLiteral("getRiskHL7"), *c.risk);
     fSettingsFiles.globalSettings().WriteInteger(kWebServicesSection, kWebServiceTimeoutKey, 2);
@@ -330,7 +339,7 @@ TEST_P(BayesMendelFailure, saysWhyAndShowsNoResults)
 
     fModel.itemClick();
 
-    EXPECT_EQ(fService.requests().size(), c.risk ? 2 : 1);
+    EXPECT_EQ(fService.requests().size(), c.stopped ? 0 : c.risk ? 2 : 1);
     if (c.title) {
         ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
         EXPECT_EQ(scriptedPresenter().messages[0].title, c.title);
@@ -374,6 +383,13 @@ const FailureCase kFailures[] = {
      "Checking BayesMendel input",
      "There was a problem checking the format of the xml string",
      "The BayesMendel web service did not answer within 2 seconds."},
+    {"serviceStopped",
+     {TStandInScript::Valid, QString(), 0},
+     std::nullopt,
+     "Checking BayesMendel input",
+     "There was a problem checking the format of the xml string",
+     "refused",
+     true},
     {"riskHttp500",
      {TStandInScript::Valid, QString(), 0},
      TStandInAnswer{TStandInScript::Http500, QString(), 0},
@@ -495,6 +511,7 @@ TEST_F(BayesMendelWebService, aConsanguineousFamilyIsSentOnYes)
     fModel.itemClick();
     EXPECT_EQ(operations(), QStringList({"checkHL7Valid", "getRiskHL7"}));
     EXPECT_EQ(fResults.shown, 1);
+    EXPECT_EQ(familyhistorychecks::schemaErrors(fModel.request().toUtf8()), QString());
 }
 
 // The header names the affected as the request carries them: a diagnosis whose disease has a
@@ -540,6 +557,7 @@ TEST_F(BayesMendelWebService, theHeaderNamesTheDiagnosesTheRequestCarries)
         << lines[affected + 1].toStdString();
     EXPECT_EQ(lines[affected + 2], QString());
     EXPECT_TRUE(fModel.request().contains(QStringLiteral("254837009")));
+    EXPECT_EQ(familyhistorychecks::schemaErrors(fModel.request().toUtf8()), QString());
 }
 
 // The BayesMendel analyses are listed when the library starts, before any window makes a model.

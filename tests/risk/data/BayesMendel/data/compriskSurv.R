@@ -1,0 +1,1 @@
+compriskSurv <- data.frame(age = 1:3, value = c(0.1, 0.2, 0.3))
