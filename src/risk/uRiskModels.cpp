@@ -51,7 +51,7 @@ TPedigreeRiskFunctions *TRiskObjectList::getItem(int index) const
 void fillRiskObjectList(TRiskObjectList &list)
 {
     // One line per built-in model, in menu order, each with its analysis-disease rows:
-    // IBIS, Wijnen, (Claus through MLINK), Manchester, NICE, BOADICEA online.
+    // IBIS, Wijnen, (Claus through MLINK), Manchester, NICE, (BOADICEA online).
     // The window appends its BayesMendel model after these.
     list.Add(std::make_unique<TIBISRisks>());
     list.Add(std::make_unique<TWijnenRisks>());
