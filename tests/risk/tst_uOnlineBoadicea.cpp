@@ -3,6 +3,7 @@
 #include "TEnvironmentOverride.h"
 #include "TManchesterFamily.h"
 #include "TScriptedPresenter.h"
+#include "TUrlCatcher.h"
 #include "database/uNewInstallation.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAnsi.h"
@@ -31,15 +32,6 @@ QString fixture(const char *name)
     QFile file(QStringLiteral(LINEACOR_RISK_TEST_DATA "/") + QString::fromLatin1(name));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
-
-class TUrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl &url) { urls << url; }
-};
 
 class OnlineBoadicea : public ::testing::Test
 {
@@ -347,5 +339,3 @@ TEST_F(OnlineBoadicea, aLivingParentYoungerThanTheChildStopsTheRun)
 }
 
 } // namespace
-
-#include "tst_uOnlineBoadicea.moc"

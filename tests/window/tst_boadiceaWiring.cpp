@@ -1,6 +1,7 @@
 #include "TEnvironmentOverride.h"
 #include "TLibraryFixture.h"
 #include "TScriptedPresenter.h"
+#include "TUrlCatcher.h"
 #include "dataentry/forms/uMemoForm.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
@@ -22,15 +23,6 @@
 // 0.
 
 namespace {
-
-class TUrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl &url) { urls << url; }
-};
 
 class BoadiceaInTheLibrary : public LibraryFixture
 {
@@ -119,5 +111,3 @@ TEST_F(BoadiceaInTheLibrary, ctrlShiftF9HandsTheFamilyToThePageAndShowsTheCopied
         QStringLiteral("OnlineBoadicea mutation calculation")));
     EXPECT_EQ(scriptedPresenter().pending(), 0u);
 }
-
-#include "tst_boadiceaWiring.moc"

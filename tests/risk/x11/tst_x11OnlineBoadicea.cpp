@@ -2,6 +2,7 @@
 // page's browser window stands for the page, another for the program the user was in.
 #include "TKeylogWindow.h"
 #include "TScriptedPresenter.h"
+#include "TUrlCatcher.h"
 #include "foundation/uX11Windows.h"
 #include "risk/uOnlineBoadicea.h"
 
@@ -16,15 +17,6 @@ const QString kOther = QStringLiteral("Another program");
 const QString kPageWindow = QStringLiteral("BOADICEA risk estimation - Web browser");
 const QString kAddress = QStringLiteral("https://boadicea.example.org/v3/");
 const QString kFile = QStringLiteral("/home/user/Documents/OnlineBoadicea.ped");
-
-class TUrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl &url) { urls << url; }
-};
 
 class BoadiceaPageX11 : public ::testing::Test
 {
@@ -92,5 +84,3 @@ TEST_F(BoadiceaPageX11, anEmptyAddressRaisesNothing)
 }
 
 } // namespace
-
-#include "tst_x11OnlineBoadicea.moc"
