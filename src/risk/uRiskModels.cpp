@@ -8,6 +8,7 @@
 #include "risk/uIBIS.h"
 #include "risk/uManchester.h"
 #include "risk/uNiceGuidelines.h"
+#include "risk/uOnlineBoadicea.h"
 #include "risk/uRisks.h"
 #include "risk/uWijsnen.h"
 
@@ -63,6 +64,9 @@ void fillRiskObjectList(TRiskObjectList &list)
     for (const int tag : {301, 302, 713, 714})
         analysisDiseaseList().Add(QStringLiteral("Manchester score"), tag);
     list.Add(std::make_unique<TNiceGuidelines>());
+    list.Add(std::make_unique<TOnlineBoadiceaRisks>());
+    for (const int tag : {301, 302, 713, 714})
+        analysisDiseaseList().Add(QStringLiteral("Boadicea online"), tag);
     // The window adds its BayesMendel model later, whichever of the two it makes.
     addBayesMendelAnalyses();
     addMismatchRepairAnalyses();

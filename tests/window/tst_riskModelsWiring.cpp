@@ -118,6 +118,7 @@ TEST_F(RiskModelsWiring, aModelsActionIsListedAndItsKeyRunsItForTheWindowsFamily
                            "MLINK Claus BrCa calculator F9",
                            "BrCa &Scores... Shift+F9",
                            "NICE guidelines... Shift+F10",
+                           "Online Boadicea BrCa calculator Ctrl+Shift+F9",
                            "BrcaPro - caucasian F12",
                            "BrcaPro - Ashkenazi Shift+F12",
                            "MMRPro - colorectal && endometrial F11",
