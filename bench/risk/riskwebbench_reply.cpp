@@ -99,7 +99,7 @@ QByteArray sixModelReply()
         if (model.hazard)
             fillRows(model.hazard(method), 1, 110, true);
     }
-    return history.document().toByteArray(-1);
+    return familyHistoryText(history).toUtf8();
 }
 
 void BM_BayesMendelReply(benchmark::State &state)

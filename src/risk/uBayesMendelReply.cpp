@@ -153,13 +153,13 @@ void addModelLines(const TModelVocabulary &model, TXMLMethodCodeType method, QSt
             return;
     }
     const QString rowTag = QStringLiteral("row");
-    const QDomElement firstRow = model.lifetimeTable(method).element().firstChildElement(rowTag);
+    const TXMLElement firstRow = model.lifetimeTable(method).element().firstChildElement(rowTag);
     if (model.needsLifetimeRows && firstRow.isNull())
         return;
 
     // A reply without a carrier row shows the risks alone rather than empty probabilities.
     if (model.carrierTable) {
-        const QDomElement table =
+        const TXMLElement table =
             method.element().firstChildElement(QString::fromLatin1(model.carrierTable));
         const TXMLRowType carrier(table.firstChildElement(rowTag));
         if (!carrier.isNull()) {
@@ -173,7 +173,7 @@ void addModelLines(const TModelVocabulary &model, TXMLMethodCodeType method, QSt
     }
 
     lines << QString::fromLatin1(model.risksHeading) << QString::fromLatin1(model.riskColumns);
-    for (QDomElement e = firstRow; !e.isNull(); e = e.nextSiblingElement(rowTag)) {
+    for (TXMLElement e = firstRow; !e.isNull(); e = e.nextSiblingElement(rowTag)) {
         const TXMLRowType row(e);
         QString line = QStringLiteral("%1").arg(row.age(), 8);
         for (const TRowText value : model.riskValues)
@@ -190,17 +190,17 @@ TBayesMendelReply readBayesMendelReply(const QByteArray &xml)
 {
     TBayesMendelReply reply;
     try {
-        QDomDocument document = loadFamilyHistoryDocument(xml);
+        TXMLDocument document = loadFamilyHistoryDocument(xml);
         TXMLFamilyHistoryType history = GetFamilyHistory(document);
         // Read without making what the reply left out: a reply without results stays one.
-        const QDomElement results =
+        const TXMLElement results =
             history.element()
                 .firstChildElement(QStringLiteral("risk"))
                 .firstChildElement(QStringLiteral("pedigreeAnalysisResults"));
         if (results.isNull())
             return reply;
         const QString methodTag = QStringLiteral("methodCode");
-        for (QDomElement e = results.firstChildElement(methodTag); !e.isNull();
+        for (TXMLElement e = results.firstChildElement(methodTag); !e.isNull();
              e = e.nextSiblingElement(methodTag)) {
             const TXMLMethodCodeType method(e);
             if (e == results.firstChildElement(methodTag))

@@ -3,13 +3,138 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <vector>
+
+/**
+ * The storage behind a TXMLDocument. Elements are entries of one array, linked to their
+ * parent and siblings by index; attributes are entries of another, linked per element in the
+ * order they were set; every attribute value and text is a span of one pooled string. Element
+ * and attribute names are mostly the binding's literals, which are shared rather than copied.
+ */
+class TXMLTree
+{
+public:
+    /** A stretch of the pool; a length of -1 stands for no text at all. */
+    struct TSpan
+    {
+        qsizetype start = 0;
+        qsizetype length = -1;
+    };
+    struct TNode
+    {
+        QString name;
+        int parent = -1;
+        int first = -1;
+        int last = -1;
+        int previous = -1;
+        int next = -1;
+        int firstAttribute = -1;
+        int lastAttribute = -1;
+        TSpan text;
+    };
+    struct TAttribute
+    {
+        QString name;
+        TSpan value;
+        int next = -1;
+    };
+
+    std::vector<TNode> nodes;
+    std::vector<TAttribute> attributes;
+    QString pool;
+
+    QStringView view(TSpan span) const
+    {
+        return span.length < 0 ? QStringView() : QStringView(pool).mid(span.start, span.length);
+    }
+
+    TSpan store(QStringView text)
+    {
+        const TSpan span{pool.size(), text.size()};
+        pool.append(text);
+        return span;
+    }
+
+    /** Character data read in several pieces (around comments, say) is joined. */
+    void appendText(int index, QStringView text)
+    {
+        TSpan &span = nodes[size_t(index)].text;
+        if (span.length < 0) {
+            span = store(text);
+        } else if (span.start + span.length == pool.size()) {
+            pool.append(text);
+            span.length += text.size();
+        } else {
+            const QString joined = view(span).toString() + text.toString();
+            nodes[size_t(index)].text = store(joined);
+        }
+    }
+
+    /** From `from` along `link`, the first element of that name (any name when empty); or -1. */
+    int find(int from, int TNode::*link, const QString &name) const
+    {
+        int index = from;
+        while (index != -1 && !name.isEmpty() && nodes[size_t(index)].name != name)
+            index = nodes[size_t(index)].*link;
+        return index;
+    }
+
+    int findAttribute(int index, QStringView name) const
+    {
+        for (int a = nodes[size_t(index)].firstAttribute; a != -1; a = attributes[size_t(a)].next)
+            if (attributes[size_t(a)].name == name)
+                return a;
+        return -1;
+    }
+
+    void setAttribute(int index, const QString &name, QStringView value)
+    {
+        const int found = findAttribute(index, name);
+        if (found != -1) {
+            attributes[size_t(found)].value = store(value);
+            return;
+        }
+        const int a = int(attributes.size());
+        attributes.push_back(TAttribute{name, store(value), -1});
+        TNode &node = nodes[size_t(index)];
+        if (node.lastAttribute == -1)
+            node.firstAttribute = a;
+        else
+            attributes[size_t(node.lastAttribute)].next = a;
+        node.lastAttribute = a;
+    }
+
+    /** A new element under `parent` after its child `previous` (-1: first); the root for -1. */
+    int addNode(int parent, const QString &name, int previous)
+    {
+        const int index = int(nodes.size());
+        nodes.push_back(TNode{});
+        TNode &node = nodes.back();
+        node.name = name;
+        node.parent = parent;
+        if (parent == -1)
+            return index;
+        TNode &holder = nodes[size_t(parent)];
+        node.previous = previous;
+        node.next = previous == -1 ? holder.first : nodes[size_t(previous)].next;
+        if (node.previous == -1)
+            holder.first = index;
+        else
+            nodes[size_t(node.previous)].next = index;
+        if (node.next == -1)
+            holder.last = index;
+        else
+            nodes[size_t(node.next)].previous = index;
+        return index;
+    }
+};
 
 namespace {
 
 const QString kRootName = QStringLiteral("FamilyHistory");
 
-// Deeper documents are refused before a tree is built: the tree's nodes are freed one level
-// inside another, and no family history nests anywhere near this.
+// Deeper documents are refused while they are read: the writer walks the tree one level inside
+// another, and no family history nests anywhere near this.
 constexpr int kMaxDepth = 256;
 
 bool allowedInXml(char32_t c)
@@ -41,6 +166,108 @@ QString withoutForbiddenXmlCharacters(const QString &text)
         }
     }
     return kept;
+}
+
+TXMLElement TXMLDocument::documentElement() const
+{
+    if (fTree == nullptr || fTree->nodes.empty())
+        return TXMLElement();
+    return TXMLElement(fTree, 0);
+}
+
+TXMLElement TXMLElement::related(int index) const
+{
+    return index < 0 ? TXMLElement() : TXMLElement(fTree, index);
+}
+
+QString TXMLElement::tagName() const
+{
+    return fTree == nullptr ? QString() : fTree->nodes[size_t(fIndex)].name;
+}
+
+bool TXMLElement::hasAttribute(const QString &name) const
+{
+    return fTree != nullptr && fTree->findAttribute(fIndex, name) != -1;
+}
+
+QString TXMLElement::attribute(const QString &name) const
+{
+    if (fTree == nullptr)
+        return QString();
+    const int a = fTree->findAttribute(fIndex, name);
+    return a == -1 ? QString() : fTree->view(fTree->attributes[size_t(a)].value).toString();
+}
+
+void TXMLElement::setAttribute(const QString &name, const QString &value)
+{
+    if (fTree != nullptr)
+        fTree->setAttribute(fIndex, name, value);
+}
+
+QString TXMLElement::text() const
+{
+    return fTree == nullptr ? QString() : fTree->view(fTree->nodes[size_t(fIndex)].text).toString();
+}
+
+void TXMLElement::setText(const QString &text)
+{
+    if (fTree != nullptr)
+        fTree->nodes[size_t(fIndex)].text = fTree->store(text);
+}
+
+bool TXMLElement::hasText() const
+{
+    return fTree != nullptr && fTree->nodes[size_t(fIndex)].text.length >= 0;
+}
+
+TXMLElement TXMLElement::firstChildElement(const QString &name) const
+{
+    if (fTree == nullptr)
+        return TXMLElement();
+    return related(fTree->find(fTree->nodes[size_t(fIndex)].first, &TXMLTree::TNode::next, name));
+}
+
+TXMLElement TXMLElement::lastChildElement(const QString &name) const
+{
+    if (fTree == nullptr)
+        return TXMLElement();
+    return related(
+        fTree->find(fTree->nodes[size_t(fIndex)].last, &TXMLTree::TNode::previous, name));
+}
+
+TXMLElement TXMLElement::nextSiblingElement(const QString &name) const
+{
+    if (fTree == nullptr)
+        return TXMLElement();
+    return related(fTree->find(fTree->nodes[size_t(fIndex)].next, &TXMLTree::TNode::next, name));
+}
+
+TXMLElement TXMLElement::insertChild(const QString &name, int previous)
+{
+    if (fTree == nullptr)
+        return TXMLElement();
+    return related(fTree->addNode(fIndex, name, previous));
+}
+
+TXMLElement TXMLElement::appendChild(const QString &name)
+{
+    return fTree == nullptr ? TXMLElement() : insertChild(name, fTree->nodes[size_t(fIndex)].last);
+}
+
+TXMLElement TXMLElement::insertChildBefore(const QString &name, const TXMLElement &before)
+{
+    if (fTree == nullptr || before.fTree != fTree
+        || fTree->nodes[size_t(before.fIndex)].parent != fIndex)
+        return appendChild(name);
+    return insertChild(name, fTree->nodes[size_t(before.fIndex)].previous);
+}
+
+TXMLElement TXMLElement::insertChildAfter(const QString &name, const TXMLElement &after)
+{
+    if (fTree == nullptr || after.fTree != fTree
+        || fTree->nodes[size_t(after.fIndex)].parent != fIndex)
+        return appendChild(name);
+    return insertChild(name, after.fIndex);
 }
 
 QString TXMLNode::stringAttribute(const QString &name) const
@@ -78,48 +305,69 @@ QString TXMLNode::childText(const QString &name) const
 
 void TXMLNode::setChildText(const QString &name, const QString &value)
 {
-    QDomElement child = oneChild(name);
-    while (!child.firstChild().isNull())
-        child.removeChild(child.firstChild());
-    child.appendChild(child.ownerDocument().createTextNode(withoutForbiddenXmlCharacters(value)));
+    oneChild(name).setText(withoutForbiddenXmlCharacters(value));
 }
 
-QDomElement TXMLNode::oneChild(const QString &name) const
+TXMLElement TXMLNode::oneChild(const QString &name) const
 {
-    QDomElement child = fElement.firstChildElement(name);
+    TXMLElement child = fElement.firstChildElement(name);
     if (child.isNull()) {
-        child = fElement.ownerDocument().createElement(name);
-        QDomElement parent = fElement;
-        parent.appendChild(child);
+        TXMLElement parent = fElement;
+        child = parent.appendChild(name);
     }
     return child;
 }
 
-TXMLFamilyHistoryType GetFamilyHistory(QDomDocument &document)
+TXMLFamilyHistoryType GetFamilyHistory(TXMLDocument &document)
 {
-    const QDomElement root = document.documentElement();
-    if (root.isNull() || root.tagName() != kRootName || !root.namespaceURI().isEmpty())
+    // Names are read as written, prefix included: a root in another namespace has a prefix,
+    // and a default namespace the service declares leaves the root found by its name.
+    const TXMLElement root = document.documentElement();
+    if (root.isNull() || root.tagName() != kRootName)
         throw EXMLBindingError("The document is not an HL7 family history (FamilyHistory)");
     return TXMLFamilyHistoryType(root);
 }
 
 TXMLFamilyHistoryType NewFamilyHistory()
 {
-    QDomDocument document;
-    document.appendChild(document.createElement(kRootName));
-    return TXMLFamilyHistoryType(document.documentElement());
+    auto tree = std::make_shared<TXMLTree>();
+    tree->addNode(-1, kRootName, -1);
+    return TXMLFamilyHistoryType(TXMLDocument(std::move(tree)).documentElement());
 }
 
-QDomDocument loadFamilyHistoryDocument(const QByteArray &bytes)
+TXMLDocument loadFamilyHistoryDocument(const QByteArray &bytes)
 {
+    // The reader fetches no document type and resolves no outside entity: a reference to one
+    // is reported as such and left out of the text.
     QXmlStreamReader reader(bytes);
-    int depth = 0;
+    auto tree = std::make_shared<TXMLTree>();
+    std::vector<int> open;
     while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > kMaxDepth)
-            throw EXMLBindingError("The document nests its elements too deeply");
-        if (token == QXmlStreamReader::EndElement)
-            --depth;
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            if (open.size() >= size_t(kMaxDepth))
+                throw EXMLBindingError("The document nests its elements too deeply");
+            const int element =
+                tree->addNode(open.empty() ? -1 : open.back(),
+                              reader.qualifiedName().toString(),
+                              open.empty() ? -1 : tree->nodes[size_t(open.back())].last);
+            for (const QXmlStreamAttribute &attribute : reader.attributes())
+                tree->setAttribute(
+                    element, attribute.qualifiedName().toString(), attribute.value());
+            open.push_back(element);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            open.pop_back();
+            break;
+        case QXmlStreamReader::Characters:
+            // Blanks between elements are layout, not content.
+            if (!open.empty() && !reader.isWhitespace())
+                tree->appendText(open.back(), reader.text());
+            break;
+        default:
+            break;
+        }
     }
     if (reader.hasError())
         throw EXMLBindingError(QStringLiteral("The document is not well-formed XML (line %1, "
@@ -128,20 +376,7 @@ QDomDocument loadFamilyHistoryDocument(const QByteArray &bytes)
                                    .arg(reader.columnNumber())
                                    .arg(reader.errorString())
                                    .toStdString());
-    QDomDocument document;
-    QString error;
-    int line = 0;
-    int column = 0;
-    // Without namespace processing the root is found by its name alone, whatever default
-    // namespace the service declared.
-    if (!document.setContent(bytes, false, &error, &line, &column))
-        throw EXMLBindingError(
-            QStringLiteral("The document is not well-formed XML (line %1, column %2): %3")
-                .arg(line)
-                .arg(column)
-                .arg(error)
-                .toStdString());
-    return document;
+    return TXMLDocument(std::move(tree));
 }
 
 namespace {
@@ -150,13 +385,13 @@ namespace {
  * Appends the text with the characters markup gives a meaning escaped. In an attribute the
  * quote and the white space a reader would normalise are escaped as well.
  */
-void appendEscaped(QString &out, const QString &text, bool attribute)
+void appendEscaped(QString &out, QStringView text, bool attribute)
 {
     qsizetype start = 0;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         QLatin1String entity;
-        switch (text.at(i).unicode()) {
+        switch (text[i].unicode()) {
         case '&':
             entity = QLatin1String("&amp;");
             break;
@@ -183,42 +418,38 @@ void appendEscaped(QString &out, const QString &text, bool attribute)
         }
         if (entity.isEmpty())
             continue;
-        out.append(QStringView(text).mid(start, i - start));
+        out.append(text.mid(start, i - start));
         out.append(entity);
         start = i + 1;
     }
-    out.append(QStringView(text).mid(start));
+    out.append(text.mid(start));
 }
 
-// The document's own elements nest a dozen deep at most, so the walk may recurse.
-void writeElement(QString &out, const QDomElement &element)
+// The binding's elements nest a dozen deep, a loaded document at most kMaxDepth: the walk may
+// recurse.
+void writeNode(QString &out, const TXMLTree &tree, int index)
 {
-    const QString name = element.tagName();
+    const TXMLTree::TNode &node = tree.nodes[size_t(index)];
     out.append(QLatin1Char('<'));
-    out.append(name);
-    const QDomNamedNodeMap attributes = element.attributes();
-    for (int i = 0, n = attributes.count(); i < n; ++i) {
-        const QDomAttr attribute = attributes.item(i).toAttr();
+    out.append(node.name);
+    for (int a = node.firstAttribute; a != -1; a = tree.attributes[size_t(a)].next) {
+        const TXMLTree::TAttribute &attribute = tree.attributes[size_t(a)];
         out.append(QLatin1Char(' '));
-        out.append(attribute.name());
+        out.append(attribute.name);
         out.append(QLatin1String("=\""));
-        appendEscaped(out, attribute.value(), true);
+        appendEscaped(out, tree.view(attribute.value), true);
         out.append(QLatin1Char('"'));
     }
-    QDomNode child = element.firstChild();
-    if (child.isNull()) {
+    if (node.first == -1 && node.text.length < 0) {
         out.append(QLatin1String("/>"));
         return;
     }
     out.append(QLatin1Char('>'));
-    for (; !child.isNull(); child = child.nextSibling()) {
-        if (child.isElement())
-            writeElement(out, child.toElement());
-        else if (child.isText())
-            appendEscaped(out, child.nodeValue(), false);
-    }
+    appendEscaped(out, tree.view(node.text), false);
+    for (int child = node.first; child != -1; child = tree.nodes[size_t(child)].next)
+        writeNode(out, tree, child);
     out.append(QLatin1String("</"));
-    out.append(name);
+    out.append(node.name);
     out.append(QLatin1Char('>'));
 }
 
@@ -226,7 +457,14 @@ void writeElement(QString &out, const QDomElement &element)
 
 QString familyHistoryText(const TXMLFamilyHistoryType &history)
 {
+    const TXMLElement root = history.element();
+    if (root.isNull())
+        return QString();
+    const TXMLTree &tree = *root.fTree;
     QString text;
-    writeElement(text, history.element());
+    // Markup takes about as much room again as the values: one allocation for most documents.
+    text.reserve(tree.pool.size() + qsizetype(tree.nodes.size()) * 40
+                 + qsizetype(tree.attributes.size()) * 16);
+    writeNode(text, tree, root.fIndex);
     return text;
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
 
+#include <memory>
 #include <stdexcept>
 
 /**
@@ -24,24 +23,103 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+class TXMLTree;
+class TXMLElement;
+class TXMLFamilyHistoryType;
+
+/**
+ * A family history document: a tree of elements with their attributes in the order they were
+ * set, and text. The request for a large family holds a quarter of a million elements, so they
+ * live in a few arrays of the document rather than one allocation each, and go with it at once.
+ * Copies share the document; the last handle to any of its elements frees it.
+ */
+class TXMLDocument
+{
+public:
+    TXMLDocument() = default;
+
+    bool isNull() const { return fTree == nullptr; }
+    /** The root element; a null element for a null document. */
+    TXMLElement documentElement() const;
+
+private:
+    friend class TXMLElement;
+    friend TXMLFamilyHistoryType NewFamilyHistory();
+    friend TXMLDocument loadFamilyHistoryDocument(const QByteArray &bytes);
+    explicit TXMLDocument(std::shared_ptr<TXMLTree> tree)
+        : fTree(std::move(tree))
+    {}
+
+    std::shared_ptr<TXMLTree> fTree;
+};
+
+/**
+ * One element of a TXMLDocument, or a null element. The handle keeps its document alive. An
+ * element holds text or child elements; the binding never gives one both. Reading a missing
+ * attribute gives an empty text, as finding a missing child gives a null element.
+ */
+class TXMLElement
+{
+public:
+    TXMLElement() = default;
+
+    bool isNull() const { return fTree == nullptr; }
+    TXMLDocument document() const { return TXMLDocument(fTree); }
+    QString tagName() const;
+
+    bool hasAttribute(const QString &name) const;
+    QString attribute(const QString &name) const;
+    /** Replaces the value of an attribute set before; a new one goes after the others. */
+    void setAttribute(const QString &name, const QString &value);
+
+    /** The element's own text (character data directly inside it). */
+    QString text() const;
+    void setText(const QString &text);
+    /** True once text was set, even an empty one: such an element is written with an end tag. */
+    bool hasText() const;
+
+    /** The first or last child element, of that name when one is given; null when none. */
+    TXMLElement firstChildElement(const QString &name = QString()) const;
+    TXMLElement lastChildElement(const QString &name = QString()) const;
+    /** The next element after this one under the same parent, of that name when one is given. */
+    TXMLElement nextSiblingElement(const QString &name = QString()) const;
+
+    /** A new empty child element at the end, before `before` or after `after`. */
+    TXMLElement appendChild(const QString &name);
+    TXMLElement insertChildBefore(const QString &name, const TXMLElement &before);
+    TXMLElement insertChildAfter(const QString &name, const TXMLElement &after);
+
+    bool operator==(const TXMLElement &other) const
+    {
+        return fTree == other.fTree && fIndex == other.fIndex;
+    }
+
+private:
+    friend class TXMLDocument;
+    friend QString familyHistoryText(const TXMLFamilyHistoryType &history);
+    TXMLElement(std::shared_ptr<TXMLTree> tree, int index)
+        : fTree(std::move(tree))
+        , fIndex(index)
+    {}
+    TXMLElement related(int index) const;
+    TXMLElement insertChild(const QString &name, int previous);
+
+    std::shared_ptr<TXMLTree> fTree;
+    int fIndex = -1;
+};
+
 /** The handle every element type shares: its element and the reading and writing helpers. */
 class TXMLNode
 {
 public:
     TXMLNode() = default;
-    explicit TXMLNode(const QDomElement &element)
+    explicit TXMLNode(const TXMLElement &element)
         : fElement(element)
-        , fDocument(element.ownerDocument())
-    {}
-    /** For a child of a known document: finding the document walks up the whole tree. */
-    TXMLNode(const QDomElement &element, const QDomDocument &document)
-        : fElement(element)
-        , fDocument(document)
     {}
 
-    QDomElement element() const { return fElement; }
+    TXMLElement element() const { return fElement; }
     /** The document the element belongs to; a handle keeps it alive. */
-    QDomDocument document() const { return fDocument; }
+    TXMLDocument document() const { return fElement.document(); }
     bool isNull() const { return fElement.isNull(); }
 
 protected:
@@ -53,12 +131,10 @@ protected:
     QString childText(const QString &name) const;
     void setChildText(const QString &name, const QString &value);
     /** The first child of that name, appended when there is none. */
-    QDomElement oneChild(const QString &name) const;
+    TXMLElement oneChild(const QString &name) const;
 
 private:
-    QDomElement fElement;
-    // An element alone does not keep its document: the new document's root would be cut off.
-    QDomDocument fDocument;
+    TXMLElement fElement;
 };
 
 /**
@@ -68,53 +144,46 @@ private:
 template <class T> class TXMLNodeList
 {
 public:
-    TXMLNodeList(const QDomElement &parent, const QDomDocument &document, const QString &tag)
+    TXMLNodeList(const TXMLElement &parent, const QString &tag)
         : fParent(parent)
-        , fDocument(document)
         , fTag(tag)
     {}
 
     int count() const
     {
         int n = 0;
-        for (QDomElement e = fParent.firstChildElement(fTag); !e.isNull();
+        for (TXMLElement e = fParent.firstChildElement(fTag); !e.isNull();
              e = e.nextSiblingElement(fTag))
             ++n;
         return n;
     }
     /** The child at `index`; a null handle outside the list. */
-    T operator[](int index) const { return T(itemElement(index), fDocument); }
+    T operator[](int index) const { return T(itemElement(index)); }
     T add() { return insert(-1); }
     /** A new child before the one at `index`; at the end for -1 or an index past the list. */
     T insert(int index)
     {
-        QDomElement item = fDocument.createElement(fTag);
-        const QDomElement before = index < 0 ? QDomElement() : itemElement(index);
-        if (!before.isNull()) {
-            fParent.insertBefore(item, before);
-        } else {
-            const QDomElement last = fParent.lastChildElement(fTag);
-            if (last.isNull())
-                fParent.appendChild(item);
-            else
-                fParent.insertAfter(item, last);
-        }
-        return T(item, fDocument);
+        const TXMLElement before = index < 0 ? TXMLElement() : itemElement(index);
+        if (!before.isNull())
+            return T(fParent.insertChildBefore(fTag, before));
+        const TXMLElement last = fParent.lastChildElement(fTag);
+        if (last.isNull())
+            return T(fParent.appendChild(fTag));
+        return T(fParent.insertChildAfter(fTag, last));
     }
 
 private:
-    QDomElement itemElement(int index) const
+    TXMLElement itemElement(int index) const
     {
         if (index < 0)
-            return QDomElement();
-        QDomElement e = fParent.firstChildElement(fTag);
+            return TXMLElement();
+        TXMLElement e = fParent.firstChildElement(fTag);
         for (; !e.isNull() && index > 0; --index)
             e = e.nextSiblingElement(fTag);
         return e;
     }
 
-    QDomElement fParent;
-    QDomDocument fDocument;
+    TXMLElement fParent;
     QString fTag;
 };
 
@@ -130,10 +199,7 @@ public:
     T insert(int index) { return rows().insert(index); }
 
 private:
-    TXMLNodeList<T> rows() const
-    {
-        return TXMLNodeList<T>(element(), document(), QStringLiteral("row"));
-    }
+    TXMLNodeList<T> rows() const { return TXMLNodeList<T>(element(), QStringLiteral("row")); }
 };
 
 // One class per element type of the table (TXMLFamilyHistoryType and so on), each with the
@@ -182,7 +248,7 @@ private:
 #define XML_ONE(name, type)                                                                        \
     TXML##type name() const                                                                        \
     {                                                                                              \
-        return TXML##type(oneChild(QStringLiteral(#name)), document());                            \
+        return TXML##type(oneChild(QStringLiteral(#name)));                                        \
     }
 #define XML_TEXT(name, Name)                                                                       \
     QString name() const                                                                           \
@@ -196,7 +262,7 @@ private:
 #define XML_LIST(name, type)                                                                       \
     TXMLNodeList<TXML##type> name() const                                                          \
     {                                                                                              \
-        return TXMLNodeList<TXML##type>(element(), document(), QStringLiteral(#name));             \
+        return TXMLNodeList<TXML##type>(element(), QStringLiteral(#name));                         \
     }
 #define XML_END                                                                                    \
     }                                                                                              \
@@ -217,20 +283,21 @@ private:
  * The root of a loaded document. Raises EXMLBindingError when the document's root is not
  * `FamilyHistory` in no namespace (a null document included).
  */
-TXMLFamilyHistoryType GetFamilyHistory(QDomDocument &document);
+TXMLFamilyHistoryType GetFamilyHistory(TXMLDocument &document);
 
 /** A new document (XML 1.0) holding only its empty root `FamilyHistory`; the root returned. */
 TXMLFamilyHistoryType NewFamilyHistory();
 
 /**
- * Loads the bytes as a document for GetFamilyHistory. Raises EXMLBindingError with the
- * parser's message when they are not well-formed XML. No document type is read from outside.
+ * Reads the bytes into a document for GetFamilyHistory. Raises EXMLBindingError with the
+ * reader's message when they are not well-formed XML or nest deeper than 256 elements. No
+ * document type or entity is read from outside. Blanks between elements are not kept.
  */
-QDomDocument loadFamilyHistoryDocument(const QByteArray &bytes);
+TXMLDocument loadFamilyHistoryDocument(const QByteArray &bytes);
 
 /**
- * The root element's XML text, without a declaration and without blanks between elements. It
- * is written in one pass over the tree, several times faster than the document's own text.
+ * The root element's XML text, without a declaration and without blanks between elements,
+ * written in one pass over the tree.
  */
 QString familyHistoryText(const TXMLFamilyHistoryType &history);
 

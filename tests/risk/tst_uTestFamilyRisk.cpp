@@ -9,12 +9,19 @@ namespace {
 
 using familyhistorychecks::canonical;
 
-QStringList childNames(const QDomElement &element)
+QStringList childNames(const TXMLElement &element)
 {
     QStringList names;
-    for (QDomElement e = element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+    for (TXMLElement e = element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         names << e.tagName();
     return names;
+}
+
+/** The whole document a handle belongs to, as text. */
+QByteArray documentText(const TXMLNode &node)
+{
+    TXMLDocument document = node.document();
+    return familyHistoryText(GetFamilyHistory(document)).toUtf8();
 }
 
 // The document takes its children in the order they are first asked for, whatever order the
@@ -99,7 +106,7 @@ TEST(FamilyHistoryBinding, charactersXmlForbidsAreDroppedFromWrittenTexts)
     person.administrativeGenderCode().setCode(QStringLiteral("F") + QChar(0x1B));
     EXPECT_EQ(person.name(), QStringLiteral("Ann\tä") + QString::fromUtf8("\xF0\x9F\x98\x80"));
     EXPECT_EQ(person.administrativeGenderCode().code(), QStringLiteral("F"));
-    EXPECT_FALSE(canonical(person.document().toByteArray()).isEmpty());
+    EXPECT_FALSE(canonical(documentText(person)).isEmpty());
 }
 
 // The text of a document reads back as the same values, whatever markup characters and white
@@ -114,22 +121,103 @@ TEST(FamilyHistoryBinding, writtenTextReadsBackAsTheSameValues)
     const QString text = familyHistoryText(history);
     EXPECT_TRUE(text.startsWith(QStringLiteral("<FamilyHistory "))) << text.toStdString();
 
-    QDomDocument document = loadFamilyHistoryDocument(text.toUtf8());
+    TXMLDocument document = loadFamilyHistoryDocument(text.toUtf8());
     TXMLFamilyHistoryType read = GetFamilyHistory(document);
     EXPECT_EQ(read.classCode(), value);
     EXPECT_EQ(read.text(), value);
-    EXPECT_EQ(canonical(text.toUtf8()), canonical(history.document().toByteArray(-1)));
+    EXPECT_FALSE(canonical(text.toUtf8()).isEmpty());
+}
+
+// Markup characters are escaped wherever they stand; in an attribute also the quote and the
+// white space a reader would otherwise turn into blanks. An empty text keeps its end tag.
+TEST(FamilyHistoryBinding, writtenTextEscapesWhatAReaderWouldTakeForMarkupOrNormalise)
+{
+    struct TCase
+    {
+        const char *name;
+        QString value;
+        const char *attribute;
+        const char *text;
+    };
+    const TCase cases[] = {
+        {"plain", QStringLiteral("Ann"), "Ann", "Ann"},
+        {"markup", QStringLiteral("a&b<c>d"), "a&amp;b&lt;c&gt;d", "a&amp;b&lt;c&gt;d"},
+        {"cdata end", QStringLiteral("]]>"), "]]&gt;", "]]&gt;"},
+        {"quotes", QStringLiteral("\"x' "), "&quot;x' ", "\"x' "},
+        {"white space", QStringLiteral("\t1\n2\r3"), "&#9;1&#10;2&#13;3", "\t1\n2&#13;3"},
+        {"empty", QString(), "", ""},
+    };
+    for (const TCase &c : cases) {
+        TXMLFamilyHistoryType history = NewFamilyHistory();
+        history.setClassCode(c.value);
+        history.setText(c.value);
+        EXPECT_EQ(familyHistoryText(history),
+                  QStringLiteral("<FamilyHistory classCode=\"%1\"><text>%2</text></FamilyHistory>")
+                      .arg(QString::fromLatin1(c.attribute), QString::fromLatin1(c.text)))
+            << c.name;
+    }
+}
+
+// What the service sends is read as an XML reader means it: entities and CDATA give their
+// characters, text broken by a comment is one text, blanks between elements are no text.
+TEST(FamilyHistoryBinding, loadedTextsAreTheCharactersTheMarkupStandsFor)
+{
+    struct TCase
+    {
+        const char *name;
+        const char *xml;
+        const char *text;
+    };
+    const TCase cases[] = {
+        {"entities", "<text>a &amp; b &#233; &lt;</text>", "a & b \xC3\xA9 <"},
+        {"cdata", "<text><![CDATA[<b> & ]]></text>", "<b> & "},
+        {"comment inside", "<text>be<!-- note -->fore</text>", "before"},
+        {"blanks only", "<text>  \n </text>", ""},
+        {"blanks kept around words", "<text> a </text>", " a "},
+    };
+    for (const TCase &c : cases) {
+        const QByteArray xml = QByteArray("<FamilyHistory xmlns=\"urn:hl7-org:v3\">\n  ") + c.xml
+                               + QByteArray("\n</FamilyHistory>");
+        TXMLDocument document = loadFamilyHistoryDocument(xml);
+        TXMLFamilyHistoryType history = GetFamilyHistory(document);
+        EXPECT_EQ(history.text(), QString::fromUtf8(c.text)) << c.name;
+        EXPECT_EQ(childNames(history.element()), QStringList({"text"})) << c.name;
+    }
+}
+
+// A handle to any element holds the whole document: the root's handle and the document may go
+// first, and the element still reads and writes.
+TEST(FamilyHistoryBinding, anElementHandleKeepsItsDocumentUntilTheLastHandleGoes)
+{
+    TXMLRowType row;
+    {
+        TXMLDocument document = loadFamilyHistoryDocument(
+            "<FamilyHistory><risk><pedigreeAnalysisResults><methodCode code=\"CCRAT\">"
+            "<lifetimeCCRATProbs><row age=\"40\"/></lifetimeCCRATProbs>"
+            "</methodCode></pedigreeAnalysisResults></risk></FamilyHistory>");
+        TXMLMethodCodeType method =
+            GetFamilyHistory(document).risk().pedigreeAnalysisResults().methodCode()[0];
+        row = method.lifetimeCCRATProbs()[0];
+    }
+    ASSERT_FALSE(row.isNull());
+    EXPECT_EQ(row.age(), 40);
+    row.setColorectalCancerRisk(QStringLiteral("0.05"));
+    EXPECT_TRUE(documentText(row).contains("colorectalCancerRisk=\"0.05\""));
+
+    TXMLIdType id = NewFamilyHistory().id();
+    id.setExtension(7);
+    EXPECT_EQ(documentText(id), QByteArray("<FamilyHistory><id extension=\"7\"/></FamilyHistory>"));
 }
 
 TEST(FamilyHistoryBinding, onlyAFamilyHistoryRootIsBound)
 {
     for (const char *text : {"<Other/>", "<h:FamilyHistory xmlns:h=\"urn:x\"/>"}) {
-        QDomDocument document = loadFamilyHistoryDocument(QByteArray(text));
+        TXMLDocument document = loadFamilyHistoryDocument(QByteArray(text));
         EXPECT_THROW(GetFamilyHistory(document), EXMLBindingError) << text;
     }
-    QDomDocument empty;
+    TXMLDocument empty;
     EXPECT_THROW(GetFamilyHistory(empty), EXMLBindingError);
-    QDomDocument document = loadFamilyHistoryDocument("<FamilyHistory classCode=\"OBS\"/>");
+    TXMLDocument document = loadFamilyHistoryDocument("<FamilyHistory classCode=\"OBS\"/>");
     EXPECT_EQ(GetFamilyHistory(document).classCode(), QStringLiteral("OBS"));
 }
 
@@ -149,7 +237,7 @@ TEST(FamilyHistoryBinding, brokenOrHostileDocumentsAreRefusedAndNothingIsFetched
     ASSERT_TRUE(hostname.open(QIODevice::ReadOnly));
     const QString secret = QString::fromUtf8(hostname.readAll()).trimmed();
     try {
-        QDomDocument document = loadFamilyHistoryDocument(outside);
+        TXMLDocument document = loadFamilyHistoryDocument(outside);
         EXPECT_FALSE(GetFamilyHistory(document).text().contains(secret));
     } catch (const EXMLBindingError &) {
     }
