@@ -33,6 +33,8 @@ packages=(
     tidy
     # The tests check the BayesMendel request against its schema and compare it canonically.
     libxml2-dev
+    # R runs the BayesMendel models; the tests install a small package of their own into it.
+    r-base-core
 )
 
 sudo=()

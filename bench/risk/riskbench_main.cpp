@@ -4,7 +4,8 @@
 // model's cases are in a riskbench_*.cpp of their own. Run by hand (Release, one core):
 //   taskset -c 7 lineacor-risk-bench [--mariadb=DIR] [--benchmark_filter=...]
 // The BayesMendel web service's request and reply (riskwebbench_*.cpp) run under the same main
-// as lineacor-risk-web-bench.
+// as lineacor-risk-web-bench, and the models that run outside programs (riskprogbench_*.cpp) as
+// lineacor-risk-programs-bench.
 
 #include "TDatabaseBench.h"
 #include "TRiskBenchFamily.h"

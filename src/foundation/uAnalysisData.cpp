@@ -4,6 +4,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
 #include "foundation/uGeneralRoutines.h"
+#include "foundation/uPlatformNames.h"
 #include "foundation/uPresenter.h"
 #include "foundation/uSettingsFiles.h"
 
@@ -48,9 +49,9 @@ QStringList TAnalysisData::executableNames(eAnalyses kind)
     // One table, so that a later change of a program's name is one line.
     switch (kind) {
     case LINKAGEPackage:
-        return {QStringLiteral("MLINK.exe")};
+        return {platformName(QStringLiteral("MLINK.exe"))};
     case BayesMendelPackage:
-        return {QStringLiteral("R")};
+        return {platformName(QStringLiteral("rcmd.exe"))};
     case TyrerCuzickPackage:
         // The Windows names, then each calculator as a program of this platform or a script
         // that starts it (under a Windows compatibility layer, say).
@@ -150,7 +151,7 @@ TAnalysisChooser analysisChooser(eAnalyses kind)
 {
     switch (kind) {
     case LINKAGEPackage:
-        return {QStringLiteral("Location of MLINK.exe"), QStringLiteral("MLINK.exe")};
+        return {QStringLiteral("Location of mlink"), QStringLiteral("mlink")};
     case TyrerCuzickPackage:
         return {QStringLiteral("Location of \"IBIS Risk Evaluator.exe\" or \"RiskFileCalc.exe\""),
                 QStringLiteral("*.exe")};

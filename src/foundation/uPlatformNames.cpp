@@ -23,6 +23,14 @@ constexpr TNameRow kNames[] = {
     // The IBIS risk calculators, newer and older: a build here, or a script beside it.
     {"RiskFileCalc.exe", "RiskFileCalc"},
     {"IBIS Risk Evaluator.exe", "IBIS Risk Evaluator"},
+    // R's batch front end is R itself, run as "R CMD BATCH"; its one-line batch file becomes a
+    // shell script kept for the record.
+    {"rcmd.exe", "R"},
+    {"r.bat", "r.sh"},
+    // The linkage program as Debian's fastlink names it, and the clinic's script that runs it
+    // (with /bin/sh).
+    {"MLINK.EXE", "mlink"},
+    {"runml.bat", "runml.sh"},
 };
 
 } // namespace

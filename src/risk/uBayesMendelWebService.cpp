@@ -413,12 +413,12 @@ void TBayesMendelRisks::displayRisk(const QString &webInputStr, const QString &r
                                    : reply.error;
     }
 
-    const TRiskOutputPages pages = outputPages(webInputStr, results);
+    const QList<TRiskResultsPage> pages = outputPages(webInputStr, results);
     QString sourceType = QStringLiteral("BayesMendel web service");
     if (!fVersion.isEmpty())
         sourceType += QLatin1Char(' ') + fVersion;
     showResults(
-        QStringLiteral("BayesMendel web service results"), windowLines(), 0, sourceType, &pages);
+        QStringLiteral("BayesMendel web service results"), windowLines(), 0, sourceType, pages);
 }
 
 bool TBayesMendelRisks::convertResultsToAnnotation(const QString & /*results*/,
@@ -455,13 +455,9 @@ QStringList TBayesMendelRisks::windowLines() const
     return lines;
 }
 
-TRiskOutputPages TBayesMendelRisks::outputPages(const QString &request, const QString &answer) const
+QList<TRiskResultsPage> TBayesMendelRisks::outputPages(const QString &request,
+                                                       const QString &answer) const
 {
-    TRiskOutputPages pages;
-    pages.caption1 = QStringLiteral("Pedigree");
-    pages.lines1 = tidiedOutputPage(cutAfterTags(request));
-    pages.caption2 = QStringLiteral("Result string");
-    pages.lines2 = tidiedOutputPage({answer});
-    pages.xml = true;
-    return pages;
+    return {{QStringLiteral("Pedigree"), tidiedOutputPage(cutAfterTags(request)), true},
+            {QStringLiteral("Result string"), tidiedOutputPage({answer}), true}};
 }

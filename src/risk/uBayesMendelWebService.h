@@ -93,7 +93,7 @@ private:
     /** The window's lines for the result lines read (none: why there are none). */
     QStringList windowLines() const;
     /** The two output pages, each passed through Tidy. */
-    TRiskOutputPages outputPages(const QString &request, const QString &answer) const;
+    QList<TRiskResultsPage> outputPages(const QString &request, const QString &answer) const;
 
     QString outputStr;
     QString webStr;

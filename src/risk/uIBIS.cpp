@@ -488,19 +488,8 @@ bool calculateIBISRisk(TPedigree &pedigree,
     family.affectedRecs[1].tag = kOvarianTag;
     family.affectedRecs[2].tag = kDCISTag;
     family.numDiseases = kNumDiseases;
-    bool prepared = false;
-    {
-        // The calculator reads the whole family: no generation limit, whatever the user set.
-        const bool limit = options.LimitToGenerationsOutput();
-        options.setLimitToGenerationsOutput(false);
-        struct TRestore
-        {
-            TViewAttributes &options;
-            bool limit;
-            ~TRestore() { options.setLimitToGenerationsOutput(limit); }
-        } restore{options, limit};
-        prepared = prepareRiskFamily(pedigree, proband, probandAffected, family, hooks);
-    }
+    // The calculator reads the whole family: no generation limit, whatever the user set.
+    const bool prepared = prepareWholeRiskFamily(pedigree, proband, probandAffected, family, hooks);
     if (!prepared)
         return false;
 

@@ -228,13 +228,14 @@ void TPedigreeRiskFunctions::showResults(const QString &caption,
                                          const QStringList &lines,
                                          int risk,
                                          const QString &sourceType,
-                                         const TRiskOutputPages *pages)
+                                         const QList<TRiskResultsPage> &pages)
 {
     IRiskResultsWindow *window = riskResultsWindow();
     if (!window)
         return;
-    const TRiskResultsAnswer answer = pages ? window->showResultsWithOutput(caption, lines, *pages)
-                                            : window->showResults(caption, lines);
+    const TRiskResultsAnswer answer = pages.isEmpty()
+                                          ? window->showResults(caption, lines)
+                                          : window->showResultsWithPages(caption, lines, pages);
     if (answer.answer == kResultsAnnotation) {
         makeResultsAnnotation(answer.selection);
         return;

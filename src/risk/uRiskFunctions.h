@@ -48,17 +48,12 @@ struct TRiskResultsAnswer
     QFont font;
 };
 
-/**
- * Up to two pages a results window shows beside its lines under "Show output" (the text sent to
- * an outside service and its answer, for one): each a caption and its lines.
- */
-struct TRiskOutputPages
+/** An output page of the results window: its caption and the lines it shows. */
+struct TRiskResultsPage
 {
-    QString caption1;
-    QStringList lines1;
-    QString caption2;
-    QStringList lines2;
-    /** The pages hold XML and are styled as such. */
+    QString caption;
+    QStringList lines;
+    /** The page holds XML (a web service's request or answer) and is styled as such. */
     bool xml = false;
 };
 
@@ -73,13 +68,14 @@ public:
     /** Shows the lines in results mode, modally, under the caption; what the user left. */
     virtual TRiskResultsAnswer showResults(const QString &caption, const QStringList &lines) = 0;
     /**
-     * The same, with the output pages behind "Show output". A window that has no pages shows
-     * the lines alone.
+     * As showResults, with output pages the user can switch to ("Show output"). A window
+     * without pages shows the lines alone.
      */
-    virtual TRiskResultsAnswer showResultsWithOutput(const QString &caption,
-                                                     const QStringList &lines,
-                                                     const TRiskOutputPages & /*pages*/)
+    virtual TRiskResultsAnswer showResultsWithPages(const QString &caption,
+                                                    const QStringList &lines,
+                                                    const QList<TRiskResultsPage> &pages)
     {
+        (void)pages;
         return showResults(caption, lines);
     }
     /**
@@ -230,7 +226,7 @@ protected:
                      const QStringList &lines,
                      int risk,
                      const QString &sourceType,
-                     const TRiskOutputPages *pages = nullptr);
+                     const QList<TRiskResultsPage> &pages = {});
     /** Makes the pedigree window repaint (through the window seam). */
     void repaintPedigree();
 

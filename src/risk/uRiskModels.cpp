@@ -3,6 +3,7 @@
 #include "foundation/rezuzViewerUtils.h"
 #include "foundation/uAnalysisData.h"
 #include "risk/uBayesMendelWebService.h"
+#include "risk/uClausMLINK.h"
 #include "risk/uIBIS.h"
 #include "risk/uManchester.h"
 #include "risk/uNiceGuidelines.h"
@@ -54,6 +55,9 @@ void fillRiskObjectList(TRiskObjectList &list)
     // The window appends its BayesMendel model after these.
     list.Add(std::make_unique<TIBISRisks>());
     list.Add(std::make_unique<TWijnenRisks>());
+    list.Add(std::make_unique<TClausMLINKRisks>());
+    for (const int tag : {301, 302})
+        analysisDiseaseList().Add(QStringLiteral("Claus (MLINK)"), tag);
     list.Add(std::make_unique<TManchesterRisks>());
     for (const int tag : {301, 302, 713, 714})
         analysisDiseaseList().Add(QStringLiteral("Manchester score"), tag);

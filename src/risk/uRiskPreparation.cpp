@@ -556,3 +556,20 @@ int includedIndex(const TRiskPreparedFamily &family, TPedigree &pedigree, int id
         return symbol->TwinID();
     return -1;
 }
+
+bool prepareWholeRiskFamily(TPedigree &pedigree,
+                            int proband,
+                            bool &probandAffected,
+                            TRiskPreparedFamily &family,
+                            IRiskPreparationHooks &hooks)
+{
+    TViewAttributes &options = settings();
+    struct TRestore
+    {
+        TViewAttributes &options;
+        bool limit;
+        ~TRestore() { options.setLimitToGenerationsOutput(limit); }
+    } restore{options, options.LimitToGenerationsOutput()};
+    options.setLimitToGenerationsOutput(false);
+    return prepareRiskFamily(pedigree, proband, probandAffected, family, hooks);
+}

@@ -95,6 +95,16 @@ bool prepareRiskFamily(TPedigree &pedigree,
                        TRiskPreparedFamily &family,
                        IRiskPreparationHooks &hooks);
 
+/**
+ * prepareRiskFamily for a model that reads the whole family: the settings' generation limit is
+ * switched off for the preparation and put back afterwards, also when it throws.
+ */
+bool prepareWholeRiskFamily(TPedigree &pedigree,
+                            int proband,
+                            bool &probandAffected,
+                            TRiskPreparedFamily &family,
+                            IRiskPreparationHooks &hooks);
+
 /** "F" and the pedigree's name (else its number, else "Temp") without blanks. */
 QString riskFamilyName(const TPedigree &pedigree);
 

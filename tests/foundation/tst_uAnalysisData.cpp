@@ -114,8 +114,8 @@ TEST_F(AnalysisLocation, merlinIsFoundByEitherNameTheWindowsOneFirst)
 
 TEST_F(AnalysisLocation, chooserStoresTheChosenFilesFolderAndCancelChangesNothing)
 {
-    touch(fStored + QStringLiteral("MLINK.exe"));
-    scriptedPresenter().answerFile(fStored + QStringLiteral("MLINK.exe"));
+    touch(fStored + QStringLiteral("mlink"));
+    scriptedPresenter().answerFile(fStored + QStringLiteral("mlink"));
     scriptedPresenter().answerFile(QString());
     ASSERT_TRUE(chooseAnalysisFolder(*fSettings, LINKAGEPackage));
     EXPECT_EQ(fSettings->getAnalysis(LINKAGEPackage).storedLocation(), fStored);
@@ -124,8 +124,8 @@ TEST_F(AnalysisLocation, chooserStoresTheChosenFilesFolderAndCancelChangesNothin
     EXPECT_EQ(fSettings->getAnalysis(LINKAGEPackage).storedLocation(), fStored);
 
     ASSERT_EQ(scriptedPresenter().files.size(), 2u);
-    EXPECT_EQ(scriptedPresenter().files[0].title, QStringLiteral("Location of MLINK.exe"));
-    EXPECT_EQ(scriptedPresenter().files[0].fileName, QStringLiteral("MLINK.exe"));
+    EXPECT_EQ(scriptedPresenter().files[0].title, QStringLiteral("Location of mlink"));
+    EXPECT_EQ(scriptedPresenter().files[0].fileName, QStringLiteral("mlink"));
 }
 
 TEST_F(AnalysisLocation, graphVizFolderIsTheDotPathEvenWhenItIsEmpty)

@@ -22,6 +22,13 @@ TEST(PlatformNames, windowsNamesMapToTheirCounterpartsHere)
         // The IBIS risk calculators.
         {"RiskFileCalc.exe", "RiskFileCalc"},
         {"ibis risk evaluator.EXE", "IBIS Risk Evaluator"},
+        // R run as "R CMD BATCH", its batch file kept as a script; the linkage program both ways
+        // its name is spelled, and the script that runs it.
+        {"rcmd.exe", "R"},
+        {"r.bat", "r.sh"},
+        {"MLINK.EXE", "mlink"},
+        {"MLINK.exe", "mlink"},
+        {"runml.bat", "runml.sh"},
         // Windows starters this system has no counterpart of, and names outside the table.
         {"RunLaptopQZ.exe", ""},
         {"RunQZLaptop.exe", ""},

@@ -119,28 +119,28 @@ class TManchesterResultsWindow final : public IRiskResultsWindow
 public:
     TRiskResultsAnswer showResults(const QString &caption, const QStringList &lines) override
     {
+        return showResultsWithPages(caption, lines, {});
+    }
+    TRiskResultsAnswer showResultsWithPages(const QString &caption,
+                                            const QStringList &lines,
+                                            const QList<TRiskResultsPage> &pages) override
+    {
         ++shown;
         shownCaption = caption;
         shownLines = lines;
+        shownPages = pages;
         TRiskResultsAnswer answer;
         answer.answer = kResultsClose;
         answer.lines = lines;
         answer.storeResult = true;
         return answer;
     }
-    TRiskResultsAnswer showResultsWithOutput(const QString &caption,
-                                             const QStringList &lines,
-                                             const TRiskOutputPages &pages) override
-    {
-        shownPages = pages;
-        return showResults(caption, lines);
-    }
     bool printLines(const QStringList &, const QFont &) override { return false; }
 
     int shown = 0;
     QString shownCaption;
     QStringList shownLines;
-    TRiskOutputPages shownPages;
+    QList<TRiskResultsPage> shownPages;
 
 private:
     TScopedInstance<IRiskResultsWindow> fInPlace{*this};

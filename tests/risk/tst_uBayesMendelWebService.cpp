@@ -269,10 +269,11 @@ TEST_F(BayesMendelWebService, theOutputPagesPassThroughTidyOnlyWhenItEndsWell)
         SCOPED_TRACE(c.name);
         placeTidy(c.script);
         fModel.itemClick();
-        const TRiskOutputPages &pages = fResults.shownPages;
-        EXPECT_EQ(pages.caption1, "Pedigree");
-        EXPECT_EQ(pages.caption2, "Result string");
-        EXPECT_TRUE(pages.xml);
+        const QList<TRiskResultsPage> &pages = fResults.shownPages;
+        ASSERT_EQ(pages.size(), 2);
+        EXPECT_EQ(pages[0].caption, "Pedigree");
+        EXPECT_EQ(pages[1].caption, "Result string");
+        EXPECT_TRUE(pages[0].xml && pages[1].xml);
         QStringList page1 = cutAfterTags(fModel.request());
         QStringList page2{fModel.answer().split(QLatin1Char('\n'))};
         if (c.tidied) {
@@ -281,8 +282,8 @@ TEST_F(BayesMendelWebService, theOutputPagesPassThroughTidyOnlyWhenItEndsWell)
             for (QString &line : page2)
                 line.prepend(QLatin1Char('~'));
         }
-        EXPECT_EQ(pages.lines1.join(QLatin1Char('\n')), page1.join(QLatin1Char('\n')));
-        EXPECT_EQ(pages.lines2.join(QLatin1Char('\n')), page2.join(QLatin1Char('\n')));
+        EXPECT_EQ(pages[0].lines.join(QLatin1Char('\n')), page1.join(QLatin1Char('\n')));
+        EXPECT_EQ(pages[1].lines.join(QLatin1Char('\n')), page2.join(QLatin1Char('\n')));
     }
 }
 
@@ -357,8 +358,9 @@ TEST_P(BayesMendelFailure, saysWhyAndShowsNoResults)
     const QString noResults = fResults.shownLines.at(expected.size());
     EXPECT_TRUE(noResults.startsWith(QStringLiteral("No BayesMendel results: ")));
     EXPECT_TRUE(noResults.contains(QString::fromUtf8(c.reason))) << noResults.toStdString();
-    EXPECT_TRUE(
-        fResults.shownPages.lines2.join(QLatin1Char('\n')).contains(QString::fromUtf8(c.reason)));
+    EXPECT_TRUE(fResults.shownPages.value(1)
+                    .lines.join(QLatin1Char('\n'))
+                    .contains(QString::fromUtf8(c.reason)));
     EXPECT_TRUE(fModel.results().isEmpty());
     EXPECT_EQ(replyFile(), older) << "an older reply is neither read nor replaced";
     EXPECT_EQ(fModel.storedSource, "BayesMendel web service");

@@ -181,12 +181,12 @@ TEST(MemoRiskResultsWindow, theOutputPagesReachTheMemosPagesStyledAsXml)
 {
     scriptedPresenter().reset();
     TMemoRiskResultsWindow results;
-    TRiskOutputPages pages;
-    pages.caption1 = QStringLiteral("Pedigree");
-    pages.lines1 = {QStringLiteral("<FamilyHistory>"), QStringLiteral("</FamilyHistory>")};
-    pages.caption2 = QStringLiteral("Result string");
-    pages.lines2 = {QStringLiteral("VALID")};
-    pages.xml = true;
+    const QList<TRiskResultsPage> pages = {
+        {QStringLiteral("Pedigree"),
+         {QStringLiteral("<FamilyHistory>"), QStringLiteral("</FamilyHistory>")},
+         true},
+        {QStringLiteral("Result string"), {QStringLiteral("VALID")}, true},
+    };
     scriptedPresenter().answerModal([](QDialog &dialog) {
         auto &form = static_cast<TMemoForm &>(dialog);
         EXPECT_TRUE(form.ShowOutput);
@@ -200,7 +200,7 @@ TEST(MemoRiskResultsWindow, theOutputPagesReachTheMemosPagesStyledAsXml)
         return int(TMemoForm::mrMemoClose);
     });
     const TRiskResultsAnswer answer =
-        results.showResultsWithOutput(QStringLiteral("Results"), {QStringLiteral("a line")}, pages);
+        results.showResultsWithPages(QStringLiteral("Results"), {QStringLiteral("a line")}, pages);
     EXPECT_EQ(answer.answer, kResultsClose);
     EXPECT_EQ(answer.lines, QStringList({"a line"}));
     EXPECT_EQ(scriptedPresenter().pending(), 0u);
@@ -240,15 +240,14 @@ TEST_F(BayesMendelInTheLibrary, f12CalculatesShowsAndStoresTheResult)
     family().selectSymbol(1, false);
 
     QStringList shown;
-    TRiskOutputPages pages;
+    QList<TRiskResultsPage> pages;
+    bool showOutput = false;
     scriptedPresenter().answerModal([&](QDialog &dialog) {
         auto &form = static_cast<TMemoForm &>(dialog);
         shown = form.Lines;
-        pages.caption1 = form.OutputCaption1;
-        pages.lines1 = form.OutputLines1;
-        pages.caption2 = form.OutputCaption2;
-        pages.lines2 = form.OutputLines2;
-        pages.xml = form.ShowOutput;
+        pages = {{form.OutputCaption1, form.OutputLines1},
+                 {form.OutputCaption2, form.OutputLines2}};
+        showOutput = form.ShowOutput;
         form.findChild<QCheckBox *>(QStringLiteral("StoreCB"))->setChecked(true);
         return int(TMemoForm::mrMemoClose);
     });
@@ -262,11 +261,11 @@ TEST_F(BayesMendelInTheLibrary, f12CalculatesShowsAndStoresTheResult)
     EXPECT_EQ(shown[0], "Calculation of risk using the BayesMendel web service");
     EXPECT_EQ(shown[1], "          BayesMendel version 2.1-4");
     EXPECT_TRUE(shown.contains(QStringLiteral("BrCaPro Breast|Ovarian calculation")));
-    EXPECT_EQ(pages.caption1, "Pedigree");
-    EXPECT_EQ(pages.caption2, "Result string");
-    EXPECT_TRUE(pages.xml);
-    EXPECT_TRUE(pages.lines1.join(QString()).contains(QStringLiteral("FamilyHistory")));
-    EXPECT_TRUE(pages.lines2.join(QString()).contains(QStringLiteral("BRCAPRO")));
+    EXPECT_TRUE(showOutput);
+    EXPECT_EQ(pages[0].caption, "Pedigree");
+    EXPECT_EQ(pages[1].caption, "Result string");
+    EXPECT_TRUE(pages[0].lines.join(QString()).contains(QStringLiteral("FamilyHistory")));
+    EXPECT_TRUE(pages[1].lines.join(QString()).contains(QStringLiteral("BRCAPRO")));
 
     QSqlQuery stored(database());
     ASSERT_TRUE(

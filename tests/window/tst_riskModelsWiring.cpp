@@ -114,6 +114,7 @@ TEST_F(RiskModelsWiring, aModelsActionIsListedAndItsKeyRunsItForTheWindowsFamily
         listed << action->text() + QLatin1Char(' ') + action->shortcut().toString();
     EXPECT_EQ(listed,
               QStringList({"Ibis calculator F10",
+                           "MLINK Claus BrCa calculator F9",
                            "BrCa &Scores... Shift+F9",
                            "NICE guidelines... Shift+F10",
                            "&Wiring score Shift+F11"}));

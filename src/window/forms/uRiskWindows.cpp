@@ -23,29 +23,30 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+TRiskResultsAnswer TMemoRiskResultsWindow::showResults(const QString &caption,
+                                                       const QStringList &lines)
+{
+    return showResultsWithPages(caption, lines, {});
+}
 
-TRiskResultsAnswer showInMemoForm(QWidget *owner,
-                                  const QString &caption,
-                                  const QStringList &lines,
-                                  const TRiskOutputPages *pages)
+TRiskResultsAnswer TMemoRiskResultsWindow::showResultsWithPages(
+    const QString &caption, const QStringList &lines, const QList<TRiskResultsPage> &pages)
 {
     TMemoForm form(owner);
     form.setWindowTitle(caption);
     form.Lines = lines;
     form.forResults = true;
-    if (pages) {
-        form.OutputCaption1 = pages->caption1;
-        form.OutputLines1 = pages->lines1;
-        form.OutputCaption2 = pages->caption2;
-        form.OutputLines2 = pages->lines2;
-        form.ShowOutput = true;
-        if (pages->xml) {
-            // The stylers belong to the pages' documents and go with the form.
-            new TXmlHighlighter(form.Memo1()->document());
-            new TXmlHighlighter(form.Memo2()->document());
-        }
+    QStringList *pageLines[] = {&form.OutputLines1, &form.OutputLines2, &form.OutputLines3};
+    QString *pageCaptions[] = {&form.OutputCaption1, &form.OutputCaption2, &form.OutputCaption3};
+    QPlainTextEdit *pageEditors[] = {form.Memo1(), form.Memo2(), form.Memo3()};
+    for (qsizetype k = 0; k < pages.size() && k < 3; ++k) {
+        *pageLines[k] = pages[k].lines;
+        *pageCaptions[k] = pages[k].caption;
+        // The styler belongs to the page's document and goes with the form.
+        if (pages[k].xml)
+            new TXmlHighlighter(pageEditors[k]->document());
     }
+    form.ShowOutput = !pages.isEmpty();
     TRiskResultsAnswer answer;
     answer.answer = form.showModal();
     answer.lines = form.Lines;
@@ -54,21 +55,6 @@ TRiskResultsAnswer showInMemoForm(QWidget *owner,
     answer.selection = form.selection;
     answer.font = form.Memo()->font();
     return answer;
-}
-
-} // namespace
-
-TRiskResultsAnswer TMemoRiskResultsWindow::showResults(const QString &caption,
-                                                       const QStringList &lines)
-{
-    return showInMemoForm(owner, caption, lines, nullptr);
-}
-
-TRiskResultsAnswer TMemoRiskResultsWindow::showResultsWithOutput(const QString &caption,
-                                                                 const QStringList &lines,
-                                                                 const TRiskOutputPages &pages)
-{
-    return showInMemoForm(owner, caption, lines, &pages);
 }
 
 bool TMemoRiskResultsWindow::printLines(const QStringList &lines, const QFont &font)

@@ -27,10 +27,10 @@ public:
     using TPrinterMaker = std::function<std::unique_ptr<QPrinter>()>;
 
     TRiskResultsAnswer showResults(const QString &caption, const QStringList &lines) override;
-    /** The output pages go to the memo's pages 1 and 2, XML pages with the XML styler. */
-    TRiskResultsAnswer showResultsWithOutput(const QString &caption,
-                                             const QStringList &lines,
-                                             const TRiskOutputPages &pages) override;
+    /** The first three pages fill the memo's output pages, behind "Show output". */
+    TRiskResultsAnswer showResultsWithPages(const QString &caption,
+                                            const QStringList &lines,
+                                            const QList<TRiskResultsPage> &pages) override;
     bool printLines(const QStringList &lines, const QFont &font) override;
 
     /** The widget that owns the window. */
