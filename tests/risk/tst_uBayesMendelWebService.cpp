@@ -120,8 +120,7 @@ protected:
         QList<QAction *> actions;
         fModel.getMenuActions(fPedigree.get(), count, actions);
     }
-    /** Grandparents 0 and 1; their children 2 and 3 with partners 4 and 5; cousins 6 and 7 have 8.
-     */
+    /** Grandparents 0 and 1, their children 2 and 3 with partners 4 and 5; cousins 6, 7 have 8. */
     void makeCousinsParents()
     {
         makeFamily({{male},
