@@ -158,7 +158,7 @@ TAnalysisChooser analysisChooser(eAnalyses kind)
     case eaDot:
         return {QStringLiteral("Location of dot.exe"), QStringLiteral("dot")};
     case BayesMendelPackage:
-        return {QStringLiteral("Location of ~\\R\\bin\\i386\\rcmd.exe"), QStringLiteral("R")};
+        return {QStringLiteral("Location of R"), QStringLiteral("R")};
     case eaMerlin:
         return {QStringLiteral("Location of Merlin.exe"), QStringLiteral("Merlin.exe")};
     }

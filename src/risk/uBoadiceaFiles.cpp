@@ -397,8 +397,14 @@ QString boadiceaPedigreeText(const TPedigree &pedigree,
             std::swap(diagnosed[0], diagnosed[1]);
 
         const int latest = *std::max_element(diagnosed.begin(), diagnosed.end());
-        if (latest > 0 && yob == QLatin1String("0"))
-            yob = QString::number(currentYear - latest - 5);
+        // Without a date of birth the year is estimated from the latest diagnosis, but never so
+        // late that it contradicts the age written beside it: the page refuses such a row.
+        if (latest > 0 && yob == QLatin1String("0")) {
+            int year = currentYear - latest - 5;
+            if (currentYear < age + year)
+                year = currentYear - age;
+            yob = QString::number(year);
+        }
 
         const TRiskInfoRec *info = symbol ? &symbol->RiskInfoRec() : nullptr;
         const auto fromInfo = [info](const std::function<QString(const TRiskInfoRec &)> &code) {

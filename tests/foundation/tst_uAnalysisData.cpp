@@ -166,6 +166,9 @@ TEST(AnalysisChooser, titlesAndProposedNames)
     EXPECT_EQ(analysisChooser(eaDot).title, QStringLiteral("Location of dot.exe"));
     EXPECT_EQ(analysisChooser(eaDot).fileName, QStringLiteral("dot"));
     EXPECT_EQ(analysisChooser(eaMerlin).title, QStringLiteral("Location of Merlin.exe"));
+    // R is chosen as the program this system runs, not by its Windows installation's path.
+    EXPECT_EQ(analysisChooser(BayesMendelPackage).title, QStringLiteral("Location of R"));
+    EXPECT_EQ(analysisChooser(BayesMendelPackage).fileName, QStringLiteral("R"));
 }
 
 TEST(AnalysisDefaults, onlyGraphVizAndRHaveADefaultFolderAndOnlyWhenInstalled)

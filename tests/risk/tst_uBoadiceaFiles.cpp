@@ -285,7 +285,16 @@ const ColumnCase kColumnCases[] = {
          diagnoseTag(b, s, d, kP, 62);
          diagnoseTag(b, s, d, kPa, 63);
      },
-     {{OvCa, "61"}, {ProCa, "62"}, {PanCa, "63"}, {Yob, "1958"}},
+     // The estimate 2026 - 63 - 5 would make her 68, not 70: the age decides.
+     {{OvCa, "61"}, {ProCa, "62"}, {PanCa, "63"}, {Yob, "1956"}},
+     nullptr},
+    {"aKnownAgeWithAnEarlyDiagnosisKeepsItsBirthYear",
+     dtIgnore,
+     [](TFamilyBench &b, int s, const auto &d) {
+         b.symbol(s).setAge(65);
+         diagnoseTag(b, s, d, kB, 38);
+     },
+     {{Age, "65"}, {Yob, "1961"}, {BrCa1, "38"}}, // not 2026 - 38 - 5 = 1983
      nullptr},
     {"screenNegative",
      dtIgnore,
