@@ -5,6 +5,7 @@
 #include "database/uPedigreeDataModule.h"
 #include "dataentry/forms/uMemoForm.h"
 #include "foundation/forms/URTTI.h"
+#include "foundation/uAddOnsContract.h"
 #include "foundation/uCurrentUser.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uDateDisplay.h"
@@ -44,9 +45,6 @@ namespace {
 
 constexpr int kHelpContext = 175;
 const QColor kResultColour(0x00, 0x00, 0x80); // navy
-
-/** The add-ons library's snapshot browser: connection string, pedigree number, its id. */
-using TShowSnapshots = void (*)(const char16_t *, const char16_t *, std::int32_t);
 
 QString localText(const QDateTime &time)
 {
