@@ -92,8 +92,7 @@ public:
      * are finished before it answers. Nothing on failure, with the error in `error` and kept on
      * connection().
      */
-    std::optional<bool>
-    findsRow(const QString &sql, const QVariantList &values, QSqlError &error);
+    std::optional<bool> findsRow(const QString &sql, const QVariantList &values, QSqlError &error);
     /** Forgets the statements run kept (the connection changes or closes). */
     void forgetKeptStatements();
     /** Counts openings and closings, so that statements prepared on an earlier opening are
@@ -197,8 +196,31 @@ public:
     int
     appendInformationSource(const QString &name, const QString &address, const QString &comments);
 
-    /** The letter menu's entries: the name shown and how the letter runs. */
+    /**
+     * The letter menu's entries: the name shown and how the letter runs (0 a macro of the user
+     * database, 1 a letter procedure of it, 2 a form of it, 1000 + n template n of the letters
+     * folder).
+     */
     std::vector<std::pair<QString, int>> userLetters;
+    /**
+     * Builds userLetters again: the macros of the user database's extMenu table when the settings
+     * ask for letters from the user, then the templates the add-ons library lists in the letters
+     * folder when they ask for letters from a folder.
+     */
+    void GetUserLetters();
+    /**
+     * Runs letter `Tag` (1-based in userLetters) of the user database for the individual with
+     * internal id `ID`. Macros and forms need Access, which is not there: the user is told so and
+     * nothing is written. A letter procedure goes to the Access automation list.
+     */
+    void WriteLetter(const QString &ID, int Tag);
+    /**
+     * Fills folder template `Tag` (1000 + n) with the individual's data text through the add-ons
+     * library; the folder the user saved to is kept in the second per-user settings file.
+     */
+    void writeUserForm(int Tag, const QString &symStr);
+    /** The library's folder + "QZUserDocuments/". */
+    static QString lettersFolder();
 
     /**
      * Compares the database version the settings object holds with "1.35": an

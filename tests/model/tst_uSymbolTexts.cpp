@@ -4,6 +4,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uClock.h"
+#include "foundation/uDelimitedText.h"
 #include "foundation/uRezuzDate.h"
 #include "model/uDrawingStrings.h"
 #include "model/uManifestations.h"
@@ -789,8 +790,8 @@ TEST_F(SymbolTexts, pedigreeRecordIsTodayTheFamilyAndTheFirstSelectedIndividual)
     TPedigree pedigree;
     pedigree.setPedigreeNumber(q("F 101"));
     const QChar sep(0x00AC);
-    EXPECT_EQ(pedigree.SymbolString(), q("15/06/2020") + sep + q("F 101") + sep)
-        << "nothing selected: no individual's record";
+    EXPECT_EQ(pedigree.SymbolString(), q("15/06/2020") + sep + q("\"F 101\"") + sep)
+        << "nothing selected: no individual's record; the number with a blank is quoted";
 
     pedigree.addSymbol();
     TSymbol *second = pedigree.addSymbol();
@@ -818,7 +819,10 @@ TEST_F(SymbolTexts, pedigreeRecordIsTodayTheFamilyAndTheFirstSelectedIndividual)
                                   QString(),
                                   QString(),
                                   QString()};
-    EXPECT_EQ(record, q("15/06/2020") + sep + q("F 101") + sep + emptyRecord.join(sep));
+    EXPECT_EQ(record, q("15/06/2020") + sep + q("\"F 101\"") + sep + emptyRecord.join(sep));
+    const QStringList fields = delimitedItems(record, sep);
+    ASSERT_EQ(fields.size(), 2 + emptyRecord.size()) << "the blank in the number shifts nothing";
+    EXPECT_EQ(fields.at(1), q("F 101"));
 }
 
 TEST(SymbolTextFormats, generalNumbersStayFixedInTheOrdinaryRange)

@@ -93,7 +93,7 @@ TEST(PedigreeActionTable, ToolTipsAreTheCaptionWithTheShortcutAndTheWaitingLine)
         {"RedrawPositionsAction", "Layout using GraphViz"},
         {"PrintAction", "Print preview... (Ctrl+P)"},
         {"BitmapAction", "Bitmap..."},
-        {"LettersAction", "Letters & reports\nNot available yet."},
+        {"LettersAction", "Letters & reports"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,7 +18,6 @@ namespace {
 
 // What the waiting actions wait for, named as the user would look for it.
 constexpr const char *kGedcom = "the GEDCOM export";
-constexpr const char *kLetters = "the letters";
 
 /** The adding routines read Shift and Ctrl as they are held when the action runs. */
 Qt::KeyboardModifiers held()
@@ -243,7 +242,7 @@ constexpr TPedigreeActionRow kRows[] = {
     {"PDFUserAction", "User database...", "", -1, erAlways, false, "", pdfFile<4>},
     {"DocPedAction", "Document Pedigree", "", 4090, erAlways, false, "", LINEACOR_RUN(DocPedActionExecute())},
     {"ReportErrorAction", "Report errors...", "", -1, erNever, false, "", nullptr},
-    {"LettersAction", "Letters && reports", "", -1, erAlways, false, kLetters, nullptr},
+    {"LettersAction", "Letters && reports", "", -1, erAlways, false, "", nullptr},
 };
 
 #undef LINEACOR_RUN

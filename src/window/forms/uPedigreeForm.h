@@ -96,6 +96,8 @@ public:
     QString PedNum;
     bool destroyOnExit = false;
     bool firstShowing = true;
+    /** The letters menu, LettersAction's; filled at the first showing and after the settings. */
+    QMenu *fLettersMenu = nullptr;
     bool closingDown = false;
     int barStyle = 0;
     bool fCheckCentrePositions = false;
@@ -589,6 +591,17 @@ public:
      * window then takes the focus and repaints.
      */
     void hostEntryClick(int k);
+    /**
+     * Rebuilds the letters menu ("Letters && reports" of the individual menu) from the data
+     * module's letters, read again first: one entry per letter, hidden with none.
+     */
+    void buildLettersMenu();
+    /**
+     * Letter t of the letters menu: below 1000 a letter of the user database for the first
+     * selected individual, else folder template t filled with the family's symbol text. The
+     * window hides meanwhile; it comes back with its cursor and the focus also after an error.
+     */
+    void lettersClick(int t);
     // ==== end of individual, file and help actions ====
 
     // ==== Drawing export: files, the clipboard, save drawing and the debug dump ====

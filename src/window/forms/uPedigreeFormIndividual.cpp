@@ -14,6 +14,8 @@
 #include "window/uPedigreeObject.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QToolButton>
 #include <QWidget>
 
@@ -291,6 +293,54 @@ void TPedigreeForm::ShortcutListActionExecute()
                                   : QPoint(button.left(), button.top() + button.height());
         showShortcutsList(this, corner.x(), corner.y());
     });
+}
+
+void TPedigreeForm::buildLettersMenu()
+{
+    QAction *letters = action(QStringLiteral("LettersAction"));
+    if (!letters)
+        return;
+    if (!fLettersMenu) {
+        fLettersMenu = new QMenu(this);
+        letters->setMenu(fLettersMenu);
+    }
+    fLettersMenu->clear();
+    TPedigreeDataModule *module = PedigreeDataModule();
+    if (module)
+        module->GetUserLetters();
+    const auto &list = module ? module->userLetters : decltype(module->userLetters){};
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        // Folder templates keep their own number, the user database's letters their place.
+        const int t = list[i].second >= 1000 ? list[i].second : int(i) + 1;
+        QAction *entry = fLettersMenu->addAction(list[i].first);
+        connect(entry, &QAction::triggered, this, [this, t] { lettersClick(t); });
+    }
+    letters->setVisible(!list.empty());
+}
+
+void TPedigreeForm::lettersClick(int t)
+{
+    TPedigreeDataModule *module = PedigreeDataModule();
+    if (!module)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    hide();
+    runGuarded([this, module, t] {
+        TPedigree &pedigree = PedigreeObject().Pedigree();
+        if (t < 1000) {
+            if (const TSymbol *symbol = pedigree.firstSelectedSymbol())
+                module->WriteLetter(symbol->getDBID(PedigreeDB), t);
+            return;
+        }
+        bool cancelled = false;
+        const QString data = pedigree.SymbolString(&cancelled);
+        if (!cancelled)
+            module->writeUserForm(t, data);
+    });
+    show();
+    QApplication::restoreOverrideCursor();
+    activateWindow();
+    setFocus();
 }
 
 void TPedigreeForm::hostEntryClick(int k)

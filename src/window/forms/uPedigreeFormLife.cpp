@@ -285,8 +285,10 @@ void TPedigreeForm::FormShow()
     fUi->InPlaceEdit->setPalette(palette);
     fUi->InPlaceEdit->hide();
 
-    // 5, 6. The letters menu comes with the letters; the pop-up box reads its settings when
-    // it is shown.
+    // 5. The letters menu, at the first showing; 6. the pop-up box reads its settings when it is
+    // shown.
+    if (firstShowing)
+        buildLettersMenu();
 
     // 7.
     fCurrentPopupIdx = -1;

@@ -56,6 +56,8 @@ void TPedigreeForm::settingsDialogAftermath(int result,
             s.getUserData(family.DBPedigreeID(), family);
         if (s.ShowGeneticMarkers())
             family.loadCurrentMarkers();
+        // Read again whichever way letters come now, so turning a source off empties the menu.
+        buildLettersMenu();
     } catch (const TDatabaseError &) {
         // Already told.
     } catch (const std::exception &error) {
