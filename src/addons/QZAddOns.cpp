@@ -36,8 +36,7 @@ QString textOf(const char16_t *text, qsizetype units)
  * Runs an export's body with a presenter in place: the caller's when it installed one here,
  * else dialogs of the library's own.
  */
-template <typename Body>
-void guarded(const char *name, Body body)
+template <typename Body> void guarded(const char *name, Body body)
 {
     try {
         TWidgetPresenter widgets;

@@ -73,7 +73,8 @@ public:
         while (!fReader.atEnd()) {
             const QXmlStreamReader::TokenType token = fReader.readNext();
             if (token == QXmlStreamReader::DTD) {
-                error = QStringLiteral("it holds a document type declaration, which no document has");
+                error =
+                    QStringLiteral("it holds a document type declaration, which no document has");
                 return std::nullopt;
             }
             if (token == QXmlStreamReader::Invalid)
@@ -151,10 +152,10 @@ private:
         TToken start{TToken::Start, fReader.qualifiedName().toString(), {}, {}};
         const auto declarations = fReader.namespaceDeclarations();
         for (const QXmlStreamNamespaceDeclaration &d : declarations)
-            start.attributes.append(
-                {d.prefix().isEmpty() ? QStringLiteral("xmlns")
-                                     : QStringLiteral("xmlns:") + d.prefix().toString(),
-                 d.namespaceUri().toString()});
+            start.attributes.append({d.prefix().isEmpty()
+                                         ? QStringLiteral("xmlns")
+                                         : QStringLiteral("xmlns:") + d.prefix().toString(),
+                                     d.namespaceUri().toString()});
         const auto attributes = fReader.attributes();
         for (const QXmlStreamAttribute &a : attributes)
             start.attributes.append({a.qualifiedName().toString(), a.value().toString()});
@@ -176,6 +177,8 @@ private:
             const auto lines = fLines.constFind(wordAttribute(QLatin1StringView("name")).toLower());
             if (lines != fLines.cend())
                 fOpen.insert(wordAttribute(QLatin1StringView("id")), *lines);
+        } else if (local == u"bookmarkEnd") {
+            fEndingId = wordAttribute(QLatin1StringView("id"));
         }
         fPath.append(local);
         if (word)
@@ -200,7 +203,7 @@ private:
             }
         }
         if (local == u"bookmarkEnd") {
-            const auto lines = fOpen.find(wordAttribute(QLatin1StringView("id")));
+            const auto lines = fOpen.find(fEndingId);
             if (lines != fOpen.end()) {
                 fWaiting.append(*lines);
                 fOpen.erase(lines);
@@ -239,7 +242,8 @@ private:
     {
         const TTokens properties = fRunProperties ? *fRunProperties : fParagraphMark;
         for (const QStringList &lines : std::as_const(fWaiting)) {
-            if (std::all_of(lines.cbegin(), lines.cend(), [](const QString &l) { return l.isEmpty(); }))
+            if (std::all_of(
+                    lines.cbegin(), lines.cend(), [](const QString &l) { return l.isEmpty(); }))
                 continue;
             fWriter.writeStartElement(word("r"));
             for (const TToken &token : properties)
@@ -264,6 +268,8 @@ private:
     QHash<QString, QStringList> fLines;
     /** Bookmarks of a field that have started and not yet ended, by id. */
     QHash<QString, QStringList> fOpen;
+    /** The id of the bookmark end being read (its attributes are gone at its end). */
+    QString fEndingId;
     /** Values whose bookmark has ended, waiting for their place in a paragraph. */
     QList<QStringList> fWaiting;
     /** The Word names of the open elements (empty for other namespaces). */
@@ -295,16 +301,26 @@ TDocFileKinds docFileKind(const QString &fileName)
 const QStringList &letterFieldNames()
 {
     static const QStringList names = {
-        QStringLiteral("DateRequested"), QStringLiteral("CaseNumber"),
-        QStringLiteral("IDNumber"),      QStringLiteral("DatePrinted"),
-        QStringLiteral("NHSNumber"),     QStringLiteral("Surname"),
-        QStringLiteral("Firstname"),     QStringLiteral("MaidenName"),
-        QStringLiteral("Sex"),           QStringLiteral("Address"),
-        QStringLiteral("AddressLine"),   QStringLiteral("Postcode"),
-        QStringLiteral("DOB"),           QStringLiteral("DOD"),
-        QStringLiteral("Living"),        QStringLiteral("Diagnosis"),
-        QStringLiteral("DateOfDiagnosis"), QStringLiteral("Hospital"),
-        QStringLiteral("Comment"),       QStringLiteral("CRID"),
+        QStringLiteral("DateRequested"),
+        QStringLiteral("CaseNumber"),
+        QStringLiteral("IDNumber"),
+        QStringLiteral("DatePrinted"),
+        QStringLiteral("NHSNumber"),
+        QStringLiteral("Surname"),
+        QStringLiteral("Firstname"),
+        QStringLiteral("MaidenName"),
+        QStringLiteral("Sex"),
+        QStringLiteral("Address"),
+        QStringLiteral("AddressLine"),
+        QStringLiteral("Postcode"),
+        QStringLiteral("DOB"),
+        QStringLiteral("DOD"),
+        QStringLiteral("Living"),
+        QStringLiteral("Diagnosis"),
+        QStringLiteral("DateOfDiagnosis"),
+        QStringLiteral("Hospital"),
+        QStringLiteral("Comment"),
+        QStringLiteral("CRID"),
     };
     return names;
 }
@@ -314,9 +330,8 @@ QStringList letterValues(const QString &data)
     return delimitedItems(data, QChar(0x00AC));
 }
 
-std::optional<QByteArray> filledDocument(const QByteArray &xml,
-                                         const QStringList &values,
-                                         QString &error)
+std::optional<QByteArray>
+filledDocument(const QByteArray &xml, const QStringList &values, QString &error)
 {
     return TBookmarkFiller(xml, values).run(error);
 }
@@ -350,8 +365,7 @@ QString TLetters::getLetterMenuItems(const QString &folder)
         doc.fileName = name;
         doc.fKind = docFileKind(name);
         doc.fTag = int(doc.fKind);
-        const QString pair =
-            doc.fName + u';' + QString::number(letterTemplates.size()) + u';';
+        const QString pair = doc.fName + u';' + QString::number(letterTemplates.size()) + u';';
         // Past the caller's buffer the numbers would no longer name their templates.
         if (reply.size() + pair.size() > kReplyUnits)
             break;
@@ -387,7 +401,8 @@ void TLetters::fillWordLetter(const TDocs &doc, const QStringList &values)
     }
     QString error;
     {
-        const std::unique_ptr<office::TPackage> package = office::TPackage::open(letter, true, error);
+        const std::unique_ptr<office::TPackage> package =
+            office::TPackage::open(letter, true, error);
         if (!package) {
             failed(QStringLiteral("it is damaged or not a Word document."));
             return;
@@ -417,9 +432,8 @@ void TLetters::fillWordLetter(const TDocs &doc, const QStringList &values)
     request.kind = TFileRequest::Save;
     request.title = QStringLiteral("Save the Word document");
     request.folder = saveFolder;
-    request.fileName =
-        safeFileName(caseNumber < values.size() ? values.at(caseNumber) : QString())
-        + QStringLiteral(".docx");
+    request.fileName = safeFileName(caseNumber < values.size() ? values.at(caseNumber) : QString())
+                       + QStringLiteral(".docx");
     request.filter = QStringLiteral("Word docx file (*.docx)");
     request.defaultSuffix = QStringLiteral("docx");
     QString chosen = presenter().chooseFile(request);

@@ -43,9 +43,8 @@ QStringList letterValues(const QString &data);
  * "|" line of the value after a line break. Every other token goes through as it came.
  * Nothing, with `error`, when the part is not well-formed.
  */
-std::optional<QByteArray> filledDocument(const QByteArray &xml,
-                                         const QStringList &values,
-                                         QString &error);
+std::optional<QByteArray>
+filledDocument(const QByteArray &xml, const QStringList &values, QString &error);
 
 /** The library's error message, naming what failed. */
 void showAddOnsMessage(const QString &instruction);

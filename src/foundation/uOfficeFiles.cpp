@@ -108,15 +108,15 @@ bool TPackage::replacePart(const QString &name, const QByteArray &bytes, QString
     zip_source_t *source = zip_source_buffer(fZip, kept.constData(), zip_uint64_t(kept.size()), 0);
     const QByteArray utf8 = name.toUtf8();
     const zip_int64_t index = zip_name_locate(fZip, utf8.constData(), ZIP_FL_NOCASE);
-    const bool done = source
-                      && (index >= 0
-                              ? zip_file_replace(fZip, zip_uint64_t(index), source, 0) == 0
-                              : zip_file_add(fZip, utf8.constData(), source, ZIP_FL_ENC_UTF_8) >= 0);
+    const bool done =
+        source
+        && (index >= 0 ? zip_file_replace(fZip, zip_uint64_t(index), source, 0) == 0
+                       : zip_file_add(fZip, utf8.constData(), source, ZIP_FL_ENC_UTF_8) >= 0);
     if (!done) {
         if (source)
             zip_source_free(source);
-        error = fileError(fPath,
-                          QStringLiteral("could not take the part %1: %2").arg(name, zip_strerror(fZip)));
+        error = fileError(
+            fPath, QStringLiteral("could not take the part %1: %2").arg(name, zip_strerror(fZip)));
     }
     return done;
 }
@@ -124,7 +124,8 @@ bool TPackage::replacePart(const QString &name, const QByteArray &bytes, QString
 bool TPackage::commit(QString &error)
 {
     if (zip_close(fZip) != 0) {
-        error = fileError(fPath, QStringLiteral("could not be written: %1.").arg(zip_strerror(fZip)));
+        error =
+            fileError(fPath, QStringLiteral("could not be written: %1.").arg(zip_strerror(fZip)));
         return false;
     }
     fZip = nullptr;

@@ -4,8 +4,8 @@
 #include <QString>
 
 #include <memory>
-#include <vector>
 #include <optional>
+#include <vector>
 
 struct zip;
 
