@@ -21,6 +21,8 @@
 
 namespace addons {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kWordNamespace =
@@ -171,7 +173,7 @@ private:
         if (local == u"p") {
             fParagraphMark.clear();
             fRunProperties.reset();
-        } else if (local == u"r" && parent == u"p") {
+        } else if (local == u"r" && fPath.contains(u"p"_s)) {
             fRunProperties = TTokens();
         } else if (local == u"bookmarkStart") {
             const auto lines = fLines.constFind(wordAttribute(QLatin1StringView("name")).toLower());
@@ -183,6 +185,19 @@ private:
         fPath.append(local);
         if (word)
             fWordPrefix = fReader.prefix().toString();
+    }
+
+    /** Whether a run may stand in the open element `parent`, inside a paragraph. */
+    bool runsFitIn(const QString &parent) const
+    {
+        static const QStringList holders = {u"p"_s,
+                                            u"hyperlink"_s,
+                                            u"smartTag"_s,
+                                            u"ins"_s,
+                                            u"fldSimple"_s,
+                                            u"customXml"_s,
+                                            u"sdtContent"_s};
+        return holders.contains(parent) && fPath.contains(u"p"_s);
     }
 
     void endElement()
@@ -208,7 +223,7 @@ private:
                 fWaiting.append(*lines);
                 fOpen.erase(lines);
                 // Outside a paragraph a run has no place: it goes into the next one.
-                if (parent == u"p")
+                if (runsFitIn(parent))
                     writeWaiting();
             }
         }

@@ -166,6 +166,14 @@ TEST(WordLetters, ValuesGoInRightAfterTheirBookmarks)
          {QStringLiteral("LS1after")},
          "</w:pPr><w:r><w:rPr><w:i/></w:rPr><w:t "
          "xml:space=\"preserve\">LS1</w:t></w:r><w:r><w:t>after"},
+        {"inside a hyperlink, with the link's run properties",
+         "<w:p><w:hyperlink r:id=\"rId9\"><w:r><w:rPr><w:u w:val=\"single\"/></w:rPr>"
+         "<w:t>Site </w:t></w:r><w:bookmarkStart w:id=\"6\" w:name=\"Hospital\"/>"
+         "<w:bookmarkEnd w:id=\"6\"/></w:hyperlink></w:p>",
+         {{QStringLiteral("Hospital"), QStringLiteral("St James")}},
+         {QStringLiteral("Site St James")},
+         "<w:bookmarkEnd w:id=\"6\"/><w:r><w:rPr><w:u w:val=\"single\"/></w:rPr><w:t "
+         "xml:space=\"preserve\">St James</w:t></w:r></w:hyperlink>"},
         {"a table cell, a comma followed by a blank",
          "<w:tbl><w:tr><w:tc><w:p><w:bookmarkStart w:id=\"4\" w:name=\"AddressLine\"/>"
          "<w:bookmarkEnd w:id=\"4\"/></w:p></w:tc></w:tr></w:tbl>",
