@@ -97,3 +97,9 @@ QStringList paragraphTexts(const QByteArray &documentXml)
     }
     return xml.hasError() ? QStringList{QStringLiteral("<damaged>")} : paragraphs;
 }
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}

@@ -15,3 +15,6 @@ QMap<QString, QByteArray> readPackage(const QString &path);
 
 /** The paragraphs of a main part as text: a line break is "\n", runs follow one another. */
 QStringList paragraphTexts(const QByteArray &documentXml);
+
+/** The bytes of the file at `path`; empty when it cannot be read. */
+QByteArray contents(const QString &path);

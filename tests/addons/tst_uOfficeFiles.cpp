@@ -9,15 +9,7 @@
 
 using office::TPackage;
 
-namespace {
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(OfficePackages, MissingAndDamagedFilesAreRefusedNamingThem)
 {

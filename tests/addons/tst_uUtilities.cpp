@@ -33,12 +33,6 @@ void touch(const QString &path, const QByteArray &bytes = "x")
     file.write(bytes);
 }
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 TEST(LetterTemplates, ListsRegularFilesByNameWithoutCaseUnderTheirNameBeforeTheFirstDot)
