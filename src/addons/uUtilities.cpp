@@ -207,6 +207,10 @@ private:
         if (local == u"p" && !fWaiting.isEmpty())
             writeWaiting();
         fWriter.writeEndElement();
+        if (local == u"r" && fAfterRun) {
+            fAfterRun = false;
+            writeWaiting();
+        }
 
         if (fCapturing > 0) {
             fCaptured.append({TToken::End, {}, {}, {}});
@@ -222,9 +226,12 @@ private:
             if (lines != fOpen.end()) {
                 fWaiting.append(*lines);
                 fOpen.erase(lines);
-                // Outside a paragraph a run has no place: it goes into the next one.
+                // Inside a run the new run follows it; outside a paragraph a run has no
+                // place: it goes into the next one.
                 if (runsFitIn(parent))
                     writeWaiting();
+                else if (parent == u"r")
+                    fAfterRun = true;
             }
         }
     }
@@ -283,6 +290,8 @@ private:
     QHash<QString, QStringList> fLines;
     /** Bookmarks of a field that have started and not yet ended, by id. */
     QHash<QString, QStringList> fOpen;
+    /** Values wait for the end of the run their bookmark ended in. */
+    bool fAfterRun = false;
     /** The id of the bookmark end being read (its attributes are gone at its end). */
     QString fEndingId;
     /** Values whose bookmark has ended, waiting for their place in a paragraph. */

@@ -134,6 +134,14 @@ TEST(WordLetters, ValuesGoInRightAfterTheirBookmarks)
          {{QStringLiteral("Surname"), QStringLiteral("O\"Neil")}},
          {QStringLiteral("Dear O\"Neil,")},
          "<w:bookmarkEnd w:id=\"1\"/><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">"},
+        {"a bookmark inside a run, after that run",
+         "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Dear </w:t>"
+         "<w:bookmarkStart w:id=\"1\" w:name=\"Surname\"/><w:bookmarkEnd w:id=\"1\"/></w:r>"
+         "<w:r><w:t>!</w:t></w:r></w:p>",
+         {{QStringLiteral("Surname"), QStringLiteral("Smith")}},
+         {QStringLiteral("Dear Smith!")},
+         "</w:r><w:r><w:rPr><w:b/></w:rPr><w:t "
+         "xml:space=\"preserve\">Smith</w:t></w:r><w:r><w:t>!"},
         {"the field and the field + 1",
          "<w:p><w:bookmarkStart w:id=\"1\" w:name=\"Surname\"/><w:bookmarkEnd w:id=\"1\"/></w:p>"
          "<w:p><w:bookmarkStart w:id=\"2\" w:name=\"Surname1\"/><w:bookmarkEnd w:id=\"2\"/></w:p>",
