@@ -27,7 +27,8 @@ if [ ${#targets[@]} -eq 0 ]; then
            fuzz_surgeon_general
            fuzz_hl7_family
            fuzz_converter_answer
-           fuzz_bayesmendel_reply)
+           fuzz_bayesmendel_reply
+           fuzz_word_letter)
 fi
 cmake --build "$build" --parallel "${LINEACOR_JOBS:-$(nproc)}" --target "${targets[@]}"
 

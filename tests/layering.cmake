@@ -21,6 +21,7 @@
 #   launcher    the launcher, a program of its own
 #   download    the download library, Seekwell: src/download with its forms
 #   laptop      the laptop set-up program, a program of its own: src/laptop with its forms
+#   addons      the add-ons library, loaded by the main library: src/addons with its forms
 # foundation <- admin logic <- model <- database <- {dataentry logic, risk} <- forms <- window <- sources <- exports, where the
 # model and the database reach the user through the foundation (ICurrentUser), never admin/;
 # only the sources and the risk models include x11 in the main library (the tests and the
@@ -45,6 +46,7 @@ set(kTable
   "launcher   | core launcher"
   "download   | core foundation download"
   "laptop     | core foundation database laptop"
+  "addons     | core foundation database addons"
 )
 foreach(row ${kTable})
   string(REGEX MATCH "^([a-z0-9]+) *[|] *(.*)$" row "${row}")
@@ -76,6 +78,8 @@ function(layer_of path out)
     set(layer download)
   elseif(path MATCHES "^laptop/")
     set(layer laptop)
+  elseif(path MATCHES "^addons/")
+    set(layer addons)
   elseif(path MATCHES "^sources/")
     set(layer sources)
   elseif(path MATCHES "^window/")
@@ -132,7 +136,7 @@ foreach(path ${files})
 endforeach()
 
 # The logic folders never include widgets; their forms live in <unit>_forms.
-foreach(dir foundation admin model database dataentry window sources risk download laptop)
+foreach(dir foundation admin model database dataentry window sources risk download laptop addons)
   file(GLOB_RECURSE files "${src}/${dir}/*.h" "${src}/${dir}/*.cpp")
   foreach(f ${files})
     # Form units (forms/, their own object library) may use widgets.
