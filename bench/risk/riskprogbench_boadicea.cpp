@@ -24,8 +24,8 @@ public:
     {}
     void setAffectionValues(const QString &, eSexes, std::array<int, 50> &values, int idx) override
     {
-        setBoadiceaAffectionValues(
-            idx < fPedigree.numSymbols() ? fPedigree.getSymbol(idx) : nullptr, values);
+        boadiceaAffectionValues(idx < fPedigree.numSymbols() ? fPedigree.getSymbol(idx) : nullptr,
+                                values);
     }
 
 private:
@@ -71,7 +71,7 @@ void BM_BoadiceaPedigreeFile(benchmark::State &state)
         parentsChecked = checkParentsAges(family.pedigree);
         TRiskPreparedFamily prepared;
         prepared.outputForMendel = true;
-        setBoadiceaTags(prepared);
+        applyBoadiceaTags(prepared);
         bool affected = false;
         if (!prepareRiskFamily(family.pedigree, family.consultand, affected, prepared, hooks)) {
             state.SkipWithError("the preparation refused the consultand");

@@ -61,10 +61,10 @@ int reportStartError(int error)
     return error;
 }
 
-void setUpProcess(QProcess &process,
-                  const QString &path,
-                  const QStringList &arguments,
-                  const QString &workingFolder)
+void prepareProcess(QProcess &process,
+                    const QString &path,
+                    const QStringList &arguments,
+                    const QString &workingFolder)
 {
     process.setProgram(path);
     process.setArguments(arguments);
@@ -119,7 +119,7 @@ int runAndWait(const QString &program, int showWindow, bool wait, const QStringL
     if (const int error = startError(path))
         return reportStartError(error);
     QProcess process;
-    setUpProcess(process, path, arguments, workingFolder);
+    prepareProcess(process, path, arguments, workingFolder);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start();
     if (!process.waitForStarted(-1))
@@ -141,7 +141,7 @@ int startProgram(const QString &program,
     if (const int error = startError(path))
         return reportStartError(error);
     QProcess process;
-    setUpProcess(process, path, arguments, workingFolder);
+    prepareProcess(process, path, arguments, workingFolder);
     if (!process.startDetached(&pid))
         return reportStartError(errorOfProcessText(process.errorString()));
     const qint64 started = pid;

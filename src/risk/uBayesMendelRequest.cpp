@@ -91,7 +91,7 @@ bool isWrittenRelative(const TShortIndRec &record, int calculand)
     return record.idNum != -1 && record.idNum != calculand;
 }
 
-void setAgeCode(TXMLCodeType code, const QString &value, const QString &displayName)
+void writeAgeCode(TXMLCodeType code, const QString &value, const QString &displayName)
 {
     code.setCode(value);
     code.setDisplayName(displayName);
@@ -104,7 +104,7 @@ void writeEstimatedAge(TXMLSubjectOf1Type subjectOf1, const TSymbol &symbol, boo
     auto fill = [&](auto age, const QString &code, const QString &displayName) {
         age.setClassCode(QStringLiteral("OBS"));
         age.setMoodCode(QStringLiteral("EVN"));
-        setAgeCode(age.code(), code, displayName);
+        writeAgeCode(age.code(), code, displayName);
         age.value().setValue(symbol.currentAge());
     };
     if (living)

@@ -170,14 +170,14 @@ void alignHeaderLine(QString &line, int blanks)
 
 } // namespace
 
-void setBoadiceaTags(TRiskPreparedFamily &family)
+void applyBoadiceaTags(TRiskPreparedFamily &family)
 {
     family.numDiseases = int(kBoadiceaTags.size());
     for (std::size_t i = 0; i < kBoadiceaTags.size(); ++i)
         family.affectedRecs[i].tag = kBoadiceaTags[i];
 }
 
-void setBoadiceaAffectionValues(const TSymbol *symbol, std::array<int, 50> &values)
+void boadiceaAffectionValues(const TSymbol *symbol, std::array<int, 50> &values)
 {
     values[4] = 1;
     if (symbol == nullptr)

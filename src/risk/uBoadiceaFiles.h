@@ -36,14 +36,14 @@ extern const QString kBoadiceaGeneticStatus;
 extern const QString kBoadiceaPageTitle;
 
 /** Puts the five tags into the first five records and sets the number of diseases to 5. */
-void setBoadiceaTags(TRiskPreparedFamily &family);
+void applyBoadiceaTags(TRiskPreparedFamily &family);
 
 /**
  * The model's entries of a prepared row for the symbol (none for a supplied parent): [4] 2 when
  * any of the five tags is affected, else 1; [14] and [15] the first and second breast cancer,
  * [16] ovarian, [17] prostate, [18] pancreatic cancer, [19] DCIS; 0 where not affected.
  */
-void setBoadiceaAffectionValues(const TSymbol *symbol, std::array<int, 50> &values);
+void boadiceaAffectionValues(const TSymbol *symbol, std::array<int, 50> &values);
 
 /**
  * A child of `age` is possible with these parents (either may be null): no living mother of a

@@ -106,7 +106,7 @@ void TOnlineBoadiceaRisks::setAffectionValues(const QString & /*name*/,
     const TSymbol *symbol = basePedigree && idx >= 0 && idx < basePedigree->numSymbols()
                                 ? basePedigree->getSymbol(idx)
                                 : nullptr;
-    setBoadiceaAffectionValues(symbol, values);
+    boadiceaAffectionValues(symbol, values);
 }
 
 void TOnlineBoadiceaRisks::itemClick()
@@ -125,7 +125,7 @@ bool TOnlineBoadiceaRisks::calculateRisk(int proband, bool &probandAffected, QSt
 {
     if (!basePedigree)
         return false;
-    setBoadiceaTags(*this);
+    applyBoadiceaTags(*this);
     if (!checkParentsAges(*basePedigree))
         return false;
     if (!TPedigreeRiskFunctions::calculateRisk(proband, probandAffected, results))

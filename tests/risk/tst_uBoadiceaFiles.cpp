@@ -62,8 +62,8 @@ public:
     {}
     void setAffectionValues(const QString &, eSexes, std::array<int, 50> &values, int idx) override
     {
-        setBoadiceaAffectionValues(
-            idx < fPedigree.numSymbols() ? fPedigree.getSymbol(idx) : nullptr, values);
+        boadiceaAffectionValues(idx < fPedigree.numSymbols() ? fPedigree.getSymbol(idx) : nullptr,
+                                values);
     }
 
 private:
@@ -90,7 +90,7 @@ protected:
         fBench.fSettings.setDCISTreatment(fOptions.dcisTreatment);
         fFamily = TRiskPreparedFamily();
         fFamily.outputForMendel = true;
-        setBoadiceaTags(fFamily);
+        applyBoadiceaTags(fFamily);
         TBoadiceaHooks hooks(fBench.fPedigree);
         bool affected = false;
         EXPECT_TRUE(prepareRiskFamily(fBench.fPedigree, proband, affected, fFamily, hooks));
