@@ -405,8 +405,14 @@ void TLetters::fillLetterByKind(int letterNumber, const QString &data)
     if (index < 0 || index >= letterTemplates.size())
         return;
     const TDocs doc = letterTemplates.at(index);
-    if (doc.fKind == TDocFileKinds::fkWordx)
+    if (doc.fKind == TDocFileKinds::fkWordx) {
         fillWordLetter(doc, letterValues(data));
+        return;
+    }
+    // Only Word (.docx) templates are filled so far: a chosen letter is never silently ignored.
+    showAddOnsMessage(QStringLiteral("The letter template \"%1\" could not be filled: only .docx "
+                                     "templates can be filled by this version.")
+                          .arg(QDir::toNativeSeparators(templateFolder + doc.fileName)));
 }
 
 void TLetters::fillWordLetter(const TDocs &doc, const QStringList &values)
