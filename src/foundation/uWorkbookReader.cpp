@@ -1,6 +1,7 @@
 #include "foundation/uWorkbookReader.h"
 
 #include "foundation/uAnsi.h"
+#include "foundation/uNumberFormats.h"
 #include "foundation/uProcessWait.h"
 #include "foundation/uScopedInstance.h"
 
@@ -105,8 +106,10 @@ std::optional<TSheet> sheetOf(const QString &name,
     }
     if (firstRow < 0)
         return sheet;
-    if (!usedRangeOnly)
+    if (!usedRangeOnly || options.fromFirstCell)
         firstColumn = 0;
+    if (options.fromFirstCell)
+        firstRow = 0;
     const qsizetype width = lastColumn - firstColumn + 1;
     const qint64 height = qint64(lastRow) - firstRow + 1;
     if (width <= 0)
@@ -420,9 +423,12 @@ public:
         const std::optional<QList<TRelationship>> links = relationships(workbookPart, error);
         if (!links)
             return false;
-        for (const TRelationship &r : *links)
+        for (const TRelationship &r : *links) {
             if (r.type.endsWith(u"/sharedStrings"))
                 fSharedStringsPart = r.target;
+            else if (r.type.endsWith(u"/styles"))
+                fStylesPart = r.target;
+        }
 
         const std::optional<QByteArray> bytes = readPart(workbookPart, error);
         if (!bytes)
@@ -433,6 +439,10 @@ public:
         }
         TPartXml xml(*bytes);
         while (xml.next()) {
+            if (xml.isStart(u"workbookPr")) {
+                const QStringView flag = xml.attribute("date1904");
+                fDate1904 = flag == u"1" || flag.compare(u"true", Qt::CaseInsensitive) == 0;
+            }
             if (!xml.isStart(u"sheet"))
                 continue;
             // The relationship's id, whatever prefix its namespace has here ("r:id").
@@ -455,6 +465,8 @@ public:
     readSheet(const TSheetPart &sheet, const TReadOptions &options, QString &error)
     {
         if (!fSharedStringsRead && !readSharedStrings(error))
+            return std::nullopt;
+        if (options.displayedText && !fStylesRead && !readStyles(error))
             return std::nullopt;
         const std::optional<QByteArray> bytes = readPart(sheet.part, error);
         if (!bytes)
@@ -479,7 +491,11 @@ public:
             } else if (xml.isStart(u"c")) {
                 column = columnOf(xml.attribute("r"), column);
                 const QString type = xml.attribute("t").toString();
-                const QString text = cellText(xml, type);
+                const QStringView style = xml.attribute("s");
+                const qsizetype format = options.displayedText ? style.toInt() : -1;
+                QString text = cellText(xml, type);
+                if (format >= 0 && (type.isEmpty() || type == u"n") && !text.isEmpty())
+                    text = shownText(text, format);
                 // Rows past a spreadsheet's last, and columns past its last, are ignored.
                 if (row < kMaxRows && column < kMaxColumns && !text.isEmpty())
                     putCell(grid, std::max(row, 0), column, text);
@@ -541,6 +557,53 @@ private:
                 return QStringLiteral("FALSE");
         }
         return inlineText && value.isEmpty() ? *inlineText : value;
+    }
+
+    /** A number as the cell style `style` shows it; a text that is no number stays. */
+    QString shownText(const QString &stored, qsizetype style) const
+    {
+        bool ok = false;
+        const double value = stored.trimmed().toDouble(&ok);
+        if (!ok)
+            return stored;
+        const TCellFormat format =
+            style < fCellFormats.size() ? fCellFormats.at(style) : TCellFormat();
+        return numberformats::displayedText(value, format.id, format.code, fDate1904);
+    }
+
+    /** The number formats of the cell styles, in their order ("cellXfs"). */
+    bool readStyles(QString &error)
+    {
+        fStylesRead = true;
+        if (fStylesPart.isEmpty())
+            return true;
+        const std::optional<QByteArray> bytes = readPart(fStylesPart, error);
+        if (!bytes)
+            return false;
+        if (bytes->isNull())
+            return true;
+        QHash<int, QString> codes;
+        QList<int> ids;
+        bool inCellFormats = false;
+        TPartXml xml(*bytes);
+        while (xml.next()) {
+            if (xml.isStart(u"numFmt")) {
+                const int id = xml.attribute("numFmtId").toInt();
+                codes.insert(id, xml.attribute("formatCode").toString());
+            } else if (xml.isStart(u"cellXfs")) {
+                inCellFormats = true;
+            } else if (xml.xml().isEndElement() && xml.xml().name() == u"cellXfs") {
+                inCellFormats = false;
+            } else if (inCellFormats && xml.isStart(u"xf")) {
+                ids.append(xml.attribute("numFmtId").toInt());
+            }
+        }
+        if (!xml.finished(fPath, fStylesPart, error))
+            return false;
+        fCellFormats.reserve(ids.size());
+        for (const int id : ids)
+            fCellFormats.append({id, codes.value(id)});
+        return true;
     }
 
     bool readSharedStrings(QString &error)
@@ -646,6 +709,15 @@ private:
     QString fPath;
     std::unique_ptr<zip_t, TZipCloser> fZip;
     QString fSharedStringsPart;
+    QString fStylesPart;
+    bool fStylesRead = false;
+    bool fDate1904 = false;
+    struct TCellFormat
+    {
+        int id = numberformats::kGeneral;
+        QString code; // a custom format's code; empty for a built-in id
+    };
+    QList<TCellFormat> fCellFormats;
     bool fSharedStringsRead = false;
     QStringList fSharedStrings;
     QList<TSheetPart> fSheets;
@@ -670,6 +742,8 @@ std::optional<TWorkbook> readXlsx(const QByteArray &bytes,
         if (!sheet)
             return std::nullopt;
         book.sheets.append(std::move(*sheet));
+        if (options.firstSheetOnly)
+            break;
     }
     return book;
 }
@@ -710,6 +784,8 @@ std::optional<TWorkbook> readConverted(const QString &path,
         error = fileError(path, why + u' ') + kSaveAsAdvice;
         return std::nullopt;
     };
+    if (!options.convertRefusedXls)
+        return fail(QStringLiteral("cannot be read (%1).").arg(refusal));
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty())
         return fail(QStringLiteral("cannot be read (%1).").arg(refusal));
@@ -753,8 +829,16 @@ struct TFreeXlCloser
     void operator()(const void *handle) const { freexl_close(handle); }
 };
 
-QString freeXlText(const FreeXL_CellValue &cell)
+QString freeXlText(const FreeXL_CellValue &cell, const TReadOptions &options)
 {
+    if (options.displayedText && !options.dateMask.isEmpty()
+        && (cell.type == FREEXL_CELL_DATE || cell.type == FREEXL_CELL_DATETIME)
+        && cell.value.text_value) {
+        const QDate date =
+            QDate::fromString(QString::fromUtf8(cell.value.text_value).left(10), Qt::ISODate);
+        if (date.isValid())
+            return numberformats::textInDateMask(date, options.dateMask);
+    }
     switch (cell.type) {
     case FREEXL_CELL_INT:
         return QString::number(cell.value.int_value);
@@ -816,7 +900,7 @@ readXls(const QString &path, const TReadOptions &options, bool namesOnly, QStrin
                 FreeXL_CellValue cell;
                 if (freexl_get_cell_value(opened, r, c, &cell) != FREEXL_OK)
                     continue;
-                const QString text = freeXlText(cell);
+                const QString text = freeXlText(cell, options);
                 if (!text.isEmpty())
                     putCell(grid, int(r), c, text);
             }
@@ -825,6 +909,8 @@ readXls(const QString &path, const TReadOptions &options, bool namesOnly, QStrin
         if (!sheet)
             return std::nullopt;
         book.sheets.append(std::move(*sheet));
+        if (options.firstSheetOnly)
+            break;
     }
     return book;
 }
