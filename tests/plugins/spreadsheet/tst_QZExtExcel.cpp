@@ -1,57 +1,20 @@
 // The built plug-in, loaded by its path as the main library loads it, and called through its
 // exports. Its dialogs are its own widgets: the test answers them as a user would.
 
+#include "TDialogDriver.h"
 #include "TWorkbookFixture.h"
 #include "foundation/uIniFile.h"
 #include "sources/QZExtPlugin.h"
 #include "sources/uExtPluginReply.h"
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
 namespace {
-
-/**
- * Answers the modal dialogs as they come up, in order: each step is given the dialog and
- * answers it; a dialog with no step left is rejected.
- */
-class TDialogDriver
-{
-public:
-    explicit TDialogDriver(std::vector<std::function<void(QWidget &)>> steps)
-        : fSteps(std::move(steps))
-    {
-        fTimer.setInterval(20);
-        QObject::connect(&fTimer, &QTimer::timeout, [this] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || modal == fLast)
-                return;
-            fLast = modal;
-            shown.append(QString::fromUtf8(modal->metaObject()->className()));
-            if (fNext < fSteps.size())
-                fSteps[fNext++](*modal);
-            else if (auto *dialog = qobject_cast<QDialog *>(modal))
-                dialog->reject();
-        });
-        fTimer.start();
-    }
-    QStringList shown;
-
-private:
-    std::vector<std::function<void(QWidget &)>> fSteps;
-    size_t fNext = 0;
-    QWidget *fLast = nullptr;
-    QTimer fTimer;
-};
 
 class ExcelPlugin : public ::testing::Test
 {
@@ -108,14 +71,7 @@ TEST_F(ExcelPlugin, aLoadAnswersTheFileDialogAndTheFormAndDeliversTheFamily)
     }
     std::vector<char16_t> reply(QZEXT_REPLY_LENGTH, 0);
     const std::u16string settingsName = settingsFile.toStdU16String();
-    TDialogDriver driver({
-        [&](QWidget &dialog) {
-            auto &files = dynamic_cast<QFileDialog &>(dialog);
-            files.selectFile(file);
-            static_cast<QDialog &>(files).accept(); // the dialog's own checks run
-        },
-        [](QWidget &form) { form.findChild<QPushButton *>(QStringLiteral("OKBtn"))->click(); },
-    });
+    TDialogDriver driver({pickFile(file), clickButton(QStringLiteral("OKBtn"))});
     ASSERT_EQ(fData(reply.data(), QZEXT_REPLY_LENGTH, settingsName.c_str()), 1);
     EXPECT_EQ(driver.shown,
               (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("TGetFieldListForm")}));

@@ -2,6 +2,7 @@
 #include "TWorkbookFixture.h"
 #include "foundation/uIniFile.h"
 #include "foundation/uRezuzDate.h"
+#include "foundation/uWorkbookReader.h"
 #include "plugins/spreadsheet/uMain.h"
 #include "sources/QZExtPlugin.h"
 #include "sources/uExtPluginReply.h"
@@ -190,6 +191,43 @@ TEST(SpreadsheetColumns, settingsKeepTheirDefaultsAndGoOnlyIntoTheirSection)
 }
 
 // ---- reading a sheet ----
+
+// The workbook reader's other callers read numbers as stored; the plug-in asks for them as shown,
+// through the cell styles (not the cell-style formats listed before them) and the 1904 system.
+TEST_F(SpreadsheetReading, numbersReadAsShownOnlyWhenAskedFor)
+{
+    TXlsxBook book;
+    book.date1904 = true;
+    book.numberFormats = {{164, QStringLiteral("yyyy-mm-dd")}};
+    book.cellStyles = {0, 164};
+    book.cells = {numberCell(QStringLiteral("A1"), QStringLiteral("42490"), 1),
+                  numberCell(QStringLiteral("B1"), QStringLiteral("42490"), 0),
+                  numberCell(QStringLiteral("C1"), QStringLiteral("1.50")),
+                  sharedText(book, QStringLiteral("D1"), QStringLiteral("shared")),
+                  inlineCell(QStringLiteral("E1"), QStringLiteral("inline"))};
+    const QString file = path(QStringLiteral("shown.xlsx"));
+    ASSERT_TRUE(writeXlsx(file, book));
+    QString error;
+    workbook::TReadOptions options;
+    options.headerRow = false;
+    std::optional<workbook::TWorkbook> read = workbook::readWorkbook(file, options, error);
+    ASSERT_TRUE(read) << error.toStdString();
+    EXPECT_EQ(read->sheets.at(0).rows.at(0),
+              (QStringList{QStringLiteral("42490"),
+                           QStringLiteral("42490"),
+                           QStringLiteral("1.50"),
+                           QStringLiteral("shared"),
+                           QStringLiteral("inline")}));
+    options.displayedText = true;
+    read = workbook::readWorkbook(file, options, error);
+    ASSERT_TRUE(read) << error.toStdString();
+    EXPECT_EQ(read->sheets.at(0).rows.at(0),
+              (QStringList{QStringLiteral("2020-05-01"),
+                           QStringLiteral("42490"),
+                           QStringLiteral("1.5"),
+                           QStringLiteral("shared"),
+                           QStringLiteral("inline")}));
+}
 
 TEST_F(SpreadsheetReading, rowsRunDownColumnAToItsFirstEmptyCell)
 {
