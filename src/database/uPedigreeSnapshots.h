@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+#include <vector>
+
+class TDataConnection;
+
+// The drawings stored as snapshots of a family (`pedigreeSnapshots`), as the snapshot browser
+// reads them.
+
+/** One stored snapshot: when and why it was taken, by whom, and its picture (SVG). */
+struct TSnapshotRow
+{
+    /** `snapshotDate` as stored. */
+    QVariant snapshotDate;
+    QString comment;
+    QString userID;
+    QByteArray picture;
+};
+
+/**
+ * The family's snapshots in date order; nothing after a failure (a connection that is not
+ * open, a database without the table), which is kept on the connection.
+ */
+std::optional<std::vector<TSnapshotRow>> readPedigreeSnapshots(TDataConnection &connection,
+                                                               int pedigreeID);
+
+/**
+ * A snapshot's date as the workstation shows it. The writer stores the local day alone
+ * (midnight), which is shown as that day; a stored time of day is a machine's stamp in UTC and
+ * shows in local time. A text that is no date shows as it is.
+ */
+QString snapshotDateText(const QVariant &stored);
