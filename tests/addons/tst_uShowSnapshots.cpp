@@ -258,14 +258,18 @@ TEST_F(SnapshotsBrowser, aRowThatHoldsNoDrawingSaysSoAndTheOthersAreDrawn)
     storeRaw(9002, QStringLiteral("2012-03-01 00:00:00"), QByteArray());
 
     browse([&](TSnapshotsForm &form) {
+        drawnList(form);
+        ASSERT_TRUE(snapshots::waitForPictures(form));
         const TDrawnList drawn = drawnList(form);
         EXPECT_EQ(drawn.texts.count(QStringLiteral("This picture cannot be shown")), 2)
             << drawn.texts.join(u'|').toStdString();
         EXPECT_EQ(drawn.pictures, 1);
         ASSERT_EQ(form.metafiles.size(), 3u);
-        EXPECT_TRUE(form.metafiles[0].isValid());
-        EXPECT_FALSE(form.metafiles[1].isValid());
-        EXPECT_FALSE(form.metafiles[2].isValid());
+        using eState = TSnapshotPicture::eState;
+        EXPECT_EQ(form.metafiles[0].state, eState::psDrawn);
+        EXPECT_EQ(form.metafiles[0].size, QSize(300, 120));
+        EXPECT_EQ(form.metafiles[1].state, eState::psNone);
+        EXPECT_EQ(form.metafiles[2].state, eState::psNone);
 
         // A double click on such a row leaves the list as it is.
         auto *list = form.findChild<QListWidget *>(QStringLiteral("imgLbSnapshots"));
@@ -287,16 +291,23 @@ TEST_F(SnapshotsBrowser, picturesAreMadeWhenTheirItemsFirstComeIntoView)
         for (const TSnapshotPicture &picture : form.metafiles)
             EXPECT_FALSE(picture.inspected());
 
+        // Asked for as they are first drawn, and drawn apart from the window's own painting.
+        drawnList(form);
+        EXPECT_TRUE(form.metafiles[0].inspected());
+        EXPECT_TRUE(form.metafiles[1].inspected());
+        EXPECT_FALSE(form.metafiles[7].inspected());
+        ASSERT_TRUE(snapshots::waitForPictures(form));
         const int first = drawnList(form).pictures;
         EXPECT_GE(first, 2);
         EXPECT_LT(first, 8);
-        EXPECT_TRUE(form.metafiles[0].inspected());
         EXPECT_FALSE(form.metafiles[7].inspected());
 
         auto *list = form.findChild<QListWidget *>(QStringLiteral("imgLbSnapshots"));
         list->scrollToItem(list->item(7));
         drawnList(form);
         EXPECT_TRUE(form.metafiles[7].inspected());
+        ASSERT_TRUE(snapshots::waitForPictures(form));
+        EXPECT_EQ(form.metafiles[7].state, TSnapshotPicture::eState::psDrawn);
     });
 }
 
@@ -357,7 +368,7 @@ TEST_F(SnapshotsBrowser, aDoubleClickZoomsToTheFullDrawingAndAnotherReturnsToThe
         form.imgLbSnapshotsItemDblClick(list->item(2));
         ASSERT_TRUE(form.zoomed());
         shown = img1->pixmap().toImage();
-        EXPECT_EQ(shown.width(), TSnapshotPicture::kMaxSide);
+        EXPECT_EQ(shown.width(), addons::kMaxPictureSide);
         EXPECT_EQ(shown.height(), window.height());
         EXPECT_EQ(QColor(shown.pixel(16000, 100)), QColor(Qt::green));
         EXPECT_EQ(QColor(shown.pixel(16000, 300)), QColor(Qt::white));

@@ -3,6 +3,7 @@
 #include "database/uConnectionString.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uPedigreeSnapshots.h"
+#include "foundation/uBusyCursor.h"
 #include "foundation/uCanvas.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uMessageDialog.h"
@@ -17,6 +18,7 @@
 #include <QStyledItemDelegate>
 #include <QSvgRenderer>
 #include <QTextDocument>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -84,17 +86,19 @@ public:
         painter->save();
         const int row = index.row();
         if (row >= 0 && size_t(row) < fForm.metafiles.size()) {
-            TSnapshotPicture &picture = fForm.metafiles[size_t(row)];
-            const QPixmap &pixmap = picture.thumbnail(area, painter->device()->devicePixelRatioF());
-            if (pixmap.isNull()) {
+            const TSnapshotPicture &picture = fForm.metafiles[size_t(row)];
+            using eState = TSnapshotPicture::eState;
+            if (picture.state == eState::psWaiting)
+                fForm.requestPicture(row);
+            if (picture.state == eState::psNone) {
                 painter->setPen(option.palette.color(QPalette::Text));
                 painter->drawRect(pictureRect.adjusted(0, 0, -1, -1));
                 painter->drawText(pictureRect, Qt::AlignCenter, kNoPicture);
-            } else {
-                const QSizeF shown = pixmap.deviceIndependentSize();
+            } else if (picture.state == eState::psDrawn) {
+                const QSizeF shown = picture.picture.deviceIndependentSize();
                 const QPointF at(pictureRect.left() + (area.width() - shown.width()) / 2,
                                  pictureRect.top() + (area.height() - shown.height()) / 2);
-                painter->drawPixmap(at, pixmap);
+                painter->drawPixmap(at, picture.picture);
             }
         }
 
@@ -121,55 +125,21 @@ private:
 
 } // namespace
 
-// ---- TSnapshotPicture ----
+// ---- Drawing the stored pictures ----
 
-TSnapshotPicture::TSnapshotPicture(QByteArray svg)
-    : fSvg(std::move(svg))
-{}
-
-void TSnapshotPicture::inspect()
+QImage snapshotThumbnail(const QByteArray &svg, QSize area, qreal pixelRatio, QSize &size)
 {
-    if (fInspected)
-        return;
-    fInspected = true;
-    QSvgRenderer renderer(fSvg);
-    fSize = renderer.isValid() ? renderer.defaultSize() : QSize();
-    fValid = !fSize.isEmpty();
-}
-
-bool TSnapshotPicture::isValid()
-{
-    inspect();
-    return fValid;
-}
-
-QSize TSnapshotPicture::size()
-{
-    inspect();
-    return fSize;
-}
-
-const QPixmap &TSnapshotPicture::thumbnail(QSize area, qreal pixelRatio)
-{
-    if (fInspected && (!fValid || (!fThumbnail.isNull() && fThumbnailArea == area)))
-        return fThumbnail;
-    fInspected = true;
-    fThumbnail = QPixmap();
-    fThumbnailArea = area;
-    // Read and drawn in one go: a large family's drawing is read once, not once to measure it
-    // and again to draw it.
-    QSvgRenderer renderer(fSvg);
-    fSize = renderer.isValid() ? renderer.defaultSize() : QSize();
-    fValid = !fSize.isEmpty();
-    if (!fValid)
-        return fThumbnail;
-    const QSizeF shown = fitted(QSizeF(fSize), QSizeF(area));
+    QSvgRenderer renderer(svg);
+    size = renderer.isValid() ? renderer.defaultSize() : QSize();
+    if (size.isEmpty())
+        return {};
+    const QSizeF shown = fitted(QSizeF(size), QSizeF(area));
     const qreal ratio = pixelRatio > 0 ? pixelRatio : 1.0;
     QImage image(std::max(1, int(std::ceil(shown.width() * ratio))),
                  std::max(1, int(std::ceil(shown.height() * ratio))),
                  QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
-        return fThumbnail;
+        return image;
     image.fill(Qt::white);
     {
         QPainter painter(&image);
@@ -177,21 +147,21 @@ const QPixmap &TSnapshotPicture::thumbnail(QSize area, qreal pixelRatio)
         renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(image.size())));
     }
     image.setDevicePixelRatio(ratio);
-    fThumbnail = QPixmap::fromImage(std::move(image));
-    return fThumbnail;
+    return image;
 }
 
-QImage TSnapshotPicture::fullSize(QSize atLeast) const
+QImage snapshotFullSize(const QByteArray &svg, QSize atLeast, bool &drawable)
 {
-    QSvgRenderer renderer(fSvg);
+    QSvgRenderer renderer(svg);
     const QSize own = renderer.isValid() ? renderer.defaultSize() : QSize();
-    if (own.isEmpty())
+    drawable = !own.isEmpty();
+    if (!drawable)
         return {};
     // One pixel is kept beside the drawing, as the list's pictures have it.
-    const QSizeF drawn = fitted(QSizeF(own), QSizeF(kMaxSide - 1, kMaxSide - 1));
+    const QSizeF drawn = fitted(QSizeF(own), QSizeF(kMaxPictureSide - 1, kMaxPictureSide - 1));
     const QSize pictureSize(
-        std::min(kMaxSide, std::max(int(std::ceil(drawn.width())) + 1, atLeast.width())),
-        std::min(kMaxSide, std::max(int(std::ceil(drawn.height())) + 1, atLeast.height())));
+        std::min(kMaxPictureSide, std::max(int(std::ceil(drawn.width())) + 1, atLeast.width())),
+        std::min(kMaxPictureSide, std::max(int(std::ceil(drawn.height())) + 1, atLeast.height())));
     QImage image(pictureSize, QImage::Format_RGB32);
     if (image.isNull())
         return image;
@@ -217,6 +187,7 @@ TSnapshotsForm::TSnapshotsForm(QWidget *parent)
     ui->advscrlbx1->verticalScrollBar()->setSingleStep(kScrollStep);
     ui->imgLbSnapshots->setItemDelegate(new TSnapshotDelegate(*this, ui->imgLbSnapshots));
     ui->img1->installEventFilter(this);
+    fDrawing.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, kDrawingThreads));
     connect(ui->imgLbSnapshots,
             &QListWidget::itemDoubleClicked,
             this,
@@ -233,7 +204,12 @@ TSnapshotsForm::TSnapshotsForm(QWidget *parent)
     });
 }
 
-TSnapshotsForm::~TSnapshotsForm() = default;
+TSnapshotsForm::~TSnapshotsForm()
+{
+    // A drawing under way reports to this window: it finishes before the window goes.
+    fDrawing.clear();
+    fDrawing.waitForDone();
+}
 
 bool TSnapshotsForm::FormShow()
 {
@@ -248,8 +224,6 @@ bool TSnapshotsForm::FormShow()
         conSnapshots->Close();
         return false;
     }
-    // The pictures are all in memory now: the connection is not needed again.
-    conSnapshots->Close();
 
     ui->imgLbSnapshots->clear();
     metafiles.clear();
@@ -261,7 +235,9 @@ bool TSnapshotsForm::FormShow()
         item->setData(kCaptionRole, captionOf(date, row.comment, row.userID));
         item->setSizeHint(kItemSize);
         ui->imgLbSnapshots->addItem(item);
-        metafiles.emplace_back(row.picture);
+        TSnapshotPicture picture;
+        picture.snapshotID = row.snapshotID;
+        metafiles.push_back(std::move(picture));
     }
     const size_t count = rows->size();
     ui->imgLbSnapshotsFooterText->setText(
@@ -298,12 +274,77 @@ void TSnapshotsForm::goToRow(int row)
     list.scrollToItem(list.currentItem());
 }
 
+void TSnapshotsForm::requestPicture(int row)
+{
+    if (row < 0 || size_t(row) >= metafiles.size()
+        || metafiles[size_t(row)].state != TSnapshotPicture::eState::psWaiting)
+        return;
+    metafiles[size_t(row)].state = TSnapshotPicture::eState::psDrawing;
+    // Asked for while the list paints: the database is read once the painting is done.
+    QMetaObject::invokeMethod(
+        this, [this, row] { startDrawing(row); }, Qt::QueuedConnection);
+}
+
+void TSnapshotsForm::startDrawing(int row)
+{
+    const std::optional<QByteArray> svg =
+        readSnapshotPicture(*conSnapshots, metafiles[size_t(row)].snapshotID);
+    if (!svg) {
+        pictureDrawn(row, QImage(), QSize());
+        return;
+    }
+    const qreal ratio = ui->imgLbSnapshots->viewport()->devicePixelRatioF();
+    // A large family's drawing takes seconds to read and draw: the window stays usable, and
+    // each picture shows as soon as it is ready.
+    fDrawing.start([this, row, svg = *svg, ratio] {
+        QSize size;
+        const QImage picture = snapshotThumbnail(svg, kPictureArea, ratio, size);
+        QMetaObject::invokeMethod(
+            this,
+            [this, row, picture, size] { pictureDrawn(row, picture, size); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TSnapshotsForm::pictureDrawn(int row, const QImage &picture, QSize size)
+{
+    if (row < 0 || size_t(row) >= metafiles.size())
+        return;
+    TSnapshotPicture &entry = metafiles[size_t(row)];
+    entry.state =
+        picture.isNull() ? TSnapshotPicture::eState::psNone : TSnapshotPicture::eState::psDrawn;
+    entry.picture = QPixmap::fromImage(picture);
+    entry.size = size;
+    QListWidget &list = *ui->imgLbSnapshots;
+    list.viewport()->update(list.visualItemRect(list.item(row)));
+}
+
+bool TSnapshotsForm::drawingPictures() const
+{
+    return std::any_of(metafiles.begin(), metafiles.end(), [](const TSnapshotPicture &picture) {
+        return picture.state == TSnapshotPicture::eState::psDrawing;
+    });
+}
+
 void TSnapshotsForm::imgLbSnapshotsItemDblClick(QListWidgetItem *item)
 {
     const int row = item ? ui->imgLbSnapshots->row(item) : -1;
-    if (row < 0 || size_t(row) >= metafiles.size() || !metafiles[size_t(row)].isValid())
+    if (row < 0 || size_t(row) >= metafiles.size()
+        || metafiles[size_t(row)].state == TSnapshotPicture::eState::psNone)
         return;
-    const QImage picture = metafiles[size_t(row)].fullSize(size());
+    QImage picture;
+    bool drawable = false;
+    {
+        const TBusyCursor busy;
+        if (const std::optional<QByteArray> svg =
+                readSnapshotPicture(*conSnapshots, metafiles[size_t(row)].snapshotID))
+            picture = snapshotFullSize(*svg, size(), drawable);
+    }
+    if (!drawable) {
+        if (metafiles[size_t(row)].state == TSnapshotPicture::eState::psWaiting)
+            pictureDrawn(row, QImage(), QSize());
+        return;
+    }
     if (picture.isNull()) {
         showMessageDialog(kTitle,
                           QStringLiteral("The drawing is too large to be shown at full size."),

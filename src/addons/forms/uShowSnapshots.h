@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QSize>
 #include <QString>
+#include <QThreadPool>
 
 #include <memory>
 #include <vector>
@@ -20,52 +21,53 @@ class TSnapshotsForm;
 namespace addons {
 
 /**
- * One stored drawing of the browser (SVG). Nothing is made of it until it is first drawn: then
- * it is read once, and its picture for the list is kept; the full-size picture is made afresh
- * for each zoom, so that only the drawings in view cost memory.
+ * The picture of one snapshot in the browser's list. Nothing is read or drawn until its item
+ * first comes into view; then the stored drawing (SVG) is read and drawn into the picture area
+ * away from the window's thread, and the picture kept. The drawing itself is not kept: a large
+ * family's runs to tens of megabytes, and the full-size view reads it again.
  */
-class TSnapshotPicture
+struct TSnapshotPicture
 {
-public:
-    /** The longest side of a full-size picture, in pixels: a larger drawing is scaled down. */
-    static constexpr int kMaxSide = 16384;
+    enum class eState {
+        psWaiting, // not in view yet
+        psDrawing, // asked for, being read and drawn
+        psDrawn,   // the picture is ready
+        psNone     // the stored bytes are no drawing that can be shown
+    };
 
-    explicit TSnapshotPicture(QByteArray svg);
+    int snapshotID = -1;
+    eState state = eState::psWaiting;
+    /** The drawing fitted into the picture area; null until it is drawn. */
+    QPixmap picture;
+    /** The drawing's own size in pixels, once drawn. */
+    QSize size;
 
-    /** Whether the drawing has been read (it was drawn, or asked for). */
-    bool inspected() const { return fInspected; }
-    /** Whether the stored bytes are a drawing that can be shown. */
-    bool isValid();
-    /** The drawing's own size in pixels; empty when it cannot be shown. */
-    QSize size();
-    /**
-     * The drawing fitted into `area` with its proportions kept, at `pixelRatio` device pixels
-     * to a pixel; made on the first call and kept. Null when it cannot be shown.
-     */
-    const QPixmap &thumbnail(QSize area, qreal pixelRatio);
-    /**
-     * The drawing at its own size at the top left of a white picture at least `atLeast` large,
-     * no side longer than kMaxSide (a larger drawing is scaled down to fit). Null when it
-     * cannot be shown or the picture cannot be had in memory.
-     */
-    QImage fullSize(QSize atLeast) const;
-
-private:
-    void inspect();
-
-    QByteArray fSvg;
-    bool fInspected = false;
-    bool fValid = false;
-    QSize fSize;
-    QPixmap fThumbnail;
-    QSize fThumbnailArea;
+    /** Whether the picture has been asked for. */
+    bool inspected() const { return state != eState::psWaiting; }
 };
+
+/** The longest side of a full-size picture, in pixels: a larger drawing is scaled down. */
+inline constexpr int kMaxPictureSide = 16384;
+
+/**
+ * A stored drawing fitted into `area` with its proportions kept, at `pixelRatio` device pixels
+ * to a pixel, on white; `size` becomes the drawing's own size. Null when the bytes are no
+ * drawing that can be shown. Safe on any thread.
+ */
+QImage snapshotThumbnail(const QByteArray &svg, QSize area, qreal pixelRatio, QSize &size);
+/**
+ * A stored drawing at its own size at the top left of a white picture at least `atLeast`
+ * large, no side longer than kMaxPictureSide (a larger drawing is scaled down to fit).
+ * `drawable` tells whether the bytes are a drawing that can be shown; the picture is null when
+ * they are not, or when it cannot be had in memory.
+ */
+QImage snapshotFullSize(const QByteArray &svg, QSize atLeast, bool &drawable);
 
 /**
  * The browser of a family's stored drawings: one item per snapshot in date order, its picture
  * beside its date, reason and user; a double click on an item shows the drawing at full size
  * over the list, and a double click on that picture returns to the list. The snapshots are read
- * through a connection of the browser's own, open only while they are read.
+ * through a connection of the browser's own, open while the window is.
  */
 class TSnapshotsForm : public QDialog
 {
@@ -75,6 +77,8 @@ public:
     static constexpr QSize kItemSize{640, 240};
     static constexpr QSize kPictureArea{500, 200};
     static constexpr int kCaptionWidth = 150;
+    /** How many pictures are drawn at once, at most (no more than the processors there are). */
+    static constexpr int kDrawingThreads = 2;
     /** How far one step of the full-size view's scroll bars moves, in pixels. */
     static constexpr int kScrollStep = 200;
 
@@ -94,6 +98,10 @@ public:
     void checkScrollboxSize();
     /** Whether the full-size view is shown. */
     bool zoomed() const;
+    /** Whether pictures of the list are still being drawn. */
+    bool drawingPictures() const;
+    /** Starts reading and drawing the picture of `row` (its item has come into view). */
+    void requestPicture(int row);
 
     /** The ADO-style connection string of the pedigree database. */
     QString SnapshotConnectionString;
@@ -111,9 +119,13 @@ protected:
 private:
     void tellReadFailure();
     void goToRow(int row);
+    void startDrawing(int row);
+    void pictureDrawn(int row, const QImage &picture, QSize size);
 
     std::unique_ptr<Ui::TSnapshotsForm> ui;
+    /** Open from the reading of the list until the window goes: the pictures are read from it. */
     std::unique_ptr<TDataConnection> conSnapshots;
+    QThreadPool fDrawing;
 };
 
 /**

@@ -77,10 +77,15 @@ TEST_F(SnapshotsBrowserMariaDb, theStoredDrawingsAreListedInDateOrder)
             EXPECT_EQ(list->item(i)->text(), shownDateText(days[i])) << i;
         EXPECT_EQ(form.findChild<QLabel *>(QStringLiteral("imgLbSnapshotsFooterText"))->text(),
                   QStringLiteral("M 1 [3 Records]"));
+        form.show();
+        form.grab();
+        EXPECT_TRUE(snapshots::waitForPictures(form));
         EXPECT_EQ(form.metafiles.size(), 3u);
         if (form.metafiles.size() == 3) {
-            EXPECT_EQ(form.metafiles[1].size(), QSize(2500, 1200));
-            EXPECT_FALSE(form.metafiles[2].isValid());
+            using eState = addons::TSnapshotPicture::eState;
+            EXPECT_EQ(form.metafiles[0].state, eState::psDrawn);
+            EXPECT_EQ(form.metafiles[1].size, QSize(2500, 1200));
+            EXPECT_EQ(form.metafiles[2].state, eState::psNone);
         }
         return int(QDialog::Accepted);
     });
