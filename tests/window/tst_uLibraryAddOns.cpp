@@ -43,6 +43,7 @@ class LibraryAddOns : public LibraryFixture
 protected:
     void placeLibrary(bool withAddOns)
     {
+        scriptedPresenter().reset();
         fFolder.emplace(withAddOns);
         ASSERT_TRUE(fFolder->isValid());
         const QString letters = fFolder->path() + q("QZUserDocuments/");
