@@ -290,6 +290,13 @@ void TSnapshotsForm::startDrawing(int row)
     const std::optional<QByteArray> svg =
         readSnapshotPicture(*conSnapshots, metafiles[size_t(row)].snapshotID);
     if (!svg) {
+        // The item says its picture cannot be shown; why is for the log, not a message over the
+        // list for each item that comes into view.
+        const QList<TDBError> &errors = conSnapshots->connection().errors();
+        qWarning("snapshot %d could not be read: %s",
+                 metafiles[size_t(row)].snapshotID,
+                 qPrintable(errors.isEmpty() ? QStringLiteral("no such row")
+                                             : errors.constFirst().description));
         pictureDrawn(row, QImage(), QSize());
         return;
     }
