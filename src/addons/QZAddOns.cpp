@@ -1,5 +1,6 @@
 // The add-ons library's exports. Each catches everything: no exception crosses into the caller.
 
+#include "addons/forms/uShowSnapshots.h"
 #include "addons/uUtilities.h"
 #include "foundation/forms/uWidgetPresenter.h"
 #include "foundation/uAddOnsContract.h"
@@ -78,5 +79,17 @@ extern "C" void fillLetter(std::int32_t letterNumber, const char16_t *data, char
         const QString saved = state.saveFolder.left(addons::TLetters::kReplyUnits);
         std::copy(saved.utf16(), saved.utf16() + saved.size(), folder);
         folder[saved.size()] = 0;
+    });
+}
+
+// ---- The snapshot browser ----
+
+extern "C" void
+ShowSnapshots(const char16_t *connection, const char16_t *pedigreeNumber, std::int32_t pedigreeID)
+{
+    guarded("ShowSnapshots", [&] {
+        constexpr qsizetype kWhole = std::numeric_limits<qsizetype>::max();
+        addons::showSnapshots(
+            textOf(connection, kWhole), textOf(pedigreeNumber, kWhole), int(pedigreeID));
     });
 }

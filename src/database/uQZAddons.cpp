@@ -6,6 +6,7 @@
 #include "foundation/uScopedInstance.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 const QString TQZAddons::kFileName = QStringLiteral("libQZAddOns.so");
 
@@ -15,11 +16,16 @@ bool TQZAddons::openDll(const QString &folder)
         return true;
     const QString from = folder.isEmpty() ? folders::libraryFolder() : folder;
     // Only the absolute path: no search of the loader's folders.
-    fLibrary.setFileName(QDir(from).absoluteFilePath(kFileName));
+    const QString path = QDir(from).absoluteFilePath(kFileName);
+    fLibrary.setFileName(path);
     if (fLibrary.load())
         return true;
-    showMessageDialog(kFileName + QStringLiteral(" can not be loaded or not found. ")
-                          + fLibrary.errorString(),
+    // A missing file is told as such: the loader's own text would name the other file names it
+    // tried in its place.
+    const QString reason = QFileInfo::exists(path)
+                               ? fLibrary.errorString()
+                               : QStringLiteral("%1: no such file.").arg(QDir::toNativeSeparators(path));
+    showMessageDialog(kFileName + QStringLiteral(" can not be loaded or not found. ") + reason,
                       QString(),
                       QString(),
                       cbOK,

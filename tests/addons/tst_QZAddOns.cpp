@@ -1,8 +1,17 @@
+#include "TSnapshotFixtures.h"
+#include "database/uNewInstallation.h"
 #include "foundation/uAddOnsContract.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -110,5 +119,97 @@ TEST_F(AddOnsLibrary, ALetterNumberOutsideTheReplyGivesTheFolderBack)
     for (int number : {999, 1001, 5000}) {
         fFill(number, reinterpret_cast<const char16_t *>(data.utf16()), folder.data());
         EXPECT_EQ(QString::fromUtf16(folder.data()), saveFolder) << number;
+    }
+}
+
+// ---- The snapshot browser through its export ----
+
+namespace {
+
+/** What the library's modal window showed before it was closed. */
+struct TShownWindow
+{
+    QString title;
+    int items = -1;
+    QString footer;
+};
+
+/**
+ * Runs `call`, which shows a modal window of the library's own (its presenter is its own),
+ * and notes and closes the first such window as soon as it is up.
+ */
+template <typename Call> TShownWindow closingFirstWindow(Call call)
+{
+    TShownWindow shown;
+    bool seen = false;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || seen)
+            return;
+        seen = true;
+        shown.title = modal->windowTitle();
+        if (const auto *list = modal->findChild<QListWidget *>(QStringLiteral("imgLbSnapshots")))
+            shown.items = list->count();
+        if (const auto *footer =
+                modal->findChild<QLabel *>(QStringLiteral("imgLbSnapshotsFooterText")))
+            shown.footer = footer->text();
+        modal->close();
+    });
+    timer.start();
+    call();
+    return shown;
+}
+
+const char16_t *utf16(const QString &text)
+{
+    return reinterpret_cast<const char16_t *>(text.utf16());
+}
+
+} // namespace
+
+TEST_F(AddOnsLibrary, ShowSnapshotsShowsTheStoredDrawingsOrSaysWhyNot)
+{
+    const auto show = reinterpret_cast<TShowSnapshots>(dlsym(fHandle, "ShowSnapshots"));
+    ASSERT_NE(show, nullptr);
+    const QString file = fFolder.filePath(QStringLiteral("PedigreeDatabase.mdb"));
+    QString error;
+    ASSERT_TRUE(createEmbeddedDatabase(file, eSchemaDatabase::sdPedigree, &error))
+        << error.toStdString();
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("snapshots-setup"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.prepare(QStringLiteral(
+            "INSERT INTO pedigreeSnapshots (pedigreeSnapshotID, userID, pedigreeID, snapshotDate, "
+            "Comment, EMF) VALUES (?, 'adm1', 7, ?, 'review', ?)")));
+        for (int i : {1, 2}) {
+            q.addBindValue(i);
+            q.addBindValue(QStringLiteral("2020-01-0%1 00:00:00").arg(i));
+            q.addBindValue(snapshots::drawing(300 * i, 100, "red"));
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("snapshots-setup"));
+
+    const QString connection =
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
+    const QString number = QStringLiteral("F 7");
+    TShownWindow shown = closingFirstWindow([&] { show(utf16(connection), utf16(number), 7); });
+    EXPECT_EQ(shown.title, QStringLiteral("Database Browser"));
+    EXPECT_EQ(shown.items, 2);
+    EXPECT_EQ(shown.footer, QStringLiteral("F 7 [2 Records]"));
+
+    // A database it cannot open, or no texts at all: a message, and no browser.
+    const QString missing =
+        QStringLiteral("Data Source=") + fFolder.filePath(QStringLiteral("x.mdb"));
+    for (const char16_t *given : {utf16(missing), static_cast<const char16_t *>(nullptr)}) {
+        shown = closingFirstWindow([&] { show(given, nullptr, 7); });
+        EXPECT_EQ(shown.title, QStringLiteral("Database Browser"));
+        EXPECT_EQ(shown.items, -1);
     }
 }

@@ -83,6 +83,9 @@ TEST_F(UserLetters, aMissingLibraryIsToldOnceAndGivesNoFolderLetters)
     ASSERT_EQ(ui().messages.size(), 1u);
     EXPECT_TRUE(ui().messages[0].title.startsWith(
         QStringLiteral("libQZAddOns.so can not be loaded or not found. ")));
+    // The reason names the file looked for, not another name the loader tried in its place.
+    EXPECT_TRUE(ui().messages[0].title.endsWith(QStringLiteral("libQZAddOns.so: no such file.")))
+        << ui().messages[0].title.toStdString();
     fModule->GetUserLetters();
     EXPECT_TRUE(fModule->userLetters.empty());
     EXPECT_EQ(ui().messages.size(), 1u);

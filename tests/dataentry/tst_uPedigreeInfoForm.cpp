@@ -1,5 +1,6 @@
 #include "TStoredFamilyForm.h"
 #include "admin/forms/uGroupsForm.h"
+#include "database/uQZAddons.h"
 #include "dataentry/forms/uMemoForm.h"
 #include "dataentry/forms/uPedigreeInfoForm.h"
 #include "foundation/uClock.h"
@@ -7,6 +8,7 @@
 #include "model/uPedigreeWriter.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -428,6 +431,45 @@ TEST_F(PedigreeInfoForm, SnapshotsWaitForTheViewer)
     ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
     EXPECT_EQ(scriptedPresenter().messages[0].title, q("Snapshot Viewer"));
     EXPECT_EQ(scriptedPresenter().messages[0].instruction, q("The Viewer is not available."));
+}
+
+TEST_F(PedigreeInfoForm, SnapshotsOpenInTheLoadedAddOnsBrowser)
+{
+    exec(q("INSERT INTO pedigreeSnapshots (pedigreeSnapshotID, userID, pedigreeID, Comment) "
+           "VALUES (2, 'adm1', 1001, 'before the review')"));
+    const QString connection = fSource->pedigreeConnection()->ConnectionString();
+    const struct
+    {
+        const char *why;
+        const char *builtFile;
+        QString shown; // empty: the viewer is not available
+    } cases[] = {
+        {"the browser gets the family's database, number and id",
+         LINEACOR_ADDONS_STANDIN,
+         connection + q("\n10\n") + QString::number(fixtures::kShowcaseID)},
+        {"an add-ons library without the browser", LINEACOR_ADDONS_BARE, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(
+            QFile::copy(QString::fromUtf8(c.builtFile), folder.filePath(TQZAddons::kFileName)));
+        TQZAddons addOns;
+        const TScopedInstance<TQZAddons> inPlace(addOns);
+        ASSERT_TRUE(addOns.openDll(folder.path()));
+        scriptedPresenter().reset();
+        const bool told = c.shown.isEmpty();
+        showAnd([told](QDialog &form) {
+            if (told)
+                scriptedPresenter().answerMessage(mrOk);
+            press(form, "btnViewSnapshots");
+        });
+        QFile shown(folder.filePath(q("snapshots.txt")));
+        EXPECT_EQ(shown.open(QIODevice::ReadOnly) ? QString::fromUtf8(shown.readAll()) : QString(),
+                  c.shown);
+        EXPECT_EQ(scriptedPresenter().messages.size(), told ? 1u : 0u);
+    }
 }
 
 } // namespace

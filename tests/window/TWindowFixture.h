@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TScriptedPresenter.h"
+#include "database/uQZAddons.h"
 #include "foundation/uFolders.h"
 #include "foundation/uSettingsFiles.h"
 #include "model/uPedigree.h"
@@ -31,25 +32,36 @@ private:
     TPedigreeForm::TPrinterProbe fFormer;
 };
 
-/** While it lives the library stands in a temporary folder; the folder before comes back after. */
+/**
+ * While it lives the library stands in a temporary folder, the built add-ons library linked in
+ * beside it as an installation has it (`withAddOns` false: a folder without it); the folder
+ * before comes back after.
+ */
 class TTemporaryLibrary
 {
 public:
-    TTemporaryLibrary()
+    explicit TTemporaryLibrary(bool withAddOns = true)
         : fFormer(folders::libraryFolder())
     {
-        if (fFolder.isValid())
-            folders::setLibraryFolder(fFolder.path());
+        if (!fFolder.isValid())
+            return;
+        folders::setLibraryFolder(fFolder.path());
+        if (withAddOns)
+            fValid = QFile::link(QStringLiteral(LINEACOR_QZADDONS_FILE),
+                                 fFolder.filePath(TQZAddons::kFileName));
     }
     ~TTemporaryLibrary() { folders::setLibraryFolder(fFormer); }
     TTemporaryLibrary(const TTemporaryLibrary &) = delete;
     TTemporaryLibrary &operator=(const TTemporaryLibrary &) = delete;
 
-    bool isValid() const { return fFolder.isValid(); }
+    bool isValid() const { return fFolder.isValid() && fValid; }
+    /** The library's folder, with "/". */
+    QString path() const { return folders::withSlash(fFolder.path()); }
 
 private:
     QTemporaryDir fFolder;
     QString fFormer;
+    bool fValid = true;
 };
 
 /**

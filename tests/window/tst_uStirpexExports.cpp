@@ -14,6 +14,7 @@
 #include "database/uPedigreeCopy.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uQZAddons.h"
 #include "database/uUserDatabase.h"
 #include "dataentry/forms/uAdvancedSearchForm.h"
 #include "dataentry/forms/uFindPedigreeForm.h"
@@ -1014,6 +1015,7 @@ TEST_F(LibraryExports, TheLowerUnitsHooksAreInPlaceOnlyWhileTheLibraryIsOpen)
         {"family questionnaire", &hookInPlace<IFamilyQuestionnaire>},
         {"VAZERA ID form", &hookInPlace<IVAZERAIDForm>},
         {"XML export", &hookInPlace<TPedigreeXMLExport>},
+        {"add-ons library", &hookInPlace<TQZAddons>},
     };
     std::string buffer = launcherBuffer();
     ASSERT_TRUE(open(buffer));

@@ -3,13 +3,13 @@
 #include "admin/forms/uGroupsForm.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uQZAddons.h"
 #include "dataentry/forms/uMemoForm.h"
 #include "foundation/forms/URTTI.h"
 #include "foundation/uAddOnsContract.h"
 #include "foundation/uCurrentUser.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uDateDisplay.h"
-#include "foundation/uFolders.h"
 #include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
@@ -22,10 +22,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
-#include <QFileInfo>
 #include <QFocusEvent>
 #include <QHeaderView>
-#include <QLibrary>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -319,21 +317,15 @@ void TPedigreeInfoForm::GroupsBtnClick()
 
 void TPedigreeInfoForm::btnViewSnapshotsClick()
 {
-    if (fPedigree && fSource && fSource->pedigreeConnection()) {
-        // The add-ons library beside the main library, by that very path and no other.
-        const QString path = folders::libraryFolder() + QStringLiteral("libQZAddOns.so");
-        if (QFileInfo(path).isAbsolute() && QFileInfo(path).isFile()) {
-            QLibrary addOns(path);
-            const auto show = reinterpret_cast<TShowSnapshots>(addOns.resolve("ShowSnapshots"));
-            if (show) {
-                const QString connection = fSource->pedigreeConnection()->ConnectionString();
-                const QString number = fPedigree->PedigreeNumber();
-                show(reinterpret_cast<const char16_t *>(connection.utf16()),
-                     reinterpret_cast<const char16_t *>(number.utf16()),
-                     std::int32_t(fPedigree->DBPedigreeID()));
-                return;
-            }
-        }
+    // The browser is the add-ons library's, the one the open library loaded beside itself.
+    const auto show = reinterpret_cast<TShowSnapshots>(qzAddOns().resolve("ShowSnapshots"));
+    if (show && fPedigree && fSource && fSource->pedigreeConnection()) {
+        const QString connection = fSource->pedigreeConnection()->ConnectionString();
+        const QString number = fPedigree->PedigreeNumber();
+        show(reinterpret_cast<const char16_t *>(connection.utf16()),
+             reinterpret_cast<const char16_t *>(number.utf16()),
+             std::int32_t(fPedigree->DBPedigreeID()));
+        return;
     }
     showMessageDialog(QStringLiteral("Snapshot Viewer"),
                       QStringLiteral("The Viewer is not available."),

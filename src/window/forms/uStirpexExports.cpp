@@ -400,6 +400,10 @@ bool openLibrary(intptr_t appHandle,
                                          lib.newIndividualHost);
     lib.helpCallback = helpCallback ? *helpCallback : nullptr;
 
+    // The add-ons library: a missing one is told once, and the library goes on without it.
+    lib.addOns.openDll();
+    lib.addOnsInPlace.emplace(QStringLiteral("add-ons library"), lib.addOns);
+
     // The data module, made before the window whose sources keep it and opened at step 5.
     lib.dataModule = std::make_unique<TPedigreeDataModule>();
 

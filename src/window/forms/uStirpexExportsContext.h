@@ -10,6 +10,7 @@
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDBWriter.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uQZAddons.h"
 #include "database/uUserDatabase.h"
 #include "dataentry/forms/uFindPedigreeForm.h"
 #include "dataentry/forms/uIndDataForm.h"
@@ -81,6 +82,12 @@ struct TLibraryContext
     TPedigreeForm::TNewIndividualHost newIndividualHost;
     std::optional<TRegistration<TPedigreeForm::TNewIndividualHost>> newIndividualHostInPlace;
     TStirpexRoutine helpCallback = nullptr;
+
+    // The add-ons library beside this one, loaded before any form exists and freed after the
+    // last one has gone; the letters menu and the snapshot browser look its exports up through
+    // qzAddOns() while the library is open.
+    TQZAddons addOns;
+    std::optional<TRegistration<TQZAddons>> addOnsInPlace;
 
     // The data module lives longer than the window, whose sources keep it; it installs itself as
     // PedigreeDataModule() and is opened once the window's hooks can ask for a connection (step 5).

@@ -1,14 +1,18 @@
 // A stand-in add-ons library for the binding's tests, driven by files in the folder it is given:
 // LetterMenuItems copies "reply.txt" (UTF-8) into the caller's buffer as the real library does,
 // without a terminating zero, and leaves the buffer alone without that file; fillLetter writes
-// the letter number and the data text to "filled.txt" and answers the folder "next.txt" names.
+// the letter number and the data text to "filled.txt" and answers the folder "next.txt" names;
+// ShowSnapshots writes its three arguments, a line each, to "snapshots.txt" beside the stand-in.
 // Built without LINEACOR_STANDIN_EXPORTS it exports nothing the binding looks for.
 
 #include "foundation/uAddOnsContract.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 
@@ -27,7 +31,26 @@ QString readFile(const QString &name)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+/** The folder the stand-in was loaded from. */
+QDir ownFolder()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void *>(&ownFolder), &info) || !info.dli_fname)
+        return QDir();
+    return QFileInfo(QFile::decodeName(info.dli_fname)).absoluteDir();
+}
+
 } // namespace
+
+extern "C" __attribute__((visibility("default"))) void
+ShowSnapshots(const char16_t *connection, const char16_t *pedigreeNumber, std::int32_t pedigreeID)
+{
+    QFile shown(ownFolder().filePath(QStringLiteral("snapshots.txt")));
+    if (shown.open(QIODevice::WriteOnly))
+        shown.write((fromUnits(connection) + QLatin1Char('\n') + fromUnits(pedigreeNumber)
+                     + QLatin1Char('\n') + QString::number(pedigreeID))
+                        .toUtf8());
+}
 
 extern "C" __attribute__((visibility("default"))) void LetterMenuItems(const char16_t *folder,
                                                                        char16_t *items)

@@ -1,0 +1,114 @@
+// The add-ons library as the open library has it: loaded from the library's folder at openDll,
+// reached through qzAddOns() while the library is open, and freed at closedll. Without it the
+// user is told once and everything but the folder letters works.
+
+#include "TLibraryFixture.h"
+#include "TScriptedPresenter.h"
+#include "database/uQZAddons.h"
+#include "foundation/uAttributes.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+QString q(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+/** True while the process has the shared object of that path loaded. */
+bool isMapped(const QString &path)
+{
+    void *handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_NOLOAD);
+    if (!handle)
+        return false;
+    ::dlclose(handle);
+    return true;
+}
+
+/**
+ * The library opened in a folder of its own, with or without the add-ons library, and a letter
+ * template in its "QZUserDocuments/" folder.
+ */
+class LibraryAddOns : public LibraryFixture
+{
+protected:
+    void placeLibrary(bool withAddOns)
+    {
+        scriptedPresenter().reset();
+        fFolder.emplace(withAddOns);
+        ASSERT_TRUE(fFolder->isValid());
+        const QString letters = fFolder->path() + q("QZUserDocuments/");
+        ASSERT_TRUE(QDir().mkpath(letters));
+        QFile letter(letters + q("Referral.docx"));
+        ASSERT_TRUE(letter.open(QIODevice::WriteOnly));
+        letter.write("a template");
+    }
+    QString addOnsFile() const { return fFolder->path() + TQZAddons::kFileName; }
+
+    /** The captions of the individual's letters menu while family "10" is shown. */
+    static QStringList lettersShown()
+    {
+        settings().setGetLettersFromFolder(true);
+        QStringList captions;
+        scriptedPresenter().answerModal([&captions](QDialog &) {
+            const QAction *letters = window().action(q("LettersAction"));
+            EXPECT_NE(letters, nullptr);
+            if (letters && letters->menu() && letters->isVisible())
+                for (const QAction *entry : letters->menu()->actions())
+                    captions << entry->text();
+            return int(mrOk);
+        });
+        int32_t type = 601;
+        ::showFamily(&type, "10", "", "", "", nullptr);
+        EXPECT_EQ(scriptedPresenter().modals, std::vector<QString>{q("TPedigreeForm")})
+            << "the family is shown";
+        return captions;
+    }
+
+    std::optional<TTemporaryLibrary> fFolder;
+};
+
+} // namespace
+
+TEST_F(LibraryAddOns, openDllLoadsTheAddOnsWhoseLettersTheMenuListsAndClosedllFreesThem)
+{
+    ASSERT_NO_FATAL_FAILURE(placeLibrary(true));
+    EXPECT_FALSE(qzAddOns().loaded()) << "nothing loaded before the library opens";
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_TRUE(qzAddOns().loaded());
+    EXPECT_TRUE(isMapped(addOnsFile()));
+    for (const char *name : {"LetterMenuItems", "fillLetter"})
+        EXPECT_NE(qzAddOns().resolve(name), nullptr) << name;
+
+    EXPECT_EQ(lettersShown(), QStringList{q("Referral")});
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+
+    closedll();
+    EXPECT_FALSE(qzAddOns().loaded());
+    EXPECT_EQ(qzAddOns().resolve("LetterMenuItems"), nullptr);
+    EXPECT_FALSE(isMapped(addOnsFile())) << "freed with the library";
+}
+
+TEST_F(LibraryAddOns, withoutTheAddOnsTheUserIsToldOnceAndAllButFolderLettersWorks)
+{
+    ASSERT_NO_FATAL_FAILURE(placeLibrary(false));
+    scriptedPresenter().answerMessage(mrOk);
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_TRUE(scriptedPresenter().messages[0].title.startsWith(
+        q("libQZAddOns.so can not be loaded or not found. ")))
+        << scriptedPresenter().messages[0].title.toStdString();
+    EXPECT_FALSE(qzAddOns().loaded());
+
+    EXPECT_TRUE(lettersShown().isEmpty()) << "no folder letters";
+    EXPECT_EQ(scriptedPresenter().messages.size(), 1u) << "told once";
+}
