@@ -7,9 +7,35 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace numberformats {
+
+/** One piece of a format code's section. */
+struct TToken
+{
+    enum Kind {
+        literal,
+        year,
+        month, // a run of "m": the month, or the minutes after an hour or before a second
+        day,
+        hour,
+        second,
+        ampm,
+        elapsedHours,
+        elapsedMinutes,
+        elapsedSeconds,
+        fraction, // "." and zeros after the seconds
+        digit,    // "0", "#" or "?" of a number
+        comma,
+        point,
+        minute, // a month run that stands for the minutes
+        foreign // what a plain number cannot show: a condition, "%", "E+", "/", "@", letters
+    };
+    Kind kind;
+    QString text; // the literal's text, the digit's character, the run's letters
+};
 
 namespace {
 
@@ -65,30 +91,6 @@ QStringList sectionsOf(const QString &code)
 }
 
 // ---- the pieces of a section ----
-
-struct TToken
-{
-    enum Kind {
-        literal,
-        year,
-        month, // a run of "m": the month, or the minutes after an hour or before a second
-        day,
-        hour,
-        second,
-        ampm,
-        elapsedHours,
-        elapsedMinutes,
-        elapsedSeconds,
-        fraction, // "." and zeros after the seconds
-        digit,    // "0", "#" or "?" of a number
-        comma,
-        point,
-        minute, // a month run that stands for the minutes
-        foreign // what a plain number cannot show: a condition, "%", "E+", "/", "@", letters
-    };
-    Kind kind;
-    QString text; // the literal's text, the digit's character, the run's letters
-};
 
 /**
  * The tokens of one section. Quotes, escapes, "_x" (a blank as wide as x) and "*x" (a fill)
@@ -240,19 +242,10 @@ QString padded(qint64 number, qsizetype width)
     return QStringLiteral("%1").arg(number, int(width), 10, QLatin1Char('0'));
 }
 
-std::optional<QString> dateText(double value, const QString &section, bool date1904)
+/** The tokens of a date section, with the month runs that stand for minutes told apart. */
+QList<TToken> dateTokens(const QString &section)
 {
-    if (!std::isfinite(value) || value < 0 || value >= (date1904 ? kLastDay1904 : kLastDay1900) + 1)
-        return std::nullopt;
     QList<TToken> tokens = tokensOf(section, true);
-    int fractionDigits = 0;
-    bool twelveHours = false;
-    for (const TToken &t : tokens) {
-        if (t.kind == TToken::fraction)
-            fractionDigits = std::max(fractionDigits, int(std::min<qsizetype>(t.text.size(), 3)));
-        if (t.kind == TToken::ampm)
-            twelveHours = true;
-    }
     // A month run of one or two letters right after an hour, or right before a second, is the
     // minutes.
     for (qsizetype i = 0; i < tokens.size(); ++i) {
@@ -275,6 +268,21 @@ std::optional<QString> dateText(double value, const QString &section, bool date1
         }
         if (minutes)
             tokens[i].kind = TToken::minute;
+    }
+    return tokens;
+}
+
+std::optional<QString> dateText(double value, const QList<TToken> &tokens, bool date1904)
+{
+    if (!std::isfinite(value) || value < 0 || value >= (date1904 ? kLastDay1904 : kLastDay1900) + 1)
+        return std::nullopt;
+    int fractionDigits = 0;
+    bool twelveHours = false;
+    for (const TToken &t : tokens) {
+        if (t.kind == TToken::fraction)
+            fractionDigits = std::max(fractionDigits, int(std::min<qsizetype>(t.text.size(), 3)));
+        if (t.kind == TToken::ampm)
+            twelveHours = true;
     }
 
     // The value rounded to the shown fraction of a second; rounding may reach the next day.
@@ -371,9 +379,8 @@ std::optional<QString> dateText(double value, const QString &section, bool date1
 
 // ---- plain numbers ----
 
-std::optional<QString> numberText(double value, const QString &section, bool signShown)
+std::optional<QString> numberText(double value, const QList<TToken> &tokens, bool signShown)
 {
-    const QList<TToken> tokens = tokensOf(section, false);
     qsizetype point = -1;
     qsizetype firstDigit = -1;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
@@ -429,7 +436,9 @@ std::optional<QString> numberText(double value, const QString &section, bool sig
         return std::nullopt;
     // Halves round away from zero, as spreadsheets show them (printf would round 0.5 to even).
     const int decimals = int(std::min<qsizetype>(fracPlaces.size(), 15));
-    const double power = std::pow(10.0, decimals);
+    static constexpr double kPowers[] = {
+        1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double power = kPowers[decimals];
     const double rounded = std::round(magnitude * power) / power;
     const QString fixed = QString::number(rounded, 'f', decimals);
     const qsizetype dot = fixed.indexOf(u'.');
@@ -576,27 +585,78 @@ QString generalText(double value)
     return QString::number(value, 'g', 15).toUpper();
 }
 
-QString displayedText(double value, int formatId, const QString &code, bool date1904)
+struct TNumberFormat::TParsed
+{
+    bool date = false;
+    /** The tokens of each section; a date keeps its first section only. */
+    QList<QList<TToken>> sections;
+};
+
+TNumberFormat::TNumberFormat() = default;
+
+TNumberFormat::TNumberFormat(int formatId, const QString &code)
 {
     // Id 14 always shows the process-wide short date, whatever code the file gives it.
     const QString used = formatId == 14 || code.isEmpty() ? builtInCode(formatId) : code;
     if (used.isEmpty() || used.compare(u"General", Qt::CaseInsensitive) == 0)
-        return generalText(value);
+        return;
+    auto parsed = std::make_unique<TParsed>();
     const QStringList sections = sectionsOf(used);
-    if (isDateFormat(formatId, used)) {
+    parsed->date = isDateFormat(formatId, used);
+    if (parsed->date) {
+        parsed->sections.append(dateTokens(sections.constFirst()));
+    } else {
+        for (const QString &section : sections)
+            parsed->sections.append(tokensOf(section, false));
+    }
+    fParsed = std::move(parsed);
+}
+
+TNumberFormat::~TNumberFormat() = default;
+
+TNumberFormat::TNumberFormat(const TNumberFormat &other)
+    : fParsed(other.fParsed ? std::make_unique<TParsed>(*other.fParsed) : nullptr)
+{}
+
+TNumberFormat &TNumberFormat::operator=(const TNumberFormat &other)
+{
+    if (this != &other)
+        fParsed = other.fParsed ? std::make_unique<TParsed>(*other.fParsed) : nullptr;
+    return *this;
+}
+
+TNumberFormat::TNumberFormat(TNumberFormat &&) noexcept = default;
+TNumberFormat &TNumberFormat::operator=(TNumberFormat &&) noexcept = default;
+
+bool TNumberFormat::isDate() const
+{
+    return fParsed && fParsed->date;
+}
+
+QString TNumberFormat::text(double value, bool date1904) const
+{
+    if (!fParsed)
+        return generalText(value);
+    const QList<QList<TToken>> &sections = fParsed->sections;
+    if (fParsed->date) {
         const std::optional<QString> text = dateText(value, sections.constFirst(), date1904);
         return text ? *text : generalText(value);
     }
-    QString section = sections.constFirst();
+    qsizetype section = 0;
     bool signShown = true;
     if (value < 0 && sections.size() >= 2) {
-        section = sections.at(1);
+        section = 1;
         signShown = false;
     } else if (value == 0 && sections.size() >= 3) {
-        section = sections.at(2);
+        section = 2;
     }
-    const std::optional<QString> text = numberText(value, section, signShown);
+    const std::optional<QString> text = numberText(value, sections.at(section), signShown);
     return text ? *text : generalText(value);
+}
+
+QString displayedText(double value, int formatId, const QString &code, bool date1904)
+{
+    return TNumberFormat(formatId, code).text(value, date1904);
 }
 
 QString textInDateMask(const QDate &date, const QString &mask)

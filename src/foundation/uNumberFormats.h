@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 
+#include <memory>
+
 // The text a spreadsheet shows for a number, through the number format of its cell: a format id
 // (the built-in ones go without a code in the file) and the code of a custom format.
 //
@@ -31,6 +33,29 @@ bool isDateFormat(int formatId, const QString &code);
  * built-in id). `date1904` is the workbook's date system.
  */
 QString displayedText(double value, int formatId, const QString &code, bool date1904);
+
+/** A number format read once, to show many numbers through it. */
+class TNumberFormat
+{
+public:
+    /** General. */
+    TNumberFormat();
+    /** The format of the id, with the custom format's `code` (empty for a built-in id). */
+    TNumberFormat(int formatId, const QString &code);
+    ~TNumberFormat();
+    TNumberFormat(const TNumberFormat &other);
+    TNumberFormat &operator=(const TNumberFormat &other);
+    TNumberFormat(TNumberFormat &&) noexcept;
+    TNumberFormat &operator=(TNumberFormat &&) noexcept;
+
+    bool isDate() const;
+    /** The text shown for `value`; `date1904` is the workbook's date system. */
+    QString text(double value, bool date1904) const;
+
+private:
+    struct TParsed;
+    std::unique_ptr<TParsed> fParsed; // null for General
+};
 
 /** A number as General shows it. */
 QString generalText(double value);

@@ -489,10 +489,11 @@ public:
                                         : std::min(row + 1, kMaxRows);
                 column = -1;
             } else if (xml.isStart(u"c")) {
-                column = columnOf(xml.attribute("r"), column);
-                const QString type = xml.attribute("t").toString();
-                const QStringView style = xml.attribute("s");
-                const qsizetype format = options.displayedText ? style.toInt() : -1;
+                const QXmlStreamAttributes attributes = xml.xml().attributes();
+                column = columnOf(attributes.value(QLatin1StringView("r")), column);
+                const QString type = attributes.value(QLatin1StringView("t")).toString();
+                const qsizetype format =
+                    options.displayedText ? attributes.value(QLatin1StringView("s")).toInt() : -1;
                 QString text = cellText(xml, type);
                 if (format >= 0 && (type.isEmpty() || type == u"n") && !text.isEmpty())
                     text = shownText(text, format);
@@ -566,9 +567,8 @@ private:
         const double value = stored.trimmed().toDouble(&ok);
         if (!ok)
             return stored;
-        const TCellFormat format =
-            style < fCellFormats.size() ? fCellFormats.at(style) : TCellFormat();
-        return numberformats::displayedText(value, format.id, format.code, fDate1904);
+        return style < fCellFormats.size() ? fCellFormats.at(style).text(value, fDate1904)
+                                           : numberformats::generalText(value);
     }
 
     /** The number formats of the cell styles, in their order ("cellXfs"). */
@@ -602,7 +602,7 @@ private:
             return false;
         fCellFormats.reserve(ids.size());
         for (const int id : ids)
-            fCellFormats.append({id, codes.value(id)});
+            fCellFormats.append(numberformats::TNumberFormat(id, codes.value(id)));
         return true;
     }
 
@@ -712,12 +712,7 @@ private:
     QString fStylesPart;
     bool fStylesRead = false;
     bool fDate1904 = false;
-    struct TCellFormat
-    {
-        int id = numberformats::kGeneral;
-        QString code; // a custom format's code; empty for a built-in id
-    };
-    QList<TCellFormat> fCellFormats;
+    QList<numberformats::TNumberFormat> fCellFormats; // by cell style
     bool fSharedStringsRead = false;
     QStringList fSharedStrings;
     QList<TSheetPart> fSheets;
