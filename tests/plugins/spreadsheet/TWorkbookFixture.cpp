@@ -188,9 +188,11 @@ bool writeXlsx(const QString &path, const TXlsxBook &book)
     ok = ok
          && addPart(zip,
                     "xl/worksheets/sheet1.xml",
-                    QStringLiteral("<?xml version=\"1.0\"?><worksheet %1><sheetData>%2</sheetData>"
-                                   "</worksheet>")
-                        .arg(ns, data));
+                    !book.sheetXml.isEmpty()
+                        ? book.sheetXml
+                        : QStringLiteral("<?xml version=\"1.0\"?><worksheet %1><sheetData>%2"
+                                         "</sheetData></worksheet>")
+                              .arg(ns, data));
     if (!ok) {
         zip_discard(zip);
         return false;

@@ -30,6 +30,8 @@ struct TXlsxBook
     bool date1904 = false;
     /** A second sheet after the first, with one text cell. */
     bool secondSheet = false;
+    /** The first sheet's part as it stands, in place of one made from the cells. */
+    QString sheetXml;
 };
 
 /** Writes the workbook; false when it could not be written. */

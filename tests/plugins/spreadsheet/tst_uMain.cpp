@@ -344,21 +344,27 @@ TEST_F(SpreadsheetReading, theHeaderRowOffersColumnsAToAY)
 
 TEST_F(SpreadsheetReading, damagedAndHostileFilesAreRefusedByName)
 {
-    const QByteArray doctype = QByteArrayLiteral("<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a "
-                                                 "\"aaaa\">]><worksheet/>");
+    TXlsxBook entities; // an entity that grows as it expands
+    entities.sheetXml = QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaa\">"
+                                       "<!ENTITY b \"&a;&a;&a;&a;\">]><worksheet>&b;</worksheet>");
+    TXlsxBook badXml;
+    badXml.sheetXml = QStringLiteral("<worksheet><sheetData><row><c><v>1</v></row>");
     const struct
     {
         const char *name;
         QByteArray bytes;
+        const TXlsxBook *book; // written as a package in place of the bytes
     } cases[] = {
-        {"not a zip.xlsx", QByteArrayLiteral("This is no workbook.")},
-        {"not a workbook.xls", QByteArrayLiteral("This is no workbook either.")},
-        {"empty.xlsx", QByteArray()},
+        {"not a zip.xlsx", QByteArrayLiteral("This is no workbook."), nullptr},
+        {"not a workbook.xls", QByteArrayLiteral("This is no workbook either."), nullptr},
+        {"empty.xlsx", QByteArray(), nullptr},
+        {"entities.xlsx", QByteArray(), &entities},
+        {"bad xml.xlsx", QByteArray(), &badXml},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = path(QString::fromUtf8(c.name));
-        ASSERT_TRUE(writeBytes(file, c.bytes));
+        ASSERT_TRUE(c.book ? writeXlsx(file, *c.book) : writeBytes(file, c.bytes));
         QString error;
         EXPECT_FALSE(readHeaderRow(file, error));
         EXPECT_TRUE(error.contains(file)) << error.toStdString();
@@ -366,7 +372,6 @@ TEST_F(SpreadsheetReading, damagedAndHostileFilesAreRefusedByName)
             file, buildColumnMap({{QStringLiteral("A"), QStringLiteral("Sex")}}), {}, error));
         EXPECT_TRUE(error.contains(file)) << error.toStdString();
     }
-    Q_UNUSED(doctype);
     QString error;
     EXPECT_FALSE(readHeaderRow(path(QStringLiteral("missing.xlsx")), error));
     EXPECT_TRUE(error.contains(QStringLiteral("missing.xlsx")));
