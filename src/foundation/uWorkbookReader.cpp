@@ -1,16 +1,12 @@
 #include "foundation/uWorkbookReader.h"
 
 #include "foundation/uAnsi.h"
-#include "foundation/uProcessWait.h"
-#include "foundation/uScopedInstance.h"
+#include "foundation/uOfficeConverter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStringDecoder>
-#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <freexl.h>
@@ -710,40 +706,17 @@ std::optional<TWorkbook> readConverted(const QString &path,
         error = fileError(path, why + u' ') + kSaveAsAdvice;
         return std::nullopt;
     };
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
+    if (office::converterProgram().isEmpty())
         return fail(QStringLiteral("cannot be read (%1).").arg(refusal));
-    QTemporaryDir folder;
-    if (!folder.isValid())
-        return fail(QStringLiteral("cannot be converted: %1.").arg(folder.errorString()));
-
-    QProcess process;
-    process.setProgram(soffice);
-    process.setArguments({QStringLiteral("--headless"),
-                          QStringLiteral("--convert-to"),
-                          QStringLiteral("xlsx"),
-                          QStringLiteral("--outdir"),
-                          folder.path(),
-                          QFileInfo(path).absoluteFilePath()});
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start();
-    if (!process.waitForStarted())
-        return fail(QStringLiteral("cannot be converted: LibreOffice did not start (%1).")
-                        .arg(process.errorString()));
-    const int limit = converterTimeLimitMs();
-    if (!finishedWithin(process, limit)) {
-        process.kill();
-        process.waitForFinished(-1);
-        return fail(QStringLiteral("cannot be converted: LibreOffice did not finish within %1 s.")
-                        .arg(limit / 1000.0));
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return fail(QStringLiteral("cannot be converted: LibreOffice failed (exit code %1).")
-                        .arg(process.exitCode()));
-    QFile converted(folder.filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".xlsx")));
+    office::TOfficeConverter converter;
+    QString why;
+    const std::optional<QString> convertedPath =
+        converter.convert(path, QStringLiteral("xlsx"), why);
+    if (!convertedPath)
+        return fail(QStringLiteral("cannot be converted: %1.").arg(why));
+    QFile converted(*convertedPath);
     if (!converted.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot be converted: LibreOffice wrote no workbook."));
+        return fail(QStringLiteral("cannot be converted: %1.").arg(converted.errorString()));
     return readBytes(
         converted.read(kMaxFileBytes + 1), path, TKind::xlsx, options, namesOnly, error);
 }
@@ -867,12 +840,6 @@ const TSheet *TWorkbook::sheet(const QString &name) const
         if (s.name.compare(name, Qt::CaseInsensitive) == 0)
             return &s;
     return nullptr;
-}
-
-int converterTimeLimitMs()
-{
-    const TConverterTimeLimit *limit = TScopedInstance<TConverterTimeLimit>::installed();
-    return limit ? limit->milliseconds : kConverterTimeLimitMs;
 }
 
 std::optional<TWorkbook>

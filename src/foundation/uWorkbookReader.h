@@ -48,9 +48,8 @@ struct TReadOptions
  * The workbook at `path`, or nothing with `error` saying why in words that name the file (a
  * missing or unreadable file, an unknown kind, a damaged or hostile file).
  */
-std::optional<TWorkbook> readWorkbook(const QString &path,
-                                      const TReadOptions &options,
-                                      QString &error);
+std::optional<TWorkbook>
+readWorkbook(const QString &path, const TReadOptions &options, QString &error);
 
 /** The names of the workbook's sheets, in the file's order; empty with `error` on failure. */
 QStringList sheetNames(const QString &path, QString &error);
@@ -74,18 +73,5 @@ constexpr qint64 kMaxPartBytes = 200 * 1024 * 1024;
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
 constexpr qint64 kMaxCells = qint64(1) << 24;
-
-/** The longest LibreOffice may take to convert an ".xls" libfreexl refuses, in milliseconds. */
-constexpr int kConverterTimeLimitMs = 60000;
-
-/**
- * The converter's time limit in force: kConverterTimeLimitMs unless a
- * `TScopedInstance<TConverterTimeLimit>` puts another in place (tests use a short one).
- */
-struct TConverterTimeLimit
-{
-    int milliseconds = kConverterTimeLimitMs;
-};
-int converterTimeLimitMs();
 
 } // namespace workbook

@@ -1,4 +1,5 @@
 #include "TEnvironmentOverride.h"
+#include "foundation/uOfficeConverter.h"
 #include "foundation/uScopedInstance.h"
 #include "foundation/uWorkbookReader.h"
 
@@ -530,7 +531,7 @@ TEST_F(XlsConverter, aConvertedFileIsReadFromThePrivateFolder)
         worksheet_write_string(sheet, 0, 0, "Code", nullptr);
         worksheet_write_string(sheet, 1, 0, "E84", nullptr);
     });
-    standIn("cp '" + QFile::encodeName(converted) + "' \"$5/refused.xlsx\"");
+    standIn("cp '" + QFile::encodeName(converted) + "' \"$7/refused.xlsx\"");
     const TEnvironmentOverride converter("PATH", searchPath());
 
     const TSheet sheet = onlySheet(fRefused);
@@ -540,11 +541,10 @@ TEST_F(XlsConverter, aConvertedFileIsReadFromThePrivateFolder)
     ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
     const QStringList given =
         QString::fromUtf8(recorded.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(given.size(), 6);
-    EXPECT_EQ(given.mid(0, 4),
-              QStringList({u"--headless"_s, u"--convert-to"_s, u"xlsx"_s, u"--outdir"_s}));
-    EXPECT_FALSE(given.at(4).startsWith(fDir.path())); // a folder of the reader's own
-    EXPECT_EQ(given.at(5), fRefused);
+    ASSERT_EQ(given.size(), 8);
+    EXPECT_EQ(given.mid(3, 3), QStringList({u"--convert-to"_s, u"xlsx"_s, u"--outdir"_s}));
+    EXPECT_FALSE(given.at(6).startsWith(fDir.path())); // a folder of the reader's own
+    EXPECT_EQ(given.at(7), fRefused);
     QString error;
     EXPECT_EQ(sheetNames(fRefused, error), QStringList{u"Codes"_s});
 }
@@ -559,12 +559,12 @@ TEST_F(XlsConverter, aFailingOrHangingConverterGivesUp)
     };
     const TCase cases[] = {
         {"fails", "exit 3", u"exit code 3"},
-        {"writesNothing", "exit 0", u"wrote no workbook"},
+        {"writesNothing", "exit 0", u"wrote no .xlsx file"},
         // exec: the process stopped is the one that sleeps.
         {"hangs", "exec sleep 30", u"did not finish within 0.5 s"},
     };
-    TConverterTimeLimit limit{500};
-    const TScopedInstance<TConverterTimeLimit> limitInPlace(limit);
+    office::TConverterTimeLimit limit{500};
+    const TScopedInstance<office::TConverterTimeLimit> limitInPlace(limit);
     const TEnvironmentOverride converter("PATH", searchPath());
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);
