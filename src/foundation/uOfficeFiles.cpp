@@ -121,6 +121,16 @@ bool TPackage::replacePart(const QString &name, const QByteArray &bytes, QString
     return done;
 }
 
+bool TPackage::removePart(const QString &name, QString &error)
+{
+    const zip_int64_t index = zip_name_locate(fZip, name.toUtf8().constData(), ZIP_FL_NOCASE);
+    if (index < 0 || zip_delete(fZip, zip_uint64_t(index)) == 0)
+        return true;
+    error = fileError(
+        fPath, QStringLiteral("could not drop the part %1: %2").arg(name, zip_strerror(fZip)));
+    return false;
+}
+
 bool TPackage::commit(QString &error)
 {
     if (zip_close(fZip) != 0) {

@@ -103,6 +103,10 @@ std::optional<TSheet> sheetOf(const QString &name,
         return sheet;
     if (!usedRangeOnly)
         firstColumn = 0;
+    if (options.fromFirstCell) {
+        firstRow = 0;
+        firstColumn = 0;
+    }
     const qsizetype width = lastColumn - firstColumn + 1;
     const qint64 height = qint64(lastRow) - firstRow + 1;
     if (width <= 0)
@@ -409,10 +413,11 @@ public:
         const std::optional<QList<TRelationship>> package = relationships(QString(), error);
         if (!package)
             return false;
-        QString workbookPart = QStringLiteral("xl/workbook.xml");
+        fWorkbookPart = QStringLiteral("xl/workbook.xml");
         for (const TRelationship &r : *package)
             if (r.type.endsWith(u"/officeDocument"))
-                workbookPart = r.target;
+                fWorkbookPart = r.target;
+        const QString &workbookPart = fWorkbookPart;
         const std::optional<QList<TRelationship>> links = relationships(workbookPart, error);
         if (!links)
             return false;
@@ -446,6 +451,7 @@ public:
     }
 
     const QList<TSheetPart> &sheets() const { return fSheets; }
+    const QString &workbookPart() const { return fWorkbookPart; }
 
     std::optional<TSheet>
     readSheet(const TSheetPart &sheet, const TReadOptions &options, QString &error)
@@ -483,25 +489,18 @@ public:
         }
         if (!xml.finished(fPath, sheet.part, error))
             return std::nullopt;
-        return sheetOf(sheet.name, grid, true, options, fPath, error);
+        std::optional<TSheet> read = sheetOf(sheet.name, grid, true, options, fPath, error);
+        if (read)
+            read->part = sheet.part;
+        return read;
     }
 
 private:
     /** The column of a cell reference ("C7" → 2), else the one after `previous`. */
     static int columnOf(QStringView reference, int previous)
     {
-        int column = 0;
-        qsizetype letters = 0;
-        for (const QChar c : reference) {
-            const char16_t u = c.toUpper().unicode();
-            if (u < u'A' || u > u'Z')
-                break;
-            column = column * 26 + (u - u'A' + 1);
-            if (column > kMaxColumns)
-                return kMaxColumns;
-            ++letters;
-        }
-        return letters > 0 ? column - 1 : std::min(previous + 1, kMaxColumns);
+        const int column = referenceColumn(reference);
+        return column > 0 ? std::min(column - 1, kMaxColumns) : std::min(previous + 1, kMaxColumns);
     }
 
     /**
@@ -645,6 +644,7 @@ private:
     bool fSharedStringsRead = false;
     QStringList fSharedStrings;
     QList<TSheetPart> fSheets;
+    QString fWorkbookPart;
 };
 
 std::optional<TWorkbook> readXlsx(const QByteArray &bytes,
@@ -657,9 +657,10 @@ std::optional<TWorkbook> readXlsx(const QByteArray &bytes,
     if (!reader.open(error))
         return std::nullopt;
     TWorkbook book;
+    book.part = reader.workbookPart();
     for (const TXlsxReader::TSheetPart &part : reader.sheets()) {
         if (namesOnly) {
-            book.sheets.append({part.name, {}, {}});
+            book.sheets.append({part.name, {}, {}, part.part});
             continue;
         }
         std::optional<TSheet> sheet = reader.readSheet(part, options, error);
@@ -684,7 +685,7 @@ std::optional<TWorkbook> readBytes(const QByteArray &bytes,
     if (kind == TKind::xlsx)
         return readXlsx(bytes, path, options, namesOnly, error);
     if (namesOnly)
-        return TWorkbook{{{QFileInfo(path).fileName(), {}, {}}}};
+        return TWorkbook{{{QFileInfo(path).fileName(), {}, {}, {}}}, {}};
     return readCsv(bytes, path, options, error);
 }
 
@@ -772,7 +773,7 @@ readXls(const QString &path, const TReadOptions &options, bool namesOnly, QStrin
         }
         const QString sheetName = name ? QString::fromUtf8(name) : QString();
         if (namesOnly) {
-            book.sheets.append({sheetName, {}, {}});
+            book.sheets.append({sheetName, {}, {}, {}});
             continue;
         }
         unsigned int rows = 0;
@@ -833,6 +834,20 @@ readPath(const QString &path, const TReadOptions &options, bool namesOnly, QStri
 }
 
 } // namespace
+
+int referenceColumn(QStringView reference)
+{
+    int column = 0;
+    for (const QChar c : reference) {
+        const char16_t u = c.toUpper().unicode();
+        if (u < u'A' || u > u'Z')
+            break;
+        column = column * 26 + (u - u'A' + 1);
+        if (column > kMaxColumns)
+            return kMaxColumns + 1;
+    }
+    return column;
+}
 
 const TSheet *TWorkbook::sheet(const QString &name) const
 {

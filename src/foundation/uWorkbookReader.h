@@ -26,12 +26,16 @@ struct TSheet
     QString name;
     QStringList columns;
     QList<QStringList> rows;
+    /** The sheet's part in an ".xlsx" package ("xl/worksheets/sheet1.xml"); else empty. */
+    QString part;
 };
 
 /** The sheets of a workbook in the file's order (a ".csv" has one, named as the file). */
 struct TWorkbook
 {
     QList<TSheet> sheets;
+    /** The workbook's part in an ".xlsx" package ("xl/workbook.xml"); else empty. */
+    QString part;
 
     /** The sheet of that name, compared without case; null when there is none. */
     const TSheet *sheet(const QString &name) const;
@@ -42,6 +46,11 @@ struct TReadOptions
 {
     /** The first row names the columns; otherwise they are "F1", "F2", and so on. */
     bool headerRow = true;
+    /**
+     * Rows and columns count from the first cell (A1), as a sheet read for its cells' places
+     * needs them; otherwise they count from the used range's first row and column.
+     */
+    bool fromFirstCell = false;
 };
 
 /**
@@ -63,6 +72,12 @@ std::optional<TWorkbook> readWorkbookBytes(const QByteArray &bytes,
                                            const QString &fileName,
                                            const TReadOptions &options,
                                            QString &error);
+
+/**
+ * The column of a cell reference, counted from 1 ("C7" → 3): 0 when it starts with no letter,
+ * kMaxColumns + 1 when it lies past a sheet's last column.
+ */
+int referenceColumn(QStringView reference);
 
 // Hostile files: past these a file is refused (or, for rows and columns, the rest ignored), so a
 // small file cannot make the reader take gigabytes. The row and column limits are a

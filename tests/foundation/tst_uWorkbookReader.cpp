@@ -332,6 +332,19 @@ TEST_F(WorkbookReader, aSheetIsItsUsedRangeWhereverItStarts)
     const TSheet sheet = onlySheet(fileName);
     EXPECT_EQ(sheet.columns, QStringList({u"Code"_s, u"Name"_s}));
     EXPECT_EQ(sheet.rows, TRows({{{}, u"Fabry disease"_s}, {u"E75.2"_s, {}}}));
+
+    // Read for the cells' places, it starts at A1, and names its parts in the package.
+    TReadOptions fromA1 = withoutHeader();
+    fromA1.fromFirstCell = true;
+    QString error;
+    const std::optional<TWorkbook> book = readWorkbook(fileName, fromA1, error);
+    ASSERT_TRUE(book) << error.toStdString();
+    EXPECT_EQ(book->part, u"xl/workbook.xml");
+    const TSheet &placed = book->sheets.at(0);
+    EXPECT_EQ(placed.part, u"xl/worksheets/sheet1.xml");
+    ASSERT_EQ(placed.rows.size(), 5);
+    EXPECT_EQ(placed.rows.at(2), QStringList({{}, {}, u"Code"_s, u"Name"_s}));
+    EXPECT_EQ(placed.rows.at(4).at(2), u"E75.2");
 }
 
 // ---- ".xlsx" parts written by hand ----
