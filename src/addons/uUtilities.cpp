@@ -3,6 +3,7 @@
 #include "foundation/uDelimitedText.h"
 #include "foundation/uGeneralRoutines.h"
 #include "foundation/uMessageDialog.h"
+#include "foundation/uOfficeConverter.h"
 #include "foundation/uOfficeFiles.h"
 #include "foundation/uPresenter.h"
 #include "foundation/uWorkbookReader.h"
@@ -937,7 +938,8 @@ void TLetters::fillLetterByKind(int letterNumber, const QString &data)
     const QStringList values = letterValues(data);
     const QString filledSuffix = word ? QStringLiteral("docx") : QStringLiteral("xlsx");
     QTemporaryDir work;
-    const QString letter = privateCopy(doc, filledSuffix, work);
+    office::TOfficeConverter converter;
+    const QString letter = privateCopy(doc, filledSuffix, work, converter);
     if (letter.isEmpty())
         return;
     QString error;
@@ -948,24 +950,49 @@ void TLetters::fillLetterByKind(int letterNumber, const QString &data)
             templateFailed(source, error);
         return;
     }
-    if (word)
-        saveLetter(letter,
-                   {QStringLiteral("Save the Word document"),
-                    filledSuffix,
-                    {{QStringLiteral("docx"), QStringLiteral("Word docx file")}}},
-                   values);
-    else
-        saveLetter(letter,
-                   {QStringLiteral("Save the spreadsheet"),
-                    filledSuffix,
-                    {{QStringLiteral("xlsx"), QStringLiteral("Excel xlsx file")}}},
-                   values);
+    // The older kinds are offered where LibreOffice can write them.
+    const bool older = doc.fKind == TDocFileKinds::fkWord || doc.fKind == TDocFileKinds::fkExcel;
+    const bool convertible = !office::converterProgram().isEmpty();
+    TSaveOffer offer;
+    offer.filled = filledSuffix;
+    if (word) {
+        offer.title = QStringLiteral("Save the Word document");
+        offer.formats.append({QStringLiteral("docx"), QStringLiteral("Word docx file")});
+        if (convertible)
+            offer.formats.append({QStringLiteral("doc"), QStringLiteral("Word doc file")});
+    } else {
+        offer.title = QStringLiteral("Save the spreadsheet");
+        if (convertible)
+            offer.formats.append({QStringLiteral("xls"), QStringLiteral("Excel xls file")});
+        offer.formats.append({QStringLiteral("xlsx"), QStringLiteral("Excel xlsx file")});
+    }
+    offer.defaultSuffix =
+        older && convertible ? QFileInfo(doc.fileName).suffix().toLower() : filledSuffix;
+    saveLetter(letter, offer, values, converter);
 }
 
-QString TLetters::privateCopy(const TDocs &doc, const QString &suffix, const QTemporaryDir &work)
+QString TLetters::privateCopy(const TDocs &doc,
+                              const QString &suffix,
+                              const QTemporaryDir &work,
+                              office::TOfficeConverter &converter)
 {
-    // The template itself is never opened for writing: the letter is made in a private copy.
+    // The template itself is never opened for writing: the letter is made in a private copy,
+    // or, for the older kinds, in the newer kind LibreOffice converts it to.
     const QString source = templateFolder + doc.fileName;
+    if (doc.fKind == TDocFileKinds::fkWord || doc.fKind == TDocFileKinds::fkExcel) {
+        if (office::converterProgram().isEmpty()) {
+            showAddOnsMessage(
+                QStringLiteral("LibreOffice is not available to open .doc and .xls templates"));
+            return QString();
+        }
+        QString error;
+        const std::optional<QString> converted = converter.convert(source, suffix, error);
+        if (!converted) {
+            templateFailed(source, QStringLiteral("it could not be converted: %1.").arg(error));
+            return QString();
+        }
+        return *converted;
+    }
     const QString letter = work.filePath(QStringLiteral("letter.") + suffix);
     if (!work.isValid() || !QFile::copy(source, letter)) {
         templateFailed(source, QStringLiteral("it cannot be read."));
@@ -1053,7 +1080,10 @@ bool TLetters::fillExcelLetter(const QString &letter,
            && package->commit(error);
 }
 
-void TLetters::saveLetter(const QString &letter, const TSaveOffer &offer, const QStringList &values)
+void TLetters::saveLetter(const QString &letter,
+                          const TSaveOffer &offer,
+                          const QStringList &values,
+                          office::TOfficeConverter &converter)
 {
     const qsizetype caseNumber = letterFieldNames().indexOf(QStringLiteral("CaseNumber"));
     TFileRequest request;
@@ -1066,17 +1096,32 @@ void TLetters::saveLetter(const QString &letter, const TSaveOffer &offer, const 
     for (const TLetterFormat &format : offer.formats)
         filters.append(QStringLiteral("%1 (*.%2)").arg(format.caption, format.suffix));
     request.filter = filters.join(QStringLiteral(";;"));
-    request.defaultSuffix = offer.filled;
+    request.defaultSuffix = offer.defaultSuffix;
     QString chosen = presenter().chooseFile(request);
     if (chosen.isEmpty())
         return;
-    const QString suffix = QFileInfo(chosen).suffix().toLower();
+    // The kind saved follows the name the user chose.
+    QString suffix = QFileInfo(chosen).suffix().toLower();
     if (std::none_of(offer.formats.cbegin(), offer.formats.cend(), [&](const TLetterFormat &f) {
             return f.suffix == suffix;
-        }))
-        chosen += u'.' + offer.filled;
+        })) {
+        suffix = offer.defaultSuffix;
+        chosen += u'.' + suffix;
+    }
+    QString written = letter;
+    if (suffix != offer.filled) {
+        QString error;
+        const std::optional<QString> converted = converter.convert(letter, suffix, error);
+        if (!converted) {
+            showAddOnsMessage(QStringLiteral("The letter could not be saved as \"%1\": it could "
+                                             "not be converted: %2.")
+                                  .arg(QDir::toNativeSeparators(chosen), error));
+            return;
+        }
+        written = *converted;
+    }
 
-    QFile filled(letter);
+    QFile filled(written);
     QSaveFile target(chosen);
     if (!filled.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)
         || target.write(filled.readAll()) != filled.size() || !target.commit()) {

@@ -10,13 +10,17 @@
 
 class QTemporaryDir;
 
+namespace office {
+class TOfficeConverter;
+}
 namespace workbook {
 struct TSheet;
 }
 
 // Letter templates of a letters folder, and letters filled from them with one individual's
 // details: Word documents (".docx") through bookmarks named after the letter fields, workbooks
-// (".xlsx") through a sheet "CellItems" that maps each field to cells of another sheet.
+// (".xlsx") through a sheet "CellItems" that maps each field to cells of another sheet. The
+// older kinds (".doc", ".xls") are converted by LibreOffice, and back when saved as such.
 namespace addons {
 
 enum class TDocFileKinds { fkUnknown, fkExcel, fkExcelx, fkWord, fkWordx };
@@ -152,10 +156,18 @@ private:
         /** The suffix of the filled letter, and of the file name offered. */
         QString filled;
         QList<TLetterFormat> formats;
+        /** The kind a name of none of the formats is saved as. */
+        QString defaultSuffix;
     };
 
-    /** A private copy of the template, named letter.<suffix>; empty after telling why not. */
-    QString privateCopy(const TDocs &doc, const QString &suffix, const QTemporaryDir &work);
+    /**
+     * A private copy of the template in the kind filled (.docx, .xlsx), converted by
+     * LibreOffice from the older kinds; empty after telling why there is none.
+     */
+    QString privateCopy(const TDocs &doc,
+                        const QString &suffix,
+                        const QTemporaryDir &work,
+                        office::TOfficeConverter &converter);
     /**
      * Fill the private copy `letter` of a template; false with `error` saying why, or with no
      * error when the user has been told already.
@@ -167,10 +179,13 @@ private:
                          QString &error);
     /**
      * Asks where the filled `letter` goes and saves it there (by a temporary file and a
-     * rename); the folder becomes the save folder and the letter is opened. Cancel saves and
-     * opens nothing.
+     * rename), converted by LibreOffice when the name chosen asks for an older kind; the folder
+     * becomes the save folder and the letter is opened. Cancel saves and opens nothing.
      */
-    void saveLetter(const QString &letter, const TSaveOffer &offer, const QStringList &values);
+    void saveLetter(const QString &letter,
+                    const TSaveOffer &offer,
+                    const QStringList &values,
+                    office::TOfficeConverter &converter);
 };
 
 } // namespace addons
