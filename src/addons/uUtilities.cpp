@@ -111,7 +111,7 @@ protected:
     virtual ~TPartCopier() = default;
 
     /** The element just started; by default copied as it stands. */
-    virtual void startElement() { write(startToken()); }
+    virtual void startElement() { copyStart(); }
     /** The end of an element; by default copied. */
     virtual void endElement() { fWriter.writeEndElement(); }
     /** Text; by default copied. */
@@ -123,6 +123,21 @@ protected:
             fWriter.writeCDATA(fReader.text().toString());
         else
             fWriter.writeCharacters(fReader.text().toString());
+    }
+
+    /** Writes the element just started as the part spells it. */
+    void copyStart()
+    {
+        fWriter.writeStartElement(fReader.qualifiedName().toString());
+        const auto declarations = fReader.namespaceDeclarations();
+        for (const QXmlStreamNamespaceDeclaration &d : declarations)
+            fWriter.writeAttribute(d.prefix().isEmpty()
+                                       ? QStringLiteral("xmlns")
+                                       : QStringLiteral("xmlns:") + d.prefix().toString(),
+                                   d.namespaceUri().toString());
+        const auto attributes = fReader.attributes();
+        for (const QXmlStreamAttribute &a : attributes)
+            fWriter.writeAttribute(a.qualifiedName().toString(), a.value().toString());
     }
 
     /** The element just started, as the part spells it. */
@@ -442,14 +457,14 @@ private:
         if (local == u"sheetData" && parent == u"worksheet") {
             fSheetData = true;
             fPrefix = fReader.prefix().toString();
-            write(startToken());
+            copyStart();
         } else if (local == u"row" && parent == u"sheetData") {
             startRow();
         } else if (local == u"c" && parent == u"row") {
             if (startCell())
                 return; // replaced, its end read with it
         } else {
-            write(startToken());
+            copyStart();
         }
         fPath.append(local);
     }
@@ -477,9 +492,14 @@ private:
         fRow = row;
         fColumn = 0;
         fRowCells = nullptr;
+        const bool filled = fNextRow != fCells.cend() && fNextRow->first == row;
+        if (ok && !filled) {
+            copyStart();
+            return;
+        }
         TToken start = startToken();
         addMissingAttribute(start, QStringLiteral("r"), QString::number(row));
-        if (fNextRow != fCells.cend() && fNextRow->first == row) {
+        if (filled) {
             fRowCells = &fNextRow->second;
             fNextCell = fRowCells->cbegin();
             ++fNextRow;
@@ -496,6 +516,10 @@ private:
             workbook::referenceColumn(fReader.attributes().value(QLatin1StringView("r")));
         const int column = given > 0 ? given : fColumn + 1;
         fColumn = column;
+        if (given > 0 && !fRowCells) {
+            copyStart();
+            return false;
+        }
         TToken start = startToken();
         addMissingAttribute(start, QStringLiteral("r"), columnName(column) + QString::number(fRow));
         if (fRowCells)
@@ -678,7 +702,7 @@ private:
         if (fReader.name() == fLocal && fDrop(fReader.attributes()))
             fReader.skipCurrentElement();
         else
-            write(startToken());
+            copyStart();
     }
 
     QString fLocal;
@@ -1032,6 +1056,7 @@ bool TLetters::fillExcelLetter(const QString &letter,
     workbook::TReadOptions placed;
     placed.headerRow = false;
     placed.fromFirstCell = true;
+    placed.onlySheet = QStringLiteral("CellItems");
     // The reader names the template in its errors where it can read it by that name.
     const bool readAsTemplate =
         QFileInfo(source).suffix().compare(u"xlsx", Qt::CaseInsensitive) == 0;

@@ -659,7 +659,9 @@ std::optional<TWorkbook> readXlsx(const QByteArray &bytes,
     TWorkbook book;
     book.part = reader.workbookPart();
     for (const TXlsxReader::TSheetPart &part : reader.sheets()) {
-        if (namesOnly) {
+        if (namesOnly
+            || (!options.onlySheet.isEmpty()
+                && part.name.compare(options.onlySheet, Qt::CaseInsensitive) != 0)) {
             book.sheets.append({part.name, {}, {}, part.part});
             continue;
         }
@@ -772,7 +774,9 @@ readXls(const QString &path, const TReadOptions &options, bool namesOnly, QStrin
             return std::nullopt;
         }
         const QString sheetName = name ? QString::fromUtf8(name) : QString();
-        if (namesOnly) {
+        if (namesOnly
+            || (!options.onlySheet.isEmpty()
+                && sheetName.compare(options.onlySheet, Qt::CaseInsensitive) != 0)) {
             book.sheets.append({sheetName, {}, {}, {}});
             continue;
         }

@@ -51,6 +51,11 @@ struct TReadOptions
      * needs them; otherwise they count from the used range's first row and column.
      */
     bool fromFirstCell = false;
+    /**
+     * When set, only the sheet of this name (compared without case) is read; the others are
+     * there by name (and part), without cells.
+     */
+    QString onlySheet;
 };
 
 /**

@@ -190,9 +190,11 @@ TEST_F(ConvertedLetters, AnExcelTemplateOfTheOlderKindIsFilledAndSavedAsTheKindC
     EXPECT_EQ(request.filter, u"Excel xls file (*.xls);;Excel xlsx file (*.xlsx)");
     const QString saved = fSaved.filePath(u"letter.xls"_s);
     EXPECT_TRUE(contents(saved).startsWith(kCompoundDocument));
+    workbook::TReadOptions placed;
+    placed.headerRow = false;
+    placed.fromFirstCell = true;
     QString error;
-    const std::optional<workbook::TWorkbook> book =
-        workbook::readWorkbook(saved, {false, true}, error);
+    const std::optional<workbook::TWorkbook> book = workbook::readWorkbook(saved, placed, error);
     ASSERT_TRUE(book) << error.toStdString();
     const workbook::TSheet *letter = book->sheet(u"Letter"_s);
     ASSERT_NE(letter, nullptr);

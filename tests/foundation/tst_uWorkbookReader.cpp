@@ -316,6 +316,16 @@ TEST_F(WorkbookReader, withoutAHeaderRowTheFirstRowIsDataAndColumnsAreNumbered)
     EXPECT_EQ(codes.rows.at(0),
               QStringList({u"Code"_s, u"Disease name"_s, {}, u"Checked"_s, u"Since"_s}));
     EXPECT_EQ(book->sheets.at(2).rows, TRows{{u"Name"_s}});
+
+    // One sheet asked for by name, in any case: the others are there without their cells.
+    TReadOptions one = withoutHeader();
+    one.onlySheet = book->sheets.at(2).name.toUpper();
+    const std::optional<TWorkbook> only = readWorkbook(fileName, one, error);
+    ASSERT_TRUE(only) << error.toStdString();
+    ASSERT_EQ(only->sheets.size(), 3);
+    EXPECT_EQ(only->sheets.at(0).name, book->sheets.at(0).name);
+    EXPECT_TRUE(only->sheets.at(0).rows.isEmpty());
+    EXPECT_EQ(only->sheets.at(2).rows, TRows{{u"Name"_s}});
 }
 
 TEST_F(WorkbookReader, aSheetIsItsUsedRangeWhereverItStarts)
