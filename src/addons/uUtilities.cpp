@@ -477,7 +477,7 @@ private:
             if (fRowCells)
                 writeCellsBefore(workbook::kMaxColumns + 1);
             fRowCells = nullptr;
-        } else if (local == u"sheetData") {
+        } else if (local == u"sheetData" && parent == u"worksheet") {
             writeRowsBefore(workbook::kMaxRows + 1);
         }
         fWriter.writeEndElement();
@@ -493,7 +493,7 @@ private:
         fColumn = 0;
         fRowCells = nullptr;
         const bool filled = fNextRow != fCells.cend() && fNextRow->first == row;
-        if (ok && !filled) {
+        if (ok && given >= 1 && !filled) {
             copyStart();
             return;
         }
