@@ -28,7 +28,8 @@ if [ ${#targets[@]} -eq 0 ]; then
            fuzz_hl7_family
            fuzz_converter_answer
            fuzz_bayesmendel_reply
-           fuzz_word_letter)
+           fuzz_word_letter
+           fuzz_sheet_letter)
 fi
 cmake --build "$build" --parallel "${LINEACOR_JOBS:-$(nproc)}" --target "${targets[@]}"
 
