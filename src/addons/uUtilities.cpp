@@ -986,9 +986,10 @@ void TLetters::fillLetterByKind(int letterNumber, const QString &data)
             offer.formats.append({QStringLiteral("doc"), QStringLiteral("Word doc file")});
     } else {
         offer.title = QStringLiteral("Save the spreadsheet");
+        // The kind of the proposed name comes first, so the dialog opens on a filter that shows it.
+        offer.formats.append({QStringLiteral("xlsx"), QStringLiteral("Excel xlsx file")});
         if (convertible)
             offer.formats.append({QStringLiteral("xls"), QStringLiteral("Excel xls file")});
-        offer.formats.append({QStringLiteral("xlsx"), QStringLiteral("Excel xlsx file")});
     }
     offer.defaultSuffix =
         older && convertible ? QFileInfo(doc.fileName).suffix().toLower() : filledSuffix;

@@ -187,7 +187,7 @@ TEST_F(ConvertedLetters, AnExcelTemplateOfTheOlderKindIsFilledAndSavedAsTheKindC
     ASSERT_EQ(scriptedPresenter().files.size(), 1u);
     const TFileRequest &request = scriptedPresenter().files.front();
     EXPECT_EQ(request.fileName, u"F1234.xlsx");
-    EXPECT_EQ(request.filter, u"Excel xls file (*.xls);;Excel xlsx file (*.xlsx)");
+    EXPECT_EQ(request.filter, u"Excel xlsx file (*.xlsx);;Excel xls file (*.xls)");
     const QString saved = fSaved.filePath(u"letter.xls"_s);
     EXPECT_TRUE(contents(saved).startsWith(kCompoundDocument));
     workbook::TReadOptions placed;
