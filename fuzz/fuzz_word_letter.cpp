@@ -2,27 +2,15 @@
 // must either be refused with a reason or come back filled as well-formed XML.
 //
 // Byte 1 chooses how many of the letter values are sent (0 to 20); the rest is the part.
+#include "TWellFormed.h"
 #include "addons/uUtilities.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <QXmlStreamReader>
 
 #include <cstddef>
 #include <cstdint>
-
-namespace {
-
-bool wellFormed(const QByteArray &xml)
-{
-    QXmlStreamReader reader(xml);
-    while (!reader.atEnd())
-        reader.readNext();
-    return !reader.hasError();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -35,6 +35,8 @@ packages=(
     libxml2-dev
     # R runs the BayesMendel models; the tests install a small package of their own into it.
     r-base-core
+    # LibreOffice converts .doc and .xls letter templates, and .xls workbooks the reader refuses.
+    libreoffice-writer-nogui libreoffice-calc-nogui
 )
 
 sudo=()

@@ -3,8 +3,10 @@
 #include "foundation/uDelimitedText.h"
 #include "foundation/uGeneralRoutines.h"
 #include "foundation/uMessageDialog.h"
+#include "foundation/uOfficeConverter.h"
 #include "foundation/uOfficeFiles.h"
 #include "foundation/uPresenter.h"
+#include "foundation/uWorkbookReader.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -18,6 +20,8 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace addons {
 
@@ -41,51 +45,57 @@ struct TToken
 };
 using TTokens = QList<TToken>;
 
-/** The lines a value goes in as: its "|" lines, each comma followed by a blank. */
+/**
+ * The lines a value goes in as: its "|" lines, each comma followed by a blank, without the
+ * control characters an XML part cannot hold.
+ */
 QStringList valueLines(const QString &value)
 {
     QStringList lines = delimitedItems(value, QLatin1Char('|'));
-    for (QString &line : lines)
+    for (QString &line : lines) {
         line.replace(QLatin1Char(','), QStringLiteral(", "));
+        line.removeIf([](QChar c) {
+            const char16_t u = c.unicode();
+            return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE
+                   || u == 0xFFFF;
+        });
+    }
     return lines;
 }
 
 /**
- * Copies the document token by token. Element and attribute names keep the prefixes the
- * document gives them (namespace declarations go through as the attributes they are), so the
- * copy differs from the original only by the runs put in.
+ * Copies an XML part token by token. Element and attribute names keep the prefixes the part
+ * gives them (namespace declarations go through as the attributes they are), so the copy differs
+ * from the original only where a subclass changes it.
  */
-class TBookmarkFiller
+class TPartCopier
 {
 public:
-    TBookmarkFiller(const QByteArray &xml, const QStringList &values)
-        : fReader(xml)
-        , fWriter(&fOut)
-    {
-        const QStringList &fields = letterFieldNames();
-        for (qsizetype i = 0; i < fields.size() && i < values.size(); ++i) {
-            const QStringList lines = valueLines(values.at(i));
-            fLines.insert(fields.at(i).toLower(), lines);
-            fLines.insert((fields.at(i) + QLatin1Char('1')).toLower(), lines);
-        }
-    }
+    TPartCopier(const TPartCopier &) = delete;
+    TPartCopier &operator=(const TPartCopier &) = delete;
 
-    std::optional<QByteArray> run(QString &error)
+    /** The copy, or nothing with `error` when the part is not well-formed or is refused. */
+    std::optional<QByteArray> run(const QString &partName, QString &error)
     {
-        while (!fReader.atEnd()) {
+        while (!fReader.atEnd() && fRefusal.isEmpty()) {
             const QXmlStreamReader::TokenType token = fReader.readNext();
             if (token == QXmlStreamReader::DTD) {
-                error =
-                    QStringLiteral("it holds a document type declaration, which no document has");
+                error = QStringLiteral("%1 holds a document type declaration, which no office "
+                                       "file has")
+                            .arg(partName);
                 return std::nullopt;
             }
             if (token == QXmlStreamReader::Invalid)
                 break;
             step(token);
         }
+        if (!fRefusal.isEmpty()) {
+            error = fRefusal;
+            return std::nullopt;
+        }
         if (fReader.hasError()) {
             error = QStringLiteral("%1, line %2: %3")
-                        .arg(kDocumentPart)
+                        .arg(partName)
                         .arg(fReader.lineNumber())
                         .arg(fReader.errorString());
             return std::nullopt;
@@ -93,17 +103,84 @@ public:
         return fOut;
     }
 
+protected:
+    explicit TPartCopier(const QByteArray &xml)
+        : fReader(xml)
+        , fWriter(&fOut)
+    {}
+    virtual ~TPartCopier() = default;
+
+    /** The element just started; by default copied as it stands. */
+    virtual void startElement() { copyStart(); }
+    /** The end of an element; by default copied. */
+    virtual void endElement() { fWriter.writeEndElement(); }
+    /** Text; by default copied. */
+    virtual void characters() { copyCharacters(); }
+
+    void copyCharacters()
+    {
+        if (fReader.isCDATA())
+            fWriter.writeCDATA(fReader.text().toString());
+        else
+            fWriter.writeCharacters(fReader.text().toString());
+    }
+
+    /** Writes the element just started as the part spells it. */
+    void copyStart()
+    {
+        fWriter.writeStartElement(fReader.qualifiedName().toString());
+        const auto declarations = fReader.namespaceDeclarations();
+        for (const QXmlStreamNamespaceDeclaration &d : declarations)
+            fWriter.writeAttribute(d.prefix().isEmpty()
+                                       ? QStringLiteral("xmlns")
+                                       : QStringLiteral("xmlns:") + d.prefix().toString(),
+                                   d.namespaceUri().toString());
+        const auto attributes = fReader.attributes();
+        for (const QXmlStreamAttribute &a : attributes)
+            fWriter.writeAttribute(a.qualifiedName().toString(), a.value().toString());
+    }
+
+    /** The element just started, as the part spells it. */
+    TToken startToken() const
+    {
+        TToken start{TToken::Start, fReader.qualifiedName().toString(), {}, {}};
+        const auto declarations = fReader.namespaceDeclarations();
+        for (const QXmlStreamNamespaceDeclaration &d : declarations)
+            start.attributes.append({d.prefix().isEmpty()
+                                         ? QStringLiteral("xmlns")
+                                         : QStringLiteral("xmlns:") + d.prefix().toString(),
+                                     d.namespaceUri().toString()});
+        const auto attributes = fReader.attributes();
+        for (const QXmlStreamAttribute &a : attributes)
+            start.attributes.append({a.qualifiedName().toString(), a.value().toString()});
+        return start;
+    }
+
+    void write(const TToken &token)
+    {
+        switch (token.kind) {
+        case TToken::Start:
+            fWriter.writeStartElement(token.name);
+            for (const auto &[name, value] : token.attributes)
+                fWriter.writeAttribute(name, value);
+            break;
+        case TToken::End:
+            fWriter.writeEndElement();
+            break;
+        case TToken::Text:
+            fWriter.writeCharacters(token.text);
+            break;
+        }
+    }
+
+    /** Stops the copy: the part is refused for `reason`. */
+    void refuse(const QString &reason) { fRefusal = reason; }
+
+    QXmlStreamReader fReader;
+    QByteArray fOut;
+    QXmlStreamWriter fWriter;
+
 private:
-    bool isWord(QStringView name) const
-    {
-        return fReader.namespaceUri() == kWordNamespace && fReader.name() == name;
-    }
-
-    QString wordAttribute(QLatin1StringView name) const
-    {
-        return fReader.attributes().value(kWordNamespace, name).toString();
-    }
-
     void step(QXmlStreamReader::TokenType token)
     {
         switch (token) {
@@ -122,12 +199,7 @@ private:
             endElement();
             break;
         case QXmlStreamReader::Characters:
-            if (fReader.isCDATA())
-                fWriter.writeCDATA(fReader.text().toString());
-            else
-                fWriter.writeCharacters(fReader.text().toString());
-            if (fCapturing > 0)
-                fCaptured.append({TToken::Text, {}, {}, fReader.text().toString()});
+            characters();
             break;
         case QXmlStreamReader::Comment:
             fWriter.writeComment(fReader.text().toString());
@@ -141,7 +213,43 @@ private:
         }
     }
 
-    void startElement()
+    QString fRefusal;
+};
+
+/** Puts each value in after its field's bookmark in a Word document's main part. */
+class TBookmarkFiller : public TPartCopier
+{
+public:
+    TBookmarkFiller(const QByteArray &xml, const QStringList &values)
+        : TPartCopier(xml)
+    {
+        const QStringList &fields = letterFieldNames();
+        for (qsizetype i = 0; i < fields.size() && i < values.size(); ++i) {
+            const QStringList lines = valueLines(values.at(i));
+            fLines.insert(fields.at(i).toLower(), lines);
+            fLines.insert((fields.at(i) + QLatin1Char('1')).toLower(), lines);
+        }
+    }
+
+private:
+    bool isWord(QStringView name) const
+    {
+        return fReader.namespaceUri() == kWordNamespace && fReader.name() == name;
+    }
+
+    QString wordAttribute(QLatin1StringView name) const
+    {
+        return fReader.attributes().value(kWordNamespace, name).toString();
+    }
+
+    void characters() override
+    {
+        copyCharacters();
+        if (fCapturing > 0)
+            fCaptured.append({TToken::Text, {}, {}, fReader.text().toString()});
+    }
+
+    void startElement() override
     {
         const QString parent = fPath.isEmpty() ? QString() : fPath.last();
         const bool word = fReader.namespaceUri() == kWordNamespace;
@@ -151,16 +259,7 @@ private:
         if (parent == u"p" && local != u"pPr" && !fWaiting.isEmpty())
             writeWaiting();
 
-        TToken start{TToken::Start, fReader.qualifiedName().toString(), {}, {}};
-        const auto declarations = fReader.namespaceDeclarations();
-        for (const QXmlStreamNamespaceDeclaration &d : declarations)
-            start.attributes.append({d.prefix().isEmpty()
-                                         ? QStringLiteral("xmlns")
-                                         : QStringLiteral("xmlns:") + d.prefix().toString(),
-                                     d.namespaceUri().toString()});
-        const auto attributes = fReader.attributes();
-        for (const QXmlStreamAttribute &a : attributes)
-            start.attributes.append({a.qualifiedName().toString(), a.value().toString()});
+        const TToken start = startToken();
         write(start);
 
         if (fCapturing > 0) {
@@ -200,7 +299,7 @@ private:
         return holders.contains(parent) && fPath.contains(u"p"_s);
     }
 
-    void endElement()
+    void endElement() override
     {
         const QString local = fPath.takeLast();
         const QString parent = fPath.isEmpty() ? QString() : fPath.last();
@@ -236,23 +335,6 @@ private:
         }
     }
 
-    void write(const TToken &token)
-    {
-        switch (token.kind) {
-        case TToken::Start:
-            fWriter.writeStartElement(token.name);
-            for (const auto &[name, value] : token.attributes)
-                fWriter.writeAttribute(name, value);
-            break;
-        case TToken::End:
-            fWriter.writeEndElement();
-            break;
-        case TToken::Text:
-            fWriter.writeCharacters(token.text);
-            break;
-        }
-    }
-
     QString word(const char *local) const
     {
         const QString name = QLatin1StringView(local);
@@ -283,9 +365,6 @@ private:
         fWaiting.clear();
     }
 
-    QXmlStreamReader fReader;
-    QByteArray fOut;
-    QXmlStreamWriter fWriter;
     /** The lines of each field, by bookmark name in lower case. */
     QHash<QString, QStringList> fLines;
     /** Bookmarks of a field that have started and not yet ended, by id. */
@@ -305,6 +384,408 @@ private:
     int fCapturing = 0;
     TTokens fCaptured;
 };
+
+const QString kSheetNamespace =
+    QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+/** The longest text a cell holds. */
+constexpr qsizetype kMaxCellText = 32767;
+
+/** A column's letters (1 → "A", 27 → "AA"). */
+QString columnName(int column)
+{
+    QString name;
+    while (column > 0) {
+        --column;
+        name.prepend(QChar(char16_t(u'A' + column % 26)));
+        column /= 26;
+    }
+    return name;
+}
+
+/** Sets the attribute `name` of a start token, in its place when it has one, else first. */
+void setAttribute(TToken &token, const QString &name, const QString &value)
+{
+    for (auto &[key, current] : token.attributes)
+        if (key == name) {
+            current = value;
+            return;
+        }
+    token.attributes.prepend({name, value});
+}
+
+/** Gives a start token the attribute `name` where it has none. */
+void addMissingAttribute(TToken &token, const QString &name, const QString &value)
+{
+    if (std::none_of(token.attributes.cbegin(), token.attributes.cend(), [&](const auto &a) {
+            return a.first == name;
+        }))
+        token.attributes.prepend({name, value});
+}
+
+/**
+ * Puts texts into a worksheet's cells as inline strings. A cell that is there keeps its place
+ * and its style; cells and rows that are not there are put in where they belong, so rows and
+ * the cells of a row stay in order. Rows and cells the copy touches get their numbers written
+ * out, since a row or cell without one would follow the new ones.
+ */
+class TSheetFiller : public TPartCopier
+{
+public:
+    TSheetFiller(const QByteArray &xml, const TSheetCells &cells)
+        : TPartCopier(xml)
+        , fCells(cells)
+        , fNextRow(fCells.cbegin())
+    {}
+
+    bool formulaReplaced() const { return fFormulaReplaced; }
+    bool sawCells() const { return fSheetData; }
+
+private:
+    using TRowCells = std::map<int, QString>;
+
+    QString name(const char *local) const
+    {
+        const QString bare = QLatin1StringView(local);
+        return fPrefix.isEmpty() ? bare : fPrefix + u':' + bare;
+    }
+
+    void startElement() override
+    {
+        const QString local =
+            fReader.namespaceUri() == kSheetNamespace ? fReader.name().toString() : QString();
+        const QString parent = fPath.isEmpty() ? QString() : fPath.last();
+        if (local == u"sheetData" && parent == u"worksheet") {
+            fSheetData = true;
+            fPrefix = fReader.prefix().toString();
+            copyStart();
+        } else if (local == u"row" && parent == u"sheetData") {
+            startRow();
+        } else if (local == u"c" && parent == u"row") {
+            if (startCell())
+                return; // replaced, its end read with it
+        } else {
+            copyStart();
+        }
+        fPath.append(local);
+    }
+
+    void endElement() override
+    {
+        const QString local = fPath.takeLast();
+        const QString parent = fPath.isEmpty() ? QString() : fPath.last();
+        if (local == u"row" && parent == u"sheetData") {
+            if (fRowCells)
+                writeCellsBefore(workbook::kMaxColumns + 1);
+            fRowCells = nullptr;
+        } else if (local == u"sheetData" && parent == u"worksheet") {
+            writeRowsBefore(workbook::kMaxRows + 1);
+        }
+        fWriter.writeEndElement();
+    }
+
+    void startRow()
+    {
+        bool ok = false;
+        const int given = fReader.attributes().value(QLatin1StringView("r")).toInt(&ok);
+        const int row = ok && given >= 1 ? given : fRow + 1;
+        writeRowsBefore(row);
+        fRow = row;
+        fColumn = 0;
+        fRowCells = nullptr;
+        const bool filled = fNextRow != fCells.cend() && fNextRow->first == row;
+        if (ok && given >= 1 && !filled) {
+            copyStart();
+            return;
+        }
+        TToken start = startToken();
+        addMissingAttribute(start, QStringLiteral("r"), QString::number(row));
+        if (filled) {
+            fRowCells = &fNextRow->second;
+            fNextCell = fRowCells->cbegin();
+            ++fNextRow;
+            // The row's span of columns is a hint that new cells would make wrong.
+            start.attributes.removeIf([](const auto &a) { return a.first == u"spans"; });
+        }
+        write(start);
+    }
+
+    /** True when the cell just started was replaced (and read to its end). */
+    bool startCell()
+    {
+        const int given =
+            workbook::referenceColumn(fReader.attributes().value(QLatin1StringView("r")));
+        const int column = given > 0 ? given : fColumn + 1;
+        fColumn = column;
+        if (given > 0 && !fRowCells) {
+            copyStart();
+            return false;
+        }
+        TToken start = startToken();
+        addMissingAttribute(start, QStringLiteral("r"), columnName(column) + QString::number(fRow));
+        if (fRowCells)
+            writeCellsBefore(column);
+        if (!fRowCells || fNextCell == fRowCells->cend() || fNextCell->first != column) {
+            write(start);
+            return false;
+        }
+        // Its value and formula go; its style and its other marks stay.
+        start.attributes.removeIf(
+            [](const auto &a) { return a.first == u"t" || a.first == u"cm" || a.first == u"vm"; });
+        int depth = 0;
+        while (!fReader.atEnd()) {
+            const QXmlStreamReader::TokenType token = fReader.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                ++depth;
+                if (fReader.name() == u"f") {
+                    fFormulaReplaced = true;
+                    if (fReader.attributes().value(QLatin1StringView("ref")).contains(u':'))
+                        refuse(QStringLiteral("cell %1 holds a formula that other cells share, "
+                                              "and cannot be filled")
+                                   .arg(columnName(column) + QString::number(fRow)));
+                }
+            } else if (token == QXmlStreamReader::EndElement && --depth < 0) {
+                break;
+            } else if (token == QXmlStreamReader::Invalid) {
+                return true;
+            }
+        }
+        writeCell(start, fNextCell->second);
+        ++fNextCell;
+        return true;
+    }
+
+    /** A cell of `start`'s attributes holding `text` (none when the text is empty). */
+    void writeCell(const TToken &start, const QString &text)
+    {
+        fWriter.writeStartElement(name("c"));
+        for (const auto &[key, value] : start.attributes)
+            fWriter.writeAttribute(key, value);
+        if (!text.isEmpty()) {
+            fWriter.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
+            fWriter.writeStartElement(name("is"));
+            fWriter.writeStartElement(name("t"));
+            fWriter.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+            fWriter.writeCharacters(text.left(kMaxCellText));
+            fWriter.writeEndElement();
+            fWriter.writeEndElement();
+        }
+        fWriter.writeEndElement();
+    }
+
+    /** The new cells of the open row before `column`. */
+    void writeCellsBefore(int column)
+    {
+        for (; fNextCell != fRowCells->cend() && fNextCell->first < column; ++fNextCell)
+            if (!fNextCell->second.isEmpty())
+                writeCell(
+                    {TToken::Start,
+                     {},
+                     {{QStringLiteral("r"), columnName(fNextCell->first) + QString::number(fRow)}},
+                     {}},
+                    fNextCell->second);
+    }
+
+    /** The new rows before `row`, each with its cells that have text. */
+    void writeRowsBefore(int row)
+    {
+        for (; fNextRow != fCells.cend() && fNextRow->first < row; ++fNextRow) {
+            const TRowCells &cells = fNextRow->second;
+            if (std::all_of(cells.cbegin(), cells.cend(), [](const auto &cell) {
+                    return cell.second.isEmpty();
+                }))
+                continue;
+            fWriter.writeStartElement(name("row"));
+            fWriter.writeAttribute(QStringLiteral("r"), QString::number(fNextRow->first));
+            fRow = fNextRow->first;
+            fRowCells = &cells;
+            fNextCell = cells.cbegin();
+            writeCellsBefore(workbook::kMaxColumns + 1);
+            fRowCells = nullptr;
+            fWriter.writeEndElement();
+        }
+    }
+
+    const TSheetCells &fCells;
+    /** The first row of texts not yet written. */
+    TSheetCells::const_iterator fNextRow;
+    /** The texts of the open row, when it has any, and the first not yet written. */
+    const TRowCells *fRowCells = nullptr;
+    TRowCells::const_iterator fNextCell;
+    int fRow = 0;
+    int fColumn = 0;
+    QStringList fPath;
+    QString fPrefix;
+    bool fSheetData = false;
+    bool fFormulaReplaced = false;
+};
+
+/**
+ * Asks for every formula to be calculated when the workbook is next opened (`fullCalcOnLoad`
+ * of its calculation properties, which are added where the workbook part has none).
+ */
+class TCalculationOnLoad : public TPartCopier
+{
+public:
+    explicit TCalculationOnLoad(const QByteArray &xml)
+        : TPartCopier(xml)
+    {}
+
+private:
+    /** The workbook's parts that follow its calculation properties. */
+    static bool followsCalculation(const QString &local)
+    {
+        static const QStringList later = {u"oleSize"_s,
+                                          u"customWorkbookViews"_s,
+                                          u"pivotCaches"_s,
+                                          u"smartTagPr"_s,
+                                          u"smartTagTypes"_s,
+                                          u"webPublishing"_s,
+                                          u"fileRecoveryPr"_s,
+                                          u"webPublishObjects"_s,
+                                          u"extLst"_s};
+        return later.contains(local);
+    }
+
+    void startElement() override
+    {
+        const QString local =
+            fReader.namespaceUri() == kSheetNamespace ? fReader.name().toString() : QString();
+        const bool inWorkbook = fPath.size() == 1 && fPath.first() == u"workbook";
+        if (fPath.isEmpty() && local == u"workbook")
+            fPrefix = fReader.prefix().toString();
+        TToken start = startToken();
+        if (inWorkbook && !fDone && local == u"calcPr") {
+            setAttribute(start, QStringLiteral("fullCalcOnLoad"), QStringLiteral("1"));
+            fDone = true;
+        } else if (inWorkbook && !fDone && followsCalculation(local)) {
+            writeCalculation();
+        }
+        write(start);
+        fPath.append(local);
+    }
+
+    void endElement() override
+    {
+        fPath.removeLast();
+        if (fPath.isEmpty() && !fDone)
+            writeCalculation();
+        fWriter.writeEndElement();
+    }
+
+    void writeCalculation()
+    {
+        fWriter.writeEmptyElement(fPrefix.isEmpty() ? u"calcPr"_s : fPrefix + u":calcPr"_s);
+        fWriter.writeAttribute(QStringLiteral("fullCalcOnLoad"), QStringLiteral("1"));
+        fDone = true;
+    }
+
+    QStringList fPath;
+    QString fPrefix;
+    bool fDone = false;
+};
+
+/** Copies a part without the elements named `local` whose attributes `drop` picks. */
+class TElementDropper : public TPartCopier
+{
+public:
+    TElementDropper(const QByteArray &xml,
+                    const QString &local,
+                    std::function<bool(const QXmlStreamAttributes &)> drop)
+        : TPartCopier(xml)
+        , fLocal(local)
+        , fDrop(std::move(drop))
+    {}
+
+private:
+    void startElement() override
+    {
+        if (fReader.name() == fLocal && fDrop(fReader.attributes()))
+            fReader.skipCurrentElement();
+        else
+            copyStart();
+    }
+
+    QString fLocal;
+    std::function<bool(const QXmlStreamAttributes &)> fDrop;
+};
+
+/** The relationships part of the part `name` ("xl/workbook.xml" → "xl/_rels/workbook.xml.rels"). */
+QString relationshipsPart(const QString &name)
+{
+    const qsizetype slash = name.lastIndexOf(u'/');
+    return name.left(slash + 1) + u"_rels/"_s + name.mid(slash + 1) + u".rels"_s;
+}
+
+/**
+ * Leaves the workbook of `package` to be calculated whole when it is opened; when
+ * `dropCalculationChain`, its calculation chain (the order formulas were last calculated in,
+ * which names cells that no longer hold formulas) goes, with its relationship and content type.
+ */
+bool calculateOnLoad(office::TPackage &package,
+                     const QString &workbookPart,
+                     bool dropCalculationChain,
+                     QString &error)
+{
+    const auto rewrite = [&](const QString &part, auto &&copier) {
+        const std::optional<QByteArray> bytes = package.part(part, error);
+        if (!bytes)
+            return false;
+        if (bytes->isNull())
+            return true;
+        const std::optional<QByteArray> copy = copier(*bytes).run(part, error);
+        return copy && package.replacePart(part, *copy, error);
+    };
+    if (!rewrite(workbookPart, [](const QByteArray &xml) { return TCalculationOnLoad(xml); }))
+        return false;
+    if (!dropCalculationChain)
+        return true;
+
+    QStringList chains;
+    const QString relationships = relationshipsPart(workbookPart);
+    const QString folder = workbookPart.left(workbookPart.lastIndexOf(u'/') + 1);
+    const auto isChain = [&](const QXmlStreamAttributes &a) {
+        if (!a.value(QLatin1StringView("Type")).endsWith(u"/calcChain"))
+            return false;
+        const QString target = a.value(QLatin1StringView("Target")).toString();
+        chains.append(QDir::cleanPath(target.startsWith(u'/') ? target.mid(1) : folder + target));
+        return true;
+    };
+    if (!rewrite(relationships, [&](const QByteArray &xml) {
+            return TElementDropper(xml, u"Relationship"_s, isChain);
+        }))
+        return false;
+    const auto isChainType = [&](const QXmlStreamAttributes &a) {
+        const QString part = a.value(QLatin1StringView("PartName")).toString();
+        return std::any_of(chains.cbegin(), chains.cend(), [&](const QString &chain) {
+            return part.compare(u'/' + chain, Qt::CaseInsensitive) == 0;
+        });
+    };
+    if (!rewrite(u"[Content_Types].xml"_s, [&](const QByteArray &xml) {
+            return TElementDropper(xml, u"Override"_s, isChainType);
+        }))
+        return false;
+    for (const QString &chain : std::as_const(chains))
+        if (!package.removePart(chain, error))
+            return false;
+    return true;
+}
+
+/** Tells that the letter template at `source` could not be filled, and why. */
+void templateFailed(const QString &source, const QString &reason)
+{
+    showAddOnsMessage(QStringLiteral("The letter template \"%1\" could not be filled: %2")
+                          .arg(QDir::toNativeSeparators(source), reason));
+}
+
+/** A cell's text read as a whole number; 0 when it is none. */
+int cellNumber(const QString &text)
+{
+    bool ok = false;
+    const double number = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(number) || std::abs(number) > 1e9)
+        return 0;
+    return int(std::lround(number));
+}
 
 } // namespace
 
@@ -357,7 +838,71 @@ QStringList letterValues(const QString &data)
 std::optional<QByteArray>
 filledDocument(const QByteArray &xml, const QStringList &values, QString &error)
 {
-    return TBookmarkFiller(xml, values).run(error);
+    return TBookmarkFiller(xml, values).run(kDocumentPart, error);
+}
+
+TCellItems cellItems(const workbook::TSheet &sheet)
+{
+    const auto cell = [&](qsizetype row, qsizetype column) {
+        return row < sheet.rows.size() ? sheet.rows.at(row).value(column) : QString();
+    };
+    TCellItems read;
+    read.sheetName = cell(0, 1);
+    // Row 3 always counts; the rows after it as long as their first cell names a field.
+    for (qsizetype row = 2; row == 2 || !cell(row, 0).isEmpty(); ++row)
+        read.items.append({cell(row, 0),
+                           cellNumber(cell(row, 1)),
+                           cellNumber(cell(row, 2)),
+                           cellNumber(cell(row, 3))});
+    return read;
+}
+
+std::optional<TSheetCells>
+letterCells(const QList<TQZItem> &items, const QStringList &values, QString &error)
+{
+    TSheetCells cells;
+    const QStringList &fields = letterFieldNames();
+    for (qsizetype i = 0; i < fields.size() && i < values.size(); ++i) {
+        const auto item = std::find_if(items.cbegin(), items.cend(), [&](const TQZItem &it) {
+            return it.fBkMrk == fields.at(i);
+        });
+        if (item == items.cend())
+            continue;
+        QStringList lines = valueLines(values.at(i));
+        if (lines.isEmpty())
+            lines.append(QString());
+        // Lines go down from the first row, as far as the last row allows.
+        const int last =
+            lines.size() > 1 ? std::max(item->fCellFrom, item->fCellTo) : item->fCellFrom;
+        for (qsizetype line = 0; line < lines.size() && item->fCellFrom + line <= last; ++line) {
+            const int row = item->fCellFrom + int(line);
+            if (item->fColumn < 1 || item->fColumn > workbook::kMaxColumns || row < 1
+                || row > workbook::kMaxRows) {
+                error = QStringLiteral("the \"CellItems\" row of %1 names no cell (column %2, "
+                                       "row %3)")
+                            .arg(item->fBkMrk)
+                            .arg(item->fColumn)
+                            .arg(row);
+                return std::nullopt;
+            }
+            cells[row][item->fColumn] = lines.at(line);
+        }
+    }
+    return cells;
+}
+
+std::optional<TFilledSheet>
+filledSheet(const QByteArray &xml, const TSheetCells &cells, QString &error)
+{
+    TSheetFiller filler(xml, cells);
+    std::optional<QByteArray> filled = filler.run(QStringLiteral("the sheet's part"), error);
+    if (!filled)
+        return std::nullopt;
+    if (!filler.sawCells() && !cells.empty()) {
+        error = QStringLiteral("the sheet's part holds no cells");
+        return std::nullopt;
+    }
+    return TFilledSheet{std::move(*filled), filler.formulaReplaced()};
 }
 
 void showAddOnsMessage(const QString &instruction)
@@ -405,74 +950,204 @@ void TLetters::fillLetterByKind(int letterNumber, const QString &data)
     if (index < 0 || index >= letterTemplates.size())
         return;
     const TDocs doc = letterTemplates.at(index);
-    if (doc.fKind == TDocFileKinds::fkWordx) {
-        fillWordLetter(doc, letterValues(data));
+    const QString source = templateFolder + doc.fileName;
+    const bool word = doc.fKind == TDocFileKinds::fkWord || doc.fKind == TDocFileKinds::fkWordx;
+    const bool excel = doc.fKind == TDocFileKinds::fkExcel || doc.fKind == TDocFileKinds::fkExcelx;
+    if (!word && !excel) {
+        // A chosen letter is never silently ignored.
+        templateFailed(source,
+                       QStringLiteral("only .docx, .doc, .xlsx and .xls templates can be filled."));
         return;
     }
-    // Only Word (.docx) templates are filled so far: a chosen letter is never silently ignored.
-    showAddOnsMessage(QStringLiteral("The letter template \"%1\" could not be filled: only .docx "
-                                     "templates can be filled by this version.")
-                          .arg(QDir::toNativeSeparators(templateFolder + doc.fileName)));
+    const QStringList values = letterValues(data);
+    const QString filledSuffix = word ? QStringLiteral("docx") : QStringLiteral("xlsx");
+    QTemporaryDir work;
+    office::TOfficeConverter converter;
+    const QString letter = privateCopy(doc, filledSuffix, work, converter);
+    if (letter.isEmpty())
+        return;
+    QString error;
+    const bool filled = word ? fillWordLetter(letter, values, error)
+                             : fillExcelLetter(letter, source, values, error);
+    if (!filled) {
+        if (!error.isEmpty())
+            templateFailed(source, error);
+        return;
+    }
+    // The older kinds are offered where LibreOffice can write them.
+    const bool older = doc.fKind == TDocFileKinds::fkWord || doc.fKind == TDocFileKinds::fkExcel;
+    const bool convertible = !office::converterProgram().isEmpty();
+    TSaveOffer offer;
+    offer.filled = filledSuffix;
+    if (word) {
+        offer.title = QStringLiteral("Save the Word document");
+        offer.formats.append({QStringLiteral("docx"), QStringLiteral("Word docx file")});
+        if (convertible)
+            offer.formats.append({QStringLiteral("doc"), QStringLiteral("Word doc file")});
+    } else {
+        offer.title = QStringLiteral("Save the spreadsheet");
+        // The kind of the proposed name comes first, so the dialog opens on a filter that shows it.
+        offer.formats.append({QStringLiteral("xlsx"), QStringLiteral("Excel xlsx file")});
+        if (convertible)
+            offer.formats.append({QStringLiteral("xls"), QStringLiteral("Excel xls file")});
+    }
+    offer.defaultSuffix =
+        older && convertible ? QFileInfo(doc.fileName).suffix().toLower() : filledSuffix;
+    saveLetter(letter, offer, values, converter);
 }
 
-void TLetters::fillWordLetter(const TDocs &doc, const QStringList &values)
+QString TLetters::privateCopy(const TDocs &doc,
+                              const QString &suffix,
+                              const QTemporaryDir &work,
+                              office::TOfficeConverter &converter)
 {
+    // The template itself is never opened for writing: the letter is made in a private copy,
+    // or, for the older kinds, in the newer kind LibreOffice converts it to.
     const QString source = templateFolder + doc.fileName;
-    const auto failed = [&](const QString &reason) {
-        showAddOnsMessage(QStringLiteral("The letter template \"%1\" could not be filled: %2")
-                              .arg(QDir::toNativeSeparators(source), reason));
-    };
-    // The template itself is never opened for writing: the letter is made in a private copy.
-    QTemporaryDir work;
-    const QString letter = work.filePath(QStringLiteral("letter.docx"));
+    if (doc.fKind == TDocFileKinds::fkWord || doc.fKind == TDocFileKinds::fkExcel) {
+        if (office::converterProgram().isEmpty()) {
+            showAddOnsMessage(
+                QStringLiteral("LibreOffice is not available to open .doc and .xls templates"));
+            return QString();
+        }
+        QString error;
+        const std::optional<QString> converted = converter.convert(source, suffix, error);
+        if (!converted) {
+            templateFailed(source, QStringLiteral("it could not be converted: %1.").arg(error));
+            return QString();
+        }
+        return *converted;
+    }
+    const QString letter = work.filePath(QStringLiteral("letter.") + suffix);
     if (!work.isValid() || !QFile::copy(source, letter)) {
-        failed(QStringLiteral("it cannot be read."));
-        return;
+        templateFailed(source, QStringLiteral("it cannot be read."));
+        return QString();
     }
-    QString error;
-    {
-        const std::unique_ptr<office::TPackage> package =
-            office::TPackage::open(letter, true, error);
-        if (!package) {
-            failed(QStringLiteral("it is damaged or not a Word document."));
-            return;
-        }
-        const std::optional<QByteArray> xml = package->part(kDocumentPart, error);
-        if (!xml) {
-            failed(error);
-            return;
-        }
-        if (xml->isNull()) {
-            failed(QStringLiteral("it has no part %1.").arg(kDocumentPart));
-            return;
-        }
-        const std::optional<QByteArray> filled = filledDocument(*xml, values, error);
-        if (!filled) {
-            failed(error);
-            return;
-        }
-        if (!package->replacePart(kDocumentPart, *filled, error) || !package->commit(error)) {
-            failed(error);
-            return;
-        }
-    }
+    return letter;
+}
 
+bool TLetters::fillWordLetter(const QString &letter, const QStringList &values, QString &error)
+{
+    const std::unique_ptr<office::TPackage> package = office::TPackage::open(letter, true, error);
+    if (!package) {
+        error = QStringLiteral("it is damaged or not a Word document.");
+        return false;
+    }
+    const std::optional<QByteArray> xml = package->part(kDocumentPart, error);
+    if (!xml)
+        return false;
+    if (xml->isNull()) {
+        error = QStringLiteral("it has no part %1.").arg(kDocumentPart);
+        return false;
+    }
+    const std::optional<QByteArray> filled = filledDocument(*xml, values, error);
+    return filled && package->replacePart(kDocumentPart, *filled, error) && package->commit(error);
+}
+
+bool TLetters::fillExcelLetter(const QString &letter,
+                               const QString &source,
+                               const QStringList &values,
+                               QString &error)
+{
+    QFile file(letter);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("it cannot be read.");
+        return false;
+    }
+    workbook::TReadOptions placed;
+    placed.headerRow = false;
+    placed.fromFirstCell = true;
+    placed.onlySheet = QStringLiteral("CellItems");
+    // The reader names the template in its errors where it can read it by that name.
+    const bool readAsTemplate =
+        QFileInfo(source).suffix().compare(u"xlsx", Qt::CaseInsensitive) == 0;
+    const std::optional<workbook::TWorkbook> book = workbook::readWorkbookBytes(
+        file.read(workbook::kMaxFileBytes + 1), readAsTemplate ? source : letter, placed, error);
+    file.close();
+    if (!book)
+        return false;
+    const workbook::TSheet *cellItemsSheet = book->sheet(QStringLiteral("CellItems"));
+    if (!cellItemsSheet) {
+        showAddOnsMessage(
+            QStringLiteral("The spreadsheet does not contain a worksheet called \"CellItems\""));
+        error.clear();
+        return false;
+    }
+    const TCellItems read = cellItems(*cellItemsSheet);
+    const workbook::TSheet *target =
+        read.sheetName.isEmpty() ? nullptr : book->sheet(read.sheetName);
+    if (!target || target->part.isEmpty()) {
+        error = QStringLiteral("cell B1 of \"CellItems\" names no sheet of it (\"%1\").")
+                    .arg(read.sheetName);
+        return false;
+    }
+    const auto inSheet = [&] {
+        error = QStringLiteral("in the sheet \"%1\", %2.").arg(target->name, error);
+        return false;
+    };
+    const std::optional<TSheetCells> cells = letterCells(read.items, values, error);
+    if (!cells)
+        return inSheet();
+    const std::unique_ptr<office::TPackage> package = office::TPackage::open(letter, true, error);
+    if (!package)
+        return false;
+    const std::optional<QByteArray> xml = package->part(target->part, error);
+    if (!xml)
+        return false;
+    if (xml->isNull()) {
+        error = QStringLiteral("the sheet \"%1\" has no part %2.").arg(target->name, target->part);
+        return false;
+    }
+    const std::optional<TFilledSheet> filled = filledSheet(*xml, *cells, error);
+    if (!filled)
+        return inSheet();
+    return package->replacePart(target->part, filled->xml, error)
+           && calculateOnLoad(*package, book->part, filled->formulaReplaced, error)
+           && package->commit(error);
+}
+
+void TLetters::saveLetter(const QString &letter,
+                          const TSaveOffer &offer,
+                          const QStringList &values,
+                          office::TOfficeConverter &converter)
+{
     const qsizetype caseNumber = letterFieldNames().indexOf(QStringLiteral("CaseNumber"));
     TFileRequest request;
     request.kind = TFileRequest::Save;
-    request.title = QStringLiteral("Save the Word document");
+    request.title = offer.title;
     request.folder = saveFolder;
     request.fileName = safeFileName(caseNumber < values.size() ? values.at(caseNumber) : QString())
-                       + QStringLiteral(".docx");
-    request.filter = QStringLiteral("Word docx file (*.docx)");
-    request.defaultSuffix = QStringLiteral("docx");
+                       + u'.' + offer.filled;
+    QStringList filters;
+    for (const TLetterFormat &format : offer.formats)
+        filters.append(QStringLiteral("%1 (*.%2)").arg(format.caption, format.suffix));
+    request.filter = filters.join(QStringLiteral(";;"));
+    request.defaultSuffix = offer.defaultSuffix;
     QString chosen = presenter().chooseFile(request);
     if (chosen.isEmpty())
         return;
-    if (QFileInfo(chosen).suffix().compare(u"docx", Qt::CaseInsensitive) != 0)
-        chosen += QStringLiteral(".docx");
+    // The kind saved follows the name the user chose.
+    QString suffix = QFileInfo(chosen).suffix().toLower();
+    if (std::none_of(offer.formats.cbegin(), offer.formats.cend(), [&](const TLetterFormat &f) {
+            return f.suffix == suffix;
+        })) {
+        suffix = offer.defaultSuffix;
+        chosen += u'.' + suffix;
+    }
+    QString written = letter;
+    if (suffix != offer.filled) {
+        QString error;
+        const std::optional<QString> converted = converter.convert(letter, suffix, error);
+        if (!converted) {
+            showAddOnsMessage(QStringLiteral("The letter could not be saved as \"%1\": it could "
+                                             "not be converted: %2.")
+                                  .arg(QDir::toNativeSeparators(chosen), error));
+            return;
+        }
+        written = *converted;
+    }
 
-    QFile filled(letter);
+    QFile filled(written);
     QSaveFile target(chosen);
     if (!filled.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)
         || target.write(filled.readAll()) != filled.size() || !target.commit()) {

@@ -5,10 +5,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
 
+class QTemporaryDir;
+
+namespace office {
+class TOfficeConverter;
+}
+namespace workbook {
+struct TSheet;
+}
+
 // Letter templates of a letters folder, and letters filled from them with one individual's
-// details: Word documents (".docx") through bookmarks named after the letter fields.
+// details: Word documents (".docx") through bookmarks named after the letter fields, workbooks
+// (".xlsx") through a sheet "CellItems" that maps each field to cells of another sheet. The
+// older kinds (".doc", ".xls") are converted by LibreOffice, and back when saved as such.
 namespace addons {
 
 enum class TDocFileKinds { fkUnknown, fkExcel, fkExcelx, fkWord, fkWordx };
@@ -46,6 +58,62 @@ QStringList letterValues(const QString &data);
 std::optional<QByteArray>
 filledDocument(const QByteArray &xml, const QStringList &values, QString &error);
 
+/** One row of a "CellItems" sheet: a letter field and the cells its value goes to. */
+struct TQZItem
+{
+    /** The letter field's name (column 1). */
+    QString fBkMrk;
+    /** The target column (column 2), from 1. */
+    int fColumn = 0;
+    /** The first target row (column 3), from 1. */
+    int fCellFrom = 0;
+    /** The last target row for the lines of a value (column 4). */
+    int fCellTo = 0;
+};
+
+/** What a "CellItems" sheet says: the sheet to fill (cell B1) and the fields' cells. */
+struct TCellItems
+{
+    QString sheetName;
+    QList<TQZItem> items;
+};
+
+/**
+ * The "CellItems" sheet read from A1: B1 names the sheet to fill; the items start at row 3,
+ * which always counts, and go on while the next row's first cell names a field. Columns 2 to
+ * 4 are whole numbers, 0 where a cell holds none.
+ */
+TCellItems cellItems(const workbook::TSheet &sheet);
+
+/** Texts for a sheet's cells, by row and then column, both counted from 1. */
+using TSheetCells = std::map<int, std::map<int, QString>>;
+
+/**
+ * The cells the values go to: each field's value at its item's first row, or, when it has
+ * several "|" lines, line by line down from there as far as the item's last row; each comma is
+ * followed by a blank. A field without an item, or beyond the values sent, fills nothing.
+ * Nothing, with `error`, when an item that is used names no cell of a sheet.
+ */
+std::optional<TSheetCells>
+letterCells(const QList<TQZItem> &items, const QStringList &values, QString &error);
+
+/** A worksheet part with its cells filled. */
+struct TFilledSheet
+{
+    QByteArray xml;
+    /** A cell filled had held a formula. */
+    bool formulaReplaced = false;
+};
+
+/**
+ * A worksheet part (`xl/worksheets/sheetN.xml`) with `cells` put in as text: an existing cell
+ * keeps its style and its place, its value and formula go; missing cells and rows are put in
+ * in order. Every other token goes through as it came. Nothing, with `error`, when the part is
+ * not well-formed or a cell to fill holds a formula that other cells share.
+ */
+std::optional<TFilledSheet>
+filledSheet(const QByteArray &xml, const TSheetCells &cells, QString &error);
+
 /** The library's error message, naming what failed. */
 void showAddOnsMessage(const QString &instruction);
 
@@ -75,7 +143,49 @@ public:
     QString saveFolder;
 
 private:
-    void fillWordLetter(const TDocs &doc, const QStringList &values);
+    /** A kind of file a letter may be saved as: its suffix and its caption in the filter. */
+    struct TLetterFormat
+    {
+        QString suffix;
+        QString caption;
+    };
+    /** How a filled letter is offered for saving. */
+    struct TSaveOffer
+    {
+        QString title;
+        /** The suffix of the filled letter, and of the file name offered. */
+        QString filled;
+        QList<TLetterFormat> formats;
+        /** The kind a name of none of the formats is saved as. */
+        QString defaultSuffix;
+    };
+
+    /**
+     * A private copy of the template in the kind filled (.docx, .xlsx), converted by
+     * LibreOffice from the older kinds; empty after telling why there is none.
+     */
+    QString privateCopy(const TDocs &doc,
+                        const QString &suffix,
+                        const QTemporaryDir &work,
+                        office::TOfficeConverter &converter);
+    /**
+     * Fill the private copy `letter` of a template; false with `error` saying why, or with no
+     * error when the user has been told already.
+     */
+    bool fillWordLetter(const QString &letter, const QStringList &values, QString &error);
+    bool fillExcelLetter(const QString &letter,
+                         const QString &source,
+                         const QStringList &values,
+                         QString &error);
+    /**
+     * Asks where the filled `letter` goes and saves it there (by a temporary file and a
+     * rename), converted by LibreOffice when the name chosen asks for an older kind; the folder
+     * becomes the save folder and the letter is opened. Cancel saves and opens nothing.
+     */
+    void saveLetter(const QString &letter,
+                    const TSaveOffer &offer,
+                    const QStringList &values,
+                    office::TOfficeConverter &converter);
 };
 
 } // namespace addons

@@ -9,6 +9,8 @@ namespace office {
 
 namespace {
 
+constexpr zip_uint32_t kCompressionLevel = 6;
+
 QString fileError(const QString &path, const QString &what)
 {
     return QStringLiteral("The file \"%1\" %2").arg(QDir::toNativeSeparators(path), what);
@@ -108,17 +110,35 @@ bool TPackage::replacePart(const QString &name, const QByteArray &bytes, QString
     zip_source_t *source = zip_source_buffer(fZip, kept.constData(), zip_uint64_t(kept.size()), 0);
     const QByteArray utf8 = name.toUtf8();
     const zip_int64_t index = zip_name_locate(fZip, utf8.constData(), ZIP_FL_NOCASE);
+    zip_int64_t written = -1;
+    if (source && index >= 0 && zip_file_replace(fZip, zip_uint64_t(index), source, 0) == 0)
+        written = index;
+    else if (source && index < 0)
+        written = zip_file_add(fZip, utf8.constData(), source, ZIP_FL_ENC_UTF_8);
+    // zlib's own level: the package's default (its best) takes several times as long for
+    // a few per cent less. The level goes with the default method: asked for with the method
+    // the part had, the package would keep its own level.
     const bool done =
-        source
-        && (index >= 0 ? zip_file_replace(fZip, zip_uint64_t(index), source, 0) == 0
-                       : zip_file_add(fZip, utf8.constData(), source, ZIP_FL_ENC_UTF_8) >= 0);
+        written >= 0
+        && zip_set_file_compression(fZip, zip_uint64_t(written), ZIP_CM_DEFAULT, kCompressionLevel)
+               == 0;
     if (!done) {
-        if (source)
+        if (source && written < 0) // once taken, the source belongs to the package
             zip_source_free(source);
         error = fileError(
             fPath, QStringLiteral("could not take the part %1: %2").arg(name, zip_strerror(fZip)));
     }
     return done;
+}
+
+bool TPackage::removePart(const QString &name, QString &error)
+{
+    const zip_int64_t index = zip_name_locate(fZip, name.toUtf8().constData(), ZIP_FL_NOCASE);
+    if (index < 0 || zip_delete(fZip, zip_uint64_t(index)) == 0)
+        return true;
+    error = fileError(
+        fPath, QStringLiteral("could not drop the part %1: %2").arg(name, zip_strerror(fZip)));
+    return false;
 }
 
 bool TPackage::commit(QString &error)

@@ -39,6 +39,9 @@ public:
     /** Puts `bytes` in place of the part `name`, or adds it; false with `error` on failure. */
     bool replacePart(const QString &name, const QByteArray &bytes, QString &error);
 
+    /** Takes the part `name` out of the package; true also when there is none. */
+    bool removePart(const QString &name, QString &error);
+
     /** Writes the changes to the file (through a temporary file and a rename) and closes it. */
     bool commit(QString &error);
 

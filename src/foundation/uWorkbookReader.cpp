@@ -2,16 +2,12 @@
 
 #include "foundation/uAnsi.h"
 #include "foundation/uNumberFormats.h"
-#include "foundation/uProcessWait.h"
-#include "foundation/uScopedInstance.h"
+#include "foundation/uOfficeConverter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStringDecoder>
-#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <freexl.h>
@@ -106,10 +102,12 @@ std::optional<TSheet> sheetOf(const QString &name,
     }
     if (firstRow < 0)
         return sheet;
-    if (!usedRangeOnly || options.fromFirstCell)
+    if (!usedRangeOnly)
         firstColumn = 0;
-    if (options.fromFirstCell)
+    if (options.fromFirstCell) {
         firstRow = 0;
+        firstColumn = 0;
+    }
     const qsizetype width = lastColumn - firstColumn + 1;
     const qint64 height = qint64(lastRow) - firstRow + 1;
     if (width <= 0)
@@ -416,10 +414,11 @@ public:
         const std::optional<QList<TRelationship>> package = relationships(QString(), error);
         if (!package)
             return false;
-        QString workbookPart = QStringLiteral("xl/workbook.xml");
+        fWorkbookPart = QStringLiteral("xl/workbook.xml");
         for (const TRelationship &r : *package)
             if (r.type.endsWith(u"/officeDocument"))
-                workbookPart = r.target;
+                fWorkbookPart = r.target;
+        const QString &workbookPart = fWorkbookPart;
         const std::optional<QList<TRelationship>> links = relationships(workbookPart, error);
         if (!links)
             return false;
@@ -460,6 +459,7 @@ public:
     }
 
     const QList<TSheetPart> &sheets() const { return fSheets; }
+    const QString &workbookPart() const { return fWorkbookPart; }
 
     std::optional<TSheet>
     readSheet(const TSheetPart &sheet, const TReadOptions &options, QString &error)
@@ -504,25 +504,18 @@ public:
         }
         if (!xml.finished(fPath, sheet.part, error))
             return std::nullopt;
-        return sheetOf(sheet.name, grid, true, options, fPath, error);
+        std::optional<TSheet> read = sheetOf(sheet.name, grid, true, options, fPath, error);
+        if (read)
+            read->part = sheet.part;
+        return read;
     }
 
 private:
     /** The column of a cell reference ("C7" → 2), else the one after `previous`. */
     static int columnOf(QStringView reference, int previous)
     {
-        int column = 0;
-        qsizetype letters = 0;
-        for (const QChar c : reference) {
-            const char16_t u = c.toUpper().unicode();
-            if (u < u'A' || u > u'Z')
-                break;
-            column = column * 26 + (u - u'A' + 1);
-            if (column > kMaxColumns)
-                return kMaxColumns;
-            ++letters;
-        }
-        return letters > 0 ? column - 1 : std::min(previous + 1, kMaxColumns);
+        const int column = referenceColumn(reference);
+        return column > 0 ? std::min(column - 1, kMaxColumns) : std::min(previous + 1, kMaxColumns);
     }
 
     /**
@@ -716,6 +709,7 @@ private:
     bool fSharedStringsRead = false;
     QStringList fSharedStrings;
     QList<TSheetPart> fSheets;
+    QString fWorkbookPart;
 };
 
 std::optional<TWorkbook> readXlsx(const QByteArray &bytes,
@@ -728,9 +722,12 @@ std::optional<TWorkbook> readXlsx(const QByteArray &bytes,
     if (!reader.open(error))
         return std::nullopt;
     TWorkbook book;
+    book.part = reader.workbookPart();
     for (const TXlsxReader::TSheetPart &part : reader.sheets()) {
-        if (namesOnly) {
-            book.sheets.append({part.name, {}, {}});
+        if (namesOnly
+            || (!options.onlySheet.isEmpty()
+                && part.name.compare(options.onlySheet, Qt::CaseInsensitive) != 0)) {
+            book.sheets.append({part.name, {}, {}, part.part});
             continue;
         }
         std::optional<TSheet> sheet = reader.readSheet(part, options, error);
@@ -757,7 +754,7 @@ std::optional<TWorkbook> readBytes(const QByteArray &bytes,
     if (kind == TKind::xlsx)
         return readXlsx(bytes, path, options, namesOnly, error);
     if (namesOnly)
-        return TWorkbook{{{QFileInfo(path).fileName(), {}, {}}}};
+        return TWorkbook{{{QFileInfo(path).fileName(), {}, {}, {}}}, {}};
     return readCsv(bytes, path, options, error);
 }
 
@@ -781,40 +778,17 @@ std::optional<TWorkbook> readConverted(const QString &path,
     };
     if (!options.convertRefusedXls)
         return fail(QStringLiteral("cannot be read (%1).").arg(refusal));
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
+    if (office::converterProgram().isEmpty())
         return fail(QStringLiteral("cannot be read (%1).").arg(refusal));
-    QTemporaryDir folder;
-    if (!folder.isValid())
-        return fail(QStringLiteral("cannot be converted: %1.").arg(folder.errorString()));
-
-    QProcess process;
-    process.setProgram(soffice);
-    process.setArguments({QStringLiteral("--headless"),
-                          QStringLiteral("--convert-to"),
-                          QStringLiteral("xlsx"),
-                          QStringLiteral("--outdir"),
-                          folder.path(),
-                          QFileInfo(path).absoluteFilePath()});
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start();
-    if (!process.waitForStarted())
-        return fail(QStringLiteral("cannot be converted: LibreOffice did not start (%1).")
-                        .arg(process.errorString()));
-    const int limit = converterTimeLimitMs();
-    if (!finishedWithin(process, limit)) {
-        process.kill();
-        process.waitForFinished(-1);
-        return fail(QStringLiteral("cannot be converted: LibreOffice did not finish within %1 s.")
-                        .arg(limit / 1000.0));
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return fail(QStringLiteral("cannot be converted: LibreOffice failed (exit code %1).")
-                        .arg(process.exitCode()));
-    QFile converted(folder.filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".xlsx")));
+    office::TOfficeConverter converter;
+    QString why;
+    const std::optional<QString> convertedPath =
+        converter.convert(path, QStringLiteral("xlsx"), why);
+    if (!convertedPath)
+        return fail(QStringLiteral("cannot be converted: %1.").arg(why));
+    QFile converted(*convertedPath);
     if (!converted.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot be converted: LibreOffice wrote no workbook."));
+        return fail(QStringLiteral("cannot be converted: %1.").arg(converted.errorString()));
     return readBytes(
         converted.read(kMaxFileBytes + 1), path, TKind::xlsx, options, namesOnly, error);
 }
@@ -877,8 +851,10 @@ readXls(const QString &path, const TReadOptions &options, bool namesOnly, QStrin
             return std::nullopt;
         }
         const QString sheetName = name ? QString::fromUtf8(name) : QString();
-        if (namesOnly) {
-            book.sheets.append({sheetName, {}, {}});
+        if (namesOnly
+            || (!options.onlySheet.isEmpty()
+                && sheetName.compare(options.onlySheet, Qt::CaseInsensitive) != 0)) {
+            book.sheets.append({sheetName, {}, {}, {}});
             continue;
         }
         unsigned int rows = 0;
@@ -942,18 +918,26 @@ readPath(const QString &path, const TReadOptions &options, bool namesOnly, QStri
 
 } // namespace
 
+int referenceColumn(QStringView reference)
+{
+    int column = 0;
+    for (const QChar c : reference) {
+        const char16_t u = c.toUpper().unicode();
+        if (u < u'A' || u > u'Z')
+            break;
+        column = column * 26 + (u - u'A' + 1);
+        if (column > kMaxColumns)
+            return kMaxColumns + 1;
+    }
+    return column;
+}
+
 const TSheet *TWorkbook::sheet(const QString &name) const
 {
     for (const TSheet &s : sheets)
         if (s.name.compare(name, Qt::CaseInsensitive) == 0)
             return &s;
     return nullptr;
-}
-
-int converterTimeLimitMs()
-{
-    const TConverterTimeLimit *limit = TScopedInstance<TConverterTimeLimit>::installed();
-    return limit ? limit->milliseconds : kConverterTimeLimitMs;
 }
 
 std::optional<TWorkbook>

@@ -27,12 +27,16 @@ struct TSheet
     QString name;
     QStringList columns;
     QList<QStringList> rows;
+    /** The sheet's part in an ".xlsx" package ("xl/worksheets/sheet1.xml"); else empty. */
+    QString part;
 };
 
 /** The sheets of a workbook in the file's order (a ".csv" has one, named as the file). */
 struct TWorkbook
 {
     QList<TSheet> sheets;
+    /** The workbook's part in an ".xlsx" package ("xl/workbook.xml"); else empty. */
+    QString part;
 
     /** The sheet of that name, compared without case; null when there is none. */
     const TSheet *sheet(const QString &name) const;
@@ -44,6 +48,18 @@ struct TReadOptions
     /** The first row names the columns; otherwise they are "F1", "F2", and so on. */
     bool headerRow = true;
     /**
+     * Rows and columns count from the first cell (A1), as a sheet read for its cells' places
+     * needs them; otherwise they count from the used range's first row and column.
+     */
+    bool fromFirstCell = false;
+    /**
+     * When set, only the sheet of this name (compared without case) is read; the others are
+     * there by name (and part), without cells.
+     */
+    QString onlySheet;
+    /** Only the first sheet, in the workbook's order, is read; the others are left out. */
+    bool firstSheetOnly = false;
+    /**
      * Numbers read as their cells show them, through each cell's number format and the
      * workbook's date system (see numberformats::displayedText), instead of as stored. An
      * ".xls" gives a date's day but not its format: a date then reads in `dateMask`.
@@ -52,26 +68,18 @@ struct TReadOptions
     /** With displayedText, the mask an ".xls" date is written in; empty keeps "yyyy-mm-dd". */
     QString dateMask;
     /**
-     * A spreadsheet's sheet starts at its cell A1 instead of its used range: the rows and
-     * columns before the first cell with text are kept, so a column's place is its letter's.
-     */
-    bool fromFirstCell = false;
-    /**
      * An ".xls" that libfreexl refuses is converted by LibreOffice where it is installed;
      * otherwise it is refused as it stands.
      */
     bool convertRefusedXls = true;
-    /** Only the first sheet, in the workbook's order, is read; the others are left out. */
-    bool firstSheetOnly = false;
 };
 
 /**
  * The workbook at `path`, or nothing with `error` saying why in words that name the file (a
  * missing or unreadable file, an unknown kind, a damaged or hostile file).
  */
-std::optional<TWorkbook> readWorkbook(const QString &path,
-                                      const TReadOptions &options,
-                                      QString &error);
+std::optional<TWorkbook>
+readWorkbook(const QString &path, const TReadOptions &options, QString &error);
 
 /** The names of the workbook's sheets, in the file's order; empty with `error` on failure. */
 QStringList sheetNames(const QString &path, QString &error);
@@ -86,6 +94,12 @@ std::optional<TWorkbook> readWorkbookBytes(const QByteArray &bytes,
                                            const TReadOptions &options,
                                            QString &error);
 
+/**
+ * The column of a cell reference, counted from 1 ("C7" → 3): 0 when it starts with no letter,
+ * kMaxColumns + 1 when it lies past a sheet's last column.
+ */
+int referenceColumn(QStringView reference);
+
 // Hostile files: past these a file is refused (or, for rows and columns, the rest ignored), so a
 // small file cannot make the reader take gigabytes. The row and column limits are a
 // spreadsheet's own; the cell limit keeps a sheet with one cell in each far corner from asking
@@ -95,18 +109,5 @@ constexpr qint64 kMaxPartBytes = 200 * 1024 * 1024;
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
 constexpr qint64 kMaxCells = qint64(1) << 24;
-
-/** The longest LibreOffice may take to convert an ".xls" libfreexl refuses, in milliseconds. */
-constexpr int kConverterTimeLimitMs = 60000;
-
-/**
- * The converter's time limit in force: kConverterTimeLimitMs unless a
- * `TScopedInstance<TConverterTimeLimit>` puts another in place (tests use a short one).
- */
-struct TConverterTimeLimit
-{
-    int milliseconds = kConverterTimeLimitMs;
-};
-int converterTimeLimitMs();
 
 } // namespace workbook

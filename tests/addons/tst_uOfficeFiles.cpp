@@ -45,7 +45,7 @@ TEST(OfficePackages, PartsAreFoundWithoutCase)
     EXPECT_TRUE(none->isNull());
 }
 
-TEST(OfficePackages, AReplacedPartReachesTheFileOnlyAtCommitAndTheOthersStayAsTheyWere)
+TEST(OfficePackages, ReplacedAndDroppedPartsReachTheFileOnlyAtCommitAndTheOthersStayAsTheyWere)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("a.docx"));
@@ -57,12 +57,16 @@ TEST(OfficePackages, AReplacedPartReachesTheFileOnlyAtCommitAndTheOthersStayAsTh
     auto package = TPackage::open(path, true, error);
     ASSERT_TRUE(package) << error.toStdString();
     ASSERT_TRUE(package->replacePart(QStringLiteral("word/document.xml"), "<new/>", error));
+    // A part is dropped by its name without case; a part that is not there is no failure.
+    ASSERT_TRUE(package->removePart(QStringLiteral("Word/STYLES.xml"), error));
+    ASSERT_TRUE(package->removePart(QStringLiteral("word/none.xml"), error));
     EXPECT_EQ(contents(path), before);
     ASSERT_TRUE(package->commit(error)) << error.toStdString();
     package.reset();
 
     QMap<QString, QByteArray> expected = parts;
     expected.insert(QStringLiteral("word/document.xml"), "<new/>");
+    expected.remove(QStringLiteral("word/styles.xml"));
     EXPECT_EQ(readPackage(path), expected);
 }
 

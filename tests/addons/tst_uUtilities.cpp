@@ -311,14 +311,14 @@ TEST_F(WordLetterFilling, ADamagedTemplateIsToldByNameAndNothingIsAsked)
     EXPECT_TRUE(QDir(fSaved.path()).isEmpty());
 }
 
-TEST_F(WordLetterFilling, ATemplateOfAnotherKindIsToldAndNothingIsAsked)
+TEST_F(WordLetterFilling, AFileOfNoTemplateKindIsToldAndNothingIsAsked)
 {
-    touch(fLetters.path() + QStringLiteral("/Referral.xlsx"), "a workbook");
+    touch(fLetters.path() + QStringLiteral("/Referral.txt"), "a note");
     ASSERT_EQ(fState.getLetterMenuItems(fLetters.path() + u'/'), u"Invitation;0;Referral;1;");
     scriptedPresenter().answerMessage(mrOk);
     fState.fillLetterByKind(1001, data());
     ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
-    EXPECT_TRUE(scriptedPresenter().messages.front().instruction.contains(u"Referral.xlsx"));
+    EXPECT_TRUE(scriptedPresenter().messages.front().instruction.contains(u"Referral.txt"));
     EXPECT_TRUE(scriptedPresenter().files.empty());
     EXPECT_TRUE(QDir(fSaved.path()).isEmpty());
 }

@@ -1,4 +1,5 @@
 #include "TEnvironmentOverride.h"
+#include "foundation/uOfficeConverter.h"
 #include "foundation/uScopedInstance.h"
 #include "foundation/uWorkbookReader.h"
 
@@ -315,6 +316,16 @@ TEST_F(WorkbookReader, withoutAHeaderRowTheFirstRowIsDataAndColumnsAreNumbered)
     EXPECT_EQ(codes.rows.at(0),
               QStringList({u"Code"_s, u"Disease name"_s, {}, u"Checked"_s, u"Since"_s}));
     EXPECT_EQ(book->sheets.at(2).rows, TRows{{u"Name"_s}});
+
+    // One sheet asked for by name, in any case: the others are there without their cells.
+    TReadOptions one = withoutHeader();
+    one.onlySheet = book->sheets.at(2).name.toUpper();
+    const std::optional<TWorkbook> only = readWorkbook(fileName, one, error);
+    ASSERT_TRUE(only) << error.toStdString();
+    ASSERT_EQ(only->sheets.size(), 3);
+    EXPECT_EQ(only->sheets.at(0).name, book->sheets.at(0).name);
+    EXPECT_TRUE(only->sheets.at(0).rows.isEmpty());
+    EXPECT_EQ(only->sheets.at(2).rows, TRows{{u"Name"_s}});
 }
 
 TEST_F(WorkbookReader, aSheetIsItsUsedRangeWhereverItStarts)
@@ -331,6 +342,19 @@ TEST_F(WorkbookReader, aSheetIsItsUsedRangeWhereverItStarts)
     const TSheet sheet = onlySheet(fileName);
     EXPECT_EQ(sheet.columns, QStringList({u"Code"_s, u"Name"_s}));
     EXPECT_EQ(sheet.rows, TRows({{{}, u"Fabry disease"_s}, {u"E75.2"_s, {}}}));
+
+    // Read for the cells' places, it starts at A1, and names its parts in the package.
+    TReadOptions fromA1 = withoutHeader();
+    fromA1.fromFirstCell = true;
+    QString error;
+    const std::optional<TWorkbook> book = readWorkbook(fileName, fromA1, error);
+    ASSERT_TRUE(book) << error.toStdString();
+    EXPECT_EQ(book->part, u"xl/workbook.xml");
+    const TSheet &placed = book->sheets.at(0);
+    EXPECT_EQ(placed.part, u"xl/worksheets/sheet1.xml");
+    ASSERT_EQ(placed.rows.size(), 5);
+    EXPECT_EQ(placed.rows.at(2), QStringList({{}, {}, u"Code"_s, u"Name"_s}));
+    EXPECT_EQ(placed.rows.at(4).at(2), u"E75.2");
 }
 
 // ---- ".xlsx" parts written by hand ----
@@ -530,7 +554,7 @@ TEST_F(XlsConverter, aConvertedFileIsReadFromThePrivateFolder)
         worksheet_write_string(sheet, 0, 0, "Code", nullptr);
         worksheet_write_string(sheet, 1, 0, "E84", nullptr);
     });
-    standIn("cp '" + QFile::encodeName(converted) + "' \"$5/refused.xlsx\"");
+    standIn("cp '" + QFile::encodeName(converted) + "' \"$7/refused.xlsx\"");
     const TEnvironmentOverride converter("PATH", searchPath());
 
     const TSheet sheet = onlySheet(fRefused);
@@ -540,11 +564,10 @@ TEST_F(XlsConverter, aConvertedFileIsReadFromThePrivateFolder)
     ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
     const QStringList given =
         QString::fromUtf8(recorded.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(given.size(), 6);
-    EXPECT_EQ(given.mid(0, 4),
-              QStringList({u"--headless"_s, u"--convert-to"_s, u"xlsx"_s, u"--outdir"_s}));
-    EXPECT_FALSE(given.at(4).startsWith(fDir.path())); // a folder of the reader's own
-    EXPECT_EQ(given.at(5), fRefused);
+    ASSERT_EQ(given.size(), 8);
+    EXPECT_EQ(given.mid(3, 3), QStringList({u"--convert-to"_s, u"xlsx"_s, u"--outdir"_s}));
+    EXPECT_FALSE(given.at(6).startsWith(fDir.path())); // a folder of the reader's own
+    EXPECT_EQ(given.at(7), fRefused);
     QString error;
     EXPECT_EQ(sheetNames(fRefused, error), QStringList{u"Codes"_s});
 }
@@ -559,12 +582,12 @@ TEST_F(XlsConverter, aFailingOrHangingConverterGivesUp)
     };
     const TCase cases[] = {
         {"fails", "exit 3", u"exit code 3"},
-        {"writesNothing", "exit 0", u"wrote no workbook"},
+        {"writesNothing", "exit 0", u"wrote no .xlsx file"},
         // exec: the process stopped is the one that sleeps.
         {"hangs", "exec sleep 30", u"did not finish within 0.5 s"},
     };
-    TConverterTimeLimit limit{500};
-    const TScopedInstance<TConverterTimeLimit> limitInPlace(limit);
+    office::TConverterTimeLimit limit{500};
+    const TScopedInstance<office::TConverterTimeLimit> limitInPlace(limit);
     const TEnvironmentOverride converter("PATH", searchPath());
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);
