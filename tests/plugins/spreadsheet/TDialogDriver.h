@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
 #include <QStringList>
@@ -48,15 +49,27 @@ private:
 };
 
 /**
- * A step that picks `path` in a file dialog and opens it. The dialog closes at once: its own
- * checks would wait for its folder to be read, which may not have happened yet.
+ * A step that picks `path` in a file dialog and opens it once the dialog names that file (the
+ * dialog reads its folder apart from the call); it closes at once, without its own checks, which
+ * would wait for the folder as well.
  */
 inline std::function<void(QWidget &)> pickFile(const QString &path)
 {
     return [path](QWidget &dialog) {
         auto &files = dynamic_cast<QFileDialog &>(dialog);
-        files.selectFile(path);
-        static_cast<QDialog &>(files).done(QDialog::Accepted);
+        files.setDirectory(QFileInfo(path).absolutePath());
+        files.selectFile(QFileInfo(path).fileName());
+        // Checked again until the dialog names the file; the timer goes with the dialog.
+        auto *waiting = new QTimer(&files);
+        waiting->setInterval(10);
+        QObject::connect(
+            waiting, &QTimer::timeout, &files, [&files, path, waiting, tries = 0]() mutable {
+                if (files.selectedFiles() != QStringList{path} && ++tries <= 100)
+                    return;
+                waiting->stop();
+                static_cast<QDialog &>(files).done(QDialog::Accepted);
+            });
+        waiting->start();
     };
 }
 
