@@ -29,7 +29,8 @@ if [ ${#targets[@]} -eq 0 ]; then
            fuzz_converter_answer
            fuzz_bayesmendel_reply
            fuzz_word_letter
-           fuzz_sheet_letter)
+           fuzz_sheet_letter
+           fuzz_excel_plugin)
 fi
 cmake --build "$build" --parallel "${LINEACOR_JOBS:-$(nproc)}" --target "${targets[@]}"
 

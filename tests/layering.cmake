@@ -22,6 +22,8 @@
 #   download    the download library, Seekwell: src/download with its forms
 #   laptop      the laptop set-up program, a program of its own: src/laptop with its forms
 #   addons      the add-ons library, loaded by the main library: src/addons with its forms
+#   plugins     the external-source plug-ins: src/plugins with their forms; besides the layers
+#               below they include only the plug-in contract, sources/QZExtPlugin.h
 # foundation <- admin logic <- model <- database <- {dataentry logic, risk} <- forms <- window <- sources <- exports, where the
 # model and the database reach the user through the foundation (ICurrentUser), never admin/;
 # only the sources and the risk models include x11 in the main library (the tests and the
@@ -47,6 +49,7 @@ set(kTable
   "download   | core foundation download"
   "laptop     | core foundation database laptop"
   "addons     | core foundation database addons"
+  "plugins    | core foundation database plugins sources/QZExtPlugin.h"
 )
 foreach(row ${kTable})
   string(REGEX MATCH "^([a-z0-9]+) *[|] *(.*)$" row "${row}")
@@ -80,6 +83,8 @@ function(layer_of path out)
     set(layer laptop)
   elseif(path MATCHES "^addons/")
     set(layer addons)
+  elseif(path MATCHES "^plugins/")
+    set(layer plugins)
   elseif(path MATCHES "^sources/")
     set(layer sources)
   elseif(path MATCHES "^window/")
@@ -127,7 +132,9 @@ foreach(path ${files})
     endif()
     file(RELATIVE_PATH included "${src}" "${target}")
     layer_of("${included}" target_layer)
-    if(target_layer IN_LIST kAllowed_${layer} OR "${path}|${included}" IN_LIST kExceptions)
+    # A row may also name single files of another layer (a contract header).
+    if(target_layer IN_LIST kAllowed_${layer} OR included IN_LIST kAllowed_${layer}
+       OR "${path}|${included}" IN_LIST kExceptions)
       continue()
     endif()
     string(REPLACE ";" ", " allowed "${kAllowed_${layer}}")
@@ -136,7 +143,7 @@ foreach(path ${files})
 endforeach()
 
 # The logic folders never include widgets; their forms live in <unit>_forms.
-foreach(dir foundation admin model database dataentry window sources risk download laptop addons)
+foreach(dir foundation admin model database dataentry window sources risk download laptop addons plugins)
   file(GLOB_RECURSE files "${src}/${dir}/*.h" "${src}/${dir}/*.cpp")
   foreach(f ${files})
     # Form units (forms/, their own object library) may use widgets.

@@ -26,6 +26,12 @@ public:
 
 TPresenter::~TPresenter() = default;
 
+QStringList TPresenter::chooseFiles(const TFileRequest &request)
+{
+    const QString path = chooseFile(request);
+    return path.isEmpty() ? QStringList() : QStringList{path};
+}
+
 TPresenter &presenter()
 {
     static TSilentPresenter silentPresenter;

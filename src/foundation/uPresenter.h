@@ -148,6 +148,11 @@ public:
     virtual std::optional<QString> input(const TInputRequest &request) = 0;
     /** Returns the chosen path, or an empty text when the user cancelled. */
     virtual QString chooseFile(const TFileRequest &request) = 0;
+    /**
+     * An open dialog that takes several files: the chosen paths in the order given, none when
+     * the user cancelled. This default asks chooseFile for one.
+     */
+    virtual QStringList chooseFiles(const TFileRequest &request);
     /** Shows a read-only text until the user closes it. */
     virtual void showText(const TTextRequest &request) = 0;
     /** Shows a form modally and returns its modal result. */

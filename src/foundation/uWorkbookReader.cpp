@@ -1,6 +1,7 @@
 #include "foundation/uWorkbookReader.h"
 
 #include "foundation/uAnsi.h"
+#include "foundation/uNumberFormats.h"
 #include "foundation/uOfficeConverter.h"
 
 #include <QDir>
@@ -421,9 +422,12 @@ public:
         const std::optional<QList<TRelationship>> links = relationships(workbookPart, error);
         if (!links)
             return false;
-        for (const TRelationship &r : *links)
+        for (const TRelationship &r : *links) {
             if (r.type.endsWith(u"/sharedStrings"))
                 fSharedStringsPart = r.target;
+            else if (r.type.endsWith(u"/styles"))
+                fStylesPart = r.target;
+        }
 
         const std::optional<QByteArray> bytes = readPart(workbookPart, error);
         if (!bytes)
@@ -434,6 +438,10 @@ public:
         }
         TPartXml xml(*bytes);
         while (xml.next()) {
+            if (xml.isStart(u"workbookPr")) {
+                const QStringView flag = xml.attribute("date1904");
+                fDate1904 = flag == u"1" || flag.compare(u"true", Qt::CaseInsensitive) == 0;
+            }
             if (!xml.isStart(u"sheet"))
                 continue;
             // The relationship's id, whatever prefix its namespace has here ("r:id").
@@ -458,6 +466,8 @@ public:
     {
         if (!fSharedStringsRead && !readSharedStrings(error))
             return std::nullopt;
+        if (options.displayedText && !fStylesRead && !readStyles(error))
+            return std::nullopt;
         const std::optional<QByteArray> bytes = readPart(sheet.part, error);
         if (!bytes)
             return std::nullopt;
@@ -479,9 +489,14 @@ public:
                                         : std::min(row + 1, kMaxRows);
                 column = -1;
             } else if (xml.isStart(u"c")) {
-                column = columnOf(xml.attribute("r"), column);
-                const QString type = xml.attribute("t").toString();
-                const QString text = cellText(xml, type);
+                const QXmlStreamAttributes attributes = xml.xml().attributes();
+                column = columnOf(attributes.value(QLatin1StringView("r")), column);
+                const QString type = attributes.value(QLatin1StringView("t")).toString();
+                const qsizetype format =
+                    options.displayedText ? attributes.value(QLatin1StringView("s")).toInt() : -1;
+                QString text = cellText(xml, type);
+                if (format >= 0 && (type.isEmpty() || type == u"n") && !text.isEmpty())
+                    text = shownText(text, format);
                 // Rows past a spreadsheet's last, and columns past its last, are ignored.
                 if (row < kMaxRows && column < kMaxColumns && !text.isEmpty())
                     putCell(grid, std::max(row, 0), column, text);
@@ -536,6 +551,52 @@ private:
                 return QStringLiteral("FALSE");
         }
         return inlineText && value.isEmpty() ? *inlineText : value;
+    }
+
+    /** A number as the cell style `style` shows it; a text that is no number stays. */
+    QString shownText(const QString &stored, qsizetype style) const
+    {
+        bool ok = false;
+        const double value = stored.trimmed().toDouble(&ok);
+        if (!ok)
+            return stored;
+        return style < fCellFormats.size() ? fCellFormats.at(style).text(value, fDate1904)
+                                           : numberformats::generalText(value);
+    }
+
+    /** The number formats of the cell styles, in their order ("cellXfs"). */
+    bool readStyles(QString &error)
+    {
+        fStylesRead = true;
+        if (fStylesPart.isEmpty())
+            return true;
+        const std::optional<QByteArray> bytes = readPart(fStylesPart, error);
+        if (!bytes)
+            return false;
+        if (bytes->isNull())
+            return true;
+        QHash<int, QString> codes;
+        QList<int> ids;
+        bool inCellFormats = false;
+        TPartXml xml(*bytes);
+        while (xml.next()) {
+            if (xml.isStart(u"numFmt")) {
+                const int id = xml.attribute("numFmtId").toInt();
+                codes.insert(id, xml.attribute("formatCode").toString());
+            } else if (xml.isStart(u"cellXfs")) {
+                inCellFormats = true;
+            } else if (xml.xml().isEndElement() && xml.xml().name() == u"cellXfs") {
+                inCellFormats = false;
+            } else if (inCellFormats && xml.isStart(u"xf")) {
+                ids.append(xml.attribute("numFmtId").toInt());
+            }
+        }
+        if (!xml.finished(fPath, fStylesPart, error))
+            return false;
+        fCellFormats.reserve(ids.size());
+        for (const int id : ids)
+            fCellFormats.append(numberformats::TNumberFormat(id, codes.value(id)));
+        return true;
     }
 
     bool readSharedStrings(QString &error)
@@ -641,6 +702,10 @@ private:
     QString fPath;
     std::unique_ptr<zip_t, TZipCloser> fZip;
     QString fSharedStringsPart;
+    QString fStylesPart;
+    bool fStylesRead = false;
+    bool fDate1904 = false;
+    QList<numberformats::TNumberFormat> fCellFormats; // by cell style
     bool fSharedStringsRead = false;
     QStringList fSharedStrings;
     QList<TSheetPart> fSheets;
@@ -669,6 +734,8 @@ std::optional<TWorkbook> readXlsx(const QByteArray &bytes,
         if (!sheet)
             return std::nullopt;
         book.sheets.append(std::move(*sheet));
+        if (options.firstSheetOnly)
+            break;
     }
     return book;
 }
@@ -709,6 +776,8 @@ std::optional<TWorkbook> readConverted(const QString &path,
         error = fileError(path, why + u' ') + kSaveAsAdvice;
         return std::nullopt;
     };
+    if (!options.convertRefusedXls)
+        return fail(QStringLiteral("cannot be read (%1).").arg(refusal));
     if (office::converterProgram().isEmpty())
         return fail(QStringLiteral("cannot be read (%1).").arg(refusal));
     office::TOfficeConverter converter;
@@ -729,8 +798,16 @@ struct TFreeXlCloser
     void operator()(const void *handle) const { freexl_close(handle); }
 };
 
-QString freeXlText(const FreeXL_CellValue &cell)
+QString freeXlText(const FreeXL_CellValue &cell, const TReadOptions &options)
 {
+    if (options.displayedText && !options.dateMask.isEmpty()
+        && (cell.type == FREEXL_CELL_DATE || cell.type == FREEXL_CELL_DATETIME)
+        && cell.value.text_value) {
+        const QDate date =
+            QDate::fromString(QString::fromUtf8(cell.value.text_value).left(10), Qt::ISODate);
+        if (date.isValid())
+            return numberformats::textInDateMask(date, options.dateMask);
+    }
     switch (cell.type) {
     case FREEXL_CELL_INT:
         return QString::number(cell.value.int_value);
@@ -794,7 +871,7 @@ readXls(const QString &path, const TReadOptions &options, bool namesOnly, QStrin
                 FreeXL_CellValue cell;
                 if (freexl_get_cell_value(opened, r, c, &cell) != FREEXL_OK)
                     continue;
-                const QString text = freeXlText(cell);
+                const QString text = freeXlText(cell, options);
                 if (!text.isEmpty())
                     putCell(grid, int(r), c, text);
             }
@@ -803,6 +880,8 @@ readXls(const QString &path, const TReadOptions &options, bool namesOnly, QStrin
         if (!sheet)
             return std::nullopt;
         book.sheets.append(std::move(*sheet));
+        if (options.firstSheetOnly)
+            break;
     }
     return book;
 }

@@ -12,8 +12,9 @@
 // libfreexl refuses it and LibreOffice is installed) and ".csv". The kind comes from the file's
 // suffix, whatever its case. Every cell is read as text.
 //
-// Numbers, dates and formulas read as the file stores them: an ".xlsx" date is Excel's day
-// number ("43952"), an ".xls" date libfreexl's "2020-05-01"; booleans read "TRUE" and "FALSE".
+// Numbers, dates and formulas read as the file stores them unless TReadOptions::displayedText
+// asks for the text a cell shows: an ".xlsx" date is then the spreadsheet's day number
+// ("43952"), an ".xls" date libfreexl's "2020-05-01"; booleans read "TRUE" and "FALSE".
 // A spreadsheet's sheet is its used range, as Excel keeps it: rows and columns before the first
 // cell with text and after the last are left out, and a column whose header cell is empty is
 // named as it would be without a header row ("F3"). A ".csv" keeps every line that is not
@@ -56,6 +57,21 @@ struct TReadOptions
      * there by name (and part), without cells.
      */
     QString onlySheet;
+    /** Only the first sheet, in the workbook's order, is read; the others are left out. */
+    bool firstSheetOnly = false;
+    /**
+     * Numbers read as their cells show them, through each cell's number format and the
+     * workbook's date system (see numberformats::displayedText), instead of as stored. An
+     * ".xls" gives a date's day but not its format: a date then reads in `dateMask`.
+     */
+    bool displayedText = false;
+    /** With displayedText, the mask an ".xls" date is written in; empty keeps "yyyy-mm-dd". */
+    QString dateMask;
+    /**
+     * An ".xls" that libfreexl refuses is converted by LibreOffice where it is installed;
+     * otherwise it is refused as it stands.
+     */
+    bool convertRefusedXls = true;
 };
 
 /**

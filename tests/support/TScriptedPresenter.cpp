@@ -46,6 +46,11 @@ void TScriptedPresenter::answerFile(const QString &path)
     fAnswers.emplace_back(FileAnswer(path));
 }
 
+void TScriptedPresenter::answerFiles(const QStringList &paths)
+{
+    fAnswers.emplace_back(FilesAnswer(paths));
+}
+
 void TScriptedPresenter::answerModal(int modalResult)
 {
     fAnswers.emplace_back(ModalAnswer([modalResult](QDialog &) { return modalResult; }));
@@ -85,6 +90,17 @@ QString TScriptedPresenter::chooseFile(const TFileRequest &request)
     FileAnswer answer;
     if (!takeAnswer(fAnswers, answer, "file dialog", request.title))
         return QString();
+    return answer;
+}
+
+QStringList TScriptedPresenter::chooseFiles(const TFileRequest &request)
+{
+    if (!fAnswers.empty() && std::holds_alternative<FileAnswer>(fAnswers.front()))
+        return TPresenter::chooseFiles(request);
+    files.push_back(request);
+    FilesAnswer answer;
+    if (!takeAnswer(fAnswers, answer, "file dialog", request.title))
+        return {};
     return answer;
 }
 

@@ -22,6 +22,7 @@ public:
     using MessageAnswer = std::function<int(const TMessageRequest &)>;
     using InputAnswer = std::optional<QString>;
     using FileAnswer = QString;
+    using FilesAnswer = QStringList;
     using ModalAnswer = std::function<int(QDialog &)>;
     struct TextAnswer
     {
@@ -32,6 +33,7 @@ public:
     void answerMessage(MessageAnswer answer);
     void answerInput(InputAnswer text); // std::nullopt: Cancel
     void answerFile(const QString &path); // empty: Cancel
+    void answerFiles(const QStringList &paths); // several at once; none: Cancel
     void answerModal(int modalResult);
     void answerModal(ModalAnswer answer);
     void acceptText(); // a read-only text window, closed by the user
@@ -39,6 +41,8 @@ public:
     int showMessage(const TMessageRequest &request) override;
     std::optional<QString> input(const TInputRequest &request) override;
     QString chooseFile(const TFileRequest &request) override;
+    /** Answered by answerFiles, or by answerFile with that one path. */
+    QStringList chooseFiles(const TFileRequest &request) override;
     void showText(const TTextRequest &request) override;
     int execModal(QDialog &dialog) override;
 
@@ -55,7 +59,8 @@ public:
     void reset();
 
 private:
-    using Answer = std::variant<MessageAnswer, InputAnswer, FileAnswer, ModalAnswer, TextAnswer>;
+    using Answer =
+        std::variant<MessageAnswer, InputAnswer, FileAnswer, FilesAnswer, ModalAnswer, TextAnswer>;
     std::deque<Answer> fAnswers;
 };
 

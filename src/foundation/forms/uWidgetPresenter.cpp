@@ -374,6 +374,14 @@ QString TWidgetPresenter::chooseFile(const TFileRequest &request)
     return QString();
 }
 
+QStringList TWidgetPresenter::chooseFiles(const TFileRequest &request)
+{
+    const QString start = request.fileName.isEmpty()
+                              ? request.folder
+                              : QDir(request.folder).filePath(request.fileName);
+    return QFileDialog::getOpenFileNames(dialogParent(), request.title, start, request.filter);
+}
+
 void TWidgetPresenter::showText(const TTextRequest &request)
 {
     if (const auto *window = TScopedInstance<TTextWindow>::installed(); window && window->show) {

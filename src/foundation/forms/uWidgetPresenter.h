@@ -74,6 +74,7 @@ public:
     int showMessage(const TMessageRequest &request) override;
     std::optional<QString> input(const TInputRequest &request) override;
     QString chooseFile(const TFileRequest &request) override;
+    QStringList chooseFiles(const TFileRequest &request) override;
     void showText(const TTextRequest &request) override;
     int execModal(QDialog &dialog) override;
 };
