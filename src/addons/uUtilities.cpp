@@ -402,8 +402,8 @@ QString columnName(int column)
     return name;
 }
 
-/** Sets the attribute `name` of a start token, in its place when it has one, else first. */
-void setAttribute(TToken &token, const QString &name, const QString &value)
+/** Puts the attribute `name` on a start token, in its place when it has one, else first. */
+void putAttribute(TToken &token, const QString &name, const QString &value)
 {
     for (auto &[key, current] : token.attributes)
         if (key == name) {
@@ -655,7 +655,7 @@ private:
             fPrefix = fReader.prefix().toString();
         TToken start = startToken();
         if (inWorkbook && !fDone && local == u"calcPr") {
-            setAttribute(start, QStringLiteral("fullCalcOnLoad"), QStringLiteral("1"));
+            putAttribute(start, QStringLiteral("fullCalcOnLoad"), QStringLiteral("1"));
             fDone = true;
         } else if (inWorkbook && !fDone && followsCalculation(local)) {
             writeCalculation();

@@ -210,7 +210,7 @@ struct TMoment
 };
 
 /** The day `days` of the date system as year, month and day; day 60 of 1900 is 29 February. */
-void setDate(TMoment &moment, qint64 days, bool date1904)
+void putCalendarDay(TMoment &moment, qint64 days, bool date1904)
 {
     if (date1904) {
         const QDate date = QDate(1904, 1, 1).addDays(days);
@@ -292,7 +292,7 @@ std::optional<QString> dateText(double value, const QList<TToken> &tokens, bool 
     const qint64 units = std::llround(value * 86400.0 * double(scale));
     const qint64 perDay = 86400 * scale;
     TMoment moment;
-    setDate(moment, units / perDay, date1904);
+    putCalendarDay(moment, units / perDay, date1904);
     const qint64 inDay = units % perDay;
     moment.fraction = units % scale;
     moment.totalSeconds = units / scale;
