@@ -1,11 +1,11 @@
 #include "database/uPedigreeSnapshots.h"
 
+#include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uDateDisplay.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
-#include <QTimeZone>
 
 std::optional<std::vector<TSnapshotRow>> readPedigreeSnapshots(TDataConnection &connection,
                                                                int pedigreeID)
@@ -46,25 +46,11 @@ QString snapshotDateText(const QVariant &stored)
         return QString();
     if (stored.typeId() == QMetaType::QDate)
         return shownDateText(stored.toDate());
-    QDateTime when;
-    QString text;
-    if (stored.typeId() == QMetaType::QDateTime) {
-        when = stored.toDateTime();
-    } else {
-        text = stored.toString().trimmed();
-        when = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (!when.isValid())
-            when = QDateTime::fromString(text, Qt::ISODateWithMs);
-        if (!when.isValid()) {
-            const QDate day = QDate::fromString(text, Qt::ISODate);
-            return day.isValid() ? shownDateText(day) : text;
-        }
-    }
+    const QDateTime when = lockTimeFromField(stored);
     if (!when.isValid())
-        return text;
-    const bool withZone = when.timeSpec() != Qt::LocalTime;
-    if (!withZone && when.time() == QTime(0, 0))
+        return stored.toString();
+    // The writer stores the local day at midnight: shown as that day, not moved from UTC.
+    if (when.time() == QTime(0, 0))
         return shownDateText(when.date());
-    const QDateTime utc = withZone ? when : QDateTime(when.date(), when.time(), QTimeZone::utc());
-    return shownDateTimeText(utc.toLocalTime());
+    return shownDateTimeText(when.toLocalTime());
 }
