@@ -3,59 +3,43 @@
 # units (paths under src/ without extension, separated by ",") of foundation_core (with
 # foundation_core_forms) and of foundation_x11.
 #
-# The layers, from the bottom up:
-#   core        the foundation the launcher shares with the main library
-#   x11         keystrokes, windows of other programs and outside programs
-#   foundation  the rest of src/foundation
-#   admin       the users' logic: src/admin outside its forms
-#   model       the family in memory: src/model outside its forms
-#   database    src/database outside its forms
-#   risk        src/risk: the risk models; they may start an outside calculator and type into it (x11)
-#   dataentry   src/dataentry outside its forms: the find search without widgets
-#   forms       the forms/ folders of foundation, admin, model, database and dataentry
-#   window      the pedigree window: src/window with its forms
-#   sources     families from outside: src/sources with its forms (plug-ins, outside databases,
-#               Rezuz, files of the earlier program); the window reaches them only through the
-#               pedigree-source interface; they may type into the earlier program (x11)
-#   exports     the main library's entry points: window/forms/uStirpexExports*, stirpex.cpp
-#   launcher    the launcher, a program of its own
-#   download    the download library, Seekwell: src/download with its forms
-#   laptop      the laptop set-up program, a program of its own: src/laptop with its forms
-#   addons      the add-ons library, loaded by the main library: src/addons with its forms
-#   plugins     the external-source plug-ins: src/plugins with their forms; besides the layers
-#               below they include only the plug-in contract, sources/QZExtPlugin.h
-# foundation <- admin logic <- model <- database <- {dataentry logic, risk} <- forms <- window <- sources <- exports, where the
-# model and the database reach the user through the foundation (ICurrentUser), never admin/;
-# only the sources and the risk models include x11 in the main library (the tests and the
-# demonstration link it too).
-#
-# Each row: a layer, then the layers it may include (itself among them).
+# The rules are the table of layers in src/README.md, read here, so that the two cannot
+# disagree: each row "| `layer` | what it holds | the layers it may include |", where the last
+# column may also name single files of another layer (a contract header).
 cmake_minimum_required(VERSION 3.25)
 
-set(kTable
-  "core       | core"
-  "x11        | core x11"
-  "foundation | core foundation"
-  "admin      | core foundation admin"
-  "model      | core foundation model"
-  "database   | core foundation model database"
-  "dataentry  | core foundation model database dataentry"
-  "risk       | core x11 foundation model database risk"
-  "forms      | core foundation admin model database dataentry risk forms"
-  "window     | core foundation admin model database dataentry risk forms window"
-  "sources    | core x11 foundation admin model database dataentry risk forms window sources"
-  "exports    | core foundation admin model database dataentry risk forms window sources exports"
-  "launcher   | core launcher"
-  "download   | core foundation download"
-  "laptop     | core foundation database laptop"
-  "addons     | core foundation database addons"
-  "plugins    | core foundation database plugins sources/QZExtPlugin.h"
-)
-foreach(row ${kTable})
-  string(REGEX MATCH "^([a-z0-9]+) *[|] *(.*)$" row "${row}")
+set(readme "${SOURCE_DIR}/src/README.md")
+file(STRINGS "${readme}" rows REGEX "^[|] *`[^`]*` *[|]")
+set(kLayers "")
+set(bad "")
+foreach(row ${rows})
+  if(NOT row MATCHES "^[|] *`([a-z0-9]+)` *[|][^|]*[|]([^|]*)[|] *$")
+    list(APPEND bad "src/README.md: a row of the table of layers cannot be read: ${row}")
+    continue()
+  endif()
   set(layer ${CMAKE_MATCH_1})
-  string(REGEX REPLACE " +" ";" allowed "${CMAKE_MATCH_2}")
+  string(REPLACE "`" "" allowed "${CMAKE_MATCH_2}")
+  string(STRIP "${allowed}" allowed)
+  string(REGEX REPLACE " *, *" ";" allowed "${allowed}")
+  if(layer IN_LIST kLayers)
+    list(APPEND bad "src/README.md: the layer ${layer} has two rows")
+  endif()
+  list(APPEND kLayers ${layer})
   set(kAllowed_${layer} ${allowed})
+endforeach()
+if(NOT kLayers)
+  message(FATAL_ERROR "src/README.md holds no table of layers")
+endif()
+# Each row names only layers of the table, itself among them, or files under src/.
+foreach(layer ${kLayers})
+  if(NOT layer IN_LIST kAllowed_${layer})
+    list(APPEND bad "src/README.md: the row of ${layer} does not name the layer itself")
+  endif()
+  foreach(name ${kAllowed_${layer}})
+    if(NOT name IN_LIST kLayers AND NOT (name MATCHES "/" AND EXISTS "${SOURCE_DIR}/src/${name}"))
+      list(APPEND bad "src/README.md: the row of ${layer} names ${name}, neither a layer nor a file under src/")
+    endif()
+  endforeach()
 endforeach()
 
 # Includes against the table that are let through for now, each
@@ -100,14 +84,20 @@ function(layer_of path out)
   set(${out} ${layer} PARENT_SCOPE)
 endfunction()
 
-set(bad "")
+set(kUsedLayers "")
 file(GLOB_RECURSE files RELATIVE "${src}" "${src}/*.h" "${src}/*.cpp")
 foreach(path ${files})
+  layer_of("${path}" layer)
+  if(NOT layer IN_LIST kUsedLayers)
+    list(APPEND kUsedLayers ${layer})
+    if(NOT layer IN_LIST kLayers)
+      list(APPEND bad "src/${path}: its layer, ${layer}, has no row in the table of src/README.md")
+    endif()
+  endif()
   file(READ "${src}/${path}" text)
   if(NOT text MATCHES "#[ \t]*include")
     continue()
   endif()
-  layer_of("${path}" layer)
   get_filename_component(dir "${src}/${path}" DIRECTORY)
   # One list element a line: characters that CMake lists treat specially are replaced first.
   string(REGEX REPLACE "[][;\\\\]" "_" text "${text}")
@@ -142,6 +132,13 @@ foreach(path ${files})
   endforeach()
 endforeach()
 
+# A row that no file belongs to is a layer the tree no longer has.
+foreach(layer ${kLayers})
+  if(NOT layer IN_LIST kUsedLayers)
+    list(APPEND bad "src/README.md: no file belongs to the layer ${layer}")
+  endif()
+endforeach()
+
 # The logic folders never include widgets; their forms live in <unit>_forms.
 foreach(dir foundation admin model database dataentry window sources risk download laptop addons plugins)
   file(GLOB_RECURSE files "${src}/${dir}/*.h" "${src}/${dir}/*.cpp")
@@ -158,8 +155,50 @@ foreach(dir foundation admin model database dataentry window sources risk downlo
   endforeach()
 endforeach()
 
+# Whatever differs between the database engines is decided by the dialect
+# (src/database/uSqlDialect*): no other file compares an engine kind or a Qt driver name; it asks
+# the dialect a question of its own instead. A comparison with an engine kind (eDBTypes) or a driver name, or a case of a switch over kinds.
+set(kComparison
+  "(==|!=)[ \t]*dbt[A-Z]"
+  "dbt[A-Za-z]+[ \t]*(==|!=)"
+  "case[ \t]+dbt[A-Z]"
+  "driverName\\(\\)[ \t]*(==|!=)"
+  "(==|!=)[ \t]*[A-Za-z_.>-]*driverName\\(\\)"
+  "(==|!=)[ \t]*(QLatin1String|QStringLiteral)?[ \t(]*\"Q(SQLITE|MYSQL|MARIADB|ODBC)\"")
+# Comparisons let through, each "<file under src/>|<the line, trimmed>": the connection-string
+# form shows one page for each kind of string the connection reads.
+set(kEngineExceptions
+  "database/forms/uConnectionStringForm.cpp|if (text.trimmed().isEmpty() || (spec.isValid() && spec.kind == dbtMSAccess))"
+  "database/forms/uConnectionStringForm.cpp|else if (spec.isValid() && spec.kind == dbtMySql)"
+  "database/forms/uConnectionStringForm.cpp|else if (spec.isValid() && spec.kind == dbtSQLServer && isSqlServerProvider(items))")
+
+file(GLOB_RECURSE files RELATIVE "${src}" "${src}/*.h" "${src}/*.cpp")
+foreach(path ${files})
+  if(path MATCHES "^database/uSqlDialect")
+    continue()
+  endif()
+  file(STRINGS "${src}/${path}" lines REGEX "dbt[A-Z]|driverName|\"Q(SQLITE|MYSQL|MARIADB|ODBC)\"")
+  foreach(line IN LISTS lines)
+    # Without the semicolons, which CMake lists take for separators.
+    string(REGEX REPLACE "[\\;]+" "" line "${line}")
+    string(STRIP "${line}" line)
+    # Comments may name a kind.
+    if(line MATCHES "^(//|/[*]|[*])")
+      continue()
+    endif()
+    foreach(pattern ${kComparison})
+      if(line MATCHES "${pattern}")
+        if(NOT "${path}|${line}" IN_LIST kEngineExceptions)
+          list(APPEND bad "src/${path}: ${line}: an engine decision outside the dialect")
+        endif()
+        break()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
 if(bad)
   list(LENGTH bad count)
   string(REPLACE ";" "\n" shown "${bad}")
-  message(FATAL_ERROR "${count} include(s) against the layers:\n${shown}")
+  message(FATAL_ERROR "${count} fault(s) against the rules of src/README.md:\n${shown}")
 endif()

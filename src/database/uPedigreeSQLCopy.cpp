@@ -99,9 +99,8 @@ bool writePedigreeSQLFile(TDataConnection &pedigreeConnection,
     QStringList lines{QStringLiteral("-- DBVersion ") + databaseVersion(pedigreeConnection)};
     // The server's statements are written for sessions that read a backslash in a literal as
     // text, as the library's own sessions do; the file says so for the session that runs it.
-    if (pedigreeConnection.dialect() && pedigreeConnection.dialect()->kind() == dbtMySql)
-        lines << QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, "
-                                "''), 'NO_BACKSLASH_ESCAPES');");
+    if (pedigreeConnection.dialect())
+        lines << pedigreeConnection.dialect()->scriptSessionStatements();
 
     QObject owner;
     TPedigreeDBSource source(&owner);

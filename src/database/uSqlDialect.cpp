@@ -15,6 +15,8 @@
 #include <QSqlRecord>
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace {
 
 const QString kSqliteDriver = QStringLiteral("QSQLITE");
@@ -83,6 +85,19 @@ QString whereClause(const QString &condition)
 {
     return condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
 }
+
+// A name between two quote characters, each of them within it doubled.
+QString quotedWith(const QString &name, QChar quote)
+{
+    return quote + QString(name).replace(quote, QString(2, quote)) + quote;
+}
+
+// The session mode in which a MariaDB server reads literals as the standard reads them: a
+// backslash is text, never an escape that could end a literal early. The server's other modes
+// stay.
+const QString kStandardLiteralsMode =
+    QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
+                   "'NO_BACKSLASH_ESCAPES')");
 
 } // namespace
 
@@ -257,6 +272,83 @@ QString TSqlDialect::sameDayCondition(const QString &column, const QString &para
 QString TSqlDialect::shownSource(const QString &, int, const QString &databaseName) const
 {
     return databaseName;
+}
+
+QString TSqlDialect::quotedOutsideName(const QString &name) const
+{
+    return quotedWith(name, QLatin1Char('"'));
+}
+
+QString TSqlDialect::quotedOutsideColumn(const QString &name) const
+{
+    if (name.contains(QLatin1Char(']')))
+        return QString();
+    return QLatin1Char('[') + name + QLatin1Char(']');
+}
+
+QList<TTableLink> TSqlDialect::foreignKeysTo(const QSqlDatabase &, const QString &) const
+{
+    return {};
+}
+
+QList<TTableLink> TSqliteDialect::foreignKeysTo(const QSqlDatabase &db, const QString &table) const
+{
+    // Every table's foreign keys, kept where they refer to this table.
+    QList<TTableLink> links;
+    for (const QString &other : db.tables(QSql::Tables)) {
+        QSqlQuery query(db);
+        if (other.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
+            || !query.exec(QStringLiteral("PRAGMA foreign_key_list(%1)").arg(quoted(other))))
+            continue;
+        while (query.next())
+            if (query.value(QStringLiteral("table")).toString().compare(table, Qt::CaseInsensitive)
+                == 0)
+                links << TTableLink{other,
+                                    query.value(QStringLiteral("to")).toString(),
+                                    query.value(QStringLiteral("from")).toString()};
+    }
+    std::stable_sort(links.begin(), links.end(), [](const TTableLink &a, const TTableLink &b) {
+        return a.foreignTable.compare(b.foreignTable, Qt::CaseInsensitive) < 0;
+    });
+    return links;
+}
+
+QList<TTableLink> TMariaDbDialect::foreignKeysTo(const QSqlDatabase &db, const QString &table) const
+{
+    QList<TTableLink> links;
+    QSqlQuery query(db);
+    query.prepare(
+        QStringLiteral("SELECT TABLE_NAME, REFERENCED_COLUMN_NAME, COLUMN_NAME FROM "
+                       "INFORMATION_SCHEMA.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = DATABASE() AND "
+                       "REFERENCED_TABLE_NAME = ? ORDER BY TABLE_NAME, COLUMN_NAME"));
+    query.addBindValue(table);
+    if (query.exec())
+        while (query.next())
+            links << TTableLink{
+                query.value(0).toString(), query.value(1).toString(), query.value(2).toString()};
+    return links;
+}
+
+QString TMariaDbDialect::quotedOutsideName(const QString &name) const
+{
+    return quotedWith(name, QLatin1Char('`'));
+}
+
+QString TMariaDbDialect::quotedOutsideColumn(const QString &name) const
+{
+    return quotedWith(name, QLatin1Char('`'));
+}
+
+QStringList TMariaDbDialect::scriptSessionStatements() const
+{
+    return {kStandardLiteralsMode + QLatin1Char(';')};
+}
+
+QString TSqliteDialect::statedColumnName(const QString &reported) const
+{
+    static const QRegularExpression suffix(QStringLiteral("^(.+):[0-9]+$"));
+    const QRegularExpressionMatch match = suffix.match(reported);
+    return match.hasMatch() ? match.captured(1) : reported;
 }
 
 // ---- SQLite, standing in for Access ----
@@ -456,12 +548,9 @@ int TMariaDbDialect::declaredTextWidth(const QSqlDatabase &db,
 
 bool TMariaDbDialect::setUpConnection(const QSqlDatabase &db) const
 {
-    // Literals are read as the standard reads them, as on every other engine: a backslash is
-    // text, never an escape that could end a literal early. The server's other modes stay.
+    // Literals are read as the standard reads them, as on every other engine.
     QSqlQuery query(db);
-    return query.exec(
-        QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
-                       "'NO_BACKSLASH_ESCAPES')"));
+    return query.exec(kStandardLiteralsMode);
 }
 
 QString TMariaDbDialect::lockWaitStatement(int milliseconds) const

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,22 @@ class QSqlDatabase;
 struct TColumnDef;
 struct TBoundCondition;
 struct TUserLogSpan;
+
+/**
+ * The text of a statement: Access and SQL Server as those engines take them (built and tested as
+ * text), and the runnable forms of the engines the program opens: the embedded SQLite files
+ * (kind Access) and MariaDB.
+ */
+enum class TStatementForm { Access, SqlServer, SQLite, MariaDb };
+
+/** A link from a table (the key's table) to another: "PK_COLUMN=FK_COLUMN" as the note. */
+struct TTableLink
+{
+    QString foreignTable;
+    QString primaryColumn;
+    QString foreignColumn;
+    QString note() const { return primaryColumn + QLatin1Char('=') + foreignColumn; }
+};
 
 /**
  * Everything that differs between the database engines the program reaches: how identifiers
@@ -67,6 +84,21 @@ public:
 
     /** The identifier quoted for this engine ("x", `x`, [x]). */
     virtual QString quoted(const QString &identifier) const = 0;
+    /**
+     * A table or index name from outside the program quoted so that any text stands in it, its
+     * quote character doubled: "x" by default, `x` on MariaDB.
+     */
+    virtual QString quotedOutsideName(const QString &name) const;
+    /**
+     * A column name from outside the program in a table the program makes: [x] by default, which
+     * cannot hold "]" (empty then), `x` on MariaDB.
+     */
+    virtual QString quotedOutsideColumn(const QString &name) const;
+    /**
+     * The foreign keys of an open database that refer to a table, in the order of the tables
+     * that hold them, as the engine's catalogue gives them; empty where the engine gives none.
+     */
+    virtual QList<TTableLink> foreignKeysTo(const QSqlDatabase &db, const QString &table) const;
     /** The type of a column as the engine declares it, e.g. "VARCHAR(50)", "LONGTEXT". */
     virtual QString columnType(const TColumnDef &column) const = 0;
     /** What follows the type of a column before its NULL or NOT NULL; empty for most. */
@@ -133,6 +165,11 @@ public:
     /** A SELECT of the database's own date and time, in UTC, as one column. */
     virtual QString currentTimeStatement() const = 0;
     /**
+     * A column's name as a query's record reports it, as the statement named it: SQLite adds
+     * ":" and a number to a column of a join whose name another table shares.
+     */
+    virtual QString statedColumnName(const QString &reported) const { return reported; }
+    /**
      * The database's date and time in UTC, read with the dialect of the connection's driver;
      * invalid when it cannot be read. Locks, check-points and sessions are stamped and aged
      * by it, so that every workstation goes by one clock.
@@ -169,11 +206,18 @@ public:
     virtual bool createsFirstAdministrator() const { return false; }
     /** Text as a literal of a setup script: textLiteral by default. */
     virtual QString scriptTextLiteral(const QString &text) const { return textLiteral(text); }
+    /**
+     * The statements a file of statements begins with, so that the session that runs it reads
+     * literals as the program's own sessions do: none by default.
+     */
+    virtual QStringList scriptSessionStatements() const { return {}; }
 
     // ---- Texts within statements ----
 
     /** A statement written in the Access dialect as this engine runs it. */
     virtual QString statementText(const QString &accessSql) const { return accessSql; }
+    /** The form in which statements written by hand for this engine are built. */
+    virtual TStatementForm statementForm() const { return TStatementForm::SQLite; }
     /**
      * Text as a quoted literal: its apostrophes doubled, every other character as it is (the
      * standard form, which MariaDB sessions read too since they run with NO_BACKSLASH_ESCAPES;
@@ -288,6 +332,8 @@ public:
     bool upgradesSchemaItself() const override { return false; }
     bool joinsAuthorsToUsers() const override { return false; }
     QString currentTimeStatement() const override;
+    QString statedColumnName(const QString &reported) const override;
+    QList<TTableLink> foreignKeysTo(const QSqlDatabase &db, const QString &table) const override;
     QString statementText(const QString &accessSql) const override;
     QString updateJoined(const QString &table,
                          const QString &joined,
@@ -307,6 +353,10 @@ public:
     eDBTypes kind() const override { return dbtMySql; }
     QString driverName() const override;
     QString quoted(const QString &identifier) const override;
+    QString quotedOutsideName(const QString &name) const override;
+    QString quotedOutsideColumn(const QString &name) const override;
+    QList<TTableLink> foreignKeysTo(const QSqlDatabase &db, const QString &table) const override;
+    TStatementForm statementForm() const override { return TStatementForm::MariaDb; }
     QString columnType(const TColumnDef &column) const override;
     QString tableOptions() const override;
     int declaredTextWidth(const QSqlDatabase &db,
@@ -325,6 +375,8 @@ public:
     bool createsFirstAdministrator() const override { return true; }
     /** No first row holds a backslash, which a server mode could read as an escape. */
     QString scriptTextLiteral(const QString &text) const override;
+    /** The session's sql_mode of setUpConnection. */
+    QStringList scriptSessionStatements() const override;
     bool smallIntegersAreFlags() const override { return true; }
     QString passwordHashUpdateStatement() const override;
     /** Adds NO_BACKSLASH_ESCAPES to the session's sql_mode: a backslash in a literal is text. */
@@ -343,6 +395,7 @@ public:
     QString driverName() const override;
     bool makesTables() const override { return false; }
     QString quoted(const QString &identifier) const override;
+    TStatementForm statementForm() const override { return TStatementForm::SqlServer; }
     QString columnType(const TColumnDef &column) const override;
     QString currentTimeStatement() const override;
     QString

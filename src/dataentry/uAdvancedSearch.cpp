@@ -12,7 +12,6 @@
 #include "foundation/uRezuzDate.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -551,16 +550,7 @@ const TClipboardField kClipboardFields[] = {
 TStatementForm statementFormOf(const TDataConnection &connection)
 {
     const TSqlDialect *dialect = connection.dialect();
-    if (!dialect)
-        return TStatementForm::SQLite;
-    switch (dialect->kind()) {
-    case dbtMySql:
-        return TStatementForm::MariaDb;
-    case dbtSQLServer:
-        return TStatementForm::SqlServer;
-    default:
-        return TStatementForm::SQLite;
-    }
+    return dialect ? dialect->statementForm() : TStatementForm::SQLite;
 }
 
 const std::array<QString, 19> &pedigreeFieldNames()
@@ -853,37 +843,8 @@ QString fieldClipboardExpression(const QString &table, const QString &field, TSt
 
 QList<TTableLink> tableLinks(const QSqlDatabase &db, const QString &table)
 {
-    QList<TTableLink> links;
     const std::unique_ptr<TSqlDialect> dialect = TSqlDialect::forDatabase(db);
-    if (dialect && dialect->kind() == dbtMySql) {
-        QSqlQuery query(db);
-        query.prepare(QStringLiteral(
-            "SELECT TABLE_NAME, REFERENCED_COLUMN_NAME, COLUMN_NAME FROM "
-            "INFORMATION_SCHEMA.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = DATABASE() AND "
-            "REFERENCED_TABLE_NAME = ? ORDER BY TABLE_NAME, COLUMN_NAME"));
-        query.addBindValue(table);
-        if (query.exec())
-            while (query.next())
-                links << TTableLink{query.value(0).toString(),
-                                    query.value(1).toString(),
-                                    query.value(2).toString()};
-    } else if (dialect && dialect->kind() == dbtMSAccess) {
-        // Every table's foreign keys, kept where they refer to this table.
-        for (const QString &other : userTableNames(db)) {
-            QSqlQuery query(db);
-            if (!query.exec(
-                    QStringLiteral("PRAGMA foreign_key_list(%1)").arg(dialect->quoted(other))))
-                continue;
-            while (query.next())
-                if (query.value(QStringLiteral("table"))
-                        .toString()
-                        .compare(table, Qt::CaseInsensitive)
-                    == 0)
-                    links << TTableLink{other,
-                                        query.value(QStringLiteral("to")).toString(),
-                                        query.value(QStringLiteral("from")).toString()};
-        }
-    }
+    QList<TTableLink> links = dialect ? dialect->foreignKeysTo(db, table) : QList<TTableLink>();
     if (!links.isEmpty())
         return links;
     for (const TSchemaLink &link : schemaLinks())
@@ -927,24 +888,6 @@ QStringList tableFieldNames(const QSqlDatabase &db, const QString &table)
 
 // ---- running ----
 
-namespace {
-
-/**
- * A column's name as the user wrote it. SQLite names a column taken through a join in
- * parentheses, whose name another table of the join shares, with ":" and a number after it
- * ("Description:1"); the number goes.
- */
-QString reportedColumnName(const QString &name, const TSqlDialect *dialect)
-{
-    if (!dialect || dialect->driverName() != QLatin1String("QSQLITE"))
-        return name;
-    static const QRegularExpression suffix(QStringLiteral("^(.+):[0-9]+$"));
-    const QRegularExpressionMatch match = suffix.match(name);
-    return match.hasMatch() ? match.captured(1) : name;
-}
-
-} // namespace
-
 bool runWizardStatement(TDataConnection &connection,
                         const TBuiltStatement &statement,
                         TWizardRows &rows,
@@ -973,7 +916,8 @@ bool runWizardStatement(TDataConnection &connection,
         if (result.ok()) {
             const QSqlRecord record = result.query.record();
             for (int i = 0; i < record.count(); ++i)
-                rows.fieldNames << reportedColumnName(record.fieldName(i), dialect);
+                rows.fieldNames << (dialect ? dialect->statedColumnName(record.fieldName(i))
+                                            : record.fieldName(i));
             while (result.query.next()) {
                 QVariantList row;
                 row.reserve(record.count());

@@ -6,6 +6,7 @@
 // (the expressions a click puts on the clipboard, a table's links) and the read-only run every
 // wizard statement goes through.
 
+#include "database/uSqlDialect.h"
 #include "foundation/uEnumerations.h"
 
 #include <QDate>
@@ -24,13 +25,6 @@ class TDataConnection;
 
 /** How the search wizard runs: reports, a search for the find dialog, the pedigree grid. */
 enum TasfRunType { asfReport, asfSearch, asfEdit };
-
-/**
- * The text of a statement: Access and SQL Server as those engines take them (built and tested as
- * text), and the runnable forms of the engines the program opens: the embedded SQLite files
- * (kind Access) and MariaDB.
- */
-enum class TStatementForm { Access, SqlServer, SQLite, MariaDb };
 
 /** The form a connection runs: from its driver (SQLite, MariaDB, SQL Server through ODBC). */
 TStatementForm statementFormOf(const TDataConnection &connection);
@@ -164,14 +158,6 @@ QString searchSubHeading(int page, const TSearchPages &pages);
 
 /** What a click on a field of a table puts on the clipboard. */
 QString fieldClipboardExpression(const QString &table, const QString &field, TStatementForm form);
-/** A link from a table (the key's table) to another: "PK_COLUMN=FK_COLUMN" as the note. */
-struct TTableLink
-{
-    QString foreignTable;
-    QString primaryColumn;
-    QString foreignColumn;
-    QString note() const { return primaryColumn + QLatin1Char('=') + foreignColumn; }
-};
 /**
  * The links of a table as the key's table: the engine's foreign-key catalogue, or, where it has
  * none, the links of the schema definition.

@@ -15,7 +15,7 @@ void enableLetter(TFeatureFlags &flags, char letter)
 }
 
 // The entries lie between the first "_" and the next; without a next "_" there is no list.
-void readExternalSources(const QByteArray &buffer, std::vector<TExternalSource> &list)
+void readExternalSources(const QByteArray &buffer, std::vector<TExternalSourceItem> &list)
 {
     const qsizetype first = buffer.indexOf('_');
     if (first < 0)
@@ -39,7 +39,7 @@ bool isLetterOrDigit(QChar c)
 
 } // namespace
 
-std::optional<TExternalSource> parseExternalSource(QString item)
+std::optional<TExternalSourceItem> parseExternalSource(QString item)
 {
     if (item.endsWith(QLatin1Char(';')))
         item.chop(1);
@@ -48,7 +48,7 @@ std::optional<TExternalSource> parseExternalSource(QString item)
     const int code = digits.toInt(&ok);
     if (!ok || digits.size() < 3)
         return std::nullopt;
-    return TExternalSource{item.mid(3), code};
+    return TExternalSourceItem{item.mid(3), code};
 }
 
 TFeatureFlags parseFeatureReply(const QByteArray &buffer)

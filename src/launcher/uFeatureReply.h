@@ -11,12 +11,12 @@
 // text is Windows-1252.
 
 /** One entry of the external-source menu. */
-struct TExternalSource
+struct TExternalSourceItem
 {
     QString caption;
     int code = 0;
 
-    friend bool operator==(const TExternalSource &, const TExternalSource &) = default;
+    friend bool operator==(const TExternalSourceItem &, const TExternalSourceItem &) = default;
 };
 
 /** What the feature reply allows. */
@@ -29,14 +29,14 @@ struct TFeatureFlags
     bool useRezuz = false;
     /** The keyboard letters the reply enables, in the order it enabled them. */
     QString letters;
-    std::vector<TExternalSource> externalList;
+    std::vector<TExternalSourceItem> externalList;
 };
 
 /**
  * One external-source item, "code" (three digits) + caption with or without its ";"; nothing
  * when the first three characters are not a number.
  */
-std::optional<TExternalSource> parseExternalSource(QString item);
+std::optional<TExternalSourceItem> parseExternalSource(QString item);
 
 /**
  * Reads the buffer that openDll filled (up to its zero): the letters up to the first blank or

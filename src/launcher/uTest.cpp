@@ -402,7 +402,7 @@ void TStartupForm::buildExternalMenu()
     }
     fExternalMenu = new QMenu(this);
     fExternalMenu->setObjectName(QStringLiteral("ExternalMenu"));
-    for (const TExternalSource &source : externalList) {
+    for (const TExternalSourceItem &source : externalList) {
         QAction *item = fExternalMenu->addAction(source.caption);
         item->setProperty("tag", source.code);
         connect(item, &QAction::triggered, this, [this, item] { RezuzBtnClick(item); });

@@ -68,7 +68,7 @@ public:
     /** The program's full path, Windows-1252; the filler of openDll's reply buffer. */
     QByteArray appPathName;
     bool fIsRemote = false;
-    std::vector<TExternalSource> externalList;
+    std::vector<TExternalSourceItem> externalList;
     /** The keyboard letters that currently run a command. */
     std::set<char> clickChars;
     bool useVAZERA = false;

@@ -386,7 +386,7 @@ void TOrvane3Source::TLoad::copyUserFields()
     const orvane3::TUserFieldTable table =
         orvane3::userFieldTable(orvane3::userFieldTableName(fSource.fDatabaseFile),
                                 fields,
-                                dialect ? dialect->kind() : dbtMSAccess);
+                                dialect ? *dialect : TSqlDialect::ofKind(dbtMSAccess));
 
     // Each individual's values by field, found by its version-3 id.
     std::map<int, QHash<int, QVariant>> byIndividual;

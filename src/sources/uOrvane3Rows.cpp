@@ -1,5 +1,6 @@
 #include "sources/uOrvane3Rows.h"
 
+#include "database/uSqlDialect.h"
 #include "foundation/uRezuzDate.h"
 #include "model/uRtfWriter.h"
 
@@ -18,26 +19,9 @@ bool isPlainName(const QString &name)
 }
 
 /** A table or index name: plain as written, else quoted as the engine quotes names. */
-QString objectName(const QString &name, eDBTypes engine)
+QString objectName(const QString &name, const TSqlDialect &dialect)
 {
-    if (isPlainName(name))
-        return name;
-    if (engine == dbtMySql)
-        return QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QStringLiteral("``"))
-               + QLatin1Char('`');
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\""))
-           + QLatin1Char('"');
-}
-
-/** A field name in the engine's brackets; empty when the name cannot stand in them. */
-QString fieldName(const QString &name, eDBTypes engine)
-{
-    if (engine == dbtMySql)
-        return QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QStringLiteral("``"))
-               + QLatin1Char('`');
-    if (name.contains(QLatin1Char(']')))
-        return QString();
-    return QLatin1Char('[') + name + QLatin1Char(']');
+    return isPlainName(name) ? name : dialect.quotedOutsideName(name);
 }
 
 QString columnType(const QString &format)
@@ -103,17 +87,18 @@ QString userFieldTableName(const QString &databaseFile)
     return QFileInfo(name).completeBaseName();
 }
 
-TUserFieldTable
-userFieldTable(const QString &table, const std::vector<TUserField> &fields, eDBTypes engine)
+TUserFieldTable userFieldTable(const QString &table,
+                               const std::vector<TUserField> &fields,
+                               const TSqlDialect &dialect)
 {
     TUserFieldTable made;
     made.table = table;
-    const QString name = objectName(table, engine);
+    const QString name = objectName(table, dialect);
     QString create = QStringLiteral("CREATE TABLE ") + name
                      + QStringLiteral(" (AccessionNo int, PedigreeID int");
     QStringList columns{QStringLiteral("AccessionNo"), QStringLiteral("PedigreeID")};
     for (const TUserField &field : fields) {
-        const QString quoted = fieldName(field.name, engine);
+        const QString quoted = dialect.quotedOutsideColumn(field.name);
         if (quoted.isEmpty()) {
             made.refused << QStringLiteral("The field \"") + field.name
                                 + QStringLiteral("\" cannot be copied: its name holds \"]\".");
@@ -127,7 +112,7 @@ userFieldTable(const QString &table, const std::vector<TUserField> &fields, eDBT
     made.statements << create;
     // Index names are the database's on the embedded engine, so each carries its table's.
     const auto index = [&](const char *kind) {
-        return objectName(QLatin1String(kind) + QLatin1Char('_') + table, engine);
+        return objectName(QLatin1String(kind) + QLatin1Char('_') + table, dialect);
     };
     made.statements << QStringLiteral("CREATE UNIQUE INDEX ") + index("idxPrimary")
                            + QStringLiteral(" ON ") + name

@@ -11,6 +11,7 @@
 #include <vector>
 
 class TRezuzDate;
+class TSqlDialect;
 
 /**
  * What the source of the earlier program's version-3 database makes of that database's rows
@@ -69,8 +70,9 @@ struct TUserFieldTable
      */
     QString insert;
 };
-TUserFieldTable
-userFieldTable(const QString &table, const std::vector<TUserField> &fields, eDBTypes engine);
+TUserFieldTable userFieldTable(const QString &table,
+                               const std::vector<TUserField> &fields,
+                               const TSqlDialect &dialect);
 
 /** The table's name: the file name of the database, without folder and extension. */
 QString userFieldTableName(const QString &databaseFile);

@@ -941,7 +941,7 @@ void TRezuzSource::addSymbol(TSymbol &sym, TPedigree &pedigree)
             add("DECEASED", -1);
         if (sym.probandStatus() == proband)
             add("PROBAND", -1);
-        if (fModule && dialect && dialect->kind() == dbtSQLServer)
+        if (fModule && dialect && dialect->setsDateOrderBeforeWriting())
             fModule->setSQLServerDateFormat(fRezuz);
         QStringList marks;
         for (int i = 0; i < fields.size(); ++i)

@@ -85,8 +85,8 @@ TEST(Orvane3Rows, theUserFieldTableOnEachEngine)
         {3, QStringLiteral("a]b"), QStringLiteral("2")},
         {4, QStringLiteral("Smoker"), QStringLiteral("3")},
         {5, QStringLiteral("Grade`s"), QStringLiteral("4")}};
-    const orvane3::TUserFieldTable sqlite =
-        orvane3::userFieldTable(QStringLiteral("Clinic3"), fields, dbtMSAccess);
+    const orvane3::TUserFieldTable sqlite = orvane3::userFieldTable(
+        QStringLiteral("Clinic3"), fields, TSqlDialect::ofKind(dbtMSAccess));
     EXPECT_EQ(sqlite.statements,
               (QStringList{QStringLiteral("CREATE TABLE Clinic3 (AccessionNo int, PedigreeID int, "
                                           "[Notes] text, [Weight kg] float, [Smoker] bit, "
@@ -102,8 +102,8 @@ TEST(Orvane3Rows, theUserFieldTableOnEachEngine)
               QStringLiteral("INSERT INTO Clinic3 (AccessionNo, PedigreeID, [Notes], [Weight kg], "
                              "[Smoker], [Grade`s]) VALUES (?, ?, ?, ?, ?, ?)"));
 
-    const orvane3::TUserFieldTable server =
-        orvane3::userFieldTable(QStringLiteral("My \"clinic\""), fields, dbtMySql);
+    const orvane3::TUserFieldTable server = orvane3::userFieldTable(
+        QStringLiteral("My \"clinic\""), fields, TSqlDialect::ofKind(dbtMySql));
     EXPECT_TRUE(server.refused.isEmpty());
     EXPECT_EQ(server.fields.size(), 5u);
     EXPECT_EQ(server.statements.first(),
@@ -114,7 +114,8 @@ TEST(Orvane3Rows, theUserFieldTableOnEachEngine)
               QStringLiteral("CREATE UNIQUE INDEX `idxPrimary_My \"clinic\"` ON `My \"clinic\"` "
                              "(AccessionNo, PedigreeID)"));
     // On the embedded engine a name that is not plain is quoted there, its quotes doubled.
-    EXPECT_EQ(orvane3::userFieldTable(QStringLiteral("My \"clinic\""), {}, dbtMSAccess)
+    EXPECT_EQ(orvane3::userFieldTable(
+                  QStringLiteral("My \"clinic\""), {}, TSqlDialect::ofKind(dbtMSAccess))
                   .statements.first(),
               QStringLiteral("CREATE TABLE \"My \"\"clinic\"\"\" (AccessionNo int, PedigreeID "
                              "int);"));

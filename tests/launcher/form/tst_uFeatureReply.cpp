@@ -19,7 +19,7 @@ struct ReplyCase
     QByteArray reply;
     const char *letters;
     bool vazera, gedcom, orvane2, orvane3, rezuz;
-    std::vector<TExternalSource> external;
+    std::vector<TExternalSourceItem> external;
 };
 
 std::vector<ReplyCase> cases()
@@ -117,7 +117,7 @@ TEST(FeatureReply, stopsAtTheEndOfABufferWithoutMarks)
 
 TEST(ExternalSource, itemWithoutANumberIsSkipped)
 {
-    EXPECT_EQ(parseExternalSource(QStringLiteral("577Ext;")), (TExternalSource{"Ext", 577}));
+    EXPECT_EQ(parseExternalSource(QStringLiteral("577Ext;")), (TExternalSourceItem{"Ext", 577}));
     EXPECT_FALSE(parseExternalSource(QStringLiteral("abcExt")));
     EXPECT_FALSE(parseExternalSource(QStringLiteral("57")));
 }

@@ -1,6 +1,7 @@
 #include "TMariaDbConnection.h"
 #include "TMariaDbFixtureDatabase.h"
 #include "TScriptedPresenter.h"
+#include "database/uSqlDialect.h"
 #include "sources/uOrvane3DB.h"
 
 #include <QSqlQuery>
@@ -27,8 +28,8 @@ TEST(Orvane3UserFieldsMariaDb, theTableIsMadeOnceAndTakesItsRowsBound)
             {3, QStringLiteral("a]b`c"), QStringLiteral("2")},
             {4, QStringLiteral("Smoker"), QStringLiteral("3")},
             {5, QStringLiteral("Grade"), QStringLiteral("4")}};
-        const orvane3::TUserFieldTable table =
-            orvane3::userFieldTable(QStringLiteral("Old clinic"), fields, dbtMySql);
+        const orvane3::TUserFieldTable table = orvane3::userFieldTable(
+            QStringLiteral("Old clinic"), fields, TSqlDialect::ofKind(dbtMySql));
         ASSERT_EQ(table.fields.size(), 5u);
 
         scriptedPresenter().answerMessage([](const TMessageRequest &shown) {
