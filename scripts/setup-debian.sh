@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config file python3
+    # The linker: much faster than the default one on the large test programs.
+    lld
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev
     libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc unixodbc tdsodbc
     # An outside clinical database of any make is reached through its ODBC driver; the tests

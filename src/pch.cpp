@@ -1,0 +1,1 @@
+// The object that carries the code libraries' precompiled headers.
