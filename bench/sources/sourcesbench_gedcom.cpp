@@ -2,7 +2,8 @@
 // (first-cousin marriages, twins, two diagnoses on average, tests): the file's bytes read into
 // the family in memory, decoding, records, handlers and links included, nothing stored (goal:
 // under 250 ms); and the whole import of the same file through the source of GEDCOM files, from
-// getPedigree to its result, storing included (goal into SQLite: under 1 s).
+// getPedigree to its result, storing included (goal into SQLite: under 1 s); and the reader on
+// the worst shapes of twins and one-partner families (goal: under 1 s each).
 
 #include "TGedcomFamily.h"
 #include "TSourcesBench.h"
@@ -66,6 +67,65 @@ void BM_GedcomReadToFamily(benchmark::State &state)
     state.counters["MB"] = double(bytes.size()) / (1024 * 1024);
 }
 BENCHMARK(BM_GedcomReadToFamily)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The shapes that once made the reader quadratic, each read into the family in memory (goal:
+// under 1 s each): a chain of 40,000 twins, each naming the one before it, and 20,000 family
+// records that name the mother only, each with her child.
+QByteArray worstShapeGedcom(bool twinChain, int count)
+{
+    QByteArray bytes = "0 HEAD\r\n1 SOUR Lineacor\r\n1 CHAR Ansel\r\n1 _FHDR\r\n"
+                       "2 _FAMNUM SHAPE\r\n";
+    bytes.reserve(count * 64);
+    if (twinChain) {
+        for (int i = 1; i <= count; ++i)
+            bytes += "0 @I" + QByteArray::number(i) + "@ INDI\r\n1 SEX F\r\n1 _TWINID "
+                     + QByteArray::number(i == 1 ? 2 : i - 1) + "\r\n";
+    } else {
+        for (int i = 1; i <= count; ++i) {
+            const QByteArray mother = QByteArray::number(2 * i - 1);
+            bytes += "0 @I" + mother + "@ INDI\r\n1 SEX F\r\n0 @I" + QByteArray::number(2 * i)
+                     + "@ INDI\r\n1 SEX M\r\n1 _MUM @I" + mother + "@\r\n";
+        }
+        for (int i = 1; i <= count; ++i)
+            bytes += "0 @F" + QByteArray::number(i) + "@ FAM\r\n1 WIFE @I"
+                     + QByteArray::number(2 * i - 1) + "@\r\n1 CHIL @I" + QByteArray::number(2 * i)
+                     + "@\r\n";
+    }
+    return bytes + "0 TRLR\r\n";
+}
+
+void readWorstShape(benchmark::State &state, bool twinChain)
+{
+    TViewAttributes settings{nullptr};
+    const TScopedInstance<TViewAttributes> settingsInPlace(settings);
+    const QByteArray bytes = worstShapeGedcom(twinChain, int(state.range(0)));
+    int individuals = 0;
+    for (auto _ : state) {
+        TPedigree pedigree;
+        gedcom::TGedcomExtras extras;
+        gedcom::TReadReport report;
+        if (gedcom::readGedcom(bytes, pedigree, extras, report) != gedcom::TReadOutcome::read
+            || report.anythingSkipped()) {
+            state.SkipWithError("the file was not read whole");
+            break;
+        }
+        individuals = pedigree.numSymbols();
+        benchmark::DoNotOptimize(extras.missingPartners.data());
+    }
+    state.counters["individuals"] = individuals;
+}
+
+void BM_GedcomTwinChain(benchmark::State &state)
+{
+    readWorstShape(state, true);
+}
+BENCHMARK(BM_GedcomTwinChain)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+void BM_GedcomOnePartnerFamilies(benchmark::State &state)
+{
+    readWorstShape(state, false);
+}
+BENCHMARK(BM_GedcomOnePartnerFamilies)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 /** The individuals stored under the family's pedigree-database id; -1 when it cannot be told. */
 int storedIndividuals(int pedigreeID)

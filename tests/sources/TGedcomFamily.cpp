@@ -51,7 +51,7 @@ TGedcomFamilyFixture::~TGedcomFamilyFixture()
     resetManifestationState();
 }
 
-void TGedcomFamilyFixture::fill(TPedigree &pedigree)
+void fillGedcomFixtureFamily(TPedigree &pedigree)
 {
     Manifestations().addManifestation(QStringLiteral("Breast cancer"), 1, 0, 11, QString());
     Manifestations().addManifestation(

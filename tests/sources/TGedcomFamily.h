@@ -7,6 +7,9 @@
 
 class TPedigree;
 
+/** The family of TGedcomFamilyFixture, for a caller that has settings of its own in place. */
+void fillGedcomFixtureFamily(TPedigree &pedigree);
+
 /**
  * A small family for the GEDCOM tests, as each of its people shows one thing the dialect
  * carries:
@@ -28,7 +31,7 @@ public:
     ~TGedcomFamilyFixture();
 
     /** Adds the diseases and the people above to an empty pedigree. */
-    void fill(TPedigree &pedigree);
+    void fill(TPedigree &pedigree) { fillGedcomFixtureFamily(pedigree); }
 
 private:
     TViewAttributes fSettings{nullptr};

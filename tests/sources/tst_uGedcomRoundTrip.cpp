@@ -1,6 +1,8 @@
 #include "TFamilyGenerator.h"
 #include "TGedcomFamily.h"
+#include "TOrvaneSourceFixture.h"
 #include "foundation/uAgeCodes.h"
+#include "foundation/uCurrentUser.h"
 #include "foundation/uGraphics.h"
 #include "foundation/uRezuzDate.h"
 #include "model/uManifestations.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -672,5 +675,179 @@ TEST_F(GedcomRoundTrip, seededGeneratedFamiliesReadBackAsWritten)
         expectReadBackAsWritten(original, false);
     }
 }
+
+// ---- through the database ----
+
+// The program's own file read by the source of GEDCOM files into a new installation's database
+// and the family loaded from there again: what the file carries comes back field by field, the
+// couples from their rows and the risk details from theirs, the author named by the Users row
+// and the disease key in its order, and a disease the installation knows in the installation's
+// colour. Two fields are the load's and not the database's, and are left out: whether the
+// positions were set on input, and the key's diseases that nobody in the family has, which the
+// loader does not list.
+
+/** A family to take through the database: how the test fills it. */
+struct TStoredCase
+{
+    const char *name;
+    std::function<void(TPedigree &)> fill;
+};
+
+/**
+ * What the installation decides rather than the family: a result's kind is its test's, as the
+ * tests list has it (kind 1 for the tests of these families), a risk record's test result
+ * counts only under a test, and a family read without the date it was taken is dated the day
+ * it is read.
+ */
+void asTheInstallationKeepsIt(TPedigree &pedigree)
+{
+    if (pedigree.DatePedigreeTaken().isNull()) {
+        auto taken = std::make_unique<TRezuzDate>();
+        taken->setAsDateTime(QDate(2013, 1, 2));
+        pedigree.setDatePedigreeTaken(std::move(taken));
+    }
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        TSymbol &s = *pedigree.getSymbol(i);
+        for (const auto &test : s.testResults())
+            test->ttKind = 1;
+        if (s.RiskInfoRec().BoadiceaTest() == btNone)
+            s.RiskInfoRec().setBoadiceaTestResult(trNoTest);
+    }
+}
+
+void generatedWithExtras(TPedigree &pedigree, std::uint32_t seed)
+{
+    fillGeneratedGedcomFamily(pedigree, 150, seed);
+    addWhatTheGeneratorLeavesOut(pedigree, seed);
+}
+
+const TStoredCase kStoredCases[] = {
+    {"fixtureFamily", fillGedcomFixtureFamily},
+    {"generatedSeed7", [](TPedigree &p) { generatedWithExtras(p, 7u); }},
+    {"generatedSeed99991", [](TPedigree &p) { generatedWithExtras(p, 99991u); }},
+};
+
+/** The key's diseases some individual of the family has, in the key's order. */
+QString diagnosedKeyText(const TPedigree &pedigree)
+{
+    std::set<int> had;
+    for (int i = 0; i < pedigree.numSymbols(); ++i)
+        for (int d = 0; d < pedigree.getSymbol(i)->numManifestations(); ++d)
+            had.insert(pedigree.getSymbol(i)->getManifestation(d)->ID());
+    QStringList names;
+    for (int d = 0; d < Manifestations().numManifestations(); ++d)
+        if (had.contains(d))
+            names += Manifestations().getManifestation(d)->description();
+    return names.join(QStringLiteral(" | "));
+}
+
+/**
+ * The records with the fields as the database keeps them: the family without the load's own
+ * field and with the key's diagnosed diseases, and each individual's test results in no
+ * particular order (their rows have random keys and nothing to sort them by).
+ */
+std::vector<TCarried> asStored(std::vector<TCarried> records, const TPedigree &pedigree)
+{
+    std::vector<TField> &fields = records.front().fields;
+    std::erase_if(fields, [](const TField &f) { return f.name == std::string("positions set"); });
+    for (TField &field : fields)
+        if (field.name == std::string("disease key"))
+            field.value = diagnosedKeyText(pedigree);
+    for (TCarried &record : records)
+        for (TField &field : record.fields)
+            if (field.name == std::string("tests")) {
+                QStringList tests = field.value.split(QStringLiteral("; "));
+                tests.sort();
+                field.value = tests.join(QStringLiteral("; "));
+            }
+    return records;
+}
+
+class GedcomStoredRoundTrip : public OrvaneSourceTest,
+                              public ::testing::WithParamInterface<TStoredCase>
+{
+protected:
+    void SetUp() override
+    {
+        OrvaneSourceTest::SetUp();
+        TUserRow row;
+        row.userID = QStringLiteral("tester");
+        row.fullName = QStringLiteral("Tessa Tester");
+        row.permissions.include(TUserDetails::kEditor);
+        UserDetails().fillFromLogOn(row);
+        // The installation lists the family's tests.
+        int testID = 900;
+        for (const char *test : {"BRCA1", "BRCA2", "MLH1 @ panel"})
+            exec(QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind) VALUES (%1, '%2', 1)")
+                     .arg(++testID)
+                     .arg(QLatin1StringView(test)));
+    }
+    /** The key started afresh for the next family, knowing the installation's diseases. */
+    void newKey()
+    {
+        resetManifestationState();
+        Manifestations().setDiseaseTable(&fModule->PedigreeDiseaseTable);
+        Manifestations().setDefColourList(fModule->PedigreeDiseaseTable);
+    }
+};
+
+TEST_P(GedcomStoredRoundTrip, theProgramsOwnFileStoredAndLoadedEqualsTheFamilyWritten)
+{
+    TPedigree original;
+    GetParam().fill(original);
+    asTheInstallationKeepsIt(original);
+    gedcom::TWriteOptions options = writeOptions(false);
+    options.drawnBy = currentUser().Name();
+    const TNumbers numbers = writtenNumbers(original);
+    const std::vector<TCarried> written =
+        asStored(carried(original,
+                         carriedFamily(original, original.PedigreeNumber(), options.drawnBy, true),
+                         numbers,
+                         writtenPartners(original, numbers),
+                         true),
+                 original);
+    const QString path =
+        place(QStringLiteral("own.ged"), gedcom::gedcomBytes(original, options).bytes);
+
+    newKey();
+    TPedigree imported;
+    ASSERT_EQ(load(421, imported, path), 1);
+    EXPECT_TRUE(ui().messages.empty()) << ui().messages.front().instruction.toStdString();
+
+    Manifestations().clearAll(); // a new window's key
+    TPedigree loaded;
+    QString number = original.PedigreeNumber();
+    bool boxSet = false;
+    ASSERT_EQ(fSource->getPedigree(601, loaded, number, TCheckDBPedigree(), boxSet, false), 0);
+    const TNumbers loadedNumbers = readNumbers(loaded);
+    const std::vector<TCarried> stored =
+        asStored(carried(loaded,
+                         carriedFamily(loaded, loaded.PedigreeNumber(), loaded.CreatedBy(), true),
+                         loadedNumbers,
+                         readPartners(loaded, loadedNumbers),
+                         false),
+                 loaded);
+    const std::string different = differences(stored, written);
+    EXPECT_TRUE(different.empty()) << different;
+
+    // The installation's colour for the disease it knows; the next colours of the table, none
+    // black, for the others.
+    std::set<TColor> newColours;
+    for (int d = 0; d < Manifestations().numManifestations(); ++d) {
+        const TManifestation &disease = *Manifestations().getManifestation(d);
+        SCOPED_TRACE(disease.description().toStdString());
+        if (disease.description() == QLatin1String("Breast cancer")) {
+            EXPECT_EQ(disease.colour(), 255);
+            continue;
+        }
+        EXPECT_NE(disease.colour(), clBlack);
+        EXPECT_TRUE(newColours.insert(disease.colour()).second);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families,
+                         GedcomStoredRoundTrip,
+                         ::testing::ValuesIn(kStoredCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
