@@ -492,8 +492,6 @@ TEST_F(PedigreeDBWhole, theFamilyPassedInGetsTheRowsWhateverTheBasePedigree)
     }
 }
 
-QStringList partnershipDifferences(const TPedigree &a, const TPedigree &b);
-
 TEST_F(PedigreeDBWhole, theCollectingFormWritesNothingAndItsStatementsRebuildTheFamily)
 {
     // A stored family, loaded and cleared as a copy clears it.
@@ -532,13 +530,9 @@ TEST_F(PedigreeDBWhole, theCollectingFormWritesNothingAndItsStatementsRebuildThe
     ASSERT_EQ(load(number, loaded), 0);
     // Not laid out, the copy holds its couples as the loader gave them, as attributes only:
     // each comes back with its row.
-    const QStringList differences =
-        roundtrip::differences(copy, loaded)
-            .filter(QRegularExpression(QStringLiteral("^(?!partnership)")));
+    const QStringList differences = roundtrip::differences(copy, loaded);
     EXPECT_TRUE(differences.isEmpty()) << joined(differences).toStdString();
     EXPECT_EQ(loaded.famAttributes().number(), 4);
-    const QStringList couples = partnershipDifferences(copy, loaded);
-    EXPECT_TRUE(couples.isEmpty()) << joined(couples).toStdString();
 }
 
 // Every date the writer stores loads back with its value and certainty under each of the
