@@ -69,8 +69,8 @@ void BM_GedcomReadToFamily(benchmark::State &state)
 BENCHMARK(BM_GedcomReadToFamily)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The shapes that once made the reader quadratic, each read into the family in memory (goal:
-// under 1 s each): a chain of 40,000 twins, each naming the one before it, and 20,000 family
-// records that name the mother only, each with her child.
+// under 1 s each): a chain of 40,000 twins, each naming the one after it (so no pregnancy ever
+// fills up), and 20,000 family records that name the mother only, each with her child.
 QByteArray worstShapeGedcom(bool twinChain, int count)
 {
     QByteArray bytes = "0 HEAD\r\n1 SOUR Lineacor\r\n1 CHAR Ansel\r\n1 _FHDR\r\n"
@@ -79,7 +79,7 @@ QByteArray worstShapeGedcom(bool twinChain, int count)
     if (twinChain) {
         for (int i = 1; i <= count; ++i)
             bytes += "0 @I" + QByteArray::number(i) + "@ INDI\r\n1 SEX F\r\n1 _TWINID "
-                     + QByteArray::number(i == 1 ? 2 : i - 1) + "\r\n";
+                     + QByteArray::number(i == count ? i - 1 : i + 1) + "\r\n";
     } else {
         for (int i = 1; i <= count; ++i) {
             const QByteArray mother = QByteArray::number(2 * i - 1);
