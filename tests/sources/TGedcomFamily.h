@@ -47,3 +47,13 @@ private:
  * and positions. The same seed gives the same family.
  */
 void fillGeneratedGedcomFamily(TPedigree &pedigree, int persons, std::uint32_t seed);
+
+/**
+ * Adds to the generated family what its generator leaves out and the dialect carries: the
+ * family's header, Windows-1252 names, unknown and ambiguous sexes, years of birth alone, dates
+ * of death, the other forms of ages, states, a proband and a consultand, marks (as many as
+ * "_GENSTAT" has room for beside the proband, state and twin letters), information and
+ * comments of several lines, received dates and further tests, risk details, rows and
+ * columns that are no multiple of 4 or below 0, and a couple without children.
+ */
+void addWhatTheGeneratorLeavesOut(TPedigree &pedigree, std::uint32_t seed);
