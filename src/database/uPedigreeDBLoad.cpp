@@ -350,6 +350,7 @@ public:
     void fillIndividual(TSymbol &sym, const TStatementRow &row, const TIndividualRead &read);
     void readRiskInfo(TSymbol &sym, const QList<QSqlRecord> &rows);
     void readDiagnoses(TSymbol &sym, const QList<QSqlRecord> &rows);
+    void keyInStoredOrder(int pedigreeID, const TGroupedDetailRows &diagnoses);
     void readDecorations(TSymbol &sym, const QList<QSqlRecord> &rows);
     bool readRelationships(int pedigreeID);
     void readColours(int pedigreeID);
@@ -642,6 +643,7 @@ bool TPedigreeLoader::readIndividuals(int pedigreeID)
             "InternalIndividualID",
             {pedigreeID}))
         return false;
+    keyInStoredOrder(pedigreeID, diagnoses);
     if (!fReports && !fSource.OpenIndMarkers(pedigreeID))
         return false;
     if (!readGrouped(decorations,
@@ -778,6 +780,33 @@ void TPedigreeLoader::readDiagnoses(TSymbol &sym, const QList<QSqlRecord> &rows)
                              changed,
                              intOf(row, "IndividualManiestationsfID", -1),
                              diseaseID);
+    }
+}
+
+void TPedigreeLoader::keyInStoredOrder(int pedigreeID, const TGroupedDetailRows &diagnoses)
+{
+    // The key lists a disease where its first diagnosis puts it, individual by individual,
+    // which is not the order the family's key had. The family's disease rows were written in
+    // the key's order and come back in it (the table has no key of its own to sort on): the
+    // diseases its individuals have are put in the key in that order first.
+    QHash<int, std::pair<QString, TColor>> diagnosed;
+    for (const QList<QSqlRecord> &rows : diagnoses.rows)
+        for (const QSqlRecord &row : rows)
+            diagnosed.insert(intOf(row, "ManifestationID", -1),
+                             {textOf(row, "Name"), TColor(intOf(row, "Colour"))});
+    QSqlQuery query(connection().database());
+    if (!exec(query,
+              QStringLiteral("SELECT ManifestationID FROM PedigreeManifestations WHERE "
+                             "PedigreeID = ?;"),
+              {pedigreeID}))
+        return; // reported; the key takes the order the diagnoses give
+    while (query.next()) {
+        const int diseaseID = intFromField(query.value(0), -1);
+        const auto found = diagnosed.constFind(diseaseID);
+        if (found == diagnosed.cend())
+            continue;
+        QString name = found->first;
+        Manifestations().findByName(name, found->second, 0, true, diseaseID, QString());
     }
 }
 

@@ -12,6 +12,7 @@
 #include "model/uGeneticMarkers.h"
 #include "model/uManifestationStatus.h"
 #include "model/uManifestations.h"
+#include "model/uNoIssueRelationships.h"
 #include "model/uPedigree.h"
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
@@ -22,6 +23,9 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -140,6 +144,126 @@ bool holdsValue(const TSymDiagnosis &record)
            || record.Confirmed1 || record.Confirmed2;
 }
 
+// A risk record that differs from a new one in any field: details a source read (a GEDCOM
+// file's "_ER" or "_Height" lines, say) that the family must not lose for want of a row.
+bool holdsDetails(const TRiskInfoRec &r)
+{
+    const TRiskInfoRec blank;
+    return r.BoadiceaTest() != blank.BoadiceaTest()
+           || r.BoadiceaTestResult() != blank.BoadiceaTestResult() || r.ER() != blank.ER()
+           || r.PR() != blank.PR() || r.HER2() != blank.HER2() || r.CK14() != blank.CK14()
+           || r.CK56() != blank.CK56() || r.IDCGrade() != blank.IDCGrade()
+           || r.Oophorectomy() != blank.Oophorectomy()
+           || r.OophorectomyAge() != blank.OophorectomyAge() || r.MLH1() != blank.MLH1()
+           || r.MSH2() != blank.MSH2() || r.MSH6() != blank.MSH6() || r.CDKN2A() != blank.CDKN2A()
+           || r.MSI() != blank.MSI() || r.CRClocation() != blank.CRClocation()
+           || r.ExtraColonic() != blank.ExtraColonic() || r.MenarcheAge() != blank.MenarcheAge()
+           || r.MenopauseStatus() != blank.MenopauseStatus()
+           || r.MenopauseAge() != blank.MenopauseAge() || r.Hyperplasia() != blank.Hyperplasia()
+           || r.Atypical() != blank.Atypical() || r.LCIS() != blank.LCIS()
+           || r.HRTUse() != blank.HRTUse() || r.HRTLength() != blank.HRTLength()
+           || r.HRTType() != blank.HRTType() || r.HRTAgo() != blank.HRTAgo()
+           || r.Height() != blank.Height() || r.Weight() != blank.Weight();
+}
+
+// A couple whichever partner comes first, as a partnership's row holds them.
+using TCouple = std::pair<const TSymbol *, const TSymbol *>;
+
+TCouple coupleOf(const TSymbol *a, const TSymbol *b)
+{
+    return std::less<const TSymbol *>()(a, b) ? TCouple{a, b} : TCouple{b, a};
+}
+
+bool isStored(const TSymbol *sym)
+{
+    return sym && !sym->getDBID(PedigreeDB).isEmpty();
+}
+
+/**
+ * The couples a family holds without a partnership object: those a source read (a GEDCOM
+ * file's family records, a childless couple, a partner it added) before any layout made the
+ * partnerships. Each gets the row the loader gives back as the couple, once: a couple the
+ * family's partnerships already wrote, whichever partner comes first, or whose row the
+ * database already has, is passed over. A partnership of the layout has no partner who is
+ * not drawn, so the couple is also matched without such a partner.
+ */
+void saveCouplesWithoutPartnership(TPedigreeDBSource &source,
+                                   TPedigree &pedigree,
+                                   QStringList *outList)
+{
+    std::set<TCouple> written;
+    for (int i = 0; i < pedigree.numRelationships(); ++i) {
+        const TRelationship &relationship = *pedigree.getRelationship(i);
+        written.insert(coupleOf(relationship.Mum(), relationship.Dad()));
+    }
+    const auto drawn = [](TSymbol *sym) -> TSymbol * {
+        return sym && !sym->isDeleted() && sym->visible() ? sym : nullptr;
+    };
+    const auto alreadyWritten = [&](TSymbol *mum, TSymbol *dad) {
+        return written.contains(coupleOf(mum, dad))
+               || written.contains(coupleOf(drawn(mum), drawn(dad)));
+    };
+    const auto writeCouple = [&](TRelationship &couple) {
+        source.saveRelationship(setRelInfo{}, couple, pedigree, outList);
+        written.insert(coupleOf(couple.Mum(), couple.Dad()));
+    };
+
+    TFamAttributesList &attributesList = pedigree.famAttributes();
+    for (int i = 0; i < attributesList.number(); ++i) {
+        TFamAttributes &attributes = *attributesList.getAttributes(i);
+        TSymbol *mum = attributes.Mum();
+        TSymbol *dad = attributes.Dad();
+        if (attributes.relDBID() >= 0 || !isStored(mum) || !isStored(dad)
+            || alreadyWritten(mum, dad))
+            continue;
+        TRelationship couple;
+        couple.setMum(mum);
+        couple.setDad(dad);
+        couple.setAttributes(&attributes);
+        writeCouple(couple);
+        attributes.setRelDBID(couple.PedigreeDBID());
+    }
+    const TNoIssueRelationshipList &childless = pedigree.noIssueRelationshipList;
+    for (int i = 0; i < childless.Count(); ++i) {
+        const TNoIssueRelationship &entry = *childless.getRelationship(i);
+        TSymbol *mum = pedigree.getSymbol(entry.partner1());
+        TSymbol *dad = pedigree.getSymbol(entry.partner2());
+        if (!isStored(mum) || !isStored(dad) || alreadyWritten(mum, dad)
+            || attributesList.locate(mum, dad) || attributesList.locate(dad, mum))
+            continue;
+        TRelationship couple;
+        couple.setMum(mum);
+        couple.setDad(dad);
+        writeCouple(couple);
+    }
+}
+
+// The loader names the family's author ("drawn by") from the Users row of the author's code.
+// A database without that row (a new one, or a laptop the author never used) would give the
+// family no author once reloaded: the row is written with the family, under its lock.
+void storeAuthorRow(TPedigreeDBSource &source, const TPedigree &pedigree)
+{
+    const QString code = pedigree.CreatorUserCode();
+    if (code.isEmpty())
+        return;
+    std::optional<QSqlQuery> user = source.readStatement(
+        QStringLiteral("SELECT UserID FROM Users WHERE UserID=:param0;"), {code});
+    if (!user)
+        throw TDatabaseError("The author could not be looked up.");
+    if (user->next())
+        return;
+    user.reset();
+    // The family's own "drawn by" names the author only when the author is someone else: a
+    // family read from a file carries the name of whoever wrote the file.
+    const QString name =
+        code == currentUser().userID() ? currentUser().Name() : pedigree.CreatedBy();
+    if (name.isEmpty())
+        return;
+    source.writeStatement(QStringLiteral("INSERT INTO Users (UserID, Name, Permissions) VALUES "
+                                         "(:param0, :param1, 0);"),
+                          {code, name});
+}
+
 // Switches the lock timer off for the pass and on again afterwards, when it was running: a
 // refresh fired from inside the pass would write the lock row in the middle of it.
 class TLockTimerPause
@@ -205,7 +329,10 @@ void TPedigreeDBSource::saveIndividuals(TPedigree &pedigree, QStringList *outLis
         if (indID.isEmpty())
             continue; // not stored (refused): nothing can hang under it
         writeIndMarkers(ind, outList);
-        if (ind.RiskInfoRec().ID() == -2)
+        // -2 marks a record for insertion; a record never stored that holds details (read by
+        // a source) is inserted too.
+        const TRiskInfoRec &risk = ind.RiskInfoRec();
+        if (risk.ID() == -2 || (risk.ID() == -1 && holdsDetails(risk)))
             saveRiskInfo(ind.RiskInfoRec(), indID.toInt(), outList);
         for (int d = 0; d < ind.numManifestations(); ++d)
             saveIndividualManifestation(pedigree, ind, d, outList);
@@ -255,6 +382,7 @@ void TPedigreeDBSource::saveRelationships(TPedigree &pedigree, QStringList *outL
         return;
     for (int idx = 0; idx < pedigree.numRelationships(); ++idx)
         saveRelationship(setRelInfo::all(), *pedigree.getRelationship(idx), pedigree, outList);
+    saveCouplesWithoutPartnership(*this, pedigree, outList);
 }
 
 void TPedigreeDBSource::runSavePass(TPedigree &pedigree,
@@ -320,7 +448,16 @@ bool TPedigreeDBSource::savePedigree(TPedigree &pedigree, bool /*Update*/)
     // one commit, and a failure leaves nothing half written.
     TWriteTransaction transaction(*this);
     const QString title = QStringLiteral("Saving pedigree");
-    bool saved = runPassOrReport(pedigree, nullptr, title);
+    bool saved = true;
+    try {
+        storeAuthorRow(*this, pedigree);
+    } catch (const TLockLostError &) {
+        saved = false; // the user has been told that another workstation has the family now
+    } catch (const std::exception &) {
+        tellNotSaved(title); // after the database's own report
+        saved = false;
+    }
+    saved = saved && runPassOrReport(pedigree, nullptr, title);
     if (saved && !transaction.commit()) {
         showDBErrors(fPedigreeConnection->connection());
         tellNotSaved(title);

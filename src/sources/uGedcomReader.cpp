@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QHash>
 #include <QSet>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
@@ -152,6 +153,33 @@ QString pointerId(const QString &value)
     const QString text = value.trimmed();
     if (text.size() >= 2 && text.startsWith(QLatin1Char('@')) && text.endsWith(QLatin1Char('@')))
         return text.mid(1, text.size() - 2);
+    return text;
+}
+
+/**
+ * The file's text. The dialect is Windows-1252, but a byte-order mark is unambiguous: an editor
+ * that saved the file as UTF-8 or UTF-16 put it there, and reading such a file as Windows-1252
+ * would store every accented name garbled. Nothing when the text breaks the mark's encoding.
+ */
+std::optional<QString> decodedText(const QByteArray &bytes)
+{
+    const std::optional<QStringConverter::Encoding> marked =
+        QStringConverter::encodingForData(bytes);
+    if (!marked)
+        return fromWindows1252(bytes);
+    // A file cut inside a character: the decoder would keep the bytes for more that never come.
+    qsizetype unit = 2;
+    if (*marked == QStringConverter::Utf8)
+        unit = 1;
+    else if (*marked == QStringConverter::Utf32LE || *marked == QStringConverter::Utf32BE)
+        unit = 4;
+    if (bytes.size() % unit != 0)
+        return std::nullopt;
+    // The decoder drops the mark itself.
+    QStringDecoder decoder(*marked);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
     return text;
 }
 
@@ -694,10 +722,10 @@ TReadOutcome TReader::read(const QByteArray &bytes)
 {
     if (bytes.size() > kMaxFileSize)
         return TReadOutcome::tooLarge;
-    QString text = fromWindows1252(bytes);
-    // A UTF-8 byte-order mark decoded as Windows-1252.
-    if (text.startsWith(QStringLiteral("\u00EF\u00BB\u00BF")))
-        text.remove(0, 3);
+    std::optional<QString> decoded = decodedText(bytes);
+    if (!decoded)
+        return TReadOutcome::badEncoding;
+    QString text = std::move(*decoded);
     const std::vector<TLine> lines = splitLines(text, fReport);
     text.clear();
 
@@ -735,7 +763,8 @@ TReadOutcome TReader::read(const QByteArray &bytes)
         return TReadOutcome::noFamilyHeader;
     if (individuals == 0)
         return TReadOutcome::noIndividuals;
-    fReport.trailerMissing = !trailer;
+    if (!trailer)
+        return TReadOutcome::noTrailer;
 
     readHeader(header.subspan(std::size_t(familyHeader - header.begin()) + 1));
     for (std::size_t r = 0; r < records.size(); ++r) {
@@ -1331,10 +1360,18 @@ void TReader::cutAncestorLoops()
 
 void TReader::finishFamilies()
 {
+    // The couples that have a child, and for each individual the children it has without a
+    // second parent: looked up per family record, never by a walk over the whole family.
     QSet<std::pair<int, int>> parents;
+    QHash<int, std::vector<int>> onlyMother;
+    QHash<int, std::vector<int>> onlyFather;
     for (int i = 0; i < fPedigree.numSymbols(); ++i) {
         const TSymbol &sym = *fPedigree.getSymbol(i);
         parents.insert({sym.MumID(), sym.DadID()});
+        if (sym.MumID() >= 0 && sym.DadID() < 0)
+            onlyMother[sym.MumID()].push_back(i);
+        else if (sym.DadID() >= 0 && sym.MumID() < 0)
+            onlyFather[sym.DadID()].push_back(i);
     }
     for (TFamLinks &links : fFamilies) {
         TFamilyRecord &family = links.family;
@@ -1357,34 +1394,41 @@ void TReader::finishFamilies()
         TMissingPartner missing;
         missing.family = family;
         missing.sex = family.father < 0 ? male : female;
-        const int known = std::max(family.father, family.mother);
-        for (int i = 0; i < fPedigree.numSymbols(); ++i) {
-            const TSymbol &sym = *fPedigree.getSymbol(i);
-            if ((family.father < 0 && sym.MumID() == known && sym.DadID() < 0)
-                || (family.mother < 0 && sym.DadID() == known && sym.MumID() < 0))
-                missing.children.push_back(i);
-        }
+        missing.children =
+            family.father < 0 ? onlyMother.value(family.mother) : onlyFather.value(family.father);
         fExtras.missingPartners.push_back(std::move(missing));
     }
 }
 
 void TReader::groupTwins()
 {
+    // An individual joins the pregnancy of the twin it names when that twin comes before it and
+    // has a pregnancy with room left (32 at most); otherwise it starts one of its own. Each
+    // pregnancy is known by its first individual, so one pass in file order groups them all,
+    // however long a chain of twins the file holds.
+    constexpr std::size_t kMostInOnePregnancy = 32;
     const int count = fPedigree.numSymbols();
+    std::vector<int> pregnancyOf(std::size_t(count), -1);
+    QHash<int, std::vector<int>> pregnancies; // first individual -> every member
     for (int i = fBase; i < count; ++i) {
-        TSymbol &first = *fPedigree.getSymbol(i);
-        if (first.TwinID() < 0 || first.PregnancyNum() >= 0)
+        TSymbol &sym = *fPedigree.getSymbol(i);
+        const int twin = sym.TwinID();
+        if (twin < 0)
             continue;
-        std::vector<int> gathered{i};
-        for (int j = i + 1; j < count && gathered.size() < 32; ++j) {
-            const int twin = fPedigree.getSymbol(j)->TwinID();
-            if (twin >= 0 && std::find(gathered.begin(), gathered.end(), twin) != gathered.end())
-                gathered.push_back(j);
+        const int joined = twin < i && twin >= fBase ? pregnancyOf[std::size_t(twin)] : -1;
+        if (joined >= 0 && pregnancies[joined].size() < kMostInOnePregnancy) {
+            pregnancies[joined].push_back(i);
+            pregnancyOf[std::size_t(i)] = joined;
+        } else if (sym.PregnancyNum() < 0) {
+            pregnancies[i].push_back(i);
+            pregnancyOf[std::size_t(i)] = i;
         }
-        for (const int member : gathered) {
+    }
+    for (auto it = pregnancies.cbegin(); it != pregnancies.cend(); ++it) {
+        for (const int member : it.value()) {
             TSymbol &sym = *fPedigree.getSymbol(member);
-            sym.setPregnancyNum(i);
-            if (gathered.size() > 2)
+            sym.setPregnancyNum(it.key());
+            if (it.value().size() > 2)
                 sym.setPregnancyType(Triplets_Etc);
         }
     }
@@ -1395,8 +1439,7 @@ void TReader::groupTwins()
 bool TReadReport::anythingSkipped() const
 {
     return !skippedRecords.empty() || unknownTags > 0 || missingPointers > 0 || duplicateIds > 0
-           || datesDropped > 0 || notGedcom > 0 || loopsCut > 0 || trailerMissing
-           || lineErrorCount > 0;
+           || datesDropped > 0 || notGedcom > 0 || loopsCut > 0 || lineErrorCount > 0;
 }
 
 namespace {
@@ -1425,9 +1468,6 @@ QStringList skippedKinds(const TReadReport &report)
     add(report.loopsCut,
         "Parent links cut because they made an individual their own ancestor: %1.");
     add(report.lineErrorCount, "Individual lines that could not be read: %1.");
-    if (report.trailerMissing)
-        kinds << QStringLiteral("The file ends before its trailer (\"0 TRLR\"): it may have "
-                                "been cut off.");
     return kinds;
 }
 
@@ -1463,6 +1503,12 @@ QString outcomeMessage(TReadOutcome outcome)
                               "be read from it.");
     case TReadOutcome::noIndividuals:
         return QStringLiteral("This GEDCOM file holds no individuals.");
+    case TReadOutcome::noTrailer:
+        return QStringLiteral("The file ends before its trailer (\"0 TRLR\"): it may have been "
+                              "cut off, so nothing of it was stored.");
+    case TReadOutcome::badEncoding:
+        return QStringLiteral("The file begins with a byte-order mark, but its text is not in "
+                              "the encoding the mark names, so nothing of it was stored.");
     }
     return {};
 }

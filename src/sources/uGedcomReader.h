@@ -18,10 +18,12 @@ class TPedigree;
  * the report, creates the family's row, stores the individuals, markers and typings, and saves
  * the partners it had to add.
  *
- * The bytes are Windows-1252 whatever the file's CHAR line says; a UTF-8 byte-order mark is
- * skipped. Lines may end in CR, LF or CR LF, mixed. The header block runs from "_FHDR" to the
- * end of the header record; after it each level-0 line starts a record: INDI and FAM records in
- * any order, every other record skipped whole. Links are resolved after the last record.
+ * The bytes are Windows-1252 whatever the file's CHAR line says, unless they begin with a
+ * byte-order mark: that names the encoding beyond doubt (UTF-8, UTF-16 or UTF-32), and text
+ * that does not decode in it refuses the file. Lines may end in CR, LF or CR LF, mixed. The header
+ * block runs from "_FHDR" to the end of the header record; after it each level-0 line starts a
+ * record: INDI and FAM records in any order, every other record skipped whole. Links are resolved
+ * after the last record.
  */
 namespace gedcom {
 
@@ -34,6 +36,8 @@ enum class TReadOutcome {
     noHead,         // no "0 HEAD" record: not a GEDCOM file
     noFamilyHeader, // a header without "1 _FHDR": another program's file, nothing readable
     noIndividuals,  // the dialect's header but no individual record
+    noTrailer,      // no "0 TRLR": the file was cut off, and a cut record cannot be told
+    badEncoding,    // a byte-order mark whose encoding the text does not keep to
 };
 
 /** A disease of the header's "_DISEASE" lines; the k-th line is disease number k. */
@@ -132,7 +136,6 @@ struct TReadReport
     int datesDropped = 0;               // dates the routines cannot read: no date kept
     int notGedcom = 0;                  // lines that are no GEDCOM line (no level, no tag)
     int loopsCut = 0;                   // parent links cut because they made an ancestor loop
-    bool trailerMissing = false;        // the file ends before "0 TRLR"
     std::vector<TLineError> lineErrors; // the first kMaxLineErrors kept
     int lineErrorCount = 0;             // all of them
 

@@ -216,12 +216,16 @@ std::vector<int> TOrvaneSource::TRead::addDiseases() const
 {
     // Header disease k gets the key's index it lands at, whatever the key held before: an
     // appended family's diagnoses never take the open family's diseases by their numbers.
+    // A disease the installation knows is drawn in the installation's colour for it; a new one
+    // takes the colour its "_COLOUR" line gives, or else the next colour of the table (-1), as
+    // the other sources' new diseases do. The writer writes no colours, so without this every
+    // disease of the program's own file would be drawn black.
     std::vector<int> keyIndex;
     keyIndex.reserve(fExtras.diseases.size());
     for (const gedcom::THeaderDisease &disease : fExtras.diseases) {
         keyIndex.push_back(Manifestations().numManifestations());
         Manifestations().addManifestation(disease.name,
-                                          disease.colour < 0 ? clBlack : TColor(disease.colour),
+                                          TColor(std::max(disease.colour, -1)),
                                           std::max(disease.pattern, 0),
                                           -1,
                                           QString());

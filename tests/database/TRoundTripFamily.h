@@ -570,9 +570,43 @@ inline QStringList differences(const TPedigree &a, const TPedigree &b)
     for (int i = 0; i < std::min(a.numSymbols(), b.numSymbols()); ++i)
         compareIndividual(d, i, *a.getSymbol(i), *b.getSymbol(i));
 
-    // Partnerships: each stored couple once among the attributes read back.
+    // Partnerships: each stored couple once among the attributes read back. A family that was
+    // never laid out (one loaded, say) holds its couples as attributes only: those are compared.
     const TFamAttributesList &loaded = b.famAttributes();
-    d.check(QStringLiteral("partnerships"), a.numRelationships(), loaded.number());
+    if (a.numRelationships() == 0 && a.famAttributes().number() > 0) {
+        const TFamAttributesList &held = a.famAttributes();
+        d.check(QStringLiteral("partnerships"), held.number(), loaded.number());
+        for (int r = 0; r < held.number(); ++r) {
+            const TFamAttributes &x = *held.getAttributes(r);
+            const TFamAttributes *y = loaded.locate(b.getSymbol(a.indexOfSymbol(x.Mum())),
+                                                    b.getSymbol(a.indexOfSymbol(x.Dad())));
+            const QString dr = QStringLiteral("partnership %1+%2 ")
+                                   .arg(a.indexOfSymbol(x.Mum()))
+                                   .arg(a.indexOfSymbol(x.Dad()));
+            if (!y) {
+                d.note(dr + QStringLiteral("missing"));
+                continue;
+            }
+            d.check(dr + QStringLiteral("id"), x.relDBID(), y->relDBID());
+            d.check(dr + QStringLiteral("consanguineous"), x.consanguineous(), y->consanguineous());
+            d.check(dr + QStringLiteral("no issue"), x.noissue(), y->noissue());
+            d.check(dr + QStringLiteral("informal"), x.informal(), y->informal());
+            d.check(dr + QStringLiteral("possible"),
+                    x.PossibleRelationship(),
+                    y->PossibleRelationship());
+            d.check(dr + QStringLiteral("type"), x.famType(), y->famType());
+            d.check(dr + QStringLiteral("name"), x.name(), y->name());
+            d.check(dr + QStringLiteral("comment"), x.Comments(), y->Comments());
+            d.check(dr + QStringLiteral("reason"), x.NoIssueReason(), y->NoIssueReason());
+            d.check(dr + QStringLiteral("descent shift"), x.descentMoved(), y->descentMoved());
+            d.check(dr + QStringLiteral("sibship shift"), x.sibLineMoved(), y->sibLineMoved());
+            d.check(dr + QStringLiteral("line"), x.lineType(), y->lineType());
+            d.check(dr + QStringLiteral("colour"), x.LineColour(), y->LineColour());
+            d.check(dr + QStringLiteral("donor child"), x.PRSChildID(), y->PRSChildID());
+        }
+    } else {
+        d.check(QStringLiteral("partnerships"), a.numRelationships(), loaded.number());
+    }
     for (int r = 0; r < a.numRelationships(); ++r) {
         const TRelationship &x = *a.getRelationship(r);
         const int mum = a.indexOfSymbol(x.Mum());

@@ -3,6 +3,7 @@
 #include "TSQLiteSource.h"
 #include "database/uPedigreeDBWriter.h"
 #include "foundation/uClock.h"
+#include "model/uNoIssueRelationships.h"
 
 #include <QLocale>
 #include <QMap>
@@ -324,6 +325,154 @@ INSTANTIATE_TEST_SUITE_P(Writes,
                          ::testing::ValuesIn(kFailingWrites),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A source fills risk records it never stored (-1); a copy marks those it brings (-2). Each that
+// holds details gets its row; a record as new as it was made needs none.
+TEST_F(PedigreeDBWhole, aRiskRecordHoldingDetailsIsStoredWhateverItsMark)
+{
+    struct Case
+    {
+        int mark;
+        bool details;
+        int rows;
+    };
+    const Case cases[] = {{-2, true, 1}, {-2, false, 1}, {-1, true, 1}, {-1, false, 0}};
+    TPedigree pedigree;
+    pedigree.setPedigreeNumber(QStringLiteral("RISK1"));
+    for (const Case &c : cases) {
+        TSymbol &s = *pedigree.addSymbol();
+        s.setSex(female);
+        s.RiskInfoRec().setID(c.mark);
+        if (c.details) {
+            s.RiskInfoRec().setER(mvPositive);
+            s.RiskInfoRec().setHeight(1.62f);
+        }
+    }
+    ASSERT_EQ(fSource->createPedigreeInDB(pedigree, true, true, nullptr, false), cpOK);
+    ASSERT_TRUE(fSource->savePedigree(pedigree, false));
+    // A second pass updates the rows it wrote.
+    ASSERT_TRUE(fSource->savePedigree(pedigree, false));
+    resetManifestationState();
+    TPedigree loaded;
+    ASSERT_EQ(load(QStringLiteral("RISK1"), loaded), 0);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM CalcRiskInfo WHERE IndividualsID=%1")
+                             .arg(pedigree.getSymbol(i)->getDBID(PedigreeDB)))
+                      .toInt(),
+                  cases[i].rows);
+        EXPECT_EQ(loaded.getSymbol(i)->RiskInfoRec().ER(),
+                  cases[i].details ? mvPositive : mvNotDone);
+        EXPECT_FLOAT_EQ(loaded.getSymbol(i)->RiskInfoRec().Height(), cases[i].details ? 1.62f : 0);
+    }
+}
+
+// A family read by a source holds its couples as attributes and childless couples only, before
+// any layout makes partnership objects; one a layout made holds both. Every couple gets one
+// row, whichever partner comes first, however many times the family is saved.
+TEST_F(PedigreeDBWhole, everyCoupleGetsOneRowWhereverTheFamilyHoldsIt)
+{
+    TPedigree pedigree;
+    pedigree.setPedigreeNumber(QStringLiteral("COUPLES1"));
+    const eSexes sexes[] = {male, female, female, male, female, male, female, male};
+    for (const eSexes sex : sexes)
+        pedigree.addSymbol()->setSex(sex);
+    auto sym = [&pedigree](int i) { return pedigree.getSymbol(i); };
+    sym(2)->setDadID(0);
+    sym(2)->setMumID(1);
+    const auto attributes = [&](int mum, int dad, ePartnershipTypes type, const char *name) {
+        pedigree.famAttributes().add(sym(mum),
+                                     sym(dad),
+                                     type != ptNormal,
+                                     false,
+                                     false,
+                                     type,
+                                     QLatin1String(name),
+                                     QString(),
+                                     QString(),
+                                     0,
+                                     0,
+                                     rlDefault,
+                                     -1,
+                                     -1,
+                                     0,
+                                     false);
+    };
+    // Parents of 2, held as attributes only.
+    attributes(1, 0, ptNormal, "First");
+    // A childless couple, as a GEDCOM file's family record gives it.
+    attributes(1, 3, ptDivorced, "Second");
+    pedigree.noIssueRelationshipList.Add(1, 3, ptNormal);
+    // A childless couple without attributes.
+    pedigree.noIssueRelationshipList.Add(4, 5, ptNormal);
+    // A partnership object with its attributes, and the same couple's attributes the other way
+    // round.
+    auto made = std::make_unique<TRelationship>();
+    made->setMum(sym(6));
+    made->setDad(sym(7));
+    pedigree.addRelationship(std::move(made));
+    attributes(7, 6, ptNormal, "");
+
+    ASSERT_EQ(fSource->createPedigreeInDB(pedigree, true, true, nullptr, false), cpOK);
+    ASSERT_TRUE(fSource->savePedigree(pedigree, false));
+    const int id = pedigree.DBPedigreeID();
+    EXPECT_EQ(rows(QStringLiteral("Relationships"), id), 4);
+    ASSERT_TRUE(fSource->savePedigree(pedigree, false));
+    EXPECT_EQ(rows(QStringLiteral("Relationships"), id), 4);
+
+    resetManifestationState();
+    TPedigree loaded;
+    ASSERT_EQ(load(QStringLiteral("COUPLES1"), loaded), 0);
+    ASSERT_EQ(loaded.famAttributes().number(), 4);
+    const TFamAttributes *parents =
+        loaded.famAttributes().locate(loaded.getSymbol(1), loaded.getSymbol(0));
+    ASSERT_NE(parents, nullptr);
+    EXPECT_EQ(parents->name(), QStringLiteral("First"));
+    const TFamAttributes *second =
+        loaded.famAttributes().locate(loaded.getSymbol(1), loaded.getSymbol(3));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->name(), QStringLiteral("Second"));
+    EXPECT_EQ(second->famType(), ptDivorced);
+    EXPECT_TRUE(second->consanguineous());
+    EXPECT_NE(loaded.famAttributes().locate(loaded.getSymbol(4), loaded.getSymbol(5)), nullptr);
+    EXPECT_EQ(loaded.noIssueRelationshipList.Count(), 3);
+}
+
+// The loader names the author from the Users row of his code, which a new database or a laptop
+// may lack: the row is written with the family, and a row already there is left as it is.
+TEST_F(PedigreeDBWhole, theAuthorComesBackWhereTheDatabaseHadNoRowOfHim)
+{
+    TUserRow row;
+    row.userID = QStringLiteral("tester");
+    row.fullName = QStringLiteral("Tessa Tester");
+    row.permissions.include(TUserDetails::kEditor);
+    UserDetails().fillFromLogOn(row);
+    struct Case
+    {
+        const char *number;
+        const char *code;    // empty: the user's own family
+        const char *drawnBy; // the family's own "drawn by"
+        const char *loaded;
+    };
+    const Case cases[] = {
+        {"AUTH1", "", "Someone Else", "Tessa Tester"},
+        {"AUTH2", "visitor", "Vic Visitor", "Vic Visitor"},
+        {"AUTH3", "ed2", "Not Ed", "Ed O'Neill"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.number);
+        TPedigree pedigree;
+        pedigree.addSymbol()->setSex(female);
+        pedigree.setPedigreeNumber(QLatin1String(c.number));
+        pedigree.setCreatorUserCode(QLatin1String(c.code));
+        pedigree.setCreatedBy(QLatin1String(c.drawnBy));
+        ASSERT_EQ(fSource->createPedigreeInDB(pedigree, true, true, nullptr, false), cpOK);
+        ASSERT_TRUE(fSource->savePedigree(pedigree, false));
+        TPedigree loaded;
+        ASSERT_EQ(load(QLatin1String(c.number), loaded), 0);
+        EXPECT_EQ(loaded.CreatedBy(), QLatin1String(c.loaded));
+    }
+}
+
 TEST_F(PedigreeDBWhole, theFamilyPassedInGetsTheRowsWhateverTheBasePedigree)
 {
     TPedigree other;
@@ -379,8 +528,11 @@ TEST_F(PedigreeDBWhole, theCollectingFormWritesNothingAndItsStatementsRebuildThe
     // The disease key is shared: kept, the copy's diagnoses still name the same diseases.
     TPedigree loaded;
     ASSERT_EQ(load(number, loaded), 0);
+    // Not laid out, the copy holds its couples as the loader gave them, as attributes only:
+    // each comes back with its row.
     const QStringList differences = roundtrip::differences(copy, loaded);
     EXPECT_TRUE(differences.isEmpty()) << joined(differences).toStdString();
+    EXPECT_EQ(loaded.famAttributes().number(), 4);
 }
 
 // Every date the writer stores loads back with its value and certainty under each of the
@@ -545,8 +697,11 @@ TEST_F(PedigreeDBWhole, updatePedigreeOfALoadedFamilyKeepsEveryPartnership)
                   .toInt(),
               0);
 
-    // A partnership that is no longer in memory is no longer stored.
+    // A partnership that is no longer in memory is no longer stored. It goes from the couples
+    // without children too, as the window's deletion takes it from both.
     const TFamAttributes &first = *loaded.famAttributes().getAttributes(0);
+    loaded.noIssueRelationshipList.Delete(loaded.indexOfSymbol(first.Mum()),
+                                          loaded.indexOfSymbol(first.Dad()));
     loaded.famAttributes().Delete(first.Mum(), first.Dad());
     ASSERT_TRUE(fSource->updatePedigree(loaded));
     EXPECT_EQ(rows(QStringLiteral("Relationships"), id), stored - 1);

@@ -7,6 +7,9 @@
 
 class TPedigree;
 
+/** The family of TGedcomFamilyFixture, for a caller that has settings of its own in place. */
+void fillGedcomFixtureFamily(TPedigree &pedigree);
+
 /**
  * A small family for the GEDCOM tests, as each of its people shows one thing the dialect
  * carries:
@@ -28,7 +31,7 @@ public:
     ~TGedcomFamilyFixture();
 
     /** Adds the diseases and the people above to an empty pedigree. */
-    void fill(TPedigree &pedigree);
+    void fill(TPedigree &pedigree) { fillGedcomFixtureFamily(pedigree); }
 
 private:
     TViewAttributes fSettings{nullptr};
@@ -44,3 +47,13 @@ private:
  * and positions. The same seed gives the same family.
  */
 void fillGeneratedGedcomFamily(TPedigree &pedigree, int persons, std::uint32_t seed);
+
+/**
+ * Adds to the generated family what its generator leaves out and the dialect carries: the
+ * family's header, Windows-1252 names, unknown and ambiguous sexes, years of birth alone, dates
+ * of death, the other forms of ages, states, a proband and a consultand, marks (as many as
+ * "_GENSTAT" has room for beside the proband, state and twin letters), information and
+ * comments of several lines, received dates and further tests, risk details, rows and
+ * columns that are no multiple of 4 or below 0, and a couple without children.
+ */
+void addWhatTheGeneratorLeavesOut(TPedigree &pedigree, std::uint32_t seed);

@@ -1,3 +1,4 @@
+#include "foundation/uAnsi.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uRezuzDate.h"
 #include "model/uNoIssueRelationships.h"
@@ -7,6 +8,7 @@
 #include "sources/uGedcomReader.h"
 
 #include <QDate>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -75,10 +77,16 @@ std::vector<TInputCase> inputCases()
         {"noIndividuals", file("0 @F1@ FAM\n"), TReadOutcome::noIndividuals, 0, 0},
         {"emptyFile", "", TReadOutcome::noHead, 0, 0},
         {"onlyBinary", QByteArray("\x00\x01\xff\xfe\x80", 5), TReadOutcome::noHead, 0, 0},
+        // A cut record cannot be told from a whole one: a file without its trailer is refused.
         {"cutOffBeforeTrailer",
          QByteArray(kHead) + "0 @I1@ INDI\n1 SEX M\n0 @I2@ INDI\n1 SEX F\n1 _DAD @I1",
-         TReadOutcome::read,
-         2,
+         TReadOutcome::noTrailer,
+         0,
+         0},
+        {"cutOffMidName",
+         QByteArray(kHead) + "0 @I1@ INDI\n1 SEX F\n1 NAME Josephi",
+         TReadOutcome::noTrailer,
+         0,
          0},
         {"familyBeforeIndividuals",
          file("0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I1@\n"
@@ -120,35 +128,78 @@ TEST(GedcomReaderInput, messagesOfTheFilesItCannotRead)
     EXPECT_EQ(outcomeMessage(TReadOutcome::noIndividuals),
               QStringLiteral("This GEDCOM file holds no individuals."));
     EXPECT_EQ(outcomeMessage(TReadOutcome::noHead), QStringLiteral("There is no HEAD record."));
+    EXPECT_TRUE(outcomeMessage(TReadOutcome::noTrailer)
+                    .startsWith(QStringLiteral("The file ends before its trailer (\"0 TRLR\")")));
+    EXPECT_TRUE(outcomeMessage(TReadOutcome::badEncoding).contains(QStringLiteral("byte-order")));
 }
 
 TEST(GedcomReaderInput, windows1252WhateverTheCharLineSaysAndAnyLineEnd)
 {
     // "Zo\xEB" is Windows-1252; a file declaring UTF-8 is still read as the dialect's bytes.
-    const std::vector<QByteArray> boms{"", "\xEF\xBB\xBF"};
     const std::vector<QByteArray> charLines{"1 CHAR Ansel", "1 CHAR UTF-8", ""};
     const std::vector<QByteArray> ends{"\r\n", "\n", "\r"};
-    for (const QByteArray &bom : boms) {
-        for (const QByteArray &charLine : charLines) {
-            for (const QByteArray &end : ends) {
-                QByteArrayList lines{"0 HEAD"};
-                if (!charLine.isEmpty())
-                    lines << charLine;
-                lines << "1 _FHDR"
-                      << "  2 _FAMNAME M\xFCller"
-                      << "0 @I1@ INDI"
-                      << "1 NAME Zo\xEB /Smith/"
-                      << "0 TRLR";
-                const QByteArray bytes = bom + lines.join(end) + end;
-                SCOPED_TRACE(bytes.toStdString());
-                TRead read(bytes);
-                ASSERT_EQ(read.outcome, TReadOutcome::read);
-                EXPECT_EQ(read.sym(0).FirstName(), QStringLiteral("Zo\u00EB"));
-                EXPECT_EQ(read.sym(0).LastName(), QStringLiteral("Smith"));
-                EXPECT_EQ(read.pedigree.name(), QStringLiteral("M\u00FCller"));
-                EXPECT_FALSE(read.report.anythingSkipped()) << read.report.message().toStdString();
-            }
+    for (const QByteArray &charLine : charLines) {
+        for (const QByteArray &end : ends) {
+            QByteArrayList lines{"0 HEAD"};
+            if (!charLine.isEmpty())
+                lines << charLine;
+            lines << "1 _FHDR"
+                  << "  2 _FAMNAME M\xFCller"
+                  << "0 @I1@ INDI"
+                  << "1 NAME Zo\xEB /Smith/"
+                  << "0 TRLR";
+            const QByteArray bytes = lines.join(end) + end;
+            SCOPED_TRACE(bytes.toStdString());
+            TRead read(bytes);
+            ASSERT_EQ(read.outcome, TReadOutcome::read);
+            EXPECT_EQ(read.sym(0).FirstName(), QStringLiteral("Zo\u00EB"));
+            EXPECT_EQ(read.sym(0).LastName(), QStringLiteral("Smith"));
+            EXPECT_EQ(read.pedigree.name(), QStringLiteral("M\u00FCller"));
+            EXPECT_FALSE(read.report.anythingSkipped()) << read.report.message().toStdString();
         }
+    }
+}
+
+// A byte-order mark names the encoding beyond doubt: the text is read in it, or the file is
+// refused when the text breaks it; never taken as Windows-1252 and stored garbled.
+TEST(GedcomReaderInput, aByteOrderMarkNamesTheEncoding)
+{
+    const QString text =
+        QStringLiteral("0 HEAD\r\n1 CHAR Ansel\r\n1 _FHDR\r\n2 _FAMNAME M\u00FCller\r\n"
+                       "0 @I1@ INDI\r\n1 NAME Zo\u00EB /J\u00FCrgens/\r\n0 TRLR\r\n");
+    const auto encoded = [&text](QStringConverter::Encoding encoding) {
+        QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+        return QByteArray(encoder.encode(text));
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        TReadOutcome outcome;
+    };
+    const QByteArray utf16 = encoded(QStringConverter::Utf16LE);
+    const Case cases[] = {
+        {"utf8", encoded(QStringConverter::Utf8), TReadOutcome::read},
+        {"utf16LittleEndian", utf16, TReadOutcome::read},
+        {"utf16BigEndian", encoded(QStringConverter::Utf16BE), TReadOutcome::read},
+        {"utf32LittleEndian", encoded(QStringConverter::Utf32LE), TReadOutcome::read},
+        {"utf8MarkOverWindows1252",
+         "\xEF\xBB\xBF" + toWindows1252(text),
+         TReadOutcome::badEncoding},
+        {"utf16CutMidCharacter", utf16.left(utf16.size() - 1), TReadOutcome::badEncoding},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TRead read(c.bytes);
+        ASSERT_EQ(read.outcome, c.outcome);
+        if (c.outcome != TReadOutcome::read) {
+            EXPECT_EQ(read.pedigree.numSymbols(), 0);
+            continue;
+        }
+        EXPECT_EQ(read.sym(0).FirstName(), QStringLiteral("Zo\u00EB"));
+        EXPECT_EQ(read.sym(0).LastName(), QStringLiteral("J\u00FCrgens"));
+        EXPECT_EQ(read.pedigree.name(), QStringLiteral("M\u00FCller"));
+        EXPECT_FALSE(read.report.anythingSkipped()) << read.report.message().toStdString();
     }
 }
 
@@ -620,6 +671,22 @@ TEST(GedcomReaderFamilies, twinIdsAreRecordIdsAndTwinsBecomePregnancies)
     EXPECT_EQ(read.report.missingPointers, 1);
 }
 
+// Each twin joins the pregnancy of the twin it names before it, up to 32 in one; the next
+// starts a pregnancy of its own.
+TEST(GedcomReaderFamilies, aChainOfTwinsFillsPregnanciesOf32InFileOrder)
+{
+    QByteArray records = "0 @I1@ INDI\n1 _TWINID 2\n";
+    for (int i = 2; i <= 40; ++i)
+        records += QStringLiteral("0 @I%1@ INDI\n1 _TWINID %2\n").arg(i).arg(i - 1).toLatin1();
+    TRead read(file(records.constData()));
+    ASSERT_EQ(read.outcome, TReadOutcome::read);
+    ASSERT_EQ(read.pedigree.numSymbols(), 40);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(read.sym(i).PregnancyNum(), i < 32 ? 0 : 32) << i;
+        EXPECT_EQ(read.sym(i).PregnancyType(), Triplets_Etc) << i;
+    }
+}
+
 TEST(GedcomReaderFamilies, familyRecordsGiveCouplesAttributesAndMissingPartners)
 {
     TRead read(file("0 @I1@ INDI\n1 SEX M\n"
@@ -705,13 +772,10 @@ TEST(GedcomReaderReport, messageAndLogLineNameWhatWasSkipped)
     EXPECT_FALSE(clean.report.anythingSkipped());
     EXPECT_EQ(clean.report.message(), QStringLiteral("1 individuals and 1 families were read."));
 
-    TRead read(QByteArray(kHead)
-               + "0 @N1@ NOTE\n0 @I1@ INDI\n1 PLAC Here\n1 _MUM @I9@\n1 BIRT\n2 DATE soon\n");
+    TRead read(file("0 @N1@ NOTE\n0 @I1@ INDI\n1 PLAC Here\n1 _MUM @I9@\n1 BIRT\n2 DATE soon\n"));
     ASSERT_EQ(read.outcome, TReadOutcome::read);
-    EXPECT_TRUE(read.report.trailerMissing);
     const QString message = read.report.message();
-    for (const char *part :
-         {"1 NOTE", "does not know: 1", "does not hold: 1", "left empty: 1", "\"0 TRLR\""})
+    for (const char *part : {"1 NOTE", "does not know: 1", "does not hold: 1", "left empty: 1"})
         EXPECT_TRUE(message.contains(QLatin1String(part))) << part;
     EXPECT_FALSE(read.report.logLine().contains(QLatin1Char('\n')));
     EXPECT_TRUE(read.report.logLine().startsWith(QStringLiteral("1 individuals, 0 families. ")));

@@ -1,6 +1,8 @@
 #include "TFamilyGenerator.h"
 #include "TGedcomFamily.h"
+#include "TOrvaneSourceFixture.h"
 #include "foundation/uAgeCodes.h"
+#include "foundation/uCurrentUser.h"
 #include "foundation/uGraphics.h"
 #include "foundation/uRezuzDate.h"
 #include "model/uManifestations.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -441,169 +444,6 @@ void expectReadBackAsWritten(TPedigree &original, bool toOrvane)
 
 // ---- the seeded families ----
 
-/** The marks "_GENSTAT" has a letter for. */
-constexpr eSymbolTypes kLetteredMarks[] = {ePlus,
-                                           eMinus,
-                                           eO,
-                                           eHearsay,
-                                           eCarrier,
-                                           eSideBar,
-                                           eBarAbove,
-                                           eCross,
-                                           eX,
-                                           eCrossAbove,
-                                           eHalfLeft,
-                                           eHalfRight,
-                                           eV,
-                                           eI,
-                                           eQuestion};
-
-/** The states "_GENSTAT" has a letter for. */
-constexpr eIndState kLetteredStates[] = {
-    Pregnancy, Miscarriage, Termination, Stillbirth, NeonatalDeath, LivedLessThan1Day};
-
-constexpr int kAgeForms[] = {kAgeDecade, kAgeOrMore, kAgeRangeOf5, kAgeRangeOf10, kAgeMonths};
-
-std::unique_ptr<TRezuzDate> dateOf(const QDate &day, TDateCertainties certainty = {})
-{
-    auto date = std::make_unique<TRezuzDate>();
-    date->setAsDateTime(day);
-    date->setCertainty(certainty);
-    return date;
-}
-
-/**
- * Adds to the generated family what its generator leaves out and the dialect carries: the
- * family's header, Windows-1252 names, unknown and ambiguous sexes, years of birth alone, dates
- * of death, the other forms of ages, states, a proband and a consultand, marks (as many as
- * "_GENSTAT" has room for beside the proband, state and twin letters), information and
- * comments of several lines, received dates and further tests, risk details, and rows and
- * columns that are no multiple of 4 or below 0.
- */
-void addWhatTheGeneratorLeavesOut(TPedigree &pedigree, std::uint32_t seed)
-{
-    pedigree.setPedigreeNumber(QStringLiteral("G-%1").arg(seed));
-    pedigree.setName(QStringLiteral("Generated \u00c5berg"));
-    pedigree.setDateCreated(dateOf(QDate(2019, 4, 9)));
-    pedigree.setDatePedigreeTaken(dateOf(QDate(2020, 11, 30)));
-
-    // Only individuals without children or partners change sex or state, so that the family's
-    // couples stay a man and a woman.
-    std::set<int> partnered;
-    for (int i = 0; i < pedigree.numSymbols(); ++i) {
-        partnered.insert(pedigree.getSymbol(i)->MumID());
-        partnered.insert(pedigree.getSymbol(i)->DadID());
-    }
-    for (int r = 0; r < pedigree.numRelationships(); ++r) {
-        partnered.insert(pedigree.indexOfSymbol(pedigree.getRelationship(r)->Mum()));
-        partnered.insert(pedigree.indexOfSymbol(pedigree.getRelationship(r)->Dad()));
-    }
-
-    TSeededDraws draws(seed ^ 0x7219u);
-    pedigree.getSymbol(0)->setProbandStatus(proband);
-    pedigree.getSymbol(1)->setProbandStatus(consultand);
-    for (int i = 0; i < pedigree.numSymbols(); ++i) {
-        TSymbol &s = *pedigree.getSymbol(i);
-        const bool leaf = !partnered.contains(i);
-        if (draws.below(9) == 0)
-            s.setFirstName(s.FirstName() + QStringLiteral(" Zo\u00eb-J\u00fcrgen"));
-        if (leaf && draws.below(8) == 0)
-            s.setSex(draws.coin() ? sexUnknown : sexAmbiguous);
-        if (draws.below(8) == 0)
-            s.setDOB(dateOf(s.DOB().toQDate(), TDateCertainties{dcNoMonth, dcNoDay}));
-        if (s.IndState() == Deceased && draws.coin()) {
-            const TDateCertainties kinds[] = {{}, {dcNoDay}, {dcNoMonth, dcNoDay}};
-            s.setDOD(dateOf(QDate(2000 + draws.below(25), 1 + draws.below(12), 1 + draws.below(28)),
-                            kinds[draws.below(3)]));
-        }
-        if (leaf && s.IndState() != Deceased && draws.below(10) == 0)
-            s.setIndState(kLetteredStates[draws.below(int(std::size(kLetteredStates)))]);
-        if (draws.below(6) == 0)
-            s.setAge(kAgeForms[draws.below(int(std::size(kAgeForms)))] | (1 + draws.below(8)) * 10);
-
-        const bool stateLetter =
-            std::ranges::find(kLetteredStates, s.IndState()) != std::end(kLetteredStates);
-        int room =
-            4 - (s.probandStatus() != noProband) - stateLetter - (s.PregnancyType() != Singleton);
-        TSymbolSets marks;
-        for (int m = draws.below(4) == 0 ? 1 + draws.below(4) : 0; m > 0 && room > 0; --m, --room)
-            marks.include(kLetteredMarks[draws.below(int(std::size(kLetteredMarks)))]);
-        s.setSymbolSet(marks);
-
-        if (draws.below(5) == 0)
-            s.setAdditionalInfo({QStringLiteral("Referred by Dr Ng"),
-                                 QString(),
-                                 QStringLiteral("Seen @ clinic %1").arg(i)});
-        if (!s.comment().isEmpty() && draws.coin())
-            s.comment() += QStringLiteral("Second line \u00a3%1").arg(i);
-        for (const auto &test : s.testResults())
-            if (draws.coin())
-                test->ttDateReceived = test->ttDate + 10 + draws.below(60);
-        if (draws.below(10) == 0) {
-            auto test = std::make_unique<TTestResult>();
-            test->ttKind = draws.below(4);
-            test->ttTest = QStringLiteral("MLH1 @ panel");
-            // A test entered without its date has none (0).
-            if (draws.coin())
-                test->ttDate =
-                    qDateToDateTime(QDate(2021, 1 + draws.below(12), 1 + draws.below(28)));
-            test->ttResult = -draws.below(100000) / 1000.0;
-            test->ttDetail = QStringLiteral("c.%1+1G>A").arg(draws.below(3000));
-            s.testResults().push_back(std::move(test));
-        }
-        if (draws.below(4) == 0) {
-            TRiskInfoRec &risk = s.RiskInfoRec();
-            risk.setBoadiceaTest(eBRCATests(draws.below(enumCount<eBRCATests>)));
-            risk.setBoadiceaTestResult(eBRCATestResults(draws.below(enumCount<eBRCATestResults>)));
-            for (const auto set : {&TRiskInfoRec::setER,
-                                   &TRiskInfoRec::setPR,
-                                   &TRiskInfoRec::setHER2,
-                                   &TRiskInfoRec::setCK14,
-                                   &TRiskInfoRec::setCK56,
-                                   &TRiskInfoRec::setMLH1,
-                                   &TRiskInfoRec::setMSH2,
-                                   &TRiskInfoRec::setMSH6,
-                                   &TRiskInfoRec::setCDKN2A,
-                                   &TRiskInfoRec::setMSI})
-                (risk.*set)(eMrkrValues(draws.below(enumCount<eMrkrValues>)));
-            risk.setIDCGrade(eBrGrades(draws.below(enumCount<eBrGrades>)));
-            risk.setOophorectomy(draws.coin());
-            risk.setOophorectomyAge(draws.coin() ? 0 : (30 + draws.below(30)) | kAgeAbout);
-            risk.setCRClocation(eCRCLocs(draws.below(enumCount<eCRCLocs>)));
-            risk.setExtraColonic(draws.coin());
-            risk.setMenarcheAge(draws.below(18));
-            risk.setMenopauseStatus(draws.below(3));
-            risk.setMenopauseAge(draws.coin() ? 0 : 40 + draws.below(20));
-            risk.setHyperplasia(draws.below(3));
-            risk.setAtypical(draws.coin());
-            risk.setLCIS(draws.coin());
-            risk.setHRTUse(draws.below(3));
-            risk.setHRTLength(draws.below(20));
-            risk.setHRTType(draws.below(3));
-            risk.setHRTAgo(draws.below(10));
-            risk.setHeight(draws.coin() ? 0.0f : float(140 + draws.below(60)) / 100.0f);
-            risk.setWeight(draws.coin() ? 0.0f : float(400 + draws.below(800)) / 7.0f);
-        }
-        if (draws.below(5) == 0) {
-            s.setRow(s.row() + draws.below(8) - 12);
-            s.setCol(s.col() - draws.below(30));
-        }
-    }
-
-    // A couple without children: the first woman and the last man who have no partner yet.
-    int woman = -1;
-    int man = -1;
-    for (int i = 0; i < pedigree.numSymbols(); ++i) {
-        if (partnered.contains(i))
-            continue;
-        if (woman < 0 && pedigree.getSymbol(i)->sex() == female)
-            woman = i;
-        if (pedigree.getSymbol(i)->sex() == male)
-            man = i;
-    }
-    pedigree.noIssueRelationshipList.Add(woman, man, ptNormal);
-}
-
 /** How many of the family's records show what a round trip must carry. */
 struct TCoverage
 {
@@ -672,5 +512,179 @@ TEST_F(GedcomRoundTrip, seededGeneratedFamiliesReadBackAsWritten)
         expectReadBackAsWritten(original, false);
     }
 }
+
+// ---- through the database ----
+
+// The program's own file read by the source of GEDCOM files into a new installation's database
+// and the family loaded from there again: what the file carries comes back field by field, the
+// couples from their rows and the risk details from theirs, the author named by the Users row
+// and the disease key in its order, and a disease the installation knows in the installation's
+// colour. Two fields are the load's and not the database's, and are left out: whether the
+// positions were set on input, and the key's diseases that nobody in the family has, which the
+// loader does not list.
+
+/** A family to take through the database: how the test fills it. */
+struct TStoredCase
+{
+    const char *name;
+    std::function<void(TPedigree &)> fill;
+};
+
+/**
+ * What the installation decides rather than the family: a result's kind is its test's, as the
+ * tests list has it (kind 1 for the tests of these families), a risk record's test result
+ * counts only under a test, and a family read without the date it was taken is dated the day
+ * it is read.
+ */
+void asTheInstallationKeepsIt(TPedigree &pedigree)
+{
+    if (pedigree.DatePedigreeTaken().isNull()) {
+        auto taken = std::make_unique<TRezuzDate>();
+        taken->setAsDateTime(QDate(2013, 1, 2));
+        pedigree.setDatePedigreeTaken(std::move(taken));
+    }
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        TSymbol &s = *pedigree.getSymbol(i);
+        for (const auto &test : s.testResults())
+            test->ttKind = 1;
+        if (s.RiskInfoRec().BoadiceaTest() == btNone)
+            s.RiskInfoRec().setBoadiceaTestResult(trNoTest);
+    }
+}
+
+void generatedWithExtras(TPedigree &pedigree, std::uint32_t seed)
+{
+    fillGeneratedGedcomFamily(pedigree, 150, seed);
+    addWhatTheGeneratorLeavesOut(pedigree, seed);
+}
+
+const TStoredCase kStoredCases[] = {
+    {"fixtureFamily", fillGedcomFixtureFamily},
+    {"generatedSeed7", [](TPedigree &p) { generatedWithExtras(p, 7u); }},
+    {"generatedSeed99991", [](TPedigree &p) { generatedWithExtras(p, 99991u); }},
+};
+
+/** The key's diseases some individual of the family has, in the key's order. */
+QString diagnosedKeyText(const TPedigree &pedigree)
+{
+    std::set<int> had;
+    for (int i = 0; i < pedigree.numSymbols(); ++i)
+        for (int d = 0; d < pedigree.getSymbol(i)->numManifestations(); ++d)
+            had.insert(pedigree.getSymbol(i)->getManifestation(d)->ID());
+    QStringList names;
+    for (int d = 0; d < Manifestations().numManifestations(); ++d)
+        if (had.contains(d))
+            names += Manifestations().getManifestation(d)->description();
+    return names.join(QStringLiteral(" | "));
+}
+
+/**
+ * The records with the fields as the database keeps them: the family without the load's own
+ * field and with the key's diagnosed diseases, and each individual's test results in no
+ * particular order (their rows have random keys and nothing to sort them by).
+ */
+std::vector<TCarried> asStored(std::vector<TCarried> records, const TPedigree &pedigree)
+{
+    std::vector<TField> &fields = records.front().fields;
+    std::erase_if(fields, [](const TField &f) { return f.name == std::string("positions set"); });
+    for (TField &field : fields)
+        if (field.name == std::string("disease key"))
+            field.value = diagnosedKeyText(pedigree);
+    for (TCarried &record : records)
+        for (TField &field : record.fields)
+            if (field.name == std::string("tests")) {
+                QStringList tests = field.value.split(QStringLiteral("; "));
+                tests.sort();
+                field.value = tests.join(QStringLiteral("; "));
+            }
+    return records;
+}
+
+class GedcomStoredRoundTrip : public OrvaneSourceTest,
+                              public ::testing::WithParamInterface<TStoredCase>
+{
+protected:
+    void SetUp() override
+    {
+        OrvaneSourceTest::SetUp();
+        TUserRow row;
+        row.userID = QStringLiteral("tester");
+        row.fullName = QStringLiteral("Tessa Tester");
+        row.permissions.include(TUserDetails::kEditor);
+        UserDetails().fillFromLogOn(row);
+        // The installation lists the family's tests.
+        int testID = 900;
+        for (const char *test : {"BRCA1", "BRCA2", "MLH1 @ panel"})
+            exec(QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind) VALUES (%1, '%2', 1)")
+                     .arg(++testID)
+                     .arg(QLatin1StringView(test)));
+    }
+    /** The key started afresh for the next family, knowing the installation's diseases. */
+    void newKey()
+    {
+        resetManifestationState();
+        Manifestations().setDiseaseTable(&fModule->PedigreeDiseaseTable);
+        Manifestations().setDefColourList(fModule->PedigreeDiseaseTable);
+    }
+};
+
+TEST_P(GedcomStoredRoundTrip, theProgramsOwnFileStoredAndLoadedEqualsTheFamilyWritten)
+{
+    TPedigree original;
+    GetParam().fill(original);
+    asTheInstallationKeepsIt(original);
+    gedcom::TWriteOptions options = writeOptions(false);
+    options.drawnBy = currentUser().Name();
+    const TNumbers numbers = writtenNumbers(original);
+    const std::vector<TCarried> written =
+        asStored(carried(original,
+                         carriedFamily(original, original.PedigreeNumber(), options.drawnBy, true),
+                         numbers,
+                         writtenPartners(original, numbers),
+                         true),
+                 original);
+    const QString path =
+        place(QStringLiteral("own.ged"), gedcom::gedcomBytes(original, options).bytes);
+
+    newKey();
+    TPedigree imported;
+    ASSERT_EQ(load(421, imported, path), 1);
+    EXPECT_TRUE(ui().messages.empty()) << ui().messages.front().instruction.toStdString();
+
+    Manifestations().clearAll(); // a new window's key
+    TPedigree loaded;
+    QString number = original.PedigreeNumber();
+    bool boxSet = false;
+    ASSERT_EQ(fSource->getPedigree(601, loaded, number, TCheckDBPedigree(), boxSet, false), 0);
+    const TNumbers loadedNumbers = readNumbers(loaded);
+    const std::vector<TCarried> stored =
+        asStored(carried(loaded,
+                         carriedFamily(loaded, loaded.PedigreeNumber(), loaded.CreatedBy(), true),
+                         loadedNumbers,
+                         readPartners(loaded, loadedNumbers),
+                         false),
+                 loaded);
+    const std::string different = differences(stored, written);
+    EXPECT_TRUE(different.empty()) << different;
+
+    // The installation's colour for the disease it knows; the next colours of the table, none
+    // black, for the others.
+    std::set<TColor> newColours;
+    for (int d = 0; d < Manifestations().numManifestations(); ++d) {
+        const TManifestation &disease = *Manifestations().getManifestation(d);
+        SCOPED_TRACE(disease.description().toStdString());
+        if (disease.description() == QLatin1String("Breast cancer")) {
+            EXPECT_EQ(disease.colour(), 255);
+            continue;
+        }
+        EXPECT_NE(disease.colour(), clBlack);
+        EXPECT_TRUE(newColours.insert(disease.colour()).second);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families,
+                         GedcomStoredRoundTrip,
+                         ::testing::ValuesIn(kStoredCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

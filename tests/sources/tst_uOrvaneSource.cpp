@@ -3,6 +3,7 @@
 // files, the one transaction, appending to the open family and the batch's log lines.
 #include "TOrvaneSourceFixture.h"
 #include "foundation/uCipher.h"
+#include "sources/uGedcomReader.h"
 #include "sources/uSourceChecks.h"
 
 #include <QAction>
@@ -86,10 +87,25 @@ TEST_F(OrvaneSourceTest, filesThatGiveNoFamilyStoreNothing)
          head + "1 _FHDR\r\n2 _FAMNUM N1\r\n0 TRLR\r\n",
          -2,
          QStringLiteral("This GEDCOM file holds no individuals.")},
-        {"no head", "0 @I1@ INDI\r\n1 SEX M\r\n0 TRLR\r\n", -2,
+        {"no head",
+         "0 @I1@ INDI\r\n1 SEX M\r\n0 TRLR\r\n",
+         -2,
          QStringLiteral("This is not a valid GEDCOM file.")},
-        {"binary bytes", QByteArray("\x00\x01\xff\xfe GEDCOM?", 13), -2,
+        {"binary bytes",
+         QByteArray("\x00\x01\xff\xfe GEDCOM?", 13),
+         -2,
          QStringLiteral("This is not a valid GEDCOM file.")},
+        {"cut off mid-name",
+         [] {
+             const QByteArray whole = familyFile(QStringLiteral("CUT"));
+             return whole.left(whole.indexOf("Ada/Fi") + 6);
+         }(),
+         -2,
+         gedcom::outcomeMessage(gedcom::TReadOutcome::noTrailer)},
+        {"Windows-1252 behind a UTF-8 mark",
+         "\xEF\xBB\xBF" + familyFile(QStringLiteral("BOM"), "1 _INFO Zo\xEB\r\n"),
+         -2,
+         gedcom::outcomeMessage(gedcom::TReadOutcome::badEncoding)},
         {"missing file", QByteArray(), -1, QString()},
     };
     const int before = allRows();
