@@ -505,10 +505,11 @@ bool TCopyRun::copyFamily(const QString &number)
         try {
             const QStringList missing = unlistedTests(fTargetPedigree, testNamesOf(pedigree));
             if (!missing.isEmpty() && centralIsTarget())
-                why = QStringLiteral("The tests \"") + missing.join(QStringLiteral("\", \""))
-                      + QStringLiteral("\" of its results are not in the target's list of "
-                                       "tests, so the results would be lost. Ask your "
-                                       "administrator to add them to the list.");
+                why = QStringLiteral("Its results name tests the target's list of tests lacks: "
+                                     "\"")
+                      + missing.join(QStringLiteral("\", \""))
+                      + QStringLiteral("\". The results would be lost: ask your administrator "
+                                       "to add them to the list.");
             else
                 fBroughtTests = missing;
         } catch (const TDatabaseError &) {

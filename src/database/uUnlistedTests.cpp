@@ -107,16 +107,15 @@ bool settleUnlistedTests(TPedigreeDBSource &source,
         return true;
 
     const QString instruction =
-        (missing.size() == 1 ? QStringLiteral("The test ") : QStringLiteral("The tests "))
-        + listed(missing)
-        + QStringLiteral(" of the family's results are not in the list "
-                         "of tests.");
+        QStringLiteral("The family's results name tests that are not in the list of tests: ")
+        + listed(missing) + QLatin1Char('.');
     // A question waits on the user: never while a transaction holds the database.
     if (source.transactionOpen() || !mayEditTestList()) {
         showMessageDialog(title,
                           instruction,
-                          QStringLiteral("Nothing of the family has been stored. Ask your "
-                                         "administrator to add them to the list of tests."),
+                          QStringLiteral("Nothing of the family has been stored. They must "
+                                         "be added to the list of tests first (\"Test "
+                                         "descriptions and types\")."),
                           cbOK,
                           0,
                           tiInformation);
