@@ -960,8 +960,7 @@ bool runWizardStatement(TDataConnection &connection,
     const TSqlDialect *dialect = connection.dialect();
     // A check-point's transaction must outlive the run: where the read-only mode would end it,
     // the statement runs inside it as it stands (the general SQL page takes single SELECTs only).
-    const bool guarded =
-        dialect && !(transactionOpen && dialect->readOnlyRunEndsTransaction());
+    const bool guarded = dialect && !(transactionOpen && dialect->readOnlyRunEndsTransaction());
     const QStringList guard = guarded ? dialect->readOnlyRunStatements() : QStringList();
     QSqlError failure;
     if (guard.size() == 2) {

@@ -178,10 +178,9 @@ TEST_F(CopyPairsTest, testsTheLaptopDoesNotListTravelWithTheFamilySoCheckingInLo
                      QStringLiteral("SELECT TestID FROM Tests WHERE Name='BRCA1 screen'"))
                   .toInt(),
               701);
-    EXPECT_EQ(
-        scalar(laptop().database(), QStringLiteral("SELECT Name FROM Tests WHERE TestID=701"))
-            .toString(),
-        QStringLiteral("Laptop scan"));
+    EXPECT_EQ(scalar(laptop().database(), QStringLiteral("SELECT Name FROM Tests WHERE TestID=701"))
+                  .toString(),
+              QStringLiteral("Laptop scan"));
 
     ASSERT_EQ(checkIn({QStringLiteral("[x]") + number}).copied, 1);
     copypairs::expectSameFamily(
