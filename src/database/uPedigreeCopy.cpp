@@ -3,6 +3,7 @@
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
+#include "database/uUnlistedTests.h"
 #include "foundation/uClock.h"
 #include "foundation/uCurrentUser.h"
 #include "foundation/uDBErrors.h"
@@ -11,10 +12,8 @@
 #include "foundation/uScopedInstance.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
-#include "model/uTestResults.h"
 
 #include <QHash>
-#include <QSet>
 #include <QObject>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -141,28 +140,6 @@ void tellNotCopied(const QString &number, const QString &why)
                       cbOK,
                       0,
                       tiInformation);
-}
-
-/**
- * The first test named by the family's results that the target's list of tests does not hold
- * once; empty when every one is there. The save pass leaves such a result out (with its
- * message), which a copy that erases its source must not do: the result would be lost.
- */
-QString testMissingInTarget(TDataConnection &target, TPedigree &pedigree)
-{
-    QSet<QString> checked;
-    for (int i = 0; i < pedigree.numSymbols(); ++i) {
-        for (const auto &test : pedigree.getSymbol(i)->testResults()) {
-            if (checked.contains(test->ttTest))
-                continue;
-            checked.insert(test->ttTest);
-            QSqlQuery count = runOrThrow(
-                target, QStringLiteral("SELECT Count(*) FROM Tests WHERE Name=?"), {test->ttTest});
-            if (!count.next() || count.value(0).toInt() != 1)
-                return test->ttTest;
-        }
-    }
-    return QString();
 }
 
 /** The mark a copy kind leaves on the source and on the target. */
@@ -394,6 +371,7 @@ private:
                                int targetID,
                                const QStringList &oldIDs,
                                const QStringList &newIDs);
+    void bringTests();
     int informationSourceInTarget(int sourceKey, QHash<int, int> &known);
     void releaseSourceLock(int sourceID);
     void logAction(TPedigree &pedigree, int sourceID, int targetID);
@@ -410,6 +388,8 @@ private:
     TPedigreeDBSource fSource;
     bool fUsersGiven = false;
     TCopiedUserTables fUserTables;
+    /** The tests of the family's results the target's list takes with it. */
+    QStringList fBroughtTests;
 };
 
 bool TCopyRun::mayCopy(const QString &number, TFamilyRow &sourceRow, bool &readOnlyCopy)
@@ -516,15 +496,22 @@ bool TCopyRun::copyFamily(const QString &number)
         return false;
     }
 
-    if (erasesSource(fKind)) {
+    // A result whose test the target does not list would be left out, and a later copy back
+    // would delete it where it came from. The laptop's (or another copy's) list takes the test
+    // with the family; the centre's list is the administrator's, so a copy into it waits.
+    fBroughtTests.clear();
+    {
         QString why;
         try {
-            const QString missing = testMissingInTarget(fTargetPedigree, pedigree);
-            if (!missing.isEmpty())
-                why = QStringLiteral("The test ") + missing
-                      + QStringLiteral(" of its results is not in the target's list of tests, so "
-                                       "the result would be lost. Ask your administrator to add "
-                                       "this test to the list.");
+            const QStringList missing = unlistedTests(fTargetPedigree, testNamesOf(pedigree));
+            if (!missing.isEmpty() && centralIsTarget())
+                why = QStringLiteral("Its results name tests the target's list of tests lacks: "
+                                     "\"")
+                      + missing.join(QStringLiteral("\", \""))
+                      + QStringLiteral("\". The results would be lost: ask your administrator "
+                                       "to add them to the list.");
+            else
+                fBroughtTests = missing;
         } catch (const TDatabaseError &) {
             why = QStringLiteral("The target's list of tests could not be read.");
         }
@@ -612,6 +599,8 @@ bool TCopyRun::writeTarget(TPedigree &pedigree,
         if (fSource.createPedigreeInDB(pedigree, true, true, nullptr, false) != cpOK)
             throw TDatabaseError("The pedigree row could not be written.");
         targetID = pedigree.DBPedigreeID();
+        // Written as a row of the family, under the lock the new row holds.
+        bringTests();
         // Risk records are inserted anew, but only for the individuals that had one.
         std::vector<bool> withRisk;
         for (int i = 0; i < pedigree.numSymbols(); ++i)
@@ -660,6 +649,43 @@ bool TCopyRun::writeTarget(TPedigree &pedigree,
         && !eraseCopiedUserRows(fUserTables, fTargetUser, replaced->id))
         reportOrphanedUserRows(number, replaced->id);
     return true;
+}
+
+void TCopyRun::bringTests()
+{
+    // Each row as the source has it, keeping its key where the target has no row of that key,
+    // as the laptop's daily set-up brings the centre's rows: its results then name the same
+    // test whichever list is read.
+    QSqlDatabase target = fTargetPedigree.database();
+    for (const QString &name : std::as_const(fBroughtTests)) {
+        QSqlQuery row = runOrThrow(
+            fSourcePedigree, QStringLiteral("SELECT * FROM Tests WHERE Name=:param0;"), {name});
+        if (!row.next())
+            throw TDatabaseError("The test could not be read from the source's list.");
+        const QSqlRecord record = row.record();
+        const TSharedColumns columns =
+            sharedColumns(record, target.record(QStringLiteral("Tests")));
+        QVariantList values;
+        for (const QString &column : columns.source)
+            values << travellingValue(record.value(column));
+        const int key = columnIndex(columns.source, QStringLiteral("TestID"));
+        if (key >= 0) {
+            for (;;) {
+                QSqlQuery taken =
+                    runOrThrow(fTargetPedigree,
+                               QStringLiteral("SELECT COUNT(*) FROM Tests WHERE TestID=:param0;"),
+                               {values[key]});
+                if (!taken.next())
+                    throw TDatabaseError("The target's list of tests could not be read.");
+                if (taken.value(0).toInt() == 0)
+                    break;
+                values[key] =
+                    fModule.nextRecordID(QStringLiteral("TestID"), QStringLiteral("Tests"));
+            }
+        }
+        fSource.writeStatement(insertStatement(target, QStringLiteral("Tests"), columns.target),
+                               values);
+    }
 }
 
 int TCopyRun::informationSourceInTarget(int sourceKey, QHash<int, int> &known)

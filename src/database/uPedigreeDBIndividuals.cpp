@@ -422,17 +422,12 @@ void TPedigreeDBSource::saveIndTest(int testKind,
                 testID = intFromField(tests->value(0), -1);
             ++rows;
         }
-        if (rows != 1) {
-            showMessageDialog(QStringLiteral("Inserting test result"),
-                              QStringLiteral("Test ") + testName
-                                  + QStringLiteral(" does not exist in the database"),
-                              QStringLiteral("Ask your administrator to add this test to the "
-                                             "list."),
-                              cbOK,
-                              0,
-                              tiInformation);
-            return;
-        }
+        // The tests of a family are settled before it is written (settleUnlistedTests); a
+        // result left out here would be lost without a word, and a box per result would wait
+        // on the user inside the write's transaction.
+        if (rows != 1)
+            throw TDatabaseError("Test " + testName.toStdString()
+                                 + " does not exist in the database.");
     }
 
     const QString day = dateTimeToQDate(testDate).toString(QStringLiteral("yyyy-MM-dd"));

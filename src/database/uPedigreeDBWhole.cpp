@@ -4,6 +4,7 @@
 
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uUnlistedTests.h"
 #include "foundation/uCurrentUser.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uMessageDialog.h"
@@ -440,7 +441,8 @@ bool TPedigreeDBSource::savePedigree(TPedigree &pedigree, bool /*Update*/)
     if (pedigree.IsReadOnlyPedigree() || !fPedigreeConnection)
         return false;
     // The pass can be long: the lock is made fresh before it, and found ours again inside it.
-    if (!refreshHeldLock())
+    if (!refreshHeldLock()
+        || !settleUnlistedTests(*this, pedigree, QStringLiteral("Saving pedigree")))
         return false;
     const TLockTimerPause pause(LockTimer());
     const TPassIds formerIds(pedigree);
@@ -545,6 +547,8 @@ bool TPedigreeDBSource::updatePedigree(TPedigree &pedigree)
         return false;
     }
 
+    if (!settleUnlistedTests(*this, pedigree, QStringLiteral("Updating pedigree")))
+        return false;
     const TPassIds formerIds(pedigree);
     TWriteTransaction transaction(*this);
     bool updated = false;

@@ -162,6 +162,11 @@ public:
      * where the engine has no such mode.
      */
     virtual QStringList readOnlyRunStatements() const { return {}; }
+    /**
+     * Whether the first of readOnlyRunStatements ends a transaction open on the connection (it
+     * commits it first): while one is open there, a run goes without them.
+     */
+    virtual bool readOnlyRunEndsTransaction() const { return false; }
     /** A SELECT of the database's own date and time, in UTC, as one column. */
     virtual QString currentTimeStatement() const = 0;
     /**
@@ -369,6 +374,8 @@ public:
     bool isBusyError(const QSqlError &error) const override;
     QString lockingReadSuffix() const override;
     QStringList readOnlyRunStatements() const override;
+    /** START TRANSACTION commits the transaction open on the session. */
+    bool readOnlyRunEndsTransaction() const override { return true; }
     QString currentTimeStatement() const override;
     QString
     shownSource(const QString &hostName, int port, const QString &databaseName) const override;

@@ -891,7 +891,8 @@ QStringList tableFieldNames(const QSqlDatabase &db, const QString &table)
 bool runWizardStatement(TDataConnection &connection,
                         const TBuiltStatement &statement,
                         TWizardRows &rows,
-                        QSqlError *error)
+                        QSqlError *error,
+                        bool transactionOpen)
 {
     rows = TWizardRows();
     const QString sql = statement.lines.join(QLatin1Char('\n'));
@@ -900,7 +901,10 @@ bool runWizardStatement(TDataConnection &connection,
         named << QStringLiteral("param") + QString::number(i) + QLatin1Char('=')
                      + statement.params[i];
     const TSqlDialect *dialect = connection.dialect();
-    const QStringList guard = dialect ? dialect->readOnlyRunStatements() : QStringList();
+    // A check-point's transaction must outlive the run: where the read-only mode would end it,
+    // the statement runs inside it as it stands (the general SQL page takes single SELECTs only).
+    const bool guarded = dialect && !(transactionOpen && dialect->readOnlyRunEndsTransaction());
+    const QStringList guard = guarded ? dialect->readOnlyRunStatements() : QStringList();
     QSqlError failure;
     if (guard.size() == 2) {
         const TStatementResult begun = connection.run(guard.first());

@@ -182,8 +182,11 @@ struct TWizardRows
 /**
  * Runs a wizard statement read only (the engine's read-only mode around it), every ":paramN"
  * bound by name to entry N; a write that gets through fails. False with the error on a failure.
+ * `transactionOpen` says that the connection holds an open transaction (a check-point's); where
+ * the engine's read-only mode would end it, the statement runs without that mode.
  */
 bool runWizardStatement(TDataConnection &connection,
                         const TBuiltStatement &statement,
                         TWizardRows &rows,
-                        QSqlError *error = nullptr);
+                        QSqlError *error = nullptr,
+                        bool transactionOpen = false);

@@ -1,6 +1,7 @@
 #include "sources/uOrvaneSource.h"
 
 #include "database/uPedigreeDB.h"
+#include "database/uUnlistedTests.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uCipher.h"
 #include "foundation/uDBErrors.h"
@@ -149,6 +150,9 @@ int TOrvaneSource::TRead::run(const QByteArray &bytes, const QString &fileName)
         tellFailure(QStringLiteral("The pedigree database is not open."), fBatch);
         return -1;
     }
+    // The tests of the results are settled before the transaction: a question waits on the user.
+    if (!appending && !settleUnlistedTests(*db, fPedigree, kTitle))
+        return -1;
     const int diseasesBefore = Manifestations().numManifestations();
     std::optional<TWriteTransaction> transaction;
     if (!appending)

@@ -4,6 +4,7 @@
 #include "database/uDBConnections.h"
 #include "database/uPedigreeDB.h"
 #include "database/uSqlDialect.h"
+#include "database/uUnlistedTests.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
 #include "foundation/uDBErrors.h"
@@ -20,6 +21,7 @@
 #include <QSqlQuery>
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -451,6 +453,12 @@ public:
     void readFamilyRow();
     void readPatients();
     void readDiagnoses();
+    /**
+     * Reads the family's test rows and answers the tests they name: read before anything is
+     * written, so that the tests the installation lacks are settled outside the transaction. A
+     * read that fails is told where the tests step stands (readTests), in the order of the steps.
+     */
+    QStringList fetchTests();
     void readTests();
 
 private:
@@ -489,6 +497,9 @@ private:
     int fUnmatched = 0;
     /** The individuals the patients step read, for their parents. */
     std::vector<int> fRead;
+    /** The test rows fetchTests read, for readTests, or why they could not be read. */
+    std::vector<QSqlRecord> fTestRows;
+    std::optional<TStepFailed> fTestsFailed;
 };
 
 void TRezuzSource::TLoad::readFamilyRow()
@@ -676,17 +687,35 @@ void TRezuzSource::TLoad::readDiagnoses()
     }
 }
 
+QStringList TRezuzSource::TLoad::fetchTests()
+{
+    try {
+        fTestRows = stepRows(
+            fSource.fRezuz,
+            QStringLiteral("SELECT PATIENT.INTID, PAT_TEST.TEST, PAT_TEST.DATE_REQUESTED, "
+                           "PAT_TEST.RESULT FROM PATIENT LEFT JOIN PAT_TEST ON PATIENT.INTID = "
+                           "PAT_TEST.INTID WHERE ((PAT_TEST.TEST IS NOT NULL) AND "
+                           "(PATIENT.PEDNO=:param0));"),
+            {fRezuzNumber});
+    } catch (const TStepFailed &error) {
+        fTestsFailed = error;
+        return {};
+    }
+    QStringList names;
+    for (const QSqlRecord &row : fTestRows) {
+        const QString name = text(row, "TEST");
+        if (!names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
 void TRezuzSource::TLoad::readTests()
 {
     fProgress.label(QStringLiteral("Test results"));
-    const std::vector<QSqlRecord> rows = stepRows(
-        fSource.fRezuz,
-        QStringLiteral("SELECT PATIENT.INTID, PAT_TEST.TEST, PAT_TEST.DATE_REQUESTED, "
-                       "PAT_TEST.RESULT FROM PATIENT LEFT JOIN PAT_TEST ON PATIENT.INTID = "
-                       "PAT_TEST.INTID WHERE ((PAT_TEST.TEST IS NOT NULL) AND "
-                       "(PATIENT.PEDNO=:param0));"),
-        {fRezuzNumber});
-    for (const QSqlRecord &row : rows) {
+    if (fTestsFailed)
+        throw *fTestsFailed;
+    for (const QSqlRecord &row : fTestRows) {
         if (TSymbol *ind = byRezuzID(intFromField(column(row, "INTID"), -1)))
             ind->addTestResult(false,
                                dateFromField(column(row, "DATE_REQUESTED")),
@@ -745,6 +774,11 @@ int TRezuzSource::getPedigree(int inputType,
             tellReadFailed(kPedigreeTitle, QString::fromLocal8Bit(error.what()));
         }
     }
+
+    // The tests of the results are settled before anything is written: a question waits on
+    // the user, never inside the transaction.
+    if (!settleUnlistedTests(*db, load.fetchTests(), kPedigreeTitle))
+        return -1;
 
     // Everything the load writes is one transaction: a load that fails leaves nothing stored,
     // and nothing in memory points at rows that were rolled back.

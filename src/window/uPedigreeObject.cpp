@@ -4,6 +4,7 @@
 #include "database/interfaces.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uUnlistedTests.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uClock.h"
@@ -170,6 +171,12 @@ void TPedigreeObject::saveNewFamily()
     TPedigreeDBSource *db = databaseSource();
     if (!db)
         return;
+    // The tests of its results are settled first: a question waits on the user, never inside
+    // the transaction.
+    if (!settleUnlistedTests(*db, *fPedigree, QStringLiteral("Saving pedigree"))) {
+        fStoredNewFamily = false;
+        return;
+    }
     // The row and everything below it are stored together or not at all.
     TWriteTransaction transaction(*db);
     const bool saved = db->createPedigreeInDB(*fPedigree, false, true, nullptr, false) == cpOK

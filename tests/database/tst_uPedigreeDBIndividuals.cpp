@@ -647,14 +647,11 @@ TEST_F(PedigreeDBIndividuals, aTestResultIsStoredWithEveryColumnOnceADayAndRefus
     exec(QStringLiteral("DELETE FROM IndividualTestResults WHERE ") + mine
          + QStringLiteral(" AND TestResult = 7"));
 
-    // An unknown test is refused with a message.
-    ui().answerMessage(mrOk);
-    save(morning, 1, QStringLiteral("Nonesuch"), nullptr);
+    // An unknown test fails the write, asking nothing: its family is settled before writing.
+    const std::size_t messagesBefore = ui().messages.size();
+    EXPECT_THROW(save(morning, 1, QStringLiteral("Nonesuch"), nullptr), TDatabaseError);
     EXPECT_EQ(count(QStringLiteral("IndividualTestResults"), mine), 2);
-    ASSERT_EQ(ui().messages.size(), 1u);
-    EXPECT_EQ(ui().messages[0].title, QStringLiteral("Inserting test result"));
-    EXPECT_EQ(ui().messages[0].instruction,
-              QStringLiteral("Test Nonesuch does not exist in the database"));
+    EXPECT_EQ(ui().messages.size(), messagesBefore);
 
     // Collected: one complete INSERT of eight columns with its new key; nothing written, and the
     // statement runs as it stands.

@@ -39,6 +39,8 @@ protected:
         TSQLiteSourceTest::SetUp();
         if (HasFatalFailure())
             return;
+        // The installation lists the test the Rezuz rows name.
+        exec(QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind) VALUES (703, 'BRCA1', 1)"));
         makeRezuz(rezuzfixture::TShape{});
     }
     void TearDown() override

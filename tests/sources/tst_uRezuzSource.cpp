@@ -477,8 +477,8 @@ TEST_F(TRezuzSourceTest, loadingTheFamilyAgainAddsNoSecondNoteOrTestResult)
 {
     TScriptedMatch match;
     TScopedInstance<IListIndsForm> inPlace(match);
-    // A test the pedigree database knows is stored at once for an individual already stored.
-    exec(QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind) VALUES (7301, 'BRCA1', 1)"));
+    // A test the pedigree database knows (the fixture lists BRCA1) is stored at once for an
+    // individual already stored.
     TPedigree pedigree;
     ui().answerMessage(mrOk);
     ASSERT_EQ(load(pedigree), 0) << messageTexts(ui()).toStdString();

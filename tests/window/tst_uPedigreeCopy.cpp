@@ -134,6 +134,61 @@ TEST_F(CopyPairsTest, checkingInAResultOfATestTheCentreDoesNotListKeepsTheLaptop
     EXPECT_EQ(checkedOut(pedigreeDB(), number), 0);
 }
 
+// A test added at the centre after the laptop's last set-up travels with the family to the
+// laptop's list, so the check-in that replaces the centre's family brings every result back.
+TEST_F(CopyPairsTest, testsTheLaptopDoesNotListTravelWithTheFamilySoCheckingInLosesNoResult)
+{
+    const QString number = QStringLiteral("RT-3");
+    storeRichFamily(number);
+    // "Mammogram" is missing on the laptop, and the key of "BRCA1 screen" names another test
+    // there.
+    exec(QStringLiteral("DELETE FROM Tests WHERE Name='Mammogram'"), laptop().database());
+    exec(QStringLiteral("UPDATE Tests SET Name='Laptop scan' WHERE Name='BRCA1 screen'"),
+         laptop().database());
+    const auto before =
+        withoutStrangers(familyDump(pedigreeDB(), userDB(), number, kCopiedUserTables));
+    ASSERT_EQ(before.at(QStringLiteral("IndividualTestResults")).size(), 2);
+    // Each result with every column of its test, as the test's name finds it in either list.
+    const auto results = [&number](const QSqlDatabase &db) {
+        return copypairs::rowsOf(
+            db,
+            QStringLiteral("SELECT t.Name, t.TestKind, t.Description, t.Units, t.Sensitivity, "
+                           "t.Specificity, r.TestDate, r.TestResult, r.DateResultReceived, "
+                           "r.ResultPlusMinus, r.Description FROM IndividualTestResults r JOIN "
+                           "Tests t ON t.TestID=r.Test JOIN Individuals i ON "
+                           "i.InternalIndividualID=r.Individual JOIN Pedigrees p ON "
+                           "p.PedigreeID=i.PedigreeID WHERE p.UserPedigreeID='")
+                + number + QStringLiteral("'"),
+            {},
+            {},
+            {});
+    };
+    const QStringList centreResults = results(pedigreeDB());
+    ASSERT_EQ(centreResults.size(), 2);
+
+    ui().answerMessage(mrOk); // the clinic's user table the laptop lacks
+    ASSERT_EQ(checkOut({number}).copied, 1);
+    EXPECT_EQ(results(laptop().database()), centreResults);
+    // A free key stays the centre's; a taken one is drawn anew.
+    EXPECT_EQ(scalar(laptop().database(),
+                     QStringLiteral("SELECT TestID FROM Tests WHERE Name='Mammogram'"))
+                  .toInt(),
+              702);
+    EXPECT_NE(scalar(laptop().database(),
+                     QStringLiteral("SELECT TestID FROM Tests WHERE Name='BRCA1 screen'"))
+                  .toInt(),
+              701);
+    EXPECT_EQ(scalar(laptop().database(), QStringLiteral("SELECT Name FROM Tests WHERE TestID=701"))
+                  .toString(),
+              QStringLiteral("Laptop scan"));
+
+    ASSERT_EQ(checkIn({QStringLiteral("[x]") + number}).copied, 1);
+    copypairs::expectSameFamily(
+        before, familyDump(pedigreeDB(), userDB(), number, kCopiedUserTables), false);
+    EXPECT_EQ(results(pedigreeDB()), centreResults);
+    EXPECT_EQ(ui().messages.size(), 1u);
+}
+
 // ---- atomicity ----
 
 struct TFailureCase

@@ -452,6 +452,38 @@ TEST_F(PedigreeObjectInDatabase, AFamilyThatCannotBeStoredWholeLeavesNoRowAndNoI
     EXPECT_NE(fObject->StructuredPedigree(), nullptr) << "the family is still shown";
 }
 
+// The window stores a new family in one transaction: the tests its results name that the list
+// lacks are asked about once before it, and declining stores nothing.
+TEST_F(PedigreeObjectInDatabase, ANewFamilysUnlistedTestsAreAskedAboutOnceBeforeItIsStored)
+{
+    const int families = scalar(QStringLiteral("SELECT COUNT(*) FROM Pedigrees")).toInt();
+    standIn({700}, [](TPedigree &pedigree, QString &, const TCheckDBPedigree &) {
+        buildTrio(pedigree, QStringLiteral("500"));
+        for (const double result : {1.0, 2.0})
+            pedigree.getSymbol(2)->addTestResult(true,
+                                                 45000,
+                                                 0,
+                                                 result,
+                                                 1,
+                                                 QStringLiteral("Nonesuch scan"),
+                                                 QString(),
+                                                 false,
+                                                 false);
+        return 0;
+    });
+    scriptedPresenter().reset();
+    scriptedPresenter().answerMessage(mrNo);
+    ASSERT_EQ(load(700), 0);
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_TRUE(
+        scriptedPresenter().messages[0].instruction.contains(QStringLiteral("\"Nonesuch scan\"")));
+    EXPECT_EQ(scriptedPresenter().messages[0].commonButtons, cbYes | cbNo);
+    EXPECT_EQ(fObject->Pedigree().DBPedigreeID(), -1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Pedigrees")).toInt(), families);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM Tests WHERE Name='Nonesuch scan'")).toInt(), 0);
+}
+
 TEST_F(PedigreeObjectInMemory, TheLayoutWrappersRebuildOrRereadAndForgetNewIndividuals)
 {
     add({700}, trioWith(0));

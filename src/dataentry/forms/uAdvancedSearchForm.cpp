@@ -1168,8 +1168,13 @@ bool TAdvancedSearchForm::runReportQuery(TWizardRows &rows)
         showInvalidInput(this);
         return false;
     }
+    // The window's source may hold a check-point open on this connection.
+    const TPedigreeDBSource *source = libraryDBSource();
+    const bool transactionOpen =
+        source && source->pedigreeConnection() == fConnection && source->transactionOpen();
     QSqlError error;
-    if (!runWizardStatement(*fConnection, TBuiltStatement{AFQuery, Params}, rows, &error)) {
+    if (!runWizardStatement(
+            *fConnection, TBuiltStatement{AFQuery, Params}, rows, &error, transactionOpen)) {
         fConnection->connection().setLastError(error);
         showDBErrors(fConnection->connection());
         showInvalidInput(this);

@@ -1,20 +1,25 @@
 #include "../TFindFamilies.h"
+#include "TFixtureFamilies.h"
 #include "TPedigreeModuleMariaDb.h"
 #include "TScriptedPresenter.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "dataentry/forms/uAdvancedSearchForm.h"
 #include "dataentry/forms/uFindPedigreeForm.h"
+#include "dataentry/forms/uReportFormatForm.h"
 #include "dataentry/uFindPedigreeSearch.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uSettingsFiles.h"
+#include "model/uPedigree.h"
 
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -129,6 +134,45 @@ TEST_F(AdvancedSearchFormMariaDb, TheFindDialogListsWhatTheWizardFound)
     numbers.sort(Qt::CaseInsensitive);
     EXPECT_EQ(numbers, QStringList({q("FQ1"), q("fq2"), q("FQ3")}));
     EXPECT_EQ(form.numCol(), 11);
+}
+
+// "Create checkpoint" holds a transaction open on the window's connection. A report run meanwhile
+// must not end it (a read-only transaction begun on the server commits the open one first):
+// clearing the check-point still takes its edits back.
+TEST_F(AdvancedSearchFormMariaDb, AReportDuringACheckPointLeavesItsEditsToBeCleared)
+{
+    constexpr int kID = fixtures::kShowcaseID;
+    const TScopedInstance<TPedigreeDBSource> sourceInPlace(*fSource);
+    const QString name = QStringLiteral("SELECT PedigreeName FROM Pedigrees WHERE PedigreeID=")
+                         + QString::number(kID);
+    const QString original = scalar(name).toString();
+    TPedigree pedigree;
+    pedigree.setDBPedigreeID(kID);
+    ASSERT_TRUE(fSource->updatePedigreeLock(kID, ltOrdinary));
+    scriptedPresenter().reset();
+    scriptedPresenter().answerMessage(mrOk);
+    ASSERT_TRUE(fSource->CreateCheckPoint(pedigree));
+    QSqlQuery edit(fModule->PedigreeDBConnection.database());
+    ASSERT_TRUE(edit.exec(QStringLiteral("UPDATE Pedigrees SET PedigreeName='In the check-point' "
+                                         "WHERE PedigreeID=")
+                          + QString::number(kID)));
+
+    TAdvancedSearchForm form(fSource->pedigreeConnection(), fSource->dbDateOrder());
+    form.RunType = asfReport;
+    form.FormShow();
+    form.goToPage(TAdvancedSearchForm::pgGeneralSql);
+    form.findChild<QPlainTextEdit *>(q("SQLMemo"))->setPlainText(name);
+    scriptedPresenter().answerModal([](QDialog &dialog) {
+        EXPECT_TRUE(dynamic_cast<TReportFormatForm *>(&dialog));
+        return int(mrCancel);
+    });
+    form.btnFormatClick();
+    ASSERT_EQ(scriptedPresenter().modals.size(), 1u) << "the report's statement did not run";
+    EXPECT_TRUE(fSource->PedigreeIsCheckPointed());
+    EXPECT_EQ(scalar(name).toString(), QStringLiteral("In the check-point"));
+
+    fSource->ClearCheckPoint(pedigree);
+    EXPECT_EQ(scalar(name).toString(), original);
 }
 
 } // namespace

@@ -40,6 +40,10 @@ protected:
         fModule = std::make_unique<TPedigreeDataModule>();
         ASSERT_TRUE(fModule->openNamedConnection(fModule->PedigreeDBConnection,
                                                  QStringLiteral("PedigreeDB")));
+        // The installation lists the test the Rezuz rows name.
+        QSqlQuery test(fModule->PedigreeDBConnection.database());
+        ASSERT_TRUE(test.exec(
+            QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind) VALUES (703, 'BRCA1', 1)")));
         TDBConnections &list = DBConnections();
         list.Connections[std::size_t(list.connectionID(QStringLiteral("SMSData")))].connectionStr =
             mariaDbConnectionString(fRezuzServer);

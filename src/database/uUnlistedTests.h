@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TDataConnection;
+class TPedigree;
+class TPedigreeDBSource;
+
+// A test result is stored against a row of the installation's list of tests. A family that comes
+// from a file, another program or another database may name tests the list lacks; they are
+// settled for the whole family before anything of it is written, with one message.
+
+/** The names of the tests the family's results name, each once, in the order met. */
+QStringList testNamesOf(const TPedigree &pedigree);
+
+/**
+ * The names the connection's list of tests lacks, each once, in the order given. Throws
+ * `TDatabaseError` when the list cannot be read.
+ */
+QStringList unlistedTests(TDataConnection &connection, const QStringList &names);
+
+/**
+ * Settles the tests the names give that the source's database does not list, before any row of
+ * the family is written. True when none is missing, or when the user let all be added. Otherwise
+ * one message lists them: a user who may edit the list of tests is asked whether to add them
+ * (Yes adds each as the test administration adds a test); anyone else is told that nothing is
+ * stored. While a write transaction is open on the source nothing is asked: the message only
+ * names the tests. False means nothing of the family may be stored; a failure to read or add has
+ * been reported.
+ */
+bool settleUnlistedTests(TPedigreeDBSource &source,
+                         const QStringList &testNames,
+                         const QString &title);
+/** The same for the tests of the family's results. */
+bool settleUnlistedTests(TPedigreeDBSource &source,
+                         const TPedigree &pedigree,
+                         const QString &title);
