@@ -1,6 +1,7 @@
 // Delimited lines come from spreadsheets and from stored lists: any text must split into
 // items, and items joined again must split into the same items. The same bytes are read as a
-// ".csv" workbook too (in whatever encoding they are): it must give rows of a cell per column.
+// ".csv" workbook too (in whatever encoding they are): it must give rows that end at their last
+// cell with text, none longer than the columns.
 #include "foundation/uDelimitedText.h"
 #include "foundation/uWorkbookReader.h"
 
@@ -30,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!book || book->sheets.size() != 1)
         __builtin_trap();
     for (const QStringList &row : book->sheets.first().rows)
-        if (row.size() != book->sheets.first().columns.size())
+        if (row.size() > book->sheets.first().columns.size()
+            || (!row.isEmpty() && row.last().isEmpty()))
             __builtin_trap();
 
     if (delimiter == quote)

@@ -89,7 +89,7 @@ void sheet(const QByteArray &bytes)
         __builtin_trap();
     for (const workbook::TSheet &s : book->sheets)
         for (const QStringList &row : s.rows)
-            if (row.size() != s.columns.size())
+            if (row.size() > s.columns.size() || (!row.isEmpty() && row.last().isEmpty()))
                 __builtin_trap();
 }
 

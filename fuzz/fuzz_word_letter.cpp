@@ -23,13 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     values = values.mid(0, data[0] % 21);
     const QByteArray part(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
     QString error;
-    const std::optional<QByteArray> filled = addons::filledDocument(part, values, error);
+    const std::optional<addons::TFilledDocument> filled =
+        addons::filledDocument(part, values, error);
     if (!filled) {
         if (error.isEmpty())
             __builtin_trap();
         return 0;
     }
-    if (wellFormed(part) && !wellFormed(*filled))
+    if (wellFormed(part) && !wellFormed(filled->xml))
         __builtin_trap();
     return 0;
 }

@@ -44,8 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const workbook::TSheet &sheet : book->sheets) {
         if (sheet.rows.size() > workbook::kMaxRows || sheet.columns.size() > workbook::kMaxColumns)
             __builtin_trap();
+        // A row runs to its last cell with text, never past the sheet's columns.
         for (const QStringList &row : sheet.rows)
-            if (row.size() != sheet.columns.size())
+            if (row.size() > sheet.columns.size() || (!row.isEmpty() && row.last().isEmpty()))
                 __builtin_trap();
     }
     return 0;

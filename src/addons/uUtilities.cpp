@@ -156,19 +156,20 @@ protected:
         return start;
     }
 
-    void write(const TToken &token)
+    void write(const TToken &token) { writeTo(fWriter, token); }
+    static void writeTo(QXmlStreamWriter &writer, const TToken &token)
     {
         switch (token.kind) {
         case TToken::Start:
-            fWriter.writeStartElement(token.name);
+            writer.writeStartElement(token.name);
             for (const auto &[name, value] : token.attributes)
-                fWriter.writeAttribute(name, value);
+                writer.writeAttribute(name, value);
             break;
         case TToken::End:
-            fWriter.writeEndElement();
+            writer.writeEndElement();
             break;
         case TToken::Text:
-            fWriter.writeCharacters(token.text);
+            writer.writeCharacters(token.text);
             break;
         }
     }
@@ -231,7 +232,37 @@ public:
         }
     }
 
+    /** The bookmarks whose value found no place, after run. */
+    const QStringList &unfilled() const { return fUnfilled; }
+
 private:
+    /** A field's value on its way to its place. */
+    struct TFieldValue
+    {
+        QString bookmark;
+        QStringList lines;
+        /** The innermost table the bookmark ended in (0: none). */
+        int table = 0;
+    };
+    /** A bookmark of a field that has started and not yet ended. */
+    struct TOpenField
+    {
+        TFieldValue value;
+        /** Paragraphs ended before it started. */
+        int paragraphsBefore = 0;
+    };
+    /** Where the latest paragraph ended in the copy, for values that find no later place. */
+    struct TParagraphEnd
+    {
+        /** Where its end tag starts in the copy ("</w:p>"), or its "/>" when it was empty. */
+        qsizetype offset = -1;
+        bool empty = false;
+        QString name;
+        TTokens properties;
+        /** The tables it lay in, outermost first. */
+        QList<int> tables;
+    };
+
     bool isWord(QStringView name) const
     {
         return fReader.namespaceUri() == kWordNamespace && fReader.name() == name;
@@ -274,10 +305,14 @@ private:
             fRunProperties.reset();
         } else if (local == u"r" && fPath.contains(u"p"_s)) {
             fRunProperties = TTokens();
+        } else if (local == u"tbl") {
+            fTables.append(++fTableCount);
         } else if (local == u"bookmarkStart") {
-            const auto lines = fLines.constFind(wordAttribute(QLatin1StringView("name")).toLower());
+            const QString name = wordAttribute(QLatin1StringView("name"));
+            const auto lines = fLines.constFind(name.toLower());
             if (lines != fLines.cend())
-                fOpen.insert(wordAttribute(QLatin1StringView("id")), *lines);
+                fOpen.insert(wordAttribute(QLatin1StringView("id")),
+                             {{name, *lines, 0}, fParagraphsEnded});
         } else if (local == u"bookmarkEnd") {
             fEndingId = wordAttribute(QLatin1StringView("id"));
         }
@@ -305,7 +340,14 @@ private:
         const QString parent = fPath.isEmpty() ? QString() : fPath.last();
         if (local == u"p" && !fWaiting.isEmpty())
             writeWaiting();
+        if (local == u"tbl")
+            placeTableValues();
+        if (local == u"body")
+            placeLastValues();
+        const qsizetype before = fOut.size();
         fWriter.writeEndElement();
+        if (local == u"p")
+            paragraphEnded(before);
         if (local == u"r" && fAfterRun) {
             fAfterRun = false;
             writeWaiting();
@@ -321,16 +363,29 @@ private:
             }
         }
         if (local == u"bookmarkEnd") {
-            const auto lines = fOpen.find(fEndingId);
-            if (lines != fOpen.end()) {
-                fWaiting.append(*lines);
-                fOpen.erase(lines);
+            const auto open = fOpen.find(fEndingId);
+            if (open != fOpen.end()) {
+                TFieldValue value = open->value;
+                const int paragraphsBefore = open->paragraphsBefore;
+                fOpen.erase(open);
+                value.table = fTables.isEmpty() ? 0 : fTables.last();
                 // Inside a run the new run follows it; outside a paragraph a run has no
-                // place: it goes into the next one.
-                if (runsFitIn(parent))
+                // place: it goes into the next one. A bookmark that Word set around table rows
+                // ends outside the cells: its value goes to the end of the paragraph it spans,
+                // not after the table.
+                if (runsFitIn(parent)) {
+                    fWaiting.append(value);
                     writeWaiting();
-                else if (parent == u"r")
+                } else if (parent == u"r") {
+                    fWaiting.append(value);
                     fAfterRun = true;
+                } else if (value.table != 0 && !fPath.contains(u"p"_s)
+                           && fParagraphsEnded > paragraphsBefore
+                           && fLastParagraph.tables.contains(value.table)) {
+                    placeInLastParagraph({value});
+                } else {
+                    fWaiting.append(value);
+                }
             }
         }
     }
@@ -341,40 +396,127 @@ private:
         return fWordPrefix.isEmpty() ? name : fWordPrefix + u':' + name;
     }
 
+    /** Keeps the place of the paragraph whose end tag the copy got at `before`. */
+    void paragraphEnded(qsizetype before)
+    {
+        ++fParagraphsEnded;
+        fLastParagraph.empty = fOut.size() == before + 2 && fOut.endsWith("/>");
+        fLastParagraph.offset = before;
+        fLastParagraph.name = word("p");
+        fLastParagraph.properties = fRunProperties ? *fRunProperties : fParagraphMark;
+        fLastParagraph.tables = fTables;
+    }
+
+    /** At a table's end: its values that found no paragraph in it go to its last one. */
+    void placeTableValues()
+    {
+        const int table = fTables.isEmpty() ? 0 : fTables.takeLast();
+        QList<TFieldValue> values;
+        for (qsizetype i = fWaiting.size() - 1; i >= 0; --i)
+            if (fWaiting.at(i).table == table)
+                values.prepend(fWaiting.takeAt(i));
+        if (values.isEmpty())
+            return;
+        if (fLastParagraph.tables.contains(table))
+            placeInLastParagraph(values);
+        else
+            tellUnfilled(values);
+    }
+
+    /** Values without a place are told, unless there was nothing to put in. */
+    void tellUnfilled(const QList<TFieldValue> &values)
+    {
+        for (const TFieldValue &value : values)
+            if (hasText(value.lines))
+                fUnfilled.append(value.bookmark);
+    }
+
+    static bool hasText(const QStringList &lines)
+    {
+        return std::any_of(
+            lines.cbegin(), lines.cend(), [](const QString &l) { return !l.isEmpty(); });
+    }
+
+    /** At the body's end: values still waiting go to the last paragraph; none is told. */
+    void placeLastValues()
+    {
+        QList<TFieldValue> neverEnded;
+        for (const TOpenField &open : std::as_const(fOpen))
+            neverEnded.append(open.value);
+        tellUnfilled(neverEnded);
+        fOpen.clear();
+        if (fWaiting.isEmpty())
+            return;
+        if (fLastParagraph.offset >= 0)
+            placeInLastParagraph(fWaiting);
+        else
+            tellUnfilled(fWaiting);
+        fWaiting.clear();
+    }
+
+    /** Puts the values' runs at the end of the latest paragraph, already in the copy. */
+    void placeInLastParagraph(const QList<TFieldValue> &values)
+    {
+        QByteArray runs;
+        {
+            QXmlStreamWriter writer(&runs);
+            writeRuns(writer, values, fLastParagraph.properties);
+        }
+        if (runs.isEmpty())
+            return;
+        if (fLastParagraph.empty) {
+            const QByteArray closed = '>' + runs + "</" + fLastParagraph.name.toUtf8() + '>';
+            fOut.replace(fLastParagraph.offset, 2, closed);
+            fLastParagraph.offset += 1 + runs.size();
+            fLastParagraph.empty = false;
+        } else {
+            fOut.insert(fLastParagraph.offset, runs);
+            fLastParagraph.offset += runs.size();
+        }
+        // The writer goes on at the copy's end.
+        fWriter.device()->seek(fOut.size());
+    }
+
     /** The runs of the values whose bookmarks have ended, with the run properties in force. */
     void writeWaiting()
     {
-        const TTokens properties = fRunProperties ? *fRunProperties : fParagraphMark;
-        for (const QStringList &lines : std::as_const(fWaiting)) {
-            if (std::all_of(
-                    lines.cbegin(), lines.cend(), [](const QString &l) { return l.isEmpty(); }))
+        writeRuns(fWriter, fWaiting, fRunProperties ? *fRunProperties : fParagraphMark);
+        fWaiting.clear();
+    }
+
+    void writeRuns(QXmlStreamWriter &writer,
+                   const QList<TFieldValue> &values,
+                   const TTokens &properties) const
+    {
+        for (const TFieldValue &value : values) {
+            const QStringList &lines = value.lines;
+            if (!hasText(lines))
                 continue;
-            fWriter.writeStartElement(word("r"));
+            writer.writeStartElement(word("r"));
             for (const TToken &token : properties)
-                write(token);
+                writeTo(writer, token);
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 if (i > 0)
-                    fWriter.writeEmptyElement(word("br"));
-                fWriter.writeStartElement(word("t"));
-                fWriter.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-                fWriter.writeCharacters(lines.at(i));
-                fWriter.writeEndElement();
+                    writer.writeEmptyElement(word("br"));
+                writer.writeStartElement(word("t"));
+                writer.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+                writer.writeCharacters(lines.at(i));
+                writer.writeEndElement();
             }
-            fWriter.writeEndElement();
+            writer.writeEndElement();
         }
-        fWaiting.clear();
     }
 
     /** The lines of each field, by bookmark name in lower case. */
     QHash<QString, QStringList> fLines;
     /** Bookmarks of a field that have started and not yet ended, by id. */
-    QHash<QString, QStringList> fOpen;
+    QHash<QString, TOpenField> fOpen;
     /** Values wait for the end of the run their bookmark ended in. */
     bool fAfterRun = false;
     /** The id of the bookmark end being read (its attributes are gone at its end). */
     QString fEndingId;
     /** Values whose bookmark has ended, waiting for their place in a paragraph. */
-    QList<QStringList> fWaiting;
+    QList<TFieldValue> fWaiting;
     /** The Word names of the open elements (empty for other namespaces). */
     QStringList fPath;
     QString fWordPrefix;
@@ -383,6 +525,12 @@ private:
     std::optional<TTokens> fRunProperties;
     int fCapturing = 0;
     TTokens fCaptured;
+    /** The open tables, outermost first, each by its number in the part. */
+    QList<int> fTables;
+    int fTableCount = 0;
+    int fParagraphsEnded = 0;
+    TParagraphEnd fLastParagraph;
+    QStringList fUnfilled;
 };
 
 const QString kSheetNamespace =
@@ -835,10 +983,14 @@ QStringList letterValues(const QString &data)
     return delimitedItems(data, QChar(0x00AC));
 }
 
-std::optional<QByteArray>
+std::optional<TFilledDocument>
 filledDocument(const QByteArray &xml, const QStringList &values, QString &error)
 {
-    return TBookmarkFiller(xml, values).run(kDocumentPart, error);
+    TBookmarkFiller filler(xml, values);
+    std::optional<QByteArray> filled = filler.run(kDocumentPart, error);
+    if (!filled)
+        return std::nullopt;
+    return TFilledDocument{std::move(*filled), filler.unfilled()};
 }
 
 TCellItems cellItems(const workbook::TSheet &sheet)
@@ -967,7 +1119,7 @@ void TLetters::fillLetterByKind(int letterNumber, const QString &data)
     if (letter.isEmpty())
         return;
     QString error;
-    const bool filled = word ? fillWordLetter(letter, values, error)
+    const bool filled = word ? fillWordLetter(letter, source, values, error)
                              : fillExcelLetter(letter, source, values, error);
     if (!filled) {
         if (!error.isEmpty())
@@ -1026,7 +1178,10 @@ QString TLetters::privateCopy(const TDocs &doc,
     return letter;
 }
 
-bool TLetters::fillWordLetter(const QString &letter, const QStringList &values, QString &error)
+bool TLetters::fillWordLetter(const QString &letter,
+                              const QString &source,
+                              const QStringList &values,
+                              QString &error)
 {
     const std::unique_ptr<office::TPackage> package = office::TPackage::open(letter, true, error);
     if (!package) {
@@ -1040,8 +1195,20 @@ bool TLetters::fillWordLetter(const QString &letter, const QStringList &values, 
         error = QStringLiteral("it has no part %1.").arg(kDocumentPart);
         return false;
     }
-    const std::optional<QByteArray> filled = filledDocument(*xml, values, error);
-    return filled && package->replacePart(kDocumentPart, *filled, error) && package->commit(error);
+    const std::optional<TFilledDocument> filled = filledDocument(*xml, values, error);
+    if (!filled)
+        return false;
+    if (!filled->unfilled.isEmpty())
+        showMessageDialog(
+            QStringLiteral("QZAddons dll"),
+            QStringLiteral("The letter template \"%1\" has no place for the fields "
+                           "of these bookmarks: %2.")
+                .arg(QDir::toNativeSeparators(source), filled->unfilled.join(QStringLiteral(", "))),
+            QStringLiteral("The letter is made without them."),
+            cbOK,
+            0,
+            tiWarning);
+    return package->replacePart(kDocumentPart, filled->xml, error) && package->commit(error);
 }
 
 bool TLetters::fillExcelLetter(const QString &letter,

@@ -48,14 +48,26 @@ const QStringList &letterFieldNames();
  */
 QStringList letterValues(const QString &data);
 
+/** A Word document's main part with the letter's values in it. */
+struct TFilledDocument
+{
+    QByteArray xml;
+    /** The bookmarks of fields whose value found no place in the text, as the part names them. */
+    QStringList unfilled;
+};
+
 /**
  * The main part of a Word document (`word/document.xml`) with each value put in after its
  * field's bookmark (and after the field's name + "1"), bookmark names compared without case:
  * a run right after the bookmark's end, with the run properties in force there, each further
- * "|" line of the value after a line break. Every other token goes through as it came.
- * Nothing, with `error`, when the part is not well-formed.
+ * "|" line of the value after a line break. A bookmark that ends between paragraphs puts its
+ * value at the start of the next paragraph; one that ends in a table but outside its cells'
+ * paragraphs (Word's bookmarks of table rows) at the end of the table's paragraph it spans, else
+ * of the next in the table; one that ends after the last paragraph at the end of that paragraph.
+ * A value that finds no place is listed in `unfilled`. Every other token goes through as it
+ * came. Nothing, with `error`, when the part is not well-formed.
  */
-std::optional<QByteArray>
+std::optional<TFilledDocument>
 filledDocument(const QByteArray &xml, const QStringList &values, QString &error);
 
 /** One row of a "CellItems" sheet: a letter field and the cells its value goes to. */
@@ -170,9 +182,13 @@ private:
                         office::TOfficeConverter &converter);
     /**
      * Fill the private copy `letter` of a template; false with `error` saying why, or with no
-     * error when the user has been told already.
+     * error when the user has been told already. Fields that found no place in the template at
+     * `source` are told, and the letter is made without them.
      */
-    bool fillWordLetter(const QString &letter, const QStringList &values, QString &error);
+    bool fillWordLetter(const QString &letter,
+                        const QString &source,
+                        const QStringList &values,
+                        QString &error);
     bool fillExcelLetter(const QString &letter,
                          const QString &source,
                          const QStringList &values,

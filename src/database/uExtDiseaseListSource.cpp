@@ -181,8 +181,10 @@ bool listFromSheet(const workbook::TSheet &sheet,
     TListData read;
     for (const TProjectedField &field : fields)
         read.fieldNames << field.name;
-    read.rows.reserve(sheet.rows.size());
     for (const QStringList &cells : sheet.rows) {
+        // A row without text is no disease: the sheet's empty rows make no list rows.
+        if (cells.isEmpty())
+            continue;
         QVariantList row;
         row.reserve(columns.size());
         for (const qsizetype column : columns) {

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 const QString TQZAddons::kFileName = QStringLiteral("libQZAddOns.so");
 
 bool TQZAddons::openDll(const QString &folder)
@@ -18,20 +20,29 @@ bool TQZAddons::openDll(const QString &folder)
     // Only the absolute path: no search of the loader's folders.
     const QString path = QDir(from).absoluteFilePath(kFileName);
     fLibrary.setFileName(path);
+    fFailure.clear();
     if (fLibrary.load())
         return true;
     // A missing file is told as such: the loader's own text would name the other file names it
     // tried in its place.
-    const QString reason = QFileInfo::exists(path)
-                               ? fLibrary.errorString()
-                               : QStringLiteral("%1: no such file.").arg(QDir::toNativeSeparators(path));
-    showMessageDialog(kFileName + QStringLiteral(" can not be loaded or not found. ") + reason,
-                      QString(),
-                      QString(),
-                      cbOK,
-                      0,
-                      tiInformation);
+    const QString reason =
+        QFileInfo::exists(path)
+            ? fLibrary.errorString()
+            : QStringLiteral("%1: no such file.").arg(QDir::toNativeSeparators(path));
+    fFailure = kFileName + QStringLiteral(" can not be loaded or not found. ") + reason;
     return false;
+}
+
+void TQZAddons::tellFailure(bool answerable)
+{
+    if (fFailure.isEmpty())
+        return;
+    const QString failure = std::exchange(fFailure, QString());
+    if (!answerable) {
+        qWarning("%s", qPrintable(failure));
+        return;
+    }
+    showMessageDialog(failure, QString(), QString(), cbOK, 0, tiInformation);
 }
 
 void TQZAddons::closedll()

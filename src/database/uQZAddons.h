@@ -20,10 +20,17 @@ public:
 
     /**
      * Loads the library from `folder` (the main library's folder when empty). When it cannot be
-     * loaded, one message names the file and the reason, and the program goes on without add-ons.
+     * loaded, the reason is kept for tellFailure, and the program goes on without add-ons.
      * True when loaded; a loaded library is kept as it is.
      */
     bool openDll(const QString &folder = QString());
+    /**
+     * Tells once why the library could not be loaded: a message naming the file and the reason
+     * where someone can answer it, else a line of the log. Nothing after a load that worked.
+     * The library opens before anyone knows whether a window will follow, so the telling waits
+     * for the first family.
+     */
+    void tellFailure(bool answerable);
     void closedll();
     bool loaded() const { return fLibrary.isLoaded(); }
     /** The export of that name, or null when the library is not loaded or lacks it. */
@@ -31,6 +38,8 @@ public:
 
 private:
     QLibrary fLibrary;
+    /** Why the latest load failed, until told. */
+    QString fFailure;
 };
 
 /** The add-ons library in place (the open library's), else one that is never loaded. */

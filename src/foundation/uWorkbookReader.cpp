@@ -13,6 +13,7 @@
 #include <freexl.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -58,21 +59,69 @@ const QString kSaveAsAdvice = QStringLiteral("Save the file as .xlsx or .csv and
 
 // ---- cells by row, as a reader finds them ----
 
-/** Rows by their number from 0, each holding its cells from the first column on. */
-using TGrid = std::map<int, QStringList>;
-
-void putCell(TGrid &grid, int row, int column, const QString &text)
+/** A cell with text, at its column counted from 0. */
+struct TCell
 {
-    QStringList &cells = grid[row];
-    if (cells.size() <= column)
-        cells.resize(column + 1);
-    cells[column] = text;
+    int column = 0;
+    QString text;
+};
+
+/**
+ * The cells with text of a sheet as a reader finds them, by row and, within a row, by column:
+ * the empty cells between them take no memory, however far apart the cells lie. A ".csv" also
+ * counts its lines and the items of its longest line, as every line is a row there.
+ */
+class TGrid
+{
+public:
+    /** Puts the text at its place; false, holding nothing more, past kMaxHeldCells cells. */
+    [[nodiscard]] bool put(int row, int column, const QString &text)
+    {
+        std::vector<TCell> &cells = fRows[row];
+        // Readers go left to right: the new cell nearly always comes last.
+        auto at = cells.end();
+        if (!cells.empty() && cells.back().column >= column) {
+            at = std::lower_bound(cells.begin(), cells.end(), column, [](const TCell &c, int col) {
+                return c.column < col;
+            });
+            if (at->column == column) {
+                at->text = text;
+                return true;
+            }
+        }
+        if (fCells >= kMaxHeldCells)
+            return false;
+        cells.insert(at, TCell{column, text});
+        ++fCells;
+        return true;
+    }
+    const std::map<int, std::vector<TCell>> &rows() const { return fRows; }
+
+    /** The lines of a ".csv", each a row whether it holds text or not. */
+    int lines = 0;
+    /** The items of a ".csv"'s longest line. */
+    int width = 0;
+
+private:
+    std::map<int, std::vector<TCell>> fRows;
+    qint64 fCells = 0;
+};
+
+QString tooManyCells(const QString &path)
+{
+    return fileError(
+        path,
+        QStringLiteral("holds a sheet of more than %1 cells; it is not read.").arg(kMaxHeldCells));
 }
 
 /**
  * The sheet of a grid. For a spreadsheet only the used range counts, as Excel keeps it: rows
  * and columns before the first cell with text, and after the last, are left out. A ".csv"
  * keeps every row it has and as many columns as its longest row.
+ *
+ * A row holds its cells up to its last cell with text, so that a stray cell far to the right
+ * costs its own row and not every row of the sheet; the cells a sheet would hold are counted
+ * before any is made.
  */
 std::optional<TSheet> sheetOf(const QString &name,
                               const TGrid &grid,
@@ -85,62 +134,70 @@ std::optional<TSheet> sheetOf(const QString &name,
     sheet.name = name;
     int firstRow = -1;
     int lastRow = -1;
-    qsizetype firstColumn = -1;
-    qsizetype lastColumn = -1;
-    for (const auto &[row, cells] : grid) {
-        for (qsizetype c = 0; c < cells.size(); ++c) {
-            if (usedRangeOnly && cells.at(c).isEmpty())
+    int firstColumn = -1;
+    int lastColumn = -1;
+    if (usedRangeOnly) {
+        for (const auto &[row, cells] : grid.rows()) {
+            if (cells.empty())
                 continue;
             if (firstRow < 0)
                 firstRow = row;
             lastRow = row;
-            if (firstColumn < 0 || c < firstColumn)
-                firstColumn = c;
-            if (c > lastColumn)
-                lastColumn = c;
+            if (firstColumn < 0 || cells.front().column < firstColumn)
+                firstColumn = cells.front().column;
+            lastColumn = std::max(lastColumn, cells.back().column);
         }
+    } else if (grid.lines > 0 && grid.width > 0) {
+        firstRow = 0;
+        lastRow = grid.lines - 1;
+        firstColumn = 0;
+        lastColumn = grid.width - 1;
     }
     if (firstRow < 0)
         return sheet;
-    if (!usedRangeOnly)
-        firstColumn = 0;
     if (options.fromFirstCell) {
         firstRow = 0;
         firstColumn = 0;
     }
-    const qsizetype width = lastColumn - firstColumn + 1;
+    const int width = lastColumn - firstColumn + 1;
     const qint64 height = qint64(lastRow) - firstRow + 1;
-    if (width <= 0)
-        return sheet;
-    if (height * width > kMaxCells) {
-        error = fileError(
-            path,
-            QStringLiteral("holds a sheet of more than %1 cells; it is not read.").arg(kMaxCells));
+    qint64 held = width;
+    for (const auto &[row, cells] : grid.rows())
+        if (!cells.empty() && row >= firstRow)
+            held += cells.back().column - firstColumn + 1;
+    if (height * width > kMaxCells || held > kMaxHeldCells) {
+        error = fileError(path,
+                          QStringLiteral("holds a sheet of more than %1 cells; it is not read.")
+                              .arg(height * width > kMaxCells ? kMaxCells : kMaxHeldCells));
         return std::nullopt;
     }
 
     const auto rowAt = [&](int row) {
-        QStringList cells;
-        const auto found = grid.find(row);
-        if (found != grid.end())
-            cells = found->second.mid(firstColumn, width);
-        cells.resize(width);
-        return cells;
+        QStringList texts;
+        const auto found = grid.rows().find(row);
+        if (found == grid.rows().end() || found->second.empty())
+            return texts;
+        texts.resize(found->second.back().column - firstColumn + 1);
+        for (const TCell &cell : found->second)
+            texts[cell.column - firstColumn] = cell.text;
+        return texts;
     };
     int dataRow = firstRow;
     if (options.headerRow) {
         sheet.columns = rowAt(firstRow);
+        sheet.columns.resize(width);
         ++dataRow;
         // A column without a name gets the name it would have without a header row.
-        for (qsizetype c = 0; c < width; ++c)
+        for (int c = 0; c < width; ++c)
             if (sheet.columns.at(c).isEmpty())
                 sheet.columns[c] = QStringLiteral("F%1").arg(c + 1);
     } else {
         sheet.columns.reserve(width);
-        for (qsizetype c = 0; c < width; ++c)
+        for (int c = 0; c < width; ++c)
             sheet.columns.append(QStringLiteral("F%1").arg(c + 1));
     }
-    sheet.rows.reserve(qsizetype(lastRow - dataRow + 1));
+    if (lastRow >= dataRow)
+        sheet.rows.reserve(qsizetype(lastRow - dataRow + 1));
     for (int row = dataRow; row <= lastRow; ++row)
         sheet.rows.append(rowAt(row));
     return sheet;
@@ -163,14 +220,21 @@ QString decodedCsv(const QByteArray &bytes)
  * between the closing quote and the next comma is added to it. Lines end at LF, CRLF or CR;
  * an empty line is no row.
  */
-TGrid csvGrid(const QString &text)
+std::optional<TGrid> csvGrid(const QString &text)
 {
     TGrid grid;
     const qsizetype n = text.size();
     qsizetype i = 0;
     int rowNumber = 0;
-    QStringList row;
+    int items = 0; // of the line being read
     qsizetype lineStart = 0;
+    // Only items with text are held; the line's count of items gives the sheet its width.
+    const auto add = [&](const QString &item) {
+        if (items >= kMaxColumns)
+            return true;
+        ++items;
+        return item.isEmpty() || grid.put(rowNumber, items - 1, item);
+    };
     while (i < n && rowNumber < kMaxRows) {
         QString item;
         if (text.at(i) == u'"') {
@@ -197,18 +261,19 @@ TGrid csvGrid(const QString &text)
             ++end;
         item += QStringView(text).mid(i, end - i);
         i = end;
-        if (row.size() < kMaxColumns)
-            row.append(item);
+        if (!add(item))
+            return std::nullopt;
         if (i < n && text.at(i) == u',') {
             ++i;
             if (i < n)
                 continue;
-            if (row.size() < kMaxColumns) // a comma ends the text: one more empty item
-                row.append(QString());
+            add(QString()); // a comma ends the text: one more empty item
         }
-        if (i > lineStart)
-            grid.emplace_hint(grid.end(), rowNumber++, std::move(row));
-        row = QStringList();
+        if (i > lineStart) {
+            grid.width = std::max(grid.width, items);
+            grid.lines = ++rowNumber;
+        }
+        items = 0;
         if (i < n && text.at(i) == u'\r')
             ++i;
         else if (i < n && text.at(i) == u'\n')
@@ -223,8 +288,13 @@ TGrid csvGrid(const QString &text)
 std::optional<TWorkbook>
 readCsv(const QByteArray &bytes, const QString &path, const TReadOptions &options, QString &error)
 {
-    const std::optional<TSheet> sheet = sheetOf(
-        QFileInfo(path).fileName(), csvGrid(decodedCsv(bytes)), false, options, path, error);
+    const std::optional<TGrid> grid = csvGrid(decodedCsv(bytes));
+    if (!grid) {
+        error = tooManyCells(path);
+        return std::nullopt;
+    }
+    const std::optional<TSheet> sheet =
+        sheetOf(QFileInfo(path).fileName(), *grid, false, options, path, error);
     if (!sheet)
         return std::nullopt;
     TWorkbook book;
@@ -498,8 +568,11 @@ public:
                 if (format >= 0 && (type.isEmpty() || type == u"n") && !text.isEmpty())
                     text = shownText(text, format);
                 // Rows past a spreadsheet's last, and columns past its last, are ignored.
-                if (row < kMaxRows && column < kMaxColumns && !text.isEmpty())
-                    putCell(grid, std::max(row, 0), column, text);
+                if (row < kMaxRows && column < kMaxColumns && !text.isEmpty()
+                    && !grid.put(std::max(row, 0), column, text)) {
+                    error = tooManyCells(fPath);
+                    return std::nullopt;
+                }
             }
         }
         if (!xml.finished(fPath, sheet.part, error))
@@ -872,8 +945,10 @@ readXls(const QString &path, const TReadOptions &options, bool namesOnly, QStrin
                 if (freexl_get_cell_value(opened, r, c, &cell) != FREEXL_OK)
                     continue;
                 const QString text = freeXlText(cell, options);
-                if (!text.isEmpty())
-                    putCell(grid, int(r), c, text);
+                if (!text.isEmpty() && !grid.put(int(r), c, text)) {
+                    error = tooManyCells(path);
+                    return std::nullopt;
+                }
             }
         }
         std::optional<TSheet> sheet = sheetOf(sheetName, grid, true, options, path, error);

@@ -21,7 +21,11 @@
 // empty, as many columns as its longest line.
 namespace workbook {
 
-/** One sheet: its column names and its rows, each row as many cells as there are columns. */
+/**
+ * One sheet: its column names and its rows. A row holds its cells up to its last cell with text
+ * (an empty row none), never more than there are columns: a cell past a row's end is empty, as
+ * `QStringList::value` gives it.
+ */
 struct TSheet
 {
     QString name;
@@ -102,12 +106,16 @@ int referenceColumn(QStringView reference);
 
 // Hostile files: past these a file is refused (or, for rows and columns, the rest ignored), so a
 // small file cannot make the reader take gigabytes. The row and column limits are a
-// spreadsheet's own; the cell limit keeps a sheet with one cell in each far corner from asking
-// for that whole grid of empty cells, and still holds a full-height sheet of sixteen columns.
+// spreadsheet's own. A sheet's used range may span at most kMaxCells cells, which refuses a sheet
+// with one cell in each far corner. The cells a sheet holds while it is read and once read (a
+// row's empty cells before its last cell with text count) stop at kMaxHeldCells, some hundred
+// megabytes: that holds a code list of 100,000 rows and twenty columns, and refuses a few
+// kilobytes of packed cells before they take the memory they ask for.
 constexpr qint64 kMaxFileBytes = 100 * 1024 * 1024;
 constexpr qint64 kMaxPartBytes = 200 * 1024 * 1024;
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
 constexpr qint64 kMaxCells = qint64(1) << 24;
+constexpr qint64 kMaxHeldCells = qint64(1) << 21;
 
 } // namespace workbook

@@ -333,9 +333,7 @@ bool TBayesMendelRisks::callWebService(ConverterPortType &port, int seconds)
         tellError(QStringLiteral("Checking BayesMendel input"),
                   QStringLiteral("There was a problem checking the format of the xml string"),
                   error);
-        webStr = error;
-        fNoResultsReason = error;
-        return true;
+        return false;
     }
     webStr = check->result();
     if (webStr != kValid) {
@@ -349,13 +347,11 @@ bool TBayesMendelRisks::callWebService(ConverterPortType &port, int seconds)
     if (!waitForCallEnd(*risk, seconds, error))
         return false;
     if (!error.isEmpty()) {
-        // Nothing of a failed request is kept or read: the answer page shows why.
+        // Nothing of a failed request is kept or read.
         tellError(QStringLiteral("Running BayesMendel web service"),
                   QStringLiteral("There was a problem with the server"),
                   error);
-        webStr = error;
-        fNoResultsReason = error;
-        return true;
+        return false;
     }
     webStr = risk->result();
     const QString notWritten = saveUtf8(bayesMendelReplyFileName(), webStr);
@@ -365,8 +361,7 @@ bool TBayesMendelRisks::callWebService(ConverterPortType &port, int seconds)
         tellError(QStringLiteral("Running BayesMendel web service"),
                   QStringLiteral("There was a problem keeping the reply"),
                   reason);
-        fNoResultsReason = reason;
-        return true;
+        return false;
     }
     fReplyWritten = true;
     return true;

@@ -87,7 +87,9 @@ public:
 private:
     /**
      * The check and, after "VALID", the risk request, each behind the waiting message; the
-     * reply is kept in the reply file. False when the user cancelled.
+     * reply is kept in the reply file. False when the user cancelled or a call failed (the
+     * failure told): no results window follows, as it could store a risk that was never
+     * calculated.
      */
     bool callWebService(ConverterPortType &port, int seconds);
     /** The window's lines for the result lines read (none: why there are none). */

@@ -394,11 +394,18 @@ bool writeMlinkFile(const QString &fileName, const QStringList &lines)
     return file.commit();
 }
 
-std::optional<TClausCarrier> readCarrier(const QStringList &outputLines)
+std::optional<TClausCarrier> readCarrier(const QStringList &outputLines, bool *notAProbability)
 {
-    const auto lastNumber = [](const QString &line) {
+    if (notAProbability)
+        *notAProbability = false;
+    // A probability, or nothing.
+    const auto lastNumber = [](const QString &line) -> std::optional<double> {
         const QStringList parts = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        return parts.isEmpty() ? 0.0f : parts.last().toFloat();
+        bool ok = false;
+        const double value = parts.isEmpty() ? 0.0 : parts.last().toDouble(&ok);
+        if (!ok || !std::isfinite(value) || value < 0 || value > 1)
+            return std::nullopt;
+        return value;
     };
     for (qsizetype i = 0; i < outputLines.size(); ++i) {
         const QStringList parts =
@@ -408,10 +415,19 @@ std::optional<TClausCarrier> readCarrier(const QStringList &outputLines)
         });
         if (!found)
             continue;
+        const std::optional<double> homozygote = lastNumber(outputLines[i]);
+        const std::optional<double> heterozygote =
+            i + 1 < outputLines.size() ? lastNumber(outputLines[i + 1]) : 0.0;
+        // Printed with seven decimals, two genotypes of one consultand may add up to a hair
+        // above 1.
+        if (!homozygote || !heterozygote || *homozygote + *heterozygote > 1 + 1e-6) {
+            if (notAProbability)
+                *notAProbability = true;
+            return std::nullopt;
+        }
         TClausCarrier carrier;
-        carrier.homozygote = lastNumber(outputLines[i]);
-        if (i + 1 < outputLines.size())
-            carrier.heterozygote = lastNumber(outputLines[i + 1]);
+        carrier.homozygote = float(*homozygote);
+        carrier.heterozygote = float(*heterozygote);
         return carrier;
     }
     return std::nullopt;

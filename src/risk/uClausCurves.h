@@ -118,9 +118,12 @@ struct TClausCarrier
 };
 /**
  * The first line holding the word "homozygote" (any case) gives the homozygote's probability as
- * its last part, the next line the heterozygote's; nothing when no line has the word.
+ * its last part, the next line the heterozygote's; nothing when no line has the word. Nothing
+ * too, with `notAProbability` set, when the two are not numbers from 0 to 1 adding up to at most
+ * 1 ("nan", "inf", a negative value): such a carrier would turn into a risk that means nothing.
  */
-std::optional<TClausCarrier> readCarrier(const QStringList &outputLines);
+std::optional<TClausCarrier> readCarrier(const QStringList &outputLines,
+                                         bool *notAProbability = nullptr);
 
 /** The consultand's risk table: one row per end age, and its text lines. */
 struct TClausRiskTable

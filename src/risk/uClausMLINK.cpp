@@ -316,7 +316,7 @@ QStringList TClausMLINKRisks::resultLines(const QStringList &outputLines, const 
 
     // The carrier probability of this output only: none read, no risk table.
     fRiskStrings.clear();
-    const std::optional<TClausCarrier> carrier = readCarrier(lines);
+    const std::optional<TClausCarrier> carrier = readCarrier(lines, &fCarrierRefused);
     const std::optional<QStringList> parameters = readMlinkFile(MLINKDir + kParameterFile);
     const auto breast = parameters ? populationBreast(*parameters) : std::nullopt;
     if (carrier && breast) {
@@ -364,6 +364,18 @@ void TClausMLINKRisks::displayRisk(const QString & /*str*/, const QString &resul
         return;
     }
     const QStringList lines = resultLines(*output, results);
+    // Not a probability: no risk to show or store, only why.
+    if (fCarrierRefused) {
+        showMessageDialog(kDisplayTitle,
+                          QStringLiteral("MLINK did not give a carrier probability."),
+                          QStringLiteral("The homozygote and heterozygote lines of its output must "
+                                         "hold numbers from 0 to 1 that add up to at most 1. No "
+                                         "risks are shown or stored."),
+                          cbCancel,
+                          0,
+                          tiError);
+        return;
+    }
     TRiskOutputPages pages;
     pages.caption1 = QStringLiteral("Pedigree");
     pages.lines1 = readMlinkFile(MLINKDir + kPedigreeFile).value_or(QStringList());

@@ -81,6 +81,8 @@ private:
     float fHeRisk = 0;
     float fHoRisk = 0;
     float fCarrierRisk = 0;
+    /** The latest output's genotype lines gave no probabilities (readCarrier). */
+    bool fCarrierRefused = false;
     std::array<std::array<float, 3>, 7> fPopulationBreast{};
     TClausCombinedClasses fClasses;
     int fProband = -1;

@@ -2,6 +2,7 @@
 
 #include "foundation/uFolders.h"
 #include "foundation/uMessageDialog.h"
+#include "foundation/uSharedFiles.h"
 #include "model/uRtfReader.h"
 #include "model/uRtfWriter.h"
 
@@ -40,6 +41,12 @@ QString saveDocument(const QTextDocument &document)
     QSaveFile file(resultsFileName());
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
+    // Risk results name the family: private to the user, as the rest of the per-user folder.
+    if (!folders::shareNewFile(file, resultsFileName())) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
     const QByteArray bytes = rtfFromDocument(document);
     if (file.write(bytes) != bytes.size() || !file.commit())
         return file.errorString();

@@ -12,6 +12,7 @@
 #include "foundation/uPresenter.h"
 #include "foundation/uSaveOptions.h"
 #include "foundation/uSettingsFiles.h"
+#include "foundation/uSharedFiles.h"
 #include "model/uAnnotations.h"
 #include "model/uDebugDump.h"
 #include "model/uManifestations.h"
@@ -227,6 +228,12 @@ template <typename Write> std::optional<QString> writeWhole(const QString &fileN
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return fileName + QStringLiteral(": ") + file.errorString();
+    // The snapshot file lies in the per-user data folder, closed to other accounts like the rest
+    // of it.
+    if (!folders::shareNewFile(file, fileName)) {
+        file.cancelWriting();
+        return fileName + QStringLiteral(": ") + file.errorString();
+    }
     if (std::optional<QString> failed = write(file)) {
         file.cancelWriting();
         return failed;

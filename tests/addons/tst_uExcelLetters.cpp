@@ -1,4 +1,6 @@
+#include "TAddressSpaceCap.h"
 #include "TDocxFixture.h"
+#include "THostileWorkbook.h"
 #include "TScriptedPresenter.h"
 #include "TUrlCatcher.h"
 #include "addons/uUtilities.h"
@@ -442,6 +444,26 @@ TEST_F(ExcelLetterFilling, AWorkbookWithoutCellItemsIsTold)
     EXPECT_EQ(scriptedPresenter().messages.front().instruction,
               u"The spreadsheet does not contain a worksheet called \"CellItems\"");
     EXPECT_TRUE(scriptedPresenter().files.empty());
+}
+
+TEST_F(ExcelLetterFilling, ATemplateOfFarApartCellsIsToldBeforeItTakesItsMemory)
+{
+    ASSERT_TRUE(
+        hostile::writeFile(fTemplate,
+                           hostile::workbookOf({{"Letter", "<row r=\"1\"/>"},
+                                                {"CellItems", hostile::farCellRows(4000)}})));
+    ASSERT_EQ(fState.getLetterMenuItems(fLetters.path() + u'/'), u"Referral;0;");
+    scriptedPresenter().answerMessage(mrOk);
+    {
+        const TAddressSpaceCap cap;
+        fState.fillLetterByKind(1000, data());
+    }
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    const QString said = scriptedPresenter().messages.front().instruction;
+    EXPECT_TRUE(said.contains(u"Referral.v2.XLSX") && said.contains(u"cells"))
+        << said.toStdString();
+    EXPECT_TRUE(scriptedPresenter().files.empty());
+    EXPECT_TRUE(QDir(fSaved.path()).isEmpty());
 }
 
 TEST_F(ExcelLetterFilling, LibreOfficeOpensTheFilledWorkbookAndCalculatesIt)

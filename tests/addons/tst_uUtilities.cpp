@@ -117,6 +117,8 @@ struct TFillCase
     QByteArray piece;
     /** Only this many values are sent. */
     int valueCount = 20;
+    /** The bookmarks whose value found no place. */
+    QStringList unfilled = {};
 };
 
 const QString kAddress =
@@ -195,22 +197,70 @@ TEST(WordLetters, ValuesGoInRightAfterTheirBookmarks)
          {{QStringLiteral("Surname"), QStringLiteral("Smith")}},
          {QString()},
          {}},
+        {"an end after the last paragraph, at that paragraph's end",
+         "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Dear </w:t></w:r></w:p>"
+         "<w:bookmarkStart w:id=\"1\" w:name=\"Surname\"/><w:bookmarkEnd w:id=\"1\"/>"
+         "<w:sectPr/>",
+         {{QStringLiteral("Surname"), QStringLiteral("Smith")}},
+         {QStringLiteral("Dear Smith")},
+         "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">Smith</w:t></w:r></w:p>"
+         "<w:bookmarkStart"},
+        {"an end after an empty last paragraph",
+         "<w:p/><w:bookmarkStart w:id=\"1\" w:name=\"Surname\"/><w:bookmarkEnd w:id=\"1\"/>",
+         {{QStringLiteral("Surname"), QStringLiteral("Smith")}},
+         {QStringLiteral("Smith")},
+         "<w:p><w:r><w:t xml:space=\"preserve\">Smith</w:t></w:r></w:p>"},
+        {"a bookmark around a table row, in the row",
+         "<w:tbl><w:tr><w:bookmarkStart w:id=\"2\" w:name=\"Surname\"/><w:tc><w:p><w:r>"
+         "<w:t xml:space=\"preserve\">Name: </w:t></w:r></w:p></w:tc>"
+         "<w:bookmarkEnd w:id=\"2\"/></w:tr>"
+         "<w:tr><w:tc><w:p><w:r><w:t>next row</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+         "<w:p><w:r><w:t>after</w:t></w:r></w:p>",
+         {{QStringLiteral("Surname"), QStringLiteral("Smith")}},
+         {QStringLiteral("Name: Smith"), QStringLiteral("next row"), QStringLiteral("after")},
+         {}},
+        {"a bookmark at a row's start, in the row's first cell",
+         "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>first row</w:t></w:r></w:p></w:tc></w:tr>"
+         "<w:tr><w:bookmarkStart w:id=\"2\" w:name=\"Surname\"/><w:bookmarkEnd w:id=\"2\"/>"
+         "<w:tc><w:p><w:r><w:t>!</w:t></w:r></w:p></w:tc></w:tr></w:tbl>",
+         {{QStringLiteral("Surname"), QStringLiteral("Smith")}},
+         {QStringLiteral("first row"), QStringLiteral("Smith!")},
+         {}},
+        {"a bookmark at a table's end, in its last paragraph",
+         "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr>"
+         "<w:bookmarkStart w:id=\"2\" w:name=\"Surname\"/><w:bookmarkEnd w:id=\"2\"/></w:tbl>"
+         "<w:p><w:r><w:t>after</w:t></w:r></w:p>",
+         {{QStringLiteral("Surname"), QStringLiteral("Smith")}},
+         {QStringLiteral("cellSmith"), QStringLiteral("after")},
+         {}},
+        {"no paragraph at all: the field is told",
+         "<w:bookmarkStart w:id=\"1\" w:name=\"Surname\"/><w:bookmarkEnd w:id=\"1\"/>"
+         "<w:bookmarkStart w:id=\"2\" w:name=\"Address1\"/>",
+         {{QStringLiteral("Surname"), QStringLiteral("Smith")},
+          {QStringLiteral("Address"), kAddress}},
+         {},
+         {},
+         20,
+         {QStringLiteral("Address1"), QStringLiteral("Surname")}},
     };
     for (const TFillCase &c : cases) {
         SCOPED_TRACE(c.name);
         const QStringList values = letterData(c.values).mid(0, c.valueCount);
         QString error;
-        const std::optional<QByteArray> filled = filledDocument(
+        const std::optional<TFilledDocument> filled = filledDocument(
             docxParts(c.body).value(QStringLiteral("word/document.xml")), values, error);
         ASSERT_TRUE(filled) << error.toStdString();
-        EXPECT_EQ(paragraphTexts(*filled), c.paragraphs);
+        EXPECT_EQ(paragraphTexts(filled->xml), c.paragraphs);
         if (!c.piece.isEmpty()) {
-            EXPECT_TRUE(filled->contains(c.piece)) << filled->toStdString();
+            EXPECT_TRUE(filled->xml.contains(c.piece)) << filled->xml.toStdString();
         }
+        QStringList unfilled = filled->unfilled;
+        unfilled.sort();
+        EXPECT_EQ(unfilled, c.unfilled);
         // Prefixes and namespace declarations stay as the document wrote them.
-        EXPECT_TRUE(filled->contains("<w:document xmlns:w=\"http://schemas.openxmlformats.org/"
-                                     "wordprocessingml/2006/main\" xmlns:r="))
-            << filled->toStdString();
+        EXPECT_TRUE(filled->xml.contains("<w:document xmlns:w=\"http://schemas.openxmlformats.org/"
+                                         "wordprocessingml/2006/main\" xmlns:r="))
+            << filled->xml.toStdString();
     }
 }
 
@@ -287,6 +337,23 @@ TEST_F(WordLetterFilling, TheLetterIsSavedWhereTheUserChoseAndOpened)
     EXPECT_EQ(contents(fTemplate), before); // the template is never written
     EXPECT_EQ(fState.saveFolder, fSaved.path() + u'/');
     EXPECT_EQ(fOpened.urls, QList<QUrl>{QUrl::fromLocalFile(chosen)});
+}
+
+TEST_F(WordLetterFilling, AFieldWithoutAPlaceIsToldAndTheLetterIsMadeWithoutIt)
+{
+    ASSERT_TRUE(writePackage(
+        fTemplate,
+        docxParts("<w:bookmarkStart w:id=\"1\" w:name=\"Surname\"/><w:bookmarkEnd w:id=\"1\"/>")));
+    const QString chosen = fSaved.filePath(QStringLiteral("letter.docx"));
+    scriptedPresenter().answerMessage(mrOk);
+    scriptedPresenter().answerFile(chosen);
+    fState.fillLetterByKind(1000, data());
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    const QString said = scriptedPresenter().messages.front().instruction;
+    EXPECT_TRUE(said.contains(u"Invitation.v2.DOCX") && said.endsWith(u"bookmarks: Surname."))
+        << said.toStdString();
+    EXPECT_EQ(scriptedPresenter().files.size(), 1u);
+    EXPECT_TRUE(QFileInfo::exists(chosen));
 }
 
 TEST_F(WordLetterFilling, CancellingSavesAndOpensNothing)

@@ -1,3 +1,5 @@
+#include "TAddressSpaceCap.h"
+#include "THostileWorkbook.h"
 #include "TScriptedPresenter.h"
 #include "admin/uDiseaseCodes.h"
 #include "foundation/uSettingsFiles.h"
@@ -213,6 +215,44 @@ TEST_F(OpeningCodeFiles, RefusalsAndCancelsLeaveNoFileOpen)
     EXPECT_FALSE(diseasecodes::openCodeFile(file, fQuestions));
     EXPECT_FALSE(file.isOpen());
     EXPECT_EQ(stored(), (QStringList{QString(), QString()}));
+}
+
+// A small workbook whose cells lie far apart is refused by the reader before their memory is
+// taken, and a code list with a stray cell far to the right opens as any other.
+TEST_F(OpeningCodeFiles, AWorkbookOfFarApartCellsIsRefusedWithoutTakingItsMemory)
+{
+    fChosen = write(QStringLiteral("far.xlsx"),
+                    hostile::workbookOf({{"Codes", hostile::farCellRows(4000)}}));
+    fColumns = {QStringLiteral("F1"), QStringLiteral("F2")};
+    TCodeFile file;
+    scriptedPresenter().answerMessage(mrOk);
+    {
+        const TAddressSpaceCap cap;
+        EXPECT_FALSE(diseasecodes::openCodeFile(file, fQuestions));
+    }
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+              QStringLiteral("The file could not be read."));
+    EXPECT_TRUE(scriptedPresenter().messages[0].content.contains(QStringLiteral("cells")))
+        << scriptedPresenter().messages[0].content.toStdString();
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_TRUE(fHeaders.isEmpty());
+
+    QByteArray rows = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Code</t></is></c>)"
+                      R"(<c r="B1" t="inlineStr"><is><t>Name</t></is></c>)"
+                      R"(<c r="XFD1" t="inlineStr"><is><t>note</t></is></c></row>)";
+    for (int r = 2; r <= 1024; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r)
+                + "\"><v>" + QByteArray::number(r) + "</v></c><c r=\"B" + QByteArray::number(r)
+                + "\" t=\"inlineStr\"><is><t>Name " + QByteArray::number(r) + "</t></is></c></row>";
+    fChosen = write(QStringLiteral("stray.xlsx"), hostile::workbookOf({{"Codes", rows}}));
+    fColumns = {QStringLiteral("Code"), QStringLiteral("Name")};
+    {
+        const TAddressSpaceCap cap;
+        ASSERT_TRUE(diseasecodes::openCodeFile(file, fQuestions));
+    }
+    EXPECT_EQ(file.codeFor(QStringLiteral("name 1024")), QStringLiteral("1024"));
+    EXPECT_EQ(fHeaders.size(), 16384);
 }
 
 } // namespace

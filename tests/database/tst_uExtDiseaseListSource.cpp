@@ -1,3 +1,5 @@
+#include "TAddressSpaceCap.h"
+#include "THostileWorkbook.h"
 #include "TScriptedPresenter.h"
 #include "database/uExtDiseaseList.h"
 #include "database/uExtDiseaseListSource.h"
@@ -151,6 +153,48 @@ TEST(ExtDiseaseListSource, aSheetIsProjectedAndSortedByNameWithoutCase)
     EXPECT_FALSE(listFromSheet(sheet, definition, list, error));
     EXPECT_TRUE(error.contains(S("Snomed"))) << error.toStdString();
     EXPECT_EQ(list.rows, before.rows);
+}
+
+TEST(ExtDiseaseListSource, aWorkbookOfFarApartCellsIsRefusedAndEmptyRowsAreNoDiseases)
+{
+    QTemporaryDir dir;
+    const QString far = dir.filePath(S("far.xlsx"));
+    ASSERT_TRUE(
+        hostile::writeFile(far, hostile::workbookOf({{"Diseases", hostile::farCellRows(4000)}})));
+    TExtDiseaseListDefinition definition = columns("F1", "", "", "", "", "");
+    definition.connectionString = workbookConnectionString(far, false);
+    definition.table = S("Diseases");
+    TDataConnection connection(S("ExtDiseaseListFar"));
+    TListData list;
+    list.rows = {{S("earlier")}};
+    QString error;
+    {
+        const TAddressSpaceCap cap;
+        EXPECT_FALSE(listFromSource(connection, definition, list, error));
+    }
+    EXPECT_TRUE(error.contains(S("cells"))) << error.toStdString();
+    EXPECT_EQ(list.rows, QList<QVariantList>{{S("earlier")}});
+
+    // Two diseases a thousand rows apart, under a note far to the right: the rows between
+    // are no diseases.
+    const QString apart = dir.filePath(S("apart.xlsx"));
+    ASSERT_TRUE(hostile::writeFile(
+        apart,
+        hostile::workbookOf(
+            {{"Diseases",
+              R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Name</t></is></c>)"
+              R"(<c r="XFD1" t="inlineStr"><is><t>note</t></is></c></row>)"
+              R"(<row r="2"><c r="A2" t="inlineStr"><is><t>Wilson</t></is></c></row>)"
+              R"(<row r="1024"><c r="A1024" t="inlineStr"><is><t>Alport</t></is>)"
+              R"(</c></row>)"}})));
+    definition = columns("Name", "", "", "", "", "");
+    definition.connectionString = workbookConnectionString(apart, true);
+    definition.table = S("Diseases");
+    {
+        const TAddressSpaceCap cap;
+        ASSERT_TRUE(listFromSource(connection, definition, list, error)) << error.toStdString();
+    }
+    EXPECT_EQ(list.rows, (QList<QVariantList>{{S("Alport")}, {S("Wilson")}}));
 }
 
 TEST(ExtDiseaseListSource, theListFileKeepsEveryValueAndItsNulls)

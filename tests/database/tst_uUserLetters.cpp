@@ -78,8 +78,19 @@ protected:
 TEST_F(UserLetters, aMissingLibraryIsToldOnceAndGivesNoFolderLetters)
 {
     templates(QStringLiteral("Referral;3;"));
-    ui().answerMessage(mrOk);
     EXPECT_FALSE(fAddOns.openDll());
+    EXPECT_TRUE(ui().messages.empty()) << "told at the first family, not while opening";
+    // Where nobody could answer, the log says it and nothing waits.
+    {
+        TQZAddons unattended;
+        EXPECT_FALSE(unattended.openDll());
+        unattended.tellFailure(false);
+        unattended.tellFailure(true);
+        EXPECT_TRUE(ui().messages.empty());
+    }
+    ui().answerMessage(mrOk);
+    fAddOns.tellFailure(true);
+    fAddOns.tellFailure(true);
     ASSERT_EQ(ui().messages.size(), 1u);
     EXPECT_TRUE(ui().messages[0].title.startsWith(
         QStringLiteral("libQZAddOns.so can not be loaded or not found. ")));

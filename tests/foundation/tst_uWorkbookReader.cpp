@@ -1,4 +1,6 @@
+#include "TAddressSpaceCap.h"
 #include "TEnvironmentOverride.h"
+#include "THostileWorkbook.h"
 #include "foundation/uOfficeConverter.h"
 #include "foundation/uScopedInstance.h"
 #include "foundation/uWorkbookReader.h"
@@ -283,8 +285,8 @@ TEST_P(XlsxStrings, readsSheetsInOrderWithEveryCellAsStoredText)
               QStringList({u"Code"_s, u"Disease name"_s, u"F3"_s, u"Checked"_s, u"Since"_s}));
     // The date is the day number Excel stores, shown through its format.
     const TRows rows{{u"Q87.4"_s, u"Marfan syndrome"_s, u"12.5"_s, u"TRUE"_s, u"43952"_s},
-                     {{}, {}, {}, {}, {}},
-                     {{}, u"Ménière disease"_s, u"7"_s, u"FALSE"_s, {}}};
+                     {},
+                     {{}, u"Ménière disease"_s, u"7"_s, u"FALSE"_s}};
     EXPECT_EQ(codes.rows, rows);
     EXPECT_EQ(book->sheets.at(1).name, u"Empty");
     EXPECT_TRUE(book->sheets.at(1).columns.isEmpty());
@@ -341,7 +343,8 @@ TEST_F(WorkbookReader, aSheetIsItsUsedRangeWhereverItStarts)
     });
     const TSheet sheet = onlySheet(fileName);
     EXPECT_EQ(sheet.columns, QStringList({u"Code"_s, u"Name"_s}));
-    EXPECT_EQ(sheet.rows, TRows({{{}, u"Fabry disease"_s}, {u"E75.2"_s, {}}}));
+    // A row runs to its last cell with text.
+    EXPECT_EQ(sheet.rows, TRows({{{}, u"Fabry disease"_s}, {u"E75.2"_s}}));
 
     // Read for the cells' places, it starts at A1, and names its parts in the package.
     TReadOptions fromA1 = withoutHeader();
@@ -386,7 +389,7 @@ const TPackageCase kPackageCases[] = {
     {"cellsAndRowsWithoutReferencesFollowTheOnesBefore",
      R"(<row><c><v>1</v></c><c r="C1"><v>3</v></c><c><v>4</v></c></row><row><c><v>5</v></c></row><row r="4"><c r="B4"><v>6</v></c></row>)",
      {},
-     {{u"1"_s, {}, u"3"_s, u"4"_s}, {u"5"_s, {}, {}, {}}, {{}, {}, {}, {}}, {{}, u"6"_s, {}, {}}}},
+     {{u"1"_s, {}, u"3"_s, u"4"_s}, {u"5"_s}, {}, {{}, u"6"_s}}},
     {"aValueItsTypeCannotHoldReadsAsStored",
      R"(<row r="1"><c t="s"><v>abc</v></c><c t="s"><v>9</v></c><c t="b"><v>yes</v></c><c t="n"><v>n/a</v></c><c t="zz"><v>odd</v></c></row>)",
      R"(<si><t>only</t></si>)",
@@ -458,11 +461,11 @@ const TCsvCase kCsvCases[] = {
      "A\rone\r\n\r\ntwo\n\nthree",
      {u"A"_s},
      {{u"one"_s}, {u"two"_s}, {u"three"_s}}},
-    {"shortRowsArePaddedAndLongRowsNameTheirColumns",
+    {"rowsEndAtTheirLastTextAndLongRowsNameTheirColumns",
      "A,,C\n1\n1,2,3,4,\n",
      {u"A"_s, u"F2"_s, u"C"_s, u"F4"_s, u"F5"_s},
-     {{u"1"_s, {}, {}, {}, {}}, {u"1"_s, u"2"_s, u"3"_s, u"4"_s, {}}}},
-    {"anEmptyQuotedItemIsARow", "A\n\"\"\n", {u"A"_s}, {{QString()}}},
+     {{u"1"_s}, {u"1"_s, u"2"_s, u"3"_s, u"4"_s}}},
+    {"anEmptyQuotedItemIsARow", "A\n\"\"\n", {u"A"_s}, {{}}},
     {"anEmptyFileHasNoColumns", "", {}, {}},
 };
 
@@ -497,7 +500,7 @@ TEST_F(WorkbookReader, readsAnXlsWithTextNumbersAndDates)
                   QStringList({u"Code"_s, u"Disease name"_s, u"Since"_s, u"Weight"_s}));
         const TRows rows{{u"Q87.4"_s, u"Marfan syndrome"_s, u"2020-05-01"_s, u"12.5"_s},
                          {u"H81.0"_s, u"Ménière disease"_s, {}, u"7"_s},
-                         {{}, u"Name without code"_s, u"1999-12-31"_s, {}}};
+                         {{}, u"Name without code"_s, u"1999-12-31"_s}};
         EXPECT_EQ(sheet.rows, rows);
         QString error;
         EXPECT_EQ(sheetNames(fileName, error), QStringList{u"codes_with_header"_s});
@@ -693,6 +696,65 @@ TEST_F(WorkbookReader, aSheetWithCellsInFarCornersIsRefused)
         onePackage(
             R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="1048576"><c r="XFD1048576"><v>2</v></c></row>)"));
     EXPECT_TRUE(refusal(fileName).contains(u"cells")) << fileName.toStdString();
+}
+
+// Memory is checked under a cap: a reader that made every empty cell between far-apart cells
+// would fail with std::bad_alloc.
+TEST_F(WorkbookReader, sheetsOfFarApartCellsAreRefusedBeforeTheirCellsAreMade)
+{
+    const struct
+    {
+        const char *name;
+        int rows; // each with a cell in column A and in the last column
+        const char16_t *said;
+    } cases[] = {
+        // 4,000 x 16,384 cells: once 1.5 GB before the cells were counted.
+        {"used range past the limit", 4000, u"more than 16777216 cells"},
+        // Within the used range's limit, but every row would hold 16,384 cells.
+        {"every row reaching the last column", 1000, u"more than 2097152 cells"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString fileName = path(QStringLiteral("far.xlsx"));
+        ASSERT_TRUE(hostile::writeFile(
+            fileName, hostile::workbookOf({{"Data", hostile::farCellRows(c.rows)}})));
+        const TAddressSpaceCap cap;
+        const QString error = refusal(fileName);
+        EXPECT_TRUE(error.contains(QString::fromUtf16(c.said))) << error.toStdString();
+    }
+}
+
+TEST_F(WorkbookReader, cellsFarApartTakeNoMemoryForTheEmptyCellsBetweenThem)
+{
+    // A header reaching the last column over as many rows as the used range's limit lets through:
+    // empty cells between them, each made, would pass the cap.
+    const int rows = int(kMaxCells / kMaxColumns);
+    QByteArray data = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Code</t></is></c>)"
+                      R"(<c r="XFD1" t="inlineStr"><is><t>Far</t></is></c></row>)";
+    for (int r = 2; r <= rows; ++r)
+        data += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r)
+                + "\"><v>" + QByteArray::number(r) + "</v></c></row>";
+    const QString xlsx = path(QStringLiteral("header.xlsx"));
+    ASSERT_TRUE(hostile::writeFile(xlsx, hostile::workbookOf({{"Data", data}})));
+    // A comma-separated text of lines of commas: every line as wide as a sheet.
+    const QString csv = path(QStringLiteral("commas.csv"));
+    const QByteArray commas = "Code" + QByteArray(kMaxColumns - 1, ',') + "\n";
+    ASSERT_TRUE(hostile::writeFile(csv, commas.repeated(rows)));
+
+    const TAddressSpaceCap cap;
+    const TSheet header = onlySheet(xlsx);
+    ASSERT_EQ(header.columns.size(), kMaxColumns);
+    EXPECT_EQ(header.columns.first(), u"Code");
+    EXPECT_EQ(header.columns.at(1), u"F2");
+    EXPECT_EQ(header.columns.last(), u"Far");
+    ASSERT_EQ(header.rows.size(), rows - 1);
+    EXPECT_EQ(header.rows.first(), QStringList{u"2"_s});
+    EXPECT_EQ(header.rows.last(), QStringList{QString::number(rows)});
+
+    const TSheet lines = onlySheet(csv);
+    ASSERT_EQ(lines.columns.size(), kMaxColumns);
+    ASSERT_EQ(lines.rows.size(), rows - 1);
+    EXPECT_EQ(lines.rows.first(), QStringList{u"Code"_s});
 }
 
 // ---- bytes ----

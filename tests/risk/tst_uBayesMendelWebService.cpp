@@ -302,7 +302,7 @@ struct FailureCase
     std::optional<TStandInAnswer> risk;
     const char *title;       // the message's title; nullptr: no message
     const char *instruction; // the message's instruction
-    const char *reason;      // in the window's line and on the answer page
+    const char *reason;      // in the message, or in the window's line and on the answer page
     bool stopped = false;    // the service is not running: nothing listens at its address
 };
 
@@ -348,6 +348,14 @@ TEST_P(BayesMendelFailure, saysWhyAndShowsNoResults)
     } else {
         EXPECT_TRUE(scriptedPresenter().messages.empty());
     }
+    EXPECT_TRUE(fModel.results().isEmpty());
+    EXPECT_EQ(replyFile(), older) << "an older reply is neither read nor replaced";
+    if (c.title) {
+        // A call that failed is only said: no results window, which could store a risk of 0.
+        EXPECT_EQ(fResults.shown, 0);
+        EXPECT_EQ(fModel.storedSource, QString());
+        return;
+    }
     ASSERT_EQ(fResults.shown, 1);
     QStringList expected = kHeader;
     expected[1] = QStringLiteral("          BayesMendel version ");
@@ -358,8 +366,6 @@ TEST_P(BayesMendelFailure, saysWhyAndShowsNoResults)
     EXPECT_TRUE(noResults.contains(QString::fromUtf8(c.reason))) << noResults.toStdString();
     EXPECT_TRUE(
         fResults.shownPages.lines2.join(QLatin1Char('\n')).contains(QString::fromUtf8(c.reason)));
-    EXPECT_TRUE(fModel.results().isEmpty());
-    EXPECT_EQ(replyFile(), older) << "an older reply is neither read nor replaced";
     EXPECT_EQ(fModel.storedSource, "BayesMendel web service");
 }
 

@@ -337,6 +337,26 @@ TEST(ClausCurves, CarrierFromTheHomozygoteLineAndTheNext)
     // The word must stand alone: "homozygotes" does not count.
     EXPECT_FALSE(readCarrier({QStringLiteral("Homozygotes 0.5"), QStringLiteral("x 0.1")}));
     EXPECT_FALSE(readCarrier({}));
+
+    // What is no probability gives no carrier, and says so.
+    for (const auto &[homozygote, heterozygote] : {std::pair{"nan", "0.1"},
+                                                   std::pair{"0.1", "inf"},
+                                                   std::pair{"1e999", "0.1"},
+                                                   std::pair{"-0.01", "0.3"},
+                                                   std::pair{"0.6", "0.7"},
+                                                   std::pair{"0.1", "-"}}) {
+        bool refused = false;
+        EXPECT_FALSE(
+            readCarrier({QStringLiteral("Homozygote ") + QLatin1StringView(homozygote),
+                         QStringLiteral("Heterozygote ") + QLatin1StringView(heterozygote)},
+                        &refused))
+            << homozygote << " " << heterozygote;
+        EXPECT_TRUE(refused) << homozygote << " " << heterozygote;
+    }
+    bool refused = true;
+    EXPECT_TRUE(
+        readCarrier({QStringLiteral("Homozygote 0"), QStringLiteral("Heterozygote 1")}, &refused));
+    EXPECT_FALSE(refused);
 }
 
 TEST(ClausCurves, ConsultandRisksWorkedByHand)

@@ -208,6 +208,38 @@ TEST_F(ClausMLINK, whatMlinkLeavesDecidesWhatIsShown)
     }
 }
 
+TEST_F(ClausMLINK, aCarrierThatIsNoProbabilityIsSaidAndNothingIsShownOrStored)
+{
+    // Homozygote and heterozygote texts, as MLINK printed them.
+    for (const char *carrier : {"nan,0.1",
+                                "0.1,nan",
+                                "inf,0.1",
+                                "1e999,0.1",
+                                "-0.2,0.3",
+                                "0.6,0.7",
+                                "0.1,",
+                                "high,0.1"}) {
+        {
+            TEnvironmentOverride success("LINEACOR_MLINK_OUTCOME", QByteArray("success"));
+            fModel.itemClick();
+        }
+        ASSERT_EQ(fModel.storedRisk, 15468) << carrier;
+        fWindow.shown = 0;
+        fModel.storedRisk = -99;
+        scriptedPresenter().reset();
+        scriptedPresenter().answerMessage(mrCancel);
+        TEnvironmentOverride outcome("LINEACOR_MLINK_OUTCOME",
+                                     QByteArray("carrier:") + QByteArray(carrier));
+        fModel.itemClick();
+        EXPECT_EQ(fWindow.shown, 0) << carrier;
+        EXPECT_EQ(fModel.storedRisk, -99) << carrier;
+        EXPECT_EQ(instructions(),
+                  QStringList{QStringLiteral("MLINK did not give a carrier probability.")})
+            << carrier;
+        EXPECT_TRUE(fModel.riskStrings().isEmpty()) << carrier;
+    }
+}
+
 TEST_F(ClausMLINK, aFailingRunIsSaidWithTheProgramsWords)
 {
     TEnvironmentOverride outcome("LINEACOR_MLINK_OUTCOME", QByteArray("fail"));

@@ -340,6 +340,11 @@ TEST_F(RiskFunctions, theResultsFileIsWrittenIndentedAndAppendedPlain)
                                  eight + " ",
                                  eight + " "};
     EXPECT_EQ(resultsFileText(), written.join(QLatin1Char('\n')));
+    // Results name the family: other accounts may not read them.
+    EXPECT_EQ(QFile::permissions(resultsFileName())
+                  & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                     | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
 
     resultsWindow.answer = {-3, {QStringLiteral("NICE: moderate risk")}, false, false, {}, font};
     model.showResults(QStringLiteral("Test results"), kLines, 0, QStringLiteral("Test score"));

@@ -12,6 +12,8 @@
 //   success        the output above, more than ten lines
 //   short          a few lines only
 //   nohomozygote   more than ten lines without the genotype lines
+//   carrier:H,E    the output above with the texts H and E as the homozygote's and the
+//                  heterozygote's probabilities
 //   none           no output file, exit code 0
 //   fail           a message on standard error, exit code 1, no output file
 //   never          never ends
@@ -157,6 +159,16 @@ int main()
         out << " ITERATION " << k + 1 << " DONE\r\n";
     if (outcome == "nohomozygote") {
         out << " RISK NOT COMPUTED\r\n";
+        return 0;
+    }
+    const std::string given = "carrier:";
+    if (outcome.compare(0, given.size(), given) == 0) {
+        const std::string texts = outcome.substr(given.size());
+        const std::size_t comma = texts.find(',');
+        out << "GENOTYPE PROBABILITIES OF THE CONSULTAND\r\nHOMOZYGOTE    "
+            << texts.substr(0, comma) << "\r\nHETEROZYGOTE  "
+            << (comma == std::string::npos ? "" : texts.substr(comma + 1))
+            << "\r\nNORMAL        0.5\r\n";
         return 0;
     }
     char text[160];

@@ -405,6 +405,11 @@ TEST_F(DrawingExport, TheSnapshotIsAnSvgFileOfTheDrawing)
     ASSERT_TRUE(makeDataFolders());
     EXPECT_TRUE(fForm->makePedigreeMetafile(sendToSnapshotFile));
     EXPECT_TRUE(readsBack(file, "svg"));
+    // The drawing shows the family: other accounts may not read it.
+    EXPECT_EQ(QFile::permissions(file)
+                  & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                     | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
     EXPECT_TRUE(logged().empty());
     QFile::remove(file);
 }

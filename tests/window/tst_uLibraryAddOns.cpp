@@ -10,7 +10,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
+#include <QTemporaryDir>
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -101,14 +103,39 @@ TEST_F(LibraryAddOns, openDllLoadsTheAddOnsWhoseLettersTheMenuListsAndClosedllFr
 TEST_F(LibraryAddOns, withoutTheAddOnsTheUserIsToldOnceAndAllButFolderLettersWorks)
 {
     ASSERT_NO_FATAL_FAILURE(placeLibrary(false));
-    scriptedPresenter().answerMessage(mrOk);
     ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_TRUE(scriptedPresenter().messages.empty()) << "told at the first family";
+    EXPECT_FALSE(qzAddOns().loaded());
+
+    scriptedPresenter().answerMessage(mrOk);
+    EXPECT_TRUE(lettersShown().isEmpty()) << "no folder letters";
     ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
     EXPECT_TRUE(scriptedPresenter().messages[0].title.startsWith(
         q("libQZAddOns.so can not be loaded or not found. ")))
         << scriptedPresenter().messages[0].title.toStdString();
-    EXPECT_FALSE(qzAddOns().loaded());
-
-    EXPECT_TRUE(lettersShown().isEmpty()) << "no folder letters";
+    scriptedPresenter().modals.clear();
+    EXPECT_TRUE(lettersShown().isEmpty());
     EXPECT_EQ(scriptedPresenter().messages.size(), 1u) << "told once";
+}
+
+TEST_F(LibraryAddOns, withoutTheAddOnsARouteWithoutTheWindowLogsItAndGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(placeLibrary(false));
+    ASSERT_NO_FATAL_FAILURE(open());
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString picture = out.filePath(q("family.png"));
+    const QByteArray pictureName = QFile::encodeName(picture);
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler former = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &line) { logged << line; });
+    int32_t type = 6601;
+    ::showFamily(&type, "10", "", "", pictureName.constData(), nullptr);
+    qInstallMessageHandler(former);
+    EXPECT_TRUE(scriptedPresenter().messages.empty()) << "nobody could answer";
+    EXPECT_TRUE(logged.join(u'\n').contains(q("libQZAddOns.so can not be loaded or not found. ")))
+        << logged.join(u'\n').toStdString();
+    EXPECT_TRUE(scriptedPresenter().modals.empty());
+    EXPECT_TRUE(QFileInfo::exists(picture)) << "the route went on";
 }

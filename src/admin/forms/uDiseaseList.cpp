@@ -10,6 +10,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QTreeWidgetItemIterator>
 
@@ -244,6 +245,8 @@ TDiseaseListForm::TDiseaseListForm(QWidget *parent, const QString &folder)
             this,
             &TDiseaseListForm::DiseaseListDragDrop);
     connect(fUi->ItemEB, &QLineEdit::textChanged, this, &TDiseaseListForm::ItemEBChange);
+    // Enter would otherwise reach the dialog's default button and close the editor.
+    fUi->ItemEB->installEventFilter(this);
     connect(fUi->NewBtn, &QPushButton::clicked, this, &TDiseaseListForm::NewBtnClick);
     connect(fUi->NewSubBtn, &QPushButton::clicked, this, &TDiseaseListForm::NewSubBtnClick);
     connect(fUi->DelItemBtn, &QPushButton::clicked, this, &TDiseaseListForm::DelItemBtnClick);
@@ -357,6 +360,29 @@ void TDiseaseListForm::ItemEBChange(const QString &text)
         return;
     selected->text = text;
     current->setText(0, text);
+}
+
+bool TDiseaseListForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == fUi->ItemEB && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ItemEBEnter();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TDiseaseListForm::ItemEBEnter()
+{
+    TDiseaseListItem *selected = fUi->DiseaseList->selectedListItem();
+    QTreeWidgetItem *current = fUi->DiseaseList->currentItem();
+    if (selected && current && selected->text != fUi->ItemEB->text()) {
+        selected->text = fUi->ItemEB->text();
+        current->setText(0, selected->text);
+    }
+    fUi->DiseaseList->setFocus();
 }
 
 void TDiseaseListForm::startNewItem(const TDiseaseListItem *added)

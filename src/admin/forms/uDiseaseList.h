@@ -110,8 +110,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /** Enter in the item box: the typed text stays the item's, and the tree takes the keys. */
+    void ItemEBEnter();
     void loadList(const QString &name);
     void showTree(const TDiseaseListItem *selected);
     void setItemBoxText(const QString &text);

@@ -400,7 +400,8 @@ bool openLibrary(intptr_t appHandle,
                                          lib.newIndividualHost);
     lib.helpCallback = helpCallback ? *helpCallback : nullptr;
 
-    // The add-ons library: a missing one is told once, and the library goes on without it.
+    // The add-ons library: a missing one is told once, at the first family (showFamily), and the
+    // library goes on without it.
     lib.addOns.openDll();
     lib.addOnsInPlace.emplace(QStringLiteral("add-ons library"), lib.addOns);
 
@@ -477,8 +478,7 @@ bool openLibrary(intptr_t appHandle,
     lib.quickIndividualFormMakerInPlace.emplace(QStringLiteral("quick individual form"),
                                                 lib.quickIndividualFormMaker);
     lib.listIndsFormInPlace.emplace(QStringLiteral("match individuals form"), lib.listIndsForm);
-    lib.importMatchFormsInPlace.emplace(QStringLiteral("import match forms"),
-                                        lib.importMatchForms);
+    lib.importMatchFormsInPlace.emplace(QStringLiteral("import match forms"), lib.importMatchForms);
     lib.familyQuestionnaire.parent = lib.window.get();
     lib.familyQuestionnaire.module = lib.dataModule.get();
     lib.familyQuestionnaire.qshire = lib.commandLine.qshire;
@@ -788,6 +788,8 @@ STIRPEX_EXPORT void showFamily(int32_t *inputType,
         lib.attributes->setInputType(code);
         const int thousands = code / 1000;
         lib.runWithoutWindow = thousands >= 5 && thousands <= 7;
+        // Nobody answers a message on a route without the window: the log says it instead.
+        lib.addOns.tellFailure(!lib.runWithoutWindow);
         lib.attributes->setScaling(1.0f);
         if (lib.dbSource)
             lib.dbSource->SetPedigreeConnection(lib.dataModule->PedigreeDBConnection);
@@ -887,6 +889,8 @@ STIRPEX_EXPORT void UserAdministration()
             return;
         if (!OpenBatchLogFile())
             return;
+        // A batch runs unattended: a missing add-ons library goes to the log.
+        lib.addOns.tellFailure(false);
         bool showLog = true;
         if (result == kBatchFromFolder) {
             std::optional<TLoadProgressForm> progress;

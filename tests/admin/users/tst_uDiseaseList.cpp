@@ -3,9 +3,11 @@
 #include "admin/uDiseaseListFile.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -278,6 +280,26 @@ TEST_F(DiseaseListEditor, theItemBoxChangesTheItemOnlyWhenTheUserTypes)
     EXPECT_EQ(tree(form).topLevelItem(0)->text(0), QStringLiteral("One!"));
     select(form, QStringLiteral("Two"));
     EXPECT_EQ(form.diseaseList().lines(), QStringList({"One!", "Two"}));
+}
+
+TEST_F(DiseaseListEditor, enterAfterTypingANewItemKeepsItAndTheEditorOpen)
+{
+    writeList(QStringLiteral("A.dsl"), {QStringLiteral("One")});
+    TDiseaseListForm form(nullptr, fCommon);
+    form.show();
+    select(form, QStringLiteral("One"));
+    form.NewBtnClick();
+    type(form, QStringLiteral("Two"));
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&itemBox(form), &press);
+        EXPECT_TRUE(form.isVisible()) << "Enter closed the editor";
+        EXPECT_EQ(form.result(), 0);
+    }
+    EXPECT_EQ(form.diseaseList().lines(), QStringList({"One", "Two"}));
+    EXPECT_EQ(tree(form).topLevelItem(1)->text(0), QStringLiteral("Two"));
+    form.btnSaveClick();
+    EXPECT_EQ(readList(QStringLiteral("A.dsl")), QStringList({"One", "Two"}));
 }
 
 TEST_F(DiseaseListEditor, deletingShowsTheItemSelectedAfterwards)

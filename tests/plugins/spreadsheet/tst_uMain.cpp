@@ -1,3 +1,5 @@
+#include "TAddressSpaceCap.h"
+#include "THostileWorkbook.h"
 #include "TScriptedPresenter.h"
 #include "TWorkbookFixture.h"
 #include "foundation/uIniFile.h"
@@ -375,6 +377,22 @@ TEST_F(SpreadsheetReading, damagedAndHostileFilesAreRefusedByName)
     QString error;
     EXPECT_FALSE(readHeaderRow(path(QStringLiteral("missing.xlsx")), error));
     EXPECT_TRUE(error.contains(QStringLiteral("missing.xlsx")));
+}
+
+TEST_F(SpreadsheetReading, aSmallFileOfFarApartCellsIsRefusedBeforeItTakesItsMemory)
+{
+    const QString file = path(QStringLiteral("far.xlsx"));
+    ASSERT_TRUE(writeBytes(file, hostile::workbookOf({{"Family", hostile::farCellRows(4000)}})));
+    const TAddressSpaceCap cap;
+    QString error;
+    EXPECT_FALSE(readHeaderRow(file, error));
+    EXPECT_TRUE(error.contains(file) && error.contains(QStringLiteral("cells")))
+        << error.toStdString();
+    error.clear();
+    EXPECT_FALSE(readFileBlock(
+        file, buildColumnMap({{QStringLiteral("A"), QStringLiteral("Sex")}}), {}, error));
+    EXPECT_TRUE(error.contains(file) && error.contains(QStringLiteral("cells")))
+        << error.toStdString();
 }
 
 // ---- the reply ----
