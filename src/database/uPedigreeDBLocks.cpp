@@ -62,13 +62,6 @@ struct TLockRow
     QVariant lockSession; // null where the rows keep no session
 };
 
-// "column = :name" for a value read, "column IS NULL" for a NULL read.
-QString sameAsRead(const QString &column, const QVariant &value, const QString &name)
-{
-    return value.isNull() ? column + QStringLiteral(" IS NULL")
-                          : column + QStringLiteral(" = ") + name;
-}
-
 bool isOwnUserID(const QVariant &lockedBy)
 {
     const QString id = currentUser().userID();
@@ -103,6 +96,30 @@ private:
 } // namespace
 
 // ---- Times and liveness ----
+
+QString sameAsRead(const QString &column, const QVariant &value, const QString &name)
+{
+    return value.isNull() ? column + QStringLiteral(" IS NULL")
+                          : column + QStringLiteral(" = ") + name;
+}
+
+QString lockAsRead(const QVariant &isInUse,
+                   const QVariant &lockedBy,
+                   const QVariant &lockDateTime,
+                   QVariantList &values)
+{
+    const QString condition =
+        sameAsRead(QStringLiteral("IsInUse"), isInUse, QStringLiteral(":kind"))
+        + QStringLiteral(" AND ")
+        + sameAsRead(QStringLiteral("LockedBy"), lockedBy, QStringLiteral(":by"))
+        + QStringLiteral(" AND ")
+        + sameAsRead(QStringLiteral("LockDateTime"), lockDateTime, QStringLiteral(":time"));
+    // Bound in the order of the marks; a value read as NULL has no mark.
+    for (const QVariant *value : {&isInUse, &lockedBy, &lockDateTime})
+        if (!value->isNull())
+            values << *value;
+    return condition;
+}
 
 QString lockTimeText(const QDateTime &time)
 {
@@ -482,27 +499,20 @@ TPedigreeDBSource::writeLockOnce(int pedigreeID, lockTypes lockType, bool refres
                   + QString::number(int(lockType)) + QStringLiteral(", LockDateTime = :param1");
     if (withSession)
         sql += QStringLiteral(", ") + kLockSessionColumn + QStringLiteral(" = :param2");
-    sql += QStringLiteral(" WHERE Pedigrees.PedigreeID=") + QString::number(pedigreeID)
-           + QStringLiteral(" AND ")
-           + sameAsRead(QStringLiteral("IsInUse"), row.isInUse, QStringLiteral(":kind"))
-           + QStringLiteral(" AND ")
-           + sameAsRead(QStringLiteral("LockedBy"), row.lockedBy, QStringLiteral(":by"))
-           + QStringLiteral(" AND ")
-           + sameAsRead(QStringLiteral("LockDateTime"), row.lockDateTime, QStringLiteral(":time"));
-    if (withSession)
-        sql += QStringLiteral(" AND ")
-               + sameAsRead(kLockSessionColumn, row.lockSession, QStringLiteral(":session"));
-    sql += QLatin1Char(';');
     // Bound in the order of the marks; a value read as NULL has no mark.
     QVariantList values{currentUser().userID(), lockTimeText(now)};
     if (withSession)
         values << lockSessionText();
-    for (const QVariant *value : {&row.isInUse, &row.lockedBy, &row.lockDateTime}) {
-        if (!value->isNull())
-            values << *value;
+    sql += QStringLiteral(" WHERE Pedigrees.PedigreeID=") + QString::number(pedigreeID)
+           + QStringLiteral(" AND ")
+           + lockAsRead(row.isInUse, row.lockedBy, row.lockDateTime, values);
+    if (withSession) {
+        sql += QStringLiteral(" AND ")
+               + sameAsRead(kLockSessionColumn, row.lockSession, QStringLiteral(":session"));
+        if (!row.lockSession.isNull())
+            values << row.lockSession;
     }
-    if (withSession && !row.lockSession.isNull())
-        values << row.lockSession;
+    sql += QLatin1Char(';');
     const bool began = beginTransaction();
     TStatementResult update = fPedigreeConnection->run(sql, values);
     if (!update.ok()) {
