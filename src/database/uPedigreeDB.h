@@ -780,6 +780,12 @@ private:
     bool lockRowsKeepSessions();
     void noteLockLost(int pedigreeID);
     void confirmHeldLock();
+    /**
+     * Whether another session holds a live lock of the family, read in the writer's
+     * transaction; when it does the user is told under `title`. A lock row that cannot be read
+     * is reported and thrown as TDatabaseError.
+     */
+    bool tellFamilyHeldElsewhere(int pedigreeID, const QString &title);
     void checkForOtherUser();
     QSqlDatabase lockReadDatabase();
     lockTypes fLockTimerKind = ltNone;

@@ -707,6 +707,44 @@ void TPedigreeDBSource::confirmHeldLock()
     fLockConfirmed = true;
 }
 
+bool TPedigreeDBSource::tellFamilyHeldElsewhere(int pedigreeID, const QString &title)
+{
+    if (!fPedigreeConnection)
+        return false;
+    // In the writer's transaction, the row held until it ends where the engine locks rows: a
+    // workstation opening the family meanwhile waits for what is written here.
+    const QSqlDatabase db = fPedigreeConnection->database();
+    const TSqlDialect *dialect = fPedigreeConnection->dialect();
+    const bool withSession = lockRowsKeepSessions();
+    TLockRead read;
+    QDateTime now;
+    {
+        const TLockWait wait(db, dialect, dialect ? dialect->lockWaitMs() : 0);
+        now = toWholeSeconds(TSqlDialect::databaseNow(db));
+        read = readLockRowOn(
+            db, pedigreeID, withSession, dialect ? dialect->lockingReadSuffix() : QString());
+    }
+    if (!now.isValid() || !read.row) {
+        fPedigreeConnection->connection().setLastError(read.row ? db.lastError() : read.error);
+        showDBErrors(fPedigreeConnection->connection());
+        throw TDatabaseError("The pedigree lock could not be read.");
+    }
+    const TLockRow &row = *read.row;
+    if (!row.found
+        || !lockHeldElsewhere(
+            pedigreeID, row.isInUse, row.lockedBy, row.lockDateTime, row.lockSession, now))
+        return false;
+    showMessageDialog(title,
+                      QStringLiteral("This pedigree is locked by ") + row.lockedBy.toString()
+                          + QStringLiteral(" on ") + lockTimeShown(row.lockDateTime),
+                      QStringLiteral("Nothing has been added to it. Please try again once it "
+                                     "has been closed."),
+                      cbOK,
+                      0,
+                      tiWarning);
+    return true;
+}
+
 void TPedigreeDBSource::checkForOtherUser()
 {
     if (fHasBeenAccessed || !fPedigreeConnection || !fPedigreeConnection->Connected())
