@@ -69,6 +69,18 @@ bool isLockLive(int isInUse, const QDateTime &lockTime, const QDateTime &now);
 bool isLockLive(int isInUse, const QVariant &lockDateTime, const QDateTime &now);
 /** The same, at the clock's "now". */
 bool isLockLive(int isInUse, const QVariant &lockDateTime);
+/** "column = name" for a value read, "column IS NULL" for a NULL read (which binds nothing). */
+QString sameAsRead(const QString &column, const QVariant &value, const QString &name);
+/**
+ * The condition of a write that goes in only while a family's lock columns (`IsInUse`,
+ * `LockedBy`, `LockDateTime`) still hold what was read: a workstation that took the lock
+ * between the reading and the writing makes the write change no row. The values its marks bind
+ * are appended to `values`, in order.
+ */
+QString lockAsRead(const QVariant &isInUse,
+                   const QVariant &lockedBy,
+                   const QVariant &lockDateTime,
+                   QVariantList &values);
 
 /**
  * Called after a lock could not be written even on a second try and the user was told: ends
@@ -768,6 +780,12 @@ private:
     bool lockRowsKeepSessions();
     void noteLockLost(int pedigreeID);
     void confirmHeldLock();
+    /**
+     * Whether another session holds a live lock of the family, read in the writer's
+     * transaction; when it does the user is told under `title`. A lock row that cannot be read
+     * is reported and thrown as TDatabaseError.
+     */
+    bool tellFamilyHeldElsewhere(int pedigreeID, const QString &title);
     void checkForOtherUser();
     QSqlDatabase lockReadDatabase();
     lockTypes fLockTimerKind = ltNone;

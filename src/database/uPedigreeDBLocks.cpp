@@ -62,13 +62,6 @@ struct TLockRow
     QVariant lockSession; // null where the rows keep no session
 };
 
-// "column = :name" for a value read, "column IS NULL" for a NULL read.
-QString sameAsRead(const QString &column, const QVariant &value, const QString &name)
-{
-    return value.isNull() ? column + QStringLiteral(" IS NULL")
-                          : column + QStringLiteral(" = ") + name;
-}
-
 bool isOwnUserID(const QVariant &lockedBy)
 {
     const QString id = currentUser().userID();
@@ -103,6 +96,30 @@ private:
 } // namespace
 
 // ---- Times and liveness ----
+
+QString sameAsRead(const QString &column, const QVariant &value, const QString &name)
+{
+    return value.isNull() ? column + QStringLiteral(" IS NULL")
+                          : column + QStringLiteral(" = ") + name;
+}
+
+QString lockAsRead(const QVariant &isInUse,
+                   const QVariant &lockedBy,
+                   const QVariant &lockDateTime,
+                   QVariantList &values)
+{
+    const QString condition =
+        sameAsRead(QStringLiteral("IsInUse"), isInUse, QStringLiteral(":kind"))
+        + QStringLiteral(" AND ")
+        + sameAsRead(QStringLiteral("LockedBy"), lockedBy, QStringLiteral(":by"))
+        + QStringLiteral(" AND ")
+        + sameAsRead(QStringLiteral("LockDateTime"), lockDateTime, QStringLiteral(":time"));
+    // Bound in the order of the marks; a value read as NULL has no mark.
+    for (const QVariant *value : {&isInUse, &lockedBy, &lockDateTime})
+        if (!value->isNull())
+            values << *value;
+    return condition;
+}
 
 QString lockTimeText(const QDateTime &time)
 {
@@ -482,27 +499,20 @@ TPedigreeDBSource::writeLockOnce(int pedigreeID, lockTypes lockType, bool refres
                   + QString::number(int(lockType)) + QStringLiteral(", LockDateTime = :param1");
     if (withSession)
         sql += QStringLiteral(", ") + kLockSessionColumn + QStringLiteral(" = :param2");
-    sql += QStringLiteral(" WHERE Pedigrees.PedigreeID=") + QString::number(pedigreeID)
-           + QStringLiteral(" AND ")
-           + sameAsRead(QStringLiteral("IsInUse"), row.isInUse, QStringLiteral(":kind"))
-           + QStringLiteral(" AND ")
-           + sameAsRead(QStringLiteral("LockedBy"), row.lockedBy, QStringLiteral(":by"))
-           + QStringLiteral(" AND ")
-           + sameAsRead(QStringLiteral("LockDateTime"), row.lockDateTime, QStringLiteral(":time"));
-    if (withSession)
-        sql += QStringLiteral(" AND ")
-               + sameAsRead(kLockSessionColumn, row.lockSession, QStringLiteral(":session"));
-    sql += QLatin1Char(';');
     // Bound in the order of the marks; a value read as NULL has no mark.
     QVariantList values{currentUser().userID(), lockTimeText(now)};
     if (withSession)
         values << lockSessionText();
-    for (const QVariant *value : {&row.isInUse, &row.lockedBy, &row.lockDateTime}) {
-        if (!value->isNull())
-            values << *value;
+    sql += QStringLiteral(" WHERE Pedigrees.PedigreeID=") + QString::number(pedigreeID)
+           + QStringLiteral(" AND ")
+           + lockAsRead(row.isInUse, row.lockedBy, row.lockDateTime, values);
+    if (withSession) {
+        sql += QStringLiteral(" AND ")
+               + sameAsRead(kLockSessionColumn, row.lockSession, QStringLiteral(":session"));
+        if (!row.lockSession.isNull())
+            values << row.lockSession;
     }
-    if (withSession && !row.lockSession.isNull())
-        values << row.lockSession;
+    sql += QLatin1Char(';');
     const bool began = beginTransaction();
     TStatementResult update = fPedigreeConnection->run(sql, values);
     if (!update.ok()) {
@@ -695,6 +705,44 @@ void TPedigreeDBSource::confirmHeldLock()
         fLockStamp = now;
     }
     fLockConfirmed = true;
+}
+
+bool TPedigreeDBSource::tellFamilyHeldElsewhere(int pedigreeID, const QString &title)
+{
+    if (!fPedigreeConnection)
+        return false;
+    // In the writer's transaction, the row held until it ends where the engine locks rows: a
+    // workstation opening the family meanwhile waits for what is written here.
+    const QSqlDatabase db = fPedigreeConnection->database();
+    const TSqlDialect *dialect = fPedigreeConnection->dialect();
+    const bool withSession = lockRowsKeepSessions();
+    TLockRead read;
+    QDateTime now;
+    {
+        const TLockWait wait(db, dialect, dialect ? dialect->lockWaitMs() : 0);
+        now = toWholeSeconds(TSqlDialect::databaseNow(db));
+        read = readLockRowOn(
+            db, pedigreeID, withSession, dialect ? dialect->lockingReadSuffix() : QString());
+    }
+    if (!now.isValid() || !read.row) {
+        fPedigreeConnection->connection().setLastError(read.row ? db.lastError() : read.error);
+        showDBErrors(fPedigreeConnection->connection());
+        throw TDatabaseError("The pedigree lock could not be read.");
+    }
+    const TLockRow &row = *read.row;
+    if (!row.found
+        || !lockHeldElsewhere(
+            pedigreeID, row.isInUse, row.lockedBy, row.lockDateTime, row.lockSession, now))
+        return false;
+    showMessageDialog(title,
+                      QStringLiteral("This pedigree is locked by ") + row.lockedBy.toString()
+                          + QStringLiteral(" on ") + lockTimeShown(row.lockDateTime),
+                      QStringLiteral("Nothing has been added to it. Please try again once it "
+                                     "has been closed."),
+                      cbOK,
+                      0,
+                      tiWarning);
+    return true;
 }
 
 void TPedigreeDBSource::checkForOtherUser()

@@ -264,12 +264,23 @@ int TPedigreeDBSource::createNewIndividual(TPedigree &pedigree, int pedigreeID, 
 {
     if (pedigree.IsReadOnlyPedigree() || !fPedigreeConnection || !fModule)
         return -1;
+    // The family's lock is read, the number taken and the row written in one transaction. A
+    // window numbers its newcomers after its own last number: while a session elsewhere holds
+    // the family, a row added here would give two individuals one number, so none is added.
+    // The lock this source holds is no other session's; one another workstation has taken from
+    // it is told as a lost lock.
+    TWriteTransaction transaction(*this);
+    if (fHeldLockID == pedigreeID || fLostLockID == pedigreeID)
+        confirmHeldLock();
+    else if (tellFamilyHeldElsewhere(pedigreeID, QStringLiteral("Creating individual")))
+        return -1;
     const QString pedID = QString::number(pedigreeID);
     QSqlQuery any(fPedigreeConnection->database());
     runOrThrow(any,
                *fPedigreeConnection,
                QStringLiteral("SELECT * FROM Individuals WHERE Individuals.PedigreeID = ") + pedID
                    + QStringLiteral(";"));
+    int highestNumber = -1;
     if (any.next()) {
         any.finish();
         const TSqlDialect &dialect = fModule->pedigreeDialect();
@@ -290,9 +301,7 @@ int TPedigreeDBSource::createNewIndividual(TPedigree &pedigree, int pedigreeID, 
             if (max.next())
                 highest = max.value(0);
         }
-        idNum = intFromField(highest, -1);
-    } else {
-        idNum = -1;
+        highestNumber = intFromField(highest, -1);
     }
 
     const int id = fModule->nextRecordID(QStringLiteral("InternalIndividualID"),
@@ -305,9 +314,14 @@ int TPedigreeDBSource::createNewIndividual(TPedigree &pedigree, int pedigreeID, 
                                   "Ethnicity, TwinID, DeletionNum, NumIndividualsRepresented, "
                                   "MumID, DadID) VALUES (:param0, :param1, 0, :param2, -1, 0, 0, "
                                   "1, 0, 0, 0, -1, -1, -1, 1, -1, -1);"),
-                   {id, pedigreeID, QString::number(idNum + 1)});
+                   {id, pedigreeID, QString::number(highestNumber + 1)});
+    if (!transaction.commit()) {
+        fPedigreeConnection->connection().setLastError(fPedigreeConnection->database().lastError());
+        showDBErrors(fPedigreeConnection->connection());
+        throw TDatabaseError("The new individual could not be committed.");
+    }
     pedigree.setNumAddedIndividuals(pedigree.NumAddedIndividuals() + 1);
-    idNum = idNum + 1;
+    idNum = highestNumber + 1;
     return id;
 }
 

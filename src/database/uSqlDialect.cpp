@@ -248,6 +248,21 @@ QString TSqlDialect::dateTimeLiteral(const QDateTime &value) const
     return QLatin1Char('\'') + accessSql::dateTimeText(value) + QLatin1Char('\'');
 }
 
+QString TSqlDialect::savepointStatement(const QString &name) const
+{
+    return QStringLiteral("SAVEPOINT ") + name;
+}
+
+QString TSqlDialect::rollbackToSavepointStatement(const QString &name) const
+{
+    return QStringLiteral("ROLLBACK TO SAVEPOINT ") + name;
+}
+
+QString TSqlDialect::releaseSavepointStatement(const QString &name) const
+{
+    return QStringLiteral("RELEASE SAVEPOINT ") + name;
+}
+
 QString TSqlDialect::limitedSelect(const QString &select, int rows) const
 {
     return withoutSemicolon(select) + QStringLiteral(" LIMIT ") + QString::number(rows);
@@ -709,6 +724,16 @@ QString TSqlServerDialect::shownSource(const QString &, int, const QString &data
     if (server.isEmpty())
         return database;
     return database.isEmpty() ? server : server + QLatin1Char('/') + database;
+}
+
+QString TSqlServerDialect::savepointStatement(const QString &name) const
+{
+    return QStringLiteral("SAVE TRANSACTION ") + name;
+}
+
+QString TSqlServerDialect::rollbackToSavepointStatement(const QString &name) const
+{
+    return QStringLiteral("ROLLBACK TRANSACTION ") + name;
 }
 
 QString TSqlServerDialect::scriptTextLiteral(const QString &text) const

@@ -167,6 +167,14 @@ public:
      * commits it first): while one is open there, a run goes without them.
      */
     virtual bool readOnlyRunEndsTransaction() const { return false; }
+    /**
+     * The statements that mark a point inside the open transaction, take the transaction back
+     * to it, and let it go once the work after it stands (empty where the engine keeps no
+     * such step).
+     */
+    virtual QString savepointStatement(const QString &name) const;
+    virtual QString rollbackToSavepointStatement(const QString &name) const;
+    virtual QString releaseSavepointStatement(const QString &name) const;
     /** A SELECT of the database's own date and time, in UTC, as one column. */
     virtual QString currentTimeStatement() const = 0;
     /**
@@ -430,6 +438,9 @@ public:
     bool setsDateOrderBeforeWriting() const override { return true; }
     /** Unicode texts: the literal after an N. */
     QString scriptTextLiteral(const QString &text) const override;
+    QString savepointStatement(const QString &name) const override;
+    QString rollbackToSavepointStatement(const QString &name) const override;
+    QString releaseSavepointStatement(const QString &) const override { return QString(); }
     // user logs and pedigree details: the server's own date functions
     TBoundCondition userLogCondition(const TUserLogSpan &span,
                                      int firstParameter,

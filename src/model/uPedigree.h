@@ -742,11 +742,54 @@ public:
      * proband record, and is written. Its children lose their link to it; a couple that so
      * loses its last child becomes childless (a donor or adoption arrangement is dropped
      * instead), and the childless partnerships it was a partner of are removed. Afterwards
-     * the next deletion number is raised and stored with the pedigree. A failed write ends
-     * the run quietly; the answer holds the indexes deleted until then. The selection is left
-     * as it is.
+     * the next deletion number is raised and stored with the pedigree. A failed write puts the
+     * family back as it stood before the call (restoreDeletion) and is passed on; the caller's
+     * transaction takes back what was written. The selection is left as it is.
      */
     std::vector<int> DeleteSymbols(std::span<const int> indexes);
+
+    /**
+     * What deleting individuals changes of the family, as it stood when taken: each
+     * individual's parents, place, deletion number, visibility, proband status and pregnancy,
+     * the couples' attributes, the couples without children, the proband records and the next
+     * deletion number.
+     */
+    class TDeletionRestorePoint
+    {
+        friend class TPedigree;
+        struct TIndividual
+        {
+            int mum;
+            int dad;
+            int col;
+            int row;
+            int deletionNum;
+            bool visible;
+            eProbands proband;
+            int pregnancyNum;
+            ePregnancyType pregnancyType;
+            int twinID;
+        };
+        struct TProbandRecord
+        {
+            eProbands status;
+            eProbandPos pos;
+            TSymbol *symbol;
+            int symID;
+        };
+        std::vector<TIndividual> fIndividuals;
+        std::vector<TFamAttributes> fAttributes;
+        std::vector<TNoIssueRelationship> fChildless;
+        std::vector<TProbandRecord> fProbands;
+        int fNextDeletionNum = 0;
+    };
+    TDeletionRestorePoint deletionRestorePoint() const;
+    /**
+     * Puts the family back as the point holds it; individuals added since keep what they have.
+     * The partnerships are cleared: the layout builds them again from the attributes, as it
+     * does after every deletion.
+     */
+    void restoreDeletion(const TDeletionRestorePoint &point);
     /**
      * Every selected annotation, from the last selected to the first, is deleted from the
      * database and the family and leaves the selection. Individuals are left to the caller's

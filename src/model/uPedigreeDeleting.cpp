@@ -100,6 +100,7 @@ std::vector<int> TPedigree::DeleteSelectedSymbols()
 
 std::vector<int> TPedigree::DeleteSymbols(std::span<const int> indexes)
 {
+    const TDeletionRestorePoint before = deletionRestorePoint();
     std::vector<int> deleted;
     try {
         for (const int i : indexes) {
@@ -110,17 +111,82 @@ std::vector<int> TPedigree::DeleteSymbols(std::span<const int> indexes)
             deleted.push_back(i);
             dropChildlessPartnershipsOf(i);
         }
-    } catch (const std::exception &) {
-        // The database layer has told the user; what was written stays written.
-    }
-    ++fNextDeletionNum;
-    try {
+        ++fNextDeletionNum;
         pedigreeWriter().refreshPedigreeData(*this,
                                              setPedInfo{piDeletionNum},
                                              QStringList{QString::number(fNextDeletionNum)});
-    } catch (const std::exception &) {
+    } catch (...) {
+        // Half a deletion in memory would not match the rows the edit's rollback leaves.
+        restoreDeletion(before);
+        throw;
     }
     return deleted;
+}
+
+TPedigree::TDeletionRestorePoint TPedigree::deletionRestorePoint() const
+{
+    TDeletionRestorePoint point;
+    point.fIndividuals.reserve(fSymbols.size());
+    for (const std::unique_ptr<TSymbol> &sym : fSymbols)
+        point.fIndividuals.push_back({sym->MumID(),
+                                      sym->DadID(),
+                                      sym->col(),
+                                      sym->row(),
+                                      sym->DeleteSymbol(),
+                                      sym->visible(),
+                                      sym->probandStatus(),
+                                      sym->PregnancyNum(),
+                                      sym->PregnancyType(),
+                                      sym->TwinID()});
+    for (int k = 0; k < fFamAttributes.number(); ++k)
+        point.fAttributes.push_back(*fFamAttributes.getAttributes(k));
+    for (int k = 0; k < noIssueRelationshipList.getNumInList(); ++k)
+        point.fChildless.push_back(*noIssueRelationshipList.getRelationship(k));
+    for (const std::unique_ptr<TProband> &record : fProbands)
+        point.fProbands.push_back(
+            {record->Status(), record->Pos(), record->symbol(), record->symID()});
+    point.fNextDeletionNum = fNextDeletionNum;
+    return point;
+}
+
+void TPedigree::restoreDeletion(const TDeletionRestorePoint &point)
+{
+    const std::size_t n = std::min(point.fIndividuals.size(), fSymbols.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const TDeletionRestorePoint::TIndividual &was = point.fIndividuals[i];
+        TSymbol &sym = *fSymbols[i];
+        sym.setMumID(was.mum);
+        sym.setDadID(was.dad);
+        // The setters place the symbol on screen too: one that stayed keeps its place as it is.
+        if (sym.col() != was.col)
+            sym.setCol(was.col);
+        if (sym.row() != was.row)
+            sym.setRow(was.row);
+        sym.setDeleteSymbol(was.deletionNum);
+        sym.setVisible(was.visible);
+        sym.setProbandStatus(was.proband);
+        sym.setPregnancyNum(was.pregnancyNum);
+        sym.setPregnancyType(was.pregnancyType);
+        sym.setTwinID(was.twinID);
+    }
+    clearRelationships();
+    fFamAttributes.clear();
+    for (const TFamAttributes &entry : point.fAttributes)
+        fFamAttributes.add(std::make_unique<TFamAttributes>(entry));
+    noIssueRelationshipList.clear();
+    for (const TNoIssueRelationship &couple : point.fChildless)
+        noIssueRelationshipList.Add(
+            couple.partner1(), couple.partner2(), couple.fRelationshipType);
+    fProbands.clear();
+    for (const TDeletionRestorePoint::TProbandRecord &was : point.fProbands) {
+        auto record = std::make_unique<TProband>();
+        record->setStatus(was.status);
+        record->setPos(was.pos);
+        record->setSymbol(was.symbol);
+        record->setSymID(was.symID);
+        fProbands.push_back(std::move(record));
+    }
+    fNextDeletionNum = point.fNextDeletionNum;
 }
 
 void TPedigree::deleteSymbolAndLinks(int i)

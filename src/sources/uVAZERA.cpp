@@ -392,33 +392,32 @@ void linkFamily(TPedigree &pedigree, const TCodeList &codes, int consultand)
 
 } // namespace vazera
 
-void TVAZERASource::setManifestationColours(TDataConnection &pedigreeConnection, int pedigreeID)
+void TVAZERASource::setManifestationColours(TPedigreeDBSource &source, int pedigreeID)
 {
+    TDataConnection *pedigreeConnection = source.pedigreeConnection();
+    if (!pedigreeConnection)
+        return;
     TManifestations &key = Manifestations();
     for (int i = 0; i < key.numManifestations(); ++i) {
         TManifestation *disease = key.getManifestation(i);
         if (!disease || disease->DBID() < 0)
             continue;
         const std::optional<std::vector<QSqlRecord>> rows = readRows(
-            pedigreeConnection,
+            *pedigreeConnection,
             QStringLiteral("SELECT Colour FROM Manifestations WHERE ManifestationID=:param0;"),
             {disease->DBID()});
         if (!rows) {
-            showDBErrors(pedigreeConnection.connection());
+            showDBErrors(pedigreeConnection->connection());
             return;
         }
         if (rows->empty() || column(rows->front(), "Colour").isNull())
             continue;
         const int colour = intFromField(column(rows->front(), "Colour"), 0);
+        // A row of the family: it goes in only while the family's lock is still ours.
+        source.writeStatement(QStringLiteral("UPDATE PedigreeManifestations SET Colour=:param0 "
+                                             "WHERE PedigreeID=:param1 AND ManifestationID=:param2;"),
+                              {colour, pedigreeID, disease->DBID()});
         disease->setColour(TColor(colour));
-        const TStatementResult update = pedigreeConnection.run(
-            QStringLiteral("UPDATE PedigreeManifestations SET Colour=:param0 WHERE "
-                           "PedigreeID=:param1 AND ManifestationID=:param2;"),
-            {colour, pedigreeID, disease->DBID()});
-        if (!update.ok()) {
-            showDBErrors(pedigreeConnection.connection());
-            return;
-        }
     }
 }
 
@@ -900,8 +899,15 @@ int TVAZERASource::getPedigree(int inputType,
     if (fMode == kAppended) {
         // Built in memory: the window's family takes it over and stores it with itself.
         TPedigreeDBSource *db = database();
-        if (base && db && db->pedigreeConnection() && base->DBPedigreeID() != -1)
-            setManifestationColours(*db->pedigreeConnection(), base->DBPedigreeID());
+        if (base && db && db->pedigreeConnection() && base->DBPedigreeID() != -1) {
+            try {
+                setManifestationColours(*db, base->DBPedigreeID());
+            } catch (const TDatabaseError &) {
+                // Told already, a family another workstation has taken too: nothing is
+                // appended to a family whose rows cannot be written.
+                return -2;
+            }
+        }
         return 0;
     }
 
@@ -922,7 +928,7 @@ int TVAZERASource::getPedigree(int inputType,
         if (!db->savePedigree(pedigree, false))
             return rollBack();
         pedigree.AddSymAsSource(pedigree.getSymbol(0));
-        setManifestationColours(*db->pedigreeConnection(), pedigree.DBPedigreeID());
+        setManifestationColours(*db, pedigree.DBPedigreeID());
         if (!transaction.commit()) {
             showDBErrors(db->pedigreeConnection()->connection());
             return rollBack();

@@ -12,7 +12,6 @@
 #include <vector>
 
 class QAction;
-class TDataConnection;
 class TPedigreeDBSource;
 class TPedigreeDataModule;
 
@@ -135,10 +134,12 @@ public:
 
     /**
      * The colours of the family's stored diseases: each disease of the key takes the colour its
-     * `Manifestations` row keeps, and the family's `PedigreeManifestations` rows take it too. A
-     * statement that fails is shown and ends the setting.
+     * `Manifestations` row keeps, and the family's `PedigreeManifestations` rows take it too,
+     * written through the source's lock-checked writer. A read that fails is shown and ends the
+     * setting; a write that fails, or finds the family taken by another workstation, is told
+     * and thrown as TDatabaseError.
      */
-    static void setManifestationColours(TDataConnection &pedigreeConnection, int pedigreeID);
+    static void setManifestationColours(TPedigreeDBSource &source, int pedigreeID);
 
     /** The input-type code of the load in progress or last run. */
     int mode() const { return fMode; }

@@ -1,6 +1,8 @@
 #include "window/uEditTransaction.h"
 
 #include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
+#include "database/uSqlDialect.h"
 #include "foundation/uDBErrors.h"
 #include "model/uPedigree.h"
 #include "model/uRelationships.h"
@@ -19,18 +21,42 @@ struct TEditTransaction::TState
     TPedigreeDBSource &source;
     TPedigree &pedigree;
     TWriteTransaction transaction;
+    // The point of the transaction already open (a check-point's) where this edit began; empty
+    // when the edit began a transaction of its own.
+    QString savepoint;
     // What had a row when the transaction began; only what this transaction began is forgotten.
     std::unordered_set<const TSymbol *> storedSymbols;
     std::unordered_set<const TRelationship *> storedRelationships;
 };
+
+namespace {
+
+// Runs one of the dialect's statements on the connection; an empty one is nothing to run.
+bool runDialectStatement(TDataConnection &connection, const QString &sql)
+{
+    return sql.isEmpty() || connection.run(sql, {}).ok();
+}
+
+} // namespace
 
 TEditTransaction::TEditTransaction(TPedigreeDBSource *source, TPedigree &pedigree)
 {
     if (!source || !source->pedigreeConnection())
         return;
     fState = std::make_unique<TState>(*source, pedigree);
-    if (!fState->transaction.began())
-        return;
+    if (!fState->transaction.began()) {
+        // Inside a check-point the edit's rows join its transaction: a savepoint lets a failed
+        // edit be taken back without the check-point's earlier edits.
+        TDataConnection &connection = *source->pedigreeConnection();
+        const TSqlDialect *dialect = connection.dialect();
+        static int serial = 0;
+        const QString name = QStringLiteral("edit_") + QString::number(++serial);
+        if (!source->transactionOpen() || !dialect
+            || dialect->savepointStatement(name).isEmpty()
+            || !runDialectStatement(connection, dialect->savepointStatement(name)))
+            return;
+        fState->savepoint = name;
+    }
     for (int i = 0; i < pedigree.numSymbols(); ++i)
         if (const TSymbol *symbol = pedigree.getSymbol(i);
             symbol && !symbol->getDBID(PedigreeDB).isEmpty())
@@ -51,6 +77,11 @@ void TEditTransaction::commit()
     if (!fState)
         return;
     if (fState->transaction.commit()) {
+        if (!fState->savepoint.isEmpty())
+            if (TDataConnection *connection = fState->source.pedigreeConnection();
+                connection && connection->dialect())
+                runDialectStatement(
+                    *connection, connection->dialect()->releaseSavepointStatement(fState->savepoint));
         fState.reset();
         return;
     }
@@ -67,9 +98,16 @@ void TEditTransaction::rollBack()
     if (!fState)
         return;
     const std::unique_ptr<TState> state = std::move(fState);
-    if (!state->transaction.began())
+    if (state->transaction.began()) {
+        state->transaction.rollback();
+    } else if (TDataConnection *connection = state->source.pedigreeConnection();
+               !state->savepoint.isEmpty() && connection && connection->dialect()) {
+        const TSqlDialect &dialect = *connection->dialect();
+        runDialectStatement(*connection, dialect.rollbackToSavepointStatement(state->savepoint));
+        runDialectStatement(*connection, dialect.releaseSavepointStatement(state->savepoint));
+    } else {
         return;
-    state->transaction.rollback();
+    }
     TPedigree &pedigree = state->pedigree;
     for (int i = 0; i < pedigree.numSymbols(); ++i)
         if (TSymbol *symbol = pedigree.getSymbol(i); symbol

@@ -261,7 +261,11 @@ public:
 
     // ---- removing, partnerships, hiding and the family's own edits ----
     void BreakPedigreeLinks();
-    /** The selected individuals are deleted; answers every index deleted, in order. */
+    /**
+     * The selected individuals are deleted, in one edit; answers every index deleted, in order.
+     * When a write of the edit fails, the family is put back as it stood, laid out again
+     * without writing, and the failure passed on.
+     */
     std::vector<int> DeleteSelectedSymbols();
     void removeCurrentMarriage();
     void editCurrentMarriage(Qt::KeyboardModifiers shift = Qt::NoModifier);
@@ -278,6 +282,11 @@ public:
      * ShowAll builds it, the partnerships made again, and the positions stored.
      */
     void relayoutAfterUndo();
+    /**
+     * After an edit that failed and was taken back: the layout is built again from where the
+     * individuals stand and the partnerships made from it. Nothing is written.
+     */
+    void relayoutAfterFailedEdit();
     // ==== end of editing ====
 
 private:
@@ -356,4 +365,6 @@ private:
      * allowed, and the partnerships made from it (rewritten when it asks).
      */
     void rebuildFromPositions();
+    /** DeleteSelectedSymbols' edit, written in one transaction. */
+    std::vector<int> deleteSelectedAsOneEdit();
 };

@@ -56,6 +56,20 @@ void TPedigreeObject::BreakPedigreeLinks()
 
 std::vector<int> TPedigreeObject::DeleteSelectedSymbols()
 {
+    // The transaction takes back every row the edit wrote; the family in memory goes back
+    // with it, so that it shows what is stored.
+    const TPedigree::TDeletionRestorePoint before = fPedigree->deletionRestorePoint();
+    try {
+        return deleteSelectedAsOneEdit();
+    } catch (...) {
+        fPedigree->restoreDeletion(before);
+        relayoutAfterFailedEdit();
+        throw;
+    }
+}
+
+std::vector<int> TPedigreeObject::deleteSelectedAsOneEdit()
+{
     return writtenAsOneEdit(databaseSource(), *fPedigree, [this] {
         const std::vector<int> deleted = fPedigree->DeleteSelectedSymbols();
         // The family cleared its selection: nothing is left for BreakLinks to cut, so the donor
@@ -146,6 +160,15 @@ void TPedigreeObject::relayoutAfterUndo()
 {
     rebuildFromPositions();
     savePositions();
+}
+
+void TPedigreeObject::relayoutAfterFailedEdit()
+{
+    bool useGraphWiz = false;
+    bool relationshipsError = false;
+    fStructuredPedigree.reset();
+    fStructuredPedigree = TStructuredPedigree::Create(*fPedigree, true, useGraphWiz, true);
+    fStructuredPedigree->createRelationships(*fPedigree, relationshipsError);
 }
 
 void TPedigreeObject::rebuildFromPositions()

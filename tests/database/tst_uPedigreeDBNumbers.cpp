@@ -258,6 +258,58 @@ TEST_F(PedigreeDBNumbers, createNewIndividualNumbersAfterTheNumericMaximum)
     EXPECT_EQ(fSource->createNewIndividual(pedigree, fixtures::kShowcaseID, idNum), -1);
 }
 
+// A window numbers its newcomers after its own last number, so an outside host's new individual
+// must not go into a family a window of another session holds: the two would share a number.
+// The lock the host's own source holds is no other session's.
+TEST_F(PedigreeDBNumbers, anIndividualForAnOutsideHostWaitsUntilAnotherSessionHasClosedTheFamily)
+{
+    constexpr int kID = fixtures::kShowcaseID;
+    const auto individuals = [this] {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM Individuals WHERE PedigreeID=%1")
+                          .arg(kID))
+            .toInt();
+    };
+    const auto logOnAs = [](const char *user) {
+        TUserRow row;
+        row.userID = QString::fromLatin1(user);
+        row.permissions.include(TUserDetails::kEditor);
+        UserDetails().fillFromLogOn(row);
+    };
+    // The window of another user's session, on the same database.
+    TPedigreeDBSource window(&fOwner, fModule.get());
+    logOnAs("ed2");
+    ASSERT_TRUE(window.updatePedigreeLock(kID, ltOrdinary));
+    logOnAs("tester");
+    const int before = individuals();
+    TPedigree hostFamily;
+    int idNum = 77;
+    ui().answerMessage(mrOk);
+    EXPECT_EQ(fSource->createNewIndividual(hostFamily, kID, idNum), -1);
+    EXPECT_EQ(idNum, 77);
+    EXPECT_EQ(individuals(), before);
+    EXPECT_EQ(hostFamily.NumAddedIndividuals(), 0);
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].title, QStringLiteral("Creating individual"));
+    EXPECT_TRUE(ui().messages[0].instruction.startsWith(
+        QStringLiteral("This pedigree is locked by ed2 on ")))
+        << ui().messages[0].instruction.toStdString();
+
+    // Closed there: the host's individual goes in.
+    logOnAs("ed2");
+    window.clearPedigreeLock(kID);
+    logOnAs("tester");
+    ui().reset();
+    EXPECT_GE(fSource->createNewIndividual(hostFamily, kID, idNum), 0);
+    EXPECT_EQ(idNum, 21);
+    // Held by the host's own source: its own lock, confirmed, and the row goes in.
+    ASSERT_TRUE(fSource->updatePedigreeLock(kID, ltOrdinary));
+    EXPECT_GE(fSource->createNewIndividual(hostFamily, kID, idNum), 0);
+    EXPECT_EQ(idNum, 22);
+    EXPECT_EQ(individuals(), before + 2);
+    EXPECT_TRUE(ui().messages.empty());
+    fSource->clearPedigreeLock(kID);
+}
+
 TEST_F(PedigreeDBNumbers, withoutFormsANewPedigreeGetsOnlyGroupsNobodyNeedsToChoose)
 {
     struct Case

@@ -356,21 +356,85 @@ TEST_F(PedigreeDeleting, EveryDeletedIndexIsAnsweredWithoutACap)
     EXPECT_TRUE(sym(many - 1)->isDeleted());
 }
 
-TEST_F(PedigreeDeleting, AFailedWriteEndsTheRunQuietlyAndStillTakesTheNextNumber)
+// Whichever write of a deletion fails, the family is put back as it stood before the call and
+// the failure is passed on: the rows the deletion wrote are taken back by the caller's
+// transaction, and nothing in memory may stay half deleted.
+TEST_F(PedigreeDeleting, AFailedWritePutsTheFamilyBackAsItStoodAndIsPassedOn)
 {
-    const int first = person(female);
-    const int second = person(male);
-    fPedigree.setNextDeletionNum(2);
-    fWriter.clear();
-    fWriter.failWhen = [&](const TWriterCall &call) {
-        return call.operation == QStringLiteral("saveIndividual") && call.index == first;
+    // A stored couple with twins and a third child, the mother a proband with a record.
+    const auto build = [this] {
+        fPedigree.FreeObjects();
+        fPedigree.noIssueRelationshipList.clear();
+        fPedigree.famAttributes().clear();
+        const int mum = person(female);
+        const int dad = person(male);
+        const int twin1 = person(male, mum, dad);
+        const int twin2 = person(male, mum, dad);
+        const int third = person(female, mum, dad);
+        for (const int twin : {twin1, twin2}) {
+            sym(twin)->setPregnancyNum(twin1);
+            sym(twin)->setPregnancyType(Identical_Twin);
+            sym(twin)->setTwinID(twin == twin1 ? twin2 : twin1);
+        }
+        couple(mum, dad, {twin1, twin2, third}, ptNormal, 40);
+        sym(mum)->setProbandStatus(proband);
+        fPedigree.addProband(sym(mum));
+        fPedigree.noIssueRelationshipList.Add(dad, third, ptNormal);
+        fPedigree.setNextDeletionNum(4);
+        select({mum, twin1, third, twin2});
+    };
+    const auto family = [this] {
+        QStringList out;
+        for (int i = 0; i < fPedigree.numSymbols(); ++i)
+            out << QStringLiteral("%1,%2 d%3 v%4 p%5 t%6/%7/%8")
+                       .arg(sym(i)->MumID())
+                       .arg(sym(i)->DadID())
+                       .arg(sym(i)->DeleteSymbol())
+                       .arg(sym(i)->visible())
+                       .arg(int(sym(i)->probandStatus()))
+                       .arg(sym(i)->PregnancyNum())
+                       .arg(int(sym(i)->PregnancyType()))
+                       .arg(sym(i)->TwinID());
+        for (int k = 0; k < fPedigree.famAttributes().number(); ++k) {
+            const TFamAttributes &entry = *fPedigree.famAttributes().getAttributes(k);
+            out << QStringLiteral("couple %1+%2 %3 %4 %5")
+                       .arg(fPedigree.indexOfSymbol(entry.Mum()))
+                       .arg(fPedigree.indexOfSymbol(entry.Dad()))
+                       .arg(entry.noissue())
+                       .arg(int(entry.famType()))
+                       .arg(entry.relDBID());
+        }
+        for (int k = 0; k < fPedigree.noIssueRelationshipList.getNumInList(); ++k)
+            out << QStringLiteral("childless %1+%2")
+                       .arg(fPedigree.noIssueRelationshipList.getRelationship(k)->partner1())
+                       .arg(fPedigree.noIssueRelationshipList.getRelationship(k)->partner2());
+        for (int k = 0; k < fPedigree.numProbands(); ++k)
+            out << QStringLiteral("proband %1").arg(fPedigree.indexOfSymbol(fPedigree.probands(k)));
+        out << QStringLiteral("next %1").arg(fPedigree.nextDeletionNum());
+        return out;
     };
 
-    select({first, second});
-    EXPECT_EQ(fPedigree.DeleteSelectedSymbols(), std::vector<int>{second});
-    EXPECT_EQ(fPedigree.nextDeletionNum(), 3);
-    EXPECT_EQ(deletionNumbersWritten(), QStringList{QStringLiteral("3")});
-    EXPECT_TRUE(scriptedPresenter().messages.empty());
+    build();
+    fWriter.clear();
+    const std::vector<int> deleted = fPedigree.DeleteSelectedSymbols();
+    ASSERT_EQ(deleted.size(), 4u);
+    const int writes = int(fWriter.calls().size());
+    ASSERT_GE(writes, 6);
+    for (int failing = 1; failing <= writes; ++failing) {
+        SCOPED_TRACE(failing);
+        build();
+        const QStringList before = family();
+        fWriter.clear();
+        fWriter.failWhen = [&](const TWriterCall &) {
+            return int(fWriter.calls().size()) == failing;
+        };
+        EXPECT_ANY_THROW(fPedigree.DeleteSelectedSymbols());
+        fWriter.failWhen = nullptr;
+        EXPECT_EQ(int(fWriter.calls().size()), failing);
+        EXPECT_EQ(family(), before);
+        // The partnerships are the layout's to make again.
+        EXPECT_EQ(fPedigree.numRelationships(), 0);
+    }
 }
 
 TEST_F(PedigreeDeleting, TheDeleteKeyTakesTheSelectedAnnotationsLastFirstAndLeavesIndividuals)

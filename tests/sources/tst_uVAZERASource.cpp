@@ -773,6 +773,54 @@ TEST_F(TVAZERASourceTest, theColoursGoToTheFamilyJustStoredOrTheBaseFamilyAppend
     EXPECT_EQ(Manifestations().getManifestation(diseaseIndex(breast))->colour(), TColor(777));
 }
 
+// The window's family is written only while its lock is this workstation's: once another
+// workstation has taken it, appending from VAZERA writes none of its colours, appends nothing
+// and says once that the family was taken.
+TEST_F(TVAZERASourceTest, appendingWritesNoColourOfAFamilyAnotherWorkstationHasTaken)
+{
+    const int taken = scalar(QStringLiteral("SELECT MIN(PedigreeID) FROM Pedigrees")).toInt();
+    exec(QStringLiteral("INSERT INTO Manifestations (ManifestationID, Name, Colour, Pattern) "
+                        "SELECT 9901, 'Breast cancer', 4242, 0 WHERE NOT EXISTS (SELECT 1 FROM "
+                        "Manifestations WHERE Name = 'Breast cancer')"));
+    exec(QStringLiteral("DELETE FROM PedigreeManifestations WHERE PedigreeID = %1").arg(taken));
+    exec(QStringLiteral("INSERT INTO PedigreeManifestations (PedigreeID, ManifestationID, colour, "
+                        "Pattern) SELECT %1, ManifestationID, 5, 0 FROM Manifestations")
+             .arg(taken));
+    const QString colours =
+        QStringLiteral("SELECT GROUP_CONCAT(colour) FROM PedigreeManifestations WHERE "
+                       "PedigreeID = %1")
+            .arg(taken);
+    // A family read before puts its diseases in the key.
+    answerMany(3);
+    TPedigree stored;
+    ASSERT_EQ(load(335, stored, QStringLiteral("1001")), 0) << messageTexts(ui()).toStdString();
+    exec(QStringLiteral("UPDATE Manifestations SET Colour = 777 WHERE Name = 'Breast cancer'"));
+    const QString before = scalar(colours).toString();
+    TPedigree window;
+    window.setDBPedigreeID(taken);
+    int count = 0;
+    QList<QAction *> actions;
+    fVAZERA->getMenuActions(&window, count, actions);
+    ASSERT_EQ(actions.size(), 1);
+    ASSERT_TRUE(fSource->updatePedigreeLock(taken, ltOrdinary));
+    exec(QStringLiteral("UPDATE Pedigrees SET IsInUse=1, LockedBy='ed2', LockDateTime='%1', "
+                        "LockSession='WS-B|4711|9' WHERE PedigreeID=%2")
+             .arg(lockTimeText(clockNow()))
+             .arg(taken));
+
+    fForm.id = QStringLiteral("1002");
+    ui().reset();
+    ui().answerMessage(mrOk);
+    actions[0]->trigger();
+
+    EXPECT_EQ(fHost.appends, 0);
+    EXPECT_EQ(scalar(colours).toString(), before);
+    ASSERT_EQ(ui().messages.size(), 1u) << messageTexts(ui()).toStdString();
+    EXPECT_EQ(ui().messages[0].instruction,
+              QStringLiteral("Another workstation has taken this pedigree."));
+    fSource->clearPedigreeLock(taken);
+}
+
 // ---- the ID form ----
 
 TEST(VAZERAIDForm, okKeepsTheIDOrElseTheFileNumber)

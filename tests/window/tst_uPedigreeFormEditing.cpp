@@ -103,41 +103,43 @@ protected:
 
 } // namespace
 
-// Each individual a deletion takes is a step of Undo of its own, in the order of the deletion.
-// Each Undo brings the last one still deleted back, linked to parents and children where it
-// stood; Redo deletes them again one by one. The family and its layout agree after each step.
+// Each individual a deletion takes is a step of Undo of its own, in the order the user picked
+// them. Each Undo brings the last one picked that is still deleted back, linked to parents and
+// children where it stood; Redo deletes them again one by one. The family and its layout agree
+// after each step.
 TEST_F(PedigreeFormEditing, EachDeletedIndividualIsAStepThatUndoBringsBackAndRedoTakesAgain)
 {
     struct Case
     {
         const char *name;
-        std::initializer_list<int> selected;
-        std::vector<int> records; // in the order of the deletion
+        std::vector<int> picked; // in the order picked: the steps' order
     };
     const Case cases[] = {
-        {"a mother of a child", {kCara}, {kCara}},
-        // The family deletes the last selected first.
-        {"two", {kDan, kCara}, {kCara, kDan}},
-        {"a parent and her child", {kAda, kCara}, {kCara, kAda}},
-        {"a child and her parents", {kCara, kEli, kFay}, {kFay, kEli, kCara}},
-        // The child comes back first, while her mother is still deleted.
-        {"a mother and her child", {kFay, kCara}, {kCara, kFay}},
+        {"a mother of a child", {kCara}},
+        {"two", {kDan, kCara}},
+        {"a parent and her child", {kAda, kCara}},
+        {"a child and her parents", {kCara, kEli, kFay}},
+        // The mother comes back first, while her child is still deleted.
+        {"a mother and her child", {kFay, kCara}},
+        {"a child and then her mother", {kCara, kFay}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         build();
         const QString before = links();
         const std::string couplesBefore = joined(couplesOf(pedigree()));
-        const int steps = int(c.records.size());
-        select(c.selected);
+        const int steps = int(c.picked.size());
+        pedigree().clearSelections();
+        for (const int idx : c.picked)
+            pedigree().selectSymbol(idx, true);
 
         fForm->DeleteSymbolClick();
 
         ASSERT_EQ(undoManager()->CanUndo(), steps);
         for (int k = 0; k < steps; ++k)
             EXPECT_EQ(deletedIn(undoManager()->undoList()[std::size_t(k)]),
-                      std::vector<int>{c.records[std::size_t(k)]});
-        for (const int idx : c.records)
+                      std::vector<int>{c.picked[std::size_t(k)]});
+        for (const int idx : c.picked)
             EXPECT_TRUE(person(idx).isDeleted()) << idx;
         EXPECT_EQ(inconsistencies(), "");
 
@@ -146,8 +148,8 @@ TEST_F(PedigreeFormEditing, EachDeletedIndividualIsAStepThatUndoBringsBackAndRed
             fWriter.clear();
             fForm->UndoActionExecute();
             for (int j = 0; j < steps; ++j)
-                EXPECT_EQ(person(c.records[std::size_t(j)]).isDeleted(), j < k) << j;
-            EXPECT_TRUE(positionStored(c.records[std::size_t(k)])) << "laid out again and stored";
+                EXPECT_EQ(person(c.picked[std::size_t(j)]).isDeleted(), j < k) << j;
+            EXPECT_TRUE(positionStored(c.picked[std::size_t(k)])) << "laid out again and stored";
             EXPECT_EQ(inconsistencies(), "");
         }
         EXPECT_EQ(links(), before);
@@ -159,13 +161,46 @@ TEST_F(PedigreeFormEditing, EachDeletedIndividualIsAStepThatUndoBringsBackAndRed
             SCOPED_TRACE(k);
             fForm->RedoActionExecute();
             for (int j = 0; j < steps; ++j)
-                EXPECT_EQ(person(c.records[std::size_t(j)]).isDeleted(), j <= k) << j;
+                EXPECT_EQ(person(c.picked[std::size_t(j)]).isDeleted(), j <= k) << j;
             EXPECT_EQ(inconsistencies(), "");
         }
         EXPECT_EQ(undoManager()->CanUndo(), steps);
         EXPECT_EQ(undoManager()->CanRedo(), 0);
         EXPECT_TRUE(scriptedPresenter().messages.empty());
     }
+}
+
+// Three children of one couple picked one after another and deleted at once: one Undo brings
+// back the child picked last, the next the one picked before it.
+TEST_F(PedigreeFormEditing, OneUndoAfterDeletingThreeChildrenBringsBackTheLastPicked)
+{
+    object().FreeObjects();
+    constexpr int kMum = 0, kDad = 1, kFirst = 2, kSecond = 3, kThird = 4;
+    addPlacedPeople(pedigree(),
+                    {{female, -1, -1, 10, 10},
+                     {male, -1, -1, 30, 10},
+                     {female, kMum, kDad, 0, 30},
+                     {male, kMum, kDad, 20, 30},
+                     {female, kMum, kDad, 40, 30}});
+    layOutAsPlaced();
+    startHistory();
+    pedigree().clearSelections();
+    for (const int child : {kFirst, kSecond, kThird})
+        pedigree().selectSymbol(child, true);
+
+    fForm->DeleteSymbolClick();
+    ASSERT_EQ(undoManager()->CanUndo(), 3);
+
+    fForm->UndoActionExecute();
+    EXPECT_FALSE(person(kThird).isDeleted());
+    EXPECT_TRUE(person(kSecond).isDeleted());
+    EXPECT_TRUE(person(kFirst).isDeleted());
+    fForm->UndoActionExecute();
+    EXPECT_FALSE(person(kSecond).isDeleted());
+    EXPECT_TRUE(person(kFirst).isDeleted());
+    fForm->UndoActionExecute();
+    EXPECT_FALSE(person(kFirst).isDeleted());
+    EXPECT_EQ(inconsistencies(), "");
 }
 
 TEST_F(PedigreeFormEditing, NothingSelectedDeletesNothingAndRecordsNothing)
@@ -429,18 +464,8 @@ TEST_F(FormEditingInDatabase, UndoAndRedoOfAMoveWriteOnlyTheRowThatMoved)
 
 namespace {
 
-class EditInOneTransaction;
-
-// A step of the window on the stored family "10": what is done before it, then the step.
-struct TEditStepCase
-{
-    const char *name;
-    void (EditInOneTransaction::*before)();
-    void (EditInOneTransaction::*step)();
-};
-
-class EditInOneTransaction : public FormEditingInDatabase,
-                             public ::testing::WithParamInterface<TEditStepCase>
+// The window on the stored family "10", its steps, and the family as stored and as held.
+class StoredFamilySteps : public FormEditingInDatabase
 {
 public:
     void addSon()
@@ -491,6 +516,123 @@ protected:
         }
         return rows;
     }
+    // The family as held: each individual's links, deletion, proband status and pregnancy, the
+    // couples' attributes and the couples without children.
+    QStringList heldFamily()
+    {
+        const TPedigree &pedigree = window().Pedigree();
+        QStringList held;
+        for (int i = 0; i < pedigree.numSymbols(); ++i) {
+            const TSymbol &sym = *pedigree.getSymbol(i);
+            held << QStringLiteral("%1:%2,%3 d%4 v%5 p%6 t%7/%8/%9")
+                        .arg(i)
+                        .arg(sym.MumID())
+                        .arg(sym.DadID())
+                        .arg(sym.DeleteSymbol())
+                        .arg(sym.visible())
+                        .arg(int(sym.probandStatus()))
+                        .arg(sym.PregnancyNum())
+                        .arg(int(sym.PregnancyType()))
+                        .arg(sym.TwinID());
+        }
+        TPedigree &family = window().Pedigree();
+        for (int k = 0; k < family.famAttributes().number(); ++k) {
+            const TFamAttributes &entry = *family.famAttributes().getAttributes(k);
+            held << QStringLiteral("couple %1+%2 noissue%3 row%4")
+                        .arg(family.indexOfSymbol(entry.Mum()))
+                        .arg(family.indexOfSymbol(entry.Dad()))
+                        .arg(entry.noissue())
+                        .arg(entry.relDBID());
+        }
+        for (int k = 0; k < family.noIssueRelationshipList.getNumInList(); ++k)
+            held << QStringLiteral("childless %1+%2")
+                        .arg(family.noIssueRelationshipList.getRelationship(k)->partner1())
+                        .arg(family.noIssueRelationshipList.getRelationship(k)->partner2());
+        held << QString::fromStdString(joined(couplesOf(family)));
+        return held;
+    }
+};
+
+// A deletion whose second write fails, after the first went in, is taken back whole: none of
+// its rows stay, the family in memory and its layout are as they were, no step is recorded for
+// Undo, and the user is told. Tried again, it goes through.
+TEST_F(StoredFamilySteps, ADeletionWhoseWriteFailsIsTakenBackWhole)
+{
+    const int father = indexOfID("10011");
+    ASSERT_GE(father, 0);
+    select({"10011"});
+    const QStringList stored = storedFamily();
+    const QStringList held = heldFamily();
+    int writes = 0;
+    setStatementRecorder([&writes](const QString &sql, const QVariantList &) {
+        return sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || ++writes != 2;
+    });
+    scriptedPresenter().answerMessage([](const TMessageRequest &) { return int(mrOk); });
+    fWindow->DeleteSymbolClick();
+    setStatementRecorder({});
+    ASSERT_EQ(writes, 2) << "one write went in before the one that failed";
+    EXPECT_EQ(storedFamily(), stored);
+    EXPECT_EQ(heldFamily(), held);
+    EXPECT_FALSE(window().Pedigree().getSymbol(father)->isDeleted());
+    EXPECT_EQ(joined(layoutInconsistencies(window().Pedigree(), *window().StructuredPedigree())),
+              "");
+    EXPECT_EQ(undoManager()->CanUndo(), 0);
+    EXPECT_FALSE(scriptedPresenter().messages.empty());
+
+    scriptedPresenter().reset();
+    fWindow->DeleteSymbolClick();
+    EXPECT_TRUE(window().Pedigree().getSymbol(father)->isDeleted());
+    EXPECT_NE(storedFamily(), stored);
+    EXPECT_EQ(undoManager()->CanUndo(), 1);
+}
+
+// Inside a check-point a deletion whose write fails goes back to where it began: the
+// check-point's earlier edit stays, and is posted with it.
+TEST_F(StoredFamilySteps, InACheckPointAFailedDeletionKeepsTheCheckPointsEarlierEdit)
+{
+    TPedigreeDBSource *db = window().databaseSource();
+    ASSERT_NE(db, nullptr);
+    scriptedPresenter().answerMessage([](const TMessageRequest &) { return int(mrOk); });
+    ASSERT_TRUE(db->CreateCheckPoint(window().Pedigree()));
+    select({"10013"});
+    fWindow->DeleteSymbolClick();
+    ASSERT_TRUE(window().Pedigree().getSymbol(indexOfID("10013"))->isDeleted());
+    const QStringList earlier = storedFamily();
+    const QStringList held = heldFamily();
+
+    select({"10011"});
+    int writes = 0;
+    setStatementRecorder([&writes](const QString &sql, const QVariantList &) {
+        for (const char *kept : {"SELECT", "SAVEPOINT", "ROLLBACK", "RELEASE"})
+            if (sql.startsWith(QLatin1String(kept), Qt::CaseInsensitive))
+                return true;
+        return ++writes != 2;
+    });
+    scriptedPresenter().answerMessage([](const TMessageRequest &) { return int(mrOk); });
+    fWindow->DeleteSymbolClick();
+    setStatementRecorder({});
+    ASSERT_EQ(writes, 2);
+    EXPECT_EQ(storedFamily(), earlier);
+    EXPECT_EQ(heldFamily(), held);
+    EXPECT_EQ(undoManager()->CanUndo(), 1);
+
+    ASSERT_TRUE(db->PostFromCheckPoint());
+    EXPECT_EQ(storedFamily(), earlier);
+}
+
+class EditInOneTransaction;
+
+// A step of the window on the stored family "10": what is done before it, then the step.
+struct TEditStepCase
+{
+    const char *name;
+    void (StoredFamilySteps::*before)();
+    void (StoredFamilySteps::*step)();
+};
+
+class EditInOneTransaction : public StoredFamilySteps,
+                             public ::testing::WithParamInterface<TEditStepCase>
+{
 };
 
 // When a write of a step fails, none of the step's rows stay: what it wrote before the failure
@@ -519,10 +661,10 @@ TEST_P(EditInOneTransaction, AFailedWriteLeavesNothingOfTheStepStored)
 INSTANTIATE_TEST_SUITE_P(
     Steps,
     EditInOneTransaction,
-    ::testing::Values(TEditStepCase{"addingAChild", nullptr, &EditInOneTransaction::addSon},
+    ::testing::Values(TEditStepCase{"addingAChild", nullptr, &StoredFamilySteps::addSon},
                       TEditStepCase{"undoingADeletion",
-                                    &EditInOneTransaction::deleteFather,
-                                    &EditInOneTransaction::undo}),
+                                    &StoredFamilySteps::deleteFather,
+                                    &StoredFamilySteps::undo}),
     [](const ::testing::TestParamInfo<TEditStepCase> &info) {
         return std::string(info.param.name);
     });

@@ -198,14 +198,6 @@ bool isPlainWholeNumber(const QString &text, double &value)
     return true;
 }
 
-bool pedigreeStillThere(TDataConnection &connection, int pedigreeID)
-{
-    TStatementResult found = connection.run(
-        QStringLiteral("SELECT PedigreeID FROM Pedigrees WHERE PedigreeID = :param0;"),
-        {pedigreeID});
-    return found.ok() && found.query.next();
-}
-
 } // namespace
 
 // ---- The fields ----
@@ -443,17 +435,21 @@ std::optional<TPedDetailsRefusal> applyPedDetails(TDataConnection &connection,
             {id});
         if (!lock.ok())
             return refuse(row, lock.error.text(), false);
-        if (lock.query.next()
-            && isLockLive(lock.query.value(0).toInt(),
-                          lock.query.value(2),
-                          TSqlDialect::databaseNow(db))) {
+        if (!lock.query.next())
+            return refuse(row, QStringLiteral("The pedigree is no longer in the database."), false);
+        const QVariant isInUse = lock.query.value(0);
+        const QVariant lockedBy = lock.query.value(1);
+        const QVariant lockDateTime = lock.query.value(2);
+        lock.query.finish();
+        const auto inUse = [&](const QVariant &by, const QVariant &since) {
             return refuse(row,
                           QStringLiteral("The pedigree is in use by %1 since %2. Its details can "
                                          "be changed once it is closed.")
-                              .arg(lock.query.value(1).toString(),
-                                   lockTimeShown(lock.query.value(2))),
+                              .arg(by.toString(), lockTimeShown(since)),
                           false);
-        }
+        };
+        if (isLockLive(isInUse.toInt(), lockDateTime, TSqlDialect::databaseNow(db)))
+            return inUse(lockedBy, lockDateTime);
         if (changed.contains(0)) {
             const QString number = model.value(row, 0).toString();
             if (number.trimmed().isEmpty())
@@ -477,16 +473,35 @@ std::optional<TPedDetailsRefusal> applyPedDetails(TDataConnection &connection,
                    + QString::number(values.size());
             values << storedValue(fieldAt(field).kind, model.value(row, field));
         }
-        sql += QStringLiteral(" WHERE PedigreeID = :param") + QString::number(values.size())
-               + QLatin1Char(';');
+        // Written only while the lock is still as read: a workstation that opens the family
+        // in between keeps its row as it found it.
+        sql += QStringLiteral(" WHERE PedigreeID = :param") + QString::number(values.size());
         values << id;
+        sql += QStringLiteral(" AND ") + lockAsRead(isInUse, lockedBy, lockDateTime, values)
+               + QLatin1Char(';');
         const TStatementResult update = connection.run(sql, values);
         if (!update.ok())
             return refuse(row, update.error.text(), false);
-        // A server may count only the rows whose values changed: a row written with the values
-        // it already holds is still there.
-        if (update.rowsAffected == 0 && !pedigreeStillThere(connection, id))
-            return refuse(row, QStringLiteral("The pedigree is no longer in the database."), false);
+        if (update.rowsAffected == 0) {
+            // Read as the row now stands, not as this transaction first saw it.
+            TStatementResult after = connection.run(
+                QStringLiteral("SELECT IsInUse, LockedBy, LockDateTime FROM Pedigrees WHERE "
+                               "PedigreeID = :param0")
+                    + (connection.dialect() ? connection.dialect()->lockingReadSuffix()
+                                            : QString())
+                    + QLatin1Char(';'),
+                {id});
+            if (!after.ok())
+                return refuse(row, after.error.text(), false);
+            if (!after.query.next())
+                return refuse(
+                    row, QStringLiteral("The pedigree is no longer in the database."), false);
+            // A server may count only the rows whose values changed: a row written with the
+            // values it already holds, its lock as read, was not refused.
+            if (after.query.value(0) != isInUse || after.query.value(1) != lockedBy
+                || after.query.value(2) != lockDateTime)
+                return inUse(after.query.value(1), after.query.value(2));
+        }
     }
     if (began && !db.commit()) {
         const QString reason = db.lastError().text();

@@ -40,15 +40,22 @@ void stepThroughHistory(TPedigreeObject &object, bool undo)
     TUndoRedoManager *manager = undoManager();
     if (!manager)
         return;
-    writtenAsOneEdit(object.databaseSource(), object.Pedigree(), [&] {
-        const int before = undo ? manager->CanUndo() : manager->CanRedo();
-        if (undo)
-            manager->Undo(1);
-        else
-            manager->Redo(1);
-        if ((undo ? manager->CanUndo() : manager->CanRedo()) != before)
-            object.relayoutAfterUndo();
-    });
+    try {
+        writtenAsOneEdit(object.databaseSource(), object.Pedigree(), [&] {
+            const int before = undo ? manager->CanUndo() : manager->CanRedo();
+            if (undo)
+                manager->Undo(1);
+            else
+                manager->Redo(1);
+            if ((undo ? manager->CanUndo() : manager->CanRedo()) != before)
+                object.relayoutAfterUndo();
+        });
+    } catch (...) {
+        // A redone deletion that failed put the family back and left its partnerships to
+        // the layout.
+        object.relayoutAfterFailedEdit();
+        throw;
+    }
 }
 
 } // namespace
@@ -68,11 +75,12 @@ void TPedigreeForm::DeleteSymbolClick()
         TUndoRedoManager *manager = undoManager();
         if (!manager || deleted.empty())
             return;
-        // One step per individual, in the order of the deletion: each Undo brings back the
-        // last one still deleted.
-        for (const int idx : deleted)
+        // One step per individual, in the order the user picked them: each Undo brings back
+        // the last one picked that is still deleted. The family deletes the last picked first,
+        // so the steps run against the order of the deletion.
+        for (auto idx = deleted.rbegin(); idx != deleted.rend(); ++idx)
             for (const auto &record : records)
-                if (record->delID() == idx) {
+                if (record->delID() == *idx) {
                     manager->ExecCommand(record);
                     break;
                 }

@@ -150,14 +150,17 @@ TEST_F(EditPedsForm, okWritesOnlyTheChangedCellsOfEachRow)
     form->OKBtnClick();
     EXPECT_EQ(form->result(), int(mrOk));
     ASSERT_EQ(fUpdates.size(), 2u);
-    EXPECT_EQ(fUpdates[0].first,
-              q("UPDATE Pedigrees SET PedigreeName = :param0, GroupMembership = :param1 WHERE "
-                "PedigreeID = :param2;"));
-    EXPECT_EQ(fUpdates[0].second,
+    // Each written only while its lock is as read.
+    EXPECT_TRUE(fUpdates[0].first.startsWith(
+        q("UPDATE Pedigrees SET PedigreeName = :param0, GroupMembership = :param1 WHERE "
+          "PedigreeID = :param2 AND IsInUse ")))
+        << fUpdates[0].first.toStdString();
+    EXPECT_EQ(fUpdates[0].second.mid(0, 3),
               (QVariantList{q("O'Neil"), QVariant(INT_MIN), QVariant(kShowcaseID)}));
-    EXPECT_EQ(fUpdates[1].first,
-              q("UPDATE Pedigrees SET IsLocked = :param0 WHERE PedigreeID = :param1;"));
-    EXPECT_EQ(fUpdates[1].second, (QVariantList{-1, fNinetyNine}));
+    EXPECT_TRUE(fUpdates[1].first.startsWith(
+        q("UPDATE Pedigrees SET IsLocked = :param0 WHERE PedigreeID = :param1 AND IsInUse ")))
+        << fUpdates[1].first.toStdString();
+    EXPECT_EQ(fUpdates[1].second.mid(0, 2), (QVariantList{-1, fNinetyNine}));
     EXPECT_EQ(storedName("10"), q("O'Neil"));
     EXPECT_EQ(scalar(q("SELECT GroupMembership FROM Pedigrees WHERE PedigreeID=1001")).toInt(),
               INT_MIN);
@@ -239,6 +242,36 @@ TEST_F(EditPedsForm, aFamilyInUseElsewhereKeepsItsDetails)
                 << ui().messages[0].content.toStdString();
         }
     }
+}
+
+// The lock is read and the row written in one conditional write: a workstation that opens
+// the family between the reading and the writing keeps the row as it found it.
+TEST_F(EditPedsForm, aFamilyTakenBetweenTheLockReadAndTheWriteKeepsItsDetails)
+{
+    const QDateTime now = TSqlDialect::databaseNow(pedigreeDB());
+    exec(q("UPDATE Pedigrees SET PedigreeName='Before', IsInUse=0, LockedBy='Nil' WHERE "
+           "UserPedigreeID='99'"));
+    const auto form = shown();
+    ASSERT_TRUE(form->model().setData(cell(*form, 1, kNameField), q("After")));
+    bool taken = false;
+    setStatementRecorder([&](const QString &sql, const QVariantList &) {
+        if (!taken && sql.startsWith(q("UPDATE Pedigrees SET PedigreeName"))) {
+            taken = true;
+            exec(q("UPDATE Pedigrees SET IsInUse=1, LockedBy='ed2', LockDateTime='%1' WHERE "
+                   "UserPedigreeID='99'")
+                     .arg(lockTimeText(now)));
+        }
+        return true;
+    });
+    ui().answerMessage(mrOk);
+    form->OKBtnClick();
+    setStatementRecorder({});
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(form->result(), 0);
+    EXPECT_EQ(storedName("99"), q("Before"));
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_TRUE(ui().messages[0].content.startsWith(q("The pedigree is in use by ed2 since ")))
+        << ui().messages[0].content.toStdString();
 }
 
 TEST_F(EditPedsForm, anEmptyOrTakenNumberIsRefused)

@@ -96,6 +96,50 @@ TEST(UserGridsMariaDb, logsAndPedigreeDetailsOnTheServer)
         ASSERT_TRUE(sql.next());
         EXPECT_EQ(sql.value(0).toString(), q("D'Arcy \\ lab"));
     }
+    {
+        // Another workstation opens the family between the grid's reading of its lock and the
+        // grid's writing: the row keeps what that workstation found.
+        TFreshInstance<TPedigreeEditWizardFactory> factory(
+            TPedigreeEditWizardFactory{[](QWidget *owner) {
+                return std::make_unique<TEditWizardStandIn>(
+                    owner,
+                    QStringList{editRunSelectAll(), q("ORDER BY UserPedigreeID;")},
+                    QStringList{});
+            }});
+        TEditPedsForm form(nullptr, &source);
+        scriptedPresenter().answerModal(mrOk);
+        ASSERT_TRUE(form.FormShow());
+        ASSERT_EQ(form.model().value(0, 0).toString(), q("10"));
+        ASSERT_TRUE(form.model().setData(form.model().index(0, 1), q("Renamed meanwhile")));
+        const QString workstation = q("otherWorkstation");
+        {
+            QSqlDatabase other =
+                QSqlDatabase::cloneDatabase(dm.PedigreeDBConnection.database(), workstation);
+            ASSERT_TRUE(other.open());
+            bool taken = false;
+            setStatementRecorder([&](const QString &statement, const QVariantList &) {
+                if (!taken && statement.startsWith(q("UPDATE Pedigrees SET PedigreeName"))) {
+                    QSqlQuery opening(other);
+                    taken = opening.exec(
+                        q("UPDATE Pedigrees SET IsInUse = 1, LockedBy = 'ed2', LockDateTime = "
+                          "UTC_TIMESTAMP() WHERE PedigreeID = 1001"));
+                }
+                return true;
+            });
+            scriptedPresenter().answerMessage(mrOk);
+            form.OKBtnClick();
+            setStatementRecorder({});
+            EXPECT_TRUE(taken);
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(workstation);
+        EXPECT_EQ(form.result(), 0);
+        ASSERT_TRUE(sql.exec(q("SELECT PedigreeName, LockedBy FROM Pedigrees WHERE "
+                               "PedigreeID = 1001")));
+        ASSERT_TRUE(sql.next());
+        EXPECT_EQ(sql.value(0).toString(), q("D'Arcy \\ lab"));
+        EXPECT_EQ(sql.value(1).toString(), q("ed2"));
+    }
     UserDetails().fillFromLogOn(TUserRow{});
 }
 
