@@ -763,6 +763,7 @@ int TRezuzSource::getPedigree(int inputType,
     };
 
     int result = -1;
+    sources::TStoreCheck check;
     try {
         if (!addingToPedigree
             && db->createPedigreeInDB(pedigree, false, false, nullptr, true) != cpOK) {
@@ -776,6 +777,7 @@ int TRezuzSource::getPedigree(int inputType,
         } catch (const TStepFailed &error) {
             tellReadFailed(kIndividualsTitle, QString::fromStdString(error.what()));
         }
+        check = sources::checkBeforeStoring(pedigree, db);
         if (!db->savePedigree(pedigree, false)) {
             rollBack();
             return -1;
@@ -808,6 +810,7 @@ int TRezuzSource::getPedigree(int inputType,
                           tiError);
         return -1;
     }
+    sources::tellStoreCheck(check, kPedigreeTitle);
     if (pedigree.numNewInds > 0)
         tellNewIndividuals(pedigree.numNewInds);
     return result;

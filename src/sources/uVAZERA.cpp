@@ -897,11 +897,14 @@ int TVAZERASource::getPedigree(int inputType,
         return fMode == kHandOverKept ? 0 : -2;
     }
 
+    // What is stored, here or with the window's family, is checked before any of it is written.
+    const sources::TStoreCheck check = sources::checkBeforeStoring(pedigree, database());
     if (fMode == kAppended) {
         // Built in memory: the window's family takes it over and stores it with itself.
         TPedigreeDBSource *db = database();
         if (base && db && db->pedigreeConnection() && base->DBPedigreeID() != -1)
             setManifestationColours(*db->pedigreeConnection(), base->DBPedigreeID());
+        sources::tellStoreCheck(check, kOpeningTitle);
         return 0;
     }
 
@@ -933,5 +936,6 @@ int TVAZERASource::getPedigree(int inputType,
             kOpeningTitle, QString::fromLocal8Bit(error.what()), QString(), cbOK, 0, tiError);
         return -2;
     }
+    sources::tellStoreCheck(check, kOpeningTitle);
     return 0;
 }
