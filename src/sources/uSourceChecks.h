@@ -85,23 +85,6 @@ private:
     int fCount = 0;
 };
 
-/** A parent link cut because it made the child its own ancestor. */
-struct TCutLink
-{
-    int child = -1;
-    bool mother = true;
-    /** The parent the link named. */
-    int parent = -1;
-};
-
-/**
- * Cuts every parent link that makes an individual its own ancestor (a parent that is the
- * individual itself, or a descendant of it), in one pass over the family: individuals in list
- * order, the mother before the father, the link cut being the one that closes the circle. A
- * link to an individual the family does not hold is cut as well. Answers the links cut.
- */
-std::vector<TCutLink> cutAncestorLoops(TPedigree &pedigree);
-
 /** What the check before storing mended or found; each list holds one line per finding. */
 struct TStoreCheck
 {
@@ -123,11 +106,12 @@ struct TStoreCheck
 
 /**
  * What every source runs over a family it has read, before the family is written: parent links
- * that make someone his own ancestor are cut (cutAncestorLoops); twin links that cannot stand
- * (to the individual itself, to nobody, to someone of other parents) are cut, and twins linked
- * in a circle or into pregnancies that disagree become one pregnancy of them all; texts longer
- * than their columns of `database` are cut to the width (no database: no texts are cut); and
- * individuals who share the id of an outside database are named. Nothing is written.
+ * that make someone his own ancestor are cut (TPedigree::cutAncestorLoops); twin links that
+ * cannot stand (to the individual itself, to nobody, to someone of other parents) are cut, and
+ * twins linked in a circle or into pregnancies that disagree become one pregnancy of them all;
+ * texts longer than their columns keep (keptTextWidth of `database`; no database: no texts are
+ * cut) are cut to the width; and individuals who share the id of an outside database are named.
+ * Nothing is written.
  */
 TStoreCheck checkBeforeStoring(TPedigree &pedigree, const QSqlDatabase *database = nullptr);
 /** The check with the widths of the pedigree database of `source` (none: no texts cut). */

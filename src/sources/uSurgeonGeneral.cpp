@@ -5,7 +5,6 @@
 #include "model/uSymbols.h"
 #include "sources/uFHXMLConversions.h"
 #include "sources/uMVT_FamilyHistory.h"
-#include "sources/uSourceChecks.h"
 #include "sources/uXMLValues.h"
 
 #include <QHash>
@@ -153,7 +152,7 @@ QStringList linkParentsByIds(TPedigree &pedigree)
     }
     // Every link made, those that close a circle of parents are cut in one pass.
     QStringList refused;
-    for (const sources::TCutLink &cut : sources::cutAncestorLoops(pedigree))
+    for (const TPedigree::TCutLink &cut : pedigree.cutAncestorLoops())
         refused.append(QStringLiteral("%1: %2 %3")
                            .arg(xmlvalues::individualLabel(pedigree, cut.child),
                                 cut.mother ? QStringLiteral("mother") : QStringLiteral("father"),

@@ -264,7 +264,7 @@ TEST(SourceChecks, aLongChainOfMothersIsCutOnceWhereItClosesTheCircle)
     for (int i = 0; i < kLength; ++i)
         chain[std::size_t(i)].mum = (i + 1) % kLength;
     build(pedigree, chain);
-    const std::vector<sources::TCutLink> cut = sources::cutAncestorLoops(pedigree);
+    const std::vector<TPedigree::TCutLink> cut = pedigree.cutAncestorLoops();
     ASSERT_EQ(cut.size(), 1u);
     EXPECT_EQ(cut[0].child, kLength - 1);
     EXPECT_TRUE(cut[0].mother);
