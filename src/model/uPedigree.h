@@ -818,21 +818,6 @@ public:
      * the family is part of a batch), and so is a parent who is also its parent's child.
      */
     void checkParentsAndSelf();
-    /** A parent link cutAncestorLoops cut: the child, which parent, and the index it named. */
-    struct TCutLink
-    {
-        int child = -1;
-        bool mother = true;
-        int parent = -1;
-    };
-    /**
-     * Cuts every parent link that makes an individual its own ancestor (a parent that is the
-     * individual itself or one of its descendants), in one pass over the family: individuals
-     * in list order, the mother before the father, the link cut being the one that closes the
-     * circle. A link to an index the family does not hold is cut as well. Nothing is written.
-     * Answers the links cut, by child and the mother first.
-     */
-    std::vector<TCutLink> cutAncestorLoops();
     /**
      * Gives every partnership the kinship of its partners, marks the consanguineous ones and
      * their attributes entries, and sets and writes the family's consanguinity mark. Parent

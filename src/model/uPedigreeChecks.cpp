@@ -9,7 +9,6 @@
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
 
-#include <algorithm>
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
@@ -44,52 +43,6 @@ const TSymbol *TPedigree::checkedSymbol(int index) const
     if (index < 0 || std::size_t(index) >= fSymbols.size())
         throw std::out_of_range("Individual index out of range");
     return fSymbols[std::size_t(index)].get();
-}
-
-std::vector<TPedigree::TCutLink> TPedigree::cutAncestorLoops()
-{
-    const int count = int(fSymbols.size());
-    enum : char { kNotSeen, kOnPath, kDone };
-    std::vector<char> state(std::size_t(count), kNotSeen);
-    std::vector<TCutLink> cut;
-    // The walk up from each individual: the individual and which of its two parents is next.
-    std::vector<std::pair<int, int>> path;
-    for (int start = 0; start < count; ++start) {
-        if (state[std::size_t(start)] != kNotSeen)
-            continue;
-        path.emplace_back(start, 0);
-        state[std::size_t(start)] = kOnPath;
-        while (!path.empty()) {
-            auto &[at, next] = path.back();
-            if (next == 2) {
-                state[std::size_t(at)] = kDone;
-                path.pop_back();
-                continue;
-            }
-            const bool mother = next == 0;
-            ++next;
-            TSymbol &ind = *fSymbols[std::size_t(at)];
-            const int parent = mother ? ind.MumID() : ind.DadID();
-            if (parent < 0)
-                continue;
-            if (parent >= count || state[std::size_t(parent)] == kOnPath) {
-                if (mother)
-                    ind.setMumID(-1);
-                else
-                    ind.setDadID(-1);
-                cut.push_back({at, mother, parent});
-                continue;
-            }
-            if (state[std::size_t(parent)] == kNotSeen) {
-                state[std::size_t(parent)] = kOnPath;
-                path.emplace_back(parent, 0);
-            }
-        }
-    }
-    std::sort(cut.begin(), cut.end(), [](const TCutLink &a, const TCutLink &b) {
-        return std::pair(a.child, !a.mother) < std::pair(b.child, !b.mother);
-    });
-    return cut;
 }
 
 void TPedigree::checkParentsAndSelf()

@@ -6,6 +6,7 @@
 #include "foundation/uCurrentUser.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uSettingsHelpers.h"
+#include "model/uAncestorLoops.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 #include "sources/uXMLValues.h"
@@ -380,7 +381,7 @@ TStoreCheck checkBeforeStoring(TPedigree &pedigree, const QSqlDatabase *database
 {
     TStoreCheck check;
     check.batch = pedigree.IsPartOfBatch();
-    for (const TPedigree::TCutLink &link : pedigree.cutAncestorLoops()) {
+    for (const TCutParentLink &link : cutAncestorLoops(pedigree)) {
         check.changed[link.child] += link.mother ? siMum : siDad;
         const QString parent = link.parent < pedigree.numSymbols()
                                    ? label(pedigree, link.parent)

@@ -106,9 +106,9 @@ struct TStoreCheck
 
 /**
  * What every source runs over a family it has read, before the family is written: parent links
- * that make someone his own ancestor are cut (TPedigree::cutAncestorLoops); twin links that
- * cannot stand (to the individual itself, to nobody, to someone of other parents) are cut, and
- * twins linked in a circle or into pregnancies that disagree become one pregnancy of them all;
+ * that make someone his own ancestor are cut (cutAncestorLoops); twin links that cannot stand
+ * (to the individual itself, to nobody, to someone of other parents) are cut, and twins linked
+ * in a circle or into pregnancies that disagree become one pregnancy of them all;
  * texts longer than their columns keep (keptTextWidth of `database`; no database: no texts are
  * cut) are cut to the width; and individuals who share the id of an outside database are named.
  * Nothing is written.

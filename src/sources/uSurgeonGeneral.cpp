@@ -1,6 +1,7 @@
 #include "sources/uSurgeonGeneral.h"
 
 #include "foundation/uRezuzDate.h"
+#include "model/uAncestorLoops.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 #include "sources/uFHXMLConversions.h"
@@ -152,7 +153,7 @@ QStringList linkParentsByIds(TPedigree &pedigree)
     }
     // Every link made, those that close a circle of parents are cut in one pass.
     QStringList refused;
-    for (const TPedigree::TCutLink &cut : pedigree.cutAncestorLoops())
+    for (const TCutParentLink &cut : cutAncestorLoops(pedigree))
         refused.append(QStringLiteral("%1: %2 %3")
                            .arg(xmlvalues::individualLabel(pedigree, cut.child),
                                 cut.mother ? QStringLiteral("mother") : QStringLiteral("father"),

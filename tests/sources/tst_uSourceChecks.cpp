@@ -1,6 +1,7 @@
 #include "TScriptedPresenter.h"
 #include "admin/uUserDetails.h"
 #include "foundation/uPresenter.h"
+#include "model/uAncestorLoops.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 #include "sources/uSourceChecks.h"
@@ -264,7 +265,7 @@ TEST(SourceChecks, aLongChainOfMothersIsCutOnceWhereItClosesTheCircle)
     for (int i = 0; i < kLength; ++i)
         chain[std::size_t(i)].mum = (i + 1) % kLength;
     build(pedigree, chain);
-    const std::vector<TPedigree::TCutLink> cut = pedigree.cutAncestorLoops();
+    const std::vector<TCutParentLink> cut = cutAncestorLoops(pedigree);
     ASSERT_EQ(cut.size(), 1u);
     EXPECT_EQ(cut[0].child, kLength - 1);
     EXPECT_TRUE(cut[0].mother);
