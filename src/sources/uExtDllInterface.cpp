@@ -620,7 +620,8 @@ void TPluginLoad::storeIndividuals(const sources::TStoreCheck &check)
         return;
     // A new individual has no row yet: the insert writes it whole.
     for (const int index : fAdded)
-        fDatabase->saveIndividual(setSymInfo{}, *fPedigree.getSymbol(index), index, fPedigree, nullptr);
+        fDatabase->saveIndividual(
+            setSymInfo{}, *fPedigree.getSymbol(index), index, fPedigree, nullptr);
     setSymInfo refreshed = sources::kRefreshedFields;
     refreshed.include(siMum);
     refreshed.include(siDad);

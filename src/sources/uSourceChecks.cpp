@@ -1,8 +1,8 @@
 #include "sources/uSourceChecks.h"
 
 #include "database/interfaces.h"
-#include "database/uPedigreeDB.h"
 #include "database/uDatabaseSchema.h"
+#include "database/uPedigreeDB.h"
 #include "foundation/uCurrentUser.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uSettingsHelpers.h"
@@ -234,7 +234,7 @@ void checkTwins(TPedigree &pedigree, TStoreCheck &check)
             const int twin = ind.TwinID() >= 0 && ind.TwinID() != i && inGroup(ind.TwinID())
                                  ? ind.TwinID()
                                  : (i == first ? group[1] : first);
-            const ePregnancyType type = group.size() > 2 ? Triplets_Etc
+            const ePregnancyType type = group.size() > 2                  ? Triplets_Etc
                                         : isTwinType(ind.PregnancyType()) ? ind.PregnancyType()
                                                                           : Twin_Type_Unknown;
             if (twin != ind.TwinID() || first != ind.PregnancyNum() || type != ind.PregnancyType())
@@ -244,7 +244,8 @@ void checkTwins(TPedigree &pedigree, TStoreCheck &check)
             ind.setPregnancyType(type);
             names.append(label(pedigree, i));
         }
-        check.twinsMended.append(names.join(QStringLiteral(", ")) + QStringLiteral(": one pregnancy"));
+        check.twinsMended.append(names.join(QStringLiteral(", "))
+                                 + QStringLiteral(": one pregnancy"));
     }
 }
 
@@ -259,46 +260,74 @@ struct TTextColumn
 };
 
 const TTextColumn kTextColumns[] = {
-    {"Forenames", "first name", siFirstName,
+    {"Forenames",
+     "first name",
+     siFirstName,
      [](const TSymbol &s, TDBs) { return s.FirstName(); },
      [](TSymbol &s, TDBs, const QString &v) { s.setFirstName(v); }},
-    {"Surname", "last name", siSurname,
+    {"Surname",
+     "last name",
+     siSurname,
      [](const TSymbol &s, TDBs) { return s.LastName(); },
      [](TSymbol &s, TDBs, const QString &v) { s.setLastName(v); }},
-    {"OtherNames", "previous name", siPreviousName,
+    {"OtherNames",
+     "previous name",
+     siPreviousName,
      [](const TSymbol &s, TDBs) { return s.PreviousName(); },
      [](TSymbol &s, TDBs, const QString &v) { s.setPreviousName(v); }},
-    {"MaidenName", "maiden name", siMaidenName,
+    {"MaidenName",
+     "maiden name",
+     siMaidenName,
      [](const TSymbol &s, TDBs) { return s.maidenName(); },
      [](TSymbol &s, TDBs, const QString &v) { s.setMaidenName(v); }},
-    {"OtherNameKnownAs", "known-as name", siKnownAs,
+    {"OtherNameKnownAs",
+     "known-as name",
+     siKnownAs,
      [](const TSymbol &s, TDBs) { return s.knownAs(); },
      [](TSymbol &s, TDBs, const QString &v) { s.setKnownAs(v); }},
-    {"AddressLine1", "first address line", siAddress1,
+    {"AddressLine1",
+     "first address line",
+     siAddress1,
      [](const TSymbol &s, TDBs) { return s.AddressLineOne(); },
      [](TSymbol &s, TDBs, const QString &v) { s.setAddressLineOne(v); }},
-    {"AddressLine2", "second address line", siAddress2,
+    {"AddressLine2",
+     "second address line",
+     siAddress2,
      [](const TSymbol &s, TDBs) { return s.AddressLineTwo(); },
      [](TSymbol &s, TDBs, const QString &v) { s.setAddressLineTwo(v); }},
-    {"City", "city", siCity,
+    {"City",
+     "city",
+     siCity,
      [](const TSymbol &s, TDBs) { return s.City(); },
      [](TSymbol &s, TDBs, const QString &v) { s.setCity(v); }},
-    {"County", "county", siCounty,
+    {"County",
+     "county",
+     siCounty,
      [](const TSymbol &s, TDBs) { return s.County(); },
      [](TSymbol &s, TDBs, const QString &v) { s.setCounty(v); }},
-    {"Country", "country", siCountry,
+    {"Country",
+     "country",
+     siCountry,
      [](const TSymbol &s, TDBs) { return s.Country(); },
      [](TSymbol &s, TDBs, const QString &v) { s.setCountry(v); }},
-    {"Zip", "zip", siZip,
+    {"Zip",
+     "zip",
+     siZip,
      [](const TSymbol &s, TDBs) { return s.Zip(); },
      [](TSymbol &s, TDBs, const QString &v) { s.setZip(v); }},
-    {"NoIssueReason", "no-issue reason", siNoIssueReason,
+    {"NoIssueReason",
+     "no-issue reason",
+     siNoIssueReason,
      [](const TSymbol &s, TDBs) { return s.NoIssueReason(); },
      [](TSymbol &s, TDBs, const QString &v) { s.setNoIssueReason(v); }},
-    {"UserIndividualID", "individual id", siID,
+    {"UserIndividualID",
+     "individual id",
+     siID,
      [](const TSymbol &s, TDBs) { return s.individualID(); },
      [](TSymbol &s, TDBs, const QString &v) { s.setIndividualID(v); }},
-    {"OtherDatabaseID", "outside database id", siOtherDBID,
+    {"OtherDatabaseID",
+     "outside database id",
+     siOtherDBID,
      [](const TSymbol &s, TDBs other) { return s.getDBID(other); },
      [](TSymbol &s, TDBs other, const QString &v) { s.setDBID(other, v); }},
 };
@@ -386,11 +415,11 @@ TStoreCheck checkBeforeStoring(TPedigree &pedigree, const QSqlDatabase *database
         const QString parent = link.parent < pedigree.numSymbols()
                                    ? label(pedigree, link.parent)
                                    : QStringLiteral("nobody of the family");
-        check.loopsCut.append(QStringLiteral("%1: %2 %3")
-                                  .arg(label(pedigree, link.child),
-                                       link.mother ? QStringLiteral("mother")
-                                                   : QStringLiteral("father"),
-                                       parent));
+        check.loopsCut.append(
+            QStringLiteral("%1: %2 %3")
+                .arg(label(pedigree, link.child),
+                     link.mother ? QStringLiteral("mother") : QStringLiteral("father"),
+                     parent));
     }
     checkTwins(pedigree, check);
     if (database && database->isOpen())

@@ -1086,7 +1086,8 @@ TEST_F(TPluginSourceTest, hostileRepliesAreMendedBeforeStoringOrLeaveEveryTableA
         if (refused) {
             EXPECT_EQ(result, -1);
             ASSERT_EQ(ui().messages.size(), 1u);
-            EXPECT_EQ(ui().messages[0].instruction, QStringLiteral("External read failed: ") + c.says);
+            EXPECT_EQ(ui().messages[0].instruction,
+                      QStringLiteral("External read failed: ") + c.says);
             EXPECT_EQ(tablesHash(pedigreeDB()), before);
             continue;
         }

@@ -163,7 +163,8 @@ TEST_F(SurgeonGeneral, filesGiveTheirIndividualsAndParents)
             EXPECT_TRUE(ui().messages.empty());
         } else {
             ASSERT_EQ(ui().messages.size(), 1u);
-            EXPECT_EQ(ui().messages[0].instruction, QStringLiteral("Some individuals share an id."));
+            EXPECT_EQ(ui().messages[0].instruction,
+                      QStringLiteral("Some individuals share an id."));
             EXPECT_EQ(ui().messages[0].content, c.shared);
         }
         EXPECT_EQ(individuals(), text(c.individuals));
