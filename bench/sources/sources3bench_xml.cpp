@@ -3,7 +3,8 @@
 // Surgeon General file and an HL7 file of the Surgeon General's kind (linked by relationship
 // codes). Timed: the bytes parsed, the family built and linked in memory (goal: under 250 ms);
 // and the whole import through the XML source, from getPedigree to its result, the family
-// stored (goal into SQLite: under 1 s). Writing the files is not timed.
+// stored (goal into SQLite: under 1 s). Also a Surgeon General chain of 40,000 own mothers read
+// and linked in memory (goal: under 1 s). Writing the files is not timed.
 
 #include "TSourcesBench.h"
 #include "database/uPedigreeDB.h"
@@ -136,6 +137,31 @@ QByteArray surgeonGeneralFile(int relatives)
 }
 
 /**
+ * A Surgeon General file whose relatives are a chain of own mothers, each relative's own mother
+ * the relative before it in the file: the shape whose links a walk per link would take
+ * quadratic time to check for circles.
+ */
+QByteArray ownMotherChainFile(int relatives)
+{
+    const QByteArray race = QByteArray("<raceCode displayName=\"") + kEthnicity + "\"/>";
+    QByteArray xml = "<?xml version=\"1.0\"?><FamilyHistory><subject><patient>"
+                     "<patientPerson classCode=\"P\"><name formatted=\"Chain Proband\"/>"
+                     "<administrativeGenderCode code=\"248153007\"/>"
+                     + race;
+    for (int k = 1; k <= relatives; ++k) {
+        xml += "<relative><code code=\"" + QByteArray(k == 1 ? "NMTH" : "AUNT")
+               + "\"/><relationshipHolder><id extention=\"" + number(k)
+               + "\"/><name formatted=\"Mother" + number(k)
+               + " Chain\"/><administrativeGenderCode code=\"248153007\"/>" + race;
+        if (k > 1)
+            xml += "<relative><code code=\"NMTH\"/><relationshipHolder><id extention=\""
+                   + number(k - 1) + "\"/></relationshipHolder></relative>";
+        xml += "</relationshipHolder></relative>";
+    }
+    return xml + "</patientPerson></patient></subject></FamilyHistory>";
+}
+
+/**
  * An HL7 file of the Surgeon General's kind: both parents with their parents, then siblings,
  * aunts, uncles and children, linked by their codes.
  */
@@ -199,6 +225,13 @@ void BM_SurgeonGeneralReadToFamily(benchmark::State &state)
     timeReadToFamily(state, surgeonGeneralFile(int(state.range(0))), readSurgeonGeneralTree);
 }
 BENCHMARK(BM_SurgeonGeneralReadToFamily)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// A chain of 40,000 own mothers, read and linked in memory (goal: under 1 s).
+void BM_SurgeonGeneralOwnMotherChain(benchmark::State &state)
+{
+    timeReadToFamily(state, ownMotherChainFile(int(state.range(0))), readSurgeonGeneralTree);
+}
+BENCHMARK(BM_SurgeonGeneralOwnMotherChain)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 void BM_HL7FamilyReadToFamily(benchmark::State &state)
 {

@@ -883,6 +883,17 @@ int declaredTextWidth(const QSqlDatabase &db, const QString &table, const QStrin
                    : TSqlDialect::reportedTextWidth(db, table, column);
 }
 
+int keptTextWidth(const QSqlDatabase &db, const QString &table, const QString &column)
+{
+    if (const int declared = declaredTextWidth(db, table, column); declared > 0)
+        return declared;
+    const TTableDef *definition = schemaTable(table);
+    const TColumnDef *def = definition ? definition->column(column) : nullptr;
+    if (!def || def->type != eColumnType::ctText)
+        return -1;
+    return def->width > 0 ? def->width : kDefaultTextWidth;
+}
+
 QString userActionDescription(int kind)
 {
     static const char *const kNames[] = {"None",

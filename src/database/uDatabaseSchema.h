@@ -236,6 +236,17 @@ bool addFirstAdministrator(QSqlDatabase &db,
  */
 int declaredTextWidth(const QSqlDatabase &db, const QString &table, const QString &column);
 
+/** The characters a text column declared without a width takes on the server engines. */
+inline constexpr int kDefaultTextWidth = 255;
+
+/**
+ * The characters a text column keeps: the width the open database declares for it, else the
+ * width this schema gives it (kDefaultTextWidth for a text column without one), so that a
+ * family stored on an engine that does not enforce widths can go to one that does. -1 for a
+ * column that is not text of this schema and declares no width.
+ */
+int keptTextWidth(const QSqlDatabase &db, const QString &table, const QString &column);
+
 /** The description of a user-action kind as the action log names it. */
 QString userActionDescription(int kind);
 

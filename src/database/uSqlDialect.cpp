@@ -25,9 +25,6 @@ const QString kMySqlDriver = QStringLiteral("QMYSQL");
 const QString kMariaDbDriver = QStringLiteral("QMARIADB");
 const QString kOdbcDriver = QStringLiteral("QODBC");
 
-// A text column declared without a width takes this many characters on the server engines.
-constexpr int kDefaultTextWidth = 255;
-
 int textWidth(const TColumnDef &column)
 {
     return column.width > 0 ? column.width : kDefaultTextWidth;

@@ -180,6 +180,11 @@ public:
     int readFiles(const extplugin::TFamilyReply &reply, const TCheckDBPedigree &checkDBPed);
     /** Gives each row's individual its parents, made when missing. */
     void setParents();
+    /**
+     * Writes what was read, once checked: the new individuals inserted whole, those the rows
+     * refreshed updated with their parents, the rows' diagnoses, and what the check changed.
+     */
+    void storeIndividuals(const sources::TStoreCheck &check);
     /** Stores the markers of the marker reply and gives the individuals their alleles. */
     void readMarkers(const extplugin::TMarkerReply &reply);
     /** Forgets the ids the rows rolled back gave to the family, its key and its individuals. */
@@ -325,16 +330,8 @@ void TPluginLoad::readRow(const QStringList &values)
         record.individual = addNewIndividual(std::move(made));
     } else {
         record.individual = found;
-        if (fDatabase)
-            fDatabase->saveIndividual(sources::kRefreshedFields,
-                                      *ind,
-                                      found,
-                                      fPedigree,
-                                      nullptr);
     }
     addRowDiagnoses(*ind);
-    for (int idy = 0; fDatabase && idy < ind->numManifestations(); ++idy)
-        fDatabase->saveIndividualManifestation(fPedigree, *ind, idy, nullptr);
     fRows.push_back(std::move(record));
 }
 
@@ -352,8 +349,6 @@ int TPluginLoad::addNewIndividual(std::unique_ptr<TSymbol> ind)
     fAdded.push_back(index);
     if (!id.isEmpty() && !fByExternalID.contains(id))
         fByExternalID.insert(id, index);
-    if (fDatabase)
-        fDatabase->saveIndividual(setSymInfo{}, *added, index, fPedigree, nullptr);
     return index;
 }
 
@@ -616,10 +611,36 @@ void TPluginLoad::setParents()
             continue;
         ind->setMumID(record.motherID.isEmpty() ? -1 : findOrAddParent(female, record.motherID));
         ind->setDadID(record.fatherID.isEmpty() ? -1 : findOrAddParent(male, record.fatherID));
-        if (fDatabase)
-            fDatabase->saveIndividual(
-                setSymInfo{siMum, siDad}, *ind, record.individual, fPedigree, nullptr);
     }
+}
+
+void TPluginLoad::storeIndividuals(const sources::TStoreCheck &check)
+{
+    if (!fDatabase)
+        return;
+    // A new individual has no row yet: the insert writes it whole.
+    for (const int index : fAdded)
+        fDatabase->saveIndividual(
+            setSymInfo{}, *fPedigree.getSymbol(index), index, fPedigree, nullptr);
+    setSymInfo refreshed = sources::kRefreshedFields;
+    refreshed.include(siMum);
+    refreshed.include(siDad);
+    // 1: inserted above; 2: written for its row.
+    std::vector<char> written(std::size_t(fPedigree.numSymbols()), 0);
+    for (const int index : fAdded)
+        written[std::size_t(index)] = 1;
+    for (const TRowRecord &record : fRows) {
+        TSymbol *ind = fPedigree.getSymbol(record.individual);
+        if (!ind || written[std::size_t(record.individual)] == 2)
+            continue;
+        const bool inserted = written[std::size_t(record.individual)] == 1;
+        written[std::size_t(record.individual)] = 2;
+        if (!inserted)
+            fDatabase->saveIndividual(refreshed, *ind, record.individual, fPedigree, nullptr);
+        for (int idy = 0; idy < ind->numManifestations(); ++idy)
+            fDatabase->saveIndividualManifestation(fPedigree, *ind, idy, nullptr);
+    }
+    sources::saveCheckedChanges(check, fPedigree, *fDatabase);
 }
 
 void TPluginLoad::readMarkers(const extplugin::TMarkerReply &reply)
@@ -878,12 +899,15 @@ int TExternalDllSource::getPedigree(int inputType,
         return matchIndividual(ind);
     });
     int result = -1;
+    sources::TStoreCheck check;
     {
         TWriteTransaction transaction(*database);
         try {
             result = load.readFiles(reply, checkDBPed);
             if (result == 0) {
                 load.setParents();
+                check = sources::checkBeforeStoring(pedigree, database);
+                load.storeIndividuals(check);
                 if (withMarkers) {
                     {
                         TSettingsAroundCall settingsFile;
@@ -914,6 +938,7 @@ int TExternalDllSource::getPedigree(int inputType,
         return result;
 
     load.showGatheredMessages();
+    sources::tellStoreCheck(check, kReadTitle);
     if (load.newIndividuals() > 0)
         showMessageDialog(kReadTitle,
                           QString::number(load.newIndividuals())

@@ -24,7 +24,17 @@ public:
     TReplyReader(const char16_t *buffer, std::int64_t length)
         : fBuffer(buffer)
         , fLength(buffer && length > 0 ? length : 0)
-    {}
+    {
+        // The buffer is zero before the call: what the plug-in wrote ends at its last
+        // character other than zero (and that value's terminator).
+        fWritten = fLength;
+        while (fWritten > 0 && fBuffer[fWritten - 1] == 0)
+            --fWritten;
+    }
+
+    /** True when nothing was written, and from here on only the zeros of the buffer follow. */
+    bool pastWritten() const { return fPos >= fWritten; }
+    bool nothingWritten() const { return fWritten == 0; }
 
     QString next()
     {
@@ -67,8 +77,22 @@ public:
 private:
     const char16_t *fBuffer;
     std::int64_t fLength;
+    std::int64_t fWritten = 0;
     std::int64_t fPos = 0;
 };
+
+/**
+ * A file block or row that would start where the plug-in wrote nothing more: the reply ends
+ * before its own counts are met.
+ */
+void needWritten(const TReplyReader &reader, int announced, int given, const QString &what)
+{
+    if (reader.pastWritten())
+        throw TReplyError(QStringLiteral("the reply announces %1 %2 but holds only %3.")
+                              .arg(announced)
+                              .arg(what)
+                              .arg(given));
+}
 
 // The values of a file block before its rows.
 constexpr std::int64_t kFileHead = 7;
@@ -90,6 +114,7 @@ TReplyFile readFile(TReplyReader &reader)
     reader.needRoom(std::int64_t(rowCount) * values, 1, QStringLiteral("values"));
     file.rows.reserve(std::size_t(rowCount));
     for (int r = 0; r < rowCount; ++r) {
+        needWritten(reader, rowCount, r, QStringLiteral("rows"));
         QStringList row;
         row.reserve(qsizetype(std::min<std::int64_t>(values, kRowValues)));
         for (std::int64_t v = 0; v < values; ++v) {
@@ -109,10 +134,14 @@ TFamilyReply readFamilyReply(const char16_t *buffer, std::int64_t length)
     TFamilyReply reply;
     try {
         TReplyReader reader(buffer, length);
+        if (reader.nothingWritten())
+            throw TReplyError(QStringLiteral("the plug-in wrote nothing into its reply."));
         const int fileCount = reader.nextNumber(1);
         reader.needRoom(fileCount, kFileHead, QStringLiteral("files"));
-        for (int f = 0; f < fileCount; ++f)
+        for (int f = 0; f < fileCount; ++f) {
+            needWritten(reader, fileCount, f, QStringLiteral("files"));
             reply.files.push_back(readFile(reader));
+        }
     } catch (const TReplyError &error) {
         reply.files.clear();
         reply.errorString = QString::fromStdString(error.what());

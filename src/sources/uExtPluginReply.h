@@ -10,7 +10,9 @@
  * The two replies of an external-source plug-in (see QZExtPlugin.h), read from the reply buffer
  * with every read bounded by it: a string without a terminator inside the buffer, a read past
  * its end and a count that the rest of the buffer cannot hold end the reading with a reason,
- * before anything is made room for.
+ * before anything is made room for. The buffer is all zeros before the plug-in writes: a reply
+ * with nothing written, and one whose counts announce a file or a row that would start past the
+ * last value written (a reply cut short), end it with a reason as well.
  */
 namespace extplugin {
 

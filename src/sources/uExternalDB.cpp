@@ -524,12 +524,14 @@ int TExternalSource::loadFamily(int inputType,
             ind.setDadID(parent(ind.DadID()));
             ind.setMumID(parent(ind.MumID()));
         }
+        const sources::TStoreCheck check = sources::checkBeforeStoring(pedigree, db);
         for (const auto &[index, stored] : read)
             db->saveIndividual(stored ? refreshed : setSymInfo{siMum, siDad},
                                *pedigree.getSymbol(index),
                                index,
                                pedigree,
                                nullptr);
+        sources::saveCheckedChanges(check, pedigree, *db);
 
         // The diagnoses, when the link file has their query.
         if (const std::optional<QString> diseasesSql =
@@ -577,6 +579,7 @@ int TExternalSource::loadFamily(int inputType,
         if (!transaction->commit())
             throw TReadFailure("The family could not be stored.");
         transaction.reset();
+        sources::tellStoreCheck(check, kReadingTitle);
 
         if (pedigree.numNewInds > 0)
             showMessageDialog(kReadingTitle,

@@ -661,6 +661,7 @@ int TOrvane3Source::getPedigree(int inputType,
         // Reported where it failed; what was read is stored.
     }
 
+    const sources::TStoreCheck check = sources::checkBeforeStoring(pedigree, db);
     // The family's row, its individuals and its diseases are one transaction: a load that
     // fails leaves nothing stored and nothing in memory points at a row that was not kept.
     const int diseasesBefore = Manifestations().numManifestations();
@@ -697,5 +698,6 @@ int TOrvane3Source::getPedigree(int inputType,
     }
     fDataSource = true;
     load.copyUserFields();
+    sources::tellStoreCheck(check, kLoadingTitle);
     return 0;
 }

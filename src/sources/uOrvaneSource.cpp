@@ -143,6 +143,8 @@ int TOrvaneSource::TRead::run(const QByteArray &bytes, const QString &fileName)
     }
     tellReport(fReport, fBatch);
     applyHeader(fileName);
+    // Mended and told before the family's transaction opens.
+    sources::tellStoreCheck(sources::checkBeforeStoring(fPedigree, fSource.database()), kTitle);
 
     const bool appending = fSource.fAppending;
     TPedigreeDBSource *db = fSource.database();

@@ -205,13 +205,16 @@ bool TQuestionnaireSource::store(TPedigreeDBSource &database,
                                  TPedigree &pedigree,
                                  bool withIndividuals)
 {
+    const sources::TStoreCheck check = sources::checkBeforeStoring(pedigree, &database);
     TWriteTransaction transaction(database);
     try {
         // A number taken since it was checked may be replaced in the question the store asks.
         if (database.createPedigreeInDB(pedigree, false, false, nullptr, true) == cpOK
             && (!withIndividuals || database.savePedigree(pedigree, false))) {
-            if (transaction.commit())
+            if (transaction.commit()) {
+                sources::tellStoreCheck(check, QStringLiteral("New pedigree"));
                 return true;
+            }
             showDBErrors(database.pedigreeConnection()->connection());
         }
     } catch (const TDatabaseError &) {

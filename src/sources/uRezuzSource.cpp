@@ -797,6 +797,7 @@ int TRezuzSource::getPedigree(int inputType,
     };
 
     int result = -1;
+    sources::TStoreCheck check;
     try {
         if (!addingToPedigree
             && db->createPedigreeInDB(pedigree, false, false, nullptr, true) != cpOK) {
@@ -810,6 +811,7 @@ int TRezuzSource::getPedigree(int inputType,
         } catch (const TStepFailed &error) {
             tellReadFailed(kIndividualsTitle, QString::fromStdString(error.what()));
         }
+        check = sources::checkBeforeStoring(pedigree, db);
         if (!db->savePedigree(pedigree, false)) {
             rollBack();
             return -1;
@@ -842,6 +844,7 @@ int TRezuzSource::getPedigree(int inputType,
                           tiError);
         return -1;
     }
+    sources::tellStoreCheck(check, kPedigreeTitle);
     if (pedigree.numNewInds > 0)
         tellNewIndividuals(pedigree.numNewInds);
     return result;

@@ -1,13 +1,25 @@
 #include "sources/uSourceChecks.h"
 
 #include "database/interfaces.h"
+#include "database/uDatabaseSchema.h"
+#include "database/uPedigreeDB.h"
 #include "foundation/uCurrentUser.h"
 #include "foundation/uMessageDialog.h"
+#include "foundation/uSettingsHelpers.h"
+#include "model/uAncestorLoops.h"
+#include "model/uPedigree.h"
+#include "model/uSymbols.h"
+#include "sources/uXMLValues.h"
 
+#include <QHash>
+#include <QSqlDatabase>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <numeric>
+#include <tuple>
 
 namespace sources {
 
@@ -117,6 +129,365 @@ void TRowMessages::showGathered()
                       tiWarning);
     fCount = 1;
     fGathered.clear();
+}
+
+namespace {
+
+QString label(const TPedigree &pedigree, int index)
+{
+    return xmlvalues::individualLabel(pedigree, index);
+}
+
+/** Union of the individuals linked as twins or by a pregnancy, each set named by its least. */
+class TTwinSets
+{
+public:
+    explicit TTwinSets(int count)
+        : fUp(std::size_t(count))
+    {
+        std::iota(fUp.begin(), fUp.end(), 0);
+    }
+    int least(int i)
+    {
+        while (fUp[std::size_t(i)] != i) {
+            fUp[std::size_t(i)] = fUp[std::size_t(fUp[std::size_t(i)])];
+            i = fUp[std::size_t(i)];
+        }
+        return i;
+    }
+    void join(int a, int b)
+    {
+        a = least(a);
+        b = least(b);
+        if (a != b)
+            fUp[std::size_t(std::max(a, b))] = std::min(a, b);
+    }
+
+private:
+    std::vector<int> fUp;
+};
+
+bool isTwinType(ePregnancyType type)
+{
+    return type == Identical_Twin || type == Dizygous_Twin || type == Twin_Type_Unknown;
+}
+
+const setSymInfo kTwinFields{siTwinID, siPregnancyNum, siPregnancyType};
+
+void checkTwins(TPedigree &pedigree, TStoreCheck &check)
+{
+    const int count = pedigree.numSymbols();
+    const auto sameParents = [&](const TSymbol &a, const TSymbol &b) {
+        return a.MumID() == b.MumID() && a.DadID() == b.DadID();
+    };
+    // Links that cannot stand are cut first.
+    for (int i = 0; i < count; ++i) {
+        TSymbol &ind = *pedigree.getSymbol(i);
+        const int twin = ind.TwinID();
+        if (twin == -1)
+            continue;
+        const bool nobody = twin < 0 || twin >= count || twin == i;
+        if (!nobody && sameParents(ind, *pedigree.getSymbol(twin)))
+            continue;
+        ind.setTwinID(-1);
+        check.changed[i] += siTwinID;
+        check.twinsMended.append(
+            nobody ? QStringLiteral("%1: twin link to nobody cut").arg(label(pedigree, i))
+                   : QStringLiteral("%1: twin link to %2 cut (other parents)")
+                         .arg(label(pedigree, i), label(pedigree, twin)));
+    }
+
+    TTwinSets sets(count);
+    std::map<std::tuple<int, int, int>, int> pregnancies;
+    for (int i = 0; i < count; ++i) {
+        const TSymbol &ind = *pedigree.getSymbol(i);
+        if (ind.TwinID() >= 0)
+            sets.join(i, ind.TwinID());
+        if (ind.PregnancyNum() >= 0) {
+            const auto key = std::tuple(ind.PregnancyNum(), ind.MumID(), ind.DadID());
+            const auto [found, isNew] = pregnancies.emplace(key, i);
+            if (!isNew)
+                sets.join(i, found->second);
+        }
+    }
+    std::vector<std::vector<int>> members(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        members[std::size_t(sets.least(i))].push_back(i);
+
+    for (const std::vector<int> &group : members) {
+        if (group.size() < 2)
+            continue;
+        const int first = group.front();
+        const int pregnancy = pedigree.getSymbol(first)->PregnancyNum();
+        // Twins the source gave as a pair are its own; a circle or a disagreement is mended.
+        const bool agree = std::all_of(group.begin(), group.end(), [&](int i) {
+            return pedigree.getSymbol(i)->PregnancyNum() == pregnancy;
+        });
+        if (agree && (pregnancy >= 0 || group.size() == 2))
+            continue;
+        const auto inGroup = [&](int i) {
+            return std::binary_search(group.begin(), group.end(), i);
+        };
+        QStringList names;
+        for (const int i : group) {
+            TSymbol &ind = *pedigree.getSymbol(i);
+            const int twin = ind.TwinID() >= 0 && ind.TwinID() != i && inGroup(ind.TwinID())
+                                 ? ind.TwinID()
+                                 : (i == first ? group[1] : first);
+            const ePregnancyType type = group.size() > 2                  ? Triplets_Etc
+                                        : isTwinType(ind.PregnancyType()) ? ind.PregnancyType()
+                                                                          : Twin_Type_Unknown;
+            if (twin != ind.TwinID() || first != ind.PregnancyNum() || type != ind.PregnancyType())
+                check.changed[i] += kTwinFields;
+            ind.setTwinID(twin);
+            ind.setPregnancyNum(first);
+            ind.setPregnancyType(type);
+            names.append(label(pedigree, i));
+        }
+        check.twinsMended.append(names.join(QStringLiteral(", "))
+                                 + QStringLiteral(": one pregnancy"));
+    }
+}
+
+/** A text of an individual that the pedigree database keeps in a column of its own. */
+struct TTextColumn
+{
+    const char *column;
+    const char *label;
+    eSymInfo member;
+    QString (*get)(const TSymbol &, TDBs);
+    void (*set)(TSymbol &, TDBs, const QString &);
+};
+
+const TTextColumn kTextColumns[] = {
+    {"Forenames",
+     "first name",
+     siFirstName,
+     [](const TSymbol &s, TDBs) { return s.FirstName(); },
+     [](TSymbol &s, TDBs, const QString &v) { s.setFirstName(v); }},
+    {"Surname",
+     "last name",
+     siSurname,
+     [](const TSymbol &s, TDBs) { return s.LastName(); },
+     [](TSymbol &s, TDBs, const QString &v) { s.setLastName(v); }},
+    {"OtherNames",
+     "previous name",
+     siPreviousName,
+     [](const TSymbol &s, TDBs) { return s.PreviousName(); },
+     [](TSymbol &s, TDBs, const QString &v) { s.setPreviousName(v); }},
+    {"MaidenName",
+     "maiden name",
+     siMaidenName,
+     [](const TSymbol &s, TDBs) { return s.maidenName(); },
+     [](TSymbol &s, TDBs, const QString &v) { s.setMaidenName(v); }},
+    {"OtherNameKnownAs",
+     "known-as name",
+     siKnownAs,
+     [](const TSymbol &s, TDBs) { return s.knownAs(); },
+     [](TSymbol &s, TDBs, const QString &v) { s.setKnownAs(v); }},
+    {"AddressLine1",
+     "first address line",
+     siAddress1,
+     [](const TSymbol &s, TDBs) { return s.AddressLineOne(); },
+     [](TSymbol &s, TDBs, const QString &v) { s.setAddressLineOne(v); }},
+    {"AddressLine2",
+     "second address line",
+     siAddress2,
+     [](const TSymbol &s, TDBs) { return s.AddressLineTwo(); },
+     [](TSymbol &s, TDBs, const QString &v) { s.setAddressLineTwo(v); }},
+    {"City",
+     "city",
+     siCity,
+     [](const TSymbol &s, TDBs) { return s.City(); },
+     [](TSymbol &s, TDBs, const QString &v) { s.setCity(v); }},
+    {"County",
+     "county",
+     siCounty,
+     [](const TSymbol &s, TDBs) { return s.County(); },
+     [](TSymbol &s, TDBs, const QString &v) { s.setCounty(v); }},
+    {"Country",
+     "country",
+     siCountry,
+     [](const TSymbol &s, TDBs) { return s.Country(); },
+     [](TSymbol &s, TDBs, const QString &v) { s.setCountry(v); }},
+    {"Zip",
+     "zip",
+     siZip,
+     [](const TSymbol &s, TDBs) { return s.Zip(); },
+     [](TSymbol &s, TDBs, const QString &v) { s.setZip(v); }},
+    {"NoIssueReason",
+     "no-issue reason",
+     siNoIssueReason,
+     [](const TSymbol &s, TDBs) { return s.NoIssueReason(); },
+     [](TSymbol &s, TDBs, const QString &v) { s.setNoIssueReason(v); }},
+    {"UserIndividualID",
+     "individual id",
+     siID,
+     [](const TSymbol &s, TDBs) { return s.individualID(); },
+     [](TSymbol &s, TDBs, const QString &v) { s.setIndividualID(v); }},
+    {"OtherDatabaseID",
+     "outside database id",
+     siOtherDBID,
+     [](const TSymbol &s, TDBs other) { return s.getDBID(other); },
+     [](TSymbol &s, TDBs other, const QString &v) { s.setDBID(other, v); }},
+};
+
+void cutLongTexts(TPedigree &pedigree, const QSqlDatabase &database, TStoreCheck &check)
+{
+    std::vector<int> widths;
+    for (const TTextColumn &c : kTextColumns)
+        widths.push_back(
+            keptTextWidth(database, QStringLiteral("Individuals"), QLatin1String(c.column)));
+    // The family's own id is a number: only an outside database's id can be too long.
+    const TDBs other = pedigree.OtherDBType();
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        TSymbol &ind = *pedigree.getSymbol(i);
+        QStringList cut;
+        for (std::size_t c = 0; c < widths.size(); ++c) {
+            const TTextColumn &column = kTextColumns[c];
+            if (widths[c] <= 0 || (column.member == siOtherDBID && other == PedigreeDB))
+                continue;
+            const QString value = column.get(ind, other);
+            if (value.size() <= widths[c])
+                continue;
+            column.set(ind, other, value.left(widths[c]));
+            check.changed[i] += column.member;
+            cut.append(QStringLiteral("%1 (to %2 characters)")
+                           .arg(QLatin1String(column.label))
+                           .arg(widths[c]));
+        }
+        if (!cut.isEmpty())
+            check.textsCut.append(label(pedigree, i) + QStringLiteral(": ")
+                                  + cut.join(QStringLiteral(", ")));
+    }
+}
+
+void findDuplicateIDs(const TPedigree &pedigree, TStoreCheck &check)
+{
+    struct TIdKind
+    {
+        const char *name;
+        QString (*get)(const TSymbol &);
+    };
+    static const TIdKind kinds[] = {
+        {"outside database id", [](const TSymbol &s) { return s.getDBID(ExternalDB); }},
+        {"Rezuz id", [](const TSymbol &s) { return s.getDBID(RezuzDB); }},
+        {"VAZERA id", [](const TSymbol &s) { return s.getDBID(VAZERADB); }},
+        {"Orvane3 id", [](const TSymbol &s) { return s.getDBID(Orvane3DB); }},
+    };
+    QStringList seenGroups;
+    for (const TIdKind &kind : kinds) {
+        QHash<QString, std::vector<int>> holders;
+        std::vector<QString> order;
+        for (int i = 0; i < pedigree.numSymbols(); ++i) {
+            const TSymbol &ind = *pedigree.getSymbol(i);
+            const QString id = kind.get(ind);
+            if (id.isEmpty() || ind.isDeleted())
+                continue;
+            std::vector<int> &list = holders[id];
+            if (list.size() == 1)
+                order.push_back(id);
+            list.push_back(i);
+        }
+        for (const QString &id : order) {
+            QStringList names;
+            for (const int i : holders.value(id))
+                names.append(label(pedigree, i));
+            // The same individuals sharing two kinds of id are named once.
+            const QString group = names.join(QStringLiteral(", "));
+            if (seenGroups.contains(group))
+                continue;
+            seenGroups.append(group);
+            check.duplicateIDs.append(
+                QStringLiteral("%1 \"%2\": %3").arg(QLatin1String(kind.name), id.left(50), group));
+        }
+    }
+}
+
+} // namespace
+
+TStoreCheck checkBeforeStoring(TPedigree &pedigree, const QSqlDatabase *database)
+{
+    TStoreCheck check;
+    check.batch = pedigree.IsPartOfBatch();
+    for (const TCutParentLink &link : cutAncestorLoops(pedigree)) {
+        check.changed[link.child] += link.mother ? siMum : siDad;
+        const QString parent = link.parent < pedigree.numSymbols()
+                                   ? label(pedigree, link.parent)
+                                   : QStringLiteral("nobody of the family");
+        check.loopsCut.append(
+            QStringLiteral("%1: %2 %3")
+                .arg(label(pedigree, link.child),
+                     link.mother ? QStringLiteral("mother") : QStringLiteral("father"),
+                     parent));
+    }
+    checkTwins(pedigree, check);
+    if (database && database->isOpen())
+        cutLongTexts(pedigree, *database, check);
+    findDuplicateIDs(pedigree, check);
+    return check;
+}
+
+TStoreCheck checkBeforeStoring(TPedigree &pedigree, TPedigreeDBSource *source)
+{
+    if (!source || !source->pedigreeConnection())
+        return checkBeforeStoring(pedigree);
+    const QSqlDatabase database = source->pedigreeConnection()->database();
+    return checkBeforeStoring(pedigree, &database);
+}
+
+void saveCheckedChanges(const TStoreCheck &check, TPedigree &pedigree, TPedigreeDBSource &database)
+{
+    for (const auto &[index, fields] : check.changed)
+        if (TSymbol *ind = pedigree.getSymbol(index); ind && !ind->getDBID(PedigreeDB).isEmpty())
+            database.saveIndividual(fields, *ind, index, pedigree, nullptr);
+}
+
+void tellStoreCheck(const TStoreCheck &check, const QString &title)
+{
+    struct TFinding
+    {
+        const QStringList &lines;
+        QString says;
+    };
+    const TFinding findings[] = {
+        {check.loopsCut,
+         QStringLiteral("Parent links were cut because they made an individual their own "
+                        "ancestor.")},
+        {check.twinsMended,
+         QStringLiteral("Twin links that did not make one pregnancy were mended.")},
+        {check.textsCut,
+         QStringLiteral("Some texts were longer than the pedigree database keeps and were cut.")},
+        {check.duplicateIDs, QStringLiteral("Some individuals share an id.")},
+    };
+    QStringList parts;
+    QString instruction;
+    for (const TFinding &finding : findings) {
+        if (finding.lines.isEmpty())
+            continue;
+        instruction = finding.says;
+        parts.append(finding.says + QLatin1Char('\n') + finding.lines.join(QLatin1Char('\n')));
+    }
+    if (parts.isEmpty())
+        return;
+    if (check.batch) {
+        for (const QString &part : parts)
+            for (const QString &line : part.split(QLatin1Char('\n')))
+                writeBatchLogLine(QStringLiteral("     ") + line);
+        return;
+    }
+    if (parts.size() == 1) {
+        // One kind of finding: its sentence leads, its lines follow.
+        const qsizetype end = parts.front().indexOf(QLatin1Char('\n'));
+        showMessageDialog(title, instruction, parts.front().mid(end + 1), cbOK, 0, tiWarning);
+        return;
+    }
+    showMessageDialog(title,
+                      QStringLiteral("The family was checked before it was stored."),
+                      parts.join(QStringLiteral("\n\n")),
+                      cbOK,
+                      0,
+                      tiWarning);
 }
 
 } // namespace sources

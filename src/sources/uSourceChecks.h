@@ -6,9 +6,14 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <map>
 #include <utility>
+#include <vector>
 
+class QSqlDatabase;
 class QSqlRecord;
+class TPedigree;
+class TPedigreeDBSource;
 
 /**
  * What the sources of families from outside share before and during a load: the refusal of a
@@ -79,5 +84,50 @@ private:
     QStringList fGathered;
     int fCount = 0;
 };
+
+/** What the check before storing mended or found; each list holds one line per finding. */
+struct TStoreCheck
+{
+    QStringList loopsCut;
+    QStringList twinsMended;
+    QStringList textsCut;
+    QStringList duplicateIDs;
+    /** The individuals the check changed, by index, with the fields changed. */
+    std::map<int, setSymInfo> changed;
+    /** The family is part of a batch: the findings go to the batch log. */
+    bool batch = false;
+
+    bool empty() const
+    {
+        return loopsCut.isEmpty() && twinsMended.isEmpty() && textsCut.isEmpty()
+               && duplicateIDs.isEmpty();
+    }
+};
+
+/**
+ * What every source runs over a family it has read, before the family is written: parent links
+ * that make someone his own ancestor are cut (cutAncestorLoops); twin links that cannot stand
+ * (to the individual itself, to nobody, to someone of other parents) are cut, and twins linked
+ * in a circle or into pregnancies that disagree become one pregnancy of them all;
+ * texts longer than their columns keep (keptTextWidth of `database`; no database: no texts are
+ * cut) are cut to the width; and individuals who share the id of an outside database are named.
+ * Nothing is written.
+ */
+TStoreCheck checkBeforeStoring(TPedigree &pedigree, const QSqlDatabase *database = nullptr);
+/** The check with the widths of the pedigree database of `source` (none: no texts cut). */
+TStoreCheck checkBeforeStoring(TPedigree &pedigree, TPedigreeDBSource *source);
+
+/**
+ * Writes the fields the check changed of each individual that has its row already (a row
+ * inserted afterwards takes the mended values whole). For the sources that write individual by
+ * individual; a whole save writes everything anyway. Throws as saveIndividual throws.
+ */
+void saveCheckedChanges(const TStoreCheck &check, TPedigree &pedigree, TPedigreeDBSource &database);
+
+/**
+ * The findings of a check in one message under `title` (a warning), each individual named; in
+ * a batch, lines of the batch log instead. Nothing for a check that found nothing.
+ */
+void tellStoreCheck(const TStoreCheck &check, const QString &title);
 
 } // namespace sources

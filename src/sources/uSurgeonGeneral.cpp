@@ -1,6 +1,7 @@
 #include "sources/uSurgeonGeneral.h"
 
 #include "foundation/uRezuzDate.h"
+#include "model/uAncestorLoops.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 #include "sources/uFHXMLConversions.h"
@@ -131,20 +132,12 @@ QStringList linkParentsByIds(TPedigree &pedigree)
         if (!id.isEmpty() && !firstOf.contains(id))
             firstOf.insert(id, i);
     }
-    QStringList refused;
     const auto link = [&](int child, const QString &id, bool mother) {
         if (id.isEmpty())
             return;
         const auto found = firstOf.constFind(id);
         if (found == firstOf.constEnd())
             return;
-        if (xmlvalues::closesCircle(pedigree, child, *found)) {
-            refused.append(QStringLiteral("%1: %2 %3")
-                               .arg(xmlvalues::individualLabel(pedigree, child),
-                                    mother ? QStringLiteral("mother") : QStringLiteral("father"),
-                                    id));
-            return;
-        }
         TSymbol &ind = *pedigree.getSymbol(child);
         if (mother)
             ind.setMumID(*found);
@@ -158,6 +151,13 @@ QStringList linkParentsByIds(TPedigree &pedigree)
         link(i, ind.Text2(), false);
         ind.setText2(QString());
     }
+    // Every link made, those that close a circle of parents are cut in one pass.
+    QStringList refused;
+    for (const TCutParentLink &cut : cutAncestorLoops(pedigree))
+        refused.append(QStringLiteral("%1: %2 %3")
+                           .arg(xmlvalues::individualLabel(pedigree, cut.child),
+                                cut.mother ? QStringLiteral("mother") : QStringLiteral("father"),
+                                pedigree.getSymbol(cut.parent)->individualID()));
     for (int i = 0; i < count; ++i)
         pedigree.getSymbol(i)->setIndividualID(QString());
     return refused;

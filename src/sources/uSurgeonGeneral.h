@@ -24,8 +24,8 @@ QStringList readSurgeonGeneralTree(const xmlframe::TElement &familyHistory,
  * Links each individual to the first individual whose `individualID` equals its `Text1`
  * (mother) and `Text2` (father), exactly; none found: no parent. Afterwards `individualID`,
  * `Text1` and `Text2` of everyone are empty. A link to the individual itself or to one of its
- * own descendants would close a circle of parents and is not made: those are given back, one
- * line each ("3 (Ann Vole): mother 12").
+ * own descendants closes a circle of parents: once every link is made, those are cut in one
+ * pass (cutAncestorLoops) and given back, one line each ("3 (Ann Vole): mother 12").
  */
 QStringList linkParentsByIds(TPedigree &pedigree);
 

@@ -896,6 +896,8 @@ int TVAZERASource::getPedigree(int inputType,
         return fMode == kHandOverKept ? 0 : -2;
     }
 
+    // What is stored, here or with the window's family, is checked before any of it is written.
+    const sources::TStoreCheck check = sources::checkBeforeStoring(pedigree, database());
     if (fMode == kAppended) {
         // Built in memory: the window's family takes it over and stores it with itself.
         TPedigreeDBSource *db = database();
@@ -908,6 +910,7 @@ int TVAZERASource::getPedigree(int inputType,
                 return -2;
             }
         }
+        sources::tellStoreCheck(check, kOpeningTitle);
         return 0;
     }
 
@@ -939,5 +942,6 @@ int TVAZERASource::getPedigree(int inputType,
             kOpeningTitle, QString::fromLocal8Bit(error.what()), QString(), cbOK, 0, tiError);
         return -2;
     }
+    sources::tellStoreCheck(check, kOpeningTitle);
     return 0;
 }

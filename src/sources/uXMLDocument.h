@@ -38,6 +38,8 @@ public:
         return a ? QString(reinterpret_cast<const QChar *>(a->value), a->size) : QString();
     }
 
+    /** Whether the element has any child element. */
+    bool hasChildren() const { return fFirstChild != nullptr; }
     /** The first child element of that name; null when there is none. */
     const TElement *firstChild(QLatin1String name) const
     {

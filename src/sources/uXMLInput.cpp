@@ -107,63 +107,6 @@ private:
     std::size_t fEthnicitiesBefore;
 };
 
-/** A text of an individual that the pedigree database keeps in a column of its own. */
-struct TTextColumn
-{
-    const char *column;
-    const char *label;
-    QString (*get)(const TSymbol &);
-    void (*set)(TSymbol &, const QString &);
-};
-
-const TTextColumn kTextColumns[] = {
-    {"Forenames",
-     "first name",
-     [](const TSymbol &s) { return s.FirstName(); },
-     [](TSymbol &s, const QString &v) { s.setFirstName(v); }},
-    {"Surname",
-     "last name",
-     [](const TSymbol &s) { return s.LastName(); },
-     [](TSymbol &s, const QString &v) { s.setLastName(v); }},
-    {"UserIndividualID",
-     "individual id",
-     [](const TSymbol &s) { return s.individualID(); },
-     [](TSymbol &s, const QString &v) { s.setIndividualID(v); }},
-    {"OtherDatabaseID",
-     "outside database id",
-     [](const TSymbol &s) { return s.getDBID(ExternalDB); },
-     [](TSymbol &s, const QString &v) { s.setDBID(ExternalDB, v); }},
-};
-
-/**
- * Cuts the individuals' texts to the widths their columns declare (a column without one keeps
- * any length): one line per individual cut, naming the texts.
- */
-QStringList cutLongTexts(TPedigree &pedigree, const QSqlDatabase &db)
-{
-    std::vector<int> widths;
-    for (const TTextColumn &c : kTextColumns)
-        widths.push_back(declaredTextWidth(db, QStringLiteral("Individuals"), QLatin1String(c.column)));
-    QStringList lines;
-    for (int i = 0; i < pedigree.numSymbols(); ++i) {
-        TSymbol &ind = *pedigree.getSymbol(i);
-        const QString label = xmlvalues::individualLabel(pedigree, i);
-        QStringList cut;
-        for (std::size_t c = 0; c < widths.size(); ++c) {
-            const QString value = kTextColumns[c].get(ind);
-            if (widths[c] > 0 && value.size() > widths[c]) {
-                kTextColumns[c].set(ind, value.left(widths[c]));
-                cut.append(QStringLiteral("%1 (to %2 characters)")
-                               .arg(QLatin1String(kTextColumns[c].label))
-                               .arg(widths[c]));
-            }
-        }
-        if (!cut.isEmpty())
-            lines.append(label + QStringLiteral(": ") + cut.join(QStringLiteral(", ")));
-    }
-    return lines;
-}
-
 } // namespace
 
 IXMLFamilyReader::~IXMLFamilyReader() = default;
@@ -206,6 +149,11 @@ int TXMLFamilyReader::readFamily(const QString &fileName,
         return -2;
     }
     const xmlframe::TElement &familyHistory = *document.root();
+    // A document that is only its root names nobody: no family is made of it.
+    if (!familyHistory.hasChildren()) {
+        tellReadingProblem(fileName, QStringLiteral("This XML file holds no individuals."));
+        return -2;
+    }
     // Cancel leaves the number empty; the row's creation then asks for one.
     pedigree.setPedigreeNumber(
         inputDialog(promptTitle(),
@@ -219,7 +167,7 @@ int TXMLFamilyReader::readFamily(const QString &fileName,
         transaction.rollback();
         stored.forget();
     };
-    QStringList cut;
+    sources::TStoreCheck check;
     try {
         // The number refused (none given, or taken and not changed): its own messages told.
         if (store.database->createPedigreeInDB(pedigree, false, false, nullptr, true) != cpOK) {
@@ -229,7 +177,8 @@ int TXMLFamilyReader::readFamily(const QString &fileName,
         TFHInput input(*store.module);
         input.openLookUp();
         readIndividuals(familyHistory, pedigree, input);
-        cut = cutLongTexts(pedigree, store.database->pedigreeConnection()->database());
+        const QSqlDatabase db = store.database->pedigreeConnection()->database();
+        check = sources::checkBeforeStoring(pedigree, &db);
         // A save that fails has told its own message.
         if (!store.database->savePedigree(pedigree, false)) {
             rollBack();
@@ -247,14 +196,7 @@ int TXMLFamilyReader::readFamily(const QString &fileName,
     }
     for (const TWarning &warning : fWarnings)
         showMessageDialog(promptTitle(), warning.instruction, warning.content, cbOK, 0, tiWarning);
-    if (!cut.isEmpty())
-        showMessageDialog(kReadingTitle,
-                          QStringLiteral("Some texts were longer than the pedigree database keeps "
-                                         "and were cut."),
-                          cut.join(QLatin1Char('\n')),
-                          cbOK,
-                          0,
-                          tiWarning);
+    sources::tellStoreCheck(check, kReadingTitle);
     return 0;
 }
 

@@ -55,7 +55,8 @@ class TXMLFamilyReader : public IXMLFamilyReader
 public:
     /**
      * After a family was stored, the reader's warnings are shown (under its prompt title), then
-     * one message lists each individual's texts that were longer than their columns and cut.
+     * one message tells what the check before storing mended (sources::checkBeforeStoring).
+     * A document that is only its root holds no individuals: refused, nothing asked or stored.
      */
     int readFamily(const QString &fileName, TPedigree &pedigree, const TXMLStore &store) final;
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace xmlvalues {
@@ -82,18 +83,18 @@ bool closesCircle(const TPedigree &pedigree, int child, int parent)
 {
     if (child == parent)
         return true;
-    // Walk up from the parent: meeting the child means the child is its own forebear.
+    // Walk up from the parent: meeting the child means the child is its own forebear. Only the
+    // forebears met are remembered, so a walk costs what it visits, not the family's size.
     const int count = pedigree.numSymbols();
-    std::vector<char> seen(std::size_t(count), 0);
+    std::unordered_set<int> seen;
     std::vector<int> open{parent};
     while (!open.empty()) {
         const int at = open.back();
         open.pop_back();
-        if (at < 0 || at >= count || seen[std::size_t(at)])
+        if (at < 0 || at >= count || !seen.insert(at).second)
             continue;
         if (at == child)
             return true;
-        seen[std::size_t(at)] = 1;
         const TSymbol *ind = pedigree.getSymbol(at);
         open.push_back(ind->MumID());
         open.push_back(ind->DadID());

@@ -1,7 +1,13 @@
 #include "TPluginSourceFixture.h"
+#include "database/uDatabaseSchema.h"
 #include "model/uManifestations.h"
 #include "sources/uExtDllInterface.h"
+#include "sources/uExtPluginReply.h"
 #include "window/uLauncherProtocol.h"
+
+#include <QCryptographicHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <gtest/gtest.h>
 
@@ -279,6 +285,26 @@ TEST_F(TPluginSourceTest, repliesGiveTheirResultFamilyAndRows)
          QString(),
          {},
          0},
+        {"fewer rows than announced",
+         bytes(one + fileHead(QStringLiteral("F1"), 5) + person),
+         true,
+         {},
+         -1,
+         QStringLiteral("the reply announces 5 rows but holds only 1."),
+         QString(),
+         {},
+         0},
+        {"fewer files than announced",
+         bytes(QStringList{QStringLiteral("2")} + fileHead(QStringLiteral("F1"), 1) + person),
+         true,
+         {},
+         -1,
+         QStringLiteral("the reply announces 2 files but holds only 1."),
+         QString(),
+         {},
+         0},
+        {"nothing written", QByteArray(4, '\0'), true, {}, -1,
+         QStringLiteral("the plug-in wrote nothing into its reply."), QString(), {}, 0},
         {"files beyond the buffer",
          bytes({QStringLiteral("2000000000")}),
          true,
@@ -333,7 +359,8 @@ TEST_F(TPluginSourceTest, repliesGiveTheirResultFamilyAndRows)
         if (!c.inputs.isEmpty()) {
             EXPECT_EQ(pedigree.PedigreeNumber(), c.inputs.last() + number);
             EXPECT_EQ(pedigree.OtherDBType(), ExternalDB);
-            EXPECT_EQ(storedIndividuals(pedigree), c.inputs.size() == 1 ? c.ids.size() : 1);
+            // Every file's individuals are written with the family, under its last row.
+            EXPECT_EQ(storedIndividuals(pedigree), c.ids.size());
         }
     }
 }
@@ -490,7 +517,6 @@ TEST_F(TPluginSourceTest, thePositionTableFillsTheIndividual)
                     {15, QStringLiteral("123 456 7890")},
                     {16, QStringLiteral("Adopted")},
                     {19, QStringLiteral("Line one\r\nLine two")},
-                    {22, QStringLiteral("2")},
                     {23, QStringLiteral("First comment")}}));
     ui().answerInput(QStringLiteral("EXT-P"));
     ui().answerMessage(mrOk);
@@ -512,7 +538,6 @@ TEST_F(TPluginSourceTest, thePositionTableFillsTheIndividual)
     EXPECT_EQ(ann->AdoptionStatus(), Not_Adopted);
     EXPECT_EQ(ann->AdditionalInfo(),
               (QStringList{QStringLiteral("Line one"), QStringLiteral("Line two")}));
-    EXPECT_EQ(ann->TwinID(), 1);
     EXPECT_EQ(ann->comment(), QStringList{QStringLiteral("First comment")});
     EXPECT_EQ(scalar(QStringLiteral("SELECT Surname FROM Individuals WHERE OtherDatabaseID='A1'"))
                   .toString(),
@@ -602,12 +627,6 @@ TEST_F(TPluginSourceTest, columnValuesAsTheRulesReadThem)
              EXPECT_EQ(s.LastName(), QStringLiteral("Smith"));
          },
          false},
-        {"twin number not a number",
-         QString(),
-         QString(),
-         {{22, QStringLiteral("x")}},
-         [](const TSymbol &s) { EXPECT_EQ(s.TwinID(), 0); },
-         false},
         {"Kenni of the 1900s",
          QString(),
          QString(),
@@ -658,6 +677,29 @@ TEST_F(TPluginSourceTest, columnValuesAsTheRulesReadThem)
             }
         }
     }
+}
+
+// The twin number as the reply gives it: the number less one, 0 for a text that is no number.
+// (Stored, a twin link that names nobody of the family, or the individual itself, is cut.)
+TEST(PluginReplyRows, twinNumbersAreReadAsTheRuleSays)
+{
+    const QStringList values = TPluginSourceTest::row({{1, QStringLiteral("A1")},
+                                                       {22, QStringLiteral("2")}})
+                               + TPluginSourceTest::row({{1, QStringLiteral("A2")},
+                                                         {22, QStringLiteral("x")}});
+    const QByteArray bytes = TPluginSourceTest::replyBytes(
+        QStringList{QStringLiteral("1")} + TPluginSourceTest::fileHead(QStringLiteral("F1"), 2)
+        + values);
+    const extplugin::TFamilyReply reply = extplugin::readFamilyReply(
+        reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+    ASSERT_TRUE(reply.errorString.isEmpty());
+    TPedigree pedigree;
+    scriptedPresenter().reset();
+    scriptedPresenter().answerInput(QStringLiteral("EXT-T"));
+    ASSERT_EQ(TExternalDllSource::familyFromReply(reply, pedigree), 0);
+    ASSERT_EQ(pedigree.numSymbols(), 2);
+    EXPECT_EQ(pedigree.getSymbol(0)->TwinID(), 1);
+    EXPECT_EQ(pedigree.getSymbol(1)->TwinID(), 0);
 }
 
 // The date warning comes once in a load; a short Kenni is told and keeps its ids.
@@ -914,4 +956,162 @@ TEST_F(TPluginSourceTest, markersGoToTheirDefinitions)
     EXPECT_EQ(settings().ChromosomeOrSet(), QStringLiteral("11"));
     EXPECT_FALSE(settings().usingChromosomeSet());
     EXPECT_TRUE(pedigree.CurrentMarkers().contains(QStringLiteral("D11S1")));
+}
+
+namespace {
+
+/** Every table of the database, row by row, in one hash. */
+QByteArray tablesHash(const QSqlDatabase &db)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QStringList tables = db.tables();
+    tables.sort();
+    for (const QString &table : tables) {
+        QSqlQuery query(db);
+        EXPECT_TRUE(query.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY 1").arg(table)));
+        hash.addData(table.toUtf8());
+        while (query.next())
+            for (int c = 0; c < query.record().count(); ++c)
+                hash.addData(query.value(c).toString().toUtf8() + '|');
+    }
+    return hash.result();
+}
+
+/** What a family keeps of each individual that the check may change, one line each. */
+QStringList checkedFields(const TPedigree &pedigree)
+{
+    QStringList lines;
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        const TSymbol &s = *pedigree.getSymbol(i);
+        lines << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                     .arg(s.getDBID(ExternalDB), s.FirstName())
+                     .arg(s.MumID())
+                     .arg(s.DadID())
+                     .arg(s.TwinID())
+                     .arg(s.PregnancyNum())
+                     .arg(int(s.PregnancyType()))
+                     .arg(s.individualID());
+    }
+    return lines;
+}
+
+} // namespace
+
+// Replies that would make a family the database should not keep as it stands: the check before
+// storing mends it and names the individuals in one message, and the family comes back from the
+// database as it was mended; a reply cut short is refused and every table stays as it was.
+TEST_F(TPluginSourceTest, hostileRepliesAreMendedBeforeStoringOrLeaveEveryTableAlone)
+{
+    const auto person = [](const char *id, std::map<int, QString> values) {
+        values[1] = QString::fromLatin1(id);
+        return row(values);
+    };
+    const QString name5000(5000, QLatin1Char('n'));
+    struct Case
+    {
+        const char *name;
+        QStringList rows; // of one file
+        int announced;    // rows the file announces; -1: as many as given
+        QString says;     // the check's instruction, or the failure after "External read failed: "
+        QStringList found;      // the check's lines, in its message's content
+        QStringList after;      // checkedFields of the family stored and read back
+    };
+    const Case cases[] = {
+        {"own father",
+         person("A1", {{2, QStringLiteral("Al")}, {11, QStringLiteral("A1")}}),
+         -1,
+         QStringLiteral("Parent links were cut because they made an individual their own "
+                        "ancestor."),
+         {QStringLiteral("1 (Al): father 1 (Al)")},
+         {QStringLiteral("A1|Al|-1|-1|-1|-1|0|A1")}},
+        {"mothers of each other",
+         person("A1", {{12, QStringLiteral("A2")}}) + person("A2", {{12, QStringLiteral("A1")}}),
+         -1,
+         QStringLiteral("Parent links were cut because they made an individual their own "
+                        "ancestor."),
+         {QStringLiteral("2: mother 1")},
+         {QStringLiteral("A1||1|-1|-1|-1|0|A1"), QStringLiteral("A2||-1|-1|-1|-1|0|A2")}},
+        {"a circle of twins",
+         person("A1", {{22, QStringLiteral("2")}}) + person("A2", {{22, QStringLiteral("3")}})
+             + person("A3", {{22, QStringLiteral("1")}}),
+         -1,
+         QStringLiteral("Twin links that did not make one pregnancy were mended."),
+         {QStringLiteral("1, 2, 3: one pregnancy")},
+         {QStringLiteral("A1||-1|-1|1|0|4|A1"),
+          QStringLiteral("A2||-1|-1|2|0|4|A2"),
+          QStringLiteral("A3||-1|-1|0|0|4|A3")}},
+        {"one id twice",
+         person("A1", {{2, QStringLiteral("Al")}}) + person("A1", {{2, QStringLiteral("Bo")}}),
+         -1,
+         QStringLiteral("Some individuals share an id."),
+         {QStringLiteral("outside database id \"A1\": 1 (Al), 2 (Bo)")},
+         {QStringLiteral("A1|Al|-1|-1|-1|-1|0|A1"), QStringLiteral("A1|Bo|-1|-1|-1|-1|0|A1")}},
+        {"a first name longer than its column",
+         person("A1", {{2, name5000}}),
+         -1,
+         QStringLiteral("Some texts were longer than the pedigree database keeps and were cut."),
+         {},
+         {}},
+        {"fewer rows than announced",
+         person("A1", {{2, QStringLiteral("Al")}}),
+         5,
+         QStringLiteral("the reply announces 5 rows but holds only 1."),
+         {},
+         {}},
+    };
+    install(kSample);
+    const auto source = makeSource();
+    const int width = keptTextWidth(pedigreeDB(), QStringLiteral("Individuals"),
+                                        QStringLiteral("Forenames"));
+    ASSERT_GT(width, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui().reset();
+        const int announced = c.announced < 0 ? int(c.rows.size()) / QZEXT_ROW_VALUES : c.announced;
+        setReply(QStringList{QStringLiteral("1")} + fileHead(QStringLiteral("F1"), announced)
+                 + c.rows);
+        const bool refused = c.announced >= 0;
+        const QByteArray before = tablesHash(pedigreeDB());
+        const QString number = QStringLiteral("H-%1").arg(QString::fromLatin1(c.name));
+        if (refused) {
+            ui().answerMessage(mrCancel);
+        } else {
+            ui().answerInput(number);
+            ui().answerMessage(mrOk);
+            ui().answerMessage(mrOk);
+        }
+        TPedigree pedigree;
+        const int result = load(*source, pedigree);
+        EXPECT_EQ(ui().pending(), 0u);
+        if (refused) {
+            EXPECT_EQ(result, -1);
+            ASSERT_EQ(ui().messages.size(), 1u);
+            EXPECT_EQ(ui().messages[0].instruction,
+                      QStringLiteral("External read failed: ") + c.says);
+            EXPECT_EQ(tablesHash(pedigreeDB()), before);
+            continue;
+        }
+        ASSERT_EQ(result, 0);
+        ASSERT_EQ(ui().messages.size(), 2u);
+        EXPECT_EQ(ui().messages[0].title, QStringLiteral("Reading external pedigree"));
+        EXPECT_EQ(ui().messages[0].instruction, c.says);
+        if (!c.found.isEmpty()) {
+            EXPECT_EQ(ui().messages[0].content, c.found.join(QLatin1Char('\n')));
+        }
+
+        // Read back from the database: what was mended is what was stored.
+        fSource->clearPedigreeLock(pedigree.DBPedigreeID());
+        TPedigree stored;
+        stored.setPedigreeNumber(number);
+        QString info = number;
+        bool boxSet = false;
+        ASSERT_EQ(fSource->getPedigree(601, stored, info, {}, boxSet, false), 0);
+        fSource->clearPedigreeLock(stored.DBPedigreeID());
+        EXPECT_EQ(checkedFields(stored), checkedFields(pedigree));
+        if (!c.after.isEmpty()) {
+            EXPECT_EQ(checkedFields(stored), c.after);
+        } else {
+            EXPECT_EQ(stored.getSymbol(0)->FirstName(), name5000.left(width));
+        }
+    }
 }

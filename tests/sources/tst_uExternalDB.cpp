@@ -1,4 +1,5 @@
 #include "TSQLiteSource.h"
+#include "database/uDatabaseSchema.h"
 #include "database/uLibraryDBSource.h"
 #include "foundation/uHistory.h"
 #include "foundation/uRezuzDate.h"
@@ -508,6 +509,84 @@ TEST_F(ExternalDBTest, spousePairsBecomePartnershipsWithoutIssue)
                                fPedigree->getSymbol(r.partner2())->FirstName());
         }
         EXPECT_EQ(found, c.partnerships);
+    }
+}
+
+// Clinic families the pedigree database should not keep as they stand: the check before storing
+// mends them and names the individuals in one message, and the family read back from the
+// pedigree database is the family mended.
+TEST_F(ExternalDBTest, hostileFamiliesAreMendedBeforeTheyAreStored)
+{
+    const QString longName(5000, QLatin1Char('g'));
+    struct Case
+    {
+        const char *name;
+        std::vector<TPerson> people;
+        QString says;
+        QString content; // empty: not compared
+    };
+    const Case cases[] = {
+        {"own father",
+         {{1, 1, {}, QStringLiteral("M"), QStringLiteral("Adam")}},
+         QStringLiteral("Parent links were cut because they made an individual their own "
+                        "ancestor."),
+         QStringLiteral("1 (Adam Stone): father 1 (Adam Stone)")},
+        {"mothers of each other",
+         {{1, {}, 2, QStringLiteral("F"), QStringLiteral("Ann")},
+          {2, {}, 1, QStringLiteral("F"), QStringLiteral("Bea")}},
+         QStringLiteral("Parent links were cut because they made an individual their own "
+                        "ancestor."),
+         QStringLiteral("2 (Bea Stone): mother 1 (Ann Stone)")},
+        {"a given name longer than its column",
+         {{1, {}, {}, QStringLiteral("M"), longName}},
+         QStringLiteral("Some texts were longer than the pedigree database keeps and were cut."),
+         QString()},
+    };
+    const auto fields = [](const TPedigree &pedigree) {
+        QStringList lines;
+        for (int i = 0; i < pedigree.numSymbols(); ++i) {
+            const TSymbol &s = *pedigree.getSymbol(i);
+            lines << QStringLiteral("%1|%2|%3|%4")
+                         .arg(s.getDBID(ExternalDB), s.FirstName())
+                         .arg(s.MumID())
+                         .arg(s.DadID());
+        }
+        return lines;
+    };
+    const int width = keptTextWidth(pedigreeDB(), QStringLiteral("Individuals"),
+                                    QStringLiteral("Forenames"));
+    ASSERT_GT(width, 0);
+    writeLinkFile(fullLinkFile());
+    int family = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeClinic(c.people, {});
+        // Each family under a number of its own.
+        exec(QStringLiteral("UPDATE Pedigrees SET UserPedigreeID = 'hostile-%1' WHERE "
+                            "UserPedigreeID = 'F-7'")
+                 .arg(++family));
+        TExternalSource source(&fOwner, fModule.get(), fForms);
+        ui().reset();
+        ui().answerMessage(mrOk); // the check's findings
+        ui().answerMessage(mrOk); // the new individuals
+        fPedigree->FreeObjects();
+        ASSERT_EQ(load(source), 0);
+        ASSERT_EQ(ui().messages.size(), 2u);
+        EXPECT_EQ(ui().messages[0].title, QStringLiteral("Reading external pedigree"));
+        EXPECT_EQ(ui().messages[0].instruction, c.says);
+        if (!c.content.isEmpty()) {
+            EXPECT_EQ(ui().messages[0].content, c.content);
+        }
+        EXPECT_LE(fPedigree->getSymbol(0)->FirstName().size(), width);
+
+        fSource->clearPedigreeLock(fPedigree->DBPedigreeID());
+        TTemporaryPedigree stored;
+        stored->setPedigreeNumber(QStringLiteral("F-7"));
+        QString info = QStringLiteral("F-7");
+        bool boxSet = false;
+        ASSERT_EQ(fSource->getPedigree(601, *stored, info, {}, boxSet, false), 0);
+        fSource->clearPedigreeLock(stored->DBPedigreeID());
+        EXPECT_EQ(fields(*stored), fields(*fPedigree));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "TOrvane3Fixture.h"
 #include "TSQLiteSource.h"
+#include "database/uDatabaseSchema.h"
 #include "database/uSqlDialect.h"
 #include "foundation/uRezuzDate.h"
 #include "foundation/uSettingsHelpers.h"
@@ -592,6 +593,99 @@ TEST_F(Orvane3SourceTest, aFailedWriteLeavesNothingStored)
         EXPECT_TRUE(pedigree.getSymbol(i)->getDBID(PedigreeDB).isEmpty());
     EXPECT_FALSE(userDB().tables().contains(QStringLiteral("Orvane3Clinic")));
     EXPECT_FALSE(fOrvane3->wasDataSource());
+}
+
+// Families of the version-3 database that the pedigree database should not keep as they stand:
+// the check before storing mends them and names the individuals in one message, and the family
+// read back from the pedigree database is the family mended.
+TEST_F(Orvane3SourceTest, hostileFamiliesAreMendedBeforeTheyAreStored)
+{
+    const QString longName(5000, QLatin1Char('x'));
+    const int width = keptTextWidth(pedigreeDB(), QStringLiteral("Individuals"),
+                                        QStringLiteral("Forenames"));
+    ASSERT_GT(width, 0);
+    struct Case
+    {
+        const char *name;
+        QString change; // on the version-3 file
+        QString undo;
+        QString says;
+        QString content; // empty: not compared
+    };
+    const Case cases[] = {
+        {"own father",
+         QStringLiteral("UPDATE INDCORE SET PrntMarID = 101 WHERE IndID = 11"),
+         QStringLiteral("UPDATE INDCORE SET PrntMarID = 0 WHERE IndID = 11"),
+         QStringLiteral("Parent links were cut because they made an individual their own "
+                        "ancestor."),
+         QStringLiteral("1 (Arthur Ashdown): father 1 (Arthur Ashdown)")},
+        {"one id twice",
+         QStringLiteral("UPDATE INDCORE SET IndID = 11 WHERE IndID = 15"),
+         QStringLiteral("UPDATE INDCORE SET IndID = 15 WHERE FName = 'Edward'"),
+         QStringLiteral("Some individuals share an id."),
+         QStringLiteral("Orvane3 id \"11\": 1 (Arthur Ashdown), 2 (Edward Ashdown)")},
+        {"a first name longer than its column",
+         QStringLiteral("UPDATE INDCORE SET FName = '%1' WHERE IndID = 13").arg(longName),
+         QStringLiteral("UPDATE INDCORE SET FName = 'Carol' WHERE IndID = 13"),
+         QStringLiteral("Some texts were longer than the pedigree database keeps and were cut."),
+         QString()},
+    };
+    const auto onFile = [this](const QStringList &statements) {
+        QString error;
+        {
+            QSqlDatabase file =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v3h"));
+            file.setDatabaseName(fFile);
+            ASSERT_TRUE(file.open());
+            ASSERT_TRUE(orvane3fixture::run(file, statements, &error)) << error.toStdString();
+            file.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("v3h"));
+    };
+    const auto fields = [](const TPedigree &pedigree) {
+        QStringList lines;
+        for (int i = 0; i < pedigree.numSymbols(); ++i) {
+            const TSymbol &s = *pedigree.getSymbol(i);
+            lines << QStringLiteral("%1|%2|%3|%4|%5")
+                         .arg(s.FirstName(), s.LastName(), s.individualID())
+                         .arg(s.MumID())
+                         .arg(s.DadID());
+        }
+        return lines;
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui().reset();
+        const QString number = QStringLiteral("V3-H%1").arg(++n);
+        onFile({QStringLiteral("UPDATE PEDCORE SET UPedID = '%1' WHERE PedID = 1").arg(number),
+                c.change});
+        // The user-field table is made, and told of, by the first load only.
+        if (n == 1)
+            answerTableMessage();
+        ui().answerMessage(mrOk);
+        TPedigree pedigree;
+        ASSERT_EQ(load(701, pedigree, number), 0);
+        onFile({c.undo});
+        ASSERT_FALSE(ui().messages.empty());
+        const TMessageRequest &told = ui().messages.back();
+        EXPECT_EQ(told.title, QStringLiteral("Loading pedigree from a Orvane3 DB"));
+        EXPECT_EQ(told.instruction, c.says);
+        if (!c.content.isEmpty()) {
+            EXPECT_EQ(told.content, c.content);
+        }
+        for (int i = 0; i < pedigree.numSymbols(); ++i)
+            EXPECT_LE(pedigree.getSymbol(i)->FirstName().size(), width);
+
+        fSource->clearPedigreeLock(pedigree.DBPedigreeID());
+        TPedigree stored;
+        stored.setPedigreeNumber(number);
+        QString info = number;
+        bool boxSet = false;
+        ASSERT_EQ(fSource->getPedigree(601, stored, info, {}, boxSet, false), 0);
+        fSource->clearPedigreeLock(stored.DBPedigreeID());
+        EXPECT_EQ(fields(stored), fields(pedigree));
+    }
 }
 
 TEST_F(Orvane3SourceTest, theCodesItServes)

@@ -338,3 +338,52 @@ TEST_F(OrvaneSourceTest, aBatchFamilyWithoutTheProgramIsLoggedAsFailed)
     EXPECT_EQ(batchLog(), QStringList{QStringLiteral("     Failed - Orvane.exe not open")});
     EXPECT_EQ(allRows(), before);
 }
+
+// Three children whose twin links make a circle come back from the database as one pregnancy
+// of all three, the same that was mended in memory before the family was stored.
+TEST_F(OrvaneSourceTest, aCircleOfTwinsIsStoredAsOnePregnancy)
+{
+    const QByteArray children =
+        "0 @I4@ INDI\r\n1 SEX F\r\n1 _DAD @I1@\r\n1 _MUM @I2@\r\n1 NAME Ivy/Field/\r\n"
+        "1 _TWINID 5\r\n"
+        "0 @I5@ INDI\r\n1 SEX F\r\n1 _DAD @I1@\r\n1 _MUM @I2@\r\n1 NAME Una/Field/\r\n"
+        "1 _TWINID 6\r\n"
+        "0 @I6@ INDI\r\n1 SEX F\r\n1 _DAD @I1@\r\n1 _MUM @I2@\r\n1 NAME Zoe/Field/\r\n"
+        "1 _TWINID 4\r\n";
+    const QString number = QStringLiteral("GTWIN");
+    place(number + QStringLiteral(".GED"), familyFile(number, children));
+    TPedigree pedigree;
+    pedigree.setPedigreeNumber(number);
+    ui().answerMessage(mrOk);
+    ASSERT_EQ(load(417, pedigree, fFolder + QLatin1Char('/')), 0);
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].title, QStringLiteral("Loading pedigree from a Orvane fam file"));
+    EXPECT_EQ(ui().messages[0].instruction,
+              QStringLiteral("Twin links that did not make one pregnancy were mended."));
+    EXPECT_EQ(ui().messages[0].content,
+              QStringLiteral("4 (Ivy Field), 5 (Una Field), 6 (Zoe Field): one pregnancy"));
+
+    const auto twins = [](const TPedigree &family) {
+        QStringList lines;
+        for (int i = 3; i < family.numSymbols(); ++i) {
+            const TSymbol &s = *family.getSymbol(i);
+            lines << QStringLiteral("%1|%2|%3|%4")
+                         .arg(s.FirstName())
+                         .arg(s.TwinID())
+                         .arg(s.PregnancyNum())
+                         .arg(int(s.PregnancyType()));
+        }
+        return lines;
+    };
+    EXPECT_EQ(twins(pedigree),
+              (QStringList{QStringLiteral("Ivy|4|3|4"), QStringLiteral("Una|5|3|4"),
+                           QStringLiteral("Zoe|3|3|4")}));
+    fSource->clearPedigreeLock(pedigree.DBPedigreeID());
+    TPedigree stored;
+    stored.setPedigreeNumber(number);
+    QString info = number;
+    bool boxSet = false;
+    ASSERT_EQ(fSource->getPedigree(601, stored, info, {}, boxSet, false), 0);
+    fSource->clearPedigreeLock(stored.DBPedigreeID());
+    EXPECT_EQ(twins(stored), twins(pedigree));
+}

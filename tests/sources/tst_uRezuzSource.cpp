@@ -729,3 +729,49 @@ TEST_F(TRezuzSourceTest, aLoadInTheWindowShowsItsStepsInOrder)
                            QStringLiteral("Individual diseases"),
                            QStringLiteral("Test results")}));
 }
+
+// A patient who is his own father comes in without that link, told in one message; the family
+// read back from the pedigree database is the family mended.
+TEST_F(TRezuzSourceTest, anOwnFatherIsCutBeforeTheFamilyIsStored)
+{
+    {
+        QSqlDatabase file =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rezuzOwnFather"));
+        file.setDatabaseName(fDataFile);
+        ASSERT_TRUE(file.open());
+        exec(QStringLiteral("UPDATE PATIENT SET FATHERINTID = 1001 WHERE INTID = 1001"), file);
+        file.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rezuzOwnFather"));
+    ui().answerMessage(mrOk); // the check's findings
+    ui().answerMessage(mrOk); // the new individuals
+    TPedigree pedigree;
+    ASSERT_EQ(load(pedigree), 0) << messageTexts(ui()).toStdString();
+    ASSERT_EQ(ui().messages.size(), 2u) << messageTexts(ui()).toStdString();
+    EXPECT_EQ(ui().messages[0].instruction,
+              QStringLiteral("Parent links were cut because they made an individual their own "
+                             "ancestor."));
+    const TSymbol *john = byRezuz(pedigree, 1001);
+    ASSERT_NE(john, nullptr);
+    EXPECT_EQ(john->DadID(), -1);
+    const int johnAt = pedigree.indexOfSymbol(john);
+    EXPECT_TRUE(ui().messages[0].content.startsWith(QString::number(johnAt + 1)));
+
+    const auto parents = [](const TPedigree &family) {
+        QStringList lines;
+        for (int i = 0; i < family.numSymbols(); ++i)
+            lines << QStringLiteral("%1|%2|%3")
+                         .arg(family.getSymbol(i)->getDBID(RezuzDB))
+                         .arg(family.getSymbol(i)->MumID())
+                         .arg(family.getSymbol(i)->DadID());
+        return lines;
+    };
+    fSource->clearPedigreeLock(pedigree.DBPedigreeID());
+    TPedigree stored;
+    stored.setPedigreeNumber(pedigree.PedigreeNumber());
+    QString info = pedigree.PedigreeNumber();
+    bool boxSet = false;
+    ASSERT_EQ(fSource->getPedigree(601, stored, info, {}, boxSet, false), 0);
+    fSource->clearPedigreeLock(stored.DBPedigreeID());
+    EXPECT_EQ(parents(stored), parents(pedigree));
+}

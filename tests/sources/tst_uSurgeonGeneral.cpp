@@ -88,6 +88,7 @@ TEST_F(SurgeonGeneral, filesGiveTheirIndividualsAndParents)
         const char *name;
         QByteArray xml;
         QStringList individuals;
+        QString shared; // the ids shared, as the check names them; empty: no message
     };
     const QString dead60 = QStringLiteral("dead:") + age("60+");
     const QString dead6069 = QStringLiteral("dead:") + age("60-69");
@@ -103,13 +104,16 @@ TEST_F(SurgeonGeneral, filesGiveTheirIndividualsAndParents)
           "Ida|Tarrant|F||||-1|-1",
           "Tom|Tarrant|M||||-1|-1",
           "Sam|Tarrant|M|1990-01-02|||0|-1",
-          "Dot|Tarrant|F||||0|-1"}},
+          "Dot|Tarrant|F||||0|-1"},
+         QString()},
         {"a male proband is his son's father",
          family(person("Al Roe", kMale), relative("SON", "20", "Bo Roe", kMale)),
-         {"Al|Roe|M||||-1|-1", "Bo|Roe|M||||-1|0"}},
+         {"Al|Roe|M||||-1|-1", "Bo|Roe|M||||-1|0"},
+         QString()},
         {"a proband of unknown sex counts as not female",
          family(person("Roe", "0"), relative("DAU", "21", "Di Roe", kFemale)),
-         {"|Roe|U||||-1|-1", "Di|Roe|F||||-1|0"}},
+         {"|Roe|U||||-1|-1", "Di|Roe|F||||-1|0"},
+         QString()},
         {"holders' own parents by id: the proband's mother serves a sister too; an unknown or "
          "empty id links nothing; of two ids alike the first counts",
          family(person("Al Roe", kMale),
@@ -127,7 +131,8 @@ TEST_F(SurgeonGeneral, filesGiveTheirIndividualsAndParents)
           "Ann|Roe|F||||-1|5",
           "Uli|Roe|M||||-1|-1",
           "Udo|Roe|M||||-1|-1",
-          "Cy|Roe|M||||-1|-1"}},
+          "Cy|Roe|M||||-1|-1"},
+         QStringLiteral("outside database id \"40\": 6 (Uli Roe), 7 (Udo Roe)")},
         {"states and ages of death; observations with their ages, weight and height skipped, "
          "Weight not, the code of no disorder adding nothing",
          family(person("Al Roe",
@@ -148,12 +153,20 @@ TEST_F(SurgeonGeneral, filesGiveTheirIndividualsAndParents)
           "Don|Roe|M||" + dead60 + "||-1|-1",
           "Mae|Roe|F||" + dead6069 + "||-1|-1",
           "Sal|Roe|F|||Quill pox@" + age("30") + "|-1|-1",
-          "Ned|Roe|M||||-1|-1"}},
+          "Ned|Roe|M||||-1|-1"},
+         QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(load(101, c.xml), 0);
-        EXPECT_TRUE(ui().messages.empty());
+        ASSERT_EQ(load(101, c.xml, c.shared.isEmpty() ? 0 : 1), 0);
+        if (c.shared.isEmpty()) {
+            EXPECT_TRUE(ui().messages.empty());
+        } else {
+            ASSERT_EQ(ui().messages.size(), 1u);
+            EXPECT_EQ(ui().messages[0].instruction,
+                      QStringLiteral("Some individuals share an id."));
+            EXPECT_EQ(ui().messages[0].content, c.shared);
+        }
         EXPECT_EQ(individuals(), text(c.individuals));
         // What only links: nothing of it stays with the individuals.
         for (int i = 0; i < fPedigree->numSymbols(); ++i) {
