@@ -375,9 +375,11 @@ bool TBrCaProRisks::writeFiles(int proband, bool &probandAffected)
     TAnalysisData &program = settings().getAnalysis(BayesMendelPackage);
     if (!program.isAvailable()) {
         showMessageDialog(QStringLiteral("Calculating BayesMendel risk"),
-                          QStringLiteral("The program is not available."),
-                          QStringLiteral("Please download the file or add the location in the "
-                                         "Administration|Analyses tab."),
+                          QStringLiteral("The program \"R\" is not available."),
+                          QStringLiteral("Please give the folder that holds \"R\" (for example "
+                                         "/usr/bin) in the pedigree window: \"Management\", "
+                                         "\"Attributes...\", tab \"Analyses\", box \"BayesMendel "
+                                         "package (BrCaPro, PancPro and MMRPro)\"."),
                           cbOK,
                           0,
                           tiError);

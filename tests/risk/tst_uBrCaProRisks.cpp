@@ -372,6 +372,20 @@ TEST_F(BrCaProCalculation, refusalsAndFailedRunsShowNothing)
         {"signal", "kill -KILL $$", "R was stopped before it finished."},
         {"timeLimit", "sleep 30", "R did not finish within 1 seconds"},
     };
+    // A folder without R sends the user to the place where the folder is given.
+    scriptedPresenter().reset();
+    scriptedPresenter().answerMessage(mrOk);
+    EXPECT_FALSE(calculate(brca, 0));
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+              QStringLiteral("The program \"R\" is not available."));
+    EXPECT_EQ(
+        scriptedPresenter().messages[0].content,
+        QStringLiteral("Please give the folder that holds \"R\" (for example /usr/bin) in the "
+                       "pedigree window: \"Management\", \"Attributes...\", tab \"Analyses\", "
+                       "box \"BayesMendel package (BrCaPro, PancPro and MMRPro)\"."));
+    EXPECT_EQ(fWindow.shown, 0);
+
     // R passed through once: the package is installed before the limit gets short.
     writeFile(rFolder + QStringLiteral("R"), "#!/bin/sh\nexec /usr/bin/R \"$@\"\n", true);
     ASSERT_TRUE(calculate(brca, 0));
