@@ -474,6 +474,9 @@ bool TBrCaProRisks::writeFiles(int proband, bool &probandAffected)
     std::vector<bool> written(RiskOutputRecs.size() + 1, false);
     for (std::size_t r = 0; r < RiskOutputRecs.size(); ++r)
         familyRow(int(r), *kin, written);
+    // The counselee is named by its row's place in the data file, so the rows are numbered by
+    // their places too.
+    renumberBrcaproRows(fRows);
     calculand = -1;
     for (std::size_t r = 0; r < fRows.size(); ++r) {
         if (fRows[r][bcSymbol] == included) {
