@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -283,6 +284,21 @@ TBayesMendelVersion readPackageVersion(const QString &descriptionFile)
         }
     }
     return version;
+}
+
+void renumberBrcaproRows(std::vector<TBrCaProFamilyOutputRec> &rows)
+{
+    QHash<int, int> numbers;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        numbers.insert(rows[r][bcID], int(r) + 1);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        TBrCaProFamilyOutputRec &row = rows[r];
+        row[bcID] = int(r) + 1;
+        for (const int column : {int(bcFather), int(bcMother)}) {
+            if (row[std::size_t(column)] != 0)
+                row[std::size_t(column)] = numbers.value(row[std::size_t(column)], 0);
+        }
+    }
 }
 
 QStringList brcaproDataLines(cancerTypes model,

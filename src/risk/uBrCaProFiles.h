@@ -90,6 +90,12 @@ void parsePackageVersion(const QString &text, TBayesMendelVersion &version);
 TBayesMendelVersion readPackageVersion(const QString &descriptionFile);
 
 /** "brcapro.dat": the header line and one line per row (each value "%-3u " then the ethnicity). */
+/**
+ * Numbers the rows 1..n in their order, whatever rows the preparation left out, and names the
+ * parents in the same numbering; a parent without a row becomes 0 (none).
+ */
+void renumberBrcaproRows(std::vector<TBrCaProFamilyOutputRec> &rows);
+
 QStringList brcaproDataLines(cancerTypes model,
                              int theVersion,
                              bool ashkenazim,

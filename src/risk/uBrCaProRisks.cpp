@@ -375,9 +375,11 @@ bool TBrCaProRisks::writeFiles(int proband, bool &probandAffected)
     TAnalysisData &program = settings().getAnalysis(BayesMendelPackage);
     if (!program.isAvailable()) {
         showMessageDialog(QStringLiteral("Calculating BayesMendel risk"),
-                          QStringLiteral("The program is not available."),
-                          QStringLiteral("Please download the file or add the location in the "
-                                         "Administration|Analyses tab."),
+                          QStringLiteral("The program \"R\" is not available."),
+                          QStringLiteral("Please give the folder that holds \"R\" (for example "
+                                         "/usr/bin) in the pedigree window: \"Management\", "
+                                         "\"Attributes...\", tab \"Analyses\", box \"BayesMendel "
+                                         "package (BrCaPro, PancPro and MMRPro)\"."),
                           cbOK,
                           0,
                           tiError);
@@ -472,6 +474,9 @@ bool TBrCaProRisks::writeFiles(int proband, bool &probandAffected)
     std::vector<bool> written(RiskOutputRecs.size() + 1, false);
     for (std::size_t r = 0; r < RiskOutputRecs.size(); ++r)
         familyRow(int(r), *kin, written);
+    // The counselee is named by its row's place in the data file, so the rows are numbered by
+    // their places too.
+    renumberBrcaproRows(fRows);
     calculand = -1;
     for (std::size_t r = 0; r < fRows.size(); ++r) {
         if (fRows[r][bcSymbol] == included) {

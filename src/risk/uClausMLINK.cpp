@@ -213,20 +213,25 @@ bool TClausMLINKRisks::prepareRunFolder(int proband, bool &affected)
     TViewAttributes &options = settings();
     TAnalysisData &analysis = options.getAnalysis(LINKAGEPackage);
     if (!analysis.isAvailable()) {
-        showMessageDialog(kCalculatingTitle,
-                          QStringLiteral("The program is not available."),
-                          QStringLiteral("Please download the file or add the location in the "
-                                         "Administration|Analyses tab."),
-                          cbOK,
-                          0,
-                          tiError);
+        showMessageDialog(
+            kCalculatingTitle,
+            QStringLiteral("The linkage program \"mlink\" is not available."),
+            QStringLiteral("Please put \"mlink\" and \"runml.sh\" in a folder and give "
+                           "that folder in the pedigree window: \"Management\", "
+                           "\"Attributes...\", tab \"Analyses\", box \"Linkage "
+                           "(MLINK)\"."),
+            cbOK,
+            0,
+            tiError);
         return false;
     }
     const QString location = analysis.location();
     if (!QFileInfo::exists(location + kBatchFile)) {
         showMessageDialog(kCalculatingTitle,
-                          QStringLiteral("The runml.sh file is not available."),
-                          QStringLiteral("Please download the file."),
+                          QStringLiteral("The script \"runml.sh\" that runs \"mlink\" is not "
+                                         "available."),
+                          QStringLiteral("Please put \"runml.sh\" in %1, beside \"mlink\".")
+                              .arg(QDir::toNativeSeparators(location)),
                           cbOK,
                           0,
                           tiError);

@@ -470,10 +470,11 @@ bool calculateIBISRisk(TPedigree &pedigree,
         analysis.isAvailable() ? chooseIBISCalculator(analysis.location()) : TIBISCalculator();
     if (calculator.version == 0) {
         showMessageDialog(kTitle,
-                          QStringLiteral("Please download the file or add the location in the "
-                                         "Administration|Analyses tab. If you are running from "
-                                         "a network place it in the network\\Calculations\\IBIS."),
-                          QStringLiteral("IBIS RiskFileCalc.exe is not available."),
+                          QStringLiteral("The IBIS calculator \"RiskFileCalc\" is not available."),
+                          QStringLiteral("Please put \"RiskFileCalc\" (or the older \"IBIS Risk "
+                                         "Evaluator\") in a folder and give that folder in the "
+                                         "pedigree window: \"Management\", \"Attributes...\", tab "
+                                         "\"Analyses\", box \"Tyrer-Cuzick IBIS Risk Evaluator\"."),
                           cbOK,
                           0,
                           tiError);

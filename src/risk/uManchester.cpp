@@ -381,6 +381,11 @@ void TManchesterRisks::itemClick()
 
 bool TManchesterRisks::calculateRisk(int proband, bool &probandAffected, QString &results)
 {
+    // The preparation is given the four cancers that score, so that it refuses a database in
+    // which no disease counts as any of them.
+    numDiseases = mtDCIS;
+    for (int t = 0; t < mtDCIS; ++t)
+        affectedRecs[std::size_t(t)].tag = kTags[std::size_t(t)];
     if (!basePedigree || !TPedigreeRiskFunctions::calculateRisk(proband, probandAffected, results))
         return false;
     std::shared_ptr<TKinshipCalculator> shared = kinship;

@@ -9,6 +9,7 @@
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
+#include "risk/uRisks.h"
 
 #include <QHash>
 #include <QLoggingCategory>
@@ -56,17 +57,28 @@ bool isMissingParent(const TPedigree &pedigree, int index)
     return !parent || parent->isDeleted() || !parent->visible() || adoptedIn(*parent);
 }
 
+bool carriesAnyOf(const TManifestation &disease, const QList<int> &tags)
+{
+    return std::any_of(
+        tags.begin(), tags.end(), [&](int tag) { return disease.tagInList(tag) >= 0; });
+}
+
 /**
  * The disease key takes the analysis tags the database's lists give each disease now, so that a
- * tag changed in the reference lists counts at the next calculation.
+ * tag changed in the reference lists counts at the next calculation. True when some disease of
+ * the lists or of the key carries one of `tags`, and always without a pedigree database: only
+ * then can a diagnosis count for the model.
  */
-void refreshAnalysisTags()
+bool refreshAnalysisTags(const QList<int> &tags)
 {
     TPedigreeDataModule *module = PedigreeDataModule();
     if (!module)
-        return;
+        return true;
     TDBManifestations stored;
     stored.refresh(*module);
+    bool carried = false;
+    for (int i = 0; i < stored.numManifestations(); ++i)
+        carried = carried || carriesAnyOf(*stored.getManifestation(i), tags);
     TManifestations &key = Manifestations();
     for (int i = 0; i < key.numManifestations(); ++i) {
         TManifestation *disease = key.getManifestation(i);
@@ -75,7 +87,50 @@ void refreshAnalysisTags()
         if (const TManifestation *found =
                 stored.getManifestation(stored.indexOf(disease->description())))
             found->assignTags(*disease);
+        carried = carried || carriesAnyOf(*disease, tags);
     }
+    return carried;
+}
+
+/** The analyses the model counts: the tags of its first `analysed` entries. */
+QList<int> modelTags(const TRiskPreparedFamily &family, int analysed)
+{
+    QList<int> tags;
+    for (int i = 0; i < analysed; ++i) {
+        const int tag = family.affectedRecs[std::size_t(i)].tag;
+        if (tag > 0 && !tags.contains(tag))
+            tags.append(tag);
+    }
+    return tags;
+}
+
+/**
+ * Tells the user that no disease is linked to the model's analyses, naming them and the place
+ * where diseases are linked to them.
+ */
+void showUnlinkedAnalyses(const QList<int> &tags)
+{
+    QStringList names;
+    for (const int tag : tags) {
+        if (const int at = findAnalysisTag(tag); at >= 0)
+            names.append(QLatin1Char('"') + analysisTags().rows()[std::size_t(at)].ID
+                         + QLatin1Char('"'));
+    }
+    QString listed = names.value(0);
+    if (names.size() > 1)
+        listed = names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ")
+                 + names.last();
+    showMessageDialog(
+        QStringLiteral("Calculating risk"),
+        QStringLiteral("No disease of the database is linked to the analyses of this "
+                       "calculation, so none of the family's diagnoses would count."),
+        QStringLiteral("Link the diseases to the analyses %1 under \"Administer database\" on the "
+                       "start window, tab \"Edit...\", \"Edit analyses...\", then run the "
+                       "calculation again.")
+            .arg(listed),
+        cbOK,
+        0,
+        tiWarning);
 }
 
 /** Identical twins merged into the one of higher index, or marked for a model's file. */
@@ -301,8 +356,13 @@ bool prepareRiskFamily(TPedigree &pedigree,
                           tiInformation);
         return false;
     }
+    const int analysed = std::clamp(family.numDiseases, 0, int(family.affectedRecs.size()));
+    const QList<int> tags = modelTags(family, analysed);
+    if (const bool counted = refreshAnalysisTags(tags); !tags.isEmpty() && !counted) {
+        showUnlinkedAnalyses(tags);
+        return false;
+    }
     family.affectedStrList.clear();
-    refreshAnalysisTags();
     family.familyName = riskFamilyName(pedigree);
 
     const int numSymbols = pedigree.numSymbols();
@@ -314,7 +374,6 @@ bool prepareRiskFamily(TPedigree &pedigree,
     family.prbndSym = nullptr;
     family.kinship.reset();
 
-    const int analysed = std::clamp(family.numDiseases, 0, int(family.affectedRecs.size()));
     probandAffected = false;
     for (int i = 0; i < numSymbols; ++i) {
         const TSymbol &symbol = *pedigree.getSymbol(i);

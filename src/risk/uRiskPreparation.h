@@ -84,7 +84,9 @@ struct TRiskPreparedFamily
  * deleted, hidden, adopted-in, group and unattached symbols left out, identical twins merged
  * (or marked, with `outputForMendel`), missing parents supplied, the kept rows renumbered and,
  * when the settings limit the generations output, the rows beyond the limit left out.
- * False only when the individual is refused (adopted into the family), after telling the user.
+ * False, after telling the user, when the individual is refused (adopted into the family) or
+ * when no disease of the pedigree database (nor of the key) is linked to any of the model's
+ * analyses, so that no diagnosis could count.
  * `probandAffected` tells whether the first or second analysed tag is affected for that
  * individual. The pedigree changes in two ways only: a co-twin takes over the proband status,
  * and the disease key takes the database's analysis tags.

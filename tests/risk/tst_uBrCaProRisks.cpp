@@ -5,6 +5,7 @@
 #include "foundation/uAnalysisData.h"
 #include "foundation/uFolders.h"
 #include "foundation/uSettingsFiles.h"
+#include "model/uRelationships.h"
 #include "risk/uBrCaProRisks.h"
 #include "risk/uRiskModels.h"
 #include "risk/uRisks.h"
@@ -221,6 +222,55 @@ TEST_F(BrCaProCalculation, brcaproRunsThroughRAndShowsTheTidiedTranscript)
     EXPECT_EQ(fModel.storedRisk, 0);
 }
 
+// With the generation limit on, the great-grandparents entered first are left out after the rows
+// were numbered: the data file numbers its rows 1..n again, the parents by the same numbers, and
+// R is given the woman's own number as the counselee, not her mother's.
+TEST_F(BrCaProCalculation, theLimitedFamilyNamesTheCounseleeByItsOwnRowNumber)
+{
+    const int greatGrandad = f.man(-1, -1, 100);
+    const int greatGran = f.woman(-1, -1, 100);
+    const int gran = f.woman(greatGran, greatGrandad, 80);
+    const int grandad = f.man(-1, -1, 82);
+    const int mother = f.woman(gran, grandad, 58);
+    f.diagnose(mother, kBreast, 45);
+    const int father = f.man(-1, -1, 60);
+    const int woman = f.woman(mother, father, 35);
+    f.diagnose(woman, kBreast, 33);
+    for (const auto &[mum, dad, child] : {std::tuple{greatGran, greatGrandad, gran},
+                                          std::tuple{gran, grandad, mother},
+                                          std::tuple{mother, father, woman}}) {
+        auto couple = std::make_unique<TRelationship>();
+        couple->setMum(&f[mum]);
+        couple->setDad(&f[dad]);
+        if (child >= 0)
+            couple->addChild(&f[child]);
+        f.pedigree.addLaidOutRelationship(std::move(couple));
+    }
+    f.fSettings.setLimitToGenerationsOutput(true);
+    f.fSettings.setGenerationsLimit(2);
+    ASSERT_TRUE(calculate(brca, woman));
+
+    const struct
+    {
+        int symbol;
+        int father;
+        int mother;
+    } expected[] = {{gran, 0, 0}, {grandad, 0, 0}, {mother, 2, 1}, {father, 0, 0}, {woman, 4, 3}};
+    const auto &rows = fModel.familyRows();
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i][bcID], int(i) + 1) << i;
+        EXPECT_EQ(rows[i][bcSymbol], expected[i].symbol) << i;
+        EXPECT_EQ(rows[i][bcFather], expected[i].father) << i;
+        EXPECT_EQ(rows[i][bcMother], expected[i].mother) << i;
+    }
+    ASSERT_EQ(fModel.counseleeRow(), 4);
+    const QByteArray script = readFile(dataFile("brcapro.batch"));
+    EXPECT_TRUE(script.contains("brcapro(family=infam, marker.testing=marker.testing, 5, "))
+        << script.constData();
+    EXPECT_EQ(fWindow.shown, 1);
+}
+
 // The mismatch-repair predictions follow MMRpro's results only for a proband with a
 // colorectal-type diagnosis, and never the other models' results.
 TEST_F(BrCaProCalculation, predictionsFollowMmrproForAColorectalProbandOnly)
@@ -372,6 +422,20 @@ TEST_F(BrCaProCalculation, refusalsAndFailedRunsShowNothing)
         {"signal", "kill -KILL $$", "R was stopped before it finished."},
         {"timeLimit", "sleep 30", "R did not finish within 1 seconds"},
     };
+    // A folder without R sends the user to the place where the folder is given.
+    scriptedPresenter().reset();
+    scriptedPresenter().answerMessage(mrOk);
+    EXPECT_FALSE(calculate(brca, 0));
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+              QStringLiteral("The program \"R\" is not available."));
+    EXPECT_EQ(
+        scriptedPresenter().messages[0].content,
+        QStringLiteral("Please give the folder that holds \"R\" (for example /usr/bin) in the "
+                       "pedigree window: \"Management\", \"Attributes...\", tab \"Analyses\", "
+                       "box \"BayesMendel package (BrCaPro, PancPro and MMRPro)\"."));
+    EXPECT_EQ(fWindow.shown, 0);
+
     // R passed through once: the package is installed before the limit gets short.
     writeFile(rFolder + QStringLiteral("R"), "#!/bin/sh\nexec /usr/bin/R \"$@\"\n", true);
     ASSERT_TRUE(calculate(brca, 0));

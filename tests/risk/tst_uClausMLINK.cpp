@@ -293,13 +293,24 @@ TEST_F(ClausMLINK, nothingRunsWithoutTheProgramTheBatchFileOrASoundParameterFile
         const char *removed;   // from the installation
         QByteArray parameters; // the installation's "mlink.dat"
         QString instruction;
+        const char *content; // "%1" stands for the installation's folder
     } cases[] = {
-        {"no program", "mlink", sound, QStringLiteral("The program is not available.")},
-        {"no batch file", "runml.sh", sound, QStringLiteral("The runml.sh file is not available.")},
+        {"no program",
+         "mlink",
+         sound,
+         QStringLiteral("The linkage program \"mlink\" is not available."),
+         "Please put \"mlink\" and \"runml.sh\" in a folder and give that folder in the pedigree "
+         "window: \"Management\", \"Attributes...\", tab \"Analyses\", box \"Linkage (MLINK)\"."},
+        {"no batch file",
+         "runml.sh",
+         sound,
+         QStringLiteral("The script \"runml.sh\" that runs \"mlink\" is not available."),
+         "Please put \"runml.sh\" in %1, beside \"mlink\"."},
         {"a damaged parameter file",
          "",
          damaged,
-         QStringLiteral("MLINK.DAT is not in the correct format.")},
+         QStringLiteral("MLINK.DAT is not in the correct format."),
+         ""},
     };
     for (const auto &c : cases) {
         QTemporaryDir installation;
@@ -320,6 +331,11 @@ TEST_F(ClausMLINK, nothingRunsWithoutTheProgramTheBatchFileOrASoundParameterFile
         scriptedPresenter().answerMessage(mrOk);
         fModel.itemClick();
         EXPECT_EQ(instructions(), QStringList{c.instruction}) << c.what;
+        if (!scriptedPresenter().messages.empty()) {
+            EXPECT_EQ(scriptedPresenter().messages[0].content,
+                      QString::fromUtf8(c.content).replace(QStringLiteral("%1"), folder))
+                << c.what;
+        }
         EXPECT_EQ(fWindow.shown, 0) << c.what;
         EXPECT_FALSE(QFile::exists(run(QStringLiteral("mlink.pre")))) << c.what;
         EXPECT_FALSE(QFile::exists(run(QStringLiteral("outfile.dat")))) << c.what;

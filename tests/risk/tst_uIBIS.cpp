@@ -434,8 +434,13 @@ TEST_F(IBISCalculation, withoutACalculatorNothingIsWritten)
     EXPECT_FALSE(calculate(fBench.person(female, 40)));
     ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
     EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Calculating IBIS risk"));
+    EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+              QStringLiteral("The IBIS calculator \"RiskFileCalc\" is not available."));
     EXPECT_EQ(scriptedPresenter().messages[0].content,
-              QStringLiteral("IBIS RiskFileCalc.exe is not available."));
+              QStringLiteral("Please put \"RiskFileCalc\" (or the older \"IBIS Risk Evaluator\") "
+                             "in a folder and give that folder in the pedigree window: "
+                             "\"Management\", \"Attributes...\", tab \"Analyses\", box "
+                             "\"Tyrer-Cuzick IBIS Risk Evaluator\"."));
     EXPECT_FALSE(QFile::exists(ibisFamilyFileName()));
 }
 
