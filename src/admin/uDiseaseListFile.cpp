@@ -291,6 +291,18 @@ bool isBareListName(const QString &name)
            && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
+QString diseaseListCaption(const QString &name)
+{
+    const QString extension = QString::fromUtf16(kDiseaseListExtension);
+    if (name.isEmpty())
+        return QStringLiteral("none");
+    if (name.compare(QString::fromUtf16(kFallbackDiseaseList), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Standard disease list");
+    if (name.size() > extension.size() && name.endsWith(extension, Qt::CaseInsensitive))
+        return name.chopped(extension.size());
+    return name;
+}
+
 QStringList diseaseListFiles(const QString &folder)
 {
     if (folder.isEmpty())

@@ -131,6 +131,11 @@ inline constexpr char16_t kFallbackDiseaseList[] = u"RidozaRovoVudu.dsl";
  * with no folder separator and no leading dot. Anything else could reach outside the folder.
  */
 bool isBareListName(const QString &name);
+/**
+ * A disease list's name as a user reads it: "Standard disease list" for the list everybody
+ * gets, any other without its ".dsl" ("Cardiac.dsl" reads "Cardiac"), "none" for no list.
+ */
+QString diseaseListCaption(const QString &name);
 /** The ".dsl" files of the folder in the order the file system lists them. */
 QStringList diseaseListFiles(const QString &folder);
 

@@ -74,7 +74,7 @@ std::optional<QStringList> checkedOutEntries(TDataConnection &laptop)
         const QDateTime when = lockTimeFromField(stamped);
         const QString date =
             when.isValid() ? shownDateTimeText(when.toLocalTime()) : stringFromField(stamped);
-        entries << QLatin1Char('[') + date + QLatin1Char(']')
+        entries << QLatin1Char('[') + date + QStringLiteral("] ")
                        + stringFromField(result.query.value(0));
     }
     return entries;

@@ -30,11 +30,17 @@ const QString kConnectionSeparator = QStringLiteral("\u00ac\u00ac");
 // The input code of a load that reads the whole family for a copy.
 constexpr int kCopyLoad = 603;
 
-/** The pedigree number of an entry: the text after its first "]", else the whole text. */
+/**
+ * The pedigree number of an entry: the text after its first "]" and the one blank that
+ * follows it in the check-in list ("[2026-12-10 09:05] 2001"), else the whole text.
+ */
 QString entryNumber(const QString &text)
 {
     const qsizetype bracket = text.indexOf(QLatin1Char(']'));
-    return bracket < 0 ? text : text.mid(bracket + 1);
+    if (bracket < 0)
+        return text;
+    const qsizetype start = bracket + 1;
+    return text.mid(start < text.size() && text.at(start) == QLatin1Char(' ') ? start + 1 : start);
 }
 
 bool opened(TDataConnection &connection)

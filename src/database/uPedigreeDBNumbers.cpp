@@ -518,7 +518,7 @@ createPedResults TPedigreeDBSource::createPedigreeInDB(TPedigree &pedigree,
             writeBatchLogLine(QStringLiteral("        Failed - already exists in database"));
         } else {
             showMessageDialog(QStringLiteral("Creating pedigree \"") + number
-                                  + QStringLiteral("\"in the database"),
+                                  + QStringLiteral("\" in the database"),
                               QStringLiteral("Pedigree already saved to database\r\n- cannot open "
                                              "it again."),
                               QStringLiteral("Please check the error source."),

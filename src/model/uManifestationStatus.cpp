@@ -2,6 +2,8 @@
 
 #include "foundation/uAgeCodes.h"
 
+#include <QStringList>
+
 #include <stdexcept>
 
 TManifestationStatuses::TManifestationStatuses()
@@ -89,6 +91,27 @@ QString TManifestationStatuses::StatusStr() const
             result += QStringLiteral(" (") + date->AsString() + QLatin1Char(')');
     }
     return result;
+}
+
+QString TManifestationStatuses::statusInWords() const
+{
+    QStringList entries;
+    for (int i = 1; i <= 3; ++i) {
+        const int age = getAgeDiagnosed(i);
+        const bool confirmed = getConfirmationStatus(i) == 2;
+        const TRezuzDate *date = getDateDiagnosed(i);
+        const bool dated = date->AsDateTime() > 0;
+        if (i > 1 && age <= 0 && !confirmed && !dated)
+            continue;
+        QStringList parts;
+        if (age > 0)
+            parts << QStringLiteral("age ") + ageToText(age);
+        parts << (confirmed ? QStringLiteral("confirmed") : QStringLiteral("not confirmed"));
+        if (dated)
+            parts << QStringLiteral("diagnosed ") + date->AsString();
+        entries << parts.join(QStringLiteral(", "));
+    }
+    return entries.join(QStringLiteral("; "));
 }
 
 void TManifestationStatuses::Assign(const TManifestationStatuses &other)

@@ -58,6 +58,12 @@ public:
      * nothing recorded.
      */
     QString StatusStr() const;
+    /**
+     * The same in words, as the diagnosis list shows it: each entry that has an age, a
+     * confirmation or a date (the first always) as "age 41, confirmed, diagnosed 01/02/2003",
+     * entries joined by "; "; "not confirmed" for a diagnosis with nothing recorded.
+     */
+    QString statusInWords() const;
 
     /** Copies the other's entries (the dates' contents, not the date objects) and
      * comment. */

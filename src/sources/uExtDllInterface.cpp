@@ -563,7 +563,7 @@ void TPluginLoad::setKenni(TSymbol &ind, const QString &value)
     ind.setDBID(ExternalDB, value);
     ind.setHealthNum(value);
     if (value.size() <= 9) {
-        fKenniMessages.add(QStringLiteral("Invalid Kenni: ") + value);
+        fKenniMessages.add(QStringLiteral("Invalid Kenni"), value);
         return;
     }
     // Characters 1-2 the day, 3-4 the month, 5-6 the year in its century, which character 10

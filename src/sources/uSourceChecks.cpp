@@ -102,15 +102,15 @@ TRowMessages::~TRowMessages()
     showGathered();
 }
 
-void TRowMessages::add(const QString &message)
+void TRowMessages::add(const QString &message, const QString &detail)
 {
     ++fCount;
     if (fCount == 1) {
-        showMessageDialog(fTitle, message, QString(), cbOK, 0, tiWarning);
+        showMessageDialog(fTitle, message, detail, cbOK, 0, tiWarning);
         return;
     }
     if (fGathered.size() < kShownAtEnd)
-        fGathered.append(message);
+        fGathered.append(detail.isEmpty() ? message : message + QStringLiteral(": ") + detail);
 }
 
 void TRowMessages::showGathered()

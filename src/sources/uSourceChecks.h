@@ -71,7 +71,8 @@ public:
     TRowMessages(const TRowMessages &) = delete;
     TRowMessages &operator=(const TRowMessages &) = delete;
 
-    void add(const QString &message);
+    /** `detail`, when given, is shown beneath the first message and after the gathered ones. */
+    void add(const QString &message, const QString &detail = QString());
     /** How many messages were added, the first one included. */
     int count() const { return fCount; }
     /** The gathered messages after the first, once; nothing when there are none. */

@@ -106,7 +106,7 @@ TEST_F(CheckInOutForm, OpensOnTheCheckInPageOnlyWhenACopyIsOverdue)
                       q("Please check back in expired pedigrees"));
             EXPECT_EQ(form->CheckInOutPageCtl->currentWidget(), form->CheckInTS);
             ASSERT_EQ(form->CheckedOutLB->count(), 1);
-            EXPECT_TRUE(form->CheckedOutLB->item(0)->text().endsWith(q("]5001")));
+            EXPECT_TRUE(form->CheckedOutLB->item(0)->text().endsWith(q("] 5001")));
         } else {
             EXPECT_TRUE(scriptedPresenter().messages.empty());
             EXPECT_EQ(form->CheckInOutPageCtl->currentWidget(), form->CheckOutTS);

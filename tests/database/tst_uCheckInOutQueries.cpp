@@ -67,7 +67,7 @@ TEST_F(CheckInOutQueries, CheckInListsShowTheLocalDateBeforeTheNumber)
     addLaptopFamily(3, q("2003"), 0, when);
     const auto entries = checkedOutEntries(laptop);
     ASSERT_TRUE(entries);
-    EXPECT_EQ(*entries, (QStringList{q("[2026-12-10 09:05]2001"), q("[2026-12-10 09:05]2002")}));
+    EXPECT_EQ(*entries, (QStringList{q("[2026-12-10 09:05] 2001"), q("[2026-12-10 09:05] 2002")}));
 }
 
 TEST_F(CheckInOutQueries, ExternalOnlyListsLaptopFamiliesTheCentreLacks)

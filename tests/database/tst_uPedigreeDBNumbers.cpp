@@ -460,7 +460,7 @@ TEST_F(PedigreeDBNumbers, anImportedPedigreeWithoutANumberOrWithATakenOne)
     ui().answerMessage(mrOk);
     EXPECT_EQ(fSource->createPedigreeInDB(again, false, false, nullptr, false), cpExistsAlready);
     EXPECT_EQ(ui().messages.back().title,
-              QStringLiteral("Creating pedigree \"10\"in the database"));
+              QStringLiteral("Creating pedigree \"10\" in the database"));
     EXPECT_EQ(ui().messages.back().instruction,
               QStringLiteral("Pedigree already saved to database\r\n- cannot open it again."));
 

@@ -371,7 +371,7 @@ TEST_F(ManifestationsPage, choosingATextAddsARowTheDiseaseAndOpensTheDetails)
     EXPECT_EQ(rowNames(), QStringList{QStringLiteral("Breast cancer")});
     EXPECT_EQ(fDetails.shown, QStringList{QStringLiteral("Breast cancer")});
     EXPECT_EQ(fPage.rowStatus(0)->getAgeDiagnosed(1), 41);
-    EXPECT_EQ(grid().item(0, 1)->text(), fPage.rowStatus(0)->StatusStr());
+    EXPECT_EQ(grid().item(0, 1)->text(), fPage.rowStatus(0)->statusInWords());
     EXPECT_EQ(grid().currentRow(), 0);
     EXPECT_EQ(grid().currentColumn(), 1);
 
@@ -397,7 +397,7 @@ TEST_F(ManifestationsPage, choosingATextAddsARowTheDiseaseAndOpensTheDetails)
     EXPECT_EQ(key.numManifestations(), 2);
     EXPECT_EQ(key.getManifestation(1)->colour(), 65280);
     EXPECT_EQ(fPage.rowStatus(1)->getAgeDiagnosed(1), 0);
-    EXPECT_EQ(grid().item(1, 1)->text(), TManifestationStatuses().StatusStr());
+    EXPECT_EQ(grid().item(1, 1)->text(), TManifestationStatuses().statusInWords());
 }
 
 TEST_F(ManifestationsPage, eachWayOfChoosingAddsWhatItsSourceHasSelected)
@@ -505,7 +505,7 @@ TEST_F(ManifestationsPage, theDetailsOfARowChangeOnlyWithOK)
     show();
     ASSERT_EQ(rowNames(), QStringList{QStringLiteral("Melanoma")});
     const QString before = grid().item(0, 1)->text();
-    EXPECT_EQ(before, statuses->StatusStr());
+    EXPECT_EQ(before, statuses->statusInWords());
 
     fDetails.fill = [](TManifestationStatuses &s) { s.setAgeDiagnosed(1, 35); };
     fDetails.answers = {mrCancel, mrOk};
@@ -517,7 +517,7 @@ TEST_F(ManifestationsPage, theDetailsOfARowChangeOnlyWithOK)
     EXPECT_EQ(fDetails.shown, QStringList({name, name}));
     EXPECT_EQ(fPage.rowStatus(0)->getAgeDiagnosed(1), 35);
     EXPECT_NE(grid().item(0, 1)->text(), before);
-    EXPECT_EQ(grid().item(0, 1)->text(), fPage.rowStatus(0)->StatusStr());
+    EXPECT_EQ(grid().item(0, 1)->text(), fPage.rowStatus(0)->statusInWords());
     // The row holds a copy: the individual's own details wait for OK.
     EXPECT_EQ(fSymbol.getManifestation(0)->ManifestationStatus().getAgeDiagnosed(1), 30);
 }

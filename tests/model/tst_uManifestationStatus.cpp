@@ -146,6 +146,7 @@ struct StatusStrCase
     const char *name;
     std::function<void(TManifestationStatuses &)> setup;
     const char *expected;
+    const char *inWords; // what the diagnosis list shows
 };
 
 void PrintTo(const StatusStrCase &c, std::ostream *os)
@@ -156,26 +157,32 @@ void PrintTo(const StatusStrCase &c, std::ostream *os)
 // A later entry writes " & " and then the blank every age gets, hence two
 // blanks before it.
 const StatusStrCase kStatusStrCases[] = {
-    {"nothingRecordedReadsNotConfirmed", [](TManifestationStatuses &) {}, " [n]"},
+    {"nothingRecordedReadsNotConfirmed",
+     [](TManifestationStatuses &) {},
+     " [n]",
+     "not confirmed"},
     {"confirmedDatedFirstEntry",
      [](TManifestationStatuses &s) {
          s.setAgeDiagnosed(1, 41);
          s.setConfirmationStatus(1, 2);
          s.getDateDiagnosed(1)->setAsDateTime(QDate(2003, 2, 1));
      },
-     "@ 41 [c] (01/02/2003)"},
+     "@ 41 [c] (01/02/2003)",
+     "age 41, confirmed, diagnosed 01/02/2003"},
     {"statusOtherThanTwoIsNotConfirmed",
      [](TManifestationStatuses &s) {
          s.setAgeDiagnosed(1, 41);
          s.setConfirmationStatus(1, 1);
      },
-     "@ 41 [n]"},
+     "@ 41 [n]",
+     "age 41, not confirmed"},
     {"unconfirmedSecondEntryHasNoMark",
      [](TManifestationStatuses &s) {
          s.setAgeDiagnosed(1, 41);
          s.setAgeDiagnosed(2, 52);
      },
-     "@ 41 [n] &  52"},
+     "@ 41 [n] &  52",
+     "age 41, not confirmed; age 52, not confirmed"},
     {"threeEntriesConfirmedAndDated",
      [](TManifestationStatuses &s) {
          for (int i = 1; i <= 3; ++i) {
@@ -184,19 +191,23 @@ const StatusStrCase kStatusStrCases[] = {
          }
          s.getDateDiagnosed(3)->setAsDateTime(QDate(2020, 12, 31));
      },
-     "@ 41 [c] &  42 [c] &  43 [c] (31/12/2020)"},
+     "@ 41 [c] &  42 [c] &  43 [c] (31/12/2020)",
+     "age 41, confirmed; age 42, confirmed; age 43, confirmed, diagnosed 31/12/2020"},
     {"secondEntryWithoutFirst",
      [](TManifestationStatuses &s) {
          s.setAgeDiagnosed(2, 52);
          s.setConfirmationStatus(2, 2);
      },
-     " [n] &  52 [c]"},
+     " [n] &  52 [c]",
+     "not confirmed; age 52, confirmed"},
     {"ageRangeWrittenAsText",
      [](TManifestationStatuses &s) { s.setAgeDiagnosed(1, textToAgeCode(QStringLiteral("40s"))); },
-     "@ 40s [n]"},
+     "@ 40s [n]",
+     "age 40s, not confirmed"},
     {"negativeAgeCodeCountsAsNone",
      [](TManifestationStatuses &s) { s.setAgeDiagnosed(1, -2); },
-     " [n]"},
+     " [n]",
+     "not confirmed"},
 };
 
 class ManifestationStatusText : public ::testing::TestWithParam<StatusStrCase>
@@ -211,6 +222,7 @@ TEST_P(ManifestationStatusText, buildsEntryByEntry)
     TManifestationStatuses statuses;
     GetParam().setup(statuses);
     EXPECT_EQ(statuses.StatusStr(), QString::fromUtf8(GetParam().expected));
+    EXPECT_EQ(statuses.statusInWords(), QString::fromUtf8(GetParam().inWords));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases,

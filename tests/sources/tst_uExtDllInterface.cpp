@@ -725,7 +725,8 @@ TEST_F(TPluginSourceTest, rowMessagesComeOnceAndGatherTheRest)
     EXPECT_EQ(ui().messages[0].instruction,
               QStringLiteral("Some dates may have formatting errors - e.g. 1965"));
     EXPECT_EQ(ui().messages[1].title, QStringLiteral("Import from Excel"));
-    EXPECT_EQ(ui().messages[1].instruction, QStringLiteral("Invalid Kenni: 12036512"));
+    EXPECT_EQ(ui().messages[1].instruction, QStringLiteral("Invalid Kenni"));
+    EXPECT_EQ(ui().messages[1].content, QStringLiteral("12036512"));
     EXPECT_TRUE(ui().messages[2].content.contains(QStringLiteral("Invalid Kenni: 1203")));
     EXPECT_EQ(ui().messages[3].instruction, QStringLiteral("3 new individuals have been added."));
     const TSymbol *first = byExternalID(pedigree, QStringLiteral("12036512"));

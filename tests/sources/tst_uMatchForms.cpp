@@ -230,7 +230,7 @@ TEST_F(MatchForms, theButtonsWaitForARowAndForAName)
     diagnosis.displayName = QStringLiteral("Zeta");
     diagnosis.codeSystemName = QStringLiteral("SNOMED CT");
     diagnosis.FormShow();
-    EXPECT_EQ(diagnosis.windowTitle(), QStringLiteral("MatchManifestationForm"));
+    EXPECT_EQ(diagnosis.windowTitle(), QStringLiteral("Match against Manifestations"));
     EXPECT_EQ(diagnosis.findChild<QLabel *>(QStringLiteral("Label1"))->text(),
               QStringLiteral("Zeta"));
     EXPECT_EQ(diagnosis.findChild<QLabel *>(QStringLiteral("Label2"))->text(),

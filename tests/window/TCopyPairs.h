@@ -499,7 +499,7 @@ protected:
             ui().answerMessage(mrOk); // the clinic's table the laptop lacks
 
         TCopyEntryList list =
-            entries({c.fromCentre ? number : QStringLiteral("[2026-12-01]") + number});
+            entries({c.fromCentre ? number : QStringLiteral("[2026-12-01 10:00] ") + number});
         const TCopyOutcome outcome =
             c.fromCentre
                 ? copyCheckedPedigrees(

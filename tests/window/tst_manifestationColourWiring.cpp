@@ -36,9 +36,10 @@ protected:
         ::showFamily(&type, number, "", "", "", nullptr);
     }
     /** The colour form's answer: the first row turns blue and "&Close" writes it. */
-    static void answerWithBlueFirstRow(int &listed, int &firstID)
+    /** `installation`: a new default, which tells that stored families keep their colours. */
+    static void answerWithBlueFirstRow(int &listed, int &firstID, bool installation = false)
     {
-        scriptedPresenter().answerModal([&listed, &firstID](QDialog &dialog) {
+        scriptedPresenter().answerModal([&listed, &firstID, installation](QDialog &dialog) {
             auto &form = dynamic_cast<TManifestationColourForm &>(dialog);
             auto *list = form.findChild<QListWidget *>(q("ManifestationsLB"));
             listed = list ? list->count() : -1;
@@ -50,6 +51,8 @@ protected:
                 dynamic_cast<QColorDialog &>(colours).setCurrentColor(toQColor(kBlue));
                 return int(QDialog::Accepted);
             });
+            if (installation)
+                scriptedPresenter().answerMessage(mrOk);
             form.EditColourClick();
             form.findChild<QPushButton *>(q("CloseBtn"))->click();
             return form.result();
@@ -100,12 +103,15 @@ TEST_F(ManifestationColourWiring, theAdministrationsToolEditsTheInstallationsCol
         auto &admin = dynamic_cast<TUserAdministrationForm &>(dialog);
         QAction *action = admin.action(q("EditColoursAction"));
         EXPECT_TRUE(action && action->isEnabled());
-        answerWithBlueFirstRow(listed, firstID);
+        answerWithBlueFirstRow(listed, firstID, true);
         if (action)
             action->trigger();
         return int(mrCancel);
     });
     UserAdministration();
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+              q("Families already stored keep their own colours"));
     EXPECT_EQ(listed, stored);
     EXPECT_EQ(scalar(q("SELECT Colour FROM Manifestations WHERE ManifestationID=%1").arg(firstID))
                   .toInt(),

@@ -46,7 +46,7 @@ protected:
     {
         for (int row = 0; row < list.count(); ++row)
             if (list.item(row)->text() == number
-                || list.item(row)->text().endsWith(QLatin1Char(']') + number)) {
+                || list.item(row)->text().endsWith(QStringLiteral("] ") + number)) {
                 list.item(row)->setCheckState(Qt::Checked);
                 return;
             }
@@ -83,7 +83,7 @@ TEST_F(CheckInOutActions, CheckingOutAndBackInMovesTheFamilyAndRefillsTheLists)
     EXPECT_EQ(onLaptop(k99), 2);
     EXPECT_EQ(form->PedigreesLB->count(), 0);
     ASSERT_EQ(form->CheckedOutLB->count(), 1);
-    EXPECT_TRUE(form->CheckedOutLB->item(0)->text().endsWith(QStringLiteral("]99")));
+    EXPECT_TRUE(form->CheckedOutLB->item(0)->text().endsWith(QStringLiteral("] 99")));
     EXPECT_EQ(form->chklstIgnore->count(), 1);
 
     check(*form->CheckedOutLB, k99);

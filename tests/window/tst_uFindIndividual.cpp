@@ -221,7 +221,7 @@ TEST_F(FindIndividualForm, TheMatchFormNeedsAnIndividualInEachTree)
         TMatchGenerations form;
         form.setPedigrees(&fPedigree, &fAdded);
         form.FormShow();
-        EXPECT_EQ(form.windowTitle(), QStringLiteral("MatchGenerations"));
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Match generations"));
         EXPECT_EQ(form.findChild<QGroupBox *>(QStringLiteral("SelectionRG"))->title(),
                   QStringLiteral("Sort by ..."));
         if (c.baseNode >= 0)

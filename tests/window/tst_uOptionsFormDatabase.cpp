@@ -157,6 +157,6 @@ TEST_F(OptionsFormDatabase, diseaseTreeFallsBackOnTheCommonListAndMakesItTheUser
                       .toString(),
                   QString::fromUtf16(kFallbackDiseaseList));
         EXPECT_EQ(find<QLabel>("DiseaseListLbl")->text(),
-                  QStringLiteral("Current disease list: ") + QString::fromUtf16(kFallbackDiseaseList));
+                  QStringLiteral("Current disease list: Standard disease list"));
     }
 }

@@ -83,9 +83,8 @@ void TManifestationAnalysesForm::loadManifestations()
                 auto manifestation = std::make_unique<TManifestation>();
                 manifestation->setDescription(name);
                 manifestation->setDBID(rows.query.value(0).toInt());
-                auto *item =
-                    new QListWidgetItem(name + QLatin1Char('=') + rows.query.value(0).toString(),
-                                        fUi->ManifestationsLB);
+                // The entry shows the name; the row's id travels with it unseen.
+                auto *item = new QListWidgetItem(name, fUi->ManifestationsLB);
                 item->setData(Qt::UserRole, manifestation->DBID());
                 manifestations.push_back(std::move(manifestation));
                 previous = name;

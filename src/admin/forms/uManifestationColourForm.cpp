@@ -121,8 +121,25 @@ void TManifestationColourForm::EditColourClick()
     dialog.setObjectName(QStringLiteral("ColorDialog1"));
     if (presenter().execModal(dialog) != QDialog::Accepted)
         return;
-    fColours->changedColours[std::size_t(row)] = fromQColor(dialog.currentColor());
+    const std::size_t index = std::size_t(row);
+    fColours->changedColours[index] = fromQColor(dialog.currentColor());
     drawSwatch(row);
+    // Every family holds its own copy of the colours: a new default does not repaint them.
+    if (isUser || fToldFamiliesKeepColours
+        || fColours->changedColours[index] == fColours->colours[index])
+        return;
+    fToldFamiliesKeepColours = true;
+    showMessageDialog(QStringLiteral("Manifestations and Colours"),
+                      QStringLiteral("Families already stored keep their own colours"),
+                      QStringLiteral("The new colour becomes the default when you close this form "
+                                     "with Close. A family that is already stored keeps the "
+                                     "colour it has; to give every stored family the default "
+                                     "colours, open this form again and choose \"Set colours to "
+                                     "default...\"."),
+                      cbOK,
+                      0,
+                      tiInformation,
+                      this);
 }
 
 void TManifestationColourForm::EditPatternsClick()

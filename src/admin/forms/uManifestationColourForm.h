@@ -37,7 +37,10 @@ public:
 
     /** Loads the colours of the mode (the hourglass meanwhile) and fills the list. */
     void FormShow();
-    /** "Edit colour..." and a double click: the selected row's colour in the colour dialog. */
+    /**
+     * "Edit colour..." and a double click: the selected row's colour in the colour dialog. The
+     * first change of an installation's default tells that stored families keep their colours.
+     */
     void EditColourClick();
     /** "Edit patterns...": the pattern form in the same mode. */
     void EditPatternsClick();
@@ -57,6 +60,7 @@ private:
 
     std::unique_ptr<Ui::TManifestationColourForm> fUi;
     std::unique_ptr<TManifestationColours> fColours;
+    bool fToldFamiliesKeepColours = false;
 };
 
 /**

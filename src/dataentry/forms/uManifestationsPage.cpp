@@ -160,7 +160,7 @@ void TManifestationsPage::appendRow(const QString &name,
     const int row = grid.rowCount();
     grid.insertRow(row);
     grid.setItem(row, kNameColumn, new QTableWidgetItem(name));
-    grid.setItem(row, kStatusColumn, statusItem(statuses->StatusStr()));
+    grid.setItem(row, kStatusColumn, statusItem(statuses->statusInWords()));
     fStatuses.push_back(std::move(statuses));
 }
 
@@ -512,7 +512,7 @@ void TManifestationsPage::showDetails(int row)
     QTableWidget &grid = *fUi->ManifestationGrid;
     const QTableWidgetItem *name = grid.item(row, kNameColumn);
     if (fForms.showDiagnosisDetailsForm(name ? name->text() : QString(), *statuses) == mrOk)
-        grid.item(row, kStatusColumn)->setText(statuses->StatusStr());
+        grid.item(row, kStatusColumn)->setText(statuses->statusInWords());
     grid.viewport()->update();
 }
 

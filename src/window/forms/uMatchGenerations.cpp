@@ -20,7 +20,7 @@ TMatchGenerations::TMatchGenerations(QWidget *parent)
     : TFindIndividualForm(parent)
 {
     setObjectName(QStringLiteral("TMatchGenerations"));
-    setWindowTitle(QStringLiteral("MatchGenerations"));
+    setWindowTitle(QStringLiteral("Match generations"));
     selectionBox()->setTitle(QStringLiteral("Sort by ..."));
     fHelpContext = 1790;
 

@@ -553,7 +553,7 @@ void TOptionsForm::FormShow()
     // 2.
     fUi->CurrentUserLbl->setText(QStringLiteral("Current user: ") + UserDetails().Name());
     fUi->DiseaseListLbl->setText(QStringLiteral("Current disease list: ")
-                                 + UserDetails().diseaseList());
+                                 + diseaseListCaption(UserDetails().diseaseList()));
     // 3. to 5.
     fillUserTables();
     fillPrograms();
@@ -564,7 +564,7 @@ void TOptionsForm::FormShow()
     loadDiseaseTree();
     // The list may have become the common one.
     fUi->DiseaseListLbl->setText(QStringLiteral("Current disease list: ")
-                                 + UserDetails().diseaseList());
+                                 + diseaseListCaption(UserDetails().diseaseList()));
     fUi->AddDiagBtn->setEnabled(false);
     fUi->DelDiagBtn->setEnabled(false);
     fSettings.setPersonalDiagnosesChanged(false);
@@ -1363,7 +1363,7 @@ void TOptionsForm::SelectDiseaseListClick()
         return; // reported by the user object
     }
     fUi->DiseaseListLbl->setText(QStringLiteral("Current disease list: ")
-                                 + UserDetails().diseaseList());
+                                 + diseaseListCaption(UserDetails().diseaseList()));
 }
 
 void TOptionsForm::LoadManifListClick()
@@ -1377,7 +1377,7 @@ void TOptionsForm::LoadManifListClick()
         return;
     }
     fUi->DiseaseListLbl->setText(QStringLiteral("Current disease list: ")
-                                 + UserDetails().diseaseList());
+                                 + diseaseListCaption(UserDetails().diseaseList()));
     const QString file = folders::withSlash(UserDetails().CommonDataPathName()) + *chosen;
     if (QFileInfo::exists(file))
         loadDiseaseTree();

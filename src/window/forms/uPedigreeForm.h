@@ -38,6 +38,13 @@ class TPedigreeForm;
 }
 
 /**
+ * The pedigree window's title for a family: "Pedigree", its number and its name, those it has
+ * ("Pedigree 2026101 - Smith", "Pedigree Smith", a name equal to the number once); "New
+ * pedigree" for a family without either.
+ */
+QString familyCaption(const QString &number, const QString &name);
+
+/**
  * The library's one pedigree window. It owns the settings files, the registered pedigree
  * sources and everything else the library keeps while it is open; one family at a time is
  * loaded into it and shown.
@@ -402,7 +409,10 @@ public:
     QAction *action(const QString &name) const;
     /** The window as the enabling reads it now. */
     TWindowSnapshot snapshot() const;
-    /** Every action enabled as the window's state allows; Undo takes the manager's caption. */
+    /**
+     * Every action enabled as the window's state allows; Undo takes the manager's caption and
+     * the title names the family (familyCaption).
+     */
     void updateActions();
     /**
      * Runs the routine of the action of that name, as its button, menu entry, shortcut or key

@@ -188,8 +188,22 @@ TWindowSnapshot TPedigreeForm::snapshot() const
     return s;
 }
 
+QString familyCaption(const QString &number, const QString &name)
+{
+    QStringList parts;
+    for (const QString &part : {number.trimmed(), name.trimmed()})
+        if (!part.isEmpty() && !parts.contains(part))
+            parts << part;
+    if (parts.isEmpty())
+        return QStringLiteral("New pedigree");
+    return QStringLiteral("Pedigree ") + parts.join(QStringLiteral(" - "));
+}
+
 void TPedigreeForm::updateActions()
 {
+    if (fPedigreeObject)
+        setWindowTitle(familyCaption(PedigreeObject().Pedigree().PedigreeNumber(),
+                                     PedigreeObject().Pedigree().name()));
     const TWindowSnapshot state = snapshot();
     // The actions were made in the table's order.
     const auto rows = pedigreeActionRows();

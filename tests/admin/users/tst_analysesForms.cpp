@@ -103,9 +103,8 @@ TEST_F(AnalysesForms, rowsOfOneNameMakeOneEntryWithTheAnalysesOfAll)
     QListWidget &diseases = list(form, "ManifestationsLB");
     ASSERT_EQ(form.numManifestations(), 3);
     ASSERT_EQ(diseases.count(), 3);
-    EXPECT_EQ(diseases.item(0)->text(), q("Adenoma=13"));
-    EXPECT_TRUE(diseases.item(1)->text().startsWith(q("Breast cancer=1")));
-    EXPECT_EQ(diseases.item(2)->text(), q("Colon cancer=14"));
+    // A disease shows its name alone; its row number stays out of sight.
+    EXPECT_EQ(texts(diseases), (QStringList{q("Adenoma"), q("Breast cancer"), q("Colon cancer")}));
     EXPECT_EQ(form.manifestations[1]->numTags(), 2);
     EXPECT_EQ(form.manifestations[0]->numTags(), 0);
 
@@ -147,7 +146,7 @@ TEST_F(AnalysesForms, analysesAreAssignedByArrowOrDragAndTakenAwayByArrow)
         TManifestationAnalysesForm form(nullptr);
         QListWidget &assigned = list(form, "AnalysesLB1");
         QListWidget &others = list(form, "AnalysesLB2");
-        ASSERT_TRUE(select(list(form, "ManifestationsLB"), q("Colon cancer=14")));
+        ASSERT_TRUE(select(list(form, "ManifestationsLB"), q("Colon cancer")));
         form.ManifestationsLBClick();
         ASSERT_TRUE(select(others, q("Colorectal adenoma=353")));
         form.AnalysesLB2Click();
@@ -195,7 +194,7 @@ TEST_F(AnalysesForms, analysesAreAssignedByArrowOrDragAndTakenAwayByArrow)
 TEST_F(AnalysesForms, aFailedWriteIsReportedAndChangesNothing)
 {
     TManifestationAnalysesForm form(nullptr);
-    ASSERT_TRUE(select(list(form, "ManifestationsLB"), q("Adenoma=13")));
+    ASSERT_TRUE(select(list(form, "ManifestationsLB"), q("Adenoma")));
     form.ManifestationsLBClick();
     ASSERT_TRUE(select(list(form, "AnalysesLB2"), q("Colorectal adenoma=353")));
     setStatementRecorder(

@@ -194,6 +194,51 @@ TEST_F(ManifestationColourForm, theCheckBoxIsStoredInTheSettingOfItsModeOnCloseO
     EXPECT_TRUE(child<QCheckBox>(global, "AlwaysUsePatternsCB").isChecked());
 }
 
+// A new default reaches no stored family, so the first change of one says so; a family's own
+// colours and a colour chosen again unchanged say nothing.
+TEST_F(ManifestationColourForm, aChangedDefaultTellsOnceThatStoredFamiliesKeepTheirColours)
+{
+    const struct
+    {
+        const char *name;
+        bool isUser;
+        TColor chosen;
+        bool told;
+    } cases[] = {{"installation default changed", false, kBlue, true},
+                 {"installation default chosen unchanged", false, 32768, false},
+                 {"family colour changed", true, kBlue, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui().reset();
+        exec(q("UPDATE Manifestations SET Colour=32768"));
+        TManifestationColourForm form(nullptr);
+        form.isUser = c.isUser;
+        form.basePedigree = c.isUser ? &fPedigree : nullptr;
+        form.FormShow();
+        child<QListWidget>(form, "ManifestationsLB").setCurrentRow(0);
+        chooseColour(c.chosen);
+        if (c.told)
+            ui().answerMessage(mrOk);
+        click(form, "EditColourBtn");
+        if (c.told) {
+            // A second change is not told again.
+            chooseColour(255);
+            click(form, "EditColourBtn");
+        }
+        ASSERT_EQ(ui().messages.size(), c.told ? 1u : 0u);
+        if (!c.told)
+            continue;
+        EXPECT_EQ(ui().messages[0].title, q("Manifestations and Colours"));
+        EXPECT_EQ(ui().messages[0].instruction,
+                  q("Families already stored keep their own colours"));
+        EXPECT_EQ(ui().messages[0].content,
+                  q("The new colour becomes the default when you close this form with Close. A "
+                    "family that is already stored keeps the colour it has; to give every stored "
+                    "family the default colours, open this form again and choose \"Set colours "
+                    "to default...\"."));
+    }
+}
+
 TEST_F(ManifestationColourForm, globalDefaultsAskFirstAndTheFormStaysOpen)
 {
     exec(q("UPDATE PedigreeManifestations SET colour=1"));
