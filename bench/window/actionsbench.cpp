@@ -207,7 +207,7 @@ TPedigreeForm *benchWindow()
     static QTemporaryDir library;
     static TPedigreeForm *window = [] {
         folders::setLibraryFolder(library.path());
-        TPedigreeForm::setPrinterProbe([] { return false; });
+        static const TFreshInstance<TPedigreeForm::TPrinterProbe> noPrinter([] { return false; });
         auto *form = new TPedigreeForm(nullptr, false);
         TPedigree &family = form->PedigreeObject().Pedigree();
         TPedigreeGenerator::fill(family, TPedigreeGenerator::plan(kPersons, 20261214u));

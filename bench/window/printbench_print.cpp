@@ -45,7 +45,7 @@ TPedigreeForm &windowWith(int persons)
     auto &entry = windows[persons];
     if (!entry) {
         folders::setLibraryFolder(library.path());
-        TPedigreeForm::setPrinterProbe([] { return false; });
+        static const TFreshInstance<TPedigreeForm::TPrinterProbe> noPrinter([] { return false; });
         entry = new TPedigreeForm(nullptr, false);
         TPedigree &family = entry->PedigreeObject().Pedigree();
         TPedigreeGenerator::fill(family, TPedigreeGenerator::plan(persons, 20261214u));

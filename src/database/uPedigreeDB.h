@@ -84,11 +84,13 @@ QString lockAsRead(const QVariant &isInUse,
 
 /**
  * Called after a lock could not be written even on a second try and the user was told: ends
- * the program through its normal shut-down (the default leaves the event loops). Tests install
- * their own; an empty function restores the default. Returns the former hook.
+ * the program through its normal shut-down (the default leaves the event loops). Tests put
+ * their own in place (`TScopedInstance<TLockFailureExit>`); an empty function is the default.
  */
-using TLockFailureExit = std::function<void()>;
-TLockFailureExit setLockFailureExit(TLockFailureExit hook);
+struct TLockFailureExit
+{
+    std::function<void()> exit;
+};
 
 /**
  * A write refused because this workstation no longer holds the lock of the family it writes:

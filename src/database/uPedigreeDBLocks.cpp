@@ -17,6 +17,7 @@
 #include "foundation/uCurrentUser.h"
 #include "foundation/uDateDisplay.h"
 #include "foundation/uMessageDialog.h"
+#include "foundation/uScopedInstance.h"
 #include "model/uPedigree.h"
 
 #include <QCoreApplication>
@@ -39,12 +40,6 @@ namespace {
 const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString kReleasedBy = QStringLiteral("Nil");
 const QString kLockSessionColumn = QStringLiteral("LockSession");
-
-TLockFailureExit &lockFailureExit()
-{
-    static TLockFailureExit hook;
-    return hook;
-}
 
 void leaveEventLoops()
 {
@@ -182,13 +177,6 @@ QString lockTimeShown(const QVariant &stored)
     if (!time.isValid())
         return stored.toString();
     return shownDateTimeText(time.toLocalTime());
-}
-
-TLockFailureExit setLockFailureExit(TLockFailureExit hook)
-{
-    TLockFailureExit former = std::move(lockFailureExit());
-    lockFailureExit() = std::move(hook);
-    return former;
 }
 
 QString localComputerName()
@@ -612,8 +600,8 @@ bool TPedigreeDBSource::takeOrRefreshLock(int pedigreeID, lockTypes lockType)
                       cbOK,
                       0,
                       tiError);
-    if (lockFailureExit())
-        lockFailureExit()();
+    if (const auto *hook = TScopedInstance<TLockFailureExit>::installed(); hook && hook->exit)
+        hook->exit();
     else
         leaveEventLoops();
     return false;

@@ -6,6 +6,7 @@
 #include "foundation/uGeneralRoutines.h"
 #include "foundation/uPlatformNames.h"
 #include "foundation/uPresenter.h"
+#include "foundation/uScopedInstance.h"
 #include "foundation/uSettingsFiles.h"
 
 #include <QDir>
@@ -13,11 +14,10 @@
 
 namespace {
 
-TAnalysisData::TNetworkDriveTest gNetworkDriveTest;
-
 bool libraryOnNetworkDrive()
 {
-    return gNetworkDriveTest ? gNetworkDriveTest() : isOnNetworkDrive();
+    const auto *test = TScopedInstance<TAnalysisData::TNetworkDriveTest>::installed();
+    return test && test->onNetworkDrive ? test->onNetworkDrive() : isOnNetworkDrive();
 }
 
 QString canonicalFolder(const QString &folder)
@@ -132,11 +132,6 @@ bool TAnalysisData::isAvailable() const
 QString TAnalysisData::executablePath() const
 {
     return findExecutable(fKind, location());
-}
-
-void TAnalysisData::setNetworkDriveTest(TNetworkDriveTest test)
-{
-    gNetworkDriveTest = std::move(test);
 }
 
 QString defaultAnalysisFolder(eAnalyses kind)

@@ -40,9 +40,14 @@ public:
     /** The executable of that kind in the folder, or "" (the folder must end with "/"). */
     static QString findExecutable(eAnalyses kind, const QString &folder);
 
-    /** Whether the library runs from a network drive; replaceable for tests. */
-    using TNetworkDriveTest = std::function<bool()>;
-    static void setNetworkDriveTest(TNetworkDriveTest test);
+    /**
+     * Whether the library runs from a network drive, asked of the one in place
+     * (`TScopedInstance<TNetworkDriveTest>`: tests) rather than of the system.
+     */
+    struct TNetworkDriveTest
+    {
+        std::function<bool()> onNetworkDrive;
+    };
 
 private:
     TViewAttributes &fOwner;

@@ -1,11 +1,12 @@
 #include "uClock.h"
 
+#include "foundation/uScopedInstance.h"
+
 #include <QRandomGenerator>
 #include <QThread>
 
 namespace {
 std::optional<QDateTime> gFixedNow;
-TClockPauseHandler gPauseHandler;
 std::optional<std::uint32_t> gFixedSeed;
 
 QRandomGenerator &randomGenerator()
@@ -48,17 +49,11 @@ TFixedClock::~TFixedClock()
 
 void clockPause(int ms)
 {
-    if (gPauseHandler)
-        gPauseHandler(ms);
+    const auto *handler = TScopedInstance<TClockPauseHandler>::installed();
+    if (handler && handler->pause)
+        handler->pause(ms);
     else if (ms > 0)
         QThread::msleep(ulong(ms));
-}
-
-TClockPauseHandler setClockPauseHandler(TClockPauseHandler handler)
-{
-    TClockPauseHandler former = std::move(gPauseHandler);
-    gPauseHandler = std::move(handler);
-    return former;
 }
 
 void clockRandomize()

@@ -29,11 +29,15 @@ private:
 
 // Pauses (the slow typing of keystrokes, for one) go through here too, so that
 // tests count them instead of sleeping.
-/** Blocks the calling thread for ms milliseconds, or runs the installed handler. */
+/**
+ * Blocks the calling thread for ms milliseconds, or runs the handler in place
+ * (`TScopedInstance<TClockPauseHandler>`: tests; an empty one sleeps).
+ */
 void clockPause(int ms);
-using TClockPauseHandler = std::function<void(int ms)>;
-/** Installs a handler for clockPause (empty: sleep again) and returns the former one. */
-TClockPauseHandler setClockPauseHandler(TClockPauseHandler handler);
+struct TClockPauseHandler
+{
+    std::function<void(int ms)> pause;
+};
 
 // Random choices (the founder haplotype colours, for one) go through here as well: the
 // generator is seeded from the clock, and a test fixes the seed so its colours repeat.

@@ -1,27 +1,15 @@
 #include "uComputerIdentity.h"
 
+#include "foundation/uScopedInstance.h"
+
 #include <QSysInfo>
 
 #include <pwd.h>
 #include <unistd.h>
 
-#include <utility>
-
 namespace identity {
 
 namespace {
-
-TNameSource &computerSource()
-{
-    static TNameSource source;
-    return source;
-}
-
-TNameSource &userSource()
-{
-    static TNameSource source;
-    return source;
-}
 
 QString cut(const QString &name)
 {
@@ -40,22 +28,14 @@ QString systemUserName()
 
 QString computerName()
 {
-    return cut(computerSource() ? computerSource()() : QSysInfo::machineHostName());
+    const auto *source = TScopedInstance<TComputerNameSource>::installed();
+    return cut(source && source->name ? source->name() : QSysInfo::machineHostName());
 }
 
 QString osUserName()
 {
-    return cut(userSource() ? userSource()() : systemUserName());
-}
-
-TNameSource setComputerNameSource(TNameSource source)
-{
-    return std::exchange(computerSource(), std::move(source));
-}
-
-TNameSource setOSUserNameSource(TNameSource source)
-{
-    return std::exchange(userSource(), std::move(source));
+    const auto *source = TScopedInstance<TOSUserNameSource>::installed();
+    return cut(source && source->name ? source->name() : systemUserName());
 }
 
 } // namespace identity

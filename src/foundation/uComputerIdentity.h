@@ -17,11 +17,17 @@ QString computerName();
 QString osUserName();
 
 /**
- * Replaces the two answers while set (an empty function restores the system's answer) and
- * returns the former replacement. The replacement's answers are cut like the system's.
+ * Replace the two answers while one is in place (`TScopedInstance<TComputerNameSource>`,
+ * `TScopedInstance<TOSUserNameSource>`: tests; an empty function answers as the system does).
+ * The replacement's answers are cut like the system's.
  */
-using TNameSource = std::function<QString()>;
-TNameSource setComputerNameSource(TNameSource source);
-TNameSource setOSUserNameSource(TNameSource source);
+struct TComputerNameSource
+{
+    std::function<QString()> name;
+};
+struct TOSUserNameSource
+{
+    std::function<QString()> name;
+};
 
 } // namespace identity

@@ -91,7 +91,7 @@ int main(int argc, char **argv)
     row.permissions = bitset{TUserDetails::kEditor};
     UserDetails().fillFromLogOn(row);
     UserDetails().setSessionID(source.LogUserIn(args[2], args[3], QStringLiteral("clinic")));
-    setLockFailureExit([] { answer(QStringLiteral("exit")); });
+    const TFreshInstance<TLockFailureExit> exitHook([] { answer(QStringLiteral("exit")); });
     answer(QStringLiteral("ready"));
 
     std::string line;

@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
+
 namespace {
 
 const QDateTime kNow(QDate(2026, 3, 14), QTime(9, 30, 0), QTimeZone::utc());
@@ -91,12 +93,12 @@ protected:
                                                  QStringLiteral("PedigreeDB")));
         fSource = std::make_unique<TPedigreeDBSource>(&fOwner, fModule.get());
         logOnAs(QStringLiteral("adm1"), 77);
-        fFormerExit = setLockFailureExit([this] { ++fExits; });
+        fExit.emplace([this] { ++fExits; });
         fPedigree.setDBPedigreeID(kID);
     }
     void TearDown() override
     {
-        setLockFailureExit(std::move(fFormerExit));
+        fExit.reset();
         setRecordKeySource({});
         fSource.reset();
         fModule.reset();
@@ -154,7 +156,7 @@ protected:
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     std::unique_ptr<TPedigreeDataModule> fModule;
     std::unique_ptr<TPedigreeDBSource> fSource;
-    TLockFailureExit fFormerExit;
+    std::optional<TFreshInstance<TLockFailureExit>> fExit;
     int fExits = 0;
     TPedigree fPedigree;
 };

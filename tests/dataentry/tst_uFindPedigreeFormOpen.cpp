@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Open in the find-pedigree dialog: the chosen family's lock, check-out and groups read again
 // and decided as the loader decides, the messages that say why it opens read only, the
@@ -148,7 +149,7 @@ TEST_F(FindPedigreeOpen, AFailedRewriteOfOnesOwnLockOpensReadOnlyWithTheLockMess
     const auto form = shown();
     findNumber(*form, q("FQ1"));
     int exits = 0;
-    TLockFailureExit former = setLockFailureExit([&exits] { ++exits; });
+    std::optional<TFreshInstance<TLockFailureExit>> exitHook(std::in_place, [&exits] { ++exits; });
     exec(q("CREATE TRIGGER noLock BEFORE UPDATE ON Pedigrees BEGIN "
            "SELECT RAISE(ABORT, 'disk gone'); END"));
     TPauseRecorder pauses;
@@ -156,7 +157,7 @@ TEST_F(FindPedigreeOpen, AFailedRewriteOfOnesOwnLockOpensReadOnlyWithTheLockMess
     scriptedPresenter().answerMessage(mrOk);
     scriptedPresenter().answerMessage(mrOk);
     press(*form, "OKBtn");
-    setLockFailureExit(std::move(former));
+    exitHook.reset();
     EXPECT_EQ(form->result(), int(mrOk));
     EXPECT_TRUE(form->readonly);
     ASSERT_FALSE(scriptedPresenter().messages.empty());

@@ -8,6 +8,7 @@
 #include <QTimeZone>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -370,13 +371,13 @@ TEST_F(FindPedigreeStored, aFailedRewriteOfOnesOwnLockOpensReadOnlyWithTheLockMe
     TFixedClock clock(kNow);
     setLock("FQ1", 1, QStringLiteral("tester"), kNow.addSecs(-2));
     int exits = 0;
-    TLockFailureExit former = setLockFailureExit([&exits] { ++exits; });
+    std::optional<TFreshInstance<TLockFailureExit>> exitHook(std::in_place, [&exits] { ++exits; });
     exec(QStringLiteral("CREATE TRIGGER noLock BEFORE UPDATE ON Pedigrees BEGIN "
                         "SELECT RAISE(ABORT, 'disk gone'); END"));
     TPauseRecorder pauses;
     ui().answerMessage(mrOk);
     const TFindOpenDecision d = open("FQ1", kNow);
-    setLockFailureExit(std::move(former));
+    exitHook.reset();
     EXPECT_TRUE(d.readOnly);
     EXPECT_TRUE(d.message.startsWith(QStringLiteral("This pedigree is locked by tester on ")));
     EXPECT_EQ(exits, 1);

@@ -2,6 +2,7 @@
 #include "foundation/uAnalysisData.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
+#include "foundation/uScopedInstance.h"
 #include "foundation/uSettingsFiles.h"
 
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -39,11 +42,11 @@ protected:
                                                   fRoot.path() + QStringLiteral("/global.ini"));
         fFiles->globalSettings().WriteString(QStringLiteral("Laptop"), QStringLiteral("Folder"), fLaptop);
         fSettings = std::make_unique<TViewAttributes>(fFiles.get());
-        TAnalysisData::setNetworkDriveTest([this] { return fOnNetwork; });
+        fNetworkDrive.emplace([this] { return fOnNetwork; });
     }
     void TearDown() override
     {
-        TAnalysisData::setNetworkDriveTest({});
+        fNetworkDrive.reset();
         folders::setLibraryFolder(QString());
         fSettings.reset();
         fFiles.reset();
@@ -52,6 +55,7 @@ protected:
     QTemporaryDir fRoot;
     QString fLibrary, fLaptop, fStored;
     bool fOnNetwork = false;
+    std::optional<TFreshInstance<TAnalysisData::TNetworkDriveTest>> fNetworkDrive;
     std::unique_ptr<TSettingsFiles> fFiles;
     std::unique_ptr<TViewAttributes> fSettings;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/uClock.h"
+#include "foundation/uScopedInstance.h"
 
 #include <functional>
 #include <vector>
@@ -14,13 +15,12 @@ class TPauseRecorder
 {
 public:
     TPauseRecorder()
-        : fFormer(setClockPauseHandler([this](int ms) {
+        : fInPlace([this](int ms) {
             pauses.push_back(ms);
             if (onPause)
                 onPause();
-        }))
+        })
     {}
-    ~TPauseRecorder() { setClockPauseHandler(std::move(fFormer)); }
     TPauseRecorder(const TPauseRecorder &) = delete;
     TPauseRecorder &operator=(const TPauseRecorder &) = delete;
 
@@ -28,5 +28,5 @@ public:
     std::function<void()> onPause;
 
 private:
-    TClockPauseHandler fFormer;
+    TFreshInstance<TClockPauseHandler> fInPlace;
 };

@@ -22,14 +22,13 @@ class TNoPrinter
 {
 public:
     TNoPrinter()
-        : fFormer(TPedigreeForm::setPrinterProbe([] { return false; }))
+        : fNoPrinter([] { return false; })
     {}
-    ~TNoPrinter() { TPedigreeForm::setPrinterProbe(std::move(fFormer)); }
     TNoPrinter(const TNoPrinter &) = delete;
     TNoPrinter &operator=(const TNoPrinter &) = delete;
 
 private:
-    TPedigreeForm::TPrinterProbe fFormer;
+    TFreshInstance<TPedigreeForm::TPrinterProbe> fNoPrinter;
 };
 
 /**

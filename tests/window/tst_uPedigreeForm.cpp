@@ -93,7 +93,7 @@ TEST_F(PedigreeFormLife, PrintersDecideTheActionsAndTheFirstRunSetUp)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.printer << c.userFileExists);
         scriptedPresenter().reset();
-        TPedigreeForm::setPrinterProbe([&c] { return c.printer; });
+        const TFreshInstance<TPedigreeForm::TPrinterProbe> probe([&c] { return c.printer; });
         QFile::remove(TSettingsFiles::userSettingsFileName());
         if (c.userFileExists) {
             TMemIniFile user(TSettingsFiles::userSettingsFileName());

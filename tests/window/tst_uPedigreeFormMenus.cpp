@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -273,7 +274,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(PedigreeFormMenus::SetUp());
-        TPedigreeForm::setPrinterProbe([this] { return fHasPrinters; });
+        fProbe.emplace([this] { return fHasPrinters; });
         fCatalogue.printerNames = [this] { return fPrinters; };
         fCatalogue.makeAndModel = [](const QString &name) {
             return name + QStringLiteral(" make and model");
@@ -292,6 +293,7 @@ protected:
     bool fHasPrinters = true;
     QStringList fPrinters{QStringLiteral("Office laser")};
     QString fPrinterInUse = QStringLiteral("Office laser");
+    std::optional<TFreshInstance<TPedigreeForm::TPrinterProbe>> fProbe;
     TPrinterCatalogue fCatalogue;
     TScopedInstance<TPrinterCatalogue> fCatalogueInPlace{fCatalogue};
 };

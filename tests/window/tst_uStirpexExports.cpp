@@ -95,13 +95,13 @@ protected:
     void SetUp() override
     {
         fLibrary.emplace();
-        fFormerProbe = TPedigreeForm::setPrinterProbe([] { return false; });
+        fNoPrinter.emplace([] { return false; });
         UserDetails().fillFromLogOn(TUserRow{});
     }
     void TearDown() override
     {
         fLibrary.reset();
-        TPedigreeForm::setPrinterProbe(fFormerProbe);
+        fNoPrinter.reset();
         UserDetails().fillFromLogOn(TUserRow{});
     }
 
@@ -147,7 +147,7 @@ protected:
         UserDetails().fillFromLogOn(row);
     }
 
-    TPedigreeForm::TPrinterProbe fFormerProbe;
+    std::optional<TFreshInstance<TPedigreeForm::TPrinterProbe>> fNoPrinter;
     TFreshInstance<stirpex::TSourceMakers> fMakers;
     TFreshInstance<stirpex::TLibraryArguments> fArguments{
         QStringList{QStringLiteral("--no-flags")}};

@@ -33,16 +33,11 @@ const QString kBarStyles = QStringLiteral("Bar styles");
 const QString kCurrentStyle = QStringLiteral("Current style");
 const QString kMeaningsSection = QStringLiteral("Symbol meanings");
 
-TPedigreeForm::TPrinterProbe &printerProbe()
-{
-    static TPedigreeForm::TPrinterProbe probe;
-    return probe;
-}
-
 bool systemHasPrinter()
 {
-    if (printerProbe())
-        return printerProbe()();
+    const auto *probe = TScopedInstance<TPedigreeForm::TPrinterProbe>::installed();
+    if (probe && probe->hasPrinter)
+        return probe->hasPrinter();
     return !QPrinterInfo::availablePrinters().isEmpty();
 }
 
@@ -93,13 +88,6 @@ TPedigreeForm::~TPedigreeForm()
     // The risk models outlive the window; none may keep its family.
     if (fPedigreeObject)
         TPedigreeRiskFunctions::forgetPedigree(&fPedigreeObject->Pedigree());
-}
-
-TPedigreeForm::TPrinterProbe TPedigreeForm::setPrinterProbe(TPrinterProbe probe)
-{
-    TPrinterProbe former = std::move(printerProbe());
-    printerProbe() = std::move(probe);
-    return former;
 }
 
 bool TPedigreeForm::systemHasPrinters()

@@ -88,9 +88,14 @@ public:
     QPicture &sharedMetafile() { return fMetafile; }
     QPrinter &printer() { return fPrinter; }
 
-    /** Whether the system has a printer; tests replace it. */
-    using TPrinterProbe = std::function<bool()>;
-    static TPrinterProbe setPrinterProbe(TPrinterProbe probe);
+    /**
+     * Whether the system has a printer, asked of the one in place
+     * (`TScopedInstance<TPrinterProbe>`: tests) rather than of the system.
+     */
+    struct TPrinterProbe
+    {
+        std::function<bool()> hasPrinter;
+    };
 
     /** The file beside a library on a local drive that older versions kept global meanings in. */
     static QString oldGlobalSettingsFileName();

@@ -7,6 +7,7 @@
 #include "TScriptedPresenter.h"
 #include "foundation/uComputerIdentity.h"
 #include "foundation/uPasswordHash.h"
+#include "foundation/uScopedInstance.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -138,20 +139,15 @@ class TWorkstationNames
 {
 public:
     TWorkstationNames(const QString &computer, const QString &user)
-        : fFormerComputer(identity::setComputerNameSource([computer] { return computer; }))
-        , fFormerUser(identity::setOSUserNameSource([user] { return user; }))
+        : fComputer([computer] { return computer; })
+        , fUser([user] { return user; })
     {}
-    ~TWorkstationNames()
-    {
-        identity::setComputerNameSource(fFormerComputer);
-        identity::setOSUserNameSource(fFormerUser);
-    }
     TWorkstationNames(const TWorkstationNames &) = delete;
     TWorkstationNames &operator=(const TWorkstationNames &) = delete;
 
 private:
-    identity::TNameSource fFormerComputer;
-    identity::TNameSource fFormerUser;
+    TFreshInstance<identity::TComputerNameSource> fComputer;
+    TFreshInstance<identity::TOSUserNameSource> fUser;
 };
 
 } // namespace logontest

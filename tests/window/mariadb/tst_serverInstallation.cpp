@@ -60,7 +60,7 @@ protected:
         ASSERT_TRUE(onServer(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(kAppAccount)));
         fConnections.emplace();
         fLibrary.emplace();
-        fFormerProbe = TPedigreeForm::setPrinterProbe([] { return false; });
+        fNoPrinter.emplace([] { return false; });
         QFile::remove(connectionsFile());
     }
     void TearDown() override
@@ -70,7 +70,7 @@ protected:
         if (fServer.port > 0) {
             EXPECT_TRUE(onServer(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(kAppAccount)));
         }
-        TPedigreeForm::setPrinterProbe(fFormerProbe);
+        fNoPrinter.reset();
         QFile::remove(connectionsFile());
         scriptedPresenter().reset();
     }
@@ -206,7 +206,7 @@ protected:
     }
 
     TMariaDbServer fServer;
-    TPedigreeForm::TPrinterProbe fFormerProbe;
+    std::optional<TFreshInstance<TPedigreeForm::TPrinterProbe>> fNoPrinter;
     TFreshInstance<stirpex::TLibraryArguments> fArguments{
         QStringList{QStringLiteral("--no-flags")}};
     std::optional<TFreshInstance<TDBConnections>> fConnections;
