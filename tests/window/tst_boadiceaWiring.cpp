@@ -54,6 +54,12 @@ TEST_F(BoadiceaInTheLibrary, ctrlShiftF9HandsTheFamilyToThePageAndShowsTheCopied
     settings().setAge40(false);
     const int pedigreeID = scalar(QStringLiteral("SELECT MIN(PedigreeID) FROM Pedigrees")).toInt();
     family().setDBPedigreeID(pedigreeID);
+    // As a clinic does before its first calculation: breast cancer is linked to its analysis.
+    QSqlQuery q(database());
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Manifestations (Name) VALUES ('Breast cancer')")));
+    ASSERT_TRUE(q.exec(QStringLiteral(
+        "INSERT INTO ManifestationAnalyses (ManifestationID, AnalysisID) "
+        "SELECT MAX(ManifestationID), 301 FROM Manifestations")));
     TSymbol *mother = family().addSymbol();
     mother->setSex(female);
     TSymbol *daughter = family().addSymbol();
