@@ -15,6 +15,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uFolders.h"
 #include "model/uManifestations.h"
+#include "model/uPedigree.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -100,6 +101,21 @@ protected:
     }
     void exec(const QString &sql) { exec(sql, pedigreeDB()); }
     TScriptedPresenter &ui() { return scriptedPresenter(); }
+    /**
+     * Reads the family `loaded` back from the pedigree database by its number into `stored`, as
+     * the window opens a stored family; neither keeps its lock. The load's result.
+     */
+    int readBack(const TPedigree &loaded, TPedigree &stored)
+    {
+        fSource->clearPedigreeLock(loaded.DBPedigreeID());
+        stored.setPedigreeNumber(loaded.PedigreeNumber());
+        QString info = loaded.PedigreeNumber();
+        bool boxSet = false;
+        const int result = fSource->getPedigree(601, stored, info, {}, boxSet, false);
+        if (result == 0)
+            fSource->clearPedigreeLock(stored.DBPedigreeID());
+        return result;
+    }
 
     TFreshInstance<TDBConnections> fConnections;
     QTemporaryDir fDir;

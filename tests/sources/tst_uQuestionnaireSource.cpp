@@ -1,6 +1,7 @@
 #include "TSQLiteSource.h"
 #include "TSourceStoreInPlace.h"
 #include "admin/uUserDetails.h"
+#include "database/uDatabaseSchema.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
 #include "foundation/uRezuzDate.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,11 +39,15 @@ public:
                 ind->setSex(sex);
                 basePedigree.addSymbol(std::move(ind));
             }
+        if (answer == mrOk && fill)
+            fill(basePedigree);
         return answer;
     }
 
     int answer = mrOk;
     std::vector<eSexes> sexes;
+    /** What the user typed into the individuals added, when given. */
+    std::function<void(TPedigree &)> fill;
     int shown = 0;
     int runType = 0;
     QString numberShown;
@@ -633,5 +639,92 @@ TEST_F(QuestionnaireSource, aFailingStoreLeavesNoRow)
         for (int i = 0; i < pedigree.numSymbols(); ++i)
             EXPECT_TRUE(pedigree.getSymbol(i)->getDBID(PedigreeDB).isEmpty()) << i;
         exec(QStringLiteral("DROP TRIGGER injected"));
+    }
+}
+
+// Families typed into the questionnaire that the pedigree database should not keep as they
+// stand: the check before storing mends them and names the individuals in one message, and the
+// family read back from the pedigree database is the family mended.
+TEST_F(QuestionnaireSource, hostileFamiliesAreMendedBeforeTheyAreStored)
+{
+    const QString longName(5000, QLatin1Char('q'));
+    const int width =
+        keptTextWidth(pedigreeDB(), QStringLiteral("Individuals"), QStringLiteral("Forenames"));
+    ASSERT_GT(width, 0);
+    const QString loops =
+        QStringLiteral("Parent links were cut because they made an individual their own ancestor.");
+    struct Case
+    {
+        const char *name;
+        std::function<void(TPedigree &)> fill; // of Ann and Bea
+        QString says;
+        QString content;
+    };
+    const Case cases[] = {
+        {"own mother",
+         [](TPedigree &p) { p.getSymbol(0)->setMumID(0); },
+         loops,
+         QStringLiteral("1 (Ann Wren): mother 1 (Ann Wren)")},
+        {"mothers of each other",
+         [](TPedigree &p) {
+             p.getSymbol(0)->setMumID(1);
+             p.getSymbol(1)->setMumID(0);
+         },
+         loops,
+         QStringLiteral("2 (Bea Wren): mother 1 (Ann Wren)")},
+        {"a first name longer than its column",
+         [&longName](TPedigree &p) { p.getSymbol(0)->setFirstName(longName); },
+         QStringLiteral("Some texts were longer than the pedigree database keeps and were cut."),
+         QStringLiteral("1 (%1 Wren): first name (to %2 characters)")
+             .arg(longName.left(width))
+             .arg(width)},
+    };
+    const auto fields = [](const TPedigree &pedigree) {
+        QStringList lines;
+        for (int i = 0; i < pedigree.numSymbols(); ++i) {
+            const TSymbol &s = *pedigree.getSymbol(i);
+            lines << QStringLiteral("%1|%2|%3|%4")
+                         .arg(s.FirstName(), s.LastName())
+                         .arg(s.MumID())
+                         .arg(s.DadID());
+        }
+        return lines;
+    };
+    fScripted.sexes = {female, female};
+    const TScopedInstance<IFamilyQuestionnaire> questionnaireInPlace(fScripted);
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui().reset();
+        fScripted.fill = [&c](TPedigree &p) {
+            p.getSymbol(0)->setFirstName(QStringLiteral("Ann"));
+            p.getSymbol(1)->setFirstName(QStringLiteral("Bea"));
+            for (int i = 0; i < 2; ++i)
+                p.getSymbol(i)->setLastName(QStringLiteral("Wren"));
+            c.fill(p);
+        };
+        const QString number = QStringLiteral("Q-H%1").arg(++n);
+        answerForm({"", nullptr, true, false}, number);
+        script({typed("02/03/2021"), typed("Hostile")});
+        ui().answerMessage(mrOk);
+        TPedigree pedigree;
+        ASSERT_EQ(load(pedigree), 0);
+        ASSERT_EQ(ui().messages.size(), 1u);
+        EXPECT_EQ(ui().messages[0].title, QStringLiteral("New pedigree"));
+        EXPECT_EQ(ui().messages[0].instruction, c.says);
+        EXPECT_EQ(ui().messages[0].content, c.content);
+        EXPECT_EQ(stored(number).individuals, 2);
+
+        TPedigree reloaded;
+        ASSERT_EQ(readBack(pedigree, reloaded), 0);
+        EXPECT_EQ(fields(reloaded), fields(pedigree));
+        ASSERT_EQ(reloaded.numSymbols(), 2);
+        EXPECT_LE(reloaded.getSymbol(0)->FirstName().size(), width);
+        // Nobody stays his own ancestor.
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_NE(reloaded.getSymbol(i)->MumID(), i);
+            EXPECT_NE(reloaded.getSymbol(i)->DadID(), i);
+        }
+        EXPECT_FALSE(reloaded.getSymbol(0)->MumID() == 1 && reloaded.getSymbol(1)->MumID() == 0);
     }
 }

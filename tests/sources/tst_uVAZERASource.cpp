@@ -1,5 +1,6 @@
 #include "TSQLiteSource.h"
 #include "TVAZERAFixture.h"
+#include "database/uDatabaseSchema.h"
 #include "database/uSqlDialect.h"
 #include "foundation/uClock.h"
 #include "foundation/uRezuzDate.h"
@@ -556,6 +557,78 @@ TEST_F(TVAZERASourceTest, aStoreThatFailsLeavesNoRowOfTheFamily)
         EXPECT_EQ(pedigree.DBPedigreeID(), -1);
         for (int i = 0; i < pedigree.numSymbols(); ++i)
             EXPECT_TRUE(pedigree.getSymbol(i)->getDBID(PedigreeDB).isEmpty());
+    }
+}
+
+// Clinic rows the pedigree database should not keep as they stand: the check before storing cuts
+// or names them in one message that names the individuals, and the family read back from the
+// pedigree database is the family as checked.
+TEST_F(TVAZERASourceTest, hostileFamiliesAreMendedBeforeTheyAreStored)
+{
+    const QString longName(5000, QLatin1Char('v'));
+    const int width =
+        keptTextWidth(pedigreeDB(), QStringLiteral("Individuals"), QStringLiteral("Forenames"));
+    ASSERT_GT(width, 0);
+    const QString relative =
+        QStringLiteral("INSERT INTO RelativesDetails (RelsID, VAZERAID, RelCode, Self, RelSurname, "
+                       "RelForename1, RelSex) VALUES (40, '1004', %1, 0, 'Hall', '%2', 'F')");
+    struct Case
+    {
+        const char *name;
+        QStringList change; // on the VAZERA file
+        QString says;
+        QString content;
+    };
+    const Case cases[] = {
+        {"one relative id twice",
+         {relative.arg(8).arg(QStringLiteral("Ann")), relative.arg(4).arg(QStringLiteral("Bea"))},
+         QStringLiteral("Some individuals share an id."),
+         QStringLiteral("VAZERA id \"40\": 2 (Ann Hall), 3 (Bea Hall)")},
+        {"a first name longer than its column",
+         {QStringLiteral("UPDATE MasterPatientTable SET PtForename1 = '%1' WHERE VAZERAID = "
+                         "'1004'")
+              .arg(longName)},
+         QStringLiteral("Some texts were longer than the pedigree database keeps and were cut."),
+         QStringLiteral("1 (%1 Hall): first name (to %2 characters)")
+             .arg(longName.left(width))
+             .arg(width)},
+    };
+    const auto fields = [](const TPedigree &pedigree) {
+        QStringList lines;
+        for (int i = 0; i < pedigree.numSymbols(); ++i) {
+            const TSymbol &s = *pedigree.getSymbol(i);
+            lines << QStringLiteral("%1|%2|%3|%4|%5")
+                         .arg(s.FirstName(), s.LastName(), s.getDBID(VAZERADB))
+                         .arg(s.MumID())
+                         .arg(s.DadID());
+        }
+        return lines;
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        makeVAZERA();
+        const QString number = QStringLiteral("VZ-H%1").arg(++n);
+        vazeraExec(QStringLiteral("UPDATE MasterPatientTable SET FileNo = '%1' WHERE VAZERAID = "
+                                  "'1004'")
+                       .arg(number));
+        for (const QString &sql : c.change)
+            vazeraExec(sql);
+        ui().reset();
+        ui().answerMessage(mrOk);
+        TPedigree pedigree;
+        ASSERT_EQ(load(335, pedigree, QStringLiteral("1004")), 0)
+            << messageTexts(ui()).toStdString();
+        ASSERT_EQ(ui().messages.size(), 1u) << messageTexts(ui()).toStdString();
+        EXPECT_EQ(ui().messages[0].title, QStringLiteral("Opening VAZERA pedigree"));
+        EXPECT_EQ(ui().messages[0].instruction, c.says);
+        EXPECT_EQ(ui().messages[0].content, c.content);
+        EXPECT_EQ(pedigree.PedigreeNumber(), number);
+
+        TPedigree stored;
+        ASSERT_EQ(readBack(pedigree, stored), 0);
+        EXPECT_EQ(fields(stored), fields(pedigree));
+        EXPECT_LE(stored.getSymbol(0)->FirstName().size(), width);
     }
 }
 
