@@ -1101,13 +1101,9 @@ TEST_F(TPluginSourceTest, hostileRepliesAreMendedBeforeStoringOrLeaveEveryTableA
         }
 
         // Read back from the database: what was mended is what was stored.
-        fSource->clearPedigreeLock(pedigree.DBPedigreeID());
+        ASSERT_EQ(pedigree.PedigreeNumber(), number);
         TPedigree stored;
-        stored.setPedigreeNumber(number);
-        QString info = number;
-        bool boxSet = false;
-        ASSERT_EQ(fSource->getPedigree(601, stored, info, {}, boxSet, false), 0);
-        fSource->clearPedigreeLock(stored.DBPedigreeID());
+        ASSERT_EQ(readBack(pedigree, stored), 0);
         EXPECT_EQ(checkedFields(stored), checkedFields(pedigree));
         if (!c.after.isEmpty()) {
             EXPECT_EQ(checkedFields(stored), c.after);

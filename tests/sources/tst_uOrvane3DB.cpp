@@ -677,13 +677,9 @@ TEST_F(Orvane3SourceTest, hostileFamiliesAreMendedBeforeTheyAreStored)
         for (int i = 0; i < pedigree.numSymbols(); ++i)
             EXPECT_LE(pedigree.getSymbol(i)->FirstName().size(), width);
 
-        fSource->clearPedigreeLock(pedigree.DBPedigreeID());
+        ASSERT_EQ(pedigree.PedigreeNumber(), number);
         TPedigree stored;
-        stored.setPedigreeNumber(number);
-        QString info = number;
-        bool boxSet = false;
-        ASSERT_EQ(fSource->getPedigree(601, stored, info, {}, boxSet, false), 0);
-        fSource->clearPedigreeLock(stored.DBPedigreeID());
+        ASSERT_EQ(readBack(pedigree, stored), 0);
         EXPECT_EQ(fields(stored), fields(pedigree));
     }
 }

@@ -378,12 +378,8 @@ TEST_F(OrvaneSourceTest, aCircleOfTwinsIsStoredAsOnePregnancy)
     EXPECT_EQ(twins(pedigree),
               (QStringList{QStringLiteral("Ivy|4|3|4"), QStringLiteral("Una|5|3|4"),
                            QStringLiteral("Zoe|3|3|4")}));
-    fSource->clearPedigreeLock(pedigree.DBPedigreeID());
+    ASSERT_EQ(pedigree.PedigreeNumber(), number);
     TPedigree stored;
-    stored.setPedigreeNumber(number);
-    QString info = number;
-    bool boxSet = false;
-    ASSERT_EQ(fSource->getPedigree(601, stored, info, {}, boxSet, false), 0);
-    fSource->clearPedigreeLock(stored.DBPedigreeID());
+    ASSERT_EQ(readBack(pedigree, stored), 0);
     EXPECT_EQ(twins(stored), twins(pedigree));
 }
