@@ -30,12 +30,6 @@ TPedigreeDataModule *gDataModule = nullptr;
 
 constexpr int kKeyLimit = 2147483647; // keys run from 0 to one below this
 
-TRecordKeySource &keySource()
-{
-    static TRecordKeySource source;
-    return source;
-}
-
 int drawDefaultKey()
 {
     // Seeded once from the system's random source; no other code reseeds it.
@@ -586,7 +580,8 @@ int TPedigreeDataModule::nextRecordID(const QString &FieldName, const QString &T
     const QString sql = QStringLiteral("SELECT ") + FieldName + QStringLiteral(" FROM ") + TableName
                         + QStringLiteral(" WHERE ") + FieldName + QStringLiteral("=:param0 ;");
     for (;;) {
-        const int key = keySource() ? keySource()() : drawDefaultKey();
+        const auto *source = TScopedInstance<TRecordKeySource>::installed();
+        const int key = source && source->next ? source->next() : drawDefaultKey();
         QSqlError error;
         const std::optional<bool> taken = PedigreeDBConnection.findsRow(sql, {key}, error);
         if (!taken) {
@@ -673,13 +668,6 @@ int TPedigreeDataModule::appendInformationSource(const QString &name,
         return -1;
     }
     return id;
-}
-
-TRecordKeySource setRecordKeySource(TRecordKeySource source)
-{
-    TRecordKeySource former = std::move(keySource());
-    keySource() = std::move(source);
-    return former;
 }
 
 QString promptConnectionString(const QString &label, const QString &startText)

@@ -389,11 +389,13 @@ TPedigreeDataModule *PedigreeDataModule();
 
 /**
  * The source of new record keys: a number from 0 to 2147483646. By default a
- * private generator seeded from the system's random source; tests set their own
- * (an empty function restores the default).
+ * private generator seeded from the system's random source; tests put their own
+ * in place (`TScopedInstance<TRecordKeySource>`; an empty function is the default).
  */
-using TRecordKeySource = std::function<int()>;
-TRecordKeySource setRecordKeySource(TRecordKeySource source);
+struct TRecordKeySource
+{
+    std::function<int()> next;
+};
 
 /**
  * The set-up of a connection string: `ask` shows the connection-string form with the start

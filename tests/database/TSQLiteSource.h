@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 class TSQLiteSourceTest : public ::testing::Test
 {
@@ -59,7 +60,7 @@ protected:
     void TearDown() override
     {
         setStatementRecorder({});
-        setRecordKeySource({});
+        fKeys.reset();
         fModule->setStatementHook({});
         fSource.reset();
         fModule.reset();
@@ -125,4 +126,6 @@ protected:
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     std::unique_ptr<TPedigreeDataModule> fModule;
     std::unique_ptr<TPedigreeDBSource> fSource;
+    /** The record keys a test puts in place, taken back at its end. */
+    std::optional<TFreshInstance<TRecordKeySource>> fKeys;
 };

@@ -99,7 +99,7 @@ protected:
     void TearDown() override
     {
         fExit.reset();
-        setRecordKeySource({});
+        fKeys.reset();
         fSource.reset();
         fModule.reset();
         QSqlDatabase::removeDatabase(QStringLiteral("otherWorkstation"));
@@ -157,6 +157,7 @@ protected:
     std::unique_ptr<TPedigreeDataModule> fModule;
     std::unique_ptr<TPedigreeDBSource> fSource;
     std::optional<TFreshInstance<TLockFailureExit>> fExit;
+    std::optional<TFreshInstance<TRecordKeySource>> fKeys;
     int fExits = 0;
     TPedigree fPedigree;
 };
@@ -668,7 +669,7 @@ TEST_F(PedigreeDBLocks, disablingLockingStopsTheTimer)
 TEST_F(PedigreeDBLocks, sessionsAreLoggedOnAndOffInUtc)
 {
     int key = 4100;
-    setRecordKeySource([&key] { return key++; });
+    fKeys.emplace([&key] { return key++; });
     TFixedClock clock(kNow);
     const int session =
         fSource->LogUserIn(QStringLiteral("adm1"), QStringLiteral("ws-7"), QStringLiteral("ada"));
@@ -699,7 +700,7 @@ TEST_F(PedigreeDBLocks, aSessionThatCannotBeLoggedIsReportedAndPassedOn)
 
 TEST_F(PedigreeDBLocks, actionsAreLoggedForFamiliesInTheDatabaseOnly)
 {
-    setRecordKeySource([] { return 880; });
+    fKeys.emplace([] { return 880; });
     fSource->recordUserAction(uaOpenPed, fPedigree);
     EXPECT_EQ(otherReads(QStringLiteral("SELECT UserSessionID || '|' || PedigreeID || '|' || "
                                         "PedigreeAction FROM UserActionLog WHERE UserActionID=880"))
@@ -719,7 +720,7 @@ TEST_F(PedigreeDBLocks, aCreatedPedigreeActionAddsItsMissingLookUpRowAndIsLogged
         "UserPedigreeActions WHERE PedigreeActionID = NEW.PedigreeAction) BEGIN SELECT "
         "RAISE(ABORT, 'unknown action'); END"));
     int key = 881;
-    setRecordKeySource([&key] { return key++; });
+    fKeys.emplace([&key] { return key++; });
     fSource->recordUserAction(uaCreatePed, fPedigree);
     EXPECT_TRUE(ui().messages.empty());
     EXPECT_EQ(otherReads(QStringLiteral("SELECT Description FROM UserPedigreeActions WHERE "

@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         TSQLiteSourceTest::SetUp();
-        setRecordKeySource([this] { return fNextKey++; });
+        fKeys.emplace([this] { return fNextKey++; });
         fPedigree.setDBPedigreeID(fixtures::kShowcaseID);
         for (int id = 10011; id <= 10017; ++id) {
             TSymbol *sym = fPedigree.addSymbol();
@@ -41,7 +41,7 @@ protected:
     }
     void TearDown() override
     {
-        setRecordKeySource({});
+        fKeys.reset();
         setDrawingOrigin(0, 0);
         TSQLiteSourceTest::TearDown();
     }

@@ -376,9 +376,9 @@ TEST_F(PedigreeDBUpdate, barColoursAreWrittenForTheIndividualAndEachParentThatHa
 TEST_F(PedigreeDBUpdate, theRiskMemberStoresTheIndividualsRiskRecord)
 {
     son().RiskInfoRec().setID(-1);
-    setRecordKeySource([] { return 9311; });
+    fKeys.emplace([] { return 9311; });
     fSource->saveIndDetail({siRiskInfo}, son(), *fPedigree);
-    setRecordKeySource({});
+    fKeys.reset();
     EXPECT_EQ(son().RiskInfoRec().ID(), 9311);
     EXPECT_EQ(scalar(QStringLiteral("SELECT IndividualsID FROM CalcRiskInfo WHERE RiskInfoID=9311"))
                   .toInt(),
@@ -527,7 +527,7 @@ TEST_F(PedigreeDBUpdate, anUpdateIsRecordedInUtcWithTheChangedSummaryColumnsOnly
 {
     // 14:30 at one hour ahead of UTC is 13:30 UTC.
     TFixedClock clock(QDateTime(QDate(2024, 5, 6), QTime(14, 30, 0), QTimeZone(3600)));
-    setRecordKeySource([] { return 4711; });
+    fKeys.emplace([] { return 4711; });
     fPedigree->setOr_PedigreeSize(3);
     fPedigree->setOr_currentSymbol(fPedigree->selectedSymbol());
     fPedigree->setNextDeletionNum(7);
@@ -536,7 +536,7 @@ TEST_F(PedigreeDBUpdate, anUpdateIsRecordedInUtcWithTheChangedSummaryColumnsOnly
     Manifestations().setOr_PosY(Manifestations().posY());
     logOn(TUserDetails::kEditor);
     fSource->updateCurrentUserAndPedigree();
-    setRecordKeySource({});
+    fKeys.reset();
 
     QSqlQuery row(pedigreeDB());
     ASSERT_TRUE(row.exec(QStringLiteral("SELECT PedigreeID, PedigreeUpdateDate, UpdateUserName "
@@ -583,9 +583,9 @@ TEST_F(PedigreeDBUpdate, aNewSourceIsStoredWithItsLocalDateAndTheCatchAllRowMade
     source.setSourceKind(pskIndividual);
     source.setSourceID(10012);
     source.setComment(QStringLiteral("Aunt's letter \\ copy"));
-    setRecordKeySource([] { return 8123; });
+    fKeys.emplace([] { return 8123; });
     fSource->updatePedigreeSource({}, *fPedigree, source);
-    setRecordKeySource({});
+    fKeys.reset();
     EXPECT_EQ(source.PedigreeSourceID(), 8123);
     QSqlQuery row(pedigreeDB());
     ASSERT_TRUE(row.exec(QStringLiteral("SELECT PedigreeID, UpdateDate, SourceKind, SourceID, "

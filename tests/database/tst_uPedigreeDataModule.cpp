@@ -56,7 +56,7 @@ protected:
     void TearDown() override
     {
         fModule.reset();
-        setRecordKeySource(nullptr);
+        fKeys.reset();
         fConnections.reset();
     }
 
@@ -133,6 +133,7 @@ protected:
     }
 
     std::optional<TFreshInstance<TDBConnections>> fConnections;
+    std::optional<TFreshInstance<TRecordKeySource>> fKeys;
     // Missing connections are set up through the connection-string form.
     TFreshInstance<TConnectionStringPrompt> fPrompt{TConnectionStringPrompt{editConnectionString}};
     QTemporaryDir fDir;
@@ -532,7 +533,7 @@ TEST_F(DataModule, keysAreDrawnAgainUntilNoRowHoldsThem)
     TPedigreeDataModule &dm = module();
     ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
     std::vector<int> drawn = {5, 5, 9};
-    setRecordKeySource([&drawn]() {
+    fKeys.emplace([&drawn]() {
         const int key = drawn.front();
         drawn.erase(drawn.begin());
         return key;
@@ -541,7 +542,7 @@ TEST_F(DataModule, keysAreDrawnAgainUntilNoRowHoldsThem)
     EXPECT_TRUE(drawn.empty());
 
     // The default generator stays below 2147483647.
-    setRecordKeySource(nullptr);
+    fKeys.reset();
     for (int i = 0; i < 20; ++i) {
         const int key = dm.NewRecID(QStringLiteral("Ethnicities"), QStringLiteral("EthnicitiesID"));
         EXPECT_GE(key, 0);
@@ -598,7 +599,7 @@ TEST_F(OpenDataModule, ethnicitiesAreHeldCreatedAndChanged)
     EXPECT_FALSE(dm.isAshkenaziEthnicity(99));
 
     int draws = 0; // 7 is taken: drawn again
-    setRecordKeySource([&draws]() { return ++draws == 1 ? 7 : 11; });
+    fKeys.emplace([&draws]() { return ++draws == 1 ? 7 : 11; });
     const QString quoted = QStringLiteral("O'Brien \\' -- \"x\"");
     EXPECT_EQ(dm.createEthnicity(quoted, QStringLiteral("IE"), QStringLiteral("c")), 11);
     dm.ModifyEthnicities(7, QStringLiteral("Cymru"), QStringLiteral("UK"), QStringLiteral("W2"));
@@ -630,7 +631,7 @@ TEST_F(OpenDataModule, newTestKindsAndInformationSourcesGetTheirIds)
     run(dm.PedigreeDBConnection,
         QStringLiteral("CREATE TABLE IF NOT EXISTS InformationSources (InformationSourceID "
                        "INTEGER, Name TEXT, Address TEXT, Comments TEXT)"));
-    setRecordKeySource([]() { return 4242; });
+    fKeys.emplace([]() { return 4242; });
     EXPECT_EQ(dm.appendInformationSource(QStringLiteral("St Mary's"), QString(), QString()), 4242);
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT Name FROM InformationSources WHERE "
                                       "InformationSourceID=4242")));

@@ -105,7 +105,7 @@ TEST_F(SaveQuery, aNewQueryNeedsANameAndADescription)
 TEST_F(SaveQuery, aNewQueryBelongsToTheLoggedOnUser)
 {
     logOnAs(QStringLiteral("clinic1"));
-    setRecordKeySource([] { return 4242; });
+    fKeys.emplace([] { return 4242; });
     EXPECT_EQ(inForm([](TSaveQueryForm &form) {
                   fillNew(form, QStringLiteral("D'Arcy's query"), QStringLiteral("Two 'quoted'"));
                   click(form, "OKBtn");

@@ -74,7 +74,7 @@ protected:
     {
         TSQLiteSourceTest::SetUp();
         ui().reset();
-        setRecordKeySource([next = 900]() mutable { return next++; });
+        fKeys.emplace([next = 900]() mutable { return next++; });
         exec(QStringLiteral("DELETE FROM Ethnicities"));
         exec(QStringLiteral("INSERT INTO Ethnicities VALUES (11, 'Pictish', 'Census', 'P1'), "
                             "(12, 'Ålander', 'Census', 'A1'), (13, 'Cornish', '', '')"));
@@ -190,7 +190,7 @@ TEST_F(MatchForms, theEthnicityFormAnswersAndStoresForEachButton)
         exec(QStringLiteral("DELETE FROM DataLookUp"));
         exec(QStringLiteral("DELETE FROM Ethnicities WHERE EthnicitiesID >= 900"));
         ASSERT_TRUE(fModule->loadEthnicitiesTable());
-        setRecordKeySource([next = 900]() mutable { return next++; });
+        fKeys.emplace([next = 900]() mutable { return next++; });
         ui().reset();
         QString output;
         EXPECT_EQ(showEthnicity(imported, c.act, c.questions, &output), c.result);
@@ -292,7 +292,7 @@ TEST_F(MatchForms, aNewDiagnosisKeepsItsCodeWhereItsSystemSays)
         SCOPED_TRACE(std::string(c.system) + " " + c.code);
         exec(QStringLiteral("DELETE FROM DataLookUp"));
         exec(QStringLiteral("DELETE FROM Manifestations WHERE ManifestationID >= 900"));
-        setRecordKeySource([next = 900]() mutable { return next++; });
+        fKeys.emplace([next = 900]() mutable { return next++; });
         ui().reset();
         TMatchManifestationForm form(fModule.get());
         form.displayName = QStringLiteral("Breast carcinoma");

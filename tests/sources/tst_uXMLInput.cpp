@@ -109,7 +109,7 @@ protected:
         if (HasFatalFailure())
             return;
         ui().reset();
-        setRecordKeySource([next = 900]() mutable { return next++; });
+        fKeys.emplace([next = 900]() mutable { return next++; });
         exec(QStringLiteral("DELETE FROM Ethnicities"));
         exec(QStringLiteral("INSERT INTO Ethnicities VALUES (11, 'Pictish', 'Census', 'P1'), "
                             "(12, 'Cornish', '', ''), (13, 'Manx', '', '')"));

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -58,7 +59,8 @@ TEST(PedigreeDBRelationshipsMariaDb, partnershipsReachTheServerAsTyped)
     const TMariaDbInstallation installation(server);
     ASSERT_TRUE(installation.ready());
     int nextKey = 7001;
-    setRecordKeySource([&nextKey] { return nextKey++; });
+    std::optional<TFreshInstance<TRecordKeySource>> keys(std::in_place,
+                                                         [&nextKey] { return nextKey++; });
     {
         TPedigreeDataModule dm;
         ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
@@ -148,7 +150,7 @@ TEST(PedigreeDBRelationshipsMariaDb, partnershipsReachTheServerAsTyped)
         EXPECT_EQ(parents.value(1).toInt(), -1);
         EXPECT_EQ(scriptedPresenter().messages.size(), 1u); // the refused insert's report only
     }
-    setRecordKeySource({});
+    keys.reset();
     EXPECT_TRUE(
         onMariaDbServer(server, QStringLiteral("DROP DATABASE IF EXISTS lineacor_relationships")));
 }

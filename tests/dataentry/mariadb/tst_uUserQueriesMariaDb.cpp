@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 // Saved queries on a pedigree database shared through the loopback MariaDB server: texts with
 // apostrophes and backslashes stored as typed, replaced, listed by owner and deleted, and an
@@ -29,9 +30,10 @@ class UserQueriesMariaDb : public TPedigreeModuleMariaDbTest
 protected:
     void TearDown() override
     {
-        setRecordKeySource({});
+        fKeys.reset();
         TPedigreeModuleMariaDbTest::TearDown();
     }
+    std::optional<TFreshInstance<TRecordKeySource>> fKeys;
     TDataConnection &connection() { return fModule->PedigreeDBConnection; }
     static TUserQuery query(int id, const QString &owner, const QString &name)
     {
@@ -94,7 +96,7 @@ TEST_F(UserQueriesMariaDb, textsAreStoredAsTypedAndReplacedInPlace)
 
 TEST_F(UserQueriesMariaDb, theFormsSaveLoadAndDeleteOnTheServer)
 {
-    setRecordKeySource([] { return 8080; });
+    fKeys.emplace([] { return 8080; });
     {
         TSaveQueryForm save(connection());
         save.userQuery = query(0, QString(), QString());
