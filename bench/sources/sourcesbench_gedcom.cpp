@@ -56,9 +56,9 @@ QByteArray generatedGedcom(int persons,
     return bytes;
 }
 
-void BM_GedcomReadToFamily(benchmark::State &state)
+// Reads `bytes` into a family in memory at each iteration; the individuals of the last one.
+int readEachIteration(benchmark::State &state, const QByteArray &bytes)
 {
-    const QByteArray bytes = generatedGedcom(int(state.range(0)), 5000u);
     int individuals = 0;
     for (auto _ : state) {
         TPedigree pedigree;
@@ -72,7 +72,13 @@ void BM_GedcomReadToFamily(benchmark::State &state)
         individuals = pedigree.numSymbols();
         benchmark::DoNotOptimize(individuals);
     }
-    state.counters["individuals"] = individuals;
+    return individuals;
+}
+
+void BM_GedcomReadToFamily(benchmark::State &state)
+{
+    const QByteArray bytes = generatedGedcom(int(state.range(0)), 5000u);
+    state.counters["individuals"] = readEachIteration(state, bytes);
     state.counters["MB"] = double(bytes.size()) / (1024 * 1024);
 }
 BENCHMARK(BM_GedcomReadToFamily)->Arg(5000)->Unit(benchmark::kMillisecond);
@@ -108,20 +114,7 @@ void readWorstShape(benchmark::State &state, bool twinChain)
     TViewAttributes settings{nullptr};
     const TScopedInstance<TViewAttributes> settingsInPlace(settings);
     const QByteArray bytes = worstShapeGedcom(twinChain, int(state.range(0)));
-    int individuals = 0;
-    for (auto _ : state) {
-        TPedigree pedigree;
-        gedcom::TGedcomExtras extras;
-        gedcom::TReadReport report;
-        if (gedcom::readGedcom(bytes, pedigree, extras, report) != gedcom::TReadOutcome::read
-            || report.anythingSkipped()) {
-            state.SkipWithError("the file was not read whole");
-            break;
-        }
-        individuals = pedigree.numSymbols();
-        benchmark::DoNotOptimize(extras.missingPartners.data());
-    }
-    state.counters["individuals"] = individuals;
+    state.counters["individuals"] = readEachIteration(state, bytes);
 }
 
 void BM_GedcomTwinChain(benchmark::State &state)
