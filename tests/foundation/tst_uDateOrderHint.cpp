@@ -74,6 +74,8 @@ TEST_P(DateOrderHint, standsRightOfTheBoxAndFollowsItsVisibility)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(form.findChild<QLabel *>(QStringLiteral("DOBEBOrderLbl")), label);
     EXPECT_EQ(label->text(), QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(label->toolTip(),
+              QStringLiteral("Dates may also be typed year first, as yyyy-mm-dd."));
     // Neither is moved to another parent, and Tab still goes from box to box as before.
     EXPECT_EQ(date->parentWidget(), &form);
     EXPECT_EQ(before->nextInFocusChain(), date);

@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace {
@@ -60,7 +61,9 @@ QLabel *showDateOrderBeside(QWidget *box)
         return nullptr;
     auto *label = new QLabel(typedDateOrder(), parent);
     label->setObjectName(box->objectName() + QStringLiteral("OrderLbl"));
-    label->setToolTip(QStringLiteral("Dates may also be typed year first, as yyyy-mm-dd."));
+    // A typed box reads ISO 8601 as well; a date picker takes its parts in its own order only.
+    if (qobject_cast<QLineEdit *>(box) && processDateType() != dtEuropean)
+        label->setToolTip(QStringLiteral("Dates may also be typed year first, as yyyy-mm-dd."));
     // The box and its label share the box's cell: a row of their own, in the same parent, so
     // that neither is reparented and the tab order stays as the form has it.
     auto *row = new QHBoxLayout;
