@@ -19,6 +19,13 @@ bool isAsciiDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+// A part of four digits ("?" marks aside) standing first can only be a year: the date is ISO
+// 8601, year, month and day, whatever the workstation's order.
+bool isLeadingYear(const QString &part)
+{
+    return QString(part).remove(QLatin1Char('?')).size() == 4;
+}
+
 bool isAllQuestionMarks(const QString &text)
 {
     if (text.isEmpty())
@@ -314,7 +321,7 @@ bool checkDateText(QString &text, TDateCertainties &certainty, bool silent)
         const QString first = parts[0];
         const QString second = parts[1];
         parts = QStringList(3);
-        if (order.year < order.month) {
+        if (order.year < order.month || isLeadingYear(first)) {
             parts[order.year] = first;
             parts[order.month] = second;
         } else {
@@ -322,7 +329,14 @@ bool checkDateText(QString &text, TDateCertainties &certainty, bool silent)
             parts[order.year] = second;
         }
         marks = {dcDay};
-    } else if (parts.size() == 3 && isAllQuestionMarks(parts[order.day])) {
+    } else if (parts.size() == 3 && order.year != 0 && isLeadingYear(parts[0])) {
+        // Kept in the workstation's order, the order every later reading of the text expects.
+        const QStringList typed = parts;
+        parts[order.year] = typed[0];
+        parts[order.month] = typed[1];
+        parts[order.day] = typed[2];
+    }
+    if (parts.size() == 3 && marks.isEmpty() && isAllQuestionMarks(parts[order.day])) {
         marks = {dcDay};
         if (isAllQuestionMarks(parts[order.month]))
             marks += dcMonth;

@@ -55,3 +55,22 @@ QString shownDatePattern()
     return showsIsoDates() ? QStringLiteral("yyyy-MM-dd")
                            : QLocale().dateFormat(QLocale::ShortFormat);
 }
+
+QString typedDateOrder()
+{
+    const QString sep = dateSeparator();
+    const QString day = QStringLiteral("dd");
+    const QString month = QStringLiteral("mm");
+    const QString year = QStringLiteral("yyyy");
+    switch (processDateType()) {
+    case dtUSA:
+        return month + sep + day + sep + year;
+    case dtEuropean:
+        return year + sep + month + sep + day;
+    case dtStandard:
+        return year + month + day;
+    case dtUK:
+        break;
+    }
+    return day + sep + month + sep + year;
+}

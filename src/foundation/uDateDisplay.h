@@ -37,3 +37,9 @@ QString shownDateText(const QDate &date);
 QString shownDateTimeText(const QDateTime &dateTime);
 /** The Qt display pattern of a date picker. */
 QString shownDatePattern();
+
+/**
+ * The order dates are typed in, the order they are shown in, as the words beside a date box
+ * ("dd/mm/yyyy", "mm/dd/yyyy", "yyyy-mm-dd"); dates typed year first (ISO 8601) are read as well.
+ */
+QString typedDateOrder();

@@ -419,8 +419,11 @@ void TRezuzDate::setAsString(const QString &value)
             }
         }
         const eDateTypes order = processDateType();
+        // A first part of four digits can only be a year: the date is ISO 8601 (year, month,
+        // day), read so under every order, and "1988-03-14" means the same on every workstation.
+        const bool yearFirst = parts[0].size() == 4;
         if (count == 2) {
-            const int monthAt = order == dtUK ? 0 : 1;
+            const int monthAt = order == dtUK && !yearFirst ? 0 : 1;
             monthText = parts[monthAt];
             yearText = parts[1 - monthAt];
             dayText = QStringLiteral("1");
@@ -433,10 +436,10 @@ void TRezuzDate::setAsString(const QString &value)
             int dayAt = 0;
             int monthAt = 1;
             int yearAt = 2;
-            if (order == dtUSA) {
+            if (order == dtUSA && !yearFirst) {
                 monthAt = 0;
                 dayAt = 1;
-            } else if (order == dtEuropean) {
+            } else if (order == dtEuropean || yearFirst) {
                 yearAt = 0;
                 dayAt = 2;
             }

@@ -1,4 +1,5 @@
 #include "TScriptedPresenter.h"
+#include "foundation/uAgeCodes.h"
 #include "foundation/uClock.h"
 #include "foundation/uDateDisplay.h"
 #include "foundation/uDateTimeFormat.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -682,3 +684,101 @@ TEST(DateFormat, onlyAWorkstationFormatWithoutSeparatorsShowsIso)
     date.setAsDateTime(QDate(1978, 3, 5));
     EXPECT_EQ(date.AsString(), QStringLiteral("1978-03-05"));
 }
+
+// ---- Dates as typed, per workstation locale ----
+
+struct TypedDate
+{
+    const char *text;
+    QDate date;                // invalid: refused
+    const char *error = "";    // the parser's words when refused
+    bool monthAndYear = false; // the day left out
+};
+
+struct TypedDatesCase
+{
+    const char *name;
+    QLocale locale;
+    const char *order; // shown beside every date box
+    std::vector<TypedDate> dates;
+};
+
+void PrintTo(const TypedDatesCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const QDate kMarch14(1988, 3, 14);
+
+// Each locale reads its own order and ISO 8601 (year first), and the box says which order it
+// expects; a date typed in another order is refused in the parser's words.
+const TypedDatesCase kTypedDates[] = {
+    {"C",
+     QLocale::c(),
+     "yyyy-mm-dd",
+     {{"1988-03-14", kMarch14},
+      {"1988-03", QDate(1988, 3, 1), "", true},
+      {"14/03/1988", QDate(), "Day is too large"}}},
+    {"enGB",
+     QLocale(QLocale::English, QLocale::UnitedKingdom),
+     "dd/mm/yyyy",
+     {{"14/03/1988", kMarch14},
+      {"1988-03-14", kMarch14},
+      {"1988-03", QDate(1988, 3, 1), "", true},
+      {"03/1988", QDate(1988, 3, 1), "", true},
+      {"03/14/1988", QDate(), "Month is too large"}}},
+    {"enUS",
+     QLocale(QLocale::English, QLocale::UnitedStates),
+     "mm/dd/yyyy",
+     {{"03/14/1988", kMarch14},
+      {"1988-03-14", kMarch14},
+      {"1988-03", QDate(1988, 3, 1), "", true},
+      {"14/03/1988", QDate(), "Month is too large"}}},
+    {"deDE",
+     QLocale(QLocale::German, QLocale::Germany),
+     "dd.mm.yyyy",
+     {{"14.03.1988", kMarch14},
+      {"1988-03-14", kMarch14},
+      {"1988-03", QDate(1988, 3, 1), "", true}}},
+};
+
+class TypedDates : public ::testing::TestWithParam<TypedDatesCase>
+{
+protected:
+    TFixedClock fClock{kToday};
+    TDateFormatGuard fFormat;
+};
+
+TEST_P(TypedDates, readTheLocalesOrderAndIsoAndNameTheOrder)
+{
+    const TypedDatesCase &c = GetParam();
+    setDateFormatSettings(workstationDateFormat(c.locale));
+    EXPECT_EQ(typedDateOrder(), QLatin1String(c.order));
+    for (const TypedDate &typed : c.dates) {
+        SCOPED_TRACE(typed.text);
+        TRezuzDate date;
+        date.setAsString(q(typed.text));
+        QString text = q(typed.text);
+        TDateCertainties checked;
+        const bool accepted = checkDateText(text, checked, true);
+        if (!typed.date.isValid()) {
+            EXPECT_TRUE(date.error());
+            EXPECT_EQ(date.errorString(), q(typed.error));
+            EXPECT_FALSE(accepted);
+            continue;
+        }
+        EXPECT_FALSE(date.error()) << date.errorString().toStdString();
+        EXPECT_EQ(date.toQDate(), typed.date);
+        EXPECT_EQ(date.certainty().contains(dcNoDay), typed.monthAndYear);
+        // The questionnaire keeps the text in the locale's own order, which reads back the same.
+        ASSERT_TRUE(accepted);
+        TRezuzDate back;
+        back.setAsString(questionMarksToOnes(text));
+        EXPECT_EQ(back.toQDate(), typed.date) << text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales,
+                         TypedDates,
+                         ::testing::ValuesIn(kTypedDates),
+                         [](const auto &info) { return std::string(info.param.name); });

@@ -4,6 +4,7 @@
 #include "admin/forms/uUserSymbols.h"
 #include "admin/uSymFields.h"
 #include "admin/uUserDetails.h"
+#include "foundation/forms/uViewDrops.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uCanvas.h"
 #include "foundation/uPresenter.h"
@@ -11,14 +12,17 @@
 #include "foundation/uUserDataReader.h"
 #include "window/forms/uOptionsForm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -739,6 +743,38 @@ TEST_F(OptionsForm, personalListAndDiagnosesOnTheForm)
     diseases->topLevelItem(1)->setSelected(true);
     find<QPushButton>("AddDiagBtn")->setEnabled(true);
     click("AddDiagBtn");
+    EXPECT_TRUE(fForm->manifestationsAdded());
+    click("CloseBtn");
+    EXPECT_EQ(s().FormManifestations(),
+              (QStringList{QStringLiteral("Asthma"), QStringLiteral("Gout")}));
+}
+
+TEST_F(OptionsForm, diseasesDraggedFromTheTreeJoinTheDiagnosesOnTheFormOnceEach)
+{
+    s().FormManifestations() = QStringList{QStringLiteral("Asthma")};
+    show(10);
+    QTreeWidget *diseases = find<QTreeWidget>("DiseaseTree");
+    auto *list = find<QListWidget>("FormManifLB");
+    new QTreeWidgetItem(diseases, QStringList{QStringLiteral("Asthma")});
+    new QTreeWidgetItem(diseases, QStringList{QStringLiteral("Gout")});
+    diseases->topLevelItem(0)->setSelected(true);
+    diseases->topLevelItem(1)->setSelected(true);
+
+    // The list takes drags from the tree only; the add button may stay disabled meanwhile.
+    EXPECT_TRUE(diseases->dragEnabled());
+    TDropsFromViews *drops = TDropsFromViews::of(*list);
+    ASSERT_NE(drops, nullptr);
+    EXPECT_FALSE(drops->takes(list));
+    EXPECT_FALSE(drops->takes(nullptr)); // a drag from another program
+    QMimeData outside;
+    outside.setText(QStringLiteral("Gout"));
+    QDropEvent foreign(QPointF(5, 5), Qt::CopyAction, &outside, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &foreign);
+    EXPECT_FALSE(foreign.isAccepted());
+    EXPECT_FALSE(fForm->manifestationsAdded());
+
+    EXPECT_FALSE(find<QPushButton>("AddDiagBtn")->isEnabled());
+    EXPECT_TRUE(drops->dropFrom(diseases));
     EXPECT_TRUE(fForm->manifestationsAdded());
     click("CloseBtn");
     EXPECT_EQ(s().FormManifestations(),

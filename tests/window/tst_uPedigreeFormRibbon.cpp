@@ -1,6 +1,6 @@
 #include "TPlacedFamilyWindow.h"
+#include "foundation/forms/uApplicationStyles.h"
 #include "foundation/forms/uRibbon.h"
-#include "window/forms/uApplicationStyles.h"
 #include "window/forms/uPedigreeForm.h"
 
 #include <QAction>

@@ -4,14 +4,12 @@
 #include "admin/uUserDetails.h"
 #include "database/uExtDiseaseList.h"
 #include "database/uPedigreeDataModule.h"
+#include "foundation/forms/uViewDrops.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uHelp.h"
 #include "foundation/uPresenter.h"
 
 #include <QDialogButtonBox>
-#include <QDragEnterEvent>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -121,9 +119,8 @@ TQDiseasesForm::TQDiseasesForm(TViewAttributes &settings,
     DiagnosisGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     DiagnosisGrid->setColumnWidth(kNameColumn, 240);
     DiagnosisGrid->horizontalHeader()->setStretchLastSection(true);
-    DiagnosisGrid->setAcceptDrops(true);
-    DiagnosisGrid->viewport()->setAcceptDrops(true);
-    DiagnosisGrid->viewport()->installEventFilter(this);
+    new TDropsFromViews(
+        *DiagnosisGrid, {DiseaseTree, DiseaseList}, [this](QWidget *source) { dropFrom(source); });
     for (int row = 1; row <= kRows; ++row)
         setRow(row, QString(), false);
     quick->addWidget(DiagnosisGrid, 1);
@@ -296,31 +293,8 @@ void TQDiseasesForm::dropFrom(QWidget *source)
 
 bool TQDiseasesForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == DiagnosisGrid->viewport()) {
-        switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto *drag = static_cast<QDropEvent *>(event);
-            if (drag->source() == DiseaseTree || drag->source() == DiseaseList) {
-                drag->setDropAction(Qt::CopyAction);
-                drag->accept();
-            } else {
-                drag->ignore();
-            }
-            return true;
-        }
-        case QEvent::Drop: {
-            auto *drop = static_cast<QDropEvent *>(event);
-            dropFrom(qobject_cast<QWidget *>(drop->source()));
-            drop->setDropAction(Qt::CopyAction);
-            drop->accept();
-            return true;
-        }
-        default:
-            break;
-        }
-    } else if (watched == DiseaseTree && event->type() == QEvent::KeyPress
-               && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F10) {
+    if (watched == DiseaseTree && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F10) {
         addTexts(treeSelection());
         return true;
     }

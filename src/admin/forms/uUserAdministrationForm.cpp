@@ -14,6 +14,7 @@
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uUserTables.h"
+#include "foundation/forms/uApplicationStyles.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uDateDisplay.h"
@@ -557,6 +558,7 @@ int TUserAdministrationForm::showModalForm()
                           tiError);
         return mrCancel;
     }
+    applyRibbonStyle(*fRibbon, settings().Styler(), settings().Style());
     fPages->setCurrentIndex(0);
     fRibbon->setCurrentIndex(rpEdit);
     return presenter().execModal(*this);

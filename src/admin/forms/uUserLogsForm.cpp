@@ -5,6 +5,7 @@
 #include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "foundation/forms/uDateOrderHint.h"
 #include "foundation/forms/uPdfPrintFile.h"
 #include "foundation/uClock.h"
 #include "foundation/uDateDisplay.h"
@@ -209,6 +210,8 @@ TUserLogsForm::TUserLogsForm(QWidget *parent, TPedigreeDBSource *source)
     fTo = fUi->ToDTP;
     fFrom->setDisplayFormat(shownDatePattern());
     fTo->setDisplayFormat(shownDatePattern());
+    showDateOrderBeside(fFrom);
+    showDateOrderBeside(fTo);
     fTree = fUi->UserTV;
     fCopy = fUi->CopyBtn;
     fPrint = fUi->PrintBtn;

@@ -9,6 +9,7 @@
 #include "dataentry/forms/uReportFormatForm.h"
 #include "dataentry/forms/uSaveQueryForm.h"
 #include "dataentry/uUserQueries.h"
+#include "foundation/forms/uDateOrderHint.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uDateDisplay.h"
 #include "foundation/uHelp.h"
@@ -153,6 +154,7 @@ TAdvancedSearchForm::TAdvancedSearchForm(TDataConnection *connection,
     for (QDateEdit *picker : {ui.dtp1, ui.dtp2}) {
         picker->setDisplayFormat(shownDatePattern());
         picker->setDate(QDate::currentDate());
+        showDateOrderBeside(picker);
     }
     for (const QString &field : pedigreeFieldNames())
         ui.PedFieldCB->addItem(field);

@@ -1,5 +1,6 @@
 #include "dataentry/forms/uDiagnosisDetailsForm.h"
 
+#include "foundation/forms/uDateOrderHint.h"
 #include "foundation/uAgeCodes.h"
 #include "foundation/uHelp.h"
 #include "foundation/uPresenter.h"
@@ -27,6 +28,8 @@ TDiagnosisDetailsForm::TDiagnosisDetailsForm(QWidget *parent)
 {
     fUi->setupUi(this);
     Ui::TDiagnosisDetailsForm &ui = *fUi;
+    for (QLineEdit *date : {ui.DateEB1, ui.DateEB2, ui.DateEB3})
+        showDateOrderBeside(date);
     fEntries = {{
         {ui.AgeEB1, ui.ConfirmedCB1, ui.DateEB1, ui.SourceEB1, ui.HospitalEB1},
         {ui.AgeEB2, ui.ConfirmedCB2, ui.DateEB2, ui.SourceEB2, ui.HospitalEB2},

@@ -3,6 +3,7 @@
 #include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
+#include "foundation/forms/uDateOrderHint.h"
 #include "foundation/forms/uFormPlacement.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
@@ -58,6 +59,7 @@ TFindPedigreeForm::TFindPedigreeForm(QWidget *parent)
     fUi->setupUi(this);
     Ui::TFindPedigreeForm &ui = *fUi;
     ui.DOBEB->setDisplayFormat(shownDatePattern());
+    showDateOrderBeside(ui.DOBEB);
     fResults = new TFindResultsModel(this);
     fResults->setObjectName(QStringLiteral("PedigreeDS"));
     ui.PedigreeGrid->setModel(fResults);

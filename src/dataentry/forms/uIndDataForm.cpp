@@ -6,6 +6,7 @@
 #include "dataentry/forms/uSymbolsPage.h"
 #include "dataentry/forms/uUserDBPage.h"
 #include "foundation/forms/URTTI.h"
+#include "foundation/forms/uDateOrderHint.h"
 #include "foundation/uAgeCodes.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
@@ -79,6 +80,8 @@ TIndDataForm::TIndDataForm(QWidget *parent)
     // their pages.
     fUi->setupUi(this);
     setObjectName(QStringLiteral("TIndDataForm"));
+    showDateOrderBeside(fUi->DOBEB);
+    showDateOrderBeside(fUi->DODEB);
     setIsFromDatabase(fFormerForms->isFromDatabase());
     setItemsToDisable(fFormerForms->itemsToDisable());
     fUserDBPage = new TUserDBPage(fUi->UserDBPage);

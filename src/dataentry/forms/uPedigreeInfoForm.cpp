@@ -6,6 +6,7 @@
 #include "database/uQZAddons.h"
 #include "dataentry/forms/uMemoForm.h"
 #include "foundation/forms/URTTI.h"
+#include "foundation/forms/uDateOrderHint.h"
 #include "foundation/uAddOnsContract.h"
 #include "foundation/uCurrentUser.h"
 #include "foundation/uDBErrors.h"
@@ -73,6 +74,8 @@ TPedigreeInfoForm::TPedigreeInfoForm(QWidget *parent)
 {
     fUi->setupUi(this);
     Ui::TPedigreeInfoForm &ui = *fUi;
+    for (QLineEdit *date : {ui.DateCreatedEB, ui.DateTakenEB, ui.ReviewDateEB})
+        showDateOrderBeside(date);
 
     fConsanguinity = new QButtonGroup(this);
     fConsanguinity->addButton(ui.ConsanguinityUnknownRB, 0);

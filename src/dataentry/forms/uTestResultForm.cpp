@@ -2,6 +2,7 @@
 
 #include "database/uPedigreeDataModule.h"
 #include "database/uTestResultQueries.h"
+#include "foundation/forms/uDateOrderHint.h"
 #include "foundation/uClock.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uDateDisplay.h"
@@ -44,6 +45,8 @@ TTestResultForm::TTestResultForm(TDataConnection &connection, QWidget *parent)
     connect(fUi->TestCB, &QComboBox::activated, this, &TTestResultForm::testChosen);
     fUi->TestDatePicker->setDisplayFormat(shownDatePattern());
     fUi->ReceivedDatePicker->setDisplayFormat(shownDatePattern());
+    showDateOrderBeside(fUi->TestDatePicker);
+    showDateOrderBeside(fUi->ReceivedDatePicker);
     // The received date means something only while a result is marked as come.
     fUi->ReceivedDatePicker->setEnabled(false);
     connect(fUi->ReceivedCheck, &QCheckBox::toggled, fUi->ReceivedDatePicker, &QWidget::setEnabled);

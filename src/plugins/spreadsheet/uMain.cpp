@@ -94,6 +94,24 @@ int fieldPosition(const QString &field)
     return int(fieldNames().indexOf(field));
 }
 
+const QStringList &fieldsWithoutEffect()
+{
+    static const QStringList names = {QStringLiteral("Pedigree ID"),
+                                      QStringLiteral("Adoption status"),
+                                      QStringLiteral("Is dead"),
+                                      QStringLiteral("Ethnicity")};
+    return names;
+}
+
+QString fieldOfHeader(const QString &header)
+{
+    const QString text = header.trimmed();
+    for (const QString &field : fieldNames())
+        if (text.compare(field, Qt::CaseInsensitive) == 0)
+            return field;
+    return QString();
+}
+
 QString columnLetters(int column)
 {
     if (column < 0 || column >= 26 * 27)

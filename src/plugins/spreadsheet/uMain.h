@@ -24,6 +24,13 @@ inline const QString kSection = QStringLiteral("Excel data");
 const QStringList &fieldNames();
 /** The place of a field name in the reply; -1 when it is none of them. */
 int fieldPosition(const QString &field);
+/**
+ * The fields the main library reads and then leaves aside: "Pedigree ID", "Adoption status",
+ * "Is dead" and "Ethnicity", in reply order. A column given one of them changes nothing.
+ */
+const QStringList &fieldsWithoutEffect();
+/** The field a column's header names (blanks around it and case aside); empty for none. */
+QString fieldOfHeader(const QString &header);
 
 /** Columns the column map holds: A to AP. */
 constexpr int kMapColumns = 42;

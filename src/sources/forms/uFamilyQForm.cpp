@@ -1,6 +1,7 @@
 #include "sources/forms/uFamilyQForm.h"
 
 #include "database/uPedigreeDataModule.h"
+#include "foundation/forms/uDateOrderHint.h"
 #include "foundation/uAgeCodes.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uHelp.h"
@@ -50,6 +51,7 @@ TFamilyQForm::TFamilyQForm(TPedigreeDataModule *module, bool qshire, QWidget *pa
     , fRecord(nullptr)
 {
     fUi->setupUi(this);
+    showDateOrderBeside(fUi->DOBEB);
     fRecord = new TQuestionnaireRecordForm(this);
     // The record form's steps arrive as messages: after its own click has finished.
     connect(fRecord,

@@ -2,6 +2,7 @@
 
 #include "admin/uDiseaseListFile.h"
 #include "admin/uUserDetails.h"
+#include "foundation/forms/uDateOrderHint.h"
 #include "foundation/uAgeCodes.h"
 #include "foundation/uClock.h"
 #include "foundation/uFolders.h"
@@ -60,6 +61,8 @@ TQuestionnaireRecordForm::TQuestionnaireRecordForm(QWidget *parent)
     , fUi(std::make_unique<Ui::TQuestionnaireRecordForm>())
 {
     fUi->setupUi(this);
+    showDateOrderBeside(fUi->DOBEB);
+    showDateOrderBeside(fUi->DODEB);
     setModal(false);
     fUi->CancelBtn->setAutoDefault(false);
     fUi->AgeEB->installEventFilter(this);

@@ -14,6 +14,7 @@
 #include "dataentry/forms/uSymbolsListForm.h"
 #include "foundation/forms/uEmailSettingsForm.h"
 #include "foundation/forms/uFormPlacement.h"
+#include "foundation/forms/uViewDrops.h"
 #include "foundation/uAnalysisData.h"
 #include "foundation/uAnsi.h"
 #include "foundation/uAttributes.h"
@@ -1190,6 +1191,9 @@ void TOptionsForm::connectHandlers()
         fUi->DiseaseTree->clearSelection();
     });
     connect(fUi->AddDiagBtn, &QPushButton::clicked, this, [this] { AddDiagnosisClick(); });
+    // Diseases dragged from the tree onto the list are added as the add button adds them.
+    new TDropsFromViews(
+        *fUi->FormManifLB, {fUi->DiseaseTree}, [this](QWidget *) { AddDiagnosisClick(); });
     connect(fUi->DelDiagBtn, &QPushButton::clicked, this, [this] { DeleteDiagnosisClick(); });
 
     // The personal list.

@@ -1,18 +1,18 @@
+#include "database/uPedigreeDB.h"
+#include "foundation/forms/uApplicationStyles.h"
+#include "foundation/forms/uRibbon.h"
 #include "foundation/uAnalysisData.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCurrentUser.h"
 #include "foundation/uFolders.h"
-#include "foundation/forms/uRibbon.h"
 #include "foundation/uSaveOptions.h"
-#include "database/uPedigreeDB.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
 #include "risk/uRiskResultsFile.h"
 #include "ui_uPedigreeForm.h"
-#include "window/forms/uApplicationStyles.h"
 #include "window/forms/uPedigreeActions.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/forms/uPedigreeRibbon.h"
@@ -24,9 +24,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
-#include <QHBoxLayout>
 #include <QEvent>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -491,9 +491,7 @@ void TPedigreeForm::fillStyleMenu()
 
 void TPedigreeForm::applyApplicationStyle(int styler, int style)
 {
-    const QPalette ribbon = applicationStylePalette(styler, style);
-    fRibbon->setPalette(ribbon);
-    fRibbon->setAutoFillBackground(true);
+    const QPalette ribbon = applyRibbonStyle(*fRibbon, styler, style);
     fInformationBoxPalette = ribbon;
     if (QLabel *box = SymbolMessageBox())
         box->setPalette(ribbon);

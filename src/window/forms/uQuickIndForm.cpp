@@ -1,5 +1,6 @@
 #include "window/forms/uQuickIndForm.h"
 
+#include "foundation/forms/uDateOrderHint.h"
 #include "foundation/uAgeCodes.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
@@ -54,6 +55,8 @@ TQuickIndForm::TQuickIndForm(QWidget *parent)
     , fUi(std::make_unique<Ui::TQuickIndForm>())
 {
     fUi->setupUi(this);
+    showDateOrderBeside(fUi->DOBEB);
+    showDateOrderBeside(fUi->DODEB);
     fUi->AgeEB->installEventFilter(this);
     fUi->DOBEB->installEventFilter(this);
     connect(fUi->OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });

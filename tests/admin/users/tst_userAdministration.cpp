@@ -8,6 +8,8 @@
 #include "database/uDatabaseSchema.h"
 #include "database/uLibraryDBSource.h"
 #include "database/uUserTables.h"
+#include "foundation/forms/uApplicationStyles.h"
+#include "foundation/uAttributes.h"
 #include "foundation/uPasswordHash.h"
 #include "foundation/uRegistration.h"
 
@@ -757,3 +759,25 @@ TEST_F(UserAdministration, aCellStillBeingEditedIsWrittenWhenTheFormCloses)
 }
 
 } // namespace
+
+TEST_F(UserAdministration, theRibbonWearsTheStyleOfTheSettingsAsThePedigreeWindowsDoes)
+{
+    TViewAttributes &attributes = settings();
+    const int formerStyler = attributes.Styler();
+    const int formerStyle = attributes.Style();
+    for (const TApplicationStyle &style :
+         {applicationStyles().front(), applicationStyles().back()}) {
+        SCOPED_TRACE(style.caption.toStdString());
+        attributes.setStyler(style.styler);
+        attributes.setStyle(style.style);
+        QColor shown;
+        withForm([&shown](TUserAdministrationForm &form) {
+            shown = form.ribbon()->palette().color(QPalette::Window);
+            EXPECT_TRUE(form.ribbon()->autoFillBackground());
+        });
+        EXPECT_EQ(shown,
+                  applicationStylePalette(style.styler, style.style).color(QPalette::Window));
+    }
+    attributes.setStyler(formerStyler);
+    attributes.setStyle(formerStyle);
+}

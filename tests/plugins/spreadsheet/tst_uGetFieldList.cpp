@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTreeWidget>
@@ -36,7 +37,8 @@ class FieldListForm : public ::testing::Test
 protected:
     void SetUp() override
     {
-        fForm.headerText = {QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Sex")};
+        // No header is a field's name: every column waits to be assigned.
+        fForm.headerText = {QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Gender")};
         fForm.headerText.resize(kHeaderColumns);
     }
     void show(const TExcelSettings &settings = {})
@@ -167,9 +169,9 @@ TEST_F(FieldListForm, delGivesAPairBackToBothLists)
     QApplication::sendEvent(pairList, &del);
     EXPECT_EQ(pairs(), (QList<TPair>{{QStringLiteral("A"), QStringLiteral("IndividualID")}}));
     // The column goes back to its place, the field among the sorted fields.
-    EXPECT_EQ(
-        entries(fForm.ColumnLB()).mid(0, 3),
-        (QStringList{QStringLiteral("B →Name"), QStringLiteral("C →Sex"), QStringLiteral("D →")}));
+    EXPECT_EQ(entries(fForm.ColumnLB()).mid(0, 3),
+              (QStringList{
+                  QStringLiteral("B →Name"), QStringLiteral("C →Gender"), QStringLiteral("D →")}));
     EXPECT_FALSE(fForm.FieldLB()->findItems(QStringLiteral("Sex"), Qt::MatchExactly).isEmpty());
     QStringList sorted = entries(fForm.FieldLB());
     sorted.sort();
@@ -196,6 +198,82 @@ TEST_F(FieldListForm, okTakesThePairsInListOrderAndTheRightMostColumn)
     EXPECT_TRUE(fForm.firstRowHeader);
     EXPECT_EQ(fForm.dateFormat, u"ddmmyyyy");
     EXPECT_EQ(fForm.femaleString, QString());
+}
+
+TEST_F(FieldListForm, aColumnHeadedWithAFieldsNameIsThatFieldsUntilMoved)
+{
+    fForm.headerText = {QStringLiteral("IndividualID"),
+                        QStringLiteral("Name"),
+                        QStringLiteral(" sex "),
+                        QStringLiteral("Date of death"),
+                        QStringLiteral("Comment")};
+    fForm.headerText.resize(kHeaderColumns);
+    fForm.headerText[kMapColumns] = QStringLiteral("Kenni"); // AQ: no field can be read from it
+    TExcelSettings settings;
+    settings.matches = QStringLiteral("E=Twin number;"); // a stored pair stays as it was
+    scriptedPresenter().reset();
+    show(settings);
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+    EXPECT_EQ(pairs(),
+              (QList<TPair>{{QStringLiteral("D"), QStringLiteral("Date of death")},
+                            {QStringLiteral("A"), QStringLiteral("IndividualID")},
+                            {QStringLiteral("C"), QStringLiteral("Sex")},
+                            {QStringLiteral("E"), QStringLiteral("Twin number")}}));
+    EXPECT_EQ(entries(fForm.ColumnLB()).mid(0, 2),
+              (QStringList{QStringLiteral("B →Name"), QStringLiteral("F →")}));
+    EXPECT_GE(rowOf(fForm.ColumnLB(), QStringLiteral("AQ")), 0);
+    EXPECT_FALSE(fForm.FieldLB()->findItems(QStringLiteral("Comment"), Qt::MatchExactly).isEmpty());
+    EXPECT_FALSE(fForm.FieldLB()->findItems(QStringLiteral("Kenni"), Qt::MatchExactly).isEmpty());
+    EXPECT_TRUE(fForm.HeaderCB()->isChecked()) << "a row of field names is a header";
+
+    // The user moves column C to another field.
+    QTreeWidget *pairList = fForm.ColumnFieldLB();
+    pairList->setCurrentItem(pairList->topLevelItem(2)); // C=Sex
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(pairList, &del);
+    drop(fForm.ColumnLB(),
+         rowOf(fForm.ColumnLB(), QStringLiteral("C ")),
+         fForm.FieldLB(),
+         "Comment");
+    EXPECT_TRUE(pairs().contains(TPair{QStringLiteral("C"), QStringLiteral("Comment")}));
+    fForm.OKBtnClick();
+    EXPECT_EQ(fForm.listboxItems, u"C=Comment;D=Date of death;A=IndividualID;E=Twin number;");
+    EXPECT_TRUE(fForm.firstRowHeader);
+}
+
+TEST_F(FieldListForm, fieldsWithoutEffectAreMarkedWhereverTheyAreListed)
+{
+    show();
+    EXPECT_EQ(fForm.findChild<QLabel *>(QStringLiteral("NoEffectLabel"))->text(),
+              u"Fields in grey (Pedigree ID, Adoption status, Is dead, Ethnicity) are read but "
+              u"change nothing in the family; a date of death marks a person as dead.");
+    TFieldListBox *fields = fForm.FieldLB();
+    const QString reason = QStringLiteral("Read, but changes nothing in the family.");
+    QStringList marked;
+    for (int row = 0; row < fields->count(); ++row) {
+        const QListWidgetItem *field = fields->item(row);
+        if (field->font().italic() && field->toolTip() == reason)
+            marked << field->text();
+        else
+            EXPECT_TRUE(field->toolTip().isEmpty()) << field->text().toStdString();
+    }
+    marked.sort();
+    EXPECT_EQ(marked,
+              (QStringList{QStringLiteral("Adoption status"),
+                           QStringLiteral("Ethnicity"),
+                           QStringLiteral("Is dead"),
+                           QStringLiteral("Pedigree ID")}));
+
+    // Paired, and given back: still marked.
+    ASSERT_TRUE(fForm.makePair(rowOf(fForm.ColumnLB(), QStringLiteral("D ")),
+                               rowOf(fields, QStringLiteral("Is dead"))));
+    const QTreeWidgetItem *pair = fForm.ColumnFieldLB()->topLevelItem(0);
+    EXPECT_TRUE(pair->font(1).italic());
+    EXPECT_EQ(pair->toolTip(1), reason);
+    fForm.deletePair(0);
+    const QListWidgetItem *back = fields->item(rowOf(fields, QStringLiteral("Is dead")));
+    EXPECT_TRUE(back->font().italic());
+    EXPECT_EQ(back->toolTip(), reason);
 }
 
 TEST(FieldListDialog, okTakesTheFormsValuesAndCancelNone)

@@ -6,6 +6,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFont>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPushButton>
@@ -22,6 +23,24 @@ constexpr int kColumnRole = Qt::UserRole;
 QString columnEntry(int column, const QString &header)
 {
     return columnLetters(column).leftJustified(2, u' ') + QStringLiteral("→") + header;
+}
+
+const QString kNoEffect = QStringLiteral("Read, but changes nothing in the family.");
+
+/** A field without effect shows grey and slanted wherever it is listed, with the reason. */
+QFont markedFont(QFont font, const QString &field)
+{
+    font.setItalic(fieldsWithoutEffect().contains(field));
+    return font;
+}
+
+void markField(QListWidgetItem *item)
+{
+    if (!fieldsWithoutEffect().contains(item->text()))
+        return;
+    item->setFont(markedFont(item->font(), item->text()));
+    item->setForeground(item->listWidget()->palette().brush(QPalette::Disabled, QPalette::Text));
+    item->setToolTip(kNoEffect);
 }
 
 /** The column letters of a ColumnLB entry: its first two characters without blanks. */
@@ -115,6 +134,10 @@ TGetFieldListForm::TGetFieldListForm(QWidget *parent)
     fUi->ColumnLB->acceptsFrom = fUi->FieldLB->objectName();
     fUi->FieldLB->acceptsFrom = fUi->ColumnLB->objectName();
     fUi->FieldLB->setSortingEnabled(true);
+    fUi->NoEffectLabel->setText(
+        QStringLiteral("Fields in grey (%1) are read but change nothing in the family; a date of "
+                       "death marks a person as dead.")
+            .arg(fieldsWithoutEffect().join(QStringLiteral(", "))));
     fUi->ColumnLB->onDrop = [this](int columnRow, int fieldRow) { makePair(columnRow, fieldRow); };
     fUi->FieldLB->onDrop = [this](int fieldRow, int columnRow) { makePair(columnRow, fieldRow); };
     connect(
@@ -179,6 +202,8 @@ void TGetFieldListForm::FormShow(const TExcelSettings &settings)
         item->setData(kColumnRole, i);
     }
     fUi->FieldLB->addItems(fieldNames());
+    for (int row = 0; row < fUi->FieldLB->count(); ++row)
+        markField(fUi->FieldLB->item(row));
     fUi->DateformatEB->setText(settings.dateFormat);
     fUi->HeaderCB->setChecked(settings.header);
     fUi->SexStringEB->setText(settings.female);
@@ -203,8 +228,31 @@ void TGetFieldListForm::FormShow(const TExcelSettings &settings)
                           cbOK,
                           0,
                           tiWarning);
+    assignNamedColumns();
     ColumnIdx = -1;
     FieldIdx = -1;
+}
+
+void TGetFieldListForm::assignNamedColumns()
+{
+    // A column headed with a field's name is given that field; the user can still take the pair
+    // apart and assign the column otherwise. Such a first row holds headers, not an individual.
+    bool assigned = false;
+    int row = 0;
+    while (row < fUi->ColumnLB->count()) {
+        const int column = fUi->ColumnLB->item(row)->data(kColumnRole).toInt();
+        const QString field =
+            column < kMapColumns ? fieldOfHeader(headerText.value(column)) : QString();
+        const QList<QListWidgetItem *> free =
+            field.isEmpty() ? QList<QListWidgetItem *>()
+                            : fUi->FieldLB->findItems(field, Qt::MatchExactly);
+        if (!free.isEmpty() && makePair(row, fUi->FieldLB->row(free.constFirst())))
+            assigned = true;
+        else
+            ++row;
+    }
+    if (assigned)
+        fUi->HeaderCB->setChecked(true);
 }
 
 bool TGetFieldListForm::makePair(int columnRow, int fieldRow)
@@ -232,7 +280,12 @@ bool TGetFieldListForm::makePair(int columnRow, int fieldRow)
 void TGetFieldListForm::addPair(const QString &column, const QString &field)
 {
     auto *item = new QTreeWidgetItem(fUi->ColumnFieldLB, {column, field});
-    Q_UNUSED(item);
+    if (fieldsWithoutEffect().contains(field)) {
+        item->setFont(1, markedFont(item->font(1), field));
+        item->setForeground(
+            1, fUi->ColumnFieldLB->palette().brush(QPalette::Disabled, QPalette::Text));
+        item->setToolTip(1, kNoEffect);
+    }
     fUi->ColumnFieldLB->sortByColumn(1, Qt::AscendingOrder);
 }
 
@@ -255,7 +308,8 @@ void TGetFieldListForm::deletePair(int row)
     if (!pair)
         return;
     restoreColumn(columnIndex(pair->text(0)));
-    fUi->FieldLB->addItem(pair->text(1));
+    auto *field = new QListWidgetItem(pair->text(1), fUi->FieldLB);
+    markField(field);
     delete fUi->ColumnFieldLB->takeTopLevelItem(row);
 }
 

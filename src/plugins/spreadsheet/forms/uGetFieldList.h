@@ -60,7 +60,8 @@ public:
 
     /**
      * Fills the lists from `headerText` and the stored pairs and values of `settings`; stored
-     * pairs that cannot be used are left out with one warning.
+     * pairs that cannot be used are left out with one warning. A column still free whose header
+     * is a field's name then gets that field, and the first row is taken as headers.
      */
     void FormShow(const spreadsheet::TExcelSettings &settings);
     /**
@@ -102,6 +103,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /** Pairs each column still free whose header names a field still free with that field. */
+    void assignNamedColumns();
     void addPair(const QString &column, const QString &field);
     /** Puts a column entry back into ColumnLB at its place in column order. */
     void restoreColumn(int column);

@@ -1,6 +1,7 @@
-#include "window/forms/uApplicationStyles.h"
+#include "foundation/forms/uApplicationStyles.h"
 
 #include <QColor>
+#include <QWidget>
 
 #include <array>
 
@@ -111,6 +112,14 @@ QPalette applicationStylePalette(int styler, int style)
 {
     const TStyleColours *colours = coloursOf(styler, style);
     return colours ? paletteOf(*colours) : QPalette();
+}
+
+QPalette applyRibbonStyle(QWidget &ribbon, int styler, int style)
+{
+    const QPalette palette = applicationStylePalette(styler, style);
+    ribbon.setPalette(palette);
+    ribbon.setAutoFillBackground(true);
+    return palette;
 }
 
 std::optional<int> sidePanelStyleFor(int styler, int style)

@@ -1,4 +1,4 @@
-#include "window/forms/uApplicationStyles.h"
+#include "foundation/forms/uApplicationStyles.h"
 
 #include <QColor>
 #include <QSet>

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+class QWidget;
+
 // The two families of application styles; the settings keep the family as
 // "Styler" and the number within it as "Style".
 constexpr int kFantasyStyler = 0;
@@ -27,6 +29,12 @@ const std::vector<TApplicationStyle> &applicationStyles();
  * style; a pair no entry names gives an empty palette (the application's own).
  */
 QPalette applicationStylePalette(int styler, int style);
+
+/**
+ * Dresses a form's ribbon (its tool-bar pages) in a styler and style, as the pedigree window's
+ * ribbon and the administration form's are; returns the palette put on.
+ */
+QPalette applyRibbonStyle(QWidget &ribbon, int styler, int style);
 
 /**
  * The side panel's style number that a styler and style bring with them;
