@@ -169,8 +169,15 @@ void TRibbon::build(const std::vector<TRibbonPage> &pages, const TParts &parts)
             rowLayout->setContentsMargins(0, 0, 0, 0);
             rowLayout->setSpacing(2);
             for (const TRibbonEntry &entry : groupDef.entries) {
-                if (QWidget *made = makeEntry(entry, parts, row))
-                    rowLayout->addWidget(made);
+                QWidget *made = makeEntry(entry, parts, row);
+                if (!made)
+                    continue;
+                rowLayout->addWidget(made);
+                // A widget placed again shows as it did in its group before; moving it into
+                // the row hid it.
+                for (const auto &[released, shown] : fReleasedWidgets)
+                    if (released == made)
+                        made->setVisible(shown);
             }
             groupLayout->addWidget(row, 1);
             auto *caption = new QLabel(groupDef.caption, group);
@@ -235,10 +242,6 @@ QWidget *TRibbon::makeEntry(const TRibbonEntry &entry, const TParts &parts, QWid
         if (!widget)
             return nullptr;
         fPlacedWidgets.emplace_back(widget);
-        // A widget placed again shows as it did in its group before.
-        for (const auto &[released, shown] : fReleasedWidgets)
-            if (released == widget)
-                widget->setVisible(shown);
         return widget;
     }
     }
