@@ -717,8 +717,7 @@ void TStartupForm::AdminLabelClick()
 void TStartupForm::followCopyRight()
 {
     const auto canCopy =
-        dllOpened ? showHandle.resolve<stirpexApi::TCanCopyPedigrees>("canCopyPedigrees")
-                  : nullptr;
+        dllOpened ? showHandle.resolve<stirpexApi::TCanCopyPedigrees>("canCopyPedigrees") : nullptr;
     if (!canCopy)
         return;
     bool may = false;

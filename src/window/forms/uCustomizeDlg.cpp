@@ -113,10 +113,10 @@ std::vector<TRibbonPage> customisedRibbonPages(const std::vector<TRibbonPage> &p
             for (const TBarEntryLayout &state : bar->entries) {
                 if (!state.shown)
                     continue;
-                const auto found = std::find_if(
-                    group.entries.begin(), group.entries.end(), [&state](const TRibbonEntry &e) {
-                        return e.name == state.name;
-                    });
+                const auto found =
+                    std::find_if(group.entries.begin(),
+                                 group.entries.end(),
+                                 [&state](const TRibbonEntry &e) { return e.name == state.name; });
                 if (found != group.entries.end())
                     entries.push_back(*found);
             }
@@ -125,9 +125,8 @@ std::vector<TRibbonPage> customisedRibbonPages(const std::vector<TRibbonPage> &p
     return customised;
 }
 
-std::optional<TToolbarLayout> readToolbarLayout(const QString &fileName,
-                                                const std::vector<TRibbonPage> &pages,
-                                                QString *reason)
+std::optional<TToolbarLayout>
+readToolbarLayout(const QString &fileName, const std::vector<TRibbonPage> &pages, QString *reason)
 {
     const TToolbarLayout own = defaultToolbarLayout(pages);
     QFile file(fileName);
@@ -232,8 +231,8 @@ void TCustomizeDlg::fillActions(int current)
     ActionsLB->clear();
     if (const TBarLayout *bar = currentBar())
         for (const TBarEntryLayout &entry : bar->entries) {
-            auto *item = new QListWidgetItem(withoutMnemonics(fCaptions.value(entry.name, entry.name)),
-                                             ActionsLB);
+            auto *item = new QListWidgetItem(
+                withoutMnemonics(fCaptions.value(entry.name, entry.name)), ActionsLB);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
             item->setCheckState(entry.shown ? Qt::Checked : Qt::Unchecked);
         }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "database/interfaces.h"
+#include "foundation/forms/uRibbon.h"
 #include "foundation/uEnumerations.h"
 #include "foundation/uScopedInstance.h"
-#include "foundation/forms/uRibbon.h"
 #include "window/forms/uCustomizeDlg.h"
 #include "window/forms/uPedigreeActions.h"
 #include "window/forms/uScaleDlg.h"

@@ -58,12 +58,11 @@ void TPedigreeForm::saveToolbarLayout()
 QHash<QString, QString> TPedigreeForm::ribbonCaptions() const
 {
     // The controls of the ribbon have no action to name them.
-    QHash<QString, QString> captions{{QStringLiteral("ScaleBar"), QStringLiteral("Scale bar")},
-                                     {QStringLiteral("StyleBox"), QStringLiteral("Style box")},
-                                     {QStringLiteral("ShowInitialsCB"),
-                                      QStringLiteral("Show initials only")},
-                                     {QStringLiteral("ChromosomeCB"),
-                                      QStringLiteral("Chromosome box")}};
+    QHash<QString, QString> captions{
+        {QStringLiteral("ScaleBar"), QStringLiteral("Scale bar")},
+        {QStringLiteral("StyleBox"), QStringLiteral("Style box")},
+        {QStringLiteral("ShowInitialsCB"), QStringLiteral("Show initials only")},
+        {QStringLiteral("ChromosomeCB"), QStringLiteral("Chromosome box")}};
     for (const TRibbonPage &page : pedigreeRibbonPages())
         for (const TRibbonGroup &group : page.groups)
             for (const TRibbonEntry &entry : group.entries) {
