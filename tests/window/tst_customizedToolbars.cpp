@@ -8,7 +8,9 @@
 #include "window/forms/uPedigreeRibbon.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
 #include <QToolButton>
@@ -43,6 +45,8 @@ protected:
 
     static void writeLayoutFile(const QByteArray &text)
     {
+        // A test run alone comes before any window has made the per-user folder.
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(TPedigreeForm::toolbarLayoutFileName()).path()));
         QFile file(TPedigreeForm::toolbarLayoutFileName());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(file.write(text), text.size());
@@ -214,6 +218,7 @@ TEST_F(CustomizedToolbars, aDamagedFileLeavesTheStandardToolbarsAndSaysSo)
 TEST_F(CustomizedToolbars, theRibbonMenuOffersCustomizeAndTheBarStylesOfWhichOnlyStandardActs)
 {
     {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(TSettingsFiles::userSettingsFileName()).path()));
         TMemIniFile user(TSettingsFiles::userSettingsFileName());
         user.WriteInteger(q("Bar styles"), q("Current style"), bsXp);
         ASSERT_TRUE(user.UpdateFile());
