@@ -116,6 +116,8 @@ public:
     QString userID() const override { return fUserID; }
     QString role() const { return fRole; }
     bitset permissions() const override { return fPermissions; }
+    /** The administrator's own rights changed in the user administration. */
+    void setPermissions(bitset permissions) { fPermissions = permissions; }
     bitset GroupMembership() const override { return fGroupMembership; }
     bool groupIsExclusive(int group) const override;
     /**

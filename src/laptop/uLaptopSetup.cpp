@@ -31,6 +31,7 @@ const QString kTitle = QStringLiteral("Setup Laptop for Lineacor");
 const QString kUsersSection = QStringLiteral("Database users");
 const QString kUserKey = QStringLiteral("Lineacor");
 const QString kRezuzKey = QStringLiteral("Rezuz");
+const QString kNoRezuzID = QStringLiteral("none");
 const QString kNetworkCst = QStringLiteral("Stirpex.cst");
 const QString kDesktopEntry = QStringLiteral("Laptop Lineacor.desktop");
 const QString kDBConnectionColumn = QStringLiteral("CheckInOutDBConnectionString");
@@ -296,10 +297,13 @@ void TLaptopSetup::checkUserIDs()
         const std::optional<QString> typed =
             askID(QStringLiteral("Please enter the Rezuz ID for the user of this laptop."),
                   QStringLiteral("This Rezuz user ID will be used to obtain the clinic information "
-                                 "from Rezuz."));
+                                 "from Rezuz. Leave it empty if the clinic has no Rezuz ID."));
         if (!typed)
             return;
-        RezuzUserID = *typed;
+        // A clinic without Rezuz answers with nothing (or leaves the placeholder); that answer
+        // is kept as "none", or every later set-up would ask again.
+        const QString answer = typed->trimmed();
+        RezuzUserID = answer.isEmpty() || answer == QLatin1String("?") ? kNoRezuzID : answer;
     }
     // A typed id is stored once its password matched.
     ini.WriteString(kUsersSection, kUserKey, fTypedPassword ? QString() : QZUserID);

@@ -90,9 +90,10 @@ public:
     // The steps, in the order run takes them.
 
     /**
-     * The laptop user's id and Rezuz id from the laptop settings file, asked for when empty. A
-     * typed user id is followed by the user's password; that id is stored only once the
-     * password matched. The file is written only when both ids are known.
+     * The laptop user's id and Rezuz id from the laptop settings file, asked for when empty. An
+     * empty Rezuz answer is kept as "none", which is not asked for again. A typed user id is
+     * followed by the user's password; that id is stored only once the password matched. The
+     * file is written only when both ids are known.
      */
     void checkUserIDs();
     /**

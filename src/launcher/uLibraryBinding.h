@@ -19,6 +19,7 @@ using TShowFamily = void (*)(int32_t *inputType,
                              void *reserved);
 using TIsUserAdministrator = bool (*)(bool *validUser, bool *cancelled, char *userName);
 using TCommand = void (*)();
+using TCanCopyPedigrees = bool (*)();
 } // namespace stirpexApi
 
 /**

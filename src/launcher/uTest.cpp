@@ -711,6 +711,36 @@ void TStartupForm::WebBtnClick()
 void TStartupForm::AdminLabelClick()
 {
     runCommand("UserAdministration");
+    followCopyRight();
+}
+
+void TStartupForm::followCopyRight()
+{
+    const auto canCopy =
+        dllOpened ? showHandle.resolve<stirpexApi::TCanCopyPedigrees>("canCopyPedigrees") : nullptr;
+    if (!canCopy)
+        return;
+    bool may = false;
+    try {
+        may = canCopy();
+    } catch (...) {
+        unhandledLibraryError("canCopyPedigrees");
+        return;
+    }
+    const bool shown = !ui->CopyBtn->isHidden();
+    if (may == shown)
+        return;
+    // The hidden row keeps its place above the administration row, which moved up into it.
+    if (may) {
+        ui->CopyBtn->show();
+        for (QWidget *row : std::initializer_list<QWidget *>{ui->AdminLabel, ui->CloseLabel})
+            row->move(row->x(), row->y() + kRowStep);
+        clickChars.insert('D');
+    } else {
+        ui->CopyBtn->hide();
+        moveUp({ui->AdminLabel, ui->CloseLabel});
+        clickChars.erase('D');
+    }
 }
 
 void TStartupForm::RunReportsBtnClick()

@@ -176,6 +176,11 @@ private:
     void hideRow(QPushButton *row);
     QLabel *bulletOf(const QPushButton *row) const;
     void moveUp(const std::vector<QWidget *> &widgets);
+    /**
+     * The check-in and check-out row follows the user's right as the library now tells it:
+     * setting up a laptop in the administration gives it at once, without a new start.
+     */
+    void followCopyRight();
     void openFromPedigreeDatabase(Qt::KeyboardModifiers shift);
     void runCommand(const char *exportName);
     void openOneFamily();

@@ -367,11 +367,17 @@ TEST_F(CheckInOutActions, EachActionStartsTheSetUpProgramOnlyOnItsFirstRunOfTheD
 {
     auto form = makeForm(fFolder);
     form->FormShow();
+    for (int i = 0; i < 3; ++i)
+        scriptedPresenter().answerMessage(mrOk);
     form->CheckOutBtnClick();
     form->CheckBackInBtnClick();
     form->CopyToCentreBtnClick();
     form->btnIgnoreClick();
     EXPECT_EQ(runs(), QStringList{fFolder + q("\t1")});
+    // With nothing ticked, each copy says so rather than leaving its list as it was.
+    ASSERT_EQ(scriptedPresenter().messages.size(), 3u);
+    for (const TMessageRequest &message : scriptedPresenter().messages)
+        EXPECT_EQ(message.instruction, q("No pedigree is ticked in the list."));
     // Both laptop connections are closed again after each action.
     EXPECT_FALSE(laptop.Connected());
     EXPECT_FALSE(form->extUserConnection.Connected());

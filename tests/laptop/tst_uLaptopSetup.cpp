@@ -195,6 +195,36 @@ TEST_F(LaptopSetup, aMissingUpdaterStillDropsTheCommandFile)
     EXPECT_TRUE(ui().messages.empty());
 }
 
+// A clinic without Rezuz answers the question once: nothing, the placeholder or "none" is kept
+// as "none", and the next set-up asks nothing. A real id is kept as typed.
+TEST_F(LaptopSetup, theRezuzIDIsAskedOnceAndNoIDIsKeptAsNone)
+{
+    const struct
+    {
+        const char *typed;
+        const char *stored;
+    } cases[] = {{"", "none"}, {"  ?  ", "none"}, {"none", "none"}, {" rz7 ", "rz7"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui().reset();
+        writeSettings(QStringLiteral("clin1"), QString());
+        ui().answerInput(QString::fromUtf8(c.typed));
+        setup().checkUserIDs();
+        ASSERT_EQ(ui().inputs.size(), 1u);
+        EXPECT_EQ(ui().inputs[0].instruction,
+                  QStringLiteral("Please enter the Rezuz ID for the user of this laptop.\n\n"
+                                 "This Rezuz user ID will be used to obtain the clinic "
+                                 "information from Rezuz. Leave it empty if the clinic has no "
+                                 "Rezuz ID."));
+        EXPECT_EQ(storedSetting("Rezuz"), QString::fromUtf8(c.stored));
+
+        TLaptopSetup again = setup();
+        again.checkUserIDs();
+        EXPECT_EQ(ui().inputs.size(), 1u) << "asked again";
+        EXPECT_EQ(again.RezuzUserID, QString::fromUtf8(c.stored));
+    }
+}
+
 TEST_F(LaptopSetup, theDesktopEntryIsMadeOnceAndNeverRewritten)
 {
     const QString entry = places.desktopFolder + QStringLiteral("Laptop Lineacor.desktop");

@@ -64,6 +64,8 @@ protected:
         return checkedOut(laptop().database(), number);
     }
     int atCentre(const QString &number) { return checkedOut(pedigreeDB(), number); }
+    QString laptopFile() const { return fDir.filePath(QStringLiteral("LaptopPedigree.mdb")); }
+    QString centralFile() const { return fDir.filePath(QStringLiteral("PedigreeDatabase.mdb")); }
 
     TSettingsFiles fFiles{fDir.filePath(QStringLiteral("user.ini")),
                           fDir.filePath(QStringLiteral("second.ini")),
@@ -77,8 +79,20 @@ TEST_F(CheckInOutActions, CheckingOutAndBackInMovesTheFamilyAndRefillsTheLists)
 {
     auto form = makeForm();
     addChecked(*form->PedigreesLB, k99);
+    addChecked(*form->PedigreesLB, QStringLiteral("no such family"));
     ui().answerMessage(mrOk); // the clinic's user table the laptop lacks
+    ui().answerMessage(mrOk); // the family that is not there
+    ui().answerMessage(mrOk); // what the check-out did
     form->CheckOutBtnClick();
+    ASSERT_FALSE(ui().messages.empty());
+    const TMessageRequest &out = ui().messages.back();
+    EXPECT_EQ(out.title, QStringLiteral("Checking pedigrees in and out"));
+    EXPECT_EQ(out.instruction, QStringLiteral("1 pedigree checked out to the laptop."));
+    EXPECT_EQ(out.content,
+              QStringLiteral("Laptop database: ") + laptopFile()
+                  + QStringLiteral("\n1 pedigree could not be checked out; the messages before "
+                                   "this one say why."));
+    EXPECT_EQ(out.icon, tiWarning);
     EXPECT_EQ(atCentre(k99), 1);
     EXPECT_EQ(onLaptop(k99), 2);
     EXPECT_EQ(form->PedigreesLB->count(), 0);
@@ -87,7 +101,14 @@ TEST_F(CheckInOutActions, CheckingOutAndBackInMovesTheFamilyAndRefillsTheLists)
     EXPECT_EQ(form->chklstIgnore->count(), 1);
 
     check(*form->CheckedOutLB, k99);
+    ui().reset();
+    ui().answerMessage(mrOk);
     form->CheckBackInBtnClick();
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].instruction,
+              QStringLiteral("1 pedigree checked back in from the laptop."));
+    EXPECT_EQ(ui().messages[0].content, QStringLiteral("Central database: ") + centralFile());
+    EXPECT_EQ(ui().messages[0].icon, tiInformation);
     EXPECT_EQ(atCentre(k99), 0);
     EXPECT_EQ(onLaptop(k99), -1);
     EXPECT_EQ(fDrawings, 1);
@@ -100,6 +121,7 @@ TEST_F(CheckInOutActions, IgnoringReleasesTheCentreAndDropsTheLaptopCopy)
 {
     auto form = makeForm();
     addChecked(*form->PedigreesLB, k99);
+    ui().answerMessage(mrOk);
     ui().answerMessage(mrOk);
     form->CheckOutBtnClick();
     ASSERT_EQ(atCentre(k99), 1);
@@ -127,7 +149,12 @@ TEST_F(CheckInOutActions, CopyBringsInAFamilyOnlyTheLaptopHolds)
     auto form = makeForm();
     ASSERT_EQ(form->CopyCentrallyLB->count(), 1);
     check(*form->CopyCentrallyLB, number);
+    ui().answerMessage(mrOk);
     form->CopyToCentreBtnClick();
+    ASSERT_FALSE(ui().messages.empty());
+    EXPECT_EQ(ui().messages.back().instruction,
+              QStringLiteral("1 pedigree copied from the laptop into the central database."));
+    EXPECT_EQ(ui().messages.back().content, QStringLiteral("Central database: ") + centralFile());
     EXPECT_EQ(atCentre(number), 0);
     EXPECT_EQ(onLaptop(number), -1);
     EXPECT_EQ(form->CopyCentrallyLB->count(), 0);

@@ -72,9 +72,6 @@ TEST(PedigreeActionTable, NamesAreUniqueAndEveryCaptionAndShortcutReads)
         }
         EXPECT_EQ(pedigreeActionRow(name), &row);
     }
-    // Actions no page or menu shows have no row.
-    for (const char *none : {"Standard", "XPStyleAction", "Office2003BlueAction", "CusomizeAction"})
-        EXPECT_EQ(pedigreeActionRow(QString::fromLatin1(none)), nullptr) << none;
 }
 
 TEST(PedigreeActionTable, ToolTipsAreTheCaptionWithTheShortcutAndTheWaitingLine)

@@ -676,10 +676,19 @@ bool TUserAdministrationForm::editPermissions(int row)
         reloadUsers(row);
         return false;
     }
-    // The logged-on administrator's own laptop strings follow when it is their own row.
-    if (form.ConnectionChanged && id.compare(UserDetails().userID(), Qt::CaseInsensitive) == 0) {
-        UserDetails().setCheckInOutDBConnectionStr(form.DBConnectionStr);
-        UserDetails().setCheckInOutUserConnectionStr(form.UserConnectionStr);
+    // The logged-on administrator's own copy right and laptop strings follow when it is their
+    // own row, so that checking in and out is offered without logging on again.
+    if (id.compare(UserDetails().userID(), Qt::CaseInsensitive) == 0) {
+        bitset own = UserDetails().permissions();
+        if (permissions.contains(ICurrentUser::kCheckInOut))
+            own.include(ICurrentUser::kCheckInOut);
+        else
+            own.exclude(ICurrentUser::kCheckInOut);
+        UserDetails().setPermissions(own);
+        if (form.ConnectionChanged) {
+            UserDetails().setCheckInOutDBConnectionStr(form.DBConnectionStr);
+            UserDetails().setCheckInOutUserConnectionStr(form.UserConnectionStr);
+        }
     }
     reloadUsers(row);
     return true;

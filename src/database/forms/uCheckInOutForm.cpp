@@ -37,6 +37,59 @@ void tellUser(const QString &title, const QString &instruction, const QString &c
     showMessageDialog(title, instruction, content, cbOK, 0, icon);
 }
 
+QString pedigreeCount(int count)
+{
+    return QString::number(count)
+           + (count == 1 ? QStringLiteral(" pedigree") : QStringLiteral(" pedigrees"));
+}
+
+/** Where a database lies as the user knows it: its file, or its server and name. */
+QString placeOf(TDataConnection &connection, const QString &role)
+{
+    const std::optional<QString> source = connection.connection().dataSource();
+    return role + QStringLiteral(": ")
+           + (source ? *source : QStringLiteral("(not named by its connection)"));
+}
+
+} // namespace
+
+void tellCopyOutcome(eCopyKinds kind, const TCopyOutcome &outcome, const QString &place)
+{
+    QString done;
+    QString failed;
+    switch (kind) {
+    case ckCheckOut:
+        done = QStringLiteral(" checked out to the laptop.");
+        failed = QStringLiteral(" could not be checked out");
+        break;
+    case ckCheckIn:
+        done = QStringLiteral(" checked back in from the laptop.");
+        failed = QStringLiteral(" could not be checked back in");
+        break;
+    default:
+        done = QStringLiteral(" copied from the laptop into the central database.");
+        failed = QStringLiteral(" could not be copied");
+        break;
+    }
+    if (outcome.copied == 0 && outcome.notCopied == 0) {
+        tellUser(kTitle,
+                 QStringLiteral("No pedigree is ticked in the list."),
+                 QStringLiteral("Nothing was copied."),
+                 tiInformation);
+        return;
+    }
+    QString content = place;
+    if (outcome.notCopied > 0)
+        content += QLatin1Char('\n') + pedigreeCount(outcome.notCopied) + failed
+                   + QStringLiteral("; the messages before this one say why.");
+    tellUser(kTitle,
+             pedigreeCount(outcome.copied) + done,
+             content,
+             outcome.notCopied > 0 ? tiWarning : tiInformation);
+}
+
+namespace {
+
 /** Shows the hourglass for as long as it lives. */
 class TBusyCursor
 {
@@ -422,15 +475,16 @@ void TCheckInOutForm::CheckOutBtnClick()
 {
     runAction([this] {
         TListWidgetCopyEntries entries(*PedigreesLB);
-        copyCheckedPedigrees(entries,
-                             central(),
-                             laptop(),
-                             centralUser(),
-                             extUserConnection,
-                             ckCheckOut,
-                             uaCheckedOut);
+        const TCopyOutcome outcome = copyCheckedPedigrees(entries,
+                                                          central(),
+                                                          laptop(),
+                                                          centralUser(),
+                                                          extUserConnection,
+                                                          ckCheckOut,
+                                                          uaCheckedOut);
         listCheckedOutPedigrees();
         PedigreesLB->clear();
+        tellCopyOutcome(ckCheckOut, outcome, placeOf(laptop(), QStringLiteral("Laptop database")));
     });
 }
 
@@ -438,9 +492,10 @@ void TCheckInOutForm::CheckBackInBtnClick()
 {
     runAction([this] {
         TListWidgetCopyEntries entries(*CheckedOutLB);
-        copyCheckedPedigrees(
+        const TCopyOutcome outcome = copyCheckedPedigrees(
             entries, laptop(), central(), extUserConnection, centralUser(), ckCheckIn, uaCheckedIn);
         listCheckedOutPedigrees();
+        tellCopyOutcome(ckCheckIn, outcome, placeOf(central(), QStringLiteral("Central database")));
     });
 }
 
@@ -448,14 +503,16 @@ void TCheckInOutForm::CopyToCentreBtnClick()
 {
     runAction([this] {
         TListWidgetCopyEntries entries(*CopyCentrallyLB);
-        copyCheckedPedigrees(entries,
-                             laptop(),
-                             central(),
-                             extUserConnection,
-                             centralUser(),
-                             ckCopyAndDelete,
-                             uaCopiedIn);
+        const TCopyOutcome outcome = copyCheckedPedigrees(entries,
+                                                          laptop(),
+                                                          central(),
+                                                          extUserConnection,
+                                                          centralUser(),
+                                                          ckCopyAndDelete,
+                                                          uaCopiedIn);
         listExternalOnlyPedigrees();
+        tellCopyOutcome(
+            ckCopyAndDelete, outcome, placeOf(central(), QStringLiteral("Central database")));
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/uCheckInOutQueries.h"
+#include "database/uPedigreeCopy.h"
 #include "database/uPedigreeDataModule.h"
 
 #include <QDialog>
@@ -143,6 +144,13 @@ private:
     bool fTreeShown = false;
     QElapsedTimer fSinceExpanding;
 };
+
+/**
+ * Says what a check-out, check-in or copy from the laptop did: how many families went and, in
+ * `place`, the database they went to; families that could not go are counted after it, and an
+ * empty choice is told as such.
+ */
+void tellCopyOutcome(eCopyKinds kind, const TCopyOutcome &outcome, const QString &place);
 
 /**
  * Once a day, at the first check-in or check-out action: runs the laptop set-up program in the

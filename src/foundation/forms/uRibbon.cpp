@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kIconSize = 32;
@@ -101,11 +103,39 @@ void TRibbon::releasePlacedWidgets()
 {
     for (const QPointer<QWidget> &widget : fPlacedWidgets) {
         if (widget) {
+            const bool shown = !widget->isHidden();
+            const auto known =
+                std::find_if(fReleasedWidgets.begin(),
+                             fReleasedWidgets.end(),
+                             [&widget](const auto &released) { return released.first == widget; });
+            if (known != fReleasedWidgets.end())
+                known->second = shown;
+            else
+                fReleasedWidgets.emplace_back(widget, shown);
             widget->hide();
             widget->setParent(this);
         }
     }
     fPlacedWidgets.clear();
+}
+
+namespace {
+
+void styleGroupFrame(QFrame &group, bool standard)
+{
+    group.setFrameShape(standard ? QFrame::Panel : QFrame::StyledPanel);
+    group.setFrameShadow(standard ? QFrame::Raised : QFrame::Plain);
+}
+
+} // namespace
+
+void TRibbon::setStandardStyle(bool standard)
+{
+    fStandardStyle = standard;
+    for (const std::vector<TBuiltGroup> &groups : fGroups)
+        for (const TBuiltGroup &group : groups)
+            if (auto *frame = qobject_cast<QFrame *>(group.caption->parentWidget()))
+                styleGroupFrame(*frame, standard);
 }
 
 void TRibbon::build(const std::vector<TRibbonPage> &pages, const TParts &parts)
@@ -130,7 +160,7 @@ void TRibbon::build(const std::vector<TRibbonPage> &pages, const TParts &parts)
         std::vector<TBuiltGroup> groups;
         for (const TRibbonGroup &groupDef : pageDef.groups) {
             auto *group = new QFrame(page);
-            group->setFrameShape(QFrame::StyledPanel);
+            styleGroupFrame(*group, fStandardStyle);
             auto *groupLayout = new QVBoxLayout(group);
             groupLayout->setContentsMargins(2, 2, 2, 2);
             groupLayout->setSpacing(2);
@@ -139,8 +169,15 @@ void TRibbon::build(const std::vector<TRibbonPage> &pages, const TParts &parts)
             rowLayout->setContentsMargins(0, 0, 0, 0);
             rowLayout->setSpacing(2);
             for (const TRibbonEntry &entry : groupDef.entries) {
-                if (QWidget *made = makeEntry(entry, parts, row))
-                    rowLayout->addWidget(made);
+                QWidget *made = makeEntry(entry, parts, row);
+                if (!made)
+                    continue;
+                rowLayout->addWidget(made);
+                // A widget placed again shows as it did in its group before; moving it into
+                // the row hid it.
+                for (const auto &[released, shown] : fReleasedWidgets)
+                    if (released == made)
+                        made->setVisible(shown);
             }
             groupLayout->addWidget(row, 1);
             auto *caption = new QLabel(groupDef.caption, group);

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -82,6 +83,12 @@ public:
     void setCurrentPage(int page);
     /** Tag of the ribbon button under the point (global coordinates) on the page shown; -1 none. */
     int helpTopicAt(const QPoint &globalPos) const;
+    /**
+     * The bars' look: the raised, classic bars of the standard style, or the flat bars the
+     * ribbon starts with. Kept through later builds.
+     */
+    void setStandardStyle(bool standard);
+    bool standardStyle() const { return fStandardStyle; }
     /** The button made for this entry name (an action's or a menu's); nullptr for none. */
     QToolButton *buttonFor(const QString &name) const;
     QTabBar *tabBar() const;
@@ -113,6 +120,9 @@ private:
     std::vector<std::vector<TBuiltGroup>> fGroups; // per page, its groups in order
     QHash<QString, QToolButton *> fButtons;
     std::vector<QPointer<QWidget>> fPlacedWidgets; // the form's widgets moved into groups
+    /** The form's widgets a build took back, with whether each last showed in its group. */
+    std::vector<std::pair<QPointer<QWidget>, bool>> fReleasedWidgets;
+    bool fStandardStyle = false;
 };
 
 /**

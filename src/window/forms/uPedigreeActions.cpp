@@ -162,6 +162,14 @@ constexpr TPedigreeActionRow kRows[] = {
     {"Scale100Action", "Scale to 100%", "", 280, erAlways, false, "", LINEACOR_RUN(ScaleTo100())},
     {"ScaleAction", "Scale drawing", "", 280, erAlways, false, "", LINEACOR_RUN(ScaleActionExecute())},
     {"StyleAction", "Create/edit styles", "", 1740, erAlways, false, "", LINEACOR_RUN(StyleActionExecute())},
+    {"Standard", "Standard", "", -1, erAlways, false, "", LINEACOR_RUN(StandardExecute())},
+    // The other bar styles leave the bars as they are.
+    {"XPStyleAction", "XP Style", "", -1, erAlways, false, "", nullptr},
+    {"Office2003SilverAction", "Office 2003 Silver", "", -1, erAlways, false, "", nullptr},
+    {"Office2003OliveAction", "Office 2003 Olive", "", -1, erAlways, false, "", nullptr},
+    {"Office2003BlueAction", "Office 2003 Blue", "", -1, erAlways, false, "", nullptr},
+    {"Office2003ClassicAction", "Office 2003 Classic", "", -1, erAlways, false, "", nullptr},
+    {"Office2003AutoAction", "Office 2003 Automatic", "", -1, erAlways, false, "", nullptr},
 
     // Database and file.
     {"CheckPointStartAction", "Create checkpoint", "", 4050, erCheckPointStart, false, "", LINEACOR_RUN(CheckPointStartActionExecute())},
@@ -196,6 +204,7 @@ constexpr TPedigreeActionRow kRows[] = {
     {"EditManifestationColoursAction", "Edit manifestation colours...", "", 250, erAlways, false, "", editManifestationColours},
     {"AttributesAction", "Attributes...", "F2", 130, erAlways, false, "", LINEACOR_RUN(AttributesActionExecute())},
     {"UpdateSettingsAction", "Update settings from server", "", 1750, erAlways, false, "", LINEACOR_RUN(UpdateSettingsActionExecute())},
+    {"CusomizeAction", "Customize...", "", -1, erAlways, false, "", LINEACOR_RUN(CusomizeActionExecute())},
     {"UserQueryAction", "Database query...", "", -1, erNever, false, "", nullptr},
     {"ReportsAction", "Pedigree reports...", "", 305, erAlways, false, "", pedigreeReports},
     {"EditRisksAction", "Edit risk results", "", 177, erRisksFile, false, "", editRiskResults},

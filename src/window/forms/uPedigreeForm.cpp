@@ -184,6 +184,9 @@ void TPedigreeForm::FormCreate()
 
     // 10.
     barStyle = fSettings->userSettings().ReadInteger(kBarStyles, kCurrentStyle, 0);
+    // The other styles leave the bars as they are.
+    if (barStyle == bsStandard)
+        Ribbon()->setStandardStyle(true);
 
     // 11. The installation path, where nothing in the system reads it.
     TMemIniFile registry(installPathFileName());

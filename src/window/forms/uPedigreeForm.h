@@ -1,8 +1,10 @@
 #pragma once
 
 #include "database/interfaces.h"
+#include "foundation/forms/uRibbon.h"
 #include "foundation/uEnumerations.h"
 #include "foundation/uScopedInstance.h"
+#include "window/forms/uCustomizeDlg.h"
 #include "window/forms/uPedigreeActions.h"
 #include "window/forms/uScaleDlg.h"
 
@@ -458,7 +460,25 @@ public:
     QMenu *StyleMenu() const { return fStyleMenu; }
     /** The ribbon of the window's commands. */
     class TRibbon *Ribbon() const { return fRibbon; }
+    /** The ribbon's own menu (right button): "Customize..." and the bar styles. */
+    QMenu *ToolbarsMenu() const { return fToolbarsMenu; }
     // ==== end of actions ====
+
+    // ==== Customised toolbars (uPedigreeFormToolbars.cpp) ====
+    /** Where the customised toolbars are kept: "Stirpex.tab" in the per-user folder. */
+    static QString toolbarLayoutFileName();
+    /**
+     * "Customize...": the customise dialog on top of the window, not modal; the ribbon follows
+     * each change, and the layout is saved when the dialog closes. Shown again when open.
+     */
+    void CusomizeActionExecute();
+    /** "Standard": the standard bar style, kept as the window's bar style. */
+    void StandardExecute();
+    /** The customise dialog while it is open; null otherwise. */
+    TCustomizeDlg *CustomizeDlg() const { return fCustomizeDlg; }
+    /** The toolbars as the ribbon shows them now. */
+    const TToolbarLayout &toolbarLayout() const { return fToolbarLayout; }
+    // ==== end of customised toolbars ====
 
     // ==== Views and the database actions ====
     /**
@@ -832,6 +852,21 @@ private:
      * panel and the status bar. */
     void applyApplicationStyle(int styler, int style);
     class TRibbon *fRibbon = nullptr;
+    /** How the ribbon's table reaches the window's actions, menus and controls. */
+    TRibbon::TParts fRibbonParts;
+    /** The layout read at start, changed by the customise dialog. */
+    TToolbarLayout fToolbarLayout;
+    QPointer<TCustomizeDlg> fCustomizeDlg;
+    QMenu *fToolbarsMenu = nullptr;
+    /** The layout from "Stirpex.tab"; a file that cannot be read is told, the standard kept. */
+    void readToolbarLayoutFile();
+    /** The ribbon built again with the layout, on the page it showed. */
+    void rebuildRibbon();
+    /** The layout written to "Stirpex.tab"; a failure is told. */
+    void saveToolbarLayout();
+    /** Each command of the ribbon's table as the user knows it, by its object name. */
+    QHash<QString, QString> ribbonCaptions() const;
+    void setupToolbarsMenu();
     /** The pop-up box's palette, from the application style. */
     QPalette fInformationBoxPalette;
     /** FormShow: the application style, ribbon page and named styles the settings hold. */

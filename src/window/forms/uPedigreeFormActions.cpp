@@ -445,7 +445,7 @@ void TPedigreeForm::setupRibbon()
     useFallbackIconTheme();
     fRibbon = new TRibbon(this);
     fRibbon->setObjectName(QStringLiteral("Ribbon"));
-    TRibbon::TParts parts;
+    TRibbon::TParts &parts = fRibbonParts;
     parts.action = [this](const QString &name) { return action(name); };
     parts.menu = [this](const QString &name) -> QMenu * {
         for (QMenu *menu : {fStyleMenu,
@@ -465,7 +465,9 @@ void TPedigreeForm::setupRibbon()
                 return widget;
         return nullptr;
     };
-    fRibbon->build(pedigreeRibbonPages(), parts);
+    readToolbarLayoutFile();
+    fRibbon->build(customisedRibbonPages(pedigreeRibbonPages(), fToolbarLayout), parts);
+    setupToolbarsMenu();
     // The ribbon takes the top bar's place; the bar's controls now sit in its groups.
     fUi->TopBar->hide();
     fUi->ClientLayout->removeWidget(fUi->TopBar);

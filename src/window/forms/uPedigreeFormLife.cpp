@@ -346,8 +346,11 @@ void TPedigreeForm::FormClose()
     // 1.
     closingDown = true;
     clearShowInitialsOnly();
-    // An open scale dialog closes with the window.
+    // An open scale dialog closes with the window; so does the customise dialog, saving its
+    // layout.
     releaseScaleDlg(fScaleDlg);
+    if (fCustomizeDlg)
+        fCustomizeDlg->close();
     NoScaleBarSignal = false;
     TPedigree &family = PedigreeObject().Pedigree();
     const QString number = family.PedigreeNumber();

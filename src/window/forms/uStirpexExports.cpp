@@ -919,6 +919,15 @@ STIRPEX_EXPORT void copyPedigrees()
     });
 }
 
+STIRPEX_EXPORT bool canCopyPedigrees()
+{
+    try {
+        return openContext() && UserDetails().isValid() && UserDetails().CanCopyPedigrees();
+    } catch (...) {
+        return false;
+    }
+}
+
 STIRPEX_EXPORT void runReports()
 {
     guardedVoid(QStringLiteral("Pedigree reports"), [] {

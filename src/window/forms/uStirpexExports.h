@@ -38,6 +38,12 @@ STIRPEX_EXPORT void showFamily(int32_t *inputType,
 STIRPEX_EXPORT bool isUserAdministrator(bool *validUser, bool *cancelled, char *userName);
 STIRPEX_EXPORT void UserAdministration();
 STIRPEX_EXPORT void copyPedigrees();
+/**
+ * Whether the logged-on user may check pedigrees in and out now (the rights suffix "c" of the
+ * log-on); false before a log-on. The launcher asks after the administration, which can give the
+ * right.
+ */
+STIRPEX_EXPORT bool canCopyPedigrees();
 STIRPEX_EXPORT void runReports();
 STIRPEX_EXPORT void
 setupIndEdit(const char *caption, int32_t connectionIndex, TIndEditCallback *callback);

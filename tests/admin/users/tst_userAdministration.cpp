@@ -331,6 +331,31 @@ TEST_F(UserAdministration, thePermissionsDialogStoresTheRoleAndTheLaptopStrings)
               QStringLiteral("Data Source=laptopUserDB.mdb"));
 }
 
+// The administrator who sets up their own laptop may check pedigrees in and out at once; another
+// user's row leaves the administrator's rights as they were.
+TEST_F(UserAdministration, theOwnCopyRightAndLaptopFollowAtOnce)
+{
+    const auto giveLaptop = [](QDialog &dialog) {
+        auto &permissions = dynamic_cast<TPermissionsSelectForm &>(dialog);
+        permissions.permissions = bitset::fromMask(permissions.permissions.mask() | 0x40);
+        permissions.ConnectionChanged = true;
+        permissions.DBConnectionStr = QStringLiteral("Data Source=laptopPedigreeDB.mdb");
+        permissions.UserConnectionStr = QStringLiteral("Data Source=laptopUserDB.mdb");
+        return int(mrOk);
+    };
+    ASSERT_FALSE(UserDetails().CanCopyPedigrees());
+    withForm([&](TUserAdministrationForm &form) {
+        ui().answerModal(giveLaptop);
+        EXPECT_TRUE(form.editPermissions(rowOf(form, "ed2")));
+        EXPECT_FALSE(UserDetails().CanCopyPedigrees());
+        ui().answerModal(giveLaptop);
+        EXPECT_TRUE(form.editPermissions(rowOf(form, "adm1")));
+    });
+    EXPECT_TRUE(UserDetails().CanCopyPedigrees());
+    EXPECT_EQ(UserDetails().CheckInOutDBConnectionStr(),
+              QStringLiteral("Data Source=laptopPedigreeDB.mdb"));
+}
+
 TEST_F(UserAdministration, aWriteByAnotherProgramWhileThePermissionsDialogIsOpenKeepsTheChange)
 {
     // The laptop set-up program writes the user's row while the dialog waits for it.

@@ -104,7 +104,8 @@ protected:
                                  "STIRPEX_STUB_OPEN",
                                  "STIRPEX_STUB_LOGON",
                                  "STIRPEX_STUB_ADMIN",
-                                 "STIRPEX_STUB_NAME"})
+                                 "STIRPEX_STUB_NAME",
+                                 "STIRPEX_STUB_COPY"})
             setEnvironment(name, std::nullopt);
         QFile::remove(settingsFile());
         QDir(helpFolder()).removeRecursively();
@@ -965,29 +966,25 @@ TEST_F(StartupForm, lettersRunTheCommandsTheyAreEnabledFor)
     {
         int key;
         Qt::KeyboardModifiers shift;
-        QStringList call; // nothing: the letter does nothing
+        std::vector<QStringList> calls; // none: the letter does nothing
     };
     earlierRun(QStringLiteral("anna"));
     setEnvironment("STIRPEX_STUB_NAME", QByteArrayLiteral("anna|\xac|e")); // no "D", no "N"
     TStartupForm form;
     for (const Case &c :
-         {Case{Qt::Key_A, Qt::NoModifier, {"UserAdministration"}},
-          Case{Qt::Key_R, Qt::NoModifier, {"runReports"}},
-          Case{Qt::Key_P, Qt::NoModifier, {"showFamily", "617", "", "1", "anna", "", "0"}},
+         {Case{Qt::Key_A, Qt::NoModifier, {{"UserAdministration"}, {"canCopyPedigrees"}}},
+          Case{Qt::Key_R, Qt::NoModifier, {{"runReports"}}},
+          Case{Qt::Key_P, Qt::NoModifier, {{"showFamily", "617", "", "1", "anna", "", "0"}}},
           Case{Qt::Key_P,
                Qt::ShiftModifier,
-               {"showFamily", "5617", "", "1", "anna", pictureFile(), "0"}},
+               {{"showFamily", "5617", "", "1", "anna", pictureFile(), "0"}}},
           Case{Qt::Key_D, Qt::NoModifier, {}},
           Case{Qt::Key_N, Qt::NoModifier, {}},
           Case{Qt::Key_F1, Qt::NoModifier, {}}}) {
         SCOPED_TRACE(c.key);
         QFile::remove(fLog);
         form.FormKeyUp(c.key, c.shift);
-        if (c.call.isEmpty()) {
-            EXPECT_TRUE(calls().empty());
-        } else {
-            EXPECT_EQ(calls(), std::vector<QStringList>{c.call});
-        }
+        EXPECT_EQ(calls(), c.calls);
     }
     QFile::remove(fLog);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_R, Qt::NoModifier, QStringLiteral("r"));
@@ -1194,6 +1191,44 @@ TEST_F(StartupForm, copyButtonAndLetterForAUserWhoMayCopy)
     form.FormKeyUp(Qt::Key_D, Qt::NoModifier);
     form.findChild<QPushButton *>(QStringLiteral("CopyBtn"))->click();
     EXPECT_EQ(callNames().mid(2), (QStringList{"copyPedigrees", "copyPedigrees"}));
+    form.close();
+}
+
+// Setting up a laptop in the administration gives the right to check pedigrees in and out: the
+// row and its letter come at once, in the place the row had, without a new start.
+TEST_F(StartupForm, theCopyRowFollowsTheRightTheAdministrationGives)
+{
+    earlierRun(QStringLiteral("anna"));
+    setEnvironment("STIRPEX_STUB_ADMIN", "1");
+    TStartupForm form;
+    auto *copy = form.findChild<QPushButton *>(QStringLiteral("CopyBtn"));
+    auto *admin = form.findChild<QPushButton *>(QStringLiteral("AdminLabel"));
+    auto *close = form.findChild<QPushButton *>(QStringLiteral("CloseLabel"));
+    ASSERT_TRUE(copy->isHidden());
+    const int adminTop = admin->y();
+    const int closeTop = close->y();
+    const int step = rowTop(1) - rowTop(0);
+
+    setEnvironment("STIRPEX_STUB_COPY", "1");
+    admin->click();
+    EXPECT_FALSE(copy->isHidden());
+    EXPECT_EQ(copy->y(), adminTop);
+    EXPECT_EQ(admin->y(), adminTop + step);
+    EXPECT_EQ(close->y(), closeTop + step);
+    form.FormKeyUp(Qt::Key_D, Qt::NoModifier);
+
+    // Taken away again, the row goes as it does at the log-on.
+    setEnvironment("STIRPEX_STUB_COPY", "0");
+    admin->click();
+    EXPECT_TRUE(copy->isHidden());
+    EXPECT_EQ(admin->y(), adminTop);
+    form.FormKeyUp(Qt::Key_D, Qt::NoModifier);
+    EXPECT_EQ(callNames().mid(2),
+              (QStringList{"UserAdministration",
+                           "canCopyPedigrees",
+                           "copyPedigrees",
+                           "UserAdministration",
+                           "canCopyPedigrees"}));
     form.close();
 }
 

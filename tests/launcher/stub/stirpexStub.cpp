@@ -6,6 +6,7 @@
 //   STIRPEX_STUB_LOGON  "invalid" or "cancelled": the log-on fails so
 //   STIRPEX_STUB_ADMIN  "1": the user is an administrator
 //   STIRPEX_STUB_NAME   the name written back (default: the name received)
+//   STIRPEX_STUB_COPY   "1": the user may check pedigrees in and out now
 #include "window/forms/uStirpexExports.h"
 
 #include <algorithm>
@@ -108,6 +109,12 @@ STIRPEX_EXPORT void UserAdministration()
 STIRPEX_EXPORT void copyPedigrees()
 {
     record("copyPedigrees");
+}
+
+STIRPEX_EXPORT bool canCopyPedigrees()
+{
+    record("canCopyPedigrees");
+    return environment("STIRPEX_STUB_COPY", "0") == "1";
 }
 
 STIRPEX_EXPORT void runReports()
