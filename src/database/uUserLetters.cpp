@@ -110,6 +110,13 @@ QString TPedigreeDataModule::lettersFolder()
     return folders::libraryFolder() + QStringLiteral("QZUserDocuments/");
 }
 
+bool TPedigreeDataModule::folderLettersTurnedOff()
+{
+    const QString folder = lettersFolder();
+    return !settings().getLettersFromFolder() && qzAddOns().loaded() && QDir(folder).exists()
+           && !isFolderEmpty(folder);
+}
+
 void TPedigreeDataModule::GetUserLetters()
 {
     userLetters.clear();
