@@ -55,7 +55,10 @@ QStringList memoLines(QString text)
     return lines;
 }
 
-/** Each line of the title broken where it is wider than the page, between words if it can. */
+/**
+ * Each line broken where it is wider than the width (the title's page, a heading's column),
+ * between words if it can.
+ */
 QStringList wrappedLines(const QStringList &lines, int width, bool bold = false)
 {
     const QFont font = reportFont(bold);
