@@ -114,6 +114,8 @@ QString reportHeading(const QString &fieldName)
     static const QHash<QString, QString> words = {
         {QStringLiteral("userpedigreeid"), QStringLiteral("Pedigree")},
         {QStringLiteral("pedigreename"), QStringLiteral("Name")},
+        // The family is open somewhere ("IsInUse"); "Locked" would not fit its narrow column.
+        {QStringLiteral("locked"), QStringLiteral("In use")},
         {QStringLiteral("lockedby"), QStringLiteral("Locked by")},
         {QStringLiteral("lock_time"), QStringLiteral("Locked at")},
         {QStringLiteral("checkedout"), QStringLiteral("Checked out")},

@@ -310,11 +310,14 @@ TEST_P(ReportHeadings, areWordsThatFitTheirColumns)
         SCOPED_TRACE(c.fields[i].toStdString());
         const QStringList lines = report.headingLines(i);
         tallest = std::max(tallest, int(lines.size()));
-        EXPECT_EQ(lines.join(QString()), c.headings[i]);
-        // A heading is never cut at its column's edge: a longer one takes another line.
-        for (const QString &line : lines)
-            EXPECT_LE(metrics.horizontalAdvance(line.trimmed()),
-                      report.columns()[i].width - 2);
+        // A heading is never cut at its column's edge: a longer one takes another line, broken
+        // between its words.
+        QStringList words;
+        for (const QString &line : lines) {
+            words << line.trimmed();
+            EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), report.columns()[i].width - 2);
+        }
+        EXPECT_EQ(words.join(QLatin1Char(' ')), c.headings[i]);
     }
     EXPECT_EQ(report.headingHeight(),
               TWizardReport::kHeadingBandHeight
@@ -335,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      {"UserPedigreeID", "PedigreeName", "Locked", "LockedBy", "Lock_Time",
                       "CheckedOut", "CO_By", "CO_Date", "Groups", "PedSize", "Author"},
-                     {"Pedigree", "Name", "Locked", "Locked by", "Locked at", "Checked out",
+                     {"Pedigree", "Name", "In use", "Locked by", "Locked at", "Checked out",
                       "Checked out by", "Checked out on", "Groups", "Size", "Author"}},
         // A free statement's columns keep the names it gives them.
         HeadingsCase{"freeStatement", 0, {"Comments", "Nickname"}, {"Comments", "Nickname"}}),
