@@ -40,7 +40,10 @@ public:
         shownLines = int(lines.size());
         return {};
     }
-    bool printLines(const QStringList &, const QFont &) override { return false; }
+    QString printLines(const QStringList &, const QFont &) override
+    {
+        return QStringLiteral("No printer is available.");
+    }
     int shownLines = 0;
 };
 

@@ -221,6 +221,11 @@ public:
     void writeUserForm(int Tag, const QString &symStr);
     /** The library's folder + "QZUserDocuments/". */
     static QString lettersFolder();
+    /**
+     * Whether the letters folder holds templates that are not listed because the settings do
+     * not ask for letters from a folder (with the add-ons library there to fill them).
+     */
+    static bool folderLettersTurnedOff();
 
     /**
      * Compares the database version the settings object holds with "1.35": an

@@ -1,6 +1,7 @@
 #include "database/uConnectionString.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uQZAddons.h"
+#include "foundation/rezuzViewerUtils.h"
 #include "foundation/uAddOnsContract.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uCurrentUser.h"
@@ -109,6 +110,13 @@ QString TPedigreeDataModule::lettersFolder()
     return folders::libraryFolder() + QStringLiteral("QZUserDocuments/");
 }
 
+bool TPedigreeDataModule::folderLettersTurnedOff()
+{
+    const QString folder = lettersFolder();
+    return !settings().getLettersFromFolder() && qzAddOns().loaded() && QDir(folder).exists()
+           && !isFolderEmpty(folder);
+}
+
 void TPedigreeDataModule::GetUserLetters()
 {
     userLetters.clear();
@@ -144,8 +152,11 @@ void TPedigreeDataModule::writeUserForm(int Tag, const QString &symStr)
         return;
     TMemIniFile &file = settingsFiles().secondUserSettings();
     QString folder = file.ReadString(kLettersSection, kLettersFolderKey, QString());
-    if (folder.isEmpty())
-        folder = lettersFolder();
+    // A letter saved among the templates would be listed as one: the save dialog starts in the
+    // folder last saved to, or the documents folder, never in the templates' own.
+    if (!folder.isEmpty() && QDir(folder) == QDir(lettersFolder()))
+        folder.clear();
+    folder = fileDialogFolder(folder);
     TAddOnsBuffer buffer = bufferWith(folder);
     fill(Tag, units(symStr), buffer.data());
     file.WriteString(kLettersSection, kLettersFolderKey, bufferText(buffer));

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -54,10 +55,13 @@ QStringList memoLines(QString text)
     return lines;
 }
 
-/** Each line of the title broken where it is wider than the page, between words if it can. */
-QStringList wrappedLines(const QStringList &lines, int width)
+/**
+ * Each line broken where it is wider than the width (the title's page, a heading's column),
+ * between words if it can.
+ */
+QStringList wrappedLines(const QStringList &lines, int width, bool bold = false)
 {
-    const QFont font = reportFont(false);
+    const QFont font = reportFont(bold);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     const qreal lineWidth = std::max(1, width - 2 * kTextGapX);
@@ -103,6 +107,27 @@ void drawCell(QPainter &painter, const QRect &cell, const QString &text)
 }
 
 } // namespace
+
+QString reportHeading(const QString &fieldName)
+{
+    // The columns of the pedigree list and of the test results (pages 1 to 4 and 6).
+    static const QHash<QString, QString> words = {
+        {QStringLiteral("userpedigreeid"), QStringLiteral("Pedigree")},
+        {QStringLiteral("pedigreename"), QStringLiteral("Name")},
+        // The family is open somewhere ("IsInUse"); "Locked" would not fit its narrow column.
+        {QStringLiteral("locked"), QStringLiteral("In use")},
+        {QStringLiteral("lockedby"), QStringLiteral("Locked by")},
+        {QStringLiteral("lock_time"), QStringLiteral("Locked at")},
+        {QStringLiteral("checkedout"), QStringLiteral("Checked out")},
+        {QStringLiteral("co_by"), QStringLiteral("Checked out by")},
+        {QStringLiteral("co_date"), QStringLiteral("Checked out on")},
+        {QStringLiteral("pedsize"), QStringLiteral("Size")},
+        {QStringLiteral("birthdate"), QStringLiteral("Date of birth")},
+        {QStringLiteral("testname"), QStringLiteral("Test")},
+        {QStringLiteral("testdate"), QStringLiteral("Test date")},
+    };
+    return words.value(fieldName.toLower(), fieldName);
+}
 
 TReportLayout defaultReportLayout(int kind, const QString &subHeading)
 {
@@ -170,10 +195,26 @@ int TWizardReport::titleHeight(int pageWidth) const
     return int(wrappedLines(titleLines(), pageWidth).size() + 1) * kTitleLineHeight;
 }
 
+QStringList TWizardReport::headingLines(int column) const
+{
+    if (column < 0 || column >= fColumns.size())
+        return {};
+    return wrappedLines(
+        {reportHeading(fRows.fieldNames[column])}, fColumns[column].width, /*bold=*/true);
+}
+
+int TWizardReport::headingHeight() const
+{
+    qsizetype lines = 1;
+    for (int i = 0; i < fColumns.size(); ++i)
+        lines = std::max(lines, headingLines(i).size());
+    return kHeadingBandHeight + int(lines - 1) * kHeadingLineHeight;
+}
+
 std::vector<TReportPageRows> TWizardReport::pages(const QSize &printable) const
 {
     const int total = int(fRows.rows.size());
-    const int below = printable.height() - kHeadingBandHeight;
+    const int below = printable.height() - headingHeight();
     // A page too small for a single line still takes one, so the report always ends.
     const int perPage = std::max(1, below / kRowHeight);
     const int onFirst = std::max(0, (below - titleHeight(printable.width())) / kRowHeight);
@@ -209,11 +250,17 @@ void TWizardReport::paintPage(QPainter &painter,
                      lines[i]);
     }
     painter.setFont(reportFont(true));
-    for (int i = 0; i < fColumns.size(); ++i)
-        drawCell(painter,
-                 QRect(fColumns[i].left, top, fColumns[i].width, kRowHeight),
-                 fRows.fieldNames[i]);
-    top += kHeadingBandHeight;
+    for (int i = 0; i < fColumns.size(); ++i) {
+        const QStringList lines = headingLines(i);
+        for (int line = 0; line < lines.size(); ++line)
+            drawCell(painter,
+                     QRect(fColumns[i].left,
+                           top + line * kHeadingLineHeight,
+                           fColumns[i].width,
+                           kRowHeight),
+                     lines[line]);
+    }
+    top += headingHeight();
     painter.setFont(reportFont(false));
     for (int r = rows.firstRow; r < rows.firstRow + rows.rowCount; ++r) {
         const QVariantList &row = fRows.rows[std::size_t(r)];

@@ -35,6 +35,12 @@ TReportLayout defaultReportLayout(int kind, const QString &subHeading = QString(
 /** Widths from "Format report": their count, positions 5 apart after each width. */
 void applyColumnWidths(TReportLayout &layout, const QVector<int> &widths);
 
+/**
+ * The heading of a column: the wizard's own statements name their columns for the database
+ * ("CO_By", "BirthDate"); the report heads them in words. Any other column keeps its name.
+ */
+QString reportHeading(const QString &fieldName);
+
 /** A column of the printed report, in report units. */
 struct TReportColumn
 {
@@ -58,8 +64,10 @@ class TWizardReport
 {
 public:
     static constexpr int kUnitsPerInch = 96;
-    /** The heading band of every page, and the line of each row. */
+    /** The heading band of every page while each heading takes one line; the line of a row. */
     static constexpr int kHeadingBandHeight = 25;
+    /** Each further line of a heading wrapped in its column. */
+    static constexpr int kHeadingLineHeight = 15;
     static constexpr int kRowHeight = 20;
     /** A column of its own for every field when the layout has fewer: 95 wide, 100 apart. */
     static constexpr int kFallbackWidth = 95;
@@ -85,6 +93,13 @@ public:
     QStringList titleLines() const;
     /** The title's height on a page this wide: its lines, long ones wrapped, plus one. */
     int titleHeight(int pageWidth) const;
+    /**
+     * The lines of a column's heading: its words, wrapped between words to the column's width,
+     * and inside a word only when the word alone is wider.
+     */
+    QStringList headingLines(int column) const;
+    /** The heading band: one line in 25 units, 15 more for each further line of the tallest. */
+    int headingHeight() const;
     /** One column per field: the layout's, or the fallback when the layout has too few. */
     const QVector<TReportColumn> &columns() const { return fColumns; }
     /** The rows of each page on a printable area of this size; at least one page. */
@@ -106,7 +121,9 @@ private:
 
 /**
  * `showWizardReport`: previews the report through the presenter, printing to a printer made for
- * the job; without printers it offers a PDF file.
+ * the job. Without a printer queue the report is written at once to the PDF file the user names
+ * and the user is told where: a preview would ask for the file again, and closing it would lose
+ * the report.
  */
 void previewWizardReport(const TWizardRows &rows,
                          const QStringList &statement,

@@ -87,6 +87,14 @@ QString personalFolder()
     return folder.isEmpty() ? fallbackFolder() : folders::withSlash(folder);
 }
 
+QString fileDialogFolder(const QString &lastUsed)
+{
+    for (const QString &folder : {lastUsed, personalFolder()})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folders::withSlash(folder);
+    return folders::homeFolder();
+}
+
 bool isWritableFolder(const QString &folder)
 {
     if (folder.isEmpty())

@@ -26,6 +26,12 @@ QString userDataFolder();
 QString commonDataFolder();
 /** The user's documents folder; the program's folder when writable, else the temporary folder. */
 QString personalFolder();
+/**
+ * The folder a file dialog starts in, with "/": the last one used for that kind of file while it
+ * is still there, else the user's documents folder, else the home folder. A dialog given a folder
+ * that does not exist would open wherever the program was started.
+ */
+QString fileDialogFolder(const QString &lastUsed);
 /** True when a small file could be made, written and removed in the folder. */
 bool isWritableFolder(const QString &folder);
 /** The system temporary folder. */

@@ -22,6 +22,22 @@ std::vector<TPedigreeRiskFunctions *> &liveModels()
     return models;
 }
 
+/**
+ * Says where the results went: the file lives in the per-user data folder, where nobody would
+ * look, and only until the program closes.
+ */
+void tellResultsFileWritten(const QString &instruction)
+{
+    showMessageDialog(QStringLiteral("Results file"),
+                      instruction,
+                      resultsFileName()
+                          + QStringLiteral("\r\nThe file is kept until Lineacor closes. \"Edit "
+                                           "risk results\" on the Calculations tab opens it."),
+                      cbOK,
+                      0,
+                      tiInformation);
+}
+
 } // namespace
 
 IRiskResultsWindow::~IRiskResultsWindow() = default;
@@ -282,9 +298,15 @@ void TPedigreeRiskFunctions::outputResults(int answer, const QStringList &lines,
             break;
         case kResultsNewFile:
             failure = writeResultsFile(lines, font);
+            if (failure.isEmpty())
+                tellResultsFileWritten(
+                    QStringLiteral("The results were written to a new results file."));
             break;
         case kResultsAppend:
             failure = appendResultsFile(lines, font);
+            if (failure.isEmpty())
+                tellResultsFileWritten(
+                    QStringLiteral("The results were added to the end of the results file."));
             break;
         case kResultsAddEdit:
             failure = appendResultsFile(lines, font);
@@ -313,9 +335,9 @@ QString TPedigreeRiskFunctions::PrintLines(const QStringList &strs, const QFont 
     QStringList printed(4, QString());
     for (const QString &line : strs)
         printed.append(QStringLiteral("     ") + line);
-    if (!window || !window->printLines(printed, theFont))
+    if (!window)
         return QStringLiteral("No printer is available.");
-    return QString();
+    return window->printLines(printed, theFont);
 }
 
 void TPedigreeRiskFunctions::makeResultsAnnotation(const QStringList &selection)

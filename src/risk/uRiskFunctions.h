@@ -87,9 +87,10 @@ public:
     }
     /**
      * Prints the lines in the font on a printer made for the job; the window's own printer
-     * keeps its settings. False when there is no printer; a failure of the printer throws.
+     * keeps its settings. Without a printer queue they go to a PDF file the user names. An
+     * empty answer when printed, or when the user chose not to; else why they were not.
      */
-    virtual bool printLines(const QStringList &lines, const QFont &font) = 0;
+    virtual QString printLines(const QStringList &lines, const QFont &font) = 0;
 };
 
 /** How a wait for outside work ended. */

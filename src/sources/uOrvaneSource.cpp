@@ -2,6 +2,7 @@
 
 #include "database/uPedigreeDB.h"
 #include "database/uUnlistedTests.h"
+#include "foundation/rezuzViewerUtils.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uCipher.h"
 #include "foundation/uDBErrors.h"
@@ -406,12 +407,15 @@ int TOrvaneSource::getPedigree(int inputType,
         TFileRequest request;
         request.kind = TFileRequest::Open;
         request.title = QStringLiteral("Locate the GEDCOM file (Encrypted or not)");
+        // GEDCOM files come and go through one folder: the last one written or read.
+        request.folder = fileDialogFolder(settings().GEDCOMDir());
         request.filter = QStringLiteral("GEDCOM files (Encrypted or not) (*.GED *.ged *.ebl "
                                         "*.EBL);;All files (*)");
         request.defaultSuffix = QStringLiteral("ged");
         const QString chosen = presenter().chooseFile(request);
         if (chosen.isEmpty())
             return -2;
+        settings().setGEDCOMDir(folders::withSlash(QFileInfo(chosen).absolutePath()));
         return readGedcomFile(chosen, pedigree, false);
     }
     case kNumberedFamily:

@@ -203,29 +203,56 @@ TEST_F(UserLetters, userDatabaseLettersTellTheyNeedAccessAndWriteNothing)
     EXPECT_EQ(ui().messages.size(), 2u) << "a letter outside the list runs nothing";
 }
 
-TEST_F(UserLetters, aFilledLetterKeepsTheFolderTheUserChose)
+TEST_F(UserLetters, theSaveStartsInTheFolderLastSavedToOrTheDocumentsFolderAndKeepsTheChoice)
 {
     loadAddOns();
     const QString user = fDir.filePath(QStringLiteral("user.ini"));
     const QString second = fDir.filePath(QStringLiteral("second.ini"));
     TSettingsFiles files(user, second, fDir.filePath(QStringLiteral("global.ini")));
     TScopedInstance<TSettingsFiles> filesInPlace{files};
-    writeText(letters() + QStringLiteral("next.txt"), fDir.filePath(QStringLiteral("saved")));
+    const QString documents = folders::homeFolder() + QStringLiteral("Documents/");
+    const QString earlier = fDir.filePath(QStringLiteral("earlier/"));
+    for (const QString &folder : {documents, earlier})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    const QString chosen = fDir.filePath(QStringLiteral("saved"));
+    const struct
+    {
+        const char *why;
+        QString kept; // the folder the settings keep before the letter
+        QString startsIn;
+    } cases[] = {
+        {"a first letter starts in the documents folder", QString(), documents},
+        {"the folder saved to last", earlier, earlier},
+        // Letters saved among the templates would be offered as templates.
+        {"never the templates' folder", letters(), documents},
+        {"a folder that is gone", fDir.filePath(QStringLiteral("gone/")), documents},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        files.secondUserSettings().WriteString(
+            QStringLiteral("User letters"), QStringLiteral("Letters folder"), c.kept);
+        for (const QString &folder : {documents, earlier, letters()})
+            QFile::remove(folder + QStringLiteral("filled.txt"));
+        // The stand-in fills in the folder it is given and answers the one "next.txt" names.
+        writeText(c.startsIn + QStringLiteral("next.txt"), chosen);
 
-    fModule->writeUserForm(1003, QStringLiteral("15/06/2020\u00AC\"F 1\"\u00AC"));
-    EXPECT_EQ(readText(letters() + QStringLiteral("filled.txt")),
-              QStringLiteral("1003\n15/06/2020\u00AC\"F 1\"\u00AC"))
-        << "the default folder is the letters folder";
-    TMemIniFile onDisk(second);
-    EXPECT_EQ(onDisk.ReadString(
-                  QStringLiteral("User letters"), QStringLiteral("Letters folder"), QString()),
-              fDir.filePath(QStringLiteral("saved")))
-        << "written to disk at once";
+        fModule->writeUserForm(1003, QStringLiteral("15/06/2020\u00AC\"F 1\"\u00AC"));
+        EXPECT_EQ(readText(c.startsIn + QStringLiteral("filled.txt")),
+                  QStringLiteral("1003\n15/06/2020\u00AC\"F 1\"\u00AC"));
+        TMemIniFile onDisk(second);
+        EXPECT_EQ(onDisk.ReadString(
+                      QStringLiteral("User letters"), QStringLiteral("Letters folder"), QString()),
+                  chosen)
+            << "written to disk at once";
+    }
 
-    const QString longFolder = fDir.filePath(QString(1500, QLatin1Char('x')));
+    // A folder longer than the buffer (as deep folders make it) is cut to it.
+    QString longFolder = fDir.path();
+    for (int level = 0; level < 6; ++level)
+        longFolder += QLatin1Char('/') + QString(250, QLatin1Char('x'));
+    ASSERT_TRUE(QDir().mkpath(longFolder));
     files.secondUserSettings().WriteString(
         QStringLiteral("User letters"), QStringLiteral("Letters folder"), longFolder);
-    writeText(letters() + QStringLiteral("next.txt"), QString());
     fModule->writeUserForm(1003, QStringLiteral("data"));
     EXPECT_EQ(
         files.secondUserSettings()

@@ -7,6 +7,8 @@
 #include "foundation/uDateDisplay.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QListWidget>
@@ -63,6 +65,14 @@ protected:
         type(form, "edt1", q(text));
     }
     static QString clipboard() { return QGuiApplication::clipboard()->text(); }
+    /** The report a search page makes at once is not wanted: no file, or the preview closed. */
+    static void declineTheReport()
+    {
+        if (QPrinterInfo::availablePrinters().isEmpty())
+            scriptedPresenter().answerFile(QString());
+        else
+            scriptedPresenter().answerModal(mrCancel);
+    }
     /** A wizard of the run type showing page 3's statement (a number like "FQ") on the SQL view. */
     std::unique_ptr<TAdvancedSearchForm> viewingPageThreesSql(TasfRunType runType)
     {
@@ -588,13 +598,31 @@ TEST_F(AdvancedSearchForm, TheGeneralSqlPagesListsAndClipboard)
 
 // ---- reports ----
 
-TEST_F(AdvancedSearchForm, ASearchPagesReportMovesItsStatementIntoTheMemo)
+TEST_F(AdvancedSearchForm, ASearchPagesReportIsWrittenAtOnceAndItsStatementKeptInTheMemo)
 {
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer queue exists: the report is previewed there";
     const auto form = shownWizard(asfReport);
     form->goToPage(TPage::pgPedigree);
     numberLike(*form, "FQ");
+    const QString pdf = fDir.filePath(q("families.pdf"));
+    // One question for the file, and the report is in it: no statement to read first.
+    scriptedPresenter().answerFile(pdf);
+    scriptedPresenter().answerMessage(mrOk);
     press(*form, "CreatePedReportBtn");
-    ASSERT_EQ(form->currentPage(), int(TPage::pgGeneralSql));
+    EXPECT_EQ(form->currentPage(), int(TPage::pgPedigree));
+    ASSERT_EQ(scriptedPresenter().files.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().files[0].title, q("Print to PDF file"));
+    EXPECT_TRUE(scriptedPresenter().modals.empty()) << "no preview to close and lose it by";
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].title, q("Report"));
+    EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+              q("The report was written to the PDF file."));
+    EXPECT_EQ(scriptedPresenter().messages[0].content, QDir::toNativeSeparators(pdf));
+    QFile written(pdf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().startsWith("%PDF"));
+
     const TBuildResult expected = buildQuery(2, form->pages(), asfReport, form->target());
     ASSERT_TRUE(expected.ok());
     EXPECT_EQ(memo(*form), expected.statement.lines.join(QLatin1Char('\n')));
@@ -603,16 +631,22 @@ TEST_F(AdvancedSearchForm, ASearchPagesReportMovesItsStatementIntoTheMemo)
     EXPECT_EQ(form->reportLayout().subHeading, layout.subHeading);
     EXPECT_EQ(form->reportLayout().colLengths, layout.colLengths);
     EXPECT_EQ(form->reportLayout().PortraitMode, 1);
-    // The memo is kept when the page is entered again.
-    form->goToPage(TPage::pgIndividuals);
+    // The memo is kept when the general-SQL page is entered.
     form->goToPage(TPage::pgGeneralSql);
     EXPECT_EQ(memo(*form), expected.statement.lines.join(QLatin1Char('\n')));
 
     // The test results' report, from page 4 and from page 6.
     for (TPage page : {TPage::pgTestResults, TPage::pgIndividuals}) {
+        scriptedPresenter().reset();
+        QFile::remove(pdf);
         form->goToPage(page);
+        scriptedPresenter().answerFile(pdf);
+        scriptedPresenter().answerMessage(mrOk);
         press(*form, page == TPage::pgTestResults ? "CreateIndReportBtn" : "CreateIndReport6Btn");
-        EXPECT_EQ(form->currentPage(), int(TPage::pgGeneralSql));
+        EXPECT_EQ(form->currentPage(), int(page));
+        EXPECT_EQ(scriptedPresenter().files.size(), 1u);
+        EXPECT_EQ(scriptedPresenter().messages.size(), 1u);
+        EXPECT_TRUE(QFile::exists(pdf));
         EXPECT_EQ(memo(*form),
                   buildTestResultsQuery(form->pages().tests, form->target())
                       .lines.join(QLatin1Char('\n')));
@@ -628,17 +662,23 @@ TEST_F(AdvancedSearchForm, TheGeneralSqlPagesReportRunsTheMemoWithTheKeptValues)
     const auto form = shownWizard(asfReport);
     form->goToPage(TPage::pgPedigree);
     numberLike(*form, "FQ");
+    declineTheReport();
     press(*form, "CreatePedReportBtn");
     const QStringList values = form->Params;
     ASSERT_FALSE(values.isEmpty());
+    form->goToPage(TPage::pgGeneralSql);
     // The memo still names ":param0"; the report fills it from the page's value.
     EXPECT_TRUE(memo(*form).contains(q(":param0")));
+    scriptedPresenter().reset();
     scriptedPresenter().answerFile(fDir.filePath(q("report.pdf")));
-    scriptedPresenter().answerModal(mrCancel);
+    scriptedPresenter().answerMessage(mrOk);
     press(*form, "btnOtherCreateReport");
-    EXPECT_TRUE(scriptedPresenter().messages.empty());
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+              q("The report was written to the PDF file."));
     EXPECT_EQ(scriptedPresenter().files.size(), 1u);
-    EXPECT_EQ(scriptedPresenter().modals.size(), 1u);
+    EXPECT_TRUE(scriptedPresenter().modals.empty());
+    EXPECT_TRUE(QFile::exists(fDir.filePath(q("report.pdf"))));
     EXPECT_EQ(form->Params, values);
     EXPECT_EQ(form->AFQuery,
               buildQuery(3, form->pages(), asfReport, form->target(), values).statement.lines);
@@ -699,7 +739,9 @@ TEST_F(AdvancedSearchForm, FormatReportTakesTheDialogsWidthsAndChoices)
     const auto form = shownWizard(asfReport);
     form->goToPage(TPage::pgPedigree);
     numberLike(*form, "FQ");
+    declineTheReport();
     press(*form, "CreatePedReportBtn");
+    scriptedPresenter().reset();
     const QVector<int> defaults = form->reportLayout().colLengths;
     QStringList fieldsShown;
     QVector<int> widthsGiven;

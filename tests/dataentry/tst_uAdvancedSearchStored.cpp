@@ -1,6 +1,7 @@
 #include "TAdvancedSearchFamilies.h"
 #include "TSQLiteSource.h"
 #include "dataentry/uAdvancedSearch.h"
+#include "dataentry/uWizardReport.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -219,8 +220,22 @@ TEST_F(AdvancedSearchStored, TestResultsShowValuesAndSigns)
     const int name = int(rows.fieldNames.indexOf(QStringLiteral("TestName")));
     const int age = int(rows.fieldNames.indexOf(QStringLiteral("Age")));
     ASSERT_GE(result, 0);
-    // The report's headings: the last column is the result's description, under its own name.
+    // The report's headings, in words: the last column is the result's description, under its
+    // own name.
     EXPECT_EQ(rows.fieldNames.last(), QStringLiteral("Description"));
+    QStringList headings;
+    for (const QString &field : rows.fieldNames)
+        headings << reportHeading(field);
+    EXPECT_EQ(headings,
+              QStringList({"Pedigree",
+                           "Forenames",
+                           "Surname",
+                           "Age",
+                           "Date of birth",
+                           "Test",
+                           "Test date",
+                           "Result",
+                           "Description"}));
     EXPECT_EQ(rows.rows[0].at(name).toString(), QStringLiteral("Wz gene"));
     EXPECT_EQ(rows.rows[0].at(result).toString(), QStringLiteral("+ve"));
     EXPECT_EQ(rows.rows[1].at(result).toString(), QStringLiteral("2.5"));

@@ -171,12 +171,14 @@ TEST_F(MemoForm, theAddAndEditButtonShowsOneAmpersandAndUnderlinesTheE)
               QKeySequence(Qt::ALT | Qt::Key_E));
 }
 
-TEST_F(MemoForm, printingIsOfferedOnlyWithAPrinter)
+TEST_F(MemoForm, printingIsOfferedWithOrWithoutAPrinterQueue)
 {
+    // Without a queue the results print to a PDF file.
     TMemoForm form;
     form.forResults = true;
     form.FormShow();
-    EXPECT_EQ(control<QPushButton>(form, "PrinterBtn")->isEnabled(), resultsPrinterAvailable());
+    EXPECT_TRUE(control<QPushButton>(form, "PrinterBtn")->isVisibleTo(&form));
+    EXPECT_TRUE(control<QPushButton>(form, "PrinterBtn")->isEnabled());
 }
 
 TEST_F(MemoForm, linesKeepCrLfForCallersAndLineBreaksInsideEntriesBecomeLines)

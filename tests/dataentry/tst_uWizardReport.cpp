@@ -1,6 +1,10 @@
 #include "TScriptedPresenter.h"
 #include "dataentry/uWizardReport.h"
+#include "foundation/uCanvas.h"
 
+#include <QDir>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -25,7 +29,7 @@ TWizardRows numberedRows(int fields, int count)
 {
     TWizardRows rows;
     for (int f = 0; f < fields; ++f)
-        rows.fieldNames.append(QStringLiteral("Field%1").arg(f));
+        rows.fieldNames.append(QStringLiteral("F%1").arg(f)); // short: a heading of one line
     for (int r = 0; r < count; ++r) {
         QVariantList row;
         for (int f = 0; f < fields; ++f)
@@ -278,6 +282,68 @@ TEST(WizardReportPaint, cutsLongValuesAtTheirCellAndNeverWraps)
     EXPECT_FALSE(inkIn(page, QRect(0, firstRowTop + rowHeight, 400, 400)));
 }
 
+// ---- headings ----
+
+struct HeadingsCase
+{
+    const char *name;
+    int kind; // the default layout
+    QStringList fields;
+    QStringList headings;
+};
+
+using ReportHeadings = ::testing::TestWithParam<HeadingsCase>;
+
+TEST_P(ReportHeadings, areWordsThatFitTheirColumns)
+{
+    const HeadingsCase &c = GetParam();
+    TWizardRows rows;
+    rows.fieldNames = c.fields;
+    const TWizardReport report(rows, kStatement, defaultReportLayout(c.kind));
+    installFontSubstitutions();
+    QFont bold(QStringLiteral("Arial"));
+    bold.setPixelSize(13);
+    bold.setBold(true);
+    const QFontMetricsF metrics(bold);
+    int tallest = 1;
+    for (int i = 0; i < c.fields.size(); ++i) {
+        SCOPED_TRACE(c.fields[i].toStdString());
+        const QStringList lines = report.headingLines(i);
+        tallest = std::max(tallest, int(lines.size()));
+        // A heading is never cut at its column's edge: a longer one takes another line, broken
+        // between its words.
+        QStringList words;
+        for (const QString &line : lines) {
+            words << line.trimmed();
+            EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), report.columns()[i].width - 2);
+        }
+        EXPECT_EQ(words.join(QLatin1Char(' ')), c.headings[i]);
+    }
+    EXPECT_EQ(report.headingHeight(),
+              TWizardReport::kHeadingBandHeight
+                  + (tallest - 1) * TWizardReport::kHeadingLineHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WizardColumns,
+    ReportHeadings,
+    ::testing::Values(
+        HeadingsCase{"testResults",
+                     1,
+                     {"Pedigree", "Forenames", "Surname", "Age", "BirthDate", "TestName",
+                      "TestDate", "Result", "Description"},
+                     {"Pedigree", "Forenames", "Surname", "Age", "Date of birth", "Test",
+                      "Test date", "Result", "Description"}},
+        HeadingsCase{"pedigreeList",
+                     0,
+                     {"UserPedigreeID", "PedigreeName", "Locked", "LockedBy", "Lock_Time",
+                      "CheckedOut", "CO_By", "CO_Date", "Groups", "PedSize", "Author"},
+                     {"Pedigree", "Name", "In use", "Locked by", "Locked at", "Checked out",
+                      "Checked out by", "Checked out on", "Groups", "Size", "Author"}},
+        // A free statement's columns keep the names it gives them.
+        HeadingsCase{"freeStatement", 0, {"Comments", "Nickname"}, {"Comments", "Nickname"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // ---- printed ----
 
 class WizardReportPdf : public ::testing::Test
@@ -315,7 +381,7 @@ TEST_F(WizardReportPdf, landscapeA4HoldsThirtyRowsUnderTheTitleThenThirtyFour)
         EXPECT_EQ(text.contains(QStringLiteral("Lineacor Database Report")), p == 0);
         EXPECT_EQ(text.contains(QStringLiteral("Brief")), p == 0);
         // The headings on every page, above the page's rows.
-        const qsizetype heading = text.indexOf(QStringLiteral("Field2"));
+        const qsizetype heading = text.indexOf(QStringLiteral("F2"));
         ASSERT_GE(heading, 0);
         const auto [first, n] = expected[std::size_t(p)];
         EXPECT_LT(heading, text.indexOf(QStringLiteral("R%1C0").arg(first)));
@@ -355,6 +421,36 @@ TEST_F(WizardReportPdf, portraitShowsTheStatementUnderTheTitleInLiberationSans)
         << qPrintable(fonts);
 }
 
+TEST_F(WizardReportPdf, theTestResultsReachPaperUnderHeadingsInWords)
+{
+    TWizardRows rows;
+    rows.fieldNames = {QStringLiteral("Pedigree"),
+                       QStringLiteral("Forenames"),
+                       QStringLiteral("Surname"),
+                       QStringLiteral("Age"),
+                       QStringLiteral("BirthDate"),
+                       QStringLiteral("TestName"),
+                       QStringLiteral("TestDate"),
+                       QStringLiteral("Result"),
+                       QStringLiteral("Description")};
+    rows.rows.push_back({QStringLiteral("AW1"),
+                         QStringLiteral("Ada"),
+                         QStringLiteral("Wren"),
+                         50,
+                         QStringLiteral("1976-03-14"),
+                         QStringLiteral("Wz gene"),
+                         QStringLiteral("2020-01-02"),
+                         QStringLiteral("+ve"),
+                         QStringLiteral("Pathogenic variant")});
+    const TWizardReport report(rows, kStatement, defaultReportLayout(1, QStringLiteral("Tests")));
+    const QStringList pages = pdfPages(print(report, QStringLiteral("tests.pdf")));
+    ASSERT_EQ(pages.size(), 1);
+    for (const char *words : {"Test date", "Description", "Forenames", "Pathogenic variant"})
+        EXPECT_TRUE(pages[0].contains(QLatin1String(words))) << words;
+    for (const char *name : {"BirthDate", "TestName", "TestDate"})
+        EXPECT_FALSE(pages[0].contains(QLatin1String(name))) << name;
+}
+
 // ---- the preview ----
 
 class WizardReportPreview : public ::testing::Test
@@ -371,34 +467,47 @@ protected:
     QTemporaryDir fFolder;
 };
 
-TEST_F(WizardReportPreview, withoutPrintersAsksForAPdfFileThenPreviewsAndPrintsThere)
+TEST_F(WizardReportPreview, withoutPrintersAsksOnceForAPdfFileAndWritesTheReportThere)
 {
     const QString file = fFolder.filePath(QStringLiteral("report.pdf"));
-    scriptedPresenter().answerFile(file);
-    int previewPages = -1;
-    QPageLayout::Orientation orientation = QPageLayout::Portrait;
-    scriptedPresenter().answerModal([&](QDialog &dialog) {
-        auto *widget = dialog.findChild<QPrintPreviewWidget *>();
-        EXPECT_NE(qobject_cast<QPrintPreviewDialog *>(&dialog), nullptr);
-        if (!widget)
-            return int(mrCancel);
-        widget->updatePreview();
-        previewPages = widget->pageCount();
-        orientation = widget->orientation();
-        // The preview's print button prints to the file named.
-        widget->print();
-        return int(mrOk);
-    });
-    previewWizardReport(
-        numberedRows(3, 100), kStatement, layoutWith(QStringLiteral("Brief")), nullptr);
-    ASSERT_EQ(scriptedPresenter().files.size(), 1u);
-    EXPECT_EQ(scriptedPresenter().files[0].filter, QStringLiteral("PDF files (*.pdf)"));
-    EXPECT_EQ(previewPages, 4);
-    EXPECT_EQ(orientation, QPageLayout::Landscape);
+    const QString unwritable = fFolder.filePath(QStringLiteral("no such folder/report.pdf"));
+    const struct
+    {
+        const char *why;
+        QString chosen;
+        QString instruction;
+        int icon;
+    } cases[] = {
+        {"written", file, QStringLiteral("The report was written to the PDF file."), tiInformation},
+        {"a file that cannot be written",
+         unwritable,
+         QStringLiteral("The report could not be written."),
+         tiError},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        scriptedPresenter().reset();
+        scriptedPresenter().answerFile(c.chosen);
+        scriptedPresenter().answerMessage(mrOk);
+        previewWizardReport(
+            numberedRows(3, 100), kStatement, layoutWith(QStringLiteral("Brief")), nullptr);
+        ASSERT_EQ(scriptedPresenter().files.size(), 1u);
+        EXPECT_EQ(scriptedPresenter().files[0].filter, QStringLiteral("PDF files (*.pdf)"));
+        // Nothing to close without printing: the report is in the file already.
+        EXPECT_TRUE(scriptedPresenter().modals.empty());
+        ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+        const TMessageRequest &told = scriptedPresenter().messages[0];
+        EXPECT_EQ(told.title, QStringLiteral("Report"));
+        EXPECT_EQ(told.instruction, c.instruction);
+        EXPECT_EQ(told.content, QDir::toNativeSeparators(c.chosen));
+        EXPECT_EQ(told.icon, c.icon);
+    }
     const QStringList pages = pdfPages(file);
     ASSERT_EQ(pages.size(), 4);
     EXPECT_TRUE(pages[3].contains(QStringLiteral("R99C2")));
-    EXPECT_EQ(scriptedPresenter().pending(), 0u);
+    EXPECT_TRUE(popplerOutput(QStringLiteral("pdfinfo"), file)
+                    .contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12](\\.\\d+)? x 595"))))
+        << "landscape";
 }
 
 TEST_F(WizardReportPreview, aCancelledFileChooserShowsNoPreview)

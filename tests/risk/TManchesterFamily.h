@@ -135,7 +135,10 @@ public:
         shownPages = pages;
         return showResults(caption, lines);
     }
-    bool printLines(const QStringList &, const QFont &) override { return false; }
+    QString printLines(const QStringList &, const QFont &) override
+    {
+        return QStringLiteral("No printer is available.");
+    }
 
     int shown = 0;
     QString shownCaption;

@@ -598,9 +598,9 @@ struct TNiceResultsWindow : IRiskResultsWindow
         shownLines = lines;
         return answer;
     }
-    bool printLines(const QStringList & /*lines*/, const QFont & /*font*/) override
+    QString printLines(const QStringList & /*lines*/, const QFont & /*font*/) override
     {
-        return false;
+        return QStringLiteral("No printer is available.");
     }
 
     TRiskResultsAnswer answer;

@@ -69,11 +69,11 @@ struct TFakeResultsWindow : IRiskResultsWindow
         shownLines = lines;
         return answer;
     }
-    bool printLines(const QStringList &lines, const QFont &font) override
+    QString printLines(const QStringList &lines, const QFont &font) override
     {
         printed = lines;
         printedFont = font;
-        return true;
+        return QString();
     }
 
     TRiskResultsAnswer answer;
@@ -284,6 +284,9 @@ TEST_F(RiskFunctions, theResultsWindowAnswerAndBoxesDecideWhatHappens)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         removeResultsFile();
+        scriptedPresenter().reset();
+        if (c.expectFile)
+            scriptedPresenter().answerMessage(mrOk); // where the results went
         model.stored.clear();
         pedigreeWindow.snapshots.clear();
         resultsWindow.printed.clear();
@@ -311,6 +314,7 @@ TEST_F(RiskFunctions, theResultsWindowAnswerAndBoxesDecideWhatHappens)
         EXPECT_EQ(!resultsWindow.printed.isEmpty(), c.expectPrinted);
         EXPECT_EQ(QFile::exists(resultsFileName()), c.expectFile);
         EXPECT_EQ(family.numAnnotations() - annotationsBefore, c.expectAnnotations);
+        EXPECT_EQ(scriptedPresenter().messages.size(), c.expectFile ? 1u : 0u);
     }
 }
 
@@ -327,6 +331,8 @@ TEST_F(RiskFunctions, printingIndentsTheLinesBelowFourEmptyOnesInTheMemoFont)
 TEST_F(RiskFunctions, theResultsFileIsWrittenIndentedAndAppendedPlain)
 {
     const QFont font(QStringLiteral("Courier New"), 11);
+    for (int i = 0; i < 3; ++i)
+        scriptedPresenter().answerMessage(mrOk);
     resultsWindow.answer = {-2, kLines, false, false, {}, font};
     model.showResults(QStringLiteral("Test results"), kLines, 0, QStringLiteral("Test score"));
     const QString eight(8, QLatin1Char(' '));
@@ -354,7 +360,22 @@ TEST_F(RiskFunctions, theResultsFileIsWrittenIndentedAndAppendedPlain)
     removeResultsFile();
     model.showResults(QStringLiteral("Test results"), kLines, 0, QStringLiteral("Test score"));
     EXPECT_EQ(resultsFileText(), "NICE: moderate risk");
-    EXPECT_TRUE(scriptedPresenter().messages.empty());
+
+    // Each write says where the results went: the per-user folder is nowhere a user looks.
+    const QString where = resultsFileName()
+                          + "\r\nThe file is kept until Lineacor closes. \"Edit risk results\" on "
+                            "the Calculations tab opens it.";
+    const std::vector<QString> told = {"The results were written to a new results file.",
+                                       "The results were added to the end of the results file.",
+                                       "The results were added to the end of the results file."};
+    ASSERT_EQ(scriptedPresenter().messages.size(), told.size());
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        const TMessageRequest &message = scriptedPresenter().messages[i];
+        EXPECT_EQ(message.title, "Results file");
+        EXPECT_EQ(message.instruction, told[i]);
+        EXPECT_EQ(message.content, where);
+        EXPECT_EQ(message.icon, tiInformation);
+    }
 }
 
 TEST_F(RiskFunctions, aResultsFileTheReaderCannotHoldWholeIsLeftAloneAndTheUserTold)

@@ -66,6 +66,42 @@ TEST_F(OrvaneSourceTest, eachGedcomCodeReadsAndStoresTheFamily)
     }
 }
 
+// The open dialog starts where GEDCOM files were last written or read, else in the documents
+// folder, and a file read makes its folder the one for next time.
+TEST_F(OrvaneSourceTest, aChosenGedcomFileIsLookedForInTheLastGedcomFolderOrTheDocuments)
+{
+    const QString documents = folders::homeFolder() + QStringLiteral("Documents/");
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const QString path = place(QStringLiteral("family.ged"), familyFile(QStringLiteral("GF1")));
+    const QString families = fFolder + QLatin1Char('/');
+    const struct
+    {
+        const char *why;
+        QString kept;
+        QString startsIn;
+    } cases[] = {
+        {"none yet", QString(), documents},
+        {"a folder that is gone", fDir.filePath(QStringLiteral("gone/")), documents},
+        {"the last folder", families, families},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        ui().reset();
+        fSettings.setGEDCOMDir(c.kept);
+        ui().answerFile(QString());
+        TPedigree cancelled;
+        EXPECT_EQ(load(458, cancelled), -2);
+        ASSERT_EQ(ui().files.size(), 1u);
+        EXPECT_EQ(ui().files[0].folder, c.startsIn);
+        EXPECT_EQ(fSettings.GEDCOMDir(), c.kept) << "a cancelled choice changes nothing";
+    }
+    fSettings.setGEDCOMDir(QString());
+    ui().answerFile(path);
+    TPedigree read;
+    EXPECT_EQ(load(458, read), 0);
+    EXPECT_EQ(fSettings.GEDCOMDir(), families);
+}
+
 // Files that give no family say why and store nothing.
 TEST_F(OrvaneSourceTest, filesThatGiveNoFamilyStoreNothing)
 {

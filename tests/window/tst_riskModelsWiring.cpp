@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -180,6 +182,61 @@ TEST_F(RiskModelsWiring, aStoredResultAndAPrintoutLeaveTheWindowsPrinterAsItWas)
     // Lines with blanks are quoted with "¬".
     EXPECT_EQ(stored.value(1).toString(),
               QString::fromUtf8("Wiring score--¬Score: 12¬,¬Band: high¬"));
+}
+
+TEST_F(RiskModelsWiring, withoutAPrinterQueueResultsPrintToTheOnePdfFileTheUserNames)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer queue exists: the results print there";
+    open();
+    TWiringModel &model = addModel();
+    calculateForAStoredFamily();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString pdf = folder.filePath(QStringLiteral("results.pdf"));
+    const QString unwritable = folder.filePath(QStringLiteral("no such folder/results.pdf"));
+    const struct Case
+    {
+        const char *name;
+        QString chosen; // empty: the user cancels the file question
+        bool written;
+        QString told; // the failure's content, or nothing
+    } cases[] = {
+        {"aChosenFileHoldsThePrint", pdf, true, {}},
+        {"cancellingPrintsNothingAndSaysNothing", {}, false, {}},
+        {"aFileThatCannotBeWrittenIsTold",
+         unwritable,
+         false,
+         QStringLiteral("The results could not be written to the PDF file ") + unwritable
+             + QLatin1Char('.')},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptedPresenter().reset();
+        QFile::remove(pdf);
+        scriptedPresenter().answerModal([](QDialog &dialog) {
+            auto *print = dialog.findChild<QPushButton *>(QStringLiteral("PrinterBtn"));
+            EXPECT_TRUE(print && print->isEnabled()) << "printing is offered without a queue";
+            return int(TMemoForm::mrMemoPrint);
+        });
+        scriptedPresenter().answerFile(c.chosen);
+        if (!c.told.isEmpty())
+            scriptedPresenter().answerMessage(mrOk);
+        model.itemClick();
+
+        ASSERT_EQ(scriptedPresenter().files.size(), 1u) << "one question for the file";
+        EXPECT_EQ(scriptedPresenter().files.front().title, "Print to PDF file");
+        EXPECT_EQ(scriptedPresenter().files.front().fileName, "Risk results.pdf");
+        QFile printed(pdf);
+        EXPECT_EQ(printed.open(QIODevice::ReadOnly) && printed.readAll().startsWith("%PDF"),
+                  c.written);
+        ASSERT_EQ(scriptedPresenter().messages.size(), c.told.isEmpty() ? 0u : 1u);
+        if (!c.told.isEmpty()) {
+            EXPECT_EQ(scriptedPresenter().messages.front().title,
+                      "Printing results of a risk calculation");
+            EXPECT_EQ(scriptedPresenter().messages.front().content, c.told);
+        }
+    }
 }
 
 TEST_F(RiskModelsWiring, editRiskResultsOpensTheFileOverTheWindow)

@@ -56,17 +56,23 @@ protected:
     }
     QString addOnsFile() const { return fFolder->path() + TQZAddons::kFileName; }
 
-    /** The captions of the individual's letters menu while family "10" is shown. */
-    static QStringList lettersShown()
+    /**
+     * The captions of the individual's letters menu while family "10" is shown, with letters
+     * from the folder or not; `enabled` takes whether each entry can be chosen.
+     */
+    static QStringList lettersShown(bool fromFolder = true, QList<bool> *enabled = nullptr)
     {
-        settings().setGetLettersFromFolder(true);
+        settings().setGetLettersFromFolder(fromFolder);
         QStringList captions;
-        scriptedPresenter().answerModal([&captions](QDialog &) {
+        scriptedPresenter().answerModal([&captions, enabled](QDialog &) {
             const QAction *letters = window().action(q("LettersAction"));
             EXPECT_NE(letters, nullptr);
             if (letters && letters->menu() && letters->isVisible())
-                for (const QAction *entry : letters->menu()->actions())
+                for (const QAction *entry : letters->menu()->actions()) {
                     captions << entry->text();
+                    if (enabled)
+                        *enabled << entry->isEnabled();
+                }
             return int(mrOk);
         });
         int32_t type = 601;
@@ -98,6 +104,32 @@ TEST_F(LibraryAddOns, openDllLoadsTheAddOnsWhoseLettersTheMenuListsAndClosedllFr
     EXPECT_FALSE(qzAddOns().loaded());
     EXPECT_EQ(qzAddOns().resolve("LetterMenuItems"), nullptr);
     EXPECT_FALSE(isMapped(addOnsFile())) << "freed with the library";
+}
+
+TEST_F(LibraryAddOns, templatesLeftUnlistedByTheSwitchGiveOneLineSayingHowToListThem)
+{
+    ASSERT_NO_FATAL_FAILURE(placeLibrary(true));
+    ASSERT_NO_FATAL_FAILURE(open());
+    QList<bool> enabled;
+    EXPECT_EQ(lettersShown(false, &enabled),
+              QStringList{q("To list the letter templates, tick \"Get letter formats from "
+                            "folder\" on the General tab of Attributes (Management tab)")});
+    EXPECT_EQ(enabled, QList<bool>{false}) << "a line to read, not a letter to run";
+
+    // Ticking the switch lists the templates; without templates there is nothing to turn on.
+    QAction *letters = window().action(q("LettersAction"));
+    ASSERT_NE(letters, nullptr);
+    settings().setGetLettersFromFolder(true);
+    window().buildLettersMenu();
+    ASSERT_NE(letters->menu(), nullptr);
+    ASSERT_EQ(letters->menu()->actions().size(), 1);
+    EXPECT_EQ(letters->menu()->actions().front()->text(), q("Referral"));
+    ASSERT_TRUE(QFile::remove(fFolder->path() + q("QZUserDocuments/Referral.docx")));
+    settings().setGetLettersFromFolder(false);
+    window().buildLettersMenu();
+    EXPECT_TRUE(letters->menu()->actions().isEmpty());
+    EXPECT_FALSE(letters->isVisible());
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
 }
 
 TEST_F(LibraryAddOns, withoutTheAddOnsTheUserIsToldOnceAndAllButFolderLettersWorks)

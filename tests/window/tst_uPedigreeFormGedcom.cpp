@@ -34,6 +34,7 @@ protected:
         pedigree().setPedigreeNumber(QStringLiteral("P-7"));
         layOutAsPlaced();
         fWriter.clear();
+        QDir().mkpath(fFolder.path() + QStringLiteral("/start/"));
         fSettings.setGEDCOMDir(fFolder.path() + QStringLiteral("/start/"));
     }
 
@@ -106,6 +107,34 @@ TEST_F(PedigreeFormGedcom, theExportActionsWriteTheChosenFileAndLogTheExport)
         EXPECT_EQ(fSettings.GEDCOMDir(), fFolder.path() + QStringLiteral("/out/"));
         EXPECT_EQ(logged(), std::vector<eUserActionKinds>{c.logged});
         EXPECT_TRUE(scriptedPresenter().messages.empty());
+    }
+}
+
+// The save dialog opens in the folder of the last GEDCOM file, or in the documents folder: never
+// wherever the program happened to be started.
+TEST_F(PedigreeFormGedcom, theSaveDialogStartsInTheLastGedcomFolderOrTheDocumentsFolder)
+{
+    const QString documents = folders::homeFolder() + QStringLiteral("Documents/");
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const QString start = fFolder.path() + QStringLiteral("/start/");
+    const struct
+    {
+        const char *why;
+        QString kept;
+        QString startsIn;
+    } cases[] = {
+        {"the last folder", start, start},
+        {"none yet", QString(), documents},
+        {"a folder that is gone", fFolder.path() + QStringLiteral("/gone/"), documents},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        scriptedPresenter().reset();
+        fSettings.setGEDCOMDir(c.kept);
+        scriptedPresenter().answerFile(QString());
+        fForm->ExportGEDCOMActionExecute(false);
+        ASSERT_EQ(scriptedPresenter().files.size(), 1u);
+        EXPECT_EQ(scriptedPresenter().files[0].folder, c.startsIn);
     }
 }
 

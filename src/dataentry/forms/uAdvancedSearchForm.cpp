@@ -1061,7 +1061,7 @@ void TAdvancedSearchForm::SearchReportBtnClick(int page)
     setMemo(AFQuery);
     Page7FromOtherPage = true;
     fLayout = defaultReportLayout(0, searchSubHeading(page, pages()));
-    goToPage(pgGeneralSql);
+    makeReport();
 }
 
 void TAdvancedSearchForm::CreateIndReportBtnClick()
@@ -1072,7 +1072,16 @@ void TAdvancedSearchForm::CreateIndReportBtnClick()
     setMemo(AFQuery);
     Page7FromOtherPage = true;
     fLayout = defaultReportLayout(1, searchSubHeading(4, values));
-    goToPage(pgGeneralSql);
+    makeReport();
+}
+
+void TAdvancedSearchForm::makeReport()
+{
+    // The report comes straight from the page; the general-SQL page keeps its statement for
+    // "Format report" and "Save query".
+    TWizardRows rows;
+    if (runReportQuery(rows))
+        previewWizardReport(rows, AFQuery, fLayout, this);
 }
 
 // ---- the general-SQL page ----

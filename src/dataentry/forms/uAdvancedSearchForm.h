@@ -95,9 +95,12 @@ public:
     void RunQueryClick(int page);
     /** "View SQL..." of page 1, 2 or 3: builds and shows the statement on the SQL view. */
     void ViewSQLClick(int page);
-    /** "Create report" (or "Edit...") of page 1, 2 or 3. */
+    /**
+     * "Create report" (or "Edit...") of page 1, 2 or 3: the page's statement, with its layout
+     * and sub-heading, into the general-SQL memo, and its report made at once.
+     */
     void SearchReportBtnClick(int page);
-    /** "Create report" of pages 4 and 6: the test-results statement into the memo. */
+    /** "Create report" of pages 4 and 6: the same for the test-results statement. */
     void CreateIndReportBtnClick();
     /** Page 5: runs the memo's statement and previews its report. */
     void btnOtherCreateReportClick();
@@ -145,6 +148,8 @@ private:
     void pasteIntoMemo(bool withComma);
     /** Runs `AFQuery` with `Params`; false after the messages of a failure. */
     bool runReportQuery(TWizardRows &rows);
+    /** The report of `AFQuery` with the kept layout, from a search page. */
+    void makeReport();
     /** The memo's statement, checked; false after the refusal's message. */
     bool buildGeneralSql();
     void putStatement(const TBuiltStatement &statement);

@@ -188,8 +188,6 @@ void TMemoForm::FormShow()
         control->setVisible(forResults);
     ui.AnnotationBtn->setVisible(forResults && !hideAnnotation);
     ui.NoteLabel->setVisible(forResults && !hideAnnotation);
-    // Printing goes to the default printer; without one there is nothing to choose.
-    ui.PrinterBtn->setEnabled(resultsPrinterAvailable());
     selection.clear();
     fAppendedRange = {-1, -1};
 
@@ -294,11 +292,6 @@ bool TMemoForm::eventFilter(QObject *watched, QEvent *event)
                                   Qt::QueuedConnection);
     }
     return QDialog::eventFilter(watched, event);
-}
-
-bool resultsPrinterAvailable()
-{
-    return !QPrinterInfo::availablePrinters().isEmpty();
 }
 
 std::unique_ptr<QPrinter> makeResultsPrinter()

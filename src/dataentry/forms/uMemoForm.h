@@ -145,8 +145,6 @@ private:
     std::pair<int, int> fAppendedRange{-1, -1};
 };
 
-/** Whether a printer is there to print results on. */
-bool resultsPrinterAvailable();
 /**
  * Prints the lines as plain text in the font (the memo's), page by page, on the printer given.
  * The caller makes the printer for the job (`makeResultsPrinter`); the shared printer is left
@@ -155,7 +153,10 @@ bool resultsPrinterAvailable();
 void printResultLines(const QStringList &lines, QPrinter &printer, const QFont &font);
 /** The same in a fixed-pitch font. */
 void printResultLines(const QStringList &lines, QPrinter &printer);
-/** A printer for one results job: the default printer, portrait, "Printing results". */
+/**
+ * A printer for one results job: the default printer, portrait, "Printing results". Without a
+ * printer queue it prints to a PDF file, which the caller names.
+ */
 std::unique_ptr<QPrinter> makeResultsPrinter();
 
 /**

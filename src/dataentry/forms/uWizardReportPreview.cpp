@@ -3,8 +3,10 @@
 
 #include "dataentry/uWizardReport.h"
 #include "foundation/forms/uPdfPrintFile.h"
+#include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -44,9 +46,34 @@ void previewWizardReport(const TWizardRows &rows,
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Lineacor Database Report"));
     report.setUpPage(printer);
-    // Without a printer queue the report prints to a PDF file the user names first.
-    if (!choosePdfOutputFile(printer, QStringLiteral("Lineacor report.pdf")))
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        // No printer queue: one question for the file, and the report is in it.
+        if (!choosePdfOutputFile(printer, QStringLiteral("Lineacor report.pdf")))
+            return;
+        bool written = false;
+        {
+            const TBusyCursor busy;
+            written = report.print(printer);
+        }
+        const QString file = QDir::toNativeSeparators(printer.outputFileName());
+        if (written)
+            showMessageDialog(QStringLiteral("Report"),
+                              QStringLiteral("The report was written to the PDF file."),
+                              file,
+                              cbOK,
+                              0,
+                              tiInformation,
+                              parent);
+        else
+            showMessageDialog(QStringLiteral("Report"),
+                              QStringLiteral("The report could not be written."),
+                              file,
+                              cbOK,
+                              0,
+                              tiError,
+                              parent);
         return;
+    }
     TBusyCursor busy;
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(QStringLiteral("Report preview"));

@@ -1,9 +1,9 @@
 #include "foundation/forms/uPdfPrintFile.h"
 
+#include "foundation/rezuzViewerUtils.h"
 #include "foundation/uPresenter.h"
 
 #include <QPrinter>
-#include <QStandardPaths>
 
 bool choosePdfOutputFile(QPrinter &printer, const QString &fileName)
 {
@@ -12,7 +12,7 @@ bool choosePdfOutputFile(QPrinter &printer, const QString &fileName)
     TFileRequest request;
     request.kind = TFileRequest::Save;
     request.title = QStringLiteral("Print to PDF file");
-    request.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    request.folder = fileDialogFolder(QString());
     request.fileName = fileName;
     request.filter = QStringLiteral("PDF files (*.pdf)");
     request.defaultSuffix = QStringLiteral("pdf");

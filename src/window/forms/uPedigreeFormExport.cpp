@@ -1,3 +1,4 @@
+#include "foundation/rezuzViewerUtils.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uCanvas.h"
 #include "foundation/uEncipheredExport.h"
@@ -55,7 +56,7 @@ QString exportGedcom(TPedigree &family, bool anonymised, bool encryptIt)
         request.kind = TFileRequest::Save;
         request.title = encryptIt ? QStringLiteral("Save to encrypted GEDCOM file")
                                   : QStringLiteral("Save to GEDCOM file");
-        request.folder = settings().GEDCOMDir();
+        request.folder = fileDialogFolder(settings().GEDCOMDir());
         request.fileName = family.PedigreeNumber() + QLatin1Char('.') + suffix;
         request.filter = encryptIt ? QStringLiteral("Encrypted GEDCOM files (*.ebl)")
                                    : QStringLiteral("GEDCOM files (*.ged)");

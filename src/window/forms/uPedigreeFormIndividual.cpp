@@ -315,7 +315,14 @@ void TPedigreeForm::buildLettersMenu()
         QAction *entry = fLettersMenu->addAction(list[i].first);
         connect(entry, &QAction::triggered, this, [this, t] { lettersClick(t); });
     }
-    letters->setVisible(!list.empty());
+    // Templates placed in the folder stay unlisted until the switch is on: say where it is.
+    const bool switchedOff = TPedigreeDataModule::folderLettersTurnedOff();
+    if (switchedOff)
+        fLettersMenu->addAction(QStringLiteral("To list the letter templates, tick \"Get letter "
+                                               "formats from folder\" on the General tab of "
+                                               "Attributes (Management tab)"))
+            ->setEnabled(false);
+    letters->setVisible(!list.empty() || switchedOff);
 }
 
 void TPedigreeForm::lettersClick(int t)

@@ -3,6 +3,7 @@
 #include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDB.h"
 #include "dataentry/forms/uMemoForm.h"
+#include "foundation/forms/uPdfPrintFile.h"
 #include "foundation/forms/uWaitingForm.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
@@ -17,6 +18,7 @@
 #include "window/forms/uPedigreeForm.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QTextDocument>
@@ -74,17 +76,21 @@ TRiskResultsAnswer TMemoRiskResultsWindow::showResultsWithOutput(const QString &
     return showInMemoForm(owner, caption, lines, &pages);
 }
 
-bool TMemoRiskResultsWindow::printLines(const QStringList &lines, const QFont &font)
+QString TMemoRiskResultsWindow::printLines(const QStringList &lines, const QFont &font)
 {
-    std::unique_ptr<QPrinter> printer;
-    if (makePrinter)
-        printer = makePrinter();
-    else if (resultsPrinterAvailable())
-        printer = makeResultsPrinter();
+    const std::unique_ptr<QPrinter> printer = makePrinter ? makePrinter() : makeResultsPrinter();
     if (!printer)
-        return false;
+        return QStringLiteral("No printer is available.");
+    // Without a printer queue the results go to a PDF file, as a pedigree's print does.
+    if (!choosePdfOutputFile(*printer, QStringLiteral("Risk results.pdf")))
+        return QString();
     printResultLines(lines, *printer, font);
-    return true;
+    // The PDF printer says nothing when it cannot write the file; the file itself tells.
+    if (printer->outputFormat() == QPrinter::PdfFormat
+        && QFileInfo(printer->outputFileName()).size() == 0)
+        return QStringLiteral("The results could not be written to the PDF file ")
+               + printer->outputFileName() + QLatin1Char('.');
+    return QString();
 }
 
 void TPedigreeFormRiskWindow::repaintPedigree()

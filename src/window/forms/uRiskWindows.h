@@ -31,11 +31,14 @@ public:
     TRiskResultsAnswer showResultsWithOutput(const QString &caption,
                                              const QStringList &lines,
                                              const TRiskOutputPages &pages) override;
-    bool printLines(const QStringList &lines, const QFont &font) override;
+    QString printLines(const QStringList &lines, const QFont &font) override;
 
     /** The widget that owns the window. */
     QPointer<QWidget> owner;
-    /** The printer of one job: the default printer while there is one (tests print to PDF). */
+    /**
+     * The printer of one job: the default printer, a PDF printer without a file when there is
+     * no printer queue (tests print to a PDF file of their own).
+     */
     TPrinterMaker makePrinter;
 };
 
