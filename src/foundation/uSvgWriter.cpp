@@ -24,28 +24,37 @@ namespace {
 // them: the renderer then draws the same pixels.
 constexpr int kSignificantDigits = 6;
 
+// Whole numbers are written digit by digit: the standard library's integer conversion keeps a
+// table of its own in every library that uses it, which keeps the library from being unloaded.
+void appendInteger(QByteArray &out, long long value)
+{
+    char buffer[24];
+    char *end = buffer + sizeof buffer;
+    char *start = end;
+    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
+    do {
+        *--start = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--start = '-';
+    out.append(start, end - start);
+}
+
 void appendNumber(QByteArray &out, double value)
 {
-    char buffer[64];
     if (!std::isfinite(value) || std::abs(value) > 1e15) {
         out += '0';
         return;
     }
     if (value == std::trunc(value)) {
-        const auto written =
-            std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
-        out.append(buffer, written.ptr - buffer);
+        appendInteger(out, static_cast<long long>(value));
         return;
     }
+    char buffer[64];
     const auto written = std::to_chars(
         buffer, buffer + sizeof buffer, value, std::chars_format::general, kSignificantDigits);
-    out.append(buffer, written.ptr - buffer);
-}
-
-void appendInteger(QByteArray &out, long long value)
-{
-    char buffer[24];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, written.ptr - buffer);
 }
 
@@ -510,6 +519,8 @@ private:
                 appendNumber(declarations, font.pointSizeF() * fPixelsPerInch / 72);
             else
                 appendInteger(declarations, font.pixelSize());
+            // With its unit: browsers take no bare number for a font's size in a style sheet.
+            declarations += "px";
             declarations += ";font-weight:";
             const int weight = font.weight();
             appendInteger(declarations, weight == QFont::Light ? 100 : weight);
