@@ -193,7 +193,6 @@ public:
         , fPixelsPerInch(pixelsPerInch > 0 ? pixelsPerInch : 96)
     {}
 
-    void setTitle(const QString &title) { fTitle = title; }
     void setPlacedAsPicture(bool on) { fPlacedAsPicture = on; }
 
     bool begin(QPaintDevice *) override
@@ -228,11 +227,6 @@ public:
         head +=
             "\"\n xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
             " version=\"1.2\" baseProfile=\"tiny\">\n";
-        if (!fTitle.isEmpty()) {
-            head += "<title>";
-            appendText(head, fTitle);
-            head += "</title>\n";
-        }
         if (!fDefinitions.isEmpty()) {
             head += "<defs>\n";
             head += fDefinitions;
@@ -678,7 +672,6 @@ private:
     QIODevice *fOutput;
     QSize fSize;
     int fPixelsPerInch;
-    QString fTitle;
 
     QByteArray fBody;
     QByteArray fStyles;
@@ -722,11 +715,6 @@ TSvgWriter::TSvgWriter(QIODevice *output, QSize size, QSize pixelsPerInch, int p
 {}
 
 TSvgWriter::~TSvgWriter() = default;
-
-void TSvgWriter::setTitle(const QString &title)
-{
-    fEngine->setTitle(title);
-}
 
 void TSvgWriter::setPlacedAsPicture(bool on)
 {

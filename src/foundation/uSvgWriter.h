@@ -2,7 +2,6 @@
 
 #include <QPaintDevice>
 #include <QSize>
-#include <QString>
 
 #include <memory>
 
@@ -18,8 +17,9 @@ class TSvgPaintEngine;
  * when the painter ends; ending answers false when the output did not take it all.
  *
  * Qt's renderer draws the document to the pixels it draws for Qt's own SVG generator's document of
- * the same painting (hatched and bitmap fills, which the painter hands over as images, included).
- * User units are the device's pixels; the resolution sets the size on paper.
+ * the same painting; hatched fills are patterns defined as that generator defines them, bitmap
+ * fills patterns of their image. User units are the device's pixels; the resolution sets the size
+ * on paper.
  */
 class TSvgWriter : public QPaintDevice
 {
@@ -35,8 +35,6 @@ public:
     TSvgWriter(const TSvgWriter &) = delete;
     TSvgWriter &operator=(const TSvgWriter &) = delete;
 
-    /** The document's title; none unless set. */
-    void setTitle(const QString &title);
     /**
      * While on, rectangles are written as paths round from their top left corner, and each
      * text's line stands its whole ascent above the baseline, the fraction of a pixel beyond
