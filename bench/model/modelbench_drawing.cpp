@@ -7,6 +7,7 @@
 // a new annotation of 1.5 MB drawn under 1 s, and drawn again in a few milliseconds.
 #include "TDrawingFixtures.h"
 #include "foundation/uAttributes.h"
+#include "foundation/uBandedPng.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCanvas.h"
 #include "model/uAnnotations.h"
@@ -14,11 +15,13 @@
 #include "model/uRtfReader.h"
 
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -212,6 +215,13 @@ QByteArray largeAnnotation(std::int64_t form, qsizetype bytes)
     }
 }
 
+/** The annotation holds the RTF, placed where the benchmarks draw it. */
+void placeAnnotation(TAnnotation &annotation, const QByteArray &rtf)
+{
+    annotation.stream() = rtf;
+    annotation.setPosition({60, 60});
+}
+
 } // namespace
 
 // A new annotation drawn once onto a window-sized image: its document read, laid out and
@@ -225,8 +235,7 @@ static void BM_drawLargeAnnotation(benchmark::State &state)
     QImage image = image96(1920, 1080);
     for (auto _ : state) {
         TAnnotation annotation;
-        annotation.stream() = rtf;
-        annotation.setPosition({60, 60});
+        placeAnnotation(annotation, rtf);
         TPainterCanvas canvas(&image);
         annotation.Draw(canvas, oScreen, false);
         benchmark::DoNotOptimize(annotation.objectRect());
@@ -246,8 +255,7 @@ static void BM_redrawLargeAnnotation(benchmark::State &state)
     TDrawingSettings settings;
     const QByteArray rtf = largeAnnotation(state.range(0), qsizetype(state.range(1)) * 1000);
     TAnnotation annotation;
-    annotation.stream() = rtf;
-    annotation.setPosition({60, 60});
+    placeAnnotation(annotation, rtf);
     QImage image = image96(1920, 1080);
     {
         TPainterCanvas canvas(&image);
@@ -267,3 +275,45 @@ BENCHMARK(BM_redrawLargeAnnotation)
     ->Args({1, 1500})
     ->Args({2, 1500})
     ->Unit(benchmark::kMillisecond);
+
+// The same new annotation written into a PNG band by band, as the export and the run without the
+// window write a family's picture: the annotation is handed to each band it meets. Goal: as the
+// drawing onto one image, under 1 s for 1.5 MB.
+static void BM_pngLargeAnnotation(benchmark::State &state)
+{
+    TDrawingSettings settings;
+    const QByteArray rtf = largeAnnotation(state.range(0), qsizetype(state.range(1)) * 1000);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("annotation.png"));
+    // The box the annotation takes, as the window's first drawing records it.
+    TRect box;
+    {
+        TAnnotation annotation;
+        placeAnnotation(annotation, rtf);
+        QImage screen = image96(1920, 1080);
+        TPainterCanvas canvas(&screen);
+        annotation.Draw(canvas, oScreen, false);
+        box = annotation.objectRect();
+    }
+    bool written = true;
+    for (auto _ : state) {
+        TAnnotation annotation;
+        placeAnnotation(annotation, rtf);
+        QString error;
+        written =
+            bandedpng::writePng(
+                file,
+                1920,
+                std::max(box.Bottom + 60, 1),
+                [&](TCanvas &, const std::function<void(bandedpng::TPainting)> &later) {
+                    later([&annotation](TCanvas &band) { annotation.Draw(band, oBitmap, false); });
+                },
+                error)
+            && written;
+    }
+    if (!written)
+        state.SkipWithError("the PNG was not written");
+    state.counters["height"] = box.Bottom + 60;
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * rtf.size());
+}
+BENCHMARK(BM_pngLargeAnnotation)->Args({2, 1500})->Unit(benchmark::kMillisecond);

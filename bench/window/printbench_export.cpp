@@ -1,6 +1,7 @@
 // The drawing's files on generated families of 1,000 and 5,000 individuals, laid out by the
-// built-in layout before anything is timed: the SVG export (BM_SvgExport), the PNG export
-// (BM_PngExport), and beside it the PNG the run without the window writes
+// built-in layout before anything is timed: the SVG export (BM_SvgExport; goal: the 5,000 in
+// under a third of the 0.98 s it took through a recorded picture and Qt's generator), the PNG
+// export (BM_PngExport), and beside it the PNG the run without the window writes
 // (BM_PngWithoutWindow: the controller's banded PNG alone, no dialog, folder or log). Each run
 // writes its file anew; the counters give the file's size and the drawing's.
 
@@ -24,6 +25,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPicture>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -79,9 +81,11 @@ void exportEach(benchmark::State &state,
         state.SkipWithError("the file was not written");
     state.counters["individuals"] = family.controller.Pedigree().numSymbols();
     state.counters["kB"] = double(QFileInfo(file).size()) / 1024.0;
-    // The PNG is drawn without the picture: its size is the file's.
-    const QSize drawn =
-        metafile.isNull() ? QImageReader(file).size() : metafile.boundingRect().size();
+    // Both files are written straight from the family: the SVG's size is its view box, the PNG's
+    // its image's.
+    const QSize drawn = QLatin1String(suffix) == QLatin1String("svg")
+                            ? QSvgRenderer(file).viewBox().size()
+                            : QImageReader(file).size();
     state.counters["width"] = drawn.width();
     state.counters["height"] = drawn.height();
 }

@@ -382,7 +382,10 @@ void TPainterCanvas::applyBrush()
 
 namespace {
 
-// More texts than this are not kept per font; past it the kept ones go.
+// More texts than these are not kept per font; past them the kept ones go. A drawing measures the
+// names of every individual at least twice (its extent, then its drawing), so the widths kept
+// reach past the largest families; the shaped glyphs, far larger each, are kept for fewer.
+constexpr qsizetype kKeptWidths = 65536;
 constexpr qsizetype kKeptTexts = 4096;
 
 /** The glyphs of a text shaped once, laid out from the baseline's left end. */
@@ -416,7 +419,7 @@ struct TMadeFont
     {
         if (const auto found = widths.constFind(text); found != widths.cend())
             return *found;
-        if (widths.size() > kKeptTexts)
+        if (widths.size() > kKeptWidths)
             widths.clear();
         const int measured = int(std::lround(metrics.horizontalAdvance(text)));
         widths.insert(text, measured);

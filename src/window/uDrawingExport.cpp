@@ -13,6 +13,7 @@
 #include "foundation/uSaveOptions.h"
 #include "foundation/uSettingsFiles.h"
 #include "foundation/uSharedFiles.h"
+#include "foundation/uSvgWriter.h"
 #include "model/uAnnotations.h"
 #include "model/uDebugDump.h"
 #include "model/uManifestations.h"
@@ -31,7 +32,6 @@
 #include <QPainter>
 #include <QPicture>
 #include <QSaveFile>
-#include <QSvgGenerator>
 
 #include <algorithm>
 #include <exception>
@@ -149,25 +149,28 @@ QString exportFileName(const TExportFormat &format, bool useSaveOptions, TPedigr
     return name;
 }
 
-/**
- * Records the drawing into the picture: the marked copy area for a copy (the origin moved by
- * its left and top), else the whole drawing from the origin at (0, 0). The picture is white
- * where nothing is drawn; its bounding rectangle is its size. The caller keeps the origin.
- */
-void recordDrawing(eMetafileTypes kind,
-                   TPedigreeObject &pedigree,
-                   TCanvas &canvas,
-                   QPicture &metafile)
+/** What a drawing made for a file or the clipboard covers, and how it is drawn. */
+struct TDrawingFrame
 {
     QSize size;
     eOutput output = oMetafile;
+};
+
+/**
+ * Places the drawing origin for the drawing of that kind: the marked copy area for a copy (the
+ * origin moved by its left and top), else the whole drawing from the origin at (0, 0). The
+ * caller keeps the origin.
+ */
+TDrawingFrame frameDrawing(eMetafileTypes kind, TPedigreeObject &pedigree, TCanvas &canvas)
+{
+    TDrawingFrame frame;
     if (kind == sendToClipboard && pedigree.rubberBandDrawn) {
         const TRect &area = pedigree.rubberBand;
         const TPoint origin = drawingOrigin();
         setDrawingOrigin(origin.X + area.Left, origin.Y + area.Top);
-        size = QSize(std::max(area.width(), kMinimumCopySide),
-                     std::max(area.height(), kMinimumCopySide));
-        output = oCopy;
+        frame.size = QSize(std::max(area.width(), kMinimumCopySide),
+                           std::max(area.height(), kMinimumCopySide));
+        frame.output = oCopy;
     } else {
         int oX = 0;
         int oY = 0;
@@ -176,27 +179,36 @@ void recordDrawing(eMetafileTypes kind,
         pedigree.getDimensions(canvas, pedigree.Pedigree(), oX, oY, width, height);
         setDrawingOrigin(0, 0);
         // The controller draws from the margin above and left of the drawing's own corner.
-        size = QSize(std::max(width - oX + kMetafileMargin, 1),
-                     std::max(height - oY + kMetafileMargin, 1));
+        frame.size = QSize(std::max(width - oX + kMetafileMargin, 1),
+                           std::max(height - oY + kMetafileMargin, 1));
     }
+    return frame;
+}
+
+/**
+ * Records the drawing into the picture (placed as frameDrawing places it). The picture is white
+ * where nothing is drawn; its bounding rectangle is its size. The caller keeps the origin.
+ */
+void recordDrawing(eMetafileTypes kind,
+                   TPedigreeObject &pedigree,
+                   TCanvas &canvas,
+                   QPicture &metafile)
+{
+    const TDrawingFrame frame = frameDrawing(kind, pedigree, canvas);
     metafile = QPicture();
     {
         TPainterCanvas pictureCanvas(&metafile);
-        pictureCanvas.painter()->fillRect(QRect(QPoint(0, 0), size), Qt::white);
-        pedigree.drawPedigree(pedigree.Pedigree(), pictureCanvas, clWhite, output, kind);
+        pictureCanvas.painter()->fillRect(QRect(QPoint(0, 0), frame.size), Qt::white);
+        pedigree.drawPedigree(pedigree.Pedigree(), pictureCanvas, clWhite, frame.output, kind);
     }
-    metafile.setBoundingRect(QRect(QPoint(0, 0), size));
+    metafile.setBoundingRect(QRect(QPoint(0, 0), frame.size));
 }
 
 /** The picture as SVG on the device, at the settings' resolution; texts stay text. */
 bool writeSvg(const QPicture &metafile, QIODevice &device)
 {
     const QRect bounds = metafile.boundingRect();
-    QSvgGenerator svg;
-    svg.setOutputDevice(&device);
-    svg.setSize(bounds.size());
-    svg.setViewBox(QRect(QPoint(0, 0), bounds.size()));
-    svg.setResolution(settings().pixelsPerInch());
+    TSvgWriter svg(&device, bounds.size(), settings().pixelsPerInch());
     QPainter painter;
     if (!painter.begin(&svg))
         return false;
@@ -207,6 +219,32 @@ bool writeSvg(const QPicture &metafile, QIODevice &device)
                   double(metafile.logicalDpiY()) / svg.logicalDpiY());
     painter.drawPicture(0, 0, metafile);
     return painter.end();
+}
+
+/**
+ * The drawing made straight onto an SVG document on the device, as its picture would be made and
+ * played there (at the picture's resolution, the settings' only setting the size on paper),
+ * without the picture. The caller keeps the origin.
+ */
+bool writeDrawingSvg(eMetafileTypes kind,
+                     TPedigreeObject &pedigree,
+                     TCanvas &canvas,
+                     QIODevice &device)
+{
+    const TDrawingFrame frame = frameDrawing(kind, pedigree, canvas);
+    const QPicture picture;
+    TSvgWriter svg(&device,
+                   frame.size,
+                   QSize(picture.logicalDpiX(), picture.logicalDpiY()),
+                   settings().pixelsPerInch());
+    TPainterCanvas svgCanvas(&svg);
+    if (!svgCanvas.isActive())
+        return false;
+    svgCanvas.painter()->fillRect(QRect(QPoint(0, 0), frame.size), Qt::white);
+    // The family as its picture, played onto the writer, was placed.
+    svg.setPlacedAsPicture(true);
+    pedigree.drawPedigree(pedigree.Pedigree(), svgCanvas, clWhite, frame.output, kind);
+    return svgCanvas.painter()->end();
 }
 
 /** The picture played into an image one pixel wider and higher, on white. */
@@ -243,10 +281,13 @@ template <typename Write> std::optional<QString> writeWhole(const QString &fileN
     return std::nullopt;
 }
 
-std::optional<QString> writeSvgFile(const QPicture &metafile, const QString &fileName)
+std::optional<QString> writeSvgFile(eMetafileTypes kind,
+                                    TPedigreeObject &pedigree,
+                                    TCanvas &canvas,
+                                    const QString &fileName)
 {
     return writeWhole(fileName, [&](QSaveFile &file) -> std::optional<QString> {
-        if (!writeSvg(metafile, file))
+        if (!writeDrawingSvg(kind, pedigree, canvas, file))
             return fileName + QStringLiteral(": the drawing could not be written as SVG");
         return std::nullopt;
     });
@@ -264,35 +305,44 @@ void copyToClipboard(const QPicture &metafile)
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
-/** Sends the recorded picture on by kind; the reason when a write failed. */
-std::optional<QString> sendPicture(eMetafileTypes kind,
+/**
+ * Makes the drawing and sends it on by kind: the files are written as SVG straight from the
+ * family, leaving the picture empty; the other kinds record the picture, and the clipboard takes
+ * it. The reason when a write failed.
+ */
+std::optional<QString> sendDrawing(eMetafileTypes kind,
                                    TPedigreeObject &pedigree,
+                                   TCanvas &canvas,
                                    bool useSaveOptions,
-                                   const QPicture &metafile,
+                                   QPicture &metafile,
                                    bool &sent)
 {
     sent = true;
     switch (kind) {
     case sendToFile: {
+        metafile = QPicture();
         const QString name = exportFileName(kMetafile, useSaveOptions, pedigree.Pedigree());
         if (name.isEmpty()) {
             sent = false;
             return std::nullopt;
         }
-        if (std::optional<QString> failed = writeSvgFile(metafile, name))
+        if (std::optional<QString> failed = writeSvgFile(kind, pedigree, canvas, name))
             return failed;
         recordDrawingSaved(uaSaveMetafile, pedigree.Pedigree());
         return std::nullopt;
     }
+    case sendToSnapshotFile:
+        metafile = QPicture();
+        return writeSvgFile(kind, pedigree, canvas, TPedigreeDBSource::snapshotFileName());
     case sendToClipboard:
+        recordDrawing(kind, pedigree, canvas, metafile);
         copyToClipboard(metafile);
         recordDrawingSaved(uaCopyPed, pedigree.Pedigree());
         return std::nullopt;
-    case sendToSnapshotFile:
-        return writeSvgFile(metafile, TPedigreeDBSource::snapshotFileName());
     case sendToMemoryForPrinter:
     case sendToNone:
     case sendToTempFile:
+        recordDrawing(kind, pedigree, canvas, metafile);
         return std::nullopt;
     }
     return std::nullopt;
@@ -391,8 +441,7 @@ bool makePedigreeMetafile(eMetafileTypes kind,
     std::optional<QString> failed;
     bool sent = false;
     try {
-        recordDrawing(kind, pedigree, canvas, metafile);
-        failed = sendPicture(kind, pedigree, useSaveOptions, metafile, sent);
+        failed = sendDrawing(kind, pedigree, canvas, useSaveOptions, metafile, sent);
     } catch (const std::exception &error) {
         if (!tells && kind != sendToSnapshotFile)
             throw;

@@ -12,21 +12,22 @@ class TPedigree;
 class TPedigreeObject;
 class TSaveOptions;
 
-// The drawing turned into files and the clipboard. Every drawing is recorded into the window's
-// shared picture first; the picture becomes an SVG file, a JPEG or bitmap image, or the
-// clipboard's content. PNG files are written band by band straight from the family instead,
-// so a wide family never needs its whole bitmap at once.
+// The drawing turned into files and the clipboard. SVG files are written straight from the
+// family; the other drawings are recorded into the window's shared picture first, which becomes
+// a JPEG or bitmap image or the clipboard's content. PNG files are written band by band straight
+// from the family, so a wide family never needs its whole bitmap at once.
 //
 // A sender that is the save-on-close options names the file from them without a dialog (nothing
 // is written when they give no name); a null sender asks with a save dialog. Each write that
 // succeeds is logged; a failure is told under the format's title and nothing is logged.
 
 /**
- * Records the drawing into `metafile` and sends it on by kind: `sendToFile` an SVG file,
- * `sendToClipboard` the clipboard (the copy area when one is marked), `sendToSnapshotFile` the
- * per-user snapshot file; the other kinds only keep the picture. The drawing origin is the same
- * afterwards as before, also after an error. True when the picture was made and sent on; false
- * when the user cancelled, no name was given or the write failed (told).
+ * Makes the drawing and sends it on by kind: `sendToFile` an SVG file and `sendToSnapshotFile`
+ * the per-user snapshot file, each written straight from the family (`metafile` is left empty);
+ * `sendToClipboard` the clipboard (the copy area when one is marked), recorded into `metafile`
+ * first; the other kinds only record the picture. The drawing origin is the same afterwards as
+ * before, also after an error. True when the drawing was made and sent on; false when the user
+ * cancelled, no name was given or the write failed (told).
  */
 bool makePedigreeMetafile(eMetafileTypes kind,
                           TPedigreeObject &pedigree,

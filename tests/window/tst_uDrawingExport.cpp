@@ -80,7 +80,8 @@ bool readsBack(const QString &file, const char *format)
         if (!svg.open(QIODevice::ReadOnly))
             return false;
         const QByteArray text = svg.readAll();
-        return text.contains("<svg") && text.contains("</svg>");
+        // The program's own readers (the snapshot browser, the snapshot store) take it.
+        return text.contains("<svg") && text.contains("</svg>") && QSvgRenderer(text).isValid();
     }
     QImage image;
     // The corner is the margin: the drawing lies on white.
@@ -580,6 +581,43 @@ TEST_F(DrawingExport, TheSvgShowsTheDrawingAsTheImagesDoSizedByTheSettingsResolu
         EXPECT_NEAR(
             onPaper.captured(1).toDouble(), svg.viewBox().width() * 25.4 / resolution, 0.01);
     }
+}
+
+/** The SVG document as Qt's renderer draws it on white at its view box's size. */
+QImage renderedSvg(const QByteArray &document)
+{
+    QSvgRenderer svg(document);
+    QImage image(svg.viewBox().size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    svg.render(&painter);
+    return image;
+}
+
+// The SVG file is drawn straight from the family and the clipboard's SVG from the recorded
+// picture: both render to the same pixels, texts, symbols and lines alike.
+TEST_F(DrawingExport, TheSvgFileRendersAsTheRecordedPictureDoes)
+{
+    pedigree().getSymbol(0)->setFirstName(QStringLiteral("Ann <&> Lee"));
+    pedigree().getSymbol(2)->setFirstName(QStringLiteral("P312"));
+    const QString file = path(QStringLiteral("straight.svg"));
+    scriptedPresenter().answerFile(file);
+    ASSERT_TRUE(fForm->saveDrawingAs(soEMF, nullptr));
+    scriptedPresenter().answerMessage(mrOk);
+    fForm->runAction(QStringLiteral("EditCopyAction"));
+    const QByteArray copied =
+        QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/svg+xml"));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QImage straight = renderedSvg(written.readAll());
+    const QImage played = renderedSvg(copied);
+    ASSERT_EQ(straight.size(), played.size());
+    ASSERT_FALSE(inkOf(played).isEmpty());
+    int differing = 0;
+    for (int y = 0; y < played.height(); ++y)
+        for (int x = 0; x < played.width(); ++x)
+            differing += straight.pixel(x, y) != played.pixel(x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 // The PNG is drawn band by band from the family, not from the picture; it is cut as the picture

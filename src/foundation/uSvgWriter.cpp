@@ -1,0 +1,756 @@
+#include "foundation/uSvgWriter.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QIODevice>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QTextItem>
+#include <QTransform>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Numbers that are not whole are written to six significant digits, as Qt's SVG generator writes
+// them: the renderer then draws the same pixels.
+constexpr int kSignificantDigits = 6;
+
+// Whole numbers are written digit by digit: the standard library's integer conversion keeps a
+// table of its own in every library that uses it, which keeps the library from being unloaded.
+void appendInteger(QByteArray &out, long long value)
+{
+    char buffer[24];
+    char *end = buffer + sizeof buffer;
+    char *start = end;
+    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
+    do {
+        *--start = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--start = '-';
+    out.append(start, end - start);
+}
+
+void appendNumber(QByteArray &out, double value)
+{
+    if (!std::isfinite(value) || std::abs(value) > 1e15) {
+        out += '0';
+        return;
+    }
+    if (value == std::trunc(value)) {
+        appendInteger(out, static_cast<long long>(value));
+        return;
+    }
+    char buffer[64];
+    const auto written = std::to_chars(
+        buffer, buffer + sizeof buffer, value, std::chars_format::general, kSignificantDigits);
+    out.append(buffer, written.ptr - buffer);
+}
+
+void appendColour(QByteArray &out, const QColor &colour)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    const QRgb rgb = colour.rgb();
+    const int parts[] = {qRed(rgb), qGreen(rgb), qBlue(rgb)};
+    out += '#';
+    for (const int part : parts) {
+        out += kHex[part >> 4];
+        out += kHex[part & 15];
+    }
+}
+
+/** Colour and, when it is not opaque, its opacity, as CSS declarations of `property`. */
+void appendPaint(QByteArray &out, const char *property, const QColor &colour)
+{
+    out += property;
+    out += ':';
+    appendColour(out, colour);
+    if (colour.alpha() != 255) {
+        out += ';';
+        out += property;
+        out += "-opacity:";
+        appendNumber(out, colour.alphaF());
+    }
+}
+
+/** The declarations of a pen. */
+void appendStroke(QByteArray &out, const QPen &pen)
+{
+    if (pen.style() == Qt::NoPen) {
+        out += "stroke:none";
+        return;
+    }
+    appendPaint(out, "stroke", pen.color());
+    const double width = pen.widthF() == 0 ? 1.0 : pen.widthF();
+    if (pen.style() != Qt::SolidLine) {
+        // SVG's dashes are lengths; the pen's are multiples of its width.
+        out += ";stroke-dasharray:";
+        const QList<qreal> pattern = pen.dashPattern();
+        for (qsizetype i = 0; i < pattern.size(); ++i) {
+            // Blanks between the lengths: Qt's style sheet reader misreads "18,6".
+            if (i > 0)
+                out += ' ';
+            appendNumber(out, pattern.at(i) * width);
+        }
+        out += ";stroke-dashoffset:";
+        appendNumber(out, pen.dashOffset() * width);
+    }
+    out += ";stroke-width:";
+    appendNumber(out, width);
+    switch (pen.capStyle()) {
+    case Qt::FlatCap:
+        out += ";stroke-linecap:butt";
+        break;
+    case Qt::RoundCap:
+        out += ";stroke-linecap:round";
+        break;
+    default:
+        out += ";stroke-linecap:square";
+        break;
+    }
+    switch (pen.joinStyle()) {
+    case Qt::MiterJoin:
+    case Qt::SvgMiterJoin:
+        out += ";stroke-linejoin:miter;stroke-miterlimit:";
+        appendNumber(out, pen.miterLimit());
+        break;
+    case Qt::RoundJoin:
+        out += ";stroke-linejoin:round";
+        break;
+    default:
+        out += ";stroke-linejoin:bevel";
+        break;
+    }
+    if (pen.isCosmetic())
+        out += ";vector-effect:non-scaling-stroke";
+}
+
+/** A font family as a CSS value: quoted unless it is plain words. */
+void appendFamily(QByteArray &out, const QString &family)
+{
+    QByteArray name;
+    bool plain = !family.isEmpty() && !family.at(0).isDigit();
+    for (const QChar c : family) {
+        // Nothing that would end the value, the rule or the style element.
+        if (c == u'"' || c == u'\'' || c == u'\\' || c == u';' || c == u'{' || c == u'}'
+            || c == u'<' || c == u'>' || c == u'&' || c.unicode() < 0x20)
+            continue;
+        plain = plain && (c.isLetterOrNumber() || c == u' ' || c == u'-');
+        name += QString(c).toUtf8();
+    }
+    if (plain) {
+        out += name;
+    } else {
+        out += '\'';
+        out += name;
+        out += '\'';
+    }
+}
+
+/** The text as XML character data: markup characters escaped, characters XML lacks left out. */
+void appendText(QByteArray &out, const QString &text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            kept += c;
+            kept += text.at(++i);
+            continue;
+        }
+        if (c.isSurrogate() || c.unicode() == 0xfffe || c.unicode() == 0xffff
+            || (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r'))
+            continue;
+        kept += c;
+    }
+    out += kept.toHtmlEscaped().toUtf8();
+}
+
+} // namespace
+
+/** The engine behind TSvgWriter: one per device. */
+class TSvgPaintEngine final : public QPaintEngine
+{
+public:
+    TSvgPaintEngine(QIODevice *output, QSize size, int pixelsPerInch)
+        : QPaintEngine(PaintEngineFeatures(AllFeatures) & ~PaintEngineFeatures(PerspectiveTransform)
+                       & ~PaintEngineFeatures(ConicalGradientFill)
+                       & ~PaintEngineFeatures(PorterDuff))
+        , fOutput(output)
+        , fSize(size)
+        , fPixelsPerInch(pixelsPerInch > 0 ? pixelsPerInch : 96)
+    {}
+
+    void setPlacedAsPicture(bool on) { fPlacedAsPicture = on; }
+
+    bool begin(QPaintDevice *) override
+    {
+        if (fOutput == nullptr || !fOutput->isWritable())
+            return false;
+        fBody.clear();
+        fStyles.clear();
+        fDefinitions.clear();
+        fClasses.clear();
+        fPatterns.clear();
+        invalidateClasses();
+        fPen = QPen();
+        fBrush = QBrush();
+        fTransform = QTransform();
+        fOpacity = 1;
+        fSmoothImages = false;
+        return true;
+    }
+
+    bool end() override
+    {
+        QByteArray head =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<svg width=\"";
+        appendNumber(head, fSize.width() * 25.4 / fPixelsPerInch);
+        head += "mm\" height=\"";
+        appendNumber(head, fSize.height() * 25.4 / fPixelsPerInch);
+        head += "mm\"\n viewBox=\"0 0 ";
+        appendInteger(head, fSize.width());
+        head += ' ';
+        appendInteger(head, fSize.height());
+        head +=
+            "\"\n xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
+            " version=\"1.2\" baseProfile=\"tiny\">\n";
+        if (!fDefinitions.isEmpty()) {
+            head += "<defs>\n";
+            head += fDefinitions;
+            head += "</defs>\n";
+        }
+        head += "<style type=\"text/css\">\n";
+        head += fStyles;
+        head +=
+            "</style>\n<g fill=\"none\" stroke=\"black\" stroke-width=\"1\" fill-rule=\"evenodd\""
+            " stroke-linecap=\"square\" stroke-linejoin=\"bevel\" xml:space=\"preserve\">\n";
+        const QByteArray tail = "</g>\n</svg>\n";
+        const bool written = writeAll(head) && writeAll(fBody) && writeAll(tail);
+        fBody = QByteArray();
+        fStyles = QByteArray();
+        fDefinitions = QByteArray();
+        fClasses.clear();
+        fPatterns.clear();
+        return written;
+    }
+
+    void updateState(const QPaintEngineState &state) override
+    {
+        const DirtyFlags dirty = state.state();
+        // The painter marks the pen and brush changed whenever they are set, mostly to what
+        // they were: the classes are looked up again only for a real change.
+        if ((dirty & DirtyPen) && state.pen() != fPen) {
+            fPen = state.pen();
+            invalidateClasses();
+        }
+        if ((dirty & DirtyBrush) && state.brush() != fBrush) {
+            fBrush = state.brush();
+            invalidateClasses();
+        }
+        if (dirty & DirtyTransform)
+            fTransform = state.transform();
+        if (dirty & DirtyOpacity)
+            fOpacity = state.opacity();
+        if (dirty & DirtyHints)
+            fSmoothImages = state.renderHints().testFlag(QPainter::SmoothPixmapTransform);
+    }
+
+    void drawRects(const QRectF *rects, int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            const QRectF r = rects[i].normalized();
+            if (fPlacedAsPicture) {
+                const QPointF corners[] = {
+                    r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
+                QPainterPath path(corners[0]);
+                for (int k = 1; k < 4; ++k)
+                    path.lineTo(corners[k]);
+                path.closeSubpath();
+                drawPath(path);
+                continue;
+            }
+            openShape("<rect");
+            appendPoint(" x=\"", r.topLeft(), "\" y=\"");
+            fBody += "\" width=\"";
+            appendNumber(fBody, r.width());
+            fBody += "\" height=\"";
+            appendNumber(fBody, r.height());
+            closeElement();
+        }
+    }
+
+    void drawLines(const QLineF *lines, int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            const QPointF points[] = {lines[i].p1(), lines[i].p2()};
+            drawPolygon(points, 2, PolylineMode);
+        }
+    }
+
+    void drawEllipse(const QRectF &r) override
+    {
+        const bool circle = r.width() == r.height();
+        openShape(circle ? "<circle" : "<ellipse");
+        appendPoint(" cx=\"", r.center(), "\" cy=\"");
+        if (circle) {
+            fBody += "\" r=\"";
+            appendNumber(fBody, r.width() / 2);
+        } else {
+            fBody += "\" rx=\"";
+            appendNumber(fBody, r.width() / 2);
+            fBody += "\" ry=\"";
+            appendNumber(fBody, r.height() / 2);
+        }
+        closeElement();
+    }
+
+    void drawPolygon(const QPointF *points, int count, PolygonDrawMode mode) override
+    {
+        if (count < 2)
+            return;
+        if (mode != PolylineMode) {
+            // A closed shape is a path back to its first point.
+            QPainterPath path(points[0]);
+            for (int i = 1; i < count; ++i)
+                path.lineTo(points[i]);
+            path.closeSubpath();
+            drawPath(path);
+            return;
+        }
+        openElement("<polyline", lineClass());
+        fBody += " points=\"";
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                fBody += ' ';
+            appendPoint("", points[i], ",");
+        }
+        closeElement();
+    }
+
+    void drawPath(const QPainterPath &path) override
+    {
+        openShape("<path");
+        if (path.fillRule() == Qt::WindingFill)
+            fBody += " fill-rule=\"nonzero\"";
+        fBody += " d=\"";
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element &e = path.elementAt(i);
+            switch (e.type) {
+            case QPainterPath::MoveToElement:
+                fBody += 'M';
+                break;
+            case QPainterPath::LineToElement:
+                fBody += 'L';
+                break;
+            case QPainterPath::CurveToElement:
+                fBody += 'C';
+                break;
+            case QPainterPath::CurveToDataElement:
+                fBody += ' ';
+                break;
+            }
+            appendPoint("", QPointF(e.x, e.y), ",");
+        }
+        closeElement();
+    }
+
+    void drawTextItem(const QPointF &p, const QTextItem &item) override
+    {
+        if (fPen.style() == Qt::NoPen)
+            return;
+        const QString text = item.text();
+        if (text.isEmpty()) {
+            // Glyphs without their characters: drawn as their outlines.
+            QPaintEngine::drawTextItem(p, item);
+            return;
+        }
+        // Qt's renderer places the letters of a text at another pixel when its offset is part of
+        // its coordinates rather than a transformation: the offset stays one.
+        fBody += "<text class=\"";
+        fBody += textClass(item.font());
+        fBody += '"';
+        if (movesOnly() && fTransform.type() != QTransform::TxNone) {
+            fBody += " transform=\"translate(";
+            appendNumber(fBody, fTransform.dx());
+            fBody += ',';
+            appendNumber(fBody, fTransform.dy());
+            fBody += ")\"";
+        } else {
+            appendTransform();
+        }
+        appendOpacity();
+        fBody += " x=\"";
+        appendNumber(fBody, p.x());
+        fBody += "\" y=\"";
+        appendNumber(fBody, fPlacedAsPicture ? p.y() + fTextDrop : p.y());
+        fBody += '"';
+        fBody += '>';
+        appendText(fBody, text);
+        fBody += "</text>\n";
+    }
+
+    void drawImage(const QRectF &r,
+                   const QImage &image,
+                   const QRectF &source,
+                   Qt::ImageConversionFlags) override
+    {
+        const QRect whole = image.rect();
+        const QRect part = source.toAlignedRect() & whole;
+        const QByteArray png = pngOf(part.isEmpty() || part == whole ? image : image.copy(part));
+        fBody += "<image";
+        appendTransform();
+        appendOpacity();
+        appendPoint(" x=\"", r.topLeft(), "\" y=\"");
+        fBody += "\" width=\"";
+        appendNumber(fBody, r.width());
+        fBody += "\" height=\"";
+        appendNumber(fBody, r.height());
+        fBody += "\" preserveAspectRatio=\"none\"";
+        // Scaled pixel by pixel unless the painter smooths images.
+        if (!fSmoothImages)
+            fBody += " image-rendering=\"optimizeSpeed\"";
+        fBody += " xlink:href=\"data:image/png;base64,";
+        fBody += png.toBase64();
+        fBody += "\"/>\n";
+    }
+
+    void drawPixmap(const QRectF &r, const QPixmap &pixmap, const QRectF &source) override
+    {
+        drawImage(r, pixmap.toImage(), source, Qt::AutoColor);
+    }
+
+    Type type() const override { return QPaintEngine::SVG; }
+
+private:
+    bool writeAll(const QByteArray &bytes)
+    {
+        // Large writes, each in pieces the device takes.
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const qint64 wrote = fOutput->write(bytes.constData() + done, bytes.size() - done);
+            if (wrote <= 0)
+                return false;
+            done += wrote;
+        }
+        return true;
+    }
+
+    void invalidateClasses()
+    {
+        fShapeClass.clear();
+        fLineClass.clear();
+        fTextClass.clear();
+    }
+
+    /** The class of the declarations, added to the style sheet the first time. */
+    QByteArray classFor(const QByteArray &declarations)
+    {
+        if (const auto found = fClasses.constFind(declarations); found != fClasses.cend())
+            return *found;
+        QByteArray name = "c";
+        appendInteger(name, fClasses.size());
+        fStyles += '.';
+        fStyles += name;
+        fStyles += '{';
+        fStyles += declarations;
+        fStyles += "}\n";
+        fClasses.insert(declarations, name);
+        return name;
+    }
+
+    const QByteArray &shapeClass()
+    {
+        if (fShapeClass.isEmpty()) {
+            QByteArray declarations;
+            fShapeFill.clear();
+            if (fBrush.style() == Qt::SolidPattern) {
+                appendPaint(declarations, "fill", fBrush.color());
+                declarations += ';';
+            } else if (const QByteArray pattern = patternFor(fBrush); !pattern.isEmpty()) {
+                // A pattern is named on the shape itself, where every renderer looks it up.
+                fShapeFill = " fill=\"url(#" + pattern + ")\"";
+            } else {
+                declarations += "fill:none;";
+            }
+            appendStroke(declarations, fPen);
+            fShapeClass = classFor(declarations);
+        }
+        return fShapeClass;
+    }
+
+    const QByteArray &lineClass()
+    {
+        if (fLineClass.isEmpty()) {
+            QByteArray declarations = "fill:none;";
+            appendStroke(declarations, fPen);
+            fLineClass = classFor(declarations);
+        }
+        return fLineClass;
+    }
+
+    const QByteArray &textClass(const QFont &font)
+    {
+        if (fTextClass.isEmpty() || font != fTextFont) {
+            QByteArray declarations;
+            appendPaint(declarations, "fill", fPen.color());
+            declarations += ";stroke:none;font-family:";
+            appendFamily(declarations, font.family());
+            declarations += ";font-size:";
+            if (font.pixelSize() == -1)
+                appendNumber(declarations, font.pointSizeF() * fPixelsPerInch / 72);
+            else
+                appendInteger(declarations, font.pixelSize());
+            // With its unit: browsers take no bare number for a font's size in a style sheet.
+            declarations += "px";
+            declarations += ";font-weight:";
+            const int weight = font.weight();
+            appendInteger(declarations, weight == QFont::Light ? 100 : weight);
+            declarations += font.italic() ? ";font-style:italic" : ";font-style:normal";
+            fTextFont = font;
+            fTextClass = classFor(declarations);
+            // A picture puts the line's top the font's ascent in whole pixels above the
+            // baseline, then the baseline the exact ascent below that top.
+            fTextDrop = QFontMetricsF(font).ascent() - QFontMetrics(font).ascent();
+        }
+        return fTextClass;
+    }
+
+    void openShape(const char *tag)
+    {
+        openElement(tag, shapeClass());
+        fBody += fShapeFill;
+    }
+
+    /**
+     * The pattern of a hatched brush, defined the first time as Qt's generator defines it: an
+     * 8 x 8 tile of the brush's colour through a mask of the pattern's pixels. Empty for any
+     * other brush.
+     */
+    QByteArray patternFor(const QBrush &brush)
+    {
+        if (brush.style() == Qt::TexturePattern)
+            return texturePatternFor(brush);
+        if (brush.style() < Qt::Dense1Pattern || brush.style() > Qt::DiagCrossPattern)
+            return QByteArray();
+        QByteArray key = QByteArray::number(int(brush.style())) + '_';
+        appendColour(key, brush.color());
+        if (const auto found = fPatterns.constFind(key); found != fPatterns.cend())
+            return *found;
+        QImage tile(8, 8, QImage::Format_ARGB32_Premultiplied);
+        tile.fill(Qt::transparent);
+        {
+            QPainter painter(&tile);
+            painter.fillRect(tile.rect(), QBrush(Qt::black, brush.style()));
+        }
+        QByteArray name = "p";
+        appendInteger(name, fPatterns.size());
+        fDefinitions += "<mask id=\"" + name
+                        + "m\" x=\"0\" y=\"0\" width=\"8\" height=\"8\""
+                          " stroke=\"none\" fill=\"#ffffff\" patternUnits=\"userSpaceOnUse\">\n";
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (qAlpha(tile.pixel(x, y)) != 0) {
+                    fDefinitions += "<rect x=\"";
+                    appendInteger(fDefinitions, x);
+                    fDefinitions += "\" y=\"";
+                    appendInteger(fDefinitions, y);
+                    fDefinitions += "\" width=\"1\" height=\"1\"/>\n";
+                }
+        fDefinitions +=
+            "</mask>\n<pattern id=\"" + name
+            + "\" x=\"0\" y=\"0\" width=\"8\" height=\"8\" patternUnits=\"userSpaceOnUse\">\n"
+              "<rect x=\"0\" y=\"0\" width=\"8\" height=\"8\" stroke=\"none\" fill=\"";
+        appendColour(fDefinitions, brush.color());
+        fDefinitions += "\" mask=\"url(#" + name + "m)\"/>\n</pattern>\n";
+        fPatterns.insert(key, name);
+        return name;
+    }
+
+    /** The pattern of a bitmap brush: its image, tiled from the origin. */
+    QByteArray texturePatternFor(const QBrush &brush)
+    {
+        const QImage tile = brush.textureImage();
+        if (tile.isNull())
+            return QByteArray();
+        const QByteArray key = "t" + QByteArray::number(tile.cacheKey());
+        if (const auto found = fPatterns.constFind(key); found != fPatterns.cend())
+            return *found;
+        QByteArray name = "p";
+        appendInteger(name, fPatterns.size());
+        fDefinitions += "<pattern id=\"" + name + "\" x=\"0\" y=\"0\" width=\"";
+        appendInteger(fDefinitions, tile.width());
+        fDefinitions += "\" height=\"";
+        appendInteger(fDefinitions, tile.height());
+        fDefinitions += "\" patternUnits=\"userSpaceOnUse\">\n<image x=\"0\" y=\"0\" width=\"";
+        appendInteger(fDefinitions, tile.width());
+        fDefinitions += "\" height=\"";
+        appendInteger(fDefinitions, tile.height());
+        fDefinitions += "\" xlink:href=\"data:image/png;base64,";
+        fDefinitions += pngOf(tile).toBase64();
+        fDefinitions += "\"/>\n</pattern>\n";
+        fPatterns.insert(key, name);
+        return name;
+    }
+
+    static QByteArray pngOf(const QImage &image)
+    {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return png;
+    }
+
+    void openElement(const char *tag, const QByteArray &className)
+    {
+        fBody += tag;
+        fBody += " class=\"";
+        fBody += className;
+        fBody += '"';
+        appendTransform();
+        appendOpacity();
+    }
+
+    /** Ends an element whose last attribute's value is still open. */
+    void closeElement() { fBody += "\"/>\n"; }
+
+    /** A transformation that only moves is added to the coordinates; any other is written. */
+    bool movesOnly() const { return fTransform.type() <= QTransform::TxTranslate; }
+
+    void appendTransform()
+    {
+        if (movesOnly())
+            return;
+        fBody += " transform=\"matrix(";
+        const double entries[] = {fTransform.m11(),
+                                  fTransform.m12(),
+                                  fTransform.m21(),
+                                  fTransform.m22(),
+                                  fTransform.dx(),
+                                  fTransform.dy()};
+        for (int i = 0; i < 6; ++i) {
+            if (i > 0)
+                fBody += ',';
+            appendNumber(fBody, entries[i]);
+        }
+        fBody += ")\"";
+    }
+
+    void appendOpacity()
+    {
+        if (std::abs(fOpacity - 1) < 1e-9)
+            return;
+        fBody += " opacity=\"";
+        appendNumber(fBody, fOpacity);
+        fBody += '"';
+    }
+
+    /** The point, moved by the transformation when it only moves, as "<x><between><y>". */
+    void appendPoint(const char *before, QPointF p, const char *between)
+    {
+        if (movesOnly())
+            p += QPointF(fTransform.dx(), fTransform.dy());
+        fBody += before;
+        appendNumber(fBody, p.x());
+        fBody += between;
+        appendNumber(fBody, p.y());
+    }
+
+    QIODevice *fOutput;
+    QSize fSize;
+    int fPixelsPerInch;
+
+    QByteArray fBody;
+    QByteArray fStyles;
+    QHash<QByteArray, QByteArray> fClasses;
+    QByteArray fShapeClass;
+    QByteArray fShapeFill;
+    QByteArray fDefinitions;
+    QHash<QByteArray, QByteArray> fPatterns;
+    QByteArray fLineClass;
+    QByteArray fTextClass;
+    QFont fTextFont;
+    double fTextDrop = 0;
+    bool fPlacedAsPicture = false;
+
+    QPen fPen;
+    QBrush fBrush;
+    QTransform fTransform;
+    double fOpacity = 1;
+    bool fSmoothImages = false;
+};
+
+namespace {
+
+int validResolution(int pixelsPerInch)
+{
+    return pixelsPerInch > 0 ? pixelsPerInch : 96;
+}
+
+} // namespace
+
+TSvgWriter::TSvgWriter(QIODevice *output, QSize size, int pixelsPerInch)
+    : TSvgWriter(output, size, QSize(pixelsPerInch, pixelsPerInch), pixelsPerInch)
+{}
+
+TSvgWriter::TSvgWriter(QIODevice *output, QSize size, QSize pixelsPerInch, int paperPixelsPerInch)
+    : fEngine(std::make_unique<TSvgPaintEngine>(output, size, validResolution(paperPixelsPerInch)))
+    , fSize(size)
+    , fPixelsPerInch(validResolution(pixelsPerInch.width()),
+                     validResolution(pixelsPerInch.height()))
+    , fPaperPixelsPerInch(validResolution(paperPixelsPerInch))
+{}
+
+TSvgWriter::~TSvgWriter() = default;
+
+void TSvgWriter::setPlacedAsPicture(bool on)
+{
+    fEngine->setPlacedAsPicture(on);
+}
+
+QPaintEngine *TSvgWriter::paintEngine() const
+{
+    return fEngine.get();
+}
+
+int TSvgWriter::metric(PaintDeviceMetric metric) const
+{
+    switch (metric) {
+    case PdmWidth:
+        return fSize.width();
+    case PdmHeight:
+        return fSize.height();
+    case PdmWidthMM:
+        return qRound(fSize.width() * 25.4 / fPaperPixelsPerInch);
+    case PdmHeightMM:
+        return qRound(fSize.height() * 25.4 / fPaperPixelsPerInch);
+    case PdmNumColors:
+        return std::numeric_limits<int>::max();
+    case PdmDepth:
+        return 32;
+    case PdmDpiX:
+    case PdmPhysicalDpiX:
+        return fPixelsPerInch.width();
+    case PdmDpiY:
+    case PdmPhysicalDpiY:
+        return fPixelsPerInch.height();
+    case PdmDevicePixelRatio:
+        return 1;
+    case PdmDevicePixelRatioScaled:
+        return int(devicePixelRatioFScale());
+    }
+    return 0;
+}

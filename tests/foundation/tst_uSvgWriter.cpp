@@ -1,0 +1,243 @@
+#include "foundation/uCanvas.h"
+#include "foundation/uSvgWriter.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QPicture>
+#include <QRegularExpression>
+#include <QSvgGenerator>
+#include <QSvgRenderer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr QSize kSize(360, 300);
+
+/** Every kind of call the drawings make: figures, pens, brushes, texts and an image. */
+void paintEveryKind(TCanvas &c)
+{
+    c.pen().Color = clBlack;
+    c.brush().Color = clWhite;
+    c.rectangle(10, 10, 40, 40);
+    c.ellipse(50, 10, 80, 40);
+    c.ellipse(90, 10, 131, 30);
+    c.brush().Color = clRed;
+    c.pie(10, 50, 50, 90, 50, 70, 30, 50);
+    c.arc(60, 50, 100, 90, 100, 70, 80, 50);
+    c.pen().Style = psDash;
+    c.moveTo(10, 100);
+    c.lineTo(200, 100);
+    c.pen().Style = psDot;
+    c.moveTo(10, 105);
+    c.lineTo(200, 105);
+    c.pen().Style = psDashDotDot;
+    c.setBkMode(bkTransparent);
+    c.moveTo(10, 108);
+    c.lineTo(200, 108);
+    c.pen().Style = psSolid;
+    c.pen().Width = 3;
+    c.moveTo(10, 110);
+    c.lineTo(200, 140);
+    c.polyline({{10, 150}, {50, 170}, {90, 150}});
+    c.pen().Width = 1;
+    c.polygon({{100, 150}, {150, 190}, {190, 150}, {120, 160}});
+    c.brush().Style = bsFDiagonal;
+    c.brush().Color = clBlue;
+    c.rectangle(210, 10, 260, 60);
+    c.brush().Style = bsSolid;
+    c.brush().Color = clYellow;
+    c.fillRect({210, 70, 260, 90});
+    TFont font = c.font();
+    font.Name = QStringLiteral("Tahoma");
+    font.Height = -13;
+    c.setFont(font);
+    c.textOut(10, 200, QStringLiteral("Ann <Smith> & \"Co\"  two  spaces"));
+    font.Style = fsBold;
+    c.setFont(font);
+    c.textOut(10, 220, QStringLiteral("Bold P312"));
+    font.Style = fsItalic | fsUnderline;
+    font.Color = clRed;
+    c.setFont(font);
+    c.setBkMode(bkOpaque);
+    c.brush().Color = clAqua;
+    c.textOut(10, 240, QStringLiteral("Italic under"));
+    font.Style = 0;
+    font.Orientation = 900;
+    font.Color = clBlack;
+    c.setFont(font);
+    c.textOut(300, 150, QStringLiteral("Turned"));
+    font.Orientation = 0;
+    font.Name = QStringLiteral("MS Sans Serif");
+    c.setFont(font);
+    c.setTextAlign(taCenter | taBottom);
+    c.textOut(150, 280, QStringLiteral("Centred"));
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    image.setPixel(1, 1, qRgb(255, 0, 0));
+    c.stretchDraw({220, 200, 260, 240}, image);
+}
+
+/** The painting on the canvas of the device. */
+void paintOn(QPaintDevice &device)
+{
+    TPainterCanvas canvas(&device);
+    paintEveryKind(canvas);
+}
+
+QByteArray qtGenerator()
+{
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&bytes);
+    svg.setSize(kSize);
+    svg.setViewBox(QRect(QPoint(0, 0), kSize));
+    svg.setResolution(96);
+    paintOn(svg);
+    return bytes.data();
+}
+
+QByteArray svgWriter()
+{
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    TSvgWriter svg(&bytes, kSize, 96);
+    paintOn(svg);
+    return bytes.data();
+}
+
+/** The document as Qt's renderer draws it on white at its view box's size. */
+QImage rendered(const QByteArray &document)
+{
+    QSvgRenderer renderer(document);
+    EXPECT_TRUE(renderer.isValid());
+    QImage image(renderer.viewBox().size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    return image;
+}
+
+int differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    return differing;
+}
+
+} // namespace
+
+// The writer's document renders to the very pixels of the document Qt's generator writes for the
+// same painting.
+TEST(SvgWriter, rendersAsQtsGeneratorDoes)
+{
+    EXPECT_EQ(differingPixels(rendered(qtGenerator()), rendered(svgWriter())), 0);
+}
+
+// A drawing made straight on the writer, placed as a picture, renders as its recorded picture
+// played onto the writer: the export writes its files so, without the picture.
+TEST(SvgWriter, aDrawingMadeOnItRendersAsItsPlayedPicture)
+{
+    QPicture picture;
+    {
+        TPainterCanvas canvas(&picture);
+        paintEveryKind(canvas);
+    }
+    picture.setBoundingRect(QRect(QPoint(0, 0), kSize));
+    QBuffer played;
+    played.open(QIODevice::WriteOnly);
+    {
+        TSvgWriter svg(&played, kSize, picture.logicalDpiX());
+        QPainter painter(&svg);
+        painter.drawPicture(0, 0, picture);
+    }
+    QBuffer straight;
+    straight.open(QIODevice::WriteOnly);
+    {
+        TSvgWriter svg(&straight,
+                       kSize,
+                       QSize(picture.logicalDpiX(), picture.logicalDpiY()),
+                       picture.logicalDpiX());
+        svg.setPlacedAsPicture(true);
+        TPainterCanvas canvas(&svg);
+        paintEveryKind(canvas);
+    }
+    EXPECT_EQ(differingPixels(rendered(played.data()), rendered(straight.data())), 0);
+}
+
+// One class per pen and brush, however many shapes share them; no group per shape; numbers that
+// are not whole end after three decimals; the size on paper follows the resolution.
+TEST(SvgWriter, writesEachStyleOnceAndShortNumbers)
+{
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    {
+        TSvgWriter svg(&bytes, QSize(960, 480), 96);
+        TPainterCanvas canvas(&svg);
+        for (int i = 0; i < 200; ++i) {
+            canvas.ellipse(4 * i, 10, 4 * i + 3, 13);
+            canvas.moveTo(4 * i, 20);
+            canvas.lineTo(4 * i + 3, 30);
+        }
+    }
+    const QString document = QString::fromUtf8(bytes.data());
+    EXPECT_TRUE(document.contains(QStringLiteral("<svg width=\"254mm\" height=\"127mm\"")));
+    EXPECT_EQ(document.count(QStringLiteral("<circle class=\"c0\"")), 200);
+    EXPECT_EQ(document.count(QRegularExpression(QStringLiteral("^\\.c\\d+\\{"),
+                                                QRegularExpression::MultilineOption)),
+              2);
+    EXPECT_EQ(document.count(QStringLiteral("<g")), 1);
+    EXPECT_FALSE(document.contains(QRegularExpression(QStringLiteral("\\d\\.\\d{4}"))));
+    EXPECT_TRUE(QSvgRenderer(bytes.data()).isValid());
+}
+
+// Texts keep markup characters as text and lose the control characters XML cannot hold, so the
+// document stays readable whatever the names hold.
+TEST(SvgWriter, textsAreEscapedAndStayValid)
+{
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    {
+        TSvgWriter svg(&bytes, QSize(200, 50), 96);
+        TPainterCanvas canvas(&svg);
+        canvas.textOut(5, 5, QStringLiteral("a<b>&c\"d\x01\x1b end"));
+    }
+    EXPECT_TRUE(bytes.data().contains("a&lt;b&gt;&amp;c&quot;d end</text>"));
+    EXPECT_TRUE(QSvgRenderer(bytes.data()).isValid());
+}
+
+namespace {
+
+/** A device that takes nothing. */
+class TRefusingDevice final : public QIODevice
+{
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64) override { return -1; }
+};
+
+} // namespace
+
+// A device that cannot be written makes the painter fail to start; one that refuses the document
+// makes the end fail, which the export tells.
+TEST(SvgWriter, anOutputThatTakesNothingFails)
+{
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly);
+    TSvgWriter notWritable(&readOnly, QSize(10, 10), 96);
+    QPainter painter;
+    EXPECT_FALSE(painter.begin(&notWritable));
+
+    TRefusingDevice refusing;
+    refusing.open(QIODevice::WriteOnly);
+    TSvgWriter refused(&refusing, QSize(10, 10), 96);
+    ASSERT_TRUE(painter.begin(&refused));
+    painter.drawRect(1, 1, 5, 5);
+    EXPECT_FALSE(painter.end());
+}
