@@ -157,13 +157,14 @@ void editStep(benchmark::State &state, eStep step)
     }
     int positionsWritten = 0;
     int statements = 0;
-    setStatementRecorder([&](const QString &sql, const QVariantList &) {
-        ++statements;
-        // One individual's position, or several in one statement (a WHEN for pX and for pY).
-        if (sql.startsWith(QLatin1String("UPDATE individuals SET pX"), Qt::CaseInsensitive))
-            positionsWritten += std::max<qsizetype>(1, sql.count(QLatin1String(" WHEN ")) / 2);
-        return true;
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [&](const QString &sql, const QVariantList &) {
+            ++statements;
+            // One individual's position, or several in one statement (a WHEN for pX and for pY).
+            if (sql.startsWith(QLatin1String("UPDATE individuals SET pX"), Qt::CaseInsensitive))
+                positionsWritten += std::max<qsizetype>(1, sql.count(QLatin1String(" WHEN ")) / 2);
+            return true;
+        });
     for (auto _ : state) {
         if (step != eStep::addChild) {
             state.PauseTiming();
@@ -189,7 +190,7 @@ void editStep(benchmark::State &state, eStep step)
             break;
         }
     }
-    setStatementRecorder({});
+    recording.reset();
     state.counters["individuals"] = session.controller.Pedigree().numSymbols();
     state.counters["positionsWritten"] = positionsWritten;
     state.counters["statements"] = statements;

@@ -111,17 +111,6 @@ QString TDataConnection::dialectText(const QString &sql) const
     return fConnection && fDialect ? fDialect->statementText(sql) : sql;
 }
 
-static TStatementRecorder &statementRecorder()
-{
-    static TStatementRecorder recorder;
-    return recorder;
-}
-
-TStatementRecorder setStatementRecorder(TStatementRecorder recorder)
-{
-    return std::exchange(statementRecorder(), std::move(recorder));
-}
-
 namespace {
 
 // More prepared statements than this are never needed at once; past it the kept ones go.
@@ -157,8 +146,8 @@ TStatementResult TDataConnection::run(const QString &sql, const QVariantList &va
             return failed(result.query.lastError());
     }
     QSqlError error;
-    if (const TStatementRecorder &recorder = statementRecorder();
-        recorder && !recorder(sql, values)) {
+    if (const auto *recorder = TScopedInstance<TStatementRecorder>::installed();
+        recorder && recorder->sees && !recorder->sees(sql, values)) {
         error = QSqlError(QStringLiteral("The statement was refused."),
                           QStringLiteral("Refused by the statement recorder."),
                           QSqlError::StatementError);

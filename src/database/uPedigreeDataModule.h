@@ -30,12 +30,14 @@ class TSqlDialect;
 
 /**
  * Sees every statement a connection runs through run, before it runs, with the values
- * bound in order; answering false fails the statement as a database error would. Tests install
- * one to record statements or to fail a chosen one; none is installed otherwise.
+ * bound in order; answering false fails the statement as a database error would. Tests put
+ * one in place (`TScopedInstance<TStatementRecorder>`) to record statements or to fail a chosen
+ * one; none is in place otherwise.
  */
-using TStatementRecorder = std::function<bool(const QString &sql, const QVariantList &values)>;
-/** Installs the recorder (an empty function removes it) and returns the former one. */
-TStatementRecorder setStatementRecorder(TStatementRecorder recorder);
+struct TStatementRecorder
+{
+    std::function<bool(const QString &sql, const QVariantList &values)> sees;
+};
 
 /**
  * One database connection of the data module: the connection string it is

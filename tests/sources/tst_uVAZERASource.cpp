@@ -543,13 +543,14 @@ TEST_F(TVAZERASourceTest, aStoreThatFailsLeavesNoRowOfTheFamily)
         SCOPED_TRACE(refused);
         const int pedigrees = storedRows(QStringLiteral("Pedigrees"));
         const int individuals = storedRows(QStringLiteral("Individuals"));
-        setStatementRecorder([refused](const QString &sql, const QVariantList &) {
-            return !sql.contains(QLatin1String(refused), Qt::CaseInsensitive);
-        });
+        std::optional<TFreshInstance<TStatementRecorder>> recording(
+            std::in_place, [refused](const QString &sql, const QVariantList &) {
+                return !sql.contains(QLatin1String(refused), Qt::CaseInsensitive);
+            });
         answerMany(8);
         TPedigree pedigree;
         EXPECT_EQ(load(335, pedigree, QStringLiteral("1002")), -2);
-        setStatementRecorder({});
+        recording.reset();
         EXPECT_FALSE(ui().messages.empty());
         ui().reset(); // the database's reports are its own number
         EXPECT_EQ(storedRows(QStringLiteral("Pedigrees")), pedigrees);

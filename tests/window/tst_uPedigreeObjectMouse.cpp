@@ -456,13 +456,14 @@ TEST_F(PedigreeObjectStoring, AFailureStopsTheLoopAndWhatWasStoredStaysStored)
 
     // The second update of an individual fails.
     int updates = 0;
-    setStatementRecorder([&updates](const QString &sql, const QVariantList &) {
-        return !(sql.startsWith(QStringLiteral("UPDATE individuals"), Qt::CaseInsensitive)
-                 && ++updates == 2);
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [&updates](const QString &sql, const QVariantList &) {
+            return !(sql.startsWith(QStringLiteral("UPDATE individuals"), Qt::CaseInsensitive)
+                     && ++updates == 2);
+        });
     scriptedPresenter().answerMessage([](const TMessageRequest &) { return int(mrOk); });
     fObject->storeMovedObjects(false);
-    setStatementRecorder({});
+    recording.reset();
 
     EXPECT_EQ(updates, 2) << "no individual after the failure is tried";
     // The selection lists the primary first, then the others in order.
