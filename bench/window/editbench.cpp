@@ -73,7 +73,7 @@ public:
         sources.push_back(std::make_unique<TPedigreeDBSource>(&owner, gModule));
         writer.emplace(static_cast<TPedigreeDBSource &>(*sources.front()));
         writerInPlace.emplace(*writer);
-        setUndoManager(std::make_unique<TUndoRedoManager>());
+        history.emplace();
         QString addPedInfo = numberFor(persons);
         bool boxSet = false;
         loaded = controller.loadPedigree(
@@ -96,7 +96,7 @@ public:
     {
         static_cast<TPedigreeDBSource &>(*sources.front())
             .clearPedigreeLock(controller.Pedigree().DBPedigreeID());
-        setUndoManager(nullptr);
+        history.reset();
     }
 
     void addChild()
@@ -129,6 +129,7 @@ public:
     TPedigreeObject::TSourceList sources;
     std::optional<TPedigreeDBWriter> writer;
     std::optional<TScopedInstance<IPedigreeWriter>> writerInPlace;
+    std::optional<TFreshInstance<TUndoRedoManager>> history;
     const TFreshInstance<TManifestations> key;
     const TFreshInstance<TGeneticMarkerBox> markerBox;
     const TFreshInstance<TIndRelsList> rels;

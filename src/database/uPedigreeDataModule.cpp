@@ -26,8 +26,6 @@
 
 namespace {
 
-TPedigreeDataModule *gDataModule = nullptr;
-
 constexpr int kKeyLimit = 2147483647; // keys run from 0 to one below this
 
 int drawDefaultKey()
@@ -320,25 +318,23 @@ const QString TPedigreeDataModule::kRequiredDBVersion = QStringLiteral("1.35");
 TPedigreeDataModule::TPedigreeDataModule()
 {
     fSymbolAnalysis.fill(-1);
-    if (!gDataModule) {
-        gDataModule = this;
-        fFormerLookups = setModelLookups(&fLookups);
+    if (!PedigreeDataModule()) {
+        fInPlace.emplace(QStringLiteral("data module"), *this);
+        fLookupsInPlace.emplace(QStringLiteral("model look-ups"), fLookups);
     }
 }
 
 TPedigreeDataModule::~TPedigreeDataModule()
 {
-    if (gDataModule == this) {
-        gDataModule = nullptr;
-        setModelLookups(fFormerLookups);
-    }
+    fLookupsInPlace.reset();
+    fInPlace.reset();
     if (Manifestations().diseaseTable() == &PedigreeDiseaseTable)
         Manifestations().setDiseaseTable(nullptr);
 }
 
 TPedigreeDataModule *PedigreeDataModule()
 {
-    return gDataModule;
+    return TScopedInstance<TPedigreeDataModule>::installed();
 }
 
 QString TPedigreeDataModule::DBFilesDir()

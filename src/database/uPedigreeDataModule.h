@@ -5,6 +5,7 @@
 #include "database/uStatementRunner.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uEnumerations.h"
+#include "foundation/uRegistration.h"
 #include "foundation/uScopedInstance.h"
 #include "model/uModelLookups.h"
 
@@ -333,7 +334,10 @@ private:
     std::vector<TEthnicity> fEthnicities;
     std::array<int, enumCount<eSymbolTypes>> fSymbolAnalysis;
     TLookups fLookups{*this};
-    const IModelLookups *fFormerLookups = nullptr;
+    // The first module made is the open one, PedigreeDataModule(), with its look-ups the
+    // model's, until it is destroyed.
+    std::optional<TRegistration<TPedigreeDataModule>> fInPlace;
+    std::optional<TRegistration<const IModelLookups>> fLookupsInPlace;
 };
 
 /**

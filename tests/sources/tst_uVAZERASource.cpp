@@ -107,11 +107,11 @@ protected:
                             "Provenance, ExternalCode) VALUES (901, 'White British', '', '')"));
         fModule->loadEthnicitiesTable();
         makeVAZERA();
-        fFormerHost = setPedigreeAppendHost(&fHost);
+        fHostInPlace.emplace(fHost);
     }
     void TearDown() override
     {
-        setPedigreeAppendHost(fFormerHost);
+        fHostInPlace.reset();
         fVAZERA.reset();
         TSQLiteSourceTest::TearDown();
     }
@@ -182,7 +182,7 @@ protected:
     TScriptedIDForm fForm;
     TScopedInstance<IVAZERAIDForm> fFormInPlace{fForm};
     TRecordingAppendHost fHost;
-    IPedigreeAppendHost *fFormerHost = nullptr;
+    std::optional<TScopedInstance<IPedigreeAppendHost>> fHostInPlace;
     std::unique_ptr<TVAZERASource> fVAZERA;
     QString fFile;
     int fFiles = 0;

@@ -493,7 +493,6 @@ protected:
     void TearDown() override
     {
         fForm.reset();
-        setUndoManager(nullptr);
         setDrawingOrigin(0, 0);
         WindowFixture::TearDown();
     }
@@ -533,7 +532,7 @@ TEST_F(PedigreeFormMouse, AClickOnAnEmptyFamilyCreatesTheFirstIndividualBySexOfT
 
 TEST_F(PedigreeFormMouse, ADragKeepsThePositionsBeforeItForUndoAClickDoesNot)
 {
-    setUndoManager(std::make_unique<TUndoRedoManager>());
+    undoManager()->startAgain();
     TSymbol *only = pedigree().addSymbol();
     only->setCol(10);
     only->setRow(10);
