@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -117,9 +118,12 @@ void BM_GetUserDataRules(benchmark::State &state)
         return;
     }
     const bool withRules = state.range(0) > 0;
-    setSymFields(withRules ? tenRules() : nullptr);
+    const std::unique_ptr<TSymFields> rulesOfUser = withRules ? tenRules() : nullptr;
+    std::optional<TScopedInstance<TSymFields>> rulesInPlace;
+    if (rulesOfUser)
+        rulesInPlace.emplace(*rulesOfUser);
     {
-        const TUserSymbolRules rules(userDatabase);
+        const TUserSymbolRules rules;
         for (auto _ : state)
             settings().getUserData(family.pedigree.DBPedigreeID(), family.pedigree);
     }
@@ -128,7 +132,6 @@ void BM_GetUserDataRules(benchmark::State &state)
         marked += family.pedigree.getSymbol(s)->SymbolSet().isEmpty() ? 0 : 1;
     state.counters["rules"] = withRules ? symFields()->count() : 0;
     state.counters["marked"] = marked;
-    setSymFields(nullptr);
 }
 BENCHMARK(BM_GetUserDataRules)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
 

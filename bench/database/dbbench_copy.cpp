@@ -188,14 +188,12 @@ TCopyOutcome copy(const QStringList &numbers,
     TCopyWindowServices services = copyWindowServices();
     const TScopedInstance<TCopyWindowServices> servicesInPlace(services);
     const TScopedInstance<TPresenter> presenterInPlace(answers);
-    setStatementRecorder([&statements](const QString &, const QVariantList &) {
-        ++statements;
-        return true;
-    });
-    const TCopyOutcome outcome =
-        copyCheckedPedigrees(entries, source, target, sourceUser, targetUser, kind, action);
-    setStatementRecorder({});
-    return outcome;
+    const TFreshInstance<TStatementRecorder> recording(
+        [&statements](const QString &, const QVariantList &) {
+            ++statements;
+            return true;
+        });
+    return copyCheckedPedigrees(entries, source, target, sourceUser, targetUser, kind, action);
 }
 
 // `count` families of `persons` checked out (or, with `backIn`, checked out untimed and then

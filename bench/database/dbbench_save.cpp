@@ -134,10 +134,11 @@ timedStore(benchmark::State &state, TPedigreeDBSource &source, int persons, cons
     pedigree->setPedigreeNumber(number);
     TStoreCount count;
     count.individuals = pedigree->numSymbols();
-    setStatementRecorder([&count](const QString &, const QVariantList &) {
-        ++count.statements;
-        return true;
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [&count](const QString &, const QVariantList &) {
+            ++count.statements;
+            return true;
+        });
     state.ResumeTiming();
 
     const bool began = gOwnTransaction && source.beginTransaction();
@@ -147,7 +148,7 @@ timedStore(benchmark::State &state, TPedigreeDBSource &source, int persons, cons
         count.stored = source.commitTransaction(began) && count.stored;
 
     state.PauseTiming();
-    setStatementRecorder({});
+    recording.reset();
     if (count.stored)
         source.clearPedigreeLock(pedigree->DBPedigreeID());
     else

@@ -181,11 +181,12 @@ void BM_OKThreeFields(benchmark::State &state)
         return;
     }
     int updates = 0;
-    setStatementRecorder([&](const QString &sql, const QVariantList &) {
-        if (sql.startsWith(QLatin1String("UPDATE individuals"), Qt::CaseInsensitive))
-            ++updates;
-        return true;
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [&](const QString &sql, const QVariantList &) {
+            if (sql.startsWith(QLatin1String("UPDATE individuals"), Qt::CaseInsensitive))
+                ++updates;
+            return true;
+        });
     int round = 0;
     benchPresenter().answer = [&](QDialog &form) {
         ++round;
@@ -204,7 +205,7 @@ void BM_OKThreeFields(benchmark::State &state)
         updates = 0;
         session.form->showIndividualDataForm(*session.individual, 0, false);
     }
-    setStatementRecorder({});
+    recording.reset();
     state.counters["updates"] = updates;
 }
 BENCHMARK(BM_OKThreeFields)->Unit(benchmark::kMillisecond);

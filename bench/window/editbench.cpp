@@ -73,7 +73,7 @@ public:
         sources.push_back(std::make_unique<TPedigreeDBSource>(&owner, gModule));
         writer.emplace(static_cast<TPedigreeDBSource &>(*sources.front()));
         writerInPlace.emplace(*writer);
-        setUndoManager(std::make_unique<TUndoRedoManager>());
+        history.emplace();
         QString addPedInfo = numberFor(persons);
         bool boxSet = false;
         loaded = controller.loadPedigree(
@@ -96,7 +96,7 @@ public:
     {
         static_cast<TPedigreeDBSource &>(*sources.front())
             .clearPedigreeLock(controller.Pedigree().DBPedigreeID());
-        setUndoManager(nullptr);
+        history.reset();
     }
 
     void addChild()
@@ -129,6 +129,7 @@ public:
     TPedigreeObject::TSourceList sources;
     std::optional<TPedigreeDBWriter> writer;
     std::optional<TScopedInstance<IPedigreeWriter>> writerInPlace;
+    std::optional<TFreshInstance<TUndoRedoManager>> history;
     const TFreshInstance<TManifestations> key;
     const TFreshInstance<TGeneticMarkerBox> markerBox;
     const TFreshInstance<TIndRelsList> rels;
@@ -157,13 +158,14 @@ void editStep(benchmark::State &state, eStep step)
     }
     int positionsWritten = 0;
     int statements = 0;
-    setStatementRecorder([&](const QString &sql, const QVariantList &) {
-        ++statements;
-        // One individual's position, or several in one statement (a WHEN for pX and for pY).
-        if (sql.startsWith(QLatin1String("UPDATE individuals SET pX"), Qt::CaseInsensitive))
-            positionsWritten += std::max<qsizetype>(1, sql.count(QLatin1String(" WHEN ")) / 2);
-        return true;
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [&](const QString &sql, const QVariantList &) {
+            ++statements;
+            // One individual's position, or several in one statement (a WHEN for pX and for pY).
+            if (sql.startsWith(QLatin1String("UPDATE individuals SET pX"), Qt::CaseInsensitive))
+                positionsWritten += std::max<qsizetype>(1, sql.count(QLatin1String(" WHEN ")) / 2);
+            return true;
+        });
     for (auto _ : state) {
         if (step != eStep::addChild) {
             state.PauseTiming();
@@ -189,7 +191,7 @@ void editStep(benchmark::State &state, eStep step)
             break;
         }
     }
-    setStatementRecorder({});
+    recording.reset();
     state.counters["individuals"] = session.controller.Pedigree().numSymbols();
     state.counters["positionsWritten"] = positionsWritten;
     state.counters["statements"] = statements;

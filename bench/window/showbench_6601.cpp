@@ -192,14 +192,16 @@ void showWithoutWindow(benchmark::State &state,
         auto controller = std::make_unique<TPedigreeObject>();
         std::optional<TClock::time_point> firstPosition;
         int written = 0;
-        setStatementRecorder([&](const QString &sql, const QVariantList &) {
-            if (sql.startsWith(QLatin1String("UPDATE individuals SET pX"), Qt::CaseInsensitive)) {
-                if (!firstPosition)
-                    firstPosition = TClock::now();
-                ++written;
-            }
-            return true;
-        });
+        std::optional<TFreshInstance<TStatementRecorder>> recording(
+            std::in_place, [&](const QString &sql, const QVariantList &) {
+                if (sql.startsWith(QLatin1String("UPDATE individuals SET pX"),
+                                   Qt::CaseInsensitive)) {
+                    if (!firstPosition)
+                        firstPosition = TClock::now();
+                    ++written;
+                }
+                return true;
+            });
         state.ResumeTiming();
 
         const TClock::time_point start = TClock::now();
@@ -225,7 +227,7 @@ void showWithoutWindow(benchmark::State &state,
         const TClock::time_point end = TClock::now();
 
         state.PauseTiming();
-        setStatementRecorder({});
+        recording.reset();
         if (result != 0 || !saved) {
             writerInPlace.reset();
             state.SkipWithError(result != 0 ? "the load failed" : "the PNG was not written");

@@ -14,12 +14,6 @@ const QString kSection = QStringLiteral("UserSymbols");
 const QString kKeyPrefix = QStringLiteral("SymbolField");
 constexpr QChar kSeparator = u'|';
 
-std::unique_ptr<TSymFields> &theFields()
-{
-    static std::unique_ptr<TSymFields> fields;
-    return fields;
-}
-
 bool keyLess(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) < 0;
@@ -296,10 +290,5 @@ void TSymFields::removeRule(const TUserSymbols *rule)
 
 TSymFields *symFields()
 {
-    return theFields().get();
-}
-
-void setSymFields(std::unique_ptr<TSymFields> fields)
-{
-    theFields() = std::move(fields);
+    return TScopedInstance<TSymFields>::installed();
 }

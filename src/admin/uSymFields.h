@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/uEnumerations.h"
+#include "foundation/uScopedInstance.h"
 
 #include <QLocale>
 #include <QString>
@@ -139,7 +140,8 @@ private:
     bool fTruth = false;
 };
 
-/** The user's rules while the pedigree window exists; null otherwise. */
+/**
+ * The user's rules while the pedigree window exists (it puts its own in place,
+ * `TScopedInstance<TSymFields>`, as do tests); null otherwise.
+ */
 TSymFields *symFields();
-/** Replaces the rules object (null frees it). */
-void setSymFields(std::unique_ptr<TSymFields> fields);

@@ -19,8 +19,6 @@
 
 namespace {
 
-IPedigreeAppendHost *gAppendHost = nullptr;
-
 const QString kTemplatePrefix = QStringLiteral("Template_");
 
 } // namespace
@@ -29,14 +27,7 @@ IPedigreeAppendHost::~IPedigreeAppendHost() = default;
 
 IPedigreeAppendHost *pedigreeAppendHost()
 {
-    return gAppendHost;
-}
-
-IPedigreeAppendHost *setPedigreeAppendHost(IPedigreeAppendHost *host)
-{
-    IPedigreeAppendHost *former = gAppendHost;
-    gAppendHost = host;
-    return former;
+    return TScopedInstance<IPedigreeAppendHost>::installed();
 }
 
 // ---- TPedigreeDBSource ----
@@ -116,10 +107,11 @@ void TPedigreeDBSource::itemClick(QObject * /*sender*/)
     if (getPedigree(617, *appended, info, TCheckDBPedigree(), boxSet, true) == -2)
         return;
     TPedigree *base = basePedigree();
-    if (!base || !gAppendHost)
+    IPedigreeAppendHost *host = pedigreeAppendHost();
+    if (!base || !host)
         return;
-    gAppendHost->appendPedigree(*base, *appended);
-    gAppendHost->pedigreeAppended();
+    host->appendPedigree(*base, *appended);
+    host->pedigreeAppended();
 }
 
 void TPedigreeDBSource::SetPedigreeConnection(TDataConnection &PedConnection)

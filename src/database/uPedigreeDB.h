@@ -160,7 +160,8 @@ IPedigreeDBForms *pedigreeDBForms();
 
 /**
  * What appending a family needs of the pedigree window: the append itself and the notice that
- * a family was appended. The window installs it; tests answer it.
+ * a family was appended. The window puts itself in place while it lives
+ * (`TScopedInstance<IPedigreeAppendHost>`); tests put their own.
  */
 class IPedigreeAppendHost
 {
@@ -170,10 +171,8 @@ public:
     virtual void pedigreeAppended() = 0;
 };
 
-/** The installed host (not owned), or null. */
+/** The host in place (not owned), or null. */
 IPedigreeAppendHost *pedigreeAppendHost();
-/** Installs the host (not owned) and returns the former one. */
-IPedigreeAppendHost *setPedigreeAppendHost(IPedigreeAppendHost *host);
 
 /**
  * The pedigree source over the pedigree database, and the one object through which the

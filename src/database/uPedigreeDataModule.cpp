@@ -26,8 +26,6 @@
 
 namespace {
 
-TPedigreeDataModule *gDataModule = nullptr;
-
 constexpr int kKeyLimit = 2147483647; // keys run from 0 to one below this
 
 int drawDefaultKey()
@@ -111,17 +109,6 @@ QString TDataConnection::dialectText(const QString &sql) const
     return fConnection && fDialect ? fDialect->statementText(sql) : sql;
 }
 
-static TStatementRecorder &statementRecorder()
-{
-    static TStatementRecorder recorder;
-    return recorder;
-}
-
-TStatementRecorder setStatementRecorder(TStatementRecorder recorder)
-{
-    return std::exchange(statementRecorder(), std::move(recorder));
-}
-
 namespace {
 
 // More prepared statements than this are never needed at once; past it the kept ones go.
@@ -157,8 +144,8 @@ TStatementResult TDataConnection::run(const QString &sql, const QVariantList &va
             return failed(result.query.lastError());
     }
     QSqlError error;
-    if (const TStatementRecorder &recorder = statementRecorder();
-        recorder && !recorder(sql, values)) {
+    if (const auto *recorder = TScopedInstance<TStatementRecorder>::installed();
+        recorder && recorder->sees && !recorder->sees(sql, values)) {
         error = QSqlError(QStringLiteral("The statement was refused."),
                           QStringLiteral("Refused by the statement recorder."),
                           QSqlError::StatementError);
@@ -331,25 +318,23 @@ const QString TPedigreeDataModule::kRequiredDBVersion = QStringLiteral("1.35");
 TPedigreeDataModule::TPedigreeDataModule()
 {
     fSymbolAnalysis.fill(-1);
-    if (!gDataModule) {
-        gDataModule = this;
-        fFormerLookups = setModelLookups(&fLookups);
+    if (!PedigreeDataModule()) {
+        fInPlace.emplace(QStringLiteral("data module"), *this);
+        fLookupsInPlace.emplace(QStringLiteral("model look-ups"), fLookups);
     }
 }
 
 TPedigreeDataModule::~TPedigreeDataModule()
 {
-    if (gDataModule == this) {
-        gDataModule = nullptr;
-        setModelLookups(fFormerLookups);
-    }
+    fLookupsInPlace.reset();
+    fInPlace.reset();
     if (Manifestations().diseaseTable() == &PedigreeDiseaseTable)
         Manifestations().setDiseaseTable(nullptr);
 }
 
 TPedigreeDataModule *PedigreeDataModule()
 {
-    return gDataModule;
+    return TScopedInstance<TPedigreeDataModule>::installed();
 }
 
 QString TPedigreeDataModule::DBFilesDir()

@@ -5,6 +5,7 @@
 #include "database/uStatementRunner.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uEnumerations.h"
+#include "foundation/uRegistration.h"
 #include "foundation/uScopedInstance.h"
 #include "model/uModelLookups.h"
 
@@ -30,12 +31,14 @@ class TSqlDialect;
 
 /**
  * Sees every statement a connection runs through run, before it runs, with the values
- * bound in order; answering false fails the statement as a database error would. Tests install
- * one to record statements or to fail a chosen one; none is installed otherwise.
+ * bound in order; answering false fails the statement as a database error would. Tests put
+ * one in place (`TScopedInstance<TStatementRecorder>`) to record statements or to fail a chosen
+ * one; none is in place otherwise.
  */
-using TStatementRecorder = std::function<bool(const QString &sql, const QVariantList &values)>;
-/** Installs the recorder (an empty function removes it) and returns the former one. */
-TStatementRecorder setStatementRecorder(TStatementRecorder recorder);
+struct TStatementRecorder
+{
+    std::function<bool(const QString &sql, const QVariantList &values)> sees;
+};
 
 /**
  * One database connection of the data module: the connection string it is
@@ -336,7 +339,10 @@ private:
     std::vector<TEthnicity> fEthnicities;
     std::array<int, enumCount<eSymbolTypes>> fSymbolAnalysis;
     TLookups fLookups{*this};
-    const IModelLookups *fFormerLookups = nullptr;
+    // The first module made is the open one, PedigreeDataModule(), with its look-ups the
+    // model's, until it is destroyed.
+    std::optional<TRegistration<TPedigreeDataModule>> fInPlace;
+    std::optional<TRegistration<const IModelLookups>> fLookupsInPlace;
 };
 
 /**

@@ -367,9 +367,11 @@ QList<QStringList> TUserDatabase::readUserData(
                 || position >= record.count())
                 continue;
             const QString field = record.fieldName(position);
+            const auto *rules = TScopedInstance<TFieldRules>::installed();
             TChosenField chosenField{position,
                                      QString(),
-                                     fRules ? fRules(table, field) : std::optional<TFieldRule>(),
+                                     rules && rules->ruleFor ? rules->ruleFor(table, field)
+                                                             : std::optional<TFieldRule>(),
                                      lookup(field)};
             if (!chosenField.rule)
                 chosenField.prefix = spaceBeforeCapitals(field) + QStringLiteral(" = ");

@@ -116,11 +116,15 @@ public:
         std::function<bool(TPedigree &pedigree, TSymbolSets &marks, const QString &value)>
             checkSymbol;
     };
-    /** The rule for a table's field, none when it has none. */
-    using TFieldRules =
-        std::function<std::optional<TFieldRule>(const QString &table, const QString &field)>;
-    /** Puts the user-symbol rules in place (an empty function: no rules). */
-    void setFieldRules(TFieldRules rules) { fRules = std::move(rules); }
+    /**
+     * The rule for a table's field, none when it has none. The open library's user-symbol rules
+     * put theirs in place (`TScopedInstance<TFieldRules>`); without one no field has a rule.
+     */
+    struct TFieldRules
+    {
+        std::function<std::optional<TFieldRule>(const QString &table, const QString &field)>
+            ruleFor;
+    };
 
     // ---- The settings object's reader ----
 
@@ -155,7 +159,6 @@ private:
     QStringList fTableList;
     QList<int> fButtonTables;
     QHash<QString, TLookup> fLookupList;
-    TFieldRules fRules;
 };
 
 /** The user database while the library is open; null otherwise. */

@@ -45,7 +45,6 @@ const QString TViewAttributes::kHeadingSeparator = QStringLiteral("\u00AC`");
 
 namespace {
 
-TViewAttributes::TDefaultFolderHook gDefaultFolderHook;
 TViewAttributes::TRezuzNameReader gRezuzNameReader;
 TViewAttributes::TRezuzNameWriter gRezuzNameWriter;
 
@@ -1159,14 +1158,10 @@ TAnalysisData &TViewAttributes::getAnalysis(eAnalyses kind)
     return *record;
 }
 
-void TViewAttributes::setRiskModelDefaultFolderHook(TDefaultFolderHook hook)
-{
-    gDefaultFolderHook = std::move(hook);
-}
-
 QString TViewAttributes::riskModelDefaultFolder(eAnalyses kind)
 {
-    return gDefaultFolderHook ? gDefaultFolderHook(kind) : defaultAnalysisFolder(kind);
+    const auto *hook = TScopedInstance<TDefaultFolderHook>::installed();
+    return hook && hook->folderOf ? hook->folderOf(kind) : defaultAnalysisFolder(kind);
 }
 
 void TViewAttributes::setRezuzUserNameHooks(TRezuzNameReader reader, TRezuzNameWriter writer)

@@ -535,8 +535,15 @@ public:
     /** The record of an analysis program (its folder in use and availability). */
     TAnalysisData &getAnalysis(eAnalyses kind);
 
-    using TDefaultFolderHook = std::function<QString(eAnalyses)>;
-    static void setRiskModelDefaultFolderHook(TDefaultFolderHook hook);
+    /**
+     * Where the risk models would find each program by default: the open library's risk models
+     * put theirs in place (`TScopedInstance<TDefaultFolderHook>`); without one the default
+     * analysis folder answers.
+     */
+    struct TDefaultFolderHook
+    {
+        std::function<QString(eAnalyses)> folderOf;
+    };
     static QString riskModelDefaultFolder(eAnalyses kind);
 
     LINEACOR_SETTING(bool, LimitToGenerationsOutput, LimitToGenerationsOutput);

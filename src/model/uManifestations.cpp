@@ -73,7 +73,6 @@ struct TUnitState
     TSymbolMeanings globalMeanings;
     bool useDiseaseSymbols = false;
     std::array<int, enumCount<eSymbolTypes>> analysisTags;
-    TAbbreviationSource abbreviationSource;
 
     TUnitState()
     {
@@ -429,8 +428,9 @@ const TSymbolMember *TManifestations::getSymbol(int index) const
 void TManifestations::addAbbreviations()
 {
     fAbbreviations.clear();
-    if (state().abbreviationSource)
-        state().abbreviationSource(fAbbreviations);
+    if (const auto *source = TScopedInstance<TAbbreviationSource>::installed();
+        source && source->addLines)
+        source->addLines(fAbbreviations);
 }
 
 void TManifestations::checkPatternsDistinct()
@@ -777,13 +777,6 @@ void applyGlobalSymbolMeanings()
     for (int m = 0; m < enumCount<eSymbolTypes>; ++m)
         if (state().analysisTags[std::size_t(m)] != 0)
             state().meanings[std::size_t(m)] = state().globalMeanings[std::size_t(m)];
-}
-
-TAbbreviationSource setAbbreviationSource(TAbbreviationSource source)
-{
-    TAbbreviationSource former = std::move(state().abbreviationSource);
-    state().abbreviationSource = std::move(source);
-    return former;
 }
 
 void resetManifestationState()

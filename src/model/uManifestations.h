@@ -268,10 +268,13 @@ void applyGlobalSymbolMeanings();
 
 /**
  * The user-symbol rules' abbreviations: the source adds one line per rule without a mark to
- * the list it is given. Until rules are installed there are none. Returns the former source.
+ * the list it is given. The open library's rules put theirs in place
+ * (`TScopedInstance<TAbbreviationSource>`); without one there are none.
  */
-using TAbbreviationSource = std::function<void(QStringList &)>;
-TAbbreviationSource setAbbreviationSource(TAbbreviationSource source);
+struct TAbbreviationSource
+{
+    std::function<void(QStringList &)> addLines;
+};
 
 /** Puts the key, the counters and every table of this unit back to their start (tests). */
 void resetManifestationState();

@@ -13,20 +13,12 @@ public:
 };
 
 const TNoDataModuleLookups kNoDataModule;
-const IModelLookups *gLookups = nullptr;
 
 } // namespace
 
 const IModelLookups &modelLookups()
 {
-    return gLookups != nullptr ? *gLookups : kNoDataModule;
-}
-
-const IModelLookups *setModelLookups(const IModelLookups *lookups)
-{
-    const IModelLookups *former = gLookups;
-    gLookups = lookups;
-    return former;
+    return TScopedInstance<const IModelLookups>::installedOr(kNoDataModule);
 }
 
 bool isAshkenaziDescription(const QString &description)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/uEnumerations.h"
+#include "foundation/uScopedInstance.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,10 +33,8 @@ public:
 bool isAshkenaziDescription(const QString &description);
 
 /**
- * The process-wide look-ups. Until one is installed, empty answers stand in for
- * a data module without a database: no ethnicities, no test kinds, no tags.
+ * The process-wide look-ups: the open data module's, or a test's, put in place
+ * (`TScopedInstance<const IModelLookups>`). Until one is, empty answers stand in
+ * for a data module without a database: no ethnicities, no test kinds, no tags.
  */
 const IModelLookups &modelLookups();
-/** Installs look-ups (not owned; nullptr restores the empty ones); returns the
- * former. */
-const IModelLookups *setModelLookups(const IModelLookups *lookups);

@@ -17,12 +17,6 @@ bool shownInFamily(const TSymbol &symbol)
     return symbol.visible() && !symbol.isDeleted();
 }
 
-std::unique_ptr<TUndoRedoManager> &theManager()
-{
-    static std::unique_ptr<TUndoRedoManager> manager;
-    return manager;
-}
-
 TXYs positionsOf(const TPedigree &pedigree)
 {
     TXYs xys;
@@ -350,10 +344,5 @@ QString TUndoRedoManager::Caption() const
 
 TUndoRedoManager *undoManager()
 {
-    return theManager().get();
-}
-
-void setUndoManager(std::unique_ptr<TUndoRedoManager> manager)
-{
-    theManager() = std::move(manager);
+    return TScopedInstance<TUndoRedoManager>::installed();
 }

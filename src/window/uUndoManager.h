@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/uEnumerations.h"
+#include "foundation/uScopedInstance.h"
 
 #include <QString>
 
@@ -200,6 +201,8 @@ public:
     /** The groups, the newest last. */
     const std::vector<TUndoRedoGroupPtr> &undoList() const { return FUndoList; }
     const std::vector<TUndoRedoGroupPtr> &redoList() const { return FRedoList; }
+    /** Forgets every group and any open transaction: the history starts again, empty. */
+    void startAgain() { *this = TUndoRedoManager(); }
 
 private:
     std::vector<TUndoRedoGroupPtr> FRedoList;
@@ -208,7 +211,8 @@ private:
     std::shared_ptr<TUndoRedoCommandGroup> FTransaction;
 };
 
-/** The one manager of the library; null while no pedigree window exists. */
+/**
+ * The one manager of the library: the pedigree window puts its own in place while it lives
+ * (`TScopedInstance<TUndoRedoManager>`), as do tests; null otherwise.
+ */
 TUndoRedoManager *undoManager();
-/** Replaces the manager by a new, empty one (null frees it). */
-void setUndoManager(std::unique_ptr<TUndoRedoManager> manager);

@@ -31,8 +31,6 @@ protected:
                                   "ManifestationAnalyses"})
             exec(QStringLiteral("DELETE FROM %1;").arg(QLatin1String(table)));
     }
-    ~TManifestationsFixture() override { setStatementRecorder({}); }
-
     void exec(const QString &sql)
     {
         QSqlQuery query(fConnection.database());

@@ -59,7 +59,7 @@ protected:
     }
     void TearDown() override
     {
-        setStatementRecorder({});
+        fRecording.reset();
         fKeys.reset();
         fModule->setStatementHook({});
         fSource.reset();
@@ -128,4 +128,6 @@ protected:
     std::unique_ptr<TPedigreeDBSource> fSource;
     /** The record keys a test puts in place, taken back at its end. */
     std::optional<TFreshInstance<TRecordKeySource>> fKeys;
+    /** The statement recorder a fixture or test puts in place, taken back first at its end. */
+    std::optional<TFreshInstance<TStatementRecorder>> fRecording;
 };

@@ -110,7 +110,8 @@ TEST_F(PedigreeMarkersStored, generalBuildingStoresEveryonesOrigins)
 
 TEST_F(PedigreeMarkersStored, aRefusedRowLeavesTheDatabaseAndTheAllelesAsTheyWere)
 {
-    setStatementRecorder([](const QString &sql, const QVariantList &values) {
+    const TFreshInstance<TStatementRecorder> recording([](const QString &sql,
+                                                          const QVariantList &values) {
         return !(sql.startsWith(QLatin1String("INSERT INTO IndAlleles"))
                  && values.value(0).toString() == QLatin1String("10013"));
     });

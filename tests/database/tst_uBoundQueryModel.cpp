@@ -22,7 +22,7 @@ protected:
         fModel->setTarget(QStringLiteral("IndAlleles"),
                           {QStringLiteral("IndividualID"), QStringLiteral("MarkerID")});
         fModel->setMessageTitle(QStringLiteral("Editing marker data"));
-        setStatementRecorder([this](const QString &sql, const QVariantList &values) {
+        fRecording.emplace([this](const QString &sql, const QVariantList &values) {
             fStatements.push_back({sql, values});
             return !sql.startsWith(QLatin1String("UPDATE")) || !fRefuseUpdates;
         });

@@ -327,8 +327,6 @@ protected:
         fDefinition.otherSysName = S("O'Rare");
         scriptedPresenter().reset();
     }
-    ~ExtDiseaseListDatabase() override { setStatementRecorder({}); }
-
     QTemporaryDir fDir;
     QString fFile;
     TExtDiseaseListDefinition fDefinition;
@@ -342,11 +340,12 @@ TEST_F(ExtDiseaseListDatabase,
 {
     QStringList statements;
     QList<QVariantList> bound;
-    setStatementRecorder([&](const QString &sql, const QVariantList &values) {
-        statements << sql;
-        bound << values;
-        return true;
-    });
+    const TFreshInstance<TStatementRecorder> recording(
+        [&](const QString &sql, const QVariantList &values) {
+            statements << sql;
+            bound << values;
+            return true;
+        });
     TListData list;
     QString error;
     ASSERT_TRUE(listFromDatabase(fConnection, fDefinition, list, error)) << error.toStdString();

@@ -42,8 +42,6 @@ protected:
         fDb = fConnection.database();
         fCommand.resetStrings();
     }
-    void TearDown() override { setStatementRecorder({}); }
-
     int rowsIn(const char *table)
     {
         QSqlQuery count(fDb);
@@ -54,14 +52,13 @@ protected:
     /** Runs the builder's statement, recording what reached the runner. */
     TStatementResult insertInto(const char *table)
     {
-        setStatementRecorder([this](const QString &sql, const QVariantList &values) {
-            fRan << sql;
-            fBound = values;
-            return true;
-        });
-        TStatementResult result = fCommand.InsertCommand(q(table), fConnection);
-        setStatementRecorder({});
-        return result;
+        const TFreshInstance<TStatementRecorder> recording(
+            [this](const QString &sql, const QVariantList &values) {
+                fRan << sql;
+                fBound = values;
+                return true;
+            });
+        return fCommand.InsertCommand(q(table), fConnection);
     }
 
     const QString kMaker = q("insertBuilderMaker");

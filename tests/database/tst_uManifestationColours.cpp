@@ -40,7 +40,7 @@ protected:
 
     void record()
     {
-        setStatementRecorder([this](const QString &sql, const QVariantList &values) {
+        fRecording.emplace([this](const QString &sql, const QVariantList &values) {
             QStringList texts;
             for (const QVariant &value : values)
                 texts << value.toString();

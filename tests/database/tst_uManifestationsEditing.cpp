@@ -47,8 +47,9 @@ TEST_P(ManifestationsMerge, SynonymsFoldIntoTheKeptDiseaseLosingNothing)
     insert(QStringLiteral("ManifestationAnalyses"),
            QStringLiteral("ManifestationID, AnalysisID"),
            c.analyses);
+    std::optional<TFreshInstance<TStatementRecorder>> recording;
     if (!c.failing.isEmpty())
-        setStatementRecorder([failing = c.failing](const QString &sql, const QVariantList &) {
+        recording.emplace([failing = c.failing](const QString &sql, const QVariantList &) {
             return !sql.contains(failing);
         });
 
@@ -190,7 +191,7 @@ TEST_F(ManifestationsStatements, NamesAndCodesAreStoredAsTyped)
     EXPECT_EQ(listed->at(1).id, 2);
 
     // Codes stored together are stored all or none.
-    setStatementRecorder(
+    const TFreshInstance<TStatementRecorder> recording(
         [](const QString &, const QVariantList &values) { return values.value(1).toInt() != 1; });
     EXPECT_FALSE(me::storeCodes(fConnection,
                                 me::eCodeColumn::ccICD10,

@@ -81,7 +81,6 @@ protected:
         fSource.reset();
         fModule.reset();
         SymbolTypes().clear();
-        setPedigreeAppendHost(nullptr);
         fConnections.reset();
     }
 
@@ -397,7 +396,7 @@ TEST_F(PedigreeDBSource, appendActionAppendsAFoundFamilyToTheBasePedigree)
         module().openNamedConnection(module().PedigreeDBConnection, QStringLiteral("PedigreeDB")));
     TScriptedLoadSource source(&fOwner, &module());
     TRecordingAppendHost host;
-    setPedigreeAppendHost(&host);
+    const TScopedInstance<IPedigreeAppendHost> hostInPlace(host);
     TPedigree shown;
 
     int count = 0;

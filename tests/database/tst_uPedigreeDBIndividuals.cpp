@@ -27,7 +27,7 @@ protected:
     {
         TSQLiteSourceTest::SetUp();
         fPedigree.setDBPedigreeID(fixtures::kShowcaseID);
-        setStatementRecorder([this](const QString &sql, const QVariantList &values) {
+        fRecording.emplace([this](const QString &sql, const QVariantList &values) {
             fSeen.push_back({sql, values});
             if (!fRefuse.isEmpty() && sql.contains(fRefuse) && fRefusals > 0) {
                 --fRefusals;

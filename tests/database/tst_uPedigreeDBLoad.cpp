@@ -518,14 +518,15 @@ TEST_F(PedigreeLoad, individualsAreOrderedByTheEnginesOwnNumericCast)
     };
     for (const Case &c : cases) {
         QStringList seen;
-        setStatementRecorder([&seen](const QString &sql, const QVariantList &) {
-            seen << sql;
-            return true; // SQLite takes each of these casts as a cast to an integer
-        });
+        std::optional<TFreshInstance<TStatementRecorder>> recording(
+            std::in_place, [&seen](const QString &sql, const QVariantList &) {
+                seen << sql;
+                return true; // SQLite takes each of these casts as a cast to an integer
+            });
         fModule->pedigreeDBType = c.kind;
         TPedigree pedigree;
         EXPECT_EQ(load(602, QStringLiteral("10"), pedigree), 0);
-        setStatementRecorder({});
+        recording.reset();
         const auto individuals = std::find_if(seen.cbegin(), seen.cend(), [](const QString &sql) {
             return sql.startsWith(QLatin1String("SELECT * FROM Individuals WHERE"));
         });

@@ -49,7 +49,7 @@ protected:
     TSymbol *sym(int storedID) { return fPedigree.getSymbol(storedID - 10011); }
     void record()
     {
-        setStatementRecorder([this](const QString &sql, const QVariantList &values) {
+        fRecording.emplace([this](const QString &sql, const QVariantList &values) {
             fRecorded.push_back({sql, values});
             return fRefuse.isEmpty() || !sql.startsWith(fRefuse) || fRefuseAfter-- > 0;
         });
@@ -139,7 +139,7 @@ TEST_F(PedigreeDBRelationships, aNewPartnershipTakesTheRowOfItsCoupleAndNeverAno
         fRecorded.clear();
         record();
         fSource->saveRelationship(setRelInfo{}, relationship, fPedigree, nullptr);
-        setStatementRecorder({});
+        fRecording.reset();
         if (c.expected == -1) {
             EXPECT_TRUE(fRecorded.empty());
             EXPECT_EQ(relationship.PedigreeDBID(), -1);
@@ -296,7 +296,7 @@ TEST_F(PedigreeDBRelationships, theListFormCollectsCompleteStatementsAndWritesNo
     EXPECT_EQ(relationshipIDs(), (QList<int>{931, 932, 933}));
     EXPECT_EQ(added.PedigreeDBID(), 5001); // the key is taken when collected
     EXPECT_FALSE(fPedigree.DBUpdated());
-    setStatementRecorder({});
+    fRecording.reset();
 
     ASSERT_EQ(list.size(), 2);
     for (const QString &statement : list) {

@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         TSQLiteSourceTest::SetUp();
-        setStatementRecorder([this](const QString &sql, const QVariantList &) {
+        fRecording.emplace([this](const QString &sql, const QVariantList &) {
             statements << sql;
             if (!failing.isEmpty() && sql.startsWith(failing)) {
                 failing.clear();

@@ -46,7 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        setStatementRecorder({});
+        fRecording.reset();
         fSource->setBasePedigree(nullptr);
         EXPECT_EQ(scriptedPresenter().pending(), 0u);
         scriptedPresenter().reset();
@@ -62,7 +62,7 @@ protected:
     void record(const QString &failing = QString())
     {
         fStatements.clear();
-        setStatementRecorder([this, failing](const QString &sql, const QVariantList &values) {
+        fRecording.emplace([this, failing](const QString &sql, const QVariantList &values) {
             fStatements.push_back({sql, values});
             return failing.isEmpty() || !sql.contains(failing);
         });

@@ -195,17 +195,18 @@ TEST_F(PedigreeDBWhole, aReadOnlyPedigreeOrUserWritesNothing)
         else
             pedigree.setIsReadOnlyPedigree(true);
         QStringList seen;
-        setStatementRecorder([&](const QString &sql, const QVariantList &) {
-            seen << sql;
-            return true;
-        });
+        std::optional<TFreshInstance<TStatementRecorder>> recording(
+            std::in_place, [&](const QString &sql, const QVariantList &) {
+                seen << sql;
+                return true;
+            });
         EXPECT_FALSE(fSource->savePedigree(pedigree, false)) << userOnlyReads;
         QStringList list;
         fSource->saveSQLPedigree(pedigree, list);
         EXPECT_FALSE(fSource->updatePedigree(pedigree)) << userOnlyReads;
         EXPECT_TRUE(seen.isEmpty()) << joined(seen).toStdString();
         EXPECT_TRUE(list.isEmpty()) << joined(list).toStdString();
-        setStatementRecorder({});
+        recording.reset();
         logOn(TUserDetails::kEditor);
         resetManifestationState();
     }
@@ -217,12 +218,13 @@ TEST_F(PedigreeDBWhole, aSecondPassInsertsNoIndividualAndRewritesEveryPartnershi
     storeFamily(pedigree, QStringLiteral("RT2"));
     const QMap<QString, int> before = familyRows(pedigree.DBPedigreeID());
     QStringList seen;
-    setStatementRecorder([&](const QString &sql, const QVariantList &) {
-        seen << sql;
-        return true;
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [&](const QString &sql, const QVariantList &) {
+            seen << sql;
+            return true;
+        });
     ASSERT_TRUE(fSource->savePedigree(pedigree, false));
-    setStatementRecorder({});
+    recording.reset();
     EXPECT_EQ(seen.filter(QRegularExpression(QStringLiteral("^INSERT INTO Individuals"),
                                              QRegularExpression::CaseInsensitiveOption))
                   .size(),
@@ -257,7 +259,7 @@ class PedigreeDBFailedPass : public PedigreeDBWhole,
 protected:
     void failFirst()
     {
-        setStatementRecorder([this](const QString &sql, const QVariantList &) {
+        fRecording.emplace([this](const QString &sql, const QVariantList &) {
             if (fFailed || !sql.contains(QLatin1String(GetParam().statement), Qt::CaseInsensitive))
                 return true;
             fFailed = true;
@@ -276,7 +278,7 @@ TEST_P(PedigreeDBFailedPass, ownTransactionLeavesNothingAndNoIds)
     answerEveryMessage();
     failFirst();
     EXPECT_FALSE(fSource->savePedigree(pedigree, false));
-    setStatementRecorder({});
+    fRecording.reset();
     EXPECT_TRUE(fFailed);
     EXPECT_TRUE(toldNotSaved("Saving pedigree"));
     EXPECT_FALSE(pedigree.fromDatabase());
@@ -309,7 +311,7 @@ TEST_P(PedigreeDBFailedPass, aCallersTransactionRollsBackWhatThePassWrote)
     answerEveryMessage();
     failFirst();
     EXPECT_FALSE(fSource->savePedigree(pedigree, false));
-    setStatementRecorder({});
+    fRecording.reset();
     EXPECT_TRUE(toldNotSaved("Saving pedigree"));
     fSource->rollbackTransaction(began);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Pedigrees WHERE UserPedigreeID='FAIL2'"))
@@ -507,14 +509,15 @@ TEST_F(PedigreeDBWhole, theCollectingFormWritesNothingAndItsStatementsRebuildThe
 
     const QMap<QString, int> before = allRows();
     QStringList list;
-    setStatementRecorder([](const QString &sql, const QVariantList &) {
-        const QString verb = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
-        EXPECT_EQ(verb, QStringLiteral("SELECT")) << sql.toStdString();
-        return verb == QLatin1String("SELECT");
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [](const QString &sql, const QVariantList &) {
+            const QString verb = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+            EXPECT_EQ(verb, QStringLiteral("SELECT")) << sql.toStdString();
+            return verb == QLatin1String("SELECT");
+        });
     ASSERT_EQ(fSource->createPedigreeInDB(copy, true, true, &list, false), cpOK);
     ASSERT_TRUE(fSource->saveSQLPedigree(copy, list));
-    setStatementRecorder({});
+    recording.reset();
     EXPECT_EQ(allRows(), before);
     ASSERT_FALSE(list.isEmpty());
     list.removeFirst(); // the new family's id
@@ -571,12 +574,13 @@ TEST_F(PedigreeDBWhole, updatePedigreeReplacesTheStoredRowsInOneTransaction)
     const QString firstID = pedigree.getSymbol(0)->getDBID(PedigreeDB);
     answerEveryMessage();
     // The partnerships are written late in the pass, in place or as new rows.
-    setStatementRecorder([](const QString &sql, const QVariantList &) {
-        return !sql.contains(QLatin1String("INTO Relationships"), Qt::CaseInsensitive)
-               && !sql.startsWith(QLatin1String("UPDATE Relationships"), Qt::CaseInsensitive);
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [](const QString &sql, const QVariantList &) {
+            return !sql.contains(QLatin1String("INTO Relationships"), Qt::CaseInsensitive)
+                   && !sql.startsWith(QLatin1String("UPDATE Relationships"), Qt::CaseInsensitive);
+        });
     EXPECT_FALSE(fSource->updatePedigree(pedigree));
-    setStatementRecorder({});
+    recording.reset();
     bool told = false;
     for (const TMessageRequest &m : scriptedPresenter().messages)
         told = told || m.instruction == QLatin1String("Pedigree has not been updated");

@@ -39,10 +39,11 @@ TEST_F(PedigreeDBWrite, statementTextWritesEachValueAsALiteralOfTheDialect)
 TEST_F(PedigreeDBWrite, writeStatementRunsCollectsAndReportsFailures)
 {
     QStringList seen;
-    setStatementRecorder([&](const QString &sql, const QVariantList &) {
-        seen << sql;
-        return !sql.contains(QLatin1String("'refuse'"));
-    });
+    const TFreshInstance<TStatementRecorder> recording(
+        [&](const QString &sql, const QVariantList &) {
+            seen << sql;
+            return !sql.contains(QLatin1String("'refuse'"));
+        });
     const QString insert =
         QStringLiteral("INSERT INTO Ethnicities (EthnicitiesID, EthnicityDescription) "
                        "VALUES (:param0, :param1);");

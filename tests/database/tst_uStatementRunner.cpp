@@ -29,8 +29,6 @@ protected:
         EXPECT_TRUE(fConnection.Open());
         scriptedPresenter().reset();
     }
-    ~StatementRunner() override { setStatementRecorder({}); }
-
     QVariant scalar(const char *sql)
     {
         TStatementResult result = fConnection.run(q(sql));
@@ -78,10 +76,11 @@ TEST_F(StatementRunner, answersAFailureAsAValueAndKeepsItForTheReportWithoutShow
 TEST_F(StatementRunner, theRecorderSeesEveryStatementAndMayRefuseOne)
 {
     QStringList seen;
-    setStatementRecorder([&](const QString &sql, const QVariantList &values) {
-        seen << sql + QLatin1Char('|') + values.value(0).toString();
-        return !sql.contains(q("refused"));
-    });
+    const TFreshInstance<TStatementRecorder> recording(
+        [&](const QString &sql, const QVariantList &values) {
+            seen << sql + QLatin1Char('|') + values.value(0).toString();
+            return !sql.contains(q("refused"));
+        });
     EXPECT_TRUE(fConnection.run(q("SELECT :param0"), {q("first")}).ok());
     const TStatementResult refused = fConnection.run(q("SELECT 'refused'"), {});
     EXPECT_FALSE(refused.ok());
@@ -103,11 +102,12 @@ TEST_F(StatementRunner, aKeptStatementRunsAgainWithNewValuesUntilTheConnectionCl
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM TestKinds WHERE TestKindID > 100").toInt(), 3);
 
     // A failing run is prepared afresh and the next one works.
-    setStatementRecorder([](const QString &, const QVariantList &values) {
-        return values.value(1) != q("refused");
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [](const QString &, const QVariantList &values) {
+            return values.value(1) != q("refused");
+        });
     EXPECT_FALSE(fConnection.run(insert, {104, q("refused")}, eStatementUse::suKept).ok());
-    setStatementRecorder({});
+    recording.reset();
     EXPECT_TRUE(fConnection.run(insert, {104, q("kind 104")}, eStatementUse::suKept).ok());
 
     fConnection.Close();
@@ -119,7 +119,7 @@ TEST_F(StatementRunner, aKeptStatementRunsAgainWithNewValuesUntilTheConnectionCl
 TEST_F(StatementRunner, aDatabaseBeingMadeRunsStatementsOutsideTheRecorder)
 {
     bool recorded = false;
-    setStatementRecorder([&](const QString &, const QVariantList &) {
+    const TFreshInstance<TStatementRecorder> recording([&](const QString &, const QVariantList &) {
         recorded = true;
         return false;
     });

@@ -163,10 +163,11 @@ TEST_F(TestResultRows, theEngineFormReadsTheColumnsOfTheServerForm)
 TEST_F(TestResultRows, writesBindEveryValueAndReadBack)
 {
     QList<QVariantList> bound;
-    setStatementRecorder([&bound](const QString &, const QVariantList &values) {
-        bound << values;
-        return true;
-    });
+    const TFreshInstance<TStatementRecorder> recording(
+        [&bound](const QString &, const QVariantList &values) {
+            bound << values;
+            return true;
+        });
     TTestResultEntry entry;
     entry.testID = 702;
     entry.testDate = QDateTime(QDate(2021, 5, 4), QTime(0, 0));

@@ -344,7 +344,7 @@ TEST_F(UserDataLines, rulesGivePrefixesNilNoneAndMarkOnlyFoundIndividuals)
                         "VALUES (11, 7, 0, 'n', 'x'), (99, 7, 0, 'n', 'y')"),
          userDB());
     fPedigree.getSymbol(1)->setSymbolSet(TSymbolSets{eCarrier});
-    fUserDB->setFieldRules(
+    const TFreshInstance<TUserDatabase::TFieldRules> rules(
         [](const QString &, const QString &field) -> std::optional<TUserDatabase::TFieldRule> {
             if (field == QLatin1String("Notes"))
                 return TUserDatabase::TFieldRule{QStringLiteral("nil"), {}};

@@ -21,15 +21,14 @@ protected:
         if (HasFatalFailure())
             return;
         ui().reset();
-        fFormerRecorder =
-            setStatementRecorder([this](const QString &sql, const QVariantList &values) {
-                fRan.push_back({sql, values});
-                return fRefused.isEmpty() || !sql.contains(fRefused);
-            });
+        fRecording.emplace([this](const QString &sql, const QVariantList &values) {
+            fRan.push_back({sql, values});
+            return fRefused.isEmpty() || !sql.contains(fRefused);
+        });
     }
     void TearDown() override
     {
-        setStatementRecorder(fFormerRecorder);
+        fRecording.reset();
         ui().reset();
         TSQLiteSourceTest::TearDown();
     }
@@ -43,7 +42,6 @@ protected:
     std::vector<TRan> fRan;
     /** A statement holding this text fails. */
     QString fRefused;
-    TStatementRecorder fFormerRecorder;
 };
 
 } // namespace

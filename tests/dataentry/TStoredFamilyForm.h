@@ -40,7 +40,7 @@ protected:
     }
     void TearDown() override
     {
-        setStatementRecorder({});
+        fRecording.reset();
         fForm.reset();
         fWriterInPlace.reset();
         fWriter.reset();

@@ -337,14 +337,15 @@ TEST_F(FindPedigreeForm, ADiagnosisThatNamesNoDiseaseIsToldAndNothingRuns)
     findNumber(*form, q("FQ"));
     const QStringList kept = previousFindSearch().statement;
     std::vector<QString> run;
-    setStatementRecorder([&run](const QString &sql, const QVariantList &) {
-        run.push_back(sql);
-        return true;
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [&run](const QString &sql, const QVariantList &) {
+            run.push_back(sql);
+            return true;
+        });
     type(*form, "DiseaseCB", q("Qz syndrom"));
     scriptedPresenter().answerMessage(mrOk);
     press(*form, "FindBtn");
-    setStatementRecorder({});
+    recording.reset();
     ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
     const TMessageRequest &message = scriptedPresenter().messages[0];
     EXPECT_EQ(message.title, q("Find pedigree"));

@@ -253,16 +253,17 @@ TEST_F(FindPedigreeStored, aStoredStatementThatIsNoSelectIsNeverRun)
     TPreviousFindSearch previous;
     previous.statement = {QStringLiteral("DELETE FROM Pedigrees;")};
     std::vector<QString> run;
-    setStatementRecorder([&run](const QString &sql, const QVariantList &) {
-        run.push_back(sql);
-        return true;
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [&run](const QString &sql, const QVariantList &) {
+            run.push_back(sql);
+            return true;
+        });
     TFindResultsModel model;
     EXPECT_FALSE(repeatFindSearch(model, fModule->PedigreeDBConnection, previous));
     // Nor does a statement that may run while a check-point's transaction is open.
     previous.statement = {QStringLiteral("SELECT UserPedigreeID FROM Pedigrees;")};
     EXPECT_FALSE(repeatFindSearch(model, fModule->PedigreeDBConnection, previous, true));
-    setStatementRecorder({});
+    recording.reset();
     EXPECT_TRUE(run.empty());
     EXPECT_GT(scalar(QStringLiteral("SELECT COUNT(*) FROM Pedigrees")).toInt(), 0);
 }

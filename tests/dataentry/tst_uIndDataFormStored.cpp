@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         TStoredFamilyForm::SetUp();
-        setStatementRecorder([this](const QString &sql, const QVariantList &) {
+        fRecording.emplace([this](const QString &sql, const QVariantList &) {
             if (sql.startsWith(QLatin1String("UPDATE individuals"), Qt::CaseInsensitive))
                 fUpdates << sql;
             return true;

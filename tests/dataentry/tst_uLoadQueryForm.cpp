@@ -169,15 +169,16 @@ TEST_F(LoadQuery, listsAndDeletesWithTheOwnerAndTheIdBound)
 {
     storeFourQueries();
     std::vector<std::pair<QString, QVariantList>> statements;
-    setStatementRecorder([&statements](const QString &sql, const QVariantList &values) {
-        statements.emplace_back(sql, values);
-        return true;
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [&statements](const QString &sql, const QVariantList &values) {
+            statements.emplace_back(sql, values);
+            return true;
+        });
     TLoadQueryForm form(fModule->PedigreeDBConnection);
     showAllUsers(form);
     choose(form, QStringLiteral("Ovarian"));
     button(form, "DeleteBtn")->click();
-    setStatementRecorder({});
+    recording.reset();
 
     const QString own = QStringLiteral("SELECT * FROM UserQueries WHERE UserQueries.UserID=:param0 "
                                        "ORDER BY UserQueries.QueryName;");

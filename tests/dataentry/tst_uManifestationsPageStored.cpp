@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         TStoredFamilyForm::SetUp();
-        setStatementRecorder([this](const QString &sql, const QVariantList &) {
+        fRecording.emplace([this](const QString &sql, const QVariantList &) {
             if (sql.contains(QLatin1String("IndividualManifestations"), Qt::CaseInsensitive)
                 && !sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
                 fStatements << sql.section(QLatin1Char(' '), 0, 0).toUpper();

@@ -52,7 +52,7 @@ protected:
         ui().reset();
         fPage.emplace();
         fPage->setSource(fSource.get());
-        setStatementRecorder([this](const QString &sql, const QVariantList &) {
+        fRecording.emplace([this](const QString &sql, const QVariantList &) {
             const bool writes = !sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
             if (writes)
                 fWrites << sql;

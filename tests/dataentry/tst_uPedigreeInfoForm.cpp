@@ -43,7 +43,7 @@ protected:
         TStoredFamilyForm::SetUp();
         ASSERT_EQ(fPedigree.DBPedigreeID(), fixtures::kShowcaseID);
         fPedigree.setFromDatabase(true);
-        setStatementRecorder([this](const QString &sql, const QVariantList &) {
+        fRecording.emplace([this](const QString &sql, const QVariantList &) {
             if (sql.startsWith(QLatin1String("UPDATE Pedigrees"), Qt::CaseInsensitive))
                 fUpdates << sql;
             return true;

@@ -176,10 +176,11 @@ TEST_F(SaveQuery, nothingIsWrittenWithoutAQueryToReplaceOrOnCancel)
              QStringLiteral("Lynch"),
              QStringLiteral("SELECT 3"));
     int writes = 0;
-    setStatementRecorder([&writes](const QString &sql, const QVariantList &) {
-        writes += !sql.startsWith(QLatin1String("SELECT"));
-        return true;
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [&writes](const QString &sql, const QVariantList &) {
+            writes += !sql.startsWith(QLatin1String("SELECT"));
+            return true;
+        });
     EXPECT_EQ(inForm([](TSaveQueryForm &form) {
                   EXPECT_EQ(form.queriesBox()->count(), 0);
                   showReplacePage(form);
@@ -191,7 +192,7 @@ TEST_F(SaveQuery, nothingIsWrittenWithoutAQueryToReplaceOrOnCancel)
                   click(form, "CancelBtn");
               }),
               int(QDialog::Rejected));
-    setStatementRecorder({});
+    recording.reset();
     EXPECT_EQ(writes, 0);
     EXPECT_TRUE(ui().messages.empty());
     EXPECT_EQ(field("Query", 13).toString(), QStringLiteral("SELECT 3"));
@@ -200,9 +201,10 @@ TEST_F(SaveQuery, nothingIsWrittenWithoutAQueryToReplaceOrOnCancel)
 TEST_F(SaveQuery, aFailedWriteIsReportedAndTheDialogCloses)
 {
     storeFourQueries();
-    setStatementRecorder([](const QString &sql, const QVariantList &) {
-        return sql.startsWith(QLatin1String("SELECT"));
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [](const QString &sql, const QVariantList &) {
+            return sql.startsWith(QLatin1String("SELECT"));
+        });
     EXPECT_EQ(inForm(
                   [](TSaveQueryForm &form) {
                       fillNew(form, QStringLiteral("Name"), QStringLiteral("Description"));
@@ -217,7 +219,7 @@ TEST_F(SaveQuery, aFailedWriteIsReportedAndTheDialogCloses)
                   },
                   1),
               int(mrClose));
-    setStatementRecorder({});
+    recording.reset();
     EXPECT_EQ(ui().messages.size(), 2u);
     EXPECT_EQ(ui().pending(), 0u);
     EXPECT_EQ(rows(), 4);

@@ -148,13 +148,14 @@ TEST_F(TestList, aDescriptionChangesOnlyWithANewAnswer)
     for (const Case &c : cases) {
         ui().reset();
         int updates = 0;
-        setStatementRecorder([&updates](const QString &sql, const QVariantList &) {
-            updates += sql.startsWith(QLatin1String("UPDATE Tests"));
-            return true;
-        });
+        std::optional<TFreshInstance<TStatementRecorder>> recording(
+            std::in_place, [&updates](const QString &sql, const QVariantList &) {
+                updates += sql.startsWith(QLatin1String("UPDATE Tests"));
+                return true;
+            });
         inList([](TTestAdministrationForm &form) { form.editDescription(rowOf(form, "Panel")); },
                [this, &c] { ui().answerInput(c.answer); });
-        setStatementRecorder({});
+        recording.reset();
         ASSERT_EQ(ui().inputs.size(), 1u) << c.name;
         EXPECT_EQ(ui().inputs[0].instruction, QStringLiteral("Please enter the new description"));
         EXPECT_EQ(testField("Description", 703).toString(), QLatin1String(c.stored)) << c.name;
@@ -237,11 +238,12 @@ TEST_F(TestList, permissionFourAndReadersChangeNothing)
         }
         UserDetails().fillFromLogOn(row);
         ui().reset();
-        setStatementRecorder([](const QString &sql, const QVariantList &) {
-            EXPECT_TRUE(sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
-                << sql.toStdString();
-            return true;
-        });
+        std::optional<TFreshInstance<TStatementRecorder>> recording(
+            std::in_place, [](const QString &sql, const QVariantList &) {
+                EXPECT_TRUE(sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+                    << sql.toStdString();
+                return true;
+            });
         inList(
             [](TTestAdministrationForm &form) {
                 EXPECT_TRUE(form.isReadOnly());
@@ -256,7 +258,7 @@ TEST_F(TestList, permissionFourAndReadersChangeNothing)
             },
             {},
             QStringLiteral("Ignored"));
-        setStatementRecorder({});
+        recording.reset();
         EXPECT_TRUE(ui().inputs.empty()) << editor;
         EXPECT_TRUE(ui().messages.empty()) << editor;
     }

@@ -87,7 +87,7 @@ protected:
             if (fPedigree.getSymbol(i)->getDBID(PedigreeDB) == QLatin1String("10013"))
                 fTested = fPedigree.getSymbol(i);
         ASSERT_TRUE(fTested);
-        setStatementRecorder([this](const QString &sql, const QVariantList &values) {
+        fRecording.emplace([this](const QString &sql, const QVariantList &values) {
             if (sql.contains(QLatin1String("IndividualTestResults"), Qt::CaseInsensitive)
                 && !sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
                 fWrites.push_back({sql, values});

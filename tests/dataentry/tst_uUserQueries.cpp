@@ -116,14 +116,15 @@ TEST_F(SavedQueryRows, aNewQueryIsWrittenWithEveryValueBound)
 {
     QStringList statements;
     QVariantList values;
-    setStatementRecorder([&](const QString &sql, const QVariantList &bound) {
-        statements << sql;
-        values = bound;
-        return true;
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [&](const QString &sql, const QVariantList &bound) {
+            statements << sql;
+            values = bound;
+            return true;
+        });
     const TUserQuery query = queryWithApostrophes();
     ASSERT_TRUE(userQueries::insert(fModule->PedigreeDBConnection, query));
-    setStatementRecorder({});
+    recording.reset();
     EXPECT_EQ(statements,
               QStringList{QStringLiteral(
                   "INSERT INTO UserQueries (QueryID, UserID, QueryName, QueryDescription, Query, "
@@ -180,16 +181,18 @@ TEST_F(SavedQueryRows, replacingChangesOnlyTheStatementAndTheReport)
     replacement.ColLengths = {250};
 
     QVariantList values;
-    setStatementRecorder([&](const QString &sql, const QVariantList &bound) {
-        EXPECT_EQ(sql,
-                  QStringLiteral("UPDATE UserQueries  SET Query=:param0, reportLandscape=:param1, "
-                                 "reportShowSQL=:param2, reportFieldPositions=:param3 WHERE "
-                                 "QueryID=:param4;"));
-        values = bound;
-        return true;
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [&](const QString &sql, const QVariantList &bound) {
+            EXPECT_EQ(
+                sql,
+                QStringLiteral("UPDATE UserQueries  SET Query=:param0, reportLandscape=:param1, "
+                               "reportShowSQL=:param2, reportFieldPositions=:param3 WHERE "
+                               "QueryID=:param4;"));
+            values = bound;
+            return true;
+        });
     ASSERT_TRUE(userQueries::replace(fModule->PedigreeDBConnection, 12, replacement));
-    setStatementRecorder({});
+    recording.reset();
     EXPECT_EQ(values, (QVariantList{replacement.QueryText, 0, -1, QStringLiteral("250;"), 12}));
 
     EXPECT_EQ(field("Query", 12).toString(), replacement.QueryText);
@@ -286,11 +289,12 @@ TEST_F(SavedQueryRows, anOlderTableOfKeysAloneTakesTheColumnsAtOpening)
 
 TEST_F(SavedQueryRows, aFailedStatementIsLeftForTheErrorReport)
 {
-    setStatementRecorder([](const QString &, const QVariantList &) { return false; });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [](const QString &, const QVariantList &) { return false; });
     EXPECT_FALSE(userQueries::insert(fModule->PedigreeDBConnection, queryWithApostrophes()));
     EXPECT_FALSE(userQueries::replace(fModule->PedigreeDBConnection, 1, queryWithApostrophes()));
     EXPECT_FALSE(userQueries::list(fModule->PedigreeDBConnection, false, QString()).ok);
-    setStatementRecorder({});
+    recording.reset();
     EXPECT_FALSE(fModule->PedigreeDBConnection.connection().errors().isEmpty());
     EXPECT_EQ(rows(), 0);
 }

@@ -155,10 +155,11 @@ TEST_F(AnalysisLocation, graphVizFolderIsTheDotPathEvenWhenItIsEmpty)
 TEST_F(AnalysisLocation, freshInstallationLeavesTheGraphVizFolderEmpty)
 {
     touch(fStored + QStringLiteral("dot"));
-    TViewAttributes::setRiskModelDefaultFolderHook(
-        [this](eAnalyses kind) { return kind == eaDot ? fStored : QString(); });
-    fSettings->loadAttributes(true);
-    TViewAttributes::setRiskModelDefaultFolderHook({});
+    {
+        const TFreshInstance<TViewAttributes::TDefaultFolderHook> defaultFolders(
+            [this](eAnalyses kind) { return kind == eaDot ? fStored : QString(); });
+        fSettings->loadAttributes(true);
+    }
     EXPECT_EQ(fSettings->getAnalysis(eaDot).storedLocation(), QString());
     EXPECT_FALSE(fSettings->getAnalysis(eaDot).isAvailable());
 }

@@ -74,7 +74,6 @@ protected:
     void TearDown() override
     {
         TViewAttributes::setRezuzUserNameHooks({}, {});
-        TViewAttributes::setRiskModelDefaultFolderHook({});
         folders::setFolderRoot(fFormerRoot);
     }
     static QString userFolder() { return folders::perUserDataFolder(); }
@@ -321,15 +320,16 @@ protected:
         ASSERT_TRUE(root.isValid());
         const QString formerRoot = folders::folderRoot();
         folders::setFolderRoot(root.path());
-        TViewAttributes::setRiskModelDefaultFolderHook([](eAnalyses kind) {
-            if (kind == BayesMendelPackage)
-                return QStringLiteral("/opt/r/bin/");
-            return kind == eaDot ? QStringLiteral("/opt/graphviz/bin/") : QString();
-        });
+        std::optional<TFreshInstance<TViewAttributes::TDefaultFolderHook>> defaultFolders(
+            std::in_place, [](eAnalyses kind) {
+                if (kind == BayesMendelPackage)
+                    return QStringLiteral("/opt/r/bin/");
+                return kind == eaDot ? QStringLiteral("/opt/graphviz/bin/") : QString();
+            });
         {
             TSession first;
             const bool finished = first.finish();
-            TViewAttributes::setRiskModelDefaultFolderHook({});
+            defaultFolders.reset();
             ASSERT_TRUE(finished);
         }
         sFiles[kUser] = TMemIniFile(TSettingsFiles::userSettingsFileName());
@@ -1007,7 +1007,7 @@ TEST_F(SettingsTest, analysisLocationsComeFromTheSecondFileThenTheUserFileThenTh
                "[File locations]\r\nMLINK=/second/mlink/\r\n[Directories]\r\nDot path=/second/dot/\r\n");
     writeBytes(TSettingsFiles::userSettingsFileName(),
                "[File locations]\r\nMLINK=/user/mlink/\r\nMerlin=/user/merlin/\r\n");
-    TViewAttributes::setRiskModelDefaultFolderHook([](eAnalyses kind) {
+    const TFreshInstance<TViewAttributes::TDefaultFolderHook> defaultFolders([](eAnalyses kind) {
         return kind == BayesMendelPackage ? QStringLiteral("/usr/bin/") : QString();
     });
     TSession s;

@@ -1,10 +1,7 @@
 #include "TFakeLookups.h"
 
 TFakeLookups::TFakeLookups()
-    : fFormer(setModelLookups(this))
+    : fInPlace(*this)
 {}
 
-TFakeLookups::~TFakeLookups()
-{
-    setModelLookups(fFormer);
-}
+TFakeLookups::~TFakeLookups() = default;

@@ -23,5 +23,5 @@ public:
     int symbolAnalysisTag(eSymbolTypes mark) const override { return analysisTags.value(mark, -1); }
 
 private:
-    const IModelLookups *fFormer = nullptr;
+    TScopedInstance<const IModelLookups> fInPlace;
 };

@@ -419,13 +419,13 @@ TEST_F(ManifestationsTest, MarksStayInEnumerationOrderOnce)
 
 TEST_F(ManifestationsTest, AbbreviationsAreMadeAfreshAndDoNotShowTheKey)
 {
-    setAbbreviationSource(
-        [](QStringList &lines) { lines << QStringLiteral("BRCA = BRCA1 status"); });
+    std::optional<TFreshInstance<TAbbreviationSource>> abbreviations(
+        std::in_place, [](QStringList &lines) { lines << QStringLiteral("BRCA = BRCA1 status"); });
     key().addAbbreviations();
     key().addAbbreviations();
     EXPECT_EQ(key().abbreviations(), QStringList{QStringLiteral("BRCA = BRCA1 status")});
     EXPECT_FALSE(key().getIsVisible());
-    setAbbreviationSource({});
+    abbreviations.reset();
     key().addAbbreviations();
     EXPECT_TRUE(key().abbreviations().isEmpty());
 }

@@ -49,7 +49,6 @@ protected:
     void TearDown() override
     {
         resetManifestationState();
-        setAbbreviationSource({});
         setDrawingOrigin(0, 0);
     }
 
@@ -182,7 +181,7 @@ TEST_F(KeyDrawing, MarkRowsAndAbbreviationsThenScaleAndOriginComeBack)
     addDisease(QStringLiteral("Breast cancer"), 255, 1);
     key().addSymbol(TSymbolSets{eX, eCrossAbove, eBarAbove}, symbolMeanings());
     fSettings.setSymbolsChecked(TSymbolSets{eBarAbove, eCrossAbove});
-    setAbbreviationSource([](QStringList &lines) {
+    const TFreshInstance<TAbbreviationSource> abbreviations([](QStringList &lines) {
         lines << QStringLiteral("BC = Breast") << QStringLiteral("OC = Ovary");
     });
     key().addAbbreviations();
@@ -228,7 +227,8 @@ TEST_F(KeyDrawing, AMarkThatWritesLeavesTheMeaningsAndAbbreviationsTopAligned)
     addDisease(QStringLiteral("Breast cancer"), 255, 1);
     key().addSymbol(TSymbolSets{ePlus, eQuery}, symbolMeanings());
     fSettings.setSymbolsChecked(TSymbolSets{ePlus, eQuery});
-    setAbbreviationSource([](QStringList &lines) { lines << QStringLiteral("Gr = Grade"); });
+    const TFreshInstance<TAbbreviationSource> abbreviations(
+        [](QStringList &lines) { lines << QStringLiteral("Gr = Grade"); });
     key().addAbbreviations();
 
     key().Draw(fCanvas, oScreen, false);
@@ -264,7 +264,8 @@ TEST_F(KeyDrawing, ScaleIsPutBackEvenWhenTheSeparationUnitIsZero)
 TEST_F(KeyDrawing, NothingIsDrawnWhenEmptyOrSwitchedOff)
 {
     // Abbreviations alone do not make the key visible.
-    setAbbreviationSource([](QStringList &lines) { lines << QStringLiteral("A = B"); });
+    const TFreshInstance<TAbbreviationSource> abbreviations(
+        [](QStringList &lines) { lines << QStringLiteral("A = B"); });
     key().addAbbreviations();
     key().Draw(fCanvas, oScreen, false);
     EXPECT_TRUE(fCanvas.records().empty());

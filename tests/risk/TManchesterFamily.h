@@ -17,9 +17,8 @@ class TManchesterLookups final : public IModelLookups
 {
 public:
     TManchesterLookups()
-        : fFormer(setModelLookups(this))
+        : fInPlace(*this)
     {}
-    ~TManchesterLookups() override { setModelLookups(fFormer); }
     TManchesterLookups(const TManchesterLookups &) = delete;
     TManchesterLookups &operator=(const TManchesterLookups &) = delete;
 
@@ -30,7 +29,7 @@ public:
     int symbolAnalysisTag(eSymbolTypes) const override { return -1; }
 
 private:
-    const IModelLookups *fFormer = nullptr;
+    TScopedInstance<const IModelLookups> fInPlace;
 };
 
 /**

@@ -724,8 +724,6 @@ protected:
         exec(QStringLiteral("INSERT INTO Tests (TestID, Name) VALUES (3, 'BRCA3')"));
         fFamily.pedigree.setDBPedigreeID(7);
     }
-    void TearDown() override { setStatementRecorder({}); }
-
     void exec(const QString &sql)
     {
         QSqlQuery query(fModule.PedigreeDBConnection.database());
@@ -807,7 +805,8 @@ TEST_F(NiceMutationTest, theModelRefersToGeneticsForAResultInTheDatabase)
 TEST_F(NiceMutationTest, aFailingStatementIsReportedAndCountsAsNoMutation)
 {
     addResult(Sister, 1, 1);
-    setStatementRecorder([](const QString &, const QVariantList &) { return false; });
+    const TFreshInstance<TStatementRecorder> recording(
+        [](const QString &, const QVariantList &) { return false; });
     scriptedPresenter().answerMessage(mrOk);
     EXPECT_FALSE(mutation());
     ASSERT_EQ(scriptedPresenter().messages.size(), 1u);

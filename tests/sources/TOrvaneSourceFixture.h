@@ -39,9 +39,8 @@ class TAppendRecorder final : public IPedigreeAppendHost
 {
 public:
     TAppendRecorder()
-        : fFormer(setPedigreeAppendHost(this))
+        : fInPlace(*this)
     {}
-    ~TAppendRecorder() override { setPedigreeAppendHost(fFormer); }
     TAppendRecorder(const TAppendRecorder &) = delete;
     TAppendRecorder &operator=(const TAppendRecorder &) = delete;
 
@@ -55,7 +54,7 @@ public:
     int told = 0;
 
 private:
-    IPedigreeAppendHost *fFormer;
+    TScopedInstance<IPedigreeAppendHost> fInPlace;
 };
 
 } // namespace orvanefixture

@@ -578,14 +578,15 @@ TEST_F(Orvane3SourceTest, aNegativeYKeepsTheRowsInOrder)
 TEST_F(Orvane3SourceTest, aFailedWriteLeavesNothingStored)
 {
     const int pedigrees = storedRows(QStringLiteral("Pedigrees"));
-    setStatementRecorder([](const QString &sql, const QVariantList &) {
-        return !sql.contains(QStringLiteral("INSERT INTO Individuals"), Qt::CaseInsensitive);
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [](const QString &sql, const QVariantList &) {
+            return !sql.contains(QStringLiteral("INSERT INTO Individuals"), Qt::CaseInsensitive);
+        });
     for (int i = 0; i < 8; ++i)
         ui().answerMessage(mrOk);
     TPedigree pedigree;
     EXPECT_EQ(load(701, pedigree, QStringLiteral("V3-1")), -1);
-    setStatementRecorder({});
+    recording.reset();
     ui().reset();
     EXPECT_EQ(storedRows(QStringLiteral("Pedigrees")), pedigrees);
     EXPECT_EQ(pedigree.DBPedigreeID(), -1);

@@ -265,16 +265,17 @@ TEST_F(OrvaneSourceTest, aFailureWhileStoringLeavesNothingStored)
     const QString path = place(QStringLiteral("family.ged"), familyFile(QStringLiteral("ROLL")));
     const int before = allRows();
     int individuals = 0;
-    setStatementRecorder([&individuals](const QString &sql, const QVariantList &) {
-        return !(sql.contains(QStringLiteral("INSERT INTO Individuals"), Qt::CaseInsensitive)
-                 && ++individuals == 3);
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [&individuals](const QString &sql, const QVariantList &) {
+            return !(sql.contains(QStringLiteral("INSERT INTO Individuals"), Qt::CaseInsensitive)
+                     && ++individuals == 3);
+        });
     // The database's report and the load's own message.
     for (int i = 0; i < 4; ++i)
         ui().answerMessage(mrOk);
     TPedigree pedigree;
     EXPECT_EQ(load(421, pedigree, path), -1);
-    setStatementRecorder({});
+    recording.reset();
     EXPECT_FALSE(ui().messages.empty());
     ui().reset();
     EXPECT_EQ(individuals, 3);

@@ -286,14 +286,15 @@ TEST_F(TRezuzSourceTest, aFailedWriteLeavesNoRowsAndNoIds)
 {
     const int pedigrees = storedRows(QStringLiteral("Pedigrees"));
     const int individuals = storedRows(QStringLiteral("Individuals"));
-    setStatementRecorder([](const QString &sql, const QVariantList &) {
-        return !sql.contains(QStringLiteral("INSERT INTO Individuals"), Qt::CaseInsensitive);
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [](const QString &sql, const QVariantList &) {
+            return !sql.contains(QStringLiteral("INSERT INTO Individuals"), Qt::CaseInsensitive);
+        });
     const int diseases = Manifestations().numManifestations();
     answerUpTo(8, okToAll);
     TPedigree pedigree;
     EXPECT_EQ(load(pedigree), -1);
-    setStatementRecorder({});
+    recording.reset();
     EXPECT_FALSE(takeMessages().empty());
     EXPECT_EQ(storedRows(QStringLiteral("Pedigrees")), pedigrees);
     EXPECT_EQ(storedRows(QStringLiteral("Individuals")), individuals);
@@ -530,11 +531,12 @@ TEST_F(TRezuzSourceTest, refreshingAnIndividualReadsItsRowAgainByItsBoundId)
         QStringLiteral("UPDATE PATIENT SET FIRSTNAME = 'Annie', CITY = 'Hull' WHERE INTID = 1003"));
     QStringList statements;
     QVariantList bound;
-    setStatementRecorder([&](const QString &sql, const QVariantList &values) {
-        statements << sql;
-        bound << values;
-        return true;
-    });
+    const TFreshInstance<TStatementRecorder> recording(
+        [&](const QString &sql, const QVariantList &values) {
+            statements << sql;
+            bound << values;
+            return true;
+        });
     TPedigree pedigree;
     TSymbol *ind = pedigree.addSymbol();
     ind->setDBID(RezuzDB, QStringLiteral("1003"));

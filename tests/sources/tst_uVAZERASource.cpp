@@ -107,11 +107,11 @@ protected:
                             "Provenance, ExternalCode) VALUES (901, 'White British', '', '')"));
         fModule->loadEthnicitiesTable();
         makeVAZERA();
-        fFormerHost = setPedigreeAppendHost(&fHost);
+        fHostInPlace.emplace(fHost);
     }
     void TearDown() override
     {
-        setPedigreeAppendHost(fFormerHost);
+        fHostInPlace.reset();
         fVAZERA.reset();
         TSQLiteSourceTest::TearDown();
     }
@@ -182,7 +182,7 @@ protected:
     TScriptedIDForm fForm;
     TScopedInstance<IVAZERAIDForm> fFormInPlace{fForm};
     TRecordingAppendHost fHost;
-    IPedigreeAppendHost *fFormerHost = nullptr;
+    std::optional<TScopedInstance<IPedigreeAppendHost>> fHostInPlace;
     std::unique_ptr<TVAZERASource> fVAZERA;
     QString fFile;
     int fFiles = 0;
@@ -543,13 +543,14 @@ TEST_F(TVAZERASourceTest, aStoreThatFailsLeavesNoRowOfTheFamily)
         SCOPED_TRACE(refused);
         const int pedigrees = storedRows(QStringLiteral("Pedigrees"));
         const int individuals = storedRows(QStringLiteral("Individuals"));
-        setStatementRecorder([refused](const QString &sql, const QVariantList &) {
-            return !sql.contains(QLatin1String(refused), Qt::CaseInsensitive);
-        });
+        std::optional<TFreshInstance<TStatementRecorder>> recording(
+            std::in_place, [refused](const QString &sql, const QVariantList &) {
+                return !sql.contains(QLatin1String(refused), Qt::CaseInsensitive);
+            });
         answerMany(8);
         TPedigree pedigree;
         EXPECT_EQ(load(335, pedigree, QStringLiteral("1002")), -2);
-        setStatementRecorder({});
+        recording.reset();
         EXPECT_FALSE(ui().messages.empty());
         ui().reset(); // the database's reports are its own number
         EXPECT_EQ(storedRows(QStringLiteral("Pedigrees")), pedigrees);

@@ -37,7 +37,6 @@ protected:
     {
         object().FreeObjects();
         fForm.reset();
-        setUndoManager(nullptr);
         WindowFixture::TearDown();
     }
 
@@ -49,7 +48,7 @@ protected:
         bool useGraphWiz = false;
         object().resetStructuredPedigree(true, useGraphWiz);
     }
-    void startHistory() { setUndoManager(std::make_unique<TUndoRedoManager>()); }
+    void startHistory() { undoManager()->startAgain(); }
 
     TSymbol &person(int i) { return *pedigree().getSymbol(i); }
     void select(std::initializer_list<int> indexes)

@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         EditingInDatabase::SetUp();
-        setUndoManager(std::make_unique<TUndoRedoManager>());
+        fHistory.emplace();
         // The fixture's individuals by their database ids.
         fPeople = {{"grandfather", QStringLiteral("10011")},
                    {"grandmother", QStringLiteral("10012")},
@@ -40,7 +40,7 @@ protected:
     }
     void TearDown() override
     {
-        setUndoManager(nullptr);
+        fHistory.reset();
         EditingInDatabase::TearDown();
     }
     TPedigree &pedigree() { return fObject.Pedigree(); }
@@ -49,7 +49,7 @@ protected:
     void reopen()
     {
         fObject.FreeObjects();
-        setUndoManager(std::make_unique<TUndoRedoManager>());
+        fHistory.emplace();
         QString number = QStringLiteral("10");
         bool boxSet = false;
         ASSERT_EQ(fObject.loadPedigree(QString(), -1, 601, number, QString(), fSources, 0, boxSet),
@@ -125,6 +125,7 @@ protected:
     }
 
     std::map<std::string, QString> fPeople;
+    std::optional<TFreshInstance<TUndoRedoManager>> fHistory;
 };
 
 TEST_F(PedigreeEditsReopened, EveryLinkAndNumberComesBackAfterEachEdit)

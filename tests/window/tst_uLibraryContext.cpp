@@ -77,6 +77,21 @@ TEST_F(LibraryContext, closedllTakesBackInTheReverseOrderWhatOpenDllPutInPlace)
     };
     EXPECT_LT(at("model forms notices"), at("individual data form"));
     EXPECT_LT(at("individual data form"), std::ptrdiff_t(installed.size()));
+    // The data module, the risk models, the window and the user's rules put their hooks in
+    // place as they are made: the open module and its look-ups first, the window's after the
+    // models'.
+    for (const char *name : {"data module",
+                             "model look-ups",
+                             "risk model default folders",
+                             "symbol rules",
+                             "undo manager",
+                             "pedigree append host",
+                             "user field rules",
+                             "user rule abbreviations"})
+        EXPECT_LT(at(name), std::ptrdiff_t(installed.size())) << name;
+    EXPECT_LT(at("model look-ups"), at("risk model default folders"));
+    EXPECT_LT(at("risk model default folders"), at("symbol rules"));
+    EXPECT_LT(at("pedigree append host"), at("user field rules"));
     EXPECT_EQ(installed.back(), q("individual edit host"));
     ASSERT_EQ(trace->events.size(), installed.size());
     closedll();

@@ -834,7 +834,7 @@ TEST_F(OptionsForm, userSymbolsOpensTheRulesOnTheListedTables)
     TTwoTables reader;
     const TScopedInstance<IUserDataReader> readerInPlace(reader);
     s().findUserTables();
-    setSymFields(std::make_unique<TSymFields>());
+    const TFreshInstance<TSymFields> rulesOfUser;
     show(2);
     ASSERT_TRUE(find<QPushButton>("UserSymbolsBtn")->isEnabled());
     QStringList tables;
@@ -847,5 +847,4 @@ TEST_F(OptionsForm, userSymbolsOpensTheRulesOnTheListedTables)
     EXPECT_EQ(scriptedPresenter().modals,
               std::vector<QString>{QStringLiteral("TUserSymbolsForm")});
     EXPECT_EQ(tables, (QStringList{QStringLiteral("Findings"), QStringLiteral("Samples")}));
-    setSymFields(nullptr);
 }

@@ -926,7 +926,7 @@ TEST_F(PedigreeActions, EachKeyRunsItsActionOnceAtThePressOrAtTheRelease)
     TRunCounter counter;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        setUndoManager(std::make_unique<TUndoRedoManager>());
+        undoManager()->startAgain();
         select({2});
         fSettings.setQuickEdit(c.quickEdit);
         if (c.setUp)

@@ -94,7 +94,7 @@ class PedigreeWindowAppend : public WindowFixture
 TEST_F(PedigreeWindowAppend, TheWindowAppendsWhileItLivesAndPutsTheFormerHostBackAfter)
 {
     TSentinelHost sentinel;
-    IPedigreeAppendHost *const before = setPedigreeAppendHost(&sentinel);
+    const TScopedInstance<IPedigreeAppendHost> sentinelInPlace(sentinel);
     TFreshInstance<TFirstOfEach, IMatchGenerationsForm> match;
     makeForm();
     IPedigreeAppendHost *host = pedigreeAppendHost();
@@ -113,7 +113,6 @@ TEST_F(PedigreeWindowAppend, TheWindowAppendsWhileItLivesAndPutsTheFormerHostBac
 
     fForm.reset();
     EXPECT_EQ(pedigreeAppendHost(), &sentinel);
-    setPedigreeAppendHost(before);
 }
 
 // ---- the questionnaire's merge, stored in SQLite ----

@@ -82,7 +82,7 @@ protected:
         object().resetStructuredPedigree(true, useGraphWiz);
         fFormer = p.numSymbols();
         fWriter.clear();
-        setUndoManager(std::make_unique<TUndoRedoManager>());
+        undoManager()->startAgain();
         scriptedPresenter().reset();
     }
     void select(const std::vector<int> &indexes)

@@ -431,7 +431,8 @@ TEST_F(FormEditingInDatabase, UndoAndRedoOfAMoveWriteOnlyTheRowThatMoved)
     TSymbol &her = *pedigree.getSymbol(daughter);
     const int col = her.col();
     int positionWrites = 0;
-    setStatementRecorder([&positionWrites](const QString &sql, const QVariantList &) {
+    const TFreshInstance<TStatementRecorder> recording([&positionWrites](const QString &sql,
+                                                                         const QVariantList &) {
         if (sql.startsWith(QLatin1String("UPDATE individuals"), Qt::CaseInsensitive)
             && sql.contains(QLatin1String("pX"), Qt::CaseInsensitive))
             ++positionWrites;
@@ -457,7 +458,6 @@ TEST_F(FormEditingInDatabase, UndoAndRedoOfAMoveWriteOnlyTheRowThatMoved)
     fWindow->RedoActionExecute();
     EXPECT_EQ(positionWrites, 1);
     EXPECT_EQ(column("pX", her).toInt(), col + 40);
-    setStatementRecorder({});
 }
 
 // ---- one edit, one transaction ----
@@ -564,12 +564,13 @@ TEST_F(StoredFamilySteps, ADeletionWhoseWriteFailsIsTakenBackWhole)
     const QStringList stored = storedFamily();
     const QStringList held = heldFamily();
     int writes = 0;
-    setStatementRecorder([&writes](const QString &sql, const QVariantList &) {
-        return sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || ++writes != 2;
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [&writes](const QString &sql, const QVariantList &) {
+            return sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || ++writes != 2;
+        });
     scriptedPresenter().answerMessage([](const TMessageRequest &) { return int(mrOk); });
     fWindow->DeleteSymbolClick();
-    setStatementRecorder({});
+    recording.reset();
     ASSERT_EQ(writes, 2) << "one write went in before the one that failed";
     EXPECT_EQ(storedFamily(), stored);
     EXPECT_EQ(heldFamily(), held);
@@ -602,15 +603,16 @@ TEST_F(StoredFamilySteps, InACheckPointAFailedDeletionKeepsTheCheckPointsEarlier
 
     select({"10011"});
     int writes = 0;
-    setStatementRecorder([&writes](const QString &sql, const QVariantList &) {
-        for (const char *kept : {"SELECT", "SAVEPOINT", "ROLLBACK", "RELEASE"})
-            if (sql.startsWith(QLatin1String(kept), Qt::CaseInsensitive))
-                return true;
-        return ++writes != 2;
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [&writes](const QString &sql, const QVariantList &) {
+            for (const char *kept : {"SELECT", "SAVEPOINT", "ROLLBACK", "RELEASE"})
+                if (sql.startsWith(QLatin1String(kept), Qt::CaseInsensitive))
+                    return true;
+            return ++writes != 2;
+        });
     scriptedPresenter().answerMessage([](const TMessageRequest &) { return int(mrOk); });
     fWindow->DeleteSymbolClick();
-    setStatementRecorder({});
+    recording.reset();
     ASSERT_EQ(writes, 2);
     EXPECT_EQ(storedFamily(), earlier);
     EXPECT_EQ(heldFamily(), held);
@@ -645,12 +647,13 @@ TEST_P(EditInOneTransaction, AFailedWriteLeavesNothingOfTheStepStored)
     const QStringList before = storedFamily();
     const int individuals = window().Pedigree().numSymbols();
     int writes = 0;
-    setStatementRecorder([&writes](const QString &sql, const QVariantList &) {
-        return sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || ++writes != 2;
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [&writes](const QString &sql, const QVariantList &) {
+            return sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || ++writes != 2;
+        });
     scriptedPresenter().answerMessage([](const TMessageRequest &) { return int(mrOk); });
     (this->*c.step)();
-    setStatementRecorder({});
+    recording.reset();
     ASSERT_GE(writes, 2) << "the step writes more than one statement";
     EXPECT_EQ(storedFamily(), before);
     const TPedigree &pedigree = window().Pedigree();

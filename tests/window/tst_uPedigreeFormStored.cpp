@@ -38,18 +38,20 @@ class TWriteRecorder
 public:
     TWriteRecorder()
     {
-        setStatementRecorder([this](const QString &sql, const QVariantList &) {
+        fRecording.emplace([this](const QString &sql, const QVariantList &) {
             const QString verb = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
             if (verb == q("INSERT") || verb == q("UPDATE") || verb == q("DELETE"))
                 writes << sql;
             return true;
         });
     }
-    ~TWriteRecorder() { setStatementRecorder({}); }
     TWriteRecorder(const TWriteRecorder &) = delete;
     TWriteRecorder &operator=(const TWriteRecorder &) = delete;
 
     QStringList writes;
+
+private:
+    std::optional<TFreshInstance<TStatementRecorder>> fRecording;
 };
 
 class StoredFamilyWindow : public FormEditingInDatabase

@@ -499,7 +499,7 @@ protected:
         ASSERT_TRUE(window().loadPedigree(QStringLiteral("10"), QString(), 601, QString()));
         ASSERT_GT(family().numSymbols(), 0);
         fPedigreeID = family().DBPedigreeID();
-        setUndoManager(std::make_unique<TUndoRedoManager>());
+        undoManager()->startAgain();
         fFormerProgress = setLoadProgress(&fProgress);
     }
     void TearDown() override
@@ -560,7 +560,7 @@ protected:
         ASSERT_TRUE(loaded);
         ASSERT_EQ(family().DBPedigreeID(), fPedigreeID);
         ASSERT_TRUE(window().PedNum.isEmpty());
-        setUndoManager(std::make_unique<TUndoRedoManager>());
+        undoManager()->startAgain();
         fProgress.calls = 0;
     }
     /** What a reload leaves: the family again, nothing to undo, the flags as they were. */

@@ -426,7 +426,7 @@ TEST_F(GraphWindow, F3LaysTheFamilyOutFromDotOrSaysWhyNot)
         object().FreeObjects();
         twoHusbands(pedigree());
         scriptedPresenter().reset();
-        setUndoManager(std::make_unique<TUndoRedoManager>());
+        undoManager()->startAgain();
         if (*c.title)
             scriptedPresenter().answerMessage(mrOk);
         const QString before = columns();

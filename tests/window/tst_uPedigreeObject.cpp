@@ -266,11 +266,11 @@ protected:
     {
         TSQLiteSourceTest::SetUp();
         setDrawingOrigin(0, 0);
-        fFormerHost = setPedigreeAppendHost(&fHost);
+        fHostInPlace.emplace(fHost);
     }
     void TearDown() override
     {
-        setPedigreeAppendHost(fFormerHost);
+        fHostInPlace.reset();
         fObject.reset();
         fSources.clear();
         scriptedPresenter().reset();
@@ -304,7 +304,7 @@ protected:
     TPedigreeObject::TSourceList fSources;
     std::unique_ptr<TPedigreeObject> fObject = std::make_unique<TPedigreeObject>();
     TRecordingAppendHost fHost;
-    IPedigreeAppendHost *fFormerHost = nullptr;
+    std::optional<TScopedInstance<IPedigreeAppendHost>> fHostInPlace;
 };
 
 TEST_F(PedigreeObjectInDatabase, AStoredFamilyLoadsThroughTheDatabaseSourceAndIsLaidOut)

@@ -67,11 +67,11 @@ protected:
         fSettings.setDrawingControls(TDrawingControls{});
         setDrawingOrigin(0, 0);
         scriptedPresenter().reset();
-        setUndoManager(std::make_unique<TUndoRedoManager>());
+        fHistory.emplace();
     }
     ~PedigreeObjectAdding() override
     {
-        setUndoManager(nullptr);
+        fHistory.reset();
         fObject.FreeObjects();
         setDrawingOrigin(0, 0);
         scriptedPresenter().reset();
@@ -108,7 +108,7 @@ protected:
             young->setRow(pedigree().getSymbol(0)->row() + 12);
             fObject.resetStructuredPedigree(false, useGraphWiz);
         }
-        setUndoManager(std::make_unique<TUndoRedoManager>());
+        fHistory.emplace();
         fWriter.clear();
         scriptedPresenter().reset();
     }
@@ -174,6 +174,7 @@ protected:
     TViewAttributes fSettings{nullptr};
     TScopedInstance<TViewAttributes> fSettingsInPlace{fSettings};
     TPedigreeObject fObject;
+    std::optional<TFreshInstance<TUndoRedoManager>> fHistory;
     TRecordingWriter fWriter;
 };
 

@@ -456,13 +456,14 @@ TEST_F(PedigreeObjectStoring, AFailureStopsTheLoopAndWhatWasStoredStaysStored)
 
     // The second update of an individual fails.
     int updates = 0;
-    setStatementRecorder([&updates](const QString &sql, const QVariantList &) {
-        return !(sql.startsWith(QStringLiteral("UPDATE individuals"), Qt::CaseInsensitive)
-                 && ++updates == 2);
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [&updates](const QString &sql, const QVariantList &) {
+            return !(sql.startsWith(QStringLiteral("UPDATE individuals"), Qt::CaseInsensitive)
+                     && ++updates == 2);
+        });
     scriptedPresenter().answerMessage([](const TMessageRequest &) { return int(mrOk); });
     fObject->storeMovedObjects(false);
-    setStatementRecorder({});
+    recording.reset();
 
     EXPECT_EQ(updates, 2) << "no individual after the failure is tried";
     // The selection lists the primary first, then the others in order.
@@ -492,7 +493,6 @@ protected:
     void TearDown() override
     {
         fForm.reset();
-        setUndoManager(nullptr);
         setDrawingOrigin(0, 0);
         WindowFixture::TearDown();
     }
@@ -532,7 +532,7 @@ TEST_F(PedigreeFormMouse, AClickOnAnEmptyFamilyCreatesTheFirstIndividualBySexOfT
 
 TEST_F(PedigreeFormMouse, ADragKeepsThePositionsBeforeItForUndoAClickDoesNot)
 {
-    setUndoManager(std::make_unique<TUndoRedoManager>());
+    undoManager()->startAgain();
     TSymbol *only = pedigree().addSymbol();
     only->setCol(10);
     only->setRow(10);

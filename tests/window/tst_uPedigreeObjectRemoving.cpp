@@ -112,14 +112,14 @@ protected:
     PedigreeObjectRemoving()
     {
         scriptedPresenter().reset();
-        setUndoManager(std::make_unique<TUndoRedoManager>());
+        fHistory.emplace();
         build();
     }
     ~PedigreeObjectRemoving() override
     {
         EXPECT_EQ(scriptedPresenter().pending(), 0u) << "scripted answers left unused";
         fObject.FreeObjects();
-        setUndoManager(nullptr);
+        fHistory.reset();
         scriptedPresenter().reset();
     }
 
@@ -190,6 +190,7 @@ protected:
     TFreshInstance<TCrossingsList> fCrossings;
     TRecordingWriter fWriter;
     TPedigreeObject fObject; // its family, not the fixture's, is the one laid out
+    std::optional<TFreshInstance<TUndoRedoManager>> fHistory;
 };
 
 } // namespace

@@ -305,40 +305,35 @@ void TUserAbbreviationForm::storeRule(TUserSymbols &rule) const
     rule.Symbol = clearSymbol;
 }
 
-TUserSymbolRules::TUserSymbolRules(TUserDatabase &userDatabase)
-    : fUserDatabase(userDatabase)
+TUserSymbolRules::TUserSymbolRules()
 {
     // The rules are read when the window is made and may be edited later: each look-up asks
     // the rules of that moment.
-    fUserDatabase.setFieldRules(
-        [](const QString &table, const QString &field) -> std::optional<TUserDatabase::TFieldRule> {
-            TSymFields *fields = symFields();
-            const TUserSymbols *rule = fields ? fields->isASymField(table, field) : nullptr;
-            if (!rule)
-                return std::nullopt;
-            TUserDatabase::TFieldRule answer{rule->Abbreviation, {}};
-            if (rule->isSymbolRule())
-                answer.checkSymbol = [test = TSymbolTest(*rule)](TPedigree &pedigree,
-                                                                 TSymbolSets &marks,
-                                                                 const QString &value) {
-                    test.apply(
-                        [&pedigree](eSymbolTypes mark, const QString &meaning) {
-                            pedigree.setSymbolMeaning(int(mark), meaning);
-                        },
-                        marks,
-                        value);
-                    return true;
-                };
-            return answer;
-        });
-    fFormerSource = setAbbreviationSource([](QStringList &lines) {
+    fieldRules.ruleFor = [](const QString &table,
+                            const QString &field) -> std::optional<TUserDatabase::TFieldRule> {
+        TSymFields *fields = symFields();
+        const TUserSymbols *rule = fields ? fields->isASymField(table, field) : nullptr;
+        if (!rule)
+            return std::nullopt;
+        TUserDatabase::TFieldRule answer{rule->Abbreviation, {}};
+        if (rule->isSymbolRule())
+            answer.checkSymbol = [test = TSymbolTest(*rule)](TPedigree &pedigree,
+                                                             TSymbolSets &marks,
+                                                             const QString &value) {
+                test.apply(
+                    [&pedigree](eSymbolTypes mark, const QString &meaning) {
+                        pedigree.setSymbolMeaning(int(mark), meaning);
+                    },
+                    marks,
+                    value);
+                return true;
+            };
+        return answer;
+    };
+    fieldRulesInPlace.emplace(QStringLiteral("user field rules"), fieldRules);
+    abbreviations.addLines = [](QStringList &lines) {
         if (const TSymFields *fields = symFields())
             fields->setAbbreviationList(lines);
-    });
-}
-
-TUserSymbolRules::~TUserSymbolRules()
-{
-    fUserDatabase.setFieldRules({});
-    setAbbreviationSource(std::move(fFormerSource));
+    };
+    abbreviationsInPlace.emplace(QStringLiteral("user rule abbreviations"), abbreviations);
 }

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "database/uUserDatabase.h"
+#include "foundation/uRegistration.h"
 #include "model/uManifestations.h"
 
 #include <QDialog>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QPushButton;
 class TSymFields;
-class TUserDatabase;
 class TUserSymbols;
 
 namespace Ui {
@@ -140,15 +142,14 @@ private:
  * library is open: the user database's reader marks the symbols and labels the values by them,
  * and the disease key lists their abbreviations. Taken back when destroyed.
  */
-class TUserSymbolRules
+struct TUserSymbolRules
 {
-public:
-    explicit TUserSymbolRules(TUserDatabase &userDatabase);
-    ~TUserSymbolRules();
+    TUserSymbolRules();
     TUserSymbolRules(const TUserSymbolRules &) = delete;
     TUserSymbolRules &operator=(const TUserSymbolRules &) = delete;
 
-private:
-    TUserDatabase &fUserDatabase;
-    TAbbreviationSource fFormerSource;
+    TUserDatabase::TFieldRules fieldRules;
+    std::optional<TRegistration<TUserDatabase::TFieldRules>> fieldRulesInPlace;
+    TAbbreviationSource abbreviations;
+    std::optional<TRegistration<TAbbreviationSource>> abbreviationsInPlace;
 };

@@ -78,12 +78,12 @@ TPedigreeForm::TPedigreeForm(QWidget *parent, bool diagnostics)
     FormCreate();
     updateActions();
     fAppendHost = std::make_unique<TAppendHost>(*this);
-    fFormerAppendHost = setPedigreeAppendHost(fAppendHost.get());
+    fAppendHostInPlace.emplace(QStringLiteral("pedigree append host"), *fAppendHost);
 }
 
 TPedigreeForm::~TPedigreeForm()
 {
-    setPedigreeAppendHost(fFormerAppendHost);
+    fAppendHostInPlace.reset();
     FormDestroy();
     // The risk models outlive the window; none may keep its family.
     if (fPedigreeObject)
@@ -200,12 +200,14 @@ void TPedigreeForm::FormCreate()
                           tiError);
 
     // 12.
-    setSymFields(std::make_unique<TSymFields>());
-    symFields()->loadStrings(fSettings->userSettings());
+    fSymFields = std::make_unique<TSymFields>();
+    fSymFieldsInPlace.emplace(QStringLiteral("symbol rules"), *fSymFields);
+    fSymFields->loadStrings(fSettings->userSettings());
     fMetafile = QPicture();
     pedigreeSourceID = -1;
     pedDBSourceID = -1;
-    setUndoManager(std::make_unique<TUndoRedoManager>());
+    fHistory = std::make_unique<TUndoRedoManager>();
+    fHistoryInPlace.emplace(QStringLiteral("undo manager"), *fHistory);
 
     // 13.
     loadOriginColours(fSettings->globalSettings());
@@ -247,13 +249,15 @@ void TPedigreeForm::openGlobalSettings()
 void TPedigreeForm::FormDestroy()
 {
     removeBayesMendelModel();
-    setUndoManager(nullptr);
+    fHistoryInPlace.reset();
+    fHistory.reset();
     fPopupTimer.stop();
     saveOriginColours(fSettings->globalSettings());
     fMetafile = QPicture();
     if (TSymFields *fields = symFields())
         fields->saveStrings(fSettings->userSettings());
-    setSymFields(nullptr);
+    fSymFieldsInPlace.reset();
+    fSymFields.reset();
     HistoryShutdown(fSettings->secondUserSettings());
     Manifestations().clearAll();
     geneticMarkerBox().clearAll();

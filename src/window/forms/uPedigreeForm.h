@@ -3,6 +3,7 @@
 #include "database/interfaces.h"
 #include "foundation/forms/uRibbon.h"
 #include "foundation/uEnumerations.h"
+#include "foundation/uRegistration.h"
 #include "foundation/uScopedInstance.h"
 #include "window/forms/uCustomizeDlg.h"
 #include "window/forms/uPedigreeActions.h"
@@ -30,10 +31,13 @@
 class QAction;
 class QKeyEvent;
 class QMenu;
+class IPedigreeAppendHost;
 class TCanvas;
 class TPedigreeObject;
 class TPedigreeRiskFunctions;
 class TSettingsFiles;
+class TSymFields;
+class TUndoRedoManager;
 
 namespace Ui {
 class TPedigreeForm;
@@ -836,11 +840,16 @@ private:
     /** Quick disease n goes to the selected individuals (with Shift: its colour is edited). */
     void addQuickDisease(int n, Qt::KeyboardModifiers Shift);
     // ---- end of keys ----
-    // ---- appending a family: the sources' appends reach this window while it lives ----
+    // ---- what the window puts in place while it lives: the user's symbol rules, the history
+    // of edits, and the host the sources' appends reach ----
+    std::unique_ptr<TSymFields> fSymFields;
+    std::optional<TRegistration<TSymFields>> fSymFieldsInPlace;
+    std::unique_ptr<TUndoRedoManager> fHistory;
+    std::optional<TRegistration<TUndoRedoManager>> fHistoryInPlace;
     class TAppendHost;
     std::unique_ptr<TAppendHost> fAppendHost;
-    class IPedigreeAppendHost *fFormerAppendHost = nullptr;
-    // ---- end of appending ----
+    std::optional<TRegistration<IPedigreeAppendHost>> fAppendHostInPlace;
+    // ---- end of what the window puts in place ----
     // ---- private members of actions ----
     void setupActions();
     void setupStyleControls();

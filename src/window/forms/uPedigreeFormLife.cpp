@@ -267,7 +267,8 @@ void TPedigreeForm::FormShow()
                                  PedigreeObject().Pedigree());
 
     // 3.
-    setUndoManager(std::make_unique<TUndoRedoManager>());
+    if (TUndoRedoManager *history = undoManager())
+        history->startAgain();
     if (auto *indData = findChild<TIndDataForm *>()) {
         indData->basePedigree = &PedigreeObject().Pedigree();
         indData->databaseSource = dynamic_cast<TPedigreeDBSource *>(pedigreeDBSource());

@@ -370,7 +370,8 @@ void TPedigreeForm::reloadFromDatabase()
         loadPedigree(number, QStringLiteral("0"), kReloadFromDatabase, number);
     }
     // What Undo held was done to the family just replaced.
-    setUndoManager(std::make_unique<TUndoRedoManager>());
+    if (TUndoRedoManager *history = undoManager())
+        history->startAgain();
 }
 
 void TPedigreeForm::CheckPointStartActionExecute()

@@ -159,7 +159,7 @@ TRiskWaitOutcome TPedigreeFormRiskWindow::waitForWork(QObject &work,
 TLibraryRiskModels::TLibraryRiskModels()
 {
     removeResultsFile();
-    TViewAttributes::setRiskModelDefaultFolderHook(getDefaultAnalysisFolder);
+    defaultFolderInPlace.emplace(QStringLiteral("risk model default folders"), defaultFolder);
     fillRiskObjectList(list);
     for (int i = 0; i < list.Count(); ++i)
         offer(list.getItem(i));
@@ -200,7 +200,6 @@ void TLibraryRiskModels::offer(TPedigreeRiskFunctions *model)
 
 TLibraryRiskModels::~TLibraryRiskModels()
 {
-    TViewAttributes::setRiskModelDefaultFolderHook({});
     removeResultsFile();
     // The models' rows go with them; a library opened again adds them afresh.
     analysisDiseaseList().Clear();

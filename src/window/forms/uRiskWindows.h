@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/uAttributes.h"
 #include "foundation/uRegistration.h"
 #include "risk/uRiskFunctions.h"
 #include "risk/uRiskModels.h"
@@ -80,6 +81,9 @@ struct TLibraryRiskModels
     /** Takes the model out of the list and the menu and frees it; false when it is not listed. */
     bool remove(TPedigreeRiskFunctions *model);
 
+    /** Where the models look for their programs by default, as the settings ask. */
+    TViewAttributes::TDefaultFolderHook defaultFolder{getDefaultAnalysisFolder};
+    std::optional<TRegistration<TViewAttributes::TDefaultFolderHook>> defaultFolderInPlace;
     TRiskObjectList list;
     /** One menu provider per model of the list, in its order. */
     TRiskModelMenus menus;

@@ -442,7 +442,7 @@ bool openLibrary(intptr_t appHandle,
     lib.userDataReaderInPlace.emplace(QStringLiteral("user data reader"), *lib.userDatabase);
     lib.attributes = std::make_unique<TViewAttributes>(&lib.window->settings());
     lib.attributesInPlace.emplace(QStringLiteral("settings"), *lib.attributes);
-    lib.userSymbolRules.emplace(*lib.userDatabase);
+    lib.userSymbolRules.emplace();
     readDatabaseVersion(lib);
     lib.dataModule->CheckDBVersions();
 

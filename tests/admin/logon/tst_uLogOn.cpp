@@ -39,14 +39,14 @@ protected:
         fSourceInPlace.emplace(*fSource);
         ASSERT_TRUE(insertUsers(pedigreeDB()));
         UserDetails().fillFromLogOn(TUserRow{});
-        fFormerRecorder = setStatementRecorder([this](const QString &sql, const QVariantList &) {
+        fRecording.emplace([this](const QString &sql, const QVariantList &) {
             fStatements << sql;
             return !fRefuse || !fRefuse(sql);
         });
     }
     void TearDown() override
     {
-        setStatementRecorder(fFormerRecorder);
+        fRecording.reset();
         fSourceInPlace.reset();
         EXPECT_EQ(ui().pending(), 0u) << "scripted answers left unused";
         ui().reset();
@@ -93,7 +93,6 @@ protected:
     }
     QStringList fStatements;
     std::function<bool(const QString &)> fRefuse;
-    TStatementRecorder fFormerRecorder;
     /** The fixture's source as the open library's, which writes the session rows. */
     std::optional<TScopedInstance<TPedigreeDBSource>> fSourceInPlace;
     TWorkstationNames fNames{QStringLiteral("WS1"), QStringLiteral("alice")};

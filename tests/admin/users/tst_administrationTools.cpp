@@ -694,7 +694,7 @@ TEST_P(ToolRights, everyToolNeedsTheAdministratorsBitAndARefusalRunsNothing)
     if (c.allowed)
         return;
     int statements = 0;
-    setStatementRecorder([&](const QString &, const QVariantList &) {
+    const TFreshInstance<TStatementRecorder> recording([&](const QString &, const QVariantList &) {
         ++statements;
         return true;
     });

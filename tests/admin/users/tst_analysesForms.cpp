@@ -197,7 +197,7 @@ TEST_F(AnalysesForms, aFailedWriteIsReportedAndChangesNothing)
     ASSERT_TRUE(select(list(form, "ManifestationsLB"), q("Adenoma")));
     form.ManifestationsLBClick();
     ASSERT_TRUE(select(list(form, "AnalysesLB2"), q("Colorectal adenoma=353")));
-    setStatementRecorder(
+    const TFreshInstance<TStatementRecorder> recording(
         [](const QString &sql, const QVariantList &) { return !sql.startsWith(q("INSERT")); });
     ui().answerMessage(mrOk);
     form.AddBtnClick();
@@ -424,10 +424,11 @@ TEST_F(EthnicityForm, editingWritesOnlyAChangeAndStopsAtAnEmptyAnswer)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         int writes = 0;
-        setStatementRecorder([&writes](const QString &sql, const QVariantList &) {
-            writes += sql.startsWith(q("UPDATE"));
-            return true;
-        });
+        std::optional<TFreshInstance<TStatementRecorder>> recording(
+            std::in_place, [&writes](const QString &sql, const QVariantList &) {
+                writes += sql.startsWith(q("UPDATE"));
+                return true;
+            });
         TEthnicityForm form(nullptr);
         form.FormShow();
         auto &view = child<QTreeWidget>(form, "EthnicitiesLV");
@@ -441,7 +442,7 @@ TEST_F(EthnicityForm, editingWritesOnlyAChangeAndStopsAtAnEmptyAnswer)
         EXPECT_EQ(writes, int(c.answers.size() == 3 && q(c.shown) != q("Ashkenazi|Census|AJ|21")));
         EXPECT_EQ(ui().inputs.front().title, q("Ethnicity edit"));
         EXPECT_EQ(ui().inputs.front().initialText, q("Ashkenazi"));
-        setStatementRecorder({});
+        recording.reset();
         ui().reset();
     }
     EXPECT_EQ(scalar(q("SELECT ExternalCode FROM Ethnicities WHERE EthnicitiesID = 21")),

@@ -118,7 +118,8 @@ TEST_F(DiseasesEditForm, ListsTheDiseasesByNameAndRenamesWithAnApostrophe)
     EXPECT_EQ(list().currentItem()->text(0), QStringLiteral("Crohn's disease"));
 
     // A failed statement is reported and the item keeps its name.
-    setStatementRecorder([](const QString &, const QVariantList &) { return false; });
+    const TFreshInstance<TStatementRecorder> recording(
+        [](const QString &, const QVariantList &) { return false; });
     name.setText(QStringLiteral("Other"));
     ui().answerMessage(mrOk);
     button("EditTextBtn").click();
@@ -174,7 +175,8 @@ TEST_F(DiseasesEditForm, AFailedSynonymIsReportedAndTheNextStillMerged)
     }
     synonyms().setCurrentRow(0);
     // Deleting Crohn disease (2) fails; Cystic fibrosis (4) goes.
-    setStatementRecorder([](const QString &sql, const QVariantList &values) {
+    const TFreshInstance<TStatementRecorder> recording([](const QString &sql,
+                                                          const QVariantList &values) {
         return !(sql.startsWith(QLatin1String("DELETE FROM Manifestations"))
                  && values.value(0).toInt() == 2);
     });

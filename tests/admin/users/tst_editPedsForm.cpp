@@ -74,7 +74,7 @@ protected:
     /** Records the UPDATE statements run, failing those whose values hold `failing`. */
     void recordUpdates(const QVariant &failing = {})
     {
-        setStatementRecorder([this, failing](const QString &sql, const QVariantList &values) {
+        fRecording.emplace([this, failing](const QString &sql, const QVariantList &values) {
             if (!sql.startsWith(q("UPDATE")))
                 return true;
             fUpdates.push_back({sql, values});
@@ -254,18 +254,19 @@ TEST_F(EditPedsForm, aFamilyTakenBetweenTheLockReadAndTheWriteKeepsItsDetails)
     const auto form = shown();
     ASSERT_TRUE(form->model().setData(cell(*form, 1, kNameField), q("After")));
     bool taken = false;
-    setStatementRecorder([&](const QString &sql, const QVariantList &) {
-        if (!taken && sql.startsWith(q("UPDATE Pedigrees SET PedigreeName"))) {
-            taken = true;
-            exec(q("UPDATE Pedigrees SET IsInUse=1, LockedBy='ed2', LockDateTime='%1' WHERE "
-                   "UserPedigreeID='99'")
-                     .arg(lockTimeText(now)));
-        }
-        return true;
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [&](const QString &sql, const QVariantList &) {
+            if (!taken && sql.startsWith(q("UPDATE Pedigrees SET PedigreeName"))) {
+                taken = true;
+                exec(q("UPDATE Pedigrees SET IsInUse=1, LockedBy='ed2', LockDateTime='%1' WHERE "
+                       "UserPedigreeID='99'")
+                         .arg(lockTimeText(now)));
+            }
+            return true;
+        });
     ui().answerMessage(mrOk);
     form->OKBtnClick();
-    setStatementRecorder({});
+    recording.reset();
     ASSERT_TRUE(taken);
     EXPECT_EQ(form->result(), 0);
     EXPECT_EQ(storedName("99"), q("Before"));

@@ -34,7 +34,7 @@ protected:
         fPedigree.setDBPedigreeID(fixtures::kShowcaseID);
         Manifestations().addManifestation(q("Breast cancer"), 255, 1, 501, QString());
         Manifestations().addManifestation(q("Ovarian cancer"), 32768, 4, 502, QString());
-        setStatementRecorder([this](const QString &sql, const QVariantList &) {
+        fRecording.emplace([this](const QString &sql, const QVariantList &) {
             if (!sql.startsWith(QLatin1String("SELECT")))
                 fWrites << sql;
             return true;

@@ -242,8 +242,8 @@ TEST_F(GroupsForm, definingGroupsWithoutTheRightWritesNothing)
         ui().reset();
         logOn(permission);
         std::vector<QString> statements;
-        const TStatementRecorder former =
-            setStatementRecorder([&](const QString &sql, const QVariantList &) {
+        std::optional<TFreshInstance<TStatementRecorder>> recording(
+            std::in_place, [&](const QString &sql, const QVariantList &) {
                 statements.push_back(sql);
                 return true;
             });
@@ -254,7 +254,7 @@ TEST_F(GroupsForm, definingGroupsWithoutTheRightWritesNothing)
             shown.OKBtn->click();
             return shown.result();
         });
-        setStatementRecorder(former);
+        recording.reset();
         for (const QString &sql : statements)
             EXPECT_TRUE(sql.startsWith(QLatin1String("SELECT"))) << sql.toStdString();
         ASSERT_EQ(ui().messages.size(), 1u);

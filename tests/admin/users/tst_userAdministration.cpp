@@ -38,7 +38,7 @@ protected:
         TSQLiteSourceTest::SetUp();
         logOnWith(44);
         ui().reset();
-        fFormerRecorder = setStatementRecorder([this](const QString &sql, const QVariantList &) {
+        fRecording.emplace([this](const QString &sql, const QVariantList &) {
             if (!sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
                 fWrites << sql;
             return true;
@@ -46,7 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        setStatementRecorder(fFormerRecorder);
+        fRecording.reset();
         TSQLiteSourceTest::TearDown();
     }
 
@@ -125,7 +125,6 @@ protected:
     }
 
     QStringList fWrites;
-    TStatementRecorder fFormerRecorder;
 };
 
 TEST_F(UserAdministration, theGridShowsUsersNotRemovedAndNeverReadsPasswords)

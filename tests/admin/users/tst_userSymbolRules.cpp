@@ -20,7 +20,7 @@ protected:
         if (HasFatalFailure())
             return;
         fReaderInPlace.emplace(*fUserDB);
-        setSymFields(std::make_unique<TSymFields>());
+        fSymFields.emplace();
         for (const char *id : {"11", "12"})
             fPedigree.addSymbol()->setDBID(PedigreeDB, QString::fromUtf8(id));
         exec(QStringLiteral("INSERT INTO Findings (AccessionNo, PedigreeID, Colour, Notes, "
@@ -35,7 +35,7 @@ protected:
     void TearDown() override
     {
         fRules.reset();
-        setSymFields(nullptr);
+        fSymFields.reset();
         fReaderInPlace.reset();
         TUserDatabaseTest::TearDown();
     }
@@ -67,6 +67,7 @@ protected:
     }
 
     std::optional<TScopedInstance<IUserDataReader>> fReaderInPlace;
+    std::optional<TFreshInstance<TSymFields>> fSymFields;
     std::optional<TUserSymbolRules> fRules;
     TPedigree fPedigree;
 };
@@ -78,7 +79,7 @@ TEST_F(UserSymbolRules, rulesMarkTheSymbolsAndLabelTheValues)
     add("Findings|Grade", "", "", "", clearSymbol, "Gr");
     add("Findings|Notes", "", "", "", clearSymbol, "NIL");
     fPedigree.getSymbol(1)->setSymbolSet(TSymbolSets{ePlus, eCarrier});
-    fRules.emplace(*fUserDB);
+    fRules.emplace();
     fSettings.getUserData(7, fPedigree);
 
     // A column with a symbol rule is never written; one without a rule by its spaced name.
@@ -105,7 +106,7 @@ TEST_F(UserSymbolRules, withoutTheHooksOrTheRulesNothingIsMarked)
                             QStringLiteral("Body Weight = 82.5"),
                             QStringLiteral("Grade = x")};
     // Taken back, as when the library closes.
-    fRules.emplace(*fUserDB);
+    fRules.emplace();
     fRules.reset();
     fSettings.getUserData(7, fPedigree);
     EXPECT_EQ(linesOf("11"), plain);
@@ -113,8 +114,8 @@ TEST_F(UserSymbolRules, withoutTheHooksOrTheRulesNothingIsMarked)
     EXPECT_TRUE(Manifestations().abbreviations().isEmpty());
 
     // In place, but the window has no rules.
-    fRules.emplace(*fUserDB);
-    setSymFields(nullptr);
+    fRules.emplace();
+    fSymFields.reset();
     fSettings.getUserData(7, fPedigree);
     EXPECT_EQ(linesOf("11"), plain);
     EXPECT_FALSE(marked(0, ePlus));

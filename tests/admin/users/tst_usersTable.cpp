@@ -127,16 +127,17 @@ TEST_F(UsersTable, plainPasswordsAreHashedAllOrNone)
 
     // The second row refused: the first is not kept either.
     int updates = 0;
-    setStatementRecorder([&updates](const QString &sql, const QVariantList &) {
-        return !sql.startsWith(QLatin1String("UPDATE")) || ++updates != 2;
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [&updates](const QString &sql, const QVariantList &) {
+            return !sql.startsWith(QLatin1String("UPDATE")) || ++updates != 2;
+        });
     EXPECT_FALSE(hashPlainPasswords(fModule->PedigreeDBConnection, kIterations));
     EXPECT_EQ(updates, 2);
     for (const auto &row : rows)
         EXPECT_EQ(text(stored(row.id)), text(row.password)) << row.id;
 
     updates = 0;
-    setStatementRecorder([&updates](const QString &sql, const QVariantList &) {
+    recording.emplace([&updates](const QString &sql, const QVariantList &) {
         updates += sql.startsWith(QLatin1String("UPDATE")) ? 1 : 0;
         return true;
     });

@@ -133,7 +133,7 @@ public:
     explicit TPrintedStatements(QTextStream &out)
         : fOut(out)
     {
-        setStatementRecorder([this](const QString &sql, const QVariantList &values) {
+        fRecording.emplace([this](const QString &sql, const QVariantList &values) {
             if (sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
                 return true;
             QStringList texts;
@@ -146,7 +146,6 @@ public:
             return true;
         });
     }
-    ~TPrintedStatements() { setStatementRecorder({}); }
     TPrintedStatements(const TPrintedStatements &) = delete;
     TPrintedStatements &operator=(const TPrintedStatements &) = delete;
 
@@ -155,6 +154,7 @@ public:
 private:
     QTextStream &fOut;
     int fCount = 0;
+    std::optional<TFreshInstance<TStatementRecorder>> fRecording;
 };
 
 int loadFamily(TPedigreeDBSource &source, const QString &number, TPedigree &pedigree)

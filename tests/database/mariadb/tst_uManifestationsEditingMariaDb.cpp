@@ -37,13 +37,14 @@ TEST(ManifestationsEditingMariaDb, mergesRenamesAndRollsBack)
         ASSERT_TRUE(setup.exec(QString::fromLatin1(sql))) << sql;
 
     // C's deletion fails: its merge is undone whole.
-    setStatementRecorder([](const QString &sql, const QVariantList &values) {
-        return !(sql.startsWith(QLatin1String("DELETE FROM Manifestations"))
-                 && values.value(0).toInt() == 3);
-    });
+    std::optional<TFreshInstance<TStatementRecorder>> recording(
+        std::in_place, [](const QString &sql, const QVariantList &values) {
+            return !(sql.startsWith(QLatin1String("DELETE FROM Manifestations"))
+                     && values.value(0).toInt() == 3);
+        });
     EXPECT_TRUE(me::mergeSynonym(connection, 1, 2));
     EXPECT_FALSE(me::mergeSynonym(connection, 1, 3));
-    setStatementRecorder({});
+    recording.reset();
 
     EXPECT_EQ(tableRows(connection, "SELECT ManifestationID FROM Manifestations ORDER BY 1"),
               (QStringList{"1", "3"}));

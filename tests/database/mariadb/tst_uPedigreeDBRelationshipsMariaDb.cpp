@@ -126,12 +126,13 @@ TEST(PedigreeDBRelationshipsMariaDb, partnershipsReachTheServerAsTyped)
         }
         const QList<int> rows = relationshipIDs(db);
         int inserts = 0;
-        setStatementRecorder([&inserts](const QString &sql, const QVariantList &) {
-            return !sql.startsWith(QLatin1String("INSERT")) || ++inserts < 2;
-        });
+        std::optional<TFreshInstance<TStatementRecorder>> recording(
+            std::in_place, [&inserts](const QString &sql, const QVariantList &) {
+                return !sql.startsWith(QLatin1String("INSERT")) || ++inserts < 2;
+            });
         scriptedPresenter().answerMessage(mrOk);
         EXPECT_THROW(source.restoreRelationships(pedigree), TDatabaseError);
-        setStatementRecorder({});
+        recording.reset();
         EXPECT_EQ(relationshipIDs(db), rows);
 
         // Removed with its child's parents.

@@ -729,7 +729,7 @@ int main(int argc, char **argv)
     TDemoPresenter presenter;
     const TScopedInstance<TPresenter> presenterInPlace(presenter);
     TDemoLookups lookups;
-    setModelLookups(&lookups);
+    const TScopedInstance<const IModelLookups> lookupsInPlace(lookups);
     startDateFormat(QStringLiteral("DD/MM/YYYY"), QLatin1Char('/'));
     TViewAttributes settings(nullptr);
     const TScopedInstance<TViewAttributes> settingsInPlace(settings);
@@ -764,6 +764,5 @@ int main(int argc, char **argv)
     }
     out << "\noutput folder: " << QDir(folder).absolutePath() << '\n';
     out.flush();
-    setModelLookups(nullptr);
     return result;
 }

@@ -21,11 +21,11 @@ inline int familyRowCount(TPedigreeDataModule &module)
                : -1;
 }
 
-/** Makes the second insert of an individual fail from now on; `inserts` counts them. */
-inline void failSecondIndividualInsert(int &inserts)
+/** A recorder that makes the second insert of an individual fail; `inserts` counts them. */
+inline TStatementRecorder failSecondIndividualInsert(int &inserts)
 {
-    setStatementRecorder([&inserts](const QString &sql, const QVariantList &) {
+    return {[&inserts](const QString &sql, const QVariantList &) {
         return !(sql.contains(QStringLiteral("INSERT INTO Individuals"), Qt::CaseInsensitive)
                  && ++inserts == 2);
-    });
+    }};
 }

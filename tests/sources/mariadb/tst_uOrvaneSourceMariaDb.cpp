@@ -1,5 +1,6 @@
 // A GEDCOM file read and stored on the loopback MariaDB server: the family, its diagnoses and
 // its typings in one transaction; a failure in the middle leaves none of its rows.
+#include "TFamilyRowsMariaDb.h"
 #include "TMariaDbFixtureDatabase.h"
 #include "TOrvaneSourceFixture.h"
 #include "database/uPedigreeDB.h"
@@ -66,12 +67,9 @@ TEST(OrvaneSourceMariaDb, aGedcomFileIsStoredWholeOrNotAtAll)
         SCOPED_TRACE(c.name);
         scriptedPresenter().reset();
         int inserts = 0;
+        std::optional<TFreshInstance<TStatementRecorder>> recording;
         if (c.failing) {
-            setStatementRecorder([&inserts](const QString &sql, const QVariantList &) {
-                return !(
-                    sql.contains(QStringLiteral("INSERT INTO Individuals"), Qt::CaseInsensitive)
-                    && ++inserts == 2);
-            });
+            recording.emplace(failSecondIndividualInsert(inserts));
             for (int i = 0; i < 4; ++i)
                 scriptedPresenter().answerMessage(mrOk);
         }
@@ -79,7 +77,7 @@ TEST(OrvaneSourceMariaDb, aGedcomFileIsStoredWholeOrNotAtAll)
         QString info = file;
         bool boxSet = false;
         EXPECT_EQ(source.getPedigree(421, pedigree, info, {}, boxSet, false), c.result);
-        setStatementRecorder({});
+        recording.reset();
         scriptedPresenter().reset();
         EXPECT_EQ(rows(), before + c.added);
         EXPECT_EQ(count(module.PedigreeDBConnection,

@@ -80,8 +80,9 @@ TEST(QuestionnaireSourceMariaDb, aQuestionnaireFamilyIsStoredWholeOrNotAtAll)
         scriptedPresenter().answerInput(std::nullopt);
         scriptedPresenter().answerInput(QStringLiteral("O'Neill family"));
         int inserts = 0;
+        std::optional<TFreshInstance<TStatementRecorder>> recording;
         if (c.failing) {
-            failSecondIndividualInsert(inserts);
+            recording.emplace(failSecondIndividualInsert(inserts));
             for (int i = 0; i < 4; ++i)
                 scriptedPresenter().answerMessage(mrOk);
         }
@@ -89,7 +90,7 @@ TEST(QuestionnaireSourceMariaDb, aQuestionnaireFamilyIsStoredWholeOrNotAtAll)
         QString info;
         bool boxSet = true;
         EXPECT_EQ(source.getPedigree(201, pedigree, info, {}, boxSet, false), c.result);
-        setStatementRecorder({});
+        recording.reset();
         scriptedPresenter().reset();
         EXPECT_EQ(rows(), before + c.added);
         QSqlQuery stored(module.PedigreeDBConnection.database());

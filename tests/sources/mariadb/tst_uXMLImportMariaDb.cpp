@@ -74,8 +74,9 @@ TEST(XMLImportMariaDb, anHL7FamilyIsStoredWholeOrNotAtAll)
         scriptedPresenter().answerFile(file);
         scriptedPresenter().answerInput(QStringLiteral("MDB-X1"));
         int inserts = 0;
+        std::optional<TFreshInstance<TStatementRecorder>> recording;
         if (c.failing) {
-            failSecondIndividualInsert(inserts);
+            recording.emplace(failSecondIndividualInsert(inserts));
             for (int i = 0; i < 4; ++i)
                 scriptedPresenter().answerMessage(mrOk);
         }
@@ -83,7 +84,7 @@ TEST(XMLImportMariaDb, anHL7FamilyIsStoredWholeOrNotAtAll)
         QString info;
         bool boxSet = false;
         EXPECT_EQ(source.getPedigree(111, pedigree, info, {}, boxSet, false), c.result);
-        setStatementRecorder({});
+        recording.reset();
         scriptedPresenter().reset();
         EXPECT_EQ(rows(), before + c.added);
         QSqlQuery stored(module.PedigreeDBConnection.database());

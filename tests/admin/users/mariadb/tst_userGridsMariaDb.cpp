@@ -117,18 +117,19 @@ TEST(UserGridsMariaDb, logsAndPedigreeDetailsOnTheServer)
                 QSqlDatabase::cloneDatabase(dm.PedigreeDBConnection.database(), workstation);
             ASSERT_TRUE(other.open());
             bool taken = false;
-            setStatementRecorder([&](const QString &statement, const QVariantList &) {
-                if (!taken && statement.startsWith(q("UPDATE Pedigrees SET PedigreeName"))) {
-                    QSqlQuery opening(other);
-                    taken = opening.exec(
-                        q("UPDATE Pedigrees SET IsInUse = 1, LockedBy = 'ed2', LockDateTime = "
-                          "UTC_TIMESTAMP() WHERE PedigreeID = 1001"));
-                }
-                return true;
-            });
+            std::optional<TFreshInstance<TStatementRecorder>> recording(
+                std::in_place, [&](const QString &statement, const QVariantList &) {
+                    if (!taken && statement.startsWith(q("UPDATE Pedigrees SET PedigreeName"))) {
+                        QSqlQuery opening(other);
+                        taken = opening.exec(
+                            q("UPDATE Pedigrees SET IsInUse = 1, LockedBy = 'ed2', LockDateTime = "
+                              "UTC_TIMESTAMP() WHERE PedigreeID = 1001"));
+                    }
+                    return true;
+                });
             scriptedPresenter().answerMessage(mrOk);
             form.OKBtnClick();
-            setStatementRecorder({});
+            recording.reset();
             EXPECT_TRUE(taken);
             other.close();
         }

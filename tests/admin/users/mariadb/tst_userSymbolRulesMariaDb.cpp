@@ -37,7 +37,7 @@ TEST(UserSymbolRulesMariaDb, rulesMarkAndLabelAndTheEditorReadsTheColumns)
     settings.findUserTables();
     ASSERT_EQ(settings.numUserTables(), 1);
     settings.setUserFields(0, {2, 3});
-    setSymFields(std::make_unique<TSymFields>());
+    std::optional<TFreshInstance<TSymFields>> rulesOfUser(std::in_place);
     symFields()->addRule(std::make_unique<TUserSymbols>(QStringLiteral("odd name-1"),
                                                         QStringLiteral("weight"),
                                                         QStringLiteral(">"),
@@ -56,10 +56,10 @@ TEST(UserSymbolRulesMariaDb, rulesMarkAndLabelAndTheEditorReadsTheColumns)
     for (const char *id : {"11", "12"})
         pedigree.addSymbol()->setDBID(PedigreeDB, QString::fromUtf8(id));
     {
-        const TUserSymbolRules rules(userDB);
+        const TUserSymbolRules rules;
         settings.getUserData(7, pedigree);
     }
-    setSymFields(nullptr);
+    rulesOfUser.reset();
 
     QStringList lines;
     settings.getSymbolStrings(QStringLiteral("11"), lines);
