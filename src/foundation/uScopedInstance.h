@@ -5,7 +5,8 @@
 // A process-wide object reached through a never-null accessor (`settings()`,
 // `currentUser()`, ...). The product installs its instance for as long as that
 // instance lives; a test puts its own in place for a scope. Scopes nest: each
-// one restores the instance that was in place before it.
+// one restores the instance that was in place before it, and a scope that ends
+// out of turn only leaves the stack.
 //
 // The accessor of each kind lives beside its class and answers the installed
 // instance, or a default of its own when none is installed, so callers never
@@ -15,11 +16,29 @@ class TScopedInstance
 {
 public:
     explicit TScopedInstance(T &instance)
-        : fPrevious(slot())
+        : fInstance(&instance)
+        , fBelow(top())
     {
+        top() = this;
         slot() = &instance;
     }
-    ~TScopedInstance() { slot() = fPrevious; }
+    ~TScopedInstance()
+    {
+        if (top() == this) {
+            top() = fBelow;
+        } else {
+            // A scope that ends before one opened after it (two windows closed in the order
+            // they were opened) leaves the stack where it stands, so that the later one does
+            // not bring back an instance that is gone.
+            for (TScopedInstance *above = top(); above; above = above->fBelow) {
+                if (above->fBelow == this) {
+                    above->fBelow = fBelow;
+                    break;
+                }
+            }
+        }
+        slot() = top() ? top()->fInstance : nullptr;
+    }
     TScopedInstance(const TScopedInstance &) = delete;
     TScopedInstance &operator=(const TScopedInstance &) = delete;
 
@@ -38,8 +57,14 @@ private:
         static T *current = nullptr;
         return current;
     }
+    static TScopedInstance *&top()
+    {
+        static TScopedInstance *open = nullptr;
+        return open;
+    }
 
-    T *fPrevious;
+    T *fInstance;
+    TScopedInstance *fBelow;
 };
 
 /**
