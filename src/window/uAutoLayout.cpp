@@ -16,12 +16,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -301,7 +305,9 @@ void TStructuredPedigree::layOutGenerations(bool &useGraphWiz)
         for (int ID : isolated)
             top.inds.Add(layoutEntry(ID));
     }
+    keepOnePlaceEach();
     keepBirthsAndCouplesTogether(false);
+    orderRowsByParents();
 
     if (basePedigree->PositionsSetOnInput()) {
         for (int i = 0; i < basePedigree->numSymbols(); ++i) {
@@ -580,6 +586,71 @@ std::vector<int> TStructuredPedigree::childrenInOrder(const TFamily &fam) const
 
 // ---- keeping births and couples together ----
 
+void TStructuredPedigree::keepOnePlaceEach()
+{
+    // Someone who marries into an older generation is followed from both partners, so both,
+    // and all their descendants, are placed in two rows. The drawing shows each person once,
+    // so the other entries would only hold empty places. Each keeps one of his rows below his
+    // parents', the one with the fewest people so far (the higher of equals), so that no row
+    // grows wider than it must.
+    std::unordered_map<int, std::vector<int>> rowsOf; // symbol -> its rows, top down
+    std::vector<int> people(std::size_t(generations.Count()), 0);
+    for (int g = 0; g < generations.Count(); ++g) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        for (int p = 0; p < row.Count(); ++p)
+            rowsOf[row.GetItems(p)->ID].push_back(g);
+    }
+    bool twice = false;
+    for (const auto &[ID, rows] : rowsOf) {
+        if (rows.size() == 1)
+            ++people[std::size_t(rows.front())];
+        twice = twice || rows.size() > 1;
+    }
+    if (!twice)
+        return;
+    std::unordered_map<int, int> kept; // symbol -> the row it keeps
+    std::unordered_set<int> visiting;
+    // Parents first; a circle of parent links (a damaged family) takes the lowest entry.
+    const std::function<int(int)> keep = [&](int ID) -> int {
+        const auto found = kept.find(ID);
+        if (found != kept.end())
+            return found->second;
+        const auto entries = rowsOf.find(ID);
+        if (entries == rowsOf.end())
+            return -1;
+        const std::vector<int> &rows = entries->second;
+        int chosen = rows.back();
+        const TSymbol *symbol = basePedigree->getSymbol(ID);
+        if (rows.size() > 1 && symbol && visiting.insert(ID).second) {
+            int least = 0;
+            for (int parent : {symbol->MumID(), symbol->DadID()}) {
+                if (parent >= 0)
+                    least = std::max(least, keep(parent) + 1);
+            }
+            visiting.erase(ID);
+            for (int row : rows) {
+                if (row >= least && people[std::size_t(row)] < people[std::size_t(chosen)])
+                    chosen = row;
+            }
+            ++people[std::size_t(chosen)];
+        }
+        kept[ID] = chosen;
+        return chosen;
+    };
+    for (int g = 0; g < generations.Count(); ++g) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        for (int p = 0; p < row.Count(); ++p)
+            keep(row.GetItems(p)->ID);
+    }
+    for (int g = 0; g < generations.Count(); ++g) {
+        TIndList &row = generations.GetItems(g)->inds;
+        for (int p = row.Count() - 1; p >= 0; --p) {
+            if (kept[row.GetItems(p)->ID] != g)
+                row.take(p);
+        }
+    }
+}
+
 void TStructuredPedigree::keepBirthsAndCouplesTogether(bool graphRows)
 {
     for (int g = 0; g < generations.Count(); ++g) {
@@ -774,6 +845,194 @@ bool TStructuredPedigree::keepRowTogether(std::vector<int> &order, bool graphRow
         changed = true;
     }
     return changed;
+}
+
+void TStructuredPedigree::orderRowsByParents()
+{
+    const int count = generations.Count();
+    std::vector<std::vector<int>> rows{std::size_t(count)};
+    for (int g = 0; g < count; ++g) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        for (int p = 0; p < row.Count(); ++p)
+            rows[std::size_t(g)].push_back(row.GetItems(p)->ID);
+    }
+    const auto birthFamily = [this](int ID) -> std::optional<std::uint64_t> {
+        const TSymbol *symbol = basePedigree->getSymbol(ID);
+        if (!symbol || (symbol->MumID() == -1 && symbol->DadID() == -1))
+            return std::nullopt;
+        return orderedKey(symbol->MumID(), symbol->DadID());
+    };
+    // Where each person stands in a row: the place's number.
+    const auto placesOf = [](const std::vector<int> &row) {
+        std::unordered_map<int, int> at;
+        for (int p = 0; p < int(row.size()); ++p)
+            at.emplace(row[std::size_t(p)], p);
+        return at;
+    };
+    // Strangers standing among the children of a family, and between partners (with
+    // `partnersToo`), summed over the rows: what sibship and partner lines would reach over.
+    const auto strangers = [&](const std::vector<std::vector<int>> &order, bool partnersToo) {
+        std::int64_t found = 0;
+        for (const std::vector<int> &row : order) {
+            std::unordered_map<std::uint64_t, std::pair<int, int>> span; // first, last
+            std::unordered_map<std::uint64_t, int> children;
+            for (int p = 0; p < int(row.size()); ++p) {
+                if (const auto key = birthFamily(row[std::size_t(p)])) {
+                    auto [it, fresh] = span.try_emplace(*key, p, p);
+                    it->second.second = p;
+                    ++children[*key];
+                }
+            }
+            for (const auto &[key, ends] : span)
+                found += ends.second - ends.first + 1 - children[key];
+            if (!partnersToo)
+                continue;
+            // Partners apart: what their partner line reaches over.
+            const std::unordered_map<int, int> at = placesOf(row);
+            for (int p = 0; p < int(row.size()); ++p)
+                for (int f : familiesOfParent(row[std::size_t(p)])) {
+                    const TFamily &fam = *families[std::size_t(f)];
+                    if (fam.Dad != row[std::size_t(p)])
+                        continue;
+                    const auto mother = at.find(fam.Mum);
+                    if (mother != at.end())
+                        found += std::abs(mother->second - p) - 1;
+                }
+        }
+        return found;
+    };
+    // Rows whose brothers and sisters all stand together keep the order they were given.
+    if (strangers(rows, false) == 0)
+        return;
+    std::int64_t best = strangers(rows, true);
+
+    // Partners side by side and the children of one birth stay together: each row is cut
+    // into such runs, and only whole runs change places.
+    const auto partners = [this](int a, int b) {
+        for (int f : familiesOfParent(a)) {
+            const TFamily &fam = *families[std::size_t(f)];
+            if ((fam.Mum == a && fam.Dad == b) || (fam.Dad == a && fam.Mum == b))
+                return true;
+        }
+        return false;
+    };
+    const auto coTwins = [this](int a, int b) {
+        const TSymbol *one = basePedigree->getSymbol(a);
+        const TSymbol *other = basePedigree->getSymbol(b);
+        return one && other && birthOf(one) != -1 && birthOf(one) == birthOf(other)
+               && one->MumID() == other->MumID() && one->DadID() == other->DadID();
+    };
+    // One row sorted by the middle of each run's relatives in the row beside it (parents above,
+    // children below); a run without relatives there keeps to the run on its left.
+    const auto sortRow = [&](std::vector<int> &row, const std::vector<int> &beside, bool above) {
+        const std::unordered_map<int, int> at = placesOf(beside);
+        const auto keyOf = [&](int ID) -> std::optional<double> {
+            double sum = 0;
+            int counted = 0;
+            if (above) {
+                const TSymbol *symbol = basePedigree->getSymbol(ID);
+                for (int parent : {symbol->MumID(), symbol->DadID()}) {
+                    const auto found = at.find(parent);
+                    if (parent >= 0 && found != at.end()) {
+                        sum += found->second;
+                        ++counted;
+                    }
+                }
+            } else if (ID >= 0 && ID < int(fChildrenOf.size())) {
+                for (int child : fChildrenOf[std::size_t(ID)]) {
+                    const auto found = at.find(child);
+                    if (found != at.end()) {
+                        sum += found->second;
+                        ++counted;
+                    }
+                }
+            }
+            if (counted == 0)
+                return std::nullopt;
+            return sum / counted;
+        };
+        struct TRun
+        {
+            std::vector<int> members;
+            double key;
+        };
+        std::vector<TRun> runs;
+        for (std::size_t p = 0; p < row.size(); ++p) {
+            const int ID = row[p];
+            if (p == 0 || !(partners(row[p - 1], ID) || coTwins(row[p - 1], ID)))
+                runs.push_back({{}, 0});
+            runs.back().members.push_back(ID);
+        }
+        std::vector<char> keyed(runs.size(), 0);
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            TRun &run = runs[r];
+            double sum = 0;
+            int counted = 0;
+            std::optional<double> front;
+            std::optional<double> back;
+            for (int ID : run.members) {
+                if (const auto key = keyOf(ID)) {
+                    sum += *key;
+                    ++counted;
+                    if (!front)
+                        front = key;
+                    back = key;
+                }
+            }
+            if (counted > 0) {
+                run.key = sum / counted;
+                keyed[r] = 1;
+                // The member whose relatives stand further left goes left.
+                if (*front > *back)
+                    std::reverse(run.members.begin(), run.members.end());
+            }
+        }
+        // Runs without a key follow the keyed run before them; those before the first keyed
+        // run stay before it.
+        std::optional<double> previous;
+        std::optional<double> firstKey;
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            if (keyed[r]) {
+                previous = runs[r].key;
+                if (!firstKey)
+                    firstKey = previous;
+            } else if (previous) {
+                runs[r].key = *previous;
+            }
+        }
+        for (std::size_t r = 0; r < runs.size() && !keyed[r]; ++r)
+            runs[r].key = firstKey.value_or(0);
+        std::stable_sort(runs.begin(), runs.end(), [](const TRun &a, const TRun &b) {
+            return a.key < b.key;
+        });
+        row.clear();
+        for (const TRun &run : runs)
+            row.insert(row.end(), run.members.begin(), run.members.end());
+    };
+
+    std::vector<std::vector<int>> bestRows = rows;
+    for (int round = 0; round < 4; ++round) {
+        for (int g = 1; g < count; ++g)
+            sortRow(rows[std::size_t(g)], rows[std::size_t(g - 1)], true);
+        const std::int64_t down = strangers(rows, true);
+        if (down < best) {
+            best = down;
+            bestRows = rows;
+        }
+        for (int g = count - 2; g >= 0; --g)
+            sortRow(rows[std::size_t(g)], rows[std::size_t(g + 1)], false);
+    }
+    for (int g = 0; g < count; ++g) {
+        TIndList &row = generations.GetItems(g)->inds;
+        std::unordered_map<int, std::unique_ptr<TInd>> entries;
+        while (!row.isEmpty()) {
+            auto entry = row.take(row.Count() - 1);
+            const int ID = entry->ID;
+            entries.emplace(ID, std::move(entry));
+        }
+        for (int ID : bestRows[std::size_t(g)])
+            row.Add(std::move(entries[ID]));
+    }
 }
 
 // ---- a graph layout read back ----
@@ -1019,7 +1278,7 @@ void TStructuredPedigree::newPositioningRoutine()
     // marriages and second partners make), each move puts another sibship off its parents,
     // and the moves that answer it grow with every generation until the columns no longer fit.
     // Such families are centred by packing instead, whose columns stay within the rows' width.
-    if (sibshipsInterleave()) {
+    if (sibshipsInterleave() || hasLoops()) {
         centreByPacking();
         return;
     }
@@ -1090,6 +1349,38 @@ bool TStructuredPedigree::sibshipsInterleave() const
     return false;
 }
 
+bool TStructuredPedigree::hasLoops() const
+{
+    // People and families joined by parenthood: a second path between two of them (a cousin
+    // marriage, a second partner's child among his brothers' children) closes a loop.
+    const int n = basePedigree->numSymbols();
+    std::vector<int> parent(std::size_t(n + numFamilies()));
+    std::iota(parent.begin(), parent.end(), 0);
+    const std::function<int(int)> root = [&parent](int x) {
+        while (parent[std::size_t(x)] != x) {
+            parent[std::size_t(x)] = parent[std::size_t(parent[std::size_t(x)])];
+            x = parent[std::size_t(x)];
+        }
+        return x;
+    };
+    for (int f = 0; f < numFamilies(); ++f) {
+        const TFamily &fam = *families[std::size_t(f)];
+        std::vector<int> members = fam.kids();
+        members.push_back(fam.Mum);
+        members.push_back(fam.Dad);
+        for (int ID : members) {
+            if (ID < 0 || ID >= n)
+                continue;
+            const int a = root(ID);
+            const int b = root(n + f);
+            if (a == b)
+                return true;
+            parent[std::size_t(a)] = b;
+        }
+    }
+    return false;
+}
+
 bool TStructuredPedigree::withinWidth() const
 {
     // Packing needs at most twice the width of the widest spacing summed over every row.
@@ -1115,88 +1406,211 @@ bool TStructuredPedigree::withinWidth() const
 
 void TStructuredPedigree::centreByPacking()
 {
-    const TIndRelsList &rels = indRelsList();
     const int count = generations.Count();
-    // The gap each individual keeps from its left neighbour, as the rows were spaced.
-    std::vector<std::vector<int>> gaps{std::size_t(count)};
+    if (count == 0)
+        return;
+    // Each row as spaced: s[p] is the column the individual would take with every gap at its
+    // least. Where the rows stand is then one offset per individual, y = x - s, which never
+    // falls from left to right: so the order and every least gap hold whatever the offsets.
+    std::vector<std::vector<std::int64_t>> spaced{std::size_t(count)};
+    std::int64_t widest = 0;
+    std::unordered_map<int, std::pair<int, int>> where; // symbol -> generation, position
     for (int g = 0; g < count; ++g) {
-        const TIndList &row = generations.GetItems(g)->inds;
-        for (int p = 0; p < row.Count(); ++p) {
-            const int x = row.GetItems(p)->X;
-            const int left = p > 0 ? row.GetItems(p - 1)->X : 0;
-            gaps[std::size_t(g)].push_back(std::max(x - left, 1));
-        }
-    }
-    // Each row from the left: at its wish when there is room, else one gap right of its
-    // neighbour. No column passes the wishes' largest by more than the row's gaps, and every
-    // wish lies within the row beside, so the columns grow at most with the individuals.
-    const auto pack = [&](int g, const std::vector<std::int64_t> &wish) {
         const TIndList &row = generations.GetItems(g)->inds;
         std::int64_t previous = 0;
         for (int p = 0; p < row.Count(); ++p) {
-            const std::int64_t least = previous + gaps[std::size_t(g)][std::size_t(p)];
-            const std::int64_t x = std::max(least, wish[std::size_t(p)]);
-            row.GetItems(p)->X = int(std::min<std::int64_t>(x, INT_MAX / 2));
-            previous = row.GetItems(p)->X;
+            const std::int64_t x = std::max<std::int64_t>(row.GetItems(p)->X, previous + 1);
+            spaced[std::size_t(g)].push_back(x);
+            previous = x;
+            where.try_emplace(row.GetItems(p)->ID, g, p);
         }
+        widest = std::max(widest, previous);
+    }
+    // No row reaches past the widest row as spaced: the picture is as narrow as the order of
+    // its rows allows, and each row may only move within the room its gaps leave.
+    const auto room = [&](int g) {
+        const auto &s = spaced[std::size_t(g)];
+        return s.empty() ? std::int64_t(0) : widest - s.back();
     };
 
-    // Upwards: parents over the middle of their children in the row below.
-    for (int g = count - 2; g >= 0; --g) {
+    // Partners side by side and the children of one birth together keep their spaced gap: the
+    // offset is shared, so they move as one.
+    const auto partners = [this](int a, int b) {
+        for (int f : familiesOfParent(a)) {
+            const TFamily &fam = *families[std::size_t(f)];
+            if ((fam.Mum == a && fam.Dad == b) || (fam.Dad == a && fam.Mum == b))
+                return true;
+        }
+        return false;
+    };
+    const auto coTwins = [this](int a, int b) {
+        const TSymbol *one = basePedigree->getSymbol(a);
+        const TSymbol *other = basePedigree->getSymbol(b);
+        return one && other && birthOf(one) != -1 && birthOf(one) == birthOf(other)
+               && one->MumID() == other->MumID() && one->DadID() == other->DadID();
+    };
+    std::vector<std::vector<char>> joined{std::size_t(count)};
+    for (int g = 0; g < count; ++g) {
         const TIndList &row = generations.GetItems(g)->inds;
-        const TIndList &below = generations.GetItems(g + 1)->inds;
-        std::unordered_map<int, std::pair<std::int64_t, int>> children; // parent -> sum, count
-        for (int p = 0; p < below.Count(); ++p) {
-            const TInd &child = *below.GetItems(p);
-            for (int parent : {child.Mum, child.Dad})
-                if (parent >= 0) {
-                    auto &entry = children[parent];
-                    entry.first += child.X;
-                    ++entry.second;
-                }
+        auto &join = joined[std::size_t(g)];
+        join.assign(std::size_t(row.Count()), 0);
+        for (int p = 1; p < row.Count(); ++p) {
+            const int a = row.GetItems(p - 1)->ID;
+            const int b = row.GetItems(p)->ID;
+            join[std::size_t(p)] = partners(a, b) || coTwins(a, b);
         }
-        std::vector<std::int64_t> wish(std::size_t(row.Count()), 0);
-        for (int p = 0; p < row.Count(); ++p) {
-            const auto found = children.find(row.GetItems(p)->ID);
-            if (found != children.end())
-                wish[std::size_t(p)] = found->second.first / found->second.second;
-        }
-        pack(g, wish);
     }
 
-    // Downwards: each sibship centred under its parents in the row above.
-    for (int g = 1; g < count; ++g) {
+    // The wishes of one row from the rows beside it, as offsets with weights: each child under
+    // its parents' middle with its brothers and sisters around it, each parent over the middle
+    // of its children with its partner beside it.
+    std::vector<std::vector<std::int64_t>> offset{std::size_t(count)};
+    for (int g = 0; g < count; ++g)
+        offset[std::size_t(g)].assign(spaced[std::size_t(g)].size(), 0);
+    const auto column = [&](int g, int p) {
+        return spaced[std::size_t(g)][std::size_t(p)] + offset[std::size_t(g)][std::size_t(p)];
+    };
+    const auto placeRow = [&](int g) {
         const TIndList &row = generations.GetItems(g)->inds;
-        std::unordered_map<int, std::pair<int, int>> sibship; // family -> children, placed so far
-        for (int p = 0; p < row.Count(); ++p) {
+        const int n = row.Count();
+        if (n == 0)
+            return;
+        const auto &s = spaced[std::size_t(g)];
+        std::vector<double> sum(std::size_t(n), 0.0);
+        std::vector<double> weight(std::size_t(n), 0.0);
+        // Children of a family in this row: wished all at one offset, the sibship's middle
+        // under the parents' middle.
+        std::unordered_map<int, std::pair<int, int>> sibship; // family -> first, last position
+        const TIndRelsList &rels = indRelsList();
+        for (int p = 0; p < n; ++p) {
             const TIndRels *entry = rels.getIndRel(row.GetItems(p)->ID);
-            if (entry && entry->ChildFamilyID >= 0)
-                ++sibship[entry->ChildFamilyID].first;
+            if (!entry || entry->ChildFamilyID < 0)
+                continue;
+            auto [it, fresh] = sibship.try_emplace(entry->ChildFamilyID, p, p);
+            if (!fresh)
+                it->second.second = p;
         }
-        std::vector<std::int64_t> wish(std::size_t(row.Count()), 0);
-        for (int p = 0; p < row.Count(); ++p) {
+        for (int p = 0; p < n; ++p) {
             const TIndRels *entry = rels.getIndRel(row.GetItems(p)->ID);
             const TFamily *fam = entry ? family(entry->ChildFamilyID) : nullptr;
-            if (!fam)
+            if (!fam || g == 0)
                 continue;
-            std::int64_t sum = 0;
+            double middle = 0;
             int counted = 0;
-            for (int parent : {fam->Dad, fam->Mum}) {
-                int pg = -1;
-                int pp = -1;
-                if (parent >= 0 && locate(parent, pg, pp) && pg == g - 1) {
-                    sum += indAt(pg, pp)->X;
+            for (int parent : {fam->Mum, fam->Dad}) {
+                const auto found = where.find(parent);
+                if (parent >= 0 && found != where.end() && found->second.first == g - 1) {
+                    middle += double(column(g - 1, found->second.second));
                     ++counted;
                 }
             }
             if (counted == 0)
                 continue;
-            auto &[kids, placed] = sibship[entry->ChildFamilyID];
-            const std::int64_t hs = horizontalSeparation();
-            wish[std::size_t(p)] = sum / counted - (kids - 1) * hs / 2 + placed * hs;
-            ++placed;
+            const auto [first, last] = sibship[entry->ChildFamilyID];
+            const double target =
+                middle / counted - double(s[std::size_t(first)] + s[std::size_t(last)]) / 2;
+            sum[std::size_t(p)] += target;
+            weight[std::size_t(p)] += 1;
         }
-        pack(g, wish);
+        // Parents of children in the row below: the couple's middle over their middle.
+        if (g + 1 < count) {
+            const TIndList &below = generations.GetItems(g + 1)->inds;
+            std::unordered_map<int, std::pair<double, int>> childrenOf; // family -> sum, count
+            for (int p = 0; p < below.Count(); ++p) {
+                const TIndRels *entry = rels.getIndRel(below.GetItems(p)->ID);
+                if (entry && entry->ChildFamilyID >= 0) {
+                    auto &c = childrenOf[entry->ChildFamilyID];
+                    c.first += double(column(g + 1, p));
+                    ++c.second;
+                }
+            }
+            for (const auto &[f, c] : childrenOf) {
+                const TFamily *fam = family(f);
+                if (!fam)
+                    continue;
+                std::vector<int> here;
+                for (int parent : {fam->Mum, fam->Dad}) {
+                    const auto found = where.find(parent);
+                    if (parent >= 0 && found != where.end() && found->second.first == g)
+                        here.push_back(found->second.second);
+                }
+                if (here.empty())
+                    continue;
+                double middle = 0;
+                for (int p : here)
+                    middle += double(s[std::size_t(p)]);
+                middle /= double(here.size());
+                const double target = c.first / c.second - middle;
+                for (int p : here) {
+                    sum[std::size_t(p)] += target;
+                    weight[std::size_t(p)] += 1;
+                }
+            }
+        }
+        // Least squares under the order (pooling adjacent violators): blocks of offsets that
+        // would fall are merged at their weighted mean. Joined neighbours start in one block;
+        // someone without a wish keeps a faint one to stay where he is.
+        struct TBlock
+        {
+            double sum;
+            double weight;
+            int first;
+            int last;
+        };
+        std::vector<TBlock> blocks;
+        const auto &join = joined[std::size_t(g)];
+        for (int p = 0; p < n; ++p) {
+            double w = weight[std::size_t(p)];
+            double t = w > 0 ? sum[std::size_t(p)] : 0;
+            if (w == 0) {
+                w = 1e-3;
+                t = w * double(offset[std::size_t(g)][std::size_t(p)]);
+            }
+            TBlock block{t, w, p, p};
+            if (p > 0 && join[std::size_t(p)]) {
+                blocks.back().sum += block.sum;
+                blocks.back().weight += block.weight;
+                blocks.back().last = p;
+            } else {
+                blocks.push_back(block);
+            }
+            while (blocks.size() >= 2) {
+                TBlock &right = blocks.back();
+                TBlock &left = blocks[blocks.size() - 2];
+                if (left.sum / left.weight < right.sum / right.weight)
+                    break;
+                left.sum += right.sum;
+                left.weight += right.weight;
+                left.last = right.last;
+                blocks.pop_back();
+            }
+        }
+        const double most = double(room(g));
+        auto &o = offset[std::size_t(g)];
+        for (const TBlock &block : blocks) {
+            const double value = std::clamp(block.sum / block.weight, 0.0, most);
+            // Even columns, never past the room: rounding down to even keeps the order.
+            std::int64_t even = std::int64_t(std::floor(value / 2)) * 2;
+            even = std::clamp<std::int64_t>(even, 0, room(g) - room(g) % 2);
+            for (int p = block.first; p <= block.last; ++p)
+                o[std::size_t(p)] = even;
+        }
+    };
+
+    // Sweeps down and up: each row answers both rows beside it, and a few rounds settle them.
+    for (int round = 0; round < 4; ++round) {
+        for (int g = 0; g < count; ++g)
+            placeRow(g);
+        for (int g = count - 1; g >= 0; --g)
+            placeRow(g);
+    }
+    for (int g = 0; g < count; ++g)
+        placeRow(g);
+
+    for (int g = 0; g < count; ++g) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        for (int p = 0; p < row.Count(); ++p)
+            row.GetItems(p)->X = int(column(g, p));
     }
 }
 

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <map>
 #include <memory>
@@ -791,6 +792,9 @@ const TLoopCase kSecondPartnersAndTwins{"secondPartnersAndTwins", [](TPedigree &
                                             TPedigreeGenerator::fill(
                                                 p, TPedigreeGenerator::plan(300, 20261212));
                                         }};
+const TLoopCase kCousinsOfThreeDegrees{
+    "cousinsOfThreeDegrees",
+    [](TPedigree &p) { fromMemory(p, TFamilyGenerator::deepFamilyOfManyLoops(62, 12, 24)); }};
 const TLoopCase kAThousand{"aThousand", [](TPedigree &p) {
                                TPedigreeGenerator::fill(p,
                                                         TPedigreeGenerator::plan(1000, 20261212));
@@ -847,6 +851,66 @@ TEST_P(AutoLayoutLoopsByGraph, keepsLinesApartAndClearOfSymbolsWhenGraphVizLaysO
     EXPECT_EQ(drawn.linesThroughSymbolsAndTexts(), "");
 }
 
+/** How far the symbols of the drawing reach across and down, in grid units. */
+struct TExtent
+{
+    int width = 0;
+    int height = 0;
+};
+
+TExtent extentOfSymbols(const TPedigree &pedigree)
+{
+    int left = INT_MAX;
+    int right = INT_MIN;
+    int top = INT_MAX;
+    int bottom = INT_MIN;
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        const TSymbol *symbol = pedigree.getSymbol(i);
+        if (!symbol->visible())
+            continue;
+        left = std::min(left, symbol->col());
+        right = std::max(right, symbol->col());
+        top = std::min(top, symbol->row());
+        bottom = std::max(bottom, symbol->row());
+    }
+    return left > right ? TExtent{} : TExtent{right - left, bottom - top};
+}
+
+class AutoLayoutCompact : public AutoLayoutLoops
+{
+};
+
+// Deep families knotted by cousin marriages, some across two generations, and several
+// partners: the built-in layout keeps each sibship line to its own pixels, draws no wider than
+// GraphViz's rows placed the same way (where dot is installed), and no taller than two row
+// pitches for each of its rows (sibship lines share levels where they do not overlap).
+TEST_P(AutoLayoutCompact, isNoWiderThanGraphVizsNorTallerThanTwiceItsRows)
+{
+    GetParam().build(fPedigree);
+    useElevenPixelText();
+    const auto builtIn = layOut();
+    ASSERT_FALSE(fUsedGraph);
+    const TExtent own = extentOfSymbols(fPedigree);
+    const int rows = builtIn->generationList().Count();
+    EXPECT_LE(own.height, 2 * rows * fSettings.VerticalSeparation());
+    bool relationshipsError = false;
+    builtIn->createRelationships(fPedigree, relationshipsError);
+    ASSERT_FALSE(relationshipsError);
+    const TDrawnLayout drawn(fPedigree);
+    EXPECT_EQ(sibshipLinesSharingPixels(sibshipLines(fPedigree), fSettings.relLineWidth()), "");
+
+    const QString dot = QStandardPaths::findExecutable(QStringLiteral("dot"));
+    if (dot.isEmpty())
+        GTEST_SKIP() << "GraphViz's dot is not installed";
+    fSettings.getAnalysis(eaDot).setLocation(QFileInfo(dot).absolutePath() + QDir::separator());
+
+    const TFreshInstance<TStructuredPedigree::TPlainLayoutSource> graph(
+        TStructuredPedigree::TPlainLayoutSource{graphLayoutPlainList});
+    layOut(true);
+    ASSERT_TRUE(fUsedGraph) << lastLayoutDotFailure().reason.toStdString();
+    EXPECT_LE(own.width, extentOfSymbols(fPedigree).width);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Families,
     AutoLayoutLoops,
@@ -861,6 +925,17 @@ INSTANTIATE_TEST_SUITE_P(Families,
                          ::testing::Values(kCousinsMarryInEveryGeneration,
                                            kALongLineOfDescent,
                                            kSecondPartnersAndTwins,
+                                           kAThousand),
+                         [](const ::testing::TestParamInfo<TLoopCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Families,
+                         AutoLayoutCompact,
+                         ::testing::Values(kCousinsMarryInEveryGeneration,
+                                           kALongLineOfDescent,
+                                           kSecondPartnersAndTwins,
+                                           kCousinsOfThreeDegrees,
                                            kAThousand),
                          [](const ::testing::TestParamInfo<TLoopCase> &info) {
                              return std::string(info.param.name);
