@@ -17,8 +17,9 @@
 // the whole bitmap also its parts, drawing the bitmap (draw) and writing the PNG (png), and blank,
 // outside the time, what a white bitmap of the drawing's size costs alone; widthPerPerson is the
 // drawing's width in pixels over the number of individuals. Outside the time, the same drawing is
-// written as SVG (svg_ms, svgMB), and longestLine is the longest horizontal line drawn (a
-// partner or sibship line, in pixels).
+// written as SVG (svg_ms, svgMB), longestLine is the longest horizontal line drawn (a partner or
+// sibship line, in pixels), sharedPixels the pairs of sibship lines whose pixels meet, and
+// heightInPitches the drawing's height over its rows times the row pitch.
 // Run by hand, on one core:
 //   taskset -c 0 lineacor-show-bench [--benchmark_filter=...]
 
@@ -124,6 +125,35 @@ int longestHorizontalLine(const TPedigree &pedigree)
     return longest;
 }
 
+// Pairs of sibship lines, drawn with the pen's width, whose pixels meet.
+int sibshipLinesSharingPixels(const TPedigree &pedigree)
+{
+    struct TSpan
+    {
+        int y;
+        int left;
+        int right;
+    };
+    std::vector<TSpan> lines;
+    for (int r = 0; r < pedigree.numRelationships(); ++r) {
+        const TRelationship &relationship = *pedigree.getRelationship(r);
+        for (int i = 0; i < relationship.numLines(); ++i) {
+            const TLine &line = *relationship.getLine(i);
+            if (line.lineRelationshipType() == rlSib)
+                lines.push_back({line.y0(),
+                                 std::min(line.x0(), line.x1()),
+                                 std::max(line.x0(), line.x1())});
+        }
+    }
+    const int pen = std::max(1, settings().relLineWidth());
+    std::sort(lines.begin(), lines.end(), [](const TSpan &a, const TSpan &b) { return a.y < b.y; });
+    int shared = 0;
+    for (std::size_t a = 0; a < lines.size(); ++a)
+        for (std::size_t b = a + 1; b < lines.size() && lines[b].y - lines[a].y < pen; ++b)
+            shared += lines[a].left <= lines[b].right + pen && lines[b].left <= lines[a].right + pen;
+    return shared;
+}
+
 // The generated family of `persons` stored whole once, without positions: its pedigree id, or
 // nothing after a message.
 std::optional<int> storedFamily(int persons)
@@ -201,6 +231,8 @@ void showWithoutWindow(benchmark::State &state,
     double svg = 0;
     double svgBytes = 0;
     int longest = 0;
+    int shared = 0;
+    int rows = 0;
     int individuals = 0;
     int unplaced = 0;
     int positionsWritten = 0;
@@ -282,6 +314,8 @@ void showWithoutWindow(benchmark::State &state,
             unplaced += indRelsList().getIndRel(i)->GenPos < 0;
         image = banded ? QImageReader(png).size() : bitmap.size();
         longest = longestHorizontalLine(controller->Pedigree());
+        shared = sibshipLinesSharingPixels(controller->Pedigree());
+        rows = controller->Pedigree().NumGenerations();
         {
             // The same drawing as SVG, as the snapshot is written.
             QPicture picture;
@@ -317,6 +351,9 @@ void showWithoutWindow(benchmark::State &state,
     state.counters["svg_ms"] = benchmark::Counter(svg, perRun);
     state.counters["svgMB"] = svgBytes / (1024.0 * 1024.0);
     state.counters["longestLine"] = longest;
+    state.counters["sharedPixels"] = shared;
+    const double pitch = settings().VerticalSeparation() * settings().SeparationUnits() / 10.0;
+    state.counters["heightInPitches"] = rows > 0 ? image.height() / (rows * pitch) : 0.0;
     state.counters["individuals"] = individuals;
     state.counters["unplaced"] = unplaced;
     state.counters["written"] = positionsWritten;
