@@ -703,6 +703,38 @@ TEST_F(AutoLayout, aDeepFamilyWithManyLoopsStaysWithinItsWidth)
         EXPECT_GE(places[std::size_t(i)], 1) << "symbol " << i;
 }
 
+// An uncle who marries his niece is reached from his parents and from hers: he, his wife and
+// their child each stand in one row, the child below both parents, and the couple side by
+// side.
+TEST_F(AutoLayout, anUncleMarriedToHisNieceStandsInOneRowBesideHer)
+{
+    const int grandfather = man();
+    const int grandmother = woman();
+    const int uncle = man(grandmother, grandfather);
+    const int mother = woman(grandmother, grandfather);
+    const int father = man();
+    const int niece = woman(mother, father);
+    const int child = man(niece, uncle);
+    const auto structure = layOut();
+    ASSERT_FALSE(fUsedGraph);
+
+    const TGenerationList &generations = structure->generationList();
+    std::map<int, std::vector<int>> rowsOf;
+    for (int g = 0; g < generations.Count(); ++g) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        for (int p = 0; p < row.Count(); ++p)
+            rowsOf[row.GetItems(p)->ID].push_back(g);
+    }
+    for (int id : {grandfather, grandmother, uncle, mother, father, niece, child})
+        EXPECT_EQ(rowsOf[id].size(), 1u) << "symbol " << id << " in " << rows(*structure).toStdString();
+    EXPECT_GT(sym(child).row(), sym(uncle).row());
+    EXPECT_GT(sym(child).row(), sym(niece).row());
+    EXPECT_GT(sym(niece).row(), sym(mother).row());
+    if (sym(uncle).row() == sym(niece).row()) {
+        EXPECT_EQ(std::abs(sym(uncle).col() - sym(niece).col()), fSettings.HorizontalSeparation());
+    }
+}
+
 // ---- sibship lines in families with loops ----
 
 // A generated family of the kinship tests as individuals of the pedigree, each named.
