@@ -18,7 +18,7 @@
 // outside the time, what a white bitmap of the drawing's size costs alone; widthPerPerson is the
 // drawing's width in pixels over the number of individuals. Outside the time, the same drawing is
 // written as SVG (svg_ms, svgMB), longestLine is the longest horizontal line drawn (a partner or
-// sibship line, in pixels), sharedPixels the pairs of sibship lines whose pixels meet, and
+// sibship line, in pixels) and longestSibship the longest sibship line, sharedPixels the pairs of sibship lines whose pixels meet, and
 // heightInPitches the drawing's height over its rows times the row pitch.
 // Run by hand, on one core:
 //   taskset -c 0 lineacor-show-bench [--benchmark_filter=...]
@@ -110,15 +110,15 @@ QString numberFor(int persons)
     return QStringLiteral("B%1").arg(persons);
 }
 
-// The longest horizontal line the drawing holds, in pixels.
-int longestHorizontalLine(const TPedigree &pedigree)
+// The longest horizontal line the drawing holds of one kind (rlOther: of any), in pixels.
+int longestHorizontalLine(const TPedigree &pedigree, eRelationshipLineTypes kind)
 {
     int longest = 0;
     for (int r = 0; r < pedigree.numRelationships(); ++r) {
         const TRelationship &relationship = *pedigree.getRelationship(r);
         for (int i = 0; i < relationship.numLines(); ++i) {
             const TLine &line = *relationship.getLine(i);
-            if (line.y0() == line.y1())
+            if (line.y0() == line.y1() && (kind == rlOther || line.lineRelationshipType() == kind))
                 longest = std::max(longest, std::abs(line.x1() - line.x0()));
         }
     }
@@ -231,6 +231,7 @@ void showWithoutWindow(benchmark::State &state,
     double svg = 0;
     double svgBytes = 0;
     int longest = 0;
+    int longestSibship = 0;
     int shared = 0;
     int rows = 0;
     int individuals = 0;
@@ -313,7 +314,8 @@ void showWithoutWindow(benchmark::State &state,
         for (int i = 0; i < individuals; ++i)
             unplaced += indRelsList().getIndRel(i)->GenPos < 0;
         image = banded ? QImageReader(png).size() : bitmap.size();
-        longest = longestHorizontalLine(controller->Pedigree());
+        longest = longestHorizontalLine(controller->Pedigree(), rlOther);
+        longestSibship = longestHorizontalLine(controller->Pedigree(), rlSib);
         shared = sibshipLinesSharingPixels(controller->Pedigree());
         rows = controller->Pedigree().NumGenerations();
         {
@@ -351,6 +353,7 @@ void showWithoutWindow(benchmark::State &state,
     state.counters["svg_ms"] = benchmark::Counter(svg, perRun);
     state.counters["svgMB"] = svgBytes / (1024.0 * 1024.0);
     state.counters["longestLine"] = longest;
+    state.counters["longestSibship"] = longestSibship;
     state.counters["sharedPixels"] = shared;
     const double pitch = settings().VerticalSeparation() * settings().SeparationUnits() / 10.0;
     state.counters["heightInPitches"] = rows > 0 ? image.height() / (rows * pitch) : 0.0;
