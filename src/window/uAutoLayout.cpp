@@ -586,6 +586,19 @@ std::vector<int> TStructuredPedigree::childrenInOrder(const TFamily &fam) const
 
 // ---- keeping births and couples together ----
 
+bool TStructuredPedigree::partnersOrCoTwins(int a, int b) const
+{
+    for (int f : familiesOfParent(a)) {
+        const TFamily &fam = *families[std::size_t(f)];
+        if ((fam.Mum == a && fam.Dad == b) || (fam.Dad == a && fam.Mum == b))
+            return true;
+    }
+    const TSymbol *one = basePedigree->getSymbol(a);
+    const TSymbol *other = basePedigree->getSymbol(b);
+    return one && other && birthOf(one) != -1 && birthOf(one) == birthOf(other)
+           && one->MumID() == other->MumID() && one->DadID() == other->DadID();
+}
+
 void TStructuredPedigree::keepOnePlaceEach()
 {
     // Someone who marries into an older generation is followed from both partners, so both,
@@ -973,24 +986,10 @@ void TStructuredPedigree::orderRowsByParents()
         return;
     std::int64_t best = strangers(rows, true);
 
-    // Partners side by side and the children of one birth stay together: each row is cut
-    // into such runs, and only whole runs change places.
-    const auto partners = [this](int a, int b) {
-        for (int f : familiesOfParent(a)) {
-            const TFamily &fam = *families[std::size_t(f)];
-            if ((fam.Mum == a && fam.Dad == b) || (fam.Dad == a && fam.Mum == b))
-                return true;
-        }
-        return false;
-    };
-    const auto coTwins = [this](int a, int b) {
-        const TSymbol *one = basePedigree->getSymbol(a);
-        const TSymbol *other = basePedigree->getSymbol(b);
-        return one && other && birthOf(one) != -1 && birthOf(one) == birthOf(other)
-               && one->MumID() == other->MumID() && one->DadID() == other->DadID();
-    };
     // One row sorted by the middle of each run's relatives in the row beside it (parents above,
-    // children below); a run without relatives there keeps to the run on its left.
+    // children below); a run without relatives there keeps to the run on its left. Partners
+    // side by side and the children of one birth stay together: each row is cut into such
+    // runs, and only whole runs change places.
     const auto sortRow = [&](std::vector<int> &row, const std::vector<int> &beside, bool above) {
         const std::unordered_map<int, int> at = placesOf(beside);
         const auto keyOf = [&](int ID) -> std::optional<double> {
@@ -1026,7 +1025,7 @@ void TStructuredPedigree::orderRowsByParents()
         std::vector<TRun> runs;
         for (std::size_t p = 0; p < row.size(); ++p) {
             const int ID = row[p];
-            if (p == 0 || !(partners(row[p - 1], ID) || coTwins(row[p - 1], ID)))
+            if (p == 0 || !partnersOrCoTwins(row[p - 1], ID))
                 runs.push_back({{}, 0});
             runs.back().members.push_back(ID);
         }
@@ -1502,20 +1501,6 @@ void TStructuredPedigree::centreByPacking()
 
     // Partners side by side and the children of one birth together keep their spaced gap: the
     // offset is shared, so they move as one.
-    const auto partners = [this](int a, int b) {
-        for (int f : familiesOfParent(a)) {
-            const TFamily &fam = *families[std::size_t(f)];
-            if ((fam.Mum == a && fam.Dad == b) || (fam.Dad == a && fam.Mum == b))
-                return true;
-        }
-        return false;
-    };
-    const auto coTwins = [this](int a, int b) {
-        const TSymbol *one = basePedigree->getSymbol(a);
-        const TSymbol *other = basePedigree->getSymbol(b);
-        return one && other && birthOf(one) != -1 && birthOf(one) == birthOf(other)
-               && one->MumID() == other->MumID() && one->DadID() == other->DadID();
-    };
     std::vector<std::vector<char>> joined{std::size_t(count)};
     for (int g = 0; g < count; ++g) {
         const TIndList &row = generations.GetItems(g)->inds;
@@ -1524,7 +1509,7 @@ void TStructuredPedigree::centreByPacking()
         for (int p = 1; p < row.Count(); ++p) {
             const int a = row.GetItems(p - 1)->ID;
             const int b = row.GetItems(p)->ID;
-            join[std::size_t(p)] = partners(a, b) || coTwins(a, b);
+            join[std::size_t(p)] = partnersOrCoTwins(a, b);
         }
     }
 

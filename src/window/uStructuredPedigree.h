@@ -366,6 +366,8 @@ private:
      * his parents' he keeps the one with the fewest people.
      */
     void keepOnePlaceEach();
+    /** Whether a and b are partners, or children of one multiple birth. */
+    bool partnersOrCoTwins(int a, int b) const;
     /** The same for one row's order of symbol indices; whether the order changed. */
     bool keepRowTogether(std::vector<int> &order, bool graphRows) const;
     /**
