@@ -955,16 +955,27 @@ void TStructuredPedigree::orderRowsByParents()
         std::int64_t found = 0;
         for (const std::vector<int> &row : order) {
             std::unordered_map<std::uint64_t, std::pair<int, int>> span; // first, last
-            std::unordered_map<std::uint64_t, int> children;
             for (int p = 0; p < int(row.size()); ++p) {
                 if (const auto key = birthFamily(row[std::size_t(p)])) {
                     auto [it, fresh] = span.try_emplace(*key, p, p);
                     it->second.second = p;
-                    ++children[*key];
                 }
             }
-            for (const auto &[key, ends] : span)
-                found += ends.second - ends.first + 1 - children[key];
+            // A partner of one of the children stands beside him, under the line as usual.
+            for (const auto &[key, ends] : span) {
+                for (int p = ends.first; p <= ends.second; ++p) {
+                    const int ID = row[std::size_t(p)];
+                    if (birthFamily(ID) == key)
+                        continue;
+                    bool partnerOfOne = false;
+                    for (int f : familiesOfParent(ID)) {
+                        const TFamily &fam = *families[std::size_t(f)];
+                        const int partner = fam.Mum == ID ? fam.Dad : fam.Mum;
+                        partnerOfOne = partnerOfOne || (partner >= 0 && birthFamily(partner) == key);
+                    }
+                    found += !partnerOfOne;
+                }
+            }
             if (!partnersToo)
                 continue;
             // Partners apart: what their partner line reaches over.
