@@ -18,9 +18,9 @@
 // outside the time, what a white bitmap of the drawing's size costs alone; widthPerPerson is the
 // drawing's width in pixels over the number of individuals. Outside the time, the same drawing is
 // written as SVG (svg_ms, svgMB), longestLine is the longest horizontal line drawn (a partner or
-// sibship line, in pixels) and longestSibship the longest sibship line, sharedPixels the pairs of sibship lines whose pixels meet, and
-// heightInPitches the drawing's height over its rows times the row pitch.
-// Run by hand, on one core:
+// sibship line, in pixels) and longestSibship the longest sibship line, sharedPixels the pairs of
+// sibship lines whose pixels meet, and heightInPitches the drawing's height over its rows times the
+// row pitch. Run by hand, on one core:
 //   taskset -c 0 lineacor-show-bench [--benchmark_filter=...]
 
 #include "TDatabaseBench.h"
@@ -33,10 +33,10 @@
 #include "foundation/uCanvas.h"
 #include "foundation/uFolders.h"
 #include "model/uGeneticMarkerBox.h"
+#include "model/uLines.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
-#include "model/uLines.h"
 #include "model/uRelationships.h"
 #include "window/uDrawingExport.h"
 #include "window/uPedigreeGraph.h"
@@ -140,9 +140,8 @@ int sibshipLinesSharingPixels(const TPedigree &pedigree)
         for (int i = 0; i < relationship.numLines(); ++i) {
             const TLine &line = *relationship.getLine(i);
             if (line.lineRelationshipType() == rlSib)
-                lines.push_back({line.y0(),
-                                 std::min(line.x0(), line.x1()),
-                                 std::max(line.x0(), line.x1())});
+                lines.push_back(
+                    {line.y0(), std::min(line.x0(), line.x1()), std::max(line.x0(), line.x1())});
         }
     }
     const int pen = std::max(1, settings().relLineWidth());
@@ -150,7 +149,8 @@ int sibshipLinesSharingPixels(const TPedigree &pedigree)
     int shared = 0;
     for (std::size_t a = 0; a < lines.size(); ++a)
         for (std::size_t b = a + 1; b < lines.size() && lines[b].y - lines[a].y < pen; ++b)
-            shared += lines[a].left <= lines[b].right + pen && lines[b].left <= lines[a].right + pen;
+            shared +=
+                lines[a].left <= lines[b].right + pen && lines[b].left <= lines[a].right + pen;
     return shared;
 }
 

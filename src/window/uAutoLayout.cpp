@@ -971,7 +971,8 @@ void TStructuredPedigree::orderRowsByParents()
                     for (int f : familiesOfParent(ID)) {
                         const TFamily &fam = *families[std::size_t(f)];
                         const int partner = fam.Mum == ID ? fam.Dad : fam.Mum;
-                        partnerOfOne = partnerOfOne || (partner >= 0 && birthFamily(partner) == key);
+                        partnerOfOne =
+                            partnerOfOne || (partner >= 0 && birthFamily(partner) == key);
                     }
                     found += !partnerOfOne;
                 }
@@ -1079,9 +1080,8 @@ void TStructuredPedigree::orderRowsByParents()
         }
         for (std::size_t r = 0; r < runs.size() && !keyed[r]; ++r)
             runs[r].key = firstKey.value_or(0);
-        std::stable_sort(runs.begin(), runs.end(), [](const TRun &a, const TRun &b) {
-            return a.key < b.key;
-        });
+        std::stable_sort(
+            runs.begin(), runs.end(), [](const TRun &a, const TRun &b) { return a.key < b.key; });
         row.clear();
         for (const TRun &run : runs)
             row.insert(row.end(), run.members.begin(), run.members.end());

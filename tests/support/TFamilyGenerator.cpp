@@ -431,9 +431,8 @@ TMemoryFamily TFamilyGenerator::deepCousinFamily(std::uint32_t seed,
     return family;
 }
 
-TMemoryFamily TFamilyGenerator::deepFamilyOfManyLoops(std::uint32_t seed,
-                                                     int generations,
-                                                     int perGeneration)
+TMemoryFamily
+TFamilyGenerator::deepFamilyOfManyLoops(std::uint32_t seed, int generations, int perGeneration)
 {
     if (generations < 2 || perGeneration < 8)
         throw std::invalid_argument("family plan too small");
@@ -457,9 +456,8 @@ TMemoryFamily TFamilyGenerator::deepFamilyOfManyLoops(std::uint32_t seed,
         for (int k = int(couples.size()); k < perGeneration; ++k)
             ++perCouple[std::size_t(draw.below(int(couples.size())))];
         for (std::size_t c = 0; c < couples.size(); ++c) {
-            family.addPartnership(couples[c].couple.mother,
-                                  couples[c].couple.father,
-                                  couples[c].cousins);
+            family.addPartnership(
+                couples[c].couple.mother, couples[c].couple.father, couples[c].cousins);
             for (int k = 0; k < perCouple[c]; ++k)
                 members.push_back(family.add(
                     couples[c].couple.mother, couples[c].couple.father, draw.coin()));

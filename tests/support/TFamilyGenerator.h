@@ -135,7 +135,6 @@ public:
      * spouse from outside (one in eight two more), so that sibships of half brothers and
      * sisters stand beside those of cousins and couples span two generations.
      */
-    static TMemoryFamily deepFamilyOfManyLoops(std::uint32_t seed,
-                                               int generations,
-                                               int perGeneration);
+    static TMemoryFamily
+    deepFamilyOfManyLoops(std::uint32_t seed, int generations, int perGeneration);
 };

@@ -726,7 +726,8 @@ TEST_F(AutoLayout, anUncleMarriedToHisNieceStandsInOneRowBesideHer)
             rowsOf[row.GetItems(p)->ID].push_back(g);
     }
     for (int id : {grandfather, grandmother, uncle, mother, father, niece, child})
-        EXPECT_EQ(rowsOf[id].size(), 1u) << "symbol " << id << " in " << rows(*structure).toStdString();
+        EXPECT_EQ(rowsOf[id].size(), 1u)
+            << "symbol " << id << " in " << rows(*structure).toStdString();
     EXPECT_GT(sym(child).row(), sym(uncle).row());
     EXPECT_GT(sym(child).row(), sym(niece).row());
     EXPECT_GT(sym(niece).row(), sym(mother).row());
