@@ -603,22 +603,19 @@ void TStructuredPedigree::keepOnePlaceEach()
 {
     // Someone who marries into an older generation is followed from both partners, so both,
     // and all their descendants, are placed in two rows. The drawing shows each person once,
-    // so the other entries would only hold empty places. Each keeps one of his rows below his
-    // parents' (a partner without parents his partner's row): the highest, the lowest, the one
-    // with the fewest people so far, or the highest below both partners' parents, whichever
-    // choice leaves the widest row narrowest.
+    // so the other entries would only hold empty places. Each keeps the highest of his rows
+    // below both his own and his partners' parents, so that partners stand side by side in the
+    // lower generation and their children below them; a partner without parents keeps his
+    // partner's row.
     std::unordered_map<int, std::vector<int>> rowsOf; // symbol -> its rows, top down
+    bool twice = false;
     for (int g = 0; g < generations.Count(); ++g) {
         const TIndList &row = generations.GetItems(g)->inds;
-        for (int p = 0; p < row.Count(); ++p)
-            rowsOf[row.GetItems(p)->ID].push_back(g);
-    }
-    std::vector<int> fixed(std::size_t(generations.Count()), 0);
-    bool twice = false;
-    for (const auto &[ID, rows] : rowsOf) {
-        if (rows.size() == 1)
-            ++fixed[std::size_t(rows.front())];
-        twice = twice || rows.size() > 1;
+        for (int p = 0; p < row.Count(); ++p) {
+            std::vector<int> &rows = rowsOf[row.GetItems(p)->ID];
+            rows.push_back(g);
+            twice = twice || rows.size() > 1;
+        }
     }
     if (!twice)
         return;
@@ -636,98 +633,79 @@ void TStructuredPedigree::keepOnePlaceEach()
     const auto withoutParents = [](const TSymbol *symbol) {
         return symbol->MumID() == -1 && symbol->DadID() == -1;
     };
-
-    enum class TChoice { Fewest, Highest, Lowest, WithPartners };
-    const auto choose = [&](TChoice how, std::vector<int> &people) {
-        people = fixed;
-        std::unordered_map<int, int> kept; // symbol -> the row it keeps
-        std::unordered_set<int> visiting;
-        // Parents first; a circle of parent links (a damaged family) takes the lowest entry.
-        const std::function<int(int)> keep = [&](int ID) -> int {
-            const auto found = kept.find(ID);
-            if (found != kept.end())
-                return found->second;
-            const auto entries = rowsOf.find(ID);
-            if (entries == rowsOf.end())
-                return -1;
-            const std::vector<int> &rows = entries->second;
-            int chosen = rows.back();
-            const TSymbol *symbol = basePedigree->getSymbol(ID);
-            if (rows.size() > 1 && symbol && visiting.insert(ID).second) {
-                int least = -1;
+    std::unordered_map<int, int> kept; // symbol -> the row it keeps
+    std::unordered_set<int> visiting;
+    // Parents first; a circle of parent links (a damaged family) takes the lowest entry.
+    const std::function<int(int)> keep = [&](int ID) -> int {
+        const auto found = kept.find(ID);
+        if (found != kept.end())
+            return found->second;
+        const auto entries = rowsOf.find(ID);
+        if (entries == rowsOf.end())
+            return -1;
+        const std::vector<int> &rows = entries->second;
+        int chosen = rows.back();
+        const TSymbol *symbol = basePedigree->getSymbol(ID);
+        if (rows.size() > 1 && symbol && visiting.insert(ID).second) {
+            if (withoutParents(symbol)) {
+                for (const auto &[partner, other] : partnersOf(ID)) {
+                    if (withoutParents(other))
+                        continue;
+                    const int row = keep(partner);
+                    if (std::find(rows.begin(), rows.end(), row) != rows.end()) {
+                        chosen = row;
+                        break;
+                    }
+                }
+            } else {
+                int least = 0;
                 for (int parent : {symbol->MumID(), symbol->DadID()}) {
                     if (parent >= 0)
                         least = std::max(least, keep(parent) + 1);
                 }
-                std::optional<int> partnerRow;
                 for (const auto &[partner, other] : partnersOf(ID)) {
-                    if (least >= 0 || partnerRow)
-                        break;
-                    if (withoutParents(other))
-                        continue;
-                    const int row = keep(partner);
-                    if (std::find(rows.begin(), rows.end(), row) != rows.end())
-                        partnerRow = row;
-                }
-                // With partners: both stand in the lower of the rows their parents allow.
-                for (const auto &[partner, other] : partnersOf(ID)) {
-                    if (how != TChoice::WithPartners || least < 0)
-                        break;
                     for (int parent : {other->MumID(), other->DadID()}) {
                         if (parent >= 0 && parent != ID)
                             least = std::max(least, keep(parent) + 1);
                     }
                 }
-                visiting.erase(ID);
-                least = std::max(least, 0);
-                if (partnerRow) {
-                    chosen = *partnerRow;
-                } else if (how == TChoice::Highest || how == TChoice::WithPartners) {
-                    const auto at = std::lower_bound(rows.begin(), rows.end(), least);
-                    if (at != rows.end())
-                        chosen = *at;
-                } else if (how == TChoice::Fewest) {
-                    for (int row : rows) {
-                        if (row >= least && people[std::size_t(row)] < people[std::size_t(chosen)])
-                            chosen = row;
-                    }
-                }
-                ++people[std::size_t(chosen)];
-                kept[ID] = chosen;
-                // Partners who married in follow at once, so that the next choice counts them.
-                for (const auto &[partner, other] : partnersOf(ID)) {
-                    if (withoutParents(other))
-                        keep(partner);
-                }
+                const auto at = std::lower_bound(rows.begin(), rows.end(), least);
+                chosen = at != rows.end() ? *at : least;
             }
-            kept[ID] = chosen;
-            return chosen;
-        };
-        for (int g = 0; g < generations.Count(); ++g) {
-            const TIndList &row = generations.GetItems(g)->inds;
-            for (int p = 0; p < row.Count(); ++p)
-                keep(row.GetItems(p)->ID);
+            visiting.erase(ID);
         }
-        return kept;
+        kept[ID] = chosen;
+        return chosen;
     };
-    std::unordered_map<int, int> best;
-    int narrowest = INT_MAX;
-    for (TChoice how :
-         {TChoice::WithPartners, TChoice::Fewest, TChoice::Lowest, TChoice::Highest}) {
-        std::vector<int> people;
-        std::unordered_map<int, int> kept = choose(how, people);
-        const int widest = *std::max_element(people.begin(), people.end());
-        if (widest < narrowest) {
-            narrowest = widest;
-            best.swap(kept);
-        }
+    for (int g = 0; g < generations.Count(); ++g) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        for (int p = 0; p < row.Count(); ++p)
+            keep(row.GetItems(p)->ID);
     }
+    // Entries in other rows go; someone kept below all his places (his partner's parents
+    // stand lower than his own) moves there, beside his partner when he stands in it.
+    std::vector<std::unique_ptr<TInd>> moving;
     for (int g = 0; g < generations.Count(); ++g) {
         TIndList &row = generations.GetItems(g)->inds;
         for (int p = row.Count() - 1; p >= 0; --p) {
-            if (best[row.GetItems(p)->ID] != g)
-                row.take(p);
+            const int ID = row.GetItems(p)->ID;
+            if (kept[ID] == g)
+                continue;
+            std::unique_ptr<TInd> entry = row.take(p);
+            if (kept[ID] > rowsOf[ID].back() && g == rowsOf[ID].back())
+                moving.push_back(std::move(entry));
         }
+    }
+    for (std::unique_ptr<TInd> &entry : moving) {
+        TIndList &row = generationAt(kept[entry->ID]).inds;
+        int at = row.Count();
+        for (const auto &[partner, other] : partnersOf(entry->ID)) {
+            if (const int there = row.indexOfID(partner); there >= 0) {
+                at = there + 1;
+                break;
+            }
+        }
+        row.Insert(at, std::move(entry));
     }
 }
 

@@ -362,8 +362,9 @@ private:
     void keepBirthsAndCouplesTogether(bool graphRows);
     /**
      * Leaves each person in one row: someone married into an older generation is otherwise
-     * followed in two rows, and the drawing shows him in only one of them. Of his rows below
-     * his parents' he keeps the one with the fewest people.
+     * followed in two rows, and the drawing shows him in only one of them. He keeps the
+     * highest of his rows below his own and his partners' parents (a partner without parents
+     * his partner's row).
      */
     void keepOnePlaceEach();
     /** Whether a and b are partners, or children of one multiple birth. */
