@@ -306,6 +306,8 @@ void TStructuredPedigree::layOutGenerations(bool &useGraphWiz)
             top.inds.Add(layoutEntry(ID));
     }
     keepOnePlaceEach();
+    if (hasLoops())
+        rankRowsByDescent();
     keepBirthsAndCouplesTogether(false);
     orderRowsByParents();
 
@@ -707,6 +709,118 @@ void TStructuredPedigree::keepOnePlaceEach()
         }
         row.Insert(at, std::move(entry));
     }
+}
+
+void TStructuredPedigree::rankRowsByDescent()
+{
+    // The placing hangs each founder's line from where it first meets the family, so a line
+    // that marries into another generation crowds rows it does not belong to. Ranked by
+    // descent, partners (and their other partners) share one row, the lowest that all their
+    // parents allow, and founders' couples come down to just above their highest child.
+    std::vector<int> order; // everyone placed, top row first, each row left to right
+    std::unordered_map<int, int> index;
+    int widestNow = 0;
+    for (int g = 0; g < generations.Count(); ++g) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        widestNow = std::max(widestNow, row.Count());
+        for (int p = 0; p < row.Count(); ++p) {
+            if (index.emplace(row.GetItems(p)->ID, int(order.size())).second)
+                order.push_back(row.GetItems(p)->ID);
+        }
+    }
+    const int n = int(order.size());
+    std::vector<int> root(static_cast<std::size_t>(n));
+    std::iota(root.begin(), root.end(), 0);
+    const std::function<int(int)> find = [&root, &find](int x) {
+        return root[std::size_t(x)] == x ? x : root[std::size_t(x)] = find(root[std::size_t(x)]);
+    };
+    for (const auto &fam : families) {
+        const auto mum = index.find(fam->Mum);
+        const auto dad = index.find(fam->Dad);
+        if (mum != index.end() && dad != index.end())
+            root[std::size_t(find(mum->second))] = find(dad->second);
+    }
+    std::unordered_map<int, std::vector<int>> members; // component -> its people
+    for (int k = 0; k < n; ++k)
+        members[find(k)].push_back(k);
+
+    // Top down: a couple's row is one below the lowest of all its members' parents.
+    std::unordered_map<int, int> rank; // component -> row
+    std::unordered_set<int> visiting;
+    bool circle = false;
+    const std::function<int(int)> rankOf = [&](int component) -> int {
+        const auto found = rank.find(component);
+        if (found != rank.end())
+            return found->second;
+        if (!visiting.insert(component).second) {
+            circle = true;
+            return 0;
+        }
+        int row = 0;
+        for (int k : members[component]) {
+            const TSymbol *symbol = basePedigree->getSymbol(order[std::size_t(k)]);
+            for (int parent : {symbol->MumID(), symbol->DadID()}) {
+                const auto at = index.find(parent);
+                if (parent >= 0 && at != index.end())
+                    row = std::max(row, rankOf(find(at->second)) + 1);
+            }
+        }
+        visiting.erase(component);
+        rank[component] = row;
+        return row;
+    };
+    for (const auto &[component, people] : members)
+        rankOf(component);
+    if (circle)
+        return;
+    // Bottom up: a couple of founders stands just above its highest child.
+    std::vector<int> founders;
+    for (const auto &[component, people] : members) {
+        const bool withParents = std::any_of(people.begin(), people.end(), [&](int k) {
+            const TSymbol *symbol = basePedigree->getSymbol(order[std::size_t(k)]);
+            return index.count(symbol->MumID()) != 0 || index.count(symbol->DadID()) != 0;
+        });
+        if (!withParents)
+            founders.push_back(component);
+    }
+    for (int component : founders) {
+        int highest = INT_MAX;
+        for (int k : members[component]) {
+            const int ID = order[std::size_t(k)];
+            if (ID < 0 || ID >= int(fChildrenOf.size()))
+                continue;
+            for (int child : fChildrenOf[std::size_t(ID)]) {
+                const auto at = index.find(child);
+                if (at != index.end())
+                    highest = std::min(highest, rank[find(at->second)]);
+            }
+        }
+        if (highest != INT_MAX)
+            rank[component] = std::max(rank[component], highest - 1);
+    }
+
+    int rows = 0;
+    for (const auto &[component, row] : rank)
+        rows = std::max(rows, row + 1);
+    std::vector<int> people(std::size_t(rows), 0);
+    for (int k = 0; k < n; ++k)
+        ++people[std::size_t(rank[find(k)])];
+    if (*std::max_element(people.begin(), people.end()) > widestNow)
+        return;
+
+    std::unordered_map<int, std::unique_ptr<TInd>> entries;
+    for (int g = 0; g < generations.Count(); ++g) {
+        TIndList &row = generations.GetItems(g)->inds;
+        while (!row.isEmpty()) {
+            auto entry = row.take(row.Count() - 1);
+            const int ID = entry->ID;
+            entries[ID] = std::move(entry);
+        }
+    }
+    while (generations.Count() > std::max(rows, 1))
+        generations.Remove(generations.GetItems(generations.Count() - 1));
+    for (int k = 0; k < n; ++k)
+        generationAt(rank[find(k)]).inds.Add(std::move(entries[order[std::size_t(k)]]));
 }
 
 void TStructuredPedigree::keepBirthsAndCouplesTogether(bool graphRows)

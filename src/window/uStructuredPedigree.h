@@ -367,6 +367,13 @@ private:
      * his partner's row).
      */
     void keepOnePlaceEach();
+    /**
+     * In a family with loops, ranks the rows by descent: partners, and their other partners,
+     * share the row just below the lowest of all their parents, founders' couples stand just
+     * above their highest child, and each row keeps the order it had. Taken only when the
+     * widest row comes out no wider.
+     */
+    void rankRowsByDescent();
     /** Whether a and b are partners, or children of one multiple birth. */
     bool partnersOrCoTwins(int a, int b) const;
     /** The same for one row's order of symbol indices; whether the order changed. */
