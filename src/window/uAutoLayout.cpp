@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -819,8 +820,57 @@ void TStructuredPedigree::rankRowsByDescent()
     }
     while (generations.Count() > std::max(rows, 1))
         generations.Remove(generations.GetItems(generations.Count() - 1));
-    for (int k = 0; k < n; ++k)
-        generationAt(rank[find(k)]).inds.Add(std::move(entries[order[std::size_t(k)]]));
+    // Each row in the order it had, each couple's people together where the first of them
+    // stood: from the one with the most partners, his partners alternately right and left of
+    // him, and theirs further out on the same side.
+    const auto partnersOf = [this, &index](int ID) {
+        std::vector<int> found;
+        for (int f : familiesOfParent(ID)) {
+            const TFamily &fam = *families[std::size_t(f)];
+            const int partner = fam.Mum == ID ? fam.Dad : fam.Mum;
+            if (index.count(partner) != 0
+                && std::find(found.begin(), found.end(), partner) == found.end())
+                found.push_back(partner);
+        }
+        return found;
+    };
+    std::unordered_set<int> inserted;
+    for (int k = 0; k < n; ++k) {
+        const int component = find(k);
+        if (!inserted.insert(component).second)
+            continue;
+        const std::vector<int> &people = members[component];
+        int hub = order[std::size_t(people.front())];
+        for (int m : people) {
+            const int ID = order[std::size_t(m)];
+            if (partnersOf(ID).size() > partnersOf(hub).size())
+                hub = ID;
+        }
+        std::deque<int> chain{hub};
+        std::unordered_map<int, bool> rightSide{{hub, true}};
+        std::deque<int> waiting{hub};
+        bool right = true;
+        while (!waiting.empty()) {
+            const int current = waiting.front();
+            waiting.pop_front();
+            for (int partner : partnersOf(current)) {
+                if (rightSide.count(partner) != 0)
+                    continue;
+                const bool side = current == hub ? right : rightSide[current];
+                if (current == hub)
+                    right = !right;
+                rightSide[partner] = side;
+                if (side)
+                    chain.push_back(partner);
+                else
+                    chain.push_front(partner);
+                waiting.push_back(partner);
+            }
+        }
+        TIndList &row = generationAt(rank[component]).inds;
+        for (int ID : chain)
+            row.Add(std::move(entries[ID]));
+    }
 }
 
 void TStructuredPedigree::keepBirthsAndCouplesTogether(bool graphRows)
