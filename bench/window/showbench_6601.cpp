@@ -3,8 +3,10 @@
 // positions, releases the lock and writes the PNG of the drawing, as the export does: band by
 // band (BM_ShowWithoutWindow), or, for comparison, through one bitmap of the whole drawing and
 // Qt's writer (BM_ShowWithoutWindowWholeBitmap). The families are seeded
-// generated ones of 100, 1,000 and 5,000 individuals (second partners, twins, cousin marriages)
-// and a deep one of 80 generations full of cousin marriages (argument 0),
+// generated ones of 100, 1,000 and 5,000 individuals (second partners, twins, cousin marriages),
+// a deep one of 80 generations full of first-cousin marriages (argument 0) and a deep one of 36
+// generations where first, second and third cousins marry and men and women have two or three
+// partners (argument 1),
 // stored in an SQLite pedigree database without positions before anything is timed; every run
 // starts from no positions again. No graph program is configured, as in a fresh installation;
 // BM_ShowWithoutWindowDot shows the same families with the dot path set to the GraphViz on the
@@ -14,8 +16,11 @@
 // first position written), positions (writing them) and render (the drawing and the PNG); for
 // the whole bitmap also its parts, drawing the bitmap (draw) and writing the PNG (png), and blank,
 // outside the time, what a white bitmap of the drawing's size costs alone; widthPerPerson is the
-// drawing's width in pixels over the number of individuals.
-// Run by hand, on one core:
+// drawing's width in pixels over the number of individuals. Outside the time, the same drawing is
+// written as SVG (svg_ms, svgMB), longestLine is the longest horizontal line drawn (a partner or
+// sibship line, in pixels) and longestSibship the longest sibship line, sharedPixels the pairs of
+// sibship lines whose pixels meet, and heightInPitches the drawing's height over its rows times the
+// row pitch. Run by hand, on one core:
 //   taskset -c 0 lineacor-show-bench [--benchmark_filter=...]
 
 #include "TDatabaseBench.h"
@@ -28,9 +33,12 @@
 #include "foundation/uCanvas.h"
 #include "foundation/uFolders.h"
 #include "model/uGeneticMarkerBox.h"
+#include "model/uLines.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
+#include "model/uRelationships.h"
+#include "window/uDrawingExport.h"
 #include "window/uPedigreeGraph.h"
 #include "window/uPedigreeObject.h"
 #include "window/uStructureUtils.h"
@@ -39,12 +47,14 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QPicture>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -87,10 +97,61 @@ public:
 // Argument 0 stands for the deep family: about 2,400 individuals over 80 generations, a
 // cousin marriage in most of them and 225 men with a second partner (goal: under 2 s a run).
 constexpr int kDeepFamily = 0;
+// Argument 1: about 2,500 individuals over 36 generations, cousins of three degrees marrying and
+// men and women with several partners (goal: under 1 s a run).
+constexpr int kManyLoops = 1;
 
 QString numberFor(int persons)
 {
-    return persons == kDeepFamily ? QStringLiteral("DEEP80") : QStringLiteral("B%1").arg(persons);
+    if (persons == kDeepFamily)
+        return QStringLiteral("DEEP80");
+    if (persons == kManyLoops)
+        return QStringLiteral("LOOPS36");
+    return QStringLiteral("B%1").arg(persons);
+}
+
+// The longest horizontal line the drawing holds of one kind (rlOther: of any), in pixels.
+int longestHorizontalLine(const TPedigree &pedigree, eRelationshipLineTypes kind)
+{
+    int longest = 0;
+    for (int r = 0; r < pedigree.numRelationships(); ++r) {
+        const TRelationship &relationship = *pedigree.getRelationship(r);
+        for (int i = 0; i < relationship.numLines(); ++i) {
+            const TLine &line = *relationship.getLine(i);
+            if (line.y0() == line.y1() && (kind == rlOther || line.lineRelationshipType() == kind))
+                longest = std::max(longest, std::abs(line.x1() - line.x0()));
+        }
+    }
+    return longest;
+}
+
+// Pairs of sibship lines, drawn with the pen's width, whose pixels meet.
+int sibshipLinesSharingPixels(const TPedigree &pedigree)
+{
+    struct TSpan
+    {
+        int y;
+        int left;
+        int right;
+    };
+    std::vector<TSpan> lines;
+    for (int r = 0; r < pedigree.numRelationships(); ++r) {
+        const TRelationship &relationship = *pedigree.getRelationship(r);
+        for (int i = 0; i < relationship.numLines(); ++i) {
+            const TLine &line = *relationship.getLine(i);
+            if (line.lineRelationshipType() == rlSib)
+                lines.push_back(
+                    {line.y0(), std::min(line.x0(), line.x1()), std::max(line.x0(), line.x1())});
+        }
+    }
+    const int pen = std::max(1, settings().relLineWidth());
+    std::sort(lines.begin(), lines.end(), [](const TSpan &a, const TSpan &b) { return a.y < b.y; });
+    int shared = 0;
+    for (std::size_t a = 0; a < lines.size(); ++a)
+        for (std::size_t b = a + 1; b < lines.size() && lines[b].y - lines[a].y < pen; ++b)
+            shared +=
+                lines[a].left <= lines[b].right + pen && lines[b].left <= lines[a].right + pen;
+    return shared;
 }
 
 // The generated family of `persons` stored whole once, without positions: its pedigree id, or
@@ -106,6 +167,8 @@ std::optional<int> storedFamily(int persons)
     TPedigree pedigree;
     if (persons == kDeepFamily)
         TPedigreeGenerator::fillDeepCousinFamily(pedigree, 20261213u);
+    else if (persons == kManyLoops)
+        TPedigreeGenerator::fillDeepFamilyOfManyLoops(pedigree, 20261213u);
     else
         TPedigreeGenerator::fill(pedigree, TPedigreeGenerator::plan(persons, 20261213u));
     pedigree.ClearDBIDs(false);
@@ -165,6 +228,12 @@ void showWithoutWindow(benchmark::State &state,
     double draw = 0;
     double encode = 0;
     double fill = 0;
+    double svg = 0;
+    double svgBytes = 0;
+    int longest = 0;
+    int longestSibship = 0;
+    int shared = 0;
+    int rows = 0;
     int individuals = 0;
     int unplaced = 0;
     int positionsWritten = 0;
@@ -247,6 +316,18 @@ void showWithoutWindow(benchmark::State &state,
         for (int i = 0; i < individuals; ++i)
             unplaced += indRelsList().getIndRel(i)->GenPos < 0;
         image = banded ? QImageReader(png).size() : bitmap.size();
+        longest = longestHorizontalLine(controller->Pedigree(), rlOther);
+        longestSibship = longestHorizontalLine(controller->Pedigree(), rlSib);
+        shared = sibshipLinesSharingPixels(controller->Pedigree());
+        rows = controller->Pedigree().NumGenerations();
+        {
+            // The same drawing as SVG, as the snapshot is written.
+            QPicture picture;
+            const TClock::time_point svgStart = TClock::now();
+            makePedigreeMetafile(sendToSnapshotFile, *controller, measure, false, picture);
+            svg += millisecondsBetween(svgStart, TClock::now());
+            svgBytes = double(QFileInfo(TPedigreeDBSource::snapshotFileName()).size());
+        }
         if (!banded) {
             // What a white bitmap of that size costs alone, outside the time: the share of
             // the drawing that is the bitmap's memory rather than the family.
@@ -271,6 +352,13 @@ void showWithoutWindow(benchmark::State &state,
         state.counters["png_ms"] = benchmark::Counter(encode, perRun);
         state.counters["blank_ms"] = benchmark::Counter(fill, perRun);
     }
+    state.counters["svg_ms"] = benchmark::Counter(svg, perRun);
+    state.counters["svgMB"] = svgBytes / (1024.0 * 1024.0);
+    state.counters["longestLine"] = longest;
+    state.counters["longestSibship"] = longestSibship;
+    state.counters["sharedPixels"] = shared;
+    const double pitch = settings().VerticalSeparation() * settings().SeparationUnits() / 10.0;
+    state.counters["heightInPitches"] = rows > 0 ? image.height() / (rows * pitch) : 0.0;
     state.counters["individuals"] = individuals;
     state.counters["unplaced"] = unplaced;
     state.counters["written"] = positionsWritten;
@@ -291,6 +379,7 @@ BENCHMARK(BM_ShowWithoutWindow)
     ->Arg(1000)
     ->Arg(5000)
     ->Arg(kDeepFamily)
+    ->Arg(kManyLoops)
     ->Unit(benchmark::kMillisecond);
 
 void BM_ShowWithoutWindowDot(benchmark::State &state)
@@ -302,6 +391,7 @@ BENCHMARK(BM_ShowWithoutWindowDot)
     ->Arg(1000)
     ->Arg(5000)
     ->Arg(kDeepFamily)
+    ->Arg(kManyLoops)
     ->Unit(benchmark::kMillisecond);
 
 void BM_ShowWithoutWindowWholeBitmap(benchmark::State &state)

@@ -3,7 +3,9 @@
 // positions and without a graph program, with the drawing's width per individual. Beside it, the
 // layout through the graph program dot (when GraphViz is installed) on the deep family of about
 // 2,500 individuals with a cousin marriage in every generation and 225 second partners: the DOT
-// text, dot's run and the rows read back. Run by hand:
+// text, dot's run and the rows read back. BM_automaticLayoutManyLoops lays out the deeper knot of
+// 36 generations where cousins of three degrees marry, some across two generations, and men and
+// women have several partners. Run by hand:
 //   lineacor-window-bench --benchmark_filter=...
 #include "../TBenchMain.h"
 #include "TGeneratedPedigree.h"
@@ -46,6 +48,15 @@ TPedigree &deepFamily()
     static TPedigree pedigree;
     if (pedigree.numSymbols() == 0)
         TPedigreeGenerator::fillDeepCousinFamily(pedigree, 20261213u);
+    return pedigree;
+}
+
+// The 36-generation family of many loops, made once.
+TPedigree &manyLoopsFamily()
+{
+    static TPedigree pedigree;
+    if (pedigree.numSymbols() == 0)
+        TPedigreeGenerator::fillDeepFamilyOfManyLoops(pedigree, 20261213u);
     return pedigree;
 }
 
@@ -115,6 +126,12 @@ static void BM_automaticLayoutDeepFamily(benchmark::State &state)
     timeAutomaticLayout(state, deepFamily());
 }
 BENCHMARK(BM_automaticLayoutDeepFamily)->Unit(benchmark::kMillisecond);
+
+static void BM_automaticLayoutManyLoops(benchmark::State &state)
+{
+    timeAutomaticLayout(state, manyLoopsFamily());
+}
+BENCHMARK(BM_automaticLayoutManyLoops)->Unit(benchmark::kMillisecond);
 
 static void BM_graphLayoutDeepFamily(benchmark::State &state)
 {

@@ -16,12 +16,17 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -301,7 +306,11 @@ void TStructuredPedigree::layOutGenerations(bool &useGraphWiz)
         for (int ID : isolated)
             top.inds.Add(layoutEntry(ID));
     }
+    keepOnePlaceEach();
+    if (hasLoops())
+        rankRowsByDescent();
     keepBirthsAndCouplesTogether(false);
+    orderRowsByParents();
 
     if (basePedigree->PositionsSetOnInput()) {
         for (int i = 0; i < basePedigree->numSymbols(); ++i) {
@@ -580,6 +589,290 @@ std::vector<int> TStructuredPedigree::childrenInOrder(const TFamily &fam) const
 
 // ---- keeping births and couples together ----
 
+bool TStructuredPedigree::partnersOrCoTwins(int a, int b) const
+{
+    for (int f : familiesOfParent(a)) {
+        const TFamily &fam = *families[std::size_t(f)];
+        if ((fam.Mum == a && fam.Dad == b) || (fam.Dad == a && fam.Mum == b))
+            return true;
+    }
+    const TSymbol *one = basePedigree->getSymbol(a);
+    const TSymbol *other = basePedigree->getSymbol(b);
+    return one && other && birthOf(one) != -1 && birthOf(one) == birthOf(other)
+           && one->MumID() == other->MumID() && one->DadID() == other->DadID();
+}
+
+void TStructuredPedigree::keepOnePlaceEach()
+{
+    // Someone who marries into an older generation is followed from both partners, so both,
+    // and all their descendants, are placed in two rows. The drawing shows each person once,
+    // so the other entries would only hold empty places. Each keeps the highest of his rows
+    // below both his own and his partners' parents, so that partners stand side by side in the
+    // lower generation and their children below them; a partner without parents keeps his
+    // partner's row.
+    std::unordered_map<int, std::vector<int>> rowsOf; // symbol -> its rows, top down
+    bool twice = false;
+    for (int g = 0; g < generations.Count(); ++g) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        for (int p = 0; p < row.Count(); ++p) {
+            std::vector<int> &rows = rowsOf[row.GetItems(p)->ID];
+            rows.push_back(g);
+            twice = twice || rows.size() > 1;
+        }
+    }
+    if (!twice)
+        return;
+
+    const auto partnersOf = [this](int ID) {
+        std::vector<std::pair<int, const TSymbol *>> found;
+        for (int f : familiesOfParent(ID)) {
+            const TFamily &fam = *families[std::size_t(f)];
+            const int partner = fam.Mum == ID ? fam.Dad : fam.Mum;
+            if (const TSymbol *other = partner >= 0 ? basePedigree->getSymbol(partner) : nullptr)
+                found.emplace_back(partner, other);
+        }
+        return found;
+    };
+    const auto withoutParents = [](const TSymbol *symbol) {
+        return symbol->MumID() == -1 && symbol->DadID() == -1;
+    };
+    std::unordered_map<int, int> kept; // symbol -> the row it keeps
+    std::unordered_set<int> visiting;
+    // Parents first; a circle of parent links (a damaged family) takes the lowest entry.
+    const std::function<int(int)> keep = [&](int ID) -> int {
+        const auto found = kept.find(ID);
+        if (found != kept.end())
+            return found->second;
+        const auto entries = rowsOf.find(ID);
+        if (entries == rowsOf.end())
+            return -1;
+        const std::vector<int> &rows = entries->second;
+        int chosen = rows.back();
+        const TSymbol *symbol = basePedigree->getSymbol(ID);
+        if (rows.size() > 1 && symbol && visiting.insert(ID).second) {
+            if (withoutParents(symbol)) {
+                for (const auto &[partner, other] : partnersOf(ID)) {
+                    if (withoutParents(other))
+                        continue;
+                    const int row = keep(partner);
+                    if (std::find(rows.begin(), rows.end(), row) != rows.end()) {
+                        chosen = row;
+                        break;
+                    }
+                }
+            } else {
+                int least = 0;
+                for (int parent : {symbol->MumID(), symbol->DadID()}) {
+                    if (parent >= 0)
+                        least = std::max(least, keep(parent) + 1);
+                }
+                for (const auto &[partner, other] : partnersOf(ID)) {
+                    for (int parent : {other->MumID(), other->DadID()}) {
+                        if (parent >= 0 && parent != ID)
+                            least = std::max(least, keep(parent) + 1);
+                    }
+                }
+                const auto at = std::lower_bound(rows.begin(), rows.end(), least);
+                chosen = at != rows.end() ? *at : least;
+            }
+            visiting.erase(ID);
+        }
+        kept[ID] = chosen;
+        return chosen;
+    };
+    for (int g = 0; g < generations.Count(); ++g) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        for (int p = 0; p < row.Count(); ++p)
+            keep(row.GetItems(p)->ID);
+    }
+    // Entries in other rows go; someone kept below all his places (his partner's parents
+    // stand lower than his own) moves there, beside his partner when he stands in it.
+    std::vector<std::unique_ptr<TInd>> moving;
+    for (int g = 0; g < generations.Count(); ++g) {
+        TIndList &row = generations.GetItems(g)->inds;
+        for (int p = row.Count() - 1; p >= 0; --p) {
+            const int ID = row.GetItems(p)->ID;
+            if (kept[ID] == g)
+                continue;
+            std::unique_ptr<TInd> entry = row.take(p);
+            if (kept[ID] > rowsOf[ID].back() && g == rowsOf[ID].back())
+                moving.push_back(std::move(entry));
+        }
+    }
+    for (std::unique_ptr<TInd> &entry : moving) {
+        TIndList &row = generationAt(kept[entry->ID]).inds;
+        int at = row.Count();
+        for (const auto &[partner, other] : partnersOf(entry->ID)) {
+            if (const int there = row.indexOfID(partner); there >= 0) {
+                at = there + 1;
+                break;
+            }
+        }
+        row.Insert(at, std::move(entry));
+    }
+}
+
+void TStructuredPedigree::rankRowsByDescent()
+{
+    // The placing hangs each founder's line from where it first meets the family, so a line
+    // that marries into another generation crowds rows it does not belong to. Ranked by
+    // descent, partners (and their other partners) share one row, the lowest that all their
+    // parents allow, and founders' couples come down to just above their highest child.
+    std::vector<int> order; // everyone placed, top row first, each row left to right
+    std::unordered_map<int, int> index;
+    int widestNow = 0;
+    for (int g = 0; g < generations.Count(); ++g) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        widestNow = std::max(widestNow, row.Count());
+        for (int p = 0; p < row.Count(); ++p) {
+            if (index.emplace(row.GetItems(p)->ID, int(order.size())).second)
+                order.push_back(row.GetItems(p)->ID);
+        }
+    }
+    const int n = int(order.size());
+    std::vector<int> root(static_cast<std::size_t>(n));
+    std::iota(root.begin(), root.end(), 0);
+    const std::function<int(int)> find = [&root, &find](int x) {
+        return root[std::size_t(x)] == x ? x : root[std::size_t(x)] = find(root[std::size_t(x)]);
+    };
+    for (const auto &fam : families) {
+        const auto mum = index.find(fam->Mum);
+        const auto dad = index.find(fam->Dad);
+        if (mum != index.end() && dad != index.end())
+            root[std::size_t(find(mum->second))] = find(dad->second);
+    }
+    std::unordered_map<int, std::vector<int>> members; // component -> its people
+    for (int k = 0; k < n; ++k)
+        members[find(k)].push_back(k);
+
+    // Top down: a couple's row is one below the lowest of all its members' parents.
+    std::unordered_map<int, int> rank; // component -> row
+    std::unordered_set<int> visiting;
+    bool circle = false;
+    const std::function<int(int)> rankOf = [&](int component) -> int {
+        const auto found = rank.find(component);
+        if (found != rank.end())
+            return found->second;
+        if (!visiting.insert(component).second) {
+            circle = true;
+            return 0;
+        }
+        int row = 0;
+        for (int k : members[component]) {
+            const TSymbol *symbol = basePedigree->getSymbol(order[std::size_t(k)]);
+            for (int parent : {symbol->MumID(), symbol->DadID()}) {
+                const auto at = index.find(parent);
+                if (parent >= 0 && at != index.end())
+                    row = std::max(row, rankOf(find(at->second)) + 1);
+            }
+        }
+        visiting.erase(component);
+        rank[component] = row;
+        return row;
+    };
+    for (const auto &[component, people] : members)
+        rankOf(component);
+    if (circle)
+        return;
+    // Bottom up: a couple of founders stands just above its highest child.
+    std::vector<int> founders;
+    for (const auto &[component, people] : members) {
+        const bool withParents = std::any_of(people.begin(), people.end(), [&](int k) {
+            const TSymbol *symbol = basePedigree->getSymbol(order[std::size_t(k)]);
+            return index.count(symbol->MumID()) != 0 || index.count(symbol->DadID()) != 0;
+        });
+        if (!withParents)
+            founders.push_back(component);
+    }
+    for (int component : founders) {
+        int highest = INT_MAX;
+        for (int k : members[component]) {
+            const int ID = order[std::size_t(k)];
+            if (ID < 0 || ID >= int(fChildrenOf.size()))
+                continue;
+            for (int child : fChildrenOf[std::size_t(ID)]) {
+                const auto at = index.find(child);
+                if (at != index.end())
+                    highest = std::min(highest, rank[find(at->second)]);
+            }
+        }
+        if (highest != INT_MAX)
+            rank[component] = std::max(rank[component], highest - 1);
+    }
+
+    int rows = 0;
+    for (const auto &[component, row] : rank)
+        rows = std::max(rows, row + 1);
+    std::vector<int> people(std::size_t(rows), 0);
+    for (int k = 0; k < n; ++k)
+        ++people[std::size_t(rank[find(k)])];
+    if (*std::max_element(people.begin(), people.end()) > widestNow)
+        return;
+
+    std::unordered_map<int, std::unique_ptr<TInd>> entries;
+    for (int g = 0; g < generations.Count(); ++g) {
+        TIndList &row = generations.GetItems(g)->inds;
+        while (!row.isEmpty()) {
+            auto entry = row.take(row.Count() - 1);
+            const int ID = entry->ID;
+            entries[ID] = std::move(entry);
+        }
+    }
+    while (generations.Count() > std::max(rows, 1))
+        generations.Remove(generations.GetItems(generations.Count() - 1));
+    // Each row in the order it had, each couple's people together where the first of them
+    // stood: from the one with the most partners, his partners alternately right and left of
+    // him, and theirs further out on the same side.
+    const auto partnersOf = [this, &index](int ID) {
+        std::vector<int> found;
+        for (int f : familiesOfParent(ID)) {
+            const TFamily &fam = *families[std::size_t(f)];
+            const int partner = fam.Mum == ID ? fam.Dad : fam.Mum;
+            if (index.count(partner) != 0
+                && std::find(found.begin(), found.end(), partner) == found.end())
+                found.push_back(partner);
+        }
+        return found;
+    };
+    std::unordered_set<int> inserted;
+    for (int k = 0; k < n; ++k) {
+        const int component = find(k);
+        if (!inserted.insert(component).second)
+            continue;
+        const std::vector<int> &people = members[component];
+        int hub = order[std::size_t(people.front())];
+        for (int m : people) {
+            const int ID = order[std::size_t(m)];
+            if (partnersOf(ID).size() > partnersOf(hub).size())
+                hub = ID;
+        }
+        std::deque<int> chain{hub};
+        std::unordered_map<int, bool> rightSide{{hub, true}};
+        std::deque<int> waiting{hub};
+        bool right = true;
+        while (!waiting.empty()) {
+            const int current = waiting.front();
+            waiting.pop_front();
+            for (int partner : partnersOf(current)) {
+                if (rightSide.count(partner) != 0)
+                    continue;
+                const bool side = current == hub ? right : rightSide[current];
+                if (current == hub)
+                    right = !right;
+                rightSide[partner] = side;
+                if (side)
+                    chain.push_back(partner);
+                else
+                    chain.push_front(partner);
+                waiting.push_back(partner);
+            }
+        }
+        TIndList &row = generationAt(rank[component]).inds;
+        for (int ID : chain)
+            row.Add(std::move(entries[ID]));
+    }
+}
+
 void TStructuredPedigree::keepBirthsAndCouplesTogether(bool graphRows)
 {
     for (int g = 0; g < generations.Count(); ++g) {
@@ -774,6 +1067,191 @@ bool TStructuredPedigree::keepRowTogether(std::vector<int> &order, bool graphRow
         changed = true;
     }
     return changed;
+}
+
+void TStructuredPedigree::orderRowsByParents()
+{
+    const int count = generations.Count();
+    std::vector<std::vector<int>> rows{std::size_t(count)};
+    for (int g = 0; g < count; ++g) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        for (int p = 0; p < row.Count(); ++p)
+            rows[std::size_t(g)].push_back(row.GetItems(p)->ID);
+    }
+    const auto birthFamily = [this](int ID) -> std::optional<std::uint64_t> {
+        const TSymbol *symbol = basePedigree->getSymbol(ID);
+        if (!symbol || (symbol->MumID() == -1 && symbol->DadID() == -1))
+            return std::nullopt;
+        return orderedKey(symbol->MumID(), symbol->DadID());
+    };
+    // Where each person stands in a row: the place's number.
+    const auto placesOf = [](const std::vector<int> &row) {
+        std::unordered_map<int, int> at;
+        for (int p = 0; p < int(row.size()); ++p)
+            at.emplace(row[std::size_t(p)], p);
+        return at;
+    };
+    // Strangers standing among the children of a family, and between partners (with
+    // `partnersToo`), summed over the rows: what sibship and partner lines would reach over.
+    const auto strangers = [&](const std::vector<std::vector<int>> &order, bool partnersToo) {
+        std::int64_t found = 0;
+        for (const std::vector<int> &row : order) {
+            std::unordered_map<std::uint64_t, std::pair<int, int>> span; // first, last
+            for (int p = 0; p < int(row.size()); ++p) {
+                if (const auto key = birthFamily(row[std::size_t(p)])) {
+                    auto [it, fresh] = span.try_emplace(*key, p, p);
+                    it->second.second = p;
+                }
+            }
+            // A partner of one of the children stands beside him, under the line as usual.
+            for (const auto &[key, ends] : span) {
+                for (int p = ends.first; p <= ends.second; ++p) {
+                    const int ID = row[std::size_t(p)];
+                    if (birthFamily(ID) == key)
+                        continue;
+                    bool partnerOfOne = false;
+                    for (int f : familiesOfParent(ID)) {
+                        const TFamily &fam = *families[std::size_t(f)];
+                        const int partner = fam.Mum == ID ? fam.Dad : fam.Mum;
+                        partnerOfOne =
+                            partnerOfOne || (partner >= 0 && birthFamily(partner) == key);
+                    }
+                    found += !partnerOfOne;
+                }
+            }
+            if (!partnersToo)
+                continue;
+            // Partners apart: what their partner line reaches over.
+            const std::unordered_map<int, int> at = placesOf(row);
+            for (int p = 0; p < int(row.size()); ++p)
+                for (int f : familiesOfParent(row[std::size_t(p)])) {
+                    const TFamily &fam = *families[std::size_t(f)];
+                    if (fam.Dad != row[std::size_t(p)])
+                        continue;
+                    const auto mother = at.find(fam.Mum);
+                    if (mother != at.end())
+                        found += std::abs(mother->second - p) - 1;
+                }
+        }
+        return found;
+    };
+    // Rows whose brothers and sisters all stand together keep the order they were given.
+    if (strangers(rows, false) == 0)
+        return;
+    std::int64_t best = strangers(rows, true);
+
+    // One row sorted by the middle of each run's relatives in the row beside it (parents above,
+    // children below); a run without relatives there keeps to the run on its left. Partners
+    // side by side and the children of one birth stay together: each row is cut into such
+    // runs, and only whole runs change places.
+    const auto sortRow = [&](std::vector<int> &row, const std::vector<int> &beside, bool above) {
+        const std::unordered_map<int, int> at = placesOf(beside);
+        const auto keyOf = [&](int ID) -> std::optional<double> {
+            double sum = 0;
+            int counted = 0;
+            if (above) {
+                const TSymbol *symbol = basePedigree->getSymbol(ID);
+                for (int parent : {symbol->MumID(), symbol->DadID()}) {
+                    const auto found = at.find(parent);
+                    if (parent >= 0 && found != at.end()) {
+                        sum += found->second;
+                        ++counted;
+                    }
+                }
+            } else if (ID >= 0 && ID < int(fChildrenOf.size())) {
+                for (int child : fChildrenOf[std::size_t(ID)]) {
+                    const auto found = at.find(child);
+                    if (found != at.end()) {
+                        sum += found->second;
+                        ++counted;
+                    }
+                }
+            }
+            if (counted == 0)
+                return std::nullopt;
+            return sum / counted;
+        };
+        struct TRun
+        {
+            std::vector<int> members;
+            double key;
+        };
+        std::vector<TRun> runs;
+        for (std::size_t p = 0; p < row.size(); ++p) {
+            const int ID = row[p];
+            if (p == 0 || !partnersOrCoTwins(row[p - 1], ID))
+                runs.push_back({{}, 0});
+            runs.back().members.push_back(ID);
+        }
+        std::vector<char> keyed(runs.size(), 0);
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            TRun &run = runs[r];
+            double sum = 0;
+            int counted = 0;
+            std::optional<double> front;
+            std::optional<double> back;
+            for (int ID : run.members) {
+                if (const auto key = keyOf(ID)) {
+                    sum += *key;
+                    ++counted;
+                    if (!front)
+                        front = key;
+                    back = key;
+                }
+            }
+            if (counted > 0) {
+                run.key = sum / counted;
+                keyed[r] = 1;
+                // The member whose relatives stand further left goes left.
+                if (*front > *back)
+                    std::reverse(run.members.begin(), run.members.end());
+            }
+        }
+        // Runs without a key follow the keyed run before them; those before the first keyed
+        // run stay before it.
+        std::optional<double> previous;
+        std::optional<double> firstKey;
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            if (keyed[r]) {
+                previous = runs[r].key;
+                if (!firstKey)
+                    firstKey = previous;
+            } else if (previous) {
+                runs[r].key = *previous;
+            }
+        }
+        for (std::size_t r = 0; r < runs.size() && !keyed[r]; ++r)
+            runs[r].key = firstKey.value_or(0);
+        std::stable_sort(
+            runs.begin(), runs.end(), [](const TRun &a, const TRun &b) { return a.key < b.key; });
+        row.clear();
+        for (const TRun &run : runs)
+            row.insert(row.end(), run.members.begin(), run.members.end());
+    };
+
+    std::vector<std::vector<int>> bestRows = rows;
+    for (int round = 0; round < 4; ++round) {
+        for (int g = 1; g < count; ++g)
+            sortRow(rows[std::size_t(g)], rows[std::size_t(g - 1)], true);
+        const std::int64_t down = strangers(rows, true);
+        if (down < best) {
+            best = down;
+            bestRows = rows;
+        }
+        for (int g = count - 2; g >= 0; --g)
+            sortRow(rows[std::size_t(g)], rows[std::size_t(g + 1)], false);
+    }
+    for (int g = 0; g < count; ++g) {
+        TIndList &row = generations.GetItems(g)->inds;
+        std::unordered_map<int, std::unique_ptr<TInd>> entries;
+        while (!row.isEmpty()) {
+            auto entry = row.take(row.Count() - 1);
+            const int ID = entry->ID;
+            entries.emplace(ID, std::move(entry));
+        }
+        for (int ID : bestRows[std::size_t(g)])
+            row.Add(std::move(entries[ID]));
+    }
 }
 
 // ---- a graph layout read back ----
@@ -1019,7 +1497,7 @@ void TStructuredPedigree::newPositioningRoutine()
     // marriages and second partners make), each move puts another sibship off its parents,
     // and the moves that answer it grow with every generation until the columns no longer fit.
     // Such families are centred by packing instead, whose columns stay within the rows' width.
-    if (sibshipsInterleave()) {
+    if (sibshipsInterleave() || hasLoops()) {
         centreByPacking();
         return;
     }
@@ -1090,6 +1568,38 @@ bool TStructuredPedigree::sibshipsInterleave() const
     return false;
 }
 
+bool TStructuredPedigree::hasLoops() const
+{
+    // People and families joined by parenthood: a second path between two of them (a cousin
+    // marriage, a second partner's child among his brothers' children) closes a loop.
+    const int n = basePedigree->numSymbols();
+    std::vector<int> parent(std::size_t(n + numFamilies()));
+    std::iota(parent.begin(), parent.end(), 0);
+    const std::function<int(int)> root = [&parent](int x) {
+        while (parent[std::size_t(x)] != x) {
+            parent[std::size_t(x)] = parent[std::size_t(parent[std::size_t(x)])];
+            x = parent[std::size_t(x)];
+        }
+        return x;
+    };
+    for (int f = 0; f < numFamilies(); ++f) {
+        const TFamily &fam = *families[std::size_t(f)];
+        std::vector<int> members = fam.kids();
+        members.push_back(fam.Mum);
+        members.push_back(fam.Dad);
+        for (int ID : members) {
+            if (ID < 0 || ID >= n)
+                continue;
+            const int a = root(ID);
+            const int b = root(n + f);
+            if (a == b)
+                return true;
+            parent[std::size_t(a)] = b;
+        }
+    }
+    return false;
+}
+
 bool TStructuredPedigree::withinWidth() const
 {
     // Packing needs at most twice the width of the widest spacing summed over every row.
@@ -1115,88 +1625,197 @@ bool TStructuredPedigree::withinWidth() const
 
 void TStructuredPedigree::centreByPacking()
 {
-    const TIndRelsList &rels = indRelsList();
     const int count = generations.Count();
-    // The gap each individual keeps from its left neighbour, as the rows were spaced.
-    std::vector<std::vector<int>> gaps{std::size_t(count)};
+    if (count == 0)
+        return;
+    // Each row as spaced: s[p] is the column the individual would take with every gap at its
+    // least. Where the rows stand is then one offset per individual, y = x - s, which never
+    // falls from left to right: so the order and every least gap hold whatever the offsets.
+    std::vector<std::vector<std::int64_t>> spaced{std::size_t(count)};
+    std::int64_t widest = 0;
+    std::unordered_map<int, std::pair<int, int>> where; // symbol -> generation, position
     for (int g = 0; g < count; ++g) {
-        const TIndList &row = generations.GetItems(g)->inds;
-        for (int p = 0; p < row.Count(); ++p) {
-            const int x = row.GetItems(p)->X;
-            const int left = p > 0 ? row.GetItems(p - 1)->X : 0;
-            gaps[std::size_t(g)].push_back(std::max(x - left, 1));
-        }
-    }
-    // Each row from the left: at its wish when there is room, else one gap right of its
-    // neighbour. No column passes the wishes' largest by more than the row's gaps, and every
-    // wish lies within the row beside, so the columns grow at most with the individuals.
-    const auto pack = [&](int g, const std::vector<std::int64_t> &wish) {
         const TIndList &row = generations.GetItems(g)->inds;
         std::int64_t previous = 0;
         for (int p = 0; p < row.Count(); ++p) {
-            const std::int64_t least = previous + gaps[std::size_t(g)][std::size_t(p)];
-            const std::int64_t x = std::max(least, wish[std::size_t(p)]);
-            row.GetItems(p)->X = int(std::min<std::int64_t>(x, INT_MAX / 2));
-            previous = row.GetItems(p)->X;
+            const std::int64_t x = std::max<std::int64_t>(row.GetItems(p)->X, previous + 1);
+            spaced[std::size_t(g)].push_back(x);
+            previous = x;
+            where.try_emplace(row.GetItems(p)->ID, g, p);
         }
+        widest = std::max(widest, previous);
+    }
+    // No row reaches past the widest row as spaced: the picture is as narrow as the order of
+    // its rows allows, and each row may only move within the room its gaps leave.
+    const auto room = [&](int g) {
+        const auto &s = spaced[std::size_t(g)];
+        return s.empty() ? std::int64_t(0) : widest - s.back();
     };
 
-    // Upwards: parents over the middle of their children in the row below.
-    for (int g = count - 2; g >= 0; --g) {
+    // Partners side by side and the children of one birth together keep their spaced gap: the
+    // offset is shared, so they move as one.
+    std::vector<std::vector<char>> joined{std::size_t(count)};
+    for (int g = 0; g < count; ++g) {
         const TIndList &row = generations.GetItems(g)->inds;
-        const TIndList &below = generations.GetItems(g + 1)->inds;
-        std::unordered_map<int, std::pair<std::int64_t, int>> children; // parent -> sum, count
-        for (int p = 0; p < below.Count(); ++p) {
-            const TInd &child = *below.GetItems(p);
-            for (int parent : {child.Mum, child.Dad})
-                if (parent >= 0) {
-                    auto &entry = children[parent];
-                    entry.first += child.X;
-                    ++entry.second;
-                }
+        auto &join = joined[std::size_t(g)];
+        join.assign(std::size_t(row.Count()), 0);
+        for (int p = 1; p < row.Count(); ++p) {
+            const int a = row.GetItems(p - 1)->ID;
+            const int b = row.GetItems(p)->ID;
+            join[std::size_t(p)] = partnersOrCoTwins(a, b);
         }
-        std::vector<std::int64_t> wish(std::size_t(row.Count()), 0);
-        for (int p = 0; p < row.Count(); ++p) {
-            const auto found = children.find(row.GetItems(p)->ID);
-            if (found != children.end())
-                wish[std::size_t(p)] = found->second.first / found->second.second;
-        }
-        pack(g, wish);
     }
 
-    // Downwards: each sibship centred under its parents in the row above.
-    for (int g = 1; g < count; ++g) {
+    // The wishes of one row from the rows beside it, as offsets with weights: each child under
+    // its parents' middle with its brothers and sisters around it, each parent over the middle
+    // of its children with its partner beside it.
+    std::vector<std::vector<std::int64_t>> offset{std::size_t(count)};
+    for (int g = 0; g < count; ++g)
+        offset[std::size_t(g)].assign(spaced[std::size_t(g)].size(), 0);
+    const auto column = [&](int g, int p) {
+        return spaced[std::size_t(g)][std::size_t(p)] + offset[std::size_t(g)][std::size_t(p)];
+    };
+    const auto placeRow = [&](int g) {
         const TIndList &row = generations.GetItems(g)->inds;
-        std::unordered_map<int, std::pair<int, int>> sibship; // family -> children, placed so far
-        for (int p = 0; p < row.Count(); ++p) {
+        const int n = row.Count();
+        if (n == 0)
+            return;
+        const auto &s = spaced[std::size_t(g)];
+        std::vector<double> sum(std::size_t(n), 0.0);
+        std::vector<double> weight(std::size_t(n), 0.0);
+        // Children of a family in this row: wished all at one offset, the sibship's middle
+        // under the parents' middle.
+        std::unordered_map<int, std::pair<int, int>> sibship; // family -> first, last position
+        const TIndRelsList &rels = indRelsList();
+        for (int p = 0; p < n; ++p) {
             const TIndRels *entry = rels.getIndRel(row.GetItems(p)->ID);
-            if (entry && entry->ChildFamilyID >= 0)
-                ++sibship[entry->ChildFamilyID].first;
+            if (!entry || entry->ChildFamilyID < 0)
+                continue;
+            auto [it, fresh] = sibship.try_emplace(entry->ChildFamilyID, p, p);
+            if (!fresh)
+                it->second.second = p;
         }
-        std::vector<std::int64_t> wish(std::size_t(row.Count()), 0);
-        for (int p = 0; p < row.Count(); ++p) {
+        for (int p = 0; p < n; ++p) {
             const TIndRels *entry = rels.getIndRel(row.GetItems(p)->ID);
             const TFamily *fam = entry ? family(entry->ChildFamilyID) : nullptr;
-            if (!fam)
+            if (!fam || g == 0)
                 continue;
-            std::int64_t sum = 0;
+            double middle = 0;
             int counted = 0;
-            for (int parent : {fam->Dad, fam->Mum}) {
-                int pg = -1;
-                int pp = -1;
-                if (parent >= 0 && locate(parent, pg, pp) && pg == g - 1) {
-                    sum += indAt(pg, pp)->X;
+            for (int parent : {fam->Mum, fam->Dad}) {
+                const auto found = where.find(parent);
+                if (parent >= 0 && found != where.end() && found->second.first == g - 1) {
+                    middle += double(column(g - 1, found->second.second));
                     ++counted;
                 }
             }
             if (counted == 0)
                 continue;
-            auto &[kids, placed] = sibship[entry->ChildFamilyID];
-            const std::int64_t hs = horizontalSeparation();
-            wish[std::size_t(p)] = sum / counted - (kids - 1) * hs / 2 + placed * hs;
-            ++placed;
+            const auto [first, last] = sibship[entry->ChildFamilyID];
+            const double target =
+                middle / counted - double(s[std::size_t(first)] + s[std::size_t(last)]) / 2;
+            sum[std::size_t(p)] += target;
+            weight[std::size_t(p)] += 1;
         }
-        pack(g, wish);
+        // Parents of children in the row below: the couple's middle over their middle.
+        if (g + 1 < count) {
+            const TIndList &below = generations.GetItems(g + 1)->inds;
+            std::unordered_map<int, std::pair<double, int>> childrenOf; // family -> sum, count
+            for (int p = 0; p < below.Count(); ++p) {
+                const TIndRels *entry = rels.getIndRel(below.GetItems(p)->ID);
+                if (entry && entry->ChildFamilyID >= 0) {
+                    auto &c = childrenOf[entry->ChildFamilyID];
+                    c.first += double(column(g + 1, p));
+                    ++c.second;
+                }
+            }
+            for (const auto &[f, c] : childrenOf) {
+                const TFamily *fam = family(f);
+                if (!fam)
+                    continue;
+                std::vector<int> here;
+                for (int parent : {fam->Mum, fam->Dad}) {
+                    const auto found = where.find(parent);
+                    if (parent >= 0 && found != where.end() && found->second.first == g)
+                        here.push_back(found->second.second);
+                }
+                if (here.empty())
+                    continue;
+                double middle = 0;
+                for (int p : here)
+                    middle += double(s[std::size_t(p)]);
+                middle /= double(here.size());
+                const double target = c.first / c.second - middle;
+                for (int p : here) {
+                    sum[std::size_t(p)] += target;
+                    weight[std::size_t(p)] += 1;
+                }
+            }
+        }
+        // Least squares under the order (pooling adjacent violators): blocks of offsets that
+        // would fall are merged at their weighted mean. Joined neighbours start in one block;
+        // someone without a wish keeps a faint one to stay where he is.
+        struct TBlock
+        {
+            double sum;
+            double weight;
+            int first;
+            int last;
+        };
+        std::vector<TBlock> blocks;
+        const auto &join = joined[std::size_t(g)];
+        for (int p = 0; p < n; ++p) {
+            double w = weight[std::size_t(p)];
+            double t = w > 0 ? sum[std::size_t(p)] : 0;
+            if (w == 0) {
+                w = 1e-3;
+                t = w * double(offset[std::size_t(g)][std::size_t(p)]);
+            }
+            TBlock block{t, w, p, p};
+            if (p > 0 && join[std::size_t(p)]) {
+                blocks.back().sum += block.sum;
+                blocks.back().weight += block.weight;
+                blocks.back().last = p;
+            } else {
+                blocks.push_back(block);
+            }
+            while (blocks.size() >= 2) {
+                TBlock &right = blocks.back();
+                TBlock &left = blocks[blocks.size() - 2];
+                if (left.sum / left.weight < right.sum / right.weight)
+                    break;
+                left.sum += right.sum;
+                left.weight += right.weight;
+                left.last = right.last;
+                blocks.pop_back();
+            }
+        }
+        const double most = double(room(g));
+        auto &o = offset[std::size_t(g)];
+        for (const TBlock &block : blocks) {
+            const double value = std::clamp(block.sum / block.weight, 0.0, most);
+            // Even columns, never past the room: rounding down to even keeps the order.
+            std::int64_t even = std::int64_t(std::floor(value / 2)) * 2;
+            even = std::clamp<std::int64_t>(even, 0, room(g) - room(g) % 2);
+            for (int p = block.first; p <= block.last; ++p)
+                o[std::size_t(p)] = even;
+        }
+    };
+
+    // Sweeps down and up: each row answers both rows beside it, and a few rounds settle them.
+    for (int round = 0; round < 4; ++round) {
+        for (int g = 0; g < count; ++g)
+            placeRow(g);
+        for (int g = count - 1; g >= 0; --g)
+            placeRow(g);
+    }
+    for (int g = 0; g < count; ++g)
+        placeRow(g);
+
+    for (int g = 0; g < count; ++g) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        for (int p = 0; p < row.Count(); ++p)
+            row.GetItems(p)->X = int(column(g, p));
     }
 }
 

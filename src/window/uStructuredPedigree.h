@@ -360,8 +360,32 @@ private:
      * has several.
      */
     void keepBirthsAndCouplesTogether(bool graphRows);
+    /**
+     * Leaves each person in one row: someone married into an older generation is otherwise
+     * followed in two rows, and the drawing shows him in only one of them. He keeps the
+     * highest of his rows below his own and his partners' parents (a partner without parents
+     * his partner's row).
+     */
+    void keepOnePlaceEach();
+    /**
+     * In a family with loops, ranks the rows by descent: partners, and their other partners,
+     * share the row just below the lowest of all their parents, founders' couples stand just
+     * above their highest child, and each row keeps the order it had. Taken only when the
+     * widest row comes out no wider.
+     */
+    void rankRowsByDescent();
+    /** Whether a and b are partners, or children of one multiple birth. */
+    bool partnersOrCoTwins(int a, int b) const;
     /** The same for one row's order of symbol indices; whether the order changed. */
     bool keepRowTogether(std::vector<int> &order, bool graphRows) const;
+    /**
+     * Where the children of a family stand among strangers (the loops of cousin marriages and
+     * second partners), sorts each row's runs of partners and multiple births by the middle of
+     * their parents above, and of their children below, sweeping down and up, and keeps the
+     * order in which the fewest strangers stand among brothers and sisters and between
+     * partners.
+     */
+    void orderRowsByParents();
     void placeRootFamily(TFamily &fam);
     int placeBesidePartner(TFamily &fam, int partner, int p, int g);
     void placeDescendants(int x, int a, int g);
@@ -382,11 +406,15 @@ private:
     void shiftParents(int d, int familyID, int counted);
     /** Whether a child of one family stands among the children of another in some row. */
     bool sibshipsInterleave() const;
+    /** Whether the family has a loop: two people joined by two lines of parenthood. */
+    bool hasLoops() const;
     /** Every row in order, and no column past twice the rows' spaced widths summed. */
     bool withinWidth() const;
     /**
-     * Centres the rows by packing: upwards, each parent over its children's middle; downwards,
-     * each sibship under its parents; each row kept in order with its spacing, from the left.
+     * Centres the rows by packing: each sibship under its parents and each couple over its
+     * children, as near as the order and spacing of every row allow (least squares), sweeping
+     * down and up. Partners side by side and children of one birth keep their spacing, and no
+     * row reaches past the widest row as spaced.
      */
     void centreByPacking();
     /**

@@ -71,6 +71,14 @@ TGeneratedPedigree TPedigreeGenerator::fillDeepCousinFamily(TPedigree &pedigree,
     return fillFrom(pedigree, family, draws);
 }
 
+TGeneratedPedigree TPedigreeGenerator::fillDeepFamilyOfManyLoops(TPedigree &pedigree,
+                                                                 std::uint32_t seed)
+{
+    const TMemoryFamily family = TFamilyGenerator::deepFamilyOfManyLoops(seed, 36, 48);
+    TSeededDraws draws(seed ^ 0x5eedu);
+    return fillFrom(pedigree, family, draws);
+}
+
 TGeneratedPedigree
 TPedigreeGenerator::fillFrom(TPedigree &pedigree, const TMemoryFamily &family, TSeededDraws &draws)
 {

@@ -54,6 +54,12 @@ public:
      * deep and full of loops, as old dynasties are.
      */
     static TGeneratedPedigree fillDeepCousinFamily(TPedigree &pedigree, std::uint32_t seed);
+    /**
+     * A deeper knot of loops, as royal houses are: about 2,500 individuals over 36
+     * generations, first, second and third cousins marrying in every generation, and men and
+     * women with two or three partners.
+     */
+    static TGeneratedPedigree fillDeepFamilyOfManyLoops(TPedigree &pedigree, std::uint32_t seed);
 
 private:
     static TGeneratedPedigree

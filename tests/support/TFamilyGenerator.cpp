@@ -181,6 +181,65 @@ bool firstCousins(const TMemoryFamily &family, int a, int b)
     return false;
 }
 
+// How closely a and b are cousins: 1 for first cousins, 2 for second, up to `most`; 0 when
+// they are brother and sister (whole or half) or share no ancestor that near.
+int cousinDegree(const TMemoryFamily &family, int a, int b, int most)
+{
+    std::vector<int> upA{a};
+    std::vector<int> upB{b};
+    for (int level = 1; level <= most + 1; ++level) {
+        std::vector<int> nextA;
+        std::vector<int> nextB;
+        for (const int x : upA)
+            for (const int parent : {family.person(x).mother, family.person(x).father})
+                if (parent >= 0)
+                    nextA.push_back(parent);
+        for (const int x : upB)
+            for (const int parent : {family.person(x).mother, family.person(x).father})
+                if (parent >= 0)
+                    nextB.push_back(parent);
+        upA.swap(nextA);
+        upB.swap(nextB);
+        const bool shared = std::any_of(upA.begin(), upA.end(), [&upB](int x) {
+            return std::find(upB.begin(), upB.end(), x) != upB.end();
+        });
+        if (shared)
+            return level - 1;
+    }
+    return 0;
+}
+
+// The ancestors of x `levels` generations up (1: the parents).
+std::vector<int> ancestorsAt(const TMemoryFamily &family, int x, int levels)
+{
+    std::vector<int> up{x};
+    for (int level = 1; level <= levels; ++level) {
+        std::vector<int> next;
+        for (const int y : up)
+            for (const int parent : {family.person(y).mother, family.person(y).father})
+                if (parent >= 0)
+                    next.push_back(parent);
+        up.swap(next);
+    }
+    return up;
+}
+
+// Whether older and younger, one generation apart, descend from one ancestor (an uncle and his
+// niece, cousins once removed), older not being younger's parent.
+bool relatedOneGenerationApart(const TMemoryFamily &family, int older, int younger, int most)
+{
+    if (family.person(younger).mother == older || family.person(younger).father == older)
+        return false;
+    for (int level = 1; level <= most; ++level) {
+        const std::vector<int> a = ancestorsAt(family, older, level);
+        const std::vector<int> b = ancestorsAt(family, younger, level + 1);
+        for (const int x : a)
+            if (std::find(b.begin(), b.end(), x) != b.end())
+                return true;
+    }
+    return false;
+}
+
 // x marries a spouse from outside the family, a founder of generation g.
 void marryIn(TMemoryFamily &family,
              int x,
@@ -371,3 +430,110 @@ TMemoryFamily TFamilyGenerator::deepCousinFamily(std::uint32_t seed,
     }
     return family;
 }
+
+TMemoryFamily
+TFamilyGenerator::deepFamilyOfManyLoops(std::uint32_t seed, int generations, int perGeneration)
+{
+    if (generations < 2 || perGeneration < 8)
+        throw std::invalid_argument("family plan too small");
+    TDraw draw(seed);
+    TMemoryFamily family;
+    struct TPlanned
+    {
+        TCouple couple;
+        bool cousins;
+    };
+    std::vector<TPlanned> couples;
+    std::vector<int> waiting; // unmarried members of the generation before
+    for (int c = 0; c < perGeneration / 4; ++c) {
+        const int mother = family.addFemale();
+        const int father = family.addMale();
+        couples.push_back({{mother, father}, false});
+    }
+    for (int g = 1; g < generations; ++g) {
+        std::vector<int> members;
+        std::vector<int> perCouple(couples.size(), 1);
+        for (int k = int(couples.size()); k < perGeneration; ++k)
+            ++perCouple[std::size_t(draw.below(int(couples.size())))];
+        for (std::size_t c = 0; c < couples.size(); ++c) {
+            family.addPartnership(
+                couples[c].couple.mother, couples[c].couple.father, couples[c].cousins);
+            for (int k = 0; k < perCouple[c]; ++k)
+                members.push_back(family.add(
+                    couples[c].couple.mother, couples[c].couple.father, draw.coin()));
+        }
+        couples.clear();
+        if (g + 1 == generations)
+            break;
+
+        // Cousins of each degree up to the third marry, one pair of each where there is one.
+        std::vector<int> open = members;
+        draw.shuffle(open);
+        std::vector<char> married(family.persons().size(), 0);
+        for (int degree = 1; degree <= 3; ++degree) {
+            bool found = false;
+            for (std::size_t a = 0; a < open.size() && !found; ++a) {
+                for (std::size_t b = a + 1; b < open.size() && !found; ++b) {
+                    const int x = open[a];
+                    const int y = open[b];
+                    if (married[std::size_t(x)] || married[std::size_t(y)]
+                        || family.person(x).male == family.person(y).male
+                        || cousinDegree(family, x, y, 3) != degree)
+                        continue;
+                    married[std::size_t(x)] = married[std::size_t(y)] = 1;
+                    const bool xMale = family.person(x).male;
+                    couples.push_back({{xMale ? y : x, xMale ? x : y}, true});
+                    found = true;
+                }
+            }
+        }
+        // Two who waited a generation marry a niece or nephew or a cousin's child, as royal
+        // houses did: their children stand a generation below one parent's brothers and
+        // sisters.
+        int acrossGenerations = 0;
+        for (const int older : waiting) {
+            if (acrossGenerations == 2)
+                break;
+            for (const int x : open) {
+                if (married[std::size_t(x)] || family.person(x).male == family.person(older).male
+                    || !relatedOneGenerationApart(family, older, x, 2))
+                    continue;
+                married[std::size_t(x)] = 1;
+                const bool olderMale = family.person(older).male;
+                couples.push_back({{olderMale ? x : older, olderMale ? older : x}, true});
+                ++acrossGenerations;
+                break;
+            }
+        }
+        const int wanted = std::max(1, int(open.size()) * 3 / 8);
+        for (const int x : open) {
+            if (int(couples.size()) >= wanted)
+                break;
+            if (married[std::size_t(x)])
+                continue;
+            std::vector<TCouple> in;
+            marryIn(family, x, g, married, in);
+            couples.push_back({in.front(), false});
+        }
+        waiting.clear();
+        for (const int x : open)
+            if (!married[std::size_t(x)])
+                waiting.push_back(x);
+        // Some husbands and wives of the family marry again, a few a third time.
+        const std::size_t firstMarriages = couples.size();
+        for (std::size_t c = 0; c < firstMarriages; ++c) {
+            const TCouple first = couples[c].couple;
+            const int again = draw.below(8) == 0 ? 2 : draw.below(3) == 0 ? 1 : 0;
+            for (int k = 0; k < again; ++k) {
+                const bool husband = family.person(first.father).mother >= 0
+                                     && (family.person(first.mother).mother < 0 || draw.coin());
+                const int x = husband ? first.father : first.mother;
+                std::vector<TCouple> in;
+                marryIn(family, x, g, married, in);
+                couples.push_back({in.front(), false});
+            }
+        }
+    }
+    return family;
+}
+

@@ -128,4 +128,13 @@ public:
      * first cousin: one cousin marriage in every generation that has first cousins to marry).
      */
     static TMemoryFamily deepCousinFamily(std::uint32_t seed, int generations, int perGeneration);
+    /**
+     * A long line of descent knotted more tightly: in every generation that has them, a pair of
+     * first, of second and of third cousins marry, two who stayed unmarried a generation marry
+     * a niece, nephew or cousin's child, and about two in five of those who marry take another
+     * spouse from outside (one in eight two more), so that sibships of half brothers and
+     * sisters stand beside those of cousins and couples span two generations.
+     */
+    static TMemoryFamily
+    deepFamilyOfManyLoops(std::uint32_t seed, int generations, int perGeneration);
 };

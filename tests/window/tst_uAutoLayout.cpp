@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <map>
 #include <memory>
@@ -702,6 +703,39 @@ TEST_F(AutoLayout, aDeepFamilyWithManyLoopsStaysWithinItsWidth)
         EXPECT_GE(places[std::size_t(i)], 1) << "symbol " << i;
 }
 
+// An uncle who marries his niece is reached from his parents and from hers: he, his wife and
+// their child each stand in one row, the child below both parents, and the couple side by
+// side.
+TEST_F(AutoLayout, anUncleMarriedToHisNieceStandsInOneRowBesideHer)
+{
+    const int grandfather = man();
+    const int grandmother = woman();
+    const int uncle = man(grandmother, grandfather);
+    const int mother = woman(grandmother, grandfather);
+    const int father = man();
+    const int niece = woman(mother, father);
+    const int child = man(niece, uncle);
+    const auto structure = layOut();
+    ASSERT_FALSE(fUsedGraph);
+
+    const TGenerationList &generations = structure->generationList();
+    std::map<int, std::vector<int>> rowsOf;
+    for (int g = 0; g < generations.Count(); ++g) {
+        const TIndList &row = generations.GetItems(g)->inds;
+        for (int p = 0; p < row.Count(); ++p)
+            rowsOf[row.GetItems(p)->ID].push_back(g);
+    }
+    for (int id : {grandfather, grandmother, uncle, mother, father, niece, child})
+        EXPECT_EQ(rowsOf[id].size(), 1u)
+            << "symbol " << id << " in " << rows(*structure).toStdString();
+    EXPECT_GT(sym(child).row(), sym(uncle).row());
+    EXPECT_GT(sym(child).row(), sym(niece).row());
+    EXPECT_GT(sym(niece).row(), sym(mother).row());
+    if (sym(uncle).row() == sym(niece).row()) {
+        EXPECT_EQ(std::abs(sym(uncle).col() - sym(niece).col()), fSettings.HorizontalSeparation());
+    }
+}
+
 // ---- sibship lines in families with loops ----
 
 // A generated family of the kinship tests as individuals of the pedigree, each named.
@@ -791,6 +825,9 @@ const TLoopCase kSecondPartnersAndTwins{"secondPartnersAndTwins", [](TPedigree &
                                             TPedigreeGenerator::fill(
                                                 p, TPedigreeGenerator::plan(300, 20261212));
                                         }};
+const TLoopCase kCousinsOfThreeDegrees{
+    "cousinsOfThreeDegrees",
+    [](TPedigree &p) { fromMemory(p, TFamilyGenerator::deepFamilyOfManyLoops(62, 12, 24)); }};
 const TLoopCase kAThousand{"aThousand", [](TPedigree &p) {
                                TPedigreeGenerator::fill(p,
                                                         TPedigreeGenerator::plan(1000, 20261212));
@@ -847,6 +884,66 @@ TEST_P(AutoLayoutLoopsByGraph, keepsLinesApartAndClearOfSymbolsWhenGraphVizLaysO
     EXPECT_EQ(drawn.linesThroughSymbolsAndTexts(), "");
 }
 
+/** How far the symbols of the drawing reach across and down, in grid units. */
+struct TExtent
+{
+    int width = 0;
+    int height = 0;
+};
+
+TExtent extentOfSymbols(const TPedigree &pedigree)
+{
+    int left = INT_MAX;
+    int right = INT_MIN;
+    int top = INT_MAX;
+    int bottom = INT_MIN;
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        const TSymbol *symbol = pedigree.getSymbol(i);
+        if (!symbol->visible())
+            continue;
+        left = std::min(left, symbol->col());
+        right = std::max(right, symbol->col());
+        top = std::min(top, symbol->row());
+        bottom = std::max(bottom, symbol->row());
+    }
+    return left > right ? TExtent{} : TExtent{right - left, bottom - top};
+}
+
+class AutoLayoutCompact : public AutoLayoutLoops
+{
+};
+
+// Deep families knotted by cousin marriages, some across two generations, and several
+// partners: the built-in layout keeps each sibship line to its own pixels, draws no wider than
+// GraphViz's rows placed the same way (where dot is installed), and no taller than two row
+// pitches for each of its rows (sibship lines share levels where they do not overlap).
+TEST_P(AutoLayoutCompact, isNoWiderThanGraphVizsNorTallerThanTwiceItsRows)
+{
+    GetParam().build(fPedigree);
+    useElevenPixelText();
+    const auto builtIn = layOut();
+    ASSERT_FALSE(fUsedGraph);
+    const TExtent own = extentOfSymbols(fPedigree);
+    const int rows = builtIn->generationList().Count();
+    EXPECT_LE(own.height, 2 * rows * fSettings.VerticalSeparation());
+    bool relationshipsError = false;
+    builtIn->createRelationships(fPedigree, relationshipsError);
+    ASSERT_FALSE(relationshipsError);
+    const TDrawnLayout drawn(fPedigree);
+    EXPECT_EQ(sibshipLinesSharingPixels(sibshipLines(fPedigree), fSettings.relLineWidth()), "");
+
+    const QString dot = QStandardPaths::findExecutable(QStringLiteral("dot"));
+    if (dot.isEmpty())
+        GTEST_SKIP() << "GraphViz's dot is not installed";
+    fSettings.getAnalysis(eaDot).setLocation(QFileInfo(dot).absolutePath() + QDir::separator());
+
+    const TFreshInstance<TStructuredPedigree::TPlainLayoutSource> graph(
+        TStructuredPedigree::TPlainLayoutSource{graphLayoutPlainList});
+    layOut(true);
+    ASSERT_TRUE(fUsedGraph) << lastLayoutDotFailure().reason.toStdString();
+    EXPECT_LE(own.width, extentOfSymbols(fPedigree).width);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Families,
     AutoLayoutLoops,
@@ -861,6 +958,17 @@ INSTANTIATE_TEST_SUITE_P(Families,
                          ::testing::Values(kCousinsMarryInEveryGeneration,
                                            kALongLineOfDescent,
                                            kSecondPartnersAndTwins,
+                                           kAThousand),
+                         [](const ::testing::TestParamInfo<TLoopCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Families,
+                         AutoLayoutCompact,
+                         ::testing::Values(kCousinsMarryInEveryGeneration,
+                                           kALongLineOfDescent,
+                                           kSecondPartnersAndTwins,
+                                           kCousinsOfThreeDegrees,
                                            kAThousand),
                          [](const ::testing::TestParamInfo<TLoopCase> &info) {
                              return std::string(info.param.name);
