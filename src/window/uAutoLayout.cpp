@@ -12,6 +12,7 @@
 #include "window/uStructureUtils.h"
 #include "window/uStructuredPedigree.h"
 
+#include <QImage>
 #include <QLocale>
 
 #include <algorithm>
@@ -958,13 +959,23 @@ void TStructuredPedigree::setIndRelsListPositions()
 void TStructuredPedigree::spaceProportionally()
 {
     TPedigree &pedigree = *basePedigree;
-    if (pedigree.boxCanvas) {
-        pedigree.boxCanvas->setFont(settings().textFont());
+    {
+        // The texts are measured on the window's canvas; before the family was ever drawn
+        // there is none, and an image's canvas measures them (else the first picture would
+        // stand its texts over each other).
+        QImage probe;
+        std::optional<TPainterCanvas> own;
+        TCanvas *canvas = pedigree.boxCanvas;
+        if (!canvas) {
+            probe = QImage(1, 1, QImage::Format_RGB32);
+            canvas = &own.emplace(&probe);
+        }
+        canvas->setFont(settings().textFont());
         std::vector<std::unique_ptr<TDrawingString>> scratch;
         for (int i = 0; i < pedigree.numSymbols(); ++i) {
             if (TSymbol *symbol = visibleSymbol(i)) {
                 scratch.clear();
-                symbol->addStrings(*pedigree.boxCanvas, i, &scratch);
+                symbol->addStrings(*canvas, i, &scratch);
             }
         }
     }
