@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -968,6 +969,10 @@ void TStructuredPedigree::spaceProportionally()
         TCanvas *canvas = pedigree.boxCanvas;
         if (!canvas) {
             probe = QImage(1, 1, QImage::Format_RGB32);
+            // At the drawing's resolution, as the fonts' heights are meant.
+            const int ppi = std::max(1, settings().pixelsPerInch());
+            probe.setDotsPerMeterX(int(std::lround(ppi / 0.0254)));
+            probe.setDotsPerMeterY(int(std::lround(ppi / 0.0254)));
             canvas = &own.emplace(&probe);
         }
         canvas->setFont(settings().textFont());

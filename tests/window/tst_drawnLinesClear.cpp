@@ -251,6 +251,22 @@ TEST_F(LaidOutFamily, aPlantedCrossingAndAPlantedTextAreFound)
     EXPECT_GE(fDrawn->textsOverTexts().count, 1);
 }
 
+// A family laid out before it was ever drawn, with no window canvas to measure on: its texts
+// are measured all the same, and long names widen the gaps.
+TEST_F(LaidOutFamily, theFirstLayoutSpacesByTheTextsWithoutAWindowCanvas)
+{
+    for (int i = 0; i < 3; ++i)
+        woman(fPedigree);
+    sym(1).setFirstName(QStringLiteral("Maximiliana-Wilhelmina Theodora"));
+    ASSERT_EQ(fPedigree.boxCanvas, nullptr);
+    ASSERT_LT(sym(1).strWidth(), 0);
+    bool useGraph = false;
+    TStructuredPedigree::Create(fPedigree, false, useGraph, false);
+    EXPECT_GT(sym(1).strWidth(), 0);
+    EXPECT_GT(sym(1).col() - sym(0).col(), fSettings.HorizontalSeparation());
+    EXPECT_GT(sym(2).col() - sym(1).col(), fSettings.HorizontalSeparation());
+}
+
 // ---- texts clear of each other and of the lines ----
 
 void withDates(TPedigree &p, int id, const char *born, const char *died)
