@@ -24,9 +24,49 @@
 #include <optional>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace {
+
+// Whether two individuals are related by descent: one is the other's ancestor or they have an
+// ancestor in common. Parent links that run in a circle are walked once.
+bool relatedByDescent(const TPedigree &pedigree, int a, int b)
+{
+    const auto parentsOf = [&pedigree](int i, auto &&visit) {
+        if (const TSymbol *symbol = pedigree.getSymbol(i))
+            for (int parent : {symbol->MumID(), symbol->DadID()})
+                if (parent >= 0)
+                    visit(parent);
+    };
+    std::unordered_set<int> above{a};
+    std::vector<int> stack{a};
+    while (!stack.empty()) {
+        const int i = stack.back();
+        stack.pop_back();
+        parentsOf(i, [&](int parent) {
+            if (above.insert(parent).second)
+                stack.push_back(parent);
+        });
+    }
+    if (above.count(b))
+        return true;
+    std::unordered_set<int> seen{b};
+    stack = {b};
+    while (!stack.empty()) {
+        const int i = stack.back();
+        stack.pop_back();
+        bool found = false;
+        parentsOf(i, [&](int parent) {
+            found = found || above.count(parent) > 0;
+            if (seen.insert(parent).second)
+                stack.push_back(parent);
+        });
+        if (found)
+            return true;
+    }
+    return false;
+}
 
 int horizontalSeparation()
 {
@@ -960,6 +1000,11 @@ void TStructuredPedigree::setIndRelsListPositions()
 void TStructuredPedigree::spaceProportionally()
 {
     TPedigree &pedigree = *basePedigree;
+    // The kinship of related partners is written above the line between them, wider than
+    // the line when they stand at the usual distance: room for it between related partners.
+    const TDrawingControls controls = settings().DrawingControls();
+    const bool kinshipShown = controls.contains(dcShowKinship) && controls.contains(dcDetectCon);
+    int kinshipWidth = 0;
     {
         // The texts are measured on the window's canvas; before the family was ever drawn
         // there is none, and an image's canvas measures them (else the first picture would
@@ -983,6 +1028,14 @@ void TStructuredPedigree::spaceProportionally()
                 symbol->addStrings(*canvas, i, &scratch);
             }
         }
+        if (kinshipShown) {
+            // In the lines' label font.
+            TFont label = canvas->font();
+            label.Name = QStringLiteral("Tahoma");
+            label.Height = settings().symRadius() * 2 / 15;
+            canvas->setFont(label);
+            kinshipWidth = canvas->textWidth(QString::asprintf("%7.5f", 0.0));
+        }
     }
     const int units = std::max(settings().SeparationUnits(), 1);
     const int hs = horizontalSeparation();
@@ -1002,6 +1055,10 @@ void TStructuredPedigree::spaceProportionally()
         int &widest = coupleText.try_emplace(pairKey(mum->second, dad->second), entry->StrWidth())
                           .first->second;
         widest = std::max(widest, entry->StrWidth());
+        if (kinshipShown && widest < kinshipWidth
+            && (entry->consanguineous() || entry->kinship() != 0
+                || relatedByDescent(pedigree, mum->second, dad->second)))
+            widest = kinshipWidth;
     }
     auto textWidth = [&pedigree](int ID) {
         const TSymbol *symbol = pedigree.getSymbol(ID);

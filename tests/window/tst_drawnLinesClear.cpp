@@ -211,6 +211,22 @@ class DrawnLinesClear : public LaidOutFamily,
 {
 };
 
+// The program's own sizes on a screen of 96 pixels an inch: symbols 22 pixels wide, 68 pixels
+// between neighbours, lines 2 pixels wide.
+class DrawnLinesClearOnScreen : public LaidOutFamily,
+                                public ::testing::WithParamInterface<TClearCase>
+{
+protected:
+    DrawnLinesClearOnScreen()
+    {
+        fSettings.setResolution(96, 96);
+        fSettings.setHalfSymWidth(300);
+        fSettings.setSeparationUnits(300);
+        fSettings.setSymLineWidth(7);
+        fSettings.setRelLineWidth(7);
+    }
+};
+
 TEST_P(DrawnLinesClear, noLineThroughASymbolOrATextAndNoTextOverAnother)
 {
     const auto &[family, byGraph] = GetParam();
@@ -230,6 +246,21 @@ INSTANTIATE_TEST_SUITE_P(Families,
                              return std::string(std::get<0>(info.param).name)
                                     + (std::get<1>(info.param) ? "ByGraph" : "");
                          });
+
+TEST_P(DrawnLinesClearOnScreen, noLineThroughASymbolOrATextAndNoTextOverAnother)
+{
+    GetParam().build(fPedigree);
+    ASSERT_TRUE(layOutAndDraw(false));
+    const TLineFaults through = fDrawn->linesThroughSymbolsAndTexts();
+    EXPECT_EQ(through.count, 0) << through.listed;
+    const TLineFaults over = fDrawn->textsOverTexts();
+    EXPECT_EQ(over.count, 0) << over.listed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families,
+                         DrawnLinesClearOnScreen,
+                         ::testing::ValuesIn(kFamilies),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A line drawn through a man and a text written over a name are both found.
 TEST_F(LaidOutFamily, aPlantedCrossingAndAPlantedTextAreFound)
