@@ -202,6 +202,15 @@ protected:
         return true;
     }
 
+    // No line through a symbol or a text, and no text over another.
+    void expectLinesAndTextsClear() const
+    {
+        const TLineFaults through = fDrawn->linesThroughSymbolsAndTexts();
+        EXPECT_EQ(through.count, 0) << through.listed;
+        const TLineFaults over = fDrawn->textsOverTexts();
+        EXPECT_EQ(over.count, 0) << over.listed;
+    }
+
     TRecordingCanvas fMeasure{TRect{0, 0, 1000, 1000}, 254};
     std::optional<TDrawnLayout> fDrawn;
 };
@@ -233,10 +242,7 @@ TEST_P(DrawnLinesClear, noLineThroughASymbolOrATextAndNoTextOverAnother)
     family.build(fPedigree);
     if (!layOutAndDraw(byGraph))
         GTEST_SKIP() << "GraphViz's dot is not installed";
-    const TLineFaults through = fDrawn->linesThroughSymbolsAndTexts();
-    EXPECT_EQ(through.count, 0) << through.listed;
-    const TLineFaults over = fDrawn->textsOverTexts();
-    EXPECT_EQ(over.count, 0) << over.listed;
+    expectLinesAndTextsClear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Families,
@@ -251,10 +257,7 @@ TEST_P(DrawnLinesClearOnScreen, noLineThroughASymbolOrATextAndNoTextOverAnother)
 {
     GetParam().build(fPedigree);
     ASSERT_TRUE(layOutAndDraw(false));
-    const TLineFaults through = fDrawn->linesThroughSymbolsAndTexts();
-    EXPECT_EQ(through.count, 0) << through.listed;
-    const TLineFaults over = fDrawn->textsOverTexts();
-    EXPECT_EQ(over.count, 0) << over.listed;
+    expectLinesAndTextsClear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Families,
@@ -459,10 +462,7 @@ TEST_P(TextsClearOf, standWhereTheTableSaysClearOfEachOtherAndOfTheLines)
     GetParam().build(fPedigree);
     ASSERT_TRUE(layOutAndDraw(false));
     EXPECT_EQ(textTable(), GetParam().texts);
-    const TLineFaults through = fDrawn->linesThroughSymbolsAndTexts();
-    EXPECT_EQ(through.count, 0) << through.listed;
-    const TLineFaults over = fDrawn->textsOverTexts();
-    EXPECT_EQ(over.count, 0) << over.listed;
+    expectLinesAndTextsClear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Families,
