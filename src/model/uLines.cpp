@@ -231,7 +231,8 @@ void TLine::drawLabels(TCanvas &canvas)
     canvas.font().Name = kLabelFace;
     canvas.font().Height = symRadius() * 2 / 15;
     const int formerMode = canvas.setBkMode(bkTransparent);
-    const unsigned formerAlign = canvas.setTextAlign(taCenter | taBottom);
+    const unsigned formerAlign =
+        canvas.setTextAlign((fHasLabelAnchor && fLabelFromLeft ? taLeft : taCenter) | taBottom);
     const int formerOrientation = canvas.font().Orientation;
     if (fLineSlope != lsVertical && fLineSlope != lsHorizontal && fFinish.X != fStart.X) {
         // Along the line: with y growing downwards a line falling to the right
@@ -240,8 +241,8 @@ void TLine::drawLabels(TCanvas &canvas)
                                * 180.0 / std::numbers::pi;
         canvas.font().Orientation = -10 * int(std::trunc(degrees));
     }
-    const int mx = (fStart.X + fFinish.X) / 2;
-    int my = (fStart.Y + fFinish.Y) / 2 - 3;
+    const int mx = fHasLabelAnchor ? fLabelAnchor.X : (fStart.X + fFinish.X) / 2;
+    int my = fHasLabelAnchor ? fLabelAnchor.Y : (fStart.Y + fFinish.Y) / 2 - 3;
     if (fKinship != 0 && showing(dcShowKinship)) {
         canvas.textOut(mx, my, QString::asprintf("%7.5f", fKinship));
         my -= std::abs(canvas.font().Height) + 3;

@@ -61,6 +61,19 @@ public:
     /** Kinship coefficient shown on the line; 0 shows none. */
     double kinship() const { return fKinship; }
     void setKinship(double value) { fKinship = value; }
+    /**
+     * Where the texts stand when their usual place is taken (by a second line above this one, or
+     * by others' symbols over the middle of the line): the middle of their lower edge, or with
+     * `fromLeft` their lower left corner; the texts stack upwards from it. Without it they stand
+     * centred just above the middle of the line.
+     */
+    void setLabelAnchor(const TPoint &at, bool fromLeft)
+    {
+        fLabelAnchor = at;
+        fHasLabelAnchor = true;
+        fLabelFromLeft = fromLeft;
+    }
+    bool hasLabelAnchor() const { return fHasLabelAnchor; }
     TColor Colour() const { return fColour; }
     void setColour(TColor value) { fColour = value; }
     /** A solid horizontal line is then left to the crossings routine, which draws it with hops. */
@@ -137,6 +150,9 @@ private:
     QString fComment;
     QString fNoIssueReason;
     double fKinship = 0;
+    TPoint fLabelAnchor;
+    bool fHasLabelAnchor = false;
+    bool fLabelFromLeft = false;
     TColor fColour = 0;
     bool fCheckCrossing = false;
 };

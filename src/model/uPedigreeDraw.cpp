@@ -152,10 +152,18 @@ void TPedigree::draw(TCanvas &canvas,
         symbol.Draw(canvas, outputType, false);
     }
 
+    // The arrows keep clear of the texts, which stand at the drawing origin's offset.
+    std::vector<TRect> textBoxes;
+    if (!fProbands.empty()) {
+        const TPoint origin = drawingOrigin();
+        for (const auto &item : fStrings)
+            textBoxes.push_back(offsetRect(item->calculatedPosition(), -origin.X, -origin.Y));
+    }
     for (const auto &proband : fProbands)
-        proband->Draw(canvas);
+        proband->Draw(canvas, textBoxes);
 
     settings.setPenWidth(canvas, ltRelationships);
+    placeDescentLinesInGaps(fRelationships, fSymbols);
     separateSibshipLines(fRelationships);
     for (int i = 0; i < numRelationships(); ++i) {
         TRelationship &relationship = *fRelationships[std::size_t(i)];

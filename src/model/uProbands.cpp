@@ -144,7 +144,7 @@ TProband::TProband() = default;
 
 TProband::~TProband() = default;
 
-void TProband::Draw(TCanvas &canvas)
+void TProband::Draw(TCanvas &canvas, const std::vector<TRect> &texts)
 {
     if (fStatus == noProband || fSymbol == nullptr || !fSymbol->visible())
         return;
@@ -165,7 +165,8 @@ void TProband::Draw(TCanvas &canvas)
     const TPoint centre{fSymbol->pX(), fSymbol->pY()};
     for (TPoint &p : placed)
         p = p + centre;
-    keepClearOfTexts(placed, s);
+    const TSize letter = fStatus == proband ? canvas.textExtent(QStringLiteral("P")) : TSize{};
+    keepClearOfTexts(placed, s, texts, letter.cx, letter.cy);
     canvas.polygon(std::vector<TPoint>(placed.begin(), placed.end()));
 
     canvas.brush().Color = brushColour;
@@ -182,9 +183,58 @@ void TProband::Draw(TCanvas &canvas)
 // The texts below the symbol are centred on it, as wide as its widest text, from its lower
 // edge down to its last line. An arrow at a lower corner that reaches into them slides out
 // along its own line, so that it still points at the symbol, until it stands beside them.
-void TProband::keepClearOfTexts(TProbandArrow &placed, int size) const
+void TProband::keepClearOfTexts(TProbandArrow &placed,
+                                int size,
+                                const std::vector<TRect> &texts,
+                                int letterWidth,
+                                int letterHeight) const
 {
-    if ((fPos != pLLeft && fPos != pLRight) || fSymbol->strWidth() <= 0)
+    if (fPos != pLLeft && fPos != pLRight)
+        return;
+    keepClearOfOwnTexts(placed, size);
+    // A neighbour's texts may reach beside this symbol's: out along the line past them, up to
+    // twice as far as the arrow is long.
+    // The arrow with its letter.
+    const auto bounds = [this, &placed, size, letterWidth, letterHeight](int by) {
+        TRect r{placed[0].X, placed[0].Y, placed[0].X, placed[0].Y};
+        for (const TPoint &p : placed) {
+            r.Left = std::min(r.Left, p.X);
+            r.Right = std::max(r.Right, p.X);
+            r.Top = std::min(r.Top, p.Y);
+            r.Bottom = std::max(r.Bottom, p.Y);
+        }
+        if (letterWidth > 0) {
+            const TPoint at = probandLetterPosition(placed, fPos, size);
+            r.Left = std::min(r.Left, at.X);
+            r.Right = std::max(r.Right, at.X + letterWidth);
+            r.Top = std::min(r.Top, at.Y);
+            r.Bottom = std::max(r.Bottom, at.Y + letterHeight);
+        }
+        return offsetRect(r, by, std::abs(by));
+    };
+    const auto touches = [&texts](const TRect &arrow) {
+        return std::any_of(texts.begin(), texts.end(), [&arrow](const TRect &text) {
+            return arrow.Left <= text.Right && text.Left <= arrow.Right
+                   && arrow.Top <= text.Bottom && text.Top <= arrow.Bottom;
+        });
+    };
+    if (!touches(bounds(0)))
+        return;
+    const int direction = fPos == pLLeft ? -1 : 1;
+    for (int by = 1; by <= 20 * size; ++by) {
+        if (touches(bounds(direction * by)))
+            continue;
+        for (TPoint &p : placed) {
+            p.X += direction * by;
+            p.Y += by;
+        }
+        return;
+    }
+}
+
+void TProband::keepClearOfOwnTexts(TProbandArrow &placed, int size) const
+{
+    if (fSymbol->strWidth() <= 0)
         return;
     const int centreX = fSymbol->pX();
     const int textsTop = fSymbol->pY() + settings().symRadius() / 10;

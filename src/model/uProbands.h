@@ -4,6 +4,7 @@
 #include "foundation/uGraphics.h"
 
 #include <array>
+#include <vector>
 
 class TCanvas;
 class TSymbol;
@@ -65,17 +66,28 @@ public:
      * The arrow at the individual, filled black, and the "P" of a proband beside it; a
      * consultand with the ConsultandC setting gets a "C" inside the symbol instead. An arrow
      * at a lower corner keeps clear of the texts below the symbol (as its last addStrings
-     * measured them), further out along its own line. Draws
+     * measured them) and of the texts given (those of the other symbols), further out along
+     * its own line. Draws
      * nothing for a record without status or individual, or whose individual is hidden. The
      * brush colour, pen width, background mode and text alignment come back as they were; the
      * "C" leaves the font bold at its own height and colour.
      */
-    void Draw(TCanvas &canvas);
+    void Draw(TCanvas &canvas, const std::vector<TRect> &texts = {});
 
 private:
     void drawConsultandLetter(TCanvas &canvas);
+    /**
+     * Moves an arrow at a lower corner out along its line until it clears the symbol's texts,
+     * and further while it or its letter (of that size; none when 0 wide) touches one of the
+     * texts given.
+     */
+    void keepClearOfTexts(TProbandArrow &placed,
+                          int size,
+                          const std::vector<TRect> &texts,
+                          int letterWidth,
+                          int letterHeight) const;
     /** Moves an arrow at a lower corner out along its line until it clears the symbol's texts. */
-    void keepClearOfTexts(TProbandArrow &placed, int size) const;
+    void keepClearOfOwnTexts(TProbandArrow &placed, int size) const;
 
     eProbands fStatus = noProband;
     eProbandPos fPos = pLLeft;

@@ -242,6 +242,7 @@ bool TRelationship::layPartnerLines(eRelLinePos pos, TPoint &mid, TArcShape &arc
         break;
     }
 
+    TLine *upper = nullptr;
     if (fConsanguineous) {
         const int u = su / 45;
         if (pos == rlNormal)
@@ -259,12 +260,17 @@ bool TRelationship::layPartnerLines(eRelLinePos pos, TPoint &mid, TArcShape &arc
             second->setX0(second->x0() - u);
             second->setX1(second->x1() + u);
         }
+        if (second->y0() < partner->y0())
+            upper = second.get();
         addLine(std::move(second));
     }
 
     partner->setName(fName);
     partner->setComment(fComments);
     partner->setKinship(fKinshipCoefficient);
+    // The texts stand above the pair of lines, clear of the upper one.
+    if (upper)
+        partner->setLabelAnchor({(upper->x0() + upper->x1()) / 2, upper->y0() - 3}, false);
     const TPoint start = partner->start();
     const TPoint finish = partner->finish();
     addLine(std::move(partner));
@@ -327,6 +333,7 @@ void TRelationship::createLines()
     // Whether the sibship hangs from a partner (with a descent line).
     bool fromPartner = true;
     bool partnerLine = false;
+    const TSymbol *single = nullptr;
     if (present(fMum) && present(fDad) && pos != rlNoInfoOnParents) {
         if (!layPartnerLines(pos, mid, arc))
             return;
@@ -334,8 +341,10 @@ void TRelationship::createLines()
     } else if (present(fDad) && !present(fMum)) {
         // A missing or hidden mother: the children hang from the father.
         mid = {fDad->pX(), fDad->y1()};
+        single = fDad;
     } else if (present(fMum) && !present(fDad)) {
         mid = {fMum->pX(), fMum->y1()};
+        single = fMum;
     } else if (pos == rlNoInfoOnParents) {
         mid = {0, 0};
         fromPartner = false;
@@ -372,8 +381,25 @@ void TRelationship::createLines()
     fSibRight = {maxX, top};
     int sibY = top - sibLineHt() - raised;
 
+    // A single parent's texts hang below the symbol: the line leaves from its side and goes
+    // down beside them.
+    int topY = my;
+    if (single && fDescentGapX != 0) {
+        const int side = fDescentGapX > single->pX() ? single->x1() : single->x0();
+        auto aside = newLine(rlOther,
+                             lsHorizontal,
+                             false,
+                             {std::min(side, fDescentGapX), single->pY()},
+                             {std::max(side, fDescentGapX), single->pY()});
+        addAttribute(*aside, laLight);
+        addLine(std::move(aside));
+        mx = fDescentGapX;
+        topY = single->pY();
+        fTopPoint = {mx, topY};
+    }
+
     if (fromPartner) {
-        auto descent = newLine(rlDescent, lsVertical, true, {mx, my}, {mx, sibY});
+        auto descent = newLine(rlDescent, lsVertical, true, {mx, topY}, {mx, sibY});
         if (!fMum || !fDad)
             addAttribute(*descent, laLight);
         if (partnerLine && fDescentMove != 0 && fRightPartner.X != fLeftPartner.X) {
@@ -383,6 +409,24 @@ void TRelationship::createLines()
             descent->setX1(x);
             descent->setY0(fLeftPartner.Y
                            + (fRightPartner.Y - fLeftPartner.Y) * (x - fLeftPartner.X) / width);
+        }
+        if (partnerLine && fDescentMove == 0 && fDescentGapX != 0
+            && fRightPartner.X != fLeftPartner.X && pos != rlArcAbove && pos != rlArcBelow) {
+            // Others stand between the partners: down through the gap found for it.
+            const int x = fDescentGapX;
+            descent->setX0(x);
+            descent->setX1(x);
+            descent->setY0(fLeftPartner.Y
+                           + (fRightPartner.Y - fLeftPartner.Y) * (x - fLeftPartner.X)
+                                 / (fRightPartner.X - fLeftPartner.X));
+            // The middle of the partner line lies below someone else: its texts go beside
+            // the descent line, below the texts of the row.
+            if (fDescentGapLabelY != 0)
+                for (const auto &line : fLines)
+                    if (line->lineRelationshipType() == rlPartner
+                        && (line->kinship() != 0 || !line->name().isEmpty()
+                            || !line->comment().isEmpty()))
+                        line->setLabelAnchor({x + relLineWidth() + 2, fDescentGapLabelY}, true);
         }
         if (partnerLine && (pos == rlArcAbove || pos == rlArcBelow))
             descent->setY0(arcPoint(pos, descent->x0(), mid, arc));
@@ -538,4 +582,166 @@ void TRelationship::Draw(TCanvas &canvas, eOutput outputType, TFamAttributes *f,
     }
     for (const auto &line : fLines)
         line->Draw(canvas, outputType, false);
+}
+
+// ---- Descent lines clear of symbols and texts ----
+
+namespace {
+
+// What a symbol covers across its row: its rectangle and the texts below it.
+struct TRowSpan
+{
+    int left = 0;
+    int right = 0;
+    const TSymbol *symbol = nullptr;
+};
+
+TRowSpan spanOf(const TSymbol &symbol)
+{
+    const int half = std::max(symbol.strWidth(), 0) / 2;
+    return {std::min(symbol.x0(), symbol.pX() - half),
+            std::max(symbol.x1(), symbol.pX() + half),
+            &symbol};
+}
+
+// The gap between the partners' spans and those standing between them where the descent line
+// goes down, and the lower edge of the partner line's texts beside it; 0 when there is no one
+// between them or no gap.
+std::pair<int, int> gapBetweenPartners(const TRelationship &relationship,
+                       const std::vector<TRowSpan> &row,
+                       const std::unordered_map<const TSymbol *, int> &partnerships)
+{
+    const TSymbol *mum = relationship.Mum();
+    const TSymbol *dad = relationship.Dad();
+    const bool mumLeft = mum->x1() < dad->x1();
+    const TSymbol *left = mumLeft ? mum : dad;
+    const TSymbol *right = mumLeft ? dad : mum;
+    std::vector<TRowSpan> spans{spanOf(*left)};
+    for (const TRowSpan &span : row)
+        if (span.symbol->pX() > left->pX() && span.symbol->pX() < right->pX())
+            spans.push_back(span);
+    if (spans.size() == 1)
+        return {0, 0};
+    spans.push_back(spanOf(*right));
+    // Usable gaps, left to right, by their middles: room for the line and a pixel each side.
+    const int least = std::max(1, settings().relLineWidth()) + 2;
+    std::vector<int> gaps;
+    for (std::size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].left - spans[i - 1].right >= least)
+            gaps.push_back((spans[i].left + spans[i - 1].right) / 2);
+        else
+            gaps.push_back(0);
+    const int leftCount = partnerships.at(left);
+    const int rightCount = partnerships.at(right);
+    // The other partnerships of the partner with more of them come down nearer that partner.
+    std::size_t chosen = gaps.size();
+    if (leftCount > rightCount && gaps.back() != 0)
+        chosen = gaps.size() - 1;
+    else if (rightCount > leftCount && gaps.front() != 0)
+        chosen = 0;
+    else {
+        const int middle = (left->pX() + right->pX()) / 2;
+        for (std::size_t i = 0; i < gaps.size(); ++i)
+            if (gaps[i] != 0
+                && (chosen == gaps.size()
+                    || std::abs(gaps[i] - middle) < std::abs(gaps[chosen] - middle)))
+                chosen = i;
+    }
+    if (chosen == gaps.size())
+        return {0, 0};
+    const int textsBottom =
+        std::max(spans[chosen].symbol->lastStringY(), spans[chosen + 1].symbol->lastStringY());
+    const int labelHeight = settings().symRadius() * 2 / 15 * 5 / 4;
+    return {gaps[chosen], std::max(textsBottom, left->y1()) + labelHeight + 2};
+}
+
+// Beside a single parent's texts, toward the children unless a partner line leaves that side.
+int besideSingleParent(const TRelationship &relationship,
+                       const TSymbol &parent,
+                       const std::vector<TRowSpan> &row,
+                       const std::vector<std::unique_ptr<TRelationship>> &relationships)
+{
+    if (parent.strWidth() <= 0)
+        return 0;
+    int sum = 0;
+    int count = 0;
+    for (int i = 0; i < relationship.numChildren(); ++i)
+        if (const TSymbol *child = relationship.getChild(i)) {
+            sum += child->pX();
+            ++count;
+        }
+    bool rightSide = count == 0 || sum / count >= parent.pX();
+    bool partnerOn[2] = {false, false}; // left, right
+    for (const auto &other : relationships) {
+        if (!other || other.get() == &relationship)
+            continue;
+        const TSymbol *partner = other->Mum() == &parent   ? other->Dad()
+                                 : other->Dad() == &parent ? other->Mum()
+                                                           : nullptr;
+        if (partner && partner->visible())
+            partnerOn[partner->pX() > parent.pX() ? 1 : 0] = true;
+    }
+    if (partnerOn[rightSide ? 1 : 0] && !partnerOn[rightSide ? 0 : 1])
+        rightSide = !rightSide;
+
+    const TRowSpan own = spanOf(parent);
+    const int step = std::max(1, settings().SeparationUnits() / 10);
+    // Half way to the next span on that side when that is nearer than a step.
+    int room = step * 2;
+    for (const TRowSpan &span : row) {
+        if (span.symbol == &parent)
+            continue;
+        if (rightSide && span.symbol->pX() > parent.pX())
+            room = std::min(room, span.left - own.right);
+        if (!rightSide && span.symbol->pX() < parent.pX())
+            room = std::min(room, own.left - span.right);
+    }
+    const int by = std::max(1, std::min(step, room / 2));
+    return rightSide ? own.right + by : own.left - by;
+}
+
+} // namespace
+
+void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &relationships,
+                             const std::vector<std::unique_ptr<TSymbol>> &symbols)
+{
+    std::unordered_map<int, std::vector<TRowSpan>> rows;
+    for (const auto &symbol : symbols)
+        if (symbol && symbol->visible())
+            rows[symbol->pY()].push_back(spanOf(*symbol));
+    for (auto &row : rows)
+        std::sort(row.second.begin(), row.second.end(), [](const TRowSpan &a, const TRowSpan &b) {
+            return a.symbol->pX() < b.symbol->pX();
+        });
+    std::unordered_map<const TSymbol *, int> partnerships;
+    for (const auto &relationship : relationships)
+        if (relationship)
+            for (const TSymbol *parent : {relationship->Mum(), relationship->Dad()})
+                if (parent)
+                    ++partnerships[parent];
+
+    for (const auto &relationship : relationships) {
+        if (!relationship)
+            continue;
+        relationship->setDescentGapX(0);
+        relationship->setDescentGapLabelY(0);
+        if (relationship->descentMove() != 0 || relationship->numChildren() == 0)
+            continue;
+        const TSymbol *mum = relationship->Mum();
+        const TSymbol *dad = relationship->Dad();
+        const bool withMum = mum && mum->visible();
+        const bool withDad = dad && dad->visible();
+        if (withMum && withDad) {
+            if (mum->pY() == dad->pY()) {
+                const auto [x, labelY] =
+                    gapBetweenPartners(*relationship, rows[mum->pY()], partnerships);
+                relationship->setDescentGapX(x);
+                relationship->setDescentGapLabelY(labelY);
+            }
+        } else if (withMum || withDad) {
+            const TSymbol &parent = withMum ? *mum : *dad;
+            relationship->setDescentGapX(
+                besideSingleParent(*relationship, parent, rows[parent.pY()], relationships));
+        }
+    }
 }

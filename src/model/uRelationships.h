@@ -196,6 +196,19 @@ public:
      */
     int sibLineLevel() const { return fSibLineLevel; }
     void setSibLineLevel(int value) { fSibLineLevel = value; }
+    /**
+     * Where the descent line goes down when the usual place is taken: in a gap between the
+     * symbols standing between the partners, or beside a single parent's texts. 0 for the usual
+     * place. The drawing gives it (`placeDescentLinesInGaps`); it is not stored.
+     */
+    int descentGapX() const { return fDescentGapX; }
+    void setDescentGapX(int value) { fDescentGapX = value; }
+    /**
+     * Below the texts of those standing between the partners: where the partner line's texts
+     * go (their lower edge), beside the descent line in its gap; 0 for above the partner line.
+     */
+    int descentGapLabelY() const { return fDescentGapLabelY; }
+    void setDescentGapLabelY(int value) { fDescentGapLabelY = value; }
 
 private:
     // The half ellipse of an arc partner line: half its width and its height.
@@ -250,6 +263,8 @@ private:
     int fDescentMove = 0;
     int fSibLineMove = 0;
     int fSibLineLevel = 0;
+    int fDescentGapX = 0;
+    int fDescentGapLabelY = 0;
     QString fComments;
     QString fNoIssueReason;
     TLineList fLines;
@@ -432,6 +447,16 @@ int sibshipLevelStep();
  * each row that would run into each other their own levels, to be laid out again with them.
  */
 void separateSibshipLines(const std::vector<std::unique_ptr<TRelationship>> &relationships);
+
+/**
+ * Gives the descent line of each partnership a place clear of symbols and texts
+ * (`TRelationship::setDescentGapX`): where others stand between the partners of one row, the gap
+ * between them next to the partner with fewer partnerships; below a single parent whose texts
+ * hang where the line would go, beside those texts, on the side free of the parent's partner
+ * lines. A descent line the user moved keeps its place. The symbols' texts must be built.
+ */
+void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &relationships,
+                             const std::vector<std::unique_ptr<TSymbol>> &symbols);
 
 /** A stretch of sibship line drawn by the crossings routine after all partnerships. */
 struct TCrossingListItem

@@ -12,6 +12,7 @@
 #include "window/uStructureUtils.h"
 #include "window/uStructuredPedigree.h"
 
+#include <QImage>
 #include <QLocale>
 
 #include <algorithm>
@@ -30,6 +31,45 @@
 #include <utility>
 
 namespace {
+
+// Whether two individuals are related by descent: one is the other's ancestor or they have an
+// ancestor in common. Parent links that run in a circle are walked once.
+bool relatedByDescent(const TPedigree &pedigree, int a, int b)
+{
+    const auto parentsOf = [&pedigree](int i, auto &&visit) {
+        if (const TSymbol *symbol = pedigree.getSymbol(i))
+            for (int parent : {symbol->MumID(), symbol->DadID()})
+                if (parent >= 0)
+                    visit(parent);
+    };
+    std::unordered_set<int> above{a};
+    std::vector<int> stack{a};
+    while (!stack.empty()) {
+        const int i = stack.back();
+        stack.pop_back();
+        parentsOf(i, [&](int parent) {
+            if (above.insert(parent).second)
+                stack.push_back(parent);
+        });
+    }
+    if (above.count(b))
+        return true;
+    std::unordered_set<int> seen{b};
+    stack = {b};
+    while (!stack.empty()) {
+        const int i = stack.back();
+        stack.pop_back();
+        bool found = false;
+        parentsOf(i, [&](int parent) {
+            found = found || above.count(parent) > 0;
+            if (seen.insert(parent).second)
+                stack.push_back(parent);
+        });
+        if (found)
+            return true;
+    }
+    return false;
+}
 
 int horizontalSeparation()
 {
@@ -1436,14 +1476,41 @@ void TStructuredPedigree::setIndRelsListPositions()
 void TStructuredPedigree::spaceProportionally()
 {
     TPedigree &pedigree = *basePedigree;
-    if (pedigree.boxCanvas) {
-        pedigree.boxCanvas->setFont(settings().textFont());
+    // The kinship of related partners is written above the line between them, wider than
+    // the line when they stand at the usual distance: room for it between related partners.
+    const TDrawingControls controls = settings().DrawingControls();
+    const bool kinshipShown = controls.contains(dcShowKinship) && controls.contains(dcDetectCon);
+    int kinshipWidth = 0;
+    {
+        // The texts are measured on the window's canvas; before the family was ever drawn
+        // there is none, and an image's canvas measures them (else the first picture would
+        // stand its texts over each other).
+        QImage probe;
+        std::optional<TPainterCanvas> own;
+        TCanvas *canvas = pedigree.boxCanvas;
+        if (!canvas) {
+            probe = QImage(1, 1, QImage::Format_RGB32);
+            // At the drawing's resolution, as the fonts' heights are meant.
+            const int ppi = std::max(1, settings().pixelsPerInch());
+            probe.setDotsPerMeterX(int(std::lround(ppi / 0.0254)));
+            probe.setDotsPerMeterY(int(std::lround(ppi / 0.0254)));
+            canvas = &own.emplace(&probe);
+        }
+        canvas->setFont(settings().textFont());
         std::vector<std::unique_ptr<TDrawingString>> scratch;
         for (int i = 0; i < pedigree.numSymbols(); ++i) {
             if (TSymbol *symbol = visibleSymbol(i)) {
                 scratch.clear();
-                symbol->addStrings(*pedigree.boxCanvas, i, &scratch);
+                symbol->addStrings(*canvas, i, &scratch);
             }
+        }
+        if (kinshipShown) {
+            // In the lines' label font.
+            TFont label = canvas->font();
+            label.Name = QStringLiteral("Tahoma");
+            label.Height = settings().symRadius() * 2 / 15;
+            canvas->setFont(label);
+            kinshipWidth = canvas->textWidth(QString::asprintf("%7.5f", 0.0));
         }
     }
     const int units = std::max(settings().SeparationUnits(), 1);
@@ -1464,6 +1531,10 @@ void TStructuredPedigree::spaceProportionally()
         int &widest = coupleText.try_emplace(pairKey(mum->second, dad->second), entry->StrWidth())
                           .first->second;
         widest = std::max(widest, entry->StrWidth());
+        if (kinshipShown && widest < kinshipWidth
+            && (entry->consanguineous() || entry->kinship() != 0
+                || relatedByDescent(pedigree, mum->second, dad->second)))
+            widest = kinshipWidth;
     }
     auto textWidth = [&pedigree](int ID) {
         const TSymbol *symbol = pedigree.getSymbol(ID);

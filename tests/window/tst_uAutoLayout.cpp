@@ -1,18 +1,15 @@
 // The automatic layout on small families: who stands in which row and in what order, the
 // columns after centring, labels, deviations, spacing, graph output read back and families
 // that cannot be placed.
+#include "TDrawnLayout.h"
 #include "TFamilyGenerator.h"
 #include "TGeneratedPedigree.h"
 #include "TLayoutFixture.h"
 #include "TRecordingCanvas.h"
-#include "admin/uUserDetails.h"
 #include "foundation/uAgeCodes.h"
 #include "foundation/uAnalysisData.h"
 #include "foundation/uAttributes.h"
-#include "model/uFillPatterns.h"
-#include "model/uGeneticMarkerBox.h"
 #include "model/uPedigree.h"
-#include "model/uPedigreeBox.h"
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
 #include "window/uPedigreeGraph.h"
@@ -191,6 +188,16 @@ INSTANTIATE_TEST_SUITE_P(
                      man(p, w3, founder);
                  },
                  "2,1,0,3|5,4,6"},
+        // A founding woman with three partners and one child by each: placed couple by couple,
+        // each new partner at the left end (the lines to the farther ones pass below the
+        // nearer men, clear of them and their names).
+        TRowCase{"womanWithThreePartners",
+                 [](TPedigree &p) {
+                     const int wife = woman(p);
+                     for (int k = 0; k < 3; ++k)
+                         person(p, k % 2 ? female : male, wife, man(p));
+                 },
+                 "5,3,1,0|6,2,4"},
         // Cousins who marry: everyone stands once.
         TRowCase{"consanguineousLoop",
                  [](TPedigree &p) {
@@ -286,124 +293,6 @@ void sameBirth(TPedigree &p, std::initializer_list<int> children)
     }
 }
 
-/** A line drawn from one end to the other. */
-struct TSegment
-{
-    TPoint from;
-    TPoint to;
-};
-
-std::vector<TSegment> drawnSegments(const TRecordingCanvas &canvas)
-{
-    std::vector<TSegment> segments;
-    for (const TCanvasRecord &record : canvas.records()) {
-        if (record.op != TCanvasOp::LineTo && record.op != TCanvasOp::Polyline)
-            continue;
-        for (std::size_t i = 1; i < record.points.size(); ++i)
-            segments.push_back({record.points[i - 1], record.points[i]});
-    }
-    return segments;
-}
-
-// Whether the segment passes through the inside of the rectangle (its edges left out, so a
-// line that ends on a symbol's side does not count).
-bool entersRect(const TSegment &segment, const TRect &rect)
-{
-    const double left = rect.Left + 1;
-    const double right = rect.Right - 1;
-    const double top = rect.Top + 1;
-    const double bottom = rect.Bottom - 1;
-    if (right <= left || bottom <= top)
-        return false;
-    // Clipped to the rectangle (Liang and Barsky): something of the segment is left inside.
-    const double dx = segment.to.X - segment.from.X;
-    const double dy = segment.to.Y - segment.from.Y;
-    double enter = 0;
-    double leave = 1;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {segment.from.X - left,
-                         right - segment.from.X,
-                         segment.from.Y - top,
-                         bottom - segment.from.Y};
-    for (int k = 0; k < 4; ++k) {
-        if (p[k] == 0) {
-            if (q[k] <= 0)
-                return false;
-            continue;
-        }
-        const double t = q[k] / p[k];
-        if (p[k] < 0)
-            enter = std::max(enter, t);
-        else
-            leave = std::min(leave, t);
-    }
-    return enter < leave;
-}
-
-/** A family drawn as it was laid out, and what its lines run into. */
-class TDrawnLayout
-{
-public:
-    explicit TDrawnLayout(TPedigree &pedigree)
-        : fPedigree(pedigree)
-    {
-        TFreshInstance<TFillPatterns> patterns;
-        TFreshInstance<TCrossingsList> crossings;
-        TFreshInstance<TGeneticMarkerBox> markerBox;
-        TFreshInstance<TPedigreeBox> box;
-        // Drawn for someone who may write: a reader's family ends with the read-only line.
-        TUserRow editor;
-        editor.userID = QStringLiteral("tester");
-        editor.permissions.include(TUserDetails::kEditor);
-        UserDetails().fillFromLogOn(editor);
-        bool overlaps = false;
-        pedigree.draw(fCanvas, false, oScreen, 0, overlaps);
-        UserDetails().fillFromLogOn(TUserRow{});
-    }
-
-    /** Each line through a symbol or a text: "line (x,y)-(x,y) through <what>"; 20 at most. */
-    std::string linesThroughSymbolsAndTexts() const
-    {
-        std::vector<std::pair<QString, TRect>> obstacles;
-        for (int i = 0; i < fPedigree.numSymbols(); ++i) {
-            const TSymbol *symbol = fPedigree.getSymbol(i);
-            if (symbol->visible())
-                obstacles.emplace_back(QStringLiteral("symbol %1").arg(i), symbol->objectRect());
-        }
-        for (const TCanvasRecord &text : fCanvas.recordsOf(TCanvasOp::TextOut))
-            obstacles.emplace_back(QStringLiteral("text \"%1\"").arg(text.text), text.rect);
-        std::sort(obstacles.begin(), obstacles.end(), [](const auto &a, const auto &b) {
-            return a.second.Left < b.second.Left;
-        });
-        int widest = 0;
-        for (const auto &obstacle : obstacles)
-            widest = std::max(widest, obstacle.second.width());
-        QStringList found;
-        for (const TSegment &segment : drawnSegments(fCanvas)) {
-            const int left = std::min(segment.from.X, segment.to.X);
-            const int right = std::max(segment.from.X, segment.to.X);
-            auto it = std::lower_bound(obstacles.begin(),
-                                       obstacles.end(),
-                                       left - widest,
-                                       [](const auto &o, int x) { return o.second.Left < x; });
-            for (; it != obstacles.end() && it->second.Left <= right && found.size() < 20; ++it) {
-                if (entersRect(segment, it->second))
-                    found << QStringLiteral("line (%1,%2)-(%3,%4) through %5")
-                                 .arg(segment.from.X)
-                                 .arg(segment.from.Y)
-                                 .arg(segment.to.X)
-                                 .arg(segment.to.Y)
-                                 .arg(it->first);
-            }
-        }
-        return found.join(QLatin1Char('\n')).toStdString();
-    }
-
-private:
-    TPedigree &fPedigree;
-    TRecordingCanvas fCanvas{TRect{0, 0, 1000000, 1000000}, 254};
-};
-
 // Twin sons 2 and 4 of father 0 and mother 1, their brother 3 born between them.
 void twinsWithABrotherBornBetween(TPedigree &p)
 {
@@ -461,7 +350,7 @@ TEST_P(AutoLayoutTogether, keepsTwinsNextToEachOtherAndPartnersSideBySide)
     bool relationshipsError = false;
     structure->createRelationships(fPedigree, relationshipsError);
     ASSERT_FALSE(relationshipsError);
-    EXPECT_EQ(TDrawnLayout(fPedigree).linesThroughSymbolsAndTexts(), "");
+    EXPECT_EQ(TDrawnLayout(fPedigree).linesThroughSymbolsAndTexts().listed, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -853,7 +742,7 @@ TEST_P(AutoLayoutLoops, keepsSibshipLinesApartAndLinesClearOfSymbolsAndNames)
     const std::vector<TSibshipLine> lines = sibshipLines(fPedigree);
     EXPECT_TRUE(sibshipsOfARowOverlap(lines));
     EXPECT_EQ(sibshipLinesSharingPixels(lines, fSettings.relLineWidth()), "");
-    EXPECT_EQ(drawn.linesThroughSymbolsAndTexts(), "");
+    EXPECT_EQ(drawn.linesThroughSymbolsAndTexts().listed, "");
 }
 
 class AutoLayoutLoopsByGraph : public AutoLayoutLoops
@@ -881,7 +770,7 @@ TEST_P(AutoLayoutLoopsByGraph, keepsLinesApartAndClearOfSymbolsWhenGraphVizLaysO
 
     const std::vector<TSibshipLine> lines = sibshipLines(fPedigree);
     EXPECT_EQ(sibshipLinesSharingPixels(lines, fSettings.relLineWidth()), "");
-    EXPECT_EQ(drawn.linesThroughSymbolsAndTexts(), "");
+    EXPECT_EQ(drawn.linesThroughSymbolsAndTexts().listed, "");
 }
 
 /** How far the symbols of the drawing reach across and down, in grid units. */

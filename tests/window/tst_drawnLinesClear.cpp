@@ -1,0 +1,508 @@
+// Families laid out and drawn as a user gets them: no line runs through a symbol or a text, and
+// no text is written over another, with the built-in layout and with GraphViz's.
+#include "TDrawnLayout.h"
+#include "TFamilyGenerator.h"
+#include "TGeneratedPedigree.h"
+#include "TLayoutFixture.h"
+#include "foundation/uAnalysisData.h"
+#include "foundation/uAttributes.h"
+#include "foundation/uRezuzDate.h"
+#include "model/uPedigree.h"
+#include "model/uRelationships.h"
+#include "model/uSymbols.h"
+#include "window/uPedigreeGraph.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+
+namespace {
+
+int person(TPedigree &p, eSexes sex, int mum = -1, int dad = -1)
+{
+    TSymbol *symbol = p.addSymbol();
+    symbol->setSex(sex);
+    symbol->setMumID(mum);
+    symbol->setDadID(dad);
+    const int id = p.numSymbols() - 1;
+    symbol->setFirstName(QStringLiteral("Name%1").arg(id));
+    symbol->setLastName(QStringLiteral("Surname%1").arg(id % 3));
+    return id;
+}
+int man(TPedigree &p, int mum = -1, int dad = -1)
+{
+    return person(p, male, mum, dad);
+}
+int woman(TPedigree &p, int mum = -1, int dad = -1)
+{
+    return person(p, female, mum, dad);
+}
+
+// A woman with three partners and one child by each.
+void womanWithThreePartners(TPedigree &p)
+{
+    const int wife = woman(p);
+    for (int k = 0; k < 3; ++k)
+        person(p, k % 2 ? female : male, wife, man(p));
+}
+
+// The same woman as a daughter, between her brother and sister.
+void daughterWithThreePartners(TPedigree &p)
+{
+    const int dad = man(p);
+    const int mum = woman(p);
+    man(p, mum, dad);
+    const int wife = woman(p, mum, dad);
+    woman(p, mum, dad);
+    for (int k = 0; k < 3; ++k)
+        person(p, k % 2 ? female : male, wife, man(p));
+}
+
+// A son with three wives, and two children by the second.
+void sonWithThreeWives(TPedigree &p)
+{
+    const int dad = man(p);
+    const int mum = woman(p);
+    const int son = man(p, mum, dad);
+    woman(p, mum, dad);
+    for (int k = 0; k < 3; ++k) {
+        const int wife = woman(p);
+        man(p, wife, son);
+        if (k == 1)
+            woman(p, wife, son);
+    }
+}
+
+// Twin daughters, each with a husband and children, and a brother.
+void twinsWithHusbands(TPedigree &p)
+{
+    const int dad = man(p);
+    const int mum = woman(p);
+    const int first = woman(p, mum, dad);
+    const int second = woman(p, mum, dad);
+    man(p, mum, dad);
+    for (int twin : {first, second}) {
+        p.getSymbol(twin)->setPregnancyNum(1);
+        p.getSymbol(twin)->setPregnancyType(Identical_Twin);
+        const int husband = man(p);
+        man(p, twin, husband);
+        woman(p, twin, husband);
+    }
+}
+
+// A hidden aunt with her own family, a deleted grandmother and children of one parent.
+void hiddenRelatives(TPedigree &p)
+{
+    const int grandad = man(p);
+    const int grandma = woman(p);
+    const int aunt = woman(p, grandma, grandad);
+    const int father = man(p, grandma, grandad);
+    const int mother = woman(p);
+    man(p, mother, father);
+    woman(p, mother, father);
+    const int uncle = man(p);
+    const int cousin = woman(p, aunt, uncle);
+    for (int hidden : {aunt, uncle, cousin})
+        p.getSymbol(hidden)->setVisible(false);
+    p.getSymbol(grandma)->setDeleteSymbol(1);
+    const int single = woman(p, mother, father);
+    man(p, single, -1);
+    woman(p, single, -1);
+}
+
+void generated(TPedigree &p, int persons, std::uint32_t seed)
+{
+    TPedigreeGenerator::fill(p, TPedigreeGenerator::plan(persons, seed));
+}
+
+void fromMemory(TPedigree &p, const TMemoryFamily &family)
+{
+    for (const TMemoryFamily::TPerson &one : family.persons())
+        person(p, one.male ? male : female, one.mother, one.father);
+}
+
+// A tree: no cousin marries, nobody has a second partner.
+void tree(TPedigree &p)
+{
+    TFamilyPlan plan;
+    plan.seed = 11;
+    plan.persons = 120;
+    plan.generations = 5;
+    plan.founderCouples = 2;
+    plan.cousinMarriagesPerGeneration = 0;
+    plan.identicalTwinPairs = 3;
+    fromMemory(p, TFamilyGenerator::generate(plan));
+}
+
+struct TClearCase
+{
+    const char *name;
+    std::function<void(TPedigree &)> build;
+};
+
+const TClearCase kFamilies[] = {
+    {"womanWithThreePartners", womanWithThreePartners},
+    {"daughterWithThreePartners", daughterWithThreePartners},
+    {"sonWithThreeWives", sonWithThreeWives},
+    {"twinsWithHusbands", twinsWithHusbands},
+    {"hiddenRelatives", hiddenRelatives},
+    {"tree", tree},
+    {"loops100", [](TPedigree &p) { generated(p, 100, 7); }},
+    {"loops300", [](TPedigree &p) { generated(p, 300, 42); }},
+    {"aLongLineOfDescent",
+     [](TPedigree &p) {
+         fromMemory(p, TFamilyGenerator::deepCousinFamily(1213, 14, 18));
+     }},
+    {"loops1000", [](TPedigree &p) { generated(p, 1000, 20261212); }},
+};
+
+// A family laid out and drawn in grid units of 10 pixels, with text 11 pixels high.
+class LaidOutFamily : public LayoutFixture
+{
+protected:
+    LaidOutFamily()
+    {
+        for (TFont *font : {&fSettings.textFont(), &fSettings.headingFont()}) {
+            font->Height = -11;
+            font->PixelsPerInch = 254;
+        }
+    }
+
+    // Lays the family out (by dot when asked and installed) and draws it; false when dot is
+    // asked for and not installed.
+    bool layOutAndDraw(bool byGraph)
+    {
+        std::optional<TFreshInstance<TStructuredPedigree::TPlainLayoutSource>> graph;
+        if (byGraph) {
+            const QString dot = QStandardPaths::findExecutable(QStringLiteral("dot"));
+            if (dot.isEmpty())
+                return false;
+            fSettings.getAnalysis(eaDot).setLocation(QFileInfo(dot).absolutePath()
+                                                     + QDir::separator());
+            graph.emplace(TStructuredPedigree::TPlainLayoutSource{graphLayoutPlainList});
+        }
+        // The layout measures the texts as the drawing writes them.
+        fPedigree.boxCanvas = &fMeasure;
+        bool useGraph = byGraph;
+        const auto structure = TStructuredPedigree::Create(fPedigree, false, useGraph, false);
+        EXPECT_EQ(useGraph, byGraph) << lastLayoutDotFailure().reason.toStdString();
+        bool relationshipsError = false;
+        structure->createRelationships(fPedigree, relationshipsError);
+        EXPECT_FALSE(relationshipsError);
+        fDrawn.emplace(fPedigree);
+        return true;
+    }
+
+    // No line through a symbol or a text, and no text over another.
+    void expectLinesAndTextsClear() const
+    {
+        const TLineFaults through = fDrawn->linesThroughSymbolsAndTexts();
+        EXPECT_EQ(through.count, 0) << through.listed;
+        const TLineFaults over = fDrawn->textsOverTexts();
+        EXPECT_EQ(over.count, 0) << over.listed;
+    }
+
+    TRecordingCanvas fMeasure{TRect{0, 0, 1000, 1000}, 254};
+    std::optional<TDrawnLayout> fDrawn;
+};
+
+class DrawnLinesClear : public LaidOutFamily,
+                        public ::testing::WithParamInterface<std::tuple<TClearCase, bool>>
+{
+};
+
+// The program's own sizes on a screen of 96 pixels an inch: symbols 22 pixels wide, 68 pixels
+// between neighbours, lines 2 pixels wide.
+class DrawnLinesClearOnScreen : public LaidOutFamily,
+                                public ::testing::WithParamInterface<TClearCase>
+{
+protected:
+    DrawnLinesClearOnScreen()
+    {
+        fSettings.setResolution(96, 96);
+        fSettings.setHalfSymWidth(300);
+        fSettings.setSeparationUnits(300);
+        fSettings.setSymLineWidth(7);
+        fSettings.setRelLineWidth(7);
+    }
+};
+
+TEST_P(DrawnLinesClear, noLineThroughASymbolOrATextAndNoTextOverAnother)
+{
+    const auto &[family, byGraph] = GetParam();
+    family.build(fPedigree);
+    if (!layOutAndDraw(byGraph))
+        GTEST_SKIP() << "GraphViz's dot is not installed";
+    expectLinesAndTextsClear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Families,
+                         DrawnLinesClear,
+                         ::testing::Combine(::testing::ValuesIn(kFamilies), ::testing::Bool()),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).name)
+                                    + (std::get<1>(info.param) ? "ByGraph" : "");
+                         });
+
+TEST_P(DrawnLinesClearOnScreen, noLineThroughASymbolOrATextAndNoTextOverAnother)
+{
+    GetParam().build(fPedigree);
+    ASSERT_TRUE(layOutAndDraw(false));
+    expectLinesAndTextsClear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Families,
+                         DrawnLinesClearOnScreen,
+                         ::testing::ValuesIn(kFamilies),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A line drawn through a man and a text written over a name are both found.
+TEST_F(LaidOutFamily, aPlantedCrossingAndAPlantedTextAreFound)
+{
+    womanWithThreePartners(fPedigree);
+    ASSERT_TRUE(layOutAndDraw(false));
+    ASSERT_EQ(fDrawn->linesThroughSymbolsAndTexts().count, 0);
+    ASSERT_EQ(fDrawn->textsOverTexts().count, 0);
+
+    const TRect man = fPedigree.getSymbol(1)->objectRect();
+    fDrawn->canvas().moveTo(man.Left - 30, man.Top + 3);
+    fDrawn->canvas().lineTo(man.Right + 30, man.Top + 3);
+    const TLineFaults through = fDrawn->linesThroughSymbolsAndTexts();
+    EXPECT_EQ(through.count, 1);
+    EXPECT_NE(through.listed.find("through symbol 1"), std::string::npos) << through.listed;
+
+    const TDrawnText name = fDrawn->texts().front();
+    fDrawn->canvas().textOut(name.rect.Left + 2, name.rect.Top + 2, QStringLiteral("over"));
+    EXPECT_GE(fDrawn->textsOverTexts().count, 1);
+}
+
+// A family laid out before it was ever drawn, with no window canvas to measure on: its texts
+// are measured all the same, and long names widen the gaps.
+TEST_F(LaidOutFamily, theFirstLayoutSpacesByTheTextsWithoutAWindowCanvas)
+{
+    for (int i = 0; i < 3; ++i)
+        woman(fPedigree);
+    sym(1).setFirstName(QStringLiteral("Maximiliana-Wilhelmina Theodora"));
+    ASSERT_EQ(fPedigree.boxCanvas, nullptr);
+    ASSERT_LT(sym(1).strWidth(), 0);
+    bool useGraph = false;
+    TStructuredPedigree::Create(fPedigree, false, useGraph, false);
+    EXPECT_GT(sym(1).strWidth(), 0);
+    EXPECT_GT(sym(1).col() - sym(0).col(), fSettings.HorizontalSeparation());
+    EXPECT_GT(sym(2).col() - sym(1).col(), fSettings.HorizontalSeparation());
+}
+
+// ---- texts clear of each other and of the lines ----
+
+void withDates(TPedigree &p, int id, const char *born, const char *died)
+{
+    auto date = [](const char *text) {
+        auto d = std::make_unique<TRezuzDate>();
+        d->setAsDateTime(QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd/MM/yyyy")));
+        return d;
+    };
+    p.getSymbol(id)->setDOB(date(born));
+    if (died)
+        p.getSymbol(id)->setDOD(date(died));
+}
+
+// Partners with their birth and death dates, and their children.
+void partnersWithDates(TPedigree &p)
+{
+    const int dad = man(p);
+    const int mum = woman(p);
+    withDates(p, dad, "14/03/1931", "02/11/1999");
+    withDates(p, mum, "27/08/1934", "19/01/2008");
+    withDates(p, man(p, mum, dad), "05/06/1958", nullptr);
+    withDates(p, woman(p, mum, dad), "30/09/1961", nullptr);
+}
+
+// A mother without a partner, and her son and daughter.
+void singleMother(TPedigree &p)
+{
+    const int mum = woman(p);
+    withDates(p, mum, "11/02/1950", nullptr);
+    man(p, mum, -1);
+    woman(p, mum, -1);
+}
+
+// The proband between her sister and brother, whose labels are long, with the arrow at her
+// lower left.
+void probandBetweenSiblings(TPedigree &p)
+{
+    const int dad = man(p);
+    const int mum = woman(p);
+    const int sister = woman(p, mum, dad);
+    const int middle = woman(p, mum, dad);
+    const int brother = man(p, mum, dad);
+    withDates(p, sister, "03/03/1960", "04/04/2004");
+    p.getSymbol(sister)->setComment(
+        {QStringLiteral("Breast cancer, aged 41"), QStringLiteral("Ovarian cancer, aged 43")});
+    withDates(p, middle, "12/12/1962", nullptr);
+    withDates(p, brother, "01/01/1965", nullptr);
+    TSymbol &symbol = *p.getSymbol(middle);
+    symbol.setProbandStatus(proband);
+    symbol.setProbandPos(pLLeft);
+    p.addProband(&symbol);
+}
+
+// Identical twin sons and their sister.
+void identicalTwins(TPedigree &p)
+{
+    const int dad = man(p);
+    const int mum = woman(p);
+    for (int twin : {man(p, mum, dad), man(p, mum, dad)}) {
+        p.getSymbol(twin)->setPregnancyNum(1);
+        p.getSymbol(twin)->setPregnancyType(Identical_Twin);
+    }
+    woman(p, mum, dad);
+}
+
+struct TTextCase
+{
+    const char *name;
+    void (*build)(TPedigree &);
+    // Every text drawn and its box, "text: left top right bottom", one a line, as drawn.
+    const char *texts;
+};
+
+const TTextCase kTextCases[] = {
+    {"partnersWithDates",
+     partnersWithDates,
+     R"(Name0: 43 84 78 97
+Surname0: 32 97 88 110
+1931-03-14 (1999-11-02): -20 110 141 123
+Name1: 223 84 258 97
+Surname1: 212 97 268 110
+1934-08-27 (2008-01-19): 160 110 321 123
+Name2: 83 204 118 217
+Surname2: 72 217 128 230
+1958-06-05: 65 230 135 243
+Name3: 183 204 218 217
+Surname0: 172 217 228 230
+1961-09-30: 165 230 235 243)"},
+    {"singleMother",
+     singleMother,
+     R"(Name0: 83 84 118 97
+Surname0: 72 97 128 110
+1950-02-11: 65 110 135 123
+Name1: 43 204 78 217
+Surname1: 32 217 88 230
+Name2: 123 204 158 217
+Surname2: 112 217 168 230)"},
+    {"probandBetweenSiblings",
+     probandBetweenSiblings,
+     R"(P: 146 228 153 241
+Name0: 123 84 158 97
+Surname0: 112 97 168 110
+Name1: 203 84 238 97
+Surname1: 192 97 248 110
+Name2: 43 204 78 217
+Surname2: 32 217 88 230
+1960-03-03 (2004-04-04): -20 230 141 243
+Breast cancer, aged 41: -17 243 137 256
+Ovarian cancer, aged 43: -20 256 141 269
+Name3: 183 204 218 217
+Surname0: 172 217 228 230
+1962-12-12: 165 230 235 243
+Name4: 283 204 318 217
+Surname1: 272 217 328 230
+1965-01-01: 265 230 335 243)"},
+    {"identicalTwins",
+     identicalTwins,
+     R"(Name0: 83 84 118 97
+Surname0: 72 97 128 110
+Name1: 163 84 198 97
+Surname1: 152 97 208 110
+Name2: 43 204 78 217
+Surname2: 32 217 88 230
+Name3: 123 204 158 217
+Surname0: 112 217 168 230
+Name4: 203 204 238 217
+Surname1: 192 217 248 230)"},
+};
+
+class TextsClear : public LaidOutFamily
+{
+protected:
+    std::string textTable() const
+    {
+        QStringList lines;
+        for (const TDrawnText &text : fDrawn->texts())
+            lines << QStringLiteral("%1: %2 %3 %4 %5")
+                         .arg(text.text)
+                         .arg(text.rect.Left)
+                         .arg(text.rect.Top)
+                         .arg(text.rect.Right)
+                         .arg(text.rect.Bottom);
+        return lines.join(QLatin1Char('\n')).toStdString();
+    }
+};
+
+class TextsClearOf : public TextsClear, public ::testing::WithParamInterface<TTextCase>
+{
+};
+
+// The texts of small families as drawn: where each stands, none over another, no line through
+// one.
+TEST_P(TextsClearOf, standWhereTheTableSaysClearOfEachOtherAndOfTheLines)
+{
+    fSettings.setShowDOB(true);
+    fSettings.setShowDOD(true);
+    fSettings.setShowComment(true);
+    GetParam().build(fPedigree);
+    ASSERT_TRUE(layOutAndDraw(false));
+    EXPECT_EQ(textTable(), GetParam().texts);
+    expectLinesAndTextsClear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Families,
+                         TextsClearOf,
+                         ::testing::ValuesIn(kTextCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Where the user placed a sister close beside the proband, the arrow at the proband's lower
+// left, moved out beside the proband's own texts, would touch the sister's last lines: it goes
+// further out along its line, and nothing the user placed moves.
+TEST_F(TextsClear, theProbandArrowKeepsClearOfASistersTextsPlacedClose)
+{
+    fSettings.setShowDOB(true);
+    fSettings.setShowComment(true);
+    const int dad = man(fPedigree);
+    const int mum = woman(fPedigree);
+    const int sister = woman(fPedigree, mum, dad);
+    const int middle = woman(fPedigree, mum, dad);
+    fPedigree.getSymbol(sister)->setComment({QStringLiteral("Breast ca 41"),
+                                             QStringLiteral("Ovary ca 43"),
+                                             QStringLiteral("Colon ca 50")});
+    withDates(fPedigree, middle, "12/12/1962", nullptr);
+    TSymbol &symbol = *fPedigree.getSymbol(middle);
+    symbol.setProbandStatus(proband);
+    symbol.setProbandPos(pLLeft);
+    fPedigree.addProband(&symbol);
+    const int placed[][2] = {{14, 4}, {26, 4}, {12, 16}, {20, 16}};
+    for (int i = 0; i < 4; ++i)
+        place(i, placed[i][0], placed[i][1]);
+
+    bool useGraph = false;
+    const auto structure = TStructuredPedigree::Create(fPedigree, true, useGraph, false);
+    bool relationshipsError = false;
+    structure->createRelationships(fPedigree, relationshipsError);
+    fDrawn.emplace(fPedigree);
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(sym(i).col(), placed[i][0]) << i;
+    EXPECT_EQ(fDrawn->linesThroughSymbolsAndTexts().listed, "");
+    EXPECT_EQ(fDrawn->textsOverTexts().listed, "") << textTable();
+}
+
+} // namespace
