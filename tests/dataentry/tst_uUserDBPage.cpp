@@ -101,7 +101,15 @@ TEST_F(UserDBPage, controlsFollowTheDeclaredTypesAndLookupLists)
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(seen->text(), QStringLiteral("Yes/No"));
     EXPECT_FALSE(seen->isChecked());
-    EXPECT_NE(control<QDateEdit>("Visit"), nullptr);
+    auto *visit = control<QDateEdit>("Visit");
+    ASSERT_NE(visit, nullptr);
+    // The order the box takes its date in stands beside it, inside the box's column.
+    auto *order = fPage->panel()->findChild<QLabel *>(QStringLiteral("DBDateEditVisitOrderLbl"));
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->text(), QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(visit->displayFormat(), QStringLiteral("dd/MM/yyyy"));
+    EXPECT_GT(order->geometry().left(), visit->geometry().right());
+    EXPECT_LE(order->geometry().right(), visit->x() + colour->width());
     EXPECT_NE(control<QLineEdit>("BodyWeight"), nullptr);
     EXPECT_EQ(fPage->fieldControl(QStringLiteral("s_Secret")), nullptr);
     EXPECT_FALSE(fPage->fieldControl(QStringLiteral("AccessionNo"))->isEnabled());

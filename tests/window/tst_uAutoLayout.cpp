@@ -620,8 +620,17 @@ TEST_F(AutoLayout, anUncleMarriedToHisNieceStandsInOneRowBesideHer)
     EXPECT_GT(sym(child).row(), sym(uncle).row());
     EXPECT_GT(sym(child).row(), sym(niece).row());
     EXPECT_GT(sym(niece).row(), sym(mother).row());
+    // Side by side: nobody of their row stands between them.
     if (sym(uncle).row() == sym(niece).row()) {
-        EXPECT_EQ(std::abs(sym(uncle).col() - sym(niece).col()), fSettings.HorizontalSeparation());
+        const int left = std::min(sym(uncle).col(), sym(niece).col());
+        const int right = std::max(sym(uncle).col(), sym(niece).col());
+        const TIndList &row = generations.GetItems(rowsOf[uncle].front())->inds;
+        for (int p = 0; p < row.Count(); ++p) {
+            const TSymbol &between = sym(row.GetItems(p)->ID);
+            EXPECT_FALSE(between.col() > left && between.col() < right)
+                << "symbol " << row.GetItems(p)->ID << " stands between the partners";
+        }
+        EXPECT_GE(right - left, fSettings.HorizontalSeparation());
     }
 }
 
@@ -810,6 +819,10 @@ TEST_P(AutoLayoutCompact, isNoWiderThanGraphVizsNorTallerThanTwiceItsRows)
 {
     GetParam().build(fPedigree);
     useElevenPixelText();
+    // Without kinship labels: related partners side by side get room for theirs, and GraphViz
+    // seldom stands them side by side, so the labels would weigh in the comparison and not the
+    // rows' order.
+    fSettings.setDrawingControls(fSettings.DrawingControls().exclude(dcShowKinship));
     const auto builtIn = layOut();
     ASSERT_FALSE(fUsedGraph);
     const TExtent own = extentOfSymbols(fPedigree);

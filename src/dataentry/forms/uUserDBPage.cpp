@@ -497,6 +497,18 @@ void TUserDBPage::buildControls(const QSqlRecord &record)
             control->setEnabled(false);
         control->show();
         fMapper->addMapping(control, i, kValueProperty.toLatin1());
+        // A date box takes its parts in the one order it shows: that order stands beside it,
+        // within the box's own width.
+        if (qobject_cast<TFieldDate *>(control)) {
+            auto *order = new QLabel(QStringLiteral("dd/mm/yyyy"), fUi->UserDBPanel);
+            order->setObjectName(control->objectName() + QStringLiteral("OrderLbl"));
+            const int orderWidth = order->sizeHint().width();
+            control->setGeometry(kControlLeft[column], top, kControlWidth - orderWidth - 4, height);
+            order->setGeometry(kControlLeft[column] + kControlWidth - orderWidth, top + 3,
+                               orderWidth, 16);
+            order->show();
+            fControls << order;
+        }
 
         auto *label = new QLabel(spaceBeforeCapitals(field), fUi->UserDBPanel);
         label->setObjectName(componentName(QStringLiteral("Label"), field));
