@@ -89,28 +89,16 @@ void timeAutomaticLayout(benchmark::State &state, TPedigree &pedigree)
         unplaced += indRelsList().getIndRel(i)->GenPos < 0;
     // The drawing's extent from the columns and rows written to the symbols, in pixels at
     // the default scale (a grid unit is the separation unit, in tenths of a pixel).
-    int left = INT_MAX;
-    int right = INT_MIN;
-    int top = INT_MAX;
-    int bottom = INT_MIN;
-    for (int i = 0; i < pedigree.numSymbols(); ++i) {
-        const TSymbol *symbol = pedigree.getSymbol(i);
-        if (!symbol->visible())
-            continue;
-        left = std::min(left, symbol->col());
-        right = std::max(right, symbol->col());
-        top = std::min(top, symbol->row());
-        bottom = std::max(bottom, symbol->row());
-    }
+    const TSymbolExtent extent = symbolExtent(pedigree);
     const double unit = settings().SeparationUnits() / 10.0;
     const double diameter = 2 * settings().symRadius() / 10.0;
-    const double width = left <= right ? (right - left) * unit + diameter : 0;
+    const double width = extent.isEmpty() ? 0 : extent.width() * unit + diameter;
     state.counters["individuals"] = pedigree.numSymbols();
     state.counters["generations"] = generations;
     state.counters["unplaced"] = unplaced;
     state.counters["outOfOrder"] = outOfOrder;
     state.counters["widthPerPerson"] = width / std::max(pedigree.numSymbols(), 1);
-    state.counters["heightPx"] = top <= bottom ? (bottom - top) * unit + diameter : 0;
+    state.counters["heightPx"] = extent.isEmpty() ? 0 : extent.height() * unit + diameter;
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <climits>
+
 #include <memory>
 #include <utility>
 
@@ -136,4 +139,19 @@ TPedigreeGenerator::fillFrom(TPedigree &pedigree, const TMemoryFamily &family, T
         pedigree.addRelationship(std::move(rel));
     }
     return result;
+}
+
+TSymbolExtent symbolExtent(const TPedigree &pedigree)
+{
+    TSymbolExtent extent{INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        const TSymbol *symbol = pedigree.getSymbol(i);
+        if (!symbol->visible())
+            continue;
+        extent.left = std::min(extent.left, symbol->col());
+        extent.right = std::max(extent.right, symbol->col());
+        extent.top = std::min(extent.top, symbol->row());
+        extent.bottom = std::max(extent.bottom, symbol->row());
+    }
+    return extent;
 }

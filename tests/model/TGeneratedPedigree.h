@@ -65,3 +65,18 @@ private:
     static TGeneratedPedigree
     fillFrom(TPedigree &pedigree, const TMemoryFamily &family, TSeededDraws &draws);
 };
+
+/** The columns and rows the visible symbols of a drawing reach, in grid units. */
+struct TSymbolExtent
+{
+    int left = 0;
+    int right = -1;
+    int top = 0;
+    int bottom = -1;
+
+    bool isEmpty() const { return left > right; }
+    int width() const { return isEmpty() ? 0 : right - left; }
+    int height() const { return isEmpty() ? 0 : bottom - top; }
+};
+
+TSymbolExtent symbolExtent(const TPedigree &pedigree);

@@ -782,31 +782,6 @@ TEST_P(AutoLayoutLoopsByGraph, keepsLinesApartAndClearOfSymbolsWhenGraphVizLaysO
     EXPECT_EQ(drawn.linesThroughSymbolsAndTexts().listed, "");
 }
 
-/** How far the symbols of the drawing reach across and down, in grid units. */
-struct TExtent
-{
-    int width = 0;
-    int height = 0;
-};
-
-TExtent extentOfSymbols(const TPedigree &pedigree)
-{
-    int left = INT_MAX;
-    int right = INT_MIN;
-    int top = INT_MAX;
-    int bottom = INT_MIN;
-    for (int i = 0; i < pedigree.numSymbols(); ++i) {
-        const TSymbol *symbol = pedigree.getSymbol(i);
-        if (!symbol->visible())
-            continue;
-        left = std::min(left, symbol->col());
-        right = std::max(right, symbol->col());
-        top = std::min(top, symbol->row());
-        bottom = std::max(bottom, symbol->row());
-    }
-    return left > right ? TExtent{} : TExtent{right - left, bottom - top};
-}
-
 class AutoLayoutCompact : public AutoLayoutLoops
 {
 };
@@ -825,9 +800,9 @@ TEST_P(AutoLayoutCompact, isNoWiderThanGraphVizsNorTallerThanTwiceItsRows)
     fSettings.setDrawingControls(fSettings.DrawingControls().exclude(dcShowKinship));
     const auto builtIn = layOut();
     ASSERT_FALSE(fUsedGraph);
-    const TExtent own = extentOfSymbols(fPedigree);
+    const TSymbolExtent own = symbolExtent(fPedigree);
     const int rows = builtIn->generationList().Count();
-    EXPECT_LE(own.height, 2 * rows * fSettings.VerticalSeparation());
+    EXPECT_LE(own.height(), 2 * rows * fSettings.VerticalSeparation());
     bool relationshipsError = false;
     builtIn->createRelationships(fPedigree, relationshipsError);
     ASSERT_FALSE(relationshipsError);
@@ -843,7 +818,7 @@ TEST_P(AutoLayoutCompact, isNoWiderThanGraphVizsNorTallerThanTwiceItsRows)
         TStructuredPedigree::TPlainLayoutSource{graphLayoutPlainList});
     layOut(true);
     ASSERT_TRUE(fUsedGraph) << lastLayoutDotFailure().reason.toStdString();
-    EXPECT_LE(own.width, extentOfSymbols(fPedigree).width);
+    EXPECT_LE(own.width(), symbolExtent(fPedigree).width());
 }
 
 INSTANTIATE_TEST_SUITE_P(
