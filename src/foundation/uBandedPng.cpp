@@ -132,6 +132,16 @@ public:
      */
     void playBand(QImage &band, int top, int rows, TRowSpans &spans) const;
     /**
+     * For rows top .. top + rows - 1, spans from spans[at] on get the columns that may have
+     * been drawn on, in order and apart, as playBand gives them.
+     */
+    void rowSpans(int top, int rows, TRowSpans &spans, std::size_t at) const;
+    /**
+     * Plays back onto the image what meets its rows, the first of which is the picture's row
+     * `top`; the pixels are left as they are before.
+     */
+    void playRows(QImage &image, int top, int rows) const;
+    /**
      * The first row of each band: at most maxRows apart and, where the picture allows, where
      * the fewest texts and figures are cut, which would be drawn on both bands. The rows are
      * multiples of 8, as the brushes' patterns are 8 pixels. No band cuts an entry kept whole:
@@ -405,20 +415,18 @@ void TRecorder::doTextOut(const TPoint &at, const QString &text)
     add(entry);
 }
 
-void TRecorder::playBand(QImage &band, int top, int rows, TRowSpans &spans) const
+void TRecorder::rowSpans(int top, int rows, TRowSpans &spans, std::size_t at) const
 {
-    std::vector<const TEntry *> meeting;
+    // By their left edges, each row's spans come out in order.
+    std::vector<const TEntry *> byLeft;
     for (const TEntry &entry : fEntries)
         if (entry.bottom >= top && entry.top <= top + rows - 1)
-            meeting.push_back(&entry);
-    // By their left edges, each row's spans come out in order.
-    std::vector<const TEntry *> byLeft = meeting;
+            byLeft.push_back(&entry);
     std::stable_sort(byLeft.begin(), byLeft.end(), [](const TEntry *a, const TEntry *b) {
         return a->left < b->left;
     });
-    spans.resize(std::size_t(rows));
     for (int y = 0; y < rows; ++y) {
-        std::vector<TSpan> &row = spans[std::size_t(y)];
+        std::vector<TSpan> &row = spans[at + std::size_t(y)];
         row.clear();
         for (const TEntry *entry : byLeft) {
             const int left = std::max(entry->left, 0);
@@ -430,15 +438,34 @@ void TRecorder::playBand(QImage &band, int top, int rows, TRowSpans &spans) cons
             else
                 row.push_back({left, right});
         }
-        // Only there is anything drawn, and only there is the band read: the rest of it is
-        // never touched.
-        auto *pixels = reinterpret_cast<std::uint32_t *>(band.scanLine(y));
-        for (const TSpan &span : row)
+    }
+}
+
+void TRecorder::playRows(QImage &image, int top, int rows) const
+{
+    TPlayer player(image, top);
+    for (const TEntry &entry : fEntries)
+        if (entry.bottom >= top && entry.top <= top + rows - 1)
+            player.play(*this, entry);
+}
+
+// Only within the spans is anything drawn, and only there is the image read: the rest of it
+// is never touched.
+void whiten(QImage &image, const TRowSpans &spans, int rows)
+{
+    for (int y = 0; y < rows; ++y) {
+        auto *pixels = reinterpret_cast<std::uint32_t *>(image.scanLine(y));
+        for (const TSpan &span : spans[std::size_t(y)])
             std::fill(pixels + span.left, pixels + span.right, 0xffffffffu);
     }
-    TPlayer player(band, top);
-    for (const TEntry *entry : meeting)
-        player.play(*this, *entry);
+}
+
+void TRecorder::playBand(QImage &band, int top, int rows, TRowSpans &spans) const
+{
+    spans.resize(std::size_t(rows));
+    rowSpans(top, rows, spans, 0);
+    whiten(band, spans, rows);
+    playRows(band, top, rows);
 }
 
 std::vector<int> TRecorder::bandTops(int maxRows) const
@@ -953,7 +980,8 @@ bool writePng(const QString &fileName,
               int height,
               const TDrawing &drawing,
               QString &error,
-              int bandRows)
+              int bandRows,
+              long long paintedPixels)
 {
     const auto fail = [&](const QString &reason) {
         error = fileName + QStringLiteral(": ") + reason;
@@ -973,24 +1001,41 @@ bool writePng(const QString &fileName,
     drawing(record, [&record](TPainting painting) { record.paintLater(std::move(painting)); });
 
     const std::vector<int> tops = record.bandTops(bandRows);
+    // Consecutive bands are painted together while their pixels stay within paintedPixels:
+    // what meets several of them (a text a cut passes through, a note's page) is drawn once.
+    // Each band is still its own block of the file, which is the same however they are painted.
+    const auto bottomOf = [&](std::size_t i) { return i + 1 < tops.size() ? tops[i + 1] : height; };
+    std::vector<std::size_t> firsts; // the first band of each painting
     int tallest = 1;
-    for (std::size_t i = 0; i < tops.size(); ++i)
-        tallest = std::max(tallest, (i + 1 < tops.size() ? tops[i + 1] : height) - tops[i]);
-    QImage band(width, tallest, QImage::Format_RGB32);
-    if (band.isNull())
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+        if (firsts.empty()
+            || (long long)(bottomOf(i) - tops[firsts.back()]) * width > paintedPixels)
+            firsts.push_back(i);
+        tallest = std::max(tallest, bottomOf(i) - tops[firsts.back()]);
+    }
+    QImage image(width, tallest, QImage::Format_RGB32);
+    if (image.isNull())
         return fail(QStringLiteral("Not enough memory for a band of the drawing"));
     TPngStream png(file);
-    png.start(width, height, band.dotsPerMeterX(), band.dotsPerMeterY());
+    png.start(width, height, image.dotsPerMeterX(), image.dotsPerMeterY());
     TRowSpans spans;
-    for (std::size_t i = 0; i < tops.size() && !png.failed(); ++i) {
-        const int top = tops[i];
-        const int count = (i + 1 < tops.size() ? tops[i + 1] : height) - top;
-        record.playBand(band, top, count, spans);
-        for (int y = 0; y < count; ++y)
-            png.row(reinterpret_cast<const std::uint32_t *>(band.constScanLine(y)),
-                    width,
-                    spans[std::size_t(y)]);
-        png.endBlock(i + 1 == tops.size());
+    for (std::size_t f = 0; f < firsts.size() && !png.failed(); ++f) {
+        const std::size_t first = firsts[f];
+        const std::size_t last = f + 1 < firsts.size() ? firsts[f + 1] : tops.size();
+        const int top = tops[first];
+        const int rows = bottomOf(last - 1) - top;
+        spans.resize(std::size_t(rows));
+        for (std::size_t i = first; i < last; ++i)
+            record.rowSpans(tops[i], bottomOf(i) - tops[i], spans, std::size_t(tops[i] - top));
+        whiten(image, spans, rows);
+        record.playRows(image, top, rows);
+        for (std::size_t i = first; i < last && !png.failed(); ++i) {
+            for (int y = tops[i] - top; y < bottomOf(i) - top; ++y)
+                png.row(reinterpret_cast<const std::uint32_t *>(image.constScanLine(y)),
+                        width,
+                        spans[std::size_t(y)]);
+            png.endBlock(i + 1 == tops.size());
+        }
     }
     if (!png.failed())
         png.finish();
