@@ -131,16 +131,25 @@ public:
      * are made white first; the others keep whatever they held.
      */
     void playBand(QImage &band, int top, int rows, TRowSpans &spans) const;
+    /** The entries that meet rows top .. top + rows - 1, in the drawing's order. */
+    std::vector<int> meeting(int top, int rows) const;
+    /**
+     * For each band (from its top to the next one's, the last to the picture's bottom), the
+     * entries that meet it, in the drawing's order: what meeting gives, for all bands at once.
+     */
+    std::vector<std::vector<int>> meetingBands(const std::vector<int> &tops) const;
     /**
      * For rows top .. top + rows - 1, spans from spans[at] on get the columns that may have
-     * been drawn on, in order and apart, as playBand gives them.
+     * been drawn on, in order and apart, as playBand gives them; entries holds at least those
+     * that meet the rows.
      */
-    void rowSpans(int top, int rows, TRowSpans &spans, std::size_t at) const;
+    void rowSpans(
+        const std::vector<int> &entries, int top, int rows, TRowSpans &spans, std::size_t at) const;
     /**
-     * Plays back onto the image what meets its rows, the first of which is the picture's row
-     * `top`; the pixels are left as they are before.
+     * Plays back onto the image the entries, which meet its rows, the first of which is the
+     * picture's row `top`; the pixels are left as they are before.
      */
-    void playRows(QImage &image, int top, int rows) const;
+    void playRows(const std::vector<int> &entries, QImage &image, int top) const;
     /**
      * The first row of each band: at most maxRows apart and, where the picture allows, where
      * the fewest texts and figures are cut, which would be drawn on both bands. The rows are
@@ -415,13 +424,41 @@ void TRecorder::doTextOut(const TPoint &at, const QString &text)
     add(entry);
 }
 
-void TRecorder::rowSpans(int top, int rows, TRowSpans &spans, std::size_t at) const
+std::vector<int> TRecorder::meeting(int top, int rows) const
+{
+    std::vector<int> entries;
+    for (std::size_t i = 0; i < fEntries.size(); ++i)
+        if (fEntries[i].bottom >= top && fEntries[i].top <= top + rows - 1)
+            entries.push_back(int(i));
+    return entries;
+}
+
+std::vector<std::vector<int>> TRecorder::meetingBands(const std::vector<int> &tops) const
+{
+    std::vector<std::vector<int>> bands(tops.size());
+    for (std::size_t e = 0; e < fEntries.size(); ++e) {
+        const TEntry &entry = fEntries[e];
+        // From the band that holds the entry's top row down to the last one it reaches.
+        const auto after = std::upper_bound(tops.begin(), tops.end(), entry.top);
+        for (auto i = std::size_t(std::max<std::ptrdiff_t>(after - tops.begin() - 1, 0));
+             i < tops.size() && tops[i] <= entry.bottom;
+             ++i) {
+            const int bottom = i + 1 < tops.size() ? tops[i + 1] : fHeight;
+            if (entry.top <= bottom - 1)
+                bands[i].push_back(int(e));
+        }
+    }
+    return bands;
+}
+
+void TRecorder::rowSpans(
+    const std::vector<int> &entries, int top, int rows, TRowSpans &spans, std::size_t at) const
 {
     // By their left edges, each row's spans come out in order.
     std::vector<const TEntry *> byLeft;
-    for (const TEntry &entry : fEntries)
-        if (entry.bottom >= top && entry.top <= top + rows - 1)
-            byLeft.push_back(&entry);
+    byLeft.reserve(entries.size());
+    for (const int i : entries)
+        byLeft.push_back(&fEntries[std::size_t(i)]);
     std::stable_sort(byLeft.begin(), byLeft.end(), [](const TEntry *a, const TEntry *b) {
         return a->left < b->left;
     });
@@ -441,12 +478,11 @@ void TRecorder::rowSpans(int top, int rows, TRowSpans &spans, std::size_t at) co
     }
 }
 
-void TRecorder::playRows(QImage &image, int top, int rows) const
+void TRecorder::playRows(const std::vector<int> &entries, QImage &image, int top) const
 {
     TPlayer player(image, top);
-    for (const TEntry &entry : fEntries)
-        if (entry.bottom >= top && entry.top <= top + rows - 1)
-            player.play(*this, entry);
+    for (const int i : entries)
+        player.play(*this, fEntries[std::size_t(i)]);
 }
 
 // Only within the spans is anything drawn, and only there is the image read: the rest of it
@@ -462,10 +498,11 @@ void whiten(QImage &image, const TRowSpans &spans, int rows)
 
 void TRecorder::playBand(QImage &band, int top, int rows, TRowSpans &spans) const
 {
+    const std::vector<int> entries = meeting(top, rows);
     spans.resize(std::size_t(rows));
-    rowSpans(top, rows, spans, 0);
+    rowSpans(entries, top, rows, spans, 0);
     whiten(band, spans, rows);
-    playRows(band, top, rows);
+    playRows(entries, band, top);
 }
 
 std::vector<int> TRecorder::bandTops(int maxRows) const
@@ -1001,6 +1038,7 @@ bool writePng(const QString &fileName,
     drawing(record, [&record](TPainting painting) { record.paintLater(std::move(painting)); });
 
     const std::vector<int> tops = record.bandTops(bandRows);
+    const std::vector<std::vector<int>> bands = record.meetingBands(tops);
     // Consecutive bands are painted together while their pixels stay within paintedPixels:
     // what meets several of them (a text a cut passes through, a note's page) is drawn once.
     // Each band is still its own block of the file, which is the same however they are painted.
@@ -1025,10 +1063,17 @@ bool writePng(const QString &fileName,
         const int top = tops[first];
         const int rows = bottomOf(last - 1) - top;
         spans.resize(std::size_t(rows));
-        for (std::size_t i = first; i < last; ++i)
-            record.rowSpans(tops[i], bottomOf(i) - tops[i], spans, std::size_t(tops[i] - top));
+        std::vector<int> entries;
+        for (std::size_t i = first; i < last; ++i) {
+            record.rowSpans(
+                bands[i], tops[i], bottomOf(i) - tops[i], spans, std::size_t(tops[i] - top));
+            entries.insert(entries.end(), bands[i].begin(), bands[i].end());
+        }
+        // Once each, in the drawing's order.
+        std::sort(entries.begin(), entries.end());
+        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
         whiten(image, spans, rows);
-        record.playRows(image, top, rows);
+        record.playRows(entries, image, top);
         for (std::size_t i = first; i < last && !png.failed(); ++i) {
             for (int y = tops[i] - top; y < bottomOf(i) - top; ++y)
                 png.row(reinterpret_cast<const std::uint32_t *>(image.constScanLine(y)),
