@@ -874,10 +874,32 @@ public:
                     | (distance.bits << (code.count + kLengthExtra[i])),
                 code.count + kLengthExtra[i] + distance.count};
         }
+        std::array<TCode, 256 + 259> codes{};
+        std::copy(literalCodes.begin(), literalCodes.begin() + 256, codes.begin());
+        std::copy(copies.begin(), copies.end(), codes.begin() + 256);
+        // The tokens' codes, four bytes written at a time: none is longer than 21 bits.
+        std::uint64_t bits = fBits;
+        int count = fBitCount;
+        const std::size_t start = fData.size();
+        fData.resize(start + 4 * fTokens.size() + 8);
+        unsigned char *out = fData.data() + start;
         for (const std::uint16_t token : fTokens) {
-            const TCode &code = token < 256 ? literalCodes[token] : copies[token - 256u];
-            put(code.bits, code.count);
+            const TCode &code = codes[token];
+            bits |= std::uint64_t(code.bits) << count;
+            count += code.count;
+            if (count >= 32) {
+                for (int i = 0; i < 4; ++i)
+                    out[i] = static_cast<unsigned char>(bits >> (8 * i));
+                out += 4;
+                bits >>= 32;
+                count -= 32;
+            }
         }
+        for (; count >= 8; count -= 8, bits >>= 8)
+            *out++ = static_cast<unsigned char>(bits);
+        fData.resize(std::size_t(out - fData.data()));
+        fBits = bits;
+        fBitCount = count;
         const TCode &end = literalCodes[kEndOfBlock];
         put(end.bits, end.count);
         fTokens.clear();
@@ -966,12 +988,15 @@ private:
         token(red);
         token(green);
         token(blue);
-        for (long long left = 3LL * (count - 1); left > 0;) {
-            // 258 is a multiple of 3, so what remains is never 1 or 2 bytes.
-            const int length = int(std::min<long long>(left, 258));
-            fTokens.push_back(std::uint16_t(256 + length));
-            ++fFrequencies[std::size_t(257 + fLengthSymbol[std::size_t(length)])];
-            left -= length;
+        // Copies of 258 bytes, then what remains: 258 is a multiple of 3, so that is never 1
+        // or 2 bytes.
+        const long long copied = 3LL * (count - 1);
+        const auto longest = std::size_t(copied / 258);
+        fTokens.insert(fTokens.end(), longest, std::uint16_t(256 + 258));
+        fFrequencies[std::size_t(257 + fLengthSymbol[258])] += longest;
+        if (const int rest = int(copied % 258); rest > 0) {
+            fTokens.push_back(std::uint16_t(256 + rest));
+            ++fFrequencies[std::size_t(257 + fLengthSymbol[std::size_t(rest)])];
         }
         // The checksum's sums are taken modulo at the end of each row, which keeps them well
         // within 64 bits; a short run is added byte by byte.
