@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
-#include <queue>
 
 #include <zlib.h>
 
@@ -611,47 +610,61 @@ std::vector<int> codeLengths(std::vector<std::uint64_t> frequencies, int maxBits
 {
     const std::size_t n = frequencies.size();
     std::vector<int> lengths(n, 0);
+    // The lightest two of what is left are joined, the first made before on equal weights:
+    // the symbols sorted once, and the joined nodes, which come out in that order by
+    // themselves, in a queue of their own.
+    struct TNode
+    {
+        std::uint64_t weight;
+        int parent;
+    };
+    std::vector<TNode> nodes;
+    std::vector<int> leaves;
+    std::vector<int> depth;
     for (;;) {
-        struct TNode
-        {
-            std::uint64_t weight;
-            int parent;
-        };
-        std::vector<TNode> nodes;
-        using TItem = std::pair<std::uint64_t, int>;
-        std::priority_queue<TItem, std::vector<TItem>, std::greater<>> queue;
+        nodes.clear();
+        leaves.clear();
         std::vector<int> leafOf(n, -1);
         for (std::size_t s = 0; s < n; ++s)
             if (frequencies[s] > 0) {
                 leafOf[s] = int(nodes.size());
-                queue.push({frequencies[s], int(nodes.size())});
+                leaves.push_back(int(nodes.size()));
                 nodes.push_back({frequencies[s], -1});
             }
-        if (nodes.size() == 1) {
+        if (nodes.size() <= 1) {
             for (std::size_t s = 0; s < n; ++s)
                 lengths[s] = leafOf[s] >= 0 ? 1 : 0;
             return lengths;
         }
-        while (queue.size() > 1) {
-            const TItem a = queue.top();
-            queue.pop();
-            const TItem b = queue.top();
-            queue.pop();
+        std::stable_sort(leaves.begin(), leaves.end(), [&nodes](int a, int b) {
+            return nodes[std::size_t(a)].weight < nodes[std::size_t(b)].weight;
+        });
+        const std::size_t leafCount = leaves.size();
+        std::size_t nextLeaf = 0;
+        std::size_t nextJoined = leafCount;
+        const auto lightest = [&]() {
+            const bool leaf =
+                nextLeaf < leafCount
+                && (nextJoined >= nodes.size()
+                    || nodes[std::size_t(leaves[nextLeaf])].weight <= nodes[nextJoined].weight);
+            return leaf ? leaves[nextLeaf++] : int(nextJoined++);
+        };
+        for (std::size_t joins = 1; joins < leafCount; ++joins) {
+            const int a = lightest();
+            const int b = lightest();
             const int parent = int(nodes.size());
-            nodes.push_back({a.first + b.first, -1});
-            nodes[std::size_t(a.second)].parent = parent;
-            nodes[std::size_t(b.second)].parent = parent;
-            queue.push({a.first + b.first, parent});
+            nodes.push_back({nodes[std::size_t(a)].weight + nodes[std::size_t(b)].weight, -1});
+            nodes[std::size_t(a)].parent = parent;
+            nodes[std::size_t(b)].parent = parent;
         }
+        // Each node is made after its children: depths from the root down.
+        depth.assign(nodes.size(), 0);
+        for (std::size_t i = nodes.size() - 1; i-- > 0;)
+            depth[i] = depth[std::size_t(nodes[i].parent)] + 1;
         int longest = 0;
         for (std::size_t s = 0; s < n; ++s) {
-            int depth = 0;
-            if (leafOf[s] >= 0)
-                for (int node = leafOf[s]; nodes[std::size_t(node)].parent >= 0;
-                     node = nodes[std::size_t(node)].parent)
-                    ++depth;
-            lengths[s] = depth;
-            longest = std::max(longest, depth);
+            lengths[s] = leafOf[s] >= 0 ? depth[std::size_t(leafOf[s])] : 0;
+            longest = std::max(longest, lengths[s]);
         }
         if (longest <= maxBits)
             return lengths;
