@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
-#include <queue>
 
 #include <zlib.h>
 
@@ -131,6 +130,25 @@ public:
      * are made white first; the others keep whatever they held.
      */
     void playBand(QImage &band, int top, int rows, TRowSpans &spans) const;
+    /** The entries that meet rows top .. top + rows - 1, in the drawing's order. */
+    std::vector<int> meeting(int top, int rows) const;
+    /**
+     * For each band (from its top to the next one's, the last to the picture's bottom), the
+     * entries that meet it, in the drawing's order: what meeting gives, for all bands at once.
+     */
+    std::vector<std::vector<int>> meetingBands(const std::vector<int> &tops) const;
+    /**
+     * For rows top .. top + rows - 1, spans from spans[at] on get the columns that may have
+     * been drawn on, in order and apart, as playBand gives them; entries holds at least those
+     * that meet the rows.
+     */
+    void rowSpans(
+        const std::vector<int> &entries, int top, int rows, TRowSpans &spans, std::size_t at) const;
+    /**
+     * Plays back onto the image the entries, which meet its rows, the first of which is the
+     * picture's row `top`; the pixels are left as they are before.
+     */
+    void playRows(const std::vector<int> &entries, QImage &image, int top) const;
     /**
      * The first row of each band: at most maxRows apart and, where the picture allows, where
      * the fewest texts and figures are cut, which would be drawn on both bands. The rows are
@@ -405,20 +423,46 @@ void TRecorder::doTextOut(const TPoint &at, const QString &text)
     add(entry);
 }
 
-void TRecorder::playBand(QImage &band, int top, int rows, TRowSpans &spans) const
+std::vector<int> TRecorder::meeting(int top, int rows) const
 {
-    std::vector<const TEntry *> meeting;
-    for (const TEntry &entry : fEntries)
-        if (entry.bottom >= top && entry.top <= top + rows - 1)
-            meeting.push_back(&entry);
+    std::vector<int> entries;
+    for (std::size_t i = 0; i < fEntries.size(); ++i)
+        if (fEntries[i].bottom >= top && fEntries[i].top <= top + rows - 1)
+            entries.push_back(int(i));
+    return entries;
+}
+
+std::vector<std::vector<int>> TRecorder::meetingBands(const std::vector<int> &tops) const
+{
+    std::vector<std::vector<int>> bands(tops.size());
+    for (std::size_t e = 0; e < fEntries.size(); ++e) {
+        const TEntry &entry = fEntries[e];
+        // From the band that holds the entry's top row down to the last one it reaches.
+        const auto after = std::upper_bound(tops.begin(), tops.end(), entry.top);
+        for (auto i = std::size_t(std::max<std::ptrdiff_t>(after - tops.begin() - 1, 0));
+             i < tops.size() && tops[i] <= entry.bottom;
+             ++i) {
+            const int bottom = i + 1 < tops.size() ? tops[i + 1] : fHeight;
+            if (entry.top <= bottom - 1)
+                bands[i].push_back(int(e));
+        }
+    }
+    return bands;
+}
+
+void TRecorder::rowSpans(
+    const std::vector<int> &entries, int top, int rows, TRowSpans &spans, std::size_t at) const
+{
     // By their left edges, each row's spans come out in order.
-    std::vector<const TEntry *> byLeft = meeting;
+    std::vector<const TEntry *> byLeft;
+    byLeft.reserve(entries.size());
+    for (const int i : entries)
+        byLeft.push_back(&fEntries[std::size_t(i)]);
     std::stable_sort(byLeft.begin(), byLeft.end(), [](const TEntry *a, const TEntry *b) {
         return a->left < b->left;
     });
-    spans.resize(std::size_t(rows));
     for (int y = 0; y < rows; ++y) {
-        std::vector<TSpan> &row = spans[std::size_t(y)];
+        std::vector<TSpan> &row = spans[at + std::size_t(y)];
         row.clear();
         for (const TEntry *entry : byLeft) {
             const int left = std::max(entry->left, 0);
@@ -430,15 +474,34 @@ void TRecorder::playBand(QImage &band, int top, int rows, TRowSpans &spans) cons
             else
                 row.push_back({left, right});
         }
-        // Only there is anything drawn, and only there is the band read: the rest of it is
-        // never touched.
-        auto *pixels = reinterpret_cast<std::uint32_t *>(band.scanLine(y));
-        for (const TSpan &span : row)
+    }
+}
+
+void TRecorder::playRows(const std::vector<int> &entries, QImage &image, int top) const
+{
+    TPlayer player(image, top);
+    for (const int i : entries)
+        player.play(*this, fEntries[std::size_t(i)]);
+}
+
+// Only within the spans is anything drawn, and only there is the image read: the rest of it
+// is never touched.
+void whiten(QImage &image, const TRowSpans &spans, int rows)
+{
+    for (int y = 0; y < rows; ++y) {
+        auto *pixels = reinterpret_cast<std::uint32_t *>(image.scanLine(y));
+        for (const TSpan &span : spans[std::size_t(y)])
             std::fill(pixels + span.left, pixels + span.right, 0xffffffffu);
     }
-    TPlayer player(band, top);
-    for (const TEntry *entry : meeting)
-        player.play(*this, *entry);
+}
+
+void TRecorder::playBand(QImage &band, int top, int rows, TRowSpans &spans) const
+{
+    const std::vector<int> entries = meeting(top, rows);
+    spans.resize(std::size_t(rows));
+    rowSpans(entries, top, rows, spans, 0);
+    whiten(band, spans, rows);
+    playRows(entries, band, top);
 }
 
 std::vector<int> TRecorder::bandTops(int maxRows) const
@@ -547,47 +610,61 @@ std::vector<int> codeLengths(std::vector<std::uint64_t> frequencies, int maxBits
 {
     const std::size_t n = frequencies.size();
     std::vector<int> lengths(n, 0);
+    // The lightest two of what is left are joined, the first made before on equal weights:
+    // the symbols sorted once, and the joined nodes, which come out in that order by
+    // themselves, in a queue of their own.
+    struct TNode
+    {
+        std::uint64_t weight;
+        int parent;
+    };
+    std::vector<TNode> nodes;
+    std::vector<int> leaves;
+    std::vector<int> depth;
     for (;;) {
-        struct TNode
-        {
-            std::uint64_t weight;
-            int parent;
-        };
-        std::vector<TNode> nodes;
-        using TItem = std::pair<std::uint64_t, int>;
-        std::priority_queue<TItem, std::vector<TItem>, std::greater<>> queue;
+        nodes.clear();
+        leaves.clear();
         std::vector<int> leafOf(n, -1);
         for (std::size_t s = 0; s < n; ++s)
             if (frequencies[s] > 0) {
                 leafOf[s] = int(nodes.size());
-                queue.push({frequencies[s], int(nodes.size())});
+                leaves.push_back(int(nodes.size()));
                 nodes.push_back({frequencies[s], -1});
             }
-        if (nodes.size() == 1) {
+        if (nodes.size() <= 1) {
             for (std::size_t s = 0; s < n; ++s)
                 lengths[s] = leafOf[s] >= 0 ? 1 : 0;
             return lengths;
         }
-        while (queue.size() > 1) {
-            const TItem a = queue.top();
-            queue.pop();
-            const TItem b = queue.top();
-            queue.pop();
+        std::stable_sort(leaves.begin(), leaves.end(), [&nodes](int a, int b) {
+            return nodes[std::size_t(a)].weight < nodes[std::size_t(b)].weight;
+        });
+        const std::size_t leafCount = leaves.size();
+        std::size_t nextLeaf = 0;
+        std::size_t nextJoined = leafCount;
+        const auto lightest = [&]() {
+            const bool leaf =
+                nextLeaf < leafCount
+                && (nextJoined >= nodes.size()
+                    || nodes[std::size_t(leaves[nextLeaf])].weight <= nodes[nextJoined].weight);
+            return leaf ? leaves[nextLeaf++] : int(nextJoined++);
+        };
+        for (std::size_t joins = 1; joins < leafCount; ++joins) {
+            const int a = lightest();
+            const int b = lightest();
             const int parent = int(nodes.size());
-            nodes.push_back({a.first + b.first, -1});
-            nodes[std::size_t(a.second)].parent = parent;
-            nodes[std::size_t(b.second)].parent = parent;
-            queue.push({a.first + b.first, parent});
+            nodes.push_back({nodes[std::size_t(a)].weight + nodes[std::size_t(b)].weight, -1});
+            nodes[std::size_t(a)].parent = parent;
+            nodes[std::size_t(b)].parent = parent;
         }
+        // Each node is made after its children: depths from the root down.
+        depth.assign(nodes.size(), 0);
+        for (std::size_t i = nodes.size() - 1; i-- > 0;)
+            depth[i] = depth[std::size_t(nodes[i].parent)] + 1;
         int longest = 0;
         for (std::size_t s = 0; s < n; ++s) {
-            int depth = 0;
-            if (leafOf[s] >= 0)
-                for (int node = leafOf[s]; nodes[std::size_t(node)].parent >= 0;
-                     node = nodes[std::size_t(node)].parent)
-                    ++depth;
-            lengths[s] = depth;
-            longest = std::max(longest, depth);
+            lengths[s] = leafOf[s] >= 0 ? depth[std::size_t(leafOf[s])] : 0;
+            longest = std::max(longest, lengths[s]);
         }
         if (longest <= maxBits)
             return lengths;
@@ -810,10 +887,32 @@ public:
                     | (distance.bits << (code.count + kLengthExtra[i])),
                 code.count + kLengthExtra[i] + distance.count};
         }
+        std::array<TCode, 256 + 259> codes{};
+        std::copy(literalCodes.begin(), literalCodes.begin() + 256, codes.begin());
+        std::copy(copies.begin(), copies.end(), codes.begin() + 256);
+        // The tokens' codes, four bytes written at a time: none is longer than 21 bits.
+        std::uint64_t bits = fBits;
+        int count = fBitCount;
+        const std::size_t start = fData.size();
+        fData.resize(start + 4 * fTokens.size() + 8);
+        unsigned char *out = fData.data() + start;
         for (const std::uint16_t token : fTokens) {
-            const TCode &code = token < 256 ? literalCodes[token] : copies[token - 256u];
-            put(code.bits, code.count);
+            const TCode &code = codes[token];
+            bits |= std::uint64_t(code.bits) << count;
+            count += code.count;
+            if (count >= 32) {
+                for (int i = 0; i < 4; ++i)
+                    out[i] = static_cast<unsigned char>(bits >> (8 * i));
+                out += 4;
+                bits >>= 32;
+                count -= 32;
+            }
         }
+        for (; count >= 8; count -= 8, bits >>= 8)
+            *out++ = static_cast<unsigned char>(bits);
+        fData.resize(std::size_t(out - fData.data()));
+        fBits = bits;
+        fBitCount = count;
         const TCode &end = literalCodes[kEndOfBlock];
         put(end.bits, end.count);
         fTokens.clear();
@@ -902,12 +1001,15 @@ private:
         token(red);
         token(green);
         token(blue);
-        for (long long left = 3LL * (count - 1); left > 0;) {
-            // 258 is a multiple of 3, so what remains is never 1 or 2 bytes.
-            const int length = int(std::min<long long>(left, 258));
-            fTokens.push_back(std::uint16_t(256 + length));
-            ++fFrequencies[std::size_t(257 + fLengthSymbol[std::size_t(length)])];
-            left -= length;
+        // Copies of 258 bytes, then what remains: 258 is a multiple of 3, so that is never 1
+        // or 2 bytes.
+        const long long copied = 3LL * (count - 1);
+        const auto longest = std::size_t(copied / 258);
+        fTokens.insert(fTokens.end(), longest, std::uint16_t(256 + 258));
+        fFrequencies[std::size_t(257 + fLengthSymbol[258])] += longest;
+        if (const int rest = int(copied % 258); rest > 0) {
+            fTokens.push_back(std::uint16_t(256 + rest));
+            ++fFrequencies[std::size_t(257 + fLengthSymbol[std::size_t(rest)])];
         }
         // The checksum's sums are taken modulo at the end of each row, which keeps them well
         // within 64 bits; a short run is added byte by byte.
@@ -953,7 +1055,8 @@ bool writePng(const QString &fileName,
               int height,
               const TDrawing &drawing,
               QString &error,
-              int bandRows)
+              int bandRows,
+              long long paintedPixels)
 {
     const auto fail = [&](const QString &reason) {
         error = fileName + QStringLiteral(": ") + reason;
@@ -973,24 +1076,49 @@ bool writePng(const QString &fileName,
     drawing(record, [&record](TPainting painting) { record.paintLater(std::move(painting)); });
 
     const std::vector<int> tops = record.bandTops(bandRows);
+    const std::vector<std::vector<int>> bands = record.meetingBands(tops);
+    // Consecutive bands are painted together while their pixels stay within paintedPixels:
+    // what meets several of them (a text a cut passes through, a note's page) is drawn once.
+    // Each band is still its own block of the file, which is the same however they are painted.
+    const auto bottomOf = [&](std::size_t i) { return i + 1 < tops.size() ? tops[i + 1] : height; };
+    std::vector<std::size_t> firsts; // the first band of each painting
     int tallest = 1;
-    for (std::size_t i = 0; i < tops.size(); ++i)
-        tallest = std::max(tallest, (i + 1 < tops.size() ? tops[i + 1] : height) - tops[i]);
-    QImage band(width, tallest, QImage::Format_RGB32);
-    if (band.isNull())
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+        if (firsts.empty()
+            || (long long)(bottomOf(i) - tops[firsts.back()]) * width > paintedPixels)
+            firsts.push_back(i);
+        tallest = std::max(tallest, bottomOf(i) - tops[firsts.back()]);
+    }
+    QImage image(width, tallest, QImage::Format_RGB32);
+    if (image.isNull())
         return fail(QStringLiteral("Not enough memory for a band of the drawing"));
     TPngStream png(file);
-    png.start(width, height, band.dotsPerMeterX(), band.dotsPerMeterY());
+    png.start(width, height, image.dotsPerMeterX(), image.dotsPerMeterY());
     TRowSpans spans;
-    for (std::size_t i = 0; i < tops.size() && !png.failed(); ++i) {
-        const int top = tops[i];
-        const int count = (i + 1 < tops.size() ? tops[i + 1] : height) - top;
-        record.playBand(band, top, count, spans);
-        for (int y = 0; y < count; ++y)
-            png.row(reinterpret_cast<const std::uint32_t *>(band.constScanLine(y)),
-                    width,
-                    spans[std::size_t(y)]);
-        png.endBlock(i + 1 == tops.size());
+    for (std::size_t f = 0; f < firsts.size() && !png.failed(); ++f) {
+        const std::size_t first = firsts[f];
+        const std::size_t last = f + 1 < firsts.size() ? firsts[f + 1] : tops.size();
+        const int top = tops[first];
+        const int rows = bottomOf(last - 1) - top;
+        spans.resize(std::size_t(rows));
+        std::vector<int> entries;
+        for (std::size_t i = first; i < last; ++i) {
+            record.rowSpans(
+                bands[i], tops[i], bottomOf(i) - tops[i], spans, std::size_t(tops[i] - top));
+            entries.insert(entries.end(), bands[i].begin(), bands[i].end());
+        }
+        // Once each, in the drawing's order.
+        std::sort(entries.begin(), entries.end());
+        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+        whiten(image, spans, rows);
+        record.playRows(entries, image, top);
+        for (std::size_t i = first; i < last && !png.failed(); ++i) {
+            for (int y = tops[i] - top; y < bottomOf(i) - top; ++y)
+                png.row(reinterpret_cast<const std::uint32_t *>(image.constScanLine(y)),
+                        width,
+                        spans[std::size_t(y)]);
+            png.endBlock(i + 1 == tops.size());
+        }
     }
     if (!png.failed())
         png.finish();

@@ -7,10 +7,10 @@
 class TCanvas;
 
 /**
- * A PNG file written band by band: the drawing is recorded once, then played back for each
- * band of full width into one reused image, only what meets the band, and the band's rows are
- * compressed at once, looking only at the columns something was drawn on (the rest is white).
- * A wide drawing never needs the whole bitmap in memory, and the pixels are those of the
+ * A PNG file written band by band: the drawing is recorded once, then played back for a few
+ * bands of full width at a time into one reused image, only what meets them, and each band's
+ * rows are compressed at once, looking only at the columns something was drawn on (the rest is
+ * white). A wide drawing never needs the whole bitmap in memory, and the pixels are those of the
  * drawing made on one image of the whole size.
  *
  * The trade it makes, measured on the same bands: it writes several times faster than libpng
@@ -25,6 +25,11 @@ namespace bandedpng {
  * past them rather than cut a thin slanted, curved or broken line.
  */
 inline constexpr int kBandRows = 32;
+/**
+ * Pixels painted at once by default (16 MB): consecutive bands are painted together up to
+ * this many, a band wider than that alone. The file is the same whatever the number.
+ */
+inline constexpr long long kPaintedPixels = 1LL << 22;
 
 /** Paints on a band's canvas in the drawing's order: for what draws past the canvas (rich text). */
 using TPainting = std::function<void(TCanvas &canvas)>;
@@ -45,6 +50,7 @@ bool writePng(const QString &fileName,
               int height,
               const TDrawing &drawing,
               QString &error,
-              int bandRows = kBandRows);
+              int bandRows = kBandRows,
+              long long paintedPixels = kPaintedPixels);
 
 } // namespace bandedpng

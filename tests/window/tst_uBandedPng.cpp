@@ -329,3 +329,70 @@ TEST(BandedPngFigures, EveryFigureComesOutAsOnOneImage)
         }
     }
 }
+
+// Bands painted one by one, a few together, or all at once: the same pixels and the same file.
+TEST(BandedPngFigures, BandsPaintedTogetherWriteTheSameFile)
+{
+    installFontSubstitutions();
+    const int width = 300;
+    const int height = 400;
+    // Texts, frames and level lines that the band cuts pass through, and a note's lines that
+    // every cut passes through.
+    const auto draw = [](TCanvas &c) {
+        for (int y = 4; y < height - 20; y += 13) {
+            c.pen() = TPen{TColor(0x000080 * (y % 2)), 1 + y % 3, psSolid, pmCopy};
+            c.brush() = TBrush{TColor(0x40A040 + y), y % 2 ? bsSolid : bsClear, {}};
+            c.rectangle(10 + y % 17, y, 60 + y % 17, y + 17);
+            c.moveTo(70, y + 5);
+            c.lineTo(140, y + 5);
+            c.setTextAlign(y % 2 ? (taCenter | taBottom) : (taLeft | taBaseline));
+            c.textOut(150 + y % 23, y + 9, QStringLiteral("Ågnes %1").arg(y));
+        }
+    };
+    const auto note = [](TCanvas &c) {
+        c.font() = TFont{};
+        c.setTextAlign(taLeft | taTop);
+        c.setBkMode(bkTransparent);
+        for (int y = 3; y < height; y += 11)
+            c.textOut(230 + y % 7, y, QStringLiteral("Note %1").arg(y));
+    };
+    for (const bool withNote : {false, true}) {
+        QImage expected(width, height, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            TPainterCanvas canvas(&expected);
+            draw(canvas);
+            if (withNote)
+                note(canvas);
+        }
+        QTemporaryDir folder;
+        std::optional<QByteArray> first;
+        for (const long long painted : {0LL, 40LL * width, bandedpng::kPaintedPixels}) {
+            SCOPED_TRACE(testing::Message() << "note " << withNote << ", painted " << painted);
+            const QString file = folder.filePath(QStringLiteral("figures.png"));
+            QString error;
+            ASSERT_TRUE(bandedpng::writePng(
+                file,
+                width,
+                height,
+                [&](TCanvas &canvas, const std::function<void(bandedpng::TPainting)> &later) {
+                    draw(canvas);
+                    if (withNote)
+                        later(note);
+                },
+                error,
+                8,
+                painted))
+                << error.toStdString();
+            const QImage written = QImage(file, "PNG").convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(written.size(), expected.size());
+            EXPECT_EQ(firstDifferingRow(written, expected), -1);
+            QFile bytes(file);
+            ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+            if (!first)
+                first = bytes.readAll();
+            else
+                EXPECT_EQ(bytes.readAll(), *first);
+        }
+    }
+}
