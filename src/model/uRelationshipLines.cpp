@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -78,6 +79,33 @@ void addAttribute(TLine &line, eLineAttributes attribute)
     TLineAttributes attributes = line.lineAttributes();
     attributes.include(attribute);
     line.setLineAttributes(attributes);
+}
+
+// The free place nearest x outside the blocked spans (sorted, apart): x itself when it is free,
+// else a step in from the edge of the free gap nearest it, or its middle when it is narrow.
+int nearestFreeX(const std::vector<std::pair<int, int>> &blocked, int x)
+{
+    const bool inTheWay = std::any_of(blocked.begin(), blocked.end(), [x](const auto &one) {
+        return one.first < x && x < one.second;
+    });
+    if (!inTheWay)
+        return x;
+    const long long step = std::max(1, settings().SeparationUnits() / 10);
+    long long best = x;
+    bool found = false;
+    for (std::size_t k = 0; k <= blocked.size(); ++k) {
+        const long long lo = k == 0 ? LLONG_MIN / 4 : blocked[k - 1].second;
+        const long long hi = k == blocked.size() ? LLONG_MAX / 4 : blocked[k].first;
+        if (hi < lo)
+            continue;
+        const long long inset = std::min(step, (hi - lo) / 2);
+        const long long at = std::clamp<long long>(x, lo + inset, hi - inset);
+        if (!found || std::llabs(at - x) < std::llabs(best - x)) {
+            best = at;
+            found = true;
+        }
+    }
+    return int(best);
 }
 
 void moveLine(TLine &line, int dx, int dy)
@@ -361,9 +389,11 @@ void TRelationship::createLines()
     int minX = INT_MAX;
     int maxX = INT_MIN;
     for (const TSymbol *child : fChildren) {
+        const int detour = childLineX(child);
+        const int x = detour != 0 ? detour : child->pX();
         top = std::min(top, child->y0());
-        minX = std::min(minX, child->pX());
-        maxX = std::max(maxX, child->pX());
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
     }
     if (!fromPartner && !fChildren.empty())
         mx = (minX + maxX) / 2;
@@ -434,9 +464,32 @@ void TRelationship::createLines()
             descent->setY1(descent->y1() - relLineWidth() * fSibLineMove);
             sibY = descent->y1();
         }
-        fLowPoint = descent->finish();
-        mx = fLowPoint.X;
-        addLine(std::move(descent));
+        const int clearX = nearestFreeX(fDescentBlocked, descent->x1());
+        const TPoint low = descent->finish();
+        if (clearX != low.X && descent->y0() < fDescentTurnY && fDescentTurnY < low.Y) {
+            // Rows stand between: down to just above the first of them, aside to a free
+            // place, and on down to the sibship line.
+            const TLineAttributes attributes = descent->lineAttributes();
+            descent->setY1(fDescentTurnY);
+            fLowPoint = descent->finish();
+            addLine(std::move(descent));
+            auto across = newLine(rlOther,
+                                  lsHorizontal,
+                                  false,
+                                  {std::min(low.X, clearX), fDescentTurnY},
+                                  {std::max(low.X, clearX), fDescentTurnY});
+            across->setLineAttributes(attributes);
+            addLine(std::move(across));
+            auto down =
+                newLine(rlOther, lsVertical, false, {clearX, fDescentTurnY}, {clearX, low.Y});
+            down->setLineAttributes(attributes);
+            addLine(std::move(down));
+            mx = clearX;
+        } else {
+            fLowPoint = low;
+            mx = fLowPoint.X;
+            addLine(std::move(descent));
+        }
     } else if (fSibLineMove != 0) {
         sibY -= relLineWidth() * fSibLineMove;
     }
@@ -449,11 +502,28 @@ void TRelationship::createLines()
 
     const int lowering = symLineWidth() / 4;
     for (const TSymbol *child : fChildren) {
+        const bool dotted = child->AdoptionStatus() == Into_Family;
+        auto add = [this, dotted](eLineSlopes slope, TPoint from, TPoint to) {
+            auto line = newLine(rlOther, slope, false, from, to);
+            if (dotted)
+                addAttribute(*line, laDotted);
+            addLine(std::move(line));
+        };
+        const int detour = childLineX(child);
+        const int bottom = child->y0() - lowering;
+        const int turnY = childLineTurnY(child);
+        if (detour != 0 && detour != child->pX() && sibY < turnY && turnY < bottom) {
+            // Down through the gap of the rows between, then across just above the child's
+            // row, below the sibship lines of that row.
+            add(lsVertical, {detour, sibY}, {detour, turnY});
+            add(lsHorizontal,
+                {std::min(detour, child->pX()), turnY},
+                {std::max(detour, child->pX()), turnY});
+            add(lsVertical, {child->pX(), turnY}, {child->pX(), bottom});
+            continue;
+        }
         const int x = std::abs(child->pX() - mx) <= 1 ? mx : child->pX();
-        auto line = newLine(rlOther, lsVertical, false, {x, sibY}, {x, child->y0() - lowering});
-        if (child->AdoptionStatus() == Into_Family)
-            addAttribute(*line, laDotted);
-        addLine(std::move(line));
+        add(lsVertical, {x, sibY}, {x, bottom});
     }
 
     for (const auto &pregnancy : fMultiplePregnancies)
@@ -466,6 +536,33 @@ void TRelationship::createLines()
         mark->setY0(sibY);
         addLine(std::move(mark));
     }
+}
+
+int TRelationship::childLineX(const TSymbol *child) const
+{
+    for (const TChildLine &line : fChildLineXs)
+        if (line.child == child)
+            return line.x;
+    return 0;
+}
+
+int TRelationship::childLineTurnY(const TSymbol *child) const
+{
+    for (const TChildLine &line : fChildLineXs)
+        if (line.child == child)
+            return line.turnY;
+    return 0;
+}
+
+void TRelationship::setChildLineX(const TSymbol *child, int x, int turnY)
+{
+    for (TChildLine &line : fChildLineXs)
+        if (line.child == child) {
+            line.x = x;
+            line.turnY = turnY;
+            return;
+        }
+    fChildLineXs.push_back({child, x, turnY});
 }
 
 int TRelationship::arcPoint(eRelLinePos pos, int x, TPoint mid, const TArcShape &arc) const
@@ -594,6 +691,7 @@ struct TRowSpan
     int left = 0;
     int right = 0;
     const TSymbol *symbol = nullptr;
+    int top = 0; // the highest it reaches
 };
 
 TRowSpan spanOf(const TSymbol &symbol)
@@ -601,15 +699,16 @@ TRowSpan spanOf(const TSymbol &symbol)
     const int half = std::max(symbol.strWidth(), 0) / 2;
     return {std::min(symbol.x0(), symbol.pX() - half),
             std::max(symbol.x1(), symbol.pX() + half),
-            &symbol};
+            &symbol,
+            symbol.y0()};
 }
 
 // The gap between the partners' spans and those standing between them where the descent line
 // goes down, and the lower edge of the partner line's texts beside it; 0 when there is no one
 // between them or no gap.
 std::pair<int, int> gapBetweenPartners(const TRelationship &relationship,
-                       const std::vector<TRowSpan> &row,
-                       const std::unordered_map<const TSymbol *, int> &partnerships)
+                                       const std::vector<TRowSpan> &row,
+                                       const std::unordered_map<const TSymbol *, int> &partnerships)
 {
     const TSymbol *mum = relationship.Mum();
     const TSymbol *dad = relationship.Dad();
@@ -700,6 +799,69 @@ int besideSingleParent(const TRelationship &relationship,
     return rightSide ? own.right + by : own.left - by;
 }
 
+// What stands across the rows whose heights lie in (above, below), widened by the room a line
+// needs, left to right and merged.
+std::vector<std::pair<int, int>>
+blockedBetween(const std::map<int, std::vector<TRowSpan>> &rows, int above, int below)
+{
+    const int margin = std::max(1, settings().relLineWidth()) + 2;
+    std::vector<std::pair<int, int>> blocked;
+    for (auto row = rows.upper_bound(above); row != rows.end() && row->first < below; ++row)
+        for (const TRowSpan &span : row->second)
+            blocked.emplace_back(span.left - margin, span.right + margin);
+    std::sort(blocked.begin(), blocked.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto &one : blocked)
+        if (!merged.empty() && one.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, one.second);
+        else
+            merged.push_back(one);
+    return merged;
+}
+
+// Where a line turns aside just above a row: clear of its symbols and its partner lines' texts,
+// below the sibship lines over it.
+int turnAbove(const std::vector<TRowSpan> &row)
+{
+    int top = INT_MAX;
+    for (const TRowSpan &span : row)
+        top = std::min(top, span.top);
+    return top - std::max(symLineWidth() / 4 + 1, sibLineHt() / 4);
+}
+
+// Where the lines of a partnership pass rows standing between: the line to each child below
+// the highest of its brothers and sisters (past the rows from the highest child's down to the
+// child's), and the descent line when rows stand between the parents and the children.
+void routeAroundRowsBetween(TRelationship &relationship,
+                            const std::map<int, std::vector<TRowSpan>> &rows)
+{
+    int top = INT_MAX;
+    for (int i = 0; i < relationship.numChildren(); ++i)
+        if (const TSymbol *child = relationship.getChild(i))
+            top = std::min(top, child->y0());
+    if (top == INT_MAX)
+        return;
+    for (int i = 0; i < relationship.numChildren(); ++i) {
+        const TSymbol *child = relationship.getChild(i);
+        if (!child || child->y0() <= top)
+            continue;
+        const int x = nearestFreeX(blockedBetween(rows, top - 1, child->y0()), child->pX());
+        const auto own = rows.find(child->pY());
+        if (x != child->pX() && own != rows.end())
+            relationship.setChildLineX(child, x, turnAbove(own->second));
+    }
+    int parents = INT_MIN;
+    for (const TSymbol *parent : {relationship.Mum(), relationship.Dad()})
+        if (parent && parent->visible())
+            parents = std::max(parents, parent->pY());
+    if (parents == INT_MIN)
+        return;
+    const auto first = rows.upper_bound(parents);
+    if (first == rows.end() || first->first >= top)
+        return;
+    relationship.setDescentDetour(blockedBetween(rows, parents, top), turnAbove(first->second));
+}
+
 } // namespace
 
 void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &relationships,
@@ -713,6 +875,21 @@ void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &
         std::sort(row.second.begin(), row.second.end(), [](const TRowSpan &a, const TRowSpan &b) {
             return a.symbol->pX() < b.symbol->pX();
         });
+    // The texts of a partner line stand between the partners: lines passing the row keep
+    // clear of the stretch from one partner's middle to the other's.
+    std::map<int, std::vector<TRowSpan>> byHeight(rows.begin(), rows.end());
+    const int labelHeight = settings().symRadius() * 2 / 15 * 5 / 4;
+    for (const auto &relationship : relationships) {
+        const TSymbol *mum = relationship ? relationship->Mum() : nullptr;
+        const TSymbol *dad = relationship ? relationship->Dad() : nullptr;
+        if (present(mum) && present(dad) && mum->pY() == dad->pY()
+            && (relationship->kinshipCoefficient() != 0 || !relationship->name().isEmpty()
+                || !relationship->Comments().isEmpty()))
+            byHeight[mum->pY()].push_back({std::min(mum->pX(), dad->pX()),
+                                           std::max(mum->pX(), dad->pX()),
+                                           mum->pX() < dad->pX() ? mum : dad,
+                                           std::min(mum->y0(), mum->pY() - 3 - labelHeight)});
+    }
     std::unordered_map<const TSymbol *, int> partnerships;
     for (const auto &relationship : relationships)
         if (relationship)
@@ -725,6 +902,9 @@ void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &
             continue;
         relationship->setDescentGapX(0);
         relationship->setDescentGapLabelY(0);
+        relationship->clearChildLineXs();
+        relationship->setDescentDetour({}, 0);
+        routeAroundRowsBetween(*relationship, byHeight);
         if (relationship->descentMove() != 0 || relationship->numChildren() == 0)
             continue;
         const TSymbol *mum = relationship->Mum();

@@ -209,6 +209,27 @@ public:
      */
     int descentGapLabelY() const { return fDescentGapLabelY; }
     void setDescentGapLabelY(int value) { fDescentGapLabelY = value; }
+    /**
+     * Where the line down to a child who stands below the row of its brothers and sisters
+     * passes the rows between, clear of their symbols and texts: it leaves the sibship line
+     * there and turns to the child at `childLineTurnY`, just above the child's row. 0 for
+     * straight down. The drawing gives it (`placeDescentLinesInGaps`); it is not stored.
+     */
+    int childLineX(const TSymbol *child) const;
+    int childLineTurnY(const TSymbol *child) const;
+    void setChildLineX(const TSymbol *child, int x, int turnY);
+    void clearChildLineXs() { fChildLineXs.clear(); }
+    /**
+     * What stands in the way of the descent line between the parents' row and the sibship line
+     * (spans across, widened by the room the line needs, left to right and apart), and the
+     * height just above the first of those rows where the line turns aside to a free place.
+     * Empty when no row stands between. The drawing gives it (`placeDescentLinesInGaps`).
+     */
+    void setDescentDetour(std::vector<std::pair<int, int>> blocked, int turnY)
+    {
+        fDescentBlocked = std::move(blocked);
+        fDescentTurnY = turnY;
+    }
 
 private:
     // The half ellipse of an arc partner line: half its width and its height.
@@ -265,6 +286,15 @@ private:
     int fSibLineLevel = 0;
     int fDescentGapX = 0;
     int fDescentGapLabelY = 0;
+    struct TChildLine
+    {
+        const TSymbol *child;
+        int x;
+        int turnY;
+    };
+    std::vector<TChildLine> fChildLineXs;
+    std::vector<std::pair<int, int>> fDescentBlocked;
+    int fDescentTurnY = 0;
     QString fComments;
     QString fNoIssueReason;
     TLineList fLines;
@@ -453,7 +483,9 @@ void separateSibshipLines(const std::vector<std::unique_ptr<TRelationship>> &rel
  * (`TRelationship::setDescentGapX`): where others stand between the partners of one row, the gap
  * between them next to the partner with fewer partnerships; below a single parent whose texts
  * hang where the line would go, beside those texts, on the side free of the parent's partner
- * lines. A descent line the user moved keeps its place. The symbols' texts must be built.
+ * lines. A descent line the user moved keeps its place. A child standing below the row of its
+ * brothers and sisters is reached through a gap of the rows between
+ * (`TRelationship::setChildLineX`). The symbols' texts must be built.
  */
 void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &relationships,
                              const std::vector<std::unique_ptr<TSymbol>> &symbols);

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -159,10 +160,10 @@ const TClearCase kFamilies[] = {
     {"loops100", [](TPedigree &p) { generated(p, 100, 7); }},
     {"loops300", [](TPedigree &p) { generated(p, 300, 42); }},
     {"aLongLineOfDescent",
-     [](TPedigree &p) {
-         fromMemory(p, TFamilyGenerator::deepCousinFamily(1213, 14, 18));
-     }},
+     [](TPedigree &p) { fromMemory(p, TFamilyGenerator::deepCousinFamily(1213, 14, 18)); }},
     {"loops1000", [](TPedigree &p) { generated(p, 1000, 20261212); }},
+    {"cousinsOfThreeDegrees",
+     [](TPedigree &p) { fromMemory(p, TFamilyGenerator::deepFamilyOfManyLoops(62, 12, 24)); }},
 };
 
 // A family laid out and drawn in grid units of 10 pixels, with text 11 pixels high.
@@ -301,13 +302,49 @@ TEST_F(LaidOutFamily, theFirstLayoutSpacesByTheTextsWithoutAWindowCanvas)
     EXPECT_GT(sym(2).col() - sym(1).col(), fSettings.HorizontalSeparation());
 }
 
+// A son the user placed a row below his sisters, right under one of them: his line leaves the
+// sibship line through the gap beside her, and nobody moves.
+TEST_F(LaidOutFamily, aChildPlacedARowBelowHisSistersIsReachedPastThem)
+{
+    const int dad = man(fPedigree);
+    const int mum = woman(fPedigree);
+    woman(fPedigree, mum, dad);
+    woman(fPedigree, mum, dad);
+    man(fPedigree, mum, dad);
+    const int placed[][2] = {{14, 4}, {26, 4}, {12, 16}, {20, 16}, {20, 28}};
+    for (int i = 0; i < 5; ++i)
+        place(i, placed[i][0], placed[i][1]);
+
+    bool useGraph = false;
+    fPedigree.boxCanvas = &fMeasure;
+    const auto structure = TStructuredPedigree::Create(fPedigree, true, useGraph, false);
+    bool relationshipsError = false;
+    structure->createRelationships(fPedigree, relationshipsError);
+    fDrawn.emplace(fPedigree);
+
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(sym(i).col(), placed[i][0]) << i;
+        EXPECT_EQ(sym(i).row(), placed[i][1]) << i;
+    }
+    expectLinesAndTextsClear();
+    // The line still reaches him: a piece of it ends on the top of his symbol.
+    const TSymbol &son = sym(4);
+    const std::vector<TSegment> segments = fDrawn->segments();
+    EXPECT_TRUE(std::any_of(segments.begin(), segments.end(), [&son](const TSegment &segment) {
+        return segment.from.X == son.pX() && segment.to.X == son.pX()
+               && std::max(segment.from.Y, segment.to.Y) <= son.y0()
+               && std::max(segment.from.Y, segment.to.Y) >= son.y0() - 2;
+    }));
+}
+
 // ---- texts clear of each other and of the lines ----
 
 void withDates(TPedigree &p, int id, const char *born, const char *died)
 {
     auto date = [](const char *text) {
         auto d = std::make_unique<TRezuzDate>();
-        d->setAsDateTime(QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd/MM/yyyy")));
+        d->setAsDateTime(
+            QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd/MM/yyyy")));
         return d;
     };
     p.getSymbol(id)->setDOB(date(born));
