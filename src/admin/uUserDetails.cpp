@@ -23,12 +23,12 @@ QString gDefaultDiseaseList;
 
 const QString kEDLSection = QStringLiteral("Ext Disease List");
 
-// Reached through a function, so that the forms side may install them while the library's
-// objects are still being made.
-TUserTableHooks &userTableHooks()
+// The hooks in place, or none: without the open library a name is the user's own or the id.
+const TUserTableHooks &userTableHooks()
 {
-    static TUserTableHooks hooks;
-    return hooks;
+    static const TUserTableHooks none;
+    const TUserTableHooks *installed = TScopedInstance<TUserTableHooks>::installed();
+    return installed ? *installed : none;
 }
 
 // Folders compared as the file system sees them, each ending with "/".
@@ -283,11 +283,6 @@ QString defaultDiseaseList()
 void setDefaultDiseaseList(const QString &fileName)
 {
     gDefaultDiseaseList = fileName;
-}
-
-TUserTableHooks setUserTableHooks(TUserTableHooks hooks)
-{
-    return std::exchange(userTableHooks(), std::move(hooks));
 }
 
 void closeUserDetails()

@@ -213,8 +213,8 @@ struct TExternalConnectionRun
 TUserDetails &UserDetails();
 
 /**
- * The users' table as this unit reaches it: the forms side, which holds the database, installs
- * these when the library starts. `userName` answers the `Name` of the id's row, nothing when no
+ * The users' table as this unit reaches it: the open library puts the forms side's hooks in
+ * place (`TScopedInstance<TUserTableHooks>`), as that side holds the database. `userName` answers the `Name` of the id's row, nothing when no
  * row has it or the table cannot be read; `writeDiseaseList` stores a user's disease list and
  * throws when it cannot.
  */
@@ -223,8 +223,6 @@ struct TUserTableHooks
     std::function<std::optional<QString>(const QString &userID)> userName;
     std::function<void(const QString &userID, const QString &fileName)> writeDiseaseList;
 };
-/** Installs the hooks and returns the former ones. */
-TUserTableHooks setUserTableHooks(TUserTableHooks hooks);
 
 /**
  * The data module's side of the external disease list, put in place by the open library

@@ -322,15 +322,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fFolder.isValid());
-        TUserTableHooks hooks;
-        hooks.writeDiseaseList = [this](const QString &, const QString &name) { stored << name; };
-        fFormerHooks = setUserTableHooks(hooks);
+        fHooks.writeDiseaseList = [this](const QString &, const QString &name) { stored << name; };
         fFormerDefault = defaultDiseaseList();
         setDefaultDiseaseList({});
     }
     void TearDown() override
     {
-        setUserTableHooks(fFormerHooks);
         setDefaultDiseaseList(fFormerDefault);
     }
     TUserDetails userWithList(const QString &name)
@@ -348,7 +345,8 @@ protected:
 
     QTemporaryDir fFolder;
     QStringList stored;
-    TUserTableHooks fFormerHooks;
+    TUserTableHooks fHooks;
+    TScopedInstance<TUserTableHooks> fHooksInPlace{fHooks};
     QString fFormerDefault;
 };
 

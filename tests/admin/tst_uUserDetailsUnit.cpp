@@ -13,10 +13,9 @@ namespace {
 class UserTableHooks : public ::testing::Test
 {
 protected:
-    void SetUp() override { fFormer = setUserTableHooks({}); }
     void TearDown() override
     {
-        setUserTableHooks(fFormer);
+        fHooks = {}; // they hold the test's own variables
         UserDetails().fillFromLogOn(TUserRow{});
     }
     static void logOn(const QString &id, const QString &name)
@@ -27,7 +26,9 @@ protected:
         row.isValid = true;
         UserDetails().fillFromLogOn(row);
     }
-    TUserTableHooks fFormer;
+    // None until a test puts its own in place.
+    TUserTableHooks fHooks;
+    TScopedInstance<TUserTableHooks> fHooksInPlace{fHooks};
 };
 
 TEST_F(UserTableHooks, userNamesComeFromTheTableOnceItCanBeRead)
@@ -38,13 +39,11 @@ TEST_F(UserTableHooks, userNamesComeFromTheTableOnceItCanBeRead)
     EXPECT_EQ(getUserName(QStringLiteral("ab")), QStringLiteral("ab"));
 
     bool readable = true;
-    TUserTableHooks hooks;
-    hooks.userName = [&readable](const QString &id) -> std::optional<QString> {
+    fHooks.userName = [&readable](const QString &id) -> std::optional<QString> {
         if (!readable || id != QLatin1String("ab"))
             return std::nullopt;
         return QStringLiteral("Al Bee");
     };
-    setUserTableHooks(hooks);
     EXPECT_EQ(getUserName(QStringLiteral("ab")), QStringLiteral("Al Bee"));
     EXPECT_EQ(getUserName(QStringLiteral("zz")), QStringLiteral("zz"));
     EXPECT_EQ(getUserName(QStringLiteral("jdoe")), QStringLiteral("Jane Doe"));
@@ -58,13 +57,11 @@ TEST_F(UserTableHooks, aDiseaseListIsKeptAndWrittenForTheUser)
     logOn(QStringLiteral("jdoe"), QStringLiteral("Jane Doe"));
     QStringList written;
     bool fail = false;
-    TUserTableHooks hooks;
-    hooks.writeDiseaseList = [&](const QString &id, const QString &file) {
+    fHooks.writeDiseaseList = [&](const QString &id, const QString &file) {
         if (fail)
             throw std::runtime_error("refused");
         written << id + QLatin1Char('=') + file;
     };
-    setUserTableHooks(hooks);
 
     UserDetails().setDiseaseList(QString());
     EXPECT_TRUE(written.isEmpty());

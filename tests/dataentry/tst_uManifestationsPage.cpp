@@ -67,8 +67,9 @@ protected:
         scriptedPresenter().reset();
         resetManifestationState();
         fFormerUser = UserDetails();
-        fFormerHooks = setUserTableHooks(
-            {{}, [this](const QString &, const QString &name) { fStoredLists << name; }});
+        fHooks.writeDiseaseList = [this](const QString &, const QString &name) {
+            fStoredLists << name;
+        };
         // A library on a shared drive keeps the common data beside itself.
         UserDetails().Create(fFolder.path(), true, QString());
         fPage.setExtDiseaseList(&fExtList);
@@ -76,7 +77,6 @@ protected:
     void TearDown() override
     {
         UserDetails() = fFormerUser;
-        setUserTableHooks(fFormerHooks);
         resetManifestationState();
         scriptedPresenter().reset();
     }
@@ -145,7 +145,8 @@ protected:
 
     QTemporaryDir fFolder;
     TUserDetails fFormerUser;
-    TUserTableHooks fFormerHooks;
+    TUserTableHooks fHooks;
+    TScopedInstance<TUserTableHooks> fHooksInPlace{fHooks};
     /** The lists stored on the user's row. */
     QStringList fStoredLists;
     TViewAttributes fSettings{nullptr};

@@ -87,8 +87,11 @@ TEST_F(LibraryContext, closedllTakesBackInTheReverseOrderWhatOpenDllPutInPlace)
                              "undo manager",
                              "pedigree append host",
                              "user field rules",
-                             "user rule abbreviations"})
+                             "user rule abbreviations",
+                             "user table hooks"})
         EXPECT_LT(at(name), std::ptrdiff_t(installed.size())) << name;
+    // The users' table is reachable before anything that may ask it for a name is made.
+    EXPECT_LT(at("user table hooks"), at("data module"));
     EXPECT_LT(at("model look-ups"), at("risk model default folders"));
     EXPECT_LT(at("risk model default folders"), at("symbol rules"));
     EXPECT_LT(at("pedigree append host"), at("user field rules"));

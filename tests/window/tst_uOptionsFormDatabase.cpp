@@ -1,5 +1,6 @@
 #include "../database/TSQLiteSource.h"
 #include "TOptionsFormHost.h"
+#include "admin/forms/uUserDetailsForms.h"
 #include "admin/uDiseaseListFile.h"
 #include "window/forms/uLeastForms.h"
 #include "window/forms/uOptionsForm.h"
@@ -32,6 +33,10 @@ protected:
         UserDetails() = fSavedUser;
     }
     TOptionsForm &show(int tab = 0) { return showOn(fSettings, tab); }
+
+    // The users' table as the open library reaches it: the disease list is kept there.
+    TUserTableHooks fHooks = userTableHooksOfTheDatabase();
+    TScopedInstance<TUserTableHooks> fHooksInPlace{fHooks};
 };
 
 TEST_F(OptionsFormDatabase, loginMemoShowsTheTextAfterItsFirstBarAsEightBitText)

@@ -11,15 +11,6 @@
 
 #include <optional>
 
-namespace {
-
-const bool gHooksInstalled = [] {
-    installUserTableHooks();
-    return true;
-}();
-
-} // namespace
-
 bitset getGroupsForPedigree(const TUserDetails &user, QWidget *parent)
 {
     const bitset groups = user.GroupMembership();
@@ -80,7 +71,7 @@ int showUserAdministration(QString &folder, QWidget *parent)
     return result;
 }
 
-void installUserTableHooks()
+TUserTableHooks userTableHooksOfTheDatabase()
 {
-    setUserTableHooks({lookUpUserName, storeDiseaseList});
+    return {lookUpUserName, storeDiseaseList};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/uUserDetails.h"
 #include "foundation/uEnumerations.h"
 
 #include <QString>
@@ -29,7 +30,7 @@ void checkPedigreesInOut(QWidget *parent = nullptr);
 int showUserAdministration(QString &folder, QWidget *parent = nullptr);
 
 /**
- * Lets the user unit reach the `Users` table over the pedigree database connection (names,
- * disease lists). Done when the library loads; tests may call it again.
+ * The hooks through which the user unit reaches the `Users` table over the pedigree database
+ * connection (names, disease lists); the open library puts them in place.
  */
-void installUserTableHooks();
+TUserTableHooks userTableHooksOfTheDatabase();

@@ -393,6 +393,7 @@ bool openLibrary(intptr_t appHandle,
     // 1, 2.
     lib.commandLine = scanLibraryCommandLine(hostArguments());
     lib.commandLineInPlace.emplace(QStringLiteral("library command line"), lib.commandLine);
+    lib.userTableHooksInPlace.emplace(QStringLiteral("user table hooks"), lib.userTableHooks);
     lib.newIndividualCallback = newIndividualCallback ? *newIndividualCallback : nullptr;
     lib.newIndividualHost.callback =
         reinterpret_cast<TPedigreeForm::TNewIndividualCallback>(lib.newIndividualCallback);

@@ -4,6 +4,7 @@
 #include "admin/forms/uEditPedsForm.h"
 #include "admin/forms/uMessageMemoForm.h"
 #include "admin/forms/uUserAdministrationForm.h"
+#include "admin/forms/uUserDetailsForms.h"
 #include "admin/forms/uUserSymbols.h"
 #include "admin/uUserDetails.h"
 #include "database/forms/uCheckInOutForm.h"
@@ -77,6 +78,9 @@ struct TLibraryContext
     TLibraryCommandLine commandLine;
     /** Puts `commandLine` in place for the forms that read a switch of it ("/QSHIRE"). */
     std::optional<TRegistration<TLibraryCommandLine>> commandLineInPlace;
+    // The users' table, as the user object asks it for names and keeps disease lists in it.
+    TUserTableHooks userTableHooks = userTableHooksOfTheDatabase();
+    std::optional<TRegistration<TUserTableHooks>> userTableHooksInPlace;
     TStirpexRoutine newIndividualCallback = nullptr;
     /** Hands `newIndividualCallback` to the window while the library is open. */
     TPedigreeForm::TNewIndividualHost newIndividualHost;

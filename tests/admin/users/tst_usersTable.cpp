@@ -16,11 +16,8 @@ namespace {
 class UsersTable : public TSQLiteSourceTest
 {
 protected:
-    void SetUp() override
-    {
-        TSQLiteSourceTest::SetUp();
-        installUserTableHooks();
-    }
+    TUserTableHooks fHooks = userTableHooksOfTheDatabase();
+    TScopedInstance<TUserTableHooks> fHooksInPlace{fHooks};
 };
 
 TEST_F(UsersTable, userNamesAreFoundWithoutRegardToCase)

@@ -30,7 +30,6 @@ protected:
         fModule = std::make_unique<TPedigreeDataModule>();
         ASSERT_TRUE(fModule->openNamedConnection(fModule->PedigreeDBConnection,
                                                  QStringLiteral("PedigreeDB")));
-        installUserTableHooks();
     }
     void TearDown() override
     {
@@ -42,6 +41,8 @@ protected:
     TMariaDbServer fServer;
     std::unique_ptr<TMariaDbInstallation> fInstallation;
     std::unique_ptr<TPedigreeDataModule> fModule;
+    TUserTableHooks fHooks = userTableHooksOfTheDatabase();
+    TScopedInstance<TUserTableHooks> fHooksInPlace{fHooks};
 };
 
 TEST_F(UsersTableMariaDb, columnsHoldWhatTheUsersNeed)
