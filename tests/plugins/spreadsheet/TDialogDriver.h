@@ -64,7 +64,8 @@ inline std::function<void(QWidget &)> pickFile(const QString &path)
         waiting->setInterval(10);
         QObject::connect(
             waiting, &QTimer::timeout, &files, [&files, path, waiting, tries = 0]() mutable {
-                if (files.selectedFiles() != QStringList{path} && ++tries <= 100)
+                // Up to ten seconds: on a busy machine the folder is read late.
+                if (files.selectedFiles() != QStringList{path} && ++tries <= 1000)
                     return;
                 waiting->stop();
                 static_cast<QDialog &>(files).done(QDialog::Accepted);
