@@ -238,6 +238,17 @@ TEST_F(CustomizedToolbars, theRibbonMenuOffersCustomizeAndTheBarStylesOfWhichOnl
                            q("Office2003ClassicAction=Office 2003 Classic"),
                            q("Office2003AutoAction=Office 2003 Automatic")}));
 
+    // The styles this system does not have are greyed, and their tooltip says why.
+    for (const QAction *entry : fForm->ToolbarsMenu()->actions()) {
+        if (!entry->objectName().contains(q("Style")) && !entry->objectName().startsWith(q("Office")))
+            continue;
+        EXPECT_FALSE(entry->isEnabled()) << entry->objectName().toStdString();
+        EXPECT_TRUE(entry->toolTip().endsWith(
+            q("This bar style does not exist on this system: the bars keep their look.")))
+            << entry->toolTip().toStdString();
+    }
+    EXPECT_TRUE(fForm->action(q("Standard"))->isEnabled());
+
     // A stored style other than the standard one leaves the bars as they are.
     EXPECT_FALSE(fForm->Ribbon()->standardStyle());
     fForm->runAction(q("Office2003BlueAction"));

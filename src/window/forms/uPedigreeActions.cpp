@@ -163,13 +163,13 @@ constexpr TPedigreeActionRow kRows[] = {
     {"ScaleAction", "Scale drawing", "", 280, erAlways, false, "", LINEACOR_RUN(ScaleActionExecute())},
     {"StyleAction", "Create/edit styles", "", 1740, erAlways, false, "", LINEACOR_RUN(StyleActionExecute())},
     {"Standard", "Standard", "", -1, erAlways, false, "", LINEACOR_RUN(StandardExecute())},
-    // The other bar styles leave the bars as they are.
-    {"XPStyleAction", "XP Style", "", -1, erAlways, false, "", nullptr},
-    {"Office2003SilverAction", "Office 2003 Silver", "", -1, erAlways, false, "", nullptr},
-    {"Office2003OliveAction", "Office 2003 Olive", "", -1, erAlways, false, "", nullptr},
-    {"Office2003BlueAction", "Office 2003 Blue", "", -1, erAlways, false, "", nullptr},
-    {"Office2003ClassicAction", "Office 2003 Classic", "", -1, erAlways, false, "", nullptr},
-    {"Office2003AutoAction", "Office 2003 Automatic", "", -1, erAlways, false, "", nullptr},
+    // The other bar styles do not exist here: listed, greyed, and their tooltip says why.
+    {"XPStyleAction", "XP Style", "", -1, erNever, false, "", nullptr},
+    {"Office2003SilverAction", "Office 2003 Silver", "", -1, erNever, false, "", nullptr},
+    {"Office2003OliveAction", "Office 2003 Olive", "", -1, erNever, false, "", nullptr},
+    {"Office2003BlueAction", "Office 2003 Blue", "", -1, erNever, false, "", nullptr},
+    {"Office2003ClassicAction", "Office 2003 Classic", "", -1, erNever, false, "", nullptr},
+    {"Office2003AutoAction", "Office 2003 Automatic", "", -1, erNever, false, "", nullptr},
 
     // Database and file.
     {"CheckPointStartAction", "Create checkpoint", "", 4050, erCheckPointStart, false, "", LINEACOR_RUN(CheckPointStartActionExecute())},
@@ -388,6 +388,9 @@ QString pedigreeActionDisabledReason(const TPedigreeActionRow &row)
 {
     // Commands whose rule keeps them greyed for a reason the user can act on, or never lets
     // them run: the tooltip of the greyed command says so.
+    // The bar styles other than "Standard" name looks this system does not have.
+    static const char kNoSuchBarStyle[] =
+        "This bar style does not exist on this system: the bars keep their look.";
     static const struct
     {
         const char *name;
@@ -400,6 +403,12 @@ QString pedigreeActionDisabledReason(const TPedigreeActionRow &row)
         {"IndAllelesAction",
          "Alleles are edited on the Markers page of the individual data form."},
         {"ShowDescendantsAction", "This command is not available."},
+        {"XPStyleAction", kNoSuchBarStyle},
+        {"Office2003SilverAction", kNoSuchBarStyle},
+        {"Office2003OliveAction", kNoSuchBarStyle},
+        {"Office2003BlueAction", kNoSuchBarStyle},
+        {"Office2003ClassicAction", kNoSuchBarStyle},
+        {"Office2003AutoAction", kNoSuchBarStyle},
     };
     for (const auto &entry : kReasons)
         if (qstrcmp(entry.name, row.name) == 0)
