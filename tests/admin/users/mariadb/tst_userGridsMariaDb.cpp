@@ -20,6 +20,15 @@ QString q(const char *text)
     return QString::fromUtf8(text);
 }
 
+/** The grid's wizard as a stand-in that lists every family by its number. */
+TPedigreeEditWizardFactory everyFamilyByNumber()
+{
+    return TPedigreeEditWizardFactory{[](QWidget *owner) {
+        return std::make_unique<TEditWizardStandIn>(
+            owner, QStringList{editRunSelectAll(), q("ORDER BY UserPedigreeID;")}, QStringList{});
+    }};
+}
+
 // On the server: the logs compare their stamps with the bound UTC bounds of local days, and the
 // grid stores its changed cells and refuses a taken number without a trace.
 TEST(UserGridsMariaDb, logsAndPedigreeDetailsOnTheServer)
@@ -60,13 +69,7 @@ TEST(UserGridsMariaDb, logsAndPedigreeDetailsOnTheServer)
     administrator.permissions.include(TUserDetails::kAdministrator);
     UserDetails().fillFromLogOn(administrator);
     {
-        TFreshInstance<TPedigreeEditWizardFactory> factory(
-            TPedigreeEditWizardFactory{[](QWidget *owner) {
-                return std::make_unique<TEditWizardStandIn>(
-                    owner,
-                    QStringList{editRunSelectAll(), q("ORDER BY UserPedigreeID;")},
-                    QStringList{});
-            }});
+        TFreshInstance<TPedigreeEditWizardFactory> factory(everyFamilyByNumber());
         TEditPedsForm form(nullptr, &source);
         scriptedPresenter().answerModal(mrOk);
         ASSERT_TRUE(form.FormShow());
@@ -99,13 +102,7 @@ TEST(UserGridsMariaDb, logsAndPedigreeDetailsOnTheServer)
     {
         // Another workstation opens the family between the grid's reading of its lock and the
         // grid's writing: the row keeps what that workstation found.
-        TFreshInstance<TPedigreeEditWizardFactory> factory(
-            TPedigreeEditWizardFactory{[](QWidget *owner) {
-                return std::make_unique<TEditWizardStandIn>(
-                    owner,
-                    QStringList{editRunSelectAll(), q("ORDER BY UserPedigreeID;")},
-                    QStringList{});
-            }});
+        TFreshInstance<TPedigreeEditWizardFactory> factory(everyFamilyByNumber());
         TEditPedsForm form(nullptr, &source);
         scriptedPresenter().answerModal(mrOk);
         ASSERT_TRUE(form.FormShow());
