@@ -49,24 +49,33 @@ private:
 };
 
 /**
- * A step that picks `path` in a file dialog and opens it once the dialog names that file (the
- * dialog reads its folder apart from the call); it closes at once, without its own checks, which
- * would wait for the folder as well.
+ * A step that picks `path` in a file dialog and opens it once the dialog names that file; it
+ * closes at once, without its own checks, which would wait for the folder as well. The dialog
+ * leaves its name box alone while the box has the focus, which it may take at any moment after
+ * showing: the focus is taken from it and the name given again until the dialog holds it.
  */
 inline std::function<void(QWidget &)> pickFile(const QString &path)
 {
     return [path](QWidget &dialog) {
         auto &files = dynamic_cast<QFileDialog &>(dialog);
+        const QString name = QFileInfo(path).fileName();
+        const auto giveName = [&files, name] {
+            if (QWidget *focused = files.focusWidget())
+                focused->clearFocus();
+            files.selectFile(name);
+        };
         files.setDirectory(QFileInfo(path).absolutePath());
-        files.selectFile(QFileInfo(path).fileName());
+        giveName();
         // Checked again until the dialog names the file; the timer goes with the dialog.
         auto *waiting = new QTimer(&files);
         waiting->setInterval(10);
         QObject::connect(
-            waiting, &QTimer::timeout, &files, [&files, path, waiting, tries = 0]() mutable {
+            waiting, &QTimer::timeout, &files, [&files, path, giveName, waiting, tries = 0]() mutable {
                 // Up to ten seconds: on a busy machine the folder is read late.
-                if (files.selectedFiles() != QStringList{path} && ++tries <= 1000)
+                if (files.selectedFiles() != QStringList{path} && ++tries <= 1000) {
+                    giveName();
                     return;
+                }
                 waiting->stop();
                 static_cast<QDialog &>(files).done(QDialog::Accepted);
             });
