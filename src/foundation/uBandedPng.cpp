@@ -1,5 +1,6 @@
 #include "foundation/uBandedPng.h"
 
+#include "foundation/uBanding.h"
 #include "foundation/uCanvas.h"
 
 #include <QFontMetricsF>
@@ -436,16 +437,10 @@ std::vector<std::vector<int>> TRecorder::meetingBands(const std::vector<int> &to
 {
     std::vector<std::vector<int>> bands(tops.size());
     for (std::size_t e = 0; e < fEntries.size(); ++e) {
-        const TEntry &entry = fEntries[e];
-        // From the band that holds the entry's top row down to the last one it reaches.
-        const auto after = std::upper_bound(tops.begin(), tops.end(), entry.top);
-        for (auto i = std::size_t(std::max<std::ptrdiff_t>(after - tops.begin() - 1, 0));
-             i < tops.size() && tops[i] <= entry.bottom;
-             ++i) {
-            const int bottom = i + 1 < tops.size() ? tops[i + 1] : fHeight;
-            if (entry.top <= bottom - 1)
-                bands[i].push_back(int(e));
-        }
+        const auto [first, last] =
+            banding::meetingRange(fEntries[e].top, fEntries[e].bottom, tops, fHeight);
+        for (std::size_t i = first; i < last; ++i)
+            bands[i].push_back(int(e));
     }
     return bands;
 }

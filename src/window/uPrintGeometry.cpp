@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 namespace printgeometry {
 
@@ -124,6 +125,27 @@ std::vector<TPrintedPage> pagedPrintWalk(QSize printed, QSize page, int bottomBo
             break;
     }
     return sheets;
+}
+
+TSheetCells sheetCells(const std::vector<TPrintedPage> &sheets, QSize printed, QSize frame)
+{
+    TSheetCells cells;
+    if (printed.isEmpty())
+        return cells;
+    const auto start = [](int drawAt, int pictureLength, int printedLength) {
+        return int(std::floor(-double(drawAt) * pictureLength / printedLength));
+    };
+    for (const TPrintedPage &sheet : sheets) {
+        if (int(cells.lefts.size()) < sheet.column)
+            cells.lefts.resize(std::size_t(sheet.column));
+        if (int(cells.tops.size()) < sheet.row)
+            cells.tops.resize(std::size_t(sheet.row));
+        cells.lefts[std::size_t(sheet.column - 1)] =
+            start(sheet.drawAt.x(), frame.width(), printed.width());
+        cells.tops[std::size_t(sheet.row - 1)] =
+            start(sheet.drawAt.y(), frame.height(), printed.height());
+    }
+    return cells;
 }
 
 bool textWorthPrinting(const QString &text)

@@ -94,6 +94,20 @@ struct TPrintedPage
 std::vector<TPrintedPage> pagedPrintWalk(QSize printed, QSize page, int bottomBox, int xPages,
                                          int yPages, int headerPageNum = 1);
 
+/** Where the sheets of a paged print start in the picture, in its pixels (rounded down). */
+struct TSheetCells
+{
+    std::vector<int> lefts; // per column of sheets, from the first
+    std::vector<int> tops;  // per row of sheets, from the first
+};
+
+/**
+ * The picture's pixels (the picture `frame` pixels large, printed `printed` printer pixels
+ * large) at which each column and row of the sheets starts: a sheet shows the printer pixels
+ * from its top left corner on, which lie -drawAt from the drawing's corner.
+ */
+TSheetCells sheetCells(const std::vector<TPrintedPage> &sheets, QSize printed, QSize frame);
+
 // ---- the individuals' texts ----
 
 /** The line slots a page header takes: four line feeds, the heading, the page, an empty line. */

@@ -1,8 +1,10 @@
+#include "TGeneratedPedigree.h"
 #include "TRecordingWriter.h"
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
+#include "foundation/uDrawingOriginScope.h"
 #include "foundation/uPresenter.h"
 #include "foundation/uScopedInstance.h"
 #include "model/uPedigree.h"
@@ -12,7 +14,9 @@
 #include "window/forms/uPedigreeForm.h"
 #include "window/forms/uPreviewForm.h"
 #include "window/forms/uScaleDlg.h"
+#include "window/uPedigreeObject.h"
 #include "window/uPrintGeometry.h"
+#include "window/uStructuredPedigree.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -89,13 +93,13 @@ QString pdfText(const QString &file, int page)
     return QString::fromUtf8(text.readAllStandardOutput());
 }
 
-/** One page rendered in grey at kRenderDpi. */
-QImage pdfPage(const QString &file, int page, const QString &folder)
+/** One page rendered in grey at kRenderDpi (or the resolution given). */
+QImage pdfPage(const QString &file, int page, const QString &folder, int dpi = kRenderDpi)
 {
     const QString stem = QDir(folder).filePath(QStringLiteral("page%1").arg(page));
     QProcess render;
     render.start(QStringLiteral("pdftoppm"),
-                 {QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(kRenderDpi),
+                 {QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(dpi),
                   QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
                   QString::number(page), QStringLiteral("-singlefile"), file, stem});
     if (!render.waitForFinished(30000) || render.exitCode() != 0)
@@ -662,6 +666,94 @@ TEST_F(PedigreeFormPrint, ThePreviewComesAgainWhileItAsksForANewDrawing)
     EXPECT_EQ(drawingOrigin().Y, 9);
     EXPECT_FALSE(fForm->fIgnorePaint);
     setDrawingOrigin(0, 0);
+}
+
+// Each sheet of the paged print plays only the part of the drawing that meets it; the sheets
+// are those the whole drawing played on every sheet gives, also where lines, symbols and names
+// cross from one sheet to the next.
+TEST_F(PedigreeFormPrint, EachPagedSheetShowsWhatTheWholeDrawingShowsThere)
+{
+    ::settings().setDisplayPedigreeDescription(false);
+    ::settings().setPrintPopup(false);
+    ::settings().setScaling(1.0f);
+    TPedigreeGenerator::fill(pedigree(), TPedigreeGenerator::plan(120, 11));
+    bool useGraph = false;
+    TStructuredPedigree::Create(pedigree(), false, useGraph, false);
+    QPicture drawing;
+    {
+        const TDrawingOriginScope atOrigin(0, 0);
+        object().copyToMetafile(drawing, oMetafile, sendToMemoryForPrinter);
+    }
+    const QRect drawn = drawing.boundingRect();
+    drawing.setBoundingRect(QRect(0, 0, drawn.right() + 64, drawn.bottom() + 64));
+
+    QTemporaryDir folder;
+    const auto pdfPrinter = [&folder](QPrinter &printer, const char *file) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(folder.filePath(QString::fromLatin1(file)));
+        TPreviewForm::applyFirstPageLayout(printer);
+        printer.setPageOrientation(QPageLayout::Landscape);
+    };
+    QPrinter printer(QPrinter::HighResolution);
+    pdfPrinter(printer, "paged.pdf");
+    TPreviewForm form(nullptr, printer);
+    form.basePedigree = &pedigree();
+    form.AssignMetafile(drawing, oScreen);
+    form.FormShow();
+    form.ShowActionExecute();
+    {
+        QPixmap surface(form.size());
+        QPainter painter(&surface);
+        form.FormPaint(painter);
+    }
+    scriptedPresenter().answerModal(QDialog::Accepted);
+    form.PrintActionExecute();
+
+    // The whole drawing on every sheet, placed and clipped as the paged print places it.
+    QPrinter whole(QPrinter::HighResolution);
+    pdfPrinter(whole, "whole.pdf");
+    int sheets = 0;
+    {
+        QPainter painter(&whole);
+        const QSize page = whole.pageRect(QPrinter::DevicePixel).toRect().size();
+        const int ppi = TViewAttributes::screenPixelsPerInch();
+        const QRect frame(QPoint(0, 0), drawing.boundingRect().bottomRight());
+        const QSize printed = printgeometry::printedDrawingSize(
+            QSize(printgeometry::pixelsToMmUnits(frame.width(), ppi),
+                  printgeometry::pixelsToMmUnits(frame.height(), ppi)),
+            whole.logicalDpiX(),
+            whole.logicalDpiY(),
+            1.0);
+        painter.setClipRect(QRect(QPoint(0, 0), page));
+        for (const printgeometry::TPrintedPage &sheet :
+             printgeometry::pagedPrintWalk(printed, page, 0, form.xPages(), form.yPages())) {
+            if (sheets++ > 0) {
+                ASSERT_TRUE(whole.newPage());
+            }
+            const QRect target(sheet.drawAt, printed);
+            painter.save();
+            painter.setClipRect(target, Qt::IntersectClip);
+            painter.translate(target.topLeft());
+            painter.scale(double(drawing.logicalDpiX()) / whole.logicalDpiX() * target.width()
+                              / frame.width(),
+                          double(drawing.logicalDpiY()) / whole.logicalDpiY() * target.height()
+                              / frame.height());
+            QPicture played = drawing;
+            played.play(&painter);
+            painter.restore();
+        }
+    }
+    ASSERT_GE(sheets, 4) << "the family spans several sheets";
+    ASSERT_EQ(int(pdfPageSizes(printer.outputFileName()).size()), sheets);
+    int inked = 0;
+    for (int sheet = 1; sheet <= sheets; ++sheet) {
+        SCOPED_TRACE(sheet);
+        const QImage expected = pdfPage(whole.outputFileName(), sheet, folder.path(), 100);
+        ASSERT_FALSE(expected.isNull());
+        inked += !darkArea(expected, QRect(), 240).isEmpty();
+        EXPECT_TRUE(pdfPage(printer.outputFileName(), sheet, folder.path(), 100) == expected);
+    }
+    EXPECT_GE(inked, 3) << sheets;
 }
 
 TEST_F(PedigreeFormPrint, WarnsOfUnsetConsanguinityAndSources)

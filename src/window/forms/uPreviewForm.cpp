@@ -8,6 +8,7 @@
 #include "foundation/uCanvas.h"
 #include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
+#include "foundation/uPictureCells.h"
 #include "foundation/uPresenter.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeBox.h"
@@ -250,6 +251,13 @@ void TPreviewForm::showEvent(QShowEvent *event)
 
 void TPreviewForm::drawMetafile(QPainter &painter, const QRect &target) const
 {
+    drawMetafilePart(painter, target, fPedMetafile);
+}
+
+void TPreviewForm::drawMetafilePart(QPainter &painter,
+                                    const QRect &target,
+                                    const QPicture &part) const
+{
     if (fFrame.isEmpty() || target.isEmpty())
         return;
     painter.save();
@@ -267,7 +275,8 @@ void TPreviewForm::drawMetafile(QPainter &painter, const QRect &target) const
                             : 1.0;
     painter.scale(dpiX * target.width() / fFrame.width(),
                   dpiY * target.height() / fFrame.height());
-    fPedMetafile.play(&painter);
+    QPicture played = part; // shares the recording; playing it is not const
+    played.play(&painter);
     painter.restore();
 }
 
@@ -491,6 +500,10 @@ bool TPreviewForm::printDrawing(QPainter &painter, QString &error)
         const QSize printed = printedDrawingSize(fMetafileSize, dpiX, dpiY, settings.scaling());
         const std::vector<TPrintedPage> sheets =
             pagedPrintWalk(printed, page, bottomBox, fXPages, fYPages, fHeaderPageNum);
+        // The picture is cut once into the parts that meet each sheet: a sheet plays its own
+        // part only, not the whole drawing again.
+        TSheetCells edges = sheetCells(sheets, printed, fFrame.size());
+        const TPictureCells parts(fPedMetafile, std::move(edges.lefts), std::move(edges.tops));
         bool first = true;
         for (const TPrintedPage &sheet : sheets) {
             if (!first && !fPrinter.newPage()) {
@@ -500,7 +513,9 @@ bool TPreviewForm::printDrawing(QPainter &painter, QString &error)
             first = false;
             if (sheet.withBox && description)
                 box.Draw(canvas, oPrinter, false);
-            drawMetafile(painter, QRect(sheet.drawAt, printed));
+            drawMetafilePart(painter,
+                             QRect(sheet.drawAt, printed),
+                             parts.cell(std::size_t(sheet.column - 1), std::size_t(sheet.row - 1)));
         }
     }
     box.alreadyPrinted = false;

@@ -126,6 +126,8 @@ private:
      * resolutions of the picture and the device.
      */
     void drawMetafile(QPainter &painter, const QRect &target) const;
+    /** As drawMetafile, playing `part` (a part of the picture, in its coordinates) instead. */
+    void drawMetafilePart(QPainter &painter, const QRect &target, const QPicture &part) const;
     /** The drawing (and the box) on the printer; false with `error` when the job failed. */
     bool printDrawing(QPainter &painter, QString &error);
     /** The individuals' texts, from a new page when `newPage`; portrait while they print. */

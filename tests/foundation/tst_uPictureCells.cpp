@@ -1,0 +1,126 @@
+#include "foundation/uPictureCells.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPicture>
+#include <QPolygon>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// The cells: three columns and two rows over a picture of 600 x 400 pixels.
+const std::vector<int> kLefts{0, 200, 400};
+const std::vector<int> kTops{0, 200};
+
+/**
+ * A drawing with something on every cell and across every line between cells: thin and thick
+ * lines, a dashed one, one that reaches over only by its pen's width, figures, a turned text, texts
+ * over the lines between cells, a clip that is set and taken away, and an image.
+ */
+QPicture drawing()
+{
+    QPicture picture;
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawLine(10, 10, 590, 390);
+    painter.setPen(QPen(Qt::darkBlue, 5, Qt::DashLine));
+    painter.drawLine(30, 198, 570, 203);
+    // Its pen reaches two pixels into the next column.
+    painter.setPen(QPen(Qt::black, 6));
+    painter.drawLine(198, 100, 198, 140);
+    painter.setPen(QPen(Qt::red, 3));
+    painter.setBrush(Qt::yellow);
+    painter.drawEllipse(QRect(170, 150, 60, 90));
+    painter.drawRect(QRect(380, 20, 40, 360));
+    painter.drawPolygon(QPolygon({QPoint(100, 300), QPoint(300, 250), QPoint(250, 390)}));
+    QPainterPath arc;
+    arc.moveTo(50, 100);
+    arc.cubicTo(300, -50, 350, 350, 560, 120);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(arc);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(15);
+    painter.setFont(font);
+    painter.setPen(Qt::darkGreen);
+    painter.drawText(QPoint(170, 60), QStringLiteral("Across the first line"));
+    painter.drawText(QPoint(350, 205), QStringLiteral("Under the corner P312"));
+    painter.save();
+    painter.translate(405, 300);
+    painter.rotate(-90);
+    painter.drawText(QPoint(0, 0), QStringLiteral("Turned text"));
+    painter.restore();
+    painter.setClipRect(QRect(0, 0, 210, 400));
+    painter.fillRect(QRect(190, 330, 40, 40), Qt::magenta);
+    painter.setClipping(false);
+    painter.fillRect(QRect(190, 280, 40, 20), Qt::cyan);
+    QImage image(24, 24, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    painter.drawImage(QRect(390, 190, 24, 24), image);
+    painter.end();
+    picture.setBoundingRect(QRect(0, 0, 600, 400));
+    return picture;
+}
+
+/**
+ * The cell's area of the picture as a printer shows it, scaled and shifted by fractions of a
+ * pixel: the whole picture played under the cell's clip, or only the given part of it.
+ */
+QImage cellShown(const QPicture &played, int column, int row)
+{
+    constexpr double kScale = 2.37;
+    const int right = column + 1 < int(kLefts.size()) ? kLefts[std::size_t(column) + 1] : 600;
+    const int bottom = row + 1 < int(kTops.size()) ? kTops[std::size_t(row) + 1] : 400;
+    const QRectF cell(QPointF(kLefts[std::size_t(column)], kTops[std::size_t(row)]),
+                      QPointF(right, bottom));
+    QImage image(int(cell.width() * kScale) + 1,
+                 int(cell.height() * kScale) + 1,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setClipRect(QRectF(QPointF(0, 0), cell.size() * kScale));
+    painter.translate(-cell.left() * kScale + 0.3, -cell.top() * kScale + 0.6);
+    painter.scale(kScale * played.logicalDpiX() / image.logicalDpiX(),
+                  kScale * played.logicalDpiY() / image.logicalDpiY());
+    QPicture copy = played;
+    copy.play(&painter);
+    return image;
+}
+
+} // namespace
+
+TEST(PictureCells, eachCellShowsWhatTheWholePictureShowsThere)
+{
+    const QPicture whole = drawing();
+    const TPictureCells cells(whole, kLefts, kTops);
+    ASSERT_EQ(cells.columns(), 3u);
+    ASSERT_EQ(cells.rows(), 2u);
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column) {
+            SCOPED_TRACE(testing::Message() << "column " << column << ", row " << row);
+            const QImage expected = cellShown(whole, column, row);
+            const QImage shown =
+                cellShown(cells.cell(std::size_t(column), std::size_t(row)), column, row);
+            EXPECT_TRUE(shown == expected);
+        }
+}
+
+TEST(PictureCells, aCellHoldsOnlyWhatMayTouchIt)
+{
+    QPicture picture;
+    {
+        QPainter painter(&picture);
+        painter.drawLine(0, 0, 10, 10);
+        for (int i = 0; i < 200; ++i)
+            painter.drawText(QPoint(450, 250 + i % 100), QStringLiteral("far away %1").arg(i));
+    }
+    const TPictureCells cells(picture, kLefts, kTops);
+    EXPECT_LT(cells.cell(0, 0).size() * 20, picture.size());
+    EXPECT_GT(cells.cell(2, 1).size() * 2, picture.size());
+    EXPECT_EQ(cells.cell(1, 1).size(), 0u) << "nothing meets the middle of the lower row";
+}
