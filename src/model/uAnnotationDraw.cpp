@@ -81,23 +81,40 @@ int measuredHeight(QTextDocument &document, int widthTwips, int pixelsPerInchX, 
     return clampToInt(qCeil(document.size().height() * kTwipsPerInch / pixelsPerInchY - 1e-6));
 }
 
+// Whether the paragraphs keep their shaped text once laid out or drawn. Off while the fitting
+// lays the document out at widths it is not drawn at, and on screen, where the layout would
+// otherwise keep all of it; on for drawing, so that the lines drawn once (those in view) are
+// only painted when drawn again, as the window scrolls or repaints.
+void keepShapedText(QTextDocument &document, bool keep)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(keep);
+}
+
 struct TFit
 {
     int width = 0;  // twips
     int height = 0; // twips
 };
 
-// Fits the document and leaves it laid out at the fitted width, as it is drawn.
-TFit fitDocument(QTextDocument &document, int rightTwips, int pixelsPerInchX, int pixelsPerInchY)
+// Fits the document and leaves it laid out at the fitted width, as it is drawn; with keepShaped,
+// the layout that is drawn keeps the text it shaped, so drawing does not shape it again.
+TFit fitDocument(QTextDocument &document,
+                 int rightTwips,
+                 int pixelsPerInchX,
+                 int pixelsPerInchY,
+                 bool keepShaped)
 {
     int laidOutAt = 0;
     const auto measure = [&](int right) {
         laidOutAt = right;
         return measuredHeight(document, right, pixelsPerInchX, pixelsPerInchY);
     };
+    const bool fitting = document.characterCount() <= kFitCharacterLimit;
+    keepShapedText(document, keepShaped && !fitting);
     const int height = measure(rightTwips);
     int width = rightTwips;
-    if (document.characterCount() <= kFitCharacterLimit) {
+    if (fitting) {
         std::int64_t a = 1;
         for (int round = 0; round < kFitRounds; ++round) {
             a *= 2;
@@ -112,8 +129,10 @@ TFit fitDocument(QTextDocument &document, int rightTwips, int pixelsPerInchX, in
             }
         }
     }
-    if (laidOutAt != width)
+    if (laidOutAt != width) {
+        keepShapedText(document, keepShaped);
         measure(width);
+    }
     return {width, height};
 }
 
@@ -143,15 +162,6 @@ void cutLongParagraphs(QTextDocument &document)
         block = document.findBlock(position);
     }
     cursor.endEditBlock();
-}
-
-// Whether the paragraphs keep their shaped text once laid out or drawn. Off while the document
-// is laid out, which would otherwise keep all of it; on for drawing, so that the lines drawn
-// once (those in view) are only painted when drawn again, as the window scrolls or repaints.
-void keepShapedText(QTextDocument &document, bool keep)
-{
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        block.layout()->setCacheEnabled(keep);
 }
 
 QPainter *painterOf(TCanvas &canvas)
@@ -239,8 +249,10 @@ void TAnnotation::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
         || layout.areaTwips != areaTwips) {
         layout.standIn = standInDevice(ppiX, ppiY);
         documentLayout->setPaintDevice(device != nullptr ? device : &layout.standIn);
-        keepShapedText(layout.document, false);
-        layout.fit = fitDocument(layout.document, areaTwips, ppiX, ppiY);
+        // On paper and in pictures every line is drawn, so the text the layout shapes is kept for
+        // the drawing; on screen only the lines in view are drawn, and the rest would be kept for
+        // nothing.
+        layout.fit = fitDocument(layout.document, areaTwips, ppiX, ppiY, outputType != oScreen);
         keepShapedText(layout.document, true);
         layout.fitted = true;
         layout.scale = scale;

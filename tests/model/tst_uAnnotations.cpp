@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -492,6 +493,50 @@ TEST_F(Annotations, AKeptLayoutIsMadeAgainForAChangedTextScaleAreaOrResolution)
         EXPECT_EQ(after, picture(fresh, c.next)) << c.what;
         EXPECT_EQ(kept.objectRect(), fresh.objectRect()) << c.what;
     }
+}
+
+// A document too long to fit keeps the text its layout shaped when it is drawn on a bitmap,
+// where every line gets drawn; on screen it shapes only the lines in view, as it draws them.
+// Both draw the same pixels, also when the bitmap is drawn in bands that share the layout.
+TEST_F(Annotations, ALongDocumentDrawnInBandsOnABitmapDrawsAsOnScreen)
+{
+    QByteArray body;
+    static constexpr const char *kTurns[] = {
+        "\\b ", "\\b0\\i ", "\\i0\\ul ", "\\ulnone ", "\\par "};
+    for (int n = 0; body.size() < 50000; ++n)
+        body += QByteArray(kTurns[n % 5]) + "Word" + QByteArray::number(n % 97) + ' ';
+    const QByteArray stream = rtf(body.constData());
+    constexpr int kWidth = 600;
+    constexpr int kHeight = 2400;
+    constexpr int kBandRows = 136;
+
+    TAnnotation onScreen;
+    onScreen.stream() = stream;
+    onScreen.setPosition({5, 5});
+    QImage screen(kWidth, kHeight, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    {
+        TPainterCanvas canvas(&screen);
+        onScreen.Draw(canvas, oScreen, false);
+    }
+    ASSERT_GT(onScreen.objectRect().Bottom, kHeight) << "the text runs past the picture";
+
+    TAnnotation inBands;
+    inBands.stream() = stream;
+    inBands.setPosition({5, 5});
+    QImage banded(kWidth, kHeight, QImage::Format_RGB32);
+    for (int top = 0; top < kHeight; top += kBandRows) {
+        QImage band(kWidth, kBandRows, QImage::Format_RGB32);
+        band.fill(Qt::white);
+        {
+            TPainterCanvas canvas(&band);
+            canvas.painter()->translate(0, -top);
+            inBands.Draw(canvas, oBitmap, false);
+        }
+        QPainter copy(&banded);
+        copy.drawImage(0, top, band);
+    }
+    EXPECT_TRUE(banded == screen);
 }
 
 } // namespace
