@@ -162,6 +162,19 @@ TEST(PrintGeometry, PagedPrintWalk)
     EXPECT_TRUE(pagedPrintWalk({500, 500}, QSize(0, 800), 0, 1, 1).empty());
 }
 
+// Where each column and row of sheets starts in the picture: the drawing, printed at twice the
+// picture's size, moves a page left per column and a page up per row below a box of 100 pixels.
+TEST(PrintGeometry, SheetsStartInThePictureAtTheirPagesOverTheScale)
+{
+    const QSize printed(2000, 900);
+    const std::vector<TPrintedPage> sheets = pagedPrintWalk(printed, QSize(800, 500), 100, 5, 5);
+    ASSERT_EQ(sheets.size(), 9u);
+    const TSheetCells cells = sheetCells(sheets, printed, QSize(1000, 450));
+    EXPECT_EQ(cells.lefts, (std::vector<int>{0, 400, 800}));
+    EXPECT_EQ(cells.tops, (std::vector<int>{-50, 200, 450}));
+    EXPECT_TRUE(sheetCells(sheets, QSize(), QSize(1000, 450)).lefts.empty());
+}
+
 TEST(PrintGeometry, TextsWorthPrinting)
 {
     const struct
