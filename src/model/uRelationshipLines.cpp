@@ -1130,11 +1130,15 @@ void raisePartnerLinesOverOthers(
             continue;
         const TSymbol *left = mum->pX() < dad->pX() ? mum : dad;
         const TSymbol *right = left == mum ? dad : mum;
+        // The row is sorted by the symbols' places: the first one beyond the left partner.
         const auto row = rows.find(mum->pY());
-        if (row == rows.end()
-            || std::none_of(row->second.begin(), row->second.end(), [&](const TRowSpan &span) {
-                   return span.symbol->pX() > left->pX() && span.symbol->pX() < right->pX();
-               }))
+        if (row == rows.end())
+            continue;
+        const auto next = std::upper_bound(
+            row->second.begin(), row->second.end(), left->pX(), [](int x, const TRowSpan &span) {
+                return x < span.symbol->pX();
+            });
+        if (next == row->second.end() || next->symbol->pX() >= right->pX())
             continue;
         overs[mum->pY()].push_back({relationship.get(), left, right});
     }
