@@ -158,6 +158,23 @@ void partnersPlacedApart(TPedigree &p)
                {6, 25, 28}});
 }
 
+// First cousins placed apart, his sister between them, and their daughter: their double line
+// and its kinship go over the sister, and the daughter's line comes down beside her.
+void cousinsPlacedApart(TPedigree &p)
+{
+    const int grandad = man(p);
+    const int grandma = woman(p);
+    const int son = man(p, grandma, grandad);
+    const int daughter = woman(p, grandma, grandad);
+    const int sonsWife = woman(p);
+    const int daughtersHusband = man(p);
+    const int cousin = man(p, sonsWife, son);
+    woman(p, sonsWife, son);
+    woman(p, woman(p, daughter, daughtersHusband), cousin);
+    placed(p, {{0, 20, 4}, {1, 30, 4}, {2, 15, 16}, {3, 35, 16}, {4, 5, 16}, {5, 45, 16},
+               {6, 10, 28}, {7, 20, 28}, {8, 40, 28}, {9, 25, 40}});
+}
+
 // Twin sons, one placed a row below his twin, their sisters and the gap between them.
 void twinsInTwoRows(TPedigree &p)
 {
@@ -230,6 +247,7 @@ const TClearCase kFamilies[] = {
     {"hiddenRelatives", hiddenRelatives},
     {"secondWifeBeyondTheFirst", secondWifeBeyondTheFirst},
     {"partnersPlacedApart", partnersPlacedApart},
+    {"cousinsPlacedApart", cousinsPlacedApart},
     {"twinsInTwoRows", twinsInTwoRows},
     {"twoLinesThroughOneGap", twoLinesThroughOneGap},
     {"tree", tree},
