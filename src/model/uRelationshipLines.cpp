@@ -157,7 +157,8 @@ void TMultiplePregnancy::CreateLines(TLineList &lines,
         add({apexX, sibLineY}, {route->x, route->entryY});
         add({route->x, route->entryY}, {route->x, route->turnY});
         if (route->x != top.X)
-            add({std::min(route->x, top.X), route->turnY}, {std::max(route->x, top.X), route->turnY});
+            add({std::min(route->x, top.X), route->turnY},
+                {std::max(route->x, top.X), route->turnY});
         add({top.X, route->turnY}, top);
         legEnds.push_back({route->x, route->entryY});
     }
@@ -291,11 +292,8 @@ bool TRelationship::layPartnerLines(eRelLinePos pos, TPoint &mid, TArcShape &arc
         const bool raised = fRaisedPartnerLineY != 0;
         place({centreX(left) + m, raised ? fRaisedPartnerLineY : left.y0() - m},
               {centreX(right) - m, raised ? fRaisedPartnerLineY : right.y0() - m});
-        addLine(newLine(rlOther,
-                        lsHorizontal,
-                        false,
-                        {partner->start().X - m, left.y0()},
-                        partner->start()));
+        addLine(newLine(
+            rlOther, lsHorizontal, false, {partner->start().X - m, left.y0()}, partner->start()));
         addLine(newLine(rlOther,
                         lsHorizontal,
                         false,
@@ -781,13 +779,13 @@ using TClaims = std::multimap<int, TClaim>;
 // The free place nearest x outside the blocked spans and off the upright lines of other
 // partnerships reaching between top and bottom, and the spans with the lines met on the way
 // added (widened by the room a line needs).
-std::pair<int, std::vector<std::pair<int, int>>> freeXOffClaims(
-    std::vector<std::pair<int, int>> blocked,
-    const TClaims &claims,
-    int x,
-    int top,
-    int bottom,
-    const TRelationship &owner)
+std::pair<int, std::vector<std::pair<int, int>>>
+freeXOffClaims(std::vector<std::pair<int, int>> blocked,
+               const TClaims &claims,
+               int x,
+               int top,
+               int bottom,
+               const TRelationship &owner)
 {
     const int margin = relLineWidth() + 2;
     // Each round adds a line in the way of the place found, until one is free of them.
@@ -819,13 +817,20 @@ TRowSpan spanOf(const TSymbol &symbol)
             symbol.y0()};
 }
 
+// Two partners as the key of their couple, in the order of their addresses.
+std::pair<const TSymbol *, const TSymbol *> coupleKey(const TSymbol *a, const TSymbol *b)
+{
+    return std::less<>()(a, b) ? std::make_pair(a, b) : std::make_pair(b, a);
+}
+
 // The gap between the partners' spans and those standing between them where the descent line
 // goes down, and the lower edge of the partner line's texts beside it; 0 when there is no one
 // between them or no gap.
-std::pair<int, int> gapBetweenPartners(const TRelationship &relationship,
-                                       const std::vector<TRowSpan> &row,
-                                       const std::unordered_map<const TSymbol *, int> &partnerships,
-                                       const std::set<std::pair<const TSymbol *, const TSymbol *>> &couples)
+std::pair<int, int>
+gapBetweenPartners(const TRelationship &relationship,
+                   const std::vector<TRowSpan> &row,
+                   const std::unordered_map<const TSymbol *, int> &partnerships,
+                   const std::set<std::pair<const TSymbol *, const TSymbol *>> &couples)
 {
     const TSymbol *mum = relationship.Mum();
     const TSymbol *dad = relationship.Dad();
@@ -844,7 +849,7 @@ std::pair<int, int> gapBetweenPartners(const TRelationship &relationship,
     std::vector<int> gaps;
     // Between a couple standing side by side run their own partner line and descent line.
     auto aCouple = [&couples](const TSymbol *a, const TSymbol *b) {
-        return couples.count({std::min(a, b, std::less<>()), std::max(a, b, std::less<>())}) != 0;
+        return couples.count(coupleKey(a, b)) != 0;
     };
     for (std::size_t i = 1; i < spans.size(); ++i)
         if (spans[i].left - spans[i - 1].right >= least
@@ -1031,14 +1036,12 @@ void routeAroundRowsBetween(TRelationship &relationship,
                                      relationship)
                           .first;
         if (x != child->pX() || twin) {
-            const int turnY = freeTurnY(turns,
-                                        turnAbove(own->second,
-                                                  std::min(x, child->pX()),
-                                                  std::max(x, child->pX())),
-                                        std::min(x, child->pX()),
-                                        std::max(x, child->pX()),
-                                        symbolsTop(own->second) - sibLineHt()
-                                            + relLineWidth());
+            const int turnY = freeTurnY(
+                turns,
+                turnAbove(own->second, std::min(x, child->pX()), std::max(x, child->pX())),
+                std::min(x, child->pX()),
+                std::max(x, child->pX()),
+                symbolsTop(own->second) - sibLineHt() + relLineWidth());
             relationship.setChildLineX(child, x, turnY, entryY);
             claims.emplace(x, TClaim{x, from, turnY, &relationship});
         }
@@ -1059,8 +1062,8 @@ void routeAroundRowsBetween(TRelationship &relationship,
         return;
     }
     const int wished = own->second.x;
-    auto [x, blocked] =
-        freeXOffClaims(blockedBetween(rows, parents, top), claims, wished, turnY, top, relationship);
+    auto [x, blocked] = freeXOffClaims(
+        blockedBetween(rows, parents, top), claims, wished, turnY, top, relationship);
     if (x != wished)
         turnY = freeTurnY(turns,
                           turnAbove(first->second, std::min(x, wished), std::max(x, wished)),
@@ -1107,11 +1110,10 @@ bool descentClaim(const TRelationship &relationship, TClaim &claim)
 
 // Couples of one row with others standing between them: their partner lines go over those
 // between, each at a height of its own where they reach over each other, the wider above.
-void raisePartnerLinesOverOthers(
-    const std::vector<std::unique_ptr<TRelationship>> &relationships,
-    const std::unordered_map<int, std::vector<TRowSpan>> &rows,
-    const std::map<int, std::vector<TRowSpan>> &byHeight,
-    std::vector<TTurn> &turns)
+void raisePartnerLinesOverOthers(const std::vector<std::unique_ptr<TRelationship>> &relationships,
+                                 const std::unordered_map<int, std::vector<TRowSpan>> &rows,
+                                 const std::map<int, std::vector<TRowSpan>> &byHeight,
+                                 std::vector<TTurn> &turns)
 {
     struct TOver
     {
@@ -1213,10 +1215,7 @@ void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &
     std::set<std::pair<const TSymbol *, const TSymbol *>> couples;
     for (const auto &relationship : relationships)
         if (relationship && present(relationship->Mum()) && present(relationship->Dad()))
-            couples.insert({std::min<const TSymbol *>(
-                                relationship->Mum(), relationship->Dad(), std::less<>()),
-                            std::max<const TSymbol *>(
-                                relationship->Mum(), relationship->Dad(), std::less<>())});
+            couples.insert(coupleKey(relationship->Mum(), relationship->Dad()));
 
     for (const auto &relationship : relationships) {
         if (!relationship)
@@ -1252,7 +1251,8 @@ void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &
         if (relationship)
             for (int i = 0; i < relationship->numChildren(); ++i)
                 if (const TSymbol *child = relationship->getChild(i))
-                    childLines.emplace(child->pX(), std::make_pair(child->y0(), relationship.get()));
+                    childLines.emplace(child->pX(),
+                                       std::make_pair(child->y0(), relationship.get()));
     const int margin = relLineWidth() + 2;
     TClaims claims;
     std::unordered_map<const TRelationship *, TClaim> descents;

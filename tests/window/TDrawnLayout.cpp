@@ -263,7 +263,8 @@ TLineFaults TDrawnLayout::linesAlongLines(int pen) const
             return std::tie(a.at, a.from) < std::tie(b.at, b.from);
         });
         for (std::size_t a = 0; a < pieces->size(); ++a)
-            for (std::size_t b = a + 1; b < pieces->size() && (*pieces)[b].at - (*pieces)[a].at < pen;
+            for (std::size_t b = a + 1;
+                 b < pieces->size() && (*pieces)[b].at - (*pieces)[a].at < pen;
                  ++b) {
                 const TPiece &one = (*pieces)[a];
                 const TPiece &other = (*pieces)[b];
@@ -271,7 +272,8 @@ TLineFaults TDrawnLayout::linesAlongLines(int pen) const
                 // The two lines of a double partner line share their middle.
                 const bool doubleLine = pieces == &level && one.at != other.at
                                         && one.from + one.to == other.from + other.to;
-                if (!doubleLine && std::min(one.to, other.to) - std::max(one.from, other.from) > pen)
+                if (!doubleLine
+                    && std::min(one.to, other.to) - std::max(one.from, other.from) > pen)
                     note(faults,
                          listed,
                          segmentText(one.segment) + QStringLiteral(" along ")

@@ -154,8 +154,9 @@ void partnersPlacedApart(TPedigree &p)
     woman(p, mum, dad);
     const int husband = man(p);
     man(p, daughter, husband);
-    placed(p, {{0, 20, 4}, {1, 30, 4}, {2, 10, 16}, {3, 20, 16}, {4, 30, 16}, {5, 40, 16},
-               {6, 25, 28}});
+    placed(
+        p,
+        {{0, 20, 4}, {1, 30, 4}, {2, 10, 16}, {3, 20, 16}, {4, 30, 16}, {5, 40, 16}, {6, 25, 28}});
 }
 
 // First cousins placed apart, his sister between them, and their daughter: their double line
@@ -171,8 +172,17 @@ void cousinsPlacedApart(TPedigree &p)
     const int cousin = man(p, sonsWife, son);
     woman(p, sonsWife, son);
     woman(p, woman(p, daughter, daughtersHusband), cousin);
-    placed(p, {{0, 20, 4}, {1, 30, 4}, {2, 15, 16}, {3, 35, 16}, {4, 5, 16}, {5, 45, 16},
-               {6, 10, 28}, {7, 20, 28}, {8, 40, 28}, {9, 25, 40}});
+    placed(p,
+           {{0, 20, 4},
+            {1, 30, 4},
+            {2, 15, 16},
+            {3, 35, 16},
+            {4, 5, 16},
+            {5, 45, 16},
+            {6, 10, 28},
+            {7, 20, 28},
+            {8, 40, 28},
+            {9, 25, 40}});
 }
 
 // Twin sons, one placed a row below his twin, their sisters and the gap between them.
@@ -205,8 +215,17 @@ void twoLinesThroughOneGap(TPedigree &p)
     woman(p, otherMum, otherDad);
     woman(p, otherMum, otherDad);
     man(p, otherMum, otherDad);
-    placed(p, {{0, 10, 4}, {1, 20, 4}, {2, 10, 16}, {3, 20, 16}, {4, 20, 28},
-               {5, 40, 4}, {6, 50, 4}, {7, 40, 16}, {8, 50, 16}, {9, 20, 40}});
+    placed(p,
+           {{0, 10, 4},
+            {1, 20, 4},
+            {2, 10, 16},
+            {3, 20, 16},
+            {4, 20, 28},
+            {5, 40, 4},
+            {6, 50, 4},
+            {7, 40, 16},
+            {8, 50, 16},
+            {9, 20, 40}});
 }
 
 void generated(TPedigree &p, int persons, std::uint32_t seed)
