@@ -123,7 +123,8 @@ void moveLine(TLine &line, int dx, int dy)
 
 void TMultiplePregnancy::CreateLines(TLineList &lines,
                                      int sibLineY,
-                                     const std::vector<TChildRoute> &routes) const
+                                     const std::vector<TChildRoute> &routes,
+                                     int raisedBy) const
 {
     const int apexX = midPoint();
     const int lowering = symLineWidth() / 4;
@@ -168,16 +169,15 @@ void TMultiplePregnancy::CreateLines(TLineList &lines,
     const TSymbol *second = fMembers[1];
     switch (first->PregnancyType()) {
     case Identical_Twin: {
-        const int halfWay = (sibLineY + first->y0() - lowering) / 2;
         // A sibship line raised over others keeps the bar at its usual height, below the
         // sibship lines of the row.
-        int y = std::max(halfWay, first->y0() - lowering - sibLineHt() / 2);
+        int y = (sibLineY + raisedBy + first->y0() - lowering) / 2;
         int from = (first->pX() + apexX) / 2;
         int to = (second->pX() + apexX) / 2;
-        if (routed || y != halfWay) {
+        if (routed || raisedBy != 0) {
             // Half way down the shorter of the two lines from the apex, across both.
             if (routed)
-                y = (sibLineY + std::min(legEnds[0].Y, legEnds[1].Y)) / 2;
+                y = (sibLineY + raisedBy + std::min(legEnds[0].Y, legEnds[1].Y)) / 2;
             auto at = [apexX, sibLineY, y](const TPoint &end) {
                 return apexX + (end.X - apexX) * (y - sibLineY) / std::max(1, end.Y - sibLineY);
             };
@@ -583,7 +583,7 @@ void TRelationship::createLines()
     }
 
     for (const auto &pregnancy : fMultiplePregnancies)
-        pregnancy->CreateLines(fLines, sibY, fChildLineXs);
+        pregnancy->CreateLines(fLines, sibY, fChildLineXs, raised);
 
     if (pos == rlNoInfoOnParents) {
         auto mark = std::make_unique<TLine>();

@@ -67,9 +67,16 @@ public:
      * Appends one line from the apex (midPoint, sibLineY) down to each member,
      * then for twins the identical-twin bar or the unknown-zygosity "?".
      */
-    void CreateLines(TLineList &lines, int sibLineY) const { CreateLines(lines, sibLineY, {}); }
-    /** The same, the members standing below the highest member's row reached by their routes. */
-    void CreateLines(TLineList &lines, int sibLineY, const std::vector<TChildRoute> &routes) const;
+    void CreateLines(TLineList &lines, int sibLineY) const { CreateLines(lines, sibLineY, {}, 0); }
+    /**
+     * The same, the members standing below the highest member's row reached by their routes,
+     * and the bar where it would be were the sibship line not raised by `raisedBy` to keep it
+     * apart from others.
+     */
+    void CreateLines(TLineList &lines,
+                     int sibLineY,
+                     const std::vector<TChildRoute> &routes,
+                     int raisedBy) const;
 
 private:
     std::vector<TSymbol *> fMembers;
