@@ -256,8 +256,6 @@ struct TClearCase
 {
     const char *name;
     std::function<void(TPedigree &)> build;
-    // GraphViz lays out 5,000 people in a quarter of a minute: the built-in layout only.
-    bool byGraphToo = true;
 };
 
 const TClearCase kFamilies[] = {
@@ -277,7 +275,7 @@ const TClearCase kFamilies[] = {
     {"aLongLineOfDescent",
      [](TPedigree &p) { fromMemory(p, TFamilyGenerator::deepCousinFamily(1213, 14, 18)); }},
     {"loops1000", [](TPedigree &p) { generated(p, 1000, 20261212); }},
-    {"loops5000", [](TPedigree &p) { generated(p, 5000, 20261213); }, false},
+    {"loops5000", [](TPedigree &p) { generated(p, 5000, 20261213); }},
     {"cousinsOfThreeDegrees",
      [](TPedigree &p) { fromMemory(p, TFamilyGenerator::deepFamilyOfManyLoops(62, 12, 24)); }},
 };
@@ -358,8 +356,6 @@ protected:
 TEST_P(DrawnLinesClear, noLineThroughASymbolOrATextAndNoTextOverAnother)
 {
     const auto &[family, byGraph] = GetParam();
-    if (byGraph && !family.byGraphToo)
-        GTEST_SKIP() << "GraphViz takes too long over this family";
     family.build(fPedigree);
     if (!layOutAndDraw(byGraph))
         GTEST_SKIP() << "GraphViz's dot is not installed";
