@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -120,17 +121,47 @@ void moveLine(TLine &line, int dx, int dy)
 
 // ---- TMultiplePregnancy ----
 
-void TMultiplePregnancy::CreateLines(TLineList &lines, int sibLineY) const
+void TMultiplePregnancy::CreateLines(TLineList &lines,
+                                     int sibLineY,
+                                     const std::vector<TChildRoute> &routes,
+                                     int raisedBy) const
 {
     const int apexX = midPoint();
     const int lowering = symLineWidth() / 4;
+    auto routeOf = [&routes](const TSymbol *member) -> const TChildRoute * {
+        for (const TChildRoute &route : routes)
+            if (route.child == member && route.entryY != 0)
+                return &route;
+        return nullptr;
+    };
+    // Where each member's line from the apex ends: on the member, or just above the highest
+    // member's row, where a member standing lower goes on down past the rows between.
+    std::vector<TPoint> legEnds;
+    bool routed = false;
     for (const TSymbol *member : fMembers) {
-        auto line = makeLine(
-            rlOther, lsNeither, false, {apexX, sibLineY}, {member->pX(), member->y0() - lowering});
-        line->setColour(fLineColour);
-        if (member->AdoptionStatus() == Into_Family)
-            line->setLineAttributes({laDotted});
-        lines.push_back(std::move(line));
+        auto add = [this, member, &lines](TPoint from, TPoint to) {
+            auto line = makeLine(rlOther, lsNeither, false, from, to);
+            line->setColour(fLineColour);
+            if (member->AdoptionStatus() == Into_Family)
+                line->setLineAttributes({laDotted});
+            lines.push_back(std::move(line));
+        };
+        const TPoint top{member->pX(), member->y0() - lowering};
+        const TChildRoute *route = routeOf(member);
+        if (!route || sibLineY >= route->entryY || route->entryY >= route->turnY
+            || route->turnY >= top.Y) {
+            add({apexX, sibLineY}, top);
+            legEnds.push_back(top);
+            continue;
+        }
+        routed = true;
+        add({apexX, sibLineY}, {route->x, route->entryY});
+        add({route->x, route->entryY}, {route->x, route->turnY});
+        if (route->x != top.X)
+            add({std::min(route->x, top.X), route->turnY},
+                {std::max(route->x, top.X), route->turnY});
+        add({top.X, route->turnY}, top);
+        legEnds.push_back({route->x, route->entryY});
     }
     if (size() != 2)
         return;
@@ -138,12 +169,22 @@ void TMultiplePregnancy::CreateLines(TLineList &lines, int sibLineY) const
     const TSymbol *second = fMembers[1];
     switch (first->PregnancyType()) {
     case Identical_Twin: {
-        const int y = (sibLineY + first->y0() - lowering) / 2;
-        auto bar = makeLine(rlOther,
-                            lsHorizontal,
-                            false,
-                            {(first->pX() + apexX) / 2, y},
-                            {(second->pX() + apexX) / 2, y});
+        // A sibship line raised over others keeps the bar at its usual height, below the
+        // sibship lines of the row.
+        int y = (sibLineY + raisedBy + first->y0() - lowering) / 2;
+        int from = (first->pX() + apexX) / 2;
+        int to = (second->pX() + apexX) / 2;
+        if (routed || raisedBy != 0) {
+            // Half way down the shorter of the two lines from the apex, across both.
+            if (routed)
+                y = (sibLineY + raisedBy + std::min(legEnds[0].Y, legEnds[1].Y)) / 2;
+            auto at = [apexX, sibLineY, y](const TPoint &end) {
+                return apexX + (end.X - apexX) * (y - sibLineY) / std::max(1, end.Y - sibLineY);
+            };
+            from = at(legEnds[0]);
+            to = at(legEnds[1]);
+        }
+        auto bar = makeLine(rlOther, lsHorizontal, false, {from, y}, {to, y});
         bar->setColour(fLineColour);
         lines.push_back(std::move(bar));
         break;
@@ -245,13 +286,21 @@ bool TRelationship::layPartnerLines(eRelLinePos pos, TPoint &mid, TArcShape &arc
     case rlNormal:
         place({left.x1(), left.pY()}, {right.x0(), right.pY()});
         break;
-    case rlAbove:
-        place({centreX(left) + m, left.y0() - m}, {centreX(right) - m, right.y0() - m});
+    case rlAbove: {
+        // Raised past those standing between the partners: the ticks still reach down to the
+        // partners' tops.
+        const bool raised = fRaisedPartnerLineY != 0;
+        place({centreX(left) + m, raised ? fRaisedPartnerLineY : left.y0() - m},
+              {centreX(right) - m, raised ? fRaisedPartnerLineY : right.y0() - m});
         addLine(newLine(
-            rlOther, lsHorizontal, false, offset(partner->start(), -m, m), partner->start()));
-        addLine(newLine(
-            rlOther, lsHorizontal, false, partner->finish(), offset(partner->finish(), m, m)));
+            rlOther, lsHorizontal, false, {partner->start().X - m, left.y0()}, partner->start()));
+        addLine(newLine(rlOther,
+                        lsHorizontal,
+                        false,
+                        partner->finish(),
+                        {partner->finish().X + m, right.y0()}));
         break;
+    }
     case rlBelow:
         place({centreX(left) + m, left.y1() + m}, {centreX(right) - m, right.y1() + m});
         addLine(newLine(
@@ -303,6 +352,10 @@ bool TRelationship::layPartnerLines(eRelLinePos pos, TPoint &mid, TArcShape &arc
     const TPoint finish = partner->finish();
     addLine(std::move(partner));
     mid = {(start.X + finish.X) / 2, (start.Y + finish.Y) / 2};
+    // A raised line's middle may lie above someone: its marks go above the gap found for the
+    // descent line.
+    if (fRaisedPartnerLineY != 0 && fDescentGapX > start.X && fDescentGapX < finish.X)
+        mid.X = fDescentGapX;
 
     // Decorations at the middle of the partner line.
     const int mx = mid.X;
@@ -355,7 +408,10 @@ void TRelationship::createLines()
     if (layDonorLines())
         return;
 
-    const eRelLinePos pos = effectiveLinePos();
+    eRelLinePos pos = effectiveLinePos();
+    // Others stand between the partners: the line goes over them.
+    if (fRaisedPartnerLineY != 0 && pos != rlNoInfoOnParents)
+        pos = rlAbove;
     TPoint mid;
     TArcShape arc;
     // Whether the sibship hangs from a partner (with a descent line).
@@ -527,7 +583,7 @@ void TRelationship::createLines()
     }
 
     for (const auto &pregnancy : fMultiplePregnancies)
-        pregnancy->CreateLines(fLines, sibY);
+        pregnancy->CreateLines(fLines, sibY, fChildLineXs, raised);
 
     if (pos == rlNoInfoOnParents) {
         auto mark = std::make_unique<TLine>();
@@ -540,7 +596,7 @@ void TRelationship::createLines()
 
 int TRelationship::childLineX(const TSymbol *child) const
 {
-    for (const TChildLine &line : fChildLineXs)
+    for (const TChildRoute &line : fChildLineXs)
         if (line.child == child)
             return line.x;
     return 0;
@@ -548,21 +604,22 @@ int TRelationship::childLineX(const TSymbol *child) const
 
 int TRelationship::childLineTurnY(const TSymbol *child) const
 {
-    for (const TChildLine &line : fChildLineXs)
+    for (const TChildRoute &line : fChildLineXs)
         if (line.child == child)
             return line.turnY;
     return 0;
 }
 
-void TRelationship::setChildLineX(const TSymbol *child, int x, int turnY)
+void TRelationship::setChildLineX(const TSymbol *child, int x, int turnY, int entryY)
 {
-    for (TChildLine &line : fChildLineXs)
+    for (TChildRoute &line : fChildLineXs)
         if (line.child == child) {
             line.x = x;
             line.turnY = turnY;
+            line.entryY = entryY;
             return;
         }
-    fChildLineXs.push_back({child, x, turnY});
+    fChildLineXs.push_back({child, x, turnY, entryY});
 }
 
 int TRelationship::arcPoint(eRelLinePos pos, int x, TPoint mid, const TArcShape &arc) const
@@ -694,6 +751,63 @@ struct TRowSpan
     int top = 0; // the highest it reaches
 };
 
+// An upright line already placed: lines placed later keep off its x where their heights meet.
+struct TClaim
+{
+    int x = 0;
+    int top = 0;
+    int bottom = 0;
+    const TRelationship *owner = nullptr;
+};
+
+// Spans sorted and merged where they meet.
+std::vector<std::pair<int, int>> merged(std::vector<std::pair<int, int>> spans)
+{
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<int, int>> result;
+    for (const auto &one : spans)
+        if (!result.empty() && one.first <= result.back().second)
+            result.back().second = std::max(result.back().second, one.second);
+        else
+            result.push_back(one);
+    return result;
+}
+
+// Upright lines already placed, by their x.
+using TClaims = std::multimap<int, TClaim>;
+
+// The free place nearest x outside the blocked spans and off the upright lines of other
+// partnerships reaching between top and bottom, and the spans with the lines met on the way
+// added (widened by the room a line needs).
+std::pair<int, std::vector<std::pair<int, int>>>
+freeXOffClaims(std::vector<std::pair<int, int>> blocked,
+               const TClaims &claims,
+               int x,
+               int top,
+               int bottom,
+               const TRelationship &owner)
+{
+    const int margin = relLineWidth() + 2;
+    // Each round adds a line in the way of the place found, until one is free of them.
+    for (std::size_t round = 0; round <= claims.size(); ++round) {
+        const int at = nearestFreeX(blocked, x);
+        bool inTheWay = false;
+        for (auto it = claims.lower_bound(at - margin + 1);
+             it != claims.end() && it->first < at + margin;
+             ++it) {
+            const TClaim &claim = it->second;
+            if (claim.owner != &owner && claim.top < bottom && top < claim.bottom) {
+                blocked.emplace_back(claim.x - margin, claim.x + margin);
+                inTheWay = true;
+            }
+        }
+        if (!inTheWay)
+            return {at, std::move(blocked)};
+        blocked = merged(std::move(blocked));
+    }
+    return {nearestFreeX(blocked, x), std::move(blocked)};
+}
+
 TRowSpan spanOf(const TSymbol &symbol)
 {
     const int half = std::max(symbol.strWidth(), 0) / 2;
@@ -703,12 +817,20 @@ TRowSpan spanOf(const TSymbol &symbol)
             symbol.y0()};
 }
 
+// Two partners as the key of their couple, in the order of their addresses.
+std::pair<const TSymbol *, const TSymbol *> coupleKey(const TSymbol *a, const TSymbol *b)
+{
+    return std::less<>()(a, b) ? std::make_pair(a, b) : std::make_pair(b, a);
+}
+
 // The gap between the partners' spans and those standing between them where the descent line
 // goes down, and the lower edge of the partner line's texts beside it; 0 when there is no one
 // between them or no gap.
-std::pair<int, int> gapBetweenPartners(const TRelationship &relationship,
-                                       const std::vector<TRowSpan> &row,
-                                       const std::unordered_map<const TSymbol *, int> &partnerships)
+std::pair<int, int>
+gapBetweenPartners(const TRelationship &relationship,
+                   const std::vector<TRowSpan> &row,
+                   const std::unordered_map<const TSymbol *, int> &partnerships,
+                   const std::set<std::pair<const TSymbol *, const TSymbol *>> &couples)
 {
     const TSymbol *mum = relationship.Mum();
     const TSymbol *dad = relationship.Dad();
@@ -725,8 +847,13 @@ std::pair<int, int> gapBetweenPartners(const TRelationship &relationship,
     // Usable gaps, left to right, by their middles: room for the line and a pixel each side.
     const int least = std::max(1, settings().relLineWidth()) + 2;
     std::vector<int> gaps;
+    // Between a couple standing side by side run their own partner line and descent line.
+    auto aCouple = [&couples](const TSymbol *a, const TSymbol *b) {
+        return couples.count(coupleKey(a, b)) != 0;
+    };
     for (std::size_t i = 1; i < spans.size(); ++i)
-        if (spans[i].left - spans[i - 1].right >= least)
+        if (spans[i].left - spans[i - 1].right >= least
+            && !aCouple(spans[i - 1].symbol, spans[i].symbol))
             gaps.push_back((spans[i].left + spans[i - 1].right) / 2);
         else
             gaps.push_back(0);
@@ -809,46 +936,115 @@ blockedBetween(const std::map<int, std::vector<TRowSpan>> &rows, int above, int 
     for (auto row = rows.upper_bound(above); row != rows.end() && row->first < below; ++row)
         for (const TRowSpan &span : row->second)
             blocked.emplace_back(span.left - margin, span.right + margin);
-    std::sort(blocked.begin(), blocked.end());
-    std::vector<std::pair<int, int>> merged;
-    for (const auto &one : blocked)
-        if (!merged.empty() && one.first <= merged.back().second)
-            merged.back().second = std::max(merged.back().second, one.second);
-        else
-            merged.push_back(one);
-    return merged;
+    return merged(std::move(blocked));
 }
 
-// Where a line turns aside just above a row: clear of its symbols and its partner lines' texts,
-// below the sibship lines over it.
-int turnAbove(const std::vector<TRowSpan> &row)
+// The highest a row's symbols reach.
+int symbolsTop(const std::vector<TRowSpan> &row)
 {
     int top = INT_MAX;
     for (const TRowSpan &span : row)
-        top = std::min(top, span.top);
-    return top - std::max(symLineWidth() / 4 + 1, sibLineHt() / 4);
+        top = std::min(top, span.symbol->y0());
+    return top;
 }
 
-// Where the lines of a partnership pass rows standing between: the line to each child below
-// the highest of its brothers and sisters (past the rows from the highest child's down to the
-// child's), and the descent line when rows stand between the parents and the children.
-void routeAroundRowsBetween(TRelationship &relationship,
-                            const std::map<int, std::vector<TRowSpan>> &rows)
+// The highest a row's symbols reach, and its partner lines' texts between left and right.
+int rowTop(const std::vector<TRowSpan> &row, int left, int right)
 {
-    int top = INT_MAX;
+    const int margin = relLineWidth() + 2;
+    int top = symbolsTop(row);
+    for (const TRowSpan &span : row)
+        if (span.left - margin < right && left < span.right + margin)
+            top = std::min(top, span.top);
+    return top;
+}
+
+// Where a line turns aside just above a row from left to right: clear of its symbols and the
+// texts of its partner lines there, below the sibship lines over it.
+int turnAbove(const std::vector<TRowSpan> &row, int left = INT_MIN, int right = INT_MAX)
+{
+    // Where the texts leave no room, the line keeps a pen's width below the sibship lines and
+    // runs along the texts' upper edge.
+    return std::max(rowTop(row, left, right) - std::max(symLineWidth() / 4 + 1, sibLineHt() / 4),
+                    symbolsTop(row) - sibLineHt() + relLineWidth() + 1);
+}
+
+// A stretch where a line turns aside above a row.
+struct TTurn
+{
+    int y = 0;
+    int left = 0;
+    int right = 0;
+};
+
+// The height nearest y, going up but staying below the ceiling, where a turn from left to
+// right runs along none of the lines taken before (turns and raised partner lines); taken
+// with it. y itself when there is no such height.
+int freeTurnY(std::vector<TTurn> &turns, int y, int left, int right, int ceiling)
+{
+    const int margin = relLineWidth() + 2;
+    // Apart by a pen's width, and the lower line of a double partner line.
+    const int apart = relLineWidth() + 1 + separationUnits() / 45;
+    auto taken = [&](int at) {
+        return std::any_of(turns.begin(), turns.end(), [&](const TTurn &turn) {
+            return std::abs(turn.y - at) < apart && turn.left < right + margin
+                   && left - margin < turn.right;
+        });
+    };
+    int at = y;
+    while (taken(at) && at - apart > ceiling)
+        at -= apart;
+    if (taken(at))
+        at = y;
+    turns.push_back({at, left, right});
+    return at;
+}
+
+void routeAroundRowsBetween(TRelationship &relationship,
+                            const std::map<int, std::vector<TRowSpan>> &rows,
+                            TClaims &claims,
+                            const std::unordered_map<const TRelationship *, TClaim> &descents,
+                            std::vector<TTurn> &turns)
+{
+    const TSymbol *highest = nullptr;
     for (int i = 0; i < relationship.numChildren(); ++i)
         if (const TSymbol *child = relationship.getChild(i))
-            top = std::min(top, child->y0());
-    if (top == INT_MAX)
+            if (!highest || child->y0() < highest->y0())
+                highest = child;
+    if (!highest)
         return;
+    const int top = highest->y0();
+    const auto highestRow = rows.find(highest->pY());
     for (int i = 0; i < relationship.numChildren(); ++i) {
         const TSymbol *child = relationship.getChild(i);
         if (!child || child->y0() <= top)
             continue;
-        const int x = nearestFreeX(blockedBetween(rows, top - 1, child->y0()), child->pX());
         const auto own = rows.find(child->pY());
-        if (x != child->pX() && own != rows.end())
-            relationship.setChildLineX(child, x, turnAbove(own->second));
+        if (own == rows.end())
+            continue;
+        const int usualTurnY = turnAbove(own->second, child->pX(), child->pX());
+        // A twin's line comes from the pregnancy's apex to just above the highest row, and
+        // goes down from there.
+        const bool twin = !relationship.isChild(child) && highestRow != rows.end();
+        const int entryY = twin ? turnAbove(highestRow->second) : 0;
+        const int from = twin ? entryY : top - sibLineHt();
+        const int x = freeXOffClaims(blockedBetween(rows, top - 1, child->y0()),
+                                     claims,
+                                     child->pX(),
+                                     from,
+                                     usualTurnY,
+                                     relationship)
+                          .first;
+        if (x != child->pX() || twin) {
+            const int turnY = freeTurnY(
+                turns,
+                turnAbove(own->second, std::min(x, child->pX()), std::max(x, child->pX())),
+                std::min(x, child->pX()),
+                std::max(x, child->pX()),
+                symbolsTop(own->second) - sibLineHt() + relLineWidth());
+            relationship.setChildLineX(child, x, turnY, entryY);
+            claims.emplace(x, TClaim{x, from, turnY, &relationship});
+        }
     }
     int parents = INT_MIN;
     for (const TSymbol *parent : {relationship.Mum(), relationship.Dad()})
@@ -859,7 +1055,125 @@ void routeAroundRowsBetween(TRelationship &relationship,
     const auto first = rows.upper_bound(parents);
     if (first == rows.end() || first->first >= top)
         return;
-    relationship.setDescentDetour(blockedBetween(rows, parents, top), turnAbove(first->second));
+    int turnY = turnAbove(first->second);
+    const auto own = descents.find(&relationship);
+    if (own == descents.end()) {
+        relationship.setDescentDetour(blockedBetween(rows, parents, top), turnY);
+        return;
+    }
+    const int wished = own->second.x;
+    auto [x, blocked] = freeXOffClaims(
+        blockedBetween(rows, parents, top), claims, wished, turnY, top, relationship);
+    if (x != wished)
+        turnY = freeTurnY(turns,
+                          turnAbove(first->second, std::min(x, wished), std::max(x, wished)),
+                          std::min(x, wished),
+                          std::max(x, wished),
+                          symbolsTop(first->second) - sibLineHt() + relLineWidth());
+    claims.emplace(x, TClaim{x, turnY, top, &relationship});
+    relationship.setDescentDetour(std::move(blocked), turnY);
+}
+
+// Where the descent line of a partnership goes down, near enough for other lines to keep off it:
+// from the parents' row to the highest child's top. False without a descent line.
+bool descentClaim(const TRelationship &relationship, TClaim &claim)
+{
+    const TSymbol *mum = relationship.Mum();
+    const TSymbol *dad = relationship.Dad();
+    int top = INT_MAX;
+    for (int i = 0; i < relationship.numChildren(); ++i)
+        if (const TSymbol *child = relationship.getChild(i))
+            top = std::min(top, child->y0());
+    if (top == INT_MAX)
+        return false;
+    int x = 0;
+    int from = 0;
+    if (present(mum) && present(dad)) {
+        const int left = std::min(mum->pX(), dad->pX());
+        const int right = std::max(mum->pX(), dad->pX());
+        x = (left + right) / 2 + (right - left) * relationship.descentMove() / 2000;
+        from = std::min(mum->pY(), dad->pY());
+        if (relationship.descentMove() == 0 && relationship.descentGapX() != 0)
+            x = relationship.descentGapX();
+    } else if (present(mum) || present(dad)) {
+        const TSymbol &parent = present(mum) ? *mum : *dad;
+        x = relationship.descentGapX() != 0 ? relationship.descentGapX() : parent.pX();
+        from = parent.pY();
+    } else {
+        return false;
+    }
+    if (from >= top)
+        return false;
+    claim = {x, from, top, &relationship};
+    return true;
+}
+
+// Couples of one row with others standing between them: their partner lines go over those
+// between, each at a height of its own where they reach over each other, the wider above.
+void raisePartnerLinesOverOthers(const std::vector<std::unique_ptr<TRelationship>> &relationships,
+                                 const std::unordered_map<int, std::vector<TRowSpan>> &rows,
+                                 const std::map<int, std::vector<TRowSpan>> &byHeight,
+                                 std::vector<TTurn> &turns)
+{
+    struct TOver
+    {
+        TRelationship *relationship;
+        const TSymbol *left;
+        const TSymbol *right;
+    };
+    std::map<int, std::vector<TOver>> overs;
+    for (const auto &relationship : relationships) {
+        if (!relationship)
+            continue;
+        relationship->setRaisedPartnerLineY(0);
+        const TSymbol *mum = relationship->Mum();
+        const TSymbol *dad = relationship->Dad();
+        if (!present(mum) || !present(dad) || mum->pY() != dad->pY())
+            continue;
+        const TSymbol *left = mum->pX() < dad->pX() ? mum : dad;
+        const TSymbol *right = left == mum ? dad : mum;
+        // The row is sorted by the symbols' places: the first one beyond the left partner.
+        const auto row = rows.find(mum->pY());
+        if (row == rows.end())
+            continue;
+        const auto next = std::upper_bound(
+            row->second.begin(), row->second.end(), left->pX(), [](int x, const TRowSpan &span) {
+                return x < span.symbol->pX();
+            });
+        if (next == row->second.end() || next->symbol->pX() >= right->pX())
+            continue;
+        overs[mum->pY()].push_back({relationship.get(), left, right});
+    }
+    const int m = separationUnits() / 16;
+    // Apart by a pen's width, and the lower line of a double partner line.
+    const int step = relLineWidth() + 1 + separationUnits() / 45;
+    for (auto &[pY, row] : overs) {
+        std::sort(row.begin(), row.end(), [](const TOver &a, const TOver &b) {
+            return a.right->pX() - a.left->pX() < b.right->pX() - b.left->pX();
+        });
+        const auto inRow = byHeight.find(pY);
+        const std::vector<TRowSpan> &spans = inRow->second;
+        std::vector<std::pair<const TOver *, int>> placed; // with their heights
+        for (const TOver &over : row) {
+            const int from = over.left->pX();
+            const int to = over.right->pX();
+            // Above the partners, those between and the texts over their partner lines, and
+            // a pen's width below the sibship lines over the row, where there is room.
+            const int symbolsTop = std::min(over.left->y0(), over.right->y0());
+            int y = symbolsTop - m;
+            for (const TRowSpan &span : spans)
+                if (span.left >= from && span.right <= to)
+                    y = std::min(y, span.top - relLineWidth() / 2 - 1);
+            for (const auto &[other, height] : placed)
+                if (other->left->pX() < to && from < other->right->pX())
+                    y = std::min(y, height - step);
+            y = std::max(y, symbolsTop - sibLineHt() + relLineWidth() + 1);
+            placed.emplace_back(&over, y);
+            over.relationship->setRaisedPartnerLineY(y);
+        }
+        for (const auto &[over, height] : placed)
+            turns.push_back({height, over->left->pX(), over->right->pX()});
+    }
 }
 
 } // namespace
@@ -896,6 +1210,12 @@ void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &
             for (const TSymbol *parent : {relationship->Mum(), relationship->Dad()})
                 if (parent)
                     ++partnerships[parent];
+    std::vector<TTurn> turns;
+    raisePartnerLinesOverOthers(relationships, rows, byHeight, turns);
+    std::set<std::pair<const TSymbol *, const TSymbol *>> couples;
+    for (const auto &relationship : relationships)
+        if (relationship && present(relationship->Mum()) && present(relationship->Dad()))
+            couples.insert(coupleKey(relationship->Mum(), relationship->Dad()));
 
     for (const auto &relationship : relationships) {
         if (!relationship)
@@ -904,17 +1224,18 @@ void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &
         relationship->setDescentGapLabelY(0);
         relationship->clearChildLineXs();
         relationship->setDescentDetour({}, 0);
-        routeAroundRowsBetween(*relationship, byHeight);
-        if (relationship->descentMove() != 0 || relationship->numChildren() == 0)
-            continue;
         const TSymbol *mum = relationship->Mum();
         const TSymbol *dad = relationship->Dad();
         const bool withMum = mum && mum->visible();
         const bool withDad = dad && dad->visible();
+        // A raised partner line without children still wants a gap for its marks.
+        const bool raised = relationship->raisedPartnerLineY() != 0;
+        if (relationship->descentMove() != 0 || (relationship->numChildren() == 0 && !raised))
+            continue;
         if (withMum && withDad) {
             if (mum->pY() == dad->pY()) {
                 const auto [x, labelY] =
-                    gapBetweenPartners(*relationship, rows[mum->pY()], partnerships);
+                    gapBetweenPartners(*relationship, rows[mum->pY()], partnerships, couples);
                 relationship->setDescentGapX(x);
                 relationship->setDescentGapLabelY(labelY);
             }
@@ -924,4 +1245,62 @@ void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &
                 besideSingleParent(*relationship, parent, rows[parent.pY()], relationships));
         }
     }
+    // The lines down to the children, by their x: the child's top and the partnership.
+    std::multimap<int, std::pair<int, const TRelationship *>> childLines;
+    for (const auto &relationship : relationships)
+        if (relationship)
+            for (int i = 0; i < relationship->numChildren(); ++i)
+                if (const TSymbol *child = relationship->getChild(i))
+                    childLines.emplace(child->pX(),
+                                       std::make_pair(child->y0(), relationship.get()));
+    const int margin = relLineWidth() + 2;
+    TClaims claims;
+    std::unordered_map<const TRelationship *, TClaim> descents;
+    for (const auto &relationship : relationships) {
+        TClaim claim;
+        if (!relationship || !descentClaim(*relationship, claim))
+            continue;
+        // A descent line straight above the line down to another couple's child would run
+        // along it where that couple's sibship line stands higher: it moves aside, along the
+        // partner line.
+        const TSymbol *mum = relationship->Mum();
+        const TSymbol *dad = relationship->Dad();
+        const TSymbol *highest = nullptr;
+        for (int i = 0; i < relationship->numChildren(); ++i)
+            if (const TSymbol *child = relationship->getChild(i))
+                if (!highest || child->y0() < highest->y0())
+                    highest = child;
+        if (relationship->descentMove() == 0 && present(mum) && present(dad)
+            && mum->pY() == dad->pY() && highest) {
+            // A child's line comes down from at most two rows' pitch above its top.
+            const int reach = 2 * verticalSeparation();
+            auto onAnother = [&](int x) {
+                for (auto it = childLines.lower_bound(x - margin + 1);
+                     it != childLines.end() && it->first < x + margin;
+                     ++it)
+                    if (it->second.second != relationship.get() && it->second.first > claim.top
+                        && it->second.first - reach < claim.bottom)
+                        return true;
+                return false;
+            };
+            const int left = std::min(mum->x1(), dad->x1());
+            const int right = std::max(mum->x0(), dad->x0());
+            if (onAnother(claim.x))
+                for (int shift : {margin, -margin, 2 * margin, -2 * margin})
+                    if (claim.x + shift > left && claim.x + shift < right
+                        && !onAnother(claim.x + shift)) {
+                        claim.x += shift;
+                        relationship->setDescentGapX(claim.x);
+                        break;
+                    }
+        }
+        claims.emplace(claim.x, claim);
+        descents.emplace(relationship.get(), claim);
+    }
+    // The lines down to the children, from as high as a raised sibship line.
+    for (const auto &[x, line] : childLines)
+        claims.emplace(x, TClaim{x, line.first - 2 * sibLineHt(), line.first, line.second});
+    for (const auto &relationship : relationships)
+        if (relationship)
+            routeAroundRowsBetween(*relationship, byHeight, claims, descents, turns);
 }

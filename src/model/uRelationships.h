@@ -21,6 +21,20 @@ class TFamAttributes;
 using TLineList = std::vector<std::unique_ptr<TLine>>;
 
 /**
+ * How the line to a child standing below the row of its brothers and sisters passes the rows
+ * between: down at x to turnY, just above the child's row, and across to the child. A member of a
+ * multiple pregnancy reaches x from the pregnancy's apex at entryY, just above the highest
+ * member's row (0 for a single child, whose line leaves the sibship line at x).
+ */
+struct TChildRoute
+{
+    const TSymbol *child = nullptr;
+    int x = 0;
+    int turnY = 0;
+    int entryY = 0;
+};
+
+/**
  * Twins, triplets and more of one partnership, hanging from one apex on the
  * sibship line. The members are the pedigree's symbols (not owned); a symbol is
  * a member at most once. The ID is the members' PregnancyNum.
@@ -53,7 +67,16 @@ public:
      * Appends one line from the apex (midPoint, sibLineY) down to each member,
      * then for twins the identical-twin bar or the unknown-zygosity "?".
      */
-    void CreateLines(TLineList &lines, int sibLineY) const;
+    void CreateLines(TLineList &lines, int sibLineY) const { CreateLines(lines, sibLineY, {}, 0); }
+    /**
+     * The same, the members standing below the highest member's row reached by their routes,
+     * and the bar where it would be were the sibship line not raised by `raisedBy` to keep it
+     * apart from others.
+     */
+    void CreateLines(TLineList &lines,
+                     int sibLineY,
+                     const std::vector<TChildRoute> &routes,
+                     int raisedBy) const;
 
 private:
     std::vector<TSymbol *> fMembers;
@@ -217,7 +240,7 @@ public:
      */
     int childLineX(const TSymbol *child) const;
     int childLineTurnY(const TSymbol *child) const;
-    void setChildLineX(const TSymbol *child, int x, int turnY);
+    void setChildLineX(const TSymbol *child, int x, int turnY, int entryY = 0);
     void clearChildLineXs() { fChildLineXs.clear(); }
     /**
      * What stands in the way of the descent line between the parents' row and the sibship line
@@ -230,6 +253,13 @@ public:
         fDescentBlocked = std::move(blocked);
         fDescentTurnY = turnY;
     }
+    /**
+     * Where others stand between the partners of one row: the height of the partner line
+     * raised above them, from one partner's top to the other's; 0 for the line's own position.
+     * The drawing gives it (`placeDescentLinesInGaps`); it is not stored.
+     */
+    int raisedPartnerLineY() const { return fRaisedPartnerLineY; }
+    void setRaisedPartnerLineY(int value) { fRaisedPartnerLineY = value; }
 
 private:
     // The half ellipse of an arc partner line: half its width and its height.
@@ -286,13 +316,8 @@ private:
     int fSibLineLevel = 0;
     int fDescentGapX = 0;
     int fDescentGapLabelY = 0;
-    struct TChildLine
-    {
-        const TSymbol *child;
-        int x;
-        int turnY;
-    };
-    std::vector<TChildLine> fChildLineXs;
+    std::vector<TChildRoute> fChildLineXs;
+    int fRaisedPartnerLineY = 0;
     std::vector<std::pair<int, int>> fDescentBlocked;
     int fDescentTurnY = 0;
     QString fComments;
@@ -485,7 +510,11 @@ void separateSibshipLines(const std::vector<std::unique_ptr<TRelationship>> &rel
  * hang where the line would go, beside those texts, on the side free of the parent's partner
  * lines. A descent line the user moved keeps its place. A child standing below the row of its
  * brothers and sisters is reached through a gap of the rows between
- * (`TRelationship::setChildLineX`). The symbols' texts must be built.
+ * (`TRelationship::setChildLineX`), a twin from the pregnancy's apex. A partner line with others
+ * standing between the partners goes over them (`TRelationship::setRaisedPartnerLineY`), each
+ * such line of a row at a height of its own where they reach over each other. Lines turning
+ * aside keep off the upright lines and the turns placed before them. The symbols' texts must be
+ * built.
  */
 void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &relationships,
                              const std::vector<std::unique_ptr<TSymbol>> &symbols);

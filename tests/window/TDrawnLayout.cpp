@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <climits>
+#include <tuple>
 
 namespace {
 
@@ -155,6 +157,26 @@ TLineFaults TDrawnLayout::linesThroughSymbolsAndTexts() const
             obstacles.push_back({QStringLiteral("symbol %1").arg(i), symbol->objectRect()});
     }
     const std::vector<TCanvasRecord> &records = fCanvas.records();
+    // Between a symbol and its first text: a line there runs through the person, unless it
+    // ends on the symbol.
+    std::vector<std::pair<TRect, TRect>> necks; // the space, the symbol
+    for (int i = 0; i < fPedigree.numSymbols(); ++i) {
+        const TSymbol *symbol = fPedigree.getSymbol(i);
+        if (!symbol->visible())
+            continue;
+        const TRect rect = symbol->objectRect();
+        int firstText = INT_MAX;
+        for (const TCanvasRecord &record : records)
+            if (record.op == TCanvasOp::TextOut && record.rect.Left < symbol->pX()
+                && symbol->pX() < record.rect.Right && record.rect.Top >= rect.Bottom
+                && record.rect.Top < rect.Bottom + rect.height())
+                firstText = std::min(firstText, record.rect.Top);
+        if (firstText == INT_MAX || firstText - rect.Bottom < 3)
+            continue;
+        const TRect neck{rect.Left, rect.Bottom - 2, rect.Right, firstText + 2};
+        obstacles.push_back({QStringLiteral("under symbol %1").arg(i), neck});
+        necks.emplace_back(neck, inflateRect(rect, 1, 1));
+    }
     for (std::size_t r = 0; r < records.size(); ++r)
         if (records[r].op == TCanvasOp::TextOut)
             obstacles.push_back({QStringLiteral("text \"%1\"").arg(records[r].text),
@@ -190,9 +212,73 @@ TLineFaults TDrawnLayout::linesThroughSymbolsAndTexts() const
         for (; it != obstacles.end() && it->rect.Left <= right; ++it) {
             if (ofAnArrow && it->arrowLetter)
                 continue;
+            if (it->what.startsWith(QStringLiteral("under "))) {
+                const auto neck = std::find_if(necks.begin(), necks.end(), [&it](const auto &n) {
+                    return n.first == it->rect;
+                });
+                // A line that ends on the symbol or below it is one of its own.
+                auto on = [&neck](const TPoint &p) {
+                    return p.X >= neck->second.Left && p.X <= neck->second.Right
+                           && p.Y >= neck->second.Top && p.Y <= neck->first.Bottom;
+                };
+                if (neck != necks.end() && (on(segment.from) || on(segment.to)))
+                    continue;
+            }
             if (entersRect(segment, it->rect))
                 note(faults, listed, segmentText(segment) + QStringLiteral(" through ") + it->what);
         }
+    }
+    faults.listed = listed.join(QLatin1Char('\n')).toStdString();
+    return faults;
+}
+
+TLineFaults TDrawnLayout::linesAlongLines(int pen) const
+{
+    // Upright pieces as (x, top, bottom) and level ones turned on their side the same way.
+    struct TPiece
+    {
+        int at;
+        int from;
+        int to;
+        TSegment segment;
+    };
+    std::vector<TPiece> upright;
+    std::vector<TPiece> level;
+    for (const TSegment &segment : segments()) {
+        if (segment.from.X == segment.to.X && segment.from.Y != segment.to.Y)
+            upright.push_back({segment.from.X,
+                               std::min(segment.from.Y, segment.to.Y),
+                               std::max(segment.from.Y, segment.to.Y),
+                               segment});
+        else if (segment.from.Y == segment.to.Y && segment.from.X != segment.to.X)
+            level.push_back({segment.from.Y,
+                             std::min(segment.from.X, segment.to.X),
+                             std::max(segment.from.X, segment.to.X),
+                             segment});
+    }
+    TLineFaults faults;
+    QStringList listed;
+    for (std::vector<TPiece> *pieces : {&upright, &level}) {
+        std::sort(pieces->begin(), pieces->end(), [](const TPiece &a, const TPiece &b) {
+            return std::tie(a.at, a.from) < std::tie(b.at, b.from);
+        });
+        for (std::size_t a = 0; a < pieces->size(); ++a)
+            for (std::size_t b = a + 1;
+                 b < pieces->size() && (*pieces)[b].at - (*pieces)[a].at < pen;
+                 ++b) {
+                const TPiece &one = (*pieces)[a];
+                const TPiece &other = (*pieces)[b];
+                // Pieces of one line meet end to end, or at a corner within the pen's width.
+                // The two lines of a double partner line share their middle.
+                const bool doubleLine = pieces == &level && one.at != other.at
+                                        && one.from + one.to == other.from + other.to;
+                if (!doubleLine
+                    && std::min(one.to, other.to) - std::max(one.from, other.from) > pen)
+                    note(faults,
+                         listed,
+                         segmentText(one.segment) + QStringLiteral(" along ")
+                             + segmentText(other.segment));
+            }
     }
     faults.listed = listed.join(QLatin1Char('\n')).toStdString();
     return faults;

@@ -52,8 +52,16 @@ public:
     /** Every text written, in the order written. */
     std::vector<TDrawnText> texts() const;
 
-    /** Lines (and the proband arrows) through a symbol or through a text. */
+    /**
+     * Lines (and the proband arrows) through a symbol, through a text, or through the space
+     * between a symbol and the texts below it (a line that ends on the symbol may pass there).
+     */
     TLineFaults linesThroughSymbolsAndTexts() const;
+    /**
+     * Straight pieces running along each other, sharing pixels when drawn with a pen of that
+     * width: "line (x,y)-(x,y) along line (x,y)-(x,y)", one pair a line, 20 at most.
+     */
+    TLineFaults linesAlongLines(int pen) const;
     /** Texts drawn over each other: "\"a\" over \"b\"", one pair a line, 20 at most. */
     TLineFaults textsOverTexts() const;
 

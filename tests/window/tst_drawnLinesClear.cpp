@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -120,6 +121,113 @@ void hiddenRelatives(TPedigree &p)
     woman(p, single, -1);
 }
 
+// Puts each person where a user placed them ({person, column, row} in grid units), for the
+// layout to keep.
+void placed(TPedigree &p, std::initializer_list<std::array<int, 3>> places)
+{
+    for (const auto &[id, col, row] : places) {
+        p.getSymbol(id)->setCol(col);
+        p.getSymbol(id)->setRow(row);
+    }
+    p.setPositionsSetOnInput(true);
+}
+
+// A man with two wives placed on one side of him, the second beyond the first, and a child by
+// each.
+void secondWifeBeyondTheFirst(TPedigree &p)
+{
+    const int husband = man(p);
+    const int first = woman(p);
+    const int second = woman(p);
+    man(p, first, husband);
+    woman(p, second, husband);
+    placed(p, {{0, 10, 4}, {1, 20, 4}, {2, 30, 4}, {3, 15, 16}, {4, 32, 16}});
+}
+
+// A daughter and the husband placed apart, her brother and sister between them, and a child.
+void partnersPlacedApart(TPedigree &p)
+{
+    const int dad = man(p);
+    const int mum = woman(p);
+    const int daughter = woman(p, mum, dad);
+    man(p, mum, dad);
+    woman(p, mum, dad);
+    const int husband = man(p);
+    man(p, daughter, husband);
+    placed(
+        p,
+        {{0, 20, 4}, {1, 30, 4}, {2, 10, 16}, {3, 20, 16}, {4, 30, 16}, {5, 40, 16}, {6, 25, 28}});
+}
+
+// First cousins placed apart, his sister between them, and their daughter: their double line
+// and its kinship go over the sister, and the daughter's line comes down beside her.
+void cousinsPlacedApart(TPedigree &p)
+{
+    const int grandad = man(p);
+    const int grandma = woman(p);
+    const int son = man(p, grandma, grandad);
+    const int daughter = woman(p, grandma, grandad);
+    const int sonsWife = woman(p);
+    const int daughtersHusband = man(p);
+    const int cousin = man(p, sonsWife, son);
+    woman(p, sonsWife, son);
+    woman(p, woman(p, daughter, daughtersHusband), cousin);
+    placed(p,
+           {{0, 20, 4},
+            {1, 30, 4},
+            {2, 15, 16},
+            {3, 35, 16},
+            {4, 5, 16},
+            {5, 45, 16},
+            {6, 10, 28},
+            {7, 20, 28},
+            {8, 40, 28},
+            {9, 25, 40}});
+}
+
+// Twin sons, one placed a row below his twin, their sisters and the gap between them.
+void twinsInTwoRows(TPedigree &p)
+{
+    const int dad = man(p);
+    const int mum = woman(p);
+    const int first = man(p, mum, dad);
+    woman(p, mum, dad);
+    woman(p, mum, dad);
+    const int second = man(p, mum, dad);
+    for (int twin : {first, second}) {
+        p.getSymbol(twin)->setPregnancyNum(1);
+        p.getSymbol(twin)->setPregnancyType(Identical_Twin);
+    }
+    placed(p, {{0, 20, 4}, {1, 30, 4}, {2, 10, 16}, {3, 20, 16}, {4, 30, 16}, {5, 40, 28}});
+}
+
+// Two children of two couples placed under the same woman, rows below: both lines pass her row
+// beside her.
+void twoLinesThroughOneGap(TPedigree &p)
+{
+    const int dad = man(p);
+    const int mum = woman(p);
+    woman(p, mum, dad);
+    woman(p, mum, dad);
+    man(p, mum, dad);
+    const int otherDad = man(p);
+    const int otherMum = woman(p);
+    woman(p, otherMum, otherDad);
+    woman(p, otherMum, otherDad);
+    man(p, otherMum, otherDad);
+    placed(p,
+           {{0, 10, 4},
+            {1, 20, 4},
+            {2, 10, 16},
+            {3, 20, 16},
+            {4, 20, 28},
+            {5, 40, 4},
+            {6, 50, 4},
+            {7, 40, 16},
+            {8, 50, 16},
+            {9, 20, 40}});
+}
+
 void generated(TPedigree &p, int persons, std::uint32_t seed)
 {
     TPedigreeGenerator::fill(p, TPedigreeGenerator::plan(persons, seed));
@@ -156,12 +264,18 @@ const TClearCase kFamilies[] = {
     {"sonWithThreeWives", sonWithThreeWives},
     {"twinsWithHusbands", twinsWithHusbands},
     {"hiddenRelatives", hiddenRelatives},
+    {"secondWifeBeyondTheFirst", secondWifeBeyondTheFirst},
+    {"partnersPlacedApart", partnersPlacedApart},
+    {"cousinsPlacedApart", cousinsPlacedApart},
+    {"twinsInTwoRows", twinsInTwoRows},
+    {"twoLinesThroughOneGap", twoLinesThroughOneGap},
     {"tree", tree},
     {"loops100", [](TPedigree &p) { generated(p, 100, 7); }},
     {"loops300", [](TPedigree &p) { generated(p, 300, 42); }},
     {"aLongLineOfDescent",
      [](TPedigree &p) { fromMemory(p, TFamilyGenerator::deepCousinFamily(1213, 14, 18)); }},
     {"loops1000", [](TPedigree &p) { generated(p, 1000, 20261212); }},
+    {"loops5000", [](TPedigree &p) { generated(p, 5000, 20261213); }},
     {"cousinsOfThreeDegrees",
      [](TPedigree &p) { fromMemory(p, TFamilyGenerator::deepFamilyOfManyLoops(62, 12, 24)); }},
 };
@@ -210,6 +324,8 @@ protected:
         EXPECT_EQ(through.count, 0) << through.listed;
         const TLineFaults over = fDrawn->textsOverTexts();
         EXPECT_EQ(over.count, 0) << over.listed;
+        const TLineFaults along = fDrawn->linesAlongLines(fSettings.relLineWidth());
+        EXPECT_EQ(along.count, 0) << along.listed;
     }
 
     TRecordingCanvas fMeasure{TRect{0, 0, 1000, 1000}, 254};
