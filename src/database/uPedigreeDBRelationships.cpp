@@ -405,6 +405,10 @@ void saveFamilyPositions(TPedigreeDBSource &source, TPedigree &pedigree)
         else
             sym->setOriginalPosition(sym->position());
     }
+    // In the order of their ids, so that each statement's CASE can go by ranges of them.
+    std::stable_sort(moved.begin(), moved.end(), [](const auto &a, const auto &b) {
+        return a.first < b.first;
+    });
     for (std::size_t first = 0; first < moved.size(); first += kPositionsPerStatement) {
         const std::size_t end = std::min(moved.size(), first + kPositionsPerStatement);
         if (end - first == 1) {
@@ -412,22 +416,43 @@ void saveFamilyPositions(TPedigreeDBSource &source, TPedigree &pedigree)
             continue;
         }
         // UPDATE individuals SET pX = CASE InternalIndividualID WHEN id THEN col ... END,
-        // pY = CASE ... END WHERE InternalIndividualID IN (ids): the numbers are written in.
+        // pY = CASE ... END WHERE InternalIndividualID IN (ids): the numbers are written in. A
+        // CASE compares its WHENs one by one for every row, so past kPositionsInOneCase the
+        // WHENs go in runs of ascending ids, each under a WHEN on the run's last id.
         QString columns;
         QString rows;
         QString ids;
-        for (std::size_t i = first; i < end; ++i) {
-            const QString id = QString::number(moved[i].first);
-            columns += QStringLiteral(" WHEN ") + id + QStringLiteral(" THEN ")
-                       + QString::number(moved[i].second->col());
-            rows += QStringLiteral(" WHEN ") + id + QStringLiteral(" THEN ")
-                    + QString::number(moved[i].second->row());
-            ids += (i == first ? QString() : QStringLiteral(", ")) + id;
+        const bool inRuns = end - first > kPositionsInOneCase;
+        for (std::size_t run = first; run < end; run += kPositionsInOneCase) {
+            const std::size_t runEnd = std::min(end, run + kPositionsInOneCase);
+            const QString ending = inRuns ? QStringLiteral(" END") : QString();
+            if (inRuns) {
+                const QString last = runEnd == end ? QString()
+                                                   : QString::number(moved[runEnd - 1].first);
+                const QString opening =
+                    last.isEmpty() ? QStringLiteral(" ELSE CASE InternalIndividualID")
+                                   : QStringLiteral(" WHEN InternalIndividualID <= ") + last
+                                         + QStringLiteral(" THEN CASE InternalIndividualID");
+                columns += opening;
+                rows += opening;
+            }
+            for (std::size_t i = run; i < runEnd; ++i) {
+                const QString id = QString::number(moved[i].first);
+                columns += QStringLiteral(" WHEN ") + id + QStringLiteral(" THEN ")
+                           + QString::number(moved[i].second->col());
+                rows += QStringLiteral(" WHEN ") + id + QStringLiteral(" THEN ")
+                        + QString::number(moved[i].second->row());
+                ids += (i == first ? QString() : QStringLiteral(", ")) + id;
+            }
+            columns += ending;
+            rows += ending;
         }
-        source.writeStatement(
-            QStringLiteral("UPDATE individuals SET pX = CASE InternalIndividualID") + columns
-            + QStringLiteral(" END, pY = CASE InternalIndividualID") + rows
-            + QStringLiteral(" END WHERE InternalIndividualID IN (") + ids + QStringLiteral(");"));
+        const QString opening =
+            inRuns ? QStringLiteral(" = CASE") : QStringLiteral(" = CASE InternalIndividualID");
+        source.writeStatement(QStringLiteral("UPDATE individuals SET pX") + opening + columns
+                              + QStringLiteral(" END, pY") + opening + rows
+                              + QStringLiteral(" END WHERE InternalIndividualID IN (") + ids
+                              + QStringLiteral(");"));
         for (std::size_t i = first; i < end; ++i)
             moved[i].second->setOriginalPosition(moved[i].second->position());
         pedigree.setWasUpdated(true);
