@@ -1,4 +1,5 @@
 #include "foundation/uCanvas.h"
+#include "foundation/uSvgWriter.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -414,15 +415,29 @@ struct TMadeFont
     QFontMetricsF metrics;
     QHash<QString, int> widths;
     QHash<QString, TShapedText> shaped;
+    // The metrics' ascent and descent in whole pixels.
+    int ascent = 0;
+    int descent = 0;
+    // The text measured last, which a drawing mostly measures several times running.
+    QString lastText;
+    int lastWidth = 0;
 
     int width(const QString &text)
     {
-        if (const auto found = widths.constFind(text); found != widths.cend())
-            return *found;
-        if (widths.size() > kKeptWidths)
-            widths.clear();
-        const int measured = int(std::lround(metrics.horizontalAdvance(text)));
-        widths.insert(text, measured);
+        if (text.size() == lastText.size()
+            && (text.constData() == lastText.constData() || text == lastText))
+            return lastWidth;
+        int measured = 0;
+        if (const auto found = widths.constFind(text); found != widths.cend()) {
+            measured = *found;
+        } else {
+            if (widths.size() > kKeptWidths)
+                widths.clear();
+            measured = int(std::lround(metrics.horizontalAdvance(text)));
+            widths.insert(text, measured);
+        }
+        lastText = text;
+        lastWidth = measured;
         return measured;
     }
 
@@ -475,14 +490,24 @@ TMadeFont &madeFont(const TFont &font, int pixelsPerInch, const QPaintDevice *de
 {
     thread_local std::array<std::optional<TMadeFont>, 8> made;
     thread_local std::size_t next = 0;
+    // The font used last is asked for again mostly: it is tried first.
+    thread_local std::size_t last = 0;
     TFont key = font;
     key.Color = 0;
     const int dpiX = device ? device->logicalDpiX() : 0;
     const int dpiY = device ? device->logicalDpiY() : 0;
-    for (std::optional<TMadeFont> &entry : made)
-        if (entry && entry->pixelsPerInch == pixelsPerInch && entry->device == device
-            && entry->dpiX == dpiX && entry->dpiY == dpiY && entry->font == key)
-            return *entry;
+    const auto fits = [&](const std::optional<TMadeFont> &entry) {
+        return entry && entry->pixelsPerInch == pixelsPerInch && entry->device == device
+               && entry->dpiX == dpiX && entry->dpiY == dpiY && entry->font == key;
+    };
+    if (fits(made[last]))
+        return *made[last];
+    for (std::size_t i = 0; i < made.size(); ++i)
+        if (fits(made[i])) {
+            last = i;
+            return *made[i];
+        }
+    last = next;
     std::optional<TMadeFont> &slot = made[next];
     next = (next + 1) % made.size();
     const QFont qfont = toQFont(key, pixelsPerInch);
@@ -494,7 +519,13 @@ TMadeFont &madeFont(const TFont &font, int pixelsPerInch, const QPaintDevice *de
                            qfont,
                            QFontMetricsF(qfont, const_cast<QPaintDevice *>(device)),
                            {},
-                           {}});
+                           {},
+                           0,
+                           0,
+                           QString(),
+                           0});
+    slot->ascent = int(std::lround(slot->metrics.ascent()));
+    slot->descent = int(std::lround(slot->metrics.descent()));
     return *slot;
 }
 
@@ -606,8 +637,8 @@ void TPainterCanvas::doTextOut(const TPoint &at, const QString &text)
     applyFont();
     TMadeFont &made = madeFont(font(), pixelsPerInchY(), fPainter->device());
     const int width = made.width(text);
-    const int ascent = int(std::lround(made.metrics.ascent()));
-    const int descent = int(std::lround(made.metrics.descent()));
+    const int ascent = made.ascent;
+    const int descent = made.descent;
     int left = 0;
     switch (textAlign() & kHorizontalAlignMask) {
     case taCenter:
@@ -646,7 +677,8 @@ void TPainterCanvas::doTextOut(const TPoint &at, const QString &text)
         const QPointF origin(left, baseline - shapedText.ascent);
         for (const QGlyphRun &run : shapedText.runs)
             fPainter->drawGlyphRun(origin, run);
-    } else {
+    } else if (auto *svg = dynamic_cast<TSvgWriter *>(fPainter->device());
+               !svg || !svg->writeText(*fPainter, QPointF(left, baseline), text)) {
         fPainter->drawText(QPoint(left, baseline), text);
     }
     fPainter->restore();
@@ -657,8 +689,7 @@ TSize TPainterCanvas::doTextExtent(const QString &text)
     if (!isActive())
         return {};
     TMadeFont &made = madeFont(font(), pixelsPerInchY(), fPainter->device());
-    return {made.width(text),
-            int(std::lround(made.metrics.ascent())) + int(std::lround(made.metrics.descent()))};
+    return {made.width(text), made.ascent + made.descent};
 }
 
 void TPainterCanvas::doStretchDraw(const TRect &r, const QImage &image)

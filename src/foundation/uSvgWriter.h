@@ -6,6 +6,9 @@
 #include <memory>
 
 class QIODevice;
+class QPainter;
+class QPointF;
+class QString;
 class TSvgPaintEngine;
 
 /**
@@ -42,6 +45,15 @@ public:
      * made straight onto the writer then renders as it rendered when it was recorded first.
      */
     void setPlacedAsPicture(bool on);
+
+    /**
+     * Writes the text with its baseline's left end at `at`, in the painter's font and pen, as the
+     * painter's drawText writes it, without the painter laying it out: for a text of printable
+     * Latin-1 characters that the font has, drawn left to right without lines along it, which
+     * the painter draws as one run. False for any other text, which is left to drawText. The
+     * painter must be active on this device.
+     */
+    bool writeText(QPainter &painter, const QPointF &at, const QString &text);
 
     QPaintEngine *paintEngine() const override;
 
