@@ -22,6 +22,8 @@
 #include <mutex>
 #include <numbers>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -389,6 +391,17 @@ namespace {
 constexpr qsizetype kKeptWidths = 65536;
 constexpr qsizetype kKeptTexts = 4096;
 
+/** The hash of a text's characters for the kept widths, a plain one: they are looked up often. */
+struct TTextHash
+{
+    std::size_t operator()(const QString &text) const
+    {
+        return std::hash<std::u16string_view>()(
+            std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()),
+                                std::size_t(text.size())));
+    }
+};
+
 /** The glyphs of a text shaped once, laid out from the baseline's left end. */
 struct TShapedText
 {
@@ -413,7 +426,7 @@ struct TMadeFont
     int dpiY = 0;
     QFont qfont;
     QFontMetricsF metrics;
-    QHash<QString, int> widths;
+    std::unordered_map<QString, int, TTextHash> widths;
     QHash<QString, TShapedText> shaped;
     // The metrics' ascent and descent in whole pixels.
     int ascent = 0;
@@ -428,13 +441,13 @@ struct TMadeFont
             && (text.constData() == lastText.constData() || text == lastText))
             return lastWidth;
         int measured = 0;
-        if (const auto found = widths.constFind(text); found != widths.cend()) {
-            measured = *found;
+        if (const auto found = widths.find(text); found != widths.end()) {
+            measured = found->second;
         } else {
-            if (widths.size() > kKeptWidths)
+            if (qsizetype(widths.size()) > kKeptWidths)
                 widths.clear();
             measured = int(std::lround(metrics.horizontalAdvance(text)));
-            widths.insert(text, measured);
+            widths.emplace(text, measured);
         }
         lastText = text;
         lastWidth = measured;

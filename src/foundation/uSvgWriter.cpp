@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -269,6 +270,7 @@ public:
         if (fOutput == nullptr || !fOutput->isWritable())
             return false;
         fBody.clear();
+        fPieces.clear();
         fStyles.clear();
         fDefinitions.clear();
         fClasses.clear();
@@ -308,8 +310,12 @@ public:
             "</style>\n<g fill=\"none\" stroke=\"black\" stroke-width=\"1\" fill-rule=\"evenodd\""
             " stroke-linecap=\"square\" stroke-linejoin=\"bevel\" xml:space=\"preserve\">\n";
         const TText tail = "</g>\n</svg>\n";
-        const bool written = writeAll(head) && writeAll(fBody) && writeAll(tail);
+        bool written = writeAll(head);
+        for (const TText &piece : fPieces)
+            written = written && writeAll(piece);
+        written = written && writeAll(fBody) && writeAll(tail);
         fBody = TText();
+        fPieces.clear();
         fStyles = TText();
         fDefinitions = TText();
         fClasses.clear();
@@ -559,6 +565,7 @@ private:
         fBody += '>';
         appendText(fBody, text);
         fBody += "</text>\n";
+        elementEnded();
     }
 
     bool writeAll(const TText &bytes)
@@ -757,7 +764,24 @@ private:
     }
 
     /** Ends an element whose last attribute's value is still open. */
-    void closeElement() { fBody += "\"/>\n"; }
+    void closeElement()
+    {
+        fBody += "\"/>\n";
+        elementEnded();
+    }
+
+    /**
+     * Past kPieceBytes the body written so far is put aside whole and a new piece begun: a body
+     * grown in one string would be copied again each time it outgrew its room.
+     */
+    void elementEnded()
+    {
+        if (fBody.size() < kPieceBytes)
+            return;
+        fPieces.push_back(std::move(fBody));
+        fBody = TText();
+        fBody.reserve(kPieceBytes + kPieceBytes / 4);
+    }
 
     /** A transformation that only moves is added to the coordinates; any other is written. */
     static bool movesOnly(const QTransform &transform)
@@ -813,6 +837,10 @@ private:
     QSize fSize;
     int fPixelsPerInch;
 
+    static constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+
+    // The body: the pieces put aside, then the one being written.
+    std::vector<TText> fPieces;
     TText fBody;
     TText fStyles;
     std::unordered_map<TText, TText> fClasses;
