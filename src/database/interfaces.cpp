@@ -241,7 +241,12 @@ int intFromField(const QSqlField &field, int defaultValue)
 
 QString stringFromField(const QVariant &field)
 {
-    return field.isNull() ? QString() : field.toString();
+    if (field.isNull())
+        return QString();
+    // A text column's value is its text: no conversion to look up.
+    if (field.metaType().id() == QMetaType::QString)
+        return *static_cast<const QString *>(field.constData());
+    return field.toString();
 }
 
 QString stringFromField(const QSqlField &field)

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -386,6 +387,27 @@ void TPedigreeDBSource::savePosition(TScreenObject &item, TPedigree &pedigree)
     pedigree.setWasUpdated(true);
 }
 
+namespace {
+
+// A whole number's digits: the statements of a family's positions hold thousands of them.
+void appendWhole(std::string &out, long long value)
+{
+    char digits[24];
+    char *end = digits + sizeof digits;
+    char *start = end;
+    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
+    do {
+        *--start = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--start = '-';
+    out.append(start, std::size_t(end - start));
+}
+
+} // namespace
+
 void saveFamilyPositions(TPedigreeDBSource &source, TPedigree &pedigree)
 {
     if (familyReadOnly(pedigree))
@@ -419,40 +441,48 @@ void saveFamilyPositions(TPedigreeDBSource &source, TPedigree &pedigree)
         // pY = CASE ... END WHERE InternalIndividualID IN (ids): the numbers are written in. A
         // CASE compares its WHENs one by one for every row, so past kPositionsInOneCase the
         // WHENs go in runs of ascending ids, each under a WHEN on the run's last id.
-        QString columns;
-        QString rows;
-        QString ids;
+        std::string columns;
+        std::string rows;
+        std::string ids;
         const bool inRuns = end - first > kPositionsInOneCase;
         for (std::size_t run = first; run < end; run += kPositionsInOneCase) {
             const std::size_t runEnd = std::min(end, run + kPositionsInOneCase);
-            const QString ending = inRuns ? QStringLiteral(" END") : QString();
             if (inRuns) {
-                const QString last = runEnd == end ? QString()
-                                                   : QString::number(moved[runEnd - 1].first);
-                const QString opening =
-                    last.isEmpty() ? QStringLiteral(" ELSE CASE InternalIndividualID")
-                                   : QStringLiteral(" WHEN InternalIndividualID <= ") + last
-                                         + QStringLiteral(" THEN CASE InternalIndividualID");
+                std::string opening = " ELSE CASE InternalIndividualID";
+                if (runEnd != end) {
+                    opening = " WHEN InternalIndividualID <= ";
+                    appendWhole(opening, moved[runEnd - 1].first);
+                    opening += " THEN CASE InternalIndividualID";
+                }
                 columns += opening;
                 rows += opening;
             }
             for (std::size_t i = run; i < runEnd; ++i) {
-                const QString id = QString::number(moved[i].first);
-                columns += QStringLiteral(" WHEN ") + id + QStringLiteral(" THEN ")
-                           + QString::number(moved[i].second->col());
-                rows += QStringLiteral(" WHEN ") + id + QStringLiteral(" THEN ")
-                        + QString::number(moved[i].second->row());
-                ids += (i == first ? QString() : QStringLiteral(", ")) + id;
+                std::string id;
+                appendWhole(id, moved[i].first);
+                columns += " WHEN ";
+                columns += id;
+                columns += " THEN ";
+                appendWhole(columns, moved[i].second->col());
+                rows += " WHEN ";
+                rows += id;
+                rows += " THEN ";
+                appendWhole(rows, moved[i].second->row());
+                if (i != first)
+                    ids += ", ";
+                ids += id;
             }
-            columns += ending;
-            rows += ending;
+            if (inRuns) {
+                columns += " END";
+                rows += " END";
+            }
         }
-        const QString opening =
-            inRuns ? QStringLiteral(" = CASE") : QStringLiteral(" = CASE InternalIndividualID");
-        source.writeStatement(QStringLiteral("UPDATE individuals SET pX") + opening + columns
-                              + QStringLiteral(" END, pY") + opening + rows
-                              + QStringLiteral(" END WHERE InternalIndividualID IN (") + ids
-                              + QStringLiteral(");"));
+        const char *opening = inRuns ? " = CASE" : " = CASE InternalIndividualID";
+        const std::string statement = "UPDATE individuals SET pX" + (opening + columns)
+                                      + " END, pY" + opening + rows
+                                      + " END WHERE InternalIndividualID IN (" + ids + ");";
+        source.writeStatement(
+            QString::fromLatin1(statement.data(), qsizetype(statement.size())));
         for (std::size_t i = first; i < end; ++i)
             moved[i].second->setOriginalPosition(moved[i].second->position());
         pedigree.setWasUpdated(true);
