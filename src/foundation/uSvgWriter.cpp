@@ -351,11 +351,7 @@ public:
             if (fPlacedAsPicture) {
                 const QPointF corners[] = {
                     r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
-                QPainterPath path(corners[0]);
-                for (int k = 1; k < 4; ++k)
-                    path.lineTo(corners[k]);
-                path.closeSubpath();
-                drawPath(path);
+                drawClosed(corners, 4);
                 continue;
             }
             openShape("<rect");
@@ -398,12 +394,7 @@ public:
         if (count < 2)
             return;
         if (mode != PolylineMode) {
-            // A closed shape is a path back to its first point.
-            QPainterPath path(points[0]);
-            for (int i = 1; i < count; ++i)
-                path.lineTo(points[i]);
-            path.closeSubpath();
-            drawPath(path);
+            drawClosed(points, count);
             return;
         }
         openElement("<polyline", lineClass());
@@ -412,6 +403,34 @@ public:
             if (i > 0)
                 fBody += ' ';
             appendPoint("", points[i], ",");
+        }
+        closeElement();
+    }
+
+    /**
+     * A closed shape as a path back to its first point, as QPainterPath makes it; written
+     * straight, without the path, when no point is where the one before it is.
+     */
+    void drawClosed(const QPointF *points, int count)
+    {
+        bool apart = true;
+        for (int i = 0; i < count && apart; ++i) {
+            const QPointF step = points[(i + 1) % count] - points[i];
+            apart = std::abs(step.x()) > kApart || std::abs(step.y()) > kApart;
+        }
+        if (!apart) {
+            QPainterPath path(points[0]);
+            for (int i = 1; i < count; ++i)
+                path.lineTo(points[i]);
+            path.closeSubpath();
+            drawPath(path);
+            return;
+        }
+        openShape("<path");
+        fBody += " d=\"";
+        for (int i = 0; i <= count; ++i) {
+            fBody += i == 0 ? 'M' : 'L';
+            appendPoint("", points[i % count], ",");
         }
         closeElement();
     }
@@ -508,6 +527,10 @@ public:
     Type type() const override { return QPaintEngine::SVG; }
 
 private:
+    // Points this far apart or more are apart for a painter path as well, which takes points
+    // nearer than a millionth of a millionth for the same.
+    static constexpr double kApart = 1e-9;
+
     // Texts as long as a run of the painter's text layout at most.
     static constexpr qsizetype kMaxPlainText = 256;
 
