@@ -254,7 +254,9 @@ TEST(SvgWriter, numbersAreWrittenToSixSignificantDigits)
                                      12.3456789,  999.99949,  999.99951,  9999.995,   99999.95,
                                      999999.4,    999999.6,   100000.5,   123456.5,   54321.25,
                                      1.0000004,   1.0000005,  1.0000006,  -7654.3219, 3.14159265,
-                                     1048576.125, 2e6 + 0.5,  52301.3333, 0.1 + 0.2,  1e-7 + 3};
+                                     1048576.125, 2e6 + 0.5,  52301.3333, 0.1 + 0.2,  1e-7 + 3,
+                                     12.345645,   12.345655,  98765.44,   98765.46,   4321.0549,
+                                     4321.0551,   100.25,     2000.1,     -0.75,      -31.0625};
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);
     {
@@ -344,4 +346,29 @@ TEST(SvgWriter, aTextWrittenStraightIsWrittenAsDrawTextWritesIt)
     underlined.setUnderline(true);
     painter.setFont(underlined);
     EXPECT_FALSE(svg.writeText(painter, QPointF(1, 10), QStringLiteral("under")));
+}
+
+// A document of several megabytes comes out whole and in order.
+TEST(SvgWriter, aLargeDocumentIsWrittenWholeAndInOrder)
+{
+    constexpr int kLines = 60000;
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    {
+        TSvgWriter svg(&bytes, QSize(1000, 1000), 96);
+        QPainter painter(&svg);
+        for (int i = 0; i < kLines; ++i)
+            painter.drawLine(QLineF(i, 1.5, i + 1, 2.5));
+    }
+    const QString document = QString::fromUtf8(bytes.data());
+    EXPECT_GT(bytes.data().size(), 2 << 20);
+    EXPECT_EQ(document.count(QStringLiteral("<polyline")), kLines);
+    qsizetype from = 0;
+    for (int i = 0; i < kLines; i += 997) {
+        const qsizetype at =
+            document.indexOf(QStringLiteral("points=\"%1,1.5 %2,2.5\"").arg(i).arg(i + 1), from);
+        ASSERT_GT(at, from) << i;
+        from = at;
+    }
+    EXPECT_TRUE(document.endsWith(QStringLiteral("</g>\n</svg>\n")));
 }
