@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <numbers>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -402,6 +403,38 @@ struct TTextHash
     }
 };
 
+/**
+ * The widths of the texts measured in a font at a resolution, whatever the device: the same for
+ * a picture, an SVG document or an image of that resolution. A drawing written to a new device
+ * finds the widths its extent was measured with.
+ */
+struct TKeptWidths
+{
+    std::unordered_map<QString, int, TTextHash> widths;
+    // The text measured last, which a drawing mostly measures several times running.
+    QString lastText;
+    int lastWidth = 0;
+
+    int width(const QString &text, const QFontMetricsF &metrics)
+    {
+        if (text.size() == lastText.size()
+            && (text.constData() == lastText.constData() || text == lastText))
+            return lastWidth;
+        int measured = 0;
+        if (const auto found = widths.find(text); found != widths.end()) {
+            measured = found->second;
+        } else {
+            if (qsizetype(widths.size()) > kKeptWidths)
+                widths.clear();
+            measured = int(std::lround(metrics.horizontalAdvance(text)));
+            widths.emplace(text, measured);
+        }
+        lastText = text;
+        lastWidth = measured;
+        return measured;
+    }
+};
+
 /** The glyphs of a text shaped once, laid out from the baseline's left end. */
 struct TShapedText
 {
@@ -426,33 +459,14 @@ struct TMadeFont
     int dpiY = 0;
     QFont qfont;
     QFontMetricsF metrics;
-    std::unordered_map<QString, int, TTextHash> widths;
+    // Shared with the fonts made alike for other devices of the same resolution.
+    std::shared_ptr<TKeptWidths> widths;
     QHash<QString, TShapedText> shaped;
     // The metrics' ascent and descent in whole pixels.
     int ascent = 0;
     int descent = 0;
-    // The text measured last, which a drawing mostly measures several times running.
-    QString lastText;
-    int lastWidth = 0;
 
-    int width(const QString &text)
-    {
-        if (text.size() == lastText.size()
-            && (text.constData() == lastText.constData() || text == lastText))
-            return lastWidth;
-        int measured = 0;
-        if (const auto found = widths.find(text); found != widths.end()) {
-            measured = found->second;
-        } else {
-            if (qsizetype(widths.size()) > kKeptWidths)
-                widths.clear();
-            measured = int(std::lround(metrics.horizontalAdvance(text)));
-            widths.emplace(text, measured);
-        }
-        lastText = text;
-        lastWidth = measured;
-        return measured;
-    }
+    int width(const QString &text) { return widths->width(text, metrics); }
 
     /** The text shaped as the painter, whose font this is, shapes it to draw it on one line. */
     const TShapedText &shapedText(const QString &text, const QPainter &painter)
@@ -520,6 +534,13 @@ TMadeFont &madeFont(const TFont &font, int pixelsPerInch, const QPaintDevice *de
             last = i;
             return *made[i];
         }
+    std::shared_ptr<TKeptWidths> widths;
+    for (const std::optional<TMadeFont> &entry : made)
+        if (entry && entry->pixelsPerInch == pixelsPerInch && entry->dpiX == dpiX
+            && entry->dpiY == dpiY && entry->font == key)
+            widths = entry->widths;
+    if (!widths)
+        widths = std::make_shared<TKeptWidths>();
     last = next;
     std::optional<TMadeFont> &slot = made[next];
     next = (next + 1) % made.size();
@@ -531,11 +552,9 @@ TMadeFont &madeFont(const TFont &font, int pixelsPerInch, const QPaintDevice *de
                            dpiY,
                            qfont,
                            QFontMetricsF(qfont, const_cast<QPaintDevice *>(device)),
-                           {},
+                           std::move(widths),
                            {},
                            0,
-                           0,
-                           QString(),
                            0});
     slot->ascent = int(std::lround(slot->metrics.ascent()));
     slot->descent = int(std::lround(slot->metrics.descent()));

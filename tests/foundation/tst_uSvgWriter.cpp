@@ -2,6 +2,7 @@
 #include "foundation/uSvgWriter.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -371,4 +374,43 @@ TEST(SvgWriter, aLargeDocumentIsWrittenWholeAndInOrder)
         from = at;
     }
     EXPECT_TRUE(document.endsWith(QStringLiteral("</g>\n</svg>\n")));
+}
+
+// Texts measured on an image are measured alike on a document of the same resolution, whose
+// canvas takes the widths already kept, and as their own font measures them at another.
+TEST(SvgWriter, textsMeasureAsTheirFontMeasuresThemOnEachDevice)
+{
+    const QStringList texts{QStringLiteral("P312"),
+                            QStringLiteral("Anna M\u00fcller"),
+                            QStringLiteral("d. 1960"),
+                            QStringLiteral("\u03a9mega")};
+    const auto widthsOn = [&texts](QPaintDevice &device) {
+        TPainterCanvas canvas(&device);
+        TFont font = canvas.font();
+        font.Name = QStringLiteral("Tahoma");
+        font.setSize(10);
+        canvas.setFont(font);
+        const QFontMetricsF metrics(toQFont(canvas.font(), canvas.pixelsPerInchY()), &device);
+        QList<std::pair<int, int>> widths;
+        for (const QString &text : texts)
+            widths.append({canvas.textWidth(text),
+                           int(std::lround(metrics.horizontalAdvance(text)))});
+        return widths;
+    };
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    TSvgWriter same(&bytes, QSize(100, 100), QSize(image.logicalDpiX(), image.logicalDpiY()), 96);
+    TSvgWriter finer(&bytes, QSize(100, 100), QSize(192, 192), 96);
+    const auto onImage = widthsOn(image);
+    for (const auto &[kept, own] : onImage)
+        EXPECT_EQ(kept, own);
+    EXPECT_EQ(widthsOn(same), onImage);
+    const auto onFiner = widthsOn(finer);
+    for (qsizetype i = 0; i < onFiner.size(); ++i) {
+        EXPECT_EQ(onFiner[i].first, onFiner[i].second) << texts[i].toStdString();
+        EXPECT_GT(onFiner[i].first, onImage[i].first) << texts[i].toStdString();
+    }
 }
