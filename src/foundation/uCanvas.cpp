@@ -1,5 +1,5 @@
 #include "foundation/uCanvas.h"
-#include "foundation/uSvgWriter.h"
+#include "foundation/uTextWritingDevice.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -709,8 +709,8 @@ void TPainterCanvas::doTextOut(const TPoint &at, const QString &text)
         const QPointF origin(left, baseline - shapedText.ascent);
         for (const QGlyphRun &run : shapedText.runs)
             fPainter->drawGlyphRun(origin, run);
-    } else if (auto *svg = dynamic_cast<TSvgWriter *>(fPainter->device());
-               !svg || !svg->writeText(*fPainter, QPointF(left, baseline), text)) {
+    } else if (auto *writing = dynamic_cast<ITextWritingDevice *>(fPainter->device());
+               !writing || !writing->writeText(*fPainter, QPointF(left, baseline), text)) {
         fPainter->drawText(QPoint(left, baseline), text);
     }
     fPainter->restore();

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "foundation/uTextWritingDevice.h"
+
 #include <QPaintDevice>
 #include <QSize>
 
 #include <memory>
 
 class QIODevice;
-class QPainter;
-class QPointF;
-class QString;
 class TSvgPaintEngine;
 
 /**
@@ -24,7 +23,7 @@ class TSvgPaintEngine;
  * fills patterns of their image. User units are the device's pixels; the resolution sets the size
  * on paper.
  */
-class TSvgWriter : public QPaintDevice
+class TSvgWriter : public QPaintDevice, public ITextWritingDevice
 {
 public:
     /** `size` is the view box in pixels; `pixelsPerInch` sets the width and height in mm. */
@@ -47,13 +46,11 @@ public:
     void setPlacedAsPicture(bool on);
 
     /**
-     * Writes the text with its baseline's left end at `at`, in the painter's font and pen, as the
-     * painter's drawText writes it, without the painter laying it out: for a text of printable
-     * Latin-1 characters that the font has, drawn left to right without lines along it, which
-     * the painter draws as one run. False for any other text, which is left to drawText. The
-     * painter must be active on this device.
+     * As ITextWritingDevice: a text of printable Latin-1 characters that the font has, drawn left
+     * to right without lines along it, which the painter draws as one run. False for any other
+     * text, which is left to drawText.
      */
-    bool writeText(QPainter &painter, const QPointF &at, const QString &text);
+    bool writeText(QPainter &painter, const QPointF &at, const QString &text) override;
 
     QPaintEngine *paintEngine() const override;
 
