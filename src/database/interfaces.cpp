@@ -12,6 +12,7 @@
 #include <QSqlField>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -212,6 +213,22 @@ int intFromField(const QVariant &field, int defaultValue)
 {
     if (field.isNull())
         return defaultValue;
+    // A whole number as the drivers give integer columns: its text would read back the same.
+    const auto inRange = [defaultValue](auto value) {
+        return std::in_range<int>(value) ? int(value) : defaultValue;
+    };
+    switch (field.metaType().id()) {
+    case QMetaType::Int:
+        return field.toInt();
+    case QMetaType::UInt:
+        return inRange(field.toUInt());
+    case QMetaType::LongLong:
+        return inRange(field.toLongLong());
+    case QMetaType::ULongLong:
+        return inRange(field.toULongLong());
+    default:
+        break;
+    }
     bool ok = false;
     const int value = field.toString().trimmed().toInt(&ok);
     return ok ? value : defaultValue;
@@ -224,7 +241,12 @@ int intFromField(const QSqlField &field, int defaultValue)
 
 QString stringFromField(const QVariant &field)
 {
-    return field.isNull() ? QString() : field.toString();
+    if (field.isNull())
+        return QString();
+    // A text column's value is its text: no conversion to look up.
+    if (field.metaType().id() == QMetaType::QString)
+        return *static_cast<const QString *>(field.constData());
+    return field.toString();
 }
 
 QString stringFromField(const QSqlField &field)

@@ -372,6 +372,11 @@ QString storedDateText(const TRezuzDate &date, eDateTypes order)
 std::unique_ptr<TRezuzDate> storedPartialDate(const QString &text, eDateTypes order)
 {
     auto date = std::make_unique<TRezuzDate>();
+    if (text.trimmed().isEmpty()) {
+        // No date whatever the order: the settings need not change to read it.
+        date->setAsString(text);
+        return date;
+    }
     const TDateFormatSettings saved = dateFormatSettings();
     const eDateTypes shown = processDateType();
     // The order of parted text is told by a format parted by "/", "-" or "."; a workstation

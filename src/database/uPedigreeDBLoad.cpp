@@ -114,16 +114,25 @@ struct TIndividualRead
     }
 };
 
-// A row of a statement, read through the statement's columns.
+// The value at that place of a row's values; a null value for a column the row lacks.
+const QVariant &valueAt(const QVariantList &values, int index)
+{
+    static const QVariant kNone;
+    return index >= 0 && index < values.size() ? values.at(index) : kNone;
+}
+
+// A row of a statement, read through the statement's columns: the layout names them, the values
+// are the row's.
 struct TStatementRow
 {
-    const QSqlRecord &record;
+    const QSqlRecord &layout;
+    const QVariantList &values;
     TStatementColumns &columns;
 };
 
 QVariant field(const TStatementRow &row, const char *name)
 {
-    return row.record.value(row.columns.index(row.record, name));
+    return valueAt(row.values, row.columns.index(row.layout, name));
 }
 
 template <typename Row> int intOf(const Row &row, const char *name, int fallback = 0)
@@ -154,12 +163,32 @@ public:
 
     QSqlRecord row()
     {
-        if (fLayout.isEmpty())
-            fLayout = fQuery.record();
-        QSqlRecord row = fLayout;
+        QSqlRecord row = layout();
         for (int i = 0; i < row.count(); ++i)
             row.setValue(i, fQuery.value(i));
         return row;
+    }
+
+    /**
+     * The values of the current row alone, in the layout's order: a family's rows of individuals
+     * and relationships are many, and a record of each would copy every field of the layout.
+     */
+    QVariantList values()
+    {
+        const int count = layout().count();
+        QVariantList values;
+        values.reserve(count);
+        for (int i = 0; i < count; ++i)
+            values.append(fQuery.value(i));
+        return values;
+    }
+
+    /** The statement's columns, taken while it has a row. */
+    const QSqlRecord &layout()
+    {
+        if (fLayout.isEmpty())
+            fLayout = fQuery.record();
+        return fLayout;
     }
 
 private:
@@ -610,10 +639,11 @@ bool TPedigreeLoader::readIndividuals(int pedigreeID)
               QStringLiteral("SELECT * FROM Individuals WHERE Individuals.PedigreeID = ?") + order,
               {pedigreeID}))
         return false;
-    std::vector<QSqlRecord> people;
+    std::vector<QVariantList> people;
     TRowReader reader(main);
     while (main.next())
-        people.push_back(reader.row());
+        people.push_back(reader.values());
+    const QSqlRecord layout = reader.layout();
     main.finish();
 
     TGroupedDetailRows diagnoses;
@@ -673,11 +703,11 @@ bool TPedigreeLoader::readIndividuals(int pedigreeID)
     read.reading.defaultHealthNumFormat =
         settings().HealthNumFormat();
     if (!people.empty())
-        read.take(people.front(), columns, version);
+        read.take(layout, columns, version);
     for (int count = 0; count < total; ++count) {
         if (count % 5 == 0)
             progressPercent(20 + count * 70 / total);
-        const TStatementRow row{people[std::size_t(count)], columns};
+        const TStatementRow row{layout, people[std::size_t(count)], columns};
         TSymbol *sym = fPedigree.addSymbol();
         fillIndividual(*sym, row, read);
         // The individuals are read in the order of their numbers, but a number need not be the
@@ -704,7 +734,7 @@ void TPedigreeLoader::fillIndividual(TSymbol &sym,
 {
     sym.setPedigreeDBID(fPedigree.DBPedigreeID());
     for (const auto &[column, index] : read.columns)
-        column->set(sym, row.record.value(index), read.reading);
+        column->set(sym, valueAt(row.values, index), read.reading);
     if (flagOf(row, "Visible") && sym.probandStatus() != noProband)
         fPedigree.addProband(&sym);
     if (sym.col() != 0)
@@ -850,8 +880,10 @@ bool TPedigreeLoader::readRelationships(int pedigreeID)
             parents.insert({sym->MumID(), sym->DadID()});
     }
     TRowReader reader(query);
+    TStatementColumns columns;
     while (query.next()) {
-        const QSqlRecord row = reader.row();
+        const QVariantList values = reader.values();
+        const TStatementRow row{reader.layout(), values, columns};
         const int spouse1ID = intOf(row, "Spouse1", -1);
         const int spouse2ID = intOf(row, "Spouse2", -1);
         if (spouse1ID == spouse2ID)

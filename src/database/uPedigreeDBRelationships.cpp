@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -386,6 +387,27 @@ void TPedigreeDBSource::savePosition(TScreenObject &item, TPedigree &pedigree)
     pedigree.setWasUpdated(true);
 }
 
+namespace {
+
+// A whole number's digits: the statements of a family's positions hold thousands of them.
+void appendWhole(std::string &out, long long value)
+{
+    char digits[24];
+    char *end = digits + sizeof digits;
+    char *start = end;
+    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
+    do {
+        *--start = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--start = '-';
+    out.append(start, std::size_t(end - start));
+}
+
+} // namespace
+
 void saveFamilyPositions(TPedigreeDBSource &source, TPedigree &pedigree)
 {
     if (familyReadOnly(pedigree))
@@ -405,6 +427,10 @@ void saveFamilyPositions(TPedigreeDBSource &source, TPedigree &pedigree)
         else
             sym->setOriginalPosition(sym->position());
     }
+    // In the order of their ids, so that each statement's CASE can go by ranges of them.
+    std::stable_sort(moved.begin(), moved.end(), [](const auto &a, const auto &b) {
+        return a.first < b.first;
+    });
     for (std::size_t first = 0; first < moved.size(); first += kPositionsPerStatement) {
         const std::size_t end = std::min(moved.size(), first + kPositionsPerStatement);
         if (end - first == 1) {
@@ -412,22 +438,51 @@ void saveFamilyPositions(TPedigreeDBSource &source, TPedigree &pedigree)
             continue;
         }
         // UPDATE individuals SET pX = CASE InternalIndividualID WHEN id THEN col ... END,
-        // pY = CASE ... END WHERE InternalIndividualID IN (ids): the numbers are written in.
-        QString columns;
-        QString rows;
-        QString ids;
-        for (std::size_t i = first; i < end; ++i) {
-            const QString id = QString::number(moved[i].first);
-            columns += QStringLiteral(" WHEN ") + id + QStringLiteral(" THEN ")
-                       + QString::number(moved[i].second->col());
-            rows += QStringLiteral(" WHEN ") + id + QStringLiteral(" THEN ")
-                    + QString::number(moved[i].second->row());
-            ids += (i == first ? QString() : QStringLiteral(", ")) + id;
+        // pY = CASE ... END WHERE InternalIndividualID IN (ids): the numbers are written in. A
+        // CASE compares its WHENs one by one for every row, so past kPositionsInOneCase the
+        // WHENs go in runs of ascending ids, each under a WHEN on the run's last id.
+        std::string columns;
+        std::string rows;
+        std::string ids;
+        const bool inRuns = end - first > kPositionsInOneCase;
+        for (std::size_t run = first; run < end; run += kPositionsInOneCase) {
+            const std::size_t runEnd = std::min(end, run + kPositionsInOneCase);
+            if (inRuns) {
+                std::string opening = " ELSE CASE InternalIndividualID";
+                if (runEnd != end) {
+                    opening = " WHEN InternalIndividualID <= ";
+                    appendWhole(opening, moved[runEnd - 1].first);
+                    opening += " THEN CASE InternalIndividualID";
+                }
+                columns += opening;
+                rows += opening;
+            }
+            for (std::size_t i = run; i < runEnd; ++i) {
+                std::string id;
+                appendWhole(id, moved[i].first);
+                columns += " WHEN ";
+                columns += id;
+                columns += " THEN ";
+                appendWhole(columns, moved[i].second->col());
+                rows += " WHEN ";
+                rows += id;
+                rows += " THEN ";
+                appendWhole(rows, moved[i].second->row());
+                if (i != first)
+                    ids += ", ";
+                ids += id;
+            }
+            if (inRuns) {
+                columns += " END";
+                rows += " END";
+            }
         }
+        const char *opening = inRuns ? " = CASE" : " = CASE InternalIndividualID";
+        const std::string statement = "UPDATE individuals SET pX" + (opening + columns)
+                                      + " END, pY" + opening + rows
+                                      + " END WHERE InternalIndividualID IN (" + ids + ");";
         source.writeStatement(
-            QStringLiteral("UPDATE individuals SET pX = CASE InternalIndividualID") + columns
-            + QStringLiteral(" END, pY = CASE InternalIndividualID") + rows
-            + QStringLiteral(" END WHERE InternalIndividualID IN (") + ids + QStringLiteral(");"));
+            QString::fromLatin1(statement.data(), qsizetype(statement.size())));
         for (std::size_t i = first; i < end; ++i)
             moved[i].second->setOriginalPosition(moved[i].second->position());
         pedigree.setWasUpdated(true);

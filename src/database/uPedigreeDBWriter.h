@@ -101,3 +101,5 @@ private:
 void saveFamilyPositions(TPedigreeDBSource &source, TPedigree &pedigree);
 /** The most individuals whose positions one statement of saveFamilyPositions writes. */
 inline constexpr int kPositionsPerStatement = 500;
+/** The most individuals one CASE of such a statement lists before it goes by runs of ids. */
+inline constexpr int kPositionsInOneCase = 24;

@@ -1,4 +1,5 @@
 #include "foundation/uCanvas.h"
+#include "foundation/uTextWritingDevice.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -20,7 +21,10 @@
 #include <cstdlib>
 #include <mutex>
 #include <numbers>
+#include <memory>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -388,6 +392,49 @@ namespace {
 constexpr qsizetype kKeptWidths = 65536;
 constexpr qsizetype kKeptTexts = 4096;
 
+/** The hash of a text's characters for the kept widths, a plain one: they are looked up often. */
+struct TTextHash
+{
+    std::size_t operator()(const QString &text) const
+    {
+        return std::hash<std::u16string_view>()(
+            std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()),
+                                std::size_t(text.size())));
+    }
+};
+
+/**
+ * The widths of the texts measured in a font at a resolution, whatever the device: the same for
+ * a picture, an SVG document or an image of that resolution. A drawing written to a new device
+ * finds the widths its extent was measured with.
+ */
+struct TKeptWidths
+{
+    std::unordered_map<QString, int, TTextHash> widths;
+    // The text measured last, which a drawing mostly measures several times running.
+    QString lastText;
+    int lastWidth = 0;
+
+    int width(const QString &text, const QFontMetricsF &metrics)
+    {
+        if (text.size() == lastText.size()
+            && (text.constData() == lastText.constData() || text == lastText))
+            return lastWidth;
+        int measured = 0;
+        if (const auto found = widths.find(text); found != widths.end()) {
+            measured = found->second;
+        } else {
+            if (qsizetype(widths.size()) > kKeptWidths)
+                widths.clear();
+            measured = int(std::lround(metrics.horizontalAdvance(text)));
+            widths.emplace(text, measured);
+        }
+        lastText = text;
+        lastWidth = measured;
+        return measured;
+    }
+};
+
 /** The glyphs of a text shaped once, laid out from the baseline's left end. */
 struct TShapedText
 {
@@ -412,19 +459,14 @@ struct TMadeFont
     int dpiY = 0;
     QFont qfont;
     QFontMetricsF metrics;
-    QHash<QString, int> widths;
+    // Shared with the fonts made alike for other devices of the same resolution.
+    std::shared_ptr<TKeptWidths> widths;
     QHash<QString, TShapedText> shaped;
+    // The metrics' ascent and descent in whole pixels.
+    int ascent = 0;
+    int descent = 0;
 
-    int width(const QString &text)
-    {
-        if (const auto found = widths.constFind(text); found != widths.cend())
-            return *found;
-        if (widths.size() > kKeptWidths)
-            widths.clear();
-        const int measured = int(std::lround(metrics.horizontalAdvance(text)));
-        widths.insert(text, measured);
-        return measured;
-    }
+    int width(const QString &text) { return widths->width(text, metrics); }
 
     /** The text shaped as the painter, whose font this is, shapes it to draw it on one line. */
     const TShapedText &shapedText(const QString &text, const QPainter &painter)
@@ -475,14 +517,31 @@ TMadeFont &madeFont(const TFont &font, int pixelsPerInch, const QPaintDevice *de
 {
     thread_local std::array<std::optional<TMadeFont>, 8> made;
     thread_local std::size_t next = 0;
+    // The font used last is asked for again mostly: it is tried first.
+    thread_local std::size_t last = 0;
     TFont key = font;
     key.Color = 0;
     const int dpiX = device ? device->logicalDpiX() : 0;
     const int dpiY = device ? device->logicalDpiY() : 0;
-    for (std::optional<TMadeFont> &entry : made)
-        if (entry && entry->pixelsPerInch == pixelsPerInch && entry->device == device
-            && entry->dpiX == dpiX && entry->dpiY == dpiY && entry->font == key)
-            return *entry;
+    const auto fits = [&](const std::optional<TMadeFont> &entry) {
+        return entry && entry->pixelsPerInch == pixelsPerInch && entry->device == device
+               && entry->dpiX == dpiX && entry->dpiY == dpiY && entry->font == key;
+    };
+    if (fits(made[last]))
+        return *made[last];
+    for (std::size_t i = 0; i < made.size(); ++i)
+        if (fits(made[i])) {
+            last = i;
+            return *made[i];
+        }
+    std::shared_ptr<TKeptWidths> widths;
+    for (const std::optional<TMadeFont> &entry : made)
+        if (entry && entry->pixelsPerInch == pixelsPerInch && entry->dpiX == dpiX
+            && entry->dpiY == dpiY && entry->font == key)
+            widths = entry->widths;
+    if (!widths)
+        widths = std::make_shared<TKeptWidths>();
+    last = next;
     std::optional<TMadeFont> &slot = made[next];
     next = (next + 1) % made.size();
     const QFont qfont = toQFont(key, pixelsPerInch);
@@ -493,8 +552,12 @@ TMadeFont &madeFont(const TFont &font, int pixelsPerInch, const QPaintDevice *de
                            dpiY,
                            qfont,
                            QFontMetricsF(qfont, const_cast<QPaintDevice *>(device)),
+                           std::move(widths),
                            {},
-                           {}});
+                           0,
+                           0});
+    slot->ascent = int(std::lround(slot->metrics.ascent()));
+    slot->descent = int(std::lround(slot->metrics.descent()));
     return *slot;
 }
 
@@ -606,8 +669,8 @@ void TPainterCanvas::doTextOut(const TPoint &at, const QString &text)
     applyFont();
     TMadeFont &made = madeFont(font(), pixelsPerInchY(), fPainter->device());
     const int width = made.width(text);
-    const int ascent = int(std::lround(made.metrics.ascent()));
-    const int descent = int(std::lround(made.metrics.descent()));
+    const int ascent = made.ascent;
+    const int descent = made.descent;
     int left = 0;
     switch (textAlign() & kHorizontalAlignMask) {
     case taCenter:
@@ -646,7 +709,8 @@ void TPainterCanvas::doTextOut(const TPoint &at, const QString &text)
         const QPointF origin(left, baseline - shapedText.ascent);
         for (const QGlyphRun &run : shapedText.runs)
             fPainter->drawGlyphRun(origin, run);
-    } else {
+    } else if (auto *writing = dynamic_cast<ITextWritingDevice *>(fPainter->device());
+               !writing || !writing->writeText(*fPainter, QPointF(left, baseline), text)) {
         fPainter->drawText(QPoint(left, baseline), text);
     }
     fPainter->restore();
@@ -657,8 +721,7 @@ TSize TPainterCanvas::doTextExtent(const QString &text)
     if (!isActive())
         return {};
     TMadeFont &made = madeFont(font(), pixelsPerInchY(), fPainter->device());
-    return {made.width(text),
-            int(std::lround(made.metrics.ascent())) + int(std::lround(made.metrics.descent()))};
+    return {made.width(text), made.ascent + made.descent};
 }
 
 void TPainterCanvas::doStretchDraw(const TRect &r, const QImage &image)

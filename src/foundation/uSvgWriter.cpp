@@ -11,12 +11,18 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QRawFont>
 #include <QTextItem>
 #include <QTransform>
 
+#include <bitset>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -24,9 +30,17 @@ namespace {
 // them: the renderer then draws the same pixels.
 constexpr int kSignificantDigits = 6;
 
+// The document is built in a std::string: small appends to it cost a length check and a copy.
+using TText = std::string;
+
+void append(TText &out, const QByteArray &bytes)
+{
+    out.append(bytes.constData(), std::size_t(bytes.size()));
+}
+
 // Whole numbers are written digit by digit: the standard library's integer conversion keeps a
 // table of its own in every library that uses it, which keeps the library from being unloaded.
-void appendInteger(QByteArray &out, long long value)
+void appendInteger(TText &out, long long value)
 {
     char buffer[24];
     char *end = buffer + sizeof buffer;
@@ -39,10 +53,64 @@ void appendInteger(QByteArray &out, long long value)
     } while (magnitude != 0);
     if (value < 0)
         *--start = '-';
-    out.append(start, end - start);
+    out.append(start, std::size_t(end - start));
 }
 
-void appendNumber(QByteArray &out, double value)
+/**
+ * A number of at least 1 and below 1e6 to kSignificantDigits digits, as the standard library's
+ * general format writes it, when its rounding is beyond doubt; false otherwise. The coordinates
+ * of a large drawing are nearly all such numbers, and the library's conversion with a precision
+ * takes several times as long.
+ */
+bool appendSixDigits(TText &out, double value)
+{
+    static_assert(kSignificantDigits == 6);
+    static constexpr double kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const double magnitude = std::abs(value);
+    if (!(magnitude >= 1 && magnitude < 1e6))
+        return false;
+    int whole = 1; // digits before the point
+    while (whole < 6 && magnitude >= kPowers[whole])
+        ++whole;
+    const int decimals = kSignificantDigits - whole;
+    const double scaled = magnitude * kPowers[decimals];
+    const double below = std::floor(scaled);
+    const double fraction = scaled - below;
+    // The product is within a ten-billionth of the exact one: a fraction that near a half could
+    // round either way.
+    if (std::abs(fraction - 0.5) < 1e-9)
+        return false;
+    const long long digits = static_cast<long long>(below) + (fraction > 0.5 ? 1 : 0);
+    if (digits >= 1000000)
+        return false; // rounded up to another power of ten
+    long long integer = digits;
+    long long decimalsValue = 0;
+    int decimalsKept = decimals;
+    if (decimals > 0) {
+        const long long divisor = static_cast<long long>(kPowers[decimals]);
+        integer = digits / divisor;
+        decimalsValue = digits % divisor;
+        while (decimalsKept > 0 && decimalsValue % 10 == 0) {
+            decimalsValue /= 10;
+            --decimalsKept;
+        }
+    }
+    if (value < 0)
+        out += '-';
+    appendInteger(out, integer);
+    if (decimalsKept > 0) {
+        char buffer[8];
+        for (int i = decimalsKept - 1; i >= 0; --i) {
+            buffer[i] = char('0' + decimalsValue % 10);
+            decimalsValue /= 10;
+        }
+        out += '.';
+        out.append(buffer, std::size_t(decimalsKept));
+    }
+    return true;
+}
+
+void appendNumber(TText &out, double value)
 {
     if (!std::isfinite(value) || std::abs(value) > 1e15) {
         out += '0';
@@ -52,13 +120,15 @@ void appendNumber(QByteArray &out, double value)
         appendInteger(out, static_cast<long long>(value));
         return;
     }
+    if (appendSixDigits(out, value))
+        return;
     char buffer[64];
     const auto written = std::to_chars(
         buffer, buffer + sizeof buffer, value, std::chars_format::general, kSignificantDigits);
-    out.append(buffer, written.ptr - buffer);
+    out.append(buffer, std::size_t(written.ptr - buffer));
 }
 
-void appendColour(QByteArray &out, const QColor &colour)
+void appendColour(TText &out, const QColor &colour)
 {
     static constexpr char kHex[] = "0123456789abcdef";
     const QRgb rgb = colour.rgb();
@@ -71,7 +141,7 @@ void appendColour(QByteArray &out, const QColor &colour)
 }
 
 /** Colour and, when it is not opaque, its opacity, as CSS declarations of `property`. */
-void appendPaint(QByteArray &out, const char *property, const QColor &colour)
+void appendPaint(TText &out, const char *property, const QColor &colour)
 {
     out += property;
     out += ':';
@@ -85,7 +155,7 @@ void appendPaint(QByteArray &out, const char *property, const QColor &colour)
 }
 
 /** The declarations of a pen. */
-void appendStroke(QByteArray &out, const QPen &pen)
+void appendStroke(TText &out, const QPen &pen)
 {
     if (pen.style() == Qt::NoPen) {
         out += "stroke:none";
@@ -137,7 +207,7 @@ void appendStroke(QByteArray &out, const QPen &pen)
 }
 
 /** A font family as a CSS value: quoted unless it is plain words. */
-void appendFamily(QByteArray &out, const QString &family)
+void appendFamily(TText &out, const QString &family)
 {
     QByteArray name;
     bool plain = !family.isEmpty() && !family.at(0).isDigit();
@@ -150,16 +220,16 @@ void appendFamily(QByteArray &out, const QString &family)
         name += QString(c).toUtf8();
     }
     if (plain) {
-        out += name;
+        append(out, name);
     } else {
         out += '\'';
-        out += name;
+        append(out, name);
         out += '\'';
     }
 }
 
 /** The text as XML character data: markup characters escaped, characters XML lacks left out. */
-void appendText(QByteArray &out, const QString &text)
+void appendText(TText &out, const QString &text)
 {
     QString kept;
     kept.reserve(text.size());
@@ -175,7 +245,7 @@ void appendText(QByteArray &out, const QString &text)
             continue;
         kept += c;
     }
-    out += kept.toHtmlEscaped().toUtf8();
+    append(out, kept.toHtmlEscaped().toUtf8());
 }
 
 } // namespace
@@ -200,11 +270,13 @@ public:
         if (fOutput == nullptr || !fOutput->isWritable())
             return false;
         fBody.clear();
+        fPieces.clear();
         fStyles.clear();
         fDefinitions.clear();
         fClasses.clear();
         fPatterns.clear();
         invalidateClasses();
+        fTextClass.clear();
         fPen = QPen();
         fBrush = QBrush();
         fTransform = QTransform();
@@ -215,7 +287,7 @@ public:
 
     bool end() override
     {
-        QByteArray head =
+        TText head =
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<svg width=\"";
         appendNumber(head, fSize.width() * 25.4 / fPixelsPerInch);
         head += "mm\" height=\"";
@@ -227,7 +299,7 @@ public:
         head +=
             "\"\n xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
             " version=\"1.2\" baseProfile=\"tiny\">\n";
-        if (!fDefinitions.isEmpty()) {
+        if (!fDefinitions.empty()) {
             head += "<defs>\n";
             head += fDefinitions;
             head += "</defs>\n";
@@ -237,11 +309,15 @@ public:
         head +=
             "</style>\n<g fill=\"none\" stroke=\"black\" stroke-width=\"1\" fill-rule=\"evenodd\""
             " stroke-linecap=\"square\" stroke-linejoin=\"bevel\" xml:space=\"preserve\">\n";
-        const QByteArray tail = "</g>\n</svg>\n";
-        const bool written = writeAll(head) && writeAll(fBody) && writeAll(tail);
-        fBody = QByteArray();
-        fStyles = QByteArray();
-        fDefinitions = QByteArray();
+        const TText tail = "</g>\n</svg>\n";
+        bool written = writeAll(head);
+        for (const TText &piece : fPieces)
+            written = written && writeAll(piece);
+        written = written && writeAll(fBody) && writeAll(tail);
+        fBody = TText();
+        fPieces.clear();
+        fStyles = TText();
+        fDefinitions = TText();
         fClasses.clear();
         fPatterns.clear();
         return written;
@@ -275,11 +351,7 @@ public:
             if (fPlacedAsPicture) {
                 const QPointF corners[] = {
                     r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
-                QPainterPath path(corners[0]);
-                for (int k = 1; k < 4; ++k)
-                    path.lineTo(corners[k]);
-                path.closeSubpath();
-                drawPath(path);
+                drawClosed(corners, 4);
                 continue;
             }
             openShape("<rect");
@@ -322,12 +394,7 @@ public:
         if (count < 2)
             return;
         if (mode != PolylineMode) {
-            // A closed shape is a path back to its first point.
-            QPainterPath path(points[0]);
-            for (int i = 1; i < count; ++i)
-                path.lineTo(points[i]);
-            path.closeSubpath();
-            drawPath(path);
+            drawClosed(points, count);
             return;
         }
         openElement("<polyline", lineClass());
@@ -336,6 +403,34 @@ public:
             if (i > 0)
                 fBody += ' ';
             appendPoint("", points[i], ",");
+        }
+        closeElement();
+    }
+
+    /**
+     * A closed shape as a path back to its first point, as QPainterPath makes it; written
+     * straight, without the path, when no point is where the one before it is.
+     */
+    void drawClosed(const QPointF *points, int count)
+    {
+        bool apart = true;
+        for (int i = 0; i < count && apart; ++i) {
+            const QPointF step = points[(i + 1) % count] - points[i];
+            apart = std::abs(step.x()) > kApart || std::abs(step.y()) > kApart;
+        }
+        if (!apart) {
+            QPainterPath path(points[0]);
+            for (int i = 1; i < count; ++i)
+                path.lineTo(points[i]);
+            path.closeSubpath();
+            drawPath(path);
+            return;
+        }
+        openShape("<path");
+        fBody += " d=\"";
+        for (int i = 0; i <= count; ++i) {
+            fBody += i == 0 ? 'M' : 'L';
+            appendPoint("", points[i % count], ",");
         }
         closeElement();
     }
@@ -377,29 +472,26 @@ public:
             QPaintEngine::drawTextItem(p, item);
             return;
         }
-        // Qt's renderer places the letters of a text at another pixel when its offset is part of
-        // its coordinates rather than a transformation: the offset stays one.
-        fBody += "<text class=\"";
-        fBody += textClass(item.font());
-        fBody += '"';
-        if (movesOnly() && fTransform.type() != QTransform::TxNone) {
-            fBody += " transform=\"translate(";
-            appendNumber(fBody, fTransform.dx());
-            fBody += ',';
-            appendNumber(fBody, fTransform.dy());
-            fBody += ")\"";
-        } else {
-            appendTransform();
-        }
-        appendOpacity();
-        fBody += " x=\"";
-        appendNumber(fBody, p.x());
-        fBody += "\" y=\"";
-        appendNumber(fBody, fPlacedAsPicture ? p.y() + fTextDrop : p.y());
-        fBody += '"';
-        fBody += '>';
-        appendText(fBody, text);
-        fBody += "</text>\n";
+        appendTextElement(p, text, item.font(), fPen.color(), fTransform, fOpacity);
+    }
+
+    /** As TSvgWriter::writeText. */
+    bool writeText(QPainter &painter, const QPointF &p, const QString &text)
+    {
+        const QFont &font = painter.font();
+        if (text.isEmpty() || text.size() > kMaxPlainText || painter.pen().style() == Qt::NoPen
+            || painter.layoutDirection() == Qt::RightToLeft || font.underline()
+            || font.strikeOut() || font.overline() || font.capitalization() != QFont::MixedCase
+            || font.letterSpacing() != 0 || font.wordSpacing() != 0)
+            return false;
+        for (const QChar c : text)
+            if (!isPlainCharacter(c.unicode()) || !hasOwnGlyph(font, c.unicode()))
+                return false;
+        // The painter's colour, transformation and opacity as it would hand them over to draw
+        // the text; the state it handed over last stays as it knows it.
+        appendTextElement(
+            p, text, font, painter.pen().color(), painter.combinedTransform(), painter.opacity());
+        return true;
     }
 
     void drawImage(const QRectF &r,
@@ -423,7 +515,7 @@ public:
         if (!fSmoothImages)
             fBody += " image-rendering=\"optimizeSpeed\"";
         fBody += " xlink:href=\"data:image/png;base64,";
-        fBody += png.toBase64();
+        append(fBody, png.toBase64());
         fBody += "\"/>\n";
     }
 
@@ -435,12 +527,77 @@ public:
     Type type() const override { return QPaintEngine::SVG; }
 
 private:
-    bool writeAll(const QByteArray &bytes)
+    // Points this far apart or more are apart for a painter path as well, which takes points
+    // nearer than a millionth of a millionth for the same.
+    static constexpr double kApart = 1e-9;
+
+    // Texts as long as a run of the painter's text layout at most.
+    static constexpr qsizetype kMaxPlainText = 256;
+
+    /**
+     * Printable characters of the Latin-1 range: the painter lays out a text of them as one run
+     * of one script, left to right unless told otherwise (none of them goes right to left).
+     */
+    static bool isPlainCharacter(char16_t c)
+    {
+        return (c >= 0x20 && c < 0x7f) || (c >= 0xa0 && c <= 0xff && c != 0xad);
+    }
+
+    /** Whether the font draws the character itself, where the painter would borrow none. */
+    bool hasOwnGlyph(const QFont &font, char16_t c)
+    {
+        if (!fGlyphsFont || font != *fGlyphsFont) {
+            fGlyphsFont = font;
+            fGlyphsOf = QRawFont::fromFont(font);
+            fGlyphKnown.reset();
+        }
+        if (!fGlyphKnown.test(c)) {
+            fGlyphKnown.set(c);
+            fGlyphOwn.set(c, fGlyphsOf.isValid() && fGlyphsOf.supportsCharacter(QChar(c)));
+        }
+        return fGlyphOwn.test(c);
+    }
+
+    void appendTextElement(const QPointF &p,
+                           const QString &text,
+                           const QFont &font,
+                           const QColor &colour,
+                           const QTransform &transform,
+                           double opacity)
+    {
+        // Qt's renderer places the letters of a text at another pixel when its offset is part of
+        // its coordinates rather than a transformation: the offset stays one.
+        fBody += "<text class=\"";
+        fBody += textClass(font, colour);
+        fBody += '"';
+        if (movesOnly(transform) && transform.type() != QTransform::TxNone) {
+            fBody += " transform=\"translate(";
+            appendNumber(fBody, transform.dx());
+            fBody += ',';
+            appendNumber(fBody, transform.dy());
+            fBody += ")\"";
+        } else {
+            appendTransform(transform);
+        }
+        appendOpacity(opacity);
+        fBody += " x=\"";
+        appendNumber(fBody, p.x());
+        fBody += "\" y=\"";
+        appendNumber(fBody, fPlacedAsPicture ? p.y() + fTextDrop : p.y());
+        fBody += '"';
+        fBody += '>';
+        appendText(fBody, text);
+        fBody += "</text>\n";
+        elementEnded();
+    }
+
+    bool writeAll(const TText &bytes)
     {
         // Large writes, each in pieces the device takes.
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const qint64 wrote = fOutput->write(bytes.constData() + done, bytes.size() - done);
+        qint64 done = 0;
+        const qint64 size = qint64(bytes.size());
+        while (done < size) {
+            const qint64 wrote = fOutput->write(bytes.data() + done, size - done);
             if (wrote <= 0)
                 return false;
             done += wrote;
@@ -448,38 +605,38 @@ private:
         return true;
     }
 
+    /** The shapes' and lines' classes are looked up again; the texts' keeps its own watch. */
     void invalidateClasses()
     {
         fShapeClass.clear();
         fLineClass.clear();
-        fTextClass.clear();
     }
 
     /** The class of the declarations, added to the style sheet the first time. */
-    QByteArray classFor(const QByteArray &declarations)
+    TText classFor(const TText &declarations)
     {
-        if (const auto found = fClasses.constFind(declarations); found != fClasses.cend())
-            return *found;
-        QByteArray name = "c";
-        appendInteger(name, fClasses.size());
+        if (const auto found = fClasses.find(declarations); found != fClasses.end())
+            return found->second;
+        TText name = "c";
+        appendInteger(name, static_cast<long long>(fClasses.size()));
         fStyles += '.';
         fStyles += name;
         fStyles += '{';
         fStyles += declarations;
         fStyles += "}\n";
-        fClasses.insert(declarations, name);
+        fClasses.emplace(declarations, name);
         return name;
     }
 
-    const QByteArray &shapeClass()
+    const TText &shapeClass()
     {
-        if (fShapeClass.isEmpty()) {
-            QByteArray declarations;
+        if (fShapeClass.empty()) {
+            TText declarations;
             fShapeFill.clear();
             if (fBrush.style() == Qt::SolidPattern) {
                 appendPaint(declarations, "fill", fBrush.color());
                 declarations += ';';
-            } else if (const QByteArray pattern = patternFor(fBrush); !pattern.isEmpty()) {
+            } else if (const TText pattern = patternFor(fBrush); !pattern.empty()) {
                 // A pattern is named on the shape itself, where every renderer looks it up.
                 fShapeFill = " fill=\"url(#" + pattern + ")\"";
             } else {
@@ -491,21 +648,22 @@ private:
         return fShapeClass;
     }
 
-    const QByteArray &lineClass()
+    const TText &lineClass()
     {
-        if (fLineClass.isEmpty()) {
-            QByteArray declarations = "fill:none;";
+        if (fLineClass.empty()) {
+            TText declarations = "fill:none;";
             appendStroke(declarations, fPen);
             fLineClass = classFor(declarations);
         }
         return fLineClass;
     }
 
-    const QByteArray &textClass(const QFont &font)
+    /** The class of texts in the font and the colour; kept while neither changes. */
+    const TText &textClass(const QFont &font, const QColor &colour)
     {
-        if (fTextClass.isEmpty() || font != fTextFont) {
-            QByteArray declarations;
-            appendPaint(declarations, "fill", fPen.color());
+        if (fTextClass.empty() || colour != fTextColour || font != fTextFont) {
+            TText declarations;
+            appendPaint(declarations, "fill", colour);
             declarations += ";stroke:none;font-family:";
             appendFamily(declarations, font.family());
             declarations += ";font-size:";
@@ -520,6 +678,7 @@ private:
             appendInteger(declarations, weight == QFont::Light ? 100 : weight);
             declarations += font.italic() ? ";font-style:italic" : ";font-style:normal";
             fTextFont = font;
+            fTextColour = colour;
             fTextClass = classFor(declarations);
             // A picture puts the line's top the font's ascent in whole pixels above the
             // baseline, then the baseline the exact ascent below that top.
@@ -539,24 +698,26 @@ private:
      * 8 x 8 tile of the brush's colour through a mask of the pattern's pixels. Empty for any
      * other brush.
      */
-    QByteArray patternFor(const QBrush &brush)
+    TText patternFor(const QBrush &brush)
     {
         if (brush.style() == Qt::TexturePattern)
             return texturePatternFor(brush);
         if (brush.style() < Qt::Dense1Pattern || brush.style() > Qt::DiagCrossPattern)
-            return QByteArray();
-        QByteArray key = QByteArray::number(int(brush.style())) + '_';
+            return TText();
+        TText key;
+        appendInteger(key, int(brush.style()));
+        key += '_';
         appendColour(key, brush.color());
-        if (const auto found = fPatterns.constFind(key); found != fPatterns.cend())
-            return *found;
+        if (const auto found = fPatterns.find(key); found != fPatterns.end())
+            return found->second;
         QImage tile(8, 8, QImage::Format_ARGB32_Premultiplied);
         tile.fill(Qt::transparent);
         {
             QPainter painter(&tile);
             painter.fillRect(tile.rect(), QBrush(Qt::black, brush.style()));
         }
-        QByteArray name = "p";
-        appendInteger(name, fPatterns.size());
+        TText name = "p";
+        appendInteger(name, static_cast<long long>(fPatterns.size()));
         fDefinitions += "<mask id=\"" + name
                         + "m\" x=\"0\" y=\"0\" width=\"8\" height=\"8\""
                           " stroke=\"none\" fill=\"#ffffff\" patternUnits=\"userSpaceOnUse\">\n";
@@ -575,21 +736,22 @@ private:
               "<rect x=\"0\" y=\"0\" width=\"8\" height=\"8\" stroke=\"none\" fill=\"";
         appendColour(fDefinitions, brush.color());
         fDefinitions += "\" mask=\"url(#" + name + "m)\"/>\n</pattern>\n";
-        fPatterns.insert(key, name);
+        fPatterns.emplace(key, name);
         return name;
     }
 
     /** The pattern of a bitmap brush: its image, tiled from the origin. */
-    QByteArray texturePatternFor(const QBrush &brush)
+    TText texturePatternFor(const QBrush &brush)
     {
         const QImage tile = brush.textureImage();
         if (tile.isNull())
-            return QByteArray();
-        const QByteArray key = "t" + QByteArray::number(tile.cacheKey());
-        if (const auto found = fPatterns.constFind(key); found != fPatterns.cend())
-            return *found;
-        QByteArray name = "p";
-        appendInteger(name, fPatterns.size());
+            return TText();
+        TText key = "t";
+        appendInteger(key, tile.cacheKey());
+        if (const auto found = fPatterns.find(key); found != fPatterns.end())
+            return found->second;
+        TText name = "p";
+        appendInteger(name, static_cast<long long>(fPatterns.size()));
         fDefinitions += "<pattern id=\"" + name + "\" x=\"0\" y=\"0\" width=\"";
         appendInteger(fDefinitions, tile.width());
         fDefinitions += "\" height=\"";
@@ -599,9 +761,9 @@ private:
         fDefinitions += "\" height=\"";
         appendInteger(fDefinitions, tile.height());
         fDefinitions += "\" xlink:href=\"data:image/png;base64,";
-        fDefinitions += pngOf(tile).toBase64();
+        append(fDefinitions, pngOf(tile).toBase64());
         fDefinitions += "\"/>\n</pattern>\n";
-        fPatterns.insert(key, name);
+        fPatterns.emplace(key, name);
         return name;
     }
 
@@ -614,7 +776,7 @@ private:
         return png;
     }
 
-    void openElement(const char *tag, const QByteArray &className)
+    void openElement(const char *tag, const TText &className)
     {
         fBody += tag;
         fBody += " class=\"";
@@ -625,22 +787,45 @@ private:
     }
 
     /** Ends an element whose last attribute's value is still open. */
-    void closeElement() { fBody += "\"/>\n"; }
+    void closeElement()
+    {
+        fBody += "\"/>\n";
+        elementEnded();
+    }
+
+    /**
+     * Past kPieceBytes the body written so far is put aside whole and a new piece begun: a body
+     * grown in one string would be copied again each time it outgrew its room.
+     */
+    void elementEnded()
+    {
+        if (fBody.size() < kPieceBytes)
+            return;
+        fPieces.push_back(std::move(fBody));
+        fBody = TText();
+        fBody.reserve(kPieceBytes + kPieceBytes / 4);
+    }
 
     /** A transformation that only moves is added to the coordinates; any other is written. */
-    bool movesOnly() const { return fTransform.type() <= QTransform::TxTranslate; }
-
-    void appendTransform()
+    static bool movesOnly(const QTransform &transform)
     {
-        if (movesOnly())
+        return transform.type() <= QTransform::TxTranslate;
+    }
+    bool movesOnly() const { return movesOnly(fTransform); }
+
+    void appendTransform() { appendTransform(fTransform); }
+
+    void appendTransform(const QTransform &transform)
+    {
+        if (movesOnly(transform))
             return;
         fBody += " transform=\"matrix(";
-        const double entries[] = {fTransform.m11(),
-                                  fTransform.m12(),
-                                  fTransform.m21(),
-                                  fTransform.m22(),
-                                  fTransform.dx(),
-                                  fTransform.dy()};
+        const double entries[] = {transform.m11(),
+                                  transform.m12(),
+                                  transform.m21(),
+                                  transform.m22(),
+                                  transform.dx(),
+                                  transform.dy()};
         for (int i = 0; i < 6; ++i) {
             if (i > 0)
                 fBody += ',';
@@ -649,12 +834,14 @@ private:
         fBody += ")\"";
     }
 
-    void appendOpacity()
+    void appendOpacity() { appendOpacity(fOpacity); }
+
+    void appendOpacity(double opacity)
     {
-        if (std::abs(fOpacity - 1) < 1e-9)
+        if (std::abs(opacity - 1) < 1e-9)
             return;
         fBody += " opacity=\"";
-        appendNumber(fBody, fOpacity);
+        appendNumber(fBody, opacity);
         fBody += '"';
     }
 
@@ -673,16 +860,25 @@ private:
     QSize fSize;
     int fPixelsPerInch;
 
-    QByteArray fBody;
-    QByteArray fStyles;
-    QHash<QByteArray, QByteArray> fClasses;
-    QByteArray fShapeClass;
-    QByteArray fShapeFill;
-    QByteArray fDefinitions;
-    QHash<QByteArray, QByteArray> fPatterns;
-    QByteArray fLineClass;
-    QByteArray fTextClass;
+    static constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+
+    // The body: the pieces put aside, then the one being written.
+    std::vector<TText> fPieces;
+    TText fBody;
+    TText fStyles;
+    std::unordered_map<TText, TText> fClasses;
+    TText fShapeClass;
+    TText fShapeFill;
+    TText fDefinitions;
+    std::unordered_map<TText, TText> fPatterns;
+    TText fLineClass;
+    TText fTextClass;
     QFont fTextFont;
+    QColor fTextColour;
+    std::optional<QFont> fGlyphsFont;
+    QRawFont fGlyphsOf;
+    std::bitset<256> fGlyphKnown;
+    std::bitset<256> fGlyphOwn;
     double fTextDrop = 0;
     bool fPlacedAsPicture = false;
 
@@ -719,6 +915,12 @@ TSvgWriter::~TSvgWriter() = default;
 void TSvgWriter::setPlacedAsPicture(bool on)
 {
     fEngine->setPlacedAsPicture(on);
+}
+
+bool TSvgWriter::writeText(QPainter &painter, const QPointF &at, const QString &text)
+{
+    return painter.isActive() && painter.paintEngine() == fEngine.get()
+           && fEngine->writeText(painter, at, text);
 }
 
 QPaintEngine *TSvgWriter::paintEngine() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/uTextWritingDevice.h"
+
 #include <QPaintDevice>
 #include <QSize>
 
@@ -21,7 +23,7 @@ class TSvgPaintEngine;
  * fills patterns of their image. User units are the device's pixels; the resolution sets the size
  * on paper.
  */
-class TSvgWriter : public QPaintDevice
+class TSvgWriter : public QPaintDevice, public ITextWritingDevice
 {
 public:
     /** `size` is the view box in pixels; `pixelsPerInch` sets the width and height in mm. */
@@ -42,6 +44,13 @@ public:
      * made straight onto the writer then renders as it rendered when it was recorded first.
      */
     void setPlacedAsPicture(bool on);
+
+    /**
+     * As ITextWritingDevice: a text of printable Latin-1 characters that the font has, drawn left
+     * to right without lines along it, which the painter draws as one run. False for any other
+     * text, which is left to drawText.
+     */
+    bool writeText(QPainter &painter, const QPointF &at, const QString &text) override;
 
     QPaintEngine *paintEngine() const override;
 

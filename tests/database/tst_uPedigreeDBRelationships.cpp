@@ -9,6 +9,7 @@
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
 
+#include <QSqlError>
 #include <QSqlRecord>
 
 #include <stdexcept>
@@ -598,6 +599,13 @@ TEST_F(PedigreeDBRelationships, aFamilysMovedIndividualsAreWrittenTogether)
     EXPECT_TRUE(individualUpdates().empty());
 
     // One more than a statement holds: the last one goes alone.
+    QStringList rowsOfMore;
+    for (int i = 0; i < kPositionsPerStatement; ++i)
+        rowsOfMore << QStringLiteral("(%1, %2)").arg(20000 + i).arg(fixtures::kShowcaseID);
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Individuals (InternalIndividualID, PedigreeID) "
+                                      "VALUES ")
+                       + rowsOfMore.join(QStringLiteral(", "))))
+        << q.lastError().text().toStdString();
     for (int i = 0; i < kPositionsPerStatement; ++i) {
         TSymbol &more = *fPedigree.addSymbol();
         more.setDBID(PedigreeDB, QString::number(20000 + i));
@@ -608,13 +616,27 @@ TEST_F(PedigreeDBRelationships, aFamilysMovedIndividualsAreWrittenTogether)
     fPedigree.savePositions();
     const QStringList updates = individualUpdates();
     ASSERT_EQ(updates.size(), 2);
-    EXPECT_TRUE(updates[0].startsWith(QLatin1String("UPDATE individuals SET pX = CASE "
-                                                    "InternalIndividualID WHEN 10016 THEN 7 ")));
-    EXPECT_EQ(updates[0].count(QLatin1String(" WHEN ")), 2 * kPositionsPerStatement);
+    EXPECT_TRUE(updates[0].startsWith(QLatin1String("UPDATE individuals SET pX = CASE WHEN "
+                                                    "InternalIndividualID <= ")));
+    // Each individual once in each CASE, in runs each under a WHEN on its last id.
+    const qsizetype runs =
+        (kPositionsPerStatement + kPositionsInOneCase - 1) / kPositionsInOneCase;
+    EXPECT_EQ(updates[0].count(QLatin1String(" WHEN ")), 2 * (kPositionsPerStatement + runs - 1));
     EXPECT_EQ(updates[1],
               QStringLiteral("UPDATE individuals SET pX=%1, pY=1 WHERE InternalIndividualID=%2;")
                   .arg(kPositionsPerStatement - 1)
                   .arg(20000 + kPositionsPerStatement - 1));
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT InternalIndividualID, pX, pY FROM Individuals WHERE "
+                                      "InternalIndividualID = 10016 OR InternalIndividualID >= "
+                                      "20000 ORDER BY 1")));
+    QStringList expected{QStringLiteral("10016 7 7")};
+    for (int i = 0; i < kPositionsPerStatement; ++i)
+        expected << QStringLiteral("%1 %2 1").arg(20000 + i).arg(i);
+    stored.clear();
+    while (q.next())
+        stored << QStringLiteral("%1 %2 %3")
+                      .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    EXPECT_EQ(stored, expected);
 }
 
 // A failed statement is thrown after the report; its individuals are written again next time.

@@ -289,8 +289,16 @@ TEST(FieldReaders, nullsDefaultsAndText)
     EXPECT_EQ(intFromField(QVariant(QStringLiteral("4x")), 5), 5);
     EXPECT_EQ(intFromField(QVariant(QStringLiteral("2.5")), -1), -1);
     EXPECT_EQ(intFromField(QVariant(17), 5), 17);
+    // Whole numbers of every width read as their text reads: out of range, the default.
+    EXPECT_EQ(intFromField(QVariant(qlonglong(-42)), 5), -42);
+    EXPECT_EQ(intFromField(QVariant(qlonglong(1) << 40), 5), 5);
+    EXPECT_EQ(intFromField(QVariant(4000000000u), 5), 5);
+    EXPECT_EQ(intFromField(QVariant(qulonglong(7)), 5), 7);
+    EXPECT_EQ(intFromField(QVariant(true), 5), 5);
+    EXPECT_EQ(intFromField(QVariant(3.0), 5), 3);
     EXPECT_EQ(stringFromField(QVariant()), QString());
     EXPECT_EQ(stringFromField(QVariant(12)), QStringLiteral("12"));
+    EXPECT_EQ(stringFromField(QVariant(QStringLiteral(" as stored "))), QStringLiteral(" as stored "));
     EXPECT_EQ(dateFromField(QVariant()), 0);
     EXPECT_EQ(dateFromField(QVariant(QStringLiteral("not a date"))), 0);
     const double stored = dateFromField(QVariant(QStringLiteral("2024-03-01 12:00:00")));

@@ -2,6 +2,7 @@
 #include "foundation/uSvgWriter.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
@@ -10,6 +11,12 @@
 #include <QSvgRenderer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -240,4 +247,170 @@ TEST(SvgWriter, anOutputThatTakesNothingFails)
     ASSERT_TRUE(painter.begin(&refused));
     painter.drawRect(1, 1, 5, 5);
     EXPECT_FALSE(painter.end());
+}
+
+// Numbers that are not whole are written as the standard library writes them to six significant
+// digits, near the halves where rounding turns and near the powers of ten as well.
+TEST(SvgWriter, numbersAreWrittenToSixSignificantDigits)
+{
+    const std::vector<double> values{1.5,         2.25,       -2.25,      0.5,        0.000123456,
+                                     12.3456789,  999.99949,  999.99951,  9999.995,   99999.95,
+                                     999999.4,    999999.6,   100000.5,   123456.5,   54321.25,
+                                     1.0000004,   1.0000005,  1.0000006,  -7654.3219, 3.14159265,
+                                     1048576.125, 2e6 + 0.5,  52301.3333, 0.1 + 0.2,  1e-7 + 3,
+                                     12.345645,   12.345655,  98765.44,   98765.46,   4321.0549,
+                                     4321.0551,   100.25,     2000.1,     -0.75,      -31.0625};
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    {
+        TSvgWriter svg(&bytes, QSize(100, 100), 96);
+        QPainter painter(&svg);
+        for (const double value : values)
+            painter.drawLine(QLineF(value, 1, 2, value));
+    }
+    const QString document = QString::fromUtf8(bytes.data());
+    qsizetype from = 0;
+    for (const double value : values) {
+        char buffer[64];
+        const auto end = std::to_chars(
+            buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+        const QString expected = QStringLiteral("points=\"%1,1 2,%1\"")
+                                     .arg(QString::fromLatin1(buffer, end.ptr - buffer));
+        const qsizetype at = document.indexOf(expected, from);
+        EXPECT_GE(at, 0) << expected.toStdString();
+        from = std::max(from, at);
+    }
+}
+
+namespace {
+
+/**
+ * The document of the texts, each drawn by a painter on the writer, moved, turned or not, in
+ * turns of colour and weight, with a line after it: written straight where the writer takes them
+ * (`straight`, counted in `taken`), else by drawText.
+ */
+QByteArray textsDrawn(const QStringList &texts, bool straight, int &taken)
+{
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    {
+        TSvgWriter svg(&bytes, QSize(400, 600), 96);
+        svg.setPlacedAsPicture(true);
+        QPainter painter(&svg);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(13);
+        for (int i = 0; i < texts.size(); ++i) {
+            painter.save();
+            painter.translate(10, 20 + 20 * i);
+            if (i % 3 == 2)
+                painter.rotate(-90);
+            painter.setPen(i % 2 == 0 ? Qt::black : Qt::red);
+            font.setBold(i % 4 == 1);
+            painter.setFont(font);
+            if (straight && svg.writeText(painter, QPointF(-3, 11), texts[i]))
+                ++taken;
+            else
+                painter.drawText(QPointF(-3, 11), texts[i]);
+            // Drawn with the state the painter handed over, whichever way the text went.
+            painter.drawLine(QPointF(0, 0), QPointF(5, 5));
+            painter.restore();
+        }
+    }
+    return bytes.data();
+}
+
+} // namespace
+
+// A text written straight is written as drawText writes it; a text the painter would lay out in
+// several runs, or draw lines along, is left to drawText.
+TEST(SvgWriter, aTextWrittenStraightIsWrittenAsDrawTextWritesIt)
+{
+    const QStringList plain{QStringLiteral("P312"),
+                            QStringLiteral("Anna M\u00fcller-L\u00fcdenscheid"),
+                            QStringLiteral("d. 45 y"),
+                            QStringLiteral(" two  spaces "),
+                            QStringLiteral("<&\"'>"),
+                            QStringLiteral("\u00a9\u00bd\u00d7\u00f7")};
+    const QStringList others{QStringLiteral("\u03a9mega"),
+                             QStringLiteral("\u05e9\u05dc\u05d5\u05dd"),
+                             QStringLiteral("a\tb"),
+                             QStringLiteral("soft\u00adhyphen")};
+    int taken = 0;
+    int none = 0;
+    EXPECT_EQ(textsDrawn(plain + others, true, taken).toStdString(),
+              textsDrawn(plain + others, false, none).toStdString());
+    EXPECT_EQ(taken, plain.size());
+
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    TSvgWriter svg(&bytes, QSize(100, 100), 96);
+    QPainter painter(&svg);
+    QFont underlined;
+    underlined.setUnderline(true);
+    painter.setFont(underlined);
+    EXPECT_FALSE(svg.writeText(painter, QPointF(1, 10), QStringLiteral("under")));
+}
+
+// A document of several megabytes comes out whole and in order.
+TEST(SvgWriter, aLargeDocumentIsWrittenWholeAndInOrder)
+{
+    constexpr int kLines = 60000;
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    {
+        TSvgWriter svg(&bytes, QSize(1000, 1000), 96);
+        QPainter painter(&svg);
+        for (int i = 0; i < kLines; ++i)
+            painter.drawLine(QLineF(i, 1.5, i + 1, 2.5));
+    }
+    const QString document = QString::fromUtf8(bytes.data());
+    EXPECT_GT(bytes.data().size(), 2 << 20);
+    EXPECT_EQ(document.count(QStringLiteral("<polyline")), kLines);
+    qsizetype from = 0;
+    for (int i = 0; i < kLines; i += 997) {
+        const qsizetype at =
+            document.indexOf(QStringLiteral("points=\"%1,1.5 %2,2.5\"").arg(i).arg(i + 1), from);
+        ASSERT_GT(at, from) << i;
+        from = at;
+    }
+    EXPECT_TRUE(document.endsWith(QStringLiteral("</g>\n</svg>\n")));
+}
+
+// Texts measured on an image are measured alike on a document of the same resolution, whose
+// canvas takes the widths already kept, and as their own font measures them at another.
+TEST(SvgWriter, textsMeasureAsTheirFontMeasuresThemOnEachDevice)
+{
+    const QStringList texts{QStringLiteral("P312"),
+                            QStringLiteral("Anna M\u00fcller"),
+                            QStringLiteral("d. 1960"),
+                            QStringLiteral("\u03a9mega")};
+    const auto widthsOn = [&texts](QPaintDevice &device) {
+        TPainterCanvas canvas(&device);
+        TFont font = canvas.font();
+        font.Name = QStringLiteral("Tahoma");
+        font.setSize(10);
+        canvas.setFont(font);
+        const QFontMetricsF metrics(toQFont(canvas.font(), canvas.pixelsPerInchY()), &device);
+        QList<std::pair<int, int>> widths;
+        for (const QString &text : texts)
+            widths.append({canvas.textWidth(text),
+                           int(std::lround(metrics.horizontalAdvance(text)))});
+        return widths;
+    };
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    TSvgWriter same(&bytes, QSize(100, 100), QSize(image.logicalDpiX(), image.logicalDpiY()), 96);
+    TSvgWriter finer(&bytes, QSize(100, 100), QSize(192, 192), 96);
+    const auto onImage = widthsOn(image);
+    for (const auto &[kept, own] : onImage)
+        EXPECT_EQ(kept, own);
+    EXPECT_EQ(widthsOn(same), onImage);
+    const auto onFiner = widthsOn(finer);
+    for (qsizetype i = 0; i < onFiner.size(); ++i) {
+        EXPECT_EQ(onFiner[i].first, onFiner[i].second) << texts[i].toStdString();
+        EXPECT_GT(onFiner[i].first, onImage[i].first) << texts[i].toStdString();
+    }
 }

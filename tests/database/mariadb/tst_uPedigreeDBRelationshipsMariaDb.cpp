@@ -2,6 +2,7 @@
 #include "TMariaDbServer.h"
 #include "TScriptedPresenter.h"
 #include "database/uPedigreeDB.h"
+#include "database/uPedigreeDBWriter.h"
 #include "database/uPedigreeDataModule.h"
 #include "model/uPedigree.h"
 #include "model/uRelationships.h"
@@ -40,8 +41,8 @@ QList<int> relationshipIDs(const QSqlDatabase &db)
 
 // On MariaDB, where a backslash escapes inside a literal: partnerships keep their texts bound
 // and collected, a partner alone finds the row without another partner, a refused insert
-// leaves the rows written again as they were, and a removed partnership takes its children's
-// parents with it.
+// leaves the rows written again as they were, a removed partnership takes its children's
+// parents with it, and the positions of many individuals are written together.
 TEST(PedigreeDBRelationshipsMariaDb, partnershipsReachTheServerAsTyped)
 {
     TMariaDbServer server;
@@ -150,6 +151,34 @@ TEST(PedigreeDBRelationshipsMariaDb, partnershipsReachTheServerAsTyped)
         EXPECT_EQ(parents.value(0).toInt(), -1);
         EXPECT_EQ(parents.value(1).toInt(), -1);
         EXPECT_EQ(scriptedPresenter().messages.size(), 1u); // the refused insert's report only
+
+        // The positions of more individuals than one CASE lists, written by runs of their ids.
+        constexpr int kMoved = 60;
+        QStringList newRows;
+        for (int i = 0; i < kMoved; ++i)
+            newRows << QStringLiteral("(%1, %2)").arg(20000 + i).arg(fixtures::kShowcaseID);
+        QSqlQuery positions(db);
+        ASSERT_TRUE(positions.exec(
+            QStringLiteral("INSERT INTO Individuals (InternalIndividualID, PedigreeID) VALUES ")
+            + newRows.join(QStringLiteral(", "))));
+        for (int i = 0; i < kMoved; ++i) {
+            TSymbol &moved = *pedigree.addSymbol();
+            moved.setDBID(PedigreeDB, QString::number(20000 + i));
+            moved.setCol(i);
+            moved.setRow(i % 7);
+            moved.setPosition({i * 20, (i % 7) * 20});
+        }
+        saveFamilyPositions(source, pedigree);
+        ASSERT_TRUE(positions.exec(QStringLiteral("SELECT InternalIndividualID, pX, pY FROM "
+                                                  "Individuals WHERE InternalIndividualID >= "
+                                                  "20000 ORDER BY InternalIndividualID")));
+        int read = 0;
+        for (; positions.next(); ++read) {
+            EXPECT_EQ(positions.value(0).toInt(), 20000 + read);
+            EXPECT_EQ(positions.value(1).toInt(), read);
+            EXPECT_EQ(positions.value(2).toInt(), read % 7);
+        }
+        EXPECT_EQ(read, kMoved);
     }
     keys.reset();
     EXPECT_TRUE(
