@@ -16,11 +16,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace bandedpng {
-
 namespace {
 
 // What a drawing operation needs of the canvas: the pen, brush, font and text settings.
@@ -79,6 +80,73 @@ struct TSpan
 };
 
 using TRowSpans = std::vector<std::vector<TSpan>>;
+
+class TRecorder;
+class TPlayer;
+
+/** A figure's pixels as drawn alone: runs along its rows, each with its colours. */
+class TStamp
+{
+public:
+    /** Copies the pixels onto the image, the stamp's first pixel at column x, row y. */
+    void copyOnto(QImage &image, int x, int y) const;
+
+private:
+    friend class TStamps;
+    struct TRun
+    {
+        int x = 0;
+        int y = 0;
+        int count = 0;
+        std::size_t colours = 0; // into fColours
+    };
+    std::vector<TRun> fRuns;
+    std::vector<std::uint32_t> fColours;
+};
+
+/**
+ * A figure drawn with the same pen, brush and shape as one before, as the hops of a line over
+ * others or the symbols of one size, comes out as the same pixels moved: the second time such a
+ * figure is met it is drawn once alone, on a black and on a white ground, the pixels that came
+ * out the same on both are kept, and from then on they are copied rather than drawn. Kept are
+ * only figures up to kStampPixels in a pen that covers what it draws, without a clip or a
+ * brush's own bitmap; a stamp starts at a multiple of 8 pixels, so a hatching keeps its place.
+ */
+class TStamps
+{
+public:
+    TStamps();
+    ~TStamps();
+    /** The stamp of the entry's figure, made now if it was met before; else nullptr. */
+    const TStamp *stampOf(const TRecorder &record, const TEntry &entry);
+    /** Where the entry's stamp starts: its first column and row in the picture. */
+    static TPoint origin(const TEntry &entry);
+
+private:
+    using TKey = std::array<int, 19>;
+    struct THash
+    {
+        std::size_t operator()(const TKey &key) const noexcept
+        {
+            std::uint64_t hash = 1469598103934665603ULL;
+            for (const int value : key)
+                hash = (hash ^ std::uint32_t(value)) * 1099511628211ULL;
+            return std::size_t(hash);
+        }
+    };
+    struct TKept
+    {
+        const TEntry *first = nullptr; // the entry it was met in first
+        int stamp = -1;                // into fStamps, once made
+    };
+    std::unordered_map<TKey, TKept, THash> fIndex;
+    std::vector<TStamp> fStamps;
+    // The two grounds, drawn on again for each stamp, made when the first is.
+    QImage fDark;
+    QImage fLight;
+    std::unique_ptr<TPlayer> fOnDark;
+    std::unique_ptr<TPlayer> fOnLight;
+};
 
 int clampedAdd(int value, long long delta)
 {
@@ -316,27 +384,56 @@ private:
     std::vector<QString> fTexts;
     std::vector<QImage> fImages;
     std::vector<TPainting> fPaintings;
+    mutable TStamps fStamps;
 
     friend class TPlayer;
+    friend class TStamps;
 };
 
-/** The canvas of a band: the picture's coordinates, moved up to the band's top row. */
+/**
+ * The canvas of a band: the picture's coordinates, moved to the band's first column and row.
+ * Figures kept as stamps are copied onto it rather than drawn again.
+ */
 class TPlayer final : public TPainterCanvas
 {
 public:
-    TPlayer(QImage &band, int top)
+    TPlayer(QImage &band, int left, int top, TStamps *stamps = nullptr)
         : TPainterCanvas(&band)
+        , fBand(band)
+        , fLeft(left)
+        , fTop(top)
+        , fStamps(stamps)
     {
-        painter()->translate(0, -top);
+        painter()->translate(-left, -top);
+    }
+
+    /** The picture's coordinates moved to the column and row given instead. */
+    void moveTo(int left, int top)
+    {
+        fLeft = left;
+        fTop = top;
+        painter()->resetTransform();
+        painter()->translate(-left, -top);
     }
 
 private:
+    QImage &fBand;
+    int fLeft;
+    int fTop;
+    TStamps *fStamps;
     std::optional<TRect> fClip;
 
 public:
     void play(const TRecorder &record, const TEntry &entry)
     {
         const TState &state = record.fStates[std::size_t(entry.state)];
+        if (fStamps != nullptr) {
+            if (const TStamp *stamp = fStamps->stampOf(record, entry)) {
+                const TPoint at = TStamps::origin(entry);
+                stamp->copyOnto(fBand, at.X - fLeft, at.Y - fTop);
+                return;
+            }
+        }
         pen() = state.pen;
         brush() = state.brush;
         font() = state.font;
@@ -386,6 +483,136 @@ public:
         }
     }
 };
+
+// Figures up to this many pixels, and as many rows or columns as a ground has, with room
+// around them, are kept as stamps.
+constexpr long long kStampPixels = 1 << 14;
+constexpr int kGroundSide = 256;
+// Room kept around a figure's own reach.
+constexpr int kStampRoom = 4;
+
+void TStamp::copyOnto(QImage &image, int x, int y) const
+{
+    uchar *const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (const TRun &run : fRuns) {
+        const int row = y + run.y;
+        if (row < 0 || row >= image.height())
+            continue;
+        const int from = std::max(x + run.x, 0);
+        const int to = std::min(x + run.x + run.count, image.width());
+        if (from >= to)
+            continue;
+        std::memcpy(reinterpret_cast<std::uint32_t *>(bits + row * stride) + from,
+                    fColours.data() + run.colours + (from - x - run.x),
+                    std::size_t(to - from) * sizeof(std::uint32_t));
+    }
+}
+
+TStamps::TStamps() = default;
+// The players go before the grounds they paint on.
+TStamps::~TStamps()
+{
+    fOnDark.reset();
+    fOnLight.reset();
+}
+
+TPoint TStamps::origin(const TEntry &entry)
+{
+    const auto down = [](int value) { return value - ((value % 8) + 8) % 8; };
+    return {down(entry.left - kStampRoom), down(entry.top - kStampRoom)};
+}
+
+const TStamp *TStamps::stampOf(const TRecorder &record, const TEntry &entry)
+{
+    switch (entry.op) {
+    case TOp::line:
+    case TOp::rectangle:
+    case TOp::fillRect:
+    case TOp::ellipse:
+    case TOp::pie:
+    case TOp::arc:
+        break;
+    default:
+        return nullptr;
+    }
+    const TState &state = record.fStates[std::size_t(entry.state)];
+    if (state.clip || state.pen.Mode != pmCopy || state.brush.hasBitmap())
+        return nullptr;
+    const TPoint at = origin(entry);
+    const long long width = (long long)entry.right + kStampRoom - at.X + 1;
+    const long long height = (long long)entry.bottom + kStampRoom - at.Y + 1;
+    if (width * height > kStampPixels || width > kGroundSide || height > kGroundSide)
+        return nullptr;
+    const bool line = entry.op == TOp::line;
+    const TRect shape = line ? TRect{entry.from.X, entry.from.Y, entry.to.X, entry.to.Y}
+                             : entry.rect;
+    const bool ends = entry.op == TOp::pie || entry.op == TOp::arc;
+    const TKey key{int(entry.op),
+                   int(state.pen.Color),
+                   state.pen.Width,
+                   int(state.pen.Style),
+                   int(state.brush.Color),
+                   int(state.brush.Style),
+                   state.bkMode,
+                   shape.Left - at.X,
+                   shape.Top - at.Y,
+                   shape.Right - at.X,
+                   shape.Bottom - at.Y,
+                   ends ? entry.from.X - at.X : 0,
+                   ends ? entry.from.Y - at.Y : 0,
+                   ends ? entry.to.X - at.X : 0,
+                   ends ? entry.to.Y - at.Y : 0,
+                   entry.left - at.X,
+                   entry.top - at.Y,
+                   int(width),
+                   int(height)};
+    // An entry met again, on the next band, is drawn there as well: only another one with
+    // the same figure makes it worth a stamp.
+    const auto [found, first] = fIndex.try_emplace(key, TKept{&entry, -1});
+    if (found->second.stamp >= 0)
+        return &fStamps[std::size_t(found->second.stamp)];
+    if (first || found->second.first == &entry)
+        return nullptr;
+
+    // What the figure covers is what it leaves alike on both grounds.
+    if (!fOnDark) {
+        fDark = QImage(kGroundSide, kGroundSide, QImage::Format_RGB32);
+        fLight = QImage(kGroundSide, kGroundSide, QImage::Format_RGB32);
+        if (fDark.isNull() || fLight.isNull())
+            return nullptr;
+        fOnDark = std::make_unique<TPlayer>(fDark, 0, 0);
+        fOnLight = std::make_unique<TPlayer>(fLight, 0, 0);
+    }
+    // Only the stamp's own corner of each ground is read, and so laid anew.
+    for (int y = 0; y < int(height); ++y) {
+        std::fill_n(reinterpret_cast<std::uint32_t *>(fDark.scanLine(y)), width, 0xff000000u);
+        std::fill_n(reinterpret_cast<std::uint32_t *>(fLight.scanLine(y)), width, 0xffffffffu);
+    }
+    for (TPlayer *player : {fOnDark.get(), fOnLight.get()}) {
+        player->moveTo(at.X, at.Y);
+        player->play(record, entry);
+    }
+    TStamp stamp;
+    for (int y = 0; y < int(height); ++y) {
+        const auto *a = reinterpret_cast<const std::uint32_t *>(fDark.constScanLine(y));
+        const auto *b = reinterpret_cast<const std::uint32_t *>(fLight.constScanLine(y));
+        for (int x = 0; x < int(width);) {
+            if (a[x] != b[x]) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < int(width) && a[x] == b[x])
+                ++x;
+            stamp.fRuns.push_back({start, y, x - start, stamp.fColours.size()});
+            stamp.fColours.insert(stamp.fColours.end(), a + start, a + x);
+        }
+    }
+    found->second.stamp = int(fStamps.size());
+    fStamps.push_back(std::move(stamp));
+    return &fStamps.back();
+}
 
 void TRecorder::doTextOut(const TPoint &at, const QString &text)
 {
@@ -479,7 +706,7 @@ void TRecorder::rowSpans(
 
 void TRecorder::playRows(const std::vector<int> &entries, QImage &image, int top) const
 {
-    TPlayer player(image, top);
+    TPlayer player(image, 0, top, &fStamps);
     for (const int i : entries)
         player.play(*this, fEntries[std::size_t(i)]);
 }

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
 
@@ -327,6 +328,70 @@ TEST(BandedPngFigures, EveryFigureComesOutAsOnOneImage)
             ASSERT_EQ(written.size(), expected.size());
             EXPECT_EQ(firstDifferingRow(written, expected), -1);
         }
+    }
+}
+
+// Figures drawn again and again in the same pen, brush and shape, as hops and symbols are, at
+// places that are and are not 8 pixels apart, far along a wide picture and across the band cuts:
+// each comes out as drawing it there would.
+TEST(BandedPngFigures, FiguresDrawnAgainElsewhereComeOutAsDrawnThere)
+{
+    installFontSubstitutions();
+    const int width = 40'000;
+    const int height = 180;
+    const auto draw = [](TCanvas &c) {
+        const TBrushStyle brushes[] = {bsSolid, bsClear, bsHorizontal, bsFDiagonal, bsDiagCross};
+        const TPenStyle pens[] = {psSolid, psDash, psDot, psSolid, psDashDot};
+        const int places[][2] = {{10, 6}, {93, 11}, {213, 30}, {501, 77}, {1203, 3},
+                                 {9811, 54}, {33'333, 25}, {39'700, 101}};
+        for (const auto &[x, y] : places)
+            for (int i = 0; i < 5; ++i) {
+                const int left = x + i * 55;
+                const int width = i % 2 ? 1 : 3;
+                c.pen() = TPen{i == 3 ? clNone : TColor(0x000080 * (i % 2)), width, pens[i], pmCopy};
+                c.brush() = TBrush{TColor(0x40A040 + i), brushes[i], {}};
+                c.setBkMode(i % 2 ? bkOpaque : bkTransparent);
+                c.rectangle(left, y, left + 21, y + 17);
+                c.ellipse(left + 25, y, left + 50, y + 23);
+                c.pie(left, y + 25, left + 24, y + 49, left + 24, y + 37, left + 12, y + 25);
+                const int b = 5;
+                const int hop = left + 30;
+                c.moveTo(left + 20, y + 40);
+                c.lineTo(hop - b, y + 40);
+                c.arc(hop - b, y + 40 - b, hop + b, y + 40 + b, hop + b, y + 40, hop - b, y + 40);
+                c.moveTo(hop + b, y + 40);
+                c.lineTo(left + 50, y + 40);
+                c.moveTo(left + 3, y + 52);
+                c.lineTo(left + 45, y + 70);
+                c.fillRect({left + 40, y + 55, left + 52, y + 68});
+            }
+    };
+    QImage expected(width, height, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        TPainterCanvas canvas(&expected);
+        draw(canvas);
+    }
+    QTemporaryDir folder;
+    for (const int rows : {8, 32}) {
+        SCOPED_TRACE(rows);
+        const QString file = folder.filePath(QStringLiteral("again.png"));
+        QString error;
+        ASSERT_TRUE(bandedpng::writePng(
+            file,
+            width,
+            height,
+            [&](TCanvas &canvas, const std::function<void(bandedpng::TPainting)> &) {
+                draw(canvas);
+            },
+            error,
+            rows))
+            << error.toStdString();
+        QImageReader reader(file, "PNG");
+        reader.setAllocationLimit(0);
+        const QImage written = reader.read().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(written.size(), expected.size());
+        EXPECT_EQ(firstDifferingRow(written, expected), -1);
     }
 }
 
