@@ -123,6 +123,9 @@ public:
     static TPoint origin(const TEntry &entry);
 
 private:
+    /** The entry's stamp, made now if it is the second figure of its kind; or kNever, kUnsettled. */
+    int lookUp(const TRecorder &record, const TEntry &entry, std::size_t index);
+
     using TKey = std::array<int, 19>;
     struct THash
     {
@@ -136,10 +139,14 @@ private:
     };
     struct TKept
     {
-        const TEntry *first = nullptr; // the entry it was met in first
+        std::size_t first = 0; // the entry it was met in first
         int stamp = -1;                // into fStamps, once made
     };
     std::unordered_map<TKey, TKept, THash> fIndex;
+    // Per entry: its stamp, kNever for a figure that is never kept, or kUnsettled.
+    static constexpr int kUnsettled = -1;
+    static constexpr int kNever = -2;
+    std::vector<int> fSettled;
     std::vector<TStamp> fStamps;
     // The two grounds, drawn on again for each stamp, made when the first is.
     QImage fDark;
@@ -256,12 +263,14 @@ protected:
         addRect(TOp::arc, r, start, end);
     }
     void doTextOut(const TPoint &at, const QString &text) override;
-    /** As the image's canvas measures, with the metrics of the font kept while it stays. */
+    /**
+     * As the image's canvas measures, which keeps the widths of the texts it measured for the
+     * bands to draw them with.
+     */
     TSize doTextExtent(const QString &text) override
     {
-        const QFontMetricsF &metrics = metricsOfFont();
-        return {int(std::lround(metrics.horizontalAdvance(text))),
-                int(std::lround(metrics.ascent())) + int(std::lround(metrics.descent()))};
+        fMeasure.font() = font();
+        return fMeasure.textExtent(text);
     }
     void doStretchDraw(const TRect &r, const QImage &image) override
     {
@@ -318,8 +327,8 @@ private:
         }
     }
 
-    // How far a pen's line reaches beside its path, with pixels to spare.
-    int penReach() const { return std::max(1, pen().Width) + 2; }
+    // How far a pen's line reaches beside its path, half its width, with pixels to spare.
+    int penReach() const { return std::max(1, pen().Width) / 2 + 2; }
 
     void add(TEntry &entry)
     {
@@ -525,6 +534,20 @@ TPoint TStamps::origin(const TEntry &entry)
 
 const TStamp *TStamps::stampOf(const TRecorder &record, const TEntry &entry)
 {
+    // What was settled for the entry on a band before.
+    const auto index = std::size_t(&entry - record.fEntries.data());
+    // A drawing that reads its pixels meets entries while it is recorded.
+    fSettled.resize(record.fEntries.size(), kUnsettled);
+    int &settled = fSettled[index];
+    if (settled == kNever)
+        return nullptr;
+    if (settled == kUnsettled)
+        settled = lookUp(record, entry, index);
+    return settled >= 0 ? &fStamps[std::size_t(settled)] : nullptr;
+}
+
+int TStamps::lookUp(const TRecorder &record, const TEntry &entry, std::size_t index)
+{
     switch (entry.op) {
     case TOp::line:
     case TOp::rectangle:
@@ -534,16 +557,16 @@ const TStamp *TStamps::stampOf(const TRecorder &record, const TEntry &entry)
     case TOp::arc:
         break;
     default:
-        return nullptr;
+        return kNever;
     }
     const TState &state = record.fStates[std::size_t(entry.state)];
     if (state.clip || state.pen.Mode != pmCopy || state.brush.hasBitmap())
-        return nullptr;
+        return kNever;
     const TPoint at = origin(entry);
     const long long width = (long long)entry.right + kStampRoom - at.X + 1;
     const long long height = (long long)entry.bottom + kStampRoom - at.Y + 1;
     if (width * height > kStampPixels || width > kGroundSide || height > kGroundSide)
-        return nullptr;
+        return kNever;
     const bool line = entry.op == TOp::line;
     const TRect shape = line ? TRect{entry.from.X, entry.from.Y, entry.to.X, entry.to.Y}
                              : entry.rect;
@@ -569,18 +592,18 @@ const TStamp *TStamps::stampOf(const TRecorder &record, const TEntry &entry)
                    int(height)};
     // An entry met again, on the next band, is drawn there as well: only another one with
     // the same figure makes it worth a stamp.
-    const auto [found, first] = fIndex.try_emplace(key, TKept{&entry, -1});
+    const auto [found, first] = fIndex.try_emplace(key, TKept{index, -1});
     if (found->second.stamp >= 0)
-        return &fStamps[std::size_t(found->second.stamp)];
-    if (first || found->second.first == &entry)
-        return nullptr;
+        return found->second.stamp;
+    if (first || found->second.first == index)
+        return kUnsettled;
 
     // What the figure covers is what it leaves alike on both grounds.
     if (!fOnDark) {
         fDark = QImage(kGroundSide, kGroundSide, QImage::Format_RGB32);
         fLight = QImage(kGroundSide, kGroundSide, QImage::Format_RGB32);
         if (fDark.isNull() || fLight.isNull())
-            return nullptr;
+            return kNever;
         fOnDark = std::make_unique<TPlayer>(fDark, 0, 0);
         fOnLight = std::make_unique<TPlayer>(fLight, 0, 0);
     }
@@ -611,7 +634,7 @@ const TStamp *TStamps::stampOf(const TRecorder &record, const TEntry &entry)
     }
     found->second.stamp = int(fStamps.size());
     fStamps.push_back(std::move(stamp));
-    return &fStamps.back();
+    return found->second.stamp;
 }
 
 void TRecorder::doTextOut(const TPoint &at, const QString &text)
@@ -628,7 +651,7 @@ void TRecorder::doTextOut(const TPoint &at, const QString &text)
         return;
     }
     const QFontMetricsF &metrics = metricsOfFont();
-    const double width = std::min(metrics.horizontalAdvance(text), 1e9);
+    const double width = doTextExtent(text).cx;
     const double ascent = std::min(metrics.ascent(), 1e9);
     const double descent = std::min(metrics.descent(), 1e9);
     const double room = (ascent + descent) / 2 + 4;
@@ -808,8 +831,8 @@ TColor TRecorder::pixel(int x, int y)
 
 constexpr std::uint32_t kWhite = 0xffffffu;
 constexpr std::uint32_t kAdlerBase = 65521;
-// Runs of up to this many pixels are added to the checksum byte by byte.
-constexpr int kShortRun = 16;
+// Rows up to this many pixels have the checksum's sums taken modulo once, at their end.
+constexpr std::uint64_t kUnreducedWidth = 1 << 24;
 // Compressed bytes per IDAT chunk.
 constexpr std::size_t kChunkBytes = 1 << 18;
 
@@ -962,6 +985,7 @@ public:
 
     void start(int width, int height, int dotsPerMeterX, int dotsPerMeterY)
     {
+        fWide = std::uint64_t(width) > kUnreducedWidth;
         write("\x89PNG\r\n\x1a\n", 8);
         std::vector<unsigned char> header;
         putBigEndian(header, std::uint32_t(width));
@@ -1238,29 +1262,22 @@ private:
             fTokens.push_back(std::uint16_t(256 + rest));
             ++fFrequencies[std::size_t(257 + fLengthSymbol[std::size_t(rest)])];
         }
-        // The checksum's sums are taken modulo at the end of each row, which keeps them well
-        // within 64 bits; a short run is added byte by byte.
-        if (count <= kShortRun) {
-            for (int i = 0; i < count; ++i)
-                for (const unsigned b : {red, green, blue}) {
-                    fAdlerA += b;
-                    fAdlerB += fAdlerA;
-                }
-            return;
-        }
-        // A long one at once: byte j of m adds (m - j + 1) times itself to the second sum.
-        fAdlerA %= kAdlerBase;
-        fAdlerB %= kAdlerBase;
-        const std::uint64_t n = std::uint64_t(count);
-        const std::uint64_t m = 3 * n;
+        // The checksum at once: byte j of the m adds (m - j + 1) times itself to the second sum.
+        // The sums are taken modulo at the end of each row, as 64 bits hold them along a row of
+        // up to kUnreducedWidth pixels; a wider row has them taken after each part of a run.
         const std::uint64_t sum = std::uint64_t(red) + green + blue;
-        const std::uint64_t weights = (n * m - 3 * n * (n - 1) / 2) % kAdlerBase;
-        const std::uint64_t less =
-            n % kAdlerBase * ((std::uint64_t(green) + 2 * blue) % kAdlerBase) % kAdlerBase;
-        fAdlerB =
-            (fAdlerB + m % kAdlerBase * fAdlerA + sum * weights % kAdlerBase + kAdlerBase - less)
-            % kAdlerBase;
-        fAdlerA = (fAdlerA + n % kAdlerBase * sum) % kAdlerBase;
+        const std::uint64_t less = std::uint64_t(green) + 2 * blue;
+        for (auto left = std::uint64_t(count); left > 0;) {
+            const std::uint64_t n = std::min<std::uint64_t>(left, kUnreducedWidth);
+            const std::uint64_t m = 3 * n;
+            fAdlerB += m * fAdlerA + sum * (n * m - 3 * n * (n - 1) / 2) - n * less;
+            fAdlerA += n * sum;
+            left -= n;
+            if (fWide) {
+                fAdlerA %= kAdlerBase;
+                fAdlerB %= kAdlerBase;
+            }
+        }
     }
 
     QSaveFile &fFile;
@@ -1272,6 +1289,7 @@ private:
     int fBitCount = 0;
     std::uint64_t fAdlerA = 1;
     std::uint64_t fAdlerB = 0;
+    bool fWide = false; // rows too wide to leave the checksum's sums alone along them
     bool fFailed = false;
 };
 

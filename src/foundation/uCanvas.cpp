@@ -407,7 +407,7 @@ struct TMadeFont
 {
     TFont font;
     int pixelsPerInch = 0;
-    const QPaintDevice *device = nullptr;
+    const QPaintDevice *device = nullptr; // none for an image: images of one resolution share it
     int dpiX = 0;
     int dpiY = 0;
     QFont qfont;
@@ -479,8 +479,14 @@ TMadeFont &madeFont(const TFont &font, int pixelsPerInch, const QPaintDevice *de
     key.Color = 0;
     const int dpiX = device ? device->logicalDpiX() : 0;
     const int dpiY = device ? device->logicalDpiY() : 0;
+    // Images of one resolution measure and shape alike: the image a drawing is measured on and
+    // the ones it is painted on share what was measured.
+    const QPaintDevice *const sharedBy =
+        device && device->devType() == QInternal::Image && device->devicePixelRatio() == 1
+            ? nullptr
+            : device;
     for (std::optional<TMadeFont> &entry : made)
-        if (entry && entry->pixelsPerInch == pixelsPerInch && entry->device == device
+        if (entry && entry->pixelsPerInch == pixelsPerInch && entry->device == sharedBy
             && entry->dpiX == dpiX && entry->dpiY == dpiY && entry->font == key)
             return *entry;
     std::optional<TMadeFont> &slot = made[next];
@@ -488,7 +494,7 @@ TMadeFont &madeFont(const TFont &font, int pixelsPerInch, const QPaintDevice *de
     const QFont qfont = toQFont(key, pixelsPerInch);
     slot.emplace(TMadeFont{key,
                            pixelsPerInch,
-                           device,
+                           sharedBy,
                            dpiX,
                            dpiY,
                            qfont,
