@@ -391,6 +391,7 @@ private:
     std::vector<TEntry> fEntries;
     std::vector<std::vector<TPoint>> fPoints;
     std::vector<QString> fTexts;
+    std::vector<int> fTextWidths; // of each text, as the image's canvas measures it
     std::vector<QImage> fImages;
     std::vector<TPainting> fPaintings;
     mutable TStamps fStamps;
@@ -481,7 +482,9 @@ public:
             doArc(entry.rect, entry.from, entry.to);
             break;
         case TOp::text:
-            doTextOut(entry.from, record.fTexts[std::size_t(entry.item)]);
+            textOutMeasured(entry.from,
+                            record.fTexts[std::size_t(entry.item)],
+                            record.fTextWidths[std::size_t(entry.item)]);
             break;
         case TOp::image:
             doStretchDraw(entry.rect, record.fImages[std::size_t(entry.item)]);
@@ -644,6 +647,9 @@ void TRecorder::doTextOut(const TPoint &at, const QString &text)
     entry.from = at;
     entry.item = int(fTexts.size());
     fTexts.push_back(text);
+    // Each band writes it with the width measured here.
+    const int width = doTextExtent(text).cx;
+    fTextWidths.push_back(width);
     // A turned text may lie anywhere; a level one where its alignment puts it, with room for
     // slanted letters and for letters of a fallback face that stand taller than the font's own.
     if (font().Orientation % 3600 != 0) {
@@ -651,13 +657,13 @@ void TRecorder::doTextOut(const TPoint &at, const QString &text)
         return;
     }
     const QFontMetricsF &metrics = metricsOfFont();
-    const double width = doTextExtent(text).cx;
     const double ascent = std::min(metrics.ascent(), 1e9);
     const double descent = std::min(metrics.descent(), 1e9);
     const double room = (ascent + descent) / 2 + 4;
     // Placed as the image's canvas places it.
     const unsigned across = textAlign() & kHorizontalAlignMask;
-    const double left = across == taCenter ? -width / 2 : across == taRight ? -width : 0;
+    const double advance = width;
+    const double left = across == taCenter ? -advance / 2 : across == taRight ? -advance : 0;
     const unsigned down = textAlign() & kVerticalAlignMask;
     const double baseline = down == taBaseline ? 0 : down == taBottom ? -descent : ascent;
     // The letters' ink as well, for marks stacked beyond the font's height or width.
@@ -665,7 +671,7 @@ void TRecorder::doTextOut(const TPoint &at, const QString &text)
     const auto within = [](double value) { return std::clamp(value, -1e9, 1e9); };
     entry.left = clampedAdd(at.X, std::llround(left + std::min(0.0, within(ink.left())) - room));
     entry.right =
-        clampedAdd(at.X, std::llround(left + std::max(width, within(ink.right())) + room));
+        clampedAdd(at.X, std::llround(left + std::max(advance, within(ink.right())) + room));
     entry.top =
         clampedAdd(at.Y, std::llround(baseline + std::min(-ascent, within(ink.top())) - room));
     entry.bottom =

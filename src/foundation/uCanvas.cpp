@@ -485,10 +485,20 @@ TMadeFont &madeFont(const TFont &font, int pixelsPerInch, const QPaintDevice *de
         device && device->devType() == QInternal::Image && device->devicePixelRatio() == 1
             ? nullptr
             : device;
-    for (std::optional<TMadeFont> &entry : made)
-        if (entry && entry->pixelsPerInch == pixelsPerInch && entry->device == sharedBy
-            && entry->dpiX == dpiX && entry->dpiY == dpiY && entry->font == key)
-            return *entry;
+    // The font used last is looked at first: texts come in runs of one font.
+    thread_local std::size_t last = 0;
+    const auto fits = [&](const std::optional<TMadeFont> &entry) {
+        return entry && entry->pixelsPerInch == pixelsPerInch && entry->device == sharedBy
+               && entry->dpiX == dpiX && entry->dpiY == dpiY && entry->font == key;
+    };
+    if (fits(made[last]))
+        return *made[last];
+    for (std::size_t i = 0; i < made.size(); ++i)
+        if (fits(made[i])) {
+            last = i;
+            return *made[i];
+        }
+    last = next;
     std::optional<TMadeFont> &slot = made[next];
     next = (next + 1) % made.size();
     const QFont qfont = toQFont(key, pixelsPerInch);
@@ -505,13 +515,6 @@ TMadeFont &madeFont(const TFont &font, int pixelsPerInch, const QPaintDevice *de
 }
 
 } // namespace
-
-void TPainterCanvas::applyFont()
-{
-    const QFont &wanted = madeFont(font(), pixelsPerInchY(), fPainter->device()).qfont;
-    if (fPainter->font() != wanted)
-        fPainter->setFont(wanted);
-}
 
 void TPainterCanvas::doLine(const TPoint &from, const TPoint &to)
 {
@@ -609,9 +612,16 @@ void TPainterCanvas::doTextOut(const TPoint &at, const QString &text)
 {
     if (!isActive())
         return;
-    applyFont();
+    textOutMeasured(at, text, madeFont(font(), pixelsPerInchY(), fPainter->device()).width(text));
+}
+
+void TPainterCanvas::textOutMeasured(const TPoint &at, const QString &text, int width)
+{
+    if (!isActive())
+        return;
     TMadeFont &made = madeFont(font(), pixelsPerInchY(), fPainter->device());
-    const int width = made.width(text);
+    if (fPainter->font() != made.qfont)
+        fPainter->setFont(made.qfont);
     const int ascent = int(std::lround(made.metrics.ascent()));
     const int descent = int(std::lround(made.metrics.descent()));
     int left = 0;
