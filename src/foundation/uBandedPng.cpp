@@ -123,8 +123,8 @@ public:
     static TPoint origin(const TEntry &entry);
 
 private:
-    /** The entry's stamp, made now if it is the second figure of its kind; or kNever, kUnsettled. */
-    int lookUp(const TRecorder &record, const TEntry &entry, std::size_t index);
+    /** The entry's stamp, made now if it is the second entry of its figure; else kNever. */
+    int lookUp(const TRecorder &record, const TEntry &entry);
 
     using TKey = std::array<int, 19>;
     struct THash
@@ -137,13 +137,9 @@ private:
             return std::size_t(hash);
         }
     };
-    struct TKept
-    {
-        std::size_t first = 0; // the entry it was met in first
-        int stamp = -1;                // into fStamps, once made
-    };
-    std::unordered_map<TKey, TKept, THash> fIndex;
-    // Per entry: its stamp, kNever for a figure that is never kept, or kUnsettled.
+    // Per figure: its stamp, or kUnsettled while only one entry drew it.
+    std::unordered_map<TKey, int, THash> fIndex;
+    // Per entry: its stamp, kNever for one that is drawn, or kUnsettled.
     static constexpr int kUnsettled = -1;
     static constexpr int kNever = -2;
     std::vector<int> fSettled;
@@ -545,11 +541,11 @@ const TStamp *TStamps::stampOf(const TRecorder &record, const TEntry &entry)
     if (settled == kNever)
         return nullptr;
     if (settled == kUnsettled)
-        settled = lookUp(record, entry, index);
+        settled = lookUp(record, entry);
     return settled >= 0 ? &fStamps[std::size_t(settled)] : nullptr;
 }
 
-int TStamps::lookUp(const TRecorder &record, const TEntry &entry, std::size_t index)
+int TStamps::lookUp(const TRecorder &record, const TEntry &entry)
 {
     switch (entry.op) {
     case TOp::line:
@@ -593,13 +589,13 @@ int TStamps::lookUp(const TRecorder &record, const TEntry &entry, std::size_t in
                    entry.top - at.Y,
                    int(width),
                    int(height)};
-    // An entry met again, on the next band, is drawn there as well: only another one with
-    // the same figure makes it worth a stamp.
-    const auto [found, first] = fIndex.try_emplace(key, TKept{index, -1});
-    if (found->second.stamp >= 0)
-        return found->second.stamp;
-    if (first || found->second.first == index)
-        return kUnsettled;
+    // The first entry of a figure is drawn, on each band it meets: only another one with the
+    // same figure makes it worth a stamp.
+    const auto [found, first] = fIndex.try_emplace(key, kUnsettled);
+    if (found->second >= 0)
+        return found->second;
+    if (first)
+        return kNever;
 
     // What the figure covers is what it leaves alike on both grounds.
     if (!fOnDark) {
@@ -635,9 +631,9 @@ int TStamps::lookUp(const TRecorder &record, const TEntry &entry, std::size_t in
             stamp.fColours.insert(stamp.fColours.end(), a + start, a + x);
         }
     }
-    found->second.stamp = int(fStamps.size());
+    found->second = int(fStamps.size());
     fStamps.push_back(std::move(stamp));
-    return found->second.stamp;
+    return found->second;
 }
 
 void TRecorder::doTextOut(const TPoint &at, const QString &text)
