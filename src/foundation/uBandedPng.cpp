@@ -567,8 +567,8 @@ int TStamps::lookUp(const TRecorder &record, const TEntry &entry)
     if (width * height > kStampPixels || width > kGroundSide || height > kGroundSide)
         return kNever;
     const bool line = entry.op == TOp::line;
-    const TRect shape = line ? TRect{entry.from.X, entry.from.Y, entry.to.X, entry.to.Y}
-                             : entry.rect;
+    const TRect shape =
+        line ? TRect{entry.from.X, entry.from.Y, entry.to.X, entry.to.Y} : entry.rect;
     const bool ends = entry.op == TOp::pie || entry.op == TOp::arc;
     const TKey key{int(entry.op),
                    int(state.pen.Color),

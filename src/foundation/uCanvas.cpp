@@ -482,9 +482,8 @@ TMadeFont &madeFont(const TFont &font, int pixelsPerInch, const QPaintDevice *de
     // Images of one resolution measure and shape alike: the image a drawing is measured on and
     // the ones it is painted on share what was measured.
     const QPaintDevice *const sharedBy =
-        device && device->devType() == QInternal::Image && device->devicePixelRatio() == 1
-            ? nullptr
-            : device;
+        device && device->devType() == QInternal::Image && device->devicePixelRatio() == 1 ? nullptr
+                                                                                           : device;
     // The font used last is looked at first: texts come in runs of one font.
     thread_local std::size_t last = 0;
     const auto fits = [&](const std::optional<TMadeFont> &entry) {

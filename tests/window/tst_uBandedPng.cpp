@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -172,6 +173,40 @@ int firstDifferingRow(const QImage &a, const QImage &b)
     return -1;
 }
 
+using TFigures = std::function<void(TCanvas &)>;
+
+// The drawing made on one white image of the whole size.
+QImage drawnWhole(int width, int height, const TFigures &draw)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TPainterCanvas canvas(&image);
+    draw(canvas);
+    return image;
+}
+
+// Whether the band writer, with bands of `rows` rows, writes a file showing exactly `expected`.
+void expectWrittenAsDrawn(const QString &file,
+                          const QImage &expected,
+                          const TFigures &draw,
+                          int rows)
+{
+    QString error;
+    ASSERT_TRUE(bandedpng::writePng(
+        file,
+        expected.width(),
+        expected.height(),
+        [&](TCanvas &canvas, const std::function<void(bandedpng::TPainting)> &) { draw(canvas); },
+        error,
+        rows))
+        << error.toStdString();
+    QImageReader reader(file, "PNG");
+    reader.setAllocationLimit(0);
+    const QImage written = reader.read().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_EQ(firstDifferingRow(written, expected), -1);
+}
+
 } // namespace
 
 TEST_F(BandedPng, TheFileShowsExactlyTheWholeBitmap)
@@ -303,30 +338,13 @@ TEST(BandedPngFigures, EveryFigureComesOutAsOnOneImage)
         std::initializer_list<int> rows;
     };
     for (const TCase &c : {TCase{false, {8, 16, 64}}, TCase{true, {16}}}) {
-        QImage expected(width, height, QImage::Format_RGB32);
-        expected.fill(Qt::white);
-        {
-            TPainterCanvas canvas(&expected);
-            draw(canvas, c.thinBroken);
-        }
+        const TFigures figures = [&](TCanvas &canvas) { draw(canvas, c.thinBroken); };
+        const QImage expected = drawnWhole(width, height, figures);
         QTemporaryDir folder;
         for (const int rows : c.rows) {
             SCOPED_TRACE(testing::Message() << "broken " << c.thinBroken << ", rows " << rows);
-            const QString file = folder.filePath(QStringLiteral("figures.png"));
-            QString error;
-            ASSERT_TRUE(bandedpng::writePng(
-                file,
-                width,
-                height,
-                [&](TCanvas &canvas, const std::function<void(bandedpng::TPainting)> &) {
-                    draw(canvas, c.thinBroken);
-                },
-                error,
-                rows))
-                << error.toStdString();
-            const QImage written = QImage(file, "PNG").convertToFormat(QImage::Format_RGB32);
-            ASSERT_EQ(written.size(), expected.size());
-            EXPECT_EQ(firstDifferingRow(written, expected), -1);
+            expectWrittenAsDrawn(
+                folder.filePath(QStringLiteral("figures.png")), expected, figures, rows);
         }
     }
 }
@@ -342,13 +360,20 @@ TEST(BandedPngFigures, FiguresDrawnAgainElsewhereComeOutAsDrawnThere)
     const auto draw = [](TCanvas &c) {
         const TBrushStyle brushes[] = {bsSolid, bsClear, bsHorizontal, bsFDiagonal, bsDiagCross};
         const TPenStyle pens[] = {psSolid, psDash, psDot, psSolid, psDashDot};
-        const int places[][2] = {{10, 6}, {93, 11}, {213, 30}, {501, 77}, {1203, 3},
-                                 {9811, 54}, {33'333, 25}, {39'700, 101}};
+        const int places[][2] = {{10, 6},
+                                 {93, 11},
+                                 {213, 30},
+                                 {501, 77},
+                                 {1203, 3},
+                                 {9811, 54},
+                                 {33'333, 25},
+                                 {39'700, 101}};
         for (const auto &[x, y] : places)
             for (int i = 0; i < 5; ++i) {
                 const int left = x + i * 55;
                 const int width = i % 2 ? 1 : 3;
-                c.pen() = TPen{i == 3 ? clNone : TColor(0x000080 * (i % 2)), width, pens[i], pmCopy};
+                c.pen() =
+                    TPen{i == 3 ? clNone : TColor(0x000080 * (i % 2)), width, pens[i], pmCopy};
                 c.brush() = TBrush{TColor(0x40A040 + i), brushes[i], {}};
                 c.setBkMode(i % 2 ? bkOpaque : bkTransparent);
                 c.rectangle(left, y, left + 21, y + 17);
@@ -366,32 +391,11 @@ TEST(BandedPngFigures, FiguresDrawnAgainElsewhereComeOutAsDrawnThere)
                 c.fillRect({left + 40, y + 55, left + 52, y + 68});
             }
     };
-    QImage expected(width, height, QImage::Format_RGB32);
-    expected.fill(Qt::white);
-    {
-        TPainterCanvas canvas(&expected);
-        draw(canvas);
-    }
+    const QImage expected = drawnWhole(width, height, draw);
     QTemporaryDir folder;
     for (const int rows : {8, 32}) {
         SCOPED_TRACE(rows);
-        const QString file = folder.filePath(QStringLiteral("again.png"));
-        QString error;
-        ASSERT_TRUE(bandedpng::writePng(
-            file,
-            width,
-            height,
-            [&](TCanvas &canvas, const std::function<void(bandedpng::TPainting)> &) {
-                draw(canvas);
-            },
-            error,
-            rows))
-            << error.toStdString();
-        QImageReader reader(file, "PNG");
-        reader.setAllocationLimit(0);
-        const QImage written = reader.read().convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(written.size(), expected.size());
-        EXPECT_EQ(firstDifferingRow(written, expected), -1);
+        expectWrittenAsDrawn(folder.filePath(QStringLiteral("again.png")), expected, draw, rows);
     }
 }
 
