@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -1143,7 +1144,8 @@ public:
         std::array<TCode, 256 + 259> codes{};
         std::copy(literalCodes.begin(), literalCodes.begin() + 256, codes.begin());
         std::copy(copies.begin(), copies.end(), codes.begin() + 256);
-        // The tokens' codes, four bytes written at a time: none is longer than 21 bits.
+        // The tokens' codes, the whole bytes written after each without a test: fewer than 8
+        // bits wait, and no code is longer than 21, so 8 bytes are always enough to hold them.
         std::uint64_t bits = fBits;
         int count = fBitCount;
         const std::size_t start = fData.size();
@@ -1153,16 +1155,16 @@ public:
             const TCode &code = codes[token];
             bits |= std::uint64_t(code.bits) << count;
             count += code.count;
-            if (count >= 32) {
-                for (int i = 0; i < 4; ++i)
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(out, &bits, sizeof bits);
+            } else {
+                for (std::size_t i = 0; i < sizeof bits; ++i)
                     out[i] = static_cast<unsigned char>(bits >> (8 * i));
-                out += 4;
-                bits >>= 32;
-                count -= 32;
             }
+            out += count / 8;
+            bits >>= count / 8 * 8;
+            count %= 8;
         }
-        for (; count >= 8; count -= 8, bits >>= 8)
-            *out++ = static_cast<unsigned char>(bits);
         fData.resize(std::size_t(out - fData.data()));
         fBits = bits;
         fBitCount = count;
