@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -834,6 +833,8 @@ TColor TRecorder::pixel(int x, int y)
 
 constexpr std::uint32_t kWhite = 0xffffffu;
 constexpr std::uint32_t kAdlerBase = 65521;
+// Runs of up to this many pixels are added to the checksum byte by byte.
+constexpr int kShortRun = 16;
 // Rows up to this many pixels have the checksum's sums taken modulo once, at their end.
 constexpr std::uint64_t kUnreducedWidth = 1 << 24;
 // Compressed bytes per IDAT chunk.
@@ -1144,8 +1145,7 @@ public:
         std::array<TCode, 256 + 259> codes{};
         std::copy(literalCodes.begin(), literalCodes.begin() + 256, codes.begin());
         std::copy(copies.begin(), copies.end(), codes.begin() + 256);
-        // The tokens' codes, the whole bytes written after each without a test: fewer than 8
-        // bits wait, and no code is longer than 21, so 8 bytes are always enough to hold them.
+        // The tokens' codes, four bytes written at a time: none is longer than 21 bits.
         std::uint64_t bits = fBits;
         int count = fBitCount;
         const std::size_t start = fData.size();
@@ -1155,16 +1155,16 @@ public:
             const TCode &code = codes[token];
             bits |= std::uint64_t(code.bits) << count;
             count += code.count;
-            if constexpr (std::endian::native == std::endian::little) {
-                std::memcpy(out, &bits, sizeof bits);
-            } else {
-                for (std::size_t i = 0; i < sizeof bits; ++i)
+            if (count >= 32) {
+                for (int i = 0; i < 4; ++i)
                     out[i] = static_cast<unsigned char>(bits >> (8 * i));
+                out += 4;
+                bits >>= 32;
+                count -= 32;
             }
-            out += count / 8;
-            bits >>= count / 8 * 8;
-            count %= 8;
         }
+        for (; count >= 8; count -= 8, bits >>= 8)
+            *out++ = static_cast<unsigned char>(bits);
         fData.resize(std::size_t(out - fData.data()));
         fBits = bits;
         fBitCount = count;
@@ -1266,21 +1266,34 @@ private:
             fTokens.push_back(std::uint16_t(256 + rest));
             ++fFrequencies[std::size_t(257 + fLengthSymbol[std::size_t(rest)])];
         }
-        // The checksum at once: byte j of the m adds (m - j + 1) times itself to the second sum.
-        // The sums are taken modulo at the end of each row, as 64 bits hold them along a row of
-        // up to kUnreducedWidth pixels; a wider row has them taken after each part of a run.
-        const std::uint64_t sum = std::uint64_t(red) + green + blue;
-        const std::uint64_t less = std::uint64_t(green) + 2 * blue;
-        for (auto left = std::uint64_t(count); left > 0;) {
-            const std::uint64_t n = std::min<std::uint64_t>(left, kUnreducedWidth);
-            const std::uint64_t m = 3 * n;
-            fAdlerB += m * fAdlerA + sum * (n * m - 3 * n * (n - 1) / 2) - n * less;
-            fAdlerA += n * sum;
-            left -= n;
-            if (fWide) {
-                fAdlerA %= kAdlerBase;
-                fAdlerB %= kAdlerBase;
+        // The checksum: a short run byte by byte, a long one at once, where byte j of the m adds
+        // (m - j + 1) times itself to the second sum. The sums are taken modulo at the end of
+        // each row, as 64 bits hold them along a row of up to kUnreducedWidth pixels; a wider
+        // row has them taken after each run, and each part of a longer one.
+        if (count <= kShortRun) {
+            for (int i = 0; i < count; ++i)
+                for (const unsigned b : {red, green, blue}) {
+                    fAdlerA += b;
+                    fAdlerB += fAdlerA;
+                }
+        } else {
+            const std::uint64_t sum = std::uint64_t(red) + green + blue;
+            const std::uint64_t less = std::uint64_t(green) + 2 * blue;
+            for (auto left = std::uint64_t(count); left > 0;) {
+                const std::uint64_t n = std::min<std::uint64_t>(left, kUnreducedWidth);
+                const std::uint64_t m = 3 * n;
+                fAdlerB += m * fAdlerA + sum * (n * m - 3 * n * (n - 1) / 2) - n * less;
+                fAdlerA += n * sum;
+                left -= n;
+                if (fWide && left > 0) {
+                    fAdlerA %= kAdlerBase;
+                    fAdlerB %= kAdlerBase;
+                }
             }
+        }
+        if (fWide) {
+            fAdlerA %= kAdlerBase;
+            fAdlerB %= kAdlerBase;
         }
     }
 
