@@ -17,11 +17,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace bandedpng {
-
 namespace {
 
 // What a drawing operation needs of the canvas: the pen, brush, font and text settings.
@@ -80,6 +81,76 @@ struct TSpan
 };
 
 using TRowSpans = std::vector<std::vector<TSpan>>;
+
+class TRecorder;
+class TPlayer;
+
+/** A figure's pixels as drawn alone: runs along its rows, each with its colours. */
+class TStamp
+{
+public:
+    /** Copies the pixels onto the image, the stamp's first pixel at column x, row y. */
+    void copyOnto(QImage &image, int x, int y) const;
+
+private:
+    friend class TStamps;
+    struct TRun
+    {
+        int x = 0;
+        int y = 0;
+        int count = 0;
+        std::size_t colours = 0; // into fColours
+    };
+    std::vector<TRun> fRuns;
+    std::vector<std::uint32_t> fColours;
+};
+
+/**
+ * A figure drawn with the same pen, brush and shape as one before, as the hops of a line over
+ * others or the symbols of one size, comes out as the same pixels moved: the second time such a
+ * figure is met it is drawn once alone, on a black and on a white ground, the pixels that came
+ * out the same on both are kept, and from then on they are copied rather than drawn. Kept are
+ * only figures up to kStampPixels in a pen that covers what it draws, without a clip or a
+ * brush's own bitmap; a stamp starts at a multiple of 8 pixels, so a hatching keeps its place.
+ */
+class TStamps
+{
+public:
+    TStamps();
+    ~TStamps();
+    /** The stamp of the entry's figure, made now if it was met before; else nullptr. */
+    const TStamp *stampOf(const TRecorder &record, const TEntry &entry);
+    /** Where the entry's stamp starts: its first column and row in the picture. */
+    static TPoint origin(const TEntry &entry);
+
+private:
+    /** The entry's stamp, made now if it is the second entry of its figure; else kNever. */
+    int lookUp(const TRecorder &record, const TEntry &entry);
+
+    using TKey = std::array<int, 19>;
+    struct THash
+    {
+        std::size_t operator()(const TKey &key) const noexcept
+        {
+            std::uint64_t hash = 1469598103934665603ULL;
+            for (const int value : key)
+                hash = (hash ^ std::uint32_t(value)) * 1099511628211ULL;
+            return std::size_t(hash);
+        }
+    };
+    // Per figure: its stamp, or kUnsettled while only one entry drew it.
+    std::unordered_map<TKey, int, THash> fIndex;
+    // Per entry: its stamp, kNever for one that is drawn, or kUnsettled.
+    static constexpr int kUnsettled = -1;
+    static constexpr int kNever = -2;
+    std::vector<int> fSettled;
+    std::vector<TStamp> fStamps;
+    // The two grounds, drawn on again for each stamp, made when the first is.
+    QImage fDark;
+    QImage fLight;
+    std::unique_ptr<TPlayer> fOnDark;
+    std::unique_ptr<TPlayer> fOnLight;
+};
 
 int clampedAdd(int value, long long delta)
 {
@@ -189,12 +260,14 @@ protected:
         addRect(TOp::arc, r, start, end);
     }
     void doTextOut(const TPoint &at, const QString &text) override;
-    /** As the image's canvas measures, with the metrics of the font kept while it stays. */
+    /**
+     * As the image's canvas measures, which keeps the widths of the texts it measured for the
+     * bands to draw them with.
+     */
     TSize doTextExtent(const QString &text) override
     {
-        const QFontMetricsF &metrics = metricsOfFont();
-        return {int(std::lround(metrics.horizontalAdvance(text))),
-                int(std::lround(metrics.ascent())) + int(std::lround(metrics.descent()))};
+        fMeasure.font() = font();
+        return fMeasure.textExtent(text);
     }
     void doStretchDraw(const TRect &r, const QImage &image) override
     {
@@ -251,8 +324,8 @@ private:
         }
     }
 
-    // How far a pen's line reaches beside its path, with pixels to spare.
-    int penReach() const { return std::max(1, pen().Width) + 2; }
+    // How far a pen's line reaches beside its path, half its width, with pixels to spare.
+    int penReach() const { return std::max(1, pen().Width) / 2 + 2; }
 
     void add(TEntry &entry)
     {
@@ -315,29 +388,59 @@ private:
     std::vector<TEntry> fEntries;
     std::vector<std::vector<TPoint>> fPoints;
     std::vector<QString> fTexts;
+    std::vector<int> fTextWidths; // of each text, as the image's canvas measures it
     std::vector<QImage> fImages;
     std::vector<TPainting> fPaintings;
+    mutable TStamps fStamps;
 
     friend class TPlayer;
+    friend class TStamps;
 };
 
-/** The canvas of a band: the picture's coordinates, moved up to the band's top row. */
+/**
+ * The canvas of a band: the picture's coordinates, moved to the band's first column and row.
+ * Figures kept as stamps are copied onto it rather than drawn again.
+ */
 class TPlayer final : public TPainterCanvas
 {
 public:
-    TPlayer(QImage &band, int top)
+    TPlayer(QImage &band, int left, int top, TStamps *stamps = nullptr)
         : TPainterCanvas(&band)
+        , fBand(band)
+        , fLeft(left)
+        , fTop(top)
+        , fStamps(stamps)
     {
-        painter()->translate(0, -top);
+        painter()->translate(-left, -top);
+    }
+
+    /** The picture's coordinates moved to the column and row given instead. */
+    void moveTo(int left, int top)
+    {
+        fLeft = left;
+        fTop = top;
+        painter()->resetTransform();
+        painter()->translate(-left, -top);
     }
 
 private:
+    QImage &fBand;
+    int fLeft;
+    int fTop;
+    TStamps *fStamps;
     std::optional<TRect> fClip;
 
 public:
     void play(const TRecorder &record, const TEntry &entry)
     {
         const TState &state = record.fStates[std::size_t(entry.state)];
+        if (fStamps != nullptr) {
+            if (const TStamp *stamp = fStamps->stampOf(record, entry)) {
+                const TPoint at = TStamps::origin(entry);
+                stamp->copyOnto(fBand, at.X - fLeft, at.Y - fTop);
+                return;
+            }
+        }
         pen() = state.pen;
         brush() = state.brush;
         font() = state.font;
@@ -376,7 +479,9 @@ public:
             doArc(entry.rect, entry.from, entry.to);
             break;
         case TOp::text:
-            doTextOut(entry.from, record.fTexts[std::size_t(entry.item)]);
+            textOutMeasured(entry.from,
+                            record.fTexts[std::size_t(entry.item)],
+                            record.fTextWidths[std::size_t(entry.item)]);
             break;
         case TOp::image:
             doStretchDraw(entry.rect, record.fImages[std::size_t(entry.item)]);
@@ -388,6 +493,150 @@ public:
     }
 };
 
+// Figures up to this many pixels, and as many rows or columns as a ground has, with room
+// around them, are kept as stamps.
+constexpr long long kStampPixels = 1 << 14;
+constexpr int kGroundSide = 256;
+// Room kept around a figure's own reach.
+constexpr int kStampRoom = 4;
+
+void TStamp::copyOnto(QImage &image, int x, int y) const
+{
+    uchar *const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (const TRun &run : fRuns) {
+        const int row = y + run.y;
+        if (row < 0 || row >= image.height())
+            continue;
+        const int from = std::max(x + run.x, 0);
+        const int to = std::min(x + run.x + run.count, image.width());
+        if (from >= to)
+            continue;
+        std::memcpy(reinterpret_cast<std::uint32_t *>(bits + row * stride) + from,
+                    fColours.data() + run.colours + (from - x - run.x),
+                    std::size_t(to - from) * sizeof(std::uint32_t));
+    }
+}
+
+TStamps::TStamps() = default;
+// The players go before the grounds they paint on.
+TStamps::~TStamps()
+{
+    fOnDark.reset();
+    fOnLight.reset();
+}
+
+TPoint TStamps::origin(const TEntry &entry)
+{
+    const auto down = [](int value) { return value - ((value % 8) + 8) % 8; };
+    return {down(entry.left - kStampRoom), down(entry.top - kStampRoom)};
+}
+
+const TStamp *TStamps::stampOf(const TRecorder &record, const TEntry &entry)
+{
+    // What was settled for the entry on a band before.
+    const auto index = std::size_t(&entry - record.fEntries.data());
+    // A drawing that reads its pixels meets entries while it is recorded.
+    fSettled.resize(record.fEntries.size(), kUnsettled);
+    int &settled = fSettled[index];
+    if (settled == kNever)
+        return nullptr;
+    if (settled == kUnsettled)
+        settled = lookUp(record, entry);
+    return settled >= 0 ? &fStamps[std::size_t(settled)] : nullptr;
+}
+
+int TStamps::lookUp(const TRecorder &record, const TEntry &entry)
+{
+    switch (entry.op) {
+    case TOp::line:
+    case TOp::rectangle:
+    case TOp::fillRect:
+    case TOp::ellipse:
+    case TOp::pie:
+    case TOp::arc:
+        break;
+    default:
+        return kNever;
+    }
+    const TState &state = record.fStates[std::size_t(entry.state)];
+    if (state.clip || state.pen.Mode != pmCopy || state.brush.hasBitmap())
+        return kNever;
+    const TPoint at = origin(entry);
+    const long long width = (long long)entry.right + kStampRoom - at.X + 1;
+    const long long height = (long long)entry.bottom + kStampRoom - at.Y + 1;
+    if (width * height > kStampPixels || width > kGroundSide || height > kGroundSide)
+        return kNever;
+    const bool line = entry.op == TOp::line;
+    const TRect shape =
+        line ? TRect{entry.from.X, entry.from.Y, entry.to.X, entry.to.Y} : entry.rect;
+    const bool ends = entry.op == TOp::pie || entry.op == TOp::arc;
+    const TKey key{int(entry.op),
+                   int(state.pen.Color),
+                   state.pen.Width,
+                   int(state.pen.Style),
+                   int(state.brush.Color),
+                   int(state.brush.Style),
+                   state.bkMode,
+                   shape.Left - at.X,
+                   shape.Top - at.Y,
+                   shape.Right - at.X,
+                   shape.Bottom - at.Y,
+                   ends ? entry.from.X - at.X : 0,
+                   ends ? entry.from.Y - at.Y : 0,
+                   ends ? entry.to.X - at.X : 0,
+                   ends ? entry.to.Y - at.Y : 0,
+                   entry.left - at.X,
+                   entry.top - at.Y,
+                   int(width),
+                   int(height)};
+    // The first entry of a figure is drawn, on each band it meets: only another one with the
+    // same figure makes it worth a stamp.
+    const auto [found, first] = fIndex.try_emplace(key, kUnsettled);
+    if (found->second >= 0)
+        return found->second;
+    if (first)
+        return kNever;
+
+    // What the figure covers is what it leaves alike on both grounds.
+    if (!fOnDark) {
+        fDark = QImage(kGroundSide, kGroundSide, QImage::Format_RGB32);
+        fLight = QImage(kGroundSide, kGroundSide, QImage::Format_RGB32);
+        if (fDark.isNull() || fLight.isNull())
+            return kNever;
+        fOnDark = std::make_unique<TPlayer>(fDark, 0, 0);
+        fOnLight = std::make_unique<TPlayer>(fLight, 0, 0);
+    }
+    // Only the stamp's own corner of each ground is read, and so laid anew.
+    for (int y = 0; y < int(height); ++y) {
+        std::fill_n(reinterpret_cast<std::uint32_t *>(fDark.scanLine(y)), width, 0xff000000u);
+        std::fill_n(reinterpret_cast<std::uint32_t *>(fLight.scanLine(y)), width, 0xffffffffu);
+    }
+    for (TPlayer *player : {fOnDark.get(), fOnLight.get()}) {
+        player->moveTo(at.X, at.Y);
+        player->play(record, entry);
+    }
+    TStamp stamp;
+    for (int y = 0; y < int(height); ++y) {
+        const auto *a = reinterpret_cast<const std::uint32_t *>(fDark.constScanLine(y));
+        const auto *b = reinterpret_cast<const std::uint32_t *>(fLight.constScanLine(y));
+        for (int x = 0; x < int(width);) {
+            if (a[x] != b[x]) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < int(width) && a[x] == b[x])
+                ++x;
+            stamp.fRuns.push_back({start, y, x - start, stamp.fColours.size()});
+            stamp.fColours.insert(stamp.fColours.end(), a + start, a + x);
+        }
+    }
+    found->second = int(fStamps.size());
+    fStamps.push_back(std::move(stamp));
+    return found->second;
+}
+
 void TRecorder::doTextOut(const TPoint &at, const QString &text)
 {
     TEntry entry;
@@ -395,6 +644,9 @@ void TRecorder::doTextOut(const TPoint &at, const QString &text)
     entry.from = at;
     entry.item = int(fTexts.size());
     fTexts.push_back(text);
+    // Each band writes it with the width measured here.
+    const int width = doTextExtent(text).cx;
+    fTextWidths.push_back(width);
     // A turned text may lie anywhere; a level one where its alignment puts it, with room for
     // slanted letters and for letters of a fallback face that stand taller than the font's own.
     if (font().Orientation % 3600 != 0) {
@@ -402,13 +654,13 @@ void TRecorder::doTextOut(const TPoint &at, const QString &text)
         return;
     }
     const QFontMetricsF &metrics = metricsOfFont();
-    const double width = std::min(metrics.horizontalAdvance(text), 1e9);
     const double ascent = std::min(metrics.ascent(), 1e9);
     const double descent = std::min(metrics.descent(), 1e9);
     const double room = (ascent + descent) / 2 + 4;
     // Placed as the image's canvas places it.
     const unsigned across = textAlign() & kHorizontalAlignMask;
-    const double left = across == taCenter ? -width / 2 : across == taRight ? -width : 0;
+    const double advance = width;
+    const double left = across == taCenter ? -advance / 2 : across == taRight ? -advance : 0;
     const unsigned down = textAlign() & kVerticalAlignMask;
     const double baseline = down == taBaseline ? 0 : down == taBottom ? -descent : ascent;
     // The letters' ink as well, for marks stacked beyond the font's height or width.
@@ -416,7 +668,7 @@ void TRecorder::doTextOut(const TPoint &at, const QString &text)
     const auto within = [](double value) { return std::clamp(value, -1e9, 1e9); };
     entry.left = clampedAdd(at.X, std::llround(left + std::min(0.0, within(ink.left())) - room));
     entry.right =
-        clampedAdd(at.X, std::llround(left + std::max(width, within(ink.right())) + room));
+        clampedAdd(at.X, std::llround(left + std::max(advance, within(ink.right())) + room));
     entry.top =
         clampedAdd(at.Y, std::llround(baseline + std::min(-ascent, within(ink.top())) - room));
     entry.bottom =
@@ -474,7 +726,7 @@ void TRecorder::rowSpans(
 
 void TRecorder::playRows(const std::vector<int> &entries, QImage &image, int top) const
 {
-    TPlayer player(image, top);
+    TPlayer player(image, 0, top, &fStamps);
     for (const int i : entries)
         player.play(*this, fEntries[std::size_t(i)]);
 }
@@ -578,6 +830,8 @@ constexpr std::uint32_t kWhite = 0xffffffu;
 constexpr std::uint32_t kAdlerBase = 65521;
 // Runs of up to this many pixels are added to the checksum byte by byte.
 constexpr int kShortRun = 16;
+// Rows up to this many pixels have the checksum's sums taken modulo once, at their end.
+constexpr std::uint64_t kUnreducedWidth = 1 << 24;
 // Compressed bytes per IDAT chunk.
 constexpr std::size_t kChunkBytes = 1 << 18;
 
@@ -730,6 +984,7 @@ public:
 
     void start(int width, int height, int dotsPerMeterX, int dotsPerMeterY)
     {
+        fWide = std::uint64_t(width) > kUnreducedWidth;
         write("\x89PNG\r\n\x1a\n", 8);
         std::vector<unsigned char> header;
         putBigEndian(header, std::uint32_t(width));
@@ -1006,29 +1261,35 @@ private:
             fTokens.push_back(std::uint16_t(256 + rest));
             ++fFrequencies[std::size_t(257 + fLengthSymbol[std::size_t(rest)])];
         }
-        // The checksum's sums are taken modulo at the end of each row, which keeps them well
-        // within 64 bits; a short run is added byte by byte.
+        // The checksum: a short run byte by byte, a long one at once, where byte j of the m adds
+        // (m - j + 1) times itself to the second sum. The sums are taken modulo at the end of
+        // each row, as 64 bits hold them along a row of up to kUnreducedWidth pixels; a wider
+        // row has them taken after each run, and each part of a longer one.
         if (count <= kShortRun) {
             for (int i = 0; i < count; ++i)
                 for (const unsigned b : {red, green, blue}) {
                     fAdlerA += b;
                     fAdlerB += fAdlerA;
                 }
-            return;
+        } else {
+            const std::uint64_t sum = std::uint64_t(red) + green + blue;
+            const std::uint64_t less = std::uint64_t(green) + 2 * blue;
+            for (auto left = std::uint64_t(count); left > 0;) {
+                const std::uint64_t n = std::min<std::uint64_t>(left, kUnreducedWidth);
+                const std::uint64_t m = 3 * n;
+                fAdlerB += m * fAdlerA + sum * (n * m - 3 * n * (n - 1) / 2) - n * less;
+                fAdlerA += n * sum;
+                left -= n;
+                if (fWide && left > 0) {
+                    fAdlerA %= kAdlerBase;
+                    fAdlerB %= kAdlerBase;
+                }
+            }
         }
-        // A long one at once: byte j of m adds (m - j + 1) times itself to the second sum.
-        fAdlerA %= kAdlerBase;
-        fAdlerB %= kAdlerBase;
-        const std::uint64_t n = std::uint64_t(count);
-        const std::uint64_t m = 3 * n;
-        const std::uint64_t sum = std::uint64_t(red) + green + blue;
-        const std::uint64_t weights = (n * m - 3 * n * (n - 1) / 2) % kAdlerBase;
-        const std::uint64_t less =
-            n % kAdlerBase * ((std::uint64_t(green) + 2 * blue) % kAdlerBase) % kAdlerBase;
-        fAdlerB =
-            (fAdlerB + m % kAdlerBase * fAdlerA + sum * weights % kAdlerBase + kAdlerBase - less)
-            % kAdlerBase;
-        fAdlerA = (fAdlerA + n % kAdlerBase * sum) % kAdlerBase;
+        if (fWide) {
+            fAdlerA %= kAdlerBase;
+            fAdlerB %= kAdlerBase;
+        }
     }
 
     QSaveFile &fFile;
@@ -1040,6 +1301,7 @@ private:
     int fBitCount = 0;
     std::uint64_t fAdlerA = 1;
     std::uint64_t fAdlerB = 0;
+    bool fWide = false; // rows too wide to leave the checksum's sums alone along them
     bool fFailed = false;
 };
 

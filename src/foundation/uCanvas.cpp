@@ -454,7 +454,7 @@ struct TMadeFont
 {
     TFont font;
     int pixelsPerInch = 0;
-    const QPaintDevice *device = nullptr;
+    const QPaintDevice *device = nullptr; // none for an image: images of one resolution share it
     int dpiX = 0;
     int dpiY = 0;
     QFont qfont;
@@ -523,8 +523,13 @@ TMadeFont &madeFont(const TFont &font, int pixelsPerInch, const QPaintDevice *de
     key.Color = 0;
     const int dpiX = device ? device->logicalDpiX() : 0;
     const int dpiY = device ? device->logicalDpiY() : 0;
+    // Images of one resolution measure and shape alike: the image a drawing is measured on and
+    // the ones it is painted on share what was measured.
+    const QPaintDevice *const sharedBy =
+        device && device->devType() == QInternal::Image && device->devicePixelRatio() == 1 ? nullptr
+                                                                                           : device;
     const auto fits = [&](const std::optional<TMadeFont> &entry) {
-        return entry && entry->pixelsPerInch == pixelsPerInch && entry->device == device
+        return entry && entry->pixelsPerInch == pixelsPerInch && entry->device == sharedBy
                && entry->dpiX == dpiX && entry->dpiY == dpiY && entry->font == key;
     };
     if (fits(made[last]))
@@ -547,7 +552,7 @@ TMadeFont &madeFont(const TFont &font, int pixelsPerInch, const QPaintDevice *de
     const QFont qfont = toQFont(key, pixelsPerInch);
     slot.emplace(TMadeFont{key,
                            pixelsPerInch,
-                           device,
+                           sharedBy,
                            dpiX,
                            dpiY,
                            qfont,
@@ -562,13 +567,6 @@ TMadeFont &madeFont(const TFont &font, int pixelsPerInch, const QPaintDevice *de
 }
 
 } // namespace
-
-void TPainterCanvas::applyFont()
-{
-    const QFont &wanted = madeFont(font(), pixelsPerInchY(), fPainter->device()).qfont;
-    if (fPainter->font() != wanted)
-        fPainter->setFont(wanted);
-}
 
 void TPainterCanvas::doLine(const TPoint &from, const TPoint &to)
 {
@@ -666,9 +664,16 @@ void TPainterCanvas::doTextOut(const TPoint &at, const QString &text)
 {
     if (!isActive())
         return;
-    applyFont();
+    textOutMeasured(at, text, madeFont(font(), pixelsPerInchY(), fPainter->device()).width(text));
+}
+
+void TPainterCanvas::textOutMeasured(const TPoint &at, const QString &text, int width)
+{
+    if (!isActive())
+        return;
     TMadeFont &made = madeFont(font(), pixelsPerInchY(), fPainter->device());
-    const int width = made.width(text);
+    if (fPainter->font() != made.qfont)
+        fPainter->setFont(made.qfont);
     const int ascent = made.ascent;
     const int descent = made.descent;
     int left = 0;

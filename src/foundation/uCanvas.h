@@ -236,12 +236,13 @@ protected:
     void doTextOut(const TPoint &at, const QString &text) override;
     TSize doTextExtent(const QString &text) override;
     void doStretchDraw(const TRect &r, const QImage &image) override;
+    /** Writes the text as doTextOut does, its width in the font as doTextExtent measures it. */
+    void textOutMeasured(const TPoint &at, const QString &text, int width);
 
 private:
     void setUp();
     void applyPen();
     void applyBrush();
-    void applyFont();
     bool isRaster() const;
 
     std::unique_ptr<QPainter> fOwnPainter;

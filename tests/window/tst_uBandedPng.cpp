@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
 
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -171,6 +173,40 @@ int firstDifferingRow(const QImage &a, const QImage &b)
     return -1;
 }
 
+using TFigures = std::function<void(TCanvas &)>;
+
+// The drawing made on one white image of the whole size.
+QImage drawnWhole(int width, int height, const TFigures &draw)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TPainterCanvas canvas(&image);
+    draw(canvas);
+    return image;
+}
+
+// Whether the band writer, with bands of `rows` rows, writes a file showing exactly `expected`.
+void expectWrittenAsDrawn(const QString &file,
+                          const QImage &expected,
+                          const TFigures &draw,
+                          int rows)
+{
+    QString error;
+    ASSERT_TRUE(bandedpng::writePng(
+        file,
+        expected.width(),
+        expected.height(),
+        [&](TCanvas &canvas, const std::function<void(bandedpng::TPainting)> &) { draw(canvas); },
+        error,
+        rows))
+        << error.toStdString();
+    QImageReader reader(file, "PNG");
+    reader.setAllocationLimit(0);
+    const QImage written = reader.read().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_EQ(firstDifferingRow(written, expected), -1);
+}
+
 } // namespace
 
 TEST_F(BandedPng, TheFileShowsExactlyTheWholeBitmap)
@@ -302,31 +338,64 @@ TEST(BandedPngFigures, EveryFigureComesOutAsOnOneImage)
         std::initializer_list<int> rows;
     };
     for (const TCase &c : {TCase{false, {8, 16, 64}}, TCase{true, {16}}}) {
-        QImage expected(width, height, QImage::Format_RGB32);
-        expected.fill(Qt::white);
-        {
-            TPainterCanvas canvas(&expected);
-            draw(canvas, c.thinBroken);
-        }
+        const TFigures figures = [&](TCanvas &canvas) { draw(canvas, c.thinBroken); };
+        const QImage expected = drawnWhole(width, height, figures);
         QTemporaryDir folder;
         for (const int rows : c.rows) {
             SCOPED_TRACE(testing::Message() << "broken " << c.thinBroken << ", rows " << rows);
-            const QString file = folder.filePath(QStringLiteral("figures.png"));
-            QString error;
-            ASSERT_TRUE(bandedpng::writePng(
-                file,
-                width,
-                height,
-                [&](TCanvas &canvas, const std::function<void(bandedpng::TPainting)> &) {
-                    draw(canvas, c.thinBroken);
-                },
-                error,
-                rows))
-                << error.toStdString();
-            const QImage written = QImage(file, "PNG").convertToFormat(QImage::Format_RGB32);
-            ASSERT_EQ(written.size(), expected.size());
-            EXPECT_EQ(firstDifferingRow(written, expected), -1);
+            expectWrittenAsDrawn(
+                folder.filePath(QStringLiteral("figures.png")), expected, figures, rows);
         }
+    }
+}
+
+// Figures drawn again and again in the same pen, brush and shape, as hops and symbols are, at
+// places that are and are not 8 pixels apart, far along a wide picture and across the band cuts:
+// each comes out as drawing it there would.
+TEST(BandedPngFigures, FiguresDrawnAgainElsewhereComeOutAsDrawnThere)
+{
+    installFontSubstitutions();
+    const int width = 40'000;
+    const int height = 180;
+    const auto draw = [](TCanvas &c) {
+        const TBrushStyle brushes[] = {bsSolid, bsClear, bsHorizontal, bsFDiagonal, bsDiagCross};
+        const TPenStyle pens[] = {psSolid, psDash, psDot, psSolid, psDashDot};
+        const int places[][2] = {{10, 6},
+                                 {93, 11},
+                                 {213, 30},
+                                 {501, 77},
+                                 {1203, 3},
+                                 {9811, 54},
+                                 {33'333, 25},
+                                 {39'700, 101}};
+        for (const auto &[x, y] : places)
+            for (int i = 0; i < 5; ++i) {
+                const int left = x + i * 55;
+                const int width = i % 2 ? 1 : 3;
+                c.pen() =
+                    TPen{i == 3 ? clNone : TColor(0x000080 * (i % 2)), width, pens[i], pmCopy};
+                c.brush() = TBrush{TColor(0x40A040 + i), brushes[i], {}};
+                c.setBkMode(i % 2 ? bkOpaque : bkTransparent);
+                c.rectangle(left, y, left + 21, y + 17);
+                c.ellipse(left + 25, y, left + 50, y + 23);
+                c.pie(left, y + 25, left + 24, y + 49, left + 24, y + 37, left + 12, y + 25);
+                const int b = 5;
+                const int hop = left + 30;
+                c.moveTo(left + 20, y + 40);
+                c.lineTo(hop - b, y + 40);
+                c.arc(hop - b, y + 40 - b, hop + b, y + 40 + b, hop + b, y + 40, hop - b, y + 40);
+                c.moveTo(hop + b, y + 40);
+                c.lineTo(left + 50, y + 40);
+                c.moveTo(left + 3, y + 52);
+                c.lineTo(left + 45, y + 70);
+                c.fillRect({left + 40, y + 55, left + 52, y + 68});
+            }
+    };
+    const QImage expected = drawnWhole(width, height, draw);
+    QTemporaryDir folder;
+    for (const int rows : {8, 32}) {
+        SCOPED_TRACE(rows);
+        expectWrittenAsDrawn(folder.filePath(QStringLiteral("again.png")), expected, draw, rows);
     }
 }
 
