@@ -20,7 +20,8 @@
 // written as SVG (svg_ms, svgMB), longestLine is the longest horizontal line drawn (a partner or
 // sibship line, in pixels) and longestSibship the longest sibship line, sharedPixels the pairs of
 // sibship lines whose pixels meet, and heightInPitches the drawing's height over its rows times the
-// row pitch. Run by hand, on one core:
+// row pitch. peakMB is the process's peak resident memory so far: run one family alone
+// (--benchmark_filter=.../5000$) for that family's figure. Run by hand, on one core:
 //   taskset -c 0 lineacor-show-bench [--benchmark_filter=...]
 
 #include "TDatabaseBench.h"
@@ -54,6 +55,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -62,6 +65,13 @@
 #include <optional>
 
 namespace {
+
+/** The process's peak resident memory so far, in megabytes (the kernel counts kilobytes). */
+double peakResidentMB()
+{
+    rusage usage{};
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? double(usage.ru_maxrss) / 1024.0 : 0.0;
+}
 
 using TClock = std::chrono::steady_clock;
 
@@ -368,6 +378,7 @@ void showWithoutWindow(benchmark::State &state,
     if (layoutBy == TLayoutBy::Dot)
         state.counters["dotFailed"] = lastLayoutDotFailure().reason.isEmpty() ? 0 : 1;
     state.counters["pngKB"] = double(QFileInfo(png).size()) / 1024.0;
+    state.counters["peakMB"] = peakResidentMB();
 }
 
 void BM_ShowWithoutWindow(benchmark::State &state)
