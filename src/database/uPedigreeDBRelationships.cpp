@@ -11,6 +11,7 @@
 #include "foundation/uBaseClasses.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uDrawingOriginScope.h"
+#include "foundation/uWholeDigits.h"
 #include "model/uAnnotations.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
@@ -387,27 +388,6 @@ void TPedigreeDBSource::savePosition(TScreenObject &item, TPedigree &pedigree)
     pedigree.setWasUpdated(true);
 }
 
-namespace {
-
-// A whole number's digits: the statements of a family's positions hold thousands of them.
-void appendWhole(std::string &out, long long value)
-{
-    char digits[24];
-    char *end = digits + sizeof digits;
-    char *start = end;
-    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                                             : static_cast<unsigned long long>(value);
-    do {
-        *--start = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0)
-        *--start = '-';
-    out.append(start, std::size_t(end - start));
-}
-
-} // namespace
-
 void saveFamilyPositions(TPedigreeDBSource &source, TPedigree &pedigree)
 {
     if (familyReadOnly(pedigree))
@@ -451,7 +431,7 @@ void saveFamilyPositions(TPedigreeDBSource &source, TPedigree &pedigree)
                 std::string opening = " ELSE CASE InternalIndividualID";
                 if (runEnd != end) {
                     opening = " WHEN InternalIndividualID <= ";
-                    appendWhole(opening, moved[runEnd - 1].first);
+                    appendWholeNumber(opening, moved[runEnd - 1].first);
                     opening += " THEN CASE InternalIndividualID";
                 }
                 columns += opening;
@@ -459,15 +439,15 @@ void saveFamilyPositions(TPedigreeDBSource &source, TPedigree &pedigree)
             }
             for (std::size_t i = run; i < runEnd; ++i) {
                 std::string id;
-                appendWhole(id, moved[i].first);
+                appendWholeNumber(id, moved[i].first);
                 columns += " WHEN ";
                 columns += id;
                 columns += " THEN ";
-                appendWhole(columns, moved[i].second->col());
+                appendWholeNumber(columns, moved[i].second->col());
                 rows += " WHEN ";
                 rows += id;
                 rows += " THEN ";
-                appendWhole(rows, moved[i].second->row());
+                appendWholeNumber(rows, moved[i].second->row());
                 if (i != first)
                     ids += ", ";
                 ids += id;

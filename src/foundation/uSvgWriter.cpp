@@ -1,5 +1,7 @@
 #include "foundation/uSvgWriter.h"
 
+#include "foundation/uWholeDigits.h"
+
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetrics>
@@ -36,24 +38,6 @@ using TText = std::string;
 void append(TText &out, const QByteArray &bytes)
 {
     out.append(bytes.constData(), std::size_t(bytes.size()));
-}
-
-// Whole numbers are written digit by digit: the standard library's integer conversion keeps a
-// table of its own in every library that uses it, which keeps the library from being unloaded.
-void appendInteger(TText &out, long long value)
-{
-    char buffer[24];
-    char *end = buffer + sizeof buffer;
-    char *start = end;
-    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                                             : static_cast<unsigned long long>(value);
-    do {
-        *--start = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0)
-        *--start = '-';
-    out.append(start, std::size_t(end - start));
 }
 
 /**
@@ -97,7 +81,7 @@ bool appendSixDigits(TText &out, double value)
     }
     if (value < 0)
         out += '-';
-    appendInteger(out, integer);
+    appendWholeNumber(out, integer);
     if (decimalsKept > 0) {
         char buffer[8];
         for (int i = decimalsKept - 1; i >= 0; --i) {
@@ -117,7 +101,7 @@ void appendNumber(TText &out, double value)
         return;
     }
     if (value == std::trunc(value)) {
-        appendInteger(out, static_cast<long long>(value));
+        appendWholeNumber(out, static_cast<long long>(value));
         return;
     }
     if (appendSixDigits(out, value))
@@ -293,9 +277,9 @@ public:
         head += "mm\" height=\"";
         appendNumber(head, fSize.height() * 25.4 / fPixelsPerInch);
         head += "mm\"\n viewBox=\"0 0 ";
-        appendInteger(head, fSize.width());
+        appendWholeNumber(head, fSize.width());
         head += ' ';
-        appendInteger(head, fSize.height());
+        appendWholeNumber(head, fSize.height());
         head +=
             "\"\n xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
             " version=\"1.2\" baseProfile=\"tiny\">\n";
@@ -618,7 +602,7 @@ private:
         if (const auto found = fClasses.find(declarations); found != fClasses.end())
             return found->second;
         TText name = "c";
-        appendInteger(name, static_cast<long long>(fClasses.size()));
+        appendWholeNumber(name, static_cast<long long>(fClasses.size()));
         fStyles += '.';
         fStyles += name;
         fStyles += '{';
@@ -670,12 +654,12 @@ private:
             if (font.pixelSize() == -1)
                 appendNumber(declarations, font.pointSizeF() * fPixelsPerInch / 72);
             else
-                appendInteger(declarations, font.pixelSize());
+                appendWholeNumber(declarations, font.pixelSize());
             // With its unit: browsers take no bare number for a font's size in a style sheet.
             declarations += "px";
             declarations += ";font-weight:";
             const int weight = font.weight();
-            appendInteger(declarations, weight == QFont::Light ? 100 : weight);
+            appendWholeNumber(declarations, weight == QFont::Light ? 100 : weight);
             declarations += font.italic() ? ";font-style:italic" : ";font-style:normal";
             fTextFont = font;
             fTextColour = colour;
@@ -705,7 +689,7 @@ private:
         if (brush.style() < Qt::Dense1Pattern || brush.style() > Qt::DiagCrossPattern)
             return TText();
         TText key;
-        appendInteger(key, int(brush.style()));
+        appendWholeNumber(key, int(brush.style()));
         key += '_';
         appendColour(key, brush.color());
         if (const auto found = fPatterns.find(key); found != fPatterns.end())
@@ -717,7 +701,7 @@ private:
             painter.fillRect(tile.rect(), QBrush(Qt::black, brush.style()));
         }
         TText name = "p";
-        appendInteger(name, static_cast<long long>(fPatterns.size()));
+        appendWholeNumber(name, static_cast<long long>(fPatterns.size()));
         fDefinitions += "<mask id=\"" + name
                         + "m\" x=\"0\" y=\"0\" width=\"8\" height=\"8\""
                           " stroke=\"none\" fill=\"#ffffff\" patternUnits=\"userSpaceOnUse\">\n";
@@ -725,9 +709,9 @@ private:
             for (int x = 0; x < 8; ++x)
                 if (qAlpha(tile.pixel(x, y)) != 0) {
                     fDefinitions += "<rect x=\"";
-                    appendInteger(fDefinitions, x);
+                    appendWholeNumber(fDefinitions, x);
                     fDefinitions += "\" y=\"";
-                    appendInteger(fDefinitions, y);
+                    appendWholeNumber(fDefinitions, y);
                     fDefinitions += "\" width=\"1\" height=\"1\"/>\n";
                 }
         fDefinitions +=
@@ -747,19 +731,19 @@ private:
         if (tile.isNull())
             return TText();
         TText key = "t";
-        appendInteger(key, tile.cacheKey());
+        appendWholeNumber(key, tile.cacheKey());
         if (const auto found = fPatterns.find(key); found != fPatterns.end())
             return found->second;
         TText name = "p";
-        appendInteger(name, static_cast<long long>(fPatterns.size()));
+        appendWholeNumber(name, static_cast<long long>(fPatterns.size()));
         fDefinitions += "<pattern id=\"" + name + "\" x=\"0\" y=\"0\" width=\"";
-        appendInteger(fDefinitions, tile.width());
+        appendWholeNumber(fDefinitions, tile.width());
         fDefinitions += "\" height=\"";
-        appendInteger(fDefinitions, tile.height());
+        appendWholeNumber(fDefinitions, tile.height());
         fDefinitions += "\" patternUnits=\"userSpaceOnUse\">\n<image x=\"0\" y=\"0\" width=\"";
-        appendInteger(fDefinitions, tile.width());
+        appendWholeNumber(fDefinitions, tile.width());
         fDefinitions += "\" height=\"";
-        appendInteger(fDefinitions, tile.height());
+        appendWholeNumber(fDefinitions, tile.height());
         fDefinitions += "\" xlink:href=\"data:image/png;base64,";
         append(fDefinitions, pngOf(tile).toBase64());
         fDefinitions += "\"/>\n</pattern>\n";
