@@ -1,6 +1,5 @@
 #include "foundation/uPdfWriter.h"
 
-#include "foundation/uShortNumbers.h"
 #include "foundation/uWholeDigits.h"
 
 #include <QFileDevice>
@@ -45,9 +44,40 @@ constexpr int kCompressionLevel = 1;
 // The PDF's cosmetic lines of no width: the thinnest line the output device draws.
 constexpr double kHairline = 0;
 
-void appendNumber(TText &out, double value)
+/**
+ * A number in PDF's notation, which has no exponents: rounded to `decimals` places, trailing
+ * zeros left out. A place is a tenth of a device pixel, two micrometres at the printer's 1200
+ * dots per inch.
+ */
+void appendNumber(TText &out, double value, int decimals = 1)
 {
-    appendShortNumber(out, value);
+    static constexpr double kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const double scale = kScales[std::clamp(decimals, 0, 6)];
+    if (!std::isfinite(value) || std::abs(value) * scale > 9e15) {
+        out += '0';
+        return;
+    }
+    const long long scaled = std::llround(value * scale);
+    const long long divisor = static_cast<long long>(scale);
+    const long long magnitude = scaled < 0 ? -scaled : scaled;
+    if (scaled < 0)
+        out += '-';
+    appendWholeNumber(out, magnitude / divisor);
+    long long fraction = magnitude % divisor;
+    if (fraction == 0)
+        return;
+    int places = decimals;
+    while (fraction % 10 == 0) {
+        fraction /= 10;
+        --places;
+    }
+    char digits[8];
+    for (int i = places - 1; i >= 0; --i) {
+        digits[i] = char('0' + fraction % 10);
+        fraction /= 10;
+    }
+    out += '.';
+    out.append(digits, std::size_t(places));
 }
 
 /** A colour's part of 0..255 as PDF's 0..1. */
@@ -386,7 +416,9 @@ struct TFontInstance
     TEmbeddedFont *embedded = nullptr; // none: texts are drawn as outlines
     double size = 0;
     std::array<quint32, 256> latin{};
+    std::array<double, 256> latinAdvance{};
     std::array<bool, 256> latinKnown{};
+    std::unordered_map<quint32, double> kerning; // by the two characters
     QHash<QString, std::pair<std::vector<quint32>, std::vector<double>>> shaped;
 };
 
@@ -417,6 +449,7 @@ public:
     {}
 
     void setPageLayout(const QPageLayout &layout) { fLayout = layout; }
+    void setGrayscale(bool on) { fGrayscale = on; }
 
     bool begin(QPaintDevice *) override
     {
@@ -434,6 +467,7 @@ public:
         fPatternObjects.clear();
         fImages.clear();
         fImageObjects.clear();
+        fForms.clear();
         fPen = QPen();
         fBrush = QBrush();
         fTransform = QTransform();
@@ -547,17 +581,16 @@ public:
     void drawRects(const QRectF *rects, int count) override
     {
         for (int i = 0; i < count; ++i) {
-            if (fTransform.type() > QTransform::TxScale) {
+            if (fTransform.type() > QTransform::TxScale || inUserSpace()) {
                 QPainterPath path;
                 path.addRect(rects[i]);
                 drawPath(path);
                 continue;
             }
             const QRectF r = fTransform.mapRect(rects[i].normalized());
-            const char *paint = paintOperator(Qt::OddEvenFill, true);
+            const char *paint = paintOperator(Qt::OddEvenFill, false);
             if (paint == nullptr)
                 continue;
-            prepare();
             appendNumber(fBody, r.x());
             fBody += ' ';
             appendNumber(fBody, r.y());
@@ -574,21 +607,16 @@ public:
     {
         if (fPen.style() == Qt::NoPen)
             return;
-        if (!strokedAsLines()) {
-            for (int i = 0; i < count; ++i) {
-                QPainterPath path(lines[i].p1());
-                path.lineTo(lines[i].p2());
-                strokeOutline(path);
-            }
-            return;
-        }
-        setStroke();
+        const bool user = inUserSpace();
+        setStroke(user);
+        const QTransform &m = beginSpace(user);
         for (int i = 0; i < count; ++i) {
-            appendPoint(lines[i].p1());
+            appendPoint(lines[i].p1(), m);
             fBody += " m\n";
-            appendPoint(lines[i].p2());
+            appendPoint(lines[i].p2(), m);
             fBody += " l\nS\n";
         }
+        endSpace(user);
     }
 
     void drawEllipse(const QRectF &r) override
@@ -606,7 +634,11 @@ public:
         for (int i = 1; i < count; ++i)
             path.lineTo(points[i]);
         if (mode == PolylineMode) {
-            strokePath(path);
+            // A polyline is not filled.
+            const QBrush brush = fBrush;
+            fBrush = QBrush();
+            drawPath(path);
+            fBrush = brush;
             return;
         }
         path.closeSubpath();
@@ -618,15 +650,69 @@ public:
     {
         if (path.isEmpty())
             return;
-        const bool lines = strokedAsLines();
-        const char *paint = paintOperator(path.fillRule(), lines);
-        if (paint != nullptr) {
-            prepare();
-            appendPath(path);
-            fBody += paint;
+        const bool user = inUserSpace();
+        const char *paint = paintOperator(path.fillRule(), user);
+        if (paint == nullptr)
+            return;
+        if (!user && path.elementCount() >= kFormElements
+            && (fBrush.style() == Qt::NoBrush || fBrush.style() == Qt::SolidPattern)) {
+            drawAsForm(path, paint);
+            return;
         }
-        if (!lines && fPen.style() != Qt::NoPen)
-            strokeOutline(path);
+        appendPathElements(path, beginSpace(user));
+        fBody += paint;
+        endSpace(user);
+    }
+
+    /**
+     * A path of many elements, such as a symbol's circle or a line's hop, is written once as a
+     * form of its shape, which each place it is drawn at refers to: a large drawing repeats a
+     * few shapes thousands of times.
+     */
+    void drawAsForm(const QPainterPath &path, const char *paint)
+    {
+        const QPainterPath::Element &first = path.elementAt(0);
+        double x = 0;
+        double y = 0;
+        fTransform.map(first.x, first.y, &x, &y);
+        // The place as written: the form's coordinates then add up as the path's would.
+        x = std::round(x * 10) / 10;
+        y = std::round(y * 10) / 10;
+        fKey.clear();
+        appendPathElements(fKey, path, fTransform * QTransform::fromTranslate(-x, -y));
+        fKey += paint;
+        fKey += '%';
+        appendNumber(fKey, fWrittenWidth, 3);
+        auto found = fForms.find(fKey);
+        if (found == fForms.end()) {
+            const QRectF bounds = fTransform.map(path).boundingRect().translated(-x, -y);
+            const double margin = std::max(fWrittenWidth, 1.0) * std::max(fPen.miterLimit(), 2.0) + 2;
+            const int id = beginObject();
+            TText text = "<<\n/Type /XObject\n/Subtype /Form\n/BBox [";
+            appendNumber(text, std::floor(bounds.left() - margin));
+            text += ' ';
+            appendNumber(text, std::floor(bounds.top() - margin));
+            text += ' ';
+            appendNumber(text, std::ceil(bounds.right() + margin));
+            text += ' ';
+            appendNumber(text, std::ceil(bounds.bottom() + margin));
+            text += "]\n/Length ";
+            const std::size_t length = fKey.find('%');
+            appendWholeNumber(text, qint64(length));
+            text += "\n>>\nstream\n";
+            text.append(fKey, 0, length);
+            text += "\nendstream\nendobj\n";
+            write(text);
+            fImageObjects.push_back(id);
+            found = fForms.emplace(fKey, id).first;
+        }
+        fBody += "q 1 0 0 1 ";
+        appendNumber(fBody, x);
+        fBody += ' ';
+        appendNumber(fBody, y);
+        fBody += " cm /I";
+        appendWholeNumber(fBody, found->second);
+        fBody += " Do Q\n";
     }
 
     void drawTextItem(const QPointF &p, const QTextItem &item) override
@@ -779,15 +865,37 @@ private:
         fBody += fClip.fillRule() == Qt::WindingFill ? "W n\n" : "W* n\n";
     }
 
-    /** How the pen's width is written when it strokes the path itself; false: as outlines. */
-    bool strokedAsLines() const
+    /**
+     * Whether shapes are written in the painter's coordinates under its transformation: where a
+     * pen of its own width is drawn under a transformation that scales one way more than the
+     * other, or shears, and so draws lines wider one way. Other shapes are written in device
+     * pixels, with the pen's width scaled.
+     */
+    bool inUserSpace() const
     {
         if (fPen.style() == Qt::NoPen || fPen.isCosmetic() || fPen.widthF() == 0)
-            return true;
-        return similarity();
+            return false;
+        return !similarity();
     }
 
-    /** Whether the transformation scales both ways alike, without shearing. */
+    /** The transformation the coordinates are written through: none in the painter's space. */
+    const QTransform &beginSpace(bool user)
+    {
+        if (!user)
+            return fTransform;
+        fBody += "q ";
+        appendMatrix(fTransform);
+        fBody += " cm\n";
+        return fIdentity;
+    }
+
+    void endSpace(bool user)
+    {
+        if (user)
+            fBody += "Q\n";
+    }
+
+    /** Whether the transformation scales both ways alike, without shearing, near enough. */
     bool similarity() const
     {
         const double a = fTransform.m11();
@@ -796,29 +904,31 @@ private:
         const double d = fTransform.m22();
         const double across = a * a + b * b;
         const double down = c * c + d * d;
-        return std::abs(across - down) <= 1e-3 * std::max(across, down)
-               && std::abs(a * c + b * d) <= 1e-3 * std::max(across, down);
+        // Within a per cent a line is as wide one way as the other to the eye: a drawing fitted
+        // to a page is scaled by whole pixels each way, not quite alike.
+        return std::abs(across - down) <= 1e-2 * std::max(across, down)
+               && std::abs(a * c + b * d) <= 1e-2 * std::max(across, down);
     }
 
     /** The pen's width in device pixels, its dashes and caps, written where they change. */
-    void setStroke()
+    void setStroke(bool user)
     {
         prepare();
         const QColor colour = fPen.color();
         setAlpha(colour.alpha(), fOpacity, -1, 1);
         if (colour.rgb() != fWrittenStroke) {
             fWrittenStroke = colour.rgb();
-            appendRgb(fBody, colour.rgb());
+            appendColour(fBody, colour.rgb());
             fBody += " RG\n";
         }
         double width = fPen.widthF();
-        if (!fPen.isCosmetic() && width > 0)
+        if (!fPen.isCosmetic() && width > 0 && !user)
             width *= std::sqrt(std::abs(fTransform.determinant()));
         if (width == 0)
             width = kHairline;
         if (width != fWrittenWidth) {
             fWrittenWidth = width;
-            appendNumber(fBody, width);
+            appendNumber(fBody, width, 3);
             fBody += " w\n";
         }
         const int cap = fPen.capStyle() == Qt::FlatCap ? 0 : fPen.capStyle() == Qt::RoundCap ? 1 : 2;
@@ -850,10 +960,10 @@ private:
             for (qsizetype i = 0; i < pattern.size(); ++i) {
                 if (i > 0)
                     dash += ' ';
-                appendNumber(dash, pattern.at(i) * unit);
+                appendNumber(dash, pattern.at(i) * unit, 3);
             }
             dash += "] ";
-            appendNumber(dash, fPen.dashOffset() * unit);
+            appendNumber(dash, fPen.dashOffset() * unit, 3);
         }
         if (dash != fWrittenDash) {
             fBody += dash;
@@ -873,11 +983,11 @@ private:
         setAlpha(-1, 1, colour.alpha(), fOpacity);
         TText wanted;
         if (style == Qt::SolidPattern || style == Qt::TexturePattern || style > Qt::DiagCrossPattern) {
-            appendRgb(wanted, colour.rgb());
+            appendColour(wanted, colour.rgb());
             wanted += " rg\n";
         } else {
             wanted = "/PCS cs ";
-            appendRgb(wanted, colour.rgb());
+            appendColour(wanted, colour.rgb());
             wanted += " /P";
             appendWholeNumber(wanted, patternFor(style));
             wanted += " scn\n";
@@ -890,12 +1000,12 @@ private:
     }
 
     /** The operator that paints the path just written with the brush and the pen; or none. */
-    const char *paintOperator(Qt::FillRule rule, bool strokeHere)
+    const char *paintOperator(Qt::FillRule rule, bool user)
     {
         prepare();
-        const bool stroke = strokeHere && fPen.style() != Qt::NoPen;
+        const bool stroke = fPen.style() != Qt::NoPen;
         if (stroke)
-            setStroke();
+            setStroke(user);
         const bool fill = setFill(fBrush);
         const bool evenOdd = rule == Qt::OddEvenFill;
         if (fill && stroke)
@@ -905,32 +1015,6 @@ private:
         if (stroke)
             return "S\n";
         return nullptr;
-    }
-
-    void strokePath(const QPainterPath &path)
-    {
-        if (fPen.style() == Qt::NoPen)
-            return;
-        if (!strokedAsLines()) {
-            strokeOutline(path);
-            return;
-        }
-        setStroke();
-        appendPath(path);
-        fBody += "S\n";
-    }
-
-    /** The pen's outline of the path, filled: for pens under a transformation that shears. */
-    void strokeOutline(const QPainterPath &path)
-    {
-        QPainterPathStroker stroker(fPen);
-        QPainterPath outline = stroker.createStroke(path);
-        outline.setFillRule(Qt::WindingFill);
-        prepare();
-        if (!setFill(fPen.brush()))
-            return;
-        appendPath(outline);
-        fBody += "f\n";
     }
 
     /** The stroke's and the fill's opacity (-1: as it is), written through a state where it changes. */
@@ -957,31 +1041,46 @@ private:
         fBody += " gs\n";
     }
 
-    void appendMatrix(const QTransform &m)
+    /** The colour, or its grey. */
+    void appendColour(TText &out, QRgb rgb) const
+    {
+        if (fGrayscale) {
+            const int grey = qGray(rgb);
+            rgb = qRgb(grey, grey, grey);
+        }
+        appendRgb(out, rgb);
+    }
+
+    void appendMatrix(const QTransform &m) { appendMatrix(fBody, m); }
+
+    static void appendMatrix(TText &out, const QTransform &m)
     {
         const double entries[] = {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()};
         for (int i = 0; i < 6; ++i) {
             if (i > 0)
-                fBody += ' ';
-            appendNumber(fBody, entries[i]);
+                out += ' ';
+            appendNumber(out, entries[i], i < 4 ? 6 : 2);
         }
     }
 
-    void appendPoint(const QPointF &p)
+    void appendPoint(const QPointF &p, const QTransform &m)
     {
         double x = 0;
         double y = 0;
-        fTransform.map(p.x(), p.y(), &x, &y);
+        m.map(p.x(), p.y(), &x, &y);
         appendNumber(fBody, x);
         fBody += ' ';
         appendNumber(fBody, y);
     }
 
-    void appendPath(const QPainterPath &path) { appendPathElements(path, fTransform); }
-    void appendDevicePath(const QPainterPath &path) { appendPathElements(path, QTransform()); }
+    void appendDevicePath(const QPainterPath &path) { appendPathElements(fBody, path, fIdentity); }
+    void appendPathElements(const QPainterPath &path, const QTransform &m)
+    {
+        appendPathElements(fBody, path, m);
+    }
 
     /** The path's elements, each subpath that ends where it began closed. */
-    void appendPathElements(const QPainterPath &path, const QTransform &m)
+    static void appendPathElements(TText &out, const QPainterPath &path, const QTransform &m)
     {
         const int count = path.elementCount();
         double startX = 0;
@@ -997,34 +1096,34 @@ private:
             switch (e.type) {
             case QPainterPath::MoveToElement:
                 if (open && lastX == startX && lastY == startY)
-                    fBody += "h\n";
+                    out += "h\n";
                 startX = x;
                 startY = y;
                 open = true;
-                appendNumber(fBody, x);
-                fBody += ' ';
-                appendNumber(fBody, y);
-                fBody += " m\n";
+                appendNumber(out, x);
+                out += ' ';
+                appendNumber(out, y);
+                out += " m\n";
                 break;
             case QPainterPath::LineToElement:
-                appendNumber(fBody, x);
-                fBody += ' ';
-                appendNumber(fBody, y);
-                fBody += " l\n";
+                appendNumber(out, x);
+                out += ' ';
+                appendNumber(out, y);
+                out += " l\n";
                 break;
             case QPainterPath::CurveToElement:
-                appendNumber(fBody, x);
-                fBody += ' ';
-                appendNumber(fBody, y);
-                fBody += ' ';
+                appendNumber(out, x);
+                out += ' ';
+                appendNumber(out, y);
+                out += ' ';
                 break;
             case QPainterPath::CurveToDataElement: {
-                appendNumber(fBody, x);
-                fBody += ' ';
-                appendNumber(fBody, y);
+                appendNumber(out, x);
+                out += ' ';
+                appendNumber(out, y);
                 const bool last = i + 1 >= count
                                   || path.elementAt(i + 1).type != QPainterPath::CurveToDataElement;
-                fBody += last ? " c\n" : " ";
+                out += last ? " c\n" : " ";
                 break;
             }
             }
@@ -1032,7 +1131,7 @@ private:
             lastY = y;
         }
         if (open && lastX == startX && lastY == startY && count > 1)
-            fBody += "h\n";
+            out += "h\n";
     }
 
     /** The pattern of a hatched brush's style for this page, as the printer tiles it. */
@@ -1041,7 +1140,7 @@ private:
         TText key;
         appendWholeNumber(key, int(style));
         key += ' ';
-        appendMatrix(fPageMatrix);
+        appendMatrix(key, fPageMatrix);
         if (const auto found = fPatterns.find(key); found != fPatterns.end())
             return found->second;
         const int id = int(fPatternObjects.size());
@@ -1087,7 +1186,7 @@ private:
         }
         TText object = "<<\n/Type /Pattern\n/PatternType 1\n/PaintType 2\n/TilingType 1\n"
                        "/BBox [0 0 8 8]\n/XStep 8\n/YStep 8\n/Matrix [";
-        appendMatrix(fPageMatrix);
+        appendMatrix(object, fPageMatrix);
         object += "]\n/Resources << >>\n/Length ";
         appendWholeNumber(object, qint64(strokes.size()));
         object += "\n>>\nstream\n";
@@ -1105,8 +1204,22 @@ private:
             image.cacheKey(), {part.x(), part.y(), part.width(), part.height()}};
         if (const auto found = fImages.find(key); found != fImages.end())
             return found->second;
-        const QImage source = part == image.rect() ? image : image.copy(part);
+        QImage source = part == image.rect() ? image : image.copy(part);
         const bool alpha = source.hasAlphaChannel();
+        if (fGrayscale) {
+            const QImage alpha = source.hasAlphaChannel()
+                                     ? source.convertToFormat(QImage::Format_Alpha8)
+                                     : QImage();
+            source = source.convertToFormat(QImage::Format_Grayscale8)
+                         .convertToFormat(QImage::Format_ARGB32);
+            if (!alpha.isNull())
+                for (int y = 0; y < source.height(); ++y) {
+                    auto *line = reinterpret_cast<QRgb *>(source.scanLine(y));
+                    const uchar *levels = alpha.constScanLine(y);
+                    for (int x = 0; x < source.width(); ++x)
+                        line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), levels[x]);
+                }
+        }
         const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
         QByteArray pixels;
         QByteArray mask;
@@ -1215,32 +1328,30 @@ private:
         TEmbeddedFont &embedded = *font.embedded;
         if (plain) {
             glyphs.resize(std::size_t(length));
+            xs.resize(std::size_t(length));
+            double x = 0;
             for (qsizetype i = 0; i < length; ++i) {
                 const char16_t c = text.at(i).unicode();
                 if (!font.latinKnown[c]) {
                     quint32 glyph = 0;
                     int count = 1;
                     const QChar character(c);
-                    if (!font.raw.glyphIndexesForChars(&character, 1, &glyph, &count) || count != 1)
+                    QPointF advance;
+                    if (!font.raw.glyphIndexesForChars(&character, 1, &glyph, &count) || count != 1
+                        || !font.raw.advancesForGlyphIndexes(&glyph, &advance, 1))
                         glyph = 0;
                     font.latin[c] = glyph;
+                    font.latinAdvance[c] = advance.x();
                     font.latinKnown[c] = true;
                 }
                 const quint32 glyph = font.latin[c];
                 if ((glyph == 0 && c != u' ') || !embedded.has(glyph))
                     return false;
                 glyphs[std::size_t(i)] = glyph;
-            }
-            fAdvances.resize(std::size_t(length));
-            if (!font.raw.advancesForGlyphIndexes(
-                    glyphs.data(), fAdvances.data(), int(length), QRawFont::KernedAdvances))
-                return false;
-            xs.resize(std::size_t(length));
-            double x = 0;
-            for (qsizetype i = 0; i < length; ++i) {
                 xs[std::size_t(i)] = x;
-                x += fAdvances[std::size_t(i)].x();
-                const quint32 glyph = glyphs[std::size_t(i)];
+                x += font.latinAdvance[c];
+                if (i + 1 < length)
+                    x += kerning(font, c, text.at(i + 1).unicode());
                 if (!embedded.used[glyph])
                     embedded.use(glyph, text.mid(i, 1));
             }
@@ -1256,6 +1367,29 @@ private:
         glyphs = found->first;
         xs = found->second;
         return true;
+    }
+
+    /**
+     * How much closer (below 0) or farther apart than their advances the painter sets the two
+     * characters, found by laying the pair out the first time.
+     */
+    double kerning(TFontInstance &font, char16_t first, char16_t second)
+    {
+        const quint32 key = (quint32(first) << 16) | second;
+        if (const auto found = font.kerning.find(key); found != font.kerning.end())
+            return found->second;
+        double shift = 0;
+        const QChar pair[] = {QChar(first), QChar(second)};
+        QTextLayout layout(QString(pair, 2), font.font, paintDevice());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        if (runs.size() == 1 && runs.front().positions().size() == 2)
+            shift = runs.front().positions().at(1).x() - runs.front().positions().at(0).x()
+                    - font.latinAdvance[first];
+        font.kerning.emplace(key, shift);
+        return shift;
     }
 
     /** The text laid out as the painter lays it out, in this font only. */
@@ -1328,7 +1462,7 @@ private:
         const QColor colour = fPen.color();
         setAlpha(-1, 1, colour.alpha(), fOpacity);
         TText fill;
-        appendRgb(fill, colour.rgb());
+        appendColour(fill, colour.rgb());
         fill += " rg\n";
         if (fill != fWrittenFill) {
             fBody += fill;
@@ -1382,7 +1516,7 @@ private:
         prepare();
         if (!setFill(QBrush(fPen.color())))
             return;
-        appendPath(path);
+        appendPathElements(path, fTransform);
         fBody += "f\n";
     }
 
@@ -1590,6 +1724,7 @@ private:
     QIODevice *fOutput;
     QPageLayout fLayout;
     int fResolution;
+    bool fGrayscale = false;
     bool fFailed = false;
     qint64 fWritten = 0;
     std::vector<qint64> fOffsets;
@@ -1606,18 +1741,20 @@ private:
     std::vector<std::pair<TText, int>> fFontObjects;
     std::vector<quint32> fGlyphs;
     std::vector<double> fXs;
-    std::vector<QPointF> fAdvances;
     std::map<int, int> fStates; // stroke and fill alpha in thousandths -> number
     std::unordered_map<TText, int> fPatterns;
     std::vector<TText> fPatternObjects;
     std::vector<int> fPatternIds;
     std::map<std::pair<qint64, std::array<int, 4>>, int> fImages;
-    std::vector<int> fImageObjects;
+    std::vector<int> fImageObjects; // and forms
+    std::unordered_map<TText, int> fForms;
+    TText fKey;
 
     // As the painter wants it.
     QPen fPen;
     QBrush fBrush;
     QTransform fTransform;
+    const QTransform fIdentity;
     double fOpacity = 1;
     bool fHaveClip = false;
     bool fClipEnabled = false;
@@ -1633,6 +1770,8 @@ private:
     double fWrittenMiter = -1;
     TText fWrittenDash;
     static constexpr int kOpaque = (1000 << 16) | 1000;
+    // Paths of this many elements and more are written as forms.
+    static constexpr int kFormElements = 7;
     int fWrittenAlpha = kOpaque;
     const TEmbeddedFont *fWrittenFont = nullptr;
     double fWrittenFontSize = 0;
@@ -1659,6 +1798,11 @@ void TPdfWriter::setPageLayout(const QPageLayout &layout)
 {
     fLayout = layout;
     fEngine->setPageLayout(layout);
+}
+
+void TPdfWriter::setGrayscale(bool on)
+{
+    fEngine->setGrayscale(on);
 }
 
 bool TPdfWriter::newPage()

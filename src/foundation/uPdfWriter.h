@@ -40,6 +40,9 @@ public:
     QPageLayout pageLayout() const { return fLayout; }
     int resolution() const { return fResolution; }
 
+    /** Colours written as their greys, as a printer set to grey scale prints them. */
+    void setGrayscale(bool on);
+
     /** Ends the page and begins the next; false when the painter is not active on the writer. */
     bool newPage();
 

@@ -1,6 +1,5 @@
 #include "foundation/uSvgWriter.h"
 
-#include "foundation/uShortNumbers.h"
 #include "foundation/uWholeDigits.h"
 
 #include <QBuffer>
@@ -19,6 +18,7 @@
 #include <QTransform>
 
 #include <bitset>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -28,12 +28,88 @@
 
 namespace {
 
+// Numbers that are not whole are written to six significant digits, as Qt's SVG generator writes
+// them: the renderer then draws the same pixels.
+constexpr int kSignificantDigits = 6;
+
 // The document is built in a std::string: small appends to it cost a length check and a copy.
 using TText = std::string;
 
 void append(TText &out, const QByteArray &bytes)
 {
     out.append(bytes.constData(), std::size_t(bytes.size()));
+}
+
+/**
+ * A number of at least 1 and below 1e6 to kSignificantDigits digits, as the standard library's
+ * general format writes it, when its rounding is beyond doubt; false otherwise. The coordinates
+ * of a large drawing are nearly all such numbers, and the library's conversion with a precision
+ * takes several times as long.
+ */
+bool appendSixDigits(TText &out, double value)
+{
+    static_assert(kSignificantDigits == 6);
+    static constexpr double kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const double magnitude = std::abs(value);
+    if (!(magnitude >= 1 && magnitude < 1e6))
+        return false;
+    int whole = 1; // digits before the point
+    while (whole < 6 && magnitude >= kPowers[whole])
+        ++whole;
+    const int decimals = kSignificantDigits - whole;
+    const double scaled = magnitude * kPowers[decimals];
+    const double below = std::floor(scaled);
+    const double fraction = scaled - below;
+    // The product is within a ten-billionth of the exact one: a fraction that near a half could
+    // round either way.
+    if (std::abs(fraction - 0.5) < 1e-9)
+        return false;
+    const long long digits = static_cast<long long>(below) + (fraction > 0.5 ? 1 : 0);
+    if (digits >= 1000000)
+        return false; // rounded up to another power of ten
+    long long integer = digits;
+    long long decimalsValue = 0;
+    int decimalsKept = decimals;
+    if (decimals > 0) {
+        const long long divisor = static_cast<long long>(kPowers[decimals]);
+        integer = digits / divisor;
+        decimalsValue = digits % divisor;
+        while (decimalsKept > 0 && decimalsValue % 10 == 0) {
+            decimalsValue /= 10;
+            --decimalsKept;
+        }
+    }
+    if (value < 0)
+        out += '-';
+    appendWholeNumber(out, integer);
+    if (decimalsKept > 0) {
+        char buffer[8];
+        for (int i = decimalsKept - 1; i >= 0; --i) {
+            buffer[i] = char('0' + decimalsValue % 10);
+            decimalsValue /= 10;
+        }
+        out += '.';
+        out.append(buffer, std::size_t(decimalsKept));
+    }
+    return true;
+}
+
+void appendNumber(TText &out, double value)
+{
+    if (!std::isfinite(value) || std::abs(value) > 1e15) {
+        out += '0';
+        return;
+    }
+    if (value == std::trunc(value)) {
+        appendWholeNumber(out, static_cast<long long>(value));
+        return;
+    }
+    if (appendSixDigits(out, value))
+        return;
+    char buffer[64];
+    const auto written = std::to_chars(
+        buffer, buffer + sizeof buffer, value, std::chars_format::general, kSignificantDigits);
+    out.append(buffer, std::size_t(written.ptr - buffer));
 }
 
 void appendColour(TText &out, const QColor &colour)
@@ -58,7 +134,7 @@ void appendPaint(TText &out, const char *property, const QColor &colour)
         out += ';';
         out += property;
         out += "-opacity:";
-        appendShortNumber(out, colour.alphaF());
+        appendNumber(out, colour.alphaF());
     }
 }
 
@@ -79,13 +155,13 @@ void appendStroke(TText &out, const QPen &pen)
             // Blanks between the lengths: Qt's style sheet reader misreads "18,6".
             if (i > 0)
                 out += ' ';
-            appendShortNumber(out, pattern.at(i) * width);
+            appendNumber(out, pattern.at(i) * width);
         }
         out += ";stroke-dashoffset:";
-        appendShortNumber(out, pen.dashOffset() * width);
+        appendNumber(out, pen.dashOffset() * width);
     }
     out += ";stroke-width:";
-    appendShortNumber(out, width);
+    appendNumber(out, width);
     switch (pen.capStyle()) {
     case Qt::FlatCap:
         out += ";stroke-linecap:butt";
@@ -101,7 +177,7 @@ void appendStroke(TText &out, const QPen &pen)
     case Qt::MiterJoin:
     case Qt::SvgMiterJoin:
         out += ";stroke-linejoin:miter;stroke-miterlimit:";
-        appendShortNumber(out, pen.miterLimit());
+        appendNumber(out, pen.miterLimit());
         break;
     case Qt::RoundJoin:
         out += ";stroke-linejoin:round";
@@ -197,9 +273,9 @@ public:
     {
         TText head =
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<svg width=\"";
-        appendShortNumber(head, fSize.width() * 25.4 / fPixelsPerInch);
+        appendNumber(head, fSize.width() * 25.4 / fPixelsPerInch);
         head += "mm\" height=\"";
-        appendShortNumber(head, fSize.height() * 25.4 / fPixelsPerInch);
+        appendNumber(head, fSize.height() * 25.4 / fPixelsPerInch);
         head += "mm\"\n viewBox=\"0 0 ";
         appendWholeNumber(head, fSize.width());
         head += ' ';
@@ -265,9 +341,9 @@ public:
             openShape("<rect");
             appendPoint(" x=\"", r.topLeft(), "\" y=\"");
             fBody += "\" width=\"";
-            appendShortNumber(fBody, r.width());
+            appendNumber(fBody, r.width());
             fBody += "\" height=\"";
-            appendShortNumber(fBody, r.height());
+            appendNumber(fBody, r.height());
             closeElement();
         }
     }
@@ -287,12 +363,12 @@ public:
         appendPoint(" cx=\"", r.center(), "\" cy=\"");
         if (circle) {
             fBody += "\" r=\"";
-            appendShortNumber(fBody, r.width() / 2);
+            appendNumber(fBody, r.width() / 2);
         } else {
             fBody += "\" rx=\"";
-            appendShortNumber(fBody, r.width() / 2);
+            appendNumber(fBody, r.width() / 2);
             fBody += "\" ry=\"";
-            appendShortNumber(fBody, r.height() / 2);
+            appendNumber(fBody, r.height() / 2);
         }
         closeElement();
     }
@@ -415,9 +491,9 @@ public:
         appendOpacity();
         appendPoint(" x=\"", r.topLeft(), "\" y=\"");
         fBody += "\" width=\"";
-        appendShortNumber(fBody, r.width());
+        appendNumber(fBody, r.width());
         fBody += "\" height=\"";
-        appendShortNumber(fBody, r.height());
+        appendNumber(fBody, r.height());
         fBody += "\" preserveAspectRatio=\"none\"";
         // Scaled pixel by pixel unless the painter smooths images.
         if (!fSmoothImages)
@@ -480,18 +556,18 @@ private:
         fBody += '"';
         if (movesOnly(transform) && transform.type() != QTransform::TxNone) {
             fBody += " transform=\"translate(";
-            appendShortNumber(fBody, transform.dx());
+            appendNumber(fBody, transform.dx());
             fBody += ',';
-            appendShortNumber(fBody, transform.dy());
+            appendNumber(fBody, transform.dy());
             fBody += ")\"";
         } else {
             appendTransform(transform);
         }
         appendOpacity(opacity);
         fBody += " x=\"";
-        appendShortNumber(fBody, p.x());
+        appendNumber(fBody, p.x());
         fBody += "\" y=\"";
-        appendShortNumber(fBody, fPlacedAsPicture ? p.y() + fTextDrop : p.y());
+        appendNumber(fBody, fPlacedAsPicture ? p.y() + fTextDrop : p.y());
         fBody += '"';
         fBody += '>';
         appendText(fBody, text);
@@ -576,7 +652,7 @@ private:
             appendFamily(declarations, font.family());
             declarations += ";font-size:";
             if (font.pixelSize() == -1)
-                appendShortNumber(declarations, font.pointSizeF() * fPixelsPerInch / 72);
+                appendNumber(declarations, font.pointSizeF() * fPixelsPerInch / 72);
             else
                 appendWholeNumber(declarations, font.pixelSize());
             // With its unit: browsers take no bare number for a font's size in a style sheet.
@@ -737,7 +813,7 @@ private:
         for (int i = 0; i < 6; ++i) {
             if (i > 0)
                 fBody += ',';
-            appendShortNumber(fBody, entries[i]);
+            appendNumber(fBody, entries[i]);
         }
         fBody += ")\"";
     }
@@ -749,7 +825,7 @@ private:
         if (std::abs(opacity - 1) < 1e-9)
             return;
         fBody += " opacity=\"";
-        appendShortNumber(fBody, opacity);
+        appendNumber(fBody, opacity);
         fBody += '"';
     }
 
@@ -759,9 +835,9 @@ private:
         if (movesOnly())
             p += QPointF(fTransform.dx(), fTransform.dy());
         fBody += before;
-        appendShortNumber(fBody, p.x());
+        appendNumber(fBody, p.x());
         fBody += between;
-        appendShortNumber(fBody, p.y());
+        appendNumber(fBody, p.y());
     }
 
     QIODevice *fOutput;
