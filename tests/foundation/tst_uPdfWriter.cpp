@@ -1,3 +1,4 @@
+#include "TPixelComparison.h"
 #include "foundation/uCanvas.h"
 #include "foundation/uPdfWriter.h"
 
@@ -23,8 +24,9 @@ namespace {
 
 // Pages rendered for the comparison: fine enough that a misplaced glyph or line shows.
 constexpr int kRenderDpi = 150;
-// A pixel differs when one of its colours is this far from the other rendering's: below it,
-// edges drawn a fraction of a pixel apart by the anti-aliasing.
+// A pixel differs when one of its colours is this far from the other rendering's: below it, edges
+// drawn a fraction of a pixel apart by the anti-aliasing. At most one inked pixel in a hundred may:
+// Qt's writer embeds glyph outlines it draws again on a grid of its own, and its images with loss.
 constexpr int kColourTolerance = 64;
 
 /** A drawing of every kind the pedigree drawings make, recorded as the program records them. */
@@ -175,31 +177,6 @@ protected:
     QTemporaryDir fFolder;
 };
 
-struct TComparison
-{
-    int inked = 0;     // pixels not white in either rendering
-    int differing = 0; // of them, pixels beyond the tolerance
-};
-
-TComparison compare(const QImage &a, const QImage &b)
-{
-    TComparison result;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto *left = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const auto *right = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            if (left[x] == qRgb(255, 255, 255) && right[x] == qRgb(255, 255, 255))
-                continue;
-            ++result.inked;
-            const int apart = std::max({std::abs(qRed(left[x]) - qRed(right[x])),
-                                        std::abs(qGreen(left[x]) - qGreen(right[x])),
-                                        std::abs(qBlue(left[x]) - qBlue(right[x]))});
-            result.differing += apart > kColourTolerance;
-        }
-    }
-    return result;
-}
-
 } // namespace
 
 // Both files rendered by the same renderer differ only in pixels along edges: at most one in a
@@ -214,7 +191,7 @@ TEST_F(PdfWriter, RendersAsQtsPdfWriterDoesAndReadsTheSameWords)
     const QImage actual = rendered(ours);
     ASSERT_FALSE(expected.isNull());
     ASSERT_EQ(actual.size(), expected.size());
-    const TComparison result = compare(expected, actual);
+    const TPixelComparison result = comparePixels(expected, actual, kColourTolerance);
     EXPECT_GT(result.inked, 10000);
     EXPECT_LE(result.differing, result.inked / 100)
         << result.differing << " of " << result.inked << " inked pixels differ";
