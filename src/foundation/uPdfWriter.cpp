@@ -468,6 +468,7 @@ public:
         fImages.clear();
         fImageObjects.clear();
         fForms.clear();
+        fEllipseForms.clear();
         fPen = QPen();
         fBrush = QBrush();
         fTransform = QTransform();
@@ -622,28 +623,106 @@ public:
     void drawEllipse(const QRectF &r) override
     {
         QPainterPath path;
-        path.addEllipse(r);
-        drawPath(path);
+        if (fTransform.type() > QTransform::TxScale || inUserSpace() || !formsFill()) {
+            path.addEllipse(r);
+            drawPath(path);
+            return;
+        }
+        // The ellipses of a drawing are of a few sizes: each size's form is found by its size.
+        const char *paint = paintOperator(path.fillRule(), false);
+        if (paint == nullptr)
+            return;
+        const QRectF box = fTransform.mapRect(r.normalized());
+        const double x = std::round(box.right() * 10) / 10;
+        const double y = std::round(box.center().y() * 10) / 10;
+        fKey = "E";
+        appendNumber(fKey, box.width(), 2);
+        fKey += ' ';
+        appendNumber(fKey, box.height(), 2);
+        fKey += paint;
+        appendNumber(fKey, fWrittenWidth, 3);
+        auto found = fEllipseForms.find(fKey);
+        if (found == fEllipseForms.end()) {
+            TText key = std::move(fKey);
+            path.addEllipse(r);
+            found = fEllipseForms.emplace(std::move(key), formFor(path, x, y, paint)).first;
+        }
+        placeForm(found->second, x, y);
     }
 
     void drawPolygon(const QPointF *points, int count, PolygonDrawMode mode) override
     {
         if (count < 2)
             return;
-        QPainterPath path(points[0]);
-        for (int i = 1; i < count; ++i)
-            path.lineTo(points[i]);
         if (mode == PolylineMode) {
             // A polyline is not filled.
             const QBrush brush = fBrush;
             fBrush = QBrush();
-            drawPath(path);
+            drawPolygonPath(points, count, Qt::OddEvenFill, false);
             fBrush = brush;
             return;
         }
-        path.closeSubpath();
-        path.setFillRule(mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
-        drawPath(path);
+        drawPolygonPath(points, count, mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill, true);
+    }
+
+    void drawPolygonPath(const QPointF *points, int count, Qt::FillRule rule, bool closed)
+    {
+        if (inUserSpace() || count + 1 >= kFormElements) {
+            QPainterPath path(points[0]);
+            for (int i = 1; i < count; ++i)
+                path.lineTo(points[i]);
+            if (closed)
+                path.closeSubpath();
+            path.setFillRule(rule);
+            drawPath(path);
+            return;
+        }
+        const char *paint = paintOperator(rule, false);
+        if (paint == nullptr)
+            return;
+        if (closed && fTransform.type() <= QTransform::TxScale && isRectangle(points, count)) {
+            const QRectF r = fTransform.mapRect(QRectF(points[0], points[2]).normalized());
+            appendNumber(fBody, r.x());
+            fBody += ' ';
+            appendNumber(fBody, r.y());
+            fBody += ' ';
+            appendNumber(fBody, r.width());
+            fBody += ' ';
+            appendNumber(fBody, r.height());
+            fBody += " re\n";
+            fBody += paint;
+            return;
+        }
+        for (int i = 0; i < count; ++i) {
+            appendPoint(points[i], fTransform);
+            fBody += i == 0 ? " m\n" : " l\n";
+        }
+        if (closed) {
+            if (points[count - 1] != points[0]) {
+                appendPoint(points[0], fTransform);
+                fBody += " l\n";
+            }
+            fBody += "h\n";
+        }
+        fBody += paint;
+    }
+
+    /** Four corners (the first again or not) joined by lines across and down in turn. */
+    static bool isRectangle(const QPointF *p, int count)
+    {
+        if (count != 4 && !(count == 5 && p[4] == p[0]))
+            return false;
+        const bool acrossFirst = p[0].y() == p[1].y() && p[1].x() == p[2].x()
+                                 && p[2].y() == p[3].y() && p[3].x() == p[0].x();
+        const bool downFirst = p[0].x() == p[1].x() && p[1].y() == p[2].y()
+                               && p[2].x() == p[3].x() && p[3].y() == p[0].y();
+        return acrossFirst || downFirst;
+    }
+
+    /** Whether the brush can fill inside a form: patterns would tile from the form's corner. */
+    bool formsFill() const
+    {
+        return fBrush.style() == Qt::NoBrush || fBrush.style() == Qt::SolidPattern;
     }
 
     void drawPath(const QPainterPath &path) override
@@ -654,8 +733,7 @@ public:
         const char *paint = paintOperator(path.fillRule(), user);
         if (paint == nullptr)
             return;
-        if (!user && path.elementCount() >= kFormElements
-            && (fBrush.style() == Qt::NoBrush || fBrush.style() == Qt::SolidPattern)) {
+        if (!user && path.elementCount() >= kFormElements && formsFill()) {
             drawAsForm(path, paint);
             return;
         }
@@ -678,40 +756,66 @@ public:
         // The place as written: the form's coordinates then add up as the path's would.
         x = std::round(x * 10) / 10;
         y = std::round(y * 10) / 10;
-        fKey.clear();
-        appendPathElements(fKey, path, fTransform * QTransform::fromTranslate(-x, -y));
-        fKey += paint;
-        fKey += '%';
-        appendNumber(fKey, fWrittenWidth, 3);
-        auto found = fForms.find(fKey);
-        if (found == fForms.end()) {
-            const QRectF bounds = fTransform.map(path).boundingRect().translated(-x, -y);
-            const double margin = std::max(fWrittenWidth, 1.0) * std::max(fPen.miterLimit(), 2.0) + 2;
-            const int id = beginObject();
-            TText text = "<<\n/Type /XObject\n/Subtype /Form\n/BBox [";
-            appendNumber(text, std::floor(bounds.left() - margin));
-            text += ' ';
-            appendNumber(text, std::floor(bounds.top() - margin));
-            text += ' ';
-            appendNumber(text, std::ceil(bounds.right() + margin));
-            text += ' ';
-            appendNumber(text, std::ceil(bounds.bottom() + margin));
-            text += "]\n/Length ";
-            const std::size_t length = fKey.find('%');
-            appendWholeNumber(text, qint64(length));
-            text += "\n>>\nstream\n";
-            text.append(fKey, 0, length);
-            text += "\nendstream\nendobj\n";
-            write(text);
-            fImageObjects.push_back(id);
-            found = fForms.emplace(fKey, id).first;
+        placeForm(formFor(path, x, y, paint), x, y);
+    }
+
+    /** The form of the path drawn from (x, y) in device pixels, written the first time. */
+    int formFor(const QPainterPath &path, double x, double y, const char *paint)
+    {
+        // Found by the path's elements in tenths of a device pixel from (x, y), as the form
+        // writes them, its paint and the line's width.
+        const QTransform m = fTransform * QTransform::fromTranslate(-x, -y);
+        const int count = path.elementCount();
+        fKeyNumbers.resize(std::size_t(count) * 3 + 2);
+        for (int i = 0; i < count; ++i) {
+            const QPainterPath::Element &e = path.elementAt(i);
+            double ex = 0;
+            double ey = 0;
+            m.map(e.x, e.y, &ex, &ey);
+            fKeyNumbers[std::size_t(i) * 3] = qint64(e.type);
+            fKeyNumbers[std::size_t(i) * 3 + 1] = std::llround(ex * 10);
+            fKeyNumbers[std::size_t(i) * 3 + 2] = std::llround(ey * 10);
         }
+        fKeyNumbers[std::size_t(count) * 3] = qint64(reinterpret_cast<quintptr>(paint));
+        fKeyNumbers[std::size_t(count) * 3 + 1] = std::llround(fWrittenWidth * 1000);
+        fKey.assign(reinterpret_cast<const char *>(fKeyNumbers.data()),
+                    fKeyNumbers.size() * sizeof(qint64));
+        if (const auto found = fForms.find(fKey); found != fForms.end())
+            return found->second;
+        TText shape;
+        appendPathElements(shape, path, m);
+        shape += paint;
+        const std::size_t length = shape.size();
+        const QRectF bounds = fTransform.map(path).boundingRect().translated(-x, -y);
+        const double margin = std::max(fWrittenWidth, 1.0) * std::max(fPen.miterLimit(), 2.0) + 2;
+        const int id = beginObject();
+        TText text = "<<\n/Type /XObject\n/Subtype /Form\n/BBox [";
+        appendNumber(text, std::floor(bounds.left() - margin));
+        text += ' ';
+        appendNumber(text, std::floor(bounds.top() - margin));
+        text += ' ';
+        appendNumber(text, std::ceil(bounds.right() + margin));
+        text += ' ';
+        appendNumber(text, std::ceil(bounds.bottom() + margin));
+        text += "]\n/Length ";
+        appendWholeNumber(text, qint64(length));
+        text += "\n>>\nstream\n";
+        text += shape;
+        text += "\nendstream\nendobj\n";
+        write(text);
+        fImageObjects.push_back(id);
+        fForms.emplace(fKey, id);
+        return id;
+    }
+
+    void placeForm(int id, double x, double y)
+    {
         fBody += "q 1 0 0 1 ";
         appendNumber(fBody, x);
         fBody += ' ';
         appendNumber(fBody, y);
         fBody += " cm /I";
-        appendWholeNumber(fBody, found->second);
+        appendWholeNumber(fBody, id);
         fBody += " Do Q\n";
     }
 
@@ -1748,6 +1852,8 @@ private:
     std::map<std::pair<qint64, std::array<int, 4>>, int> fImages;
     std::vector<int> fImageObjects; // and forms
     std::unordered_map<TText, int> fForms;
+    std::unordered_map<TText, int> fEllipseForms;
+    std::vector<qint64> fKeyNumbers;
     TText fKey;
 
     // As the painter wants it.

@@ -402,6 +402,21 @@ TEST_F(PreviewForm, CancelledPrintDialogPrintsAndLogsNothing)
     }
 }
 
+// A PDF file that cannot be made is told; nothing is logged and no file is left.
+TEST_F(PreviewForm, APdfFileThatCannotBeWrittenIsToldAndNotLogged)
+{
+    const QString file = fFolder.filePath(QStringLiteral("missing/printed.pdf"));
+    fPrinter.setOutputFileName(file);
+    auto form = makePreview(blockDrawing(300, 200));
+    scriptedPresenter().answerModal(QDialog::Accepted); // the print dialog
+    scriptedPresenter().answerMessage(mrOk);
+    form->PrintActionExecute();
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages.front().title, QStringLiteral("Printing pedigree"));
+    EXPECT_EQ(printsLogged(), 0);
+    EXPECT_FALSE(QFile::exists(file));
+}
+
 TEST_F(PreviewForm, PdfPrinterWithoutAFileAsksForOne)
 {
     fPrinter.setOutputFileName(QString());
