@@ -1052,7 +1052,7 @@ private:
         }
         if (join == 0 && fPen.miterLimit() != fWrittenMiter) {
             fWrittenMiter = fPen.miterLimit();
-            appendNumber(fBody, std::max(1.0, fPen.miterLimit()));
+            appendNumber(fBody, std::max(1.0, fPen.miterLimit()), 3);
             fBody += " M\n";
         }
         TText dash = "[] 0";
@@ -1580,7 +1580,7 @@ private:
             fBody += '/';
             fBody += embedded.resource;
             fBody += ' ';
-            appendNumber(fBody, font.size);
+            appendNumber(fBody, font.size, 3);
             fBody += " Tf\n";
         }
         // Glyph space upright on the device's downward axis.
@@ -1602,7 +1602,7 @@ private:
             const double shift = (xs[i] - expected) * perThousand;
             if (std::abs(shift) > 0.1) {
                 fBody += "> ";
-                appendNumber(fBody, std::round(-shift * 100) / 100);
+                appendNumber(fBody, -shift, 2);
                 fBody += " <";
             }
             appendHex4(fBody, glyphs[i]);
@@ -1677,7 +1677,7 @@ private:
                 if (f.used[g]) {
                     appendWholeNumber(text, g);
                     text += " [";
-                    appendNumber(text, std::round(f.width(g) * 100) / 100);
+                    appendNumber(text, f.width(g), 2);
                     text += "] ";
                 }
             text += "]\n>>\nendobj\n";
@@ -1741,9 +1741,9 @@ private:
         for (const auto &[alpha, number] : fStates) {
             const int id = beginObject();
             TText text = "<<\n/Type /ExtGState\n/CA ";
-            appendNumber(text, (alpha >> 16) / 1000.0);
+            appendNumber(text, (alpha >> 16) / 1000.0, 3);
             text += "\n/ca ";
-            appendNumber(text, (alpha & 0xffff) / 1000.0);
+            appendNumber(text, (alpha & 0xffff) / 1000.0, 3);
             text += "\n>>\nendobj\n";
             write(text);
             states.emplace_back(number, id);

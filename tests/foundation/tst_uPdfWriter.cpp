@@ -184,7 +184,15 @@ protected:
 TEST_F(PdfWriter, RendersAsQtsPdfWriterDoesAndReadsTheSameWords)
 {
     const QPicture picture = everyKind();
-    const auto paint = [&](QPainter &painter) { play(painter, picture); };
+    const auto paint = [&](QPainter &painter) {
+        play(painter, picture);
+        // Opacity and colours that let through what is under them.
+        painter.setOpacity(0.4);
+        painter.fillRect(QRectF(2000, 3800, 1500, 900), QColor(0, 0, 255, 160));
+        painter.setOpacity(1);
+        painter.setPen(QPen(QColor(255, 0, 0, 100), 60));
+        painter.drawLine(QPointF(1800, 3700), QPointF(3800, 4900));
+    };
     const QString qt = printedByQt(paint);
     const QString ours = writtenByUs(paint);
     const QImage expected = rendered(qt);
