@@ -1,4 +1,5 @@
 #include "TGeneratedPedigree.h"
+#include "TPixelComparison.h"
 #include "TRecordingWriter.h"
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
@@ -47,6 +48,10 @@
 namespace {
 
 constexpr int kRenderDpi = 20;
+// A printout's glyphs are the font's own outlines, where Qt's PDF writer embeds outlines it draws
+// again on a grid of its own; rendered, their edges differ by a few grey levels. A pixel differs
+// beyond this, and at most one inked pixel in a thousand may.
+constexpr int kEdgeGreys = 64;
 
 /** A black block of w x h screen pixels filling the whole drawing. */
 QPicture blockDrawing(int w, int h)
@@ -397,6 +402,21 @@ TEST_F(PreviewForm, CancelledPrintDialogPrintsAndLogsNothing)
     }
 }
 
+// A PDF file that cannot be made is told; nothing is logged and no file is left.
+TEST_F(PreviewForm, APdfFileThatCannotBeWrittenIsToldAndNotLogged)
+{
+    const QString file = fFolder.filePath(QStringLiteral("missing/printed.pdf"));
+    fPrinter.setOutputFileName(file);
+    auto form = makePreview(blockDrawing(300, 200));
+    scriptedPresenter().answerModal(QDialog::Accepted); // the print dialog
+    scriptedPresenter().answerMessage(mrOk);
+    form->PrintActionExecute();
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages.front().title, QStringLiteral("Printing pedigree"));
+    EXPECT_EQ(printsLogged(), 0);
+    EXPECT_FALSE(QFile::exists(file));
+}
+
 TEST_F(PreviewForm, PdfPrinterWithoutAFileAsksForOne)
 {
     fPrinter.setOutputFileName(QString());
@@ -669,8 +689,8 @@ TEST_F(PedigreeFormPrint, ThePreviewComesAgainWhileItAsksForANewDrawing)
 }
 
 // Each sheet of the paged print plays only the part of the drawing that meets it; the sheets
-// are those the whole drawing played on every sheet gives, also where lines, symbols and names
-// cross from one sheet to the next.
+// are those the whole drawing played on every sheet through Qt's PDF writer gives, also where
+// lines, symbols and names cross from one sheet to the next.
 TEST_F(PedigreeFormPrint, EachPagedSheetShowsWhatTheWholeDrawingShowsThere)
 {
     ::settings().setDisplayPedigreeDescription(false);
@@ -751,7 +771,11 @@ TEST_F(PedigreeFormPrint, EachPagedSheetShowsWhatTheWholeDrawingShowsThere)
         const QImage expected = pdfPage(whole.outputFileName(), sheet, folder.path(), 100);
         ASSERT_FALSE(expected.isNull());
         inked += !darkArea(expected, QRect(), 240).isEmpty();
-        EXPECT_TRUE(pdfPage(printer.outputFileName(), sheet, folder.path(), 100) == expected);
+        const QImage printedSheet = pdfPage(printer.outputFileName(), sheet, folder.path(), 100);
+        ASSERT_EQ(printedSheet.size(), expected.size());
+        const TPixelComparison compared = comparePixels(printedSheet, expected, kEdgeGreys);
+        EXPECT_LE(compared.differing, compared.inked / 1000)
+            << compared.differing << " of " << compared.inked << " inked pixels differ";
     }
     EXPECT_GE(inked, 3) << sheets;
 }

@@ -8,6 +8,7 @@
 #include "foundation/uCanvas.h"
 #include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
+#include "foundation/uPdfWriter.h"
 #include "foundation/uPictureCells.h"
 #include "foundation/uPresenter.h"
 #include "model/uPedigree.h"
@@ -33,6 +34,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QScreen>
 #include <QToolBar>
 
@@ -401,6 +403,11 @@ bool TPreviewForm::choosePdfFile()
                                    + QStringLiteral(".pdf"));
 }
 
+bool TPreviewForm::startNewPage()
+{
+    return fPdfWriter ? fPdfWriter->newPage() : fPrinter.newPage();
+}
+
 void TPreviewForm::PrintActionExecute()
 {
     const int choice = fUi->PrintOutCB->currentIndex();
@@ -426,20 +433,40 @@ void TPreviewForm::PrintActionExecute()
             showPrinterError(kPrintingPedigree, error);
         } else {
             const TResolutionScope resolution(fPrinter.logicalDpiX(), fPrinter.logicalDpiY());
+            // A PDF file is written by our own writer, on the printer's pages at its
+            // resolution: Qt's takes several times as long for a large drawing. A printer
+            // queue prints through Qt.
+            std::unique_ptr<QSaveFile> file;
+            std::unique_ptr<TPdfWriter> writer;
+            QPaintDevice *device = &fPrinter;
+            if (fPrinter.outputFormat() == QPrinter::PdfFormat
+                && !fPrinter.outputFileName().isEmpty() && !fPrinter.fullPage()) {
+                file = std::make_unique<QSaveFile>(fPrinter.outputFileName());
+                writer = std::make_unique<TPdfWriter>(
+                    file.get(), fPrinter.pageLayout(), fPrinter.resolution());
+                writer->setGrayscale(fPrinter.colorMode() == QPrinter::GrayScale);
+                device = writer.get();
+            }
             QPainter painter;
-            if (!painter.begin(&fPrinter)) {
+            if ((file && !file->open(QIODevice::WriteOnly)) || !painter.begin(device)) {
                 showPrinterError(kPrintingPedigree,
                                  QStringLiteral("The printer could not start printing."));
             } else {
+                fPdfWriter = writer.get();
                 bool ok = true;
                 if (drawing)
                     ok = printDrawing(painter, error);
                 // 2.
                 if (ok && texts)
                     printIndividualTexts(painter, drawing);
-                printed = painter.end() && ok;
+                const bool ended = painter.end();
+                fPdfWriter = nullptr;
+                printed = ended && (!file || file->commit()) && ok;
                 if (!ok)
                     showPrinterError(kPrintingPedigree, error);
+                else if (file && !printed)
+                    showPrinterError(kPrintingPedigree,
+                                     QStringLiteral("The PDF file could not be written."));
             }
         }
     }
@@ -506,7 +533,7 @@ bool TPreviewForm::printDrawing(QPainter &painter, QString &error)
         const TPictureCells parts(fPedMetafile, std::move(edges.lefts), std::move(edges.tops));
         bool first = true;
         for (const TPrintedPage &sheet : sheets) {
-            if (!first && !fPrinter.newPage()) {
+            if (!first && !startNewPage()) {
                 error = QStringLiteral("The printer could not start a new page.");
                 break;
             }
@@ -531,7 +558,9 @@ void TPreviewForm::printIndividualTexts(QPainter &painter, bool newPage)
         return;
     // 1. Portrait, in the settings' text font.
     fPrinter.setPageOrientation(QPageLayout::Portrait);
-    if (newPage && !fPrinter.newPage())
+    if (fPdfWriter)
+        fPdfWriter->setPageLayout(fPrinter.pageLayout());
+    if (newPage && !startNewPage())
         return;
     const int dpi = fPrinter.logicalDpiY();
     const TFont &textFont = settings().textFont();
@@ -563,7 +592,7 @@ void TPreviewForm::printIndividualTexts(QPainter &painter, bool newPage)
         headingFont.setPointSizeF(font.pointSizeF() * 3 / 2);
     bool first = true;
     for (const TTextPage &sheet : pages) {
-        if (!first && !fPrinter.newPage())
+        if (!first && !startNewPage())
             break;
         first = false;
         for (const TTextLine &line : sheet.lines) {

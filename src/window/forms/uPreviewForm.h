@@ -15,6 +15,7 @@ class QComboBox;
 class QPainter;
 class QPrinter;
 class QToolBar;
+class TPdfWriter;
 class TPedigree;
 class TPedigreeDBSource;
 class TScaleDlg;
@@ -134,10 +135,14 @@ private:
     void printIndividualTexts(QPainter &painter, bool newPage);
     /** A PDF printer without a file asks for one; false when the user cancelled. */
     bool choosePdfFile();
+    /** The next sheet of the job, on the PDF writer when the job writes a PDF file. */
+    bool startNewPage();
     void showPrinterError(const QString &title, const QString &text) const;
 
     std::unique_ptr<Ui::TPreviewForm> fUi;
     QPrinter &fPrinter;
+    /** While a job to a PDF file runs: the writer the job paints on instead of the printer. */
+    TPdfWriter *fPdfWriter = nullptr;
     QToolBar *fPrinterControls;
     QToolBar *fDisplayControls;
     /** The print-out choice's place on its tool bar, shown or hidden with it. */
