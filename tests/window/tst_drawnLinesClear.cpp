@@ -144,6 +144,47 @@ void secondWifeBeyondTheFirst(TPedigree &p)
     placed(p, {{0, 10, 4}, {1, 20, 4}, {2, 30, 4}, {3, 15, 16}, {4, 32, 16}});
 }
 
+// A man with three wives placed on one side of him, each beyond the one before, and a child by
+// each: the lines to the second and third wives go over the wives between, one above the other.
+void thirdWifeBeyondTheSecond(TPedigree &p)
+{
+    const int husband = man(p);
+    const int first = woman(p);
+    const int second = woman(p);
+    const int third = woman(p);
+    man(p, first, husband);
+    woman(p, second, husband);
+    man(p, third, husband);
+    placed(p,
+           {{0, 10, 4}, {1, 20, 4}, {2, 30, 4}, {3, 40, 4}, {4, 15, 16}, {5, 30, 16}, {6, 42, 16}});
+}
+
+// First cousins placed apart, his sister between them, without children: their double line and
+// its kinship go over the sister.
+void childlessCousinsPlacedApart(TPedigree &p)
+{
+    const int grandad = man(p);
+    const int grandma = woman(p);
+    const int son = man(p, grandma, grandad);
+    const int daughter = woman(p, grandma, grandad);
+    const int sonsWife = woman(p);
+    const int daughtersHusband = man(p);
+    const int cousin = man(p, sonsWife, son);
+    woman(p, sonsWife, son);
+    const int bride = woman(p, daughter, daughtersHusband);
+    p.noIssueRelationshipList.Add(bride, cousin, ptNormal);
+    placed(p,
+           {{0, 20, 4},
+            {1, 30, 4},
+            {2, 15, 16},
+            {3, 35, 16},
+            {4, 5, 16},
+            {5, 45, 16},
+            {6, 10, 28},
+            {7, 20, 28},
+            {8, 40, 28}});
+}
+
 // A daughter and the husband placed apart, her brother and sister between them, and a child.
 void partnersPlacedApart(TPedigree &p)
 {
@@ -266,6 +307,8 @@ const TClearCase kFamilies[] = {
     {"hiddenRelatives", hiddenRelatives},
     {"secondWifeBeyondTheFirst", secondWifeBeyondTheFirst},
     {"partnersPlacedApart", partnersPlacedApart},
+    {"thirdWifeBeyondTheSecond", thirdWifeBeyondTheSecond},
+    {"childlessCousinsPlacedApart", childlessCousinsPlacedApart},
     {"cousinsPlacedApart", cousinsPlacedApart},
     {"twinsInTwoRows", twinsInTwoRows},
     {"twoLinesThroughOneGap", twoLinesThroughOneGap},
