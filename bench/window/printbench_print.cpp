@@ -11,6 +11,7 @@
 #include "TGeneratedPedigree.h"
 #include "TPrintBench.h"
 #include "foundation/uAttributes.h"
+#include "foundation/uCanvas.h"
 #include "foundation/uDrawingOriginScope.h"
 #include "foundation/uFolders.h"
 #include "model/uPedigree.h"
@@ -89,7 +90,8 @@ int pdfPages(const QString &file)
     info.start(QStringLiteral("pdfinfo"), {file});
     if (!info.waitForFinished(30000))
         return -1;
-    for (const QString &line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n')))
+    for (const QString &line :
+         QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n')))
         if (line.startsWith(QStringLiteral("Pages:")))
             return line.mid(6).trimmed().toInt();
     return -1;
@@ -128,8 +130,15 @@ BENCHMARK(BM_PreviewShown)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 void printOnce(TPedigreeForm &window, const QPicture &drawing, bool paged, int &xPages)
 {
     TPreviewForm preview(nullptr, pdfPrinter());
-    preview.basePedigree = &window.PedigreeObject().Pedigree();
+    TPedigreeObject &object = window.PedigreeObject();
+    preview.basePedigree = &object.Pedigree();
     preview.AssignMetafile(drawing, oScreen);
+    // As the window's print preview hands it over: the drawing can be made again.
+    preview.drawAgain = [&object](QPainter &painter) {
+        const TDrawingOriginScope atOrigin(0, 0);
+        TPainterCanvas canvas(&painter);
+        object.drawPedigree(object.Pedigree(), canvas, clWhite, oMetafile, sendToMemoryForPrinter);
+    };
     preview.FormShow();
     if (paged) {
         preview.ShowActionExecute();

@@ -4,6 +4,7 @@
 
 #include <QFileDevice>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGlyphRun>
 #include <QHash>
 #include <QIODevice>
@@ -30,6 +31,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -450,6 +452,7 @@ public:
 
     void setPageLayout(const QPageLayout &layout) { fLayout = layout; }
     void setGrayscale(bool on) { fGrayscale = on; }
+    void setPlacedAsPicture(bool on) { fPlacedAsPicture = on; }
 
     bool begin(QPaintDevice *) override
     {
@@ -527,7 +530,8 @@ public:
         table += "\n0000000000 65535 f \n";
         for (std::size_t i = 1; i < fOffsets.size(); ++i) {
             char line[21];
-            std::snprintf(line, sizeof line, "%010lld 00000 n \n", static_cast<long long>(fOffsets[i]));
+            std::snprintf(
+                line, sizeof line, "%010lld 00000 n \n", static_cast<long long>(fOffsets[i]));
             table.append(line, 20);
         }
         table += "trailer\n<<\n/Size ";
@@ -662,7 +666,8 @@ public:
             fBrush = brush;
             return;
         }
-        drawPolygonPath(points, count, mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill, true);
+        drawPolygonPath(
+            points, count, mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill, true);
     }
 
     void drawPolygonPath(const QPointF *points, int count, Qt::FillRule rule, bool closed)
@@ -714,8 +719,8 @@ public:
             return false;
         const bool acrossFirst = p[0].y() == p[1].y() && p[1].x() == p[2].x()
                                  && p[2].y() == p[3].y() && p[3].x() == p[0].x();
-        const bool downFirst = p[0].x() == p[1].x() && p[1].y() == p[2].y()
-                               && p[2].x() == p[3].x() && p[3].y() == p[0].y();
+        const bool downFirst = p[0].x() == p[1].x() && p[1].y() == p[2].y() && p[2].x() == p[3].x()
+                               && p[3].y() == p[0].y();
         return acrossFirst || downFirst;
     }
 
@@ -819,22 +824,71 @@ public:
         fBody += " Do Q\n";
     }
 
-    void drawTextItem(const QPointF &p, const QTextItem &item) override
+    void drawTextItem(const QPointF &at, const QTextItem &item) override
     {
         if (fPen.style() == Qt::NoPen)
             return;
         const QString text = item.text();
         if (text.isEmpty())
             return;
+        const QPointF p = placedAsPicture(at, item.font());
         TFontInstance &font = instanceFor(item.font());
         std::vector<quint32> &glyphs = fGlyphs;
         std::vector<double> &xs = fXs;
         if (font.embedded == nullptr
-            || !glyphsOf(font, text, item.renderFlags().testFlag(QTextItem::RightToLeft), glyphs, xs)) {
+            || !glyphsOf(
+                font, text, item.renderFlags().testFlag(QTextItem::RightToLeft), glyphs, xs)) {
             drawTextOutline(p, text, item.font());
             return;
         }
         writeText(font, p, glyphs, xs);
+    }
+
+    /** Where a text asked for at `at` goes: as a played picture puts it, while that is asked. */
+    QPointF placedAsPicture(const QPointF &at, const QFont &font)
+    {
+        if (!fPlacedAsPicture)
+            return at;
+        // A picture puts the line's top the font's ascent in whole pixels above the baseline,
+        // then the baseline the exact ascent below that top.
+        if (font != fDropFont) {
+            fDropFont = font;
+            fTextDrop = QFontMetricsF(font).ascent() - QFontMetrics(font).ascent();
+        }
+        return {at.x(), at.y() + fTextDrop};
+    }
+
+    /** As TPdfWriter::writeText. */
+    bool writePlainText(QPainter &painter, const QPointF &at, const QString &text)
+    {
+        // Only while the clip and the rest a text does not take from the painter are as this
+        // engine knows them: else the painter hands them over first, by way of drawText.
+        constexpr DirtyFlags taken(DirtyPen | DirtyBrush | DirtyBrushOrigin | DirtyFont
+                                   | DirtyTransform | DirtyOpacity | DirtyBackground
+                                   | DirtyBackgroundMode | DirtyCompositionMode | DirtyHints);
+        if (state == nullptr || (state->state() & ~taken) != 0)
+            return false;
+        const QFont &font = painter.font();
+        if (text.isEmpty() || painter.pen().style() == Qt::NoPen
+            || painter.layoutDirection() == Qt::RightToLeft || font.underline() || font.strikeOut()
+            || font.overline() || font.capitalization() != QFont::MixedCase
+            || font.letterSpacing() != 0 || font.wordSpacing() != 0
+            || painter.combinedTransform().type() >= QTransform::TxProject)
+            return false;
+        TFontInstance &instance = instanceFor(font);
+        if (instance.embedded == nullptr || !glyphsOf(instance, text, false, fGlyphs, fXs))
+            return false;
+        // The pen, transformation and opacity the painter would hand over to draw the text, for
+        // this text only: the painter counts on the engine keeping those it was handed last (it
+        // hands over none of these on restoring a state it never handed over).
+        const QPen pen = std::exchange(fPen, painter.pen());
+        const QTransform transform = std::exchange(fTransform, painter.combinedTransform());
+        const double opacity = std::exchange(fOpacity, painter.opacity());
+        writeText(instance, placedAsPicture(at, font), fGlyphs, fXs);
+        fPen = pen;
+        fTransform = transform;
+        fOpacity = opacity;
+        return true;
     }
 
     void drawImage(const QRectF &r,
@@ -1035,7 +1089,9 @@ private:
             appendNumber(fBody, width, 3);
             fBody += " w\n";
         }
-        const int cap = fPen.capStyle() == Qt::FlatCap ? 0 : fPen.capStyle() == Qt::RoundCap ? 1 : 2;
+        const int cap = fPen.capStyle() == Qt::FlatCap    ? 0
+                        : fPen.capStyle() == Qt::RoundCap ? 1
+                                                          : 2;
         if (cap != fWrittenCap) {
             fWrittenCap = cap;
             appendWholeNumber(fBody, cap);
@@ -1043,8 +1099,8 @@ private:
         }
         const Qt::PenJoinStyle joinStyle = fPen.joinStyle();
         const int join = joinStyle == Qt::MiterJoin || joinStyle == Qt::SvgMiterJoin ? 0
-                         : joinStyle == Qt::RoundJoin                               ? 1
-                                                                                    : 2;
+                         : joinStyle == Qt::RoundJoin                                ? 1
+                                                                                     : 2;
         if (join != fWrittenJoin) {
             fWrittenJoin = join;
             appendWholeNumber(fBody, join);
@@ -1086,7 +1142,8 @@ private:
         const QColor colour = brush.color();
         setAlpha(-1, 1, colour.alpha(), fOpacity);
         TText wanted;
-        if (style == Qt::SolidPattern || style == Qt::TexturePattern || style > Qt::DiagCrossPattern) {
+        if (style == Qt::SolidPattern || style == Qt::TexturePattern
+            || style > Qt::DiagCrossPattern) {
             appendColour(wanted, colour.rgb());
             wanted += " rg\n";
         } else {
@@ -1121,7 +1178,8 @@ private:
         return nullptr;
     }
 
-    /** The stroke's and the fill's opacity (-1: as it is), written through a state where it changes. */
+    /** The stroke's and the fill's opacity (-1: as it is), written through a state where it
+     * changes. */
     void setAlpha(int strokeAlpha, double strokeOpacity, int fillAlpha, double fillOpacity)
     {
         const auto level = [](int alpha, double opacity) {
@@ -1311,9 +1369,8 @@ private:
         QImage source = part == image.rect() ? image : image.copy(part);
         const bool alpha = source.hasAlphaChannel();
         if (fGrayscale) {
-            const QImage alpha = source.hasAlphaChannel()
-                                     ? source.convertToFormat(QImage::Format_Alpha8)
-                                     : QImage();
+            const QImage alpha =
+                source.hasAlphaChannel() ? source.convertToFormat(QImage::Format_Alpha8) : QImage();
             source = source.convertToFormat(QImage::Format_Grayscale8)
                          .convertToFormat(QImage::Format_ARGB32);
             if (!alpha.isNull())
@@ -1584,12 +1641,8 @@ private:
             fBody += " Tf\n";
         }
         // Glyph space upright on the device's downward axis.
-        const QTransform text(fTransform.m11(),
-                              fTransform.m12(),
-                              -fTransform.m21(),
-                              -fTransform.m22(),
-                              0,
-                              0);
+        const QTransform text(
+            fTransform.m11(), fTransform.m12(), -fTransform.m21(), -fTransform.m22(), 0, 0);
         double x = 0;
         double y = 0;
         fTransform.map(p.x() + (xs.empty() ? 0 : xs.front()), p.y(), &x, &y);
@@ -1687,7 +1740,8 @@ private:
                         "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                         "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
                         "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-            std::vector<std::pair<quint32, QString>> pairs(f.characters.begin(), f.characters.end());
+            std::vector<std::pair<quint32, QString>> pairs(f.characters.begin(),
+                                                           f.characters.end());
             std::sort(pairs.begin(), pairs.end(), [](const auto &a, const auto &b) {
                 return a.first < b.first;
             });
@@ -1829,6 +1883,10 @@ private:
     QPageLayout fLayout;
     int fResolution;
     bool fGrayscale = false;
+    bool fPlacedAsPicture = false;
+    // The font of the last text placed as a picture places it, and how far that moves it down.
+    QFont fDropFont;
+    double fTextDrop = 0;
     bool fFailed = false;
     qint64 fWritten = 0;
     std::vector<qint64> fOffsets;
@@ -1896,6 +1954,7 @@ TPdfWriter::TPdfWriter(QIODevice *output, const QPageLayout &layout, int resolut
     : fEngine(std::make_unique<TPdfPaintEngine>(output, layout, validResolution(resolution)))
     , fLayout(layout)
     , fResolution(validResolution(resolution))
+    , fPaintRect(layout.paintRectPixels(fResolution))
 {}
 
 TPdfWriter::~TPdfWriter() = default;
@@ -1903,6 +1962,7 @@ TPdfWriter::~TPdfWriter() = default;
 void TPdfWriter::setPageLayout(const QPageLayout &layout)
 {
     fLayout = layout;
+    fPaintRect = layout.paintRectPixels(fResolution);
     fEngine->setPageLayout(layout);
 }
 
@@ -1916,14 +1976,33 @@ bool TPdfWriter::newPage()
     return fEngine->newPage();
 }
 
+bool TPdfWriter::writeText(QPainter &painter, const QPointF &at, const QString &text)
+{
+    return fEngine->writePlainText(painter, at, text);
+}
+
 QPaintEngine *TPdfWriter::paintEngine() const
 {
     return fEngine.get();
 }
 
+TPdfWriter::TDrawnAt::TDrawnAt(TPdfWriter &writer, QSize dotsPerInch)
+    : fWriter(writer)
+    , fHeld(writer.fDrawnAt)
+{
+    fWriter.fDrawnAt = dotsPerInch;
+    fWriter.fEngine->setPlacedAsPicture(true);
+}
+
+TPdfWriter::TDrawnAt::~TDrawnAt()
+{
+    fWriter.fDrawnAt = fHeld;
+    fWriter.fEngine->setPlacedAsPicture(!fHeld.isEmpty());
+}
+
 int TPdfWriter::metric(PaintDeviceMetric metric) const
 {
-    const QRect paint = fLayout.paintRectPixels(fResolution);
+    const QRect &paint = fPaintRect;
     switch (metric) {
     case PdmWidth:
         return paint.width();
@@ -1938,10 +2017,11 @@ int TPdfWriter::metric(PaintDeviceMetric metric) const
     case PdmDepth:
         return 32;
     case PdmDpiX:
-    case PdmDpiY:
     case PdmPhysicalDpiX:
+        return fDrawnAt.isEmpty() ? fResolution : fDrawnAt.width();
+    case PdmDpiY:
     case PdmPhysicalDpiY:
-        return fResolution;
+        return fDrawnAt.isEmpty() ? fResolution : fDrawnAt.height();
     case PdmDevicePixelRatio:
         return 1;
     case PdmDevicePixelRatioScaled:

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "foundation/uTextWritingDevice.h"
+
 #include <QPageLayout>
 #include <QPaintDevice>
+#include <QSize>
 
 #include <memory>
 
@@ -26,7 +29,7 @@ class TPdfPaintEngine;
  * The document goes to the output while it is painted and is ended when the painter ends; ending
  * answers false when the output did not take all of it.
  */
-class TPdfWriter : public QPaintDevice
+class TPdfWriter : public QPaintDevice, public ITextWritingDevice
 {
 public:
     /** Pages of `layout` at `resolution` dots per inch. */
@@ -43,8 +46,35 @@ public:
     /** Colours written as their greys, as a printer set to grey scale prints them. */
     void setGrayscale(bool on);
 
+    /**
+     * While it lasts, the writer answers as a device of `dotsPerInch` (across, down) to what
+     * measures it, as a picture recorded at that resolution did, and places texts as playing
+     * such a picture places them (a fraction of a pixel off the baseline asked for): a drawing
+     * made for the picture comes out as the played picture, and the painter's transformation
+     * alone sets where it goes on the page.
+     */
+    class TDrawnAt
+    {
+    public:
+        TDrawnAt(TPdfWriter &writer, QSize dotsPerInch);
+        ~TDrawnAt();
+        TDrawnAt(const TDrawnAt &) = delete;
+        TDrawnAt &operator=(const TDrawnAt &) = delete;
+
+    private:
+        TPdfWriter &fWriter;
+        QSize fHeld;
+    };
+
     /** Ends the page and begins the next; false when the painter is not active on the writer. */
     bool newPage();
+
+    /**
+     * As ITextWritingDevice: a text that needs no more than its font's own glyphs, drawn left to
+     * right without lines along it, is written without the painter laying it out, as drawText
+     * writes it. False for any other text, and while a clip waits to be handed over.
+     */
+    bool writeText(QPainter &painter, const QPointF &at, const QString &text) override;
 
     QPaintEngine *paintEngine() const override;
 
@@ -55,4 +85,6 @@ private:
     std::unique_ptr<TPdfPaintEngine> fEngine;
     QPageLayout fLayout;
     int fResolution;
+    QRect fPaintRect; // the page's paintable rectangle in device pixels
+    QSize fDrawnAt;   // while a TDrawnAt lasts: the resolution answered; else empty
 };

@@ -5,6 +5,7 @@
 #include "TWindowFixture.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
+#include "foundation/uCanvas.h"
 #include "foundation/uDrawingOriginScope.h"
 #include "foundation/uPresenter.h"
 #include "foundation/uScopedInstance.h"
@@ -33,13 +34,11 @@
 #include <QRectF>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
 #include <QToolBar>
-
-#include <algorithm>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -70,8 +69,11 @@ std::vector<QSizeF> pdfPageSizes(const QString &file)
 {
     QProcess info;
     info.start(QStringLiteral("pdfinfo"),
-               {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                QStringLiteral("9999"), file});
+               {QStringLiteral("-f"),
+                QStringLiteral("1"),
+                QStringLiteral("-l"),
+                QStringLiteral("9999"),
+                file});
     std::vector<QSizeF> sizes;
     if (!info.waitForFinished(30000))
         return sizes;
@@ -91,8 +93,13 @@ QString pdfText(const QString &file, int page)
 {
     QProcess text;
     text.start(QStringLiteral("pdftotext"),
-               {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                QString::number(page), QStringLiteral("-layout"), file, QStringLiteral("-")});
+               {QStringLiteral("-f"),
+                QString::number(page),
+                QStringLiteral("-l"),
+                QString::number(page),
+                QStringLiteral("-layout"),
+                file,
+                QStringLiteral("-")});
     if (!text.waitForFinished(30000))
         return {};
     return QString::fromUtf8(text.readAllStandardOutput());
@@ -104,9 +111,16 @@ QImage pdfPage(const QString &file, int page, const QString &folder, int dpi = k
     const QString stem = QDir(folder).filePath(QStringLiteral("page%1").arg(page));
     QProcess render;
     render.start(QStringLiteral("pdftoppm"),
-                 {QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(dpi),
-                  QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                  QString::number(page), QStringLiteral("-singlefile"), file, stem});
+                 {QStringLiteral("-gray"),
+                  QStringLiteral("-r"),
+                  QString::number(dpi),
+                  QStringLiteral("-f"),
+                  QString::number(page),
+                  QStringLiteral("-l"),
+                  QString::number(page),
+                  QStringLiteral("-singlefile"),
+                  file,
+                  stem});
     if (!render.waitForFinished(30000) || render.exitCode() != 0)
         return {};
     return QImage(stem + QStringLiteral(".pgm"));
@@ -314,8 +328,9 @@ TEST_F(PreviewForm, FittedAndPagedViewsPlaceTheDrawing)
     // Fitted: natural size, centred both ways in the page box.
     paint(*form);
     QRect drawn = form->lastDrawingRect();
-    EXPECT_EQ(drawn.size(), QSize(printgeometry::mmUnitsToPixels(60 * 2540 / ppi, ppi),
-                                  printgeometry::mmUnitsToPixels(40 * 2540 / ppi, ppi)));
+    EXPECT_EQ(drawn.size(),
+              QSize(printgeometry::mmUnitsToPixels(60 * 2540 / ppi, ppi),
+                    printgeometry::mmUnitsToPixels(40 * 2540 / ppi, ppi)));
     EXPECT_NEAR(drawn.center().x(), x0 + form->sPageWidth() / 2, 1);
     EXPECT_NEAR(drawn.center().y(), y0 + form->sPageHeight() / 2, 1);
 
@@ -383,7 +398,8 @@ TEST_F(PreviewForm, FittedPrintTakesThePrintScale)
     scriptedPresenter().answerModal(QDialog::Accepted);
     form->PrintActionExecute();
     const QRect block = darkArea(pdfPage(pdfFile(), 1, fFolder.path()));
-    EXPECT_NEAR(block.width(), 150 / double(TViewAttributes::screenPixelsPerInch()) * kRenderDpi, 2);
+    EXPECT_NEAR(
+        block.width(), 150 / double(TViewAttributes::screenPixelsPerInch()) * kRenderDpi, 2);
 }
 
 TEST_F(PreviewForm, CancelledPrintDialogPrintsAndLogsNothing)
@@ -459,13 +475,15 @@ TEST_F(PreviewForm, PagedPrintWalksThePagesWithTheBoxOnTheFirstOnly)
     // The drawing at scale 1.0 on paper, one page width per column until it is covered.
     const QRect printable = fPrinter.pageRect(QPrinter::DevicePixel).toRect();
     const int printed = 3000 * fPrinter.resolution() / TViewAttributes::screenPixelsPerInch();
-    const int columns = std::min(form->xPages(), (printed + printable.width() - 1) / printable.width());
+    const int columns =
+        std::min(form->xPages(), (printed + printable.width() - 1) / printable.width());
     const std::vector<QSizeF> pages = pdfPageSizes(pdfFile());
     ASSERT_EQ(int(pages.size()), columns);
 
     const QImage first = pdfPage(pdfFile(), 1, fFolder.path());
     const QImage second = pdfPage(pdfFile(), 2, fFolder.path());
-    const QRect firstBlock = darkArea(first, QRect(0, int(rendered(60)), first.width(), first.height()));
+    const QRect firstBlock =
+        darkArea(first, QRect(0, int(rendered(60)), first.width(), first.height()));
     ASSERT_FALSE(firstBlock.isEmpty());
     // The box: text above the drawing on the first page only.
     const QRect top(0, 0, first.width(), firstBlock.top() - 1);
@@ -564,8 +582,9 @@ TEST_F(PreviewForm, TextsPrintPortraitAndTheOrientationComesBack)
         EXPECT_FALSE(darkArea(texts, QRect(), 240).isEmpty());
         const QString printedTexts = pdfText(pdfFile(), int(pages.size()));
         for (const char *expected : {"Family texts", "Page: 1", "Ann", "Bob"})
-            EXPECT_TRUE(printedTexts.contains(QString::fromUtf8(expected))) << expected << "\n"
-                                                                           << printedTexts.toStdString();
+            EXPECT_TRUE(printedTexts.contains(QString::fromUtf8(expected)))
+                << expected << "\n"
+                << printedTexts.toStdString();
         EXPECT_EQ(printsLogged(), int(&c - cases) + 1);
     }
 }
@@ -669,7 +688,10 @@ TEST_F(PedigreeFormPrint, ThePreviewComesAgainWhileItAsksForANewDrawing)
     std::vector<float> scales;
     const auto answer = [&scales](int result) {
         return [&scales, result](QDialog &dialog) {
-            EXPECT_NE(dynamic_cast<TPreviewForm *>(&dialog), nullptr);
+            const auto *preview = dynamic_cast<TPreviewForm *>(&dialog);
+            EXPECT_NE(preview, nullptr);
+            // The window's drawing can be made again for a printout to a PDF file.
+            EXPECT_TRUE(preview && preview->drawAgain);
             scales.push_back(::settings().scaling());
             EXPECT_EQ(drawingOrigin().X, 0);
             return result;
@@ -780,6 +802,60 @@ TEST_F(PedigreeFormPrint, EachPagedSheetShowsWhatTheWholeDrawingShowsThere)
     EXPECT_GE(inked, 3) << sheets;
 }
 
+// The fitted print to a PDF file draws the family again instead of playing its picture: the
+// page shows the very pixels the played picture shows, with the same words.
+TEST_F(PedigreeFormPrint, TheFittedPrintDrawnAgainShowsWhatThePlayedPictureShows)
+{
+    ::settings().setDisplayPedigreeDescription(false);
+    ::settings().setPrintPopup(false);
+    ::settings().setScaling(1.0f);
+    TPedigreeGenerator::fill(pedigree(), TPedigreeGenerator::plan(40, 5));
+    bool useGraph = false;
+    TStructuredPedigree::Create(pedigree(), false, useGraph, false);
+    const TDrawingOriginScope atOrigin(0, 0);
+    QPicture drawing;
+    object().copyToMetafile(drawing, oMetafile, sendToMemoryForPrinter);
+    const QRect drawn = drawing.boundingRect();
+    drawing.setBoundingRect(QRect(0, 0, drawn.right() + 64, drawn.bottom() + 64));
+
+    QTemporaryDir folder;
+    const auto printFitted = [&](const char *file, bool again) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(folder.filePath(QString::fromLatin1(file)));
+        TPreviewForm::applyFirstPageLayout(printer);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        TPreviewForm form(nullptr, printer);
+        form.basePedigree = &pedigree();
+        form.AssignMetafile(drawing, oScreen);
+        int drawnAgain = 0;
+        if (again)
+            form.drawAgain = [this, &drawnAgain](QPainter &painter) {
+                ++drawnAgain;
+                TPainterCanvas canvas(&painter);
+                object().drawPedigree(
+                    pedigree(), canvas, clWhite, oMetafile, sendToMemoryForPrinter);
+            };
+        form.FormShow();
+        ASSERT_TRUE(form.fittedToPage());
+        scriptedPresenter().answerModal(QDialog::Accepted);
+        form.PrintActionExecute();
+        EXPECT_EQ(drawnAgain, again ? 1 : 0);
+    };
+    printFitted("again.pdf", true);
+    printFitted("played.pdf", false);
+    const QString again = folder.filePath(QStringLiteral("again.pdf"));
+    const QString played = folder.filePath(QStringLiteral("played.pdf"));
+    const QImage expected = pdfPage(played, 1, folder.path(), 150);
+    const QImage page = pdfPage(again, 1, folder.path(), 150);
+    ASSERT_FALSE(expected.isNull());
+    ASSERT_EQ(page.size(), expected.size());
+    EXPECT_FALSE(darkArea(expected).isEmpty());
+    const TPixelComparison compared = comparePixels(page, expected, 0);
+    EXPECT_EQ(compared.differing, 0) << " of " << compared.inked << " inked pixels";
+    EXPECT_EQ(pdfText(again, 1), pdfText(played, 1));
+}
+
 TEST_F(PedigreeFormPrint, WarnsOfUnsetConsanguinityAndSources)
 {
     const struct
@@ -789,9 +865,15 @@ TEST_F(PedigreeFormPrint, WarnsOfUnsetConsanguinityAndSources)
         bool sources;
         const char *instruction;
     } cases[] = {
-        {"both", true, true, "Note that you have not set the consanguinity or the sources for the pedigree."},
+        {"both",
+         true,
+         true,
+         "Note that you have not set the consanguinity or the sources for the pedigree."},
         {"sources", false, true, "Note that you have not set the sources for the pedigree."},
-        {"consanguinity", true, false, "Note that you have not set the consanguinity for the pedigree."},
+        {"consanguinity",
+         true,
+         false,
+         "Note that you have not set the consanguinity for the pedigree."},
     };
     pedigree().setFamilyConsanguinity(1); // not known
     for (const auto &c : cases) {
@@ -812,5 +894,6 @@ TEST_F(PedigreeFormPrint, TheActionsStayWithoutAPrinterQueue)
     fForm->updateActions();
     EXPECT_TRUE(fForm->PrintPreviewAction()->isEnabled());
     EXPECT_TRUE(fForm->PrintSetupAction()->isEnabled());
-    EXPECT_TRUE(fForm->PrintPreviewAction()->toolTip().indexOf(QStringLiteral("Not available")) < 0);
+    EXPECT_TRUE(fForm->PrintPreviewAction()->toolTip().indexOf(QStringLiteral("Not available"))
+                < 0);
 }

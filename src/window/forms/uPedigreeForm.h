@@ -689,9 +689,13 @@ public:
     void PrintActionExecute();
     /**
      * One showing of the preview on the window's printer for a drawing: its modal result.
-     * The opener sets the drawing's origin and size and where it came from.
+     * The opener sets the drawing's origin and size and where it came from, and may give a way
+     * to draw the same drawing again (`TPreviewForm::drawAgain`).
      */
-    int showPrintPreview(const QPicture &drawing, eOutput source, const QRect &extent);
+    int showPrintPreview(const QPicture &drawing,
+                         eOutput source,
+                         const QRect &extent,
+                         std::function<void(QPainter &)> drawAgain = {});
     // ==== end of print preview ====
 
     // ==== The settings dialog and styles ====

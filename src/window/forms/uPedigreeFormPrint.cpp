@@ -1,6 +1,7 @@
 #include "database/uPedigreeDB.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
+#include "foundation/uCanvas.h"
 #include "foundation/uDrawingOriginScope.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
@@ -73,7 +74,10 @@ bool TPedigreeForm::confirmPrintWarnings()
            != mrCancel;
 }
 
-int TPedigreeForm::showPrintPreview(const QPicture &drawing, eOutput source, const QRect &extent)
+int TPedigreeForm::showPrintPreview(const QPicture &drawing,
+                                    eOutput source,
+                                    const QRect &extent,
+                                    std::function<void(QPainter &)> drawAgain)
 {
     TPreviewForm preview(this, fPrinter);
     preview.basePedigree = &PedigreeObject().Pedigree();
@@ -83,6 +87,7 @@ int TPedigreeForm::showPrintPreview(const QPicture &drawing, eOutput source, con
     preview.pedWidth = extent.width();
     preview.pedHeight = extent.height();
     preview.AssignMetafile(drawing, source);
+    preview.drawAgain = std::move(drawAgain);
     return presenter().execModal(preview);
 }
 
@@ -152,7 +157,11 @@ void TPedigreeForm::PrintActionExecute()
                                               0,
                                               std::max(drawn.right() + kDrawingMargin, 1),
                                               std::max(drawn.bottom() + kDrawingMargin, 1)));
-                result = showPrintPreview(drawing, oScreen, drawn);
+                result = showPrintPreview(drawing, oScreen, drawn, [&object](QPainter &painter) {
+                    TPainterCanvas canvas(&painter);
+                    object.drawPedigree(
+                        object.Pedigree(), canvas, clWhite, oMetafile, sendToMemoryForPrinter);
+                });
             }
         } catch (...) {
             fIgnorePaint = false;

@@ -25,7 +25,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QShowEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPageLayout>
@@ -36,6 +35,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QScreen>
+#include <QShowEvent>
 #include <QToolBar>
 
 #include <cmath>
@@ -100,8 +100,7 @@ TPreviewForm::TPreviewForm(QWidget *parent, QPrinter &printer)
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     fPrinterControls->setObjectName(QStringLiteral("PrinterControls"));
     fDisplayControls->setObjectName(QStringLiteral("DisplayControls"));
-    fPrinterControls->addActions(
-        {fUi->PropertiesAction, fUi->SetupAction, fUi->PrintAction});
+    fPrinterControls->addActions({fUi->PropertiesAction, fUi->SetupAction, fUi->PrintAction});
     fDisplayControls->addActions({fUi->FitAction,
                                   fUi->ShowAction,
                                   fUi->ScaleAction,
@@ -180,6 +179,7 @@ void TPreviewForm::AssignMetafile(const QPicture &metafile, eOutput source)
     fPedMetafile = metafile;
     const QRect drawn = metafile.boundingRect();
     fFrame = drawn.isValid() ? QRect(QPoint(0, 0), drawn.bottomRight()) : QRect();
+    fRecordedAt = QSize(settings().pixelsPerInch(), settings().verticalPixelsPerInch());
     fSource = source;
     // The display settings belong to the pedigree window's drawing only.
     fUi->AttributesAction->setEnabled(fSource == oScreen);
@@ -275,10 +275,21 @@ void TPreviewForm::drawMetafilePart(QPainter &painter,
     const double dpiY = device && device->logicalDpiY() > 0
                             ? double(fPedMetafile.logicalDpiY()) / device->logicalDpiY()
                             : 1.0;
-    painter.scale(dpiX * target.width() / fFrame.width(),
-                  dpiY * target.height() / fFrame.height());
-    QPicture played = part; // shares the recording; playing it is not const
-    played.play(&painter);
+    if (fPdfWriter && drawAgain && &part == &fPedMetafile) {
+        // Drawn again as it was recorded, measuring as the picture did: the same drawing,
+        // without laying out again every text the picture holds.
+        painter.scale(double(target.width()) / fFrame.width(),
+                      double(target.height()) / fFrame.height());
+        const TPdfWriter::TDrawnAt asRecorded(
+            *fPdfWriter, QSize(fPedMetafile.logicalDpiX(), fPedMetafile.logicalDpiY()));
+        const TResolutionScope resolution(fRecordedAt.width(), fRecordedAt.height());
+        drawAgain(painter);
+    } else {
+        painter.scale(dpiX * target.width() / fFrame.width(),
+                      dpiY * target.height() / fFrame.height());
+        QPicture played = part; // shares the recording; playing it is not const
+        played.play(&painter);
+    }
     painter.restore();
 }
 
@@ -352,8 +363,8 @@ void TPreviewForm::FormPaint(QPainter &painter)
         offX = one.offX;
         offY = one.offY;
     } else {
-        size = pagedDrawingSize(
-            fMetafileSize, settings.scaling(), previewScale, fHoldScale, fXPages);
+        size =
+            pagedDrawingSize(fMetafileSize, settings.scaling(), previewScale, fHoldScale, fXPages);
     }
     // 9.
     fHeaderPageNum = 1;
@@ -368,10 +379,8 @@ void TPreviewForm::FormPaint(QPainter &painter)
     if (fFittedToPage) {
         const double printScale = settings.printScale();
         size = QSize(int(size.width() * printScale), int(size.height() * printScale));
-        target = fittedRect(size,
-                            QRect(0, bottomBox, fSPageWidth, fSPageHeight - bottomBox),
-                            ppi,
-                            ppi);
+        target =
+            fittedRect(size, QRect(0, bottomBox, fSPageWidth, fSPageHeight - bottomBox), ppi, ppi);
     } else {
         target = QRect(offX,
                        bottomBox + offY / 2,
@@ -518,11 +527,10 @@ bool TPreviewForm::printDrawing(QPainter &painter, QString &error)
         const double printScale = settings.printScale();
         const QSize size(int(fMetafileSize.width() * printScale),
                          int(fMetafileSize.height() * printScale));
-        drawMetafile(painter,
-                     fittedRect(size,
-                                QRect(0, bottomBox, fSPageWidth, fSPageHeight - bottomBox),
-                                dpiX,
-                                dpiY));
+        drawMetafile(
+            painter,
+            fittedRect(
+                size, QRect(0, bottomBox, fSPageWidth, fSPageHeight - bottomBox), dpiX, dpiY));
     } else {
         const QSize printed = printedDrawingSize(fMetafileSize, dpiX, dpiY, settings.scaling());
         const std::vector<TPrintedPage> sheets =
@@ -584,7 +592,8 @@ void TPreviewForm::printIndividualTexts(QPainter &painter, bool newPage)
         texts.append(symbol->getPopupText(canvas, true) + pedigree.InformationText(symbol));
     }
     painter.setFont(font);
-    const std::vector<TTextPage> pages = paginateTexts(texts, linesPerPage, settings().PopupHeading());
+    const std::vector<TTextPage> pages =
+        paginateTexts(texts, linesPerPage, settings().PopupHeading());
     QFont headingFont = font;
     if (font.pixelSize() > 0)
         headingFont.setPixelSize(font.pixelSize() * 3 / 2);

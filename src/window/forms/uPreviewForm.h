@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSize>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -57,6 +58,13 @@ public:
     int pedYorigin = 0;
     int pedWidth = 0;
     int pedHeight = 0;
+    /**
+     * Draws what the handed-over picture holds, as it was recorded, on the painter given, in the
+     * picture's pixels and at the settings' resolution of the time it was handed over; may be
+     * empty. A printout of the whole drawing to a PDF file draws it so
+     * instead of playing the picture, which lays every text out again.
+     */
+    std::function<void(QPainter &)> drawAgain;
 
     /**
      * Takes a copy of the drawing and where it came from (`oScreen` or `oMarriageNode`). The
@@ -148,7 +156,8 @@ private:
     /** The print-out choice's place on its tool bar, shown or hidden with it. */
     QAction *fPrintOutAction = nullptr;
     mutable QPicture fPedMetafile; // playing only reads it, but QPicture::play is not const
-    QRect fFrame; // the drawing's extent in the picture's pixels
+    QRect fFrame;                  // the drawing's extent in the picture's pixels
+    QSize fRecordedAt;             // the settings' resolution when the drawing was handed over
     eOutput fSource = oScreen;
     QSize fMetafileSize;
     double fHoldScale = 1.0;
