@@ -710,14 +710,18 @@ void TRecorder::rowSpans(
     std::stable_sort(byLeft.begin(), byLeft.end(), [](const TEntry *a, const TEntry *b) {
         return a->left < b->left;
     });
-    for (int y = 0; y < rows; ++y) {
-        std::vector<TSpan> &row = spans[at + std::size_t(y)];
-        row.clear();
-        for (const TEntry *entry : byLeft) {
-            const int left = std::max(entry->left, 0);
-            const int right = std::min(entry->right, fWidth - 1) + 1;
-            if (entry->bottom < top + y || entry->top > top + y || left >= right)
-                continue;
+    for (int y = 0; y < rows; ++y)
+        spans[at + std::size_t(y)].clear();
+    // Each entry on the rows it meets.
+    for (const TEntry *entry : byLeft) {
+        const int left = std::max(entry->left, 0);
+        const int right = std::min(entry->right, fWidth - 1) + 1;
+        const int first = std::max(entry->top, top) - top;
+        const int last = std::min(entry->bottom, top + rows - 1) - top;
+        if (left >= right)
+            continue;
+        for (int y = first; y <= last; ++y) {
+            std::vector<TSpan> &row = spans[at + std::size_t(y)];
             if (!row.empty() && left <= row.back().right)
                 row.back().right = std::max(row.back().right, right);
             else
@@ -1181,13 +1185,16 @@ public:
         std::uint64_t longCopies = 0; // perWord of them
         for (int i = 0; i < perWord; ++i)
             longCopies |= std::uint64_t(longCopy.bits) << (i * longCopy.count);
-        for (std::size_t t = 0; t < fTokens.size(); ++t) {
-            const std::uint16_t token = fTokens[t];
+        // Held apart from the vector, which the bytes written might otherwise be taken to change.
+        const std::uint16_t *const tokens = fTokens.data();
+        const std::size_t tokenCount = fTokens.size();
+        for (std::size_t t = 0; t < tokenCount; ++t) {
+            const std::uint16_t token = tokens[t];
             if (token != kLongCopiesInRow) {
                 add(codes[token].bits, codes[token].count);
                 continue;
             }
-            int left = fTokens[++t];
+            int left = tokens[++t];
             for (; perWord > 0 && left >= perWord; left -= perWord)
                 add(longCopies, perWord * longCopy.count);
             for (; left > 0; --left)
