@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -664,7 +665,8 @@ void TRecorder::doTextOut(const TPoint &at, const QString &text)
     const unsigned down = textAlign() & kVerticalAlignMask;
     const double baseline = down == taBaseline ? 0 : down == taBottom ? -descent : ascent;
     // The letters' ink as well, for marks stacked beyond the font's height or width.
-    const QRectF ink = metrics.boundingRect(text);
+    fMeasure.font() = font();
+    const QRectF ink = fMeasure.textInk(text);
     const auto within = [](double value) { return std::clamp(value, -1e9, 1e9); };
     entry.left = clampedAdd(at.X, std::llround(left + std::min(0.0, within(ink.left())) - room));
     entry.right =
@@ -708,14 +710,18 @@ void TRecorder::rowSpans(
     std::stable_sort(byLeft.begin(), byLeft.end(), [](const TEntry *a, const TEntry *b) {
         return a->left < b->left;
     });
-    for (int y = 0; y < rows; ++y) {
-        std::vector<TSpan> &row = spans[at + std::size_t(y)];
-        row.clear();
-        for (const TEntry *entry : byLeft) {
-            const int left = std::max(entry->left, 0);
-            const int right = std::min(entry->right, fWidth - 1) + 1;
-            if (entry->bottom < top + y || entry->top > top + y || left >= right)
-                continue;
+    for (int y = 0; y < rows; ++y)
+        spans[at + std::size_t(y)].clear();
+    // Each entry on the rows it meets.
+    for (const TEntry *entry : byLeft) {
+        const int left = std::max(entry->left, 0);
+        const int right = std::min(entry->right, fWidth - 1) + 1;
+        const int first = std::max(entry->top, top) - top;
+        const int last = std::min(entry->bottom, top + rows - 1) - top;
+        if (left >= right)
+            continue;
+        for (int y = first; y <= last; ++y) {
+            std::vector<TSpan> &row = spans[at + std::size_t(y)];
             if (!row.empty() && left <= row.back().right)
                 row.back().right = std::max(row.back().right, right);
             else
@@ -1009,15 +1015,31 @@ public:
     static int
     sameColourUpTo(const std::uint32_t *pixels, int from, int limit, std::uint32_t colour)
     {
-        // Two pixels at a time, four pairs a step, the spare bytes left out.
+        // Two pixels at a time, four pairs a step, the spare bytes left out; in the pair that
+        // differs, its lowest differing bit tells which of the two pixels it is.
         const std::uint64_t pair = (std::uint64_t(colour) << 32) | colour;
         const std::uint64_t mask = (std::uint64_t(kWhite) << 32) | kWhite;
+        const auto differing = [](std::uint64_t difference) {
+            const bool first = (difference & 0xffffffffu) != 0;
+            return std::endian::native == std::endian::little ? (first ? 0 : 1) : (first ? 1 : 0);
+        };
         int x = from;
         for (; x + 8 <= limit; x += 8) {
             std::uint64_t p[4];
             std::memcpy(p, pixels + x, sizeof p);
-            if ((((p[0] ^ pair) | (p[1] ^ pair) | (p[2] ^ pair) | (p[3] ^ pair)) & mask) != 0)
-                break;
+            const std::uint64_t d0 = (p[0] ^ pair) & mask;
+            const std::uint64_t d1 = (p[1] ^ pair) & mask;
+            const std::uint64_t d2 = (p[2] ^ pair) & mask;
+            const std::uint64_t d3 = (p[3] ^ pair) & mask;
+            if ((d0 | d1 | d2 | d3) != 0) {
+                if (d0 != 0)
+                    return x + differing(d0);
+                if (d1 != 0)
+                    return x + 2 + differing(d1);
+                if (d2 != 0)
+                    return x + 4 + differing(d2);
+                return x + 6 + differing(d3);
+            }
         }
         while (x < limit && (pixels[x] & kWhite) == colour)
             ++x;
@@ -1140,16 +1162,16 @@ public:
         std::array<TCode, 256 + 259> codes{};
         std::copy(literalCodes.begin(), literalCodes.begin() + 256, codes.begin());
         std::copy(copies.begin(), copies.end(), codes.begin() + 256);
-        // The tokens' codes, four bytes written at a time: none is longer than 21 bits.
+        // The tokens' codes, four bytes written at a time: none is longer than 21 bits. The
+        // copies of 258 bytes in a row go as many at a time as fill 32 bits.
         std::uint64_t bits = fBits;
         int count = fBitCount;
         const std::size_t start = fData.size();
-        fData.resize(start + 4 * fTokens.size() + 8);
+        fData.resize(start + 4 * (fTokens.size() + fLongCopiesInRows) + 8);
         unsigned char *out = fData.data() + start;
-        for (const std::uint16_t token : fTokens) {
-            const TCode &code = codes[token];
-            bits |= std::uint64_t(code.bits) << count;
-            count += code.count;
+        const auto add = [&](std::uint64_t code, int length) {
+            bits |= code << count;
+            count += length;
             if (count >= 32) {
                 for (int i = 0; i < 4; ++i)
                     out[i] = static_cast<unsigned char>(bits >> (8 * i));
@@ -1157,6 +1179,26 @@ public:
                 bits >>= 32;
                 count -= 32;
             }
+        };
+        const TCode &longCopy = codes[256 + 258];
+        const int perWord = longCopy.count > 0 ? 32 / longCopy.count : 0;
+        std::uint64_t longCopies = 0; // perWord of them
+        for (int i = 0; i < perWord; ++i)
+            longCopies |= std::uint64_t(longCopy.bits) << (i * longCopy.count);
+        // Held apart from the vector, which the bytes written might otherwise be taken to change.
+        const std::uint16_t *const tokens = fTokens.data();
+        const std::size_t tokenCount = fTokens.size();
+        for (std::size_t t = 0; t < tokenCount; ++t) {
+            const std::uint16_t token = tokens[t];
+            if (token != kLongCopiesInRow) {
+                add(codes[token].bits, codes[token].count);
+                continue;
+            }
+            int left = tokens[++t];
+            for (; perWord > 0 && left >= perWord; left -= perWord)
+                add(longCopies, perWord * longCopy.count);
+            for (; left > 0; --left)
+                add(longCopy.bits, longCopy.count);
         }
         for (; count >= 8; count -= 8, bits >>= 8)
             *out++ = static_cast<unsigned char>(bits);
@@ -1166,6 +1208,7 @@ public:
         const TCode &end = literalCodes[kEndOfBlock];
         put(end.bits, end.count);
         fTokens.clear();
+        fLongCopiesInRows = 0;
         fFrequencies.fill(0);
         if (fData.size() >= kChunkBytes)
             flushData();
@@ -1255,7 +1298,17 @@ private:
         // or 2 bytes.
         const long long copied = 3LL * (count - 1);
         const auto longest = std::size_t(copied / 258);
-        fTokens.insert(fTokens.end(), longest, std::uint16_t(256 + 258));
+        if (longest < 2) {
+            fTokens.insert(fTokens.end(), longest, std::uint16_t(256 + 258));
+        } else {
+            fLongCopiesInRows += longest;
+            for (std::size_t left = longest; left > 0;) {
+                const std::size_t part = std::min<std::size_t>(left, UINT16_MAX);
+                fTokens.push_back(kLongCopiesInRow);
+                fTokens.push_back(std::uint16_t(part));
+                left -= part;
+            }
+        }
         fFrequencies[std::size_t(257 + fLengthSymbol[258])] += longest;
         if (const int rest = int(copied % 258); rest > 0) {
             fTokens.push_back(std::uint16_t(256 + rest));
@@ -1294,7 +1347,10 @@ private:
 
     QSaveFile &fFile;
     std::vector<int> fLengthSymbol;     // per copy length, its index in kLengthBase
-    std::vector<std::uint16_t> fTokens; // a byte, or 256 + the length of a copy
+    // A byte, or 256 + the length of a copy, or kLongCopiesInRow and how many.
+    std::vector<std::uint16_t> fTokens;
+    static constexpr std::uint16_t kLongCopiesInRow = 256 + 259;
+    std::size_t fLongCopiesInRows = 0; // how many copies of 258 bytes those stand for
     std::array<std::uint64_t, kLiteralSymbols> fFrequencies{};
     std::vector<unsigned char> fData;
     std::uint64_t fBits = 0;

@@ -387,10 +387,11 @@ void TPainterCanvas::applyBrush()
 namespace {
 
 // More texts than these are not kept per font; past them the kept ones go. A drawing measures the
-// names of every individual at least twice (its extent, then its drawing), so the widths kept
-// reach past the largest families; the shaped glyphs, far larger each, are kept for fewer.
+// names of every individual at least twice (its extent, then its drawing), so the widths and the
+// letters' outlines kept reach past the largest families; the shaped glyphs, far larger each, are
+// kept for fewer, still enough for the texts of a family of several thousand written again.
 constexpr qsizetype kKeptWidths = 65536;
-constexpr qsizetype kKeptTexts = 4096;
+constexpr qsizetype kKeptTexts = 16384;
 
 /** The hash of a text's characters for the kept widths, a plain one: they are looked up often. */
 struct TTextHash
@@ -411,6 +412,8 @@ struct TTextHash
 struct TKeptWidths
 {
     std::unordered_map<QString, int, TTextHash> widths;
+    // The rectangle each text's letters cover, from the left end of its baseline.
+    std::unordered_map<QString, QRectF, TTextHash> inks;
     // The text measured last, which a drawing mostly measures several times running.
     QString lastText;
     int lastWidth = 0;
@@ -432,6 +435,15 @@ struct TKeptWidths
         lastText = text;
         lastWidth = measured;
         return measured;
+    }
+
+    QRectF ink(const QString &text, const QFontMetricsF &metrics)
+    {
+        if (const auto found = inks.find(text); found != inks.end())
+            return found->second;
+        if (qsizetype(inks.size()) > kKeptWidths)
+            inks.clear();
+        return inks.emplace(text, metrics.boundingRect(text)).first->second;
     }
 };
 
@@ -467,6 +479,7 @@ struct TMadeFont
     int descent = 0;
 
     int width(const QString &text) { return widths->width(text, metrics); }
+    QRectF ink(const QString &text) { return widths->ink(text, metrics); }
 
     /** The text shaped as the painter, whose font this is, shapes it to draw it on one line. */
     const TShapedText &shapedText(const QString &text, const QPainter &painter)
@@ -719,6 +732,13 @@ void TPainterCanvas::textOutMeasured(const TPoint &at, const QString &text, int 
         fPainter->drawText(QPoint(left, baseline), text);
     }
     fPainter->restore();
+}
+
+QRectF TPainterCanvas::textInk(const QString &text)
+{
+    if (!isActive())
+        return {};
+    return madeFont(font(), pixelsPerInchY(), fPainter->device()).ink(text);
 }
 
 TSize TPainterCanvas::doTextExtent(const QString &text)

@@ -3,6 +3,7 @@
 #include "foundation/uGraphics.h"
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
 
 #include <memory>
@@ -223,6 +224,11 @@ public:
     void resetClipRect() override;
     int pixelsPerInchX() const override;
     int pixelsPerInchY() const override;
+    /**
+     * The rectangle the letters of the text cover in the font, from the left end of its
+     * baseline, as QFontMetricsF::boundingRect gives it: kept with the text's width.
+     */
+    QRectF textInk(const QString &text);
 
 protected:
     void doLine(const TPoint &from, const TPoint &to) override;
