@@ -1,17 +1,15 @@
+#include "TPdfPages.h"
 #include "TPixelComparison.h"
 #include "foundation/uCanvas.h"
 #include "foundation/uPdfWriter.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPicture>
 #include <QPrinter>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -152,27 +151,13 @@ protected:
         return path;
     }
 
-    QImage rendered(const QString &pdf, int page = 1)
+    static QImage rendered(const QString &pdf, int page = 1)
     {
-        const QString stem = pdf + QStringLiteral(".page");
-        QProcess render;
-        render.start(QStringLiteral("pdftoppm"),
-                     {QStringLiteral("-r"), QString::number(kRenderDpi), QStringLiteral("-f"),
-                      QString::number(page), QStringLiteral("-l"), QString::number(page),
-                      QStringLiteral("-singlefile"), pdf, stem});
-        if (!render.waitForFinished(60000) || render.exitCode() != 0)
-            return {};
-        return QImage(stem + QStringLiteral(".ppm")).convertToFormat(QImage::Format_RGB32);
+        return renderedPdfPage(pdf, page, kRenderDpi, false, pdf + QStringLiteral(".page"))
+            .convertToFormat(QImage::Format_RGB32);
     }
 
-    static QString words(const QString &pdf)
-    {
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-        if (!text.waitForFinished(60000))
-            return {};
-        return QString::fromUtf8(text.readAllStandardOutput()).simplified();
-    }
+    static QString words(const QString &pdf) { return pdfTextOf(pdf, 0, false).simplified(); }
 
     QTemporaryDir fFolder;
 };
@@ -226,16 +211,10 @@ TEST_F(PdfWriter, NewPagesTakeTheLayoutSetForThem)
     ASSERT_TRUE(painter.end());
     output.close();
 
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"),
-               {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                QStringLiteral("2"), path});
-    ASSERT_TRUE(info.waitForFinished(30000));
-    const QString text = QString::fromUtf8(info.readAllStandardOutput());
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral(R"(Page\s+1 size:\s+842 x 595)"))))
-        << qPrintable(text);
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral(R"(Page\s+2 size:\s+595 x 842)"))))
-        << qPrintable(text);
+    const std::vector<QSizeF> sizes = pdfPageSizes(path);
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[0].toSize(), QSize(842, 595));
+    EXPECT_EQ(sizes[1].toSize(), QSize(595, 842));
     EXPECT_EQ(words(path), QStringLiteral("First sheet \f Second sheet").simplified());
 }
 

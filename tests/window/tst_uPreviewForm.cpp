@@ -1,4 +1,5 @@
 #include "TGeneratedPedigree.h"
+#include "TPdfPages.h"
 #include "TPixelComparison.h"
 #include "TRecordingWriter.h"
 #include "TScriptedPresenter.h"
@@ -40,6 +41,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -64,66 +66,17 @@ QPicture blockDrawing(int w, int h)
     return picture;
 }
 
-/** Each page's size in points, as pdfinfo reads the file. */
-std::vector<QSizeF> pdfPageSizes(const QString &file)
-{
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"),
-               {QStringLiteral("-f"),
-                QStringLiteral("1"),
-                QStringLiteral("-l"),
-                QStringLiteral("9999"),
-                file});
-    std::vector<QSizeF> sizes;
-    if (!info.waitForFinished(30000))
-        return sizes;
-    static const QRegularExpression line(
-        QStringLiteral(R"(Page\s+\d+\s+size:\s+([\d.]+)\s+x\s+([\d.]+))"));
-    const QString text = QString::fromUtf8(info.readAllStandardOutput());
-    auto it = line.globalMatch(text);
-    while (it.hasNext()) {
-        const auto match = it.next();
-        sizes.emplace_back(match.captured(1).toDouble(), match.captured(2).toDouble());
-    }
-    return sizes;
-}
-
-/** The text of one page, as pdftotext reads it. */
+/** The text of one page, as pdftotext lays it out. */
 QString pdfText(const QString &file, int page)
 {
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"),
-               {QStringLiteral("-f"),
-                QString::number(page),
-                QStringLiteral("-l"),
-                QString::number(page),
-                QStringLiteral("-layout"),
-                file,
-                QStringLiteral("-")});
-    if (!text.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(text.readAllStandardOutput());
+    return pdfTextOf(file, page, true);
 }
 
 /** One page rendered in grey at kRenderDpi (or the resolution given). */
 QImage pdfPage(const QString &file, int page, const QString &folder, int dpi = kRenderDpi)
 {
-    const QString stem = QDir(folder).filePath(QStringLiteral("page%1").arg(page));
-    QProcess render;
-    render.start(QStringLiteral("pdftoppm"),
-                 {QStringLiteral("-gray"),
-                  QStringLiteral("-r"),
-                  QString::number(dpi),
-                  QStringLiteral("-f"),
-                  QString::number(page),
-                  QStringLiteral("-l"),
-                  QString::number(page),
-                  QStringLiteral("-singlefile"),
-                  file,
-                  stem});
-    if (!render.waitForFinished(30000) || render.exitCode() != 0)
-        return {};
-    return QImage(stem + QStringLiteral(".pgm"));
+    return renderedPdfPage(
+        file, page, dpi, true, QDir(folder).filePath(QStringLiteral("page%1").arg(page)));
 }
 
 /**
@@ -677,6 +630,35 @@ protected:
         TSymbol *ann = pedigree().addSymbol();
         ann->setFirstName(QStringLiteral("Ann"));
     }
+
+    /**
+     * A generated family laid out, and recorded from the origin as the window records it for
+     * the printer, with the margin the window leaves beyond it.
+     */
+    QPicture laidOutDrawing(int persons, std::uint32_t seed)
+    {
+        ::settings().setDisplayPedigreeDescription(false);
+        ::settings().setPrintPopup(false);
+        ::settings().setScaling(1.0f);
+        TPedigreeGenerator::fill(pedigree(), TPedigreeGenerator::plan(persons, seed));
+        bool useGraph = false;
+        TStructuredPedigree::Create(pedigree(), false, useGraph, false);
+        QPicture drawing;
+        const TDrawingOriginScope atOrigin(0, 0);
+        object().copyToMetafile(drawing, oMetafile, sendToMemoryForPrinter);
+        const QRect drawn = drawing.boundingRect();
+        drawing.setBoundingRect(QRect(0, 0, drawn.right() + 64, drawn.bottom() + 64));
+        return drawing;
+    }
+
+    /** The printer set to write the PDF file `path` on landscape sheets of the first page's set-up. */
+    static void printToPdf(QPrinter &printer, const QString &path)
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        TPreviewForm::applyFirstPageLayout(printer);
+        printer.setPageOrientation(QPageLayout::Landscape);
+    }
 };
 
 TEST_F(PedigreeFormPrint, ThePreviewComesAgainWhileItAsksForANewDrawing)
@@ -715,29 +697,10 @@ TEST_F(PedigreeFormPrint, ThePreviewComesAgainWhileItAsksForANewDrawing)
 // lines, symbols and names cross from one sheet to the next.
 TEST_F(PedigreeFormPrint, EachPagedSheetShowsWhatTheWholeDrawingShowsThere)
 {
-    ::settings().setDisplayPedigreeDescription(false);
-    ::settings().setPrintPopup(false);
-    ::settings().setScaling(1.0f);
-    TPedigreeGenerator::fill(pedigree(), TPedigreeGenerator::plan(120, 11));
-    bool useGraph = false;
-    TStructuredPedigree::Create(pedigree(), false, useGraph, false);
-    QPicture drawing;
-    {
-        const TDrawingOriginScope atOrigin(0, 0);
-        object().copyToMetafile(drawing, oMetafile, sendToMemoryForPrinter);
-    }
-    const QRect drawn = drawing.boundingRect();
-    drawing.setBoundingRect(QRect(0, 0, drawn.right() + 64, drawn.bottom() + 64));
-
+    const QPicture drawing = laidOutDrawing(120, 11);
     QTemporaryDir folder;
-    const auto pdfPrinter = [&folder](QPrinter &printer, const char *file) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(folder.filePath(QString::fromLatin1(file)));
-        TPreviewForm::applyFirstPageLayout(printer);
-        printer.setPageOrientation(QPageLayout::Landscape);
-    };
     QPrinter printer(QPrinter::HighResolution);
-    pdfPrinter(printer, "paged.pdf");
+    printToPdf(printer, folder.filePath(QStringLiteral("paged.pdf")));
     TPreviewForm form(nullptr, printer);
     form.basePedigree = &pedigree();
     form.AssignMetafile(drawing, oScreen);
@@ -753,7 +716,7 @@ TEST_F(PedigreeFormPrint, EachPagedSheetShowsWhatTheWholeDrawingShowsThere)
 
     // The whole drawing on every sheet, placed and clipped as the paged print places it.
     QPrinter whole(QPrinter::HighResolution);
-    pdfPrinter(whole, "whole.pdf");
+    printToPdf(whole, folder.filePath(QStringLiteral("whole.pdf")));
     int sheets = 0;
     {
         QPainter painter(&whole);
@@ -806,25 +769,13 @@ TEST_F(PedigreeFormPrint, EachPagedSheetShowsWhatTheWholeDrawingShowsThere)
 // page shows the very pixels the played picture shows, with the same words.
 TEST_F(PedigreeFormPrint, TheFittedPrintDrawnAgainShowsWhatThePlayedPictureShows)
 {
-    ::settings().setDisplayPedigreeDescription(false);
-    ::settings().setPrintPopup(false);
-    ::settings().setScaling(1.0f);
-    TPedigreeGenerator::fill(pedigree(), TPedigreeGenerator::plan(40, 5));
-    bool useGraph = false;
-    TStructuredPedigree::Create(pedigree(), false, useGraph, false);
+    const QPicture drawing = laidOutDrawing(40, 5);
+    // As while the window's preview is open: the drawing made again from the origin.
     const TDrawingOriginScope atOrigin(0, 0);
-    QPicture drawing;
-    object().copyToMetafile(drawing, oMetafile, sendToMemoryForPrinter);
-    const QRect drawn = drawing.boundingRect();
-    drawing.setBoundingRect(QRect(0, 0, drawn.right() + 64, drawn.bottom() + 64));
-
     QTemporaryDir folder;
     const auto printFitted = [&](const char *file, bool again) {
         QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(folder.filePath(QString::fromLatin1(file)));
-        TPreviewForm::applyFirstPageLayout(printer);
-        printer.setPageOrientation(QPageLayout::Landscape);
+        printToPdf(printer, folder.filePath(QString::fromLatin1(file)));
         TPreviewForm form(nullptr, printer);
         form.basePedigree = &pedigree();
         form.AssignMetafile(drawing, oScreen);
