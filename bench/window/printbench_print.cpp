@@ -11,7 +11,6 @@
 #include "TGeneratedPedigree.h"
 #include "TPrintBench.h"
 #include "foundation/uAttributes.h"
-#include "foundation/uCanvas.h"
 #include "foundation/uDrawingOriginScope.h"
 #include "foundation/uFolders.h"
 #include "model/uPedigree.h"
@@ -136,8 +135,7 @@ void printOnce(TPedigreeForm &window, const QPicture &drawing, bool paged, int &
     // As the window's print preview hands it over: the drawing can be made again.
     preview.drawAgain = [&object](QPainter &painter) {
         const TDrawingOriginScope atOrigin(0, 0);
-        TPainterCanvas canvas(&painter);
-        object.drawPedigree(object.Pedigree(), canvas, clWhite, oMetafile, sendToMemoryForPrinter);
+        object.copyToPainter(painter, oMetafile, sendToMemoryForPrinter);
     };
     preview.FormShow();
     if (paged) {

@@ -451,6 +451,12 @@ void TPedigreeObject::copyToMetafile(QPicture &metafile, eOutput putTo, eMetafil
     drawPedigree(*fPedigree, canvas, clWhite, putTo, metafileType);
 }
 
+void TPedigreeObject::copyToPainter(QPainter &painter, eOutput putTo, eMetafileTypes metafileType)
+{
+    TPainterCanvas canvas(&painter);
+    drawPedigree(*fPedigree, canvas, clWhite, putTo, metafileType);
+}
+
 void TPedigreeObject::getDimensions(
     TCanvas &canvas, TPedigree &pedigree, int &oX, int &oY, int &w, int &h)
 {

@@ -6,7 +6,6 @@
 #include "TWindowFixture.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
-#include "foundation/uCanvas.h"
 #include "foundation/uDrawingOriginScope.h"
 #include "foundation/uPresenter.h"
 #include "foundation/uScopedInstance.h"
@@ -783,9 +782,7 @@ TEST_F(PedigreeFormPrint, TheFittedPrintDrawnAgainShowsWhatThePlayedPictureShows
         if (again)
             form.drawAgain = [this, &drawnAgain](QPainter &painter) {
                 ++drawnAgain;
-                TPainterCanvas canvas(&painter);
-                object().drawPedigree(
-                    pedigree(), canvas, clWhite, oMetafile, sendToMemoryForPrinter);
+                object().copyToPainter(painter, oMetafile, sendToMemoryForPrinter);
             };
         form.FormShow();
         ASSERT_TRUE(form.fittedToPage());

@@ -1,7 +1,6 @@
 #include "database/uPedigreeDB.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
-#include "foundation/uCanvas.h"
 #include "foundation/uDrawingOriginScope.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
@@ -158,9 +157,7 @@ void TPedigreeForm::PrintActionExecute()
                                               std::max(drawn.right() + kDrawingMargin, 1),
                                               std::max(drawn.bottom() + kDrawingMargin, 1)));
                 result = showPrintPreview(drawing, oScreen, drawn, [&object](QPainter &painter) {
-                    TPainterCanvas canvas(&painter);
-                    object.drawPedigree(
-                        object.Pedigree(), canvas, clWhite, oMetafile, sendToMemoryForPrinter);
+                    object.copyToPainter(painter, oMetafile, sendToMemoryForPrinter);
                 });
             }
         } catch (...) {
