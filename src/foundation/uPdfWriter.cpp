@@ -1,5 +1,6 @@
 #include "foundation/uPdfWriter.h"
 
+#include "foundation/uVectorDeviceMetrics.h"
 #include "foundation/uWholeDigits.h"
 
 #include <QFileDevice>
@@ -2002,30 +2003,8 @@ TPdfWriter::TDrawnAt::~TDrawnAt()
 
 int TPdfWriter::metric(PaintDeviceMetric metric) const
 {
-    const QRect &paint = fPaintRect;
-    switch (metric) {
-    case PdmWidth:
-        return paint.width();
-    case PdmHeight:
-        return paint.height();
-    case PdmWidthMM:
-        return qRound(paint.width() * 25.4 / fResolution);
-    case PdmHeightMM:
-        return qRound(paint.height() * 25.4 / fResolution);
-    case PdmNumColors:
-        return std::numeric_limits<int>::max();
-    case PdmDepth:
-        return 32;
-    case PdmDpiX:
-    case PdmPhysicalDpiX:
-        return fDrawnAt.isEmpty() ? fResolution : fDrawnAt.width();
-    case PdmDpiY:
-    case PdmPhysicalDpiY:
-        return fDrawnAt.isEmpty() ? fResolution : fDrawnAt.height();
-    case PdmDevicePixelRatio:
-        return 1;
-    case PdmDevicePixelRatioScaled:
-        return int(devicePixelRatioFScale());
-    }
-    return 0;
+    return vectorDeviceMetric(metric,
+                              fPaintRect.size(),
+                              fDrawnAt.isEmpty() ? QSize(fResolution, fResolution) : fDrawnAt,
+                              fResolution);
 }

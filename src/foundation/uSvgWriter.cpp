@@ -1,5 +1,6 @@
 #include "foundation/uSvgWriter.h"
 
+#include "foundation/uVectorDeviceMetrics.h"
 #include "foundation/uWholeDigits.h"
 
 #include <QBuffer>
@@ -20,7 +21,6 @@
 #include <bitset>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -914,29 +914,5 @@ QPaintEngine *TSvgWriter::paintEngine() const
 
 int TSvgWriter::metric(PaintDeviceMetric metric) const
 {
-    switch (metric) {
-    case PdmWidth:
-        return fSize.width();
-    case PdmHeight:
-        return fSize.height();
-    case PdmWidthMM:
-        return qRound(fSize.width() * 25.4 / fPaperPixelsPerInch);
-    case PdmHeightMM:
-        return qRound(fSize.height() * 25.4 / fPaperPixelsPerInch);
-    case PdmNumColors:
-        return std::numeric_limits<int>::max();
-    case PdmDepth:
-        return 32;
-    case PdmDpiX:
-    case PdmPhysicalDpiX:
-        return fPixelsPerInch.width();
-    case PdmDpiY:
-    case PdmPhysicalDpiY:
-        return fPixelsPerInch.height();
-    case PdmDevicePixelRatio:
-        return 1;
-    case PdmDevicePixelRatioScaled:
-        return int(devicePixelRatioFScale());
-    }
-    return 0;
+    return vectorDeviceMetric(metric, fSize, fPixelsPerInch, fPaperPixelsPerInch);
 }
