@@ -870,10 +870,7 @@ public:
         if (state == nullptr || (state->state() & ~taken) != 0)
             return false;
         const QFont &font = painter.font();
-        if (text.isEmpty() || painter.pen().style() == Qt::NoPen
-            || painter.layoutDirection() == Qt::RightToLeft || font.underline() || font.strikeOut()
-            || font.overline() || font.capitalization() != QFont::MixedCase
-            || font.letterSpacing() != 0 || font.wordSpacing() != 0
+        if (text.isEmpty() || !drawsPlainRun(painter)
             || painter.combinedTransform().type() >= QTransform::TxProject)
             return false;
         TFontInstance &instance = instanceFor(font);

@@ -463,10 +463,7 @@ public:
     bool writeText(QPainter &painter, const QPointF &p, const QString &text)
     {
         const QFont &font = painter.font();
-        if (text.isEmpty() || text.size() > kMaxPlainText || painter.pen().style() == Qt::NoPen
-            || painter.layoutDirection() == Qt::RightToLeft || font.underline()
-            || font.strikeOut() || font.overline() || font.capitalization() != QFont::MixedCase
-            || font.letterSpacing() != 0 || font.wordSpacing() != 0)
+        if (text.isEmpty() || text.size() > kMaxPlainText || !drawsPlainRun(painter))
             return false;
         for (const QChar c : text)
             if (!isPlainCharacter(c.unicode()) || !hasOwnGlyph(font, c.unicode()))

@@ -1,6 +1,8 @@
 #pragma once
 
-class QPainter;
+#include <QFont>
+#include <QPainter>
+
 class QPointF;
 class QString;
 
@@ -21,3 +23,17 @@ public:
      */
     virtual bool writeText(QPainter &painter, const QPointF &at, const QString &text) = 0;
 };
+
+/**
+ * Whether the painter, as it stands, draws a text as one run of its font's glyphs left to right
+ * with nothing more: a pen to draw it with, no line along it, the font's own capitals and
+ * spacing. Only such a text is for ITextWritingDevice::writeText to write.
+ */
+inline bool drawsPlainRun(const QPainter &painter)
+{
+    const QFont &font = painter.font();
+    return painter.pen().style() != Qt::NoPen && painter.layoutDirection() != Qt::RightToLeft
+           && !font.underline() && !font.strikeOut() && !font.overline()
+           && font.capitalization() == QFont::MixedCase && font.letterSpacing() == 0
+           && font.wordSpacing() == 0;
+}
