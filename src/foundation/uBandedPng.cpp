@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace bandedpng {
@@ -1049,7 +1050,11 @@ public:
     /** One row: the columns outside spans are white whatever the pixels say. */
     void row(const std::uint32_t *pixels, int width, const std::vector<TSpan> &spans)
     {
-        literal(0); // filter: none
+        makeRoomForRow(width);
+        // The filter, none.
+        fTokens[fTokenCount++] = 0;
+        ++fFrequencies[0];
+        fAdlerB += fAdlerA;
         int x = 0;
         std::size_t next = 0; // the first span not yet left behind
         while (x < width) {
@@ -1084,6 +1089,9 @@ public:
     /** Writes the rows since the last block as one block with codes of their own. */
     void endBlock(bool last)
     {
+        for (std::size_t byte = 0; byte < 256; ++byte)
+            for (auto &channel : fChannelFrequencies)
+                fFrequencies[byte] += std::exchange(channel[byte], 0);
         fFrequencies[kEndOfBlock] = 1;
         const std::vector<int> literalLengths =
             codeLengths(std::vector<std::uint64_t>(fFrequencies.begin(), fFrequencies.end()), 15);
@@ -1162,32 +1170,38 @@ public:
         std::array<TCode, 256 + 259> codes{};
         std::copy(literalCodes.begin(), literalCodes.begin() + 256, codes.begin());
         std::copy(copies.begin(), copies.end(), codes.begin() + 256);
-        // The tokens' codes, four bytes written at a time: none is longer than 21 bits. The
-        // copies of 258 bytes in a row go as many at a time as fill 32 bits.
+        // The tokens' codes: each is added to the bits held, which are then stored whole and
+        // the bytes they filled left behind; none is longer than 21 bits. The copies of 258
+        // bytes in a row go as many at a time as fill 32 bits.
         std::uint64_t bits = fBits;
         int count = fBitCount;
-        const std::size_t start = fData.size();
-        fData.resize(start + 4 * (fTokens.size() + fLongCopiesInRows) + 8);
-        unsigned char *out = fData.data() + start;
+        const std::size_t most = 4 * (fTokenCount + fLongCopiesInRows) + 8;
+        if (most > fCodedCapacity) {
+            fCoded = std::make_unique_for_overwrite<unsigned char[]>(most);
+            fCodedCapacity = most;
+        }
+        unsigned char *const first = fCoded.get();
+        unsigned char *out = first;
         const auto add = [&](std::uint64_t code, int length) {
             bits |= code << count;
             count += length;
-            if (count >= 32) {
-                for (int i = 0; i < 4; ++i)
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(out, &bits, sizeof bits);
+            } else {
+                for (int i = 0; i < 8; ++i)
                     out[i] = static_cast<unsigned char>(bits >> (8 * i));
-                out += 4;
-                bits >>= 32;
-                count -= 32;
             }
+            out += count >> 3;
+            bits >>= count & ~7;
+            count &= 7;
         };
         const TCode &longCopy = codes[256 + 258];
         const int perWord = longCopy.count > 0 ? 32 / longCopy.count : 0;
         std::uint64_t longCopies = 0; // perWord of them
         for (int i = 0; i < perWord; ++i)
             longCopies |= std::uint64_t(longCopy.bits) << (i * longCopy.count);
-        // Held apart from the vector, which the bytes written might otherwise be taken to change.
-        const std::uint16_t *const tokens = fTokens.data();
-        const std::size_t tokenCount = fTokens.size();
+        const std::uint16_t *const tokens = fTokens.get();
+        const std::size_t tokenCount = fTokenCount;
         for (std::size_t t = 0; t < tokenCount; ++t) {
             const std::uint16_t token = tokens[t];
             if (token != kLongCopiesInRow) {
@@ -1200,14 +1214,12 @@ public:
             for (; left > 0; --left)
                 add(longCopy.bits, longCopy.count);
         }
-        for (; count >= 8; count -= 8, bits >>= 8)
-            *out++ = static_cast<unsigned char>(bits);
-        fData.resize(std::size_t(out - fData.data()));
+        fData.insert(fData.end(), first, out);
         fBits = bits;
         fBitCount = count;
         const TCode &end = literalCodes[kEndOfBlock];
         put(end.bits, end.count);
-        fTokens.clear();
+        fTokenCount = 0;
         fLongCopiesInRows = 0;
         fFrequencies.fill(0);
         if (fData.size() >= kChunkBytes)
@@ -1272,17 +1284,18 @@ private:
         }
     }
 
-    void token(unsigned char byte)
+    // Room for the tokens of a row of `width` pixels after those held: a run takes its three
+    // bytes, one copy of 258 bytes or two tokens for each 65,535 of them, and the rest.
+    void makeRoomForRow(int width)
     {
-        fTokens.push_back(byte);
-        ++fFrequencies[byte];
-    }
-
-    void literal(unsigned char byte)
-    {
-        token(byte);
-        fAdlerA += byte;
-        fAdlerB += fAdlerA;
+        const std::size_t most = fTokenCount + 6 * std::size_t(width) + 8;
+        if (most <= fTokenCapacity)
+            return;
+        const std::size_t capacity = std::max(most, 2 * fTokenCapacity);
+        auto tokens = std::make_unique_for_overwrite<std::uint16_t[]>(capacity);
+        std::copy_n(fTokens.get(), fTokenCount, tokens.get());
+        fTokens = std::move(tokens);
+        fTokenCapacity = capacity;
     }
 
     // `count` pixels of one colour: the first as its bytes, the rest as copies of them.
@@ -1291,39 +1304,50 @@ private:
         const unsigned char red = static_cast<unsigned char>(colour >> 16);
         const unsigned char green = static_cast<unsigned char>(colour >> 8);
         const unsigned char blue = static_cast<unsigned char>(colour);
-        token(red);
-        token(green);
-        token(blue);
+        std::uint16_t *tokens = fTokens.get() + fTokenCount;
+        tokens[0] = red;
+        tokens[1] = green;
+        tokens[2] = blue;
+        tokens += 3;
+        // Counted apart, so that the three bytes of a grey do not wait on each other.
+        ++fChannelFrequencies[0][red];
+        ++fChannelFrequencies[1][green];
+        ++fChannelFrequencies[2][blue];
         // Copies of 258 bytes, then what remains: 258 is a multiple of 3, so that is never 1
         // or 2 bytes.
         const long long copied = 3LL * (count - 1);
         const auto longest = std::size_t(copied / 258);
         if (longest < 2) {
-            fTokens.insert(fTokens.end(), longest, std::uint16_t(256 + 258));
+            if (longest == 1)
+                *tokens++ = std::uint16_t(256 + 258);
         } else {
             fLongCopiesInRows += longest;
             for (std::size_t left = longest; left > 0;) {
                 const std::size_t part = std::min<std::size_t>(left, UINT16_MAX);
-                fTokens.push_back(kLongCopiesInRow);
-                fTokens.push_back(std::uint16_t(part));
+                *tokens++ = kLongCopiesInRow;
+                *tokens++ = std::uint16_t(part);
                 left -= part;
             }
         }
         fFrequencies[std::size_t(257 + fLengthSymbol[258])] += longest;
         if (const int rest = int(copied % 258); rest > 0) {
-            fTokens.push_back(std::uint16_t(256 + rest));
+            *tokens++ = std::uint16_t(256 + rest);
             ++fFrequencies[std::size_t(257 + fLengthSymbol[std::size_t(rest)])];
         }
+        fTokenCount = std::size_t(tokens - fTokens.get());
         // The checksum: a short run byte by byte, a long one at once, where byte j of the m adds
         // (m - j + 1) times itself to the second sum. The sums are taken modulo at the end of
         // each row, as 64 bits hold them along a row of up to kUnreducedWidth pixels; a wider
         // row has them taken after each run, and each part of a longer one.
         if (count <= kShortRun) {
-            for (int i = 0; i < count; ++i)
-                for (const unsigned b : {red, green, blue}) {
-                    fAdlerA += b;
-                    fAdlerB += fAdlerA;
-                }
+            // A pixel's three bytes at once: the second sum gains three times the first and
+            // the bytes weighed 3, 2 and 1.
+            const std::uint64_t sum = std::uint64_t(red) + green + blue;
+            const std::uint64_t weighed = 3 * std::uint64_t(red) + 2 * green + blue;
+            for (int i = 0; i < count; ++i) {
+                fAdlerB += 3 * fAdlerA + weighed;
+                fAdlerA += sum;
+            }
         } else {
             const std::uint64_t sum = std::uint64_t(red) + green + blue;
             const std::uint64_t less = std::uint64_t(green) + 2 * blue;
@@ -1348,11 +1372,18 @@ private:
     QSaveFile &fFile;
     std::vector<int> fLengthSymbol;     // per copy length, its index in kLengthBase
     // A byte, or 256 + the length of a copy, or kLongCopiesInRow and how many.
-    std::vector<std::uint16_t> fTokens;
+    std::unique_ptr<std::uint16_t[]> fTokens;
+    std::size_t fTokenCount = 0;
+    std::size_t fTokenCapacity = 0;
     static constexpr std::uint16_t kLongCopiesInRow = 256 + 259;
     std::size_t fLongCopiesInRows = 0; // how many copies of 258 bytes those stand for
     std::array<std::uint64_t, kLiteralSymbols> fFrequencies{};
+    // The pixels' bytes, red, green and blue apart, added to fFrequencies at each block's end.
+    std::array<std::array<std::uint64_t, 256>, 3> fChannelFrequencies{};
     std::vector<unsigned char> fData;
+    // A block's codes, written here before they join fData.
+    std::unique_ptr<unsigned char[]> fCoded;
+    std::size_t fCodedCapacity = 0;
     std::uint64_t fBits = 0;
     int fBitCount = 0;
     std::uint64_t fAdlerA = 1;
