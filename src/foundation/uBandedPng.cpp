@@ -326,8 +326,10 @@ private:
         }
     }
 
-    // How far a pen's line reaches beside its path, half its width, with pixels to spare.
-    int penReach() const { return std::max(1, pen().Width) / 2 + 2; }
+    // How far a pen's line reaches beside its path: half its width, and a pixel to spare.
+    // Every pixel within an entry's reach is made white and read for the file, so it is kept
+    // close: the widest lines of a family run the whole picture's width.
+    int penReach() const { return std::max(1, pen().Width) / 2 + 1; }
 
     void add(TEntry &entry)
     {
@@ -649,8 +651,9 @@ void TRecorder::doTextOut(const TPoint &at, const QString &text)
     // Each band writes it with the width measured here.
     const int width = doTextExtent(text).cx;
     fTextWidths.push_back(width);
-    // A turned text may lie anywhere; a level one where its alignment puts it, with room for
-    // slanted letters and for letters of a fallback face that stand taller than the font's own.
+    // A turned text may lie anywhere; a level one where its alignment puts it, or its letters'
+    // ink reaches (slanted letters, and letters of a fallback face that stand taller than the
+    // font's own), with a little room for their smoothed edges.
     if (font().Orientation % 3600 != 0) {
         add(entry);
         return;
@@ -658,7 +661,7 @@ void TRecorder::doTextOut(const TPoint &at, const QString &text)
     const QFontMetricsF &metrics = metricsOfFont();
     const double ascent = std::min(metrics.ascent(), 1e9);
     const double descent = std::min(metrics.descent(), 1e9);
-    const double room = (ascent + descent) / 2 + 4;
+    constexpr double room = 2;
     // Placed as the image's canvas places it.
     const unsigned across = textAlign() & kHorizontalAlignMask;
     const double advance = width;
