@@ -504,6 +504,9 @@ constexpr int kGroundSide = 256;
 // Room kept around a figure's own reach.
 constexpr int kStampRoom = 4;
 
+// Runs of a stamp up to this many pixels are copied pixel by pixel.
+constexpr int kShortCopy = 8;
+
 void TStamp::copyOnto(QImage &image, int x, int y) const
 {
     uchar *const bits = image.bits();
@@ -516,9 +519,15 @@ void TStamp::copyOnto(QImage &image, int x, int y) const
         const int to = std::min(x + run.x + run.count, image.width());
         if (from >= to)
             continue;
-        std::memcpy(reinterpret_cast<std::uint32_t *>(bits + row * stride) + from,
-                    fColours.data() + run.colours + (from - x - run.x),
-                    std::size_t(to - from) * sizeof(std::uint32_t));
+        auto *const target = reinterpret_cast<std::uint32_t *>(bits + row * stride) + from;
+        const std::uint32_t *const source = fColours.data() + run.colours + (from - x - run.x);
+        // Most runs are a line's few pixels across: copied in place rather than by a call.
+        if (to - from <= kShortCopy) {
+            for (int i = 0; i < to - from; ++i)
+                target[i] = source[i];
+        } else {
+            std::memcpy(target, source, std::size_t(to - from) * sizeof(std::uint32_t));
+        }
     }
 }
 
