@@ -1038,12 +1038,19 @@ public:
         };
         int x = from;
         for (; x + 8 <= limit; x += 8) {
-            std::uint64_t p[4];
-            std::memcpy(p, pixels + x, sizeof p);
-            const std::uint64_t d0 = (p[0] ^ pair) & mask;
-            const std::uint64_t d1 = (p[1] ^ pair) & mask;
-            const std::uint64_t d2 = (p[2] ^ pair) & mask;
-            const std::uint64_t d3 = (p[3] ^ pair) & mask;
+            // Loaded one by one, so that they stay in registers.
+            std::uint64_t p0;
+            std::uint64_t p1;
+            std::uint64_t p2;
+            std::uint64_t p3;
+            std::memcpy(&p0, pixels + x, sizeof p0);
+            std::memcpy(&p1, pixels + x + 2, sizeof p1);
+            std::memcpy(&p2, pixels + x + 4, sizeof p2);
+            std::memcpy(&p3, pixels + x + 6, sizeof p3);
+            const std::uint64_t d0 = (p0 ^ pair) & mask;
+            const std::uint64_t d1 = (p1 ^ pair) & mask;
+            const std::uint64_t d2 = (p2 ^ pair) & mask;
+            const std::uint64_t d3 = (p3 ^ pair) & mask;
             if ((d0 | d1 | d2 | d3) != 0) {
                 if (d0 != 0)
                     return x + differing(d0);
