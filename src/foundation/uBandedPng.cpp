@@ -113,7 +113,9 @@ private:
  * figure is met it is drawn once alone, on a black and on a white ground, the pixels that came
  * out the same on both are kept, and from then on they are copied rather than drawn. Kept are
  * only figures up to kStampPixels in a pen that covers what it draws, without a clip or a
- * brush's own bitmap; a stamp starts at a multiple of 8 pixels, so a hatching keeps its place.
+ * brush's own bitmap. A figure with a hatching or a broken line starts its stamp at a multiple
+ * of 8 pixels, so that the pattern keeps its place; one drawn solid starts it anywhere, so that
+ * one stamp serves it wherever it stands.
  */
 class TStamps
 {
@@ -123,7 +125,7 @@ public:
     /** The stamp of the entry's figure, made now if it was met before; else nullptr. */
     const TStamp *stampOf(const TRecorder &record, const TEntry &entry);
     /** Where the entry's stamp starts: its first column and row in the picture. */
-    static TPoint origin(const TEntry &entry);
+    static TPoint origin(const TRecorder &record, const TEntry &entry);
 
 private:
     /** The entry's stamp, made now if it is the second entry of its figure; else kNever. */
@@ -440,7 +442,7 @@ public:
         const TState &state = record.fStates[std::size_t(entry.state)];
         if (fStamps != nullptr) {
             if (const TStamp *stamp = fStamps->stampOf(record, entry)) {
-                const TPoint at = TStamps::origin(entry);
+                const TPoint at = TStamps::origin(record, entry);
                 stamp->copyOnto(fBand, at.X - fLeft, at.Y - fTop);
                 return;
             }
@@ -539,9 +541,15 @@ TStamps::~TStamps()
     fOnLight.reset();
 }
 
-TPoint TStamps::origin(const TEntry &entry)
+TPoint TStamps::origin(const TRecorder &record, const TEntry &entry)
 {
-    const auto down = [](int value) { return value - ((value % 8) + 8) % 8; };
+    const TState &state = record.fStates[std::size_t(entry.state)];
+    // A wide pen is drawn solid whatever its style.
+    const bool solidPen =
+        state.pen.Style == psSolid || state.pen.Style == psClear || state.pen.Width > 1;
+    const bool solidBrush = state.brush.Style == bsSolid || state.brush.Style == bsClear;
+    const int step = solidPen && solidBrush ? 1 : 8;
+    const auto down = [step](int value) { return value - ((value % step) + step) % step; };
     return {down(entry.left - kStampRoom), down(entry.top - kStampRoom)};
 }
 
@@ -575,7 +583,7 @@ int TStamps::lookUp(const TRecorder &record, const TEntry &entry)
     const TState &state = record.fStates[std::size_t(entry.state)];
     if (state.clip || state.pen.Mode != pmCopy || state.brush.hasBitmap())
         return kNever;
-    const TPoint at = origin(entry);
+    const TPoint at = origin(record, entry);
     const long long width = (long long)entry.right + kStampRoom - at.X + 1;
     const long long height = (long long)entry.bottom + kStampRoom - at.Y + 1;
     if (width * height > kStampPixels || width > kGroundSide || height > kGroundSide)
