@@ -465,3 +465,43 @@ TEST(BandedPngFigures, BandsPaintedTogetherWriteTheSameFile)
         }
     }
 }
+
+// Texts in every style and from tiny to large, each alignment, placed so that the cuts of bands
+// of 8 rows pass through their letters, their lines under and through them and their opaque
+// ground: every pixel of them is written, however closely the writer bounds a text.
+TEST(BandedPngFigures, TextsInEveryStyleAndSizeKeepAllTheirPixels)
+{
+    installFontSubstitutions();
+    const int width = 900;
+    const int height = 260;
+    const auto draw = [](TCanvas &c) {
+        const TFontStyles styles[] = {
+            0, fsUnderline, fsStrikeOut, fsItalic, fsBold | fsItalic | fsUnderline};
+        const unsigned aligns[] = {taLeft | taTop, taCenter | taBaseline, taRight | taBottom};
+        int x = 10;
+        int y = 12;
+        for (int size = 5; size <= 29; size += 3)
+            for (int s = 0; s < 5; ++s) {
+                c.font() = TFont{};
+                c.font().Height = -size;
+                c.font().Style = styles[s];
+                c.font().Color = TColor(0x200000 * s + size);
+                c.setTextAlign(aligns[(size + s) % 3]);
+                c.setBkMode(s % 2 ? bkOpaque : bkTransparent);
+                c.brush() = TBrush{TColor(0xE0F0E0 - size), bsSolid, {}};
+                const QString text = QStringLiteral("ÅgjÉ|y%1").arg(size);
+                c.textOut(x, y, text);
+                x += c.textWidth(text) + 14;
+                if (x > 780) {
+                    x = 10 + size % 7;
+                    y += size + 3 + (y % 8 == 0 ? 1 : 0);
+                }
+            }
+    };
+    const QImage expected = drawnWhole(width, height, draw);
+    QTemporaryDir folder;
+    for (const int rows : {8, 16}) {
+        SCOPED_TRACE(rows);
+        expectWrittenAsDrawn(folder.filePath(QStringLiteral("texts.png")), expected, draw, rows);
+    }
+}
