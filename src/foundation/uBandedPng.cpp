@@ -1088,6 +1088,8 @@ public:
             while (next < spans.size() && spans[next].right <= x)
                 ++next;
             const bool drawn = next < spans.size() && spans[next].left <= x;
+            if (drawn && !fWide)
+                x = singlePixels(pixels, x, spans[next].right);
             const std::uint32_t colour = drawn ? pixels[x] & kWhite : kWhite;
             int end = x + 1;
             for (;;) {
@@ -1111,6 +1113,43 @@ public:
         }
         fAdlerA %= kAdlerBase;
         fAdlerB %= kAdlerBase;
+    }
+
+    /**
+     * The pixels from x on, before limit, that each differ from the one after them, as runs of
+     * one pixel: the edges of smoothed letters are mostly such pixels. Returns the first pixel
+     * left, which is the same as the one after it or the last before limit.
+     */
+    int singlePixels(const std::uint32_t *pixels, int x, int limit)
+    {
+        std::uint16_t *tokens = fTokens.get() + fTokenCount;
+        // Held apart from the counts, which the compiler would otherwise take to change them.
+        std::uint64_t adlerA = fAdlerA;
+        std::uint64_t adlerB = fAdlerB;
+        std::uint32_t colour = pixels[x] & kWhite;
+        for (; x + 1 < limit; ++x) {
+            const std::uint32_t following = pixels[x + 1] & kWhite;
+            if (following == colour)
+                break;
+            const std::uint32_t red = colour >> 16;
+            const std::uint32_t green = (colour >> 8) & 0xffu;
+            const std::uint32_t blue = colour & 0xffu;
+            tokens[0] = std::uint16_t(red);
+            tokens[1] = std::uint16_t(green);
+            tokens[2] = std::uint16_t(blue);
+            tokens += 3;
+            ++fChannelFrequencies[0][red];
+            ++fChannelFrequencies[1][green];
+            ++fChannelFrequencies[2][blue];
+            // As run() adds a pixel to the checksum.
+            adlerB += 3 * adlerA + 3 * red + 2 * green + blue;
+            adlerA += red + green + blue;
+            colour = following;
+        }
+        fTokenCount = std::size_t(tokens - fTokens.get());
+        fAdlerA = adlerA;
+        fAdlerB = adlerB;
+        return x;
     }
 
     /** Writes the rows since the last block as one block with codes of their own. */
@@ -1232,7 +1271,15 @@ public:
         for (std::size_t t = 0; t < tokenCount; ++t) {
             const std::uint16_t token = tokens[t];
             if (token != kLongCopiesInRow) {
-                add(codes[token].bits, codes[token].count);
+                const TCode &code = codes[token];
+                // Two codes at once where two follow: together no longer than 42 bits.
+                if (t + 1 < tokenCount && tokens[t + 1] != kLongCopiesInRow) {
+                    const TCode &second = codes[tokens[++t]];
+                    add(code.bits | (std::uint64_t(second.bits) << code.count),
+                        code.count + second.count);
+                } else {
+                    add(code.bits, code.count);
+                }
                 continue;
             }
             int left = tokens[++t];
