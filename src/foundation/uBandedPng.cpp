@@ -859,6 +859,9 @@ constexpr std::uint32_t kAdlerBase = 65521;
 constexpr int kShortRun = 16;
 // Rows up to this many pixels have the checksum's sums taken modulo once, at their end.
 constexpr std::uint64_t kUnreducedWidth = 1 << 24;
+// Pixels that bring a block of the file to its end: the bands of a narrow picture are joined, so
+// that each block's codes are worth making.
+constexpr long long kBlockPixels = 1 << 20;
 // Compressed bytes per IDAT chunk.
 constexpr std::size_t kChunkBytes = 1 << 18;
 
@@ -992,8 +995,8 @@ constexpr int kDistanceCode = 2;
 /**
  * A PNG of 8-bit RGB rows, compressed by hand: a run of equal pixels is its first pixel and
  * copies of the three bytes before, so the white of a drawing costs a few bits per 86 pixels
- * and nothing to look at where nothing was drawn. Each band is a deflate block with its own
- * Huffman codes.
+ * and nothing to look at where nothing was drawn. A deflate block, with Huffman codes of its
+ * own, ends with the band that brings it to kBlockPixels, and with the last.
  */
 class TPngStream
 {
@@ -1497,7 +1500,7 @@ bool writePng(const QString &fileName,
     const std::vector<std::vector<int>> bands = record.meetingBands(tops);
     // Consecutive bands are painted together while their pixels stay within paintedPixels:
     // what meets several of them (a text a cut passes through, a note's page) is drawn once.
-    // Each band is still its own block of the file, which is the same however they are painted.
+    // The blocks of the file follow the bands, so it is the same however they are painted.
     const auto bottomOf = [&](std::size_t i) { return i + 1 < tops.size() ? tops[i + 1] : height; };
     std::vector<std::size_t> firsts; // the first band of each painting
     int tallest = 1;
@@ -1513,6 +1516,7 @@ bool writePng(const QString &fileName,
     TPngStream png(file);
     png.start(width, height, image.dotsPerMeterX(), image.dotsPerMeterY());
     TRowSpans spans;
+    long long blockPixels = 0; // written since the last block ended
     for (std::size_t f = 0; f < firsts.size() && !png.failed(); ++f) {
         const std::size_t first = firsts[f];
         const std::size_t last = f + 1 < firsts.size() ? firsts[f + 1] : tops.size();
@@ -1535,7 +1539,12 @@ bool writePng(const QString &fileName,
                 png.row(reinterpret_cast<const std::uint32_t *>(image.constScanLine(y)),
                         width,
                         spans[std::size_t(y)]);
-            png.endBlock(i + 1 == tops.size());
+            blockPixels += (long long)(bottomOf(i) - tops[i]) * width;
+            const bool lastBand = i + 1 == tops.size();
+            if (lastBand || blockPixels >= kBlockPixels) {
+                png.endBlock(lastBand);
+                blockPixels = 0;
+            }
         }
     }
     if (!png.failed())
