@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -159,9 +160,10 @@ void thirdWifeBeyondTheSecond(TPedigree &p)
            {{0, 10, 4}, {1, 20, 4}, {2, 30, 4}, {3, 40, 4}, {4, 15, 16}, {5, 30, 16}, {6, 42, 16}});
 }
 
-// First cousins placed apart, his sister between them, without children: their double line and
-// its kinship go over the sister.
-void childlessCousinsPlacedApart(TPedigree &p)
+// First cousins placed apart, his sister between them: grandparents, their son and daughter with
+// their spouses, the son's son and daughter, and the daughter's daughter. Returns the cousins, she
+// first.
+std::pair<int, int> firstCousinsApart(TPedigree &p)
 {
     const int grandad = man(p);
     const int grandma = woman(p);
@@ -172,7 +174,6 @@ void childlessCousinsPlacedApart(TPedigree &p)
     const int cousin = man(p, sonsWife, son);
     woman(p, sonsWife, son);
     const int bride = woman(p, daughter, daughtersHusband);
-    p.noIssueRelationshipList.Add(bride, cousin, ptNormal);
     placed(p,
            {{0, 20, 4},
             {1, 30, 4},
@@ -183,6 +184,23 @@ void childlessCousinsPlacedApart(TPedigree &p)
             {6, 10, 28},
             {7, 20, 28},
             {8, 40, 28}});
+    return {bride, cousin};
+}
+
+// The cousins without children: their double line and its kinship go over the sister.
+void childlessCousinsPlacedApart(TPedigree &p)
+{
+    const auto [bride, cousin] = firstCousinsApart(p);
+    p.noIssueRelationshipList.Add(bride, cousin, ptNormal);
+}
+
+// The cousins and their daughter: their double line and its kinship go over the sister, and the
+// daughter's line comes down beside her.
+void cousinsPlacedApart(TPedigree &p)
+{
+    const auto [bride, cousin] = firstCousinsApart(p);
+    woman(p, bride, cousin);
+    placed(p, {{9, 25, 40}});
 }
 
 // A daughter and the husband placed apart, her brother and sister between them, and a child.
@@ -198,32 +216,6 @@ void partnersPlacedApart(TPedigree &p)
     placed(
         p,
         {{0, 20, 4}, {1, 30, 4}, {2, 10, 16}, {3, 20, 16}, {4, 30, 16}, {5, 40, 16}, {6, 25, 28}});
-}
-
-// First cousins placed apart, his sister between them, and their daughter: their double line
-// and its kinship go over the sister, and the daughter's line comes down beside her.
-void cousinsPlacedApart(TPedigree &p)
-{
-    const int grandad = man(p);
-    const int grandma = woman(p);
-    const int son = man(p, grandma, grandad);
-    const int daughter = woman(p, grandma, grandad);
-    const int sonsWife = woman(p);
-    const int daughtersHusband = man(p);
-    const int cousin = man(p, sonsWife, son);
-    woman(p, sonsWife, son);
-    woman(p, woman(p, daughter, daughtersHusband), cousin);
-    placed(p,
-           {{0, 20, 4},
-            {1, 30, 4},
-            {2, 15, 16},
-            {3, 35, 16},
-            {4, 5, 16},
-            {5, 45, 16},
-            {6, 10, 28},
-            {7, 20, 28},
-            {8, 40, 28},
-            {9, 25, 40}});
 }
 
 // Twin sons, one placed a row below his twin, their sisters and the gap between them.
