@@ -855,7 +855,7 @@ TColor TRecorder::pixel(int x, int y)
 
 constexpr std::uint32_t kWhite = 0xffffffu;
 constexpr std::uint32_t kAdlerBase = 65521;
-// Runs of up to this many pixels are added to the checksum byte by byte.
+// Runs of up to this many pixels are added to the checksum pixel by pixel.
 constexpr int kShortRun = 16;
 // Rows up to this many pixels have the checksum's sums taken modulo once, at their end.
 constexpr std::uint64_t kUnreducedWidth = 1 << 24;
@@ -1412,7 +1412,7 @@ private:
             ++fFrequencies[std::size_t(257 + fLengthSymbol[std::size_t(rest)])];
         }
         fTokenCount = std::size_t(tokens - fTokens.get());
-        // The checksum: a short run byte by byte, a long one at once, where byte j of the m adds
+        // The checksum: a short run pixel by pixel, a long one at once, where byte j of the m adds
         // (m - j + 1) times itself to the second sum. The sums are taken modulo at the end of
         // each row, as 64 bits hold them along a row of up to kUnreducedWidth pixels; a wider
         // row has them taken after each run, and each part of a longer one.
