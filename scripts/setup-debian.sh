@@ -19,6 +19,8 @@ packages=(
     fonts-crosextra-carlito fonts-crosextra-caladea fonts-dejavu
     # The fixed-pitch face of the text-results window.
     fonts-liberation2
+    # Chinese letters, which the faces above lack: the print tests print Chinese names.
+    fonts-wqy-microhei
     libxdo-dev libx11-dev libxkbcommon-dev xvfb openbox
     graphviz
     # The print tests read the printed PDF pages back.
