@@ -180,10 +180,12 @@ public:
                             at.y() - std::max(item.ascent(), metrics.ascent()) - room,
                             width + 2 * room,
                             height + 2 * room);
-        // A picture places a text's baseline at the font's whole-pixel ascent below the point
-        // it recorded, plus the line's exact ascent: played a second time, the part's text
-        // would stand that fraction lower again. It is recorded that much higher.
-        const double shift = metrics.ascent() - QFontMetrics(item.font()).ascent();
+        // Playing a picture lays a text out with its line's top at the font's whole-pixel ascent
+        // above the recorded point, and its baseline the line's ascent below that top: lower
+        // than recorded by the difference. Played a second time, the part's text would move
+        // down as much again, so it is recorded that much higher. The line's ascent is the
+        // item's own, which is a fallback face's where that face stands taller than the font.
+        const double shift = item.ascent() - QFontMetrics(item.font()).ascent();
         const QPointF recordedAt(at.x(), at.y() - shift);
         forward(bounds, false, [&](QPainter &p) { p.drawTextItem(recordedAt, item); });
     }

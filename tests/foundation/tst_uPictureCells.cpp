@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -17,15 +18,24 @@ namespace {
 const std::vector<int> kLefts{0, 200, 400};
 const std::vector<int> kTops{0, 200};
 
-/**
- * A drawing with something on every cell and across every line between cells: thin and thick
- * lines, a dashed one, one that reaches over only by its pen's width, figures, a turned text, texts
- * over the lines between cells, a clip that is set and taken away, and an image.
- */
-QPicture drawing()
+/** What the drawing records, on a picture of 600 x 400 pixels. */
+QPicture recorded(const std::function<void(QPainter &)> &draw)
 {
     QPicture picture;
     QPainter painter(&picture);
+    draw(painter);
+    painter.end();
+    picture.setBoundingRect(QRect(0, 0, 600, 400));
+    return picture;
+}
+
+/**
+ * Something on every cell and across every line between cells: thin and thick lines, a dashed
+ * one, one that reaches over only by its pen's width, figures, a turned text, texts over the lines
+ * between cells, a clip that is set and taken away, and an image.
+ */
+void drawFigures(QPainter &painter)
+{
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Qt::black, 1));
     painter.drawLine(10, 10, 590, 390);
@@ -62,9 +72,35 @@ QPicture drawing()
     QImage image(24, 24, QImage::Format_RGB32);
     image.fill(Qt::blue);
     painter.drawImage(QRect(390, 190, 24, 24), image);
-    painter.end();
-    picture.setBoundingRect(QRect(0, 0, 600, 400));
-    return picture;
+}
+
+/**
+ * Names whose letters the font lacks, drawn from a fallback face that stands taller than the
+ * font, over the lines between cells, one of them turned.
+ */
+void drawFallbackTexts(QPainter &painter)
+{
+    const struct
+    {
+        const char *family;
+        int pixels;
+        QPoint at;
+        const char *text;
+    } texts[] = {
+        {"Liberation Sans", 13, {150, 195}, "فاطمة الزهراء"},
+        {"Caladea", 15, {350, 110}, "שרה כהן"},
+        {"Liberation Serif", 17, {120, 210}, "Ann 王小明"},
+        {"Liberation Sans", 11, {390, 204}, "Ωmega ∑ ≠ ✓"},
+    };
+    for (const auto &t : texts) {
+        QFont font(QString::fromLatin1(t.family));
+        font.setPixelSize(t.pixels);
+        painter.setFont(font);
+        painter.drawText(t.at, QString::fromUtf8(t.text));
+    }
+    painter.translate(205, 380);
+    painter.rotate(-90);
+    painter.drawText(QPoint(0, 0), QString::fromUtf8("Turned فاطمة"));
 }
 
 /**
@@ -94,20 +130,32 @@ QImage cellShown(const QPicture &played, int column, int row)
 
 } // namespace
 
+// Pixel for pixel, each cell's part shows what the whole picture shows there.
 TEST(PictureCells, eachCellShowsWhatTheWholePictureShowsThere)
 {
-    const QPicture whole = drawing();
-    const TPictureCells cells(whole, kLefts, kTops);
-    ASSERT_EQ(cells.columns(), 3u);
-    ASSERT_EQ(cells.rows(), 2u);
-    for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 3; ++column) {
-            SCOPED_TRACE(testing::Message() << "column " << column << ", row " << row);
-            const QImage expected = cellShown(whole, column, row);
-            const QImage shown =
-                cellShown(cells.cell(std::size_t(column), std::size_t(row)), column, row);
-            EXPECT_TRUE(shown == expected);
-        }
+    const struct
+    {
+        const char *what;
+        void (*draw)(QPainter &);
+    } cases[] = {
+        {"lines, figures, texts, a clip and an image", drawFigures},
+        {"texts from a fallback face", drawFallbackTexts},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QPicture whole = recorded(c.draw);
+        const TPictureCells cells(whole, kLefts, kTops);
+        ASSERT_EQ(cells.columns(), 3u);
+        ASSERT_EQ(cells.rows(), 2u);
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 3; ++column) {
+                SCOPED_TRACE(testing::Message() << "column " << column << ", row " << row);
+                const QImage expected = cellShown(whole, column, row);
+                const QImage shown =
+                    cellShown(cells.cell(std::size_t(column), std::size_t(row)), column, row);
+                EXPECT_TRUE(shown == expected);
+            }
+    }
 }
 
 TEST(PictureCells, aCellHoldsOnlyWhatMayTouchIt)
