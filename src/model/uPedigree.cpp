@@ -147,6 +147,15 @@ TSymbol *TPedigree::addSymbol(std::unique_ptr<TSymbol> newSym)
     return fSymbols.back().get();
 }
 
+std::unique_ptr<TSymbol> TPedigree::takeLastSymbol()
+{
+    if (fSymbols.empty())
+        return nullptr;
+    std::unique_ptr<TSymbol> last = std::move(fSymbols.back());
+    fSymbols.pop_back();
+    return last;
+}
+
 bool TPedigree::admitRelationship(TRelationship *relationship) const
 {
     if (!relationship || (!relationship->Mum() && !relationship->Dad()))

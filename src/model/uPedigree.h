@@ -114,6 +114,11 @@ public:
      */
     TSymbol *addSymbol(std::unique_ptr<TSymbol> newSym = nullptr);
     /**
+     * Gives back the last individual added (an addition that could not be stored); null for an
+     * empty family. Nothing else names it yet: no link, selection or layout entry.
+     */
+    std::unique_ptr<TSymbol> takeLastSymbol();
+    /**
      * Takes a partnership into the family, a woman as Mum and a man as Dad. One
      * without partners, or of a couple that already has one (in either order), is
      * refused and freed: the result is then nullptr and nothing is written. A new

@@ -149,6 +149,20 @@ public:
     bool storedNewFamily() const { return fStoredNewFamily; }
     /** The pedigree database source of the list, or null. */
     TPedigreeDBSource *databaseSource() const;
+    /**
+     * Whether the window holds the stored family with that key: read from the pedigree
+     * database, open for writing, and locked by the database source of the list.
+     */
+    bool holdsStoredFamily(int pedigreeID) const;
+    /**
+     * An individual an outside host asks for while the window holds the family: a man, alive
+     * and without parents, joins it as the window's next newcomer, is written at once and is
+     * placed at the right of the top generation. His number is one the window's own newcomers
+     * never take again, and his place in the stored order is the one the family's links count
+     * by. Answers his row's key and, in idNum, his number. A write that fails is passed on and
+     * leaves the family as it stood.
+     */
+    int addHostIndividual(int &idNum);
 
     // ---- state shared with the window's mouse handling ----
     bool firstTime = true;

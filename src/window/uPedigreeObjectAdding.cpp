@@ -1,3 +1,5 @@
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uMessageDialog.h"
 #include "model/uPedigree.h"
@@ -324,4 +326,68 @@ void TPedigreeObject::breakMultiplePregnancy()
         fPedigree->breakMultiplePregnancy();
         remakePartnerships();
     });
+}
+
+// ---- an individual for an outside host ----
+
+bool TPedigreeObject::holdsStoredFamily(int pedigreeID) const
+{
+    const TPedigreeDBSource *db = databaseSource();
+    return db && pedigreeID >= 0 && fPedigree->DBPedigreeID() == pedigreeID
+           && !fPedigree->IsReadOnlyPedigree() && db->heldLockID() == pedigreeID;
+}
+
+int TPedigreeObject::addHostIndividual(int &idNum)
+{
+    TPedigree &pedigree = *fPedigree;
+    TPedigreeDBSource *db = databaseSource();
+    if (!db)
+        return -1;
+    TSymbol *added = nullptr;
+    const auto takeBack = [&] {
+        if (added && pedigree.numSymbols() > 0
+            && pedigree.getSymbol(pedigree.numSymbols() - 1) == added)
+            pedigree.takeLastSymbol();
+    };
+    try {
+        writtenAsOneEdit(db, pedigree, [&] {
+            // The row an outside host's new individual starts from: a man, alive, one person,
+            // without parents.
+            auto symbol = std::make_unique<TSymbol>();
+            symbol->setSex(male);
+            symbol->setIndState(Alive);
+            symbol->setMumID(-1);
+            symbol->setDadID(-1);
+            added = pedigree.addSymbol(std::move(symbol));
+            db->saveIndividual(setSymInfo{}, *added, pedigree.numSymbols() - 1, pedigree, nullptr);
+        });
+    } catch (...) {
+        takeBack();
+        throw;
+    }
+    bool stored = false;
+    const int id = added->getDBID(PedigreeDB).toInt(&stored);
+    if (!stored) {
+        takeBack();
+        return -1;
+    }
+    idNum = added->PtNo().toInt();
+
+    // Placed as a founder a source added: at the right of the top generation.
+    try {
+        if (fStructuredPedigree) {
+            pedigree.newIndList.assign(1, pedigree.numSymbols() - 1);
+            pedigree.numNewInds = 1;
+            fStructuredPedigree->setInitialGenerations(true, 1);
+            pedigree.newIndList.clear();
+            pedigree.numNewInds = 0;
+            savePositions();
+        } else {
+            ResetSymbolPositions(true);
+        }
+    } catch (const TDatabaseError &) {
+        // The database layer told the user; the individual's row stands, and his place is
+        // stored with the next positions.
+    }
+    return id;
 }

@@ -1177,6 +1177,110 @@ TEST_F(LibraryExports, ANewFamilyIsStoredEmptyAndItsFirstClickMakesItsFirstIndiv
     EXPECT_TRUE(scriptedPresenter().messages.empty());
 }
 
+namespace {
+
+/** The stored individuals of a family in their stored order: number, sex, mother and father. */
+QStringList storedIndividuals(int pedigreeID)
+{
+    QStringList rows;
+    QSqlQuery query(stirpex::pedigreeDBSource()->pedigreeConnection()->database());
+    query.prepare(QStringLiteral("SELECT IDNum, IndividualGender, MumID, DadID, "
+                                 "InternalIndividualID FROM Individuals WHERE PedigreeID = ? "
+                                 "ORDER BY CAST(IDNum AS INTEGER)"));
+    query.addBindValue(pedigreeID);
+    if (query.exec())
+        while (query.next())
+            rows << QStringLiteral("%1 sex %2 of %3+%4")
+                        .arg(query.value(0).toString())
+                        .arg(query.value(1).toInt())
+                        .arg(query.value(2).toInt())
+                        .arg(query.value(3).toInt());
+    return rows;
+}
+
+/** The same for the family in memory, in its list order. */
+QStringList individualsOf(const TPedigree &family)
+{
+    QStringList rows;
+    for (int i = 0; i < family.numSymbols(); ++i) {
+        const TSymbol &s = *family.getSymbol(i);
+        rows << QStringLiteral("%1 sex %2 of %3+%4")
+                    .arg(s.PtNo())
+                    .arg(int(s.sex()))
+                    .arg(s.MumID())
+                    .arg(s.DadID());
+    }
+    return rows;
+}
+
+} // namespace
+
+// A host that asks for an individual while the window holds the family gets the window's next
+// number, and the window's newcomers after him take the numbers after his: no two share one,
+// and the family reads back with the links the window drew.
+TEST_F(LibraryExports, AHostsIndividualAndTheWindowsNextNewcomerNeverShareANumber)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    ASSERT_TRUE(logOnAsBatchUser());
+    const QString number = answerNewFamily(QStringLiteral("H"), QStringLiteral("Teal family"));
+    int32_t hostNumber = -1;
+    int32_t hostID = -1;
+    bool held = false;
+    QStringList shown;
+    scriptedPresenter().answerModal([&](QDialog &) {
+        TPedigreeForm &window = *stirpex::pedigreeForm();
+        TPedigree &family = window.PedigreeObject().Pedigree();
+        // Her first, drawn by the window (the right button makes a female).
+        window.DisplayBoxMouseUp(Qt::RightButton, Qt::NoModifier, 120, 80);
+        int32_t pedigreeID = family.DBPedigreeID();
+        held = window.PedigreeObject().holdsStoredFamily(pedigreeID);
+        hostID = createIndividual(&pedigreeID, &hostNumber);
+        // Then her parents, the window's newcomers.
+        family.clearSelections();
+        family.selectSymbol(0, false);
+        window.AddParentActionExecute();
+        shown = individualsOf(family);
+        return int(mrOk);
+    });
+    scriptedPresenter().answerMessage(mrYes);
+    int32_t type = 201;
+    showFamily(&type, "", "1", "", "", nullptr);
+
+    EXPECT_TRUE(held);
+    EXPECT_GT(hostID, 0);
+    EXPECT_EQ(hostNumber, 1);
+    const QStringList expected{QStringLiteral("0 sex 1 of 2+3"),
+                               QStringLiteral("1 sex 0 of -1+-1"),
+                               QStringLiteral("2 sex 1 of -1+-1"),
+                               QStringLiteral("3 sex 0 of -1+-1")};
+    const QString want = expected.join(QStringLiteral("; "));
+    EXPECT_EQ(shown.join(QStringLiteral("; ")), want);
+    const int pedigreeID = storedFamily(number).pedigreeID;
+    ASSERT_GT(pedigreeID, 0);
+    EXPECT_EQ(storedIndividuals(pedigreeID).join(QStringLiteral("; ")), want);
+    QSqlQuery host(stirpex::pedigreeDBSource()->pedigreeConnection()->database());
+    host.prepare(QStringLiteral("SELECT IDNum FROM Individuals WHERE InternalIndividualID = ?"));
+    host.addBindValue(hostID);
+    ASSERT_TRUE(host.exec() && host.next());
+    EXPECT_EQ(host.value(0).toInt(), hostNumber);
+
+    // After a restart the family opens with her parents, and the host's man stands alone.
+    closedll();
+    scriptedPresenter().reset();
+    ASSERT_TRUE(open(buffer));
+    ASSERT_TRUE(logOnAsBatchUser());
+    QStringList reopened;
+    scriptedPresenter().answerModal([&](QDialog &) {
+        reopened = individualsOf(stirpex::pedigreeForm()->PedigreeObject().Pedigree());
+        return int(mrOk);
+    });
+    type = 601;
+    const QByteArray ansiNumber = number.toLatin1();
+    showFamily(&type, ansiNumber.constData(), "", "", "", nullptr);
+    EXPECT_EQ(reopened.join(QStringLiteral("; ")), want);
+}
+
 // A template chosen in the number form: no date or name is asked, and the window starts the
 // new family from the stored template, named after it.
 TEST_F(LibraryExports, ANewFamilyFromATemplateIsNamedAfterIt)

@@ -77,6 +77,7 @@
 #include "window/forms/uStirpexExportsContext.h"
 #include "window/uDrawingExport.h"
 #include "window/uLauncherProtocol.h"
+#include "window/uPedigreeObject.h"
 #include "window/uWaitingSources.h"
 
 #include <QApplication>
@@ -996,8 +997,19 @@ STIRPEX_EXPORT int32_t createIndividual(int32_t *pedigreeID, int32_t *idNum)
             return -1;
         if (!userMayCreate(title) || !lib.dbSource)
             return -1;
-        TTemporaryPedigree family;
         int number = 0;
+        // While the window holds the family, the individual joins it as the window's next
+        // newcomer: a row written beside the window would take the number the window gives its
+        // next newcomer, and a place in the stored order that the window's links count on.
+        if (TPedigreeObject &shown = lib.window->PedigreeObject();
+            shown.holdsStoredFamily(*pedigreeID)) {
+            const int id = shown.addHostIndividual(number);
+            lib.window->repaintDrawing();
+            if (id != -1 && idNum)
+                *idNum = number;
+            return id;
+        }
+        TTemporaryPedigree family;
         const int id = lib.dbSource->createNewIndividual(*family, *pedigreeID, number);
         if (idNum)
             *idNum = number;
