@@ -174,13 +174,14 @@ int resultsOfTest(TDataConnection &connection, int testID)
 bool insertTest(TDataConnection &connection,
                 int testID,
                 const QString &name,
-                const QString &description)
+                const QString &description,
+                int kind)
 {
     return connection
         .run(QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind, Description, "
                             "Sensitivity, Specificity) VALUES (:param0, :param1, :param2, "
                             ":param3, :param4, :param5);"),
-             {testID, name, 1, boundDescription(description), 0.9, 0.9})
+             {testID, name, kind, boundDescription(description), 0.9, 0.9})
         .ok();
 }
 

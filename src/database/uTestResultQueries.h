@@ -81,11 +81,15 @@ bool deleteResult(TPedigreeDBSource &source, int key);
 
 /** How many results of individuals name the test; -1 when that cannot be read. */
 int resultsOfTest(TDataConnection &connection, int testID);
-/** Adds a test of kind 1 with sensitivity and specificity 0.9. */
+/**
+ * Adds a test of the kind given with sensitivity and specificity 0.9: the test administration
+ * adds kind 1, an import the kind its file gives the test's results.
+ */
 bool insertTest(TDataConnection &connection,
                 int testID,
                 const QString &name,
-                const QString &description);
+                const QString &description,
+                int kind = 1);
 /** Deletes a test. */
 bool deleteTest(TDataConnection &connection, int testID);
 

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QSqlError>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -30,16 +31,18 @@ QString listed(const QStringList &names)
     return QStringLiteral("\"") + names.join(QStringLiteral("\", \"")) + QStringLiteral("\"");
 }
 
-// Adds every name to the list of tests, all or none.
-bool addTests(TPedigreeDBSource &source, TDataConnection &connection, const QStringList &names)
+// Adds every test to the list of tests, each with its kind, all or none.
+bool addTests(TPedigreeDBSource &source,
+              TDataConnection &connection,
+              const std::vector<TNamedTest> &tests)
 {
     TConnectionTransaction transaction(connection);
-    for (const QString &name : names) {
+    for (const TNamedTest &test : tests) {
         const std::optional<int> key = testResults::newKey(
             source.dataModule(), QStringLiteral("TestID"), QStringLiteral("Tests"));
         if (!key)
             return false;
-        if (!testResults::insertTest(connection, *key, name, name)) {
+        if (!testResults::insertTest(connection, *key, test.name, test.name, test.kind)) {
             showDBErrors(connection.connection());
             return false;
         }
@@ -52,18 +55,26 @@ bool addTests(TPedigreeDBSource &source, TDataConnection &connection, const QStr
 
 } // namespace
 
-QStringList testNamesOf(const TPedigree &pedigree)
+std::vector<TNamedTest> testsOf(const TPedigree &pedigree)
 {
-    QStringList names;
+    std::vector<TNamedTest> tests;
     QSet<QString> seen;
     for (int i = 0; i < pedigree.numSymbols(); ++i) {
         for (const auto &test : pedigree.getSymbol(i)->testResults()) {
             if (!seen.contains(test->ttTest)) {
                 seen.insert(test->ttTest);
-                names << test->ttTest;
+                tests.push_back({test->ttTest, test->ttKind});
             }
         }
     }
+    return tests;
+}
+
+QStringList testNamesOf(const TPedigree &pedigree)
+{
+    QStringList names;
+    for (const TNamedTest &test : testsOf(pedigree))
+        names << test.name;
     return names;
 }
 
@@ -88,23 +99,32 @@ QStringList unlistedTests(TDataConnection &connection, const QStringList &names)
 }
 
 bool settleUnlistedTests(TPedigreeDBSource &source,
-                         const QStringList &testNames,
+                         const std::vector<TNamedTest> &tests,
                          const QString &title)
 {
-    if (testNames.isEmpty())
+    if (tests.empty())
         return true;
     TDataConnection *connection = source.pedigreeConnection();
     if (!connection)
         return false;
+    QStringList names;
+    for (const TNamedTest &test : tests)
+        names << test.name;
     QStringList missing;
     try {
-        missing = unlistedTests(*connection, testNames);
+        missing = unlistedTests(*connection, names);
     } catch (const TDatabaseError &) {
         showDBErrors(connection->connection());
         return false;
     }
     if (missing.isEmpty())
         return true;
+    // The first of each name gives the kind: unlistedTests keeps the first of each.
+    std::vector<TNamedTest> added;
+    for (const QString &name : std::as_const(missing))
+        added.push_back(*std::find_if(tests.begin(), tests.end(), [&](const TNamedTest &test) {
+            return test.name == name;
+        }));
 
     const QString instruction =
         QStringLiteral("The family's results name tests that are not in the list of tests: ")
@@ -128,10 +148,20 @@ bool settleUnlistedTests(TPedigreeDBSource &source,
                                          cbYes | cbNo,
                                          mrNo,
                                          tiQuestion);
-    return answer == mrYes && addTests(source, *connection, missing);
+    return answer == mrYes && addTests(source, *connection, added);
+}
+
+bool settleUnlistedTests(TPedigreeDBSource &source,
+                         const QStringList &testNames,
+                         const QString &title)
+{
+    std::vector<TNamedTest> tests;
+    for (const QString &name : testNames)
+        tests.push_back({name, 1});
+    return settleUnlistedTests(source, tests, title);
 }
 
 bool settleUnlistedTests(TPedigreeDBSource &source, const TPedigree &pedigree, const QString &title)
 {
-    return settleUnlistedTests(source, testNamesOf(pedigree), title);
+    return settleUnlistedTests(source, testsOf(pedigree), title);
 }

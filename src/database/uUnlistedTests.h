@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class TDataConnection;
 class TPedigree;
 class TPedigreeDBSource;
@@ -11,7 +13,20 @@ class TPedigreeDBSource;
 // from a file, another program or another database may name tests the list lacks; they are
 // settled for the whole family before anything of it is written, with one message.
 
-/** The names of the tests the family's results name, each once, in the order met. */
+/**
+ * A test a family's results name, with the kind its first result gives it. The kind belongs to
+ * the test (its row of the list), so a test the list lacks is added with that kind, and every
+ * result of the test is read back with it.
+ */
+struct TNamedTest
+{
+    QString name;
+    int kind = 1;
+};
+
+/** The tests the family's results name, each once, in the order met. */
+std::vector<TNamedTest> testsOf(const TPedigree &pedigree);
+/** Their names alone. */
 QStringList testNamesOf(const TPedigree &pedigree);
 
 /**
@@ -30,9 +45,13 @@ QStringList unlistedTests(TDataConnection &connection, const QStringList &names)
  * been reported.
  */
 bool settleUnlistedTests(TPedigreeDBSource &source,
+                         const std::vector<TNamedTest> &tests,
+                         const QString &title);
+/** The same for tests named without a kind: those added are of kind 1. */
+bool settleUnlistedTests(TPedigreeDBSource &source,
                          const QStringList &testNames,
                          const QString &title);
-/** The same for the tests of the family's results. */
+/** The same for the tests of the family's results, each added with its kind. */
 bool settleUnlistedTests(TPedigreeDBSource &source,
                          const TPedigree &pedigree,
                          const QString &title);

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -531,10 +532,10 @@ struct TStoredCase
 };
 
 /**
- * What the installation decides rather than the family: a result's kind is its test's, as the
- * tests list has it (kind 1 for the tests of these families), a risk record's test result
- * counts only under a test, and a family read without the date it was taken is dated the day
- * it is read.
+ * What the installation decides rather than the family: a result's kind is its test's, one row
+ * of the list of tests, so the results of one test share one kind (here the first one's, which
+ * the import adds the test with), a risk record's test result counts only under a test, and a
+ * family read without the date it was taken is dated the day it is read.
  */
 void asTheInstallationKeepsIt(TPedigree &pedigree)
 {
@@ -543,10 +544,11 @@ void asTheInstallationKeepsIt(TPedigree &pedigree)
         taken->setAsDateTime(QDate(2013, 1, 2));
         pedigree.setDatePedigreeTaken(std::move(taken));
     }
+    std::map<QString, int> kindOfTest;
     for (int i = 0; i < pedigree.numSymbols(); ++i) {
         TSymbol &s = *pedigree.getSymbol(i);
         for (const auto &test : s.testResults())
-            test->ttKind = 1;
+            test->ttKind = kindOfTest.emplace(test->ttTest, test->ttKind).first->second;
         if (s.RiskInfoRec().BoadiceaTest() == btNone)
             s.RiskInfoRec().setBoadiceaTestResult(trNoTest);
     }
@@ -558,8 +560,25 @@ void generatedWithExtras(TPedigree &pedigree, std::uint32_t seed)
     addWhatTheGeneratorLeavesOut(pedigree, seed);
 }
 
+/** The fixture family with a result of every kind, each of a test of its own. */
+void withResultsOfEveryKind(TPedigree &pedigree)
+{
+    fillGedcomFixtureFamily(pedigree);
+    const char *const tests[] = {"Karyotype", "CA-125 level", "Exome report", "MLPA"};
+    for (int kind = 1; kind <= 4; ++kind) {
+        auto test = std::make_unique<TTestResult>();
+        test->ttKind = kind;
+        test->ttTest = QLatin1StringView(tests[kind - 1]);
+        test->ttDate = qDateToDateTime(QDate(2019, kind, 10));
+        test->ttResult = kind == 2 ? 37.5 : kind % 2;
+        test->ttDetail = QStringLiteral("kind %1").arg(kind);
+        pedigree.getSymbol(kind % 2 == 0 ? 0 : 1)->testResults().push_back(std::move(test));
+    }
+}
+
 const TStoredCase kStoredCases[] = {
     {"fixtureFamily", fillGedcomFixtureFamily},
+    {"resultsOfEveryKind", withResultsOfEveryKind},
     {"generatedSeed7", [](TPedigree &p) { generatedWithExtras(p, 7u); }},
     {"generatedSeed99991", [](TPedigree &p) { generatedWithExtras(p, 99991u); }},
 };
@@ -612,12 +631,6 @@ protected:
         row.fullName = QStringLiteral("Tessa Tester");
         row.permissions.include(TUserDetails::kEditor);
         UserDetails().fillFromLogOn(row);
-        // The installation lists the family's tests.
-        int testID = 900;
-        for (const char *test : {"BRCA1", "BRCA2", "MLH1 @ panel"})
-            exec(QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind) VALUES (%1, '%2', 1)")
-                     .arg(++testID)
-                     .arg(QLatin1StringView(test)));
     }
     /** The key started afresh for the next family, knowing the installation's diseases. */
     void newKey()
@@ -646,10 +659,14 @@ TEST_P(GedcomStoredRoundTrip, theProgramsOwnFileStoredAndLoadedEqualsTheFamilyWr
     const QString path =
         place(QStringLiteral("own.ged"), gedcom::gedcomBytes(original, options).bytes);
 
+    // The installation lists none of the family's tests: the editor lets the import add them.
     newKey();
+    ui().answerMessage(mrYes);
     TPedigree imported;
     ASSERT_EQ(load(421, imported, path), 1);
-    EXPECT_TRUE(ui().messages.empty()) << ui().messages.front().instruction.toStdString();
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_TRUE(ui().messages.front().instruction.contains(QStringLiteral("not in the list of tests")))
+        << ui().messages.front().instruction.toStdString();
 
     Manifestations().clearAll(); // a new window's key
     TPedigree loaded;
