@@ -2,6 +2,7 @@
 
 #include "database/uDataLookUp.h"
 #include "database/uPedigreeDataModule.h"
+#include "foundation/uGeneralRoutines.h"
 
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -25,7 +26,7 @@ QVariant valueOrNull(const QString &text)
 
 QString cutName(const QString &name)
 {
-    return name.trimmed().left(kNewNameLength).trimmed();
+    return cutToWidth(name.trimmed(), kNewNameLength).trimmed();
 }
 
 bool sameName(const QString &a, const QString &b)

@@ -337,7 +337,7 @@ void truncateIndividualID(TSymbol &ind, QStringList &warnings)
 {
     if (ind.individualID().size() <= kMaxIndividualIDLength)
         return;
-    ind.setIndividualID(ind.individualID().left(kMaxIndividualIDLength));
+    ind.setIndividualID(cutToWidth(ind.individualID(), kMaxIndividualIDLength));
     warnings << QStringLiteral("Truncated IndividualID for ") + ind.generalID();
 }
 

@@ -9,6 +9,7 @@
 #include "database/uSqlDialect.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uDBErrors.h"
+#include "foundation/uGeneralRoutines.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uRezuzDate.h"
 #include "model/uGeneticMarkers.h"
@@ -301,7 +302,7 @@ int TPedigreeDBSource::createManifestationRecord(int index, QStringList *outList
     if (!disease)
         return -1;
     // The name is stored cut to 72 characters, so it is looked up so too.
-    const QString name = disease->description().left(72);
+    const QString name = cutToWidth(disease->description(), 72);
     std::optional<QSqlQuery> found = readStatement(
         QStringLiteral("SELECT * FROM Manifestations WHERE Manifestations.Name = :param0;"),
         {name});

@@ -8,12 +8,14 @@
 #include <QFileInfo>
 #include <QPolygon>
 #include <QStorageInfo>
+#include <QTextBoundaryFinder>
 
 #include <dlfcn.h>
 #include <linux/magic.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -59,6 +61,23 @@ bool isSortableFieldType(QMetaType type)
 void removeBlanks(QString &text)
 {
     text.remove(kBlank);
+}
+
+QString cutToWidth(const QString &text, qsizetype width)
+{
+    if (text.size() <= width)
+        return text;
+    if (width <= 0)
+        return QString();
+    // Whether a place is a boundary depends on what comes before it and on the one character
+    // after it (two units when that is a surrogate pair), so the rest of a long text is not
+    // looked at.
+    const QString head = text.left(width + 2);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, head);
+    finder.setPosition(width);
+    if (!finder.isAtBoundary())
+        finder.toPreviousBoundary();
+    return text.left(std::max<qsizetype>(finder.position(), 0));
 }
 
 void collapseBlanks(QString &text)

@@ -30,6 +30,14 @@ QString spaceBeforeCapitals(const QString &text);
  * the line and CR LF.
  */
 QString wrapText(const QString &text);
+/**
+ * The text cut to at most `width` UTF-16 units, at the end of a character as a reader sees it:
+ * never inside a surrogate pair (half an emoji) or between a letter and its combining marks. A
+ * cut text may thus be shorter than the width; a text that fits is returned whole, and a width
+ * below 1 gives an empty text. It holds at most `width` code points too, so it fits a column
+ * whose width counts either.
+ */
+QString cutToWidth(const QString &text, qsizetype width);
 /** Stored texts keep CR LF between lines; edit boxes keep LF. These convert between the two. */
 QString crlfToLf(const QString &text);
 QString lfToCrlf(const QString &text);

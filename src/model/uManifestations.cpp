@@ -4,6 +4,7 @@
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCanvas.h"
 #include "foundation/uDrawingOriginScope.h"
+#include "foundation/uGeneralRoutines.h"
 #include "foundation/uIniFile.h"
 #include "foundation/uMessageDialog.h"
 #include "model/uDiseaseTable.h"
@@ -296,7 +297,7 @@ void TManifestations::addManifestation(
 int TManifestations::findByName(
     QString &name, TColor colour, int pattern, bool add, int dbID, const QString &codes)
 {
-    name = name.left(kMaxDescription);
+    name = cutToWidth(name, kMaxDescription);
     for (int i = 0; i < fNum; ++i)
         if (fManifestationList[std::size_t(i)]->description() == name)
             return i;

@@ -3,6 +3,7 @@
 #include "foundation/uAgeCodes.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
+#include "foundation/uGeneralRoutines.h"
 #include "foundation/uSettingsHelpers.h"
 #include "model/uManifestations.h"
 #include "model/uModelForms.h"
@@ -406,7 +407,7 @@ void TSymbol::setSymbolDiagnoses(eSymbolTypes mark, const TSymDiagnosis &record)
 
 bool TSymbol::isAffectedBy(const QString &name, int &position) const
 {
-    QString cut = name.left(72);
+    QString cut = cutToWidth(name, 72);
     position = Manifestations().findByName(cut, 0, 0, false, -1, QString());
     return position >= 0 && hasManifestation(position) >= 0;
 }

@@ -3,6 +3,7 @@
 #include "database/uImportMatch.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAgeCodes.h"
+#include "foundation/uGeneralRoutines.h"
 #include "foundation/uRezuzDate.h"
 #include "foundation/uScopedInstance.h"
 #include "model/uManifestations.h"
@@ -99,11 +100,11 @@ void TFHInput::ExtractNames(const QString &s, TSymbol &ind)
     const qsizetype blank = s.lastIndexOf(QLatin1Char(' '));
     if (blank < 0) {
         ind.setFirstName(QString());
-        ind.setLastName(s.left(kNameLength));
+        ind.setLastName(cutToWidth(s, kNameLength));
         return;
     }
     ind.setFirstName(s.left(blank));
-    ind.setLastName(s.mid(blank + 1).left(kNameLength));
+    ind.setLastName(cutToWidth(s.mid(blank + 1), kNameLength));
 }
 
 void TFHInput::ExtractEthnicity(const QString &code,

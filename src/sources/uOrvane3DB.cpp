@@ -8,6 +8,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uFolders.h"
+#include "foundation/uGeneralRoutines.h"
 #include "foundation/uHistory.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uRezuzDate.h"
@@ -158,7 +159,7 @@ bool TOrvane3Source::TLoad::readDetails(const QString &familyNumber, QString &wh
         writeBatchLogLine(QStringLiteral("     ") + fPedigree.PedigreeNumber());
         fPedigree.setIsPartOfBatch(true);
     }
-    fPedigree.setName(text(row, "PedName").left(50));
+    fPedigree.setName(cutToWidth(text(row, "PedName"), 50));
     if (const double created = dateFromField(column(row, "Created")); created != 0)
         fPedigree.DateCreated().setAsDateTime(created);
     fPedigree.setCreatedBy(text(row, "Author"));

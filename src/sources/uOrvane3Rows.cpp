@@ -1,6 +1,7 @@
 #include "sources/uOrvane3Rows.h"
 
 #include "database/uSqlDialect.h"
+#include "foundation/uGeneralRoutines.h"
 #include "foundation/uRezuzDate.h"
 #include "model/uRtfWriter.h"
 
@@ -67,7 +68,7 @@ QByteArray annotationRtf(const QString &text)
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0)
             body += "\\par ";
-        body += rtfEscape(lines[i].left(kAnnotationLineLength));
+        body += rtfEscape(cutToWidth(lines[i], kAnnotationLineLength));
     }
     QByteArray rtf("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 CentSchbook "
                    "BT;}{\\f1\\fnil CentSchbook BT;}}\r\n"

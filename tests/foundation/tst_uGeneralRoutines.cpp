@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QString q(const char *text)
@@ -76,6 +78,50 @@ TEST_P(SpaceBeforeCapitals, makesCaptionsOfFieldNames)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SpaceBeforeCapitals, ::testing::ValuesIn(kCapitals), caseName);
+
+// ---- Cutting to a width ----
+
+struct CutCase
+{
+    const char *name;
+    const char *input;
+    int width;
+    const char *expected;
+};
+
+void PrintTo(const CutCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// "\xF0\x9F\x98\x80" is an emoji (two UTF-16 units), "g\xCC\x88" a g with a combining
+// diaeresis, and the flags and the family emoji are one character of several code points.
+const CutCase kCuts[] = {
+    {"fitsWhole", "Smith", 5, "Smith"},
+    {"plainLetters", "Smithson", 5, "Smith"},
+    {"emojiAcrossTheWidthIsLeftOut", "abcd\xF0\x9F\x98\x80", 5, "abcd"},
+    {"emojiWithinTheWidthIsKept", "abc\xF0\x9F\x98\x80z", 5, "abc\xF0\x9F\x98\x80"},
+    {"combiningMarkStaysWithItsLetter", "abcg\xCC\x88h", 4, "abc"},
+    {"flagIsNotHalved", "ab\xF0\x9F\x87\xAC\xF0\x9F\x87\xA7", 5, "ab"},
+    {"familyEmojiIsNotHalved", "a\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", 4, "a"},
+    {"oneCharacterWiderThanTheWidth", "\xF0\x9F\x98\x80", 1, ""},
+    {"noWidth", "abc", 0, ""},
+};
+
+class CutToWidth : public ::testing::TestWithParam<CutCase>
+{
+};
+
+TEST_P(CutToWidth, cutsBetweenCharactersWithinTheWidth)
+{
+    const CutCase &c = GetParam();
+    const QString cut = cutToWidth(q(c.input), c.width);
+    EXPECT_EQ(cut, q(c.expected));
+    EXPECT_LE(cut.size(), std::max(c.width, 0));
+    EXPECT_FALSE(!cut.isEmpty() && cut.back().isHighSurrogate());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, CutToWidth, ::testing::ValuesIn(kCuts), caseName);
 
 // ---- Wrapping and lines ----
 
