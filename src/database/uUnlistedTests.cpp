@@ -122,9 +122,8 @@ bool settleUnlistedTests(TPedigreeDBSource &source,
     // The first of each name gives the kind: unlistedTests keeps the first of each.
     std::vector<TNamedTest> added;
     for (const QString &name : std::as_const(missing))
-        added.push_back(*std::find_if(tests.begin(), tests.end(), [&](const TNamedTest &test) {
-            return test.name == name;
-        }));
+        added.push_back(*std::find_if(
+            tests.begin(), tests.end(), [&](const TNamedTest &test) { return test.name == name; }));
 
     const QString instruction =
         QStringLiteral("The family's results name tests that are not in the list of tests: ")

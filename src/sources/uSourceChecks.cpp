@@ -4,9 +4,11 @@
 #include "database/uDatabaseSchema.h"
 #include "database/uPedigreeDB.h"
 #include "foundation/uCurrentUser.h"
+#include "foundation/uGeneralRoutines.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uSettingsHelpers.h"
 #include "model/uAncestorLoops.h"
+#include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 #include "sources/uXMLValues.h"
@@ -320,6 +322,16 @@ const TTextColumn kTextColumns[] = {
      siNoIssueReason,
      [](const TSymbol &s, TDBs) { return s.NoIssueReason(); },
      [](TSymbol &s, TDBs, const QString &v) { s.setNoIssueReason(v); }},
+    {"HealthNumber",
+     "health number",
+     siNHSNum,
+     [](const TSymbol &s, TDBs) { return s.healthNum(); },
+     [](TSymbol &s, TDBs, const QString &v) { s.setHealthNum(v); }},
+    {"RezuzDatabaseID",
+     "Rezuz id",
+     siRezuzDB,
+     [](const TSymbol &s, TDBs) { return s.getDBID(RezuzDB); },
+     [](TSymbol &s, TDBs, const QString &v) { s.setDBID(RezuzDB, v); }},
     {"UserIndividualID",
      "individual id",
      siID,
@@ -332,29 +344,119 @@ const TTextColumn kTextColumns[] = {
      [](TSymbol &s, TDBs other, const QString &v) { s.setDBID(other, v); }},
 };
 
+/** The widths of the columns a family's texts go to, each read from the database once. */
+class TColumnWidths
+{
+public:
+    explicit TColumnWidths(const QSqlDatabase &database)
+        : fDatabase(database)
+    {}
+    int operator()(const char *table, const char *column)
+    {
+        const QString key = QLatin1String(table) + QLatin1Char('.') + QLatin1String(column);
+        const auto found = fWidths.constFind(key);
+        if (found != fWidths.constEnd())
+            return *found;
+        const int width = keptTextWidth(fDatabase, QLatin1String(table), QLatin1String(column));
+        fWidths.insert(key, width);
+        return width;
+    }
+
+private:
+    const QSqlDatabase &fDatabase;
+    QHash<QString, int> fWidths;
+};
+
+// The disease key keeps a disease's name to this many characters (and looks it up so), which
+// is less than its column holds.
+constexpr int kDiseaseNameWidth = 72;
+
+/**
+ * Cuts the text to the width (none: nothing cut) and names what was cut in `cut`, once per
+ * label. True when it was cut.
+ */
+bool cutToColumn(QString &value, int width, const char *label, QStringList &cut)
+{
+    if (width <= 0 || value.size() <= width)
+        return false;
+    value = cutToWidth(value, width);
+    const QString finding =
+        QStringLiteral("%1 (to %2 characters)").arg(QLatin1String(label)).arg(width);
+    if (!cut.contains(finding))
+        cut.append(finding);
+    return true;
+}
+
+/** The family's own texts: its row and the meanings of its marks. */
+void cutFamilyTexts(TPedigree &pedigree, TColumnWidths &width, TStoreCheck &check)
+{
+    struct TFamilyText
+    {
+        const char *column;
+        const char *label;
+        QString (TPedigree::*get)() const;
+        void (TPedigree::*set)(const QString &);
+    };
+    static const TFamilyText texts[] = {
+        {"UserPedigreeID", "number", &TPedigree::PedigreeNumber, &TPedigree::setPedigreeNumber},
+        {"PedigreeName", "name", &TPedigree::name, &TPedigree::setName},
+        {"Author", "author", &TPedigree::CreatorUserCode, &TPedigree::setCreatorUserCode},
+        {"ReviewReason", "review reason", &TPedigree::ReviewReason, &TPedigree::setReviewReason},
+        {"ReviewBy", "reviewer", &TPedigree::ReviewBy, &TPedigree::setReviewBy},
+    };
+    QStringList cut;
+    for (const TFamilyText &text : texts) {
+        QString value = (pedigree.*text.get)();
+        if (cutToColumn(value, width("Pedigrees", text.column), text.label, cut))
+            (pedigree.*text.set)(value);
+    }
+    const int meaningWidth = width("SymbolMeanings", "SymbolMeaning");
+    for (QString &meaning : pedigree.symbolMeaningsArray())
+        cutToColumn(meaning, meaningWidth, "meaning of a mark", cut);
+    if (!cut.isEmpty())
+        check.textsCut.append(QStringLiteral("The family: ") + cut.join(QStringLiteral(", ")));
+
+    QStringList diseases;
+    const int nameWidth = std::min(kDiseaseNameWidth, width("Manifestations", "Name"));
+    for (int d = 0; d < Manifestations().numManifestations(); ++d) {
+        TManifestation &disease = *Manifestations().getManifestation(d);
+        QString name = disease.description();
+        if (cutToColumn(name, nameWidth, "disease name", diseases))
+            disease.setDescription(name);
+    }
+    if (!diseases.isEmpty())
+        check.textsCut.append(QStringLiteral("The disease key: ")
+                              + diseases.join(QStringLiteral(", ")));
+}
+
 void cutLongTexts(TPedigree &pedigree, const QSqlDatabase &database, TStoreCheck &check)
 {
+    TColumnWidths width(database);
+    cutFamilyTexts(pedigree, width, check);
     std::vector<int> widths;
     for (const TTextColumn &c : kTextColumns)
-        widths.push_back(
-            keptTextWidth(database, QStringLiteral("Individuals"), QLatin1String(c.column)));
-    // The family's own id is a number: only an outside database's id can be too long.
+        widths.push_back(width("Individuals", c.column));
+    const int testWidth = width("Tests", "Name");
+    const int detailWidth = width("IndividualTestResults", "Description");
     const TDBs other = pedigree.OtherDBType();
     for (int i = 0; i < pedigree.numSymbols(); ++i) {
         TSymbol &ind = *pedigree.getSymbol(i);
         QStringList cut;
         for (std::size_t c = 0; c < widths.size(); ++c) {
             const TTextColumn &column = kTextColumns[c];
-            if (widths[c] <= 0 || (column.member == siOtherDBID && other == PedigreeDB))
+            // The family's own ids are numbers, and a Rezuz id has a column of its own.
+            if (column.member == siOtherDBID && (other == PedigreeDB || other == RezuzDB))
                 continue;
-            const QString value = column.get(ind, other);
-            if (value.size() <= widths[c])
+            QString value = column.get(ind, other);
+            if (!cutToColumn(value, widths[c], column.label, cut))
                 continue;
-            column.set(ind, other, value.left(widths[c]));
+            column.set(ind, other, value);
             check.changed[i] += column.member;
-            cut.append(QStringLiteral("%1 (to %2 characters)")
-                           .arg(QLatin1String(column.label))
-                           .arg(widths[c]));
+        }
+        // A test added to the list of tests takes the name as its description too.
+        for (const auto &test : ind.testResults()) {
+            cutToColumn(test->ttTest, testWidth, "test name", cut);
+            cutToColumn(test->ttDetail, detailWidth, "test detail", cut);
         }
         if (!cut.isEmpty())
             check.textsCut.append(label(pedigree, i) + QStringLiteral(": ")
@@ -399,7 +501,8 @@ void findDuplicateIDs(const TPedigree &pedigree, TStoreCheck &check)
                 continue;
             seenGroups.append(group);
             check.duplicateIDs.append(
-                QStringLiteral("%1 \"%2\": %3").arg(QLatin1String(kind.name), id.left(50), group));
+                QStringLiteral("%1 \"%2\": %3")
+                    .arg(QLatin1String(kind.name), cutToWidth(id, 50), group));
         }
     }
 }

@@ -665,7 +665,8 @@ TEST_P(GedcomStoredRoundTrip, theProgramsOwnFileStoredAndLoadedEqualsTheFamilyWr
     TPedigree imported;
     ASSERT_EQ(load(421, imported, path), 1);
     ASSERT_EQ(ui().messages.size(), 1u);
-    EXPECT_TRUE(ui().messages.front().instruction.contains(QStringLiteral("not in the list of tests")))
+    EXPECT_TRUE(
+        ui().messages.front().instruction.contains(QStringLiteral("not in the list of tests")))
         << ui().messages.front().instruction.toStdString();
 
     Manifestations().clearAll(); // a new window's key

@@ -1,0 +1,152 @@
+#pragma once
+
+// A GEDCOM family whose texts are all longer than what keeps them, and what a store keeps of
+// it: on every engine the same texts, each cut at the end of a character within its width. The
+// cuts fall where a character of two UTF-16 units, or a letter and its combining mark, would
+// cross the width.
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+#include <vector>
+
+namespace longtexts {
+
+/** An emoji: two UTF-16 units, one code point. */
+inline const QString kEmoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+/** A g with a combining diaeresis: two code points, one character. */
+inline const QString kGWithDiaeresis = QString::fromUtf8("g\xCC\x88");
+
+/** One text of the family: what the file gives, what is stored, and the statement reading it. */
+struct TText
+{
+    const char *what;
+    QString written;
+    QString stored;
+    const char *statement;
+};
+
+/** `keep` times `fill`, then `across` reaching over the width, then `more` times `fill`. */
+inline QString overlong(char fill, int keep, const QString &across, int more)
+{
+    return QString(keep, QLatin1Char(fill)) + across + QString(more, QLatin1Char(fill));
+}
+
+inline const std::vector<TText> &texts()
+{
+    // Family number 50, family name, forenames, test name and test detail 255, and a disease's
+    // name the 72 characters the disease key keeps.
+    static const std::vector<TText> all = {
+        {"family number",
+         overlong('N', 49, kEmoji, 250),
+         QString(49, QLatin1Char('N')),
+         "SELECT UserPedigreeID FROM Pedigrees WHERE UserPedigreeID LIKE 'NNNN%'"},
+        {"family name",
+         overlong('a', 254, kEmoji, 2 * 1024 * 1024),
+         QString(254, QLatin1Char('a')),
+         "SELECT PedigreeName FROM Pedigrees WHERE UserPedigreeID LIKE 'NNNN%'"},
+        {"first name",
+         overlong('f', 254, kEmoji, 45),
+         QString(254, QLatin1Char('f')),
+         "SELECT Forenames FROM Individuals WHERE Forenames LIKE 'ffff%'"},
+        {"test name",
+         overlong('T', 254, kGWithDiaeresis, 45),
+         QString(254, QLatin1Char('T')),
+         "SELECT Name FROM Tests WHERE Name LIKE 'TTTT%'"},
+        {"test detail",
+         QString(100 * 1024, QLatin1Char('d')),
+         QString(255, QLatin1Char('d')),
+         "SELECT Description FROM IndividualTestResults WHERE Description LIKE 'dddd%'"},
+        {"disease name",
+         overlong('D', 71, kEmoji, 100 * 1024),
+         QString(71, QLatin1Char('D')),
+         "SELECT Name FROM Manifestations WHERE Name LIKE 'DDDD%'"},
+    };
+    return all;
+}
+
+inline const QString &written(const char *what)
+{
+    for (const TText &text : texts())
+        if (QLatin1String(text.what) == QLatin1String(what))
+            return text.written;
+    static const QString none;
+    return none;
+}
+
+/**
+ * The family in the dialect, in UTF-8 with its byte-order mark: a mother with the disease and a
+ * described test result, and her daughter.
+ */
+inline QByteArray familyFile()
+{
+    const auto line = [](const char *head, const char *what) {
+        return QByteArray(head) + written(what).toUtf8() + "\r\n";
+    };
+    return "\xEF\xBB\xBF"
+           "0 HEAD\r\n1 SOUR Lineacor\r\n1 _FHDR\r\n"
+           + line("2 _FAMNUM ", "family number") + line("2 _FAMNAME ", "family name")
+           + line("2 _DISEASE ", "disease name")
+           + "2 _COLOUR 255\r\n0 @I1@ INDI\r\n1 SEX F\r\n1 NAME " + written("first name").toUtf8()
+           + "/Long/\r\n1 _AFF T 1\r\n2 _AGE 42\r\n" + line("2 _TEST ", "test name")
+           + "3 _TESTKIND 3\r\n3 _TESTRESULT 0.000\r\n" + line("3 _TESTDETAIL ", "test detail")
+           + "0 @I2@ INDI\r\n1 SEX F\r\n1 NAME Eve/Long/\r\n1 _MUM @I1@\r\n"
+             "0 TRLR\r\n";
+}
+
+/**
+ * Lists the test under the name the store cuts it to, so that storing asks nothing of it: the
+ * one message is the check's.
+ */
+inline bool listCutTest(const QSqlDatabase &db)
+{
+    for (const TText &text : texts())
+        if (QLatin1String(text.what) == QLatin1String("test name")) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind) VALUES (4711, ?, "
+                                     "3)"));
+            q.addBindValue(text.stored);
+            return q.exec();
+        }
+    return false;
+}
+
+/** What the database holds of each text: its one row's value, or a note of how many rows. */
+inline std::vector<QString> storedTexts(const QSqlDatabase &db)
+{
+    std::vector<QString> stored;
+    for (const TText &text : texts()) {
+        QSqlQuery q(db);
+        QStringList rows;
+        if (q.exec(QString::fromLatin1(text.statement)))
+            while (q.next())
+                rows << q.value(0).toString();
+        stored.push_back(rows.size() == 1 ? rows.front()
+                                          : QStringLiteral("%1 rows").arg(rows.size()));
+    }
+    return stored;
+}
+
+/** The instruction of the one message, and its lines: each text cut, named by whose it is. */
+inline const QString kToldInstruction =
+    QStringLiteral("Some texts were longer than the pedigree database keeps and were cut.");
+inline QString toldCuts()
+{
+    return QStringLiteral("The family: number (to 50 characters), name (to 255 characters)\n1 (")
+           + QString(254, QLatin1Char('f'))
+           + QStringLiteral(" Long): first name (to 255 characters), test name (to 255 "
+                            "characters), test detail (to 255 characters)");
+}
+
+/** The stored texts as the store keeps them. */
+inline std::vector<QString> keptTexts()
+{
+    std::vector<QString> kept;
+    for (const TText &text : texts())
+        kept.push_back(text.stored);
+    return kept;
+}
+
+} // namespace longtexts
