@@ -105,6 +105,18 @@ QList<int> modelTags(const TRiskPreparedFamily &family, int analysed)
 }
 
 /**
+ * Where the diseases are linked: a place outside the family's window, which the user reaches by
+ * closing the family; the button shows only for administrators (others see "Edit attributes").
+ */
+QString whereToLink()
+{
+    return QStringLiteral(
+        "close the family to reach the start window, where an administrator chooses \"Administer "
+        "database\", then tab \"Edit...\", \"Edit analyses...\". Then open the family again and "
+        "run the calculation.");
+}
+
+/**
  * Tells the user that no disease is linked to the model's analyses, naming them and the place
  * where diseases are linked to them.
  */
@@ -120,17 +132,95 @@ void showUnlinkedAnalyses(const QList<int> &tags)
     if (names.size() > 1)
         listed = names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ")
                  + names.last();
-    showMessageDialog(
+    showMessageDialog(QStringLiteral("Calculating risk"),
+                      QStringLiteral("No disease of the database is linked to the analyses of this "
+                                     "calculation, so none of the family's diagnoses would count."),
+                      QStringLiteral("Link the diseases to the analyses %1: ").arg(listed)
+                          + whereToLink(),
+                      cbOK,
+                      0,
+                      tiWarning);
+}
+
+/** A diagnosis of the family whose disease is linked to no analysis at all. */
+struct TUnlinkedDiagnosis
+{
+    int person = -1;
+    QString disease;
+};
+
+/**
+ * The diagnoses of the family's individuals (deleted ones aside) whose disease carries no
+ * analysis tag: diseases the installation has not classified yet, any of which may be one the
+ * model counts. A disease linked to some analysis is classified, whichever analysis it is.
+ */
+std::vector<TUnlinkedDiagnosis> unlinkedDiagnoses(const TPedigree &pedigree)
+{
+    std::vector<TUnlinkedDiagnosis> found;
+    const TManifestations &key = Manifestations();
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        const TSymbol &symbol = *pedigree.getSymbol(i);
+        if (symbol.isDeleted())
+            continue;
+        QStringList named;
+        for (int d = 0; d < symbol.numManifestations(); ++d) {
+            const TIndManifestation *diagnosis = symbol.getManifestation(d);
+            const TManifestation *disease =
+                diagnosis ? key.getManifestation(diagnosis->ID()) : nullptr;
+            if (!disease || disease->numTags() > 0 || named.contains(disease->description()))
+                continue;
+            named.append(disease->description());
+            found.push_back({i, disease->description()});
+        }
+    }
+    return found;
+}
+
+/** "Ann Smith [3]", or "Individual [3]" for someone without a name. */
+QString personLabel(const TPedigree &pedigree, int index)
+{
+    const TSymbol *symbol = pedigree.getSymbol(index);
+    QString name = symbol ? (symbol->FirstName() + QLatin1Char(' ') + symbol->LastName()).trimmed()
+                          : QString();
+    if (name.isEmpty())
+        name = QStringLiteral("Individual");
+    return name + QStringLiteral(" [") + QString::number(index) + QLatin1Char(']');
+}
+
+// Lines of the message beyond which the rest of the diagnoses are only counted.
+constexpr std::size_t kNamedDiagnoses = 20;
+
+/**
+ * Names the family's diagnoses whose disease is linked to no analysis, and where to link them,
+ * and asks whether the calculation goes on without them. True to go on; True at once when there
+ * are none.
+ */
+bool goOnWithoutUnlinkedDiagnoses(const TPedigree &pedigree)
+{
+    const std::vector<TUnlinkedDiagnosis> unlinked = unlinkedDiagnoses(pedigree);
+    if (unlinked.empty())
+        return true;
+    QStringList lines;
+    for (std::size_t k = 0; k < unlinked.size() && k < kNamedDiagnoses; ++k)
+        lines << personLabel(pedigree, unlinked[k].person) + QStringLiteral(": ")
+                     + unlinked[k].disease;
+    if (unlinked.size() > kNamedDiagnoses)
+        lines << QStringLiteral("and %1 more").arg(unlinked.size() - kNamedDiagnoses);
+    lines << QString()
+          << QStringLiteral("Each may be a disease this calculation counts. To link it to its "
+                            "analyses, ")
+                 + whereToLink();
+    const int answer = showMessageDialog(
         QStringLiteral("Calculating risk"),
-        QStringLiteral("No disease of the database is linked to the analyses of this "
-                       "calculation, so none of the family's diagnoses would count."),
-        QStringLiteral("Link the diseases to the analyses %1 under \"Administer database\" on the "
-                       "start window, tab \"Edit...\", \"Edit analyses...\", then run the "
-                       "calculation again.")
-            .arg(listed),
-        cbOK,
+        QStringLiteral("Some diagnoses of this family are of diseases not linked to any "
+                       "analysis: the calculation does not count them."),
+        lines.join(QStringLiteral("\r\n")),
         0,
-        tiWarning);
+        mrCustomFirst + 1,
+        tiWarning,
+        nullptr,
+        QStringLiteral("Calculate without them;Stop"));
+    return answer == mrCustomFirst;
 }
 
 /** Identical twins merged into the one of higher index, or marked for a model's file. */
@@ -362,6 +452,8 @@ bool prepareRiskFamily(TPedigree &pedigree,
         showUnlinkedAnalyses(tags);
         return false;
     }
+    if (!tags.isEmpty() && family.nameUnlinkedDiagnoses && !goOnWithoutUnlinkedDiagnoses(pedigree))
+        return false;
     family.affectedStrList.clear();
     family.familyName = riskFamilyName(pedigree);
 

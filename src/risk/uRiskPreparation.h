@@ -63,6 +63,11 @@ struct TRiskPreparedFamily
     TAffectedRecs affectedRecs = TAffectedRecs(16); // the tags of the first numDiseases entries
     int numDiseases = 2;
     bool outputForMendel = false;
+    /**
+     * The preparation names the family's diagnoses of diseases linked to no analysis and asks
+     * whether to go on; off for a calculation made within another, whose preparation asked.
+     */
+    bool nameUnlinkedDiagnoses = true;
 
     // Filled by the preparation.
     /** One row per symbol (deleted ones included), in symbol order, then the supplied parents. */
@@ -86,7 +91,9 @@ struct TRiskPreparedFamily
  * when the settings limit the generations output, the rows beyond the limit left out.
  * False, after telling the user, when the individual is refused (adopted into the family) or
  * when no disease of the pedigree database (nor of the key) is linked to any of the model's
- * analyses, so that no diagnosis could count.
+ * analyses, so that no diagnosis could count. When some diagnosis of the family is of a disease
+ * linked to no analysis at all, the preparation names each (with `nameUnlinkedDiagnoses`) and
+ * the user goes on without them or stops: False then.
  * `probandAffected` tells whether the first or second analysed tag is affected for that
  * individual. The pedigree changes in two ways only: a co-twin takes over the proband status,
  * and the disease key takes the database's analysis tags.

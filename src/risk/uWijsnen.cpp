@@ -165,7 +165,9 @@ bool calculateWijnen(TPedigree &pedigree,
 
 bool calculateWijnen(TPedigree &pedigree, int proband, QString &results)
 {
+    // Part of the mismatch-repair results, whose own preparation named the unlinked diagnoses.
     TRiskPreparedFamily family;
+    family.nameUnlinkedDiagnoses = false;
     IRiskPreparationHooks hooks;
     bool probandAffected = false;
     return calculateWijnen(pedigree, proband, family, hooks, probandAffected, results);
@@ -177,6 +179,8 @@ TWijnenRisks::TWijnenRisks(QObject *owner)
     : TPedigreeRiskFunctions(owner)
 {
     fID = 457;
+    // The one instance calculates within the mismatch-repair results, which asked already.
+    nameUnlinkedDiagnoses = false;
 }
 
 void TWijnenRisks::itemClick()

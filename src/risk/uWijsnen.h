@@ -44,7 +44,10 @@ bool calculateWijnen(TPedigree &pedigree,
                      IRiskPreparationHooks &hooks,
                      bool &probandAffected,
                      QString &results);
-/** The same, for callers that keep nothing of the preparation. */
+/**
+ * The same, for callers that keep nothing of the preparation: the mismatch-repair results, whose
+ * own preparation named the diagnoses that no analysis counts, so this one does not ask again.
+ */
 bool calculateWijnen(TPedigree &pedigree, int proband, QString &results);
 
 /**
@@ -57,7 +60,9 @@ wijnenDisplayLines(const TPedigree &pedigree, const TSymbol *proband, const QStr
 /**
  * The Wijnen estimate as a risk model (number 457). It offers no menu action: the
  * mismatch-repair display calls `calculateRisk` on the one instance in the risk-object list
- * (`wijnenRisks`) and reads the result text. Stored results read "Wijsnen HNPCC calculation".
+ * (`wijnenRisks`) and reads the result text, after its own preparation named the diagnoses
+ * that no analysis counts: this one's does not ask again. Stored results read "Wijsnen HNPCC
+ * calculation".
  */
 class TWijnenRisks : public TPedigreeRiskFunctions
 {

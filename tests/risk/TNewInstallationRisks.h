@@ -15,10 +15,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
-
-#include <gtest/gtest.h>
 
 struct TModelRun
 {
@@ -88,9 +88,11 @@ protected:
         fFamily.pedigree.addProband(&fFamily[woman]);
 
         const auto unlinked = [](const char *analyses) {
-            return QStringLiteral("Link the diseases to the analyses %1 under \"Administer "
-                                  "database\" on the start window, tab \"Edit...\", \"Edit "
-                                  "analyses...\", then run the calculation again.")
+            return QStringLiteral("Link the diseases to the analyses %1: close the family to "
+                                  "reach the start window, where an administrator chooses "
+                                  "\"Administer database\", then tab \"Edit...\", \"Edit "
+                                  "analyses...\". Then open the family again and run the "
+                                  "calculation.")
                 .arg(QString::fromUtf8(analyses));
         };
         const struct
