@@ -32,12 +32,26 @@ std::vector<TCutParentLink> cutAncestorLoops(TPedigree &pedigree)
             const int parent = mother ? ind.MumID() : ind.DadID();
             if (parent < 0)
                 continue;
-            if (parent >= count || state[std::size_t(parent)] == kOnPath) {
+            if (parent >= count) {
                 if (mother)
                     ind.setMumID(-1);
                 else
                     ind.setDadID(-1);
                 cut.push_back({at, mother, parent});
+                continue;
+            }
+            if (state[std::size_t(parent)] == kOnPath) {
+                // The whole parentage closes the circle: the other parent's link goes with it,
+                // walked already (the mother) or not yet (the father, never walked now).
+                const int mum = ind.MumID();
+                const int dad = ind.DadID();
+                if (mum >= 0)
+                    cut.push_back({at, true, mum});
+                if (dad >= 0)
+                    cut.push_back({at, false, dad});
+                ind.setMumID(-1);
+                ind.setDadID(-1);
+                next = 2;
                 continue;
             }
             if (state[std::size_t(parent)] == kNotSeen) {

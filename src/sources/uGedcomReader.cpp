@@ -5,6 +5,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uDBCommand.h"
 #include "foundation/uRezuzDate.h"
+#include "model/uAncestorLoops.h"
 #include "model/uPedigree.h"
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
@@ -1314,48 +1315,9 @@ void TReader::resolveLinks()
 
 void TReader::cutAncestorLoops()
 {
-    // Depth first over the parent links, in individual order: a link to an individual still on
-    // the path closes a loop and is cut there, so that no walk up the family (the layout's
+    // A parentage that closes a loop is cut whole, so that no walk up the family (the layout's
     // generations above all) can run forever.
-    const int count = fPedigree.numSymbols();
-    enum TState : unsigned char { unseen, onPath, done };
-    std::vector<TState> state(std::size_t(count), unseen);
-    struct TStep
-    {
-        int individual;
-        int nextParent; // 0 mother, 1 father, 2 both seen
-    };
-    std::vector<TStep> path;
-    for (int start = 0; start < count; ++start) {
-        if (state[std::size_t(start)] != unseen)
-            continue;
-        path.push_back({start, 0});
-        state[std::size_t(start)] = onPath;
-        while (!path.empty()) {
-            TStep &step = path.back();
-            if (step.nextParent == 2) {
-                state[std::size_t(step.individual)] = done;
-                path.pop_back();
-                continue;
-            }
-            TSymbol &sym = *fPedigree.getSymbol(step.individual);
-            const bool mother = step.nextParent == 0;
-            ++step.nextParent;
-            const int parent = mother ? sym.MumID() : sym.DadID();
-            if (parent < 0 || parent >= count)
-                continue;
-            if (state[std::size_t(parent)] == onPath) {
-                if (mother)
-                    sym.setMumID(-1);
-                else
-                    sym.setDadID(-1);
-                ++fReport.loopsCut;
-            } else if (state[std::size_t(parent)] == unseen) {
-                state[std::size_t(parent)] = onPath;
-                path.push_back({parent, 0});
-            }
-        }
-    }
+    fReport.loopsCut += int(::cutAncestorLoops(fPedigree).size());
 }
 
 void TReader::finishFamilies()

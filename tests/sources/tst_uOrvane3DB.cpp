@@ -619,7 +619,8 @@ TEST_F(Orvane3SourceTest, hostileFamiliesAreMendedBeforeTheyAreStored)
          QStringLiteral("UPDATE INDCORE SET PrntMarID = 0 WHERE IndID = 11"),
          QStringLiteral("Parent links were cut because they made an individual their own "
                         "ancestor."),
-         QStringLiteral("1 (Arthur Ashdown): father 1 (Arthur Ashdown)")},
+         QStringLiteral("1 (Arthur Ashdown): mother 2 (Beryl Ashdown)\n"
+                        "1 (Arthur Ashdown): father 1 (Arthur Ashdown)")},
         {"one id twice",
          QStringLiteral("UPDATE INDCORE SET IndID = 11 WHERE IndID = 15"),
          QStringLiteral("UPDATE INDCORE SET IndID = 15 WHERE FName = 'Edward'"),
@@ -682,6 +683,9 @@ TEST_F(Orvane3SourceTest, hostileFamiliesAreMendedBeforeTheyAreStored)
         TPedigree stored;
         ASSERT_EQ(readBack(pedigree, stored), 0);
         EXPECT_EQ(fields(stored), fields(pedigree));
+        // Arthur is nobody's child in any case: never his own wife's son.
+        ASSERT_GT(stored.numSymbols(), 0);
+        EXPECT_EQ(fields(stored).value(0).section(QLatin1Char('|'), 3), QStringLiteral("-1|-1"));
     }
 }
 
