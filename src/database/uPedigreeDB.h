@@ -747,6 +747,14 @@ public:
      */
     bool savePedigree(TPedigree &pedigree, bool Update) override;
     /**
+     * The same pass for the individuals from `firstAdded` on, appended to the stored family:
+     * each with all that hangs below it, the key's diseases for the family, the couples with one
+     * of them as a partner (childless ones included) and the annotations that have no row yet.
+     * The family's rows already stored are not rewritten. True, with nothing written, for a
+     * family that is not stored or may not be written; false when nothing was stored.
+     */
+    bool saveAppendedIndividuals(TPedigree &pedigree, int firstAdded);
+    /**
      * The same pass collected into the list, each statement complete with its values written
      * in; nothing is written (look-ups and keys are still read). The rows' ids are given as
      * their statements are collected. False, after the message, when the pass failed.
@@ -761,7 +769,8 @@ public:
     bool updatePedigree(TPedigree &pedigree);
     /** The pass's steps, each with an output list or none (direct writing). */
     void savePedigreeManifestations(TPedigree &pedigree, QStringList *outList);
-    void saveIndividuals(TPedigree &pedigree, QStringList *outList);
+    /** The individuals from `first` on. */
+    void saveIndividuals(TPedigree &pedigree, QStringList *outList, int first = 0);
     void saveRelationships(TPedigree &pedigree, QStringList *outList);
 
     // ---- end of the whole save ----
@@ -819,10 +828,15 @@ private:
     int fWriteFailuresNotPassedOn = 0;
     // ---- end of individuals, diagnoses, tests and markers ----
     // ---- the whole save (uPedigreeDBWhole.cpp) ----
-    /** The pass; `beforePartnerships` runs once the individuals are written, when given. */
+    /**
+     * The pass; `beforePartnerships` runs once the individuals are written, when given. With a
+     * `firstAdded` of 0 or more (an append) only the individuals from there on are written, with
+     * their couples and the annotations without a row; -1 writes the whole family.
+     */
     void runSavePass(TPedigree &pedigree,
                      QStringList *outList,
-                     const std::function<void()> &beforePartnerships = {});
+                     const std::function<void()> &beforePartnerships = {},
+                     int firstAdded = -1);
     /** The family's stored partnerships kept by a replacing save (updatePedigree). */
     struct TKeptPartnership
     {
@@ -834,7 +848,12 @@ private:
     void movePartnersToNewRows(TPedigree &pedigree,
                                const std::vector<TKeptPartnership> &kept,
                                const QHash<int, int> &formerRowToIndex);
-    bool runPassOrReport(TPedigree &pedigree, QStringList *outList, const QString &title);
+    bool runPassOrReport(TPedigree &pedigree,
+                         QStringList *outList,
+                         const QString &title,
+                         int firstAdded = -1);
+    /** savePedigree's transaction around the pass (from `firstAdded` on, as runSavePass). */
+    bool saveInTransaction(TPedigree &pedigree, int firstAdded);
     void saveTestResultsOf(TSymbol &ind, QStringList *outList);
     void saveDecorationsOf(TSymbol &ind, QStringList *outList);
     // ---- end of the whole save ----

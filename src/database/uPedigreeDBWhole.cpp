@@ -186,12 +186,20 @@ bool isStored(const TSymbol *sym)
  * partnerships. Each gets the row the loader gives back as the couple, once: a couple the
  * family's partnerships already wrote, whichever partner comes first, or whose row the
  * database already has, is passed over. A partnership of the layout has no partner who is
- * not drawn, so the couple is also matched without such a partner.
+ * not drawn, so the couple is also matched without such a partner. With a `firstAdded` of 0 or
+ * more, only the couples with a partner from there on (an appended family's) are written.
  */
 void saveCouplesWithoutPartnership(TPedigreeDBSource &source,
                                    TPedigree &pedigree,
-                                   QStringList *outList)
+                                   QStringList *outList,
+                                   int firstAdded)
 {
+    std::set<const TSymbol *> added;
+    for (int i = firstAdded; firstAdded >= 0 && i < pedigree.numSymbols(); ++i)
+        added.insert(pedigree.getSymbol(i));
+    const auto ours = [&](const TSymbol *mum, const TSymbol *dad) {
+        return firstAdded < 0 || added.contains(mum) || added.contains(dad);
+    };
     std::set<TCouple> written;
     for (int i = 0; i < pedigree.numRelationships(); ++i) {
         const TRelationship &relationship = *pedigree.getRelationship(i);
@@ -214,7 +222,7 @@ void saveCouplesWithoutPartnership(TPedigreeDBSource &source,
         TFamAttributes &attributes = *attributesList.getAttributes(i);
         TSymbol *mum = attributes.Mum();
         TSymbol *dad = attributes.Dad();
-        if (attributes.relDBID() >= 0 || !isStored(mum) || !isStored(dad)
+        if (attributes.relDBID() >= 0 || !isStored(mum) || !isStored(dad) || !ours(mum, dad)
             || alreadyWritten(mum, dad))
             continue;
         TRelationship couple;
@@ -229,7 +237,7 @@ void saveCouplesWithoutPartnership(TPedigreeDBSource &source,
         const TNoIssueRelationship &entry = *childless.getRelationship(i);
         TSymbol *mum = pedigree.getSymbol(entry.partner1());
         TSymbol *dad = pedigree.getSymbol(entry.partner2());
-        if (!isStored(mum) || !isStored(dad) || alreadyWritten(mum, dad)
+        if (!isStored(mum) || !isStored(dad) || !ours(mum, dad) || alreadyWritten(mum, dad)
             || attributesList.locate(mum, dad) || attributesList.locate(dad, mum))
             continue;
         TRelationship couple;
@@ -318,11 +326,11 @@ void TPedigreeDBSource::savePedigreeManifestations(TPedigree &pedigree, QStringL
     pedigree.setWasUpdated(true);
 }
 
-void TPedigreeDBSource::saveIndividuals(TPedigree &pedigree, QStringList *outList)
+void TPedigreeDBSource::saveIndividuals(TPedigree &pedigree, QStringList *outList, int first)
 {
     if (pedigree.IsReadOnlyPedigree())
         return;
-    for (int idx = 0; idx < pedigree.numSymbols(); ++idx) {
+    for (int idx = std::max(first, 0); idx < pedigree.numSymbols(); ++idx) {
         TSymbol &ind = *pedigree.getSymbol(idx);
         const bool inserted = ind.getDBID(PedigreeDB).isEmpty();
         saveIndividual(setSymInfo{}, ind, idx, pedigree, outList);
@@ -383,20 +391,29 @@ void TPedigreeDBSource::saveRelationships(TPedigree &pedigree, QStringList *outL
         return;
     for (int idx = 0; idx < pedigree.numRelationships(); ++idx)
         saveRelationship(setRelInfo::all(), *pedigree.getRelationship(idx), pedigree, outList);
-    saveCouplesWithoutPartnership(*this, pedigree, outList);
+    saveCouplesWithoutPartnership(*this, pedigree, outList, -1);
 }
 
 void TPedigreeDBSource::runSavePass(TPedigree &pedigree,
                                     QStringList *outList,
-                                    const std::function<void()> &beforePartnerships)
+                                    const std::function<void()> &beforePartnerships,
+                                    int firstAdded)
 {
     savePedigreeManifestations(pedigree, outList);
-    saveIndividuals(pedigree, outList);
+    saveIndividuals(pedigree, outList, firstAdded);
     if (beforePartnerships)
         beforePartnerships();
-    saveRelationships(pedigree, outList);
-    for (int idx = 0; idx < pedigree.numAnnotations(); ++idx)
-        savePedigreeObject(pedigree, *pedigree.getAnnotation(idx), outList);
+    // An append leaves the family's own partnerships and annotations as they are stored: the
+    // added family's couples and annotations are the ones without rows.
+    if (firstAdded >= 0)
+        saveCouplesWithoutPartnership(*this, pedigree, outList, firstAdded);
+    else
+        saveRelationships(pedigree, outList);
+    for (int idx = 0; idx < pedigree.numAnnotations(); ++idx) {
+        TAnnotation &annotation = *pedigree.getAnnotation(idx);
+        if (firstAdded < 0 || annotation.PedigreeDBID() < 0)
+            savePedigreeObject(pedigree, annotation, outList);
+    }
 }
 
 namespace {
@@ -415,14 +432,15 @@ void tellNotSaved(const QString &title)
 
 bool TPedigreeDBSource::runPassOrReport(TPedigree &pedigree,
                                         QStringList *outList,
-                                        const QString &title)
+                                        const QString &title,
+                                        int firstAdded)
 {
     // Some writers report a failure and keep it to themselves (diagnoses, disease rows, risk
     // rows), as their other callers want; the pass learns of those from the count.
     const int failuresBefore = writeFailuresNotPassedOn();
     bool thrown = false;
     try {
-        runSavePass(pedigree, outList);
+        runSavePass(pedigree, outList, {}, firstAdded);
     } catch (const TLockLostError &) {
         // The user has been told that another workstation has the family now.
         return false;
@@ -440,6 +458,21 @@ bool TPedigreeDBSource::savePedigree(TPedigree &pedigree, bool /*Update*/)
 {
     if (pedigree.IsReadOnlyPedigree() || !fPedigreeConnection)
         return false;
+    return saveInTransaction(pedigree, -1);
+}
+
+bool TPedigreeDBSource::saveAppendedIndividuals(TPedigree &pedigree, int firstAdded)
+{
+    // A family not stored yet is stored whole by its own save; a family that may not be written
+    // keeps the append in memory only, as every other change of it.
+    if (pedigree.IsReadOnlyPedigree() || readOnlyUser() || !fPedigreeConnection
+        || pedigree.DBPedigreeID() < 0 || firstAdded >= pedigree.numSymbols())
+        return true;
+    return saveInTransaction(pedigree, std::max(firstAdded, 0));
+}
+
+bool TPedigreeDBSource::saveInTransaction(TPedigree &pedigree, int firstAdded)
+{
     // The pass can be long: the lock is made fresh before it, and found ours again inside it.
     if (!refreshHeldLock()
         || !settleUnlistedTests(*this, pedigree, QStringLiteral("Saving pedigree")))
@@ -459,7 +492,7 @@ bool TPedigreeDBSource::savePedigree(TPedigree &pedigree, bool /*Update*/)
         tellNotSaved(title); // after the database's own report
         saved = false;
     }
-    saved = saved && runPassOrReport(pedigree, nullptr, title);
+    saved = saved && runPassOrReport(pedigree, nullptr, title, firstAdded);
     if (saved && !transaction.commit()) {
         showDBErrors(fPedigreeConnection->connection());
         tellNotSaved(title);
@@ -469,7 +502,7 @@ bool TPedigreeDBSource::savePedigree(TPedigree &pedigree, bool /*Update*/)
         transaction.rollback();
         formerIds.restore(pedigree);
     }
-    if (saved)
+    if (saved && firstAdded < 0)
         pedigree.setFromDatabase(true);
     pedigree.setWasUpdated(true);
     return saved;

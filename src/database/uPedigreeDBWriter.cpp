@@ -142,6 +142,11 @@ void TPedigreeDBWriter::DeleteAnnotation(TPedigree &pedigree, TAnnotation &annot
     fSource.DeleteAnnotation(pedigree, annotation);
 }
 
+bool TPedigreeDBWriter::saveAppendedIndividuals(TPedigree &pedigree, int firstAdded)
+{
+    return fSource.saveAppendedIndividuals(pedigree, firstAdded);
+}
+
 void TPedigreeDBWriter::saveIndividualSymbolDetail(TSymbol &ind,
                                                    eSymbolTypes mark,
                                                    QStringList *outList)

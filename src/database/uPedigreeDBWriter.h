@@ -64,6 +64,7 @@ public:
     void
     savePedigreeObject(TPedigree &pedigree, TScreenObject &object, QStringList *outList) override;
     void DeleteAnnotation(TPedigree &pedigree, TAnnotation &annotation) override;
+    bool saveAppendedIndividuals(TPedigree &pedigree, int firstAdded) override;
     void saveIndividualSymbolDetail(TSymbol &ind, eSymbolTypes mark, QStringList *outList) override;
     void deleteIndividualSymbol(TSymbol &ind, eSymbolTypes mark) override;
     void writeIndMarkers(TSymbol &symbol, QStringList *outList) override;

@@ -1185,14 +1185,25 @@ public:
      * Merges tempPedigree into this family after the match form named one individual of each
      * that stand in the same generation (Cancel changes nothing); a family without anyone the
      * form could list takes tempPedigree as it is, without asking. Its individuals, attributes
-     * entries, annotations and proband records move over, every index raised by this family's
-     * count and every database id of the other family cleared; the individuals are placed in
-     * this family's generations to the right of it and written as new. tempPedigree is left
-     * empty.
+     * entries, childless couples, annotations and proband records move over, every index raised
+     * by this family's count and every database id of the other family cleared; the individuals
+     * are placed in this family's generations to the right of it and stored as new with all that
+     * hangs below them (the writer's saveAppendedIndividuals). When that store fails, nothing of
+     * the added family stays in this one. tempPedigree is left empty.
      */
     void appendPedigree(TPedigree &tempPedigree);
 
 private:
+    /** The lengths of the lists an append adds to, as they were before it. */
+    struct TAppendedParts
+    {
+        int attributes;
+        int childless;
+        std::size_t annotations;
+        std::size_t probands;
+    };
+    /** Takes off what an append added after the family's first numBase individuals. */
+    void dropAppended(int numBase, const TAppendedParts &before);
     /**
      * The shared boxes every pedigree lists (key, markers, information), those in place now:
      * never kept, so a box put in place for a scope is never reached after it is gone.

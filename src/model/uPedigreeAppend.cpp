@@ -1,12 +1,16 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uPresenter.h"
+#include "model/uGeneticMarkers.h"
 #include "model/uHideMatchForms.h"
 #include "model/uManifestationStatus.h"
+#include "model/uNoIssueRelationships.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
 #include "model/uProbands.h"
 
 #include <algorithm>
+#include <exception>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -87,7 +91,8 @@ void TPedigree::appendPedigree(TPedigree &tempPedigree)
 
     // 1. The added individuals come after every base individual, deleted ones included. Every
     // index they hold moves with them, and nothing of theirs may still point at the other
-    // family's rows: a later write would change that family instead of this one.
+    // family's rows: a later write would change that family instead of this one. What hangs
+    // below an individual is stored again under its new row.
     const int numBase = numSymbols();
     for (const auto &sym : tempPedigree.fSymbols) {
         sym->setMumID(raised(sym->MumID(), numBase));
@@ -99,6 +104,11 @@ void TPedigree::appendPedigree(TPedigree &tempPedigree)
         sym->setPedigreeDBID(-1);
         for (int i = 0; i < sym->numManifestations(); ++i)
             sym->getManifestation(i)->setIndManifestationDBID(-1);
+        if (sym->RiskInfoRec().ID() >= 0)
+            sym->RiskInfoRec().setID(-2); // the other family's row: inserted for this one
+        TIndMarkers &markers = sym->Markers();
+        for (int i = 0; i < markers.numMarkers(); ++i)
+            markers.getMarker(i)->setIsInDB(false);
     }
 
     // 2. The generations of both families, compared as numbers: rows above the origin are
@@ -141,20 +151,30 @@ void TPedigree::appendPedigree(TPedigree &tempPedigree)
                 sym->setRow(firstRow + (g - baseRows.count()) * verticalSeparation);
             sym->setCol(sym->col() + baseMaxCol - addedMinCol + 6);
         }
-        TSymbol *taken = addSymbol(std::move(sym));
-        const int idx = numSymbols() - 1;
-        pedigreeWriter().saveIndividual(setSymInfo{}, *taken, idx, *this, nullptr);
-        // The diagnoses are the other family's rows until written again for this one.
-        for (int i = 0; i < taken->numManifestations(); ++i)
-            pedigreeWriter().saveIndividualManifestation(*this, *taken, i, nullptr);
+        addSymbol(std::move(sym));
     }
 
-    // 8. The partnerships are not carried over: the layout makes them again from the parents.
+    // 8. The partnerships are not carried over: the layout makes them again from the parents
+    // and the attributes. A childless couple has no child to be found by, so it moves over.
+    const TAppendedParts before{fFamAttributes.number(),
+                                noIssueRelationshipList.Count(),
+                                fAnnotations.size(),
+                                fProbands.size()};
     for (auto &entry : tempPedigree.fFamAttributes.takeAll()) {
         entry->setPRSChildID(raised(entry->PRSChildID(), numBase));
         entry->setRelDBID(-1);
         fFamAttributes.add(std::move(entry));
     }
+    TNoIssueRelationshipList &childless = tempPedigree.noIssueRelationshipList;
+    for (int i = 0; i < childless.Count(); ++i) {
+        const TNoIssueRelationship &couple = *childless.getRelationship(i);
+        if (couple.partner1() < 0 && couple.partner2() < 0)
+            continue; // a couple of nobody
+        noIssueRelationshipList.Add(raised(couple.partner1(), numBase),
+                                    raised(couple.partner2(), numBase),
+                                    couple.fRelationshipType);
+    }
+    childless.clear();
     for (auto &annotation : std::exchange(tempPedigree.fAnnotations, {})) {
         annotation->setAnchorToSymbol(raised(annotation->anchorToSymbol(), numBase));
         annotation->setPedigreeDBID(-1);
@@ -164,4 +184,32 @@ void TPedigree::appendPedigree(TPedigree &tempPedigree)
         record->setSymID(raised(record->symID(), numBase));
         fProbands.push_back(std::move(record));
     }
+
+    // The added family is stored as a whole, as a new family is; when it cannot be, none of it
+    // stays, so that what is shown is what is stored.
+    bool stored = false;
+    try {
+        stored = pedigreeWriter().saveAppendedIndividuals(*this, numBase);
+    } catch (const std::exception &) {
+        // The failing writer has reported it.
+    }
+    if (!stored)
+        dropAppended(numBase, before);
+}
+
+void TPedigree::dropAppended(int numBase, const TAppendedParts &before)
+{
+    // Each list gained its entries at its end: they are taken off from there.
+    while (fFamAttributes.number() > before.attributes) {
+        const TFamAttributes *entry = fFamAttributes.getAttributes(fFamAttributes.number() - 1);
+        fFamAttributes.Delete(entry->Mum(), entry->Dad());
+    }
+    while (noIssueRelationshipList.Count() > before.childless) {
+        const TNoIssueRelationship *couple =
+            noIssueRelationshipList.getRelationship(noIssueRelationshipList.Count() - 1);
+        noIssueRelationshipList.Delete(couple->partner1(), couple->partner2());
+    }
+    fAnnotations.resize(before.annotations);
+    fProbands.resize(before.probands);
+    fSymbols.resize(std::size_t(numBase));
 }

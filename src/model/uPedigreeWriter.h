@@ -101,6 +101,19 @@ public:
     virtual void recordUserAction(eUserActionKinds actionKind, TPedigree &pedigree) = 0;
 
     // Writers without a database write nothing; the database source overrides these.
+    /**
+     * Stores the individuals from `firstAdded` on as new members of the pedigree's stored family,
+     * as a new family's individuals are stored: each with its markers, risk details, diagnoses,
+     * test results and symbol marks, the key's diseases for the family, the couples they form
+     * (childless ones included) and the annotations not stored yet, all in one transaction. True
+     * once stored, or when there is nothing to store them in; false when nothing of them was
+     * stored (the user has been told why).
+     */
+    virtual bool saveAppendedIndividuals(TPedigree &pedigree, int firstAdded)
+    {
+        (void)pedigree, (void)firstAdded;
+        return true;
+    }
     /** Inserts or updates the stored drawn object (an annotation or a box). */
     virtual void
     savePedigreeObject(TPedigree &pedigree, TScreenObject &object, QStringList *outList)

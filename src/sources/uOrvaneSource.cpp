@@ -154,6 +154,7 @@ int TOrvaneSource::TRead::run(const QByteArray &bytes, const QString &fileName)
         return -1;
     }
     // The tests of the results are settled before the transaction: a question waits on the user.
+    // An appended family's are settled when the family it joins stores it.
     if (!appending && !settleUnlistedTests(*db, fPedigree, kTitle))
         return -1;
     const int diseasesBefore = Manifestations().numManifestations();

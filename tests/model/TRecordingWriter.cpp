@@ -223,6 +223,16 @@ void TRecordingWriter::DeleteAnnotation(TPedigree &pedigree, TAnnotation &annota
     record(call);
 }
 
+bool TRecordingWriter::saveAppendedIndividuals(TPedigree &pedigree, int firstAdded)
+{
+    TWriterCall call;
+    call.operation = QStringLiteral("saveAppendedIndividuals");
+    call.pedigree = &pedigree;
+    call.index = firstAdded;
+    fCalls.push_back(call);
+    return !(failWhen && failWhen(fCalls.back()));
+}
+
 void TRecordingWriter::saveIndividualSymbolDetail(TSymbol &ind,
                                                   eSymbolTypes mark,
                                                   QStringList *outList)

@@ -120,6 +120,8 @@ public:
     savePedigreeObject(TPedigree &pedigree, TScreenObject &object, QStringList *outList) override;
     void DeleteAnnotation(TPedigree &pedigree, TAnnotation &annotation) override;
     /** Recorded with the mark's ordinal in `index`. */
+    /** Recorded with the first added index; answers False when failWhen says so. */
+    bool saveAppendedIndividuals(TPedigree &pedigree, int firstAdded) override;
     void saveIndividualSymbolDetail(TSymbol &ind, eSymbolTypes mark, QStringList *outList) override;
     void deleteIndividualSymbol(TSymbol &ind, eSymbolTypes mark) override;
     void writeIndMarkers(TSymbol &symbol, QStringList *outList) override;

@@ -3,6 +3,7 @@
 #include "foundation/uBaseClasses.h"
 #include "foundation/uPresenter.h"
 #include "model/uAnnotations.h"
+#include "model/uGeneticMarkers.h"
 #include "model/uHideMatchForms.h"
 #include "model/uManifestationStatus.h"
 #include "model/uPedigree.h"
@@ -140,7 +141,9 @@ TEST_F(PedigreeAppend, AFamilyWithNobodyToLineUpWithTakesTheAddedWithoutAsking)
     EXPECT_EQ(fBase.getSymbol(1)->row(), 0);
     EXPECT_EQ(fBase.getSymbol(2)->row(), 12);
     EXPECT_EQ(fBase.getSymbol(2)->col(), 4);
-    EXPECT_EQ(fWriter.count(QStringLiteral("saveIndividual")), 2);
+    const std::vector<TWriterCall> stored = fWriter.callsTo(QStringLiteral("saveAppendedIndividuals"));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].index, 1) << "stored from the first added individual on";
 }
 
 struct PlacingCase
@@ -299,6 +302,13 @@ TEST_F(PedigreeAppend, EveryIndexMovesWithTheAddedAndNoIdOfTheOtherFamilyStays)
     twin1->setProbandStatus(proband);
     TProband *record = fAdded.addProband(twin1);
 
+    // The couple's risk row and the markers were the other family's.
+    mum->RiskInfoRec().setID(41);
+    dad->Markers().AddMarker(
+        QStringLiteral("D1S1"), QStringLiteral("1"), 2, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 7, true);
+    fAdded.noIssueRelationshipList.Add(1, 0, ptNormal);
+    fAdded.noIssueRelationshipList.Add(-1, -1, ptNormal);
+
     TFamAttributes *couple = fAdded.famAttributes().locateWithCreate(mum, dad);
     couple->setRelDBID(55);
     couple->setPRSChildID(2);
@@ -338,6 +348,13 @@ TEST_F(PedigreeAppend, EveryIndexMovesWithTheAddedAndNoIdOfTheOtherFamilyStays)
         EXPECT_EQ(s->PtNo(), QString::number(3 + i));
     }
     EXPECT_EQ(twin1->getManifestation(0)->IndManifestationDBID(), -1);
+    EXPECT_EQ(mum->RiskInfoRec().ID(), -2) << "inserted for this family";
+    ASSERT_EQ(dad->Markers().numMarkers(), 1);
+    EXPECT_FALSE(dad->Markers().getMarker(0)->IsInDB());
+    ASSERT_EQ(fBase.noIssueRelationshipList.Count(), 1) << "the couple of nobody stays behind";
+    EXPECT_EQ(fBase.noIssueRelationshipList.getRelationship(0)->partner1(), 4);
+    EXPECT_EQ(fBase.noIssueRelationshipList.getRelationship(0)->partner2(), 3);
+    EXPECT_EQ(fAdded.noIssueRelationshipList.Count(), 0);
 
     ASSERT_EQ(fBase.numAnnotations(), 2);
     EXPECT_EQ(fBase.getAnnotation(0), annotation);
@@ -361,21 +378,43 @@ TEST_F(PedigreeAppend, EveryIndexMovesWithTheAddedAndNoIdOfTheOtherFamilyStays)
     EXPECT_EQ(fAdded.numProbands(), 0);
     EXPECT_EQ(fAdded.famAttributes().number(), 0);
 
-    // Each added individual is written as new under its new index, then its diagnoses.
+    // The added individuals are stored in one go, once all of the family is in place.
     const std::vector<TWriterCall> &calls = fWriter.calls();
-    ASSERT_EQ(calls.size(), 5u);
-    const int written[] = {3, 4, 5, 5, 6};
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-        SCOPED_TRACE(i);
-        const bool isDiagnosis = i == 3;
-        EXPECT_EQ(calls[i].operation,
-                  isDiagnosis ? QStringLiteral("saveIndividualManifestation")
-                              : QStringLiteral("saveIndividual"));
-        EXPECT_EQ(calls[i].pedigree, &fBase);
-        EXPECT_EQ(fBase.indexOfSymbol(calls[i].symbol), written[i]);
-        if (!isDiagnosis) {
-            EXPECT_EQ(calls[i].index, written[i]);
-            EXPECT_TRUE(calls[i].symFields == setSymInfo{});
-        }
-    }
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].operation, QStringLiteral("saveAppendedIndividuals"));
+    EXPECT_EQ(calls[0].pedigree, &fBase);
+    EXPECT_EQ(calls[0].index, 3);
+}
+
+TEST_F(PedigreeAppend, AStoreThatFailsLeavesTheFamilyAsItWas)
+{
+    fill(fBase, {{10, 0}, {10, 4}});
+    TFamAttributes *baseCouple =
+        fBase.famAttributes().locateWithCreate(fBase.getSymbol(0), fBase.getSymbol(1));
+    fBase.noIssueRelationshipList.Add(0, 1, ptNormal);
+    fBase.addAnnotation(std::make_unique<TAnnotation>());
+    fBase.getSymbol(0)->setProbandStatus(proband);
+    fBase.addProband(fBase.getSymbol(0));
+
+    fill(fAdded, {{0, 0}, {0, 4}});
+    fAdded.famAttributes().locateWithCreate(fAdded.getSymbol(0), fAdded.getSymbol(1));
+    fAdded.noIssueRelationshipList.Add(0, 1, ptNormal);
+    fAdded.addAnnotation(std::make_unique<TAnnotation>());
+    fAdded.getSymbol(1)->setProbandStatus(proband);
+    fAdded.addProband(fAdded.getSymbol(1));
+    fWriter.failWhen = [](const TWriterCall &call) {
+        return call.operation == QLatin1String("saveAppendedIndividuals");
+    };
+
+    fBase.appendPedigree(fAdded);
+
+    EXPECT_EQ(fWriter.count(QStringLiteral("saveAppendedIndividuals")), 1);
+    EXPECT_EQ(fBase.numSymbols(), 2);
+    ASSERT_EQ(fBase.famAttributes().number(), 1);
+    EXPECT_EQ(fBase.famAttributes().getAttributes(0), baseCouple);
+    ASSERT_EQ(fBase.noIssueRelationshipList.Count(), 1);
+    EXPECT_EQ(fBase.noIssueRelationshipList.getRelationship(0)->partner2(), 1);
+    EXPECT_EQ(fBase.numAnnotations(), 1);
+    ASSERT_EQ(fBase.numProbands(), 1);
+    EXPECT_EQ(fBase.probands(0), fBase.getSymbol(0));
 }

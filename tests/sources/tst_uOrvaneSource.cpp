@@ -334,10 +334,10 @@ TEST_F(OrvaneSourceTest, appendingMapsDiseasesToTheEntriesTheyGotInTheKey)
     EXPECT_EQ(open.getSymbol(1)->getManifestation(0)->ID(), 2);
     EXPECT_EQ(firstDiagnosis(*open.getSymbol(1)), QStringLiteral("Breast cancer"));
     EXPECT_EQ(fOrvane->basePedigree(), &open);
-    // The source stores no row of its own: the append writes the three individuals and the
-    // diagnosis with the open family.
+    // The source stores no row of its own, and the open family is not stored yet: its own save
+    // stores it whole, the appended people with it.
     EXPECT_EQ(pedigreeRows(QStringLiteral("MORE")), 0);
-    EXPECT_EQ(allRows(), before + 4);
+    EXPECT_EQ(allRows(), before);
 }
 
 TEST_F(OrvaneSourceTest, aCancelledAppendLeavesTheOpenFamilyAlone)

@@ -1,6 +1,9 @@
+#include "TLineUpFirst.h"
 #include "TSQLiteSource.h"
+#include "TStoredRows.h"
 #include "TVAZERAFixture.h"
 #include "database/uDatabaseSchema.h"
+#include "database/uPedigreeDBWriter.h"
 #include "database/uSqlDialect.h"
 #include "foundation/uClock.h"
 #include "foundation/uRezuzDate.h"
@@ -61,6 +64,17 @@ public:
     int appendedIndividuals = 0;
     QStringList names;
     TPedigree *baseGiven = nullptr;
+};
+
+/** The window's side of an append as the window does it: the family is merged and stored. */
+class TMergingHost final : public IPedigreeAppendHost
+{
+public:
+    void appendPedigree(TPedigree &base, TPedigree &appended) override
+    {
+        base.appendPedigree(appended);
+    }
+    void pedigreeAppended() override {}
 };
 
 /** The progress form: the labels shown, in order. */
@@ -845,6 +859,46 @@ TEST_F(TVAZERASourceTest, theColoursGoToTheFamilyJustStoredOrTheBaseFamilyAppend
     EXPECT_EQ(fHost.appends, 1);
     EXPECT_EQ(scalar(colourOf.arg(other).arg(breast)).toInt(), 777);
     EXPECT_EQ(Manifestations().getManifestation(diseaseIndex(breast))->colour(), TColor(777));
+}
+
+// Appended to a stored family of VAZERA patients, a patient's family stores the rows it stores
+// as a new family: its people with their VAZERA ids, their diagnoses, marks, risk details and
+// partnerships, field by field.
+TEST_F(TVAZERASourceTest, aFamilyAppendedStoresTheRowsItStoresAsANewFamily)
+{
+    TPedigreeDBWriter writer(*fSource);
+    const TScopedInstance<IPedigreeWriter> writerInPlace(writer);
+    TMergingHost merging;
+    fHostInPlace.emplace(merging);
+    TFreshInstance<TLineUpFirst, IMatchGenerationsForm> match;
+
+    answerMany(3);
+    TPedigree asNew;
+    ASSERT_EQ(load(335, asNew, QStringLiteral("1001")), 0) << messageTexts(ui()).toStdString();
+    const QStringList newIDs = storedrows::storedIdsOf(pedigreeDB(), asNew.DBPedigreeID());
+    const QStringList newRows = storedrows::storedRowsOf(pedigreeDB(), newIDs);
+    EXPECT_GT(storedrows::rowsOfTable(newRows, QStringLiteral("IndividualManifestations")), 0);
+    EXPECT_GT(storedrows::rowsOfTable(newRows, QStringLiteral("CalcRiskInfo")), 0);
+
+    ui().reset();
+    answerMany(3);
+    TPedigree base;
+    ASSERT_EQ(load(335, base, QStringLiteral("1004")), 0) << messageTexts(ui()).toStdString();
+    const int own = base.numSymbols();
+    int count = 0;
+    QList<QAction *> actions;
+    fVAZERA->getMenuActions(&base, count, actions);
+    ASSERT_EQ(actions.size(), 1);
+    ui().reset();
+    answerMany(3);
+    fForm.id = QStringLiteral("1001");
+    actions[0]->trigger();
+    EXPECT_EQ(match->shown, 1);
+    const QStringList added = storedrows::storedIdsFrom(base, own);
+    ASSERT_EQ(storedrows::storedIdsOf(pedigreeDB(), base.DBPedigreeID()).size(),
+              own + newIDs.size());
+    EXPECT_EQ(
+        storedrows::rowDifferences(storedrows::storedRowsOf(pedigreeDB(), added), newRows), "");
 }
 
 // The window's family is written only while its lock is this workstation's: once another

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "foundation/uPresenter.h"
+#include "model/uHideMatchForms.h"
+
+class TPedigree;
+
+/** A match form that lines up the first individual of each family, counting its showings. */
+class TLineUpFirst final : public IMatchGenerationsForm
+{
+public:
+    int showMatchGenerations(TPedigree &, TPedigree &, int &base, int &added) override
+    {
+        ++shown;
+        base = added = 0;
+        return mrOk;
+    }
+    int shown = 0;
+};

@@ -1,0 +1,259 @@
+#include "../database/TStoredRows.h"
+#include "TGedcomFamily.h"
+#include "TLineUpFirst.h"
+#include "TOrvaneSourceFixture.h"
+#include "foundation/uBaseClasses.h"
+#include "foundation/uCurrentUser.h"
+#include "foundation/uPresenter.h"
+#include "foundation/uRezuzDate.h"
+#include "model/uManifestations.h"
+#include "model/uNoIssueRelationships.h"
+#include "model/uPedigree.h"
+#include "model/uSymbols.h"
+#include "sources/uGedcomWriter.h"
+
+#include <QDate>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+
+// A family file appended to a stored family stores what the same file stores as a new family:
+// the added people's rows and every row below them (diagnoses, symbol marks, test results with
+// their tests' kinds, alleles, risk details, partnerships, childless couples included), compared
+// field by field, and the same again after both families are loaded from the database.
+
+namespace {
+
+using storedrows::loadedPeople;
+using storedrows::rowDifferences;
+using storedrows::rowsOfTable;
+using storedrows::storedIdsFrom;
+using storedrows::storedIdsOf;
+using storedrows::storedRowsOf;
+
+std::unique_ptr<TTestResult> testResult(const char *name, int kind, QDate date, double result)
+{
+    auto test = std::make_unique<TTestResult>();
+    test->ttKind = kind;
+    test->ttTest = QLatin1StringView(name);
+    test->ttDate = qDateToDateTime(date);
+    test->ttResult = result;
+    test->ttDetail = QStringLiteral("detail of ") + QLatin1StringView(name);
+    return test;
+}
+
+/** Bea with two tests and risk details, Bob her partner, no children. */
+void fillChildlessCouple(TPedigree &pedigree)
+{
+    pedigree.setPedigreeNumber(QStringLiteral("BEA"));
+    TSymbol *bea = pedigree.addSymbol();
+    bea->setSex(female);
+    bea->setFirstName(QStringLiteral("Bea"));
+    bea->setLastName(QStringLiteral("Stone"));
+    bea->setIndividualID(QStringLiteral("1"));
+    bea->testResults().push_back(testResult("BRCA2", 2, QDate(2021, 4, 5), 1));
+    bea->testResults().push_back(testResult("Panel X @ 12", 3, QDate(2022, 7, 8), 0.5));
+    bea->RiskInfoRec().setER(mvPositive);
+    bea->RiskInfoRec().setMenarcheAge(12);
+    bea->RiskInfoRec().setHeight(1.62f);
+    TSymbol *bob = pedigree.addSymbol();
+    bob->setSex(male);
+    bob->setFirstName(QStringLiteral("Bob"));
+    bob->setLastName(QStringLiteral("Stone"));
+    bob->setIndividualID(QStringLiteral("2"));
+    bob->setCol(4);
+    pedigree.noIssueRelationshipList.Add(0, 1, ptNormal);
+}
+
+struct TAppendCase
+{
+    const char *name;
+    std::function<void(TPedigree &)> fill;
+    /** A test the installation does not list: the user is asked and lets it be added. */
+    const char *unlisted;
+};
+
+const TAppendCase kAppendCases[] = {
+    {"childlessCouple", fillChildlessCouple, "Panel X @ 12"},
+    {"fixtureFamily", fillGedcomFixtureFamily, nullptr},
+    {"generatedSeed7",
+     [](TPedigree &p) {
+         fillGeneratedGedcomFamily(p, 150, 7u);
+         addWhatTheGeneratorLeavesOut(p, 7u);
+     },
+     nullptr},
+};
+
+class GedcomAppendStored : public OrvaneSourceTest,
+                           public ::testing::WithParamInterface<TAppendCase>
+{
+protected:
+    /** The key started afresh, knowing the installation's diseases. */
+    void newKey()
+    {
+        resetManifestationState();
+        Manifestations().setDiseaseTable(&fModule->PedigreeDiseaseTable);
+        Manifestations().setDefColourList(fModule->PedigreeDiseaseTable);
+    }
+    /** The installation lists the family's tests but the case's unlisted one, each of a kind of
+     * its own (1, 2, 3, ...), whatever kind the file gives. */
+    void listTests(const TPedigree &family, const char *unlisted)
+    {
+        std::set<QString> listed;
+        for (int i = 0; i < family.numSymbols(); ++i)
+            for (const auto &test : family.getSymbol(i)->testResults())
+                if ((!unlisted || test->ttTest != QLatin1StringView(unlisted))
+                    && listed.insert(test->ttTest).second)
+                    exec(QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind) VALUES (%1, "
+                                        "'%2', %3)")
+                             .arg(900 + listed.size())
+                             .arg(test->ttTest)
+                             .arg(listed.size() % 4 + 1));
+    }
+    /** A stored family of three ("BASE"), loaded as the window holds it. */
+    void loadBase(TPedigree &base)
+    {
+        newKey();
+        TPedigree imported;
+        ASSERT_EQ(load(421, imported, place(QStringLiteral("base.ged"), familyFile(QStringLiteral("BASE")))), 1);
+        Manifestations().clearAll();
+        QString number = QStringLiteral("BASE");
+        bool boxSet = false;
+        ASSERT_EQ(fSource->getPedigree(601, base, number, TCheckDBPedigree(), boxSet, false), 0);
+        ASSERT_EQ(base.numSymbols(), 3);
+    }
+    /**
+     * Appends the file to the family through the source's "Append from GEDCOM", with the answers
+     * `answers` scripts after the file's.
+     */
+    void appendFile(TPedigree &base, const QString &path, const std::function<void()> &answers = {})
+    {
+        TAppendRecorder host;
+        const QList<QAction *> actions = appendActions(base);
+        ASSERT_EQ(actions.size(), 2);
+        ui().answerFile(path);
+        if (answers)
+            answers();
+        actions[1]->trigger();
+        ASSERT_EQ(host.appends, 1);
+        EXPECT_EQ(host.told, 1);
+    }
+    /** The rows of the family's individuals and all below them. */
+    QStringList familyRows(int pedigreeID)
+    {
+        return storedRowsOf(pedigreeDB(), storedIdsOf(pedigreeDB(), pedigreeID));
+    }
+
+    TFreshInstance<TLineUpFirst, IMatchGenerationsForm> fMatch;
+};
+
+TEST_P(GedcomAppendStored, theFileAppendedStoresTheRowsItStoresAsANewFamily)
+{
+    const TAppendCase &c = GetParam();
+    TPedigree original;
+    c.fill(original);
+    listTests(original, c.unlisted);
+    gedcom::TWriteOptions options;
+    options.fileName = QStringLiteral("/families/added.ged");
+    options.today = QDate(2026, 12, 15);
+    options.drawnBy = currentUser().Name();
+    const QString path =
+        place(QStringLiteral("added.ged"), gedcom::gedcomBytes(original, options).bytes);
+
+    // As a new family.
+    newKey();
+    if (c.unlisted)
+        ui().answerMessage(mrYes);
+    TPedigree asNew;
+    ASSERT_EQ(load(421, asNew, path), 1);
+    const QStringList newRows =
+        storedRowsOf(pedigreeDB(), storedIdsOf(pedigreeDB(), asNew.DBPedigreeID()));
+    EXPECT_GT(rowsOfTable(newRows, QStringLiteral("IndividualTestResults")), 0);
+    EXPECT_GT(rowsOfTable(newRows, QStringLiteral("CalcRiskInfo")), 0);
+    EXPECT_GT(rowsOfTable(newRows, QStringLiteral("Relationships")), 0);
+
+    // Appended to a stored family (the unlisted test was added with the new family: nothing is
+    // asked now).
+    TPedigree base;
+    ASSERT_NO_FATAL_FAILURE(loadBase(base));
+    const QStringList baseRows = familyRows(base.DBPedigreeID());
+    ui().reset();
+    ASSERT_NO_FATAL_FAILURE(appendFile(base, path));
+    EXPECT_EQ(fMatch->shown, 1);
+    EXPECT_TRUE(ui().messages.empty()) << ui().messages.front().instruction.toStdString();
+    const QStringList added = storedIdsFrom(base, 3);
+    ASSERT_EQ(storedIdsOf(pedigreeDB(), base.DBPedigreeID()).size(), 3 + added.size());
+    EXPECT_EQ(rowDifferences(storedRowsOf(pedigreeDB(), added), newRows), "");
+    EXPECT_EQ(rowDifferences(storedRowsOf(pedigreeDB(), storedIdsFrom(base, 0).mid(0, 3)), baseRows),
+              "")
+        << "the family's own rows are as they were";
+
+    // Loaded again, the appended people are the new family's.
+    TPedigree newLoaded;
+    TPedigree baseLoaded;
+    Manifestations().clearAll();
+    ASSERT_EQ(readBack(asNew, newLoaded), 0);
+    Manifestations().clearAll();
+    base.setPedigreeNumber(QStringLiteral("BASE"));
+    ASSERT_EQ(readBack(base, baseLoaded), 0);
+    EXPECT_EQ(loadedPeople(baseLoaded, 3).join(u'\n').toStdString(),
+              loadedPeople(newLoaded, 0).join(u'\n').toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Families,
+                         GedcomAppendStored,
+                         ::testing::ValuesIn(kAppendCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The question about a test the installation does not list is asked before anything of the
+// appended family is stored; No stores none of it, and the open family stays as it was.
+TEST_F(GedcomAppendStored, anUnlistedTestRefusedOrAFailedStoreLeavesTheFamilyWhole)
+{
+    TPedigree added;
+    fillChildlessCouple(added);
+    listTests(added, "Panel X @ 12");
+    gedcom::TWriteOptions options;
+    options.fileName = QStringLiteral("/families/added.ged");
+    options.drawnBy = currentUser().Name();
+    const QString path =
+        place(QStringLiteral("added.ged"), gedcom::gedcomBytes(added, options).bytes);
+    TPedigree base;
+    ASSERT_NO_FATAL_FAILURE(loadBase(base));
+    const QStringList before = familyRows(base.DBPedigreeID());
+    const int allBefore = allRows();
+
+    struct Step
+    {
+        const char *name;
+        std::function<void()> script;
+        int messages;
+    };
+    const Step steps[] = {
+        {"the unlisted test refused", [this] { ui().answerMessage(mrNo); }, 1},
+        {"a risk row the database refuses",
+         [this] {
+             ui().answerMessage(mrYes);
+             exec(QStringLiteral("CREATE TRIGGER noRisk BEFORE INSERT ON CalcRiskInfo BEGIN "
+                                 "SELECT RAISE(ABORT, 'refused'); END"));
+             for (int i = 0; i < 3; ++i)
+                 ui().answerMessage(mrOk);
+         },
+         3},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        ui().reset();
+        ASSERT_NO_FATAL_FAILURE(appendFile(base, path, step.script));
+        EXPECT_EQ(int(ui().messages.size()), step.messages);
+        ui().reset();
+        EXPECT_EQ(base.numSymbols(), 3) << "nothing of the added family stays";
+        EXPECT_EQ(base.noIssueRelationshipList.Count(), 0);
+        EXPECT_EQ(rowDifferences(familyRows(base.DBPedigreeID()), before), "");
+    }
+    EXPECT_EQ(allRows(), allBefore);
+}
+
+} // namespace
