@@ -297,11 +297,23 @@ void TManifestations::addManifestation(
 int TManifestations::findByName(
     QString &name, TColor colour, int pattern, bool add, int dbID, const QString &codes)
 {
+    const qsizetype given = name.size();
     name = cutToWidth(name, kMaxDescription);
+    // A disease a source adds under a longer name is marked, so that the check before the
+    // family is stored can say that its name was cut.
+    const bool cut = add && name.size() < given;
     for (int i = 0; i < fNum; ++i)
-        if (fManifestationList[std::size_t(i)]->description() == name)
+        if (fManifestationList[std::size_t(i)]->description() == name) {
+            if (cut)
+                fManifestationList[std::size_t(i)]->setNameCut(true);
             return i;
-    return add ? append(name, colour, pattern, dbID, codes) : -1;
+        }
+    if (!add)
+        return -1;
+    const int position = append(name, colour, pattern, dbID, codes);
+    if (cut)
+        fManifestationList[std::size_t(position)]->setNameCut(true);
+    return position;
 }
 
 int TManifestations::findByDBID(int dbID, const QString &name, TColor colour, int pattern, bool add)

@@ -55,6 +55,9 @@ public:
     /** Listed in the key. */
     bool isVisible() const { return fVisible; }
     void setVisible(bool value) { fVisible = value; }
+    /** A source gave the disease a longer name, cut to the key's width; nobody was told yet. */
+    bool nameCut() const { return fNameCut; }
+    void setNameCut(bool value) { fNameCut = value; }
 
     // Analysis tags: which risk analyses count the disease.
     void addTag(int tag);
@@ -80,6 +83,7 @@ private:
     QString fOtherCode;
     QString fOtherCodeName;
     bool fVisible = true;
+    bool fNameCut = false;
 };
 
 /** One mark listed in the key, with its meaning. */
@@ -107,8 +111,9 @@ public:
     void addManifestation(
         const QString &name, TColor colour, int pattern, int dbID, const QString &codes);
     /**
-     * The first disease whose description equals `name`, cut first to 72 characters (the
-     * caller's text too); appended when none and `add`; else -1.
+     * The first disease whose description equals `name`, cut first to 72 characters at the end
+     * of a character (the caller's text too); appended when none and `add`; else -1. A name cut
+     * while adding marks the disease found or appended (nameCut).
      */
     int
     findByName(QString &name, TColor colour, int pattern, bool add, int dbID, const QString &codes);

@@ -375,15 +375,20 @@ constexpr int kDiseaseNameWidth = 72;
  * Cuts the text to the width (none: nothing cut) and names what was cut in `cut`, once per
  * label. True when it was cut.
  */
+void noteCut(QStringList &cut, const char *label, int width)
+{
+    const QString finding =
+        QStringLiteral("%1 (to %2 characters)").arg(QLatin1String(label)).arg(width);
+    if (!cut.contains(finding))
+        cut.append(finding);
+}
+
 bool cutToColumn(QString &value, int width, const char *label, QStringList &cut)
 {
     if (width <= 0 || value.size() <= width)
         return false;
     value = cutToWidth(value, width);
-    const QString finding =
-        QStringLiteral("%1 (to %2 characters)").arg(QLatin1String(label)).arg(width);
-    if (!cut.contains(finding))
-        cut.append(finding);
+    noteCut(cut, label, width);
     return true;
 }
 
@@ -416,6 +421,8 @@ void cutFamilyTexts(TPedigree &pedigree, TColumnWidths &width, TStoreCheck &chec
     if (!cut.isEmpty())
         check.textsCut.append(QStringLiteral("The family: ") + cut.join(QStringLiteral(", ")));
 
+    // The key cuts a name as a source adds the disease (and stores it at once); the names cut
+    // since the last check are told with this family.
     QStringList diseases;
     const int nameWidth = std::min(kDiseaseNameWidth, width("Manifestations", "Name"));
     for (int d = 0; d < Manifestations().numManifestations(); ++d) {
@@ -423,6 +430,9 @@ void cutFamilyTexts(TPedigree &pedigree, TColumnWidths &width, TStoreCheck &chec
         QString name = disease.description();
         if (cutToColumn(name, nameWidth, "disease name", diseases))
             disease.setDescription(name);
+        else if (disease.nameCut())
+            noteCut(diseases, "disease name", kDiseaseNameWidth);
+        disease.setNameCut(false);
     }
     if (!diseases.isEmpty())
         check.textsCut.append(QStringLiteral("The disease key: ")

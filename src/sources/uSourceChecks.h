@@ -113,9 +113,10 @@ struct TStoreCheck
  * texts longer than their columns keep (keptTextWidth of `database`; no database: no texts are
  * cut) are cut to the width at the end of a character (cutToWidth), so that every engine stores
  * the same family: the family's number, name, author and review, the meanings of its marks, the
- * disease key's names (to the 72 characters the key keeps), and each individual's names,
- * address, ids, health number, test names and test details; and individuals who share the id
- * of an outside database are named. Nothing is written.
+ * disease key's names (to the 72 characters the key keeps; a name the key cut as a source added
+ * the disease is named once), and each individual's names, address, ids, health number, test
+ * names and test details; and individuals who share the id of an outside database are named.
+ * Nothing is written.
  */
 TStoreCheck checkBeforeStoring(TPedigree &pedigree, const QSqlDatabase *database = nullptr);
 /** The check with the widths of the pedigree database of `source` (none: no texts cut). */

@@ -3,6 +3,8 @@
 // The MariaDB program stores the same family the same way.
 #include "TLongTextsFamily.h"
 #include "TOrvaneSourceFixture.h"
+#include "model/uManifestations.h"
+#include "sources/uSourceChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -17,4 +19,21 @@ TEST_F(OrvaneSourceTest, overLongTextsAreStoredCutAtACharacterWithOneMessage)
     EXPECT_EQ(ui().messages[0].instruction, longtexts::kToldInstruction);
     EXPECT_EQ(ui().messages[0].content, longtexts::toldCuts());
     EXPECT_EQ(longtexts::storedTexts(pedigreeDB()), longtexts::keptTexts());
+}
+
+// A source that adds a disease under a longer name has it cut by the key, which stores it at
+// once: the next check before storing says so, once.
+TEST_F(OrvaneSourceTest, aDiseaseNameTheKeyCutIsToldByTheNextCheck)
+{
+    QString name = longtexts::overlong('D', 71, longtexts::kEmoji, 1000);
+    const int position = Manifestations().findByName(name, -1, 0, true, -1, QString());
+    ASSERT_GE(position, 0);
+    EXPECT_EQ(Manifestations().getManifestation(position)->description(),
+              QString(71, QLatin1Char('D')));
+
+    TPedigree pedigree;
+    const QSqlDatabase database = pedigreeDB();
+    EXPECT_EQ(sources::checkBeforeStoring(pedigree, &database).textsCut,
+              QStringList{QStringLiteral("The disease key: disease name (to 72 characters)")});
+    EXPECT_TRUE(sources::checkBeforeStoring(pedigree, &database).textsCut.isEmpty());
 }
