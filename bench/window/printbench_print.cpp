@@ -129,14 +129,8 @@ BENCHMARK(BM_PreviewShown)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 void printOnce(TPedigreeForm &window, const QPicture &drawing, bool paged, int &xPages)
 {
     TPreviewForm preview(nullptr, pdfPrinter());
-    TPedigreeObject &object = window.PedigreeObject();
-    preview.basePedigree = &object.Pedigree();
+    preview.basePedigree = &window.PedigreeObject().Pedigree();
     preview.AssignMetafile(drawing, oScreen);
-    // As the window's print preview hands it over: the drawing can be made again.
-    preview.drawAgain = [&object](QPainter &painter) {
-        const TDrawingOriginScope atOrigin(0, 0);
-        object.copyToPainter(painter, oMetafile, sendToMemoryForPrinter);
-    };
     preview.FormShow();
     if (paged) {
         preview.ShowActionExecute();

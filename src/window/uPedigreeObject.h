@@ -13,7 +13,6 @@
 
 class IQuickIndividualForm;
 class QImage;
-class QPainter;
 class QPicture;
 class TScreenObject;
 class TPedigree;
@@ -129,8 +128,6 @@ public:
                        std::optional<int> cornerMargin = std::nullopt);
     /** The family drawn into the metafile for the output. */
     void copyToMetafile(QPicture &metafile, eOutput putTo, eMetafileTypes metafileType);
-    /** The family drawn on the painter as copyToMetafile records it, for drawing it again. */
-    void copyToPainter(QPainter &painter, eOutput putTo, eMetafileTypes metafileType);
     void getDimensions(TCanvas &canvas, TPedigree &pedigree, int &oX, int &oY, int &w, int &h);
 
     // ---- read-only properties ----

@@ -7,8 +7,10 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uDrawingOriginScope.h"
+#include "foundation/uGraphics.h"
 #include "foundation/uPresenter.h"
 #include "foundation/uScopedInstance.h"
+#include "model/uAnnotations.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeBox.h"
 #include "model/uSymbols.h"
@@ -42,16 +44,13 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <utility>
 #include <vector>
 
 namespace {
 
 constexpr int kRenderDpi = 20;
-// A printout's glyphs are the font's own outlines, where Qt's PDF writer embeds outlines it draws
-// again on a grid of its own; rendered, their edges differ by a few grey levels. A pixel differs
-// beyond this, and at most one inked pixel in a thousand may.
-constexpr int kEdgeGreys = 64;
 
 /** A black block of w x h screen pixels filling the whole drawing. */
 QPicture blockDrawing(int w, int h)
@@ -118,6 +117,20 @@ std::vector<std::pair<QString, QRectF>> pdfWords(const QString &file, int page)
         words.emplace_back(match.captured(5), QRectF(from, to));
     }
     return words;
+}
+
+/**
+ * The text of a PDF file as pdftotext reads it, as a search finds it: Arabic letters come back in
+ * their shaped (presentation) forms and ligatures as one character, the same letters under
+ * Unicode's compatibility form; the marks pdftotext puts around right-to-left lines are left out.
+ */
+QString searchedText(const QString &file)
+{
+    static const QRegularExpression directionMarks(
+        QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]"));
+    return pdfTextOf(file, 0, false)
+        .normalized(QString::NormalizationForm_KC)
+        .remove(directionMarks);
 }
 
 /** Millimetres on a page rendered at kRenderDpi. */
@@ -669,10 +682,7 @@ TEST_F(PedigreeFormPrint, ThePreviewComesAgainWhileItAsksForANewDrawing)
     std::vector<float> scales;
     const auto answer = [&scales](int result) {
         return [&scales, result](QDialog &dialog) {
-            const auto *preview = dynamic_cast<TPreviewForm *>(&dialog);
-            EXPECT_NE(preview, nullptr);
-            // The window's drawing can be made again for a printout to a PDF file.
-            EXPECT_TRUE(preview && preview->drawAgain);
+            EXPECT_NE(dynamic_cast<TPreviewForm *>(&dialog), nullptr);
             scales.push_back(::settings().scaling());
             EXPECT_EQ(drawingOrigin().X, 0);
             return result;
@@ -692,8 +702,8 @@ TEST_F(PedigreeFormPrint, ThePreviewComesAgainWhileItAsksForANewDrawing)
 }
 
 // Each sheet of the paged print plays only the part of the drawing that meets it; the sheets
-// are those the whole drawing played on every sheet through Qt's PDF writer gives, also where
-// lines, symbols and names cross from one sheet to the next.
+// are, pixel for pixel, those the whole drawing played on every sheet gives, also where lines,
+// symbols and names cross from one sheet to the next.
 TEST_F(PedigreeFormPrint, EachPagedSheetShowsWhatTheWholeDrawingShowsThere)
 {
     const QPicture drawing = laidOutDrawing(120, 11);
@@ -757,51 +767,134 @@ TEST_F(PedigreeFormPrint, EachPagedSheetShowsWhatTheWholeDrawingShowsThere)
         inked += !darkArea(expected, QRect(), 240).isEmpty();
         const QImage printedSheet = pdfPage(printer.outputFileName(), sheet, folder.path(), 100);
         ASSERT_EQ(printedSheet.size(), expected.size());
-        const TPixelComparison compared = comparePixels(printedSheet, expected, kEdgeGreys);
-        EXPECT_LE(compared.differing, compared.inked / 1000)
-            << compared.differing << " of " << compared.inked << " inked pixels differ";
+        const TPixelComparison compared = comparePixels(printedSheet, expected, 0);
+        EXPECT_EQ(compared.differing, 0) << " of " << compared.inked << " inked pixels differ";
     }
     EXPECT_GE(inked, 3) << sheets;
 }
 
-// The fitted print to a PDF file draws the family again instead of playing its picture: the
-// page shows the very pixels the played picture shows, with the same words.
-TEST_F(PedigreeFormPrint, TheFittedPrintDrawnAgainShowsWhatThePlayedPictureShows)
+// A family printed to a PDF file from the window's preview reads back as its names were typed, in
+// Arabic, Hebrew and Chinese script (the last from a fallback face), and shows what the window
+// shows: the blastocyst stippled, not solid, and a justified note flush on both sides.
+TEST_F(PedigreeFormPrint, APrintToPdfKeepsNamesInEveryScriptTheStippledBlastocystAndJustifiedNotes)
 {
-    const QPicture drawing = laidOutDrawing(40, 5);
-    // As while the window's preview is open: the drawing made again from the origin.
-    const TDrawingOriginScope atOrigin(0, 0);
-    QTemporaryDir folder;
-    const auto printFitted = [&](const char *file, bool again) {
-        QPrinter printer(QPrinter::HighResolution);
-        printToPdf(printer, folder.filePath(QString::fromLatin1(file)));
-        TPreviewForm form(nullptr, printer);
-        form.basePedigree = &pedigree();
-        form.AssignMetafile(drawing, oScreen);
-        int drawnAgain = 0;
-        if (again)
-            form.drawAgain = [this, &drawnAgain](QPainter &painter) {
-                ++drawnAgain;
-                object().copyToPainter(painter, oMetafile, sendToMemoryForPrinter);
-            };
-        form.FormShow();
-        ASSERT_TRUE(form.fittedToPage());
-        scriptedPresenter().answerModal(QDialog::Accepted);
-        form.PrintActionExecute();
-        EXPECT_EQ(drawnAgain, again ? 1 : 0);
+    ::settings().setDisplayPedigreeDescription(false);
+    ::settings().setPrintPopup(false);
+    ::settings().setConsangShown(false);
+    ::settings().setInfoSrc(false);
+    const struct
+    {
+        const char *first;
+        const char *last;
+        eSexes sex;
+    } names[] = {
+        {"فاطمة", "الزهراء", female},
+        {"שרה", "כהן", female},
+        {"小明", "王", male},
     };
-    printFitted("again.pdf", true);
-    printFitted("played.pdf", false);
-    const QString again = folder.filePath(QStringLiteral("again.pdf"));
-    const QString played = folder.filePath(QStringLiteral("played.pdf"));
-    const QImage expected = pdfPage(played, 1, folder.path(), 150);
-    const QImage page = pdfPage(again, 1, folder.path(), 150);
-    ASSERT_FALSE(expected.isNull());
-    ASSERT_EQ(page.size(), expected.size());
-    EXPECT_FALSE(darkArea(expected).isEmpty());
-    const TPixelComparison compared = comparePixels(page, expected, 0);
-    EXPECT_EQ(compared.differing, 0) << " of " << compared.inked << " inked pixels";
-    EXPECT_EQ(pdfText(again, 1), pdfText(played, 1));
+    int column = 10;
+    TSymbol *person = nullptr;
+    for (const auto &n : names) {
+        person = pedigree().addSymbol();
+        person->setFirstName(QString::fromUtf8(n.first));
+        person->setLastName(QString::fromUtf8(n.last));
+        person->setSex(n.sex);
+        person->setCol(column += 10);
+        person->setRow(1);
+    }
+    TSymbol *blastocyst = pedigree().addSymbol();
+    blastocyst->setIndState(Blastocyst);
+    blastocyst->setCol(column += 10);
+    blastocyst->setRow(1);
+    const QStringList noteWords =
+        QStringLiteral("alpha bravo charlie delta echo foxtrot golf hotel india juliett kilo lima")
+            .split(QLatin1Char(' '));
+    QByteArray note(
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Liberation Sans;}}\\f0\\fs20\\qj ");
+    for (int i = 0; i < 150; ++i)
+        note.append(noteWords[i % noteWords.size()].toLatin1()).append(' ');
+    note.append("end\\par}").append('\0');
+    TAnnotation *annotation = pedigree().addAnnotation(std::make_unique<TAnnotation>());
+    annotation->stream() = note;
+    // Below the names.
+    annotation->setAnchorToSymbol(pedigree().indexOfSymbol(person));
+    annotation->setAnchorXDev(-200);
+    annotation->setAnchorYDev(300);
+
+    // Shown in the window first, which places the note's box within the drawing.
+    fForm->DisplayBox()->grab();
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("scripts.pdf"));
+    QPrinter &printer = fForm->printer();
+    printToPdf(printer, file);
+    QRect circle;      // the blastocyst's, in the picture's pixels
+    QSize drawingSize; // mm units
+    scriptedPresenter().answerModal([&](QDialog &dialog) {
+        auto *preview = dynamic_cast<TPreviewForm *>(&dialog);
+        EXPECT_NE(preview, nullptr);
+        if (!preview)
+            return int(QDialog::Rejected);
+        circle = toQRect(blastocyst->objectRect());
+        preview->FormShow();
+        drawingSize = preview->metafileSize();
+        scriptedPresenter().answerModal(QDialog::Accepted); // the print dialog
+        preview->PrintActionExecute();
+        return preview->result();
+    });
+    fForm->PrintPreviewAction()->trigger();
+    ASSERT_EQ(pdfPageSizes(file).size(), 1u);
+
+    const QString text = searchedText(file);
+    for (const auto &n : names)
+        for (const char *name : {n.first, n.last})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(name))) << name << " is not in\n"
+                                                                << text.toStdString();
+
+    // Every line of the note but its last runs from the same left edge to the same right edge.
+    std::map<int, QRectF> noteLines;
+    for (const auto &[word, box] : pdfWords(file, 1))
+        if (noteWords.contains(word) || word == QLatin1String("end"))
+            noteLines[qRound(box.top())] |= box;
+    ASSERT_GE(noteLines.size(), 3u) << "the note runs over several lines";
+    const QRectF firstLine = noteLines.begin()->second;
+    for (auto line = noteLines.begin(); std::next(line) != noteLines.end(); ++line) {
+        SCOPED_TRACE(line->first);
+        EXPECT_NEAR(line->second.left(), firstLine.left(), 0.5);
+        EXPECT_NEAR(line->second.right(), firstLine.right(), 0.5);
+    }
+    EXPECT_LT(noteLines.rbegin()->second.right(), firstLine.right() - 5)
+        << "the last line is short";
+
+    // The blastocyst where the fitted print puts it: black dots on white within its outline.
+    ASSERT_FALSE(circle.isEmpty());
+    constexpr int kDpi = 300;
+    const int dpi = printer.resolution();
+    const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
+    const QRect target =
+        printgeometry::fittedRect(drawingSize, QRect(QPoint(0, 0), page.size()), dpi, dpi);
+    const double frameWidth = drawingSize.width() * TViewAttributes::screenPixelsPerInch() / 2540.0;
+    const double toPage = target.width() / frameWidth;
+    const auto onImage = [&](QPointF at) {
+        return (QPointF(page.topLeft() + target.topLeft()) + at * toPage) * kDpi / dpi;
+    };
+    const QImage image = pdfPage(file, 1, folder.path(), kDpi);
+    ASSERT_FALSE(image.isNull());
+    const QPointF centre = onImage(QPointF(circle.center()));
+    const double inner = circle.width() / 4.0 * toPage * kDpi / dpi;
+    int inked = 0;
+    int white = 0;
+    int all = 0;
+    for (int y = int(centre.y() - inner); y <= int(centre.y() + inner); ++y)
+        for (int x = int(centre.x() - inner); x <= int(centre.x() + inner); ++x) {
+            const int grey = qGray(image.pixel(x, y));
+            inked += grey < 240;
+            white += grey >= 240;
+            ++all;
+        }
+    ASSERT_GT(all, 100);
+    EXPECT_GT(inked, all / 50) << "the blastocyst is stippled, not empty";
+    EXPECT_GT(white, all / 2) << "the blastocyst is stippled, not solid";
 }
 
 TEST_F(PedigreeFormPrint, WarnsOfUnsetConsanguinityAndSources)

@@ -689,13 +689,9 @@ public:
     void PrintActionExecute();
     /**
      * One showing of the preview on the window's printer for a drawing: its modal result.
-     * The opener sets the drawing's origin and size and where it came from, and may give a way
-     * to draw the same drawing again (`TPreviewForm::drawAgain`).
+     * The opener sets the drawing's origin and size and where it came from.
      */
-    int showPrintPreview(const QPicture &drawing,
-                         eOutput source,
-                         const QRect &extent,
-                         std::function<void(QPainter &)> drawAgain = {});
+    int showPrintPreview(const QPicture &drawing, eOutput source, const QRect &extent);
     // ==== end of print preview ====
 
     // ==== The settings dialog and styles ====

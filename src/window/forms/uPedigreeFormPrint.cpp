@@ -73,10 +73,7 @@ bool TPedigreeForm::confirmPrintWarnings()
            != mrCancel;
 }
 
-int TPedigreeForm::showPrintPreview(const QPicture &drawing,
-                                    eOutput source,
-                                    const QRect &extent,
-                                    std::function<void(QPainter &)> drawAgain)
+int TPedigreeForm::showPrintPreview(const QPicture &drawing, eOutput source, const QRect &extent)
 {
     TPreviewForm preview(this, fPrinter);
     preview.basePedigree = &PedigreeObject().Pedigree();
@@ -86,7 +83,6 @@ int TPedigreeForm::showPrintPreview(const QPicture &drawing,
     preview.pedWidth = extent.width();
     preview.pedHeight = extent.height();
     preview.AssignMetafile(drawing, source);
-    preview.drawAgain = std::move(drawAgain);
     return presenter().execModal(preview);
 }
 
@@ -156,9 +152,7 @@ void TPedigreeForm::PrintActionExecute()
                                               0,
                                               std::max(drawn.right() + kDrawingMargin, 1),
                                               std::max(drawn.bottom() + kDrawingMargin, 1)));
-                result = showPrintPreview(drawing, oScreen, drawn, [&object](QPainter &painter) {
-                    object.copyToPainter(painter, oMetafile, sendToMemoryForPrinter);
-                });
+                result = showPrintPreview(drawing, oScreen, drawn);
             }
         } catch (...) {
             fIgnorePaint = false;

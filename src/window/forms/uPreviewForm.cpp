@@ -8,7 +8,6 @@
 #include "foundation/uCanvas.h"
 #include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
-#include "foundation/uPdfWriter.h"
 #include "foundation/uPictureCells.h"
 #include "foundation/uPresenter.h"
 #include "model/uPedigree.h"
@@ -33,7 +32,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QShowEvent>
 #include <QToolBar>
@@ -179,7 +177,6 @@ void TPreviewForm::AssignMetafile(const QPicture &metafile, eOutput source)
     fPedMetafile = metafile;
     const QRect drawn = metafile.boundingRect();
     fFrame = drawn.isValid() ? QRect(QPoint(0, 0), drawn.bottomRight()) : QRect();
-    fRecordedAt = QSize(settings().pixelsPerInch(), settings().verticalPixelsPerInch());
     fSource = source;
     // The display settings belong to the pedigree window's drawing only.
     fUi->AttributesAction->setEnabled(fSource == oScreen);
@@ -275,21 +272,9 @@ void TPreviewForm::drawMetafilePart(QPainter &painter,
     const double dpiY = device && device->logicalDpiY() > 0
                             ? double(fPedMetafile.logicalDpiY()) / device->logicalDpiY()
                             : 1.0;
-    if (fPdfWriter && drawAgain && &part == &fPedMetafile) {
-        // Drawn again as it was recorded, measuring as the picture did: the same drawing,
-        // without laying out again every text the picture holds.
-        painter.scale(double(target.width()) / fFrame.width(),
-                      double(target.height()) / fFrame.height());
-        const TPdfWriter::TDrawnAt asRecorded(
-            *fPdfWriter, QSize(fPedMetafile.logicalDpiX(), fPedMetafile.logicalDpiY()));
-        const TResolutionScope resolution(fRecordedAt.width(), fRecordedAt.height());
-        drawAgain(painter);
-    } else {
-        painter.scale(dpiX * target.width() / fFrame.width(),
-                      dpiY * target.height() / fFrame.height());
-        QPicture played = part; // shares the recording; playing it is not const
-        played.play(&painter);
-    }
+    painter.scale(dpiX * target.width() / fFrame.width(), dpiY * target.height() / fFrame.height());
+    QPicture played = part; // shares the recording; playing it is not const
+    played.play(&painter);
     painter.restore();
 }
 
@@ -412,11 +397,6 @@ bool TPreviewForm::choosePdfFile()
                                    + QStringLiteral(".pdf"));
 }
 
-bool TPreviewForm::startNewPage()
-{
-    return fPdfWriter ? fPdfWriter->newPage() : fPrinter.newPage();
-}
-
 void TPreviewForm::PrintActionExecute()
 {
     const int choice = fUi->PrintOutCB->currentIndex();
@@ -442,26 +422,12 @@ void TPreviewForm::PrintActionExecute()
             showPrinterError(kPrintingPedigree, error);
         } else {
             const TResolutionScope resolution(fPrinter.logicalDpiX(), fPrinter.logicalDpiY());
-            // A PDF file is written by our own writer, on the printer's pages at its
-            // resolution: Qt's takes several times as long for a large drawing. A printer
-            // queue prints through Qt.
-            std::unique_ptr<QSaveFile> file;
-            std::unique_ptr<TPdfWriter> writer;
-            QPaintDevice *device = &fPrinter;
-            if (fPrinter.outputFormat() == QPrinter::PdfFormat
-                && !fPrinter.outputFileName().isEmpty() && !fPrinter.fullPage()) {
-                file = std::make_unique<QSaveFile>(fPrinter.outputFileName());
-                writer = std::make_unique<TPdfWriter>(
-                    file.get(), fPrinter.pageLayout(), fPrinter.resolution());
-                writer->setGrayscale(fPrinter.colorMode() == QPrinter::GrayScale);
-                device = writer.get();
-            }
+            // A PDF file is written by Qt's PDF output of the printer, as a printer queue is fed.
             QPainter painter;
-            if ((file && !file->open(QIODevice::WriteOnly)) || !painter.begin(device)) {
+            if (!painter.begin(&fPrinter)) {
                 showPrinterError(kPrintingPedigree,
                                  QStringLiteral("The printer could not start printing."));
             } else {
-                fPdfWriter = writer.get();
                 bool ok = true;
                 if (drawing)
                     ok = printDrawing(painter, error);
@@ -469,13 +435,12 @@ void TPreviewForm::PrintActionExecute()
                 if (ok && texts)
                     printIndividualTexts(painter, drawing);
                 const bool ended = painter.end();
-                fPdfWriter = nullptr;
-                printed = ended && (!file || file->commit()) && ok;
+                printed = ended && ok;
                 if (!ok)
                     showPrinterError(kPrintingPedigree, error);
-                else if (file && !printed)
+                else if (!ended)
                     showPrinterError(kPrintingPedigree,
-                                     QStringLiteral("The PDF file could not be written."));
+                                     QStringLiteral("The printer could not finish printing."));
             }
         }
     }
@@ -541,7 +506,7 @@ bool TPreviewForm::printDrawing(QPainter &painter, QString &error)
         const TPictureCells parts(fPedMetafile, std::move(edges.lefts), std::move(edges.tops));
         bool first = true;
         for (const TPrintedPage &sheet : sheets) {
-            if (!first && !startNewPage()) {
+            if (!first && !fPrinter.newPage()) {
                 error = QStringLiteral("The printer could not start a new page.");
                 break;
             }
@@ -566,9 +531,7 @@ void TPreviewForm::printIndividualTexts(QPainter &painter, bool newPage)
         return;
     // 1. Portrait, in the settings' text font.
     fPrinter.setPageOrientation(QPageLayout::Portrait);
-    if (fPdfWriter)
-        fPdfWriter->setPageLayout(fPrinter.pageLayout());
-    if (newPage && !startNewPage())
+    if (newPage && !fPrinter.newPage())
         return;
     const int dpi = fPrinter.logicalDpiY();
     const TFont &textFont = settings().textFont();
@@ -601,7 +564,7 @@ void TPreviewForm::printIndividualTexts(QPainter &painter, bool newPage)
         headingFont.setPointSizeF(font.pointSizeF() * 3 / 2);
     bool first = true;
     for (const TTextPage &sheet : pages) {
-        if (!first && !startNewPage())
+        if (!first && !fPrinter.newPage())
             break;
         first = false;
         for (const TTextLine &line : sheet.lines) {

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QSize>
 
-#include <functional>
 #include <memory>
 
 class QAction;
@@ -16,7 +15,6 @@ class QComboBox;
 class QPainter;
 class QPrinter;
 class QToolBar;
-class TPdfWriter;
 class TPedigree;
 class TPedigreeDBSource;
 class TScaleDlg;
@@ -58,13 +56,6 @@ public:
     int pedYorigin = 0;
     int pedWidth = 0;
     int pedHeight = 0;
-    /**
-     * Draws what the handed-over picture holds, as it was recorded, on the painter given, in the
-     * picture's pixels and at the settings' resolution of the time it was handed over; may be
-     * empty. A printout of the whole drawing to a PDF file draws it so
-     * instead of playing the picture, which lays every text out again.
-     */
-    std::function<void(QPainter &)> drawAgain;
 
     /**
      * Takes a copy of the drawing and where it came from (`oScreen` or `oMarriageNode`). The
@@ -143,21 +134,16 @@ private:
     void printIndividualTexts(QPainter &painter, bool newPage);
     /** A PDF printer without a file asks for one; false when the user cancelled. */
     bool choosePdfFile();
-    /** The next sheet of the job, on the PDF writer when the job writes a PDF file. */
-    bool startNewPage();
     void showPrinterError(const QString &title, const QString &text) const;
 
     std::unique_ptr<Ui::TPreviewForm> fUi;
     QPrinter &fPrinter;
-    /** While a job to a PDF file runs: the writer the job paints on instead of the printer. */
-    TPdfWriter *fPdfWriter = nullptr;
     QToolBar *fPrinterControls;
     QToolBar *fDisplayControls;
     /** The print-out choice's place on its tool bar, shown or hidden with it. */
     QAction *fPrintOutAction = nullptr;
     mutable QPicture fPedMetafile; // playing only reads it, but QPicture::play is not const
     QRect fFrame;                  // the drawing's extent in the picture's pixels
-    QSize fRecordedAt;             // the settings' resolution when the drawing was handed over
     eOutput fSource = oScreen;
     QSize fMetafileSize;
     double fHoldScale = 1.0;
