@@ -1,12 +1,14 @@
 #include "database/uUnlistedTests.h"
 
 #include "database/uConnectionTransaction.h"
+#include "database/uDatabaseSchema.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uTestResultQueries.h"
 #include "foundation/uCurrentUser.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uEnumerations.h"
+#include "foundation/uGeneralRoutines.h"
 #include "foundation/uMessageDialog.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
@@ -107,9 +109,17 @@ bool settleUnlistedTests(TPedigreeDBSource &source,
     TDataConnection *connection = source.pedigreeConnection();
     if (!connection)
         return false;
+    // A name longer than the list keeps is looked up and added as the check before storing
+    // cuts it, which a source may run after this question.
+    const int width =
+        keptTextWidth(connection->database(), QStringLiteral("Tests"), QStringLiteral("Name"));
+    std::vector<TNamedTest> kept = tests;
     QStringList names;
-    for (const TNamedTest &test : tests)
+    for (TNamedTest &test : kept) {
+        if (width > 0)
+            test.name = cutToWidth(test.name, width);
         names << test.name;
+    }
     QStringList missing;
     try {
         missing = unlistedTests(*connection, names);
@@ -123,7 +133,7 @@ bool settleUnlistedTests(TPedigreeDBSource &source,
     std::vector<TNamedTest> added;
     for (const QString &name : std::as_const(missing))
         added.push_back(*std::find_if(
-            tests.begin(), tests.end(), [&](const TNamedTest &test) { return test.name == name; }));
+            kept.begin(), kept.end(), [&](const TNamedTest &test) { return test.name == name; }));
 
     const QString instruction =
         QStringLiteral("The family's results name tests that are not in the list of tests: ")

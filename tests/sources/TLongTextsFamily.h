@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -67,13 +68,29 @@ inline const std::vector<TText> &texts()
     return all;
 }
 
-inline const QString &written(const char *what)
+/** The text of that name. */
+inline const TText &named(const char *what)
 {
     for (const TText &text : texts())
         if (QLatin1String(text.what) == QLatin1String(what))
-            return text.written;
-    static const QString none;
-    return none;
+            return text;
+    return texts().front();
+}
+
+inline const QString &written(const char *what)
+{
+    return named(what).written;
+}
+
+/** What the database holds of the text: its one row's value, or a note of how many rows. */
+inline QString storedText(const QSqlDatabase &db, const TText &text)
+{
+    QSqlQuery q(db);
+    QStringList rows;
+    if (q.exec(QString::fromLatin1(text.statement)))
+        while (q.next())
+            rows << q.value(0).toString();
+    return rows.size() == 1 ? rows.front() : QStringLiteral("%1 rows").arg(rows.size());
 }
 
 /**
@@ -102,30 +119,18 @@ inline QByteArray familyFile()
  */
 inline bool listCutTest(const QSqlDatabase &db)
 {
-    for (const TText &text : texts())
-        if (QLatin1String(text.what) == QLatin1String("test name")) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind) VALUES (4711, ?, "
-                                     "3)"));
-            q.addBindValue(text.stored);
-            return q.exec();
-        }
-    return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind) VALUES (4711, ?, 3)"));
+    q.addBindValue(named("test name").stored);
+    return q.exec();
 }
 
-/** What the database holds of each text: its one row's value, or a note of how many rows. */
+/** What the database holds of each text. */
 inline std::vector<QString> storedTexts(const QSqlDatabase &db)
 {
     std::vector<QString> stored;
-    for (const TText &text : texts()) {
-        QSqlQuery q(db);
-        QStringList rows;
-        if (q.exec(QString::fromLatin1(text.statement)))
-            while (q.next())
-                rows << q.value(0).toString();
-        stored.push_back(rows.size() == 1 ? rows.front()
-                                          : QStringLiteral("%1 rows").arg(rows.size()));
-    }
+    for (const TText &text : texts())
+        stored.push_back(storedText(db, text));
     return stored;
 }
 

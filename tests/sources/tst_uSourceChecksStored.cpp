@@ -3,6 +3,7 @@
 // The MariaDB program stores the same family the same way.
 #include "TLongTextsFamily.h"
 #include "TOrvaneSourceFixture.h"
+#include "database/uUnlistedTests.h"
 #include "model/uManifestations.h"
 #include "sources/uSourceChecks.h"
 
@@ -36,4 +37,15 @@ TEST_F(OrvaneSourceTest, aDiseaseNameTheKeyCutIsToldByTheNextCheck)
     EXPECT_EQ(sources::checkBeforeStoring(pedigree, &database).textsCut,
               QStringList{QStringLiteral("The disease key: disease name (to 72 characters)")});
     EXPECT_TRUE(sources::checkBeforeStoring(pedigree, &database).textsCut.isEmpty());
+}
+
+// A source that settles its tests before the check (Rezuz) adds an over-long test name to the
+// list as the check then cuts its results' name, so that they find it.
+TEST_F(OrvaneSourceTest, anOverLongTestNameIsAddedToTheListAsTheCheckCutsIt)
+{
+    ui().answerMessage(mrYes);
+    ASSERT_TRUE(settleUnlistedTests(
+        *fSource, QStringList{longtexts::written("test name")}, QStringLiteral("Loading")));
+    const longtexts::TText &test = longtexts::named("test name");
+    EXPECT_EQ(longtexts::storedText(pedigreeDB(), test), test.stored);
 }
