@@ -12,7 +12,6 @@
 #include "window/uStructureUtils.h"
 #include "window/uStructuredPedigree.h"
 
-#include <QImage>
 #include <QLocale>
 
 #include <algorithm>
@@ -1481,38 +1480,23 @@ void TStructuredPedigree::spaceProportionally()
     const TDrawingControls controls = settings().DrawingControls();
     const bool kinshipShown = controls.contains(dcShowKinship) && controls.contains(dcDetectCon);
     int kinshipWidth = 0;
-    {
-        // The texts are measured on the window's canvas; before the family was ever drawn
-        // there is none, and an image's canvas measures them (else the first picture would
-        // stand its texts over each other).
-        QImage probe;
-        std::optional<TPainterCanvas> own;
-        TCanvas *canvas = pedigree.boxCanvas;
-        if (!canvas) {
-            probe = QImage(1, 1, QImage::Format_RGB32);
-            // At the drawing's resolution, as the fonts' heights are meant.
-            const int ppi = std::max(1, settings().pixelsPerInch());
-            probe.setDotsPerMeterX(int(std::lround(ppi / 0.0254)));
-            probe.setDotsPerMeterY(int(std::lround(ppi / 0.0254)));
-            canvas = &own.emplace(&probe);
-        }
-        canvas->setFont(settings().textFont());
+    onMeasuringCanvas(pedigree, [&](TCanvas &canvas) {
         std::vector<std::unique_ptr<TDrawingString>> scratch;
         for (int i = 0; i < pedigree.numSymbols(); ++i) {
             if (TSymbol *symbol = visibleSymbol(i)) {
                 scratch.clear();
-                symbol->addStrings(*canvas, i, &scratch);
+                symbol->addStrings(canvas, i, &scratch);
             }
         }
         if (kinshipShown) {
             // In the lines' label font.
-            TFont label = canvas->font();
+            TFont label = canvas.font();
             label.Name = QStringLiteral("Tahoma");
             label.Height = settings().symRadius() * 2 / 15;
-            canvas->setFont(label);
-            kinshipWidth = canvas->textWidth(QString::asprintf("%7.5f", 0.0));
+            canvas.setFont(label);
+            kinshipWidth = canvas.textWidth(QString::asprintf("%7.5f", 0.0));
         }
-    }
+    });
     const int units = std::max(settings().SeparationUnits(), 1);
     const int hs = horizontalSeparation();
 

@@ -292,6 +292,17 @@ public:
     void HideSelectedSymbols();
     void HideUnhideSymbols();
     /**
+     * After an edit of these individuals' texts: in each of their rows where a text of one of
+     * them now runs into a neighbour's, every pair of neighbours whose texts meet moves apart to
+     * the gap "Adjust symbol positions" gives their texts, the rest of the row to the right
+     * following. The move is a step of Undo of its own and is stored. A row in which a symbol
+     * placed by hand would move is left as it stands, and the user is told that "Adjust symbol
+     * positions" clears it. True when a row was spaced.
+     */
+    bool spaceRowsAfterTextEdit(const std::vector<int> &edited);
+    /** The same after an edit of the selected individuals. */
+    bool spaceRowsOfSelectedAfterTextEdit();
+    /**
      * After an undo or redo: the layout is built again from where the individuals stand, as
      * ShowAll builds it, the partnerships made again, and the positions stored.
      */

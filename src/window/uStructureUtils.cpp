@@ -1,6 +1,14 @@
 #include "window/uStructureUtils.h"
 
+#include "foundation/uAttributes.h"
+#include "foundation/uCanvas.h"
 #include "model/uPedigree.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -59,4 +67,20 @@ TIndRelsList &indRelsList()
 {
     static TIndRelsList list;
     return TScopedInstance<TIndRelsList>::installedOr(list);
+}
+
+void onMeasuringCanvas(const TPedigree &pedigree, const std::function<void(TCanvas &)> &measure)
+{
+    QImage probe;
+    std::optional<TPainterCanvas> own;
+    TCanvas *canvas = pedigree.boxCanvas;
+    if (!canvas) {
+        probe = QImage(1, 1, QImage::Format_RGB32);
+        const int ppi = std::max(1, settings().pixelsPerInch());
+        probe.setDotsPerMeterX(int(std::lround(ppi / 0.0254)));
+        probe.setDotsPerMeterY(int(std::lround(ppi / 0.0254)));
+        canvas = &own.emplace(&probe);
+    }
+    canvas->setFont(settings().textFont());
+    measure(*canvas);
 }

@@ -3,9 +3,11 @@
 #include "foundation/uEnumerations.h"
 #include "foundation/uScopedInstance.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+class TCanvas;
 class TPedigree;
 
 /** One family in which an individual is a parent, with the partner of that family. */
@@ -70,3 +72,11 @@ private:
  * one (`TScopedInstance<TIndRelsList>`, a test's fresh one starts empty), else its own.
  */
 TIndRelsList &indRelsList();
+
+/**
+ * Runs `measure` on the canvas the layout measures texts on, in the settings' text font: the
+ * window's (the family's `boxCanvas`) when there is one; before the family was ever drawn there
+ * is none, and an image's canvas at the drawing's resolution, as the fonts' heights are meant,
+ * measures them (else the first picture would stand its texts over each other).
+ */
+void onMeasuringCanvas(const TPedigree &pedigree, const std::function<void(TCanvas &)> &measure);

@@ -126,6 +126,7 @@ void TPedigreeForm::editDetailsOnPage(int page)
     // The user-table fields may have changed on the form; the marker page leaves them.
     if (::settings().showUserFields() && page != 6)
         ::settings().getUserData(object.Pedigree().DBPedigreeID(), object.Pedigree());
+    object.spaceRowsOfSelectedAfterTextEdit();
 }
 
 void TPedigreeForm::EditIndManifestationsActionExecute()
@@ -133,6 +134,7 @@ void TPedigreeForm::EditIndManifestationsActionExecute()
     refreshAfter(*this, [this] {
         PedigreeObject().EditSymbolDetails(1);
         setManifestationsPanel();
+        PedigreeObject().spaceRowsOfSelectedAfterTextEdit();
     });
 }
 

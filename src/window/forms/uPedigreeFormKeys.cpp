@@ -321,10 +321,12 @@ const std::vector<TPedigreeForm::TKeyRow> &TPedigreeForm::keyRows()
          kNone,
          true,
          [](TPedigreeForm &f, int, M) {
-             if (f.PedigreeObject().Pedigree().numSymbolsSelected() > 0)
+             if (f.PedigreeObject().Pedigree().numSymbolsSelected() > 0) {
                  f.PedigreeObject().QuickEdit(Qt::Key_I);
-             else
+                 f.PedigreeObject().spaceRowsOfSelectedAfterTextEdit();
+             } else {
                  symbolShouldBeSelected(QStringLiteral("Edit individual details"));
+             }
              return true;
          }},
         {Qt::Key_L,

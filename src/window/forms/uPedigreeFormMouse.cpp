@@ -1,3 +1,4 @@
+#include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uGraphics.h"
@@ -11,10 +12,31 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 
+#include <exception>
+#include <vector>
+
 // The pedigree window's mouse: selection, dragging, the first individual, pop-up menus and the
 // in-place editor.
 
 namespace {
+
+/**
+ * The rows of the edited individuals (the selected ones when none is named) spaced where their
+ * texts now run into a neighbour's; a failure is told and stays inside the event handler.
+ */
+void spaceRowsAfterTextEdit(TPedigreeObject &object, const std::vector<int> &edited)
+{
+    try {
+        if (edited.empty())
+            object.spaceRowsOfSelectedAfterTextEdit();
+        else
+            object.spaceRowsAfterTextEdit(edited);
+    } catch (const TDatabaseError &) {
+        // The database layer told the user.
+    } catch (const std::exception &error) {
+        TPedigreeForm::tellChangeNotCompleted(error);
+    }
+}
 
 /** The labels of an individual that are edited in place; all others are not. */
 bool editableInPlace(eItemIDs item)
@@ -125,6 +147,9 @@ void TPedigreeForm::DisplayBoxDblClick()
             } else {
                 pedigree.editCompleted(false);
             }
+        } else {
+            // The individual's form was shown for the double-clicked symbol.
+            spaceRowsAfterTextEdit(object, {});
         }
         setManifestationsPanel();
     } else if (!pedigree.IsReadOnlyPedigree()) {
@@ -148,9 +173,14 @@ void TPedigreeForm::InPlaceEditEnter()
     QLineEdit *editor = fUi->InPlaceEdit;
     editor->hide();
     TPedigree &pedigree = PedigreeObject().Pedigree();
-    if (TStringEditDetail *detail = pedigree.StringEditDetail())
+    int edited = -1;
+    if (TStringEditDetail *detail = pedigree.StringEditDetail()) {
         detail->value = editor->text();
+        edited = detail->ind;
+    }
     pedigree.editCompleted(true);
+    if (edited != -1)
+        spaceRowsAfterTextEdit(PedigreeObject(), {edited});
     editCount = 2;
     DisplayBox()->update();
 }

@@ -1,0 +1,142 @@
+#include "TDrawnLayout.h"
+#include "TEditorLogOn.h"
+#include "TLayoutFixture.h"
+#include "TPlacedFamilyWindow.h"
+#include "TRecordingCanvas.h"
+#include "TScriptedPresenter.h"
+#include "foundation/uAttributes.h"
+#include "model/TFakeModelForms.h"
+#include "model/uPedigree.h"
+#include "model/uSymbols.h"
+#include "window/forms/uPedigreeForm.h"
+#include "window/uPedigreeObject.h"
+#include "window/uUndoManager.h"
+
+#include <QDate>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Texts typed after the symbols were placed: where they run into a neighbour's, the window
+// spaces the row as "Adjust symbol positions" would, as a step of Undo of its own.
+
+namespace {
+
+/**
+ * The pedigree window on a girl placed alone, grid units of 10 pixels, texts measured as the
+ * drawing records them. The usual order of work follows: her parents are added, then their
+ * dates are typed in the individual data form.
+ */
+class TextsSpacedAfterEdit : public PlacedFamilyWindowFixture
+{
+protected:
+    static constexpr int kGirl = 0;
+
+    void build() override
+    {
+        object().FreeObjects();
+        addPlacedPeople(pedigree(), {{female, -1, -1, 30, 30}});
+        layOutAsPlaced();
+        pedigree().boxCanvas = &fMeasure;
+        fSettings.setPropSpacing(true);
+        fSettings.setShowDOB(true);
+        fSettings.setShowDOD(true);
+        select({kGirl});
+        fForm->AddParentActionExecute();
+        ASSERT_EQ(pedigree().numSymbols(), 3);
+        startHistory();
+        scriptedPresenter().reset();
+    }
+    void TearDown() override
+    {
+        pedigree().boxCanvas = nullptr;
+        PlacedFamilyWindowFixture::TearDown();
+    }
+
+    /** Both dates typed for the individual in the data form, through the window's action. */
+    void typeDates(int idx, QDate born, QDate died)
+    {
+        fForms.editIndividual = [born, died](TSymbol &symbol) {
+            symbol.DOB().setAsDateTime(born);
+            symbol.DOD().setAsDateTime(died);
+        };
+        select({idx});
+        fForm->IndEditActionExecute();
+    }
+    /** The two parents of the girl. */
+    std::pair<int, int> parents() { return {person(kGirl).DadID(), person(kGirl).MumID()}; }
+    std::vector<int> columns()
+    {
+        std::vector<int> out;
+        for (int i = 0; i < pedigree().numSymbols(); ++i)
+            out.push_back(person(i).col());
+        return out;
+    }
+    std::string textsOverTexts()
+    {
+        TDrawnLayout drawn(pedigree());
+        return drawn.textsOverTexts().listed;
+    }
+
+    TEditorLogOn fEditor;
+    TFakeModelForms fForms;
+    TRecordingCanvas fMeasure{TRect{0, 0, 1000, 1000}, 254};
+};
+
+} // namespace
+
+// Each parent's dates, typed after the parents were placed, run under the other's symbol and
+// texts: each time the row is spaced, so that no text stands over another and the line down to
+// their daughter keeps clear of them. One Undo takes back the last spacing, and only that.
+TEST_F(TextsSpacedAfterEdit, DatesTypedForEachParentSpaceTheirRowAsAStepOfUndo)
+{
+    const auto [father, mother] = parents();
+    ASSERT_GE(father, 0);
+    ASSERT_GE(mother, 0);
+    const std::vector<int> added = columns();
+    typeDates(father, QDate(1931, 3, 12), QDate(2001, 11, 5));
+    EXPECT_NE(columns(), added);
+    const std::vector<int> placed = columns();
+    typeDates(mother, QDate(1934, 7, 28), QDate(2010, 1, 19));
+
+    EXPECT_NE(columns(), placed);
+    pedigree().clearSelections(); // no selection outline in the drawing
+    EXPECT_EQ(textsOverTexts(), "");
+    {
+        TDrawnLayout drawn(pedigree());
+        EXPECT_EQ(drawn.linesThroughSymbolsAndTexts().listed, "");
+    }
+    EXPECT_EQ(undoManager()->CanUndo(), 2) << "a step for each spacing";
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+
+    fForm->UndoActionExecute();
+    EXPECT_EQ(columns(), placed);
+    EXPECT_FALSE(person(mother).DOB().isNull()) << "the dates typed stay";
+    EXPECT_NE(textsOverTexts(), "") << "the spacing was what kept them apart";
+}
+
+// A parent the user placed by hand keeps his place: the row is left as it stands and the user
+// is told that "Adjust symbol positions" clears it. Nothing is recorded for Undo.
+TEST_F(TextsSpacedAfterEdit, AParentPlacedByHandKeepsHisPlaceAndTheUserIsToldOfF4)
+{
+    const auto [father, mother] = parents();
+    const bool fatherLeft = person(father).col() < person(mother).col();
+    const int left = fatherLeft ? father : mother;
+    const int right = fatherLeft ? mother : father;
+    person(right).setAnchorXDev(2);
+    person(right).setAnchorYDev(1);
+    const std::vector<int> placed = columns();
+    scriptedPresenter().answerMessage(mrOk);
+    typeDates(left, QDate(1931, 3, 12), QDate(2001, 11, 5));
+
+    EXPECT_EQ(columns(), placed);
+    EXPECT_EQ(undoManager()->CanUndo(), 0);
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Spacing symbols"));
+    EXPECT_TRUE(scriptedPresenter().messages[0].content.contains(
+        QStringLiteral("\"Adjust symbol positions\" (F4) clears it.")))
+        << scriptedPresenter().messages[0].content.toStdString();
+}
