@@ -232,6 +232,35 @@ void appendText(TText &out, const QString &text)
     append(out, kept.toHtmlEscaped().toUtf8());
 }
 
+/**
+ * The path's points, moved by `shift`, as the data of a path element: "M", "L" and "C" before the
+ * points they begin, each point as "<x>,<y>".
+ */
+void appendPathData(TText &out, const QPainterPath &path, QPointF shift)
+{
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element &e = path.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            out += 'M';
+            break;
+        case QPainterPath::LineToElement:
+            out += 'L';
+            break;
+        case QPainterPath::CurveToElement:
+            out += 'C';
+            break;
+        case QPainterPath::CurveToDataElement:
+            out += ' ';
+            break;
+        }
+        const QPointF p = QPointF(e.x, e.y) + shift;
+        appendNumber(out, p.x());
+        out += ',';
+        appendNumber(out, p.y());
+    }
+}
+
 } // namespace
 
 /** The engine behind TSvgWriter: one per device. */
@@ -266,6 +295,11 @@ public:
         fTransform = QTransform();
         fOpacity = 1;
         fSmoothImages = false;
+        fClips.clear();
+        fClipEnabled = false;
+        fClipChanged = false;
+        fOpenClips.clear();
+        fClipIds.clear();
         return true;
     }
 
@@ -293,6 +327,9 @@ public:
         head +=
             "</style>\n<g fill=\"none\" stroke=\"black\" stroke-width=\"1\" fill-rule=\"evenodd\""
             " stroke-linecap=\"square\" stroke-linejoin=\"bevel\" xml:space=\"preserve\">\n";
+        // The clipped groups still open end before the document's own group.
+        for (; !fOpenClips.empty(); fOpenClips.pop_back())
+            fBody += "</g>\n";
         const TText tail = "</g>\n</svg>\n";
         bool written = writeAll(head);
         for (const TText &piece : fPieces)
@@ -304,6 +341,7 @@ public:
         fDefinitions = TText();
         fClasses.clear();
         fPatterns.clear();
+        fClipIds.clear();
         return written;
     }
 
@@ -326,6 +364,19 @@ public:
             fOpacity = state.opacity();
         if (dirty & DirtyHints)
             fSmoothImages = state.renderHints().testFlag(QPainter::SmoothPixmapTransform);
+        // A clip is given in the coordinates of the transformation it was set under, which the
+        // painter hands over with it (also when it sets the clips again after a restore).
+        if (dirty & DirtyClipPath) {
+            updateClip(state.clipPath(), state.clipOperation(), state.transform());
+        } else if (dirty & DirtyClipRegion) {
+            QPainterPath path;
+            for (const QRect &rect : state.clipRegion())
+                path.addRect(rect);
+            updateClip(path, state.clipOperation(), state.transform());
+        } else if ((dirty & DirtyClipEnabled) && state.isClipEnabled() != fClipEnabled) {
+            fClipEnabled = state.isClipEnabled();
+            fClipChanged = true;
+        }
     }
 
     void drawRects(const QRectF *rects, int count) override
@@ -425,24 +476,8 @@ public:
         if (path.fillRule() == Qt::WindingFill)
             fBody += " fill-rule=\"nonzero\"";
         fBody += " d=\"";
-        for (int i = 0; i < path.elementCount(); ++i) {
-            const QPainterPath::Element &e = path.elementAt(i);
-            switch (e.type) {
-            case QPainterPath::MoveToElement:
-                fBody += 'M';
-                break;
-            case QPainterPath::LineToElement:
-                fBody += 'L';
-                break;
-            case QPainterPath::CurveToElement:
-                fBody += 'C';
-                break;
-            case QPainterPath::CurveToDataElement:
-                fBody += ' ';
-                break;
-            }
-            appendPoint("", QPointF(e.x, e.y), ",");
-        }
+        appendPathData(
+            fBody, path, movesOnly() ? QPointF(fTransform.dx(), fTransform.dy()) : QPointF());
         closeElement();
     }
 
@@ -483,6 +518,7 @@ public:
         const QRect whole = image.rect();
         const QRect part = source.toAlignedRect() & whole;
         const QByteArray png = pngOf(part.isEmpty() || part == whole ? image : image.copy(part));
+        followClip();
         fBody += "<image";
         appendTransform();
         appendOpacity();
@@ -546,6 +582,7 @@ private:
                            const QTransform &transform,
                            double opacity)
     {
+        followClip();
         // Qt's renderer places the letters of a text at another pixel when its offset is part of
         // its coordinates rather than a transformation: the offset stays one.
         fBody += "<text class=\"";
@@ -570,6 +607,67 @@ private:
         appendText(fBody, text);
         fBody += "</text>\n";
         elementEnded();
+    }
+
+    /**
+     * A clip set (ReplaceClip), added to those in force (IntersectClip) or taken away (NoClip),
+     * as the painter gives it: `path` in the coordinates of `transform`. Setting or adding one
+     * turns clipping on.
+     */
+    void
+    updateClip(const QPainterPath &path, Qt::ClipOperation operation, const QTransform &transform)
+    {
+        fClipChanged = true;
+        if (operation == Qt::NoClip) {
+            fClips.clear();
+            fClipEnabled = false;
+            return;
+        }
+        if (operation == Qt::ReplaceClip)
+            fClips.clear();
+        fClips.push_back(clipPathFor(transform.map(path)));
+        fClipEnabled = true;
+    }
+
+    /** The id of the clip path of the outline in pixels, defined the first time. */
+    TText clipPathFor(const QPainterPath &outline)
+    {
+        TText data = outline.fillRule() == Qt::WindingFill ? "nonzero\" d=\"" : "evenodd\" d=\"";
+        appendPathData(data, outline, QPointF());
+        if (const auto found = fClipIds.find(data); found != fClipIds.end())
+            return found->second;
+        TText id = "k";
+        appendWholeNumber(id, static_cast<long long>(fClipIds.size()));
+        fDefinitions += "<clipPath id=\"" + id
+                        + "\" clipPathUnits=\"userSpaceOnUse\">\n<path clip-rule=\"" + data
+                        + "\"/>\n</clipPath>\n";
+        fClipIds.emplace(std::move(data), id);
+        return id;
+    }
+
+    /**
+     * Before an element is written: the groups open in the body become those of the clips in
+     * force, one group within the other for clips that intersect. A group already open for
+     * the same clip stays open, so that a clip set again as it was (as the painter does after
+     * a restore) starts no group.
+     */
+    void followClip()
+    {
+        if (!fClipChanged)
+            return;
+        fClipChanged = false;
+        const std::size_t wanted = fClipEnabled ? fClips.size() : 0;
+        std::size_t kept = 0;
+        while (kept < wanted && kept < fOpenClips.size() && fOpenClips[kept] == fClips[kept])
+            ++kept;
+        for (; fOpenClips.size() > kept; fOpenClips.pop_back())
+            fBody += "</g>\n";
+        for (; kept < wanted; ++kept) {
+            fBody += "<g clip-path=\"url(#";
+            fBody += fClips[kept];
+            fBody += ")\">\n";
+            fOpenClips.push_back(fClips[kept]);
+        }
     }
 
     bool writeAll(const TText &bytes)
@@ -759,6 +857,7 @@ private:
 
     void openElement(const char *tag, const TText &className)
     {
+        followClip();
         fBody += tag;
         fBody += " class=\"";
         fBody += className;
@@ -862,6 +961,14 @@ private:
     std::bitset<256> fGlyphOwn;
     double fTextDrop = 0;
     bool fPlacedAsPicture = false;
+
+    // The clips in force, each within those before it, by the ids of their clip paths; the
+    // clipped groups open in the body; the clip paths defined, by their rule and outline.
+    std::vector<TText> fClips;
+    bool fClipEnabled = false;
+    bool fClipChanged = false;
+    std::vector<TText> fOpenClips;
+    std::unordered_map<TText, TText> fClipIds;
 
     QPen fPen;
     QBrush fBrush;

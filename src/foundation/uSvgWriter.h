@@ -22,6 +22,10 @@ class TSvgPaintEngine;
  * the same painting; hatched fills are patterns defined as that generator defines them, bitmap
  * fills patterns of their image. User units are the device's pixels; the resolution sets the size
  * on paper.
+ *
+ * What is drawn under a clip is written in a group clipped by the clip's outline in pixels (a
+ * `clipPath` defined once per outline); a clip intersected with those in force is a group within
+ * their groups. Browsers honour clip paths; the renderer of Qt 6.4 draws past them.
  */
 class TSvgWriter : public QPaintDevice, public ITextWritingDevice
 {

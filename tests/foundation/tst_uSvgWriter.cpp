@@ -1,20 +1,27 @@
 #include "foundation/uCanvas.h"
 #include "foundation/uSvgWriter.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPicture>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QSvgGenerator>
 #include <QSvgRenderer>
+#include <QTextDocument>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -412,5 +419,335 @@ TEST(SvgWriter, textsMeasureAsTheirFontMeasuresThemOnEachDevice)
     for (qsizetype i = 0; i < onFiner.size(); ++i) {
         EXPECT_EQ(onFiner[i].first, onFiner[i].second) << texts[i].toStdString();
         EXPECT_GT(onFiner[i].first, onImage[i].first) << texts[i].toStdString();
+    }
+}
+
+namespace {
+
+constexpr QSize kClipSize(120, 90);
+
+/** The outline of a path element's data as the writer writes it: "M", "L" and "C" and points. */
+QPainterPath parsedPath(const QString &data, Qt::FillRule rule)
+{
+    static const QRegularExpression kToken(
+        QStringLiteral("([MLC])|(-?[0-9.]+(?:e[-+]?[0-9]+)?),(-?[0-9.]+(?:e[-+]?[0-9]+)?)"));
+    QPainterPath path;
+    path.setFillRule(rule);
+    QChar command;
+    std::vector<QPointF> curve;
+    for (const QRegularExpressionMatch &m : kToken.globalMatch(data)) {
+        if (m.hasCaptured(1)) {
+            command = m.captured(1).at(0);
+            continue;
+        }
+        const QPointF p(m.captured(2).toDouble(), m.captured(3).toDouble());
+        if (command == u'M') {
+            path.moveTo(p);
+        } else if (command == u'L') {
+            path.lineTo(p);
+        } else {
+            curve.push_back(p);
+            if (curve.size() == 3) {
+                path.cubicTo(curve[0], curve[1], curve[2]);
+                curve.clear();
+            }
+        }
+    }
+    return path;
+}
+
+/**
+ * The document drawn as a renderer that honours clip paths draws it (Qt's own draws past them):
+ * each element drawn alone by Qt's renderer, then laid on the picture through the clip paths of
+ * the groups it stands in.
+ */
+QImage renderedWithClips(const QByteArray &document)
+{
+    const QString text = QString::fromUtf8(document);
+    QXmlStreamReader xml(text);
+    QHash<QString, QPainterPath> clipPaths;
+    QString definedClip;
+    std::vector<QString> groupClips; // of the groups open, empty for a group that clips nothing
+    qsizetype bodyFrom = -1;         // just past the start of the document's own group
+    QImage image(kClipSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    // As Qt's renderer draws, clip edges included.
+    painter.setRenderHint(QPainter::Antialiasing);
+    static const QStringList kDrawn{QStringLiteral("rect"),
+                                    QStringLiteral("circle"),
+                                    QStringLiteral("ellipse"),
+                                    QStringLiteral("path"),
+                                    QStringLiteral("polyline"),
+                                    QStringLiteral("text"),
+                                    QStringLiteral("image")};
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == u"g")
+            groupClips.pop_back();
+        if (!xml.isStartElement())
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (xml.name() == u"clipPath") {
+            definedClip = attributes.value(QLatin1String("id")).toString();
+        } else if (xml.name() == u"path" && !definedClip.isEmpty()) {
+            clipPaths.insert(definedClip,
+                             parsedPath(attributes.value(QLatin1String("d")).toString(),
+                                        attributes.value(QLatin1String("clip-rule")) == u"nonzero"
+                                            ? Qt::WindingFill
+                                            : Qt::OddEvenFill));
+            definedClip.clear();
+        } else if (xml.name() == u"g") {
+            if (bodyFrom < 0)
+                bodyFrom = xml.characterOffset();
+            const QString clip = attributes.value(QLatin1String("clip-path")).toString();
+            groupClips.push_back(clip.isEmpty() ? QString() : clip.mid(5, clip.size() - 6));
+        } else if (bodyFrom >= 0 && kDrawn.contains(xml.name())) {
+            // The reader stands past the start tag, which holds no other "<".
+            const qsizetype from = text.lastIndexOf(u'<', xml.characterOffset() - 1);
+            xml.skipCurrentElement();
+            const QString alone = text.left(bodyFrom) + text.mid(from, xml.characterOffset() - from)
+                                  + QStringLiteral("</g></svg>");
+            QSvgRenderer renderer(alone.toUtf8());
+            EXPECT_TRUE(renderer.isValid());
+            QImage layer(kClipSize, QImage::Format_ARGB32_Premultiplied);
+            layer.fill(Qt::transparent);
+            {
+                QPainter layerPainter(&layer);
+                renderer.render(&layerPainter);
+            }
+            painter.save();
+            for (const QString &clip : groupClips)
+                if (!clip.isEmpty()) {
+                    EXPECT_TRUE(clipPaths.contains(clip)) << clip.toStdString();
+                    painter.setClipPath(clipPaths.value(clip),
+                                        painter.hasClipping() ? Qt::IntersectClip
+                                                              : Qt::ReplaceClip);
+                }
+            painter.drawImage(0, 0, layer);
+            painter.restore();
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_TRUE(groupClips.empty());
+    return image;
+}
+
+void clippedFigures(QPainter &p)
+{
+    p.setPen(QPen(Qt::black, 2));
+    p.setBrush(Qt::red);
+    p.drawRect(4, 4, 100, 70);
+    p.setBrush(Qt::blue);
+    p.drawEllipse(QRect(30, 20, 70, 60));
+}
+
+struct TClipCase
+{
+    const char *name;
+    std::function<void(QPainter &)> paint;
+    // Pixels along the smoothed edge of a curved clip that may differ: the outline is written
+    // to six digits, and each element is laid through the clip after it is drawn.
+    int edgePixels = 0;
+};
+
+const std::vector<TClipCase> &clipCases()
+{
+    static const std::vector<TClipCase> cases{
+        {"aClipSet",
+         [](QPainter &p) {
+             p.setClipRect(QRect(20, 10, 50, 40));
+             clippedFigures(p);
+         }},
+        {"aClipIntersected",
+         [](QPainter &p) {
+             p.setClipRect(QRect(10, 10, 60, 60));
+             p.setClipRect(QRect(40, 30, 60, 50), Qt::IntersectClip);
+             clippedFigures(p);
+         }},
+        {"aClipReplaced",
+         [](QPainter &p) {
+             p.setClipRect(QRect(10, 10, 30, 30));
+             clippedFigures(p);
+             p.setClipRect(QRect(60, 40, 40, 40));
+             p.fillRect(QRect(0, 0, 120, 90), Qt::darkGreen);
+         }},
+        {"clippingTurnedOffAndOn",
+         [](QPainter &p) {
+             p.setClipRect(QRect(10, 10, 30, 30));
+             p.fillRect(QRect(0, 0, 120, 90), Qt::yellow);
+             p.setClipping(false);
+             p.fillRect(QRect(50, 5, 20, 80), Qt::darkGreen);
+             p.setClipping(true);
+             clippedFigures(p);
+         }},
+        {"aClipTakenAway",
+         [](QPainter &p) {
+             p.setClipRect(QRect(10, 10, 30, 30));
+             p.fillRect(QRect(0, 0, 120, 90), Qt::yellow);
+             p.setClipRect(QRect(), Qt::NoClip);
+             p.fillRect(QRect(50, 5, 20, 80), Qt::darkGreen);
+         }},
+        {"clipsSetUnderTransformations",
+         [](QPainter &p) {
+             p.translate(15, 5);
+             p.scale(2, 1.5);
+             p.setClipRect(QRectF(2.5, 4, 20, 30));
+             p.resetTransform();
+             p.fillRect(QRect(0, 0, 120, 90), Qt::yellow);
+             p.translate(60, 45);
+             p.rotate(90);
+             QPainterPath ellipse;
+             ellipse.addEllipse(QPointF(0, 0), 30, 20);
+             p.setClipPath(ellipse, Qt::IntersectClip);
+             p.translate(-60, -45);
+             clippedFigures(p);
+         },
+         16},
+        {"aClipRegion",
+         [](QPainter &p) {
+             p.setClipRegion(QRegion(10, 10, 30, 30) + QRegion(50, 40, 40, 30));
+             clippedFigures(p);
+         }},
+        {"clipsSavedAndRestored",
+         [](QPainter &p) {
+             p.setClipRect(QRect(5, 5, 80, 70));
+             p.save();
+             p.setClipRect(QRect(30, 20, 70, 60), Qt::IntersectClip);
+             clippedFigures(p);
+             p.restore();
+             p.fillRect(QRect(0, 0, 20, 90), Qt::darkGreen);
+             p.save();
+             p.setClipping(false);
+             p.fillRect(QRect(100, 0, 20, 90), Qt::yellow);
+             p.restore();
+             p.save();
+             p.setClipRect(QRect(0, 60, 120, 30));
+             p.restore();
+             p.fillRect(QRect(0, 80, 120, 10), Qt::cyan);
+         }},
+        {"aClipOfNothing",
+         [](QPainter &p) {
+             p.setClipRect(QRect(30, 30, 0, 0));
+             clippedFigures(p);
+         }},
+    };
+    return cases;
+}
+
+} // namespace
+
+// What is drawn under a clip, set, intersected, replaced, turned off and on, taken away, set
+// under a transformation, saved and restored, comes out as far as the clip lets it: the document
+// drawn through its clip paths is the same drawing made on an image.
+TEST(SvgWriter, drawsWhatIsUnderAClipAsFarAsTheClipLetsIt)
+{
+    for (const TClipCase &row : clipCases()) {
+        QImage expected(kClipSize, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        {
+            QPainter painter(&expected);
+            // As Qt's renderer draws.
+            painter.setRenderHint(QPainter::Antialiasing);
+            row.paint(painter);
+        }
+        QBuffer bytes;
+        bytes.open(QIODevice::WriteOnly);
+        {
+            TSvgWriter svg(&bytes, kClipSize, 96);
+            QPainter painter(&svg);
+            row.paint(painter);
+        }
+        const int differing = differingPixels(renderedWithClips(bytes.data()), expected);
+        EXPECT_GE(differing, 0) << row.name;
+        EXPECT_LE(differing, row.edgePixels) << row.name;
+    }
+}
+
+namespace {
+
+const QRect kTextClip(12, 8, 60, 30);
+
+/** Paintings of texts, an image and a rich text that run past kTextClip on every side. */
+const std::vector<TClipCase> &textClipCases()
+{
+    static const std::vector<TClipCase> cases{
+        {"textsAndAnImage",
+         [](QPainter &p) {
+             {
+                 // The canvas writes a plain text itself.
+                 TPainterCanvas canvas(&p);
+                 TFont font = canvas.font();
+                 font.Name = QStringLiteral("DejaVu Sans");
+                 font.Height = -16;
+                 canvas.setFont(font);
+                 canvas.textOut(2, 2, QStringLiteral("Wren family"));
+             }
+             QFont font(QStringLiteral("DejaVu Sans"));
+             font.setPixelSize(16);
+             p.setFont(font);
+             p.drawText(QPointF(40, 44), QStringLiteral("\u03a9mega"));
+             QImage image(8, 8, QImage::Format_RGB32);
+             image.fill(Qt::green);
+             p.drawImage(QRect(60, 20, 40, 40), image);
+         }},
+        {"richText",
+         [](QPainter &p) {
+             // As an annotation is drawn: its document laid out and drawn by Qt's layout.
+             QTextDocument document;
+             document.setDocumentMargin(0);
+             document.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+             document.setHtml(QStringLiteral(
+                 "<p><b>Note</b> on the <u>family</u> of <span style='color:red'>Ann "
+                 "Wren</span>, seen twice in the clinic</p>"));
+             document.setTextWidth(110);
+             p.translate(4, 2);
+             QAbstractTextDocumentLayout::PaintContext context;
+             context.palette.setColor(QPalette::Text, Qt::black);
+             document.documentLayout()->draw(&p, context);
+         }},
+    };
+    return cases;
+}
+
+/** The document of the painting, clipped to kTextClip or not. */
+QByteArray textClipDocument(const TClipCase &row, bool clipped)
+{
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    {
+        TSvgWriter svg(&bytes, kClipSize, 96);
+        QPainter painter(&svg);
+        if (clipped)
+            painter.setClipRect(kTextClip);
+        row.paint(painter);
+    }
+    return bytes.data();
+}
+
+} // namespace
+
+// Texts (written by the canvas or laid out by the painter), an image and a rich text under a
+// clip leave nothing outside it, and inside it they are drawn as they are without the clip.
+TEST(SvgWriter, textsImagesAndRichTextAreCutAtTheClip)
+{
+    for (const TClipCase &row : textClipCases()) {
+        const QImage clipped = renderedWithClips(textClipDocument(row, true));
+        const QImage whole = rendered(textClipDocument(row, false));
+        int inkedOutside = 0;
+        int clippedOutside = 0;
+        int differingInside = 0;
+        for (int y = 0; y < kClipSize.height(); ++y)
+            for (int x = 0; x < kClipSize.width(); ++x) {
+                if (kTextClip.contains(x, y)) {
+                    differingInside += clipped.pixel(x, y) != whole.pixel(x, y);
+                } else {
+                    inkedOutside += whole.pixel(x, y) != qRgb(255, 255, 255);
+                    clippedOutside += clipped.pixel(x, y) != qRgb(255, 255, 255);
+                }
+            }
+        EXPECT_GT(inkedOutside, 0) << row.name;
+        EXPECT_EQ(clippedOutside, 0) << row.name;
+        EXPECT_EQ(differingInside, 0) << row.name;
     }
 }
