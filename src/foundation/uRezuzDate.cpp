@@ -401,6 +401,8 @@ void TRezuzDate::setAsString(const QString &value)
     QString dayText;
     QString monthText;
     QString yearText;
+    // Whether the order of the format in force put the year first where the text did not.
+    bool readYearFirst = false;
     if (separated) {
         QString parts[3];
         bool uncertain[3] = {false, false, false};
@@ -442,6 +444,7 @@ void TRezuzDate::setAsString(const QString &value)
             } else if (order == dtEuropean || yearFirst) {
                 yearAt = 0;
                 dayAt = 2;
+                readYearFirst = !yearFirst;
             }
             dayText = parts[dayAt];
             monthText = parts[monthAt];
@@ -525,8 +528,13 @@ void TRezuzDate::setAsString(const QString &value)
         fail(QStringLiteral("Day is zero"));
     if (!yearIsNumber || year < 2)
         fail(QStringLiteral("Year is invalid"));
+    // A date typed day first where dates are typed year first ends here with the year as its
+    // day: the message names the order the date was read in.
     if (!fError && day > QDate(year, month, 1).daysInMonth())
-        fail(QStringLiteral("Day is too large"));
+        fail(readYearFirst ? QStringLiteral("Day is too large: dates are read as %1 (year, "
+                                            "month, day)")
+                                 .arg(typedDateOrder())
+                           : QStringLiteral("Day is too large"));
     if (fError) {
         makeEmpty();
         return;
