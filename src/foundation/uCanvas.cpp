@@ -323,6 +323,9 @@ void TPainterCanvas::applyPen()
 {
     const TPen &p = pen();
     fPainter->setCompositionMode(compositionFor(p, isRaster()));
+    // The ground of a broken line and of a hatching is the figure's own, pen or none.
+    fPainter->setBackgroundMode(bkMode() == bkOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
+    fPainter->setBackground(QBrush(toQColor(brush().Color)));
     if (p.Style == psClear) {
         fPainter->setPen(Qt::NoPen);
         return;
@@ -343,8 +346,6 @@ void TPainterCanvas::applyPen()
         qpen.setJoinStyle(Qt::RoundJoin);
     }
     fPainter->setPen(qpen);
-    fPainter->setBackgroundMode(bkMode() == bkOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
-    fPainter->setBackground(QBrush(toQColor(brush().Color)));
 }
 
 void TPainterCanvas::applyBrush()
@@ -437,13 +438,43 @@ struct TKeptWidths
         return measured;
     }
 
-    QRectF ink(const QString &text, const QFontMetricsF &metrics)
+    QRectF ink(const QString &text, const QFontMetricsF &metrics, const QFont &font)
     {
         if (const auto found = inks.find(text); found != inks.end())
             return found->second;
         if (qsizetype(inks.size()) > kKeptWidths)
             inks.clear();
-        return inks.emplace(text, metrics.boundingRect(text)).first->second;
+        return inks.emplace(text, metrics.boundingRect(text).united(glyphsInk(text, font)))
+            .first->second;
+    }
+
+    /**
+     * The rectangle the text's glyphs cover as it is shaped to be drawn, each glyph in its own
+     * face where it stands: a mark the font lacks comes from a fallback face and may stand
+     * beyond the letters the font's metrics bound.
+     */
+    static QRectF glyphsInk(const QString &text, const QFont &font)
+    {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setNumColumns(int(text.size()));
+        layout.endLayout();
+        QRectF ink;
+        for (const QGlyphRun &run : layout.glyphRuns()) {
+            const QRawFont raw = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < std::min(glyphs.size(), positions.size()); ++i) {
+                const QRectF glyph = raw.boundingRect(glyphs[i]);
+                if (!glyph.isEmpty())
+                    ink = ink.united(glyph.translated(positions[i] - QPointF(0, line.ascent())));
+            }
+        }
+        return ink;
     }
 };
 
@@ -479,7 +510,7 @@ struct TMadeFont
     int descent = 0;
 
     int width(const QString &text) { return widths->width(text, metrics); }
-    QRectF ink(const QString &text) { return widths->ink(text, metrics); }
+    QRectF ink(const QString &text) { return widths->ink(text, metrics, qfont); }
 
     /** The text shaped as the painter, whose font this is, shapes it to draw it on one line. */
     const TShapedText &shapedText(const QString &text, const QPainter &painter)

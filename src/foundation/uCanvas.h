@@ -226,7 +226,8 @@ public:
     int pixelsPerInchY() const override;
     /**
      * The rectangle the letters of the text cover in the font, from the left end of its
-     * baseline, as QFontMetricsF::boundingRect gives it: kept with the text's width.
+     * baseline: QFontMetricsF::boundingRect with the glyphs as they are shaped to be drawn,
+     * marks and letters of fallback faces where they stand. Kept with the text's width.
      */
     QRectF textInk(const QString &text);
 
