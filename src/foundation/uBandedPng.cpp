@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
+#include <QTransform>
 
 #include <zlib.h>
 
@@ -14,6 +15,7 @@
 #include <array>
 #include <bit>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +58,15 @@ enum class TOp {
 
 constexpr int kEverywhere = INT_MAX / 4;
 
+// Room around a text's letters for their smoothed edges, and around a turned one's, whose
+// glyphs are placed by their turned positions rounded.
+constexpr double kTextRoom = 2;
+constexpr double kTurnedTextRoom = 3;
+// Letters larger than this many pixels are never cut by a band: the raster painter fills the
+// outlines of letters past 64 pixels, which come out a shade apart where a band's edge cuts
+// them. The bound keeps clear of that size.
+constexpr int kLargestCutText = 48;
+
 // One operation as the canvas received it, with the pixels it may touch (left to right and top
 // to bottom, all included): its pen's width and a font's overhang are allowed for generously.
 struct TEntry
@@ -71,7 +82,8 @@ struct TEntry
     TPoint to;
     int item = -1; // into the points, texts, images or paintings
     // A thin line that is broken or runs aslant, or a thin curve: where a band cuts it, its
-    // dashes would start afresh or its steps fall a pixel apart, so no band cuts it.
+    // dashes would start afresh or its steps fall a pixel apart; a turned or large text, whose
+    // smoothed edges would come out a shade apart: no band cuts it.
     bool whole = false;
 };
 
@@ -288,14 +300,20 @@ private:
     {
         if (!fMetrics || !(fMetricsFont == font())) {
             fMetricsFont = font();
-            fMetrics.emplace(toQFont(font(), pixelsPerInchY()), &fMeasuringImage);
+            const QFont qfont = toQFont(font(), pixelsPerInchY());
+            fMetricsPixels = qfont.pixelSize();
+            fMetrics.emplace(qfont, &fMeasuringImage);
         }
         return *fMetrics;
     }
 
-    // Whether the operation's thin line must stay whole on one band (see TEntry::whole).
+    // Whether the operation's thin line or text must stay whole on one band (see TEntry::whole).
     bool keptWhole(const TEntry &entry) const
     {
+        // The smoothed edges of a turned or large text come out a shade apart where a band's
+        // edge cuts it: its halves would not meet as drawn whole.
+        if (entry.op == TOp::text)
+            return font().Orientation != 0 || fMetricsPixels > kLargestCutText;
         if (pen().Style == psClear || pen().Width > 1)
             return false;
         const TPenStyle style = pen().Style;
@@ -390,6 +408,7 @@ private:
     // The text font's metrics, kept while the font stays.
     TFont fMetricsFont;
     std::optional<QFontMetricsF> fMetrics;
+    int fMetricsPixels = 0; // the font's letter size in pixels
     std::vector<TState> fStates;
     std::vector<TEntry> fEntries;
     std::vector<std::vector<TPoint>> fPoints;
@@ -668,34 +687,33 @@ void TRecorder::doTextOut(const TPoint &at, const QString &text)
     // Each band writes it with the width measured here.
     const int width = doTextExtent(text).cx;
     fTextWidths.push_back(width);
-    // A turned text may lie anywhere; a level one where its alignment puts it, or its letters'
-    // ink reaches (slanted letters, and letters of a fallback face that stand taller than the
-    // font's own), with a little room for their smoothed edges.
-    if (font().Orientation % 3600 != 0) {
-        add(entry);
-        return;
-    }
+    // Where its alignment puts it, or its letters' ink reaches (slanted letters, letters of a
+    // fallback face that stand taller than the font's own, marks stacked beyond them), turned
+    // about its anchor as it is drawn, with a little room for their smoothed edges.
     const QFontMetricsF &metrics = metricsOfFont();
     const double ascent = std::min(metrics.ascent(), 1e9);
     const double descent = std::min(metrics.descent(), 1e9);
-    constexpr double room = 2;
+    const bool turned = font().Orientation != 0;
+    const double room = turned ? kTurnedTextRoom : kTextRoom;
     // Placed as the image's canvas places it.
     const unsigned across = textAlign() & kHorizontalAlignMask;
     const double advance = width;
     const double left = across == taCenter ? -advance / 2 : across == taRight ? -advance : 0;
     const unsigned down = textAlign() & kVerticalAlignMask;
     const double baseline = down == taBaseline ? 0 : down == taBottom ? -descent : ascent;
-    // The letters' ink as well, for marks stacked beyond the font's height or width.
     fMeasure.font() = font();
     const QRectF ink = fMeasure.textInk(text);
     const auto within = [](double value) { return std::clamp(value, -1e9, 1e9); };
-    entry.left = clampedAdd(at.X, std::llround(left + std::min(0.0, within(ink.left())) - room));
-    entry.right =
-        clampedAdd(at.X, std::llround(left + std::max(advance, within(ink.right())) + room));
-    entry.top =
-        clampedAdd(at.Y, std::llround(baseline + std::min(-ascent, within(ink.top())) - room));
-    entry.bottom =
-        clampedAdd(at.Y, std::llround(baseline + std::max(descent, within(ink.bottom())) + room));
+    QRectF reach(QPointF(left + std::min(0.0, within(ink.left())),
+                         baseline + std::min(-ascent, within(ink.top()))),
+                 QPointF(left + std::max(advance, within(ink.right())),
+                         baseline + std::max(descent, within(ink.bottom()))));
+    if (turned)
+        reach = QTransform().rotate(-font().Orientation / 10.0).mapRect(reach);
+    entry.left = clampedAdd(at.X, std::llround(std::floor(reach.left() - room)));
+    entry.right = clampedAdd(at.X, std::llround(std::ceil(reach.right() + room)));
+    entry.top = clampedAdd(at.Y, std::llround(std::floor(reach.top() - room)));
+    entry.bottom = clampedAdd(at.Y, std::llround(std::ceil(reach.bottom() + room)));
     add(entry);
 }
 
@@ -1533,7 +1551,10 @@ bool writePng(const QString &fileName,
         std::sort(entries.begin(), entries.end());
         entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
         whiten(image, spans, rows);
-        record.playRows(entries, image, top);
+        // Painted on exactly its rows: a slanted line leaving the last of them is cut where the
+        // picture's bottom cuts it in the bitmap of the whole, and steps as it does there.
+        QImage painted(image.bits(), width, rows, image.bytesPerLine(), image.format());
+        record.playRows(entries, painted, top);
         for (std::size_t i = first; i < last && !png.failed(); ++i) {
             for (int y = tops[i] - top; y < bottomOf(i) - top; ++y)
                 png.row(reinterpret_cast<const std::uint32_t *>(image.constScanLine(y)),

@@ -22,7 +22,7 @@ namespace bandedpng {
 
 /**
  * Rows per band by default. Bands are cut at multiples of 8 rows, 8 at least, and a band grows
- * past them rather than cut a thin slanted, curved or broken line.
+ * past them rather than cut a thin slanted, curved or broken line, or a turned or large text.
  */
 inline constexpr int kBandRows = 32;
 /**
