@@ -749,9 +749,10 @@ public:
     /**
      * The same pass for the individuals from `firstAdded` on, appended to the stored family:
      * each with all that hangs below it, the key's diseases for the family, the couples with one
-     * of them as a partner (childless ones included) and the annotations that have no row yet.
-     * The family's rows already stored are not rewritten. True, with nothing written, for a
-     * family that is not stored or may not be written; false when nothing was stored.
+     * of them as a partner (childless ones included) and the annotations that have no row yet;
+     * the family's own people without a row are stored with them. The family's rows already
+     * stored are not rewritten. True, with nothing written, for a family that is not stored or
+     * may not be written; false when nothing was stored.
      */
     bool saveAppendedIndividuals(TPedigree &pedigree, int firstAdded);
     /**

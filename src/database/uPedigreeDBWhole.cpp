@@ -468,7 +468,15 @@ bool TPedigreeDBSource::saveAppendedIndividuals(TPedigree &pedigree, int firstAd
     if (pedigree.IsReadOnlyPedigree() || readOnlyUser() || !fPedigreeConnection
         || pedigree.DBPedigreeID() < 0 || firstAdded >= pedigree.numSymbols())
         return true;
-    return saveInTransaction(pedigree, std::max(firstAdded, 0));
+    // The family's own people that have no row yet (a new family's row made for the append) are
+    // stored with the added ones: the added ones' links count them.
+    int first = std::max(firstAdded, 0);
+    for (int i = 0; i < first; ++i)
+        if (pedigree.getSymbol(i)->getDBID(PedigreeDB).isEmpty()) {
+            first = i;
+            break;
+        }
+    return saveInTransaction(pedigree, first);
 }
 
 bool TPedigreeDBSource::saveInTransaction(TPedigree &pedigree, int firstAdded)

@@ -274,5 +274,5 @@ TEST_F(FindIndividualForm, AppendingThroughTheWindowsMatchFormAppendsOnOkOnly)
     EXPECT_EQ(fPedigree.getSymbol(8)->LastName(), QStringLiteral("Elm"));
     EXPECT_EQ(fPedigree.getSymbol(8)->row(), 10) << "placed in the chosen base individual's row";
     EXPECT_EQ(fAdded.numSymbols(), 0);
-    EXPECT_EQ(writer.count(QStringLiteral("saveIndividual")), 1);
+    EXPECT_EQ(writer.count(QStringLiteral("saveAppendedIndividuals")), 1);
 }

@@ -1,4 +1,5 @@
 #include "../database/TSQLiteSource.h"
+#include "../database/TStoredRows.h"
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
 #include "database/uPedigreeDB.h"
@@ -174,6 +175,31 @@ protected:
         return all;
     }
 
+    /**
+     * Loaded again from the database, the people appended from `own` on are those of the stored
+     * family "10" as it loads: names, parents, tests with their kinds, risk details, diagnoses,
+     * partners and markers. They load after the family's own people that are stored.
+     */
+    void expectAppendedAsStored(TPedigreeDBSource &db, const TPedigree &family, int own)
+    {
+        TPedigree showcase;
+        TPedigree reloaded;
+        for (auto [pedigree, number] : {std::pair{&showcase, QStringLiteral("10")},
+                                        std::pair{&reloaded, family.PedigreeNumber()}}) {
+            db.clearPedigreeLock(number == family.PedigreeNumber() ? family.DBPedigreeID()
+                                                                     : fixtures::kShowcaseID);
+            bool boxSet = false;
+            ASSERT_EQ(db.getPedigree(601, *pedigree, number, TCheckDBPedigree(), boxSet, false), 0);
+        }
+        const QStringList people = storedrows::loadedPeople(showcase, 0);
+        const auto storedOwn = storedrows::storedIdsFrom(family, 0).size()
+                               - storedrows::storedIdsFrom(family, own).size();
+        EXPECT_EQ(storedrows::loadedPeople(reloaded, int(storedOwn)).join(u'\n').toStdString(),
+                  people.join(u'\n').toStdString());
+        EXPECT_TRUE(people.join(u' ').contains(QStringLiteral(" kind ")))
+            << "the family has tests to compare";
+    }
+
     int diagnosesOf(int pedigreeID)
     {
         return int(rows(QStringLiteral("SELECT m.IndividualManiestationsfID FROM "
@@ -190,6 +216,7 @@ protected:
         const QStringList before = showcaseRows();
         const int showcaseDiagnoses = diagnosesOf(fixtures::kShowcaseID);
         fSources.push_back(std::make_unique<TQuestionnaireStandIn>(withTrio));
+        TPedigreeDBSource *db = fSource.get();
         fSources.push_back(std::move(fSource));
         QString info;
         bool boxSet = false;
@@ -218,6 +245,7 @@ protected:
                           QStringLiteral("%1|%2|%3").arg(id).arg(sym->MumID()).arg(sym->DadID())});
         }
         EXPECT_EQ(diagnosesOf(id), showcaseDiagnoses) << "the diagnoses come along as new rows";
+        expectAppendedAsStored(*db, merged, own);
     }
 
     TTemporaryLibrary fLibrary;
@@ -370,6 +398,7 @@ TEST_F(AppendFromDatabase, AChosenFamilyIsAppendedWithoutLockOrProgressAndLaidOu
               0)
         << "the appended family was not locked";
     EXPECT_TRUE(scriptedPresenter().messages.empty());
+    expectAppendedAsStored(*fDBSource, base(), 1);
 }
 
 TEST_F(AppendFromDatabase, ACancelledOrFailedSearchAppendsNothing)
