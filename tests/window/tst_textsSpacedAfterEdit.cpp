@@ -10,12 +10,14 @@
 #include "model/uSymbols.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/uPedigreeObject.h"
+#include "window/uQuickEditForms.h"
 #include "window/uUndoManager.h"
 
 #include <QDate>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,10 +27,23 @@
 
 namespace {
 
+/** The quick form, typing into the individual and answering OK. */
+class TTypingQuickForm : public IQuickIndividualForm
+{
+public:
+    int showQuickIndividual(TSymbol &symbol, TPedigree &) override
+    {
+        if (type)
+            type(symbol);
+        return mrOk;
+    }
+    std::function<void(TSymbol &)> type;
+};
+
 /**
  * The pedigree window on a girl placed alone, grid units of 10 pixels, texts measured as the
  * drawing records them. The usual order of work follows: her parents are added, then their
- * dates are typed in the individual data form.
+ * dates are typed.
  */
 class TextsSpacedAfterEdit : public PlacedFamilyWindowFixture
 {
@@ -56,15 +71,26 @@ protected:
         PlacedFamilyWindowFixture::TearDown();
     }
 
-    /** Both dates typed for the individual in the data form, through the window's action. */
-    void typeDates(int idx, QDate born, QDate died)
+    /**
+     * Both dates typed for the individual through the window: in the individual data form its
+     * action opens, or with quickForm in the quick form the key I opens.
+     */
+    void typeDates(int idx, QDate born, QDate died, bool quickForm = false)
     {
-        fForms.editIndividual = [born, died](TSymbol &symbol) {
+        const auto type = [born, died](TSymbol &symbol) {
             symbol.DOB().setAsDateTime(born);
             symbol.DOD().setAsDateTime(died);
         };
         select({idx});
-        fForm->IndEditActionExecute();
+        if (quickForm) {
+            fQuickForm.type = type;
+            fSettings.setQuickEdit(true);
+            fForm->FormKeyUp(Qt::Key_I, Qt::NoModifier);
+            fSettings.setQuickEdit(false);
+        } else {
+            fForms.editIndividual = type;
+            fForm->IndEditActionExecute();
+        }
     }
     /** The two parents of the girl. */
     std::pair<int, int> parents() { return {person(kGirl).DadID(), person(kGirl).MumID()}; }
@@ -83,6 +109,8 @@ protected:
 
     TEditorLogOn fEditor;
     TFakeModelForms fForms;
+    TTypingQuickForm fQuickForm;
+    TScopedInstance<IQuickIndividualForm> fQuickFormInPlace{fQuickForm};
     TRecordingCanvas fMeasure{TRect{0, 0, 1000, 1000}, 254};
 };
 
@@ -90,32 +118,38 @@ protected:
 
 // Each parent's dates, typed after the parents were placed, run under the other's symbol and
 // texts: each time the row is spaced, so that no text stands over another and the line down to
-// their daughter keeps clear of them. One Undo takes back the last spacing, and only that.
+// their daughter keeps clear of them. One Undo takes back the last spacing, and only that. The
+// same whether the dates are typed in the individual data form or in the quick form.
 TEST_F(TextsSpacedAfterEdit, DatesTypedForEachParentSpaceTheirRowAsAStepOfUndo)
 {
-    const auto [father, mother] = parents();
-    ASSERT_GE(father, 0);
-    ASSERT_GE(mother, 0);
-    const std::vector<int> added = columns();
-    typeDates(father, QDate(1931, 3, 12), QDate(2001, 11, 5));
-    EXPECT_NE(columns(), added);
-    const std::vector<int> placed = columns();
-    typeDates(mother, QDate(1934, 7, 28), QDate(2010, 1, 19));
+    for (const bool quickForm : {false, true}) {
+        SCOPED_TRACE(quickForm ? "quick form" : "individual data form");
+        const TEditorLogOn editor; // the drawing below logs its own editor off
+        build();
+        const auto [father, mother] = parents();
+        ASSERT_GE(father, 0);
+        ASSERT_GE(mother, 0);
+        const std::vector<int> added = columns();
+        typeDates(father, QDate(1931, 3, 12), QDate(2001, 11, 5), quickForm);
+        EXPECT_NE(columns(), added);
+        const std::vector<int> placed = columns();
+        typeDates(mother, QDate(1934, 7, 28), QDate(2010, 1, 19), quickForm);
 
-    EXPECT_NE(columns(), placed);
-    pedigree().clearSelections(); // no selection outline in the drawing
-    EXPECT_EQ(textsOverTexts(), "");
-    {
-        TDrawnLayout drawn(pedigree());
-        EXPECT_EQ(drawn.linesThroughSymbolsAndTexts().listed, "");
+        EXPECT_NE(columns(), placed);
+        pedigree().clearSelections(); // no selection outline in the drawing
+        EXPECT_EQ(textsOverTexts(), "");
+        {
+            TDrawnLayout drawn(pedigree());
+            EXPECT_EQ(drawn.linesThroughSymbolsAndTexts().listed, "");
+        }
+        EXPECT_EQ(undoManager()->CanUndo(), 2) << "a step for each spacing";
+        EXPECT_TRUE(scriptedPresenter().messages.empty());
+
+        fForm->UndoActionExecute();
+        EXPECT_EQ(columns(), placed);
+        EXPECT_FALSE(person(mother).DOB().isNull()) << "the dates typed stay";
+        EXPECT_NE(textsOverTexts(), "") << "the spacing was what kept them apart";
     }
-    EXPECT_EQ(undoManager()->CanUndo(), 2) << "a step for each spacing";
-    EXPECT_TRUE(scriptedPresenter().messages.empty());
-
-    fForm->UndoActionExecute();
-    EXPECT_EQ(columns(), placed);
-    EXPECT_FALSE(person(mother).DOB().isNull()) << "the dates typed stay";
-    EXPECT_NE(textsOverTexts(), "") << "the spacing was what kept them apart";
 }
 
 // A parent the user placed by hand keeps his place: the row is left as it stands and the user
