@@ -135,6 +135,11 @@ TEST_F(CustomizedToolbars, aLayoutSavedIsReadBackFieldByFieldAtTheNextStart)
     const TToolbarLayout saved = fForm->toolbarLayout();
     EXPECT_NE(saved, defaultToolbarLayout(pedigreeRibbonPages()));
     EXPECT_NE(layoutFile(), QByteArray("<missing>"));
+    // Private, as every per-user file is (owner, group and other bits; Qt's "user" bits repeat
+    // the owner's).
+    EXPECT_EQ(QFileInfo(TPedigreeForm::toolbarLayoutFileName()).permissions()
+                  & QFileDevice::Permissions(0x7077),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     fForm.reset();
     makeForm();

@@ -1,5 +1,6 @@
 #include "window/forms/uCustomizeDlg.h"
 
+#include "foundation/uSharedFiles.h"
 #include "ui_uCustomizeDlg.h"
 
 #include <QDir>
@@ -172,7 +173,9 @@ bool writeToolbarLayout(const QString &fileName, const TToolbarLayout &layout, Q
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QSaveFile file(fileName);
     const QByteArray text = QJsonDocument(QJsonObject{{kToolbars, bars}}).toJson();
-    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+    // Private in the per-user folder, as the other per-user files are.
+    if (file.open(QIODevice::WriteOnly) && folders::shareNewFile(file, fileName)
+        && file.write(text) == text.size() && file.commit())
         return true;
     if (reason)
         *reason = file.errorString();

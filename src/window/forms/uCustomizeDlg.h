@@ -54,7 +54,7 @@ std::optional<TToolbarLayout> readToolbarLayout(const QString &fileName,
                                                 const std::vector<TRibbonPage> &pages,
                                                 QString *reason = nullptr);
 
-/** Writes the layout whole or not at all; false with the reason. */
+/** Writes the layout whole or not at all, private to the user (0600); false with the reason. */
 bool writeToolbarLayout(const QString &fileName,
                         const TToolbarLayout &layout,
                         QString *reason = nullptr);
