@@ -148,7 +148,8 @@ public:
     TPedigreeDBSource *databaseSource() const;
     /**
      * Whether the window holds the stored family with that key: read from the pedigree
-     * database, open for writing, and locked by the database source of the list.
+     * database and locked by the database source of the list (shown read-only for the moment,
+     * or in part, it is still held).
      */
     bool holdsStoredFamily(int pedigreeID) const;
     /**
@@ -156,8 +157,9 @@ public:
      * and without parents, joins it as the window's next newcomer, is written at once and is
      * placed at the right of the top generation. His number is one the window's own newcomers
      * never take again, and his place in the stored order is the one the family's links count
-     * by. Answers his row's key and, in idNum, his number. A write that fails is passed on and
-     * leaves the family as it stood.
+     * by. Answers his row's key and, in idNum, his number. While the window shows the family
+     * read-only (in part, say) nobody is added: the user is told, and the answer is -1. A write
+     * that fails is passed on and leaves the family as it stood.
      */
     int addHostIndividual(int &idNum);
 

@@ -334,7 +334,7 @@ bool TPedigreeObject::holdsStoredFamily(int pedigreeID) const
 {
     const TPedigreeDBSource *db = databaseSource();
     return db && pedigreeID >= 0 && fPedigree->DBPedigreeID() == pedigreeID
-           && !fPedigree->IsReadOnlyPedigree() && db->heldLockID() == pedigreeID;
+           && db->heldLockID() == pedigreeID;
 }
 
 int TPedigreeObject::addHostIndividual(int &idNum)
@@ -343,6 +343,16 @@ int TPedigreeObject::addHostIndividual(int &idNum)
     TPedigreeDBSource *db = databaseSource();
     if (!db)
         return -1;
+    // Shown in part, or read-only for the moment: a row added beside the window now would take
+    // the number the window gives its next newcomer once it may write again.
+    if (pedigree.IsReadOnlyPedigree()) {
+        tellAdding(QStringLiteral("Creating individual"),
+                   QStringLiteral("The pedigree window shows this family read-only, so no "
+                                  "individual can be added to it now."),
+                   QStringLiteral("Show the whole family, writable, and try again."),
+                   tiWarning);
+        return -1;
+    }
     TSymbol *added = nullptr;
     const auto takeBack = [&] {
         if (added && pedigree.numSymbols() > 0

@@ -1226,6 +1226,7 @@ TEST_F(LibraryExports, AHostsIndividualAndTheWindowsNextNewcomerNeverShareANumbe
     const QString number = answerNewFamily(QStringLiteral("H"), QStringLiteral("Teal family"));
     int32_t hostNumber = -1;
     int32_t hostID = -1;
+    int32_t refused = 0;
     bool held = false;
     QStringList shown;
     scriptedPresenter().answerModal([&](QDialog &) {
@@ -1235,6 +1236,11 @@ TEST_F(LibraryExports, AHostsIndividualAndTheWindowsNextNewcomerNeverShareANumbe
         window.DisplayBoxMouseUp(Qt::RightButton, Qt::NoModifier, 120, 80);
         int32_t pedigreeID = family.DBPedigreeID();
         held = window.PedigreeObject().holdsStoredFamily(pedigreeID);
+        // Shown read-only for the moment, the family takes nobody, and the host is told so.
+        family.setIsTemporarilyReadOnly(true);
+        scriptedPresenter().answerMessage(mrOk);
+        refused = createIndividual(&pedigreeID, &hostNumber);
+        family.setIsTemporarilyReadOnly(false);
         hostID = createIndividual(&pedigreeID, &hostNumber);
         // Then her parents, the window's newcomers.
         family.clearSelections();
@@ -1248,6 +1254,9 @@ TEST_F(LibraryExports, AHostsIndividualAndTheWindowsNextNewcomerNeverShareANumbe
     showFamily(&type, "", "1", "", "", nullptr);
 
     EXPECT_TRUE(held);
+    EXPECT_EQ(refused, -1);
+    ASSERT_GE(scriptedPresenter().messages.size(), 2u);
+    EXPECT_EQ(scriptedPresenter().messages[1].title, QStringLiteral("Creating individual"));
     EXPECT_GT(hostID, 0);
     EXPECT_EQ(hostNumber, 1);
     const QStringList expected{QStringLiteral("0 sex 1 of 2+3"),
