@@ -357,7 +357,47 @@ bool TRelationship::layPartnerLines(eRelLinePos pos, TPoint &mid, TArcShape &arc
     if (fRaisedPartnerLineY != 0 && fDescentGapX > start.X && fDescentGapX < finish.X)
         mid.X = fDescentGapX;
 
-    // Decorations at the middle of the partner line.
+    if (!layPartnerMarks(mid))
+        return false;
+    fLeftPartner = start;
+    fRightPartner = finish;
+    return true;
+}
+
+bool TRelationship::layRoutedPartnerLines(TPoint &mid)
+{
+    const auto &[from, to] = fPartnerRoute.pieces.front();
+    auto partner = newLine(rlPartner, lsHorizontal, true, from, to);
+    if (fInformal)
+        addAttribute(*partner, laDotted);
+    if (fConsanguineous) {
+        const int u = separationUnits() / 45;
+        auto second =
+            newLine(rlPartner, lsHorizontal, true, offset(from, 0, -2 * u), offset(to, 0, -2 * u));
+        second->setLineAttributes(partner->lineAttributes());
+        addLine(std::move(second));
+    }
+    partner->setName(fName);
+    partner->setComment(fComments);
+    partner->setKinship(fKinshipCoefficient);
+    partner->setLabelAnchor(fPartnerRoute.label, true);
+    const TLineAttributes attributes = partner->lineAttributes();
+    fLeftPartner = from;
+    fRightPartner = to;
+    addLine(std::move(partner));
+    for (std::size_t k = 1; k < fPartnerRoute.pieces.size(); ++k) {
+        const auto &[a, b] = fPartnerRoute.pieces[k];
+        const eLineSlopes slope = a.X == b.X ? lsVertical : a.Y == b.Y ? lsHorizontal : lsNeither;
+        TLine *piece = addLine(newLine(rlOther, slope, false, a, b));
+        piece->setLineAttributes(attributes);
+    }
+    mid = fPartnerRoute.junction;
+    return layPartnerMarks(mid);
+}
+
+bool TRelationship::layPartnerMarks(TPoint mid)
+{
+    const int su = separationUnits();
     const int mx = mid.X;
     const int my = mid.Y;
     if (fPartnershipType == ptSeparated || fPartnershipType == ptDivorced) {
@@ -395,8 +435,6 @@ bool TRelationship::layPartnerLines(eRelLinePos pos, TPoint &mid, TArcShape &arc
         lower->setNoIssueReason(fNoIssueReason);
         addLine(std::move(lower));
     }
-    fLeftPartner = start;
-    fRightPartner = finish;
     return true;
 }
 
@@ -418,7 +456,15 @@ void TRelationship::createLines()
     bool fromPartner = true;
     bool partnerLine = false;
     const TSymbol *single = nullptr;
-    if (present(fMum) && present(fDad) && pos != rlNoInfoOnParents) {
+    // Partners in different rows: the line goes along the route found for it.
+    const bool routed =
+        !fPartnerRoute.pieces.empty() && present(fMum) && present(fDad) && pos != rlNoInfoOnParents;
+    if (routed) {
+        if (!layRoutedPartnerLines(mid))
+            return;
+        partnerLine = true;
+        pos = rlNormal;
+    } else if (present(fMum) && present(fDad) && pos != rlNoInfoOnParents) {
         if (!layPartnerLines(pos, mid, arc))
             return;
         partnerLine = true;
@@ -484,11 +530,16 @@ void TRelationship::createLines()
         fTopPoint = {mx, topY};
     }
 
-    if (fromPartner) {
+    if (fromPartner && routed && fPartnerRoute.descentOnSibshipLine) {
+        // The sibship line meets the partner line where it passes.
+        sibY -= relLineWidth() * fSibLineMove;
+        fTopPoint = {mx, sibY};
+        fLowPoint = fTopPoint;
+    } else if (fromPartner) {
         auto descent = newLine(rlDescent, lsVertical, true, {mx, topY}, {mx, sibY});
         if (!fMum || !fDad)
             addAttribute(*descent, laLight);
-        if (partnerLine && fDescentMove != 0 && fRightPartner.X != fLeftPartner.X) {
+        if (partnerLine && !routed && fDescentMove != 0 && fRightPartner.X != fLeftPartner.X) {
             const int width = fRightPartner.X - fLeftPartner.X;
             const int x = mx + width * fDescentMove / 2000;
             descent->setX0(x);
@@ -977,27 +1028,48 @@ struct TTurn
     int right = 0;
 };
 
-// The height nearest y, going up but staying below the ceiling, where a turn from left to
-// right runs along none of the lines taken before (turns and raised partner lines); taken
-// with it. y itself when there is no such height.
-int freeTurnY(std::vector<TTurn> &turns, int y, int left, int right, int ceiling)
+bool findTurnY(
+    const std::vector<TTurn> &turns, int y, int left, int right, int ceiling, int floor, int &at);
+
+// The height nearest y, going up but staying below the ceiling, then down but staying above the
+// floor, where a turn from left to right runs along none of the lines taken before (turns and
+// raised partner lines); taken with it. y itself when there is no such height.
+int freeTurnY(std::vector<TTurn> &turns, int y, int left, int right, int ceiling, int floor)
+{
+    int at = y;
+    if (!findTurnY(turns, y, left, right, ceiling, floor, at))
+        at = y;
+    turns.push_back({at, left, right});
+    return at;
+}
+
+// As freeTurnY, but a turn is taken only where one is free: false when none is.
+bool findTurnY(
+    const std::vector<TTurn> &turns, int y, int left, int right, int ceiling, int floor, int &at)
 {
     const int margin = relLineWidth() + 2;
     // Apart by a pen's width, and the lower line of a double partner line.
     const int apart = relLineWidth() + 1 + separationUnits() / 45;
-    auto taken = [&](int at) {
+    auto taken = [&](int height) {
         return std::any_of(turns.begin(), turns.end(), [&](const TTurn &turn) {
-            return std::abs(turn.y - at) < apart && turn.left < right + margin
+            return std::abs(turn.y - height) < apart && turn.left < right + margin
                    && left - margin < turn.right;
         });
     };
-    int at = y;
-    while (taken(at) && at - apart > ceiling)
-        at -= apart;
-    if (taken(at))
-        at = y;
-    turns.push_back({at, left, right});
-    return at;
+    for (at = y; at == y || at > ceiling; at -= apart)
+        if (!taken(at))
+            return true;
+    for (at = y + apart; at < floor; at += apart)
+        if (!taken(at))
+            return true;
+    return false;
+}
+
+// The lowest a line turning aside just above a row from left to right may run: a pen's width
+// above its symbols and the texts of its partner lines there.
+int turnFloor(const std::vector<TRowSpan> &row, int left, int right)
+{
+    return rowTop(row, left, right) - relLineWidth() - 1;
 }
 
 void routeAroundRowsBetween(TRelationship &relationship,
@@ -1036,14 +1108,17 @@ void routeAroundRowsBetween(TRelationship &relationship,
                                      relationship)
                           .first;
         if (x != child->pX() || twin) {
-            const int turnY = freeTurnY(
-                turns,
-                turnAbove(own->second, std::min(x, child->pX()), std::max(x, child->pX())),
-                std::min(x, child->pX()),
-                std::max(x, child->pX()),
-                symbolsTop(own->second) - sibLineHt() + relLineWidth());
+            const int lo = std::min(x, child->pX());
+            const int hi = std::max(x, child->pX());
+            const int turnY = freeTurnY(turns,
+                                        turnAbove(own->second, lo, hi),
+                                        lo,
+                                        hi,
+                                        symbolsTop(own->second) - sibLineHt() + relLineWidth(),
+                                        turnFloor(own->second, lo, hi));
             relationship.setChildLineX(child, x, turnY, entryY);
-            claims.emplace(x, TClaim{x, from, turnY, &relationship});
+            // Claimed for no one: the lines to the brothers and sisters keep off it as well.
+            claims.emplace(x, TClaim{x, from, turnY, nullptr});
         }
     }
     int parents = INT_MIN;
@@ -1064,12 +1139,16 @@ void routeAroundRowsBetween(TRelationship &relationship,
     const int wished = own->second.x;
     auto [x, blocked] = freeXOffClaims(
         blockedBetween(rows, parents, top), claims, wished, turnY, top, relationship);
-    if (x != wished)
+    if (x != wished) {
+        const int lo = std::min(x, wished);
+        const int hi = std::max(x, wished);
         turnY = freeTurnY(turns,
-                          turnAbove(first->second, std::min(x, wished), std::max(x, wished)),
-                          std::min(x, wished),
-                          std::max(x, wished),
-                          symbolsTop(first->second) - sibLineHt() + relLineWidth());
+                          turnAbove(first->second, lo, hi),
+                          lo,
+                          hi,
+                          symbolsTop(first->second) - sibLineHt() + relLineWidth(),
+                          turnFloor(first->second, lo, hi));
+    }
     claims.emplace(x, TClaim{x, turnY, top, &relationship});
     relationship.setDescentDetour(std::move(blocked), turnY);
 }
@@ -1176,6 +1255,209 @@ void raisePartnerLinesOverOthers(const std::vector<std::unique_ptr<TRelationship
     }
 }
 
+// Partners standing in different rows.
+bool inDifferentRows(const TRelationship &relationship)
+{
+    return present(relationship.Mum()) && present(relationship.Dad())
+           && relationship.Mum()->pY() != relationship.Dad()->pY();
+}
+
+// The lowest any text of a row reaches.
+int textsBottom(const std::vector<TRowSpan> &row)
+{
+    int bottom = INT_MIN;
+    for (const TRowSpan &span : row)
+        bottom = std::max({bottom, span.symbol->y1(), span.symbol->lastStringY()});
+    return bottom;
+}
+
+// The partner line of partners standing in different rows, through the free gaps of the rows
+// from the upper partner down to the lower one: out of the upper partner's side (or over its
+// top, where others stand beside it) to a free place beside it, down through a free place of
+// each row, turning aside just above a row where the way is taken, and into the lower
+// partner's side (or down onto its top). Its upright pieces and its descent line are claimed,
+// its level pieces above the rows taken as turns, so that the lines placed after keep off them.
+void routePartnersAcrossRows(const std::vector<std::unique_ptr<TRelationship>> &relationships,
+                             const std::map<int, std::vector<TRowSpan>> &rows,
+                             TClaims &claims,
+                             std::unordered_map<const TRelationship *, TClaim> &descents,
+                             std::vector<TTurn> &turns)
+{
+    const int m = std::max(2, separationUnits() / 16);
+    const int labelHeight = symRadius() * 2 / 15 * 5 / 4;
+    // The partner lines of couples standing side by side, by row.
+    std::map<int, std::vector<std::pair<int, int>>> partnerLines;
+    for (const auto &relationship : relationships)
+        if (relationship && present(relationship->Mum()) && present(relationship->Dad())
+            && !inDifferentRows(*relationship))
+            partnerLines[relationship->Mum()->pY()].emplace_back(
+                std::min(relationship->Mum()->pX(), relationship->Dad()->pX()),
+                std::max(relationship->Mum()->pX(), relationship->Dad()->pX()));
+    // Whether a level piece at the partner's middle from its side to x meets nobody else and
+    // runs along no partner line.
+    auto clearBeside = [&](const TSymbol &partner, const std::vector<TRowSpan> &row, int x) {
+        const int lo = std::min(x, partner.pX());
+        const int hi = std::max(x, partner.pX());
+        for (const TRowSpan &span : row)
+            if (span.symbol != &partner && span.symbol->x0() - 2 < hi && lo < span.symbol->x1() + 2)
+                return false;
+        for (const auto &[left, right] : partnerLines[partner.pY()])
+            if (left < hi && lo < right)
+                return false;
+        return true;
+    };
+    // Where lines turn aside above a row: below its sibship lines.
+    auto ceiling = [](const std::vector<TRowSpan> &row) {
+        return symbolsTop(row) - sibLineHt() + relLineWidth();
+    };
+    for (const auto &relationship : relationships) {
+        if (!relationship || !inDifferentRows(*relationship))
+            continue;
+        const TSymbol *mum = relationship->Mum();
+        const TSymbol *dad = relationship->Dad();
+        const TSymbol &upper = mum->pY() < dad->pY() ? *mum : *dad;
+        const TSymbol &lower = &upper == mum ? *dad : *mum;
+        const auto upperRow = rows.find(upper.pY());
+        const auto lowerRow = rows.find(lower.pY());
+        if (upperRow == rows.end() || lowerRow == rows.end())
+            continue;
+        const TRelationship &owner = *relationship;
+        TPartnerRoute route;
+        auto level = [&route](int y, int a, int b) {
+            route.pieces.push_back({{std::min(a, b), y}, {std::max(a, b), y}});
+        };
+        auto upright = [&](int x, int a, int b) {
+            if (a == b)
+                return;
+            route.pieces.push_back({{x, std::min(a, b)}, {x, std::max(a, b)}});
+            claims.emplace(x, TClaim{x, std::min(a, b), std::max(a, b), &owner});
+        };
+        auto turnOver = [&](const std::vector<TRowSpan> &row, int a, int b) {
+            const int lo = std::min(a, b);
+            const int hi = std::max(a, b);
+            return freeTurnY(
+                turns, turnAbove(row, lo, hi), lo, hi, ceiling(row), turnFloor(row, lo, hi));
+        };
+        // The stretch of a row a line passing it runs: from above its sibship lines to the
+        // next row's.
+        auto reach = [&rows](std::map<int, std::vector<TRowSpan>>::const_iterator row) {
+            const auto next = std::next(row);
+            return std::make_pair(symbolsTop(row->second) - sibLineHt(),
+                                  next == rows.end() ? INT_MAX / 2
+                                                     : symbolsTop(next->second) - sibLineHt());
+        };
+        auto freeIn = [&](std::map<int, std::vector<TRowSpan>>::const_iterator row, int x) {
+            const auto [top, bottom] = reach(row);
+            return freeXOffClaims(blockedBetween(rows, row->first - 1, row->first + 1),
+                                  claims,
+                                  x,
+                                  top,
+                                  bottom,
+                                  owner)
+                .first;
+        };
+
+        // The children's row: below the lower partner, or between the partners' rows.
+        int top = INT_MAX;
+        int childrenRow = INT_MIN;
+        for (int i = 0; i < relationship->numChildren(); ++i)
+            if (const TSymbol *child = relationship->getChild(i);
+                present(child) && child->y0() < top) {
+                top = child->y0();
+                childrenRow = child->pY();
+            }
+        // Children above both partners: the straight line stays.
+        if (top != INT_MAX && childrenRow <= upper.pY())
+            continue;
+        // Out of the upper partner, on the side of the lower one.
+        int x = freeIn(upperRow, lower.pX() >= upper.pX() ? upper.x1() : upper.x0());
+        int y = upper.pY();
+        if (clearBeside(upper, upperRow->second, x)) {
+            level(y, x > upper.pX() ? upper.x1() : upper.x0(), x);
+            partnerLines[y].emplace_back(std::min(x, upper.pX()), std::max(x, upper.pX()));
+        } else {
+            const int tick = centreX(upper) + (x > upper.pX() ? m : -m);
+            y = turnOver(upperRow->second, tick, x);
+            level(y, tick, x);
+            route.pieces.push_back({{centreX(upper), upper.y0()}, {tick, y}});
+        }
+        route.label = {x + relLineWidth() + 2, textsBottom(upperRow->second) + labelHeight + 2};
+        // Down through the rows between, toward the lower partner above the first row with room
+        // for the turn. The children standing between hang from the line where it passes their
+        // sibship line.
+        const int target = x < lower.pX() ? lower.x0() : lower.x1();
+        for (auto row = std::next(upperRow); row != lowerRow; ++row) {
+            if (row->first == childrenRow) {
+                route.junction = {x, y};
+                route.descentOnSibshipLine = true;
+            }
+            const int free = freeIn(row, x);
+            int toward = freeIn(row, target);
+            const int lo = std::min(x, toward);
+            const int hi = std::max(x, toward);
+            int turnY = 0;
+            if (toward != x && toward != free
+                && findTurnY(turns,
+                             turnAbove(row->second, lo, hi),
+                             lo,
+                             hi,
+                             ceiling(row->second),
+                             turnFloor(row->second, lo, hi),
+                             turnY)) {
+                turns.push_back({turnY, lo, hi});
+            } else if (free != x) {
+                toward = free;
+                turnY = turnOver(row->second, x, free);
+            } else {
+                continue;
+            }
+            if (route.descentOnSibshipLine && route.junction.X == x && route.junction.Y == y)
+                route.junction = {x, turnY};
+            upright(x, y, turnY);
+            level(turnY, x, toward);
+            x = toward;
+            y = turnY;
+        }
+        if (childrenRow == lower.pY()) {
+            route.junction = {x, y};
+            route.descentOnSibshipLine = true;
+        }
+        // Into the lower partner, from the side the line comes.
+        const int side = x < lower.pX() ? lower.x0() : lower.x1();
+        const int beside = freeIn(lowerRow, side);
+        if (clearBeside(lower, lowerRow->second, beside)) {
+            if (beside != x) {
+                const int turnY = turnOver(lowerRow->second, x, beside);
+                upright(x, y, turnY);
+                level(turnY, x, beside);
+                x = beside;
+                y = turnY;
+            }
+            upright(x, y, lower.pY());
+            level(lower.pY(), x, x < lower.pX() ? lower.x0() : lower.x1());
+            partnerLines[lower.pY()].emplace_back(std::min(x, lower.pX()), std::max(x, lower.pX()));
+            if (!route.descentOnSibshipLine)
+                route.junction = {x, lower.pY()};
+        } else {
+            const int tick = centreX(lower) + (x < lower.pX() ? -m : m);
+            const int turnY = turnOver(
+                lowerRow->second, std::min({x, beside, tick}), std::max({x, beside, tick}));
+            upright(x, y, turnY);
+            level(turnY, std::min({x, beside, tick}), std::max({x, beside, tick}));
+            route.pieces.push_back({{tick, turnY}, {centreX(lower), lower.y0()}});
+            if (!route.descentOnSibshipLine)
+                route.junction = {beside, turnY};
+        }
+        // The descent line leaves at the junction, through a free place of the lower row.
+        if (top != INT_MAX && childrenRow > lower.pY()) {
+            const TClaim descent{route.junction.X, route.junction.Y, top, &owner};
+            claims.emplace(descent.x, descent);
+            descents.emplace(&owner, descent);
+        }
+        relationship->setPartnerRoute(std::move(route));
+    }
+}
+
 } // namespace
 
 void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &relationships,
@@ -1224,6 +1506,7 @@ void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &
         relationship->setDescentGapLabelY(0);
         relationship->clearChildLineXs();
         relationship->setDescentDetour({}, 0);
+        relationship->setPartnerRoute({});
         const TSymbol *mum = relationship->Mum();
         const TSymbol *dad = relationship->Dad();
         const bool withMum = mum && mum->visible();
@@ -1258,7 +1541,7 @@ void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &
     std::unordered_map<const TRelationship *, TClaim> descents;
     for (const auto &relationship : relationships) {
         TClaim claim;
-        if (!relationship || !descentClaim(*relationship, claim))
+        if (!relationship || inDifferentRows(*relationship) || !descentClaim(*relationship, claim))
             continue;
         // A descent line straight above the line down to another couple's child would run
         // along it where that couple's sibship line stands higher: it moves aside, along the
@@ -1300,6 +1583,7 @@ void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &
     // The lines down to the children, from as high as a raised sibship line.
     for (const auto &[x, line] : childLines)
         claims.emplace(x, TClaim{x, line.first - 2 * sibLineHt(), line.first, line.second});
+    routePartnersAcrossRows(relationships, byHeight, claims, descents, turns);
     for (const auto &relationship : relationships)
         if (relationship)
             routeAroundRowsBetween(*relationship, byHeight, claims, descents, turns);

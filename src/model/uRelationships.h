@@ -35,6 +35,23 @@ struct TChildRoute
 };
 
 /**
+ * The partner line of partners standing in different rows, laid along the free gaps between rows
+ * and symbols: level and upright pieces (and a short slanted tick where it meets a partner from
+ * above) from the upper partner to the lower one. The first piece carries the line's texts,
+ * written from `label` rightwards; the descent line leaves the pieces at `junction`. No pieces
+ * for a straight line.
+ */
+struct TPartnerRoute
+{
+    std::vector<std::pair<TPoint, TPoint>> pieces;
+    TPoint junction;
+    TPoint label;
+    // The children stand between the partners' rows: their sibship line meets an upright piece
+    // at the junction's x, and there is no descent line.
+    bool descentOnSibshipLine = false;
+};
+
+/**
  * Twins, triplets and more of one partnership, hanging from one apex on the
  * sibship line. The members are the pedigree's symbols (not owned); a symbol is
  * a member at most once. The ID is the members' PregnancyNum.
@@ -260,6 +277,12 @@ public:
      */
     int raisedPartnerLineY() const { return fRaisedPartnerLineY; }
     void setRaisedPartnerLineY(int value) { fRaisedPartnerLineY = value; }
+    /**
+     * Where the partners stand in different rows: the partner line through the gaps between
+     * rows and symbols. The drawing gives it (`placeDescentLinesInGaps`); it is not stored.
+     */
+    const TPartnerRoute &partnerRoute() const { return fPartnerRoute; }
+    void setPartnerRoute(TPartnerRoute route) { fPartnerRoute = std::move(route); }
 
 private:
     // The half ellipse of an arc partner line: half its width and its height.
@@ -285,6 +308,10 @@ private:
      * middle. False when the layout ends with them.
      */
     bool layPartnerLines(eRelLinePos pos, TPoint &mid, TArcShape &arc);
+    /** The partner line along its route, with its double line and marks; as layPartnerLines. */
+    bool layRoutedPartnerLines(TPoint &mid);
+    /** The marks at the middle of the partner line; false when the layout ends with them. */
+    bool layPartnerMarks(TPoint mid);
     /** The height of the arc partner line at x. */
     int arcPoint(eRelLinePos pos, int x, TPoint mid, const TArcShape &arc) const;
 
@@ -318,6 +345,7 @@ private:
     int fDescentGapLabelY = 0;
     std::vector<TChildRoute> fChildLineXs;
     int fRaisedPartnerLineY = 0;
+    TPartnerRoute fPartnerRoute;
     std::vector<std::pair<int, int>> fDescentBlocked;
     int fDescentTurnY = 0;
     QString fComments;

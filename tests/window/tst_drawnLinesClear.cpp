@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -285,6 +286,142 @@ void tree(TPedigree &p)
     fromMemory(p, TFamilyGenerator::generate(plan));
 }
 
+// Each ancestor of x with the fewest generations up to it (x itself at 0).
+std::map<int, int> ancestorsByDistance(const TMemoryFamily &family, int x)
+{
+    std::map<int, int> found{{x, 0}};
+    std::vector<int> level{x};
+    for (int up = 1; !level.empty(); ++up) {
+        std::vector<int> next;
+        for (const int y : level)
+            for (const int parent : {family.person(y).mother, family.person(y).father})
+                if (parent >= 0 && found.emplace(parent, up).second)
+                    next.push_back(parent);
+        level.swap(next);
+    }
+    return found;
+}
+
+// How far back a and b part: the fewest generations from the younger of them up to an ancestor
+// they share (2 for first cousins, 3 for second cousins ...); 0 when they share none.
+int partedGenerationsAgo(const std::map<int, int> &a, const std::map<int, int> &b)
+{
+    int nearest = 0;
+    for (const auto &[ancestor, up] : a)
+        if (const auto other = b.find(ancestor); other != b.end()) {
+            const int apart = std::max(up, other->second);
+            if (nearest == 0 || apart < nearest)
+                nearest = apart;
+        }
+    return nearest;
+}
+
+// Royal houses: a few founding couples whose descendants marry, generation after generation,
+// spouses from outside, cousins of the second to the fifth degree, and relatives a generation or
+// two younger from a branch that parted at least three generations before: some who waited
+// unmarried, and some widowed with children who marry again; about one in five of those who marry
+// outside takes a second spouse from outside.
+TMemoryFamily royalHouses(std::uint32_t seed, int generations, int perGeneration)
+{
+    TSeededDraws draw(seed);
+    TMemoryFamily family;
+    struct TCouple
+    {
+        int mother;
+        int father;
+    };
+    std::vector<TCouple> couples;
+    for (int c = 0; c < perGeneration / 4; ++c) {
+        const int mother = family.addFemale();
+        couples.push_back({mother, family.addMale()});
+    }
+    std::vector<char> married;
+    std::vector<int> waiting;    // unmarried of the two generations before
+    std::vector<int> widowed;    // married in the generation before, once
+    std::vector<int> marriedNow; // married in this generation, once
+    auto marry = [&](int x, int y) {
+        married.resize(family.persons().size(), 0);
+        for (const int one : {x, y}) {
+            marriedNow.push_back(one);
+            married[std::size_t(one)] = 1;
+        }
+        couples.push_back(family.person(x).male ? TCouple{y, x} : TCouple{x, y});
+    };
+    auto marryOutside = [&](int x) { marry(x, family.add(-1, -1, !family.person(x).male)); };
+    for (int g = 1; g < generations; ++g) {
+        std::vector<int> members;
+        std::vector<int> perCouple(couples.size(), 1);
+        for (int k = int(couples.size()); k < perGeneration; ++k)
+            ++perCouple[std::size_t(draw.below(int(couples.size())))];
+        for (std::size_t c = 0; c < couples.size(); ++c) {
+            family.addPartnership(couples[c].mother, couples[c].father);
+            for (int k = 0; k < perCouple[c]; ++k)
+                members.push_back(family.add(couples[c].mother, couples[c].father, draw.coin()));
+        }
+        couples.clear();
+        if (g + 1 == generations)
+            break;
+        married.resize(family.persons().size(), 0);
+        draw.shuffle(members);
+        std::map<int, std::map<int, int>> up;
+        for (const std::vector<int> *some : {&members, &waiting, &widowed})
+            for (const int x : *some)
+                up.emplace(x, ancestorsByDistance(family, x));
+        auto unmarried = [&married](int x) { return !married[std::size_t(x)]; };
+        auto apart = [&](int x, int y) {
+            return family.person(x).male != family.person(y).male
+                       ? partedGenerationsAgo(up[x], up[y])
+                       : 0;
+        };
+        marriedNow.clear();
+        // One pair of cousins of each degree from the second to the fifth, where there is one.
+        for (int parted = 3; parted <= 6; ++parted) {
+            bool found = false;
+            for (std::size_t a = 0; a < members.size() && !found; ++a)
+                for (std::size_t b = a + 1; b < members.size() && !found; ++b)
+                    if (unmarried(members[a]) && unmarried(members[b])
+                        && apart(members[a], members[b]) == parted) {
+                        marry(members[a], members[b]);
+                        found = true;
+                    }
+        }
+        // Two who waited and two widowed marry into another branch of a younger generation.
+        for (const std::vector<int> *older : {&waiting, &widowed}) {
+            int across = 0;
+            for (const int x : *older)
+                for (const int y : members)
+                    if (across < 2 && (older == &widowed || unmarried(x)) && unmarried(y)
+                        && apart(x, y) >= 3) {
+                        marry(x, y);
+                        ++across;
+                        break;
+                    }
+        }
+        const int wanted = std::max(2, int(members.size()) * 3 / 8);
+        for (const int x : members) {
+            if (int(couples.size()) >= wanted)
+                break;
+            if (!unmarried(x))
+                continue;
+            marryOutside(x);
+            if (draw.below(5) == 0)
+                marryOutside(x);
+        }
+        // Those left wait a generation or two.
+        std::vector<int> still;
+        for (const int x : waiting)
+            if (unmarried(x) && family.person(x).generation + 2 > g)
+                still.push_back(x);
+        for (const int x : members)
+            if (unmarried(x))
+                still.push_back(x);
+        waiting.swap(still);
+        widowed = marriedNow;
+        draw.shuffle(widowed);
+    }
+    return family;
+}
+
 struct TClearCase
 {
     const char *name;
@@ -416,6 +553,68 @@ INSTANTIATE_TEST_SUITE_P(Families,
                          DrawnLinesClearOnScreen,
                          ::testing::ValuesIn(kFamilies),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Royal houses, where partners stand rows apart: marriages between distant cousins and between
+// branches that parted generations before. Their partner lines run through the gaps between the
+// rows and symbols, clear of every symbol and text, and no two sibship lines share pixels.
+const TClearCase kDistantRelatives[] = {
+    {"royalHouses", [](TPedigree &p) { fromMemory(p, royalHouses(1688, 12, 16)); }},
+};
+
+class DistantRelativesClear : public LaidOutFamily,
+                              public ::testing::WithParamInterface<std::tuple<TClearCase, bool>>
+{
+protected:
+    // Pairs of sibship lines, drawn with the pen's width, whose pixels meet.
+    std::string sibshipLinesSharingPixels() const
+    {
+        std::vector<const TLine *> lines;
+        for (int r = 0; r < fPedigree.numRelationships(); ++r)
+            for (int i = 0; i < fPedigree.getRelationship(r)->numLines(); ++i)
+                if (const TLine *line = fPedigree.getRelationship(r)->getLine(i);
+                    line->lineRelationshipType() == rlSib)
+                    lines.push_back(line);
+        const int pen = std::max(1, fSettings.relLineWidth());
+        std::string shared;
+        for (std::size_t a = 0; a < lines.size(); ++a)
+            for (std::size_t b = a + 1; b < lines.size(); ++b)
+                if (std::abs(lines[a]->y0() - lines[b]->y0()) < pen
+                    && lines[a]->x0() <= lines[b]->x1() + pen
+                    && lines[b]->x0() <= lines[a]->x1() + pen)
+                    shared += std::to_string(lines[a]->y0()) + " ";
+        return shared;
+    }
+};
+
+TEST_P(DistantRelativesClear, partnerLinesGoRoundSymbolsAndTextsAndSibshipLinesStayApart)
+{
+    const auto &[family, byGraph] = GetParam();
+    family.build(fPedigree);
+    if (!layOutAndDraw(byGraph))
+        GTEST_SKIP() << "GraphViz's dot is not installed";
+    int apart = 0;
+    for (int r = 0; r < fPedigree.numRelationships(); ++r) {
+        const TRelationship &couple = *fPedigree.getRelationship(r);
+        apart += couple.Mum() && couple.Dad() && couple.Mum()->pY() != couple.Dad()->pY();
+    }
+    if (!byGraph) {
+        EXPECT_GT(apart, 5) << "the family no longer has partners rows apart";
+    }
+    const TLineFaults through = fDrawn->linesThroughSymbolsAndTexts();
+    EXPECT_EQ(through.count, 0) << through.listed;
+    const TLineFaults over = fDrawn->textsOverTexts();
+    EXPECT_EQ(over.count, 0) << over.listed;
+    EXPECT_EQ(sibshipLinesSharingPixels(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Families,
+                         DistantRelativesClear,
+                         ::testing::Combine(::testing::ValuesIn(kDistantRelatives),
+                                            ::testing::Bool()),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).name)
+                                    + (std::get<1>(info.param) ? "ByGraph" : "");
+                         });
 
 // A line drawn through a man and a text written over a name are both found.
 TEST_F(LaidOutFamily, aPlantedCrossingAndAPlantedTextAreFound)
