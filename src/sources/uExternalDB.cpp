@@ -524,7 +524,7 @@ int TExternalSource::loadFamily(int inputType,
             ind.setDadID(parent(ind.DadID()));
             ind.setMumID(parent(ind.MumID()));
         }
-        const sources::TStoreCheck check = sources::checkBeforeStoring(pedigree, db);
+        sources::TStoreCheck check = sources::checkBeforeStoring(pedigree, db);
         for (const auto &[index, stored] : read)
             db->saveIndividual(stored ? refreshed : setSymInfo{siMum, siDad},
                                *pedigree.getSymbol(index),
@@ -571,6 +571,8 @@ int TExternalSource::loadFamily(int inputType,
                 for (int k = 0; k < ind.numManifestations(); ++k)
                     db->saveIndividualManifestation(pedigree, ind, k, nullptr);
             }
+            // The key cut the diseases' names as it took them, after the check.
+            sources::addDiseaseNamesCut(check);
         }
 
         step = QStringLiteral("Checking marriages");

@@ -144,8 +144,13 @@ int TOrvaneSource::TRead::run(const QByteArray &bytes, const QString &fileName)
     }
     tellReport(fReport, fBatch);
     applyHeader(fileName);
-    // Mended and told before the family's transaction opens.
-    sources::tellStoreCheck(sources::checkBeforeStoring(fPedigree, fSource.database()), kTitle);
+    // Mended and told before the family's transaction opens. The header's diseases reach the
+    // key only within it, as the key stores each disease it is given: their names are cut here
+    // as the key keeps them, and told with the rest.
+    sources::TStoreCheck check = sources::checkBeforeStoring(fPedigree, fSource.database());
+    for (gedcom::THeaderDisease &disease : fExtras.diseases)
+        sources::cutDiseaseName(disease.name, check);
+    sources::tellStoreCheck(check, kTitle);
 
     const bool appending = fSource.fAppending;
     TPedigreeDBSource *db = fSource.database();

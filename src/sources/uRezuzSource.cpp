@@ -821,6 +821,8 @@ int TRezuzSource::getPedigree(int inputType,
         } catch (const TStepFailed &error) {
             tellReadFailed(kDiagnosesTitle, QString::fromStdString(error.what()));
         }
+        // The key cut the diseases' names as it took them, after the check.
+        sources::addDiseaseNamesCut(check);
         try {
             load.readTests();
         } catch (const TStepFailed &error) {

@@ -371,18 +371,21 @@ private:
 // is less than its column holds.
 constexpr int kDiseaseNameWidth = 72;
 
-/**
- * Cuts the text to the width (none: nothing cut) and names what was cut in `cut`, once per
- * label. True when it was cut.
- */
+/** How a cut is named: what was cut and its width. */
+QString cutFinding(const char *label, int width)
+{
+    return QStringLiteral("%1 (to %2 characters)").arg(QLatin1String(label)).arg(width);
+}
+
+/** Names what was cut in `cut`, once per label. */
 void noteCut(QStringList &cut, const char *label, int width)
 {
-    const QString finding =
-        QStringLiteral("%1 (to %2 characters)").arg(QLatin1String(label)).arg(width);
+    const QString finding = cutFinding(label, width);
     if (!cut.contains(finding))
         cut.append(finding);
 }
 
+/** Cuts the text to the width (none: nothing cut) and names the cut in `cut`. True when cut. */
 bool cutToColumn(QString &value, int width, const char *label, QStringList &cut)
 {
     if (width <= 0 || value.size() <= width)
@@ -390,6 +393,24 @@ bool cutToColumn(QString &value, int width, const char *label, QStringList &cut)
     value = cutToWidth(value, width);
     noteCut(cut, label, width);
     return true;
+}
+
+const QString kFamilyLine = QStringLiteral("The family: ");
+
+/**
+ * Names a disease name cut to `width` in the check's line for the disease key, which follows
+ * the family's own line; once, however many names were cut.
+ */
+void noteDiseaseNameCut(TStoreCheck &check, int width)
+{
+    const QString keyLine = QStringLiteral("The disease key: ");
+    QStringList &lines = check.textsCut;
+    if (std::any_of(lines.cbegin(), lines.cend(), [&](const QString &line) {
+            return line.startsWith(keyLine);
+        }))
+        return;
+    const bool afterFamily = !lines.isEmpty() && lines.front().startsWith(kFamilyLine);
+    lines.insert(afterFamily ? 1 : 0, keyLine + cutFinding("disease name", width));
 }
 
 /** The family's own texts: its row and the meanings of its marks. */
@@ -419,24 +440,19 @@ void cutFamilyTexts(TPedigree &pedigree, TColumnWidths &width, TStoreCheck &chec
     for (QString &meaning : pedigree.symbolMeaningsArray())
         cutToColumn(meaning, meaningWidth, "meaning of a mark", cut);
     if (!cut.isEmpty())
-        check.textsCut.append(QStringLiteral("The family: ") + cut.join(QStringLiteral(", ")));
+        check.textsCut.append(kFamilyLine + cut.join(QStringLiteral(", ")));
 
-    // The key cuts a name as a source adds the disease (and stores it at once); the names cut
-    // since the last check are told with this family.
-    QStringList diseases;
     const int nameWidth = std::min(kDiseaseNameWidth, width("Manifestations", "Name"));
     for (int d = 0; d < Manifestations().numManifestations(); ++d) {
         TManifestation &disease = *Manifestations().getManifestation(d);
-        QString name = disease.description();
-        if (cutToColumn(name, nameWidth, "disease name", diseases))
-            disease.setDescription(name);
-        else if (disease.nameCut())
-            noteCut(diseases, "disease name", kDiseaseNameWidth);
-        disease.setNameCut(false);
+        if (nameWidth > 0 && disease.description().size() > nameWidth) {
+            disease.setDescription(cutToWidth(disease.description(), nameWidth));
+            noteDiseaseNameCut(check, nameWidth);
+        }
     }
-    if (!diseases.isEmpty())
-        check.textsCut.append(QStringLiteral("The disease key: ")
-                              + diseases.join(QStringLiteral(", ")));
+    // The key cuts a name as a source adds the disease (and stores it at once); the names cut
+    // since the last check are told with this family.
+    addDiseaseNamesCut(check);
 }
 
 void cutLongTexts(TPedigree &pedigree, const QSqlDatabase &database, TStoreCheck &check)
@@ -539,6 +555,24 @@ TStoreCheck checkBeforeStoring(TPedigree &pedigree, const QSqlDatabase *database
         cutLongTexts(pedigree, *database, check);
     findDuplicateIDs(pedigree, check);
     return check;
+}
+
+void cutDiseaseName(QString &name, TStoreCheck &check)
+{
+    if (name.size() <= kDiseaseNameWidth)
+        return;
+    name = cutToWidth(name, kDiseaseNameWidth);
+    noteDiseaseNameCut(check, kDiseaseNameWidth);
+}
+
+void addDiseaseNamesCut(TStoreCheck &check)
+{
+    for (int d = 0; d < Manifestations().numManifestations(); ++d) {
+        TManifestation &disease = *Manifestations().getManifestation(d);
+        if (disease.nameCut())
+            noteDiseaseNameCut(check, kDiseaseNameWidth);
+        disease.setNameCut(false);
+    }
 }
 
 TStoreCheck checkBeforeStoring(TPedigree &pedigree, TPedigreeDBSource *source)

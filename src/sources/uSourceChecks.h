@@ -123,6 +123,18 @@ TStoreCheck checkBeforeStoring(TPedigree &pedigree, const QSqlDatabase *database
 TStoreCheck checkBeforeStoring(TPedigree &pedigree, TPedigreeDBSource *source);
 
 /**
+ * For a source whose diseases reach the key only after its check was told (the key stores a
+ * disease as it is added): cuts the name of a disease it will add to the 72 characters the key
+ * keeps, at the end of a character, and names the cut in the check's line for the disease key.
+ */
+void cutDiseaseName(QString &name, TStoreCheck &check);
+/**
+ * For a source that adds its diseases after the check and tells the check afterwards: names in
+ * the check the disease names the key cut as they were added (nameCut), and clears the marks.
+ */
+void addDiseaseNamesCut(TStoreCheck &check);
+
+/**
  * Writes the fields the check changed of each individual that has its row already (a row
  * inserted afterwards takes the mended values whole). For the sources that write individual by
  * individual; a whole save writes everything anyway. Throws as saveIndividual throws.

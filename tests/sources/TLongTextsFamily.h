@@ -134,12 +134,16 @@ inline std::vector<QString> storedTexts(const QSqlDatabase &db)
     return stored;
 }
 
-/** The instruction of the one message, and its lines: each text cut, named by whose it is. */
+/**
+ * The instruction of the one message, and its lines: each text cut, named by whose it is; the
+ * disease's name among them, though the disease reaches the key after the message.
+ */
 inline const QString kToldInstruction =
     QStringLiteral("Some texts were longer than the pedigree database keeps and were cut.");
 inline QString toldCuts()
 {
-    return QStringLiteral("The family: number (to 50 characters), name (to 255 characters)\n1 (")
+    return QStringLiteral("The family: number (to 50 characters), name (to 255 characters)\n"
+                          "The disease key: disease name (to 72 characters)\n1 (")
            + QString(254, QLatin1Char('f'))
            + QStringLiteral(" Long): first name (to 255 characters), test name (to 255 "
                             "characters), test detail (to 255 characters)");

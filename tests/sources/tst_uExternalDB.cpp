@@ -524,6 +524,7 @@ TEST_F(ExternalDBTest, hostileFamiliesAreMendedBeforeTheyAreStored)
         std::vector<TPerson> people;
         QString says;
         QString content; // empty: not compared
+        std::vector<TDiagnosis> diagnoses = {};
     };
     const Case cases[] = {
         {"own father",
@@ -541,6 +542,12 @@ TEST_F(ExternalDBTest, hostileFamiliesAreMendedBeforeTheyAreStored)
          {{1, {}, {}, QStringLiteral("M"), longName}},
          QStringLiteral("Some texts were longer than the pedigree database keeps and were cut."),
          QString()},
+        // The key cuts the name as the diagnosis is added, after the family's check.
+        {"a disease name longer than the key keeps",
+         {{1, {}, {}, QStringLiteral("F"), QStringLiteral("Ann")}},
+         QStringLiteral("Some texts were longer than the pedigree database keeps and were cut."),
+         QStringLiteral("The disease key: disease name (to 72 characters)"),
+         {{1, QString(500, QLatin1Char('D')), 40}}},
     };
     const auto fields = [](const TPedigree &pedigree) {
         QStringList lines;
@@ -560,7 +567,7 @@ TEST_F(ExternalDBTest, hostileFamiliesAreMendedBeforeTheyAreStored)
     int family = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        writeClinic(c.people, {});
+        writeClinic(c.people, c.diagnoses);
         // Each family under a number of its own.
         exec(QStringLiteral("UPDATE Pedigrees SET UserPedigreeID = 'hostile-%1' WHERE "
                             "UserPedigreeID = 'F-7'")

@@ -20,6 +20,36 @@ TEST_F(OrvaneSourceTest, overLongTextsAreStoredCutAtACharacterWithOneMessage)
     EXPECT_EQ(ui().messages[0].instruction, longtexts::kToldInstruction);
     EXPECT_EQ(ui().messages[0].content, longtexts::toldCuts());
     EXPECT_EQ(longtexts::storedTexts(pedigreeDB()), longtexts::keptTexts());
+    // The key holds the disease's name as it was stored, so no later check tells it again.
+    const longtexts::TText &disease = longtexts::named("disease name");
+    QString name = disease.stored;
+    EXPECT_GE(Manifestations().findByName(name, -1, 0, false, -1, QString()), 0);
+    const QSqlDatabase database = pedigreeDB();
+    EXPECT_EQ(sources::checkBeforeStoring(pedigree, &database).textsCut, QStringList());
+}
+
+// The user who stops at the question about unlisted tests, after the one message that names
+// the cuts, the disease's name among them, finds nothing stored and the key as it was.
+TEST_F(OrvaneSourceTest, stoppingAfterTheMessageOfCutTextsStoresNothing)
+{
+    const QString path = place(QStringLiteral("long.ged"), longtexts::familyFile());
+    const auto rows = [this](const char *table) {
+        return count(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
+    };
+    const int diseaseRows = rows("Manifestations");
+    const int familyRows = rows("Pedigrees");
+    const int testRows = rows("Tests");
+    const int keyBefore = Manifestations().numManifestations();
+    ui().answerMessage(mrOk);
+    ui().answerMessage(mrNo);
+    TPedigree pedigree;
+    EXPECT_EQ(load(421, pedigree, path), -1);
+    ASSERT_EQ(ui().messages.size(), 2u);
+    EXPECT_EQ(ui().messages[0].content, longtexts::toldCuts());
+    EXPECT_EQ(rows("Manifestations"), diseaseRows);
+    EXPECT_EQ(rows("Pedigrees"), familyRows);
+    EXPECT_EQ(rows("Tests"), testRows);
+    EXPECT_EQ(Manifestations().numManifestations(), keyBefore);
 }
 
 // A source that adds a disease under a longer name has it cut by the key, which stores it at
