@@ -705,6 +705,28 @@ TEST_F(TRezuzSourceTest, diagnosisRowsPastTheColourTableGoOn)
     ASSERT_GE(diseaseIndex(QStringLiteral("Disease 36")), 0);
 }
 
+// The key cuts a disease's long name as the diagnoses are read, after the family's check: the
+// check's one message names it all the same.
+TEST_F(TRezuzSourceTest, aDiseaseNameTheKeyCutsIsNamedInTheCheckMessage)
+{
+    ASSERT_TRUE(fRezuz->connectionIsAvailable(true));
+    rezuzExec(QStringLiteral("INSERT INTO PAT_DISEASE VALUES (1003, 'Affected', 'LONG')"));
+    exec(QStringLiteral("INSERT INTO DISEASE VALUES ('LONG', '%1')")
+             .arg(QString(500, QLatin1Char('D'))),
+         fRezuz->SMSRefConnection().database());
+    ui().answerMessage(mrOk); // the check's findings
+    ui().answerMessage(mrOk); // the new individuals
+    TPedigree pedigree;
+    ASSERT_EQ(load(pedigree), 0) << messageTexts(ui()).toStdString();
+    ASSERT_EQ(ui().messages.size(), 2u) << messageTexts(ui()).toStdString();
+    EXPECT_EQ(ui().messages[0].instruction,
+              QStringLiteral("Some texts were longer than the pedigree database keeps and were "
+                             "cut."));
+    EXPECT_EQ(ui().messages[0].content,
+              QStringLiteral("The disease key: disease name (to 72 characters)"));
+    EXPECT_GE(diseaseIndex(QString(72, QLatin1Char('D'))), 0);
+}
+
 /** Keeps the progress a load shows. */
 class TRecordedProgress final : public ILoadProgress
 {
