@@ -1,4 +1,5 @@
 #pragma once
 // Precompiled headers of the form units.
 #include "pch.h"
-#include <QtWidgets>
+#include <QDialog>
+#include <QWidget>

@@ -1,5 +1,4 @@
 #pragma once
 // Precompiled headers of the test programs: the widgets units' set and GoogleTest.
 #include "pch_widgets.h"
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
