@@ -226,10 +226,26 @@ void TLine::drawNoParentMark(TCanvas &canvas)
     canvas.setBkMode(formerMode);
 }
 
-void TLine::drawLabels(TCanvas &canvas)
+void TLine::forEachLabel(TCanvas &canvas,
+                         const std::function<void(int x, int y, const QString &text)> &write) const
 {
     canvas.font().Name = kLabelFace;
     canvas.font().Height = symRadius() * 2 / 15;
+    const int mx = labelAnchor().X;
+    int my = labelAnchor().Y;
+    if (fKinship != 0 && showing(dcShowKinship)) {
+        write(mx, my, QString::asprintf("%7.5f", fKinship));
+        my -= std::abs(canvas.font().Height) + 3;
+    }
+    if (!fLineName.isEmpty() && showing(dcShowMarriageNames))
+        write(mx, my, fLineName);
+    my -= canvas.textExtent(fComment).cy;
+    if (!fComment.isEmpty() && showing(dcShowRelComment))
+        write(mx, my, fComment);
+}
+
+void TLine::drawLabels(TCanvas &canvas)
+{
     const int formerMode = canvas.setBkMode(bkTransparent);
     const unsigned formerAlign =
         canvas.setTextAlign((fHasLabelAnchor && fLabelFromLeft ? taLeft : taCenter) | taBottom);
@@ -241,20 +257,31 @@ void TLine::drawLabels(TCanvas &canvas)
                                * 180.0 / std::numbers::pi;
         canvas.font().Orientation = -10 * int(std::trunc(degrees));
     }
-    const int mx = fHasLabelAnchor ? fLabelAnchor.X : (fStart.X + fFinish.X) / 2;
-    int my = fHasLabelAnchor ? fLabelAnchor.Y : (fStart.Y + fFinish.Y) / 2 - 3;
-    if (fKinship != 0 && showing(dcShowKinship)) {
-        canvas.textOut(mx, my, QString::asprintf("%7.5f", fKinship));
-        my -= std::abs(canvas.font().Height) + 3;
-    }
-    if (!fLineName.isEmpty() && showing(dcShowMarriageNames))
-        canvas.textOut(mx, my, fLineName);
-    my -= canvas.textExtent(fComment).cy;
-    if (!fComment.isEmpty() && showing(dcShowRelComment))
-        canvas.textOut(mx, my, fComment);
+    forEachLabel(canvas,
+                 [&canvas](int x, int y, const QString &text) { canvas.textOut(x, y, text); });
     canvas.font().Orientation = formerOrientation;
     canvas.setTextAlign(formerAlign);
     canvas.setBkMode(formerMode);
+}
+
+TRect TLine::labelBox(TCanvas &canvas) const
+{
+    const TFont former = canvas.font();
+    TRect box;
+    bool any = false;
+    forEachLabel(canvas, [&](int x, int y, const QString &text) {
+        const TSize size = canvas.textExtent(text);
+        const int left = fHasLabelAnchor && fLabelFromLeft ? x : x - size.cx / 2;
+        const TRect one{left, y - size.cy, left + size.cx, y};
+        box = any ? TRect{std::min(box.Left, one.Left),
+                          std::min(box.Top, one.Top),
+                          std::max(box.Right, one.Right),
+                          std::max(box.Bottom, one.Bottom)}
+                  : one;
+        any = true;
+    });
+    canvas.font() = former;
+    return box;
 }
 
 void TLine::drawNoIssueReason(TCanvas &canvas)

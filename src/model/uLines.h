@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TCanvas;
 
 /**
@@ -74,6 +76,14 @@ public:
         fLabelFromLeft = fromLeft;
     }
     bool hasLabelAnchor() const { return fHasLabelAnchor; }
+    /** Where the texts stand: the label anchor, or just above the middle of the line. */
+    TPoint labelAnchor() const
+    {
+        return fHasLabelAnchor ? fLabelAnchor
+                               : TPoint{(fStart.X + fFinish.X) / 2, (fStart.Y + fFinish.Y) / 2 - 3};
+    }
+    /** What the texts of an upright or level line cover as drawn; empty when none shows. */
+    TRect labelBox(TCanvas &canvas) const;
     TColor Colour() const { return fColour; }
     void setColour(TColor value) { fColour = value; }
     /** A solid horizontal line is then left to the crossings routine, which draws it with hops. */
@@ -127,6 +137,9 @@ public:
 private:
     void updateSelectionRect();
     void drawNoParentMark(TCanvas &canvas);
+    // Each of the texts drawn on the line, from its anchor, in the label font.
+    void forEachLabel(TCanvas &canvas,
+                      const std::function<void(int x, int y, const QString &text)> &write) const;
     void drawLabels(TCanvas &canvas);
     void drawNoIssueReason(TCanvas &canvas);
     void drawDashed(TCanvas &canvas);

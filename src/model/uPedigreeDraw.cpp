@@ -152,19 +152,23 @@ void TPedigree::draw(TCanvas &canvas,
         symbol.Draw(canvas, outputType, false);
     }
 
-    // The arrows keep clear of the texts, which stand at the drawing origin's offset.
+    // The arrows and the partner lines' texts keep clear of the texts, which stand at the
+    // drawing origin's offset.
     std::vector<TRect> textBoxes;
-    if (!fProbands.empty()) {
-        const TPoint origin = drawingOrigin();
-        for (const auto &item : fStrings)
-            textBoxes.push_back(offsetRect(item->calculatedPosition(), -origin.X, -origin.Y));
-    }
+    const TPoint origin = drawingOrigin();
+    for (const auto &item : fStrings)
+        textBoxes.push_back(offsetRect(item->calculatedPosition(), -origin.X, -origin.Y));
     for (const auto &proband : fProbands)
         proband->Draw(canvas, textBoxes);
 
     settings.setPenWidth(canvas, ltRelationships);
     placeDescentLinesInGaps(fRelationships, fSymbols);
     separateSibshipLines(fRelationships);
+    std::vector<TRect> taken = textBoxes;
+    for (const auto &symbol : fSymbols)
+        if (symbol->visible())
+            taken.push_back({symbol->x0(), symbol->y0(), symbol->x1(), symbol->y1()});
+    keepLabelsOffLines(fRelationships, std::move(taken), canvas);
     for (int i = 0; i < numRelationships(); ++i) {
         TRelationship &relationship = *fRelationships[std::size_t(i)];
         relationship.setSetLines(false);

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -439,6 +440,16 @@ bool TRelationship::layPartnerMarks(TPoint mid)
 }
 
 void TRelationship::createLines()
+{
+    layLines();
+    if (fPartnerLabelAt != TPoint{})
+        for (const auto &line : fLines)
+            if (line->lineRelationshipType() == rlPartner
+                && (line->kinship() != 0 || !line->name().isEmpty() || !line->comment().isEmpty()))
+                line->setLabelAnchor(fPartnerLabelAt, true);
+}
+
+void TRelationship::layLines()
 {
     fLinesSet = false;
     fLines.clear();
@@ -1587,4 +1598,149 @@ void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &
     for (const auto &relationship : relationships)
         if (relationship)
             routeAroundRowsBetween(*relationship, byHeight, claims, descents, turns);
+}
+
+namespace {
+
+// Whether the line, drawn with a pen of the given width, passes through the box.
+bool lineThrough(const TLine &line, const TRect &box, int pen)
+{
+    const int grow = pen / 2 + 1;
+    const double left = box.Left - grow;
+    const double right = box.Right + grow;
+    const double top = box.Top - grow;
+    const double bottom = box.Bottom + grow;
+    // The segment cut to the box, one edge after another.
+    const double x0 = line.x0();
+    const double y0 = line.y0();
+    const double dx = line.x1() - x0;
+    const double dy = line.y1() - y0;
+    double from = 0;
+    double to = 1;
+    for (const auto &[p, q] : {std::pair{-dx, x0 - left},
+                               std::pair{dx, right - x0},
+                               std::pair{-dy, y0 - top},
+                               std::pair{dy, bottom - y0}}) {
+        if (p == 0) {
+            if (q < 0)
+                return false;
+            continue;
+        }
+        const double t = q / p;
+        if (p < 0)
+            from = std::max(from, t);
+        else
+            to = std::min(to, t);
+        if (from > to)
+            return false;
+    }
+    return true;
+}
+
+bool boxesMeet(const TRect &a, const TRect &b)
+{
+    return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
+}
+
+} // namespace
+
+void keepLabelsOffLines(const std::vector<std::unique_ptr<TRelationship>> &relationships,
+                        std::vector<TRect> taken,
+                        TCanvas &canvas)
+{
+    std::vector<const TLine *> lines;
+    std::vector<std::pair<TRelationship *, TLine *>> labels;
+    for (const auto &relationship : relationships) {
+        if (!relationship)
+            continue;
+        try {
+            relationship->createLines();
+        } catch (const std::exception &) {
+            // Its drawing skips it this time as well.
+            continue;
+        }
+        for (int i = 0; i < relationship->numLines(); ++i) {
+            TLine *line = relationship->getLine(i);
+            lines.push_back(line);
+            const TRect box = line->labelBox(canvas);
+            if (box.isEmpty())
+                continue;
+            // Texts along a slanted line turn with it.
+            if (line->lineRelationshipType() == rlPartner
+                && (line->lineSlope() == lsHorizontal || line->lineSlope() == lsVertical))
+                labels.emplace_back(relationship.get(), line);
+            else
+                taken.push_back(box);
+        }
+    }
+    if (labels.empty())
+        return;
+    const int pen = std::max(1, relLineWidth());
+    // The lines and what is taken by the columns of the drawing they reach into.
+    constexpr int column = 256;
+    auto columns = [](int left, int right) {
+        return std::pair{left / column - (left < 0), right / column - (right < 0)};
+    };
+    std::unordered_map<int, std::vector<const TLine *>> linesBy;
+    for (const TLine *line : lines) {
+        const auto [first, last] = columns(std::min(line->x0(), line->x1()) - pen,
+                                           std::max(line->x0(), line->x1()) + pen);
+        for (int c = first; c <= last; ++c)
+            linesBy[c].push_back(line);
+    }
+    std::unordered_map<int, std::vector<TRect>> takenBy;
+    auto take = [&](const TRect &box) {
+        const auto [first, last] = columns(box.Left, box.Right);
+        for (int c = first; c <= last; ++c)
+            takenBy[c].push_back(box);
+    };
+    for (const TRect &box : taken)
+        take(box);
+    // Clear of the lines but the one the texts belong to.
+    auto clear = [&](const TRect &box, const TLine *own) {
+        const auto [first, last] = columns(box.Left - pen, box.Right + pen);
+        for (int c = first; c <= last; ++c) {
+            if (const auto found = linesBy.find(c); found != linesBy.end())
+                for (const TLine *line : found->second)
+                    if (line != own && lineThrough(*line, box, pen))
+                        return false;
+            if (const auto found = takenBy.find(c); found != takenBy.end())
+                for (const TRect &other : found->second)
+                    if (boxesMeet(box, other))
+                        return false;
+        }
+        return true;
+    };
+    for (const auto &[relationship, line] : labels) {
+        const TRect box = line->labelBox(canvas);
+        const int step = box.height() + 2;
+        // Beside a descent line below a row: on either side of it, then lower by a text's
+        // height at a time; elsewhere aside by half their width, up or down.
+        std::vector<TPoint> shifts;
+        if (relationship->descentGapLabelY() != 0 && line->hasLabelAnchor()) {
+            const int otherSide = relationship->descentGapX() - pen - 2 - box.width() - box.Left;
+            for (int down = 0; down <= 4; ++down)
+                for (const int dx : {0, otherSide})
+                    shifts.push_back({dx, down * step});
+        } else {
+            const int aside = box.width() / 2 + pen + 2;
+            for (const int dy : {0, -step, step, -2 * step, 2 * step})
+                for (const int dx : {0, -aside, aside})
+                    shifts.push_back({dx, dy});
+        }
+        std::optional<TRect> free;
+        for (const TPoint &shift : shifts)
+            if (const TRect moved = offsetRect(box, shift.X, shift.Y); clear(moved, line)) {
+                free = moved;
+                break;
+            }
+        if (!free) {
+            take(box);
+            continue;
+        }
+        if (*free != box)
+            relationship->setPartnerLabelAt(
+                {free->Left, line->labelAnchor().Y + free->Top - box.Top});
+        take(*free);
+    }
 }

@@ -248,7 +248,16 @@ public:
      * go (their lower edge), beside the descent line in its gap; 0 for above the partner line.
      */
     int descentGapLabelY() const { return fDescentGapLabelY; }
-    void setDescentGapLabelY(int value) { fDescentGapLabelY = value; }
+    void setDescentGapLabelY(int value)
+    {
+        fDescentGapLabelY = value;
+        fPartnerLabelAt = {};
+    }
+    /**
+     * Where the partner line's texts go instead (their lower left corner) when a line runs
+     * through their place; (0, 0) for that place. The drawing gives it (`keepLabelsOffLines`).
+     */
+    void setPartnerLabelAt(TPoint at) { fPartnerLabelAt = at; }
     /**
      * Where the line down to a child who stands below the row of its brothers and sisters
      * passes the rows between, clear of their symbols and texts: it leaves the sibship line
@@ -285,6 +294,8 @@ public:
     void setPartnerRoute(TPartnerRoute route) { fPartnerRoute = std::move(route); }
 
 private:
+    // The lines of createLines, with the partner line's texts in their usual places.
+    void layLines();
     // The half ellipse of an arc partner line: half its width and its height.
     struct TArcShape
     {
@@ -343,6 +354,7 @@ private:
     int fSibLineLevel = 0;
     int fDescentGapX = 0;
     int fDescentGapLabelY = 0;
+    TPoint fPartnerLabelAt;
     std::vector<TChildRoute> fChildLineXs;
     int fRaisedPartnerLineY = 0;
     TPartnerRoute fPartnerRoute;
@@ -546,6 +558,17 @@ void separateSibshipLines(const std::vector<std::unique_ptr<TRelationship>> &rel
  */
 void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &relationships,
                              const std::vector<std::unique_ptr<TSymbol>> &symbols);
+
+/**
+ * The texts of the level and upright partner lines, moved where no line runs through them and
+ * clear of what is taken (symbols and texts) and of each other where their place is crossed:
+ * those beside a descent line below a row to its other side or lower, the others aside, up or
+ * down. The lines must be placed (`placeDescentLinesInGaps`, `separateSibshipLines`); they are
+ * laid out again.
+ */
+void keepLabelsOffLines(const std::vector<std::unique_ptr<TRelationship>> &relationships,
+                           std::vector<TRect> taken,
+                           TCanvas &canvas);
 
 /** A stretch of sibship line drawn by the crossings routine after all partnerships. */
 struct TCrossingListItem
