@@ -477,6 +477,10 @@ protected:
                                                      + QDir::separator());
             graph.emplace(TStructuredPedigree::TPlainLayoutSource{graphLayoutPlainList});
         }
+        // dot takes over half a minute on the 5,000-person family on a slow machine: the time
+        // the program allows a user's layout is not what these tests are about.
+        TDotTimeLimit patientLimit{100000};
+        const TScopedInstance<TDotTimeLimit> limitInPlace(patientLimit);
         // The layout measures the texts as the drawing writes them.
         fPedigree.boxCanvas = &fMeasure;
         bool useGraph = byGraph;
