@@ -255,8 +255,17 @@ void TPedigreeRiskFunctions::showResults(const QString &caption,
     IRiskResultsWindow *window = riskResultsWindow();
     if (!window)
         return;
-    const TRiskResultsAnswer answer = pages ? window->showResultsWithOutput(caption, lines, *pages)
-                                            : window->showResults(caption, lines);
+    // What the user chose to calculate without stays with the result, on screen, on paper and
+    // where it is stored, so that no copy of it looks complete.
+    QStringList shown = lines;
+    if (!uncountedDiagnoses.isEmpty()) {
+        shown << QString()
+              << QStringLiteral("Not counted (diseases not linked to any analysis):");
+        for (const QString &diagnosis : uncountedDiagnoses)
+            shown << QStringLiteral("      ") + diagnosis;
+    }
+    const TRiskResultsAnswer answer = pages ? window->showResultsWithOutput(caption, shown, *pages)
+                                            : window->showResults(caption, shown);
     if (answer.answer == kResultsAnnotation) {
         makeResultsAnnotation(answer.selection);
         return;

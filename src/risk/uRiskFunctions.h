@@ -233,8 +233,8 @@ protected:
                         const QKeySequence &key,
                         std::function<void()> run);
     /**
-     * The results window of displayRisk: shows the lines, and on the answer stores, writes,
-     * prints or annotates.
+     * The results window of displayRisk: shows the lines, with the diagnoses the calculation
+     * left out named below them, and on the answer stores, writes, prints or annotates.
      */
     void showResults(const QString &caption,
                      const QStringList &lines,

@@ -192,18 +192,20 @@ constexpr std::size_t kNamedDiagnoses = 20;
 
 /**
  * Names the family's diagnoses whose disease is linked to no analysis, and where to link them,
- * and asks whether the calculation goes on without them. True to go on; True at once when there
- * are none.
+ * and asks whether the calculation goes on without them. True to go on, with every diagnosis
+ * left out in `uncounted`; True at once when there are none.
  */
-bool goOnWithoutUnlinkedDiagnoses(const TPedigree &pedigree)
+bool goOnWithoutUnlinkedDiagnoses(const TPedigree &pedigree, QStringList &uncounted)
 {
+    uncounted.clear();
     const std::vector<TUnlinkedDiagnosis> unlinked = unlinkedDiagnoses(pedigree);
     if (unlinked.empty())
         return true;
-    QStringList lines;
-    for (std::size_t k = 0; k < unlinked.size() && k < kNamedDiagnoses; ++k)
-        lines << personLabel(pedigree, unlinked[k].person) + QStringLiteral(": ")
-                     + unlinked[k].disease;
+    QStringList named;
+    for (const TUnlinkedDiagnosis &diagnosis : unlinked)
+        named << personLabel(pedigree, diagnosis.person) + QStringLiteral(": ")
+                     + diagnosis.disease;
+    QStringList lines = named.mid(0, qsizetype(kNamedDiagnoses));
     if (unlinked.size() > kNamedDiagnoses)
         lines << QStringLiteral("and %1 more").arg(unlinked.size() - kNamedDiagnoses);
     lines << QString()
@@ -220,7 +222,10 @@ bool goOnWithoutUnlinkedDiagnoses(const TPedigree &pedigree)
         tiWarning,
         nullptr,
         QStringLiteral("Calculate without them;Stop"));
-    return answer == mrCustomFirst;
+    if (answer != mrCustomFirst)
+        return false;
+    uncounted = named;
+    return true;
 }
 
 /** Identical twins merged into the one of higher index, or marked for a model's file. */
@@ -436,6 +441,8 @@ bool prepareRiskFamily(TPedigree &pedigree,
                        IRiskPreparationHooks &hooks)
 {
     family.setAgeTo40 = false;
+    if (family.nameUnlinkedDiagnoses)
+        family.uncountedDiagnoses.clear();
     if (const TSymbol *chosen = pedigree.getSymbol(proband);
         chosen && chosen->AdoptionStatus() == Into_Family) {
         showMessageDialog(QStringLiteral("Calculating risk"),
@@ -452,7 +459,8 @@ bool prepareRiskFamily(TPedigree &pedigree,
         showUnlinkedAnalyses(tags);
         return false;
     }
-    if (!tags.isEmpty() && family.nameUnlinkedDiagnoses && !goOnWithoutUnlinkedDiagnoses(pedigree))
+    if (!tags.isEmpty() && family.nameUnlinkedDiagnoses
+        && !goOnWithoutUnlinkedDiagnoses(pedigree, family.uncountedDiagnoses))
         return false;
     family.affectedStrList.clear();
     family.familyName = riskFamilyName(pedigree);

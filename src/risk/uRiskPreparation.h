@@ -70,6 +70,11 @@ struct TRiskPreparedFamily
     bool nameUnlinkedDiagnoses = true;
 
     // Filled by the preparation.
+    /**
+     * The diagnoses the user chose to calculate without, as named in the question ("Joan Smith
+     * [0]: Ovarian cancer"); empty when none was left out. Set by a preparation that names them.
+     */
+    QStringList uncountedDiagnoses;
     /** One row per symbol (deleted ones included), in symbol order, then the supplied parents. */
     std::vector<TRiskOutputRec> RiskOutputRecs;
     std::vector<TParentRec> addedParents;

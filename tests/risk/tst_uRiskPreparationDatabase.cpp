@@ -415,4 +415,82 @@ TEST_F(UnlinkedDiagnoses, eachModelNamesThemBeforeAnyResult)
     EXPECT_TRUE(scriptedPresenter().messages.empty());
 }
 
+/** A results window that prints what it shows and stores it, recording both. */
+class TPrintingResultsWindow final : public IRiskResultsWindow
+{
+public:
+    TRiskResultsAnswer showResults(const QString &, const QStringList &lines) override
+    {
+        shown << lines;
+        TRiskResultsAnswer answer;
+        answer.answer = kResultsPrint;
+        answer.lines = lines;
+        answer.storeResult = true;
+        return answer;
+    }
+    QString printLines(const QStringList &lines, const QFont &) override
+    {
+        printed << lines;
+        return QString();
+    }
+
+    QList<QStringList> shown;
+    QList<QStringList> printed;
+
+private:
+    TScopedInstance<IRiskResultsWindow> fInPlace{*this};
+};
+
+// A result calculated without the unlinked diagnoses names them below its lines wherever it goes:
+// on screen, on paper and where it is stored. The next calculation of the same model, with
+// everything linked, names nothing.
+TEST_F(UnlinkedDiagnoses, aResultCalculatedWithoutThemNamesThemOnScreenInPrintAndWhereStored)
+{
+    const QStringList note{QString(),
+                           QStringLiteral("Not counted (diseases not linked to any analysis):"),
+                           QStringLiteral("      Joan Smith [0]: Ovarian cancer")};
+    const auto endsWithNote = [&note](const QStringList &lines) {
+        return lines.size() > note.size() && lines.mid(lines.size() - note.size()) == note;
+    };
+    const auto namesNothing = [](const QStringList &lines) {
+        return !lines.join(QLatin1Char('\n')).contains(QStringLiteral("Not counted"));
+    };
+    const auto check = [&](auto &model, const char *name) {
+        diagnoseFamily(fBreast, fOvarian, fColorectal);
+        int count = 0;
+        QList<QAction *> actions;
+        model.getMenuActions(&fFamily.pedigree, count, actions);
+        ASSERT_EQ(count, 1) << name;
+        TPrintingResultsWindow window;
+
+        link({{fColorectal, 351}, {fBreast, 301}});
+        scriptedPresenter().reset();
+        for (int i = 0; i < 4; ++i)
+            scriptedPresenter().answerMessage(i == 0 ? int(mrCustomFirst) : int(mrOk));
+        actions[0]->trigger();
+        ASSERT_EQ(window.shown.size(), 1) << name;
+        EXPECT_TRUE(endsWithNote(window.shown[0])) << name;
+        EXPECT_EQ(model.storedLines, window.shown[0]) << name;
+        ASSERT_EQ(window.printed.size(), 1) << name;
+        EXPECT_TRUE(window.printed[0].join(QLatin1Char('\n'))
+                        .endsWith(QStringLiteral("Not counted (diseases not linked to any "
+                                                 "analysis):\n           Joan Smith [0]: "
+                                                 "Ovarian cancer")))
+            << name;
+
+        link({{fColorectal, 351}, {fBreast, 301}, {fOvarian, 302}});
+        scriptedPresenter().reset();
+        for (int i = 0; i < 4; ++i)
+            scriptedPresenter().answerMessage(mrOk);
+        actions[0]->trigger();
+        ASSERT_EQ(window.shown.size(), 2) << name;
+        EXPECT_TRUE(namesNothing(window.shown[1])) << name;
+        EXPECT_TRUE(namesNothing(model.storedLines)) << name;
+    };
+    TRecordingModel<TManchesterRisks> manchester;
+    check(manchester, "Manchester");
+    TRecordingModel<TNiceGuidelines> nice;
+    check(nice, "NICE");
+}
+
 } // namespace
