@@ -171,7 +171,7 @@ QWidget *dialogOwner()
 bool forcedPasswordChange(TUserDetails &user)
 {
     showMessageDialog(QStringLiteral("Checking user permissions"),
-                      QStringLiteral("You must change your password from the default\r\nbefore "
+                      QStringLiteral("You must change your password from the default before "
                                      "continuing."),
                       QString(),
                       cbOK,

@@ -632,7 +632,7 @@ TEST_F(LogOn, forcedChangeCannotBeSkipped)
         scriptedPresenter().answerMessage([](const TMessageRequest &m) {
             EXPECT_EQ(m.title, QStringLiteral("Checking user permissions"));
             EXPECT_EQ(m.instruction,
-                      QStringLiteral("You must change your password from the default\r\nbefore "
+                      QStringLiteral("You must change your password from the default before "
                                      "continuing."));
             EXPECT_EQ(m.icon, tiInformation);
             return int(mrOk);

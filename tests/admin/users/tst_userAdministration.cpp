@@ -114,7 +114,7 @@ protected:
         if (ui().modals != std::vector<QString>{QStringLiteral("TChangePasswordForm")}
             || ui().messages.empty()
             || ui().messages.front().instruction
-                   != QStringLiteral("You must change your password from the default\r\nbefore "
+                   != QStringLiteral("You must change your password from the default before "
                                      "continuing."))
             return ::testing::AssertionFailure() << id << " was not made to change the password";
         if (!passwords::verifyPassword(QStringLiteral("fresh12"),
