@@ -502,6 +502,10 @@ INSERT INTO `SymbolNames` (`SymbolID`, `SymbolName`, `analysisTag`) VALUES (21, 
 INSERT INTO `SymbolNames` (`SymbolID`, `SymbolName`, `analysisTag`) VALUES (22, 'eQuestion', 0);
 INSERT INTO `SymbolNames` (`SymbolID`, `SymbolName`, `analysisTag`) VALUES (23, 'ePresymptomatic', 0);
 INSERT INTO `SymbolNames` (`SymbolID`, `SymbolName`, `analysisTag`) VALUES (24, 'eFilledSymbol', 0);
+INSERT INTO `TestKinds` (`TestKindID`, `TestDescription`) VALUES (1, 'Positive or negative');
+INSERT INTO `TestKinds` (`TestKindID`, `TestDescription`) VALUES (2, 'Numeric value');
+INSERT INTO `TestKinds` (`TestKindID`, `TestDescription`) VALUES (3, 'Described outcome');
+INSERT INTO `TestKinds` (`TestKindID`, `TestDescription`) VALUES (4, 'Other positive or negative');
 INSERT INTO `GeneticMarkers` (`MarkerID`, `MarkerName`, `Chromosome`, `Rank`) VALUES (-2, 'HapBar', '0', 0);
 INSERT INTO `UserRoles` (`RoleID`, `Permissions`, `RoleDescription`) VALUES ('Admin', 44, 'Administrator');
 INSERT INTO `UserRoles` (`RoleID`, `Permissions`, `RoleDescription`) VALUES ('Editor', 12, 'Editor');

@@ -565,6 +565,10 @@ INSERT INTO [SymbolNames] ([SymbolID], [SymbolName], [analysisTag]) VALUES (21, 
 INSERT INTO [SymbolNames] ([SymbolID], [SymbolName], [analysisTag]) VALUES (22, N'eQuestion', 0);
 INSERT INTO [SymbolNames] ([SymbolID], [SymbolName], [analysisTag]) VALUES (23, N'ePresymptomatic', 0);
 INSERT INTO [SymbolNames] ([SymbolID], [SymbolName], [analysisTag]) VALUES (24, N'eFilledSymbol', 0);
+INSERT INTO [TestKinds] ([TestKindID], [TestDescription]) VALUES (1, N'Positive or negative');
+INSERT INTO [TestKinds] ([TestKindID], [TestDescription]) VALUES (2, N'Numeric value');
+INSERT INTO [TestKinds] ([TestKindID], [TestDescription]) VALUES (3, N'Described outcome');
+INSERT INTO [TestKinds] ([TestKindID], [TestDescription]) VALUES (4, N'Other positive or negative');
 INSERT INTO [GeneticMarkers] ([MarkerID], [MarkerName], [Chromosome], [Rank]) VALUES (-2, N'HapBar', N'0', 0);
 INSERT INTO [UserRoles] ([RoleID], [Permissions], [RoleDescription]) VALUES (N'Admin', 44, N'Administrator');
 INSERT INTO [UserRoles] ([RoleID], [Permissions], [RoleDescription]) VALUES (N'Editor', 12, N'Editor');

@@ -196,7 +196,8 @@ struct TSeedRow
 /**
  * The rows a new database starts with: its version and date order, the
  * catch-all information source, the names of the user actions and of the
- * symbol marks (no analysis). None for the user database.
+ * symbol marks (no analysis), and the four kinds of test the forms know.
+ * None for the user database.
  */
 std::vector<TSeedRow> seedRows(eSchemaDatabase database);
 

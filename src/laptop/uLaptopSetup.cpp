@@ -205,7 +205,8 @@ const TLaptopSetup::TReferenceTable TLaptopSetup::kReferenceTables[11] = {
     {"ManifestationAnalyses", "ManifestationID"},
     {"GeneticMarkers", "MarkerName"},
     {"Symbols", "Description"},
-    {"TestKinds", "TestDescription"},
+    // A kind is its number: a new laptop lists the four kinds already, under its own names.
+    {"TestKinds", "TestKindID"},
     {"SymbolNames", "SymbolName"},
     {"UserPedigreeActions", "Description"},
     {"UserPermissions", "Description"},

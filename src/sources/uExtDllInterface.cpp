@@ -186,7 +186,8 @@ public:
      */
     void storeIndividuals(const sources::TStoreCheck &check);
     /** Stores the markers of the marker reply and gives the individuals their alleles. */
-    void readMarkers(const extplugin::TMarkerReply &reply);
+    /** The markers' texts are cut as the marker list keeps them, and named in `check`. */
+    void readMarkers(extplugin::TMarkerReply &reply, sources::TStoreCheck &check);
     /** Forgets the ids the rows rolled back gave to the family, its key and its individuals. */
     void forgetStoredIDs();
     void showGatheredMessages()
@@ -643,10 +644,13 @@ void TPluginLoad::storeIndividuals(const sources::TStoreCheck &check)
     sources::saveCheckedChanges(check, fPedigree, *fDatabase);
 }
 
-void TPluginLoad::readMarkers(const extplugin::TMarkerReply &reply)
+void TPluginLoad::readMarkers(extplugin::TMarkerReply &reply, sources::TStoreCheck &check)
 {
     if (!fDatabase)
         return;
+    for (extplugin::TMarkerDefinition &marker : reply.markers)
+        if (marker.defined)
+            sources::cutMarkerTexts(marker.name, marker.chromosome, fDatabase, check);
     std::vector<int> markerIDs;
     markerIDs.reserve(reply.markers.size());
     QString lastChromosome;
@@ -914,11 +918,11 @@ int TExternalDllSource::getPedigree(int inputType,
                         const std::u16string settingsName = settingsFile.fileName();
                         getMarkerData(buffer.data(), settingsName.c_str());
                     }
-                    const extplugin::TMarkerReply markers =
+                    extplugin::TMarkerReply markers =
                         extplugin::readMarkerReply(buffer.data(), QZEXT_REPLY_LENGTH);
                     if (!markers.errorString.isEmpty())
                         throw TLoadFailure(markers.errorString);
-                    load.readMarkers(markers);
+                    load.readMarkers(markers, check);
                     if (markerKind == QLatin1String("2"))
                         pedigree.makeHaplotypes(ehGeneral);
                 }

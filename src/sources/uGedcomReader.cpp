@@ -9,6 +9,7 @@
 #include "model/uPedigree.h"
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
+#include "sources/uSourceChecks.h"
 
 #include <QDate>
 #include <QHash>
@@ -1317,7 +1318,8 @@ void TReader::cutAncestorLoops()
 {
     // A parentage that closes a loop is cut whole, so that no walk up the family (the layout's
     // generations above all) can run forever.
-    fReport.loopsCut += int(::cutAncestorLoops(fPedigree).size());
+    for (const TCutParentLink &link : ::cutAncestorLoops(fPedigree))
+        fReport.loopsCut.append(sources::cutLinkLine(fPedigree, link));
 }
 
 void TReader::finishFamilies()
@@ -1401,7 +1403,7 @@ void TReader::groupTwins()
 bool TReadReport::anythingSkipped() const
 {
     return !skippedRecords.empty() || unknownTags > 0 || missingPointers > 0 || duplicateIds > 0
-           || datesDropped > 0 || notGedcom > 0 || loopsCut > 0 || lineErrorCount > 0;
+           || datesDropped > 0 || notGedcom > 0 || !loopsCut.isEmpty() || lineErrorCount > 0;
 }
 
 namespace {
@@ -1427,8 +1429,10 @@ QStringList skippedKinds(const TReadReport &report)
         "Individual records with an id an earlier record has (links go to the first): %1.");
     add(report.datesDropped, "Dates that could not be read, left empty: %1.");
     add(report.notGedcom, "Lines that are no GEDCOM lines: %1.");
-    add(report.loopsCut,
-        "Parent links cut because they made an individual their own ancestor: %1.");
+    if (!report.loopsCut.isEmpty())
+        kinds << QStringLiteral("Parent links cut because they made an individual their own "
+                                "ancestor: %1.")
+                     .arg(report.loopsCut.join(QStringLiteral("; ")));
     add(report.lineErrorCount, "Individual lines that could not be read: %1.");
     return kinds;
 }

@@ -135,7 +135,7 @@ struct TReadReport
     int duplicateIds = 0;               // individual records whose id an earlier one has
     int datesDropped = 0;               // dates the routines cannot read: no date kept
     int notGedcom = 0;                  // lines that are no GEDCOM line (no level, no tag)
-    int loopsCut = 0;                   // parent links cut because they made an ancestor loop
+    QStringList loopsCut;               // parent links cut for an ancestor loop, each named
     std::vector<TLineError> lineErrors; // the first kMaxLineErrors kept
     int lineErrorCount = 0;             // all of them
 

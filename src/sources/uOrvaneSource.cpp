@@ -144,12 +144,14 @@ int TOrvaneSource::TRead::run(const QByteArray &bytes, const QString &fileName)
     }
     tellReport(fReport, fBatch);
     applyHeader(fileName);
-    // Mended and told before the family's transaction opens. The header's diseases reach the
-    // key only within it, as the key stores each disease it is given: their names are cut here
-    // as the key keeps them, and told with the rest.
+    // Mended and told before the family's transaction opens. The header's diseases and markers
+    // reach their lists only within it, as each is stored when it is given: their texts are cut
+    // here as the lists keep them, and told with the rest.
     sources::TStoreCheck check = sources::checkBeforeStoring(fPedigree, fSource.database());
     for (gedcom::THeaderDisease &disease : fExtras.diseases)
         sources::cutDiseaseName(disease.name, check);
+    for (gedcom::TMarkerDefinition &marker : fExtras.markers)
+        sources::cutMarkerTexts(marker.name, marker.chromosome, fSource.database(), check);
     sources::tellStoreCheck(check, kTitle);
 
     const bool appending = fSource.fAppending;

@@ -2,17 +2,20 @@
 
 #include "admin/uUserDetails.h"
 #include "database/uDBConnections.h"
+#include "database/uDatabaseSchema.h"
 #include "database/uPedigreeDB.h"
 #include "database/uSqlDialect.h"
 #include "database/uUnlistedTests.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uClock.h"
 #include "foundation/uDBErrors.h"
+#include "foundation/uGeneralRoutines.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uRezuzDate.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
+#include "model/uTestResults.h"
 #include "sources/uIndividualMatch.h"
 #include "sources/uLoadProgressSteps.h"
 #include "sources/uSourceChecks.h"
@@ -20,6 +23,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -459,6 +463,13 @@ public:
      * read that fails is told where the tests step stands (readTests), in the order of the steps.
      */
     QStringList fetchTests();
+    /**
+     * Gives the individuals read the results of the rows fetched, in memory only: the check
+     * before storing then cuts their tests' names and details as the database keeps them, and
+     * the family's save stores them with the rest.
+     */
+    void attachTests();
+    /** The tests step: tells a fetch that failed. */
     void readTests();
 
 private:
@@ -715,17 +726,34 @@ void TRezuzSource::TLoad::readTests()
     fProgress.label(QStringLiteral("Test results"));
     if (fTestsFailed)
         throw *fTestsFailed;
+}
+
+void TRezuzSource::TLoad::attachTests()
+{
+    // Added as results of the family, not written one by one: a result written at once would
+    // go past the check with its whole texts. An individual that holds the result already (the
+    // family loaded again) does not take it twice.
+    const QSqlDatabase database =
+        fDB.pedigreeConnection() ? fDB.pedigreeConnection()->database() : QSqlDatabase();
+    const auto kept = [&](const QString &value, const char *table, const char *name) {
+        const int width = keptTextWidth(database, QLatin1String(table), QLatin1String(name));
+        return width > 0 ? cutToWidth(value, width) : value;
+    };
     for (const QSqlRecord &row : fTestRows) {
-        if (TSymbol *ind = byRezuzID(intFromField(column(row, "INTID"), -1)))
-            ind->addTestResult(false,
-                               dateFromField(column(row, "DATE_REQUESTED")),
-                               0,
-                               0,
-                               1,
-                               text(row, "TEST"),
-                               text(row, "RESULT"),
-                               true,
-                               false);
+        TSymbol *ind = byRezuzID(intFromField(column(row, "INTID"), -1));
+        if (!ind)
+            continue;
+        const double date = dateFromField(column(row, "DATE_REQUESTED"));
+        const QString test = text(row, "TEST");
+        const QString result = text(row, "RESULT");
+        const QString keptTest = kept(test, "Tests", "Name");
+        const QString keptResult = kept(result, "IndividualTestResults", "Description");
+        const auto &held = ind->testResults();
+        if (std::any_of(held.begin(), held.end(), [&](const auto &r) {
+                return r->ttDate == date && r->ttTest == keptTest && r->ttDetail == keptResult;
+            }))
+            continue;
+        ind->addTestResult(true, date, 0, 0, 1, test, result, true, false);
     }
 }
 
@@ -811,6 +839,7 @@ int TRezuzSource::getPedigree(int inputType,
         } catch (const TStepFailed &error) {
             tellReadFailed(kIndividualsTitle, QString::fromStdString(error.what()));
         }
+        load.attachTests();
         check = sources::checkBeforeStoring(pedigree, db);
         if (!db->savePedigree(pedigree, false)) {
             rollBack();

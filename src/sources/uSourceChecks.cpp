@@ -3,6 +3,7 @@
 #include "database/interfaces.h"
 #include "database/uDatabaseSchema.h"
 #include "database/uPedigreeDB.h"
+#include "database/uUnlistedTests.h"
 #include "foundation/uCurrentUser.h"
 #include "foundation/uGeneralRoutines.h"
 #include "foundation/uMessageDialog.h"
@@ -10,10 +11,13 @@
 #include "model/uAncestorLoops.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
+#include "model/uRelationships.h"
 #include "model/uSymbols.h"
+#include "model/uTestResults.h"
 #include "sources/uXMLValues.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlRecord>
 
@@ -397,20 +401,47 @@ bool cutToColumn(QString &value, int width, const char *label, QStringList &cut)
 
 const QString kFamilyLine = QStringLiteral("The family: ");
 
+const QString kDiseaseKeyLine = QStringLiteral("The disease key: ");
+const QString kMarkerListLine = QStringLiteral("The marker list: ");
+
 /**
- * Names a disease name cut to `width` in the check's line for the disease key, which follows
- * the family's own line; once, however many names were cut.
+ * Names a cut in the check's line for a list the installation keeps (the disease key, the
+ * marker list), once per finding. The lists' lines follow the family's own line, in that
+ * order, before the individuals' lines.
+ */
+void noteListCut(TStoreCheck &check, const QString &listLine, const QString &finding)
+{
+    QStringList &lines = check.textsCut;
+    for (QString &line : lines) {
+        if (!line.startsWith(listLine))
+            continue;
+        if (!line.mid(listLine.size()).split(QStringLiteral(", ")).contains(finding))
+            line += QStringLiteral(", ") + finding;
+        return;
+    }
+    const QString order[] = {kFamilyLine, kDiseaseKeyLine, kMarkerListLine};
+    const qsizetype rank =
+        std::find(std::begin(order), std::end(order), listLine) - std::begin(order);
+    qsizetype at = 0;
+    while (at < lines.size()) {
+        const auto before =
+            std::find_if(std::begin(order), std::begin(order) + rank, [&](const QString &head) {
+                return lines[at].startsWith(head);
+            });
+        if (before == std::begin(order) + rank)
+            break;
+        ++at;
+    }
+    lines.insert(at, listLine + finding);
+}
+
+/**
+ * Names a disease name cut to `width` in the check's line for the disease key; once, however
+ * many names were cut.
  */
 void noteDiseaseNameCut(TStoreCheck &check, int width)
 {
-    const QString keyLine = QStringLiteral("The disease key: ");
-    QStringList &lines = check.textsCut;
-    if (std::any_of(lines.cbegin(), lines.cend(), [&](const QString &line) {
-            return line.startsWith(keyLine);
-        }))
-        return;
-    const bool afterFamily = !lines.isEmpty() && lines.front().startsWith(kFamilyLine);
-    lines.insert(afterFamily ? 1 : 0, keyLine + cutFinding("disease name", width));
+    noteListCut(check, kDiseaseKeyLine, cutFinding("disease name", width));
 }
 
 /** The family's own texts: its row and the meanings of its marks. */
@@ -455,6 +486,48 @@ void cutFamilyTexts(TPedigree &pedigree, TColumnWidths &width, TStoreCheck &chec
     addDiseaseNamesCut(check);
 }
 
+/**
+ * The texts of each partnership, both as drawn (the relationships) and as the couples' attributes
+ * a source gives, which become the partnership's row: its name and its no-issue reason. One line
+ * per couple, named by both partners.
+ */
+void cutPartnershipTexts(TPedigree &pedigree, TColumnWidths &width, TStoreCheck &check)
+{
+    const int nameWidth = width("Relationships", "UserMarriageID");
+    const int reasonWidth = width("Relationships", "NoIssueReason");
+    std::vector<std::pair<QString, QStringList>> couples;
+    const auto cutOf = [&](const TSymbol *mum, const TSymbol *dad) -> QStringList & {
+        const auto named = [&](const TSymbol *partner) {
+            const int index = partner ? pedigree.indexOfSymbol(partner) : -1;
+            return index >= 0 ? label(pedigree, index) : QStringLiteral("nobody");
+        };
+        const QString couple = named(mum) + QStringLiteral(" and ") + named(dad);
+        for (auto &[who, cut] : couples)
+            if (who == couple)
+                return cut;
+        return couples.emplace_back(couple, QStringList()).second;
+    };
+    const auto cutTexts = [&](auto &partnership) {
+        QString name = partnership.name();
+        QString reason = partnership.NoIssueReason();
+        if (name.size() <= nameWidth && reason.size() <= reasonWidth)
+            return;
+        QStringList &cut = cutOf(partnership.Mum(), partnership.Dad());
+        if (cutToColumn(name, nameWidth, "partnership name", cut))
+            partnership.setName(name);
+        if (cutToColumn(reason, reasonWidth, "no-issue reason", cut))
+            partnership.setNoIssueReason(reason);
+    };
+    for (int r = 0; r < pedigree.numRelationships(); ++r)
+        cutTexts(*pedigree.getRelationship(r));
+    TFamAttributesList &attributes = pedigree.famAttributes();
+    for (int a = 0; a < attributes.number(); ++a)
+        cutTexts(*attributes.getAttributes(a));
+    for (const auto &[who, cut] : couples)
+        if (!cut.isEmpty())
+            check.textsCut.append(who + QStringLiteral(": ") + cut.join(QStringLiteral(", ")));
+}
+
 void cutLongTexts(TPedigree &pedigree, const QSqlDatabase &database, TStoreCheck &check)
 {
     TColumnWidths width(database);
@@ -488,6 +561,7 @@ void cutLongTexts(TPedigree &pedigree, const QSqlDatabase &database, TStoreCheck
             check.textsCut.append(label(pedigree, i) + QStringLiteral(": ")
                                   + cut.join(QStringLiteral(", ")));
     }
+    cutPartnershipTexts(pedigree, width, check);
 }
 
 void findDuplicateIDs(const TPedigree &pedigree, TStoreCheck &check)
@@ -535,20 +609,24 @@ void findDuplicateIDs(const TPedigree &pedigree, TStoreCheck &check)
 
 } // namespace
 
+QString cutLinkLine(const TPedigree &pedigree, const TCutParentLink &link)
+{
+    const QString parent = link.parent < pedigree.numSymbols()
+                               ? label(pedigree, link.parent)
+                               : QStringLiteral("nobody of the family");
+    return QStringLiteral("%1: %2 %3")
+        .arg(label(pedigree, link.child),
+             link.mother ? QStringLiteral("mother") : QStringLiteral("father"),
+             parent);
+}
+
 TStoreCheck checkBeforeStoring(TPedigree &pedigree, const QSqlDatabase *database)
 {
     TStoreCheck check;
     check.batch = pedigree.IsPartOfBatch();
     for (const TCutParentLink &link : cutAncestorLoops(pedigree)) {
         check.changed[link.child] += link.mother ? siMum : siDad;
-        const QString parent = link.parent < pedigree.numSymbols()
-                                   ? label(pedigree, link.parent)
-                                   : QStringLiteral("nobody of the family");
-        check.loopsCut.append(
-            QStringLiteral("%1: %2 %3")
-                .arg(label(pedigree, link.child),
-                     link.mother ? QStringLiteral("mother") : QStringLiteral("father"),
-                     parent));
+        check.loopsCut.append(cutLinkLine(pedigree, link));
     }
     checkTwins(pedigree, check);
     if (database && database->isOpen())
@@ -575,12 +653,73 @@ void addDiseaseNamesCut(TStoreCheck &check)
     }
 }
 
+namespace {
+
+/** The new tests of the family whose kind the database does not list, one line each. */
+void checkTestKinds(const TPedigree &pedigree, TDataConnection &connection, TStoreCheck &check)
+{
+    const std::vector<TNamedTest> tests = testsOf(pedigree);
+    if (tests.empty())
+        return;
+    TStatementResult kinds = connection.run(
+        QStringLiteral("SELECT TestKindID FROM TestKinds;"), {}, eStatementUse::suForwardOnly);
+    if (!kinds.ok())
+        return; // the store reports a database it cannot read
+    QSet<int> listed;
+    while (kinds.query.next())
+        listed.insert(kinds.query.value(0).toInt());
+    QStringList names;
+    for (const TNamedTest &test : tests)
+        if (!listed.contains(test.kind))
+            names << test.name;
+    if (names.isEmpty())
+        return;
+    QStringList unlisted;
+    try {
+        unlisted = unlistedTests(connection, names);
+    } catch (const TDatabaseError &) {
+        connection.connection().clearErrors();
+        return;
+    }
+    for (const TNamedTest &test : tests)
+        if (unlisted.contains(test.name))
+            check.unknownKinds.append(
+                QStringLiteral("\"%1\": kind %2").arg(cutToWidth(test.name, 50)).arg(test.kind));
+}
+
+} // namespace
+
 TStoreCheck checkBeforeStoring(TPedigree &pedigree, TPedigreeDBSource *source)
 {
     if (!source || !source->pedigreeConnection())
         return checkBeforeStoring(pedigree);
     const QSqlDatabase database = source->pedigreeConnection()->database();
-    return checkBeforeStoring(pedigree, &database);
+    TStoreCheck check = checkBeforeStoring(pedigree, &database);
+    checkTestKinds(pedigree, *source->pedigreeConnection(), check);
+    return check;
+}
+
+void cutMarkerTexts(QString &name,
+                    QString &chromosome,
+                    TPedigreeDBSource *source,
+                    TStoreCheck &check)
+{
+    if (!source || !source->pedigreeConnection())
+        return;
+    const QSqlDatabase database = source->pedigreeConnection()->database();
+    QStringList cut;
+    cutToColumn(
+        name,
+        keptTextWidth(database, QStringLiteral("GeneticMarkers"), QStringLiteral("MarkerName")),
+        "marker name",
+        cut);
+    cutToColumn(
+        chromosome,
+        keptTextWidth(database, QStringLiteral("GeneticMarkers"), QStringLiteral("Chromosome")),
+        "chromosome",
+        cut);
+    for (const QString &finding : std::as_const(cut))
+        noteListCut(check, kMarkerListLine, finding);
 }
 
 void saveCheckedChanges(const TStoreCheck &check, TPedigree &pedigree, TPedigreeDBSource &database)
@@ -605,6 +744,9 @@ void tellStoreCheck(const TStoreCheck &check, const QString &title)
          QStringLiteral("Twin links that did not make one pregnancy were mended.")},
         {check.textsCut,
          QStringLiteral("Some texts were longer than the pedigree database keeps and were cut.")},
+        {check.unknownKinds,
+         QStringLiteral("Some tests new to the list of tests are of a kind the pedigree database "
+                        "does not list.")},
         {check.duplicateIDs, QStringLiteral("Some individuals share an id.")},
     };
     QStringList parts;

@@ -14,6 +14,7 @@ class QSqlDatabase;
 class QSqlRecord;
 class TPedigree;
 class TPedigreeDBSource;
+struct TCutParentLink;
 
 /**
  * What the sources of families from outside share before and during a load: the refusal of a
@@ -86,12 +87,21 @@ private:
     int fCount = 0;
 };
 
+/**
+ * A parent link cutAncestorLoops cut, as the check names it: the child, which parent and the
+ * parent ("3 (Ann Vole): mother 1 (Beryl Vole)"; "nobody of the family" for an index the family
+ * does not hold).
+ */
+QString cutLinkLine(const TPedigree &pedigree, const TCutParentLink &link);
+
 /** What the check before storing mended or found; each list holds one line per finding. */
 struct TStoreCheck
 {
     QStringList loopsCut;
     QStringList twinsMended;
     QStringList textsCut;
+    /** Tests the list of tests will take with a kind the pedigree database does not list. */
+    QStringList unknownKinds;
     QStringList duplicateIDs;
     /** The individuals the check changed, by index, with the fields changed. */
     std::map<int, setSymInfo> changed;
@@ -101,7 +111,7 @@ struct TStoreCheck
     bool empty() const
     {
         return loopsCut.isEmpty() && twinsMended.isEmpty() && textsCut.isEmpty()
-               && duplicateIDs.isEmpty();
+               && unknownKinds.isEmpty() && duplicateIDs.isEmpty();
     }
 };
 
@@ -119,8 +129,23 @@ struct TStoreCheck
  * Nothing is written.
  */
 TStoreCheck checkBeforeStoring(TPedigree &pedigree, const QSqlDatabase *database = nullptr);
-/** The check with the widths of the pedigree database of `source` (none: no texts cut). */
+/**
+ * The check with the widths of the pedigree database of `source` (none: no texts cut); also
+ * names each test of the family's results that the list of tests lacks and whose kind (that of
+ * its first result, which the list would take) the database's test kinds do not hold.
+ */
 TStoreCheck checkBeforeStoring(TPedigree &pedigree, TPedigreeDBSource *source);
+
+/**
+ * For a source that creates the markers its file defines after its check was told: cuts the
+ * marker's name and chromosome to the widths the marker list keeps in the pedigree database of
+ * `source` (none: nothing cut), at the end of a character, and names the cuts in the check's
+ * line for the marker list. The same texts must go to the individuals' typings.
+ */
+void cutMarkerTexts(QString &name,
+                    QString &chromosome,
+                    TPedigreeDBSource *source,
+                    TStoreCheck &check);
 
 /**
  * For a source whose diseases reach the key only after its check was told (the key stores a

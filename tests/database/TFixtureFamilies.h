@@ -134,6 +134,9 @@ inline bool loadFixtureFamilies(QSqlDatabase &db, QString *error = nullptr)
          {"Chromosome", QStringLiteral("0")},
          {"Rank", 0},
          {"NumAlleles", 0}});
+    // Kinds 1 and 2 under the fixture's own names; a new database lists 3 and 4 as well.
+    ok = ok
+         && QSqlQuery(db).exec(QStringLiteral("DELETE FROM TestKinds WHERE TestKindID IN (1, 2)"));
     row("TestKinds", {{"TestKindID", 1}, {"TestDescription", QStringLiteral("Mutation")}});
     row("TestKinds", {{"TestKindID", 2}, {"TestDescription", QStringLiteral("Screening")}});
     row("Tests",

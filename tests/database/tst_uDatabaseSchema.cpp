@@ -218,6 +218,13 @@ TEST(DatabaseSchema, seedRowsOfANewDatabase)
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM SymbolNames WHERE analysisTag <> 0"))
                   .toInt(),
               0);
+    // The kinds of test the forms know, so that a test can be made numeric (kind 2).
+    EXPECT_EQ(scalar(db,
+                     QStringLiteral("SELECT GROUP_CONCAT(TestKindID || ' ' || TestDescription, "
+                                    "'; ') FROM (SELECT * FROM TestKinds ORDER BY TestKindID)"))
+                  .toString(),
+              QStringLiteral("1 Positive or negative; 2 Numeric value; 3 Described outcome; "
+                             "4 Other positive or negative"));
     // No users: the first administrator is made by the log-on.
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT COUNT(*) FROM Users")).toInt(), 0);
 }

@@ -1,12 +1,17 @@
 #include "TSQLiteSource.h"
 #include "database/uBoundQueryModel.h"
+#include "database/uDatabaseSchema.h"
 #include "dataentry/forms/uTestAdministrationForm.h"
+#include "dataentry/forms/uTestResultForm.h"
 
 #include <QAbstractItemDelegate>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 
@@ -173,7 +178,7 @@ TEST_F(TestList, theKindIsChosenFromTheTestKinds)
         QWidget *editor = delegate->createEditor(form.grid()->viewport(), {}, kind);
         auto *list = qobject_cast<QComboBox *>(editor);
         ASSERT_TRUE(list);
-        ASSERT_EQ(list->count(), 2);
+        ASSERT_EQ(list->count(), 4);
         EXPECT_EQ(list->itemText(0), QStringLiteral("Mutation"));
         delegate->setEditorData(list, kind);
         EXPECT_EQ(list->currentText(), QStringLiteral("Screening"));
@@ -185,6 +190,61 @@ TEST_F(TestList, theKindIsChosenFromTheTestKinds)
                   nullptr);
     });
     EXPECT_EQ(testField("TestKind", 703).toInt(), 1);
+}
+
+// On the kinds a new installation lists, a test is made numeric in the list, and the result
+// dialog then takes its result as a number.
+TEST_F(TestList, onANewInstallationsKindsATestIsMadeNumericAndTakesANumber)
+{
+    exec(QStringLiteral("DELETE FROM TestKinds"));
+    for (const TSeedRow &row : seedRows(eSchemaDatabase::sdPedigree)) {
+        if (QLatin1String(row.table) != QLatin1String("TestKinds"))
+            continue;
+        QSqlQuery insert(pedigreeDB());
+        ASSERT_TRUE(insert.prepare(insertStatement(row)));
+        for (const QVariant &value : row.values)
+            insert.addBindValue(value);
+        ASSERT_TRUE(insert.exec());
+    }
+    exec(QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind, Description) VALUES "
+                        "(704, 'CA125', 1, 'CA125 level')"));
+    QStringList offered;
+    inList([&offered](TTestAdministrationForm &form) {
+        const QModelIndex kind = form.model()->index(rowOf(form, "CA125"), 1);
+        QAbstractItemDelegate *delegate = form.grid()->itemDelegate();
+        QWidget *editor = delegate->createEditor(form.grid()->viewport(), {}, kind);
+        auto *list = qobject_cast<QComboBox *>(editor);
+        ASSERT_TRUE(list);
+        for (int i = 0; i < list->count(); ++i)
+            offered << list->itemText(i);
+        list->setCurrentIndex(list->findText(QStringLiteral("Numeric value")));
+        delegate->setModelData(list, form.model(), kind);
+        delete editor;
+    });
+    EXPECT_EQ(offered,
+              (QStringList{QStringLiteral("Positive or negative"),
+                           QStringLiteral("Numeric value"),
+                           QStringLiteral("Described outcome"),
+                           QStringLiteral("Other positive or negative")}));
+    EXPECT_EQ(testField("TestKind", 704).toInt(), 2);
+
+    TTestResultForm result(fModule->PedigreeDBConnection, nullptr);
+    result.NewRecord = true;
+    ui().answerModal([](QDialog &dialog) {
+        auto *tests = dialog.findChild<QComboBox *>(QStringLiteral("TestCB"));
+        const int index = tests->findText(QStringLiteral("CA125"));
+        EXPECT_GE(index, 0);
+        tests->setCurrentIndex(index);
+        Q_EMIT tests->activated(index);
+        EXPECT_FALSE(
+            dialog.findChild<QCheckBox *>(QStringLiteral("PositiveCheck"))->isVisibleTo(&dialog));
+        dialog.findChild<QLineEdit *>(QStringLiteral("ValueEdit"))->setText(QStringLiteral("35"));
+        dialog.findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+        return dialog.result();
+    });
+    EXPECT_EQ(result.execute(), int(QDialog::Accepted));
+    EXPECT_EQ(result.Value, QStringLiteral("35"));
+    EXPECT_TRUE(ui().messages.empty());
 }
 
 TEST_F(TestList, onlyATestWithoutResultsIsDeleted)

@@ -558,6 +558,7 @@ protected:
 TEST_F(TestResultDialog, okRefusesWhatCannotBeStoredAndStaysOpen)
 {
     exec(QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind) VALUES (703, 'Panel', 4)"));
+    exec(QStringLiteral("DELETE FROM TestKinds WHERE TestKindID = 4"));
     struct Case
     {
         const char *name;

@@ -453,6 +453,14 @@ TEST_F(LaptopUser, referenceRowsTheLaptopLacksAreAppendedOneFailureCounted)
     onFile(fNetwork, insert, {9002, QStringLiteral("irish")});
     onFile(fNetwork, insert, {9003, QStringLiteral("Manx")});
     addLaptopEthnicities();
+    // A test kind is known by its number: one the laptop lists under another name is not
+    // listed twice, one it lacks is appended.
+    onFile(fNetwork,
+           QStringLiteral("UPDATE TestKinds SET TestDescription = ? WHERE TestKindID = 1"),
+           {QStringLiteral("Mutation")});
+    onFile(fNetwork,
+           QStringLiteral("INSERT INTO TestKinds (TestKindID, TestDescription) VALUES (?, ?)"),
+           {5, QStringLiteral("Panel")});
     ui().answerMessage(mrOk);
 
     TLaptopSetup run = setup();
@@ -461,6 +469,14 @@ TEST_F(LaptopUser, referenceRowsTheLaptopLacksAreAppendedOneFailureCounted)
     EXPECT_EQ(run.updateDataTables(), eLaptopSetupEnd::lsCompleted);
 
     expectWelshAppendedAndOneRowRefused();
+    EXPECT_EQ(
+        rowsOf(laptopDatabase(),
+               QStringLiteral("SELECT TestKindID, TestDescription FROM TestKinds ORDER BY 1")),
+        (QStringList{QStringLiteral("1|Positive or negative"),
+                     QStringLiteral("2|Numeric value"),
+                     QStringLiteral("3|Described outcome"),
+                     QStringLiteral("4|Other positive or negative"),
+                     QStringLiteral("5|Panel")}));
 }
 
 } // namespace

@@ -37,8 +37,9 @@ inline QString overlong(char fill, int keep, const QString &across, int more)
 
 inline const std::vector<TText> &texts()
 {
-    // Family number 50, family name, forenames, test name and test detail 255, and a disease's
-    // name the 72 characters the disease key keeps.
+    // Family number 50, family name, forenames, test name and test detail, marker name and
+    // chromosome, partnership name 255, and a disease's name the 72 characters the disease key
+    // keeps.
     static const std::vector<TText> all = {
         {"family number",
          overlong('N', 49, kEmoji, 250),
@@ -64,6 +65,24 @@ inline const std::vector<TText> &texts()
          overlong('D', 71, kEmoji, 100 * 1024),
          QString(71, QLatin1Char('D')),
          "SELECT Name FROM Manifestations WHERE Name LIKE 'DDDD%'"},
+        {"marker name",
+         overlong('M', 254, kGWithDiaeresis, 300),
+         QString(254, QLatin1Char('M')),
+         "SELECT MarkerName FROM GeneticMarkers WHERE MarkerName LIKE 'MMMM%'"},
+        {"chromosome",
+         overlong('C', 254, kEmoji, 45),
+         QString(254, QLatin1Char('C')),
+         "SELECT Chromosome FROM GeneticMarkers WHERE Chromosome LIKE 'CCCC%'"},
+        {"partnership name",
+         overlong('P', 254, kEmoji, 45),
+         QString(254, QLatin1Char('P')),
+         "SELECT UserMarriageID FROM Relationships WHERE UserMarriageID LIKE 'PPPP%'"},
+        // The typing of the marker, found under the name the marker list keeps.
+        {"typing",
+         QString(),
+         QStringLiteral("12"),
+         "SELECT a.Allele1 FROM IndAlleles a JOIN GeneticMarkers m ON m.MarkerID = a.MarkerID "
+         "WHERE m.MarkerName LIKE 'MMMM%'"},
     };
     return all;
 }
@@ -94,8 +113,8 @@ inline QString storedText(const QSqlDatabase &db, const TText &text)
 }
 
 /**
- * The family in the dialect, in UTF-8 with its byte-order mark: a mother with the disease and a
- * described test result, and her daughter.
+ * The family in the dialect, in UTF-8 with its byte-order mark: a mother with the disease, a
+ * described test result and a typing of the family's marker, her partner and their daughter.
  */
 inline QByteArray familyFile()
 {
@@ -105,12 +124,17 @@ inline QByteArray familyFile()
     return "\xEF\xBB\xBF"
            "0 HEAD\r\n1 SOUR Lineacor\r\n1 _FHDR\r\n"
            + line("2 _FAMNUM ", "family number") + line("2 _FAMNAME ", "family name")
-           + line("2 _DISEASE ", "disease name")
-           + "2 _COLOUR 255\r\n0 @I1@ INDI\r\n1 SEX F\r\n1 NAME " + written("first name").toUtf8()
-           + "/Long/\r\n1 _AFF T 1\r\n2 _AGE 42\r\n" + line("2 _TEST ", "test name")
-           + "3 _TESTKIND 3\r\n3 _TESTRESULT 0.000\r\n" + line("3 _TESTDETAIL ", "test detail")
-           + "0 @I2@ INDI\r\n1 SEX F\r\n1 NAME Eve/Long/\r\n1 _MUM @I1@\r\n"
-             "0 TRLR\r\n";
+           + line("2 _DISEASE ", "disease name") + "2 _COLOUR 255\r\n"
+           + line("2 _CHROMOSOME ", "chromosome") + "3 _NUMMARK 1\r\n"
+           + line("4 _NAME ", "marker name") + "0 @I1@ INDI\r\n1 SEX F\r\n1 NAME "
+           + written("first name").toUtf8()
+           + "/Long/\r\n1 _PHENS 1 12/14\r\n1 _AFF T 1\r\n2 _AGE 42\r\n"
+           + line("2 _TEST ", "test name") + "3 _TESTKIND 3\r\n3 _TESTRESULT 0.000\r\n"
+           + line("3 _TESTDETAIL ", "test detail")
+           + "0 @I2@ INDI\r\n1 SEX F\r\n1 NAME Eve/Long/\r\n1 _MUM @I1@\r\n1 _DAD @I3@\r\n"
+             "0 @I3@ INDI\r\n1 SEX M\r\n1 NAME Adam/Long/\r\n"
+             "0 @F1@ FAM\r\n1 HUSB @I3@\r\n1 WIFE @I1@\r\n1 CHIL @I2@\r\n"
+           + line("1 NAME ", "partnership name") + "0 TRLR\r\n";
 }
 
 /**
@@ -142,11 +166,16 @@ inline const QString kToldInstruction =
     QStringLiteral("Some texts were longer than the pedigree database keeps and were cut.");
 inline QString toldCuts()
 {
+    const QString mother =
+        QStringLiteral("1 (") + QString(254, QLatin1Char('f')) + QStringLiteral(" Long)");
     return QStringLiteral("The family: number (to 50 characters), name (to 255 characters)\n"
-                          "The disease key: disease name (to 72 characters)\n1 (")
-           + QString(254, QLatin1Char('f'))
-           + QStringLiteral(" Long): first name (to 255 characters), test name (to 255 "
-                            "characters), test detail (to 255 characters)");
+                          "The disease key: disease name (to 72 characters)\n"
+                          "The marker list: marker name (to 255 characters), chromosome (to 255 "
+                          "characters)\n")
+           + mother
+           + QStringLiteral(": first name (to 255 characters), test name (to 255 characters), "
+                            "test detail (to 255 characters)\n")
+           + mother + QStringLiteral(" and 3 (Adam Long): partnership name (to 255 characters)");
 }
 
 /** The stored texts as the store keeps them. */
@@ -154,6 +183,59 @@ inline std::vector<QString> keptTexts()
 {
     std::vector<QString> kept;
     for (const TText &text : texts())
+        kept.push_back(text.stored);
+    return kept;
+}
+
+/**
+ * The texts of a Rezuz test result longer than what keeps them: its test's name and the result,
+ * which Rezuz holds as the result's description.
+ */
+inline const std::vector<TText> &rezuzTexts()
+{
+    static const std::vector<TText> all = {
+        {"Rezuz test name",
+         overlong('Z', 254, kEmoji, 45),
+         QString(254, QLatin1Char('Z')),
+         "SELECT Name FROM Tests WHERE Name LIKE 'ZZZZ%'"},
+        {"Rezuz result",
+         QString(100 * 1024, QLatin1Char('r')),
+         QString(255, QLatin1Char('r')),
+         "SELECT Description FROM IndividualTestResults WHERE Description LIKE 'rrrr%'"},
+    };
+    return all;
+}
+
+/** Gives the Rezuz patient's test result the texts of rezuzTexts. */
+inline bool writeLongRezuzResult(const QSqlDatabase &rezuz, int patient)
+{
+    QSqlQuery q(rezuz);
+    q.prepare(QStringLiteral("UPDATE PAT_TEST SET TEST = ?, RESULT = ? WHERE INTID = ?"));
+    q.addBindValue(rezuzTexts()[0].written);
+    q.addBindValue(rezuzTexts()[1].written);
+    q.addBindValue(patient);
+    return q.exec() && q.numRowsAffected() == 1;
+}
+
+/** The line of the check's message for the Rezuz patient, named by `label`. */
+inline QString toldRezuzCuts(const QString &label)
+{
+    return label
+           + QStringLiteral(": test name (to 255 characters), test detail (to 255 characters)");
+}
+
+/** What the database holds of each Rezuz text, and what it should hold. */
+inline std::vector<QString> storedRezuzTexts(const QSqlDatabase &db)
+{
+    std::vector<QString> stored;
+    for (const TText &text : rezuzTexts())
+        stored.push_back(storedText(db, text));
+    return stored;
+}
+inline std::vector<QString> keptRezuzTexts()
+{
+    std::vector<QString> kept;
+    for (const TText &text : rezuzTexts())
         kept.push_back(text.stored);
     return kept;
 }

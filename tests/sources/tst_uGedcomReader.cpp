@@ -292,13 +292,19 @@ TEST(GedcomReaderInput, missingAndDuplicatePointers)
 TEST(GedcomReaderInput, ancestorLoopsAreCutAtTheClosingLink)
 {
     // 0 -> 1 -> 2 -> 0 through mothers, and 3 its own father.
-    TRead read(file("0 @I1@ INDI\n1 SEX F\n1 _MUM @I2@\n"
-                    "0 @I2@ INDI\n1 SEX F\n1 _MUM @I3@\n"
-                    "0 @I3@ INDI\n1 SEX F\n1 _MUM @I1@\n"
+    TRead read(file("0 @I1@ INDI\n1 SEX F\n1 NAME Ann/Vole/\n1 _MUM @I2@\n"
+                    "0 @I2@ INDI\n1 SEX F\n1 NAME Beryl/Vole/\n1 _MUM @I3@\n"
+                    "0 @I3@ INDI\n1 SEX F\n1 NAME Cora/Vole/\n1 _MUM @I1@\n"
                     "0 @I4@ INDI\n1 SEX M\n1 _DAD @I4@\n"
                     "0 @I5@ INDI\n1 SEX M\n1 _MUM @I1@\n1 _DAD @I4@\n"));
     ASSERT_EQ(read.outcome, TReadOutcome::read);
-    EXPECT_EQ(read.report.loopsCut, 2);
+    // Each link cut is named, child and parent, as the check before storing names them.
+    EXPECT_EQ(read.report.loopsCut,
+              (QStringList{QStringLiteral("3 (Cora Vole): mother 1 (Ann Vole)"),
+                           QStringLiteral("4: father 4")}));
+    EXPECT_TRUE(read.report.message().contains(
+        QStringLiteral("Parent links cut because they made an individual their own ancestor: "
+                       "3 (Cora Vole): mother 1 (Ann Vole); 4: father 4.")));
     EXPECT_EQ(read.sym(0).MumID(), 1);
     EXPECT_EQ(read.sym(1).MumID(), 2);
     EXPECT_EQ(read.sym(2).MumID(), -1);

@@ -1,7 +1,9 @@
+#include "TLongTextsFamily.h"
 #include "TRezuzSourceTest.h"
 #include "model/uManifestations.h"
 #include "model/uSymbols.h"
 #include "sources/uSourceChecks.h"
+#include "sources/uXMLValues.h"
 
 #include <QSqlField>
 #include <QSqlRecord>
@@ -798,4 +800,29 @@ TEST_F(TRezuzSourceTest, anOwnFatherIsCutBeforeTheFamilyIsStored)
     ASSERT_EQ(fSource->getPedigree(601, stored, info, {}, boxSet, false), 0);
     fSource->clearPedigreeLock(stored.DBPedigreeID());
     EXPECT_EQ(parents(stored), parents(pedigree));
+}
+
+// A result whose test name and text are longer than the pedigree database keeps is stored cut at
+// a character, as every other text: the question that adds the test (under the name cut so), then
+// the check's one message naming the cut, and the family is stored.
+TEST_F(TRezuzSourceTest, anOverLongTestNameAndResultAreStoredCutWithTheCheckMessage)
+{
+    ASSERT_TRUE(fRezuz->connectionIsAvailable(true));
+    ASSERT_TRUE(longtexts::writeLongRezuzResult(fRezuz->RezuzConnection().database(), 1003));
+    ui().answerMessage(mrYes);
+    ui().answerMessage(mrOk);
+    ui().answerMessage(mrOk);
+    TPedigree pedigree;
+    ASSERT_EQ(load(pedigree), 0) << messageTexts(ui()).toStdString();
+    const std::vector<TMessageRequest> shown = takeMessages();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1].instruction, longtexts::kToldInstruction);
+    EXPECT_EQ(shown[1].content,
+              longtexts::toldRezuzCuts(
+                  xmlvalues::individualLabel(pedigree, pedigree.symbolIndexFromRezuzDBID(1003))));
+    EXPECT_EQ(longtexts::storedRezuzTexts(pedigreeDB()), longtexts::keptRezuzTexts());
+    const TSymbol *ann = byRezuz(pedigree, 1003);
+    ASSERT_NE(ann, nullptr);
+    ASSERT_EQ(ann->testResults().size(), 1u);
+    EXPECT_EQ(ann->testResults()[0]->ttTest, longtexts::rezuzTexts()[0].stored);
 }

@@ -5,6 +5,8 @@
 #include "TOrvaneSourceFixture.h"
 #include "database/uUnlistedTests.h"
 #include "model/uManifestations.h"
+#include "model/uRelationships.h"
+#include "model/uSymbols.h"
 #include "sources/uSourceChecks.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +41,8 @@ TEST_F(OrvaneSourceTest, stoppingAfterTheMessageOfCutTextsStoresNothing)
     const int diseaseRows = rows("Manifestations");
     const int familyRows = rows("Pedigrees");
     const int testRows = rows("Tests");
+    const int markerRows = rows("GeneticMarkers");
+    const int partnershipRows = rows("Relationships");
     const int keyBefore = Manifestations().numManifestations();
     ui().answerMessage(mrOk);
     ui().answerMessage(mrNo);
@@ -49,7 +53,74 @@ TEST_F(OrvaneSourceTest, stoppingAfterTheMessageOfCutTextsStoresNothing)
     EXPECT_EQ(rows("Manifestations"), diseaseRows);
     EXPECT_EQ(rows("Pedigrees"), familyRows);
     EXPECT_EQ(rows("Tests"), testRows);
+    EXPECT_EQ(rows("GeneticMarkers"), markerRows);
+    EXPECT_EQ(rows("Relationships"), partnershipRows);
     EXPECT_EQ(Manifestations().numManifestations(), keyBefore);
+}
+
+// A partnership's name and no-issue reason, as the version-3 reader gives them with the couple's
+// attributes, are cut as the individuals' texts are and named by the couple.
+TEST_F(OrvaneSourceTest, aPartnershipsNameAndNoIssueReasonAreCutAndNamedByTheCouple)
+{
+    TPedigree pedigree;
+    TSymbol *ann = pedigree.addSymbol();
+    ann->setFirstName(QStringLiteral("Ann"));
+    ann->setSex(female);
+    TSymbol *bob = pedigree.addSymbol();
+    bob->setFirstName(QStringLiteral("Bob"));
+    bob->setSex(male);
+    const QString name = longtexts::overlong('P', 254, longtexts::kEmoji, 45);
+    const QString reason = longtexts::overlong('R', 254, longtexts::kGWithDiaeresis, 1000);
+    TFamAttributes *couple = pedigree.famAttributes().add(ann,
+                                                          bob,
+                                                          false,
+                                                          true,
+                                                          false,
+                                                          ptNormal,
+                                                          name,
+                                                          QString(),
+                                                          reason,
+                                                          0,
+                                                          0,
+                                                          rlDefault,
+                                                          -1,
+                                                          -1,
+                                                          0,
+                                                          false);
+    ASSERT_NE(couple, nullptr);
+    const QSqlDatabase database = pedigreeDB();
+    const sources::TStoreCheck check = sources::checkBeforeStoring(pedigree, &database);
+    EXPECT_EQ(check.textsCut,
+              QStringList{QStringLiteral("1 (Ann) and 2 (Bob): partnership name (to 255 "
+                                         "characters), no-issue reason (to 255 characters)")});
+    EXPECT_EQ(couple->name(), QString(254, QLatin1Char('P')));
+    EXPECT_EQ(couple->NoIssueReason(), QString(254, QLatin1Char('R')));
+}
+
+// Tests new to the list whose kind the installation does not list (none given reads as 0) are
+// named in the check's message before the question that would add them; a listed kind is not.
+TEST_F(OrvaneSourceTest, aNewTestOfAKindTheInstallationDoesNotListIsNamedBeforeStoring)
+{
+    const QByteArray file = "0 HEAD\r\n1 SOUR Lineacor\r\n1 _FHDR\r\n2 _FAMNUM K1\r\n"
+                            "0 @I1@ INDI\r\n1 SEX F\r\n1 NAME Ann/Kind/\r\n"
+                            "2 _TEST No kind\r\n3 _TESTRESULT 1.000\r\n"
+                            "2 _TEST Kind nine\r\n3 _TESTKIND 9\r\n3 _TESTRESULT 1.000\r\n"
+                            "2 _TEST CA125 level\r\n3 _TESTKIND 2\r\n3 _TESTRESULT 35.000\r\n"
+                            "0 TRLR\r\n";
+    const QString path = place(QStringLiteral("kinds.ged"), file);
+    const int testRows = count(QStringLiteral("SELECT COUNT(*) FROM Tests"));
+    ui().answerMessage(mrOk);
+    ui().answerMessage(mrNo);
+    TPedigree pedigree;
+    EXPECT_EQ(load(421, pedigree, path), -1);
+    ASSERT_EQ(ui().messages.size(), 2u);
+    EXPECT_EQ(ui().messages[0].instruction,
+              QStringLiteral("Some tests new to the list of tests are of a kind the pedigree "
+                             "database does not list."));
+    EXPECT_EQ(ui().messages[0].content,
+              QStringLiteral("\"No kind\": kind 0\n\"Kind nine\": kind 9"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Tests")), testRows);
+    EXPECT_EQ(pedigreeRows(QStringLiteral("K1")), 0);
 }
 
 // A source that adds a disease under a longer name has it cut by the key, which stores it at

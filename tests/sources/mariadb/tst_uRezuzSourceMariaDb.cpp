@@ -1,9 +1,11 @@
+#include "TLongTextsFamily.h"
 #include "TMariaDbFixtureDatabase.h"
 #include "TRezuzFixture.h"
 #include "database/uPedigreeDB.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 #include "sources/uRezuzSource.h"
+#include "sources/uXMLValues.h"
 
 #include <QSqlQuery>
 
@@ -159,6 +161,36 @@ TEST_F(RezuzSourceMariaDb, twoConnectionsAllocateInTurn)
     EXPECT_EQ(rezuzValue(first, QStringLiteral("SELECT NEXTPTID FROM PARAMETER")).toInt(), 2003);
     first.addSymbol(*d, pedigree);
     EXPECT_EQ(d->getDBID(RezuzDB), QStringLiteral("2003"));
+}
+
+// A result whose test name and text are longer than the pedigree database keeps: the server,
+// which refuses a text longer than its column, stores them cut at a character, with the check's
+// one message, as the embedded database does; the family is stored.
+TEST_F(RezuzSourceMariaDb, anOverLongTestNameAndResultAreStoredCutWithTheCheckMessage)
+{
+    TRezuzSource &rezuz = newSource();
+    ASSERT_TRUE(rezuz.connectionIsAvailable(true));
+    QSqlQuery widen(rezuz.RezuzConnection().database());
+    ASSERT_TRUE(widen.exec(
+        QStringLiteral("ALTER TABLE PAT_TEST MODIFY TEST TEXT, MODIFY RESULT MEDIUMTEXT")));
+    ASSERT_TRUE(longtexts::writeLongRezuzResult(rezuz.RezuzConnection().database(), 1003));
+    scriptedPresenter().reset();
+    scriptedPresenter().answerMessage(mrYes);
+    scriptedPresenter().answerMessage(mrOk);
+    scriptedPresenter().answerMessage(mrOk);
+    TPedigree pedigree;
+    QString info;
+    bool boxSet = false;
+    ASSERT_EQ(rezuz.getPedigree(517, pedigree, info, {}, boxSet, false), 0);
+    const std::vector<TMessageRequest> shown = scriptedPresenter().messages;
+    scriptedPresenter().reset();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1].instruction, longtexts::kToldInstruction);
+    EXPECT_EQ(shown[1].content,
+              longtexts::toldRezuzCuts(
+                  xmlvalues::individualLabel(pedigree, pedigree.symbolIndexFromRezuzDBID(1003))));
+    EXPECT_EQ(longtexts::storedRezuzTexts(fModule->PedigreeDBConnection.database()),
+              longtexts::keptRezuzTexts());
 }
 
 } // namespace
