@@ -249,11 +249,20 @@ void TDelUndoRec::restoreChildless()
     for (const TChildlessCouple &couple : fChildless) {
         TSymbol *one = basePedigree->getSymbol(couple.partner1);
         TSymbol *other = basePedigree->getSymbol(couple.partner2);
-        // A partner still deleted brings it back with its own Undo; a couple given a
-        // partnership since keeps that one.
-        if ((one && one->isDeleted()) || (other && other->isDeleted())
-            || attributes.locate(one, other) || attributes.locate(other, one))
+        // A partner still deleted brings it back with its own Undo.
+        if ((one && one->isDeleted()) || (other && other->isDeleted()))
             continue;
+        // An entry with a row is a partnership stored since (another Undo brought this one
+        // back): it stays. One without is what the layout made of the couple while the
+        // partner was deleted, with every default: the couple's own takes its place.
+        TFamAttributes *since = attributes.locate(one, other);
+        if (!since)
+            since = attributes.locate(other, one);
+        if (since && since->relDBID() != -1)
+            continue;
+        if (since)
+            attributes.Delete(since->Mum(), since->Dad());
+        basePedigree->noIssueRelationshipList.Delete(couple.partner1, couple.partner2);
         basePedigree->noIssueRelationshipList.Add(couple.partner1, couple.partner2, couple.kind);
         if (!couple.attributes)
             continue;
