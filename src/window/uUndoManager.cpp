@@ -299,8 +299,8 @@ void TDelUndoRec::rejoinPregnancy()
         if (keptInFamily(*symbol) && symbol->PregnancyNum() == fPregnancyNum && !recorded(i))
             numberTaken = true;
     }
-    // The members shown now, the individual brought back among them. One put into another
-    // pregnancy since keeps that one.
+    // The members not deleted now (hidden ones too), the individual brought back among them.
+    // One put into another pregnancy since keeps that one.
     std::vector<const TPregnancyMember *> back;
     for (const TPregnancyMember &member : fPregnancy) {
         const TSymbol *symbol = basePedigree->getSymbol(member.index);

@@ -109,8 +109,8 @@ public:
         return ::testing::AssertionFailure()
                << one << " twin " << idAt(a.TwinID()).toStdString() << " pregnancy "
                << a.PregnancyNum() << " kind " << int(a.PregnancyType()) << ", " << other
-               << " twin " << idAt(b.TwinID()).toStdString() << " pregnancy "
-               << b.PregnancyNum() << " kind " << int(b.PregnancyType());
+               << " twin " << idAt(b.TwinID()).toStdString() << " pregnancy " << b.PregnancyNum()
+               << " kind " << int(b.PregnancyType());
     }
     ::testing::AssertionResult single(const char *who)
     {
