@@ -151,6 +151,38 @@ void addToCouple(TPedigree &pedigree, TSymbol *child, int mum, int dad)
     newPartnership(pedigree, mother, father, child);
 }
 
+/**
+ * Twins and the other members of a multiple pregnancy are born of the same parents: those that
+ * stood with the child's former parents take its new ones, written, and join the partnership
+ * that now draws the child (none given: the couple's, when it has one).
+ */
+void coTwinsFollow(TPedigree &pedigree,
+                   const TSymbol &child,
+                   int formerMum,
+                   int formerDad,
+                   TRelationship *relationship = nullptr)
+{
+    if (child.PregnancyNum() == -1 || child.PregnancyType() == Singleton
+        || (child.MumID() == formerMum && child.DadID() == formerDad))
+        return;
+    if (!relationship)
+        relationship = coupleOf(
+            pedigree, pedigree.getSymbol(child.MumID()), pedigree.getSymbol(child.DadID()));
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        TSymbol &other = *pedigree.getSymbol(i);
+        if (&other == &child || other.isDeleted() || other.PregnancyNum() != child.PregnancyNum()
+            || other.MumID() != formerMum || other.DadID() != formerDad)
+            continue;
+        other.setMumID(child.MumID());
+        other.setDadID(child.DadID());
+        save(pedigree, other, setSymInfo{siMum, siDad});
+        if (relationship && other.visible() && !hasChild(*relationship, &other)) {
+            relationship->addChild(&other);
+            relationship->createLines();
+        }
+    }
+}
+
 /** Lists a new childless partnership among the couples without children, the woman first. */
 void listChildless(TPedigree &pedigree, const TRelationship *relationship)
 {
@@ -222,6 +254,8 @@ void TPedigree::createFamily(eSexes sex,
     relationship = nullptr;
     const bool mumGiven = mumSym != nullptr;
     const bool dadGiven = dadSym != nullptr;
+    const int formerMum = childSym->MumID();
+    const int formerDad = childSym->DadID();
 
     // A parent made without information stands hidden behind its line; its deletion number
     // is written at once, so that a reload never hands the same number out again.
@@ -305,6 +339,7 @@ void TPedigree::createFamily(eSexes sex,
     childSym->setMumID(mum);
     childSym->setDadID(dad);
     save(*this, *childSym, setSymInfo{siMum, siDad});
+    coTwinsFollow(*this, *childSym, formerMum, formerDad, relationship);
 }
 
 int TPedigree::addParents(int &mum,
@@ -408,9 +443,12 @@ int TPedigree::addParents(int &mum,
             relationship->createLines();
             // The child is linked here as on the other paths, so no caller meets a child
             // listed in a partnership without its parents.
+            const int formerMum = child->MumID();
+            const int formerDad = child->DadID();
             child->setMumID(mum);
             child->setDadID(dad);
             save(*this, *child, setSymInfo{siMum, siDad});
+            coTwinsFollow(*this, *child, formerMum, formerDad, relationship);
         } else {
             createFamily(sexUnknown, mother, father, mum, dad, relationship, child, false);
         }
@@ -558,10 +596,13 @@ int TPedigree::addSibling(eSexes indSex, int &mum, int &dad, int &sym, int &sele
             return 0;
         mum = joined->MumID();
         dad = joined->DadID();
+        const int formerMum = joining->MumID();
+        const int formerDad = joining->DadID();
         joining->setMumID(mum);
         joining->setDadID(dad);
         save(*this, *joining, setSymInfo{siMum, siDad});
         addToCouple(*this, joining, mum, dad);
+        coTwinsFollow(*this, *joining, formerMum, formerDad);
         sym = indexOfSymbol(joining);
         selectedInd = indexOfSymbol(joined);
         return -1;
@@ -681,11 +722,14 @@ bool TPedigree::connectSiblings(int &newSym, int &mum, int &dad, bool &addedToSi
     TSymbol *linked = withParents == first ? second : first;
     mum = withParents->MumID();
     dad = withParents->DadID();
+    const int formerMum = linked->MumID();
+    const int formerDad = linked->DadID();
     linked->setMumID(mum);
     linked->setDadID(dad);
     save(*this, *withParents, setSymInfo{siMum, siDad});
     save(*this, *linked, setSymInfo{siMum, siDad});
     addToCouple(*this, linked, mum, dad);
+    coTwinsFollow(*this, *linked, formerMum, formerDad);
     newSym = indexOfSymbol(linked);
     return true;
 }

@@ -377,8 +377,22 @@ int TPedigree::BreakLinks(int &mum, int &dad, int &mum1, int &dad1)
     int i = -1;
     try {
         IPedigreeWriter &writer = pedigreeWriter();
-        for (TSymbol *sym : selectedSymbolList()) {
+        const std::vector<TSymbol *> selected = selectedSymbolList();
+        // A member of a multiple pregnancy whose parents go leaves the pregnancy, unless every
+        // other member loses them with it: twins never have different parents.
+        const auto keepsCoTwin = [&](const TSymbol &sym) {
+            for (const std::unique_ptr<TSymbol> &other : fSymbols)
+                if (other.get() != &sym && !other->isDeleted()
+                    && other->PregnancyNum() == sym.PregnancyNum()
+                    && std::find(selected.begin(), selected.end(), other.get()) == selected.end())
+                    return false;
+            return true;
+        };
+        for (TSymbol *sym : selected) {
             i = indexOfSymbol(sym);
+            if (sym->PregnancyNum() != -1 && (sym->MumID() != -1 || sym->DadID() != -1)
+                && !keepsCoTwin(*sym))
+                leaveMultiplePregnancy(i);
             int idr = -1;
             removeFromPRS(i, idr);
             if (idr < 0)

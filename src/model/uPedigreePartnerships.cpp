@@ -9,9 +9,33 @@ namespace {
 
 const setSymInfo kTwinFields{siTwinID, siPregnancyNum, siPregnancyType};
 
-bool shownInFamily(const TSymbol &symbol)
+/**
+ * Whether everyone not deleted in the individual's multiple pregnancy is one of the two: a
+ * hidden member keeps its place in the pregnancy as it keeps its other links.
+ */
+bool pregnancyOfTheTwoOnly(const TPedigree &pedigree,
+                           const TSymbol &member,
+                           const TSymbol *a,
+                           const TSymbol *b)
 {
-    return symbol.visible() && !symbol.isDeleted();
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        const TSymbol *symbol = pedigree.getSymbol(i);
+        if (symbol != a && symbol != b && !symbol->isDeleted()
+            && symbol->PregnancyNum() == member.PregnancyNum())
+            return false;
+    }
+    return true;
+}
+
+/** Whether nobody but the two carries the pregnancy number. */
+bool pregnancyNumberFree(const TPedigree &pedigree, int number, const TSymbol *a, const TSymbol *b)
+{
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        const TSymbol *symbol = pedigree.getSymbol(i);
+        if (symbol != a && symbol != b && symbol->PregnancyNum() == number)
+            return false;
+    }
+    return true;
 }
 
 void tell(const QString &title, const QString &instruction, const QString &content = QString())
@@ -60,23 +84,39 @@ bool TPedigree::setTwins(ePregnancyType pType)
                  QStringLiteral("Make two of them twins first, then add the others."));
             return false;
         }
+        // One coming from another multiple pregnancy leaves it first: nobody stays there
+        // twinned with it.
+        if (joining->PregnancyNum() != -1 && joining->PregnancyNum() != member->PregnancyNum())
+            leaveMultiplePregnancy(indexOfSymbol(joining));
         joining->setPregnancyNum(member->PregnancyNum());
         joining->setTwinID(member->TwinID());
         pregnancy = member->PregnancyNum();
     } else {
+        // Either one in a multiple pregnancy with others leaves it first, so that none of them
+        // stays twinned with it or is drawn into the new pair.
+        for (TSymbol *twin : {first, second})
+            if (twin->PregnancyNum() != -1 && !pregnancyOfTheTwoOnly(*this, *twin, first, second))
+                leaveMultiplePregnancy(indexOfSymbol(twin));
         first->setTwinID(indexOfSymbol(second));
         second->setTwinID(indexOfSymbol(first));
         first->setPregnancyType(pType);
         second->setPregnancyType(pType);
+        // The first one's index numbers the pair, unless others still carry it (members of
+        // a pregnancy it left): then a number nobody carries.
         pregnancy = second->TwinID();
+        if (!pregnancyNumberFree(*this, pregnancy, first, second))
+            pregnancy = first->TwinID();
+        for (int n = 0; !pregnancyNumberFree(*this, pregnancy, first, second); ++n)
+            pregnancy = n;
         first->setPregnancyNum(pregnancy);
         second->setPregnancyNum(pregnancy);
     }
 
+    // Hidden members take the kind too: they are still members.
     IPedigreeWriter &writer = pedigreeWriter();
     for (int i = 0; i < numSymbols(); ++i) {
         TSymbol *symbol = fSymbols[std::size_t(i)].get();
-        if (!shownInFamily(*symbol) || symbol->PregnancyNum() != pregnancy)
+        if (symbol->isDeleted() || symbol->PregnancyNum() != pregnancy)
             continue;
         symbol->setPregnancyType(pType);
         writer.saveIndividual(kTwinFields, *symbol, i, *this, nullptr);
@@ -109,10 +149,11 @@ void TPedigree::leaveMultiplePregnancy(int leavingIndex)
     if (!leaving || leaving->PregnancyNum() == -1)
         return;
     const int pregnancy = leaving->PregnancyNum();
+    // A hidden member counts: left out, it would stay twinned with the one leaving.
     std::vector<int> members;
     for (int i = 0; i < numSymbols(); ++i) {
         const TSymbol &symbol = *fSymbols[std::size_t(i)];
-        if (shownInFamily(symbol) && symbol.PregnancyNum() == pregnancy)
+        if ((i == leavingIndex || !symbol.isDeleted()) && symbol.PregnancyNum() == pregnancy)
             members.push_back(i);
     }
     const auto k = members.size();

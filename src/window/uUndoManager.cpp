@@ -12,9 +12,10 @@ namespace {
 
 const setSymInfo kTwinFields{siTwinID, siPregnancyNum, siPregnancyType};
 
-bool shownInFamily(const TSymbol &symbol)
+/** Hidden members stay in their pregnancy: only a deletion takes one out. */
+bool keptInFamily(const TSymbol &symbol)
 {
-    return symbol.visible() && !symbol.isDeleted();
+    return !symbol.isDeleted();
 }
 
 TXYs positionsOf(const TPedigree &pedigree)
@@ -170,7 +171,7 @@ TDelUndoRec::TDelUndoRec(TPedigree *pedigree, int delID)
         fPregnancyNum = deleted->PregnancyNum();
         for (int i = 0; i < basePedigree->numSymbols(); ++i) {
             const TSymbol *member = basePedigree->getSymbol(i);
-            if ((i == delID || shownInFamily(*member)) && member->PregnancyNum() == fPregnancyNum)
+            if ((i == delID || keptInFamily(*member)) && member->PregnancyNum() == fPregnancyNum)
                 fPregnancy.push_back({i, member->TwinID(), member->PregnancyType()});
         }
     }
@@ -181,6 +182,24 @@ TDelUndoRec::TDelUndoRec(TPedigree *pedigree, int delID)
             fChildren.push_back({i, true});
         if (other->DadID() == delID)
             fChildren.push_back({i, false});
+    }
+    // The deletion drops its partnerships without children, stored rows and all: each is read
+    // with what the user gave it (its kind, the reason for no issue, the comments).
+    const TNoIssueRelationshipList &childless = basePedigree->noIssueRelationshipList;
+    TFamAttributesList &attributes = basePedigree->famAttributes();
+    for (int k = 0; k < childless.getNumInList(); ++k) {
+        const TNoIssueRelationship &couple = *childless.getRelationship(k);
+        if (couple.partner1() != delID && couple.partner2() != delID)
+            continue;
+        const TSymbol *one = basePedigree->getSymbol(couple.partner1());
+        const TSymbol *other = basePedigree->getSymbol(couple.partner2());
+        const TFamAttributes *entry = attributes.locate(one, other);
+        if (!entry)
+            entry = attributes.locate(other, one);
+        fChildless.push_back({couple.partner1(),
+                              couple.partner2(),
+                              couple.fRelationshipType,
+                              entry ? std::make_shared<const TFamAttributes>(*entry) : nullptr});
     }
 }
 
@@ -220,6 +239,49 @@ void TDelUndoRec::Undo()
         dropLeftOverOneParentCouple(*basePedigree, *child, link.asMother);
     }
     rejoinPregnancy();
+    restoreChildless();
+}
+
+void TDelUndoRec::restoreChildless()
+{
+    IPedigreeWriter &writer = pedigreeWriter();
+    TFamAttributesList &attributes = basePedigree->famAttributes();
+    for (const TChildlessCouple &couple : fChildless) {
+        TSymbol *one = basePedigree->getSymbol(couple.partner1);
+        TSymbol *other = basePedigree->getSymbol(couple.partner2);
+        // A partner still deleted brings it back with its own Undo.
+        if ((one && one->isDeleted()) || (other && other->isDeleted()))
+            continue;
+        // An entry with a row is a partnership stored since (another Undo brought this one
+        // back): it stays. One without is what the layout made of the couple while the
+        // partner was deleted, with every default: the couple's own takes its place.
+        TFamAttributes *since = attributes.locate(one, other);
+        if (!since)
+            since = attributes.locate(other, one);
+        if (since && since->relDBID() != -1)
+            continue;
+        if (since)
+            attributes.Delete(since->Mum(), since->Dad());
+        basePedigree->noIssueRelationshipList.Delete(couple.partner1, couple.partner2);
+        basePedigree->noIssueRelationshipList.Add(couple.partner1, couple.partner2, couple.kind);
+        if (!couple.attributes)
+            continue;
+        // The entry holds the partners it was read with; the family still holds them.
+        if (couple.attributes->Mum() != one && couple.attributes->Mum() != other)
+            continue;
+        auto restored = std::make_unique<TFamAttributes>(*couple.attributes);
+        restored->setRelDBID(-1);
+        TFamAttributes *entry = attributes.add(std::move(restored));
+        if (!entry)
+            continue;
+        // Its row went with the deletion: written again as new, with every attribute.
+        TRelationship stored;
+        stored.setMum(entry->Mum());
+        stored.setDad(entry->Dad());
+        stored.setAttributes(entry);
+        writer.saveRelationship(setRelInfo{}, stored, *basePedigree, nullptr);
+        entry->setRelDBID(stored.PedigreeDBID());
+    }
 }
 
 void TDelUndoRec::rejoinPregnancy()
@@ -234,15 +296,15 @@ void TDelUndoRec::rejoinPregnancy()
     bool numberTaken = false;
     for (int i = 0; i < basePedigree->numSymbols(); ++i) {
         const TSymbol *symbol = basePedigree->getSymbol(i);
-        if (shownInFamily(*symbol) && symbol->PregnancyNum() == fPregnancyNum && !recorded(i))
+        if (keptInFamily(*symbol) && symbol->PregnancyNum() == fPregnancyNum && !recorded(i))
             numberTaken = true;
     }
-    // The members shown now, the individual brought back among them. One put into another
-    // pregnancy since keeps that one.
+    // The members not deleted now (hidden ones too), the individual brought back among them.
+    // One put into another pregnancy since keeps that one.
     std::vector<const TPregnancyMember *> back;
     for (const TPregnancyMember &member : fPregnancy) {
         const TSymbol *symbol = basePedigree->getSymbol(member.index);
-        if (symbol && shownInFamily(*symbol)
+        if (symbol && keptInFamily(*symbol)
             && (symbol->PregnancyNum() == -1
                 || (symbol->PregnancyNum() == fPregnancyNum && !numberTaken)))
             back.push_back(&member);

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+class TFamAttributes;
 class TPedigree;
 
 /** A refused undo or redo, or an unbalanced transaction: what() holds the text shown. */
@@ -120,11 +121,12 @@ private:
 
 /**
  * The deletion of one individual, made before the deletion: it reads the individual's mother
- * and father, every individual that has it as mother or father, and the members of its
- * multiple pregnancy. Execute does nothing (the caller deletes); Undo brings the individual
- * back, visible, with its parents that are not deleted, links the children to it again and
- * puts it back into its pregnancy with the members shown, writing each; Redo deletes it again
- * through the model.
+ * and father, every individual that has it as mother or father, the members of its multiple
+ * pregnancy and its partnerships without children. Execute does nothing (the caller deletes);
+ * Undo brings the individual back, visible, with its parents that are not deleted, links the
+ * children to it again, puts it back into its pregnancy with the members not deleted (hidden
+ * ones too) and stores its childless partnerships again with their attributes, writing each;
+ * Redo deletes it again through the model.
  */
 class TDelUndoRec : public IUndoRedoCommand
 {
@@ -154,8 +156,19 @@ private:
         ePregnancyType type;
     };
 
-    /** Puts the individual back into the pregnancy it left, with the members shown now. */
+    /** A partnership without children, as it stood: the deletion drops it with its row. */
+    struct TChildlessCouple
+    {
+        int partner1;
+        int partner2;
+        ePartnershipTypes kind;
+        std::shared_ptr<const TFamAttributes> attributes; // none when the couple had no entry
+    };
+
+    /** Puts the individual back into the pregnancy it left, with the members not deleted. */
     void rejoinPregnancy();
+    /** Stores again each childless partnership whose partners are both back. */
+    void restoreChildless();
 
     TPedigree *basePedigree; // not owned
     int fDelID;
@@ -164,6 +177,7 @@ private:
     std::vector<TChildLink> fChildren;
     int fPregnancyNum = -1;
     std::vector<TPregnancyMember> fPregnancy; // empty outside a multiple pregnancy
+    std::vector<TChildlessCouple> fChildless;
 };
 
 /**
