@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <map>
+#include <ostream>
 #include <vector>
 
 namespace copypairs {
@@ -290,6 +291,12 @@ struct TLaptopEdit
     const char *name;
     std::vector<const char *> statements; // %1: the laptop's id of the family
 };
+
+/** The edit by its name, as a case's name shows it. */
+inline void PrintTo(const TLaptopEdit &edit, std::ostream *out)
+{
+    *out << edit.name;
+}
 
 #define COPYPAIRS_LAPTOP_ID(NUMBER)                                                                \
     "(SELECT InternalIndividualID FROM Individuals WHERE PedigreeID=%1 AND IDNum='" NUMBER "')"
