@@ -194,6 +194,17 @@ QStringList individualIDs(const TPedigree &pedigree)
     return ids;
 }
 
+/** Each individual's id in the source to its id in the target; those not stored are left out. */
+QHash<QString, QString> individualMap(const QStringList &oldIDs, const QStringList &newIDs)
+{
+    QHash<QString, QString> map;
+    for (int i = 0; i < oldIDs.size() && i < newIDs.size(); ++i) {
+        if (!oldIDs[i].isEmpty() && !newIDs[i].isEmpty())
+            map.insert(oldIDs[i], newIDs[i]);
+    }
+    return map;
+}
+
 /** The columns of a table both databases have, by the source's spelling and the target's. */
 struct TSharedColumns
 {
@@ -377,6 +388,9 @@ private:
                                int targetID,
                                const QStringList &oldIDs,
                                const QStringList &newIDs);
+    void copyRowsAsTheSourceHoldsThem(int sourceID,
+                                      int targetID,
+                                      const QHash<QString, QString> &individual);
     void bringTests();
     int informationSourceInTarget(int sourceKey, QHash<int, int> &known);
     void releaseSourceLock(int sourceID);
@@ -620,6 +634,7 @@ bool TCopyRun::writeTarget(TPedigree &pedigree,
             throw TDatabaseError("The family could not be saved.");
         fSource.disableLocking();
         const QStringList newIDs = individualIDs(pedigree);
+        copyRowsAsTheSourceHoldsThem(sourceID, targetID, individualMap(oldIDs, newIDs));
         copyRowsThePassLeaves(sourceID, targetID, oldIDs, newIDs);
 
         const eCopyKinds targetMark = readOnlyCopy ? ckCheckOut : targetMarkOf(fKind);
@@ -728,6 +743,183 @@ int TCopyRun::informationSourceInTarget(int sourceKey, QHash<int, int> &known)
     }
     known.insert(sourceKey, key);
     return key;
+}
+
+void TCopyRun::copyRowsAsTheSourceHoldsThem(int sourceID,
+                                            int targetID,
+                                            const QHash<QString, QString> &individual)
+{
+    // The pass writes these rows from the family as the loader and the copy's layout give it,
+    // which is not always as they are stored: a partnership of a hidden or deleted partner
+    // loses that partner, a childless couple with a child loses its mark, the partner lines lose
+    // their placement and their partners' order, a hidden or deleted individual its proband's
+    // place, and an empty value (a result's date received or plus/minus, an age of onset, an
+    // allele) becomes one nobody entered. They are written again as the source holds them, so
+    // the target gets the family row for row; only the keys, the family's id, the ids of its
+    // individuals and the keys of the diseases and tests, found by name, are the target's.
+    QSqlDatabase target = fTargetPedigree.database();
+    const QVariant noIndividual{QMetaType(QMetaType::Int)};
+    const auto inTarget = [&](const QVariant &stored) -> QVariant {
+        if (stored.isNull())
+            return stored;
+        const auto found = individual.constFind(QString::number(stored.toLongLong()));
+        return found == individual.constEnd() ? noIndividual : QVariant(found->toLongLong());
+    };
+    const auto same = [](const QString &a, const char *b) {
+        return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+    };
+
+    // Each individual's row, in place: its key and its family are the target's.
+    {
+        QSqlQuery rows = runOrThrow(fSourcePedigree,
+                                    QStringLiteral("SELECT * FROM Individuals WHERE "
+                                                   "PedigreeID=:param0 ORDER BY "
+                                                   "InternalIndividualID;"),
+                                    {sourceID},
+                                    eStatementUse::suForwardOnly);
+        std::optional<TSharedColumns> columns;
+        QString update;
+        while (rows.next()) {
+            const QSqlRecord record = rows.record();
+            const QVariant newID = inTarget(record.value(QStringLiteral("InternalIndividualID")));
+            if (newID.isNull())
+                continue; // not in the family copied
+            if (!columns) {
+                columns = TSharedColumns{};
+                const TSharedColumns shared =
+                    sharedColumns(record, target.record(QStringLiteral("Individuals")));
+                QStringList sets;
+                for (int i = 0; i < shared.source.size(); ++i) {
+                    if (same(shared.source[i], "InternalIndividualID")
+                        || same(shared.source[i], "PedigreeID"))
+                        continue;
+                    sets << escapedField(target, shared.target[i]) + QStringLiteral("=:param")
+                                + QString::number(columns->source.size());
+                    columns->source << shared.source[i];
+                    columns->target << shared.target[i];
+                }
+                update = QStringLiteral("UPDATE Individuals SET ") + sets.join(QStringLiteral(", "))
+                         + QStringLiteral(" WHERE InternalIndividualID=:param")
+                         + QString::number(columns->source.size()) + QLatin1Char(';');
+            }
+            if (columns->source.isEmpty())
+                break;
+            QVariantList values;
+            for (const QString &column : std::as_const(columns->source))
+                values << travellingValue(record.value(column));
+            values << newID;
+            fSource.writeStatement(update, values);
+        }
+    }
+
+    // The rows below them and the partnerships, each under a new key where the table has one;
+    // a partner outside the family is none.
+    struct TLookUp
+    {
+        const char *column; // the row's column naming the look-up row
+        const char *table;  // the look-up table, its key and the name that finds it
+        const char *key;
+        const char *name;
+    };
+    struct TRows
+    {
+        const char *table;
+        const char *key; // empty: none
+        std::vector<const char *> individualColumns;
+        const char *ofFamily; // the column of the family id; none: the rows of its individuals
+        std::optional<TLookUp> lookUp;
+    };
+    const QString ofIndividuals =
+        QStringLiteral(" IN (SELECT InternalIndividualID FROM Individuals WHERE "
+                       "PedigreeID=:param0)");
+    const TRows tables[] = {
+        {"IndividualManifestations",
+         "IndividualManiestationsfID",
+         {"InternalIndividualID"},
+         nullptr,
+         TLookUp{"ManifestationID", "Manifestations", "ManifestationID", "Name"}},
+        {"individualSymbols", "", {"IndividualID"}, nullptr, std::nullopt},
+        {"IndividualTestResults",
+         "IndividualTestID",
+         {"Individual"},
+         nullptr,
+         TLookUp{"Test", "Tests", "TestID", "Name"}},
+        {"IndAlleles", "", {"IndividualID"}, nullptr, std::nullopt},
+        {"CalcRiskInfo", "RiskInfoID", {"IndividualsID"}, nullptr, std::nullopt},
+        {"Relationships", "RelationshipID", {"Spouse1", "Spouse2"}, "pedigreeID", std::nullopt},
+    };
+    for (const TRows &rowsOf : tables) {
+        const QString table = QLatin1String(rowsOf.table);
+        const QString ofFamily =
+            rowsOf.ofFamily ? QLatin1String(rowsOf.ofFamily) + QStringLiteral("=:param0")
+                            : QLatin1String(rowsOf.individualColumns.front()) + ofIndividuals;
+        fSource.writeStatement(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ")
+                                   + ofFamily + QLatin1Char(';'),
+                               {targetID});
+        QString read = QStringLiteral("SELECT r.*");
+        if (rowsOf.lookUp)
+            read += QStringLiteral(", l.") + QLatin1String(rowsOf.lookUp->name)
+                    + QStringLiteral(" AS NameOfLookUpRow");
+        read += QStringLiteral(" FROM ") + table + QStringLiteral(" r");
+        if (rowsOf.lookUp)
+            read += QStringLiteral(" JOIN ") + QLatin1String(rowsOf.lookUp->table)
+                    + QStringLiteral(" l ON l.") + QLatin1String(rowsOf.lookUp->key)
+                    + QStringLiteral("=r.") + QLatin1String(rowsOf.lookUp->column);
+        read += QStringLiteral(" WHERE r.") + ofFamily;
+        if (*rowsOf.key)
+            read += QStringLiteral(" ORDER BY r.") + QLatin1String(rowsOf.key);
+        QSqlQuery rows = runOrThrow(
+            fSourcePedigree, read + QLatin1Char(';'), {sourceID}, eStatementUse::suForwardOnly);
+        std::optional<TSharedColumns> columns;
+        QString insert;
+        QHash<QString, QVariant> lookedUp;
+        while (rows.next()) {
+            const QSqlRecord record = rows.record();
+            if (!columns) {
+                columns = sharedColumns(record, target.record(table));
+                insert = insertStatement(target, table, columns->target);
+            }
+            QVariantList values;
+            for (const QString &column : std::as_const(columns->source))
+                values << travellingValue(record.value(column));
+            const auto set = [&](const char *column, const QVariant &value) {
+                const int at = columnIndex(columns->source, QLatin1String(column));
+                if (at >= 0)
+                    values[at] = value;
+            };
+            bool inFamily = false;
+            for (const char *column : rowsOf.individualColumns) {
+                const QVariant id = inTarget(record.value(QLatin1String(column)));
+                inFamily = inFamily || !id.isNull();
+                set(column, id);
+            }
+            if (!inFamily)
+                continue; // a row of no individual copied
+            if (rowsOf.lookUp) {
+                const QString name = record.value(QStringLiteral("NameOfLookUpRow")).toString();
+                auto key = lookedUp.constFind(name);
+                if (key == lookedUp.constEnd()) {
+                    QSqlQuery found = runOrThrow(
+                        fTargetPedigree,
+                        QStringLiteral("SELECT ") + QLatin1String(rowsOf.lookUp->key)
+                            + QStringLiteral(" FROM ") + QLatin1String(rowsOf.lookUp->table)
+                            + QStringLiteral(" WHERE ") + QLatin1String(rowsOf.lookUp->name)
+                            + QStringLiteral("=:param0;"),
+                        {name});
+                    if (!found.next())
+                        throw TDatabaseError(name.toStdString()
+                                             + " is not listed in the target database.");
+                    key = lookedUp.insert(name, found.value(0));
+                }
+                set(rowsOf.lookUp->column, *key);
+            }
+            if (*rowsOf.key)
+                set(rowsOf.key, fModule.nextRecordID(QLatin1String(rowsOf.key), table));
+            if (rowsOf.ofFamily)
+                set(rowsOf.ofFamily, targetID);
+            fSource.writeStatement(insert, values);
+        }
+    }
 }
 
 void TCopyRun::copyRowsThePassLeaves(int sourceID,

@@ -18,6 +18,8 @@
 #include <QStringList>
 
 #include <map>
+#include <ostream>
+#include <vector>
 
 namespace copypairs {
 
@@ -209,10 +211,9 @@ inline std::string asText(const std::map<QString, QStringList> &dump)
 }
 
 /**
- * Expects the family's rows equal table by table. Partnerships are counted only: the layout
- * draws them again (a hidden partner's line is one the whole save itself does not keep as it
- * was). In another database (`elsewhere`) a disease new to it has a key of its own, so the
- * tables naming diseases are left out.
+ * Expects the family's rows equal table by table, field by field. In another database
+ * (`elsewhere`) a disease new to it has a key of its own, so the tables naming diseases are
+ * left out.
  */
 inline void expectSameFamily(const std::map<QString, QStringList> &expected,
                              const std::map<QString, QStringList> &actual,
@@ -224,11 +225,7 @@ inline void expectSameFamily(const std::map<QString, QStringList> &expected,
                 || table == QLatin1String("PedigreeManifestations")))
             continue;
         ASSERT_TRUE(actual.count(table)) << table.toStdString();
-        if (table == QLatin1String("Relationships")) {
-            EXPECT_EQ(actual.at(table).size(), rows.size());
-        } else {
-            EXPECT_EQ(asText(actual.at(table)), asText(rows)) << table.toStdString();
-        }
+        EXPECT_EQ(asText(actual.at(table)), asText(rows)) << table.toStdString();
     }
 }
 
@@ -273,6 +270,72 @@ inline const TKindCase kKindCases[] = {
      false},
     {"copyInOverAnother", ePrepare::onBoth, ckJustCopy, uaCopiedIn, false, 0, 0, 0, true},
 };
+
+/** The dump's tables of the family's individuals and partnerships, nothing of the family row. */
+inline std::map<QString, QStringList> rowsOfIndividuals(std::map<QString, QStringList> dump)
+{
+    const QStringList kept{QStringLiteral("Individuals"),
+                           QStringLiteral("IndividualManifestations"),
+                           QStringLiteral("individualSymbols"),
+                           QStringLiteral("IndividualTestResults"),
+                           QStringLiteral("IndAlleles"),
+                           QStringLiteral("CalcRiskInfo"),
+                           QStringLiteral("Relationships")};
+    std::erase_if(dump, [&](const auto &table) { return !kept.contains(table.first); });
+    return dump;
+}
+
+/** What is done to the showcase family "10" on the laptop between check-out and check-in. */
+struct TLaptopEdit
+{
+    const char *name;
+    std::vector<const char *> statements; // %1: the laptop's id of the family
+};
+
+/** The edit by its name, as a case's name shows it. */
+inline void PrintTo(const TLaptopEdit &edit, std::ostream *out)
+{
+    *out << edit.name;
+}
+
+#define COPYPAIRS_LAPTOP_ID(NUMBER)                                                                \
+    "(SELECT InternalIndividualID FROM Individuals WHERE PedigreeID=%1 AND IDNum='" NUMBER "')"
+
+inline const TLaptopEdit kLaptopEdits[] = {
+    // The family's hidden partner at the end of a line of unknown parents, and its hidden,
+    // deleted proband, untouched.
+    {"noEdit", {}},
+    {"hiddenPartner", {"UPDATE Individuals SET Visible=0 WHERE PedigreeID=%1 AND IDNum='2'"}},
+    // The childless couple's man deleted, with a proband's place of his own.
+    {"deletedPartner",
+     {"UPDATE Individuals SET Visible=0, DeletionNum=4, Proband=1, ProbandPos=3 WHERE "
+      "PedigreeID=%1 AND IDNum='20'",
+      "UPDATE Pedigrees SET DeletedIndex=5 WHERE PedigreeID=%1"}},
+    // The childless couple (individuals 10 and 20, at the places 3 and 6) has a son.
+    {"childOfAChildlessCouple",
+     {"INSERT INTO Individuals (InternalIndividualID, PedigreeID, IDNum, IndividualGender, "
+      "DadID, MumID, Visible, HideInfo, DeletionNum, pX, pY, Forenames) VALUES (77001, %1, '21', "
+      "0, 6, 3, -1, 0, -1, 9, 3, 'Newborn')"}},
+    {"resultsWithoutReceivedDates",
+     {"INSERT INTO IndividualTestResults (IndividualTestID, Individual, Test, TestDate, "
+      "TestResult) VALUES (77002, " COPYPAIRS_LAPTOP_ID("1") ", 702, '2021-05-06 00:00:00', 3.5)",
+      "INSERT INTO IndividualTestResults (IndividualTestID, Individual, Test, TestResult, "
+      "Description) VALUES (77003, " COPYPAIRS_LAPTOP_ID("11") ", 701, 0, '')"}},
+    {"partnerLineBelowAndShifted",
+     {"UPDATE Relationships SET relationshipType=2, XShift=-7, YShift=4 WHERE pedigreeID=%1 AND "
+      "(Spouse1=" COPYPAIRS_LAPTOP_ID("2") " OR Spouse2=" COPYPAIRS_LAPTOP_ID("2") ")"}},
+    // The partners of the couple with children change places, one statement at a time as every
+    // engine runs them.
+    {"manNamedFirst",
+     {"UPDATE Relationships SET Spouse1=Spouse1+Spouse2 WHERE pedigreeID=%1 AND "
+      "relationshipType=0",
+      "UPDATE Relationships SET Spouse2=Spouse1-Spouse2 WHERE pedigreeID=%1 AND "
+      "relationshipType=0",
+      "UPDATE Relationships SET Spouse1=Spouse1-Spouse2 WHERE pedigreeID=%1 AND "
+      "relationshipType=0"}},
+};
+
+#undef COPYPAIRS_LAPTOP_ID
 
 /** Every row of every table of the database, the lock columns left out. */
 inline std::map<QString, QStringList> databaseDump(const QSqlDatabase &db)
@@ -539,6 +602,41 @@ protected:
                 .toString();
         EXPECT_TRUE(connection.contains(QStringLiteral("\u00ac\u00ac")))
             << connection.toStdString();
+        EXPECT_EQ(ui().pending(), 0u);
+    }
+
+    /**
+     * Checks the showcase family "10" out, makes the edit on the laptop and checks the family
+     * back in: what the clinic holds goes out as it was, and what the laptop holds comes back
+     * as it was, every row of the individuals and partnerships field by field.
+     */
+    void expectLaptopRoundTrip(const copypairs::TLaptopEdit &edit)
+    {
+        using copypairs::pedigreeID;
+        const QString number = QStringLiteral("10");
+        const auto rowsIn = [&number](const QSqlDatabase &db) {
+            return copypairs::rowsOfIndividuals(copypairs::familyDump(db, db, number, {}));
+        };
+        const auto atClinic = rowsIn(pedigreeDB());
+        ASSERT_EQ(atClinic.size(), 7u);
+        ASSERT_EQ(atClinic.at(QStringLiteral("Relationships")).size(), 3);
+        ASSERT_EQ(atClinic.at(QStringLiteral("IndividualTestResults")).size(), 2);
+
+        ui().answerMessage(mrOk); // the clinic's user table the laptop lacks
+        ASSERT_EQ(checkOut({number}).copied, 1);
+        copypairs::expectSameFamily(atClinic, rowsIn(laptop().database()), false);
+
+        const int laptopID = pedigreeID(laptop().database(), number);
+        for (const char *statement : edit.statements)
+            exec(QString::fromLatin1(statement).arg(laptopID), laptop().database());
+        const auto onLaptop = rowsIn(laptop().database());
+        if (!edit.statements.empty()) {
+            ASSERT_NE(onLaptop, atClinic) << "the edit changed nothing";
+        }
+
+        ASSERT_EQ(checkIn({QStringLiteral("[x]") + number}).copied, 1);
+        copypairs::expectSameFamily(onLaptop, rowsIn(pedigreeDB()), false);
+        EXPECT_EQ(pedigreeID(laptop().database(), number), -1);
         EXPECT_EQ(ui().pending(), 0u);
     }
 

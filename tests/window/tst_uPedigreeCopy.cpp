@@ -189,6 +189,23 @@ TEST_F(CopyPairsTest, testsTheLaptopDoesNotListTravelWithTheFamilySoCheckingInLo
     EXPECT_EQ(ui().messages.size(), 1u);
 }
 
+// ---- a laptop round trip ----
+
+class LaptopRoundTrip : public CopyPairsTest,
+                        public ::testing::WithParamInterface<copypairs::TLaptopEdit>
+{
+};
+
+TEST_P(LaptopRoundTrip, eachSideGetsTheOthersFamilyRowForRow)
+{
+    expectLaptopRoundTrip(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits,
+                         LaptopRoundTrip,
+                         ::testing::ValuesIn(copypairs::kLaptopEdits),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // ---- atomicity ----
 
 struct TFailureCase

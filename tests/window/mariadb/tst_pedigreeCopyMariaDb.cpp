@@ -107,6 +107,22 @@ TEST_F(CopyPairsMariaDb, aSignalRaisedOnTheServerLeavesBothPairsAsTheyWere)
     EXPECT_EQ(checkedOut(laptop().database(), QStringLiteral("99")), 2);
 }
 
+// The family taken to the server and back, edited there, comes back row for row.
+class LaptopRoundTripMariaDb : public CopyPairsMariaDb,
+                               public ::testing::WithParamInterface<copypairs::TLaptopEdit>
+{
+};
+
+TEST_P(LaptopRoundTripMariaDb, eachSideGetsTheOthersFamilyRowForRow)
+{
+    expectLaptopRoundTrip(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits,
+                         LaptopRoundTripMariaDb,
+                         ::testing::ValuesIn(copypairs::kLaptopEdits),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // The kinds of copy between the clinic's SQLite pair and the server's pair, both ways.
 class CopyKindsMariaDb : public CopyPairsMariaDb,
                          public ::testing::WithParamInterface<copypairs::TKindCase>
