@@ -42,11 +42,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -396,6 +399,86 @@ TEST_F(PreviewForm, APdfFileThatCannotBeWrittenIsToldAndNotLogged)
     EXPECT_EQ(scriptedPresenter().messages.front().title, QStringLiteral("Printing pedigree"));
     EXPECT_EQ(printsLogged(), 0);
     EXPECT_FALSE(QFile::exists(file));
+}
+
+namespace {
+
+/** Files this process writes stop growing at `bytes` while it stands, as on a full disk. */
+class TFileSizeLimit
+{
+public:
+    explicit TFileSizeLimit(rlim_t bytes)
+        : fSignal(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &fBefore);
+        rlimit limit = fBefore;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &fBefore);
+        std::signal(SIGXFSZ, fSignal);
+    }
+    TFileSizeLimit(const TFileSizeLimit &) = delete;
+    TFileSizeLimit &operator=(const TFileSizeLimit &) = delete;
+
+private:
+    void (*fSignal)(int);
+    rlimit fBefore{};
+};
+
+QByteArray bytesOf(const QString &file)
+{
+    QFile read(file);
+    return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A print cut short keeps the file printed before byte for byte, says so and is not logged; a
+// print that ends well replaces it with its rights. Neither leaves a file of its own behind.
+TEST_F(PreviewForm, APdfPrintCutShortKeepsTheFileBeforeAndIsTold)
+{
+    const auto print = [this](const QPicture &drawing, bool told = false) {
+        auto form = makePreview(drawing);
+        scriptedPresenter().answerModal(QDialog::Accepted); // the print dialog
+        if (told)
+            scriptedPresenter().answerMessage(mrOk);
+        form->PrintActionExecute();
+    };
+    const auto folderFiles = [this] {
+        return QDir(fFolder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    };
+    print(blockDrawing(300, 200));
+    const QByteArray before = bytesOf(pdfFile());
+    ASSERT_TRUE(before.trimmed().endsWith("%%EOF"));
+    const QFile::Permissions rights = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(pdfFile(), rights));
+    ASSERT_EQ(printsLogged(), 1);
+
+    {
+        const TFileSizeLimit limit(rlim_t(before.size() / 2));
+        print(blockDrawing(300, 200), true);
+    }
+    EXPECT_EQ(bytesOf(pdfFile()), before);
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Printing pedigree"));
+    EXPECT_TRUE(scriptedPresenter().messages[0].instruction.contains(
+        QStringLiteral("could not finish printing")))
+        << scriptedPresenter().messages[0].instruction.toStdString();
+    EXPECT_EQ(printsLogged(), 1);
+    EXPECT_EQ(folderFiles(), QStringList{QStringLiteral("printed.pdf")});
+    EXPECT_EQ(fPrinter.outputFileName(), pdfFile());
+
+    print(blockDrawing(100, 50));
+    const QByteArray after = bytesOf(pdfFile());
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(after.trimmed().endsWith("%%EOF"));
+    EXPECT_EQ(QFile::permissions(pdfFile()) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              rights);
+    EXPECT_EQ(printsLogged(), 2);
+    EXPECT_EQ(folderFiles(), QStringList{QStringLiteral("printed.pdf")});
 }
 
 TEST_F(PreviewForm, PdfPrinterWithoutAFileAsksForOne)

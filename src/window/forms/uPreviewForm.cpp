@@ -418,11 +418,13 @@ void TPreviewForm::PrintActionExecute()
         const TOrientationScope orientation(fPrinter);
         if (!drawing)
             fPrinter.setPageOrientation(QPageLayout::Portrait);
-        if (!printerPage(page, error)) {
+        // A PDF file is written by Qt's PDF output of the printer, as a printer queue is fed,
+        // into a file of the job's own that replaces the chosen file only once it is whole.
+        TPdfPrintFile pdfFile(fPrinter);
+        if (!printerPage(page, error) || !pdfFile.ready(error)) {
             showPrinterError(kPrintingPedigree, error);
         } else {
             const TResolutionScope resolution(fPrinter.logicalDpiX(), fPrinter.logicalDpiY());
-            // A PDF file is written by Qt's PDF output of the printer, as a printer queue is fed.
             QPainter painter;
             if (!painter.begin(&fPrinter)) {
                 showPrinterError(kPrintingPedigree,
@@ -435,12 +437,17 @@ void TPreviewForm::PrintActionExecute()
                 if (ok && texts)
                     printIndividualTexts(painter, drawing);
                 const bool ended = painter.end();
-                printed = ended && ok;
                 if (!ok)
                     showPrinterError(kPrintingPedigree, error);
                 else if (!ended)
                     showPrinterError(kPrintingPedigree,
                                      QStringLiteral("The printer could not finish printing."));
+                else if (!pdfFile.putInPlace(error))
+                    showPrinterError(kPrintingPedigree,
+                                     QStringLiteral("The printer could not finish printing. ")
+                                         + error);
+                else
+                    printed = true;
             }
         }
     }
