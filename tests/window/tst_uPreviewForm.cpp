@@ -1,11 +1,13 @@
 #include "TGeneratedPedigree.h"
 #include "TPdfPages.h"
 #include "TPixelComparison.h"
+#include "TRecordingCanvas.h"
 #include "TRecordingWriter.h"
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
+#include "foundation/uCanvas.h"
 #include "foundation/uDrawingOriginScope.h"
 #include "foundation/uGraphics.h"
 #include "foundation/uPresenter.h"
@@ -978,6 +980,114 @@ TEST_F(PedigreeFormPrint, APrintToPdfKeepsNamesInEveryScriptTheStippledBlastocys
     ASSERT_GT(all, 100);
     EXPECT_GT(inked, all / 50) << "the blastocyst is stippled, not empty";
     EXPECT_GT(white, all / 2) << "the blastocyst is stippled, not solid";
+}
+
+// Every name shows in every face and style the options offer, also where the slanted face lacks
+// its script (no slanted face installed has Arabic letters): it has ink on the window's bitmap and
+// reads back from the PDF print.
+TEST_F(PedigreeFormPrint, NamesInEveryScriptShowInEveryFaceAndStyle)
+{
+    installFontSubstitutions();
+    ::settings().setDisplayPedigreeDescription(false);
+    ::settings().setPrintPopup(false);
+    ::settings().setConsangShown(false);
+    ::settings().setInfoSrc(false);
+    const struct
+    {
+        const char *first;
+        const char *last;
+    } names[] = {
+        {"فاطمة", "الزهراء"},
+        {"שרה", "כהן"},
+        {"小明", "王"},
+        {"Zoë", "Nguyễn"},
+    };
+    std::vector<TSymbol *> people;
+    int column = 10;
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        TSymbol *person = pedigree().addSymbol();
+        person->setSex(female);
+        person->setCol(column += 12);
+        person->setRow(1);
+        people.push_back(person);
+    }
+    const auto nameOnly = [&](std::size_t shown) {
+        for (std::size_t i = 0; i < people.size(); ++i) {
+            people[i]->setFirstName(i == shown ? QString::fromUtf8(names[i].first) : QString());
+            people[i]->setLastName(i == shown ? QString::fromUtf8(names[i].last) : QString());
+        }
+    };
+    const auto bitmapInk = [this] {
+        TRecordingCanvas measure;
+        QImage bitmap;
+        object().copyToBitmap(bitmap, measure);
+        int ink = 0;
+        for (int y = 0; y < bitmap.height(); ++y)
+            for (int x = 0; x < bitmap.width(); ++x)
+                ink += qGray(bitmap.pixel(x, y)) < 160;
+        return ink;
+    };
+    // The faces of the stored settings, each standing for one installed face.
+    const char *faces[] = {"Arial",
+                           "Times New Roman",
+                           "Calibri",
+                           "Cambria",
+                           "Constantia",
+                           "Tahoma",
+                           "MS Sans Serif",
+                           "Georgia",
+                           "Courier New",
+                           "Consolas"};
+    const struct
+    {
+        const char *name;
+        TFontStyles style;
+    } styles[] = {{"upright", 0}, {"italic", fsItalic}, {"bold italic", fsBold | fsItalic}};
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("faces.pdf"));
+    const TFont before = ::settings().textFont();
+    for (const char *face : faces)
+        for (const auto &style : styles) {
+            SCOPED_TRACE(testing::Message() << face << ", " << style.name);
+            TFont &font = ::settings().textFont();
+            font.Name = QString::fromLatin1(face);
+            font.Style = style.style;
+            font.Height = -16;
+
+            nameOnly(people.size());
+            const int nameless = bitmapInk();
+            for (std::size_t i = 0; i < people.size(); ++i) {
+                nameOnly(i);
+                EXPECT_GT(bitmapInk() - nameless, 20) << names[i].first << " has no ink";
+            }
+
+            for (std::size_t i = 0; i < people.size(); ++i) {
+                people[i]->setFirstName(QString::fromUtf8(names[i].first));
+                people[i]->setLastName(QString::fromUtf8(names[i].last));
+            }
+            QFile::remove(file);
+            printToPdf(fForm->printer(), file);
+            scriptedPresenter().answerModal([](QDialog &dialog) {
+                auto *preview = dynamic_cast<TPreviewForm *>(&dialog);
+                if (!preview)
+                    return int(QDialog::Rejected);
+                preview->FormShow();
+                scriptedPresenter().answerModal(QDialog::Accepted); // the print dialog
+                preview->PrintActionExecute();
+                return preview->result();
+            });
+            fForm->PrintPreviewAction()->trigger();
+            // pdftotext may split a Hebrew word where no blank stands: blanks are left out.
+            static const QRegularExpression blanks(QStringLiteral("\\s+"));
+            const QString text = searchedText(file).remove(blanks);
+            for (const auto &n : names)
+                for (const char *name : {n.first, n.last})
+                    EXPECT_TRUE(text.contains(
+                        QString::fromUtf8(name).normalized(QString::NormalizationForm_KC)))
+                        << name << " is not in\n"
+                        << text.toStdString();
+        }
+    ::settings().textFont() = before;
 }
 
 TEST_F(PedigreeFormPrint, WarnsOfUnsetConsanguinityAndSources)

@@ -6,6 +6,7 @@
 #include "foundation/forms/uPdfPrintFile.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uCanvas.h"
+#include "foundation/uEveryScript.h"
 #include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPictureCells.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPageLayout>
@@ -582,11 +584,10 @@ void TPreviewForm::printIndividualTexts(QPainter &painter, bool newPage)
             // The heading stands two tab stops (of eight blanks) in.
             const int indent =
                 heading ? 16 * painter.fontMetrics().horizontalAdvance(QLatin1Char(' ')) : 0;
-            const QRect where(indent,
-                              line.slot * lineHeight,
-                              page.width() - indent,
-                              lineHeight * (heading ? 2 : 1));
-            painter.drawText(where, Qt::AlignLeft | Qt::AlignTop, line.text);
+            // Names in every script, also where the slanted face lacks their letters.
+            const QFontMetricsF metrics(painter.font(), painter.device());
+            drawTextInEveryScript(
+                painter, QPointF(indent, line.slot * lineHeight + metrics.ascent()), line.text);
         }
     }
     painter.restore();
