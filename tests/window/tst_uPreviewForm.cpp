@@ -639,6 +639,33 @@ TEST_F(PreviewForm, TextsPrintPortraitAndTheOrientationComesBack)
     }
 }
 
+// The printed texts show every name in the text font's slanted style too, also in a script the
+// slanted face lacks.
+TEST_F(PreviewForm, PrintedTextsShowNamesOfEveryScriptInASlantedFont)
+{
+    installFontSubstitutions();
+    fSettings.setPrintPopup(true);
+    const char *names[] = {"فاطمة", "שרה", "小明", "Nguyễn"};
+    for (const char *name : names)
+        fPedigree.addSymbol()->setFirstName(QString::fromUtf8(name));
+    for (const char *face : {"Arial", "Times New Roman"}) {
+        SCOPED_TRACE(face);
+        QFile::remove(pdfFile());
+        fSettings.textFont().Name = QString::fromLatin1(face);
+        fSettings.textFont().Style = fsItalic;
+        auto form = makePreview(blockDrawing(30, 20));
+        form->PrintOutCB()->setCurrentIndex(2); // text only: no print dialog
+        form->PrintActionExecute();
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        const QString text = searchedText(pdfFile()).remove(blanks);
+        for (const char *name : names)
+            EXPECT_TRUE(
+                text.contains(QString::fromUtf8(name).normalized(QString::NormalizationForm_KC)))
+                << name << " is not in\n"
+                << text.toStdString();
+    }
+}
+
 TEST_F(PreviewForm, SetupDialogsAskForANewPreview)
 {
     const struct
