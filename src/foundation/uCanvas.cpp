@@ -1,4 +1,5 @@
 #include "foundation/uCanvas.h"
+#include "foundation/uEveryScript.h"
 #include "foundation/uTextWritingDevice.h"
 
 #include <QFont>
@@ -152,6 +153,120 @@ QFont toQFont(const TFont &font, int pixelsPerInch)
     qfont.setUnderline((f.Style & fsUnderline) != 0);
     qfont.setStrikeOut((f.Style & fsStrikeOut) != 0);
     return qfont;
+}
+
+namespace {
+
+/** Whether the font's face in its style lacks the character that its upright face shows. */
+bool lacksInItsStyle(const QFont &font, char32_t character)
+{
+    // Asked for each letter of each slanted text drawn: the answers are kept by font.
+    thread_local QHash<QString, QHash<char32_t, bool>> known;
+    if (known.size() > 256)
+        known.clear();
+    QHash<char32_t, bool> &ofFont = known[font.key()];
+    if (const auto found = ofFont.constFind(character); found != ofFont.cend())
+        return *found;
+    QFont upright = font;
+    upright.setStyle(QFont::StyleNormal);
+    const bool lacks = !QFontMetricsF(font).inFontUcs4(uint(character))
+                       && QFontMetricsF(upright).inFontUcs4(uint(character));
+    ofFont.insert(character, lacks);
+    return lacks;
+}
+
+/**
+ * The parts of a text in a slanted font that its upright face is to show: runs of letters the
+ * slanted face lacks, with the marks on them and the blanks and signs between them (so that a
+ * name of several words is shaped as one). None for an upright font.
+ */
+QList<QTextLayout::FormatRange> uprightParts(const QString &text, const QFont &font)
+{
+    QList<QTextLayout::FormatRange> parts;
+    // Every face has the Latin letters; the others are looked up.
+    constexpr char16_t kLatin = 0x250;
+    if (font.style() == QFont::StyleNormal
+        || std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < kLatin; }))
+        return parts;
+    enum TKind : char { kKept, kBetween, kUpright };
+    std::vector<TKind> kinds(std::size_t(text.size()), kKept);
+    TKind previous = kKept;
+    bool any = false;
+    for (qsizetype i = 0; i < text.size();) {
+        char32_t character = text.at(i).unicode();
+        qsizetype units = 1;
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            character = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            units = 2;
+        }
+        TKind kind = kKept;
+        switch (QChar::script(character)) {
+        case QChar::Script_Inherited: // a mark stays with its letter
+            kind = previous;
+            break;
+        case QChar::Script_Common:
+            kind = kBetween;
+            break;
+        default:
+            if (character >= kLatin && lacksInItsStyle(font, character)) {
+                kind = kUpright;
+                any = true;
+            }
+            break;
+        }
+        for (qsizetype k = i; k < i + units; ++k)
+            kinds[std::size_t(k)] = kind;
+        previous = kind;
+        i += units;
+    }
+    if (!any)
+        return parts;
+    for (qsizetype i = 0; i < text.size();) {
+        if (kinds[std::size_t(i)] != kUpright) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        for (qsizetype j = i; j < text.size() && kinds[std::size_t(j)] != kKept; ++j)
+            if (kinds[std::size_t(j)] == kUpright)
+                end = j + 1;
+        QTextLayout::FormatRange part;
+        part.start = int(i);
+        part.length = int(end - i);
+        part.format.setFontItalic(false);
+        parts.append(part);
+        i = end;
+    }
+    return parts;
+}
+
+} // namespace
+
+void layOutInEveryScript(QTextLayout &layout)
+{
+    layout.setFormats(uprightParts(layout.text(), layout.font()));
+    QTextOption option = layout.textOption();
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setNumColumns(int(layout.text().size()));
+    layout.endLayout();
+}
+
+void drawTextInEveryScript(QPainter &painter, const QPointF &at, const QString &text)
+{
+    if (uprightParts(text, painter.font()).isEmpty()) {
+        painter.drawText(at, text);
+        return;
+    }
+    QTextLayout layout(text, painter.font(), painter.device());
+    QTextOption option;
+    option.setTextDirection(painter.layoutDirection());
+    layout.setTextOption(option);
+    layOutInEveryScript(layout);
+    layout.draw(&painter, QPointF(at.x(), at.y() - layout.lineAt(0).ascent()));
 }
 
 // ---- TCanvas ----
@@ -419,7 +534,7 @@ struct TKeptWidths
     QString lastText;
     int lastWidth = 0;
 
-    int width(const QString &text, const QFontMetricsF &metrics)
+    int width(const QString &text, const QFontMetricsF &metrics, const QFont &font)
     {
         if (text.size() == lastText.size()
             && (text.constData() == lastText.constData() || text == lastText))
@@ -430,12 +545,22 @@ struct TKeptWidths
         } else {
             if (qsizetype(widths.size()) > kKeptWidths)
                 widths.clear();
-            measured = int(std::lround(metrics.horizontalAdvance(text)));
+            measured = int(std::lround(advance(text, metrics, font)));
             widths.emplace(text, measured);
         }
         lastText = text;
         lastWidth = measured;
         return measured;
+    }
+
+    /** How far the text takes the pen, some letters upright where the slanted face lacks them. */
+    static qreal advance(const QString &text, const QFontMetricsF &metrics, const QFont &font)
+    {
+        if (uprightParts(text, font).isEmpty())
+            return metrics.horizontalAdvance(text);
+        QTextLayout layout(text, font);
+        layOutInEveryScript(layout);
+        return layout.lineAt(0).horizontalAdvance();
     }
 
     QRectF ink(const QString &text, const QFontMetricsF &metrics, const QFont &font)
@@ -456,13 +581,8 @@ struct TKeptWidths
     static QRectF glyphsInk(const QString &text, const QFont &font)
     {
         QTextLayout layout(text, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setNumColumns(int(text.size()));
-        layout.endLayout();
+        layOutInEveryScript(layout);
+        const QTextLine line = layout.lineAt(0);
         QRectF ink;
         for (const QGlyphRun &run : layout.glyphRuns()) {
             const QRawFont raw = run.rawFont();
@@ -509,7 +629,7 @@ struct TMadeFont
     int ascent = 0;
     int descent = 0;
 
-    int width(const QString &text) { return widths->width(text, metrics); }
+    int width(const QString &text) { return widths->width(text, metrics, qfont); }
     QRectF ink(const QString &text) { return widths->ink(text, metrics, qfont); }
 
     /** The text shaped as the painter, whose font this is, shapes it to draw it on one line. */
@@ -521,13 +641,10 @@ struct TMadeFont
             shaped.clear();
         QTextLayout layout(text, painter.font(), painter.device());
         QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
         option.setTextDirection(painter.layoutDirection());
         layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setNumColumns(int(text.size()));
-        layout.endLayout();
+        layOutInEveryScript(layout);
+        const QTextLine line = layout.lineAt(0);
         return *shaped.insert(text, TShapedText{layout.glyphRuns(), line.ascent()});
     }
 };
@@ -760,7 +877,7 @@ void TPainterCanvas::textOutMeasured(const TPoint &at, const QString &text, int 
             fPainter->drawGlyphRun(origin, run);
     } else if (auto *writing = dynamic_cast<ITextWritingDevice *>(fPainter->device());
                !writing || !writing->writeText(*fPainter, QPointF(left, baseline), text)) {
-        fPainter->drawText(QPoint(left, baseline), text);
+        drawTextInEveryScript(*fPainter, QPointF(left, baseline), text);
     }
     fPainter->restore();
 }

@@ -1,11 +1,13 @@
 #include "TGeneratedPedigree.h"
 #include "TPdfPages.h"
 #include "TPixelComparison.h"
+#include "TRecordingCanvas.h"
 #include "TRecordingWriter.h"
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
+#include "foundation/uCanvas.h"
 #include "foundation/uDrawingOriginScope.h"
 #include "foundation/uGraphics.h"
 #include "foundation/uPresenter.h"
@@ -42,11 +44,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -398,6 +403,86 @@ TEST_F(PreviewForm, APdfFileThatCannotBeWrittenIsToldAndNotLogged)
     EXPECT_FALSE(QFile::exists(file));
 }
 
+namespace {
+
+/** Files this process writes stop growing at `bytes` while it stands, as on a full disk. */
+class TFileSizeLimit
+{
+public:
+    explicit TFileSizeLimit(rlim_t bytes)
+        : fSignal(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &fBefore);
+        rlimit limit = fBefore;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &fBefore);
+        std::signal(SIGXFSZ, fSignal);
+    }
+    TFileSizeLimit(const TFileSizeLimit &) = delete;
+    TFileSizeLimit &operator=(const TFileSizeLimit &) = delete;
+
+private:
+    void (*fSignal)(int);
+    rlimit fBefore{};
+};
+
+QByteArray bytesOf(const QString &file)
+{
+    QFile read(file);
+    return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A print cut short keeps the file printed before byte for byte, says so and is not logged; a
+// print that ends well replaces it with its rights. Neither leaves a file of its own behind.
+TEST_F(PreviewForm, APdfPrintCutShortKeepsTheFileBeforeAndIsTold)
+{
+    const auto print = [this](const QPicture &drawing, bool told = false) {
+        auto form = makePreview(drawing);
+        scriptedPresenter().answerModal(QDialog::Accepted); // the print dialog
+        if (told)
+            scriptedPresenter().answerMessage(mrOk);
+        form->PrintActionExecute();
+    };
+    const auto folderFiles = [this] {
+        return QDir(fFolder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    };
+    print(blockDrawing(300, 200));
+    const QByteArray before = bytesOf(pdfFile());
+    ASSERT_TRUE(before.trimmed().endsWith("%%EOF"));
+    const QFile::Permissions rights = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(pdfFile(), rights));
+    ASSERT_EQ(printsLogged(), 1);
+
+    {
+        const TFileSizeLimit limit(rlim_t(before.size() / 2));
+        print(blockDrawing(300, 200), true);
+    }
+    EXPECT_EQ(bytesOf(pdfFile()), before);
+    ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+    EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Printing pedigree"));
+    EXPECT_TRUE(scriptedPresenter().messages[0].instruction.contains(
+        QStringLiteral("could not finish printing")))
+        << scriptedPresenter().messages[0].instruction.toStdString();
+    EXPECT_EQ(printsLogged(), 1);
+    EXPECT_EQ(folderFiles(), QStringList{QStringLiteral("printed.pdf")});
+    EXPECT_EQ(fPrinter.outputFileName(), pdfFile());
+
+    print(blockDrawing(100, 50));
+    const QByteArray after = bytesOf(pdfFile());
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(after.trimmed().endsWith("%%EOF"));
+    EXPECT_EQ(QFile::permissions(pdfFile()) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              rights);
+    EXPECT_EQ(printsLogged(), 2);
+    EXPECT_EQ(folderFiles(), QStringList{QStringLiteral("printed.pdf")});
+}
+
 TEST_F(PreviewForm, PdfPrinterWithoutAFileAsksForOne)
 {
     fPrinter.setOutputFileName(QString());
@@ -551,6 +636,33 @@ TEST_F(PreviewForm, TextsPrintPortraitAndTheOrientationComesBack)
                 << expected << "\n"
                 << printedTexts.toStdString();
         EXPECT_EQ(printsLogged(), int(&c - cases) + 1);
+    }
+}
+
+// The printed texts show every name in the text font's slanted style too, also in a script the
+// slanted face lacks.
+TEST_F(PreviewForm, PrintedTextsShowNamesOfEveryScriptInASlantedFont)
+{
+    installFontSubstitutions();
+    fSettings.setPrintPopup(true);
+    const char *names[] = {"فاطمة", "שרה", "小明", "Nguyễn"};
+    for (const char *name : names)
+        fPedigree.addSymbol()->setFirstName(QString::fromUtf8(name));
+    for (const char *face : {"Arial", "Times New Roman"}) {
+        SCOPED_TRACE(face);
+        QFile::remove(pdfFile());
+        fSettings.textFont().Name = QString::fromLatin1(face);
+        fSettings.textFont().Style = fsItalic;
+        auto form = makePreview(blockDrawing(30, 20));
+        form->PrintOutCB()->setCurrentIndex(2); // text only: no print dialog
+        form->PrintActionExecute();
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        const QString text = searchedText(pdfFile()).remove(blanks);
+        for (const char *name : names)
+            EXPECT_TRUE(
+                text.contains(QString::fromUtf8(name).normalized(QString::NormalizationForm_KC)))
+                << name << " is not in\n"
+                << text.toStdString();
     }
 }
 
@@ -895,6 +1007,114 @@ TEST_F(PedigreeFormPrint, APrintToPdfKeepsNamesInEveryScriptTheStippledBlastocys
     ASSERT_GT(all, 100);
     EXPECT_GT(inked, all / 50) << "the blastocyst is stippled, not empty";
     EXPECT_GT(white, all / 2) << "the blastocyst is stippled, not solid";
+}
+
+// Every name shows in every face and style the options offer, also where the slanted face lacks
+// its script (no slanted face installed has Arabic letters): it has ink on the window's bitmap and
+// reads back from the PDF print.
+TEST_F(PedigreeFormPrint, NamesInEveryScriptShowInEveryFaceAndStyle)
+{
+    installFontSubstitutions();
+    ::settings().setDisplayPedigreeDescription(false);
+    ::settings().setPrintPopup(false);
+    ::settings().setConsangShown(false);
+    ::settings().setInfoSrc(false);
+    const struct
+    {
+        const char *first;
+        const char *last;
+    } names[] = {
+        {"فاطمة", "الزهراء"},
+        {"שרה", "כהן"},
+        {"小明", "王"},
+        {"Zoë", "Nguyễn"},
+    };
+    std::vector<TSymbol *> people;
+    int column = 10;
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        TSymbol *person = pedigree().addSymbol();
+        person->setSex(female);
+        person->setCol(column += 12);
+        person->setRow(1);
+        people.push_back(person);
+    }
+    const auto nameOnly = [&](std::size_t shown) {
+        for (std::size_t i = 0; i < people.size(); ++i) {
+            people[i]->setFirstName(i == shown ? QString::fromUtf8(names[i].first) : QString());
+            people[i]->setLastName(i == shown ? QString::fromUtf8(names[i].last) : QString());
+        }
+    };
+    const auto bitmapInk = [this] {
+        TRecordingCanvas measure;
+        QImage bitmap;
+        object().copyToBitmap(bitmap, measure);
+        int ink = 0;
+        for (int y = 0; y < bitmap.height(); ++y)
+            for (int x = 0; x < bitmap.width(); ++x)
+                ink += qGray(bitmap.pixel(x, y)) < 160;
+        return ink;
+    };
+    // The faces of the stored settings, each standing for one installed face.
+    const char *faces[] = {"Arial",
+                           "Times New Roman",
+                           "Calibri",
+                           "Cambria",
+                           "Constantia",
+                           "Tahoma",
+                           "MS Sans Serif",
+                           "Georgia",
+                           "Courier New",
+                           "Consolas"};
+    const struct
+    {
+        const char *name;
+        TFontStyles style;
+    } styles[] = {{"upright", 0}, {"italic", fsItalic}, {"bold italic", fsBold | fsItalic}};
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("faces.pdf"));
+    const TFont before = ::settings().textFont();
+    for (const char *face : faces)
+        for (const auto &style : styles) {
+            SCOPED_TRACE(testing::Message() << face << ", " << style.name);
+            TFont &font = ::settings().textFont();
+            font.Name = QString::fromLatin1(face);
+            font.Style = style.style;
+            font.Height = -16;
+
+            nameOnly(people.size());
+            const int nameless = bitmapInk();
+            for (std::size_t i = 0; i < people.size(); ++i) {
+                nameOnly(i);
+                EXPECT_GT(bitmapInk() - nameless, 20) << names[i].first << " has no ink";
+            }
+
+            for (std::size_t i = 0; i < people.size(); ++i) {
+                people[i]->setFirstName(QString::fromUtf8(names[i].first));
+                people[i]->setLastName(QString::fromUtf8(names[i].last));
+            }
+            QFile::remove(file);
+            printToPdf(fForm->printer(), file);
+            scriptedPresenter().answerModal([](QDialog &dialog) {
+                auto *preview = dynamic_cast<TPreviewForm *>(&dialog);
+                if (!preview)
+                    return int(QDialog::Rejected);
+                preview->FormShow();
+                scriptedPresenter().answerModal(QDialog::Accepted); // the print dialog
+                preview->PrintActionExecute();
+                return preview->result();
+            });
+            fForm->PrintPreviewAction()->trigger();
+            // pdftotext may split a Hebrew word where no blank stands: blanks are left out.
+            static const QRegularExpression blanks(QStringLiteral("\\s+"));
+            const QString text = searchedText(file).remove(blanks);
+            for (const auto &n : names)
+                for (const char *name : {n.first, n.last})
+                    EXPECT_TRUE(text.contains(
+                        QString::fromUtf8(name).normalized(QString::NormalizationForm_KC)))
+                        << name << " is not in\n"
+                        << text.toStdString();
+        }
+    ::settings().textFont() = before;
 }
 
 TEST_F(PedigreeFormPrint, WarnsOfUnsetConsanguinityAndSources)

@@ -6,6 +6,7 @@
 #include "foundation/forms/uPdfPrintFile.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uCanvas.h"
+#include "foundation/uEveryScript.h"
 #include "foundation/uHelp.h"
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPictureCells.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPageLayout>
@@ -418,11 +420,13 @@ void TPreviewForm::PrintActionExecute()
         const TOrientationScope orientation(fPrinter);
         if (!drawing)
             fPrinter.setPageOrientation(QPageLayout::Portrait);
-        if (!printerPage(page, error)) {
+        // A PDF file is written by Qt's PDF output of the printer, as a printer queue is fed,
+        // into a file of the job's own that replaces the chosen file only once it is whole.
+        TPdfPrintFile pdfFile(fPrinter);
+        if (!printerPage(page, error) || !pdfFile.ready(error)) {
             showPrinterError(kPrintingPedigree, error);
         } else {
             const TResolutionScope resolution(fPrinter.logicalDpiX(), fPrinter.logicalDpiY());
-            // A PDF file is written by Qt's PDF output of the printer, as a printer queue is fed.
             QPainter painter;
             if (!painter.begin(&fPrinter)) {
                 showPrinterError(kPrintingPedigree,
@@ -435,12 +439,17 @@ void TPreviewForm::PrintActionExecute()
                 if (ok && texts)
                     printIndividualTexts(painter, drawing);
                 const bool ended = painter.end();
-                printed = ended && ok;
                 if (!ok)
                     showPrinterError(kPrintingPedigree, error);
                 else if (!ended)
                     showPrinterError(kPrintingPedigree,
                                      QStringLiteral("The printer could not finish printing."));
+                else if (!pdfFile.putInPlace(error))
+                    showPrinterError(kPrintingPedigree,
+                                     QStringLiteral("The printer could not finish printing. ")
+                                         + error);
+                else
+                    printed = true;
             }
         }
     }
@@ -575,11 +584,10 @@ void TPreviewForm::printIndividualTexts(QPainter &painter, bool newPage)
             // The heading stands two tab stops (of eight blanks) in.
             const int indent =
                 heading ? 16 * painter.fontMetrics().horizontalAdvance(QLatin1Char(' ')) : 0;
-            const QRect where(indent,
-                              line.slot * lineHeight,
-                              page.width() - indent,
-                              lineHeight * (heading ? 2 : 1));
-            painter.drawText(where, Qt::AlignLeft | Qt::AlignTop, line.text);
+            // Names in every script, also where the slanted face lacks their letters.
+            const QFontMetricsF metrics(painter.font(), painter.device());
+            drawTextInEveryScript(
+                painter, QPointF(indent, line.slot * lineHeight + metrics.ascent()), line.text);
         }
     }
     painter.restore();

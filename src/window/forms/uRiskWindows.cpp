@@ -18,7 +18,6 @@
 #include "window/forms/uPedigreeForm.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QTextDocument>
@@ -84,13 +83,18 @@ QString TMemoRiskResultsWindow::printLines(const QStringList &lines, const QFont
     // Without a printer queue the results go to a PDF file, as a pedigree's print does.
     if (!choosePdfOutputFile(*printer, QStringLiteral("Risk results.pdf")))
         return QString();
-    printResultLines(lines, *printer, font);
-    // The PDF printer says nothing when it cannot write the file; the file itself tells.
-    if (printer->outputFormat() == QPrinter::PdfFormat
-        && QFileInfo(printer->outputFileName()).size() == 0)
-        return QStringLiteral("The results could not be written to the PDF file ")
-               + printer->outputFileName() + QLatin1Char('.');
-    return QString();
+    const QString chosen = printer->outputFileName();
+    // The PDF printer says nothing when it cannot write the file; the file itself tells, and it
+    // takes the place of a file there before only when it is whole.
+    TPdfPrintFile pdfFile(*printer);
+    QString error;
+    if (pdfFile.ready(error)) {
+        printResultLines(lines, *printer, font);
+        if (pdfFile.putInPlace(error))
+            return QString();
+    }
+    return QStringLiteral("The results could not be written to the PDF file ") + chosen
+           + QLatin1Char('.');
 }
 
 void TPedigreeFormRiskWindow::repaintPedigree()
