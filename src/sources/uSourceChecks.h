@@ -93,6 +93,8 @@ struct TStoreCheck
     QStringList twinsMended;
     QStringList textsCut;
     QStringList duplicateIDs;
+    /** Names the engines cannot tell apart, taken as one (mergeSameNames). */
+    QStringList namesMerged;
     /** The individuals the check changed, by index, with the fields changed. */
     std::map<int, setSymInfo> changed;
     /** The family is part of a batch: the findings go to the batch log. */
@@ -101,7 +103,7 @@ struct TStoreCheck
     bool empty() const
     {
         return loopsCut.isEmpty() && twinsMended.isEmpty() && textsCut.isEmpty()
-               && duplicateIDs.isEmpty();
+               && duplicateIDs.isEmpty() && namesMerged.isEmpty();
     }
 };
 
@@ -115,8 +117,9 @@ struct TStoreCheck
  * the same family: the family's number, name, author and review, the meanings of its marks, the
  * disease key's names (to the 72 characters the key keeps; a name the key cut as a source added
  * the disease is named once), and each individual's names, address, ids, health number, test
- * names and test details; and individuals who share the id of an outside database are named.
- * Nothing is written.
+ * names and test details; test names that differ only in letter case or accents become the
+ * first of them (mergeSameNames); and individuals who share the id of an outside database are
+ * named. Nothing is written.
  */
 TStoreCheck checkBeforeStoring(TPedigree &pedigree, const QSqlDatabase *database = nullptr);
 /** The check with the widths of the pedigree database of `source` (none: no texts cut). */
@@ -133,6 +136,13 @@ void cutDiseaseName(QString &name, TStoreCheck &check);
  * the check the disease names the key cut as they were added (nameCut), and clears the marks.
  */
 void addDiseaseNamesCut(TStoreCheck &check);
+
+/**
+ * Names that differ only in letter case, accents or trailing blanks are one name on every
+ * engine (TSqlDialect::nameKey): each becomes the first of them in the order given, and each
+ * other spelling is named once in the check, `what` "spelling" as "first".
+ */
+void mergeSameNames(const std::vector<QString *> &names, const char *what, TStoreCheck &check);
 
 /**
  * Writes the fields the check changed of each individual that has its row already (a row
