@@ -2,6 +2,7 @@
 
 #include "database/uDataLookUp.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uSqlDialect.h"
 #include "foundation/uGeneralRoutines.h"
 
 #include <QRandomGenerator>
@@ -29,9 +30,20 @@ QString cutName(const QString &name)
     return cutToWidth(name.trimmed(), kNewNameLength).trimmed();
 }
 
-bool sameName(const QString &a, const QString &b)
+/**
+ * The row of the list named `name`: the one of that very spelling, else the first whose name
+ * differs only in letter case or accents (one rule on every engine, TSqlDialect::nameKey).
+ */
+template <class Row>
+const Row *listedRow(const std::vector<Row> &rows, QString Row::*nameOf, const QString &name)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    for (const Row &row : rows)
+        if (row.*nameOf == name)
+            return &row;
+    for (const Row &row : rows)
+        if (TSqlDialect::sameName(row.*nameOf, name))
+            return &row;
+    return nullptr;
 }
 
 } // namespace
@@ -105,10 +117,9 @@ TMatched createEthnicity(TPedigreeDataModule &module,
                          const QString &codeSystemName)
 {
     const QString name = cutName(newName);
-    for (const TPedigreeDataModule::TEthnicity &ethnicity : module.ethnicities())
-        if (sameName(ethnicity.description, name))
-            return recordMatch(
-                module, kEthnicities, displayName, ethnicity.id, ethnicity.description);
+    if (const auto *listed =
+            listedRow(module.ethnicities(), &TPedigreeDataModule::TEthnicity::description, name))
+        return recordMatch(module, kEthnicities, displayName, listed->id, listed->description);
     const int id = module.createEthnicity(name, codeSystemName, code);
     if (id < 0) {
         const auto &errors = module.PedigreeDBConnection.connection().errors();
@@ -126,9 +137,9 @@ TMatched createDiagnosis(TPedigreeDataModule &module,
                          QRandomGenerator &colours)
 {
     const QString name = cutName(newName);
-    for (const TDiagnosisRow &row : readDiagnoses(module))
-        if (sameName(row.name, name))
-            return recordMatch(module, kManifestations, displayName, row.id, row.name);
+    const std::vector<TDiagnosisRow> diagnoses = readDiagnoses(module);
+    if (const TDiagnosisRow *listed = listedRow(diagnoses, &TDiagnosisRow::name, name))
+        return recordMatch(module, kManifestations, displayName, listed->id, listed->name);
     const int id = module.nextRecordID(QStringLiteral("ManifestationID"), kManifestations);
     const TDiagnosisRow codes = codesOf(code, codeSystemName);
     const TStatementResult result = module.PedigreeDBConnection.run(

@@ -69,8 +69,8 @@ TMatched recordMatch(TPedigreeDataModule &module,
 
 /**
  * Maps `displayName` to the ethnicity named `newName` (cut to kNewNameLength): one already of
- * that name in any case, else a new one with the code system's name as its provenance and the
- * code as its external code.
+ * that name (that very spelling, else in any letter case or accents), else a new one with the
+ * code system's name as its provenance and the code as its external code.
  */
 TMatched createEthnicity(TPedigreeDataModule &module,
                          const QString &displayName,
@@ -80,8 +80,9 @@ TMatched createEthnicity(TPedigreeDataModule &module,
 
 /**
  * Maps `displayName` to the diagnosis named `newName` (cut to kNewNameLength): one already of
- * that name in any case (the table does not refuse a second), else a new one with the code
- * placed by codesOf, a colour from darkColour and empty comments.
+ * that name (that very spelling, else in any letter case or accents; the table does not refuse
+ * a second), else a new one with the code placed by codesOf, a colour from darkColour and empty
+ * comments.
  */
 TMatched createDiagnosis(TPedigreeDataModule &module,
                          const QString &displayName,

@@ -679,11 +679,23 @@ void TCopyRun::bringTests()
     // test whichever list is read.
     QSqlDatabase target = fTargetPedigree.database();
     for (const QString &name : std::as_const(fBroughtTests)) {
-        QSqlQuery row = runOrThrow(
-            fSourcePedigree, QStringLiteral("SELECT * FROM Tests WHERE Name=:param0;"), {name});
-        if (!row.next())
+        // The source's row of that very spelling: a server engine's "=" also answers the
+        // spellings that differ in letter case or accents.
+        QSqlQuery row =
+            runOrThrow(fSourcePedigree,
+                       QStringLiteral("SELECT * FROM Tests WHERE Name=:param0 ORDER BY TestID;"),
+                       {name});
+        std::optional<QSqlRecord> found;
+        while (row.next()) {
+            const bool exact = row.value(QStringLiteral("Name")).toString() == name;
+            if (!found || exact)
+                found = row.record();
+            if (exact)
+                break;
+        }
+        if (!found)
             throw TDatabaseError("The test could not be read from the source's list.");
-        const QSqlRecord record = row.record();
+        const QSqlRecord record = *found;
         const TSharedColumns columns =
             sharedColumns(record, target.record(QStringLiteral("Tests")));
         QVariantList values;

@@ -4,6 +4,7 @@
 #include "database/uDiagnosisColumns.h"
 #include "database/uIndividualColumns.h"
 #include "database/uInsertCommand.h"
+#include "database/uListedNames.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
@@ -303,19 +304,20 @@ int TPedigreeDBSource::createManifestationRecord(int index, QStringList *outList
         return -1;
     // The name is stored cut to 72 characters, so it is looked up so too.
     const QString name = cutToWidth(disease->description(), 72);
-    std::optional<QSqlQuery> found = readStatement(
-        QStringLiteral("SELECT * FROM Manifestations WHERE Manifestations.Name = :param0;"),
-        {name});
-    if (!found) {
+    // A name the list holds in another letter case or accents is that disease.
+    std::optional<TListedName> found;
+    try {
+        if (!fPedigreeConnection)
+            throw TDatabaseError("The pedigree database is not open.");
+        found = findListedNameOrTell(*fPedigreeConnection, kDiseaseList, name);
+    } catch (const TDatabaseError &) {
         noteWriteFailureNotPassedOn();
         return -1;
     }
-    if (found->next()) {
-        const int id = intFromField(found->record().value(QStringLiteral("ManifestationID")), -1);
-        disease->setDBID(id);
-        return id;
+    if (found) {
+        disease->setDBID(found->id);
+        return found->id;
     }
-    found.reset();
 
     int key = -1;
     try {
@@ -413,22 +415,17 @@ void TPedigreeDBSource::saveIndTest(int testKind,
         return;
 
     if (testID == -1) {
-        std::optional<QSqlQuery> tests = readStatement(
-            QStringLiteral("SELECT TestID FROM Tests WHERE Name=:param0;"), {testName});
-        if (!tests)
-            throw TDatabaseError("The test could not be looked up.");
-        int rows = 0;
-        while (tests->next()) {
-            if (rows == 0)
-                testID = intFromField(tests->value(0), -1);
-            ++rows;
-        }
+        if (!fPedigreeConnection)
+            throw TDatabaseError("The pedigree database is not open.");
+        const std::optional<TListedName> test =
+            findListedNameOrTell(*fPedigreeConnection, kTestList, testName);
         // The tests of a family are settled before it is written (settleUnlistedTests); a
         // result left out here would be lost without a word, and a box per result would wait
         // on the user inside the write's transaction.
-        if (rows != 1)
-            throw TDatabaseError("Test " + testName.toStdString()
-                                 + " does not exist in the database.");
+        if (!test)
+            throw TDatabaseError("The test \"" + testName.toStdString()
+                                 + "\" is not in the list of tests.");
+        testID = test->id;
     }
 
     const QString day = dateTimeToQDate(testDate).toString(QStringLiteral("yyyy-MM-dd"));
@@ -554,21 +551,21 @@ int TPedigreeDBSource::CreateMarkerRecord(const QString &Chromosome,
     if (readOnlyUser() || !fModule)
         return -1;
     if (Name != QLatin1String("?")) {
-        std::optional<QSqlQuery> found = readStatement(
-            QStringLiteral("SELECT * FROM GeneticMarkers WHERE MarkerName = :param0;"), {Name});
-        if (!found)
-            throw TDatabaseError("The markers could not be read.");
-        if (found->next()) {
-            const int id = intFromField(found->record().value(QStringLiteral("MarkerID")), -1);
+        if (!fPedigreeConnection)
+            throw TDatabaseError("The pedigree database is not open.");
+        // A name the list holds in another letter case or accents is that marker.
+        const std::optional<TListedName> found =
+            findListedNameOrTell(*fPedigreeConnection, kMarkerList, Name);
+        if (found) {
             if (report)
                 showMessageDialog(QStringLiteral("Creating marker record"),
                                   QStringLiteral("The name of the marker must be unique."),
-                                  QLatin1Char('"') + Name
+                                  QLatin1Char('"') + found->name
                                       + QStringLiteral("\" is already in the database."),
                                   cbOK,
                                   0,
                                   tiError);
-            return id;
+            return found->id;
         }
     }
     const int key =

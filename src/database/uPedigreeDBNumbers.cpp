@@ -1,6 +1,7 @@
 // Pedigree numbers, new pedigree and individual rows, reference checks and erasing.
 
 #include "database/uInsertCommand.h"
+#include "database/uListedNames.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
@@ -593,19 +594,10 @@ int TPedigreeDBSource::checkEthnicity(const QString &Value)
 {
     if (isUnknownEthnicity(Value) || !fPedigreeConnection)
         return -1;
-    QSqlQuery query(fPedigreeConnection->database());
-    runOrThrow(query,
-               *fPedigreeConnection,
-               QStringLiteral("SELECT * FROM Ethnicities WHERE EthnicityDescription = :param0;"),
-               {Value});
-    int rows = 0;
-    int id = -1;
-    while (query.next()) {
-        ++rows;
-        id = intFromField(query.record().value(QStringLiteral("EthnicitiesID")), -1);
-    }
-    if (rows == 1)
-        return id;
+    // A name the list holds in another letter case or accents is that ethnicity.
+    if (const std::optional<TListedName> listed =
+            findListedNameOrTell(*fPedigreeConnection, kEthnicityList, Value))
+        return listed->id;
     const int answer =
         showMessageDialog(QStringLiteral("Checking ethinicities"),
                           Value + QStringLiteral(" is not in the list of ethnicities."),
@@ -628,15 +620,7 @@ bool TPedigreeDBSource::testInDB(const QString &test)
 {
     if (!fPedigreeConnection)
         return false;
-    QSqlQuery query(fPedigreeConnection->database());
-    runOrThrow(query,
-               *fPedigreeConnection,
-               QStringLiteral("SELECT * FROM Tests WHERE Name=:param0;"),
-               {test});
-    int rows = 0;
-    while (query.next())
-        ++rows;
-    if (rows == 1)
+    if (findListedNameOrTell(*fPedigreeConnection, kTestList, test))
         return true;
     const int answer = showMessageDialog(
         QStringLiteral("Test in pedigree database"),

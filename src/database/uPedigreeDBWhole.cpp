@@ -418,11 +418,12 @@ void TPedigreeDBSource::runSavePass(TPedigree &pedigree,
 
 namespace {
 
-void tellNotSaved(const QString &title)
+/** `reason`, when known, is what stopped the pass (a writer's thrown error). */
+void tellNotSaved(const QString &title, const QString &reason = QString())
 {
     showMessageDialog(title,
                       QStringLiteral("Pedigree has not been completely saved"),
-                      QString(),
+                      reason,
                       cbOK,
                       0,
                       tiWarning);
@@ -439,18 +440,21 @@ bool TPedigreeDBSource::runPassOrReport(TPedigree &pedigree,
     // rows), as their other callers want; the pass learns of those from the count.
     const int failuresBefore = writeFailuresNotPassedOn();
     bool thrown = false;
+    QString reason;
     try {
         runSavePass(pedigree, outList, {}, firstAdded);
     } catch (const TLockLostError &) {
         // The user has been told that another workstation has the family now.
         return false;
-    } catch (const std::exception &) {
-        // The failing writer has shown the database's own report.
+    } catch (const std::exception &error) {
+        // A failing statement has shown the database's own report; a writer that stopped for
+        // another reason (a result's test not in the list) has shown nothing: both are named.
         thrown = true;
+        reason = QString::fromLocal8Bit(error.what());
     }
     if (!thrown && writeFailuresNotPassedOn() == failuresBefore)
         return true;
-    tellNotSaved(title);
+    tellNotSaved(title, reason);
     return false;
 }
 
@@ -496,8 +500,8 @@ bool TPedigreeDBSource::saveInTransaction(TPedigree &pedigree, int firstAdded)
         storeAuthorRow(*this, pedigree);
     } catch (const TLockLostError &) {
         saved = false; // the user has been told that another workstation has the family now
-    } catch (const std::exception &) {
-        tellNotSaved(title); // after the database's own report
+    } catch (const std::exception &error) {
+        tellNotSaved(title, QString::fromLocal8Bit(error.what())); // after the database's report
         saved = false;
     }
     saved = saved && runPassOrReport(pedigree, nullptr, title, firstAdded);

@@ -139,6 +139,26 @@ QString TSqlDialect::unknownDriverText(const QString &driver)
         .arg(driver);
 }
 
+QString TSqlDialect::nameKey(const QString &name)
+{
+    const QString decomposed = name.normalized(QString::NormalizationForm_KD);
+    QString key;
+    key.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        const QChar::Category category = c.category();
+        if (category != QChar::Mark_NonSpacing && category != QChar::Mark_SpacingCombining
+            && category != QChar::Mark_Enclosing)
+            key += c;
+    }
+    key = key.toCaseFolded();
+    key.replace(QChar(0x00DF), QLatin1String("ss"));
+    qsizetype end = key.size();
+    while (end > 0 && key.at(end - 1) == QLatin1Char(' '))
+        --end;
+    key.truncate(end);
+    return key;
+}
+
 bool TSqlDialect::sameDatabase(const QSqlDatabase &a, const QSqlDatabase &b)
 {
     return a.driverName() == b.driverName() && a.databaseName() == b.databaseName()

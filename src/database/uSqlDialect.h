@@ -68,6 +68,17 @@ public:
     reportedTextWidth(const QSqlDatabase &db, const QString &table, const QString &column);
     /** Whether two connections reach the same database, on the same host and port, alike. */
     static bool sameDatabase(const QSqlDatabase &a, const QSqlDatabase &b);
+    /**
+     * The key by which the names of a list (tests, markers, ethnicities, diseases) are told
+     * apart, one rule on every engine: the server engines' columns compare texts without regard
+     * to letter case, accents or trailing blanks, so two names of one key could never be told
+     * apart there. The key is the name in its compatibility form without combining marks, case
+     * folded ("ß" as "ss"), trailing blanks dropped. The embedded files compare texts exactly:
+     * names are matched by this key in the program, never by the engine's "=".
+     */
+    static QString nameKey(const QString &name);
+    /** Whether two names are one name of a list (the same nameKey). */
+    static bool sameName(const QString &a, const QString &b) { return nameKey(a) == nameKey(b); }
 
     /** The kind of database, as the data module keeps it. */
     virtual eDBTypes kind() const = 0;

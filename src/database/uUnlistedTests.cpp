@@ -2,8 +2,10 @@
 
 #include "database/uConnectionTransaction.h"
 #include "database/uDatabaseSchema.h"
+#include "database/uListedNames.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
+#include "database/uSqlDialect.h"
 #include "database/uTestResultQueries.h"
 #include "foundation/uCurrentUser.h"
 #include "foundation/uDBErrors.h"
@@ -85,16 +87,12 @@ QStringList unlistedTests(TDataConnection &connection, const QStringList &names)
     QStringList missing;
     QSet<QString> seen;
     for (const QString &name : names) {
-        if (seen.contains(name))
+        // Names the engines cannot tell apart are one test: the first of them is added.
+        const QString key = TSqlDialect::nameKey(name);
+        if (seen.contains(key))
             continue;
-        seen.insert(name);
-        TStatementResult count = connection.run(
-            QStringLiteral("SELECT COUNT(*) FROM Tests WHERE Name=:param0;"), {name});
-        if (!count.ok() || !count.query.next()) {
-            connection.connection().setLastError(count.error);
-            throw TDatabaseError("The list of tests could not be read.");
-        }
-        if (count.query.value(0).toInt() == 0)
+        seen.insert(key);
+        if (!findListedName(connection, kTestList, name))
             missing << name;
     }
     return missing;

@@ -30,8 +30,9 @@ std::vector<TNamedTest> testsOf(const TPedigree &pedigree);
 QStringList testNamesOf(const TPedigree &pedigree);
 
 /**
- * The names the connection's list of tests lacks, each once, in the order given. Throws
- * `TDatabaseError` when the list cannot be read.
+ * The names the connection's list of tests lacks in any letter case or accents
+ * (findListedName), in the order given; names that differ only so are one test, named by the
+ * first of them. Throws `TDatabaseError` when the list cannot be read.
  */
 QStringList unlistedTests(TDataConnection &connection, const QStringList &names);
 

@@ -15,10 +15,12 @@
 #include "sources/uAppendFromSource.h"
 #include "sources/uGedcomReader.h"
 #include "sources/uSourceChecks.h"
+#include "sources/uXMLValues.h"
 
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <exception>
 #include <optional>
@@ -124,6 +126,11 @@ private:
     void applyHeader(const QString &fileName);
     std::vector<int> addDiseases() const;
     void addMissingPartners();
+    /**
+     * Marker names that differ only in letter case or accents are one marker (named in the
+     * check); an individual's second typing of one marker is left out, and named.
+     */
+    void mergeMarkerNames(sources::TStoreCheck &check);
     void addMarkersAndTypings(TPedigreeDBSource *db);
     /** Every id the failed store gave the family is forgotten with the rolled-back rows. */
     void forgetStored(TPedigreeDBSource &db, int diseasesBefore) const;
@@ -152,6 +159,8 @@ int TOrvaneSource::TRead::run(const QByteArray &bytes, const QString &fileName)
         sources::cutDiseaseName(disease.name, check);
     for (gedcom::TMarkerDefinition &marker : fExtras.markers)
         sources::cutMarkerTexts(marker.name, marker.chromosome, fSource.database(), check);
+    // Names cut alike are merged too.
+    mergeMarkerNames(check);
     sources::tellStoreCheck(check, kTitle);
 
     const bool appending = fSource.fAppending;
@@ -254,6 +263,33 @@ void TOrvaneSource::TRead::addMissingPartners()
         return;
     for (const gedcom::TMissingPartner &missing : fExtras.missingPartners)
         gedcom::addMissingPartner(fPedigree, missing);
+}
+
+void TOrvaneSource::TRead::mergeMarkerNames(sources::TStoreCheck &check)
+{
+    std::vector<QString *> names;
+    for (gedcom::TMarkerDefinition &marker : fExtras.markers)
+        names.push_back(&marker.name);
+    sources::mergeSameNames(names, "marker", check);
+    // A marker's alleles are one row per individual: two typings of one marker cannot both be
+    // stored, and the first one read stands.
+    const int individuals = std::min(int(fExtras.typings.size()), fPedigree.numSymbols());
+    for (int i = 0; i < individuals; ++i) {
+        QSet<QString> typed;
+        std::erase_if(fExtras.typings[std::size_t(i)], [&](const gedcom::TTypingLine &typing) {
+            if (typing.marker < 1 || typing.marker > int(fExtras.markers.size()))
+                return false;
+            const QString &name = fExtras.markers[std::size_t(typing.marker - 1)].name;
+            if (!typed.contains(name)) {
+                typed.insert(name);
+                return false;
+            }
+            check.namesMerged.append(xmlvalues::individualLabel(fPedigree, i)
+                                     + QStringLiteral(": a second typing of marker \"") + name
+                                     + QStringLiteral("\" left out"));
+            return true;
+        });
+    }
 }
 
 void TOrvaneSource::TRead::addMarkersAndTypings(TPedigreeDBSource *db)

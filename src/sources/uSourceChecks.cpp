@@ -3,6 +3,7 @@
 #include "database/interfaces.h"
 #include "database/uDatabaseSchema.h"
 #include "database/uPedigreeDB.h"
+#include "database/uSqlDialect.h"
 #include "database/uUnlistedTests.h"
 #include "foundation/uCurrentUser.h"
 #include "foundation/uGeneralRoutines.h"
@@ -564,6 +565,15 @@ void cutLongTexts(TPedigree &pedigree, const QSqlDatabase &database, TStoreCheck
     cutPartnershipTexts(pedigree, width, check);
 }
 
+void mergeTestNames(TPedigree &pedigree, TStoreCheck &check)
+{
+    std::vector<QString *> names;
+    for (int i = 0; i < pedigree.numSymbols(); ++i)
+        for (const auto &test : pedigree.getSymbol(i)->testResults())
+            names.push_back(&test->ttTest);
+    mergeSameNames(names, "test", check);
+}
+
 void findDuplicateIDs(const TPedigree &pedigree, TStoreCheck &check)
 {
     struct TIdKind
@@ -631,8 +641,32 @@ TStoreCheck checkBeforeStoring(TPedigree &pedigree, const QSqlDatabase *database
     checkTwins(pedigree, check);
     if (database && database->isOpen())
         cutLongTexts(pedigree, *database, check);
+    // After the cuts: names cut to one width may have become one name.
+    mergeTestNames(pedigree, check);
     findDuplicateIDs(pedigree, check);
     return check;
+}
+
+void mergeSameNames(const std::vector<QString *> &names, const char *what, TStoreCheck &check)
+{
+    QHash<QString, QString> firstOfKey;
+    QSet<QString> told;
+    for (QString *name : names) {
+        const QString key = TSqlDialect::nameKey(*name);
+        const auto first = firstOfKey.constFind(key);
+        if (first == firstOfKey.constEnd()) {
+            firstOfKey.insert(key, *name);
+            continue;
+        }
+        if (*name == *first)
+            continue;
+        if (!told.contains(*name)) {
+            told.insert(*name);
+            check.namesMerged.append(
+                QStringLiteral("%1 \"%2\" as \"%3\"").arg(QLatin1String(what), *name, *first));
+        }
+        *name = *first;
+    }
 }
 
 void cutDiseaseName(QString &name, TStoreCheck &check)
@@ -748,6 +782,8 @@ void tellStoreCheck(const TStoreCheck &check, const QString &title)
          QStringLiteral("Some tests new to the list of tests are of a kind the pedigree database "
                         "does not list.")},
         {check.duplicateIDs, QStringLiteral("Some individuals share an id.")},
+        {check.namesMerged,
+         QStringLiteral("Names that differ only in letter case or accents were taken as one.")},
     };
     QStringList parts;
     QString instruction;

@@ -103,6 +103,8 @@ struct TStoreCheck
     /** Tests the list of tests will take with a kind the pedigree database does not list. */
     QStringList unknownKinds;
     QStringList duplicateIDs;
+    /** Names the engines cannot tell apart, taken as one (mergeSameNames). */
+    QStringList namesMerged;
     /** The individuals the check changed, by index, with the fields changed. */
     std::map<int, setSymInfo> changed;
     /** The family is part of a batch: the findings go to the batch log. */
@@ -111,7 +113,7 @@ struct TStoreCheck
     bool empty() const
     {
         return loopsCut.isEmpty() && twinsMended.isEmpty() && textsCut.isEmpty()
-               && unknownKinds.isEmpty() && duplicateIDs.isEmpty();
+               && unknownKinds.isEmpty() && duplicateIDs.isEmpty() && namesMerged.isEmpty();
     }
 };
 
@@ -125,8 +127,9 @@ struct TStoreCheck
  * the same family: the family's number, name, author and review, the meanings of its marks, the
  * disease key's names (to the 72 characters the key keeps; a name the key cut as a source added
  * the disease is named once), and each individual's names, address, ids, health number, test
- * names and test details; and individuals who share the id of an outside database are named.
- * Nothing is written.
+ * names and test details; test names that differ only in letter case or accents become the
+ * first of them (mergeSameNames); and individuals who share the id of an outside database are
+ * named. Nothing is written.
  */
 TStoreCheck checkBeforeStoring(TPedigree &pedigree, const QSqlDatabase *database = nullptr);
 /**
@@ -158,6 +161,13 @@ void cutDiseaseName(QString &name, TStoreCheck &check);
  * the check the disease names the key cut as they were added (nameCut), and clears the marks.
  */
 void addDiseaseNamesCut(TStoreCheck &check);
+
+/**
+ * Names that differ only in letter case, accents or trailing blanks are one name on every
+ * engine (TSqlDialect::nameKey): each becomes the first of them in the order given, and each
+ * other spelling is named once in the check, `what` "spelling" as "first".
+ */
+void mergeSameNames(const std::vector<QString *> &names, const char *what, TStoreCheck &check);
 
 /**
  * Writes the fields the check changed of each individual that has its row already (a row
