@@ -863,8 +863,11 @@ bool TPedigreeLoader::readRelationships(int pedigreeID)
               QStringLiteral("SELECT * FROM Relationships WHERE Relationships.PedigreeID = ?;"),
               {pedigreeID}))
         return false;
-    // Individuals by database id: the visible ones, and all of them.
-    QHash<int, int> visible;
+    // Individuals by database id: those not deleted, and all of them. A hidden individual keeps
+    // its partnerships (only the drawing passes it over); one that was deleted left them with
+    // its deletion, so a row that still names it is not read, unless it is the line of a
+    // couple nothing is known about, which counts everyone.
+    QHash<int, int> kept;
     QHash<int, int> everyone;
     QSet<QPair<int, int>> parents;
     for (int i = 0; i < fPedigree.numSymbols(); ++i) {
@@ -873,8 +876,8 @@ bool TPedigreeLoader::readRelationships(int pedigreeID)
         const int id = sym->getDBID(PedigreeDB).toInt(&ok);
         if (ok) {
             everyone.insert(id, i);
-            if (sym->visible())
-                visible.insert(id, i);
+            if (!sym->isDeleted())
+                kept.insert(id, i);
         }
         if (sym->visible())
             parents.insert({sym->MumID(), sym->DadID()});
@@ -889,7 +892,11 @@ bool TPedigreeLoader::readRelationships(int pedigreeID)
         if (spouse1ID == spouse2ID)
             continue;
         const eRelLinePos linePos = eRelLinePos(intOf(row, "relationshipType"));
-        const QHash<int, int> &among = linePos == rlNoInfoOnParents ? everyone : visible;
+        const bool noInfo = linePos == rlNoInfoOnParents;
+        const auto deleted = [&](int id) { return everyone.contains(id) && !kept.contains(id); };
+        if (!noInfo && (deleted(spouse1ID) || deleted(spouse2ID)))
+            continue;
+        const QHash<int, int> &among = noInfo ? everyone : kept;
         const int spouse1 = among.value(spouse1ID, -1);
         const int spouse2 = among.value(spouse2ID, -1);
         int mum = spouse1;

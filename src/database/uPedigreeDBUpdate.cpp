@@ -95,6 +95,16 @@ void TPedigreeDBSource::saveIndDetail(setSymInfo piIn, TSymbol &ind, TPedigree &
         fUpdateStrings.append(number(*indID));
         runUpdate(QStringLiteral(" WHERE InternalIndividualID=") + idParam + QStringLiteral(";"));
         pedigree.setWasUpdated(true);
+        // The row holds where the individual stands now: the position writer compares with
+        // that, so a later move back to where it stood before is written too.
+        if (piIn.contains(siPx) || piIn.contains(siPy)) {
+            TPoint stored = ind.originalPosition();
+            if (piIn.contains(siPx))
+                stored.X = ind.position().X;
+            if (piIn.contains(siPy))
+                stored.Y = ind.position().Y;
+            ind.setOriginalPosition(stored);
+        }
     }
 
     if (piIn.contains(siRiskInfo) && !readOnlyUser())

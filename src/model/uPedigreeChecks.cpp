@@ -134,8 +134,12 @@ void TPedigree::detectConsanguinity()
         // A consanguineous couple is drawn with a double line: lay its lines out again.
         if (relationship->isConsanguineous())
             relationship->setSetLines(false);
+        // A partnership drawn with one partner (the other unknown or hidden) makes no
+        // attributes of its own: the couple's, when there is one, stay the only ones.
         TFamAttributes *attributes =
-            fFamAttributes.locateWithCreate(relationship->Mum(), relationship->Dad());
+            relationship->Mum() && relationship->Dad()
+                ? fFamAttributes.locateWithCreate(relationship->Mum(), relationship->Dad())
+                : fFamAttributes.locate(relationship->Mum(), relationship->Dad());
         if (attributes == nullptr)
             continue;
         attributes->setKinship(coefficient);

@@ -606,7 +606,11 @@ void TStructuredPedigree::createRelationships(TPedigree &pedigree, bool &relatio
                 relationship->addChild(child);
         }
 
-        TFamAttributes *attributes = attributesList.locateWithCreate(mum, dad);
+        // A couple of whom one was deleted keeps only attributes still held: the deletion let
+        // its partnership go.
+        const bool partnerDeleted = (mum && mum->isDeleted()) || (dad && dad->isDeleted());
+        TFamAttributes *attributes = partnerDeleted ? attributesList.locate(mum, dad)
+                                                    : attributesList.locateWithCreate(mum, dad);
         if (!attributes)
             continue;
         if (isArrangementKind(attributes->famType())) {

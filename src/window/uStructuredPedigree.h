@@ -246,7 +246,8 @@ public:
     /**
      * Remakes the pedigree's partnerships from the families and the current generations,
      * and places every visible symbol at its grid position. A family with a parent index
-     * past the symbols sets relationshipsError and is passed over; the rest are built.
+     * past the symbols sets relationshipsError and is passed over; the rest are built. A
+     * couple of whom one was deleted gains no attributes: the deletion let its partnership go.
      */
     void createRelationships(TPedigree &pedigree, bool &relationshipsError);
     /** Both partners stand in one generation with someone between them. */

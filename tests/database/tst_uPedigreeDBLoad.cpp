@@ -631,6 +631,62 @@ TEST_F(PedigreeLoad, aPartnershipOfOneIndividualWithHimselfIsSkipped)
     EXPECT_EQ(pedigree.noIssueRelationshipList.Count(), 0);
 }
 
+// A hidden partner keeps the partnership whole: both partners and no second, empty one beside
+// it. A partnership whose stored row still names someone deleted is not read, unless it is the
+// line of parents nothing is known about.
+TEST_F(PedigreeLoad, aHiddenPartnerKeepsHisPartnershipsAndADeletedOneLeavesThem)
+{
+    struct Case
+    {
+        const char *name;
+        const char *change;
+        // "mum+dad" of each couple read, by database id ("-" for none), sorted.
+        const char *couples;
+    };
+    const Case cases[] = {
+        {"as stored", "", "10012+10011 10013+10017 10015+10014"},
+        {"the mother hidden",
+         "UPDATE Individuals SET Visible=0 WHERE InternalIndividualID=10012",
+         "10012+10011 10013+10017 10015+10014"},
+        {"the father without children hidden",
+         "UPDATE Individuals SET Visible=0 WHERE InternalIndividualID=10017",
+         "10012+10011 10013+10017 10015+10014"},
+        {"the father without children deleted",
+         "UPDATE Individuals SET Visible=0, DeletionNum=4 WHERE InternalIndividualID=10017",
+         "10012+10011 10015+10014"},
+        {"a partner of the line of unknown parents deleted",
+         "UPDATE Individuals SET DeletionNum=4 WHERE InternalIndividualID=10015",
+         "10012+10011 10013+10017 10015+10014"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        run(QStringLiteral("UPDATE Individuals SET Visible=-1, DeletionNum=-1 WHERE "
+                           "InternalIndividualID IN (10012, 10017)"));
+        run(QStringLiteral("UPDATE Individuals SET Visible=0, DeletionNum=-1 WHERE "
+                           "InternalIndividualID=10015"));
+        if (*c.change)
+            run(QString::fromLatin1(c.change));
+        TPedigree pedigree;
+        ASSERT_EQ(load(603, QStringLiteral("10"), pedigree), 0);
+        const auto id = [](const TSymbol *s) {
+            return s ? s->getDBID(PedigreeDB) : QStringLiteral("-");
+        };
+        QStringList couples;
+        for (int k = 0; k < pedigree.famAttributes().number(); ++k) {
+            const TFamAttributes &a = *pedigree.famAttributes().getAttributes(k);
+            couples << id(a.Mum()) + QLatin1Char('+') + id(a.Dad());
+        }
+        couples.sort();
+        EXPECT_EQ(couples.join(QLatin1Char(' ')).toStdString(), c.couples);
+        // Couples without children are those whose partners are both read.
+        for (int k = 0; k < pedigree.noIssueRelationshipList.getNumInList(); ++k) {
+            const TNoIssueRelationship &couple = *pedigree.noIssueRelationshipList.getRelationship(k);
+            EXPECT_GE(couple.partner1(), 0);
+            EXPECT_GE(couple.partner2(), 0);
+        }
+    }
+}
+
 TEST_F(PedigreeLoad, datesGoToTheDatabaseInItsOrder)
 {
     TRezuzDate date;

@@ -65,7 +65,7 @@ inline QStringList couplesOf(const TPedigree &pedigree)
  * What does not fit between the family, its partnerships and its layout: empty when the
  * layout's families hold nobody deleted (hidden ones they may keep: only the drawing passes
  * them over), the partnerships only individuals shown, each child with the parents its links
- * name, and every individual shown stands in exactly one generation.
+ * name (a hidden parent left out), and every individual shown stands in exactly one generation.
  */
 inline QStringList layoutInconsistencies(const TPedigree &pedigree,
                                          const TStructuredPedigree &layout)
@@ -83,6 +83,15 @@ inline QStringList layoutInconsistencies(const TPedigree &pedigree,
     const auto parentKept = [&kept](int idx) { return idx == -1 || kept(idx); };
     const auto linkedTo = [&](int kid, int mum, int dad) {
         return pedigree.getSymbol(kid)->MumID() == mum && pedigree.getSymbol(kid)->DadID() == dad;
+    };
+    // A partnership leaves a hidden parent out (unless nothing is known of the parents) and
+    // still holds the children: there a child's hidden parent reads as none.
+    const auto heldAs = [&shown](int parent, int held) {
+        return parent == held || (held == -1 && parent >= 0 && !shown(parent));
+    };
+    const auto heldBy = [&](int kid, int mum, int dad) {
+        return heldAs(pedigree.getSymbol(kid)->MumID(), mum)
+               && heldAs(pedigree.getSymbol(kid)->DadID(), dad);
     };
     for (int f = 0; f < layout.numFamilies(); ++f) {
         const TFamily &fam = *layout.family(f);
@@ -105,7 +114,7 @@ inline QStringList layoutInconsistencies(const TPedigree &pedigree,
             out << QStringLiteral("partnership %1+%2 has a partner not shown").arg(mum).arg(dad);
         for (int c = 0; c < relationship.numChildren(); ++c) {
             const int kid = pedigree.indexOfSymbol(relationship.getChild(c));
-            if (!shown(kid) || !linkedTo(kid, mum, dad))
+            if (!shown(kid) || !heldBy(kid, mum, dad))
                 out << QStringLiteral("partnership %1+%2 holds %3").arg(mum).arg(dad).arg(kid);
         }
     }
