@@ -65,7 +65,7 @@ std::vector<TIndividualColumn> makeColumns()
         {{siOtherDBID}, "OtherDatabaseID", T::ctText, F::ufText,
          [](const TSymbol &s, const V &v) { return s.getDBID(v.otherDatabase); },
          [](TSymbol &s, const QVariant &x, const R &r) {
-             if (r.otherDatabase != PedigreeDB && r.otherDatabase != RezuzDB)
+             if (hasOtherNumberSystem(r.otherDatabase))
                  s.setDBID(r.otherDatabase, text(x));
          },
          false, nullptr, "otherDatabaseID"},

@@ -101,6 +101,8 @@ void TPedigreeDBSource::getMenuActions(TPedigree *pedigree,
 void TPedigreeDBSource::itemClick(QObject * /*sender*/)
 {
     TBusyCursor wait;
+    // Nothing the read brings is stored before the family joins, and stored with it.
+    const TManifestations::THeldBack heldBack(Manifestations());
     TTemporaryPedigree appended;
     QString info;
     bool boxSet = false;

@@ -2,6 +2,7 @@
 // that is not yet stored), its twin that collects the statements for another database, and the
 // replacement of a stored family's rows.
 
+#include "database/interfaces.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uUnlistedTests.h"
@@ -25,6 +26,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -47,8 +49,10 @@ public:
             ids.risk = symbol.RiskInfoRec().ID();
             for (int d = 0; d < symbol.numManifestations(); ++d)
                 ids.diagnoses.push_back(symbol.getManifestation(d)->IndManifestationDBID());
-            for (int m = 0; m < symbol.Markers().numMarkers(); ++m)
+            for (int m = 0; m < symbol.Markers().numMarkers(); ++m) {
                 ids.markers.push_back(symbol.Markers().getMarker(m)->IsInDB());
+                ids.markerDefinitions.push_back(symbol.Markers().getMarker(m)->DBID());
+            }
             for (int mark = 0; mark < enumCount<eSymbolTypes>; ++mark)
                 ids.marks[std::size_t(mark)] =
                     symbol.getSymbolDiagnoses(eSymbolTypes(mark)).DBRecID;
@@ -74,8 +78,11 @@ public:
             symbol.RiskInfoRec().setID(ids.risk);
             for (int d = 0; d < symbol.numManifestations() && d < int(ids.diagnoses.size()); ++d)
                 symbol.getManifestation(d)->setIndManifestationDBID(ids.diagnoses[std::size_t(d)]);
-            for (int m = 0; m < symbol.Markers().numMarkers() && m < int(ids.markers.size()); ++m)
+            for (int m = 0; m < symbol.Markers().numMarkers() && m < int(ids.markers.size());
+                 ++m) {
                 symbol.Markers().getMarker(m)->setIsInDB(ids.markers[std::size_t(m)]);
+                symbol.Markers().getMarker(m)->setDBID(ids.markerDefinitions[std::size_t(m)]);
+            }
             for (int mark = 0; mark < enumCount<eSymbolTypes>; ++mark) {
                 TSymDiagnosis record = symbol.getSymbolDiagnoses(eSymbolTypes(mark));
                 record.DBRecID = ids.marks[std::size_t(mark)];
@@ -99,6 +106,7 @@ private:
         int risk = -1;
         std::vector<int> diagnoses;
         std::vector<bool> markers;
+        std::vector<int> markerDefinitions;
         std::array<int, enumCount<eSymbolTypes>> marks{};
     };
     int fNumAdded;
@@ -250,6 +258,65 @@ void saveCouplesWithoutPartnership(TPedigreeDBSource &source,
 // The loader names the family's author ("drawn by") from the Users row of the author's code.
 // A database without that row (a new one, or a laptop the author never used) would give the
 // family no author once reloaded: the row is written with the family, under its lock.
+// An append may give the family the number system of the people it brings (their ids are kept
+// in it): the family's row says so with them, and its own people's column of those ids holds
+// their ids in it, not whatever a family without a system left there (the load never read it).
+void storeNumberSystem(TPedigreeDBSource &source, const TPedigree &pedigree, int firstAdded)
+{
+    const TDBs system = pedigree.OtherDBType();
+    std::optional<QSqlQuery> row = source.readStatement(
+        QStringLiteral("SELECT NumberSystem FROM Pedigrees WHERE PedigreeID=:param0;"),
+        {pedigree.DBPedigreeID()});
+    if (!row)
+        throw TDatabaseError("The family's number system could not be read.");
+    const bool same = row->next() && intFromField(row->value(0), 0) == int(system);
+    row.reset();
+    if (same)
+        return;
+    source.writeStatement(
+        QStringLiteral("UPDATE Pedigrees SET NumberSystem=:param0 WHERE PedigreeID=:param1;"),
+        {int(system), pedigree.DBPedigreeID()});
+    if (!hasOtherNumberSystem(system))
+        return;
+    for (int i = 0; i < firstAdded && i < pedigree.numSymbols(); ++i) {
+        const TSymbol &ind = *pedigree.getSymbol(i);
+        bool stored = false;
+        const int key = ind.getDBID(PedigreeDB).toInt(&stored);
+        if (stored)
+            source.writeStatement(QStringLiteral("UPDATE Individuals SET OtherDatabaseID=:param0 "
+                                                 "WHERE InternalIndividualID=:param1;"),
+                                  {ind.getDBID(system), key});
+    }
+}
+
+// A marker a family read to be appended types without a definition (none is stored while it is
+// read) is defined with the family, found by its name when the installation has it by then;
+// `defined` keeps those of the pass, so a marker named "?" is defined once.
+void defineMarkers(TPedigreeDBSource &source,
+                   const TPedigree &pedigree,
+                   TSymbol &ind,
+                   QHash<QString, int> &defined)
+{
+    TIndMarkers &markers = ind.Markers();
+    for (int m = 0; m < markers.numMarkers(); ++m) {
+        TIndMarker &marker = *markers.getMarker(m);
+        if (marker.IsInDB() || marker.DBID() >= 0)
+            continue;
+        const QString key = marker.chromosome() + u'\n' + marker.Name();
+        auto found = defined.constFind(key);
+        if (found == defined.constEnd())
+            found = defined.insert(
+                key,
+                source.CreateMarkerRecord(marker.chromosome(),
+                                          false,
+                                          marker.Name(),
+                                          QStringLiteral("0"),
+                                          QStringLiteral("0"),
+                                          QStringLiteral("Pedigree ") + pedigree.PedigreeNumber()));
+        marker.setDBID(*found);
+    }
+}
+
 void storeAuthorRow(TPedigreeDBSource &source, const TPedigree &pedigree)
 {
     const QString code = pedigree.CreatorUserCode();
@@ -330,6 +397,7 @@ void TPedigreeDBSource::saveIndividuals(TPedigree &pedigree, QStringList *outLis
 {
     if (pedigree.IsReadOnlyPedigree())
         return;
+    QHash<QString, int> markersDefined;
     for (int idx = std::max(first, 0); idx < pedigree.numSymbols(); ++idx) {
         TSymbol &ind = *pedigree.getSymbol(idx);
         const bool inserted = ind.getDBID(PedigreeDB).isEmpty();
@@ -337,6 +405,9 @@ void TPedigreeDBSource::saveIndividuals(TPedigree &pedigree, QStringList *outLis
         const QString indID = ind.getDBID(PedigreeDB);
         if (indID.isEmpty())
             continue; // not stored (refused): nothing can hang under it
+        // Statements collected for another database name the definitions this one has.
+        if (!outList && !readOnlyUser())
+            defineMarkers(*this, pedigree, ind, markersDefined);
         writeIndMarkers(ind, outList);
         // -2 marks a record for insertion; a record never stored that holds details (read by
         // a source) is inserted too.
@@ -486,8 +557,10 @@ bool TPedigreeDBSource::saveAppendedIndividuals(TPedigree &pedigree, int firstAd
 bool TPedigreeDBSource::saveInTransaction(TPedigree &pedigree, int firstAdded)
 {
     // The pass can be long: the lock is made fresh before it, and found ours again inside it.
+    // The tests the user lets be added go into the list with the family, or not at all.
+    std::vector<TNamedTest> testsToAdd;
     if (!refreshHeldLock()
-        || !settleUnlistedTests(*this, pedigree, QStringLiteral("Saving pedigree")))
+        || !settleUnlistedTests(*this, pedigree, QStringLiteral("Saving pedigree"), testsToAdd))
         return false;
     const TLockTimerPause pause(LockTimer());
     const TPassIds formerIds(pedigree);
@@ -497,7 +570,11 @@ bool TPedigreeDBSource::saveInTransaction(TPedigree &pedigree, int firstAdded)
     const QString title = QStringLiteral("Saving pedigree");
     bool saved = true;
     try {
+        if (!addUnlistedTests(*this, testsToAdd))
+            throw TDatabaseError("The tests could not be added to the list of tests.");
         storeAuthorRow(*this, pedigree);
+        if (firstAdded >= 0)
+            storeNumberSystem(*this, pedigree, firstAdded);
     } catch (const TLockLostError &) {
         saved = false; // the user has been told that another workstation has the family now
     } catch (const std::exception &error) {

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -98,9 +99,13 @@ QStringList unlistedTests(TDataConnection &connection, const QStringList &names)
     return missing;
 }
 
-bool settleUnlistedTests(TPedigreeDBSource &source,
-                         const std::vector<TNamedTest> &tests,
-                         const QString &title)
+namespace {
+
+// The settling; with `toAdd`, the tests the user lets be added are given back there unadded.
+bool settle(TPedigreeDBSource &source,
+            const std::vector<TNamedTest> &tests,
+            const QString &title,
+            std::vector<TNamedTest> *toAdd)
 {
     if (tests.empty())
         return true;
@@ -155,7 +160,38 @@ bool settleUnlistedTests(TPedigreeDBSource &source,
                                          cbYes | cbNo,
                                          mrNo,
                                          tiQuestion);
-    return answer == mrYes && addTests(source, *connection, added);
+    if (answer != mrYes)
+        return false;
+    if (!toAdd)
+        return addTests(source, *connection, added);
+    *toAdd = std::move(added);
+    return true;
+}
+
+} // namespace
+
+bool settleUnlistedTests(TPedigreeDBSource &source,
+                         const std::vector<TNamedTest> &tests,
+                         const QString &title)
+{
+    return settle(source, tests, title, nullptr);
+}
+
+bool settleUnlistedTests(TPedigreeDBSource &source,
+                         const TPedigree &pedigree,
+                         const QString &title,
+                         std::vector<TNamedTest> &toAdd)
+{
+    toAdd.clear();
+    return settle(source, testsOf(pedigree), title, &toAdd);
+}
+
+bool addUnlistedTests(TPedigreeDBSource &source, const std::vector<TNamedTest> &tests)
+{
+    if (tests.empty())
+        return true;
+    TDataConnection *connection = source.pedigreeConnection();
+    return connection && addTests(source, *connection, tests);
 }
 
 bool settleUnlistedTests(TPedigreeDBSource &source,

@@ -56,3 +56,16 @@ bool settleUnlistedTests(TPedigreeDBSource &source,
 bool settleUnlistedTests(TPedigreeDBSource &source,
                          const TPedigree &pedigree,
                          const QString &title);
+/**
+ * The same, but the tests the user lets be added are given back in `toAdd` unadded, for the
+ * transaction that stores the family to add (addUnlistedTests): a store that fails keeps none.
+ */
+bool settleUnlistedTests(TPedigreeDBSource &source,
+                         const TPedigree &pedigree,
+                         const QString &title,
+                         std::vector<TNamedTest> &toAdd);
+/**
+ * Adds the tests to the list of tests, each with its kind, all or none; inside the transaction
+ * open on the source, when one is. False after a reported failure.
+ */
+bool addUnlistedTests(TPedigreeDBSource &source, const std::vector<TNamedTest> &tests);

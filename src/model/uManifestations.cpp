@@ -281,8 +281,9 @@ void TManifestations::addManifestation(
     TManifestation *added = manifestation.get();
     const int position = fNum;
     fManifestationList[std::size_t(position)] = std::move(manifestation);
-    // The writer reads the disease from its position, so it is in place before the save.
-    if (added->DBID() == -1) {
+    // The writer reads the disease from its position, so it is in place before the save. A
+    // disease held back is stored with the family that brings it.
+    if (added->DBID() == -1 && !fHold) {
         try {
             added->setDBID(pedigreeWriter().savePedigreeManifestation(position, nullptr));
         } catch (...) {
@@ -370,6 +371,40 @@ void TManifestations::removeManifestation(int position)
 {
     if (position >= 0 && position < fNum)
         fManifestationList[std::size_t(position)]->setVisible(false);
+}
+
+TManifestations::THeldBack::THeldBack(TManifestations &key)
+{
+    if (key.fHold)
+        return;
+    key.fHold = THold{key.fNum, state().colourCounter, state().patternCounter};
+    fKey = &key;
+}
+
+TManifestations::THeldBack::~THeldBack()
+{
+    if (!fKey)
+        return;
+    fKey->dropHeldBack();
+    fKey->fHold.reset();
+}
+
+void TManifestations::keepHeldBack()
+{
+    if (fHold)
+        *fHold = THold{fNum, state().colourCounter, state().patternCounter};
+}
+
+void TManifestations::dropHeldBack()
+{
+    if (!fHold)
+        return;
+    // Held diseases come after every other: nothing else adds to the key while a family is read.
+    for (int i = fHold->from; i < fNum; ++i)
+        fManifestationList[std::size_t(i)].reset();
+    fNum = std::min(fNum, fHold->from);
+    state().colourCounter = fHold->colourCounter;
+    state().patternCounter = fHold->patternCounter;
 }
 
 void TManifestations::clearManifestations()

@@ -132,6 +132,28 @@ public:
     int numManifestations() const { return fNum; }
     /** Hides the disease in the key; positions do not shift. */
     void removeManifestation(int position);
+
+    /**
+     * While a family is read to be appended, the diseases it brings are held back: added to the
+     * key but not stored, for the family it joins stores them with the rest of it. Diseases
+     * still held when the scope ends (the family did not join) are taken off the key again, so
+     * the key is as it was. A scope inside another is part of it.
+     */
+    class THeldBack
+    {
+    public:
+        explicit THeldBack(TManifestations &key);
+        ~THeldBack();
+        THeldBack(const THeldBack &) = delete;
+        THeldBack &operator=(const THeldBack &) = delete;
+
+    private:
+        TManifestations *fKey = nullptr;
+    };
+    /** The diseases held back so far stay in the key: their family joined and stored them. */
+    void keepHeldBack();
+    /** The diseases held back so far are taken off the key, as if never added. */
+    void dropHeldBack();
     void clearManifestations();
     void clearSymbols();
     /** Back to a new, empty, unanchored key at (0, 0). */
@@ -231,6 +253,14 @@ private:
     std::map<QString, TColor> fDefaultColourList;
     std::map<QString, int> fDefIDList;
     IDiseaseTable *fDiseaseTable = nullptr;
+    /** Where the diseases held back start, and the default colour and pattern then. */
+    struct THold
+    {
+        int from;
+        int colourCounter;
+        int patternCounter;
+    };
+    std::optional<THold> fHold;
 };
 
 /** The shared disease key: the installed one (`TScopedInstance<TManifestations>`), else its own. */

@@ -1188,8 +1188,11 @@ public:
      * entries, childless couples, annotations and proband records move over, every index raised
      * by this family's count and every database id of the other family cleared; the individuals
      * are placed in this family's generations to the right of it and stored as new with all that
-     * hangs below them (the writer's saveAppendedIndividuals). When that store fails, nothing of
-     * the added family stays in this one. tempPedigree is left empty.
+     * hangs below them (the writer's saveAppendedIndividuals). The added people's ids in their
+     * family's number system are kept when this family has none (it takes theirs) or the same;
+     * under another, the user is told whose cannot be kept before the store. When the form is
+     * cancelled or the store fails, nothing of the added family stays in this one, nor any
+     * disease it brought to the key (TManifestations::THeldBack). tempPedigree is left empty.
      */
     void appendPedigree(TPedigree &tempPedigree);
 
@@ -1201,6 +1204,7 @@ private:
         int childless;
         std::size_t annotations;
         std::size_t probands;
+        TDBs otherDBType;
     };
     /** Takes off what an append added after the family's first numBase individuals. */
     void dropAppended(int numBase, const TAppendedParts &before);

@@ -1,7 +1,9 @@
 #include "foundation/uAttributes.h"
+#include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
 #include "model/uGeneticMarkers.h"
 #include "model/uHideMatchForms.h"
+#include "model/uManifestations.h"
 #include "model/uManifestationStatus.h"
 #include "model/uNoIssueRelationships.h"
 #include "model/uPedigree.h"
@@ -68,6 +70,59 @@ int raised(int index, int by)
     return index >= 0 ? index + by : index;
 }
 
+/** What the ids of a family's number system are called in messages. */
+QString idsCalled(TDBs system)
+{
+    switch (system) {
+    case VAZERADB:
+        return QStringLiteral("VAZERA id");
+    case Orvane3DB:
+        return QStringLiteral("Orvane3 id");
+    case ExternalDB:
+        return QStringLiteral("outside database id");
+    default:
+        return QStringLiteral("user database id");
+    }
+}
+
+/**
+ * A family stores the ids of one number system beside its own (the family row's): the added
+ * people's ids in theirs are kept when the base has none, for it takes theirs, or the same.
+ * When it has another, the user is told, before anything is stored, whose ids cannot be kept,
+ * and they are taken off those people, so that what is shown is what is stored.
+ */
+void settleNumberSystem(TPedigree &base, TPedigree &added)
+{
+    const TDBs theirs = added.OtherDBType();
+    if (!hasOtherNumberSystem(theirs) || theirs == base.OtherDBType())
+        return;
+    std::vector<TSymbol *> holders;
+    for (int i = 0; i < added.numSymbols(); ++i)
+        if (TSymbol *sym = added.getSymbol(i); !sym->getDBID(theirs).isEmpty())
+            holders.push_back(sym);
+    if (holders.empty())
+        return;
+    if (!hasOtherNumberSystem(base.OtherDBType())) {
+        base.setOtherDBType(theirs);
+        return;
+    }
+    QStringList lines;
+    for (TSymbol *sym : holders) {
+        const QString name = (sym->FirstName() + u' ' + sym->LastName()).trimmed();
+        lines << (name.isEmpty() ? QStringLiteral("(no name)") : name) + QStringLiteral(": ")
+                     + idsCalled(theirs) + u' ' + sym->getDBID(theirs);
+        sym->setDBID(theirs, QString());
+    }
+    showMessageDialog(QStringLiteral("Appending pedigree"),
+                      QStringLiteral("This family keeps its own ") + idsCalled(base.OtherDBType())
+                          + QStringLiteral("s: the ") + idsCalled(theirs)
+                          + QStringLiteral("s of the people appended cannot be kept."),
+                      lines.join(QStringLiteral("\r\n")),
+                      cbOK,
+                      0,
+                      tiInformation);
+}
+
 } // namespace
 
 void TPedigree::appendPedigree(TPedigree &tempPedigree)
@@ -78,14 +133,21 @@ void TPedigree::appendPedigree(TPedigree &tempPedigree)
     const bool nobodyToMatch = !firstSymbol(first, true);
     int baseIndex = -1;
     int addedIndex = -1;
+    // Diseases the added family brought to the key go again with a family that does not join.
     if (!nobodyToMatch
         && matchGenerationsForm().showMatchGenerations(*this, tempPedigree, baseIndex, addedIndex)
-               != mrOk)
+               != mrOk) {
+        Manifestations().dropHeldBack();
         return;
+    }
     const TSymbol *baseChosen = getSymbol(baseIndex);
     const TSymbol *addedChosen = tempPedigree.getSymbol(addedIndex);
-    if (!nobodyToMatch && (!baseChosen || !addedChosen))
+    if (!nobodyToMatch && (!baseChosen || !addedChosen)) {
+        Manifestations().dropHeldBack();
         return;
+    }
+    const TDBs formerSystem = OtherDBType();
+    settleNumberSystem(*this, tempPedigree);
     // The added family's selection would point into lists it no longer owns.
     tempPedigree.clearSelections();
 
@@ -159,7 +221,8 @@ void TPedigree::appendPedigree(TPedigree &tempPedigree)
     const TAppendedParts before{fFamAttributes.number(),
                                 noIssueRelationshipList.Count(),
                                 fAnnotations.size(),
-                                fProbands.size()};
+                                fProbands.size(),
+                                formerSystem};
     for (auto &entry : tempPedigree.fFamAttributes.takeAll()) {
         entry->setPRSChildID(raised(entry->PRSChildID(), numBase));
         entry->setRelDBID(-1);
@@ -193,8 +256,12 @@ void TPedigree::appendPedigree(TPedigree &tempPedigree)
     } catch (const std::exception &) {
         // The failing writer has reported it.
     }
-    if (!stored)
-        dropAppended(numBase, before);
+    if (stored) {
+        Manifestations().keepHeldBack();
+        return;
+    }
+    dropAppended(numBase, before);
+    Manifestations().dropHeldBack();
 }
 
 void TPedigree::dropAppended(int numBase, const TAppendedParts &before)
@@ -212,4 +279,5 @@ void TPedigree::dropAppended(int numBase, const TAppendedParts &before)
     fAnnotations.resize(before.annotations);
     fProbands.resize(before.probands);
     fSymbols.resize(std::size_t(numBase));
+    fOtherDBType = before.otherDBType;
 }

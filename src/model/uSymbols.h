@@ -26,6 +26,15 @@ class TDrawingString;
 enum TDBs : int { PedigreeDB, userDB, RezuzDB, VAZERADB, Orvane3DB, ExternalDB };
 LINEACOR_ENUM_COUNT(TDBs, 6);
 
+/**
+ * Whether a family numbered in `system` (its OtherDBType) keeps its people's ids in that system
+ * beside its own: the pedigree database's are its own, and Rezuz ids have a column of their own.
+ */
+constexpr bool hasOtherNumberSystem(TDBs system)
+{
+    return system != PedigreeDB && system != RezuzDB;
+}
+
 /** What a symbol mark stands for when marks are used as diagnoses. */
 struct TSymDiagnosis
 {

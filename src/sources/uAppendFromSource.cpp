@@ -3,6 +3,7 @@
 #include "database/interfaces.h"
 #include "database/uPedigreeDB.h"
 #include "foundation/uBusyCursor.h"
+#include "model/uManifestations.h"
 #include "model/uPedigree.h"
 
 namespace sources {
@@ -14,6 +15,8 @@ void appendFromSource(TPedigreeSources &source, int inputType)
     if (!base || !host)
         return;
     const TBusyCursor busy;
+    // Nothing the read brings is stored before the family joins, and stored with it.
+    const TManifestations::THeldBack heldBack(Manifestations());
     TTemporaryPedigree appended;
     QString none;
     bool boxSet = false;

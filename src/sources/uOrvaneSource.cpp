@@ -107,8 +107,8 @@ void tellReport(const gedcom::TReadReport &report, bool batch)
 /**
  * The family read from the file's bytes, then stored: the row, the header's diseases, the
  * diagnoses, the added partners, the markers and the typings. A new family is stored in one
- * transaction; a family read for appending stores only its markers' definitions, and its
- * individuals are stored with the family they join.
+ * transaction; a family read for appending stores nothing: its individuals, their diseases and
+ * the definitions of their markers are stored with the family they join.
  */
 class TOrvaneSource::TRead
 {
@@ -187,7 +187,7 @@ int TOrvaneSource::TRead::run(const QByteArray &bytes, const QString &fileName)
         const std::vector<int> keyIndex = addDiseases();
         gedcom::applyDiagnoses(fPedigree, fExtras, keyIndex);
         addMissingPartners();
-        addMarkersAndTypings(db);
+        addMarkersAndTypings(appending ? nullptr : db);
         if (appending)
             return 0;
         // The whole family with its diagnoses, tests and typings; then the one commit.
@@ -306,7 +306,8 @@ void TOrvaneSource::TRead::addMarkersAndTypings(TPedigreeDBSource *db)
                                                         QStringLiteral("0"),
                                                         provenance)
                                : -1);
-    // The typings go with the individuals: the family's save writes them.
+    // The typings go with the individuals: the family's save writes them, and defines the
+    // markers without an id (-1) first.
     const int individuals = std::min(int(fExtras.typings.size()), fPedigree.numSymbols());
     for (int i = 0; i < individuals; ++i) {
         TSymbol *sym = fPedigree.getSymbol(i);

@@ -800,7 +800,20 @@ void TVAZERASource::getMenuActions(TPedigree *pedigree,
 
 void TVAZERASource::AppendVAZERAClick()
 {
+    TPedigree *base = basePedigree();
+    const int before = base ? base->numSymbols() : 0;
     sources::appendFromSource(*this, kAppended);
+    // The window's family takes the installation's colours of the diseases once the family read
+    // has joined it and is stored: a refused or failed append changes none of its rows.
+    TPedigreeDBSource *db = database();
+    if (!base || base->numSymbols() == before || base->DBPedigreeID() == -1
+        || base->IsReadOnlyPedigree() || !db || !db->pedigreeConnection())
+        return;
+    try {
+        setManifestationColours(*db, base->DBPedigreeID());
+    } catch (const TDatabaseError &) {
+        // The failing statement has been reported.
+    }
 }
 
 int TVAZERASource::getPedigree(int inputType,
@@ -814,7 +827,6 @@ int TVAZERASource::getPedigree(int inputType,
     // further than this.
     if (sources::refuseReadOnlyUser(kOpeningTitle))
         return -2;
-    TPedigree *base = basePedigree();
     TPedigreeSources::getPedigree(
         inputType, pedigree, addPedInfo, checkDBPed, manifestationBoxSet, appending);
     fMode = inputType % 1000;
@@ -899,17 +911,8 @@ int TVAZERASource::getPedigree(int inputType,
     // What is stored, here or with the window's family, is checked before any of it is written.
     const sources::TStoreCheck check = sources::checkBeforeStoring(pedigree, database());
     if (fMode == kAppended) {
-        // Built in memory: the window's family takes it over and stores it with itself.
-        TPedigreeDBSource *db = database();
-        if (base && db && db->pedigreeConnection() && base->DBPedigreeID() != -1) {
-            try {
-                setManifestationColours(*db, base->DBPedigreeID());
-            } catch (const TDatabaseError &) {
-                // Told already, a family another workstation has taken too: nothing is
-                // appended to a family whose rows cannot be written.
-                return -2;
-            }
-        }
+        // Built in memory: the window's family takes it over and stores it with itself; the
+        // colours of its diseases follow once it has joined (AppendVAZERAClick).
         sources::tellStoreCheck(check, kOpeningTitle);
         return 0;
     }

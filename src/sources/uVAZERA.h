@@ -129,7 +129,10 @@ public:
     /** "Append from VAZERA" when the VAZERA connection string is set; else none. */
     void getMenuActions(TPedigree *pedigree, int &numMenuActions, QList<QAction *> &items) override;
 
-    /** Builds a VAZERA family in memory (345) and appends it to the base pedigree after 0. */
+    /**
+     * Builds a VAZERA family in memory (345) and appends it to the base pedigree after 0; once
+     * it has joined, the base family's diseases take their colours (setManifestationColours).
+     */
     void AppendVAZERAClick();
 
     /**

@@ -12,6 +12,7 @@
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
 #include "foundation/uRezuzDate.h"
+#include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uModelForms.h"
 #include "model/uPedigreeBox.h"
@@ -156,6 +157,8 @@ void TPedigreeObject::mergeQuestionnaire(QString &addPedInfo)
         return;
     db->createPedigreeInDB(*fPedigree, true, true, nullptr, false);
 
+    // Nothing the read brings is stored before the family joins, and stored with it.
+    const TManifestations::THeldBack heldBack(Manifestations());
     TTemporaryPedigree stored;
     stored->setPedigreeNumber(storedNumber);
     QString info = storedNumber;

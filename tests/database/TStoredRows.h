@@ -16,6 +16,7 @@
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -186,6 +187,33 @@ inline std::string rowDifferences(const QStringList &got, const QStringList &exp
     if (all > 20)
         lines = lines.mid(0, 20) << QStringLiteral("... %1 rows differ").arg(all);
     return lines.join(u'\n').toStdString();
+}
+
+/**
+ * Every row of every table of the database, each as "table column=value ...", sorted: what a
+ * change that should leave the database as it was is compared by with rowDifferences. The time
+ * a family's lock was last made fresh is left out: keeping a lock fresh is no change of data.
+ */
+inline QStringList everyRow(const QSqlDatabase &db)
+{
+    QStringList rows;
+    for (const QString &table : db.tables(QSql::Tables)) {
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT * FROM ")
+                           + db.driver()->escapeIdentifier(table, QSqlDriver::TableName)))
+            << table.toStdString();
+        while (q.next()) {
+            const QSqlRecord record = q.record();
+            QStringList values;
+            for (int i = 0; i < record.count(); ++i)
+                if (record.fieldName(i).compare(QLatin1String("LockDateTime"), Qt::CaseInsensitive)
+                    != 0)
+                    values += record.fieldName(i) + u'=' + record.value(i).toString();
+            rows += table + u' ' + values.join(u' ');
+        }
+    }
+    rows.sort();
+    return rows;
 }
 
 /** How many rows of each kind, so that a comparison of nothing with nothing shows. */

@@ -6,6 +6,7 @@
 #include "model/uGeneticMarkers.h"
 #include "model/uHideMatchForms.h"
 #include "model/uManifestationStatus.h"
+#include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uProbands.h"
 #include "model/uRelationships.h"
@@ -402,6 +403,16 @@ TEST_F(PedigreeAppend, AStoreThatFailsLeavesTheFamilyAsItWas)
     fAdded.addAnnotation(std::make_unique<TAnnotation>());
     fAdded.getSymbol(1)->setProbandStatus(proband);
     fAdded.addProband(fAdded.getSymbol(1));
+    // The added family is numbered in another system, which the base would take, and brought a
+    // disease to the key while it was read for appending.
+    fAdded.setOtherDBType(VAZERADB);
+    fAdded.getSymbol(0)->setDBID(VAZERADB, QStringLiteral("2001"));
+    const TManifestations::THeldBack heldBack(Manifestations());
+    const int keyBefore = Manifestations().numManifestations();
+    QString disease = QStringLiteral("Brought by the added family");
+    Manifestations().findByName(disease, -1, 0, true, -1, QString());
+    EXPECT_EQ(fWriter.count(QStringLiteral("savePedigreeManifestation")), 0)
+        << "held back, not stored while read";
     fWriter.failWhen = [](const TWriterCall &call) {
         return call.operation == QLatin1String("saveAppendedIndividuals");
     };
@@ -409,6 +420,8 @@ TEST_F(PedigreeAppend, AStoreThatFailsLeavesTheFamilyAsItWas)
     fBase.appendPedigree(fAdded);
 
     EXPECT_EQ(fWriter.count(QStringLiteral("saveAppendedIndividuals")), 1);
+    EXPECT_EQ(fBase.OtherDBType(), PedigreeDB);
+    EXPECT_EQ(Manifestations().numManifestations(), keyBefore);
     EXPECT_EQ(fBase.numSymbols(), 2);
     ASSERT_EQ(fBase.famAttributes().number(), 1);
     EXPECT_EQ(fBase.famAttributes().getAttributes(0), baseCouple);

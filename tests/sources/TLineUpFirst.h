@@ -5,7 +5,10 @@
 
 class TPedigree;
 
-/** A match form that lines up the first individual of each family, counting its showings. */
+/**
+ * A match form that lines up the first individual of each family, counting its showings; it
+ * answers `answer` (Cancel: the user stops the append).
+ */
 class TLineUpFirst final : public IMatchGenerationsForm
 {
 public:
@@ -13,7 +16,8 @@ public:
     {
         ++shown;
         base = added = 0;
-        return mrOk;
+        return answer;
     }
     int shown = 0;
+    int answer = mrOk;
 };

@@ -208,9 +208,29 @@ INSTANTIATE_TEST_SUITE_P(Families,
                          ::testing::ValuesIn(kAppendCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// The question about a test the installation does not list is asked before anything of the
-// appended family is stored; No stores none of it, and the open family stays as it was.
-TEST_F(GedcomAppendStored, anUnlistedTestRefusedOrAFailedStoreLeavesTheFamilyWhole)
+/** The key's diseases by name, in order. */
+QStringList keyNames()
+{
+    QStringList names;
+    for (int i = 0; i < Manifestations().numManifestations(); ++i)
+        names << Manifestations().getManifestation(i)->description();
+    return names;
+}
+
+/** The bytes with `lines` put after the first line that holds `after`. */
+QByteArray withLinesAfter(QByteArray bytes, const QByteArray &after, const QByteArray &lines)
+{
+    const qsizetype at = bytes.indexOf(after);
+    EXPECT_GE(at, 0) << after.toStdString();
+    bytes.insert(bytes.indexOf("\r\n", at) + 2, lines);
+    return bytes;
+}
+
+// Nothing of an appended family is stored before it joins: the question about a test the
+// installation does not list, the match form and the store itself may each stop the append, and
+// then every row of every table and the disease key are as they were; the file's marker and
+// disease, new to the installation, included. Once the family joins, they are stored with it.
+TEST_F(GedcomAppendStored, aRefusedOrFailedAppendLeavesEveryTableAndTheKeyAsTheyWere)
 {
     TPedigree added;
     fillChildlessCouple(added);
@@ -218,12 +238,22 @@ TEST_F(GedcomAppendStored, anUnlistedTestRefusedOrAFailedStoreLeavesTheFamilyWho
     gedcom::TWriteOptions options;
     options.fileName = QStringLiteral("/families/added.ged");
     options.drawnBy = currentUser().Name();
-    const QString path =
-        place(QStringLiteral("added.ged"), gedcom::gedcomBytes(added, options).bytes);
+    QByteArray bytes = gedcom::gedcomBytes(added, options).bytes;
+    bytes = withLinesAfter(bytes,
+                           "1 _FHDR",
+                           "2 _DISEASE Kidney cysts of the appended\r\n2 _CHROMOSOME 17\r\n"
+                           "3 _NUMMARK 1\r\n4 _NAME Appended marker\r\n");
+    bytes = withLinesAfter(
+        bytes, "NAME Bea/Stone/", "1 _PHENS 1 3/5\r\n1 _AFF T 1\r\n2 _AGE 40\r\n");
+    const QString path = place(QStringLiteral("added.ged"), bytes);
     TPedigree base;
     ASSERT_NO_FATAL_FAILURE(loadBase(base));
-    const QStringList before = familyRows(base.DBPedigreeID());
-    const int allBefore = allRows();
+    const QStringList before = storedrows::everyRow(pedigreeDB());
+    const QStringList keyBefore = keyNames();
+    const QString markers = QStringLiteral(
+        "SELECT COUNT(*) FROM GeneticMarkers WHERE MarkerName = 'Appended marker'");
+    const QString diseases = QStringLiteral(
+        "SELECT COUNT(*) FROM Manifestations WHERE Name = 'Kidney cysts of the appended'");
 
     struct Step
     {
@@ -232,7 +262,13 @@ TEST_F(GedcomAppendStored, anUnlistedTestRefusedOrAFailedStoreLeavesTheFamilyWho
         int messages;
     };
     const Step steps[] = {
-        {"the unlisted test refused", [this] { ui().answerMessage(mrNo); }, 1},
+        {"the match form cancelled", [this] { fMatch->answer = mrCancel; }, 0},
+        {"the unlisted test refused",
+         [this] {
+             fMatch->answer = mrOk;
+             ui().answerMessage(mrNo);
+         },
+         1},
         {"a risk row the database refuses",
          [this] {
              ui().answerMessage(mrYes);
@@ -251,9 +287,36 @@ TEST_F(GedcomAppendStored, anUnlistedTestRefusedOrAFailedStoreLeavesTheFamilyWho
         ui().reset();
         EXPECT_EQ(base.numSymbols(), 3) << "nothing of the added family stays";
         EXPECT_EQ(base.noIssueRelationshipList.Count(), 0);
-        EXPECT_EQ(rowDifferences(familyRows(base.DBPedigreeID()), before), "");
+        EXPECT_EQ(keyNames(), keyBefore) << "the key holds no disease nobody has";
+        EXPECT_EQ(rowDifferences(storedrows::everyRow(pedigreeDB()), before), "");
     }
-    EXPECT_EQ(allRows(), allBefore);
+    EXPECT_EQ(count(markers), 0);
+    EXPECT_EQ(count(diseases), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Tests WHERE Name = 'Panel X @ 12'")), 0)
+        << "a test the user let be added goes into the list with the family only";
+
+    // Joined, the family brings its marker and its disease with it.
+    exec(QStringLiteral("DROP TRIGGER noRisk"));
+    ui().reset();
+    ASSERT_NO_FATAL_FAILURE(appendFile(base, path, [this] { ui().answerMessage(mrYes); }));
+    ASSERT_EQ(base.numSymbols(), 5);
+    EXPECT_EQ(count(markers), 1);
+    EXPECT_EQ(count(diseases), 1);
+    EXPECT_EQ(keyNames(), QStringList(keyBefore) << QStringLiteral("Kidney cysts of the appended"));
+    TPedigree loaded;
+    Manifestations().clearAll();
+    base.setPedigreeNumber(QStringLiteral("BASE"));
+    ASSERT_EQ(readBack(base, loaded), 0);
+    const TSymbol *bea = nullptr;
+    for (int i = 0; i < loaded.numSymbols(); ++i)
+        if (loaded.getSymbol(i)->FirstName() == QLatin1String("Bea"))
+            bea = loaded.getSymbol(i);
+    ASSERT_NE(bea, nullptr);
+    ASSERT_EQ(bea->Markers().numMarkers(), 1);
+    EXPECT_EQ(bea->Markers().getMarker(0)->Name(), QStringLiteral("Appended marker"));
+    EXPECT_EQ(bea->Markers().getMarker(0)->getAllele(1).allele, 3);
+    EXPECT_EQ(bea->Markers().getMarker(0)->getAllele(2).allele, 5);
+    EXPECT_EQ(firstDiagnosis(*bea), QStringLiteral("Kidney cysts of the appended"));
 }
 
 } // namespace

@@ -19,10 +19,12 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -837,6 +839,10 @@ TEST_F(TVAZERASourceTest, theColoursGoToTheFamilyJustStoredOrTheBaseFamilyAppend
     int count = 0;
     QList<QAction *> actions;
     fVAZERA->getMenuActions(&window, count, actions);
+    TPedigreeDBWriter writer(*fSource);
+    const TScopedInstance<IPedigreeWriter> writerInPlace(writer);
+    TMergingHost merging;
+    fHostInPlace.emplace(merging);
 
     answerMany(3);
     TPedigree stored;
@@ -851,12 +857,12 @@ TEST_F(TVAZERASourceTest, theColoursGoToTheFamilyJustStoredOrTheBaseFamilyAppend
     EXPECT_EQ(scalar(colourOf.arg(stored.DBPedigreeID()).arg(breast)).toInt(), kept.toInt());
     EXPECT_EQ(scalar(colourOf.arg(other).arg(breast)).toInt(), 5);
 
-    // Appending to the window's family colours that family from the table.
+    // Appending to the window's family colours that family from the table once it has joined.
     exec(QStringLiteral("UPDATE Manifestations SET Colour = 777 WHERE Name = 'Breast cancer'"));
     fForm.id = QStringLiteral("1002");
     ui().reset();
     actions[0]->trigger();
-    EXPECT_EQ(fHost.appends, 1);
+    EXPECT_EQ(window.numSymbols(), 2);
     EXPECT_EQ(scalar(colourOf.arg(other).arg(breast)).toInt(), 777);
     EXPECT_EQ(Manifestations().getManifestation(diseaseIndex(breast))->colour(), TColor(777));
 }
@@ -901,9 +907,163 @@ TEST_F(TVAZERASourceTest, aFamilyAppendedStoresTheRowsItStoresAsANewFamily)
         storedrows::rowDifferences(storedrows::storedRowsOf(pedigreeDB(), added), newRows), "");
 }
 
+namespace {
+
+/** Each person's name and id in the number system from `first` on, sorted. */
+QStringList idsIn(const TPedigree &pedigree, TDBs system, int first = 0)
+{
+    QStringList ids;
+    for (int i = first; i < pedigree.numSymbols(); ++i) {
+        const TSymbol &s = *pedigree.getSymbol(i);
+        ids << (s.FirstName() + u' ' + s.LastName()).trimmed() + QStringLiteral(": ")
+                   + s.getDBID(system);
+    }
+    ids.sort();
+    return ids;
+}
+
+/** The key's diseases by name, in order. */
+QStringList keyNames()
+{
+    QStringList names;
+    for (int i = 0; i < Manifestations().numManifestations(); ++i)
+        names << Manifestations().getManifestation(i)->description();
+    return names;
+}
+
+} // namespace
+
+// A VAZERA family appended to a stored family keeps its people's VAZERA ids after reloading when
+// that family has no number system of its own (it takes VAZERA's, and its own people keep none,
+// whatever their rows held), and when it has another, the user is told before the store whose
+// VAZERA ids cannot be kept, and none is kept.
+TEST_F(TVAZERASourceTest, aFamilyAppendedKeepsItsVAZERAIdsOrSaysBeforeTheStoreWhichCannotBeKept)
+{
+    TPedigreeDBWriter writer(*fSource);
+    const TScopedInstance<IPedigreeWriter> writerInPlace(writer);
+    TMergingHost merging;
+    fHostInPlace.emplace(merging);
+    TFreshInstance<TLineUpFirst, IMatchGenerationsForm> match;
+
+    answerMany(3);
+    TPedigree asNew;
+    ASSERT_EQ(load(335, asNew, QStringLiteral("1001")), 0) << messageTexts(ui()).toStdString();
+    const QStringList vazeraIDs = idsIn(asNew, VAZERADB);
+    ASSERT_EQ(vazeraIDs.filter(QRegularExpression(QStringLiteral(": \\S"))).size(),
+              asNew.numSymbols());
+
+    struct TCase
+    {
+        const char *family;
+        TDBs system; // of the family appended to
+        bool kept;
+    };
+    // "10" holds an id in its rows' column of other ids although it has no number system.
+    for (const TCase &c : {TCase{"10", PedigreeDB, true}, TCase{"A-17", Orvane3DB, false}}) {
+        SCOPED_TRACE(c.family);
+        exec(QStringLiteral("UPDATE Pedigrees SET NumberSystem=%1 WHERE UserPedigreeID='%2'")
+                 .arg(int(c.system))
+                 .arg(QLatin1String(c.family)));
+        TPedigree base;
+        base.setPedigreeNumber(QLatin1String(c.family));
+        QString number = QLatin1String(c.family);
+        bool boxSet = false;
+        ASSERT_EQ(fSource->getPedigree(601, base, number, {}, boxSet, false), 0);
+        const int own = base.numSymbols();
+        const QStringList ownIDs = idsIn(base, c.system == PedigreeDB ? VAZERADB : c.system);
+        int count = 0;
+        QList<QAction *> actions;
+        fVAZERA->getMenuActions(&base, count, actions);
+        ASSERT_EQ(actions.size(), 1);
+        ui().reset();
+        answerMany(4);
+        fForm.id = QStringLiteral("1001");
+        actions[0]->trigger();
+        ASSERT_EQ(base.numSymbols(), own + asNew.numSymbols());
+        QStringList told;
+        for (const TMessageRequest &m : ui().messages)
+            if (m.title == QLatin1String("Appending pedigree"))
+                told << m.content.split(QStringLiteral("\r\n"));
+        told.sort();
+
+        TPedigree loaded;
+        ASSERT_EQ(readBack(base, loaded), 0);
+        ASSERT_EQ(loaded.numSymbols(), base.numSymbols());
+        if (c.kept) {
+            EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
+            EXPECT_EQ(loaded.OtherDBType(), VAZERADB);
+            EXPECT_EQ(idsIn(loaded, VAZERADB, own), vazeraIDs);
+            for (int i = 0; i < own; ++i)
+                EXPECT_TRUE(loaded.getSymbol(i)->getDBID(VAZERADB).isEmpty());
+        } else {
+            EXPECT_EQ(told, QStringList(vazeraIDs).replaceInStrings(QStringLiteral(": "),
+                                                                    QStringLiteral(": VAZERA id ")));
+            EXPECT_EQ(loaded.OtherDBType(), Orvane3DB);
+            for (int i = own; i < loaded.numSymbols(); ++i)
+                EXPECT_TRUE(loaded.getSymbol(i)->getDBID(VAZERADB).isEmpty());
+            EXPECT_EQ(idsIn(loaded, Orvane3DB).filter(QRegularExpression(QStringLiteral(": \\S"))),
+                      ownIDs.filter(QRegularExpression(QStringLiteral(": \\S"))));
+        }
+    }
+}
+
+// A VAZERA append stopped at the match form, or whose store the database refuses, leaves every
+// row of every table as it was (no disease of the family read is added to the installation or
+// to the key of the family appended to, no colour changed) and the disease key as it was.
+TEST_F(TVAZERASourceTest, aRefusedOrFailedAppendLeavesEveryTableAndTheKeyAsTheyWere)
+{
+    TPedigreeDBWriter writer(*fSource);
+    const TScopedInstance<IPedigreeWriter> writerInPlace(writer);
+    TMergingHost merging;
+    fHostInPlace.emplace(merging);
+    TFreshInstance<TLineUpFirst, IMatchGenerationsForm> match;
+    exec(QStringLiteral("UPDATE Manifestations SET Colour = 777 WHERE Name = 'Breast cancer'"));
+
+    TPedigree base;
+    base.setPedigreeNumber(QStringLiteral("10"));
+    QString number = QStringLiteral("10");
+    bool boxSet = false;
+    ASSERT_EQ(fSource->getPedigree(601, base, number, {}, boxSet, false), 0);
+    const int own = base.numSymbols();
+    const QStringList before = storedrows::everyRow(pedigreeDB());
+    const QStringList keyBefore = keyNames();
+    int count = 0;
+    QList<QAction *> actions;
+    fVAZERA->getMenuActions(&base, count, actions);
+    ASSERT_EQ(actions.size(), 1);
+    fForm.id = QStringLiteral("1001");
+
+    struct TStep
+    {
+        const char *name;
+        std::function<void()> script;
+    };
+    const TStep steps[] = {
+        {"the match form cancelled", [&] { match->answer = mrCancel; }},
+        {"a risk row the database refuses",
+         [&] {
+             match->answer = mrOk;
+             exec(QStringLiteral("CREATE TRIGGER noRisk BEFORE INSERT ON CalcRiskInfo BEGIN "
+                                 "SELECT RAISE(ABORT, 'refused'); END"));
+         }},
+    };
+    for (const TStep &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.script();
+        ui().reset();
+        answerMany(8);
+        actions[0]->trigger();
+        ui().reset(); // the clinic's reports and the database's are their own number
+        EXPECT_EQ(base.numSymbols(), own);
+        EXPECT_EQ(keyNames(), keyBefore) << "the key holds no disease nobody has";
+        EXPECT_EQ(storedrows::rowDifferences(storedrows::everyRow(pedigreeDB()), before), "");
+    }
+    EXPECT_GE(match->shown, 2);
+}
+
 // The window's family is written only while its lock is this workstation's: once another
-// workstation has taken it, appending from VAZERA writes none of its colours, appends nothing
-// and says once that the family was taken.
+// workstation has taken it, appending from VAZERA stores nothing, writes none of its colours,
+// keeps nothing of the family read and says once that the family was taken.
 TEST_F(TVAZERASourceTest, appendingWritesNoColourOfAFamilyAnotherWorkstationHasTaken)
 {
     const int taken = scalar(QStringLiteral("SELECT MIN(PedigreeID) FROM Pedigrees")).toInt();
@@ -936,12 +1096,16 @@ TEST_F(TVAZERASourceTest, appendingWritesNoColourOfAFamilyAnotherWorkstationHasT
              .arg(lockTimeText(clockNow()))
              .arg(taken));
 
+    TPedigreeDBWriter writer(*fSource);
+    const TScopedInstance<IPedigreeWriter> writerInPlace(writer);
+    TMergingHost merging;
+    fHostInPlace.emplace(merging);
     fForm.id = QStringLiteral("1002");
     ui().reset();
     ui().answerMessage(mrOk);
     actions[0]->trigger();
 
-    EXPECT_EQ(fHost.appends, 0);
+    EXPECT_EQ(window.numSymbols(), 0);
     EXPECT_EQ(scalar(colours).toString(), before);
     ASSERT_EQ(ui().messages.size(), 1u) << messageTexts(ui()).toStdString();
     EXPECT_EQ(ui().messages[0].instruction,

@@ -1,12 +1,16 @@
+#include "TLineUpFirst.h"
 #include "TMariaDbFixtureDatabase.h"
 #include "TScriptedPresenter.h"
 #include "TVAZERAFixture.h"
 #include "database/uPedigreeDB.h"
+#include "database/uPedigreeDBWriter.h"
 #include "foundation/uRezuzDate.h"
 #include "foundation/uScopedInstance.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
 #include "sources/uVAZERA.h"
+
+#include <QAction>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +27,29 @@ public:
         return true;
     }
 };
+
+/** The window's side of an append: the family read is merged and stored. */
+class TMergingHost final : public IPedigreeAppendHost
+{
+public:
+    void appendPedigree(TPedigree &base, TPedigree &appended) override
+    {
+        base.appendPedigree(appended);
+    }
+    void pedigreeAppended() override {}
+};
+
+/** Each person's name and VAZERA id from `first` on, sorted. */
+QStringList vazeraIDs(const TPedigree &pedigree, int first)
+{
+    QStringList ids;
+    for (int i = first; i < pedigree.numSymbols(); ++i) {
+        const TSymbol &s = *pedigree.getSymbol(i);
+        ids << s.FirstName() + u' ' + s.LastName() + QStringLiteral(": ") + s.getDBID(VAZERADB);
+    }
+    ids.sort();
+    return ids;
+}
 
 // VAZERA on the loopback server beside a pedigree database there: DATE columns, the view and
 // the joins as MariaDB runs them.
@@ -95,6 +122,48 @@ TEST_F(VAZERASourceMariaDb, aPatientIsReadLinkedAndStored)
                         "SELECT COUNT(*) FROM Individuals i JOIN Pedigrees p ON "
                         "p.PedigreeID = i.PedigreeID WHERE p.UserPedigreeID = 'F-77'"),
               QStringList{QStringLiteral("14")});
+}
+
+// Appended to a stored family without a number system of its own, a VAZERA family's people
+// keep their VAZERA ids when the family is read back from the server, and the family's own
+// people have none.
+TEST_F(VAZERASourceMariaDb, aFamilyAppendedToAFamilyWithoutANumberSystemKeepsItsVAZERAIds)
+{
+    TPedigreeDBWriter writer(*fSource);
+    const TScopedInstance<IPedigreeWriter> writerInPlace(writer);
+    TMergingHost host;
+    const TScopedInstance<IPedigreeAppendHost> hostInPlace(host);
+    TFreshInstance<TLineUpFirst, IMatchGenerationsForm> match;
+    TVAZERASource vazera(&fOwner, fModule.get(), [this] { return fSource.get(); });
+    TPedigree base;
+    base.setPedigreeNumber(QStringLiteral("10"));
+    QString number = QStringLiteral("10");
+    bool boxSet = false;
+    ASSERT_EQ(fSource->getPedigree(601, base, number, {}, boxSet, false), 0);
+    ASSERT_EQ(base.OtherDBType(), PedigreeDB);
+    const int own = base.numSymbols();
+    int count = 0;
+    QList<QAction *> actions;
+    vazera.getMenuActions(&base, count, actions);
+    ASSERT_EQ(actions.size(), 1);
+    scriptedPresenter().answerMessage(mrNo); // the ethnicity not in the list is not added
+    for (int i = 0; i < 3; ++i)              // two conversion errors and an unknown code
+        scriptedPresenter().answerMessage(mrOk);
+    actions[0]->trigger();
+    ASSERT_EQ(base.numSymbols(), own + 14);
+    const QStringList read = vazeraIDs(base, own);
+    for (const QString &person : read)
+        EXPECT_FALSE(person.endsWith(QStringLiteral(": "))) << person.toStdString();
+
+    fSource->clearPedigreeLock(base.DBPedigreeID());
+    TPedigree loaded;
+    loaded.setPedigreeNumber(QStringLiteral("10"));
+    ASSERT_EQ(fSource->getPedigree(601, loaded, number, {}, boxSet, false), 0);
+    EXPECT_EQ(loaded.OtherDBType(), VAZERADB);
+    ASSERT_EQ(loaded.numSymbols(), own + 14);
+    EXPECT_EQ(vazeraIDs(loaded, own), read);
+    for (int i = 0; i < own; ++i)
+        EXPECT_TRUE(loaded.getSymbol(i)->getDBID(VAZERADB).isEmpty());
 }
 
 } // namespace
