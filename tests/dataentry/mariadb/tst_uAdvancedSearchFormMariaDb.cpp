@@ -2,6 +2,7 @@
 #include "TFixtureFamilies.h"
 #include "TPedigreeModuleMariaDb.h"
 #include "TScriptedPresenter.h"
+#include "admin/uUserDetails.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "dataentry/forms/uAdvancedSearchForm.h"
@@ -23,6 +24,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <initializer_list>
 
 // The search wizard's form over the loopback MariaDB server: the general-SQL page's lists and
 // the expressions its clicks put on the clipboard, and the find dialog running its statement.
@@ -47,11 +50,25 @@ protected:
         ASSERT_TRUE(findfixtures::insertFindFamilies(db, &error)) << error.toStdString();
         fSource = std::make_unique<TPedigreeDBSource>(&fOwner, fModule.get());
         ASSERT_TRUE(fSource->checkPedigreeConnection(false));
+        // The administrator, who may write statements of his own.
+        logOnAs({ICurrentUser::kAdministrator});
     }
     void TearDown() override
     {
+        UserDetails().fillFromLogOn(TUserRow{});
         fSource.reset();
         TPedigreeModuleMariaDbTest::TearDown();
+    }
+
+    static void logOnAs(std::initializer_list<int> permissions, bitset groups = {})
+    {
+        TUserRow row;
+        row.userID = QStringLiteral("tester");
+        for (const int permission : permissions)
+            row.permissions.include(permission);
+        row.groupMembership = groups;
+        row.isValid = true;
+        UserDetails().fillFromLogOn(row);
     }
 
     QObject fOwner;
@@ -95,6 +112,42 @@ TEST_F(AdvancedSearchFormMariaDb, TheGeneralSqlPagesListsAndClipboardAreTheServe
         EXPECT_EQ(QGuiApplication::clipboard()->text(),
                   linkClipboardText(q("Pedigrees"), links[0]));
     }
+}
+
+// The server names the report's columns as it will: a reader in group 1 still gets the rows of
+// his group's families only, from the pedigree list and from the test results alike.
+TEST_F(AdvancedSearchFormMariaDb, AGroupReadersReportRowsAreThoseOfHisGroup)
+{
+    TDataConnection &connection = fModule->PedigreeDBConnection;
+    // The author of the find families, whom the pedigree list names.
+    ASSERT_TRUE(QSqlQuery(connection.database())
+                    .exec(q("INSERT INTO Users (UserID, Name, Permissions) VALUES ('tester', "
+                            "'Tess Tester', 1)")));
+    TSearchPages pages;
+    pages.pedigree.field = 0;
+    pages.pedigree.contents = 4;
+    const TStatementTarget target{statementFormOf(connection), dtStandard};
+    const TBuildResult families = buildQuery(2, pages, asfReport, target);
+    ASSERT_TRUE(families.ok());
+    const TBuiltStatement tests = buildTestResultsQuery({}, target);
+    const auto rowsFor = [&](const TBuiltStatement &statement) {
+        TWizardRows rows;
+        QSqlError error;
+        EXPECT_TRUE(runWizardStatement(connection, statement, rows, &error))
+            << error.text().toStdString();
+        keepRowsUserMaySee(connection, rows);
+        QStringList numbers;
+        for (const QVariantList &row : rows.rows)
+            numbers << row.value(0).toString();
+        numbers.sort(Qt::CaseInsensitive);
+        numbers.removeDuplicates();
+        return numbers;
+    };
+    EXPECT_EQ(rowsFor(families.statement), QStringList({q("10"), q("FQ1"), q("fq2"), q("FQ3")}));
+    EXPECT_EQ(rowsFor(tests), QStringList{q("10")});
+    logOnAs({ICurrentUser::kGroupReader}, bitset{1});
+    EXPECT_EQ(rowsFor(families.statement), QStringList{q("fq2")});
+    EXPECT_EQ(rowsFor(tests), QStringList());
 }
 
 TEST_F(AdvancedSearchFormMariaDb, TheFindDialogListsWhatTheWizardFound)
