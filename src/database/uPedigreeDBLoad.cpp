@@ -2,6 +2,7 @@
 
 #include "database/uDatabaseSchema.h"
 #include "database/uDiagnosisColumns.h"
+#include "database/uFamilyAccess.h"
 #include "database/uIndividualColumns.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
@@ -430,7 +431,6 @@ void TPedigreeLoader::readOnlyTest(const QString &number)
         return;
     const QSqlRecord row = query.record();
     query.finish();
-    const int checkedOut = intFromField(row.value(3), 0);
     // Live locks are aged by the database's clock, as they are written.
     QDateTime now = TSqlDialect::databaseNow(connection().database());
     if (!now.isValid())
@@ -443,7 +443,8 @@ void TPedigreeLoader::readOnlyTest(const QString &number)
                                                       now);
     if (othersLive && !fAppending && !fReports)
         TPedigreeDBSource::tellLockedReadOnly(stringFromField(row.value(1)), row.value(2));
-    fPedigree.setIsReadOnlyPedigree(othersLive || checkedOut == 1);
+    fPedigree.setIsReadOnlyPedigree(othersLive
+                                    || checkedOutToLaptop(row.value(3)));
 }
 
 bool TPedigreeLoader::readPedigreeRow(const QString &number, bool lock, bool byNumber)
@@ -464,8 +465,7 @@ bool TPedigreeLoader::readPedigreeRow(const QString &number, bool lock, bool byN
     query.finish();
     const int group = intOf(row, "GroupMembership");
     // A family of groups the user may not see is as good as unknown to him.
-    if (byNumber && !currentUser().isAdministrator()
-        && !currentUser().canReadGroup(bitset::fromMask(std::uint32_t(group)))) {
+    if (byNumber && !userMaySeeGroups(group)) {
         fPedigree.setDBPedigreeID(-1);
         return false;
     }

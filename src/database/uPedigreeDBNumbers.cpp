@@ -1,5 +1,6 @@
 // Pedigree numbers, new pedigree and individual rows, reference checks and erasing.
 
+#include "database/uFamilyAccess.h"
 #include "database/uInsertCommand.h"
 #include "database/uListedNames.h"
 #include "database/uPedigreeDB.h"
@@ -324,6 +325,56 @@ int TPedigreeDBSource::createNewIndividual(TPedigree &pedigree, int pedigreeID, 
     pedigree.setNumAddedIndividuals(pedigree.NumAddedIndividuals() + 1);
     idNum = highestNumber + 1;
     return id;
+}
+
+bool userMaySeeGroups(const QVariant &groupMembership)
+{
+    const quint32 groups =
+        groupMembership.isNull() ? 0u : static_cast<quint32>(groupMembership.toLongLong());
+    return currentUser().canReadGroup(bitset::fromMask(groups));
+}
+
+bool checkedOutToLaptop(const QVariant &checkedOut)
+{
+    return !checkedOut.isNull() && checkedOut.toInt() == 1;
+}
+
+bool familyOpenToUser(TDataConnection &connection, int pedigreeID, const QString &title)
+{
+    QSqlQuery query(connection.database());
+    runOrThrow(query,
+               connection,
+               QStringLiteral("SELECT * FROM Pedigrees WHERE PedigreeID = :param0;"),
+               {pedigreeID});
+    const bool found = query.next();
+    const QSqlRecord row = query.record();
+    query.finish();
+    if (!found || !userMaySeeGroups(row.value(QStringLiteral("GroupMembership")))) {
+        // As for a number the window does not find: the family's groups are not told.
+        showMessageDialog(title,
+                          QStringLiteral("No pedigree number \"") + QString::number(pedigreeID)
+                              + QStringLiteral("\"\r\nor author is invalid"),
+                          QString(),
+                          cbOK,
+                          0,
+                          tiError);
+        return false;
+    }
+    // Older databases keep no check-out columns.
+    if (checkedOutToLaptop(row.value(QStringLiteral("CheckedOut")))) {
+        const QString when = lockTimeShown(row.value(QStringLiteral("CheckedOutDate")));
+        showMessageDialog(title,
+                          QStringLiteral("This pedigree is checked out by ")
+                              + row.value(QStringLiteral("CheckedOutBy")).toString()
+                              + (when.isEmpty() ? QString() : QStringLiteral(" on ") + when),
+                          QStringLiteral("Nothing has been added to it. Please try again once it "
+                                         "has been checked back in."),
+                          cbOK,
+                          0,
+                          tiWarning);
+        return false;
+    }
+    return true;
 }
 
 // ---- Storing an imported pedigree ----

@@ -1,10 +1,12 @@
 #include "dataentry/uAdvancedSearch.h"
 
 #include "database/uDatabaseSchema.h"
+#include "database/uFamilyAccess.h"
 #include "database/uIndividualColumns.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
 #include "dataentry/uFindPedigreeSearch.h"
+#include "foundation/uCurrentUser.h"
 #include "foundation/uDateDisplay.h"
 #include "foundation/uFolders.h"
 #include "foundation/uMessageDialog.h"
@@ -12,6 +14,8 @@
 #include "foundation/uRezuzDate.h"
 
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -423,6 +427,43 @@ bool writesOrRunsMore(const QStringList &lines)
     return false;
 }
 
+/** A word as an engine may match a name: compatibility letters, no accents, small letters. */
+QString foldedWord(QStringView word)
+{
+    QString folded;
+    for (const QChar c : word.toString().normalized(QString::NormalizationForm_KD))
+        if (c.category() != QChar::Mark_NonSpacing)
+            folded += c;
+    return folded.toCaseFolded();
+}
+
+/**
+ * Whether a statement may read the users' password hashes: it names their column, or it takes
+ * every column ("*", other than in "(*)") of a statement that names the users' table. Quoted
+ * names and comments count as written, since an engine reads a quoted name as the name.
+ */
+bool readsPasswords(const QStringList &lines)
+{
+    const QString text = lines.join(QLatin1Char('\n'));
+    bool namesUsers = false;
+    for (qsizetype i = 0; i < text.size();) {
+        if (!isWordCharacter(text.at(i))) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && isWordCharacter(text.at(end)))
+            ++end;
+        const QString word = foldedWord(QStringView(text).mid(i, end - i));
+        if (word == QLatin1String("password"))
+            return true;
+        namesUsers = namesUsers || word == QLatin1String("users");
+        i = end;
+    }
+    static const QRegularExpression countAll(QStringLiteral("\\(\\s*\\*\\s*\\)"));
+    return namesUsers && QString(text).remove(countAll).contains(QLatin1Char('*'));
+}
+
 // ---- sub-headings ----
 
 QString ageTypeText1(int ageType)
@@ -637,6 +678,10 @@ TBuildResult buildQuery(int kind,
             result.refusal = TBuildRefusal::GeneralSqlRefused;
             return result;
         }
+        if (readsPasswords(pages.generalSql)) {
+            result.refusal = TBuildRefusal::ReadsPasswords;
+            return result;
+        }
         lines = copied;
         return result;
     }
@@ -759,6 +804,16 @@ void reportBuildRefusal(TBuildRefusal refusal, QObject *parent)
                           tiInformation,
                           parent,
                           QStringLiteral("Try again"));
+        break;
+    case TBuildRefusal::ReadsPasswords:
+        showMessageDialog(QStringLiteral("General SQL Query"),
+                          QStringLiteral("The users' passwords may not be read"),
+                          QStringLiteral("Leave out the column \"Password\" and name the columns "
+                                         "of the table \"Users\" in place of \"*\"."),
+                          cbOK,
+                          0,
+                          tiError,
+                          parent);
         break;
     case TBuildRefusal::None:
     case TBuildRefusal::NoGroupChosen:
@@ -944,4 +999,41 @@ bool runWizardStatement(TDataConnection &connection,
     if (error)
         *error = failure;
     return false;
+}
+
+void keepRowsUserMaySee(TDataConnection &connection, TWizardRows &rows)
+{
+    if (currentUser().isAdministrator())
+        return;
+    const auto column = [&rows](std::initializer_list<const char *> names) {
+        for (const char *name : names)
+            for (int at = 0; at < rows.fieldNames.size(); ++at)
+                if (rows.fieldNames[at].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                    return at;
+        return -1;
+    };
+    const int groupColumn = column({"Groups", "GroupMembership"});
+    const int numberColumn = groupColumn < 0 ? column({"Pedigree", "UserPedigreeID"}) : -1;
+    QHash<QString, QVariant> groupsByNumber;
+    if (numberColumn >= 0) {
+        TStatementResult read =
+            connection.run(QStringLiteral("SELECT UserPedigreeID, GroupMembership FROM Pedigrees;"),
+                           {},
+                           eStatementUse::suForwardOnly);
+        if (!read.ok()) {
+            rows.rows.clear();
+            return;
+        }
+        while (read.query.next())
+            groupsByNumber.insert(read.query.value(0).toString(), read.query.value(1));
+    }
+    std::erase_if(rows.rows, [&](const QVariantList &row) {
+        if (groupColumn >= 0)
+            return !userMaySeeGroups(row.value(groupColumn));
+        if (numberColumn < 0)
+            return true;
+        const auto found = groupsByNumber.constFind(row.value(numberColumn).toString());
+        return found == groupsByNumber.constEnd()
+               || !userMaySeeGroups(*found);
+    });
 }

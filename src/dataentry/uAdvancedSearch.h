@@ -111,6 +111,8 @@ enum class TBuildRefusal {
     None,
     /** Kind 3: not a single SELECT (the "General SQL Query" message). */
     GeneralSqlRefused,
+    /** Kind 3: a statement that may read the users' password hashes. */
+    ReadsPasswords,
     /** Kinds 0 and 1: no diagnosis or no number (the "Advanced search" message). */
     MissingDiagnosisOrNumber,
     /** Kind 2 on `GroupMembership` with no group chosen: no message. */
@@ -178,6 +180,15 @@ struct TWizardRows
     QStringList fieldNames;
     std::vector<QVariantList> rows;
 };
+
+/**
+ * Keeps the rows the logged-on user may see, as the find dialog does: an administrator every
+ * row, anyone else the rows of families whose groups admit him. A row's groups are its
+ * "Groups" or "GroupMembership" column, else those of the family its "Pedigree" or
+ * "UserPedigreeID" column numbers; a row that has none of them is not kept, nor is any when the
+ * families' groups cannot be read.
+ */
+void keepRowsUserMaySee(TDataConnection &connection, TWizardRows &rows);
 
 /**
  * Runs a wizard statement read only (the engine's read-only mode around it), every ":paramN"

@@ -1,5 +1,6 @@
 #include "dataentry/uFindPedigreeSearch.h"
 
+#include "database/uFamilyAccess.h"
 #include "database/uIndividualColumns.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
@@ -535,9 +536,7 @@ bool TFindResultsModel::run(TDataConnection &connection,
                 if (!administrator) {
                     if (groupColumn < 0)
                         continue;
-                    const QVariant groups = result.query.value(groupColumn);
-                    if (!currentUser().canReadGroup(bitset::fromMask(
-                            groups.isNull() ? 0 : static_cast<quint32>(groups.toLongLong()))))
+                    if (!userMaySeeGroups(result.query.value(groupColumn)))
                         continue;
                 }
                 QVariantList row;
@@ -754,9 +753,7 @@ TFindOpenDecision decideFindOpen(TPedigreeDBSource &source,
 {
     TFindOpenDecision decision;
     decision.readOnly = readOnlyAsked;
-    const quint32 groups =
-        row.groupMembership.isNull() ? 0u : static_cast<quint32>(row.groupMembership.toLongLong());
-    if (!row.found || !currentUser().canReadGroup(bitset::fromMask(groups))) {
+    if (!row.found || !userMaySeeGroups(row.groupMembership)) {
         decision.refused = true;
         return decision;
     }
@@ -775,7 +772,7 @@ TFindOpenDecision decideFindOpen(TPedigreeDBSource &source,
         }
         return decision;
     }
-    if (withCheckOut && row.checkedOut.toInt() == 1) {
+    if (withCheckOut && checkedOutToLaptop(row.checkedOut)) {
         decision.readOnly = true;
         decision.message = QStringLiteral("This pedigree is checked out by ")
                            + row.checkedOutBy.toString() + QStringLiteral(" on ")

@@ -79,10 +79,12 @@ protected:
         setup.userID = q("tester");
         setup.libraryFolder =
             libraryFolder.isEmpty() ? fDir.filePath(q("no-library")) : libraryFolder;
+        setup.mayCheckInOut = [this] { return fMayCheckInOut; };
         return std::make_unique<TCheckInOutForm>(std::move(setup));
     }
 
     TFixedClock fClock{kNow};
+    bool fMayCheckInOut = true;
 };
 
 TEST_F(CheckInOutForm, OpensOnTheCheckInPageOnlyWhenACopyIsOverdue)

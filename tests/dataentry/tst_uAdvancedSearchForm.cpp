@@ -1,4 +1,5 @@
 #include "TFindPedigreeFormFixture.h"
+#include "TPdfPages.h"
 #include "dataentry/forms/uAdvancedSearchForm.h"
 #include "dataentry/forms/uLoadQueryForm.h"
 #include "dataentry/forms/uReportFormatForm.h"
@@ -16,8 +17,10 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 // The search wizard's form over the fixture families: what each run type offers, page 3's
@@ -36,6 +39,17 @@ using TPage = TAdvancedSearchForm::TPage;
 class AdvancedSearchForm : public TFindPedigreeFormTest
 {
 protected:
+    void SetUp() override
+    {
+        TFindPedigreeFormTest::SetUp();
+        // The administrator, who sees every family and may write statements of his own.
+        logOnAs({ICurrentUser::kAdministrator});
+    }
+    void TearDown() override
+    {
+        UserDetails().fillFromLogOn(TUserRow{});
+        TFindPedigreeFormTest::TearDown();
+    }
     std::unique_ptr<TAdvancedSearchForm> shownWizard(TasfRunType runType)
     {
         auto form = std::make_unique<TAdvancedSearchForm>(fSource->pedigreeConnection(),
@@ -732,6 +746,114 @@ TEST_F(AdvancedSearchForm, AFreeStatementThatIsRefusedOrFailsMakesNoReport)
         EXPECT_TRUE(scriptedPresenter().modals.empty());
     }
     EXPECT_EQ(scalar(q("SELECT COUNT(*) FROM Pedigrees WHERE UserPedigreeID='FQ1'")).toInt(), 1);
+}
+
+// No user reads the users' password hashes through a free statement, the administrator
+// included; a statement that names the users' other columns runs.
+TEST_F(AdvancedSearchForm, AFreeStatementThatMayReadPasswordsIsRefused)
+{
+    const auto form = shownWizard(asfReport);
+    form->goToPage(TPage::pgGeneralSql);
+    const char *const refused[] = {
+        "SELECT UserID, Permissions, Password FROM Users",
+        "SELECT * FROM Users",
+        "SELECT u.* FROM Pedigrees p\nINNER JOIN users u ON p.Author = u.UserID",
+        "SELECT UserID FROM Users WHERE substr(\"PASSWORD\", 1, 1) = 'a'",
+        "SELECT UserID FROM Users WHERE [Pässword] <> ''",
+        "SELECT x.* FROM (SELECT * FROM `USERS`) x",
+    };
+    for (const char *sql : refused) {
+        SCOPED_TRACE(sql);
+        scriptedPresenter().reset();
+        scriptedPresenter().answerMessage(mrOk);
+        setMemo(*form, q(sql));
+        press(*form, "btnOtherCreateReport");
+        EXPECT_TRUE(scriptedPresenter().files.empty()) << "no report";
+        EXPECT_TRUE(scriptedPresenter().modals.empty());
+        ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+        EXPECT_EQ(scriptedPresenter().messages[0].title, q("General SQL Query"));
+        EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+                  q("The users' passwords may not be read"));
+    }
+    for (const char *sql : {"SELECT UserID, Name, Permissions FROM Users",
+                            "SELECT COUNT(*) FROM Users",
+                            "SELECT * FROM Pedigrees"}) {
+        SCOPED_TRACE(sql);
+        setMemo(*form, q(sql));
+        TSearchPages pages = form->pages();
+        EXPECT_TRUE(buildQuery(3, pages, asfReport, form->target()).ok());
+    }
+}
+
+// A reader in group 1 makes reports from the search pages, which list only the families of his
+// group, as the find dialog does; he is offered no page of his own statements, and one run
+// anyway is refused: no row of family "10" (groups 0 and 2) and no password reaches him.
+TEST_F(AdvancedSearchForm, AGroupReadersReportsHoldOnlyTheFamiliesOfHisGroup)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer queue exists: the report is previewed there";
+    // The author of the find families, whom the pedigree list names.
+    ASSERT_TRUE(QSqlQuery(pedigreeDB())
+                    .exec(q("INSERT INTO Users (UserID, Name, Permissions) VALUES ('tester', "
+                            "'Tess Tester', 1)")));
+    const auto reportText = [this](TAdvancedSearchForm &form, const char *button) {
+        const QString pdf = fDir.filePath(q("report.pdf"));
+        QFile::remove(pdf);
+        scriptedPresenter().reset();
+        scriptedPresenter().answerFile(pdf);
+        scriptedPresenter().answerMessage(mrOk);
+        press(form, button);
+        EXPECT_EQ(scriptedPresenter().files.size(), 1u) << button;
+        return pdfTextOf(pdf, 0, false);
+    };
+    struct Case
+    {
+        const char *user;
+        std::function<void()> logOn;
+        bool everyFamily;
+    };
+    const Case cases[] = {
+        {"the administrator", [] { logOnAs({ICurrentUser::kAdministrator}); }, true},
+        {"a reader in group 1", [] { logOnAs({ICurrentUser::kGroupReader}, bitset{1}); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.user);
+        c.logOn();
+        const auto form = shownWizard(asfReport);
+        EXPECT_EQ(form->queryTypes().contains(q("General SQL Queries")), c.everyFamily);
+        EXPECT_EQ(form->pageEnabled(TPage::pgGeneralSql), c.everyFamily);
+
+        form->goToPage(TPage::pgPedigree);
+        numberLike(*form, "");
+        const QString families = reportText(*form, "CreatePedReportBtn");
+        EXPECT_TRUE(families.contains(q("Family fq2"))) << families.toStdString();
+        EXPECT_EQ(families.contains(q("Brien")), c.everyFamily) << families.toStdString();
+        EXPECT_EQ(families.contains(q("Family FQ3")), c.everyFamily) << families.toStdString();
+
+        form->goToPage(TPage::pgTestResults);
+        const QString tests = reportText(*form, "CreateIndReportBtn");
+        EXPECT_EQ(tests.contains(q("c.68_69del")), c.everyFamily) << tests.toStdString();
+    }
+
+    // His own statements, run anyway, are refused before they run.
+    const auto form = shownWizard(asfReport);
+    for (const char *sql : {"SELECT Forenames, Surname FROM Individuals WHERE PedigreeID = 1001",
+                            "SELECT UserPedigreeID, GroupMembership FROM Pedigrees",
+                            "SELECT UserID, Permissions, Password FROM Users"}) {
+        SCOPED_TRACE(sql);
+        scriptedPresenter().reset();
+        scriptedPresenter().answerMessage(mrOk);
+        scriptedPresenter().answerMessage(mrOk);
+        setMemo(*form, q(sql));
+        press(*form, "btnOtherCreateReport");
+        press(*form, "btnFormat");
+        EXPECT_TRUE(scriptedPresenter().files.empty());
+        EXPECT_TRUE(scriptedPresenter().modals.empty());
+        ASSERT_EQ(scriptedPresenter().messages.size(), 2u);
+        for (const TMessageRequest &told : scriptedPresenter().messages)
+            EXPECT_EQ(told.instruction, q("Only an administrator may run general SQL queries"));
+        EXPECT_TRUE(form->AFQuery.isEmpty());
+    }
 }
 
 TEST_F(AdvancedSearchForm, FormatReportTakesTheDialogsWidthsAndChoices)

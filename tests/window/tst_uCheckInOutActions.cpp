@@ -36,6 +36,7 @@ protected:
         setup.laptopUserConnection = laptopUser().ConnectionString();
         setup.userID = QStringLiteral("tester");
         setup.libraryFolder = fDir.filePath(QStringLiteral("library"));
+        setup.mayCheckInOut = [this] { return fMayCheckInOut; };
         auto form = std::make_unique<TCheckInOutForm>(std::move(setup));
         form->FormShow();
         return form;
@@ -71,6 +72,8 @@ protected:
                           fDir.filePath(QStringLiteral("second.ini")),
                           fDir.filePath(QStringLiteral("global.ini"))};
     TScopedInstance<TSettingsFiles> fFilesInPlace{fFiles};
+    /** What the dialog's rights question answers. */
+    bool fMayCheckInOut = true;
 };
 
 const QString k99 = QStringLiteral("99");
@@ -115,6 +118,48 @@ TEST_F(CheckInOutActions, CheckingOutAndBackInMovesTheFamilyAndRefillsTheLists)
     EXPECT_EQ(form->CheckedOutLB->count(), 0);
     EXPECT_EQ(form->chklstIgnore->count(), 0);
     EXPECT_FALSE(form->extUserConnection.Connected());
+}
+
+// The rights are asked again before each action writes: once the user has lost them, no
+// family goes in or out, whichever button is pressed, and both databases stay as they were.
+TEST_F(CheckInOutActions, AUserWhoHasLostTheRightsMovesNothing)
+{
+    auto form = makeForm();
+    addChecked(*form->PedigreesLB, k99);
+    ui().answerMessage(mrOk);
+    ui().answerMessage(mrOk);
+    form->CheckOutBtnClick();
+    ASSERT_EQ(atCentre(k99), 1);
+    ASSERT_EQ(onLaptop(k99), 2);
+    check(*form->CheckedOutLB, k99);
+    check(*form->chklstIgnore, k99);
+    addChecked(*form->PedigreesLB, QStringLiteral("10"));
+    addChecked(*form->CopyCentrallyLB, k99);
+
+    fMayCheckInOut = false;
+    struct Case
+    {
+        const char *button;
+        void (TCheckInOutForm::*press)();
+    };
+    const Case cases[] = {{"Check back in", &TCheckInOutForm::CheckBackInBtnClick},
+                          {"Check out", &TCheckInOutForm::CheckOutBtnClick},
+                          {"Copy", &TCheckInOutForm::CopyToCentreBtnClick},
+                          {"Ignore checked out pedigree", &TCheckInOutForm::btnIgnoreClick}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        ui().reset();
+        ui().answerMessage(mrOk);
+        ((*form).*c.press)();
+        ASSERT_EQ(ui().messages.size(), 1u);
+        EXPECT_EQ(ui().messages[0].title, QStringLiteral("Checking pedigrees in and out"));
+        EXPECT_EQ(ui().messages[0].instruction,
+                  QStringLiteral("This user may not check pedigrees in or out."));
+        EXPECT_EQ(atCentre(k99), 1);
+        EXPECT_EQ(onLaptop(k99), 2);
+        EXPECT_EQ(onLaptop(QStringLiteral("10")), -1);
+        EXPECT_EQ(fDrawings, 0);
+    }
 }
 
 TEST_F(CheckInOutActions, IgnoringReleasesTheCentreAndDropsTheLaptopCopy)

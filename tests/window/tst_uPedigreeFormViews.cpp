@@ -696,6 +696,78 @@ TEST_F(CheckPointActions, AFamilyChosenInTheFindDialogIsReloadedByItsNumber)
     }
 }
 
+// While the window holds a check-point every row written on the pedigree connection joins its
+// transaction, and "Clear checkpoint" takes it back: a host that asks for a row then is refused
+// and told, for the window's family, for another one and for a new family, and is handed no id
+// or number. Once the check-point is cleared the host is served, and what it gets stands.
+TEST_F(CheckPointActions, AHostGetsNoRowWhileTheWindowHoldsACheckPoint)
+{
+    const auto individuals = [](int pedigreeID) {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM Individuals WHERE PedigreeID=%1")
+                          .arg(pedigreeID))
+            .toInt();
+    };
+    const int held = individuals(fPedigreeID);
+    const int beside = individuals(fixtures::kHighestID);
+    const int shown = family().numSymbols();
+    createCheckPoint();
+    int32_t number = -7;
+    struct Case
+    {
+        const char *name;
+        const char *title;
+        std::function<int32_t()> create;
+    };
+    const Case cases[] = {
+        {"an individual of the window's family",
+         "Creating individual",
+         [&] {
+             int32_t id = fPedigreeID;
+             return createIndividual(&id, &number);
+         }},
+        {"an individual of another family",
+         "Creating individual",
+         [&] {
+             int32_t id = fixtures::kHighestID;
+             return createIndividual(&id, &number);
+         }},
+        {"a family", "Creating pedigree", [] { return createPedigree("CP-1"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptedPresenter().reset();
+        scriptedPresenter().answerMessage(mrOk);
+        EXPECT_EQ(c.create(), -1);
+        EXPECT_EQ(number, -7);
+        ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+        EXPECT_EQ(scriptedPresenter().messages[0].title, QString::fromLatin1(c.title));
+        EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+                  QStringLiteral("The pedigree window holds a checkpoint, so nothing can be added "
+                                 "to the database now."));
+    }
+    EXPECT_EQ(family().numSymbols(), shown);
+    scriptedPresenter().reset();
+    window().CheckPointClearActionExecute();
+    EXPECT_EQ(individuals(fPedigreeID), held);
+    EXPECT_EQ(individuals(fixtures::kHighestID), beside);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Pedigrees WHERE UserPedigreeID='CP-1'"))
+                  .toInt(),
+              0);
+
+    // Without the check-point the host's individual joins the window's family and is stored.
+    int32_t id = fPedigreeID;
+    const int32_t added = createIndividual(&id, &number);
+    ASSERT_GT(added, 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT IDNum FROM Individuals WHERE InternalIndividualID=%1")
+                         .arg(added))
+                  .toInt(),
+              number);
+    EXPECT_EQ(family().numSymbols(), shown + 1);
+    EXPECT_EQ(family().getSymbol(family().numSymbols() - 1)->PtNo().toInt(), number);
+    for (int i = 0; i + 1 < family().numSymbols(); ++i)
+        EXPECT_NE(family().getSymbol(i)->PtNo().toInt(), number) << "no one else has his number";
+}
+
 // "Create checkpoint" on a family the user may only read opens nothing.
 TEST_F(CheckPointActions, NoCheckPointOnAReadOnlyFamily)
 {

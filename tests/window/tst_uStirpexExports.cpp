@@ -5,6 +5,7 @@
 #include "admin/forms/uEditPedsForm.h"
 #include "admin/forms/uMessageMemoForm.h"
 #include "admin/forms/uUserAdministrationForm.h"
+#include "admin/forms/uUserDetailsForms.h"
 #include "admin/uDiseaseListFile.h"
 #include "admin/uSymFields.h"
 #include "admin/uUserDetails.h"
@@ -568,7 +569,8 @@ TEST_F(LibraryExports, CreateExportsAndReportsNeedAUserWhoMayWrite)
               std::vector<QString>{QStringLiteral("TAdvancedSearchForm")});
     EXPECT_TRUE(scriptedPresenter().messages.empty());
     EXPECT_EQ(shownIn, asfReport);
-    EXPECT_TRUE(queryTypes.contains(QStringLiteral("General SQL Queries")));
+    // A reader may not see every family: no statements of his own.
+    EXPECT_FALSE(queryTypes.contains(QStringLiteral("General SQL Queries")));
 
     // A missing number or a negative pedigree id answers -1 without a word.
     logOn(1u << TUserDetails::kEditor);
@@ -758,6 +760,8 @@ TEST_F(LibraryExports, UserAdministrationShowsTheSettingsOrTheAdministrationForm
     ASSERT_TRUE(createEmbeddedDatabase(laptopPedigrees, eSchemaDatabase::sdPedigree));
     ASSERT_TRUE(createEmbeddedDatabase(laptopUsers, eSchemaDatabase::sdUser));
     const QString jet = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=");
+    logOn((1u << TUserDetails::kAdministrator) | (1u << TUserDetails::kEditor)
+          | (1u << TUserDetails::kCheckInOut));
     UserDetails().setCheckInOutDBConnectionStr(jet + laptopPedigrees);
     UserDetails().setCheckInOutUserConnectionStr(jet + laptopUsers);
     // The clinic tree asks the Rezuz source, silently: no Rezuz connection is set up here.
@@ -768,6 +772,89 @@ TEST_F(LibraryExports, UserAdministrationShowsTheSettingsOrTheAdministrationForm
     copyPedigrees();
     EXPECT_EQ(scriptedPresenter().modals, std::vector<QString>{QStringLiteral("TCheckInOutForm")});
     EXPECT_TRUE(scriptedPresenter().messages.empty());
+}
+
+// The check-in and check-out dialog opens, by the export and by the user object alike, only for
+// a user logged on with the right to copy pedigrees, a laptop database and a right to write;
+// anyone else is told and no dialog opens.
+TEST_F(LibraryExports, OnlyAUserWhoMayCopyAndWriteOpensTheCheckInAndOutForm)
+{
+    std::string buffer = launcherBuffer();
+    ASSERT_TRUE(open(buffer));
+    QTemporaryDir laptopDir;
+    ASSERT_TRUE(laptopDir.isValid());
+    const QString laptopPedigrees = laptopDir.filePath(QStringLiteral("PedigreeDatabase.mdb"));
+    const QString laptopUsers = laptopDir.filePath(QStringLiteral("userPedigreeData.mdb"));
+    ASSERT_TRUE(createEmbeddedDatabase(laptopPedigrees, eSchemaDatabase::sdPedigree));
+    ASSERT_TRUE(createEmbeddedDatabase(laptopUsers, eSchemaDatabase::sdUser));
+    const QString jet = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=");
+    constexpr quint64 kCopy = 1u << TUserDetails::kCheckInOut;
+    struct User
+    {
+        const char *name;
+        std::optional<quint64> permissions; // nothing: nobody logged on
+        bool laptop;
+        bool opens;
+    };
+    const User users[] = {
+        {"nobody logged on", std::nullopt, true, false},
+        {"reader with the copy right", kCopy | (1u << TUserDetails::kReader), true, false},
+        {"group reader with the copy right",
+         kCopy | (1u << TUserDetails::kGroupReader),
+         true,
+         false},
+        {"administrator without the copy right",
+         (1u << TUserDetails::kAdministrator) | (1u << TUserDetails::kEditor),
+         true,
+         false},
+        {"editor without the copy right", 1u << TUserDetails::kEditor, true, false},
+        {"editor with the copy right and no laptop",
+         kCopy | (1u << TUserDetails::kEditor),
+         false,
+         false},
+        {"editor with the copy right", kCopy | (1u << TUserDetails::kEditor), true, true},
+        {"group editor with the copy right",
+         kCopy | (1u << TUserDetails::kGroupEditor),
+         true,
+         true},
+    };
+    struct Route
+    {
+        const char *name;
+        std::function<void()> open;
+    };
+    const Route routes[] = {
+        {"the export", [] { copyPedigrees(); }},
+        {"the user object", [] { checkPedigreesInOut(stirpex::pedigreeForm()); }},
+    };
+    for (const User &user : users)
+        for (const Route &route : routes) {
+            SCOPED_TRACE(std::string(user.name) + " through " + route.name);
+            if (user.permissions)
+                logOn(*user.permissions);
+            else
+                UserDetails().fillFromLogOn(TUserRow{});
+            if (user.laptop) {
+                UserDetails().setCheckInOutDBConnectionStr(jet + laptopPedigrees);
+                UserDetails().setCheckInOutUserConnectionStr(jet + laptopUsers);
+            }
+            scriptedPresenter().reset();
+            if (user.opens)
+                scriptedPresenter().answerModal(mrOk);
+            else
+                scriptedPresenter().answerMessage(mrOk);
+            route.open();
+            if (user.opens) {
+                EXPECT_EQ(scriptedPresenter().modals,
+                          std::vector<QString>{QStringLiteral("TCheckInOutForm")});
+                EXPECT_TRUE(scriptedPresenter().messages.empty());
+            } else {
+                EXPECT_TRUE(scriptedPresenter().modals.empty());
+                ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+                EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+                          QStringLiteral("This user may not check pedigrees in or out."));
+            }
+        }
 }
 
 // The administration's tools that open forms of the main library reach them once it is open.

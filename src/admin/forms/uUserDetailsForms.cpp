@@ -38,8 +38,17 @@ bitset getGroupsForPedigree(const TUserDetails &user, QWidget *parent)
     return form.showModalForm() == mrOk ? form.userGroups : bitset();
 }
 
+bool mayCheckPedigreesInOut(const TUserDetails &user)
+{
+    return user.isValid() && user.CanCopyPedigrees() && user.canWritePedigree();
+}
+
 void checkPedigreesInOut(QWidget *parent)
 {
+    if (!mayCheckPedigreesInOut(UserDetails())) {
+        tellMayNotCheckInOut();
+        return;
+    }
     settings().loadAttributes(true);
     {
         // Outside the open library there is no data module: the dialog then works on one of
@@ -57,6 +66,7 @@ void checkPedigreesInOut(QWidget *parent)
         setup.libraryFolder = user.dllPathname();
         setup.rezuzUserName = [&user] { return user.RezuzUserName(); };
         setup.setRezuzUserName = [&user](const QString &name) { user.setRezuzUserName(name); };
+        setup.mayCheckInOut = [&user] { return mayCheckPedigreesInOut(user); };
         TCheckInOutForm form(std::move(setup), parent);
         form.showModalForm();
     }

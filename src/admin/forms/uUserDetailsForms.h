@@ -18,8 +18,15 @@ class TUserDetails;
 bitset getGroupsForPedigree(const TUserDetails &user, QWidget *parent = nullptr);
 
 /**
- * The check-in and check-out of pedigrees: the settings are read again from their files, the
- * dialog is shown and the settings are written back.
+ * Whether the user may check pedigrees in and out: logged on, with the right to copy pedigrees
+ * and a laptop database (`CanCopyPedigrees`), and with a right to write pedigrees.
+ */
+bool mayCheckPedigreesInOut(const TUserDetails &user);
+
+/**
+ * The check-in and check-out of pedigrees, for a user who may (mayCheckPedigreesInOut; anyone
+ * else is told and nothing opens): the settings are read again from their files, the dialog is
+ * shown, asking the rights again before each action writes, and the settings are written back.
  */
 void checkPedigreesInOut(QWidget *parent = nullptr);
 

@@ -88,6 +88,16 @@ void tellCopyOutcome(eCopyKinds kind, const TCopyOutcome &outcome, const QString
              outcome.notCopied > 0 ? tiWarning : tiInformation);
 }
 
+void tellMayNotCheckInOut()
+{
+    tellUser(kTitle,
+             QStringLiteral("This user may not check pedigrees in or out."),
+             QStringLiteral("Checking pedigrees in and out needs the right to copy pedigrees, a "
+                            "laptop database and the right to change pedigrees. Nothing has been "
+                            "copied."),
+             tiError);
+}
+
 namespace {
 
 /** Shows the hourglass for as long as it lives. */
@@ -459,6 +469,10 @@ void TCheckInOutForm::treeListClinicsClick(QTreeWidgetItem *item)
 
 void TCheckInOutForm::runAction(const std::function<void()> &work)
 {
+    if (!fSetup.mayCheckInOut || !fSetup.mayCheckInOut()) {
+        tellMayNotCheckInOut();
+        return;
+    }
     showChoices(false);
     // The set-up program may make or replace the laptop's databases: it runs before they open.
     runLaptopSetupDaily(fSetup.libraryFolder);

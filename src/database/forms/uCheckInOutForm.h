@@ -49,6 +49,11 @@ struct TCheckInOutSetup
     QString libraryFolder;
     std::function<QString()> rezuzUserName;
     std::function<void(const QString &)> setRezuzUserName;
+    /**
+     * Whether the logged-on user may check pedigrees in and out (the copy right and a write
+     * right), asked again before every action writes; without it nothing is written.
+     */
+    std::function<bool()> mayCheckInOut;
 };
 
 /**
@@ -131,7 +136,8 @@ private:
     /** Puts the number in the check-out list (once) and checks it. */
     void addForCheckOut(const QString &number);
     /**
-     * An action's frame: the selection list hidden, the laptop set-up program run once a day,
+     * An action's frame: the user's rights asked again (a user who has lost them is told, and
+     * nothing is done), the selection list hidden, the laptop set-up program run once a day,
      * both laptop connections opened (a failure reported, the copy then fails per family), the
      * work, the connections closed.
      */
@@ -151,6 +157,9 @@ private:
  * empty choice is told as such.
  */
 void tellCopyOutcome(eCopyKinds kind, const TCopyOutcome &outcome, const QString &place);
+
+/** Tells the user that he may not check pedigrees in or out, and that nothing was copied. */
+void tellMayNotCheckInOut();
 
 /**
  * Once a day, at the first check-in or check-out action: runs the laptop set-up program in the

@@ -10,6 +10,7 @@
 #include "dataentry/forms/uSaveQueryForm.h"
 #include "dataentry/uUserQueries.h"
 #include "foundation/forms/uDateOrderHint.h"
+#include "foundation/uCurrentUser.h"
 #include "foundation/uDBErrors.h"
 #include "foundation/uDateDisplay.h"
 #include "foundation/uHelp.h"
@@ -552,6 +553,10 @@ void TAdvancedSearchForm::arrangeForRunType()
             button->hide();
         disable({pgSqlView});
         kinds.removeAll(qkSelectAll);
+        if (!generalSqlAllowed()) {
+            disable({pgGeneralSql});
+            kinds.removeAll(qkGeneralSql);
+        }
         break;
     case asfSearch:
         for (QPushButton *button : {ui.Diag1ReportBtn, ui.Diag2ReportBtn, ui.CreatePedReportBtn})
@@ -1161,8 +1166,25 @@ void TAdvancedSearchForm::pasteIntoMemo(bool withComma)
     memo.setFocus();
 }
 
+bool TAdvancedSearchForm::generalSqlAllowed()
+{
+    // A free statement reads whatever the database holds: only a user who sees every family.
+    return currentUser().isAdministrator();
+}
+
 bool TAdvancedSearchForm::buildGeneralSql()
 {
+    if (!generalSqlAllowed()) {
+        AFQuery.clear();
+        showMessageDialog(QStringLiteral("General SQL Query"),
+                          QStringLiteral("Only an administrator may run general SQL queries"),
+                          QString(),
+                          cbOK,
+                          0,
+                          tiError,
+                          this);
+        return false;
+    }
     const TBuildResult built = buildQuery(3, pages(), RunType, target(), Params);
     if (!built.ok()) {
         AFQuery.clear();
@@ -1191,6 +1213,7 @@ bool TAdvancedSearchForm::runReportQuery(TWizardRows &rows)
         showInvalidInput(this);
         return false;
     }
+    keepRowsUserMaySee(*fConnection, rows);
     return true;
 }
 
@@ -1233,7 +1256,7 @@ void TAdvancedSearchForm::btnSaveQueryClick()
 
 void TAdvancedSearchForm::btnLoadQueryClick()
 {
-    if (!fConnection)
+    if (!fConnection || !generalSqlAllowed())
         return;
     TLoadQueryForm load(*fConnection, this);
     if (presenter().execModal(load) != mrOk)

@@ -150,6 +150,8 @@ private:
     bool runReportQuery(TWizardRows &rows);
     /** The report of `AFQuery` with the kept layout, from a search page. */
     void makeReport();
+    /** Whether the logged-on user may write statements of his own: the general-SQL page. */
+    static bool generalSqlAllowed();
     /** The memo's statement, checked; false after the refusal's message. */
     bool buildGeneralSql();
     void putStatement(const TBuiltStatement &statement);

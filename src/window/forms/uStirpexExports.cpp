@@ -21,6 +21,7 @@
 #include "database/forms/uPedigreeCopyForm.h"
 #include "database/forms/uSQLCopyForm.h"
 #include "database/uDBConnections.h"
+#include "database/uFamilyAccess.h"
 #include "database/uLibraryDBSource.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDBWriter.h"
@@ -738,6 +739,25 @@ bool userMayCreate(const QString &title)
     return true;
 }
 
+/**
+ * The create exports' test of the database: while the window holds a check-point, every row
+ * written on the pedigree connection joins its transaction and goes when the user clears it, so
+ * nothing is written then; the user is told under the export's title.
+ */
+bool databaseTakesRows(const QString &title, const TPedigreeDBSource &source)
+{
+    if (!source.PedigreeIsCheckPointed())
+        return true;
+    showMessageDialog(title,
+                      QStringLiteral("The pedigree window holds a checkpoint, so nothing can be "
+                                     "added to the database now."),
+                      QStringLiteral("Post the changes or clear the checkpoint, and try again."),
+                      cbOK,
+                      0,
+                      tiWarning);
+    return false;
+}
+
 } // namespace
 
 STIRPEX_EXPORT bool openDll(intptr_t appHandle,
@@ -924,7 +944,7 @@ STIRPEX_EXPORT void copyPedigrees()
 STIRPEX_EXPORT bool canCopyPedigrees()
 {
     try {
-        return openContext() && UserDetails().isValid() && UserDetails().CanCopyPedigrees();
+        return openContext() && mayCheckPedigreesInOut(UserDetails());
     } catch (...) {
         return false;
     }
@@ -975,7 +995,7 @@ STIRPEX_EXPORT int32_t createPedigree(const char *ID)
         TLibraryContext &lib = *open;
         if (!ID)
             return -1;
-        if (!userMayCreate(title) || !lib.dbSource)
+        if (!userMayCreate(title) || !lib.dbSource || !databaseTakesRows(title, *lib.dbSource))
             return -1;
         TTemporaryPedigree family;
         QString number = fromWindows1252(QByteArray(ID));
@@ -995,7 +1015,9 @@ STIRPEX_EXPORT int32_t createIndividual(int32_t *pedigreeID, int32_t *idNum)
         TLibraryContext &lib = *open;
         if (!pedigreeID || *pedigreeID < 0)
             return -1;
-        if (!userMayCreate(title) || !lib.dbSource)
+        if (!userMayCreate(title) || !lib.dbSource || !databaseTakesRows(title, *lib.dbSource)
+            || !lib.dbSource->pedigreeConnection()
+            || !familyOpenToUser(*lib.dbSource->pedigreeConnection(), *pedigreeID, title))
             return -1;
         int number = 0;
         // While the window holds the family, the individual joins it as the window's next

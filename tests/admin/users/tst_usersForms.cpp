@@ -133,6 +133,14 @@ TEST(CopyPedigreesExport, showsTheCheckInAndOutDialog)
         ASSERT_TRUE(createEmbeddedDatabase(file, kind));
         connections << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
     }
+    // An editor who may check pedigrees in and out.
+    const TUserDetails before = UserDetails();
+    TUserRow row;
+    row.userID = QStringLiteral("jdoe");
+    row.permissions =
+        bitset::fromMask((1u << TUserDetails::kEditor) | (1u << TUserDetails::kCheckInOut));
+    row.isValid = true;
+    UserDetails().fillFromLogOn(row);
     UserDetails().setCheckInOutDBConnectionStr(connections[0]);
     UserDetails().setCheckInOutUserConnectionStr(connections[1]);
 
@@ -145,8 +153,7 @@ TEST(CopyPedigreesExport, showsTheCheckInAndOutDialog)
     checkPedigreesInOut();
     EXPECT_EQ(scriptedPresenter().modals, std::vector<QString>{QStringLiteral("TCheckInOutForm")});
     EXPECT_TRUE(scriptedPresenter().messages.empty());
-    UserDetails().setCheckInOutDBConnectionStr(QString());
-    UserDetails().setCheckInOutUserConnectionStr(QString());
+    UserDetails() = before;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "TFixtureFamilies.h"
 #include "TPedigreeModuleMariaDb.h"
 #include "TScriptedPresenter.h"
+#include "admin/uUserDetails.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "dataentry/forms/uAdvancedSearchForm.h"
@@ -23,6 +24,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <initializer_list>
 
 // The search wizard's form over the loopback MariaDB server: the general-SQL page's lists and
 // the expressions its clicks put on the clipboard, and the find dialog running its statement.
@@ -50,8 +53,20 @@ protected:
     }
     void TearDown() override
     {
+        UserDetails().fillFromLogOn(TUserRow{});
         fSource.reset();
         TPedigreeModuleMariaDbTest::TearDown();
+    }
+
+    static void logOnAs(std::initializer_list<int> permissions, bitset groups = {})
+    {
+        TUserRow row;
+        row.userID = QStringLiteral("tester");
+        for (const int permission : permissions)
+            row.permissions.include(permission);
+        row.groupMembership = groups;
+        row.isValid = true;
+        UserDetails().fillFromLogOn(row);
     }
 
     QObject fOwner;
@@ -60,6 +75,8 @@ protected:
 
 TEST_F(AdvancedSearchFormMariaDb, TheGeneralSqlPagesListsAndClipboardAreTheServers)
 {
+    // The administrator, who may write statements of his own.
+    logOnAs({ICurrentUser::kAdministrator});
     TAdvancedSearchForm form(fSource->pedigreeConnection(), fSource->dbDateOrder());
     form.RunType = asfReport;
     form.FormShow();
@@ -95,6 +112,44 @@ TEST_F(AdvancedSearchFormMariaDb, TheGeneralSqlPagesListsAndClipboardAreTheServe
         EXPECT_EQ(QGuiApplication::clipboard()->text(),
                   linkClipboardText(q("Pedigrees"), links[0]));
     }
+}
+
+// The server names the report's columns as it will: a reader in group 1 still gets the rows of
+// his group's families only, from the pedigree list and from the test results alike.
+TEST_F(AdvancedSearchFormMariaDb, AGroupReadersReportRowsAreThoseOfHisGroup)
+{
+    TDataConnection &connection = fModule->PedigreeDBConnection;
+    // The author of the find families, whom the pedigree list names.
+    ASSERT_TRUE(QSqlQuery(connection.database())
+                    .exec(q("INSERT INTO Users (UserID, Name, Permissions) VALUES ('tester', "
+                            "'Tess Tester', 1)")));
+    TSearchPages pages;
+    pages.pedigree.field = 0;
+    pages.pedigree.contents = 4;
+    const TStatementTarget target{statementFormOf(connection), dtStandard};
+    const TBuildResult families = buildQuery(2, pages, asfReport, target);
+    ASSERT_TRUE(families.ok());
+    const TBuiltStatement tests = buildTestResultsQuery({}, target);
+    const auto rowsFor = [&](const TBuiltStatement &statement) {
+        TWizardRows rows;
+        QSqlError error;
+        EXPECT_TRUE(runWizardStatement(connection, statement, rows, &error))
+            << error.text().toStdString();
+        keepRowsUserMaySee(connection, rows);
+        QStringList numbers;
+        for (const QVariantList &row : rows.rows)
+            numbers << row.value(0).toString();
+        numbers.sort(Qt::CaseInsensitive);
+        numbers.removeDuplicates();
+        return numbers;
+    };
+    logOnAs({ICurrentUser::kAdministrator});
+    const QStringList every = rowsFor(families.statement);
+    EXPECT_TRUE(every.contains(q("10")) && every.contains(q("FQ3")) && every.contains(q("fq2")));
+    EXPECT_EQ(rowsFor(tests), QStringList{q("10")});
+    logOnAs({ICurrentUser::kGroupReader}, bitset{1});
+    EXPECT_EQ(rowsFor(families.statement), QStringList{q("fq2")});
+    EXPECT_EQ(rowsFor(tests), QStringList());
 }
 
 TEST_F(AdvancedSearchFormMariaDb, TheFindDialogListsWhatTheWizardFound)
@@ -157,6 +212,7 @@ TEST_F(AdvancedSearchFormMariaDb, AReportDuringACheckPointLeavesItsEditsToBeClea
                                          "WHERE PedigreeID=")
                           + QString::number(kID)));
 
+    logOnAs({ICurrentUser::kAdministrator});
     TAdvancedSearchForm form(fSource->pedigreeConnection(), fSource->dbDateOrder());
     form.RunType = asfReport;
     form.FormShow();

@@ -1,0 +1,23 @@
+#pragma once
+
+// What opening a stored family asks of it for the logged-on user: its groups, and whether it has
+// gone to a laptop. The window's open path, the find dialog and the host's create exports ask
+// it alike.
+
+#include <QString>
+#include <QVariant>
+
+class TDataConnection;
+
+/** Whether the logged-on user may see a family of that `GroupMembership` (null: none). */
+bool userMaySeeGroups(const QVariant &groupMembership);
+/** Whether a `CheckedOut` value marks a family checked out to a laptop: read only here. */
+bool checkedOutToLaptop(const QVariant &checkedOut);
+/**
+ * Asked of the family with that key before an outside host adds to it: it exists and its groups
+ * admit the user (else the open path's "No pedigree number" message), and it is not checked out
+ * to a laptop (which the window opens read only). A refusal is told under `title`; true when the
+ * family may take a row. Its lock is asked where the row is written. A row that cannot be read
+ * is reported and thrown as TDatabaseError.
+ */
+bool familyOpenToUser(TDataConnection &connection, int pedigreeID, const QString &title);
