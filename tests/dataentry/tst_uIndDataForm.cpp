@@ -16,7 +16,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QHeaderView>
+#include <QRadioButton>
 #include <QTabWidget>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -437,6 +442,70 @@ TEST_F(DataForm, aReaderSeesAllAndChangesNothing)
         EXPECT_TRUE(child<QLineEdit>(form, "propPtNo")->isReadOnly()) << "as designed";
         return int(mrCancel);
     });
+}
+
+TEST_F(DataForm, aReaderFindsNoEditableFieldOnAnyPage)
+{
+    // Every control a reader can type into or change, page by page: none is left.
+    fSettings.setUseSymbolAssociations(true);
+    fSettings.setShowGeneticMarkers(true);
+    const auto editable = [](QWidget &page) {
+        QStringList names;
+        for (QWidget *w : page.findChildren<QWidget *>()) {
+            if (!w->isEnabled() || !w->isVisibleTo(&page))
+                continue;
+            bool open = false;
+            if (auto *edit = qobject_cast<QLineEdit *>(w))
+                open = !edit->isReadOnly();
+            else if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+                open = !memo->isReadOnly();
+            else if (auto *text = qobject_cast<QTextEdit *>(w))
+                open = !text->isReadOnly();
+            else if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
+                open = !spin->isReadOnly();
+            else if (auto *view = qobject_cast<QAbstractItemView *>(w)) {
+                // A list or grid whose cells take typing.
+                const QAbstractItemModel *model = view->model();
+                if (!model || qobject_cast<QHeaderView *>(w)
+                    || view->editTriggers() == QAbstractItemView::NoEditTriggers
+                    || qobject_cast<QComboBox *>(w->parentWidget()))
+                    continue;
+                for (int r = 0; r < model->rowCount() && !open; ++r)
+                    for (int c = 0; c < model->columnCount() && !open; ++c)
+                        open = model->flags(model->index(r, c)) & Qt::ItemIsEditable;
+            }
+            else if (qobject_cast<QComboBox *>(w) || qobject_cast<QCheckBox *>(w)
+                     || qobject_cast<QRadioButton *>(w))
+                open = true;
+            else if (auto *button = qobject_cast<QPushButton *>(w))
+                open = true, (void)button;
+            // Finding and choosing what to look at is not a change.
+            static const QStringList looking{QStringLiteral("SearchEdit"),
+                                              QStringLiteral("ChromosomeCB")};
+            if (open && !looking.contains(w->objectName()))
+                names << w->objectName() + QLatin1Char('(') + w->metaObject()->className()
+                             + QLatin1Char(')');
+        }
+        return names;
+    };
+    {
+        show(
+            fMan,
+            0,
+            [&](TIndDataForm &form) {
+                auto *pages = child<QTabWidget>(form, "PageControl");
+                for (int i = 0; i < pages->count(); ++i) {
+                    if (!pages->isTabVisible(i))
+                        continue;
+                    pages->setCurrentIndex(i);
+                    EXPECT_EQ(editable(*pages->widget(i)), QStringList())
+                        << pages->widget(i)->objectName().toStdString();
+                }
+                return int(mrCancel);
+            },
+            true);
+    }
+    EXPECT_TRUE(fWriter.calls().empty());
 }
 
 TEST_F(DataForm, aSexChangeMakesThePartnershipFollowAsTheWindowsOwnDoes)

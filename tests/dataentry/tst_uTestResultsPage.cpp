@@ -638,6 +638,28 @@ TEST_F(TestResultDialog, addingOffersOnlyTheTestUntilOneIsChosen)
     EXPECT_EQ(form.execute(), int(QDialog::Rejected));
 }
 
+TEST_F(TestResultDialog, anEmptyListOfTestsSaysWhereAnAdministratorAddsThem)
+{
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "no tests" : "tests");
+        if (empty)
+            exec(QStringLiteral("DELETE FROM Tests"));
+        TTestResultForm form(fModule->PedigreeDBConnection, &fOwner);
+        form.NewRecord = true;
+        ui().answerModal([empty](QDialog &dialog) {
+            EXPECT_EQ(child<QComboBox>(dialog, "TestCB").count() == 0, empty);
+            const auto &hint = child<QLabel>(dialog, "EmptyTestListLabel");
+            EXPECT_EQ(hint.isVisibleTo(&dialog), empty);
+            EXPECT_TRUE(hint.text().contains(QStringLiteral("The list of tests is empty")));
+            EXPECT_TRUE(hint.text().contains(
+                QStringLiteral("\"Administer database\", tab \"Edit...\", \"Edit list of "
+                               "tests...\"")));
+            return int(QDialog::Rejected);
+        });
+        EXPECT_EQ(form.execute(), int(QDialog::Rejected));
+    }
+}
+
 TEST_F(TestResultDialog, theReceivedTickFollowsTheDates)
 {
     struct Case

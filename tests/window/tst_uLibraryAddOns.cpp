@@ -132,6 +132,56 @@ TEST_F(LibraryAddOns, templatesLeftUnlistedByTheSwitchGiveOneLineSayingHowToList
     EXPECT_TRUE(scriptedPresenter().messages.empty());
 }
 
+TEST_F(LibraryAddOns, templatesPutInTheFolderAfterTheWindowShowedAppearInTheNextPopup)
+{
+    ASSERT_NO_FATAL_FAILURE(placeLibrary(true));
+    ASSERT_NO_FATAL_FAILURE(open());
+    const QString letter = fFolder->path() + q("QZUserDocuments/Referral.docx");
+    const QString away = fFolder->path() + q("Referral.docx");
+    ASSERT_TRUE(QFile::rename(letter, away));
+    settings().setGetLettersFromFolder(false);
+    const QString line = q("To list the letter templates, tick \"Get letter formats from "
+                           "folder\" on the General tab of Attributes (Management tab)");
+    struct Case
+    {
+        const char *name;
+        bool fromFolder;
+        QStringList shown;
+    };
+    const std::vector<Case> cases{
+        {"switched off: the line on how to list them", false, {line}},
+        {"switched on: the template", true, {q("Referral")}},
+    };
+    QStringList before;
+    std::vector<QStringList> shown;
+    scriptedPresenter().answerModal([&](QDialog &) {
+        QAction *letters = window().action(q("LettersAction"));
+        EXPECT_NE(letters, nullptr);
+        if (!letters)
+            return int(mrOk);
+        before = letters->isVisible() && letters->menu() ? QStringList{q("shown")} : QStringList();
+        // The clinic puts its template in the folder while the family is open.
+        EXPECT_TRUE(QFile::rename(away, letter));
+        for (const Case &c : cases) {
+            settings().setGetLettersFromFolder(c.fromFolder);
+            window().popupMenu(TPedigreeForm::pmIndividual);
+            QStringList captions;
+            if (letters->isVisible() && letters->menu())
+                for (const QAction *entry : letters->menu()->actions())
+                    captions << entry->text();
+            shown.push_back(captions);
+        }
+        return int(mrOk);
+    });
+    int32_t type = 601;
+    ::showFamily(&type, "10", "", "", "", nullptr);
+    EXPECT_TRUE(before.isEmpty()) << "no template when the window showed";
+    ASSERT_EQ(shown.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(shown[i], cases[i].shown) << cases[i].name;
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+}
+
 TEST_F(LibraryAddOns, withoutTheAddOnsTheUserIsToldOnceAndAllButFolderLettersWorks)
 {
     ASSERT_NO_FATAL_FAILURE(placeLibrary(false));

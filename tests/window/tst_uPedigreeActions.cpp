@@ -707,7 +707,7 @@ TEST_F(PedigreeActions, EachPopupMenuHoldsItsEntriesAndSeparators)
                                     QStringLiteral("Remove anchor"),
                                     QStringLiteral("-"),
                                     QStringLiteral("Information source"),
-                                    QStringLiteral("Letters && reports"),
+                                    // "Letters & reports" shows only with letters to list.
                                     QStringLiteral("Open in host"),
                                     QStringLiteral("Show record")};
     select({2});

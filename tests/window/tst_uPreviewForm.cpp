@@ -5,6 +5,7 @@
 #include "TRecordingWriter.h"
 #include "TScriptedPresenter.h"
 #include "TWindowFixture.h"
+#include "foundation/rezuzViewerUtils.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCanvas.h"
@@ -29,6 +30,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
@@ -483,31 +485,67 @@ TEST_F(PreviewForm, APdfPrintCutShortKeepsTheFileBeforeAndIsTold)
     EXPECT_EQ(folderFiles(), QStringList{QStringLiteral("printed.pdf")});
 }
 
-TEST_F(PreviewForm, PdfPrinterWithoutAFileAsksForOne)
+TEST_F(PreviewForm, PdfPrinterWithoutAFileProposesThePedigreeNumberInTheDocumentsFolder)
 {
     fPrinter.setOutputFileName(QString());
     // Where a printer queue exists, Qt turns a PDF printer without a file into that queue's
     // printer; the test must not print there.
     if (fPrinter.outputFormat() != QPrinter::PdfFormat)
         GTEST_SKIP() << "a printer queue took over the PDF printer";
+    const bool made = !QFileInfo(personalFolder()).isDir();
+    ASSERT_TRUE(QDir().mkpath(personalFolder()));
+    const QString proposed = personalFolder() + QStringLiteral("PRT-7.pdf");
+    QFile::remove(proposed);
     {
+        // The print dialog opens with the file proposed; cancelled, nothing is printed.
+        auto form = makePreview(blockDrawing(30, 20));
+        QString offered;
+        QString job;
+        scriptedPresenter().answerModal([&](QDialog &) {
+            offered = fPrinter.outputFileName();
+            job = fPrinter.docName();
+            return int(QDialog::Rejected);
+        });
+        form->PrintActionExecute();
+        EXPECT_EQ(offered, proposed);
+        EXPECT_EQ(job, QStringLiteral("PRT-7"));
+        EXPECT_EQ(printsLogged(), 0);
+        EXPECT_TRUE(scriptedPresenter().files.empty());
+        EXPECT_TRUE(fPrinter.outputFileName().isEmpty()) << "the next print proposes again";
+    }
+    {
+        // Accepted as proposed, the file is written there.
         auto form = makePreview(blockDrawing(30, 20));
         scriptedPresenter().answerModal(QDialog::Accepted);
+        form->PrintActionExecute();
+        EXPECT_EQ(printsLogged(), 1);
+        EXPECT_EQ(pdfPageSizes(proposed).size(), 1u);
+        EXPECT_TRUE(scriptedPresenter().files.empty());
+        QFile::remove(proposed);
+    }
+    // Texts only open no print dialog: the file is asked for, the same name proposed.
+    fSettings.setPrintPopup(true);
+    const QString chosen = fFolder.filePath(QStringLiteral("chosen.pdf"));
+    {
+        auto form = makePreview(blockDrawing(30, 20));
+        form->PrintOutCB()->setCurrentIndex(2);
         scriptedPresenter().answerFile(QString()); // cancelled
         form->PrintActionExecute();
-        EXPECT_EQ(printsLogged(), 0);
+        EXPECT_EQ(printsLogged(), 1);
         ASSERT_EQ(scriptedPresenter().files.size(), 1u);
         EXPECT_EQ(scriptedPresenter().files[0].fileName, QStringLiteral("PRT-7.pdf"));
+        EXPECT_EQ(scriptedPresenter().files[0].folder, fileDialogFolder(QString()));
         EXPECT_EQ(scriptedPresenter().files[0].kind, TFileRequest::Save);
     }
-    const QString chosen = fFolder.filePath(QStringLiteral("chosen.pdf"));
     auto form = makePreview(blockDrawing(30, 20));
-    scriptedPresenter().answerModal(QDialog::Accepted);
+    form->PrintOutCB()->setCurrentIndex(2);
     scriptedPresenter().answerFile(chosen);
     form->PrintActionExecute();
-    EXPECT_EQ(printsLogged(), 1);
-    EXPECT_EQ(pdfPageSizes(chosen).size(), 1u);
+    EXPECT_EQ(printsLogged(), 2);
+    EXPECT_FALSE(pdfPageSizes(chosen).empty());
     EXPECT_TRUE(fPrinter.outputFileName().isEmpty()) << "the next print asks again";
+    if (made)
+        QDir(personalFolder()).removeRecursively();
 }
 
 TEST_F(PreviewForm, PagedPrintWalksThePagesWithTheBoxOnTheFirstOnly)

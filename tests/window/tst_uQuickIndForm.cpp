@@ -310,6 +310,39 @@ TEST_F(QuickIndForm, AnUnreadableDateOrAgeOrAReadOnlyFamilyChangesNothing)
     fPedigree.setIsReadOnlyPedigree(false);
 }
 
+TEST_F(QuickIndForm, AReaderOrAFamilyOpenElsewhereFindsNoFieldToTypeIn)
+{
+    struct Case
+    {
+        const char *name;
+        bool reader;
+        bool openElsewhere;
+        bool editable;
+    };
+    const Case cases[] = {
+        {"an editor", false, false, true},
+        {"a reader", true, false, false},
+        {"an editor on a family open elsewhere", false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TUserRow user;
+        user.userID = QStringLiteral("tester");
+        user.permissions.include(c.reader ? TUserDetails::kReader : TUserDetails::kEditor);
+        UserDetails().fillFromLogOn(user);
+        fPedigree.setIsReadOnlyPedigree(c.openElsewhere);
+        fillFor(*fAnn);
+        for (const char *name : {"FNEB", "DOBEB", "DODEB", "AgeEB", "IDEB"})
+            EXPECT_EQ(!edit(fForm, name)->isReadOnly(), c.editable) << name;
+        for (const char *name : {"LastNameCB", "MNCB"})
+            EXPECT_EQ(fForm.findChild<QComboBox *>(QLatin1String(name))->isEnabled(), c.editable)
+                << name;
+        EXPECT_EQ(!fForm.findChild<QPlainTextEdit *>(QStringLiteral("AddInfo"))->isReadOnly(),
+                  c.editable);
+    }
+    fPedigree.setIsReadOnlyPedigree(false);
+}
+
 TEST_F(QuickIndForm, LeavingTheAgeBoxChecksTheAgeUnlessForCancel)
 {
     struct Case

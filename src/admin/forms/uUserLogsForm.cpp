@@ -316,10 +316,16 @@ void TUserLogsForm::PrintBtnClick()
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
     if (!choosePdfOutputFile(printer, QStringLiteral("User log.pdf")))
         return;
-    if (printUserLog(printer, fNodes, fSpan) == 0)
+    const QString file = printer.outputFileName();
+    // A PDF file is written into a file of the job's own that takes the chosen name only when
+    // whole, so a print cut short keeps the file there before.
+    TPdfPrintFile pdfFile(printer);
+    QString error;
+    if (!pdfFile.ready(error) || printUserLog(printer, fNodes, fSpan) == 0
+        || !pdfFile.putInPlace(error))
         showMessageDialog(windowTitle(),
                           QStringLiteral("The log could not be printed."),
-                          printer.outputFileName(),
+                          error.isEmpty() ? file : error,
                           cbOK,
                           0,
                           tiError,

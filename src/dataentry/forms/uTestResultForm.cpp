@@ -87,6 +87,8 @@ void TTestResultForm::FormShow()
     } else {
         showDBErrors(fConnection.connection());
     }
+    // Tests are defined by an administrator: an empty list says where.
+    fUi->EmptyTestListLabel->setVisible(fUi->TestCB->count() == 0);
     if (TStatementResult kinds =
             fConnection.run(QStringLiteral("SELECT TestKindID, TestDescription FROM TestKinds;"));
         kinds.ok()) {

@@ -50,12 +50,15 @@ void previewWizardReport(const TWizardRows &rows,
         // No printer queue: one question for the file, and the report is in it.
         if (!choosePdfOutputFile(printer, QStringLiteral("Lineacor report.pdf")))
             return;
+        const QString file = QDir::toNativeSeparators(printer.outputFileName());
         bool written = false;
         {
+            // Written into a file of the job's own that takes the chosen name only when whole.
+            TPdfPrintFile pdfFile(printer);
+            QString error;
             const TBusyCursor busy;
-            written = report.print(printer);
+            written = pdfFile.ready(error) && report.print(printer) && pdfFile.putInPlace(error);
         }
-        const QString file = QDir::toNativeSeparators(printer.outputFileName());
         if (written)
             showMessageDialog(QStringLiteral("Report"),
                               QStringLiteral("The report was written to the PDF file."),

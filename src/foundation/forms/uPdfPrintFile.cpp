@@ -60,6 +60,13 @@ bool choosePdfOutputFile(QPrinter &printer, const QString &fileName)
     return true;
 }
 
+void proposePdfOutputFile(QPrinter &printer, const QString &fileName)
+{
+    printer.setDocName(QFileInfo(fileName).completeBaseName());
+    if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
+        printer.setOutputFileName(fileDialogFolder(QString()) + fileName);
+}
+
 TPdfPrintFile::TPdfPrintFile(QPrinter &printer)
     : fPrinter(printer)
 {

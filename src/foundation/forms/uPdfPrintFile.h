@@ -11,6 +11,13 @@ class QPrinter;
  * file now; false when the user cancelled.
  */
 bool choosePdfOutputFile(QPrinter &printer, const QString &fileName);
+/**
+ * Before the print dialog opens: names the job after `fileName` and, for a printer that will
+ * write a PDF file (no printer queue) and has no file yet, sets that file in the documents
+ * folder, else the home folder, so that the dialog proposes it. A printer with a queue is left
+ * on its queue.
+ */
+void proposePdfOutputFile(QPrinter &printer, const QString &fileName);
 
 /**
  * One print job's PDF file, which takes the place of the file there before only when the job

@@ -305,6 +305,9 @@ QMenu *TPedigreeForm::popupMenu(ePopupMenu kind)
 
 void TPedigreeForm::fillIndividualMenu(QMenu &menu)
 {
+    // Letters as they stand now: templates put in the folder, or taken away, since the window
+    // first showed are listed (or the line on how to list them is shown) at once.
+    buildLettersMenu();
     addTableActions(menu, {"DeleteSymbolAction", "BreakPedigreeLinksAction", ""});
     QMenu *relatives = menu.addMenu(QStringLiteral("Add relative"));
     addTableActions(*relatives,

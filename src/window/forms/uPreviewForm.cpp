@@ -391,12 +391,17 @@ void TPreviewForm::FormPaint(QPainter &painter)
     fSPageHeight = holdPageHeight;
 }
 
+QString TPreviewForm::pdfFileName() const
+{
+    QString number = basePedigree ? basePedigree->PedigreeNumber() : QString();
+    // A number such as "12/3" names one file, not a folder.
+    number.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return (number.isEmpty() ? QStringLiteral("pedigree") : number) + QStringLiteral(".pdf");
+}
+
 bool TPreviewForm::choosePdfFile()
 {
-    const QString number = basePedigree ? basePedigree->PedigreeNumber() : QString();
-    return choosePdfOutputFile(fPrinter,
-                               (number.isEmpty() ? QStringLiteral("pedigree") : number)
-                                   + QStringLiteral(".pdf"));
+    return choosePdfOutputFile(fPrinter, pdfFileName());
 }
 
 void TPreviewForm::PrintActionExecute()
@@ -408,6 +413,8 @@ void TPreviewForm::PrintActionExecute()
     bool go = true;
     // 1. The print dialog for the drawing.
     if (drawing) {
+        // The dialog proposes the pedigree number in the documents folder for a PDF file.
+        proposePdfOutputFile(fPrinter, pdfFileName());
         QPrintDialog dialog(&fPrinter, this);
         go = presenter().execModal(dialog) == QDialog::Accepted;
         if (go)

@@ -134,6 +134,8 @@ private:
     void printIndividualTexts(QPainter &painter, bool newPage);
     /** A PDF printer without a file asks for one; false when the user cancelled. */
     bool choosePdfFile();
+    /** "<pedigree number>.pdf", the name a PDF print of the family is offered under. */
+    QString pdfFileName() const;
     void showPrinterError(const QString &title, const QString &text) const;
 
     std::unique_ptr<Ui::TPreviewForm> fUi;

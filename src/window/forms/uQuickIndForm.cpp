@@ -113,6 +113,14 @@ void TQuickIndForm::FormShow()
     fUi->MNCB->setEditText(fMaidenNameShown ? maidenName : QString());
     // 7.
     fUi->AddInfo->setPlainText(sym->AdditionalInfo().join(QLatin1Char('\n')));
+    // A family that is read only (a reader, or open elsewhere) is shown, not changed: its
+    // fields take no typing, so nothing typed is dropped at OK.
+    const bool readOnly = readOnlyFamily();
+    for (QLineEdit *edit : {fUi->FNEB, fUi->DOBEB, fUi->DODEB, fUi->AgeEB, fUi->IDEB})
+        edit->setReadOnly(readOnly);
+    for (QComboBox *box : {fUi->LastNameCB, fUi->MNCB})
+        box->setEnabled(!readOnly);
+    fUi->AddInfo->setReadOnly(readOnly);
     fUi->FNEB->setFocus();
 }
 

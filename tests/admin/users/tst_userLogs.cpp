@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QDir>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -353,6 +354,19 @@ TEST_F(UserLogsForm, withoutAPrinterQueueTheLogPrintsToAPdfFile)
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_EQ(pdf.read(5), QByteArray("%PDF-"));
     EXPECT_TRUE(ui().messages.empty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{q("log.pdf")})
+        << "the job's own file took the chosen name";
+
+    // A folder that is not there: told with the reason, nothing written.
+    const QString nowhere = dir.filePath(q("gone/log.pdf"));
+    ui().answerFile(nowhere);
+    ui().answerMessage(mrOk);
+    print->click();
+    ASSERT_EQ(ui().messages.size(), 1u);
+    EXPECT_EQ(ui().messages[0].instruction, q("The log could not be printed."));
+    EXPECT_TRUE(ui().messages[0].content.startsWith(nowhere + q(": ")))
+        << ui().messages[0].content.toStdString();
+    EXPECT_FALSE(QFile::exists(nowhere));
 }
 
 } // namespace
