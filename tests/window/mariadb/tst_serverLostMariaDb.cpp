@@ -13,10 +13,7 @@
 #include "window/uStructureUtils.h"
 #include "window/uUndoManager.h"
 
-#include <QDialog>
-#include <QLineEdit>
 #include <QObject>
-#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -42,8 +39,6 @@ struct TLostEdit
     std::function<void(ServerLostMariaDb &)> run;
     // The window takes the edit back: the family is the one before it.
     bool takenBack;
-    // What the user does in the forms the edit shows, scripted before the messages; none.
-    std::function<void()> forms = {};
 };
 
 class ServerLostMariaDb : public ::testing::TestWithParam<TLostEdit>
@@ -160,8 +155,6 @@ TEST_P(ServerLostMariaDb, theErrorIsToldAndTheWindowGoesOn)
     ASSERT_TRUE(onMariaDbServer(fServer, QStringLiteral("DROP DATABASE lineacor_server_lost")));
 
     scriptedPresenter().reset();
-    if (edit.forms)
-        edit.forms();
     for (int i = 0; i < 8; ++i)
         scriptedPresenter().answerMessage(mrOk);
     edit.run(*this);
