@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -392,6 +393,13 @@ private:
      * allowed, and the partnerships made from it (rewritten when it asks).
      */
     void rebuildFromPositions();
+    /**
+     * Runs an addition of relatives; when it throws (a write failed, the transaction took the
+     * rows back) the newcomers leave the family, the individuals there before get their links,
+     * marks and places back, the addition's steps of Undo are forgotten and the layout is built
+     * again without writing; the error is passed on.
+     */
+    void takenBackWhenNotStored(const std::function<void()> &adding);
     /** DeleteSelectedSymbols' edit, written in one transaction. */
     std::vector<int> deleteSelectedAsOneEdit();
 };

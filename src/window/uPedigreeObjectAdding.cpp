@@ -8,6 +8,7 @@
 #include "window/uEditTransaction.h"
 #include "window/uPedigreeObject.h"
 #include "window/uStructuredPedigree.h"
+#include "window/uUndoManager.h"
 
 #include <algorithm>
 
@@ -38,271 +39,320 @@ void TPedigreeObject::detectConsanguinityWhenAsked()
         fPedigree->detectConsanguinity();
 }
 
+void TPedigreeObject::takenBackWhenNotStored(const std::function<void()> &adding)
+{
+    TPedigree &pedigree = *fPedigree;
+    const TPedigree::TDeletionRestorePoint before = pedigree.deletionRestorePoint();
+    const int existing = pedigree.numSymbols();
+    std::vector<int> selected;
+    for (int i = 0; i < pedigree.numSelectedObjects(); ++i)
+        if (auto *symbol = dynamic_cast<TSymbol *>(pedigree.getSelection(i)))
+            selected.push_back(pedigree.indexOfSymbol(symbol));
+    TUndoRedoManager *manager = undoManager();
+    const int steps = manager ? manager->CanUndo() : 0;
+    try {
+        adding();
+    } catch (...) {
+        // No selection may keep a newcomer that is about to go.
+        pedigree.clearSelections();
+        while (pedigree.numSymbols() > existing)
+            pedigree.takeLastSymbol();
+        pedigree.restoreDeletion(before);
+        bool add = false;
+        for (const int idx : selected)
+            if (idx >= 0 && idx < existing) {
+                pedigree.selectSymbol(idx, add);
+                add = true;
+            }
+        if (manager)
+            manager->forgetNewerThan(steps);
+        relayoutAfterFailedEdit();
+        throw;
+    }
+}
+
 void TPedigreeObject::addParent(eSexes sex)
 {
-    writtenAsOneEdit(databaseSource(), *fPedigree, [&] {
-        TPedigree &pedigree = *fPedigree;
-        reassignGenerations();
-        const int existing = pedigree.numSymbols();
-        int mum = -1;
-        int dad = -1;
-        int sym = -1;
-        const int result = pedigree.addParent(mum, dad, sym, sex);
-        if (result == -1)
-            return;
-        recordMove(existing);
-        // The family wrote the child's new links with the parent it made.
-        TSymbol *child = pedigree.getSymbol(sym);
-        if (fStructuredPedigree && child) {
-            fStructuredPedigree->checkFamily(sym, child);
-            if (mum == -1 || dad == -1) {
-                fStructuredPedigree->addParents(sym, mum, dad, true);
-            } else if (sex == female) {
-                fStructuredPedigree->addPartner(dRight, mum, dad, result, true, false);
-            } else {
-                fStructuredPedigree->addPartner(dLeft, dad, mum, result, true, false);
+    takenBackWhenNotStored([&] {
+        writtenAsOneEdit(databaseSource(), *fPedigree, [&] {
+            TPedigree &pedigree = *fPedigree;
+            reassignGenerations();
+            const int existing = pedigree.numSymbols();
+            int mum = -1;
+            int dad = -1;
+            int sym = -1;
+            const int result = pedigree.addParent(mum, dad, sym, sex);
+            if (result == -1)
+                return;
+            recordMove(existing);
+            // The family wrote the child's new links with the parent it made.
+            TSymbol *child = pedigree.getSymbol(sym);
+            if (fStructuredPedigree && child) {
+                fStructuredPedigree->checkFamily(sym, child);
+                if (mum == -1 || dad == -1) {
+                    fStructuredPedigree->addParents(sym, mum, dad, true);
+                } else if (sex == female) {
+                    fStructuredPedigree->addPartner(dRight, mum, dad, result, true, false);
+                } else {
+                    fStructuredPedigree->addPartner(dLeft, dad, mum, result, true, false);
+                }
             }
-        }
-        ResetSymbolPositions(true);
+            ResetSymbolPositions(true);
+        });
     });
 }
 
 void TPedigreeObject::addParents(bool noInfoOnParents)
 {
-    writtenAsOneEdit(databaseSource(), *fPedigree, [&] {
-        TPedigree &pedigree = *fPedigree;
-        reassignGenerations();
-        const int existing = pedigree.numSymbols();
-        int mum = -1;
-        int dad = -1;
-        int sym = -1;
-        const int result = pedigree.addParents(mum, dad, sym, false, false, false, noInfoOnParents);
-        if (result == -1)
-            return;
-        recordMove(existing);
-        TSymbol *child = pedigree.getSymbol(sym);
-        if (!noInfoOnParents && fStructuredPedigree && child) {
-            fStructuredPedigree->checkFamily(sym, child);
-            switch (result) {
-            case 0:
-                fStructuredPedigree->addParents(sym, mum, dad, false);
-                break;
-            case 1: {
-                // The parent made just now has the higher index: it joins the one selected.
-                const int lower = std::min(mum, dad);
-                const int higher = std::max(mum, dad);
-                const TSymbol *partner = pedigree.getSymbol(lower);
-                const eDirections side = partner && partner->sex() == female ? dLeft : dRight;
-                fStructuredPedigree->addPartner(side, higher, lower, 1, true, false);
-                break;
+    takenBackWhenNotStored([&] {
+        writtenAsOneEdit(databaseSource(), *fPedigree, [&] {
+            TPedigree &pedigree = *fPedigree;
+            reassignGenerations();
+            const int existing = pedigree.numSymbols();
+            int mum = -1;
+            int dad = -1;
+            int sym = -1;
+            const int result =
+                pedigree.addParents(mum, dad, sym, false, false, false, noInfoOnParents);
+            if (result == -1)
+                return;
+            recordMove(existing);
+            TSymbol *child = pedigree.getSymbol(sym);
+            if (!noInfoOnParents && fStructuredPedigree && child) {
+                fStructuredPedigree->checkFamily(sym, child);
+                switch (result) {
+                case 0:
+                    fStructuredPedigree->addParents(sym, mum, dad, false);
+                    break;
+                case 1: {
+                    // The parent made just now has the higher index: it joins the one selected.
+                    const int lower = std::min(mum, dad);
+                    const int higher = std::max(mum, dad);
+                    const TSymbol *partner = pedigree.getSymbol(lower);
+                    const eDirections side = partner && partner->sex() == female ? dLeft : dRight;
+                    fStructuredPedigree->addPartner(side, higher, lower, 1, true, false);
+                    break;
+                }
+                default:
+                    fStructuredPedigree->addParents(sym, mum, dad, true);
+                }
             }
-            default:
-                fStructuredPedigree->addParents(sym, mum, dad, true);
-            }
-        }
-        ResetSymbolPositions(true);
+            ResetSymbolPositions(true);
+        });
     });
 }
 
 void TPedigreeObject::addSibling(eSexes sex, eDirections direction)
 {
-    writtenAsOneEdit(databaseSource(), *fPedigree, [&] {
-        TPedigree &pedigree = *fPedigree;
-        const QString title = QStringLiteral("Adding siblings");
-        reassignGenerations();
-        const int selected = pedigree.numSymbolsSelected();
-        if (selected == 0) {
-            tellAdding(title, QStringLiteral("1 or 2 symbols must be selected"));
-            return;
-        }
-        if (selected > 2) {
-            tellAdding(title, QStringLiteral("Only 1 or 2 symbols can be selected"));
-            return;
-        }
-        const int existing = pedigree.numSymbols();
-        bool recorded = false;
-        const auto recordOnce = [&] {
-            if (!recorded)
-                recordMove(existing);
-            recorded = true;
-        };
-        int newSym = -1;
-        int mum = -1;
-        int dad = -1;
+    takenBackWhenNotStored([&] {
+        writtenAsOneEdit(databaseSource(), *fPedigree, [&] {
+            TPedigree &pedigree = *fPedigree;
+            const QString title = QStringLiteral("Adding siblings");
+            reassignGenerations();
+            const int selected = pedigree.numSymbolsSelected();
+            if (selected == 0) {
+                tellAdding(title, QStringLiteral("1 or 2 symbols must be selected"));
+                return;
+            }
+            if (selected > 2) {
+                tellAdding(title, QStringLiteral("Only 1 or 2 symbols can be selected"));
+                return;
+            }
+            const int existing = pedigree.numSymbols();
+            bool recorded = false;
+            const auto recordOnce = [&] {
+                if (!recorded)
+                    recordMove(existing);
+                recorded = true;
+            };
+            int newSym = -1;
+            int mum = -1;
+            int dad = -1;
 
-        if (selected == 1) {
-            int sym = -1;
-            // Parents first for an individual without any; one that has them is left alone.
-            if (pedigree.addParents(mum, dad, sym, true, false, true, false) > 0) {
+            if (selected == 1) {
+                int sym = -1;
+                // Parents first for an individual without any; one that has them is left alone.
+                if (pedigree.addParents(mum, dad, sym, true, false, true, false) > 0) {
+                    recordOnce();
+                    if (TSymbol *individual = pedigree.getSymbol(sym);
+                        individual && fStructuredPedigree) {
+                        fStructuredPedigree->addParents(sym, mum, dad, true);
+                        fStructuredPedigree->checkFamily(sym, individual);
+                    }
+                    detectConsanguinityWhenAsked();
+                }
+                int selectedInd = -1;
+                if (pedigree.addSibling(sex, mum, dad, newSym, selectedInd) == 0)
+                    return;
                 recordOnce();
-                if (TSymbol *individual = pedigree.getSymbol(sym);
-                    individual && fStructuredPedigree) {
-                    fStructuredPedigree->addParents(sym, mum, dad, true);
-                    fStructuredPedigree->checkFamily(sym, individual);
+                if (fStructuredPedigree) {
+                    fStructuredPedigree->checkFamily(newSym, pedigree.getSymbol(newSym));
+                    fStructuredPedigree->addSibling(newSym, direction, mum, dad, selectedInd, true);
+                }
+            } else {
+                const int first = pedigree.indexOfSymbol(pedigree.firstSelectedSymbol());
+                const int second = pedigree.indexOfSymbol(pedigree.nextSelectedSymbol());
+                bool addedToSibship = false;
+                if (!pedigree.connectSiblings(newSym, mum, dad, addedToSibship))
+                    return;
+                recordOnce();
+                // The one whose sibship was joined; its parents are new when neither had any.
+                const int joined = first == newSym ? second : first;
+                if (fStructuredPedigree) {
+                    if (addedToSibship)
+                        fStructuredPedigree->checkFamily(joined, pedigree.getSymbol(joined));
+                    else
+                        fStructuredPedigree->addParents(joined, mum, dad, true);
+                    fStructuredPedigree->checkFamily(newSym, pedigree.getSymbol(newSym));
                 }
                 detectConsanguinityWhenAsked();
             }
-            int selectedInd = -1;
-            if (pedigree.addSibling(sex, mum, dad, newSym, selectedInd) == 0)
-                return;
             recordOnce();
-            if (fStructuredPedigree) {
-                fStructuredPedigree->checkFamily(newSym, pedigree.getSymbol(newSym));
-                fStructuredPedigree->addSibling(newSym, direction, mum, dad, selectedInd, true);
-            }
-        } else {
-            const int first = pedigree.indexOfSymbol(pedigree.firstSelectedSymbol());
-            const int second = pedigree.indexOfSymbol(pedigree.nextSelectedSymbol());
-            bool addedToSibship = false;
-            if (!pedigree.connectSiblings(newSym, mum, dad, addedToSibship))
-                return;
-            recordOnce();
-            // The one whose sibship was joined; its parents are new when neither had any.
-            const int joined = first == newSym ? second : first;
-            if (fStructuredPedigree) {
-                if (addedToSibship)
-                    fStructuredPedigree->checkFamily(joined, pedigree.getSymbol(joined));
-                else
-                    fStructuredPedigree->addParents(joined, mum, dad, true);
-                fStructuredPedigree->checkFamily(newSym, pedigree.getSymbol(newSym));
-            }
-            detectConsanguinityWhenAsked();
-        }
-        recordOnce();
-        remakePartnerships();
-        updatePositionsAfterAddition(newSym);
+            remakePartnerships();
+            updatePositionsAfterAddition(newSym);
+        });
     });
 }
 
 void TPedigreeObject::addChild(eSexes sex, bool addParent, bool isMiscarriage, bool toLeft)
 {
-    writtenAsOneEdit(databaseSource(), *fPedigree, [&] {
-        TPedigree &pedigree = *fPedigree;
-        const int selected = pedigree.numSymbolsSelected();
-        if (selected == 0) {
-            tellAdding(QStringLiteral("Adding child"),
-                       QStringLiteral("No symbols selected!"),
-                       QString(),
-                       tiError);
-            return;
-        }
-        if (selected == 3) {
-            addParents(false);
-            return;
-        }
-        if (selected > 3) {
-            tellAdding(QStringLiteral("Adding child"),
-                       QStringLiteral("Too many symbols selected"),
-                       QString(),
-                       tiError);
-            return;
-        }
-        const int existing = pedigree.numSymbols();
-        bool recorded = false;
-        int selectedInd = pedigree.indexOfSymbol(pedigree.firstSelectedSymbol());
-
-        if (selected == 1) {
-            reassignGenerations();
-            if (addParent) {
-                eDirections direction = dNone;
-                int partner = -1;
-                bool givenChildren = false;
-                const int made =
-                    pedigree.addPartner(direction, partner, selectedInd, true, givenChildren);
-                if (made > 0) {
-                    recordMove(existing);
-                    recorded = true;
-                    const TSymbol *individual = pedigree.getSymbol(selectedInd);
-                    const eDirections side =
-                        individual && individual->sex() == female ? dLeft : dRight;
-                    if (fStructuredPedigree)
-                        fStructuredPedigree->addPartner(
-                            side, partner, selectedInd, made, true, givenChildren);
-                }
-            }
-        } else {
-            TSymbol *one = pedigree.firstSelectedSymbol();
-            TSymbol *other = pedigree.nextSelectedSymbol();
-            TRelationship *relationship = nullptr;
-            if (!one || !other || !pedigree.arePartners(one, other, relationship)) {
-                tellAdding(QStringLiteral("Adding parents"),
-                           QStringLiteral("Selected symbols are not partners"),
-                           QStringLiteral("Perhaps you meant to use the Mother or Father buttons "
-                                          "(with or without the Ctrl button)."));
+    takenBackWhenNotStored([&] {
+        writtenAsOneEdit(databaseSource(), *fPedigree, [&] {
+            TPedigree &pedigree = *fPedigree;
+            const int selected = pedigree.numSymbolsSelected();
+            if (selected == 0) {
+                tellAdding(QStringLiteral("Adding child"),
+                           QStringLiteral("No symbols selected!"),
+                           QString(),
+                           tiError);
                 return;
             }
-        }
+            if (selected == 3) {
+                addParents(false);
+                return;
+            }
+            if (selected > 3) {
+                tellAdding(QStringLiteral("Adding child"),
+                           QStringLiteral("Too many symbols selected"),
+                           QString(),
+                           tiError);
+                return;
+            }
+            const int existing = pedigree.numSymbols();
+            bool recorded = false;
+            int selectedInd = pedigree.indexOfSymbol(pedigree.firstSelectedSymbol());
 
-        reassignGenerations();
-        int sym = -1;
-        int mum = -1;
-        int dad = -1;
-        if (!pedigree.addChild(sex, sym, mum, dad, selectedInd, -1, isMiscarriage))
-            return;
-        if (!recorded)
-            recordMove(existing);
-        TSymbol *child = pedigree.getSymbol(sym);
-        if (fStructuredPedigree && child) {
-            fStructuredPedigree->addChild(sym, mum, dad, selectedInd, toLeft);
-            fStructuredPedigree->checkFamily(sym, child);
-        }
-        updatePositionsAfterAddition(sym);
-        if (fStructuredPedigree && child)
-            fStructuredPedigree->checkOnlyChildLinePositions(*child);
+            if (selected == 1) {
+                reassignGenerations();
+                if (addParent) {
+                    eDirections direction = dNone;
+                    int partner = -1;
+                    bool givenChildren = false;
+                    const int made =
+                        pedigree.addPartner(direction, partner, selectedInd, true, givenChildren);
+                    if (made > 0) {
+                        recordMove(existing);
+                        recorded = true;
+                        const TSymbol *individual = pedigree.getSymbol(selectedInd);
+                        const eDirections side =
+                            individual && individual->sex() == female ? dLeft : dRight;
+                        if (fStructuredPedigree)
+                            fStructuredPedigree->addPartner(
+                                side, partner, selectedInd, made, true, givenChildren);
+                    }
+                }
+            } else {
+                TSymbol *one = pedigree.firstSelectedSymbol();
+                TSymbol *other = pedigree.nextSelectedSymbol();
+                TRelationship *relationship = nullptr;
+                if (!one || !other || !pedigree.arePartners(one, other, relationship)) {
+                    tellAdding(
+                        QStringLiteral("Adding parents"),
+                        QStringLiteral("Selected symbols are not partners"),
+                        QStringLiteral("Perhaps you meant to use the Mother or Father buttons "
+                                       "(with or without the Ctrl button)."));
+                    return;
+                }
+            }
+
+            reassignGenerations();
+            int sym = -1;
+            int mum = -1;
+            int dad = -1;
+            if (!pedigree.addChild(sex, sym, mum, dad, selectedInd, -1, isMiscarriage))
+                return;
+            if (!recorded)
+                recordMove(existing);
+            TSymbol *child = pedigree.getSymbol(sym);
+            if (fStructuredPedigree && child) {
+                fStructuredPedigree->addChild(sym, mum, dad, selectedInd, toLeft);
+                fStructuredPedigree->checkFamily(sym, child);
+            }
+            updatePositionsAfterAddition(sym);
+            if (fStructuredPedigree && child)
+                fStructuredPedigree->checkOnlyChildLinePositions(*child);
+        });
     });
 }
 
 void TPedigreeObject::addPartner(eDirections direction)
 {
-    writtenAsOneEdit(databaseSource(), *fPedigree, [&] {
-        TPedigree &pedigree = *fPedigree;
-        reassignGenerations();
-        const int selected = pedigree.numSymbolsSelected();
-        const int existing = pedigree.numSymbols();
-        eDirections side = direction;
-        int sym = -1;
-        int selectedInd = -1;
-        bool givenChildren = false;
-        const int made = pedigree.addPartner(side, sym, selectedInd, false, givenChildren);
-        // One selected gets a new partner; two selected become partners. Any other count was
-        // refused (told) and changed nothing.
-        const bool partnered = selected == 1 ? made == 1 : selected == 2;
-        if (!partnered)
-            return;
-        recordMove(existing);
-        // The family listed a childless partnership among its couples without issue itself.
-        if (fStructuredPedigree)
-            fStructuredPedigree->addPartner(direction, sym, selectedInd, made, true, givenChildren);
-        updatePositionsAfterAddition(made > 0 ? sym : -1);
-        detectConsanguinityWhenAsked();
+    takenBackWhenNotStored([&] {
+        writtenAsOneEdit(databaseSource(), *fPedigree, [&] {
+            TPedigree &pedigree = *fPedigree;
+            reassignGenerations();
+            const int selected = pedigree.numSymbolsSelected();
+            const int existing = pedigree.numSymbols();
+            eDirections side = direction;
+            int sym = -1;
+            int selectedInd = -1;
+            bool givenChildren = false;
+            const int made = pedigree.addPartner(side, sym, selectedInd, false, givenChildren);
+            // One selected gets a new partner; two selected become partners. Any other count was
+            // refused (told) and changed nothing.
+            const bool partnered = selected == 1 ? made == 1 : selected == 2;
+            if (!partnered)
+                return;
+            recordMove(existing);
+            // The family listed a childless partnership among its couples without issue itself.
+            if (fStructuredPedigree)
+                fStructuredPedigree->addPartner(
+                    direction, sym, selectedInd, made, true, givenChildren);
+            updatePositionsAfterAddition(made > 0 ? sym : -1);
+            detectConsanguinityWhenAsked();
+        });
     });
 }
 
 bool TPedigreeObject::addPRS(eSurrogateOrDonor kind)
 {
-    return writtenAsOneEdit(databaseSource(), *fPedigree, [&] {
-        TPedigree &pedigree = *fPedigree;
-        reassignGenerations();
-        const int existing = pedigree.numSymbols();
-        bool addedPartner = false;
-        bool addedChild = false;
-        int ids = -1;
-        int idp = -1;
-        int idc = -1;
-        if (!pedigree.addPRS(kind, addedPartner, addedChild, ids, idp, idc))
-            return false;
-        recordMove(existing);
-        if (fStructuredPedigree) {
-            if (addedPartner && idp >= 0 && ids >= 0)
-                fStructuredPedigree->addPartner(
-                    kind == sdSurrogateOvumDonor ? dLeft : dRight, idp, ids, 1, true, false);
-            if (const TSymbol *child = addedChild ? pedigree.getSymbol(idc) : nullptr)
-                fStructuredPedigree->addChild(idc, child->MumID(), child->DadID(), ids, false);
-        }
-        bool useGraphWiz = false;
-        resetStructuredPedigree(true, useGraphWiz);
-        return true;
+    bool made = false;
+    takenBackWhenNotStored([&] {
+        made = writtenAsOneEdit(databaseSource(), *fPedigree, [&] {
+            TPedigree &pedigree = *fPedigree;
+            reassignGenerations();
+            const int existing = pedigree.numSymbols();
+            bool addedPartner = false;
+            bool addedChild = false;
+            int ids = -1;
+            int idp = -1;
+            int idc = -1;
+            if (!pedigree.addPRS(kind, addedPartner, addedChild, ids, idp, idc))
+                return false;
+            recordMove(existing);
+            if (fStructuredPedigree) {
+                if (addedPartner && idp >= 0 && ids >= 0)
+                    fStructuredPedigree->addPartner(
+                        kind == sdSurrogateOvumDonor ? dLeft : dRight, idp, ids, 1, true, false);
+                if (const TSymbol *child = addedChild ? pedigree.getSymbol(idc) : nullptr)
+                    fStructuredPedigree->addChild(idc, child->MumID(), child->DadID(), ids, false);
+            }
+            bool useGraphWiz = false;
+            resetStructuredPedigree(true, useGraphWiz);
+            return true;
+        });
     });
+    return made;
 }
 
 void TPedigreeObject::setTwins(ePregnancyType twinType)

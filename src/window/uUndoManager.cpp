@@ -385,6 +385,13 @@ void TUndoRedoManager::ExecCommand(const TUndoRedoCommandPtr &command)
     EndTransaction();
 }
 
+void TUndoRedoManager::forgetNewerThan(int kept)
+{
+    if (FTransactLevel != 0 || kept < 0 || kept >= int(FUndoList.size()))
+        return;
+    FUndoList.resize(std::size_t(kept));
+}
+
 void TUndoRedoManager::Undo(int count)
 {
     if (FTransactLevel != 0)

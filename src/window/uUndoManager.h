@@ -215,6 +215,12 @@ public:
     /** The groups, the newest last. */
     const std::vector<TUndoRedoGroupPtr> &undoList() const { return FUndoList; }
     const std::vector<TUndoRedoGroupPtr> &redoList() const { return FRedoList; }
+    /**
+     * Forgets the groups that can be undone beyond the oldest `kept`, without undoing them: the
+     * steps of an edit that was taken back because it could not be stored. Nothing while a
+     * transaction is open.
+     */
+    void forgetNewerThan(int kept);
     /** Forgets every group and any open transaction: the history starts again, empty. */
     void startAgain() { *this = TUndoRedoManager(); }
 

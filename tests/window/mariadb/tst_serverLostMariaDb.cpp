@@ -1,0 +1,216 @@
+#include "../TWindowFixture.h"
+#include "TMariaDbFixtureDatabase.h"
+#include "TScriptedPresenter.h"
+#include "database/uPedigreeDB.h"
+#include "database/uPedigreeDBWriter.h"
+#include "database/uPedigreeDataModule.h"
+#include "foundation/uBaseClasses.h"
+#include "model/uPedigree.h"
+#include "model/uRelationships.h"
+#include "model/uSymbols.h"
+#include "window/forms/uPedigreeForm.h"
+#include "window/uPedigreeObject.h"
+#include "window/uStructureUtils.h"
+#include "window/uUndoManager.h"
+
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+// The pedigree window on the stored family "10" on the loopback server, whose database is
+// dropped through a second connection while the family is open: every kind of edit tells the
+// user the database's error and the window goes on; an addition or a deletion is taken back
+// whole, the newcomers leaving the family.
+
+namespace {
+
+class ServerLostMariaDb;
+
+struct TLostEdit
+{
+    const char *name;
+    // Who is selected before the edit, by database id.
+    std::vector<const char *> selected;
+    std::function<void(ServerLostMariaDb &)> run;
+    // The window takes the edit back: the family is the one before it.
+    bool takenBack;
+};
+
+class ServerLostMariaDb : public ::testing::TestWithParam<TLostEdit>
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fServer.load()) << "the MariaDB fixture did not run";
+        ASSERT_TRUE(makeFixtureDatabase(fServer, QStringLiteral("lineacor_server_lost")));
+        fInstallation.emplace(fServer);
+        ASSERT_TRUE(fInstallation->ready());
+        ASSERT_TRUE(fLibrary.isValid());
+        fModule = std::make_unique<TPedigreeDataModule>();
+        ASSERT_TRUE(fModule->openNamedConnection(fModule->PedigreeDBConnection,
+                                                 QStringLiteral("PedigreeDB")));
+        auto source = std::make_unique<TPedigreeDBSource>(&fOwner, fModule.get());
+        ASSERT_TRUE(source->checkPedigreeConnection(false));
+        fWriter = std::make_unique<TPedigreeDBWriter>(*source);
+        fWriterInPlace.emplace(*fWriter);
+        fSources.push_back(std::move(source));
+        fWindow = std::make_unique<TPedigreeForm>(nullptr, false);
+        QString info = QStringLiteral("10");
+        bool boxSet = false;
+        ASSERT_EQ(window().loadPedigree(QString(), -1, 601, info, QString(), fSources, 0, boxSet),
+                  0);
+    }
+    void TearDown() override
+    {
+        if (fWindow)
+            window().FreeObjects();
+        fWindow.reset();
+        fWriterInPlace.reset();
+        fWriter.reset();
+        fSources.clear();
+        fModule.reset();
+        fInstallation.reset();
+    }
+
+    TPedigreeObject &window() { return fWindow->PedigreeObject(); }
+    TPedigreeForm &form() { return *fWindow; }
+    TPedigree &pedigree() { return window().Pedigree(); }
+    int indexOfID(const char *id)
+    {
+        for (int i = 0; i < pedigree().numSymbols(); ++i)
+            if (pedigree().getSymbol(i)->getDBID(PedigreeDB) == QLatin1String(id))
+                return i;
+        return -1;
+    }
+    void select(const std::vector<const char *> &who)
+    {
+        pedigree().clearSelections();
+        bool add = false;
+        for (const char *one : who) {
+            const int idx = indexOfID(one);
+            ASSERT_GE(idx, 0) << one;
+            pedigree().selectSymbol(idx, add);
+            add = true;
+        }
+    }
+    /** The messages told, one a line. */
+    static QString told()
+    {
+        QStringList lines;
+        for (const TMessageRequest &message : scriptedPresenter().messages)
+            lines << message.title + QStringLiteral(" / ") + message.instruction
+                         + QStringLiteral(" / ") + message.content;
+        return lines.join(QLatin1Char('\n'));
+    }
+    /** The family in the window, individual by individual: what an edit may change. */
+    QStringList family()
+    {
+        QStringList rows;
+        for (int i = 0; i < pedigree().numSymbols(); ++i) {
+            const TSymbol *s = pedigree().getSymbol(i);
+            rows << QStringLiteral("%1 %2 m%3 d%4 t%5 p%6 del%7 shown%8 info%9 s%10 pb%11 @%12,%13")
+                        .arg(s->getDBID(PedigreeDB), s->FirstName())
+                        .arg(s->MumID())
+                        .arg(s->DadID())
+                        .arg(s->TwinID())
+                        .arg(s->PregnancyNum())
+                        .arg(s->isDeleted())
+                        .arg(s->visible())
+                        .arg(s->HideInfo())
+                        .arg(int(s->IndState()))
+                        .arg(int(s->probandStatus()))
+                        .arg(s->position().X)
+                        .arg(s->position().Y);
+        }
+        return rows;
+    }
+
+    static int undoSteps() { return undoManager() ? undoManager()->CanUndo() : -1; }
+
+    int fUndoSteps = 0;
+    TMariaDbServer fServer;
+    std::optional<TMariaDbInstallation> fInstallation;
+    TTemporaryLibrary fLibrary;
+    TNoPrinter fNoPrinter;
+    TFreshInstance<TIndRelsList> fRels;
+    QObject fOwner;
+    std::unique_ptr<TPedigreeDataModule> fModule;
+    std::unique_ptr<TPedigreeDBWriter> fWriter;
+    std::optional<TScopedInstance<IPedigreeWriter>> fWriterInPlace;
+    TPedigreeObject::TSourceList fSources;
+    std::unique_ptr<TPedigreeForm> fWindow;
+};
+
+TEST_P(ServerLostMariaDb, theErrorIsToldAndTheWindowGoesOn)
+{
+    const TLostEdit &edit = GetParam();
+    ASSERT_NO_FATAL_FAILURE(select(edit.selected));
+    const QStringList before = family();
+    fUndoSteps = undoSteps();
+    ASSERT_TRUE(onMariaDbServer(fServer, QStringLiteral("DROP DATABASE lineacor_server_lost")));
+
+    scriptedPresenter().reset();
+    for (int i = 0; i < 8; ++i)
+        scriptedPresenter().answerMessage(mrOk);
+    edit.run(*this);
+
+    // The database's error was told, naming what is missing.
+    EXPECT_TRUE(told().contains(QStringLiteral("An error occurred in the"))
+                && told().contains(QStringLiteral("doesn't exist")))
+        << told().toStdString();
+    // The window goes on: it paints.
+    form().repaintDrawing();
+    if (edit.takenBack) {
+        EXPECT_EQ(family().join(QLatin1Char('\n')).toStdString(),
+                  before.join(QLatin1Char('\n')).toStdString());
+        // Undo has no step of the edit that was taken back.
+        EXPECT_EQ(fUndoSteps, undoSteps());
+    }
+}
+
+void PrintTo(const TLostEdit &edit, std::ostream *os)
+{
+    *os << edit.name;
+}
+
+// 10011 and 10012 are the grandparents, 10013, 10014 and 10016 their children; 10013 has a
+// childless partnership with 10017; 10013 and 10014 are twins; 10015 (hidden) and 10016
+// (deleted) are left alone.
+const TLostEdit kLostEdits[] = {
+    {"addChild",
+     {"10013", "10017"},
+     [](ServerLostMariaDb &t) { t.form().AddSonActionExecute(Qt::NoModifier); },
+     true},
+    {"addSibling", {"10013"}, [](ServerLostMariaDb &t) { t.form().AddSisRActionExecute(); }, true},
+    {"addPartner",
+     {"10013"},
+     [](ServerLostMariaDb &t) { t.form().AddPartnerRActionExecute(); },
+     true},
+    {"addParents",
+     {"10011"},
+     [](ServerLostMariaDb &t) { t.form().AddParentActionExecute(); },
+     true},
+    {"addMother", {"10017"}, [](ServerLostMariaDb &t) { t.form().AddMotherActionExecute(); }, true},
+    {"delete", {"10014"}, [](ServerLostMariaDb &t) { t.form().DeleteSymbolClick(); }, true},
+    {"hide", {"10014"}, [](ServerLostMariaDb &t) { t.form().HideSymbolActionExecute(); }, false},
+    {"hideInfo", {"10014"}, [](ServerLostMariaDb &t) { t.form().HideInfoActionExecute(); }, false},
+    {"shift", {"10014"}, [](ServerLostMariaDb &t) { t.window().shiftSymbols(dRight); }, false},
+    {"twinsBroken",
+     {"10013"},
+     [](ServerLostMariaDb &t) { t.form().BreakPregnancyActionExecute(); },
+     false},
+    {"aliveDead", {"10014"}, [](ServerLostMariaDb &t) { t.form().AliveDeadActionExecute(); }, true},
+    {"proband", {"10014"}, [](ServerLostMariaDb &t) { t.form().ProbandActionExecute(); }, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edits,
+                         ServerLostMariaDb,
+                         ::testing::ValuesIn(kLostEdits),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
