@@ -243,8 +243,8 @@ TEST_F(Annotations, PaperPicturesAndCopiesHaveAWhiteBackground)
                            TCase{oMetafile, clWhite},
                            TCase{oCopy, clWhite},
                            TCase{oPrintPreview, clWhite},
+                           TCase{oBitmap, clWhite},
                            TCase{oScreen, kBackground},
-                           TCase{oBitmap, kBackground},
                            TCase{oTrial, kBackground}}) {
         TAnnotation annotation;
         annotation.stream() = rtf("Carrier");
