@@ -2,6 +2,7 @@
 #include "database/uPedigreeDB.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
+#include "foundation/uCanvas.h"
 #include "foundation/uFolders.h"
 #include "foundation/uGraphics.h"
 #include "foundation/uIniFile.h"
@@ -650,10 +651,15 @@ TEST_F(DrawingExport, TheImageFilesHaveOneSizeOneDrawingAndAWhiteNote)
     auto note = std::make_unique<TAnnotation>();
     note->stream() = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Calibri;}}\\pard\\f0\\fs24 "
                      "Seen in clinic\\par}";
-    note->setPX(260);
-    note->setPY(120);
+    // Inside the drawing, below the mother and left of the daughter's line.
+    note->setPX(pedigree().getSymbol(0)->pX());
+    note->setPY(pedigree().getSymbol(0)->pY() + 10);
     note->copyPosition();
     pedigree().addAnnotation(std::move(note));
+    // The window shows it first, as a family reopened is shown before it is saved.
+    QImage window(800, 600, QImage::Format_RGB32);
+    TPainterCanvas onWindow(&window);
+    object().PaintTo(onWindow);
 
     struct Case
     {
