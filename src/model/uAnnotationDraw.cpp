@@ -289,8 +289,10 @@ void TAnnotation::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
                           mulDiv(box.Right, viewportX, ppiX),
                           mulDiv(box.Bottom, viewportY, ppiY)};
 
+    // Every picture of the family (a printed page, a copy, an image file) is white under the box;
+    // only the window shows its own background colour there.
     const bool onPaper = outputType == oPrinter || outputType == oMetafile || outputType == oCopy
-                         || outputType == oPrintPreview;
+                         || outputType == oPrintPreview || outputType == oBitmap;
     const TBrush formerBrush = canvas.brush();
     canvas.brush() = TBrush{};
     canvas.brush().Color = onPaper ? clWhite : settings.bkColour();

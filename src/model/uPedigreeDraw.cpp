@@ -2,6 +2,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uCanvas.h"
 #include "model/uDrawnBoxes.h"
+#include "model/uLines.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <exception>
 
 namespace {
 
@@ -287,6 +289,42 @@ void TPedigree::getDimensions(TCanvas &canvas, int &oX, int &oY, int &width, int
         extend(*box);
     for (const auto &annotation : fAnnotations)
         extend(*annotation);
+
+    // The partnership lines, which may be routed beside every symbol and text, laid out as a
+    // drawing at the drawing origin lays them out: from the symbols where it draws them, less
+    // the origin (as the texts stand). They are left so, as the next drawing lays them out.
+    const TPoint origin = drawingOrigin();
+    for (const auto &symbol : fSymbols) {
+        if (!symbol->visible())
+            continue;
+        symbol->setScreenPosition();
+        symbol->setObjectRect(offsetRect(symbol->objectRect(), -origin.X, -origin.Y));
+    }
+    placeDescentLinesInGaps(fRelationships, fSymbols);
+    separateSibshipLines(fRelationships);
+    const int pen = settings.penWidth(ltRelationships) / 2 + 1;
+    for (const auto &relationship : fRelationships) {
+        if (!relationship)
+            continue;
+        try {
+            relationship->createLines();
+            relationship->setSetLines(true);
+        } catch (const std::exception &) {
+            // The drawing lays this couple's lines out again.
+            continue;
+        }
+        for (int i = 0; i < relationship->numLines(); ++i) {
+            const TLine &line = *relationship->getLine(i);
+            for (const TPoint &point : {line.start(), line.finish()}) {
+                oX = std::min(oX, point.X + origin.X - pen);
+                width = std::max(width, point.X + origin.X + pen);
+                oY = std::min(oY, point.Y + origin.Y - pen);
+                height = std::max(height, point.Y + origin.Y + pen);
+            }
+        }
+    }
+    // The lines were laid out anew: a selected one is replaced by its successor.
+    keepSelectedLine();
 
     if (settings.ShowGeneticMarkers())
         for (const auto &symbol : fSymbols)

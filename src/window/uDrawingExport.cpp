@@ -247,11 +247,11 @@ bool writeDrawingSvg(eMetafileTypes kind,
     return svgCanvas.painter()->end();
 }
 
-/** The picture played into an image one pixel wider and higher, on white. */
+/** The picture played into an image of its size, on white: the size of the SVG and the PNG. */
 QImage pictureImage(const QPicture &metafile)
 {
     const QRect bounds = metafile.boundingRect();
-    QImage image(bounds.width() + 1, bounds.height() + 1, QImage::Format_RGB32);
+    QImage image(std::max(bounds.width(), 1), std::max(bounds.height(), 1), QImage::Format_RGB32);
     if (image.isNull())
         return image;
     image.fill(Qt::white);

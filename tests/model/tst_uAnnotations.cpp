@@ -243,8 +243,8 @@ TEST_F(Annotations, PaperPicturesAndCopiesHaveAWhiteBackground)
                            TCase{oMetafile, clWhite},
                            TCase{oCopy, clWhite},
                            TCase{oPrintPreview, clWhite},
+                           TCase{oBitmap, clWhite},
                            TCase{oScreen, kBackground},
-                           TCase{oBitmap, kBackground},
                            TCase{oTrial, kBackground}}) {
         TAnnotation annotation;
         annotation.stream() = rtf("Carrier");
@@ -510,6 +510,8 @@ TEST_F(Annotations, ALongDocumentDrawnInBandsOnABitmapDrawsAsOnScreen)
     constexpr int kHeight = 2400;
     constexpr int kBandRows = 136;
 
+    // A bitmap is white under the box, as paper is: the window here too.
+    fSettings.setBkColour(clWhite);
     TAnnotation onScreen;
     onScreen.stream() = stream;
     onScreen.setPosition({5, 5});

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +29,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -626,6 +628,48 @@ TEST_P(DistantRelativesClear, partnerLinesGoRoundSymbolsAndTextsAndSibshipLinesS
     const TLineFaults over = fDrawn->textsOverTexts();
     EXPECT_EQ(over.count, 0) << over.listed;
     EXPECT_EQ(sibshipLinesSharingPixels(), "");
+}
+
+// The drawing's extent, which every output takes as its picture, holds every line the drawing
+// draws, the partner lines routed beside every symbol too; a family measured before it was ever
+// drawn has the extent its drawing has.
+TEST_P(DistantRelativesClear, everyLineLiesInsideTheDrawingsExtent)
+{
+    const auto &[family, byGraph] = GetParam();
+    family.build(fPedigree);
+    if (!layOutAndDraw(byGraph))
+        GTEST_SKIP() << "GraphViz's dot is not installed";
+    int oX = 0, oY = 0, right = 0, bottom = 0;
+    fPedigree.getDimensions(fDrawn->canvas(), oX, oY, right, bottom);
+    int outside = 0;
+    std::string listed;
+    int leftmostSymbol = INT_MAX;
+    int leftmostLine = INT_MAX;
+    for (int i = 0; i < fPedigree.numSymbols(); ++i)
+        if (fPedigree.getSymbol(i)->visible())
+            leftmostSymbol = std::min(leftmostSymbol, fPedigree.getSymbol(i)->x0());
+    for (int r = 0; r < fPedigree.numRelationships(); ++r)
+        for (int i = 0; i < fPedigree.getRelationship(r)->numLines(); ++i) {
+            const TLine &line = *fPedigree.getRelationship(r)->getLine(i);
+            leftmostLine = std::min({leftmostLine, line.x0(), line.x1()});
+            for (const TPoint &at : {line.start(), line.finish()})
+                if (at.X < oX || at.X > right || at.Y < oY || at.Y > bottom) {
+                    ++outside;
+                    listed += "(" + std::to_string(at.X) + "," + std::to_string(at.Y) + ") ";
+                }
+        }
+    EXPECT_EQ(outside, 0) << "extent " << oX << "," << oY << " to " << right << "," << bottom
+                          << "; outside: " << listed;
+    if (!byGraph && std::string(family.name) == "royalHouses") {
+        EXPECT_LT(leftmostLine, leftmostSymbol) << "no line runs left of every symbol any more";
+    }
+
+    // The same family opened afresh, its lines not laid out by any drawing yet.
+    for (int r = 0; r < fPedigree.numRelationships(); ++r)
+        fPedigree.getRelationship(r)->setSetLines(false);
+    int fresh[4] = {};
+    fPedigree.getDimensions(fDrawn->canvas(), fresh[0], fresh[1], fresh[2], fresh[3]);
+    EXPECT_EQ(std::vector<int>(fresh, fresh + 4), (std::vector<int>{oX, oY, right, bottom}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Families,

@@ -2,7 +2,9 @@
 #include "database/uPedigreeDB.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
+#include "foundation/uCanvas.h"
 #include "foundation/uFolders.h"
+#include "foundation/uGraphics.h"
 #include "foundation/uIniFile.h"
 #include "foundation/uMail.h"
 #include "foundation/uSaveOptions.h"
@@ -367,7 +369,7 @@ TEST_F(DrawingExport, ACopyTakesTheMarkedAreaAtLeastFiftyPixelsEachWay)
         ASSERT_NE(data, nullptr);
         EXPECT_TRUE(data->data(QStringLiteral("image/svg+xml")).contains("<svg"));
         const QImage image = qvariant_cast<QImage>(data->imageData());
-        EXPECT_EQ(image.size(), bounds.size() + QSize(1, 1));
+        EXPECT_EQ(image.size(), bounds.size());
         ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
         EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Copy pedigree drawing"));
         EXPECT_EQ(logged(), std::vector<eUserActionKinds>{uaCopyPed});
@@ -557,7 +559,7 @@ TEST_F(DrawingExport, TheSvgShowsTheDrawingAsTheImagesDoSizedByTheSettingsResolu
         }());
         QSvgRenderer svg(file);
         ASSERT_TRUE(svg.isValid());
-        ASSERT_EQ(svg.viewBox().size() + QSize(1, 1), image.size());
+        ASSERT_EQ(svg.viewBox().size(), image.size());
         QImage shown(svg.viewBox().size(), QImage::Format_RGB32);
         shown.fill(Qt::white);
         {
@@ -633,7 +635,68 @@ TEST_F(DrawingExport, ThePngHasTheMarginsOfThePicture)
     const QImage png(path(QStringLiteral("cut.png")));
     const QImage bitmap(path(QStringLiteral("cut.bmp")));
     ASSERT_FALSE(png.isNull());
-    EXPECT_EQ(png.size() + QSize(1, 1), bitmap.size());
+    EXPECT_EQ(png.size(), bitmap.size());
     EXPECT_EQ(inkOf(png), inkOf(bitmap));
     setDrawingOrigin(0, 0);
+}
+
+// The SVG, BMP and PNG of one family, with a note beside it, at 96 pixels an inch and a window
+// background that is not white: one size, the drawing at one place, and the note's box white
+// in every one of them as on paper.
+TEST_F(DrawingExport, TheImageFilesHaveOneSizeOneDrawingAndAWhiteNote)
+{
+    fSettings.setResolution(96, 96);
+    const TColor background = 0xC0FFC0;
+    fSettings.setBkColour(background);
+    auto note = std::make_unique<TAnnotation>();
+    note->stream() = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Calibri;}}\\pard\\f0\\fs24 "
+                     "Seen in clinic\\par}";
+    // Inside the drawing, below the mother and left of the daughter's line.
+    note->setPX(pedigree().getSymbol(0)->pX());
+    note->setPY(pedigree().getSymbol(0)->pY() + 10);
+    note->copyPosition();
+    pedigree().addAnnotation(std::move(note));
+    // The window shows it first, as a family reopened is shown before it is saved.
+    QImage window(800, 600, QImage::Format_RGB32);
+    TPainterCanvas onWindow(&window);
+    object().PaintTo(onWindow);
+
+    struct Case
+    {
+        const char *name;
+        eSaveOptionsFileType type;
+        QImage image;
+    };
+    Case cases[] = {
+        {"drawing.svg", soEMF, {}}, {"drawing.bmp", soBMP, {}}, {"drawing.png", soPNG, {}}};
+    for (Case &c : cases) {
+        scriptedPresenter().answerFile(path(QLatin1String(c.name)));
+        ASSERT_TRUE(fForm->saveDrawingAs(c.type, nullptr)) << c.name;
+        if (c.type == soEMF) {
+            QFile svg(path(QLatin1String(c.name)));
+            ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+            c.image = renderedSvg(svg.readAll());
+        } else {
+            c.image = QImage(path(QLatin1String(c.name)));
+        }
+        ASSERT_FALSE(c.image.isNull()) << c.name;
+    }
+    const QImage &svg = cases[0].image;
+    const QRect ink = inkOf(svg);
+    ASSERT_FALSE(ink.isEmpty());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.image.size(), svg.size());
+        const QRect drawn = inkOf(c.image);
+        EXPECT_NEAR(drawn.left(), ink.left(), 2);
+        EXPECT_NEAR(drawn.top(), ink.top(), 2);
+        EXPECT_NEAR(drawn.right(), ink.right(), 2);
+        EXPECT_NEAR(drawn.bottom(), ink.bottom(), 2);
+        const QRgb windowColour = toQColor(background).rgb();
+        int backgroundPixels = 0;
+        for (int y = 0; y < c.image.height(); ++y)
+            for (int x = 0; x < c.image.width(); ++x)
+                backgroundPixels += c.image.pixel(x, y) == windowColour;
+        EXPECT_EQ(backgroundPixels, 0);
+    }
 }

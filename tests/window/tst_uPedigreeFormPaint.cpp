@@ -1,3 +1,4 @@
+#include "TGeneratedPedigree.h"
 #include "TRecordingCanvas.h"
 #include "TRecordingWriter.h"
 #include "TScriptedPresenter.h"
@@ -9,6 +10,7 @@
 #include "foundation/uBaseClasses.h"
 #include "model/uDrawingStrings.h"
 #include "model/uManifestationStatus.h"
+#include "model/uLines.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
@@ -31,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -994,4 +998,45 @@ TEST_F(PedigreeFormPaint, ThePopUpShowsOnlyWhileTheMouseStaysOverTheIndividual)
     fForm->PopupTimerTimer();
     EXPECT_FALSE(fForm->SymbolMessageBox()->isHidden());
     EXPECT_TRUE(fForm->SymbolMessageBox()->text().contains(QStringLiteral("Ada")));
+}
+
+namespace {
+
+// The leftmost and topmost point of any partnership line, less the drawing origin.
+TPoint linesCorner(TPedigree &family)
+{
+    const TPoint origin = drawingOrigin();
+    TPoint corner{INT_MAX, INT_MAX};
+    for (int r = 0; r < family.numRelationships(); ++r)
+        for (int i = 0; i < family.getRelationship(r)->numLines(); ++i) {
+            const TLine &line = *family.getRelationship(r)->getLine(i);
+            corner.X = std::min({corner.X, line.x0() + origin.X, line.x1() + origin.X});
+            corner.Y = std::min({corner.Y, line.y0() + origin.Y, line.y1() + origin.Y});
+        }
+    return corner;
+}
+
+} // namespace
+
+// Partner lines past the drawing's left edge (as lines routed left of every individual stand
+// when the family is placed near it), where no scrolling reaches: the window moves the family
+// right until every line stands inside the drawing.
+TEST_F(PedigreeFormPaint, LinesPastTheLeftEdgeAreBroughtIntoTheDrawing)
+{
+    TPedigreeGenerator::fillDeepFamilyOfManyLoops(pedigree(), 20261213u);
+    bool useGraph = false;
+    object().resetStructuredPedigree(true, useGraph);
+    TRecordingCanvas measure;
+    int oX = 0, oY = 0, right = 0, bottom = 0;
+    pedigree().getDimensions(measure, oX, oY, right, bottom);
+    // The family as placed nearer the edge: its partner lines past it.
+    pedigree().moveObjects({-(linesCorner(pedigree()).X + 2 * s() / 10), 0}, false);
+    pedigree().getDimensions(measure, oX, oY, right, bottom);
+    ASSERT_LT(linesCorner(pedigree()).X, 0);
+    ASSERT_LT(oX, 0);
+
+    paint();
+    const TPoint corner = linesCorner(pedigree());
+    EXPECT_GE(corner.X, 0);
+    EXPECT_GE(corner.Y, 0);
 }
