@@ -293,10 +293,14 @@ void TPedigree::getDimensions(TCanvas &canvas, int &oX, int &oY, int &width, int
     // The partnership lines, which may be routed beside every symbol and text, laid out as a
     // drawing at the drawing origin lays them out: from the symbols where it draws them, less
     // the origin (as the texts stand). They are left so, as the next drawing lays them out.
+    // The symbols' own rectangles, which the mouse and the selection read, are put back after.
     const TPoint origin = drawingOrigin();
+    std::vector<std::pair<TSymbol *, TRect>> kept;
+    kept.reserve(fSymbols.size());
     for (const auto &symbol : fSymbols) {
         if (!symbol->visible())
             continue;
+        kept.emplace_back(symbol.get(), symbol->objectRect());
         symbol->setScreenPosition();
         symbol->setObjectRect(offsetRect(symbol->objectRect(), -origin.X, -origin.Y));
     }
@@ -323,6 +327,8 @@ void TPedigree::getDimensions(TCanvas &canvas, int &oX, int &oY, int &width, int
             }
         }
     }
+    for (const auto &[symbol, rect] : kept)
+        symbol->setObjectRect(rect);
     // The lines were laid out anew: a selected one is replaced by its successor.
     keepSelectedLine();
 
