@@ -325,13 +325,13 @@ inline const TLaptopEdit kLaptopEdits[] = {
      {"UPDATE Relationships SET relationshipType=2, XShift=-7, YShift=4 WHERE pedigreeID=%1 AND "
       "(Spouse1=" COPYPAIRS_LAPTOP_ID("2") " OR Spouse2=" COPYPAIRS_LAPTOP_ID("2") ")"}},
     // The partners of the couple with children change places, one statement at a time as every
-    // engine runs them.
+    // engine runs them. Keys reach 2^31 - 1: the difference comes first, as a sum may not fit.
     {"manNamedFirst",
-     {"UPDATE Relationships SET Spouse1=Spouse1+Spouse2 WHERE pedigreeID=%1 AND "
+     {"UPDATE Relationships SET Spouse1=Spouse1-Spouse2 WHERE pedigreeID=%1 AND "
       "relationshipType=0",
-      "UPDATE Relationships SET Spouse2=Spouse1-Spouse2 WHERE pedigreeID=%1 AND "
+      "UPDATE Relationships SET Spouse2=Spouse1+Spouse2 WHERE pedigreeID=%1 AND "
       "relationshipType=0",
-      "UPDATE Relationships SET Spouse1=Spouse1-Spouse2 WHERE pedigreeID=%1 AND "
+      "UPDATE Relationships SET Spouse1=Spouse2-Spouse1 WHERE pedigreeID=%1 AND "
       "relationshipType=0"}},
 };
 
