@@ -327,6 +327,393 @@ void reportOrphanedUserRows(const QString &number, int pedigreeID)
 }
 
 /**
+ * Writes a family's rows again as one database holds them, over the family that a save pass has
+ * just written from them: into another database (a copy) or, as statements, into the same one (a
+ * file that rebuilds the family). The statements go through the writer, which is bound to the
+ * target, or into the list when one is given. Throws TDatabaseError after the report of a
+ * failure.
+ */
+class TFamilyRowCopy
+{
+public:
+    TFamilyRowCopy(TDataConnection &from,
+                   TDataConnection &to,
+                   TPedigreeDBSource &writer,
+                   TPedigreeDataModule &module,
+                   QStringList *outList)
+        : fFrom(from)
+        , fTo(to)
+        , fWriter(writer)
+        , fModule(module)
+        , fOutList(outList)
+    {}
+
+    /** `individual`: each individual's id in `from` to its id in the family written. */
+    void run(int sourceID, int targetID, const QHash<QString, QString> &individual)
+    {
+        copyIndividualsRows(sourceID, targetID, individual);
+        copyFamilyRows(sourceID, targetID, individual);
+    }
+
+private:
+    bool anotherDatabase() const { return &fFrom != &fTo; }
+    void write(const QString &sql, const QVariantList &values)
+    {
+        fWriter.writeStatement(sql, values, fOutList);
+    }
+    void copyIndividualsRows(int sourceID, int targetID, const QHash<QString, QString> &individual);
+    void copyFamilyRows(int sourceID, int targetID, const QHash<QString, QString> &individual);
+    int informationSourceInTarget(int sourceKey, QHash<int, int> &known);
+
+    TDataConnection &fFrom;
+    TDataConnection &fTo;
+    TPedigreeDBSource &fWriter;
+    TPedigreeDataModule &fModule;
+    QStringList *fOutList;
+};
+
+int TFamilyRowCopy::informationSourceInTarget(int sourceKey, QHash<int, int> &known)
+{
+    if (!anotherDatabase())
+        return sourceKey;
+    if (const auto found = known.constFind(sourceKey); found != known.constEnd())
+        return *found;
+    int key = sourceKey;
+    QSqlQuery row =
+        runOrThrow(fFrom,
+                   QStringLiteral("SELECT Name, Address, Comments FROM InformationSources WHERE "
+                                  "InformationSourceID=:param0;"),
+                   {sourceKey});
+    if (row.next()) {
+        const QString name = row.value(0).toString();
+        // The catch-all source keeps its key; any other is found by its name or added.
+        QSqlQuery same = runOrThrow(
+            fTo,
+            sourceKey == 0 ? QStringLiteral("SELECT InformationSourceID FROM InformationSources "
+                                            "WHERE InformationSourceID=0;")
+                           : QStringLiteral("SELECT InformationSourceID FROM InformationSources "
+                                            "WHERE Name=:param0;"),
+            sourceKey == 0 ? QVariantList{} : QVariantList{name});
+        if (same.next()) {
+            key = same.value(0).toInt();
+        } else {
+            key = sourceKey == 0 ? 0
+                                 : fModule.nextRecordID(QStringLiteral("InformationSourceID"),
+                                                        QStringLiteral("InformationSources"));
+            write(QStringLiteral("INSERT INTO InformationSources "
+                                 "(InformationSourceID, Name, Address, Comments) "
+                                 "VALUES (:param0, :param1, :param2, :param3);"),
+                  {key, name, row.value(1), row.value(2)});
+        }
+    }
+    known.insert(sourceKey, key);
+    return key;
+}
+
+void TFamilyRowCopy::copyIndividualsRows(int sourceID,
+                                         int targetID,
+                                         const QHash<QString, QString> &individual)
+{
+    // The pass writes these rows from the family as the loader and the copy's layout give it,
+    // which is not always as they are stored: a partnership of a hidden or deleted partner
+    // loses that partner, a childless couple with a child loses its mark, the partner lines lose
+    // their placement and their partners' order, a hidden or deleted individual its proband's
+    // place, and an empty value (a result's date received or plus/minus, an age of onset, an
+    // allele) becomes one nobody entered. They are written again as the source holds them, so
+    // the target gets the family row for row; only the keys, the family's id, the ids of its
+    // individuals and, in another database, the keys of the diseases and tests, found by name,
+    // are the target's.
+    QSqlDatabase target = fTo.database();
+    const QVariant noIndividual{QMetaType(QMetaType::Int)};
+    const auto inTarget = [&](const QVariant &stored) -> QVariant {
+        if (stored.isNull())
+            return stored;
+        const auto found = individual.constFind(QString::number(stored.toLongLong()));
+        return found == individual.constEnd() ? noIndividual : QVariant(found->toLongLong());
+    };
+    const auto same = [](const QString &a, const char *b) {
+        return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+    };
+
+    // Each individual's row, in place: its key and its family are the target's.
+    {
+        QSqlQuery rows = runOrThrow(fFrom,
+                                    QStringLiteral("SELECT * FROM Individuals WHERE "
+                                                   "PedigreeID=:param0 ORDER BY "
+                                                   "InternalIndividualID;"),
+                                    {sourceID},
+                                    eStatementUse::suForwardOnly);
+        std::optional<TSharedColumns> columns;
+        QString update;
+        while (rows.next()) {
+            const QSqlRecord record = rows.record();
+            const QVariant newID = inTarget(record.value(QStringLiteral("InternalIndividualID")));
+            if (newID.isNull())
+                continue; // not in the family copied
+            if (!columns) {
+                columns = TSharedColumns{};
+                const TSharedColumns shared =
+                    sharedColumns(record, target.record(QStringLiteral("Individuals")));
+                QStringList sets;
+                for (int i = 0; i < shared.source.size(); ++i) {
+                    if (same(shared.source[i], "InternalIndividualID")
+                        || same(shared.source[i], "PedigreeID"))
+                        continue;
+                    sets << escapedField(target, shared.target[i]) + QStringLiteral("=:param")
+                                + QString::number(columns->source.size());
+                    columns->source << shared.source[i];
+                    columns->target << shared.target[i];
+                }
+                update = QStringLiteral("UPDATE Individuals SET ") + sets.join(QStringLiteral(", "))
+                         + QStringLiteral(" WHERE InternalIndividualID=:param")
+                         + QString::number(columns->source.size()) + QLatin1Char(';');
+            }
+            if (columns->source.isEmpty())
+                break;
+            QVariantList values;
+            for (const QString &column : std::as_const(columns->source))
+                values << travellingValue(record.value(column));
+            values << newID;
+            write(update, values);
+        }
+    }
+
+    // The rows below them and the partnerships, each under a new key where the table has one;
+    // a partner outside the family is none.
+    struct TLookUp
+    {
+        const char *column; // the row's column naming the look-up row
+        const char *table;  // the look-up table, its key and the name that finds it
+        const char *key;
+        const char *name;
+    };
+    struct TRows
+    {
+        const char *table;
+        const char *key; // empty: none
+        std::vector<const char *> individualColumns;
+        const char *ofFamily; // the column of the family id; none: the rows of its individuals
+        std::optional<TLookUp> lookUp;
+    };
+    const QString ofIndividuals =
+        QStringLiteral(" IN (SELECT InternalIndividualID FROM Individuals WHERE "
+                       "PedigreeID=:param0)");
+    const TRows tables[] = {
+        {"IndividualManifestations",
+         "IndividualManiestationsfID",
+         {"InternalIndividualID"},
+         nullptr,
+         TLookUp{"ManifestationID", "Manifestations", "ManifestationID", "Name"}},
+        {"individualSymbols", "", {"IndividualID"}, nullptr, std::nullopt},
+        {"IndividualTestResults",
+         "IndividualTestID",
+         {"Individual"},
+         nullptr,
+         TLookUp{"Test", "Tests", "TestID", "Name"}},
+        {"IndAlleles", "", {"IndividualID"}, nullptr, std::nullopt},
+        {"CalcRiskInfo", "RiskInfoID", {"IndividualsID"}, nullptr, std::nullopt},
+        {"Relationships", "RelationshipID", {"Spouse1", "Spouse2"}, "pedigreeID", std::nullopt},
+    };
+    for (const TRows &rowsOf : tables) {
+        const QString table = QLatin1String(rowsOf.table);
+        const QString ofFamily =
+            rowsOf.ofFamily ? QLatin1String(rowsOf.ofFamily) + QStringLiteral("=:param0")
+                            : QLatin1String(rowsOf.individualColumns.front()) + ofIndividuals;
+        write(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + ofFamily
+                  + QLatin1Char(';'),
+              {targetID});
+        // In the same database a disease or test keeps its key.
+        const TLookUp *lookUp = anotherDatabase() && rowsOf.lookUp ? &*rowsOf.lookUp : nullptr;
+        QString read = QStringLiteral("SELECT r.*");
+        if (lookUp)
+            read += QStringLiteral(", l.") + QLatin1String(lookUp->name)
+                    + QStringLiteral(" AS NameOfLookUpRow");
+        read += QStringLiteral(" FROM ") + table + QStringLiteral(" r");
+        if (lookUp)
+            read += QStringLiteral(" JOIN ") + QLatin1String(lookUp->table)
+                    + QStringLiteral(" l ON l.") + QLatin1String(lookUp->key)
+                    + QStringLiteral("=r.") + QLatin1String(lookUp->column);
+        read += QStringLiteral(" WHERE r.") + ofFamily;
+        if (*rowsOf.key)
+            read += QStringLiteral(" ORDER BY r.") + QLatin1String(rowsOf.key);
+        QSqlQuery rows =
+            runOrThrow(fFrom, read + QLatin1Char(';'), {sourceID}, eStatementUse::suForwardOnly);
+        std::optional<TSharedColumns> columns;
+        QString insert;
+        QHash<QString, QVariant> lookedUp;
+        while (rows.next()) {
+            const QSqlRecord record = rows.record();
+            if (!columns) {
+                columns = sharedColumns(record, target.record(table));
+                insert = insertStatement(target, table, columns->target);
+            }
+            QVariantList values;
+            for (const QString &column : std::as_const(columns->source))
+                values << travellingValue(record.value(column));
+            const auto set = [&](const char *column, const QVariant &value) {
+                const int at = columnIndex(columns->source, QLatin1String(column));
+                if (at >= 0)
+                    values[at] = value;
+            };
+            bool inFamily = false;
+            for (const char *column : rowsOf.individualColumns) {
+                const QVariant id = inTarget(record.value(QLatin1String(column)));
+                inFamily = inFamily || !id.isNull();
+                set(column, id);
+            }
+            if (!inFamily)
+                continue; // a row of no individual copied
+            if (lookUp) {
+                const QString name = record.value(QStringLiteral("NameOfLookUpRow")).toString();
+                auto key = lookedUp.constFind(name);
+                if (key == lookedUp.constEnd()) {
+                    QSqlQuery found =
+                        runOrThrow(fTo,
+                                   QStringLiteral("SELECT ") + QLatin1String(lookUp->key)
+                                       + QStringLiteral(" FROM ") + QLatin1String(lookUp->table)
+                                       + QStringLiteral(" WHERE ") + QLatin1String(lookUp->name)
+                                       + QStringLiteral("=:param0;"),
+                                   {name});
+                    if (!found.next())
+                        throw TDatabaseError(name.toStdString()
+                                             + " is not listed in the target database.");
+                    key = lookedUp.insert(name, found.value(0));
+                }
+                set(lookUp->column, *key);
+            }
+            if (*rowsOf.key)
+                set(rowsOf.key, fModule.nextRecordID(QLatin1String(rowsOf.key), table));
+            if (rowsOf.ofFamily)
+                set(rowsOf.ofFamily, targetID);
+            write(insert, values);
+        }
+    }
+}
+
+void TFamilyRowCopy::copyFamilyRows(int sourceID,
+                                    int targetID,
+                                    const QHash<QString, QString> &individual)
+{
+    QSqlDatabase target = fTo.database();
+    const auto same = [](const QString &a, const char *b) {
+        return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+    };
+
+    // The family's own row as the source holds it: the key box's place and anchor and the
+    // comment with its marks among the rest, which the loader takes apart and the pass writes
+    // anew. The row's key, the lock and the check-out mark stay the target's: the copy writes
+    // its own mark.
+    {
+        QSqlQuery row = runOrThrow(fFrom,
+                                   QStringLiteral("SELECT * FROM Pedigrees WHERE "
+                                                  "PedigreeID=:param0;"),
+                                   {sourceID});
+        if (row.next()) {
+            const QSqlRecord record = row.record();
+            const TSharedColumns shared =
+                sharedColumns(record, target.record(QStringLiteral("Pedigrees")));
+            QStringList sets;
+            QVariantList values;
+            for (int i = 0; i < shared.source.size(); ++i) {
+                const QString &column = shared.source[i];
+                bool kept = false;
+                for (const char *own : {"PedigreeID",
+                                        "IsInUse",
+                                        "LockedBy",
+                                        "LockDateTime",
+                                        "LockSession",
+                                        "isLocked",
+                                        "CheckedOut",
+                                        "CheckedOutBy",
+                                        "CheckedOutDate",
+                                        "CheckedOutConnection"})
+                    kept = kept || same(column, own);
+                if (kept)
+                    continue;
+                sets << escapedField(target, shared.target[i]) + QStringLiteral("=:param")
+                            + QString::number(values.size());
+                values << travellingValue(record.value(column));
+            }
+            values << targetID;
+            if (!sets.isEmpty())
+                write(QStringLiteral("UPDATE Pedigrees SET ") + sets.join(QStringLiteral(", "))
+                          + QStringLiteral(" WHERE PedigreeID=:param")
+                          + QString::number(values.size() - 1) + QLatin1Char(';'),
+                      values);
+        }
+    }
+
+    QHash<int, int> informationSources;
+    struct TFamilyTable
+    {
+        const char *table;
+        const char *key; // empty: none
+        const char *pedigreeColumn;
+        const char *order;
+    };
+    // Every drawn object (the annotations, an empty one too, the disease key, the pedigree box,
+    // the marker box and the stored results), the symbol meanings (an empty one too), the
+    // snapshots, the update history and the information sources. What the pass wrote of them
+    // goes first.
+    const TFamilyTable tables[] = {
+        {"PedigreeObjects", "ObjectID", "PedigreeID", "ObjectID"},
+        {"SymbolMeanings", "", "PedigreeID", "SymbolID"},
+        {"pedigreeSnapshots", "pedigreeSnapshotID", "pedigreeID", "pedigreeSnapshotID"},
+        {"PedigreeUpdates", "PedigreeUpdateID", "PedigreeID", "PedigreeUpdateID"},
+        {"PedigreeSources", "PedigreeSourceID", "PedigreeID", "PedigreeSourceID"},
+    };
+    for (const TFamilyTable &rowsOf : tables) {
+        const QString table = QLatin1String(rowsOf.table);
+        const QString ofFamily = QLatin1String(rowsOf.pedigreeColumn) + QStringLiteral("=:param0");
+        write(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + ofFamily
+                  + QLatin1Char(';'),
+              {targetID});
+        QSqlQuery rows = runOrThrow(
+            fFrom,
+            QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + ofFamily
+                + QStringLiteral(" ORDER BY ") + QLatin1String(rowsOf.order) + QLatin1Char(';'),
+            {sourceID},
+            eStatementUse::suForwardOnly);
+        std::optional<TSharedColumns> columns;
+        QString insert;
+        while (rows.next()) {
+            const QSqlRecord record = rows.record();
+            if (!columns) {
+                columns = sharedColumns(record, target.record(table));
+                insert = insertStatement(target, table, columns->target);
+            }
+            QVariantList values;
+            for (const QString &column : std::as_const(columns->source))
+                values << travellingValue(record.value(column));
+            const auto set = [&](const char *column, const QVariant &value) {
+                const int at = columnIndex(columns->source, QLatin1String(column));
+                if (at >= 0)
+                    values[at] = value;
+            };
+            if (*rowsOf.key)
+                set(rowsOf.key, fModule.nextRecordID(QLatin1String(rowsOf.key), table));
+            set(rowsOf.pedigreeColumn, targetID);
+            if (table == QLatin1String("PedigreeSources")) {
+                // The informant is an individual of the family whatever the kind of the entry
+                // says: one entered as another kind of source keeps the individual it names.
+                const QVariant informant = record.value(QStringLiteral("SourceID"));
+                if (!informant.isNull()) {
+                    const auto found =
+                        individual.constFind(QString::number(informant.toLongLong()));
+                    if (found != individual.constEnd())
+                        set("SourceID", found->toLongLong());
+                }
+                const QVariant other = record.value(QStringLiteral("OtherSourceID"));
+                if (!other.isNull())
+                    set("OtherSourceID",
+                        informationSourceInTarget(other.toInt(), informationSources));
+            }
+            write(insert, values);
+        }
+    }
+}
+
+/**
  * Erases the family from the pair the source is bound to: its user rows only through the user
  * connection of that pair, never through another database's.
  */
@@ -384,15 +771,7 @@ private:
                      int sourceID,
                      const QStringList &oldIDs,
                      bool readOnlyCopy);
-    void copyRowsThePassLeaves(int sourceID,
-                               int targetID,
-                               const QStringList &oldIDs,
-                               const QStringList &newIDs);
-    void copyRowsAsTheSourceHoldsThem(int sourceID,
-                                      int targetID,
-                                      const QHash<QString, QString> &individual);
     void bringTests();
-    int informationSourceInTarget(int sourceKey, QHash<int, int> &known);
     void releaseSourceLock(int sourceID);
     void logAction(TPedigree &pedigree, int sourceID, int targetID);
 
@@ -634,8 +1013,10 @@ bool TCopyRun::writeTarget(TPedigree &pedigree,
             throw TDatabaseError("The family could not be saved.");
         fSource.disableLocking();
         const QStringList newIDs = individualIDs(pedigree);
-        copyRowsAsTheSourceHoldsThem(sourceID, targetID, individualMap(oldIDs, newIDs));
-        copyRowsThePassLeaves(sourceID, targetID, oldIDs, newIDs);
+        // The pass writes the family as the loader and the copy's layout give it; the rows
+        // are written again as the source holds them.
+        TFamilyRowCopy(fSourcePedigree, fTargetPedigree, fSource, fModule, nullptr)
+            .run(sourceID, targetID, individualMap(oldIDs, newIDs));
 
         const eCopyKinds targetMark = readOnlyCopy ? ckCheckOut : targetMarkOf(fKind);
         if (!fSource.CheckPedigreeOut(pedigree,
@@ -721,318 +1102,6 @@ void TCopyRun::bringTests()
     }
 }
 
-int TCopyRun::informationSourceInTarget(int sourceKey, QHash<int, int> &known)
-{
-    if (const auto found = known.constFind(sourceKey); found != known.constEnd())
-        return *found;
-    int key = sourceKey;
-    QSqlQuery row =
-        runOrThrow(fSourcePedigree,
-                   QStringLiteral("SELECT Name, Address, Comments FROM InformationSources WHERE "
-                                  "InformationSourceID=:param0;"),
-                   {sourceKey});
-    if (row.next()) {
-        const QString name = row.value(0).toString();
-        // The catch-all source keeps its key; any other is found by its name or added.
-        QSqlQuery same = runOrThrow(
-            fTargetPedigree,
-            sourceKey == 0 ? QStringLiteral("SELECT InformationSourceID FROM InformationSources "
-                                            "WHERE InformationSourceID=0;")
-                           : QStringLiteral("SELECT InformationSourceID FROM InformationSources "
-                                            "WHERE Name=:param0;"),
-            sourceKey == 0 ? QVariantList{} : QVariantList{name});
-        if (same.next()) {
-            key = same.value(0).toInt();
-        } else {
-            key = sourceKey == 0 ? 0
-                                 : fModule.nextRecordID(QStringLiteral("InformationSourceID"),
-                                                        QStringLiteral("InformationSources"));
-            fSource.writeStatement(QStringLiteral("INSERT INTO InformationSources "
-                                                  "(InformationSourceID, Name, Address, Comments) "
-                                                  "VALUES (:param0, :param1, :param2, :param3);"),
-                                   {key, name, row.value(1), row.value(2)});
-        }
-    }
-    known.insert(sourceKey, key);
-    return key;
-}
-
-void TCopyRun::copyRowsAsTheSourceHoldsThem(int sourceID,
-                                            int targetID,
-                                            const QHash<QString, QString> &individual)
-{
-    // The pass writes these rows from the family as the loader and the copy's layout give it,
-    // which is not always as they are stored: a partnership of a hidden or deleted partner
-    // loses that partner, a childless couple with a child loses its mark, the partner lines lose
-    // their placement and their partners' order, a hidden or deleted individual its proband's
-    // place, and an empty value (a result's date received or plus/minus, an age of onset, an
-    // allele) becomes one nobody entered. They are written again as the source holds them, so
-    // the target gets the family row for row; only the keys, the family's id, the ids of its
-    // individuals and the keys of the diseases and tests, found by name, are the target's.
-    QSqlDatabase target = fTargetPedigree.database();
-    const QVariant noIndividual{QMetaType(QMetaType::Int)};
-    const auto inTarget = [&](const QVariant &stored) -> QVariant {
-        if (stored.isNull())
-            return stored;
-        const auto found = individual.constFind(QString::number(stored.toLongLong()));
-        return found == individual.constEnd() ? noIndividual : QVariant(found->toLongLong());
-    };
-    const auto same = [](const QString &a, const char *b) {
-        return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-    };
-
-    // Each individual's row, in place: its key and its family are the target's.
-    {
-        QSqlQuery rows = runOrThrow(fSourcePedigree,
-                                    QStringLiteral("SELECT * FROM Individuals WHERE "
-                                                   "PedigreeID=:param0 ORDER BY "
-                                                   "InternalIndividualID;"),
-                                    {sourceID},
-                                    eStatementUse::suForwardOnly);
-        std::optional<TSharedColumns> columns;
-        QString update;
-        while (rows.next()) {
-            const QSqlRecord record = rows.record();
-            const QVariant newID = inTarget(record.value(QStringLiteral("InternalIndividualID")));
-            if (newID.isNull())
-                continue; // not in the family copied
-            if (!columns) {
-                columns = TSharedColumns{};
-                const TSharedColumns shared =
-                    sharedColumns(record, target.record(QStringLiteral("Individuals")));
-                QStringList sets;
-                for (int i = 0; i < shared.source.size(); ++i) {
-                    if (same(shared.source[i], "InternalIndividualID")
-                        || same(shared.source[i], "PedigreeID"))
-                        continue;
-                    sets << escapedField(target, shared.target[i]) + QStringLiteral("=:param")
-                                + QString::number(columns->source.size());
-                    columns->source << shared.source[i];
-                    columns->target << shared.target[i];
-                }
-                update = QStringLiteral("UPDATE Individuals SET ") + sets.join(QStringLiteral(", "))
-                         + QStringLiteral(" WHERE InternalIndividualID=:param")
-                         + QString::number(columns->source.size()) + QLatin1Char(';');
-            }
-            if (columns->source.isEmpty())
-                break;
-            QVariantList values;
-            for (const QString &column : std::as_const(columns->source))
-                values << travellingValue(record.value(column));
-            values << newID;
-            fSource.writeStatement(update, values);
-        }
-    }
-
-    // The rows below them and the partnerships, each under a new key where the table has one;
-    // a partner outside the family is none.
-    struct TLookUp
-    {
-        const char *column; // the row's column naming the look-up row
-        const char *table;  // the look-up table, its key and the name that finds it
-        const char *key;
-        const char *name;
-    };
-    struct TRows
-    {
-        const char *table;
-        const char *key; // empty: none
-        std::vector<const char *> individualColumns;
-        const char *ofFamily; // the column of the family id; none: the rows of its individuals
-        std::optional<TLookUp> lookUp;
-    };
-    const QString ofIndividuals =
-        QStringLiteral(" IN (SELECT InternalIndividualID FROM Individuals WHERE "
-                       "PedigreeID=:param0)");
-    const TRows tables[] = {
-        {"IndividualManifestations",
-         "IndividualManiestationsfID",
-         {"InternalIndividualID"},
-         nullptr,
-         TLookUp{"ManifestationID", "Manifestations", "ManifestationID", "Name"}},
-        {"individualSymbols", "", {"IndividualID"}, nullptr, std::nullopt},
-        {"IndividualTestResults",
-         "IndividualTestID",
-         {"Individual"},
-         nullptr,
-         TLookUp{"Test", "Tests", "TestID", "Name"}},
-        {"IndAlleles", "", {"IndividualID"}, nullptr, std::nullopt},
-        {"CalcRiskInfo", "RiskInfoID", {"IndividualsID"}, nullptr, std::nullopt},
-        {"Relationships", "RelationshipID", {"Spouse1", "Spouse2"}, "pedigreeID", std::nullopt},
-    };
-    for (const TRows &rowsOf : tables) {
-        const QString table = QLatin1String(rowsOf.table);
-        const QString ofFamily =
-            rowsOf.ofFamily ? QLatin1String(rowsOf.ofFamily) + QStringLiteral("=:param0")
-                            : QLatin1String(rowsOf.individualColumns.front()) + ofIndividuals;
-        fSource.writeStatement(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ")
-                                   + ofFamily + QLatin1Char(';'),
-                               {targetID});
-        QString read = QStringLiteral("SELECT r.*");
-        if (rowsOf.lookUp)
-            read += QStringLiteral(", l.") + QLatin1String(rowsOf.lookUp->name)
-                    + QStringLiteral(" AS NameOfLookUpRow");
-        read += QStringLiteral(" FROM ") + table + QStringLiteral(" r");
-        if (rowsOf.lookUp)
-            read += QStringLiteral(" JOIN ") + QLatin1String(rowsOf.lookUp->table)
-                    + QStringLiteral(" l ON l.") + QLatin1String(rowsOf.lookUp->key)
-                    + QStringLiteral("=r.") + QLatin1String(rowsOf.lookUp->column);
-        read += QStringLiteral(" WHERE r.") + ofFamily;
-        if (*rowsOf.key)
-            read += QStringLiteral(" ORDER BY r.") + QLatin1String(rowsOf.key);
-        QSqlQuery rows = runOrThrow(
-            fSourcePedigree, read + QLatin1Char(';'), {sourceID}, eStatementUse::suForwardOnly);
-        std::optional<TSharedColumns> columns;
-        QString insert;
-        QHash<QString, QVariant> lookedUp;
-        while (rows.next()) {
-            const QSqlRecord record = rows.record();
-            if (!columns) {
-                columns = sharedColumns(record, target.record(table));
-                insert = insertStatement(target, table, columns->target);
-            }
-            QVariantList values;
-            for (const QString &column : std::as_const(columns->source))
-                values << travellingValue(record.value(column));
-            const auto set = [&](const char *column, const QVariant &value) {
-                const int at = columnIndex(columns->source, QLatin1String(column));
-                if (at >= 0)
-                    values[at] = value;
-            };
-            bool inFamily = false;
-            for (const char *column : rowsOf.individualColumns) {
-                const QVariant id = inTarget(record.value(QLatin1String(column)));
-                inFamily = inFamily || !id.isNull();
-                set(column, id);
-            }
-            if (!inFamily)
-                continue; // a row of no individual copied
-            if (rowsOf.lookUp) {
-                const QString name = record.value(QStringLiteral("NameOfLookUpRow")).toString();
-                auto key = lookedUp.constFind(name);
-                if (key == lookedUp.constEnd()) {
-                    QSqlQuery found = runOrThrow(
-                        fTargetPedigree,
-                        QStringLiteral("SELECT ") + QLatin1String(rowsOf.lookUp->key)
-                            + QStringLiteral(" FROM ") + QLatin1String(rowsOf.lookUp->table)
-                            + QStringLiteral(" WHERE ") + QLatin1String(rowsOf.lookUp->name)
-                            + QStringLiteral("=:param0;"),
-                        {name});
-                    if (!found.next())
-                        throw TDatabaseError(name.toStdString()
-                                             + " is not listed in the target database.");
-                    key = lookedUp.insert(name, found.value(0));
-                }
-                set(rowsOf.lookUp->column, *key);
-            }
-            if (*rowsOf.key)
-                set(rowsOf.key, fModule.nextRecordID(QLatin1String(rowsOf.key), table));
-            if (rowsOf.ofFamily)
-                set(rowsOf.ofFamily, targetID);
-            fSource.writeStatement(insert, values);
-        }
-    }
-}
-
-void TCopyRun::copyRowsThePassLeaves(int sourceID,
-                                     int targetID,
-                                     const QStringList &oldIDs,
-                                     const QStringList &newIDs)
-{
-    QSqlDatabase target = fTargetPedigree.database();
-
-    // The row's own columns the new row does not take from the family in memory.
-    {
-        QStringList columns;
-        for (const char *column : {"ReviewReason", "ReviewDate", "ReviewBy", "GroupMembership"}) {
-            if (dbHasColumn("Pedigrees", column))
-                columns << QLatin1String(column);
-        }
-        QSqlQuery row =
-            runOrThrow(fSourcePedigree,
-                       QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
-                           + QStringLiteral(" FROM Pedigrees WHERE PedigreeID=:param0;"),
-                       {sourceID});
-        if (row.next()) {
-            QStringList sets;
-            QVariantList values;
-            for (int i = 0; i < columns.size(); ++i) {
-                sets << columns[i] + QStringLiteral("=:param") + QString::number(i);
-                values << travellingValue(row.value(i));
-            }
-            values << targetID;
-            fSource.writeStatement(QStringLiteral("UPDATE Pedigrees SET ")
-                                       + sets.join(QStringLiteral(", "))
-                                       + QStringLiteral(" WHERE PedigreeID=:param")
-                                       + QString::number(columns.size()) + QLatin1Char(';'),
-                                   values);
-        }
-    }
-
-    QHash<QString, QString> individual;
-    for (int i = 0; i < oldIDs.size() && i < newIDs.size(); ++i)
-        individual.insert(oldIDs[i], newIDs[i]);
-    QHash<int, int> informationSources;
-
-    struct TLeftTable
-    {
-        const char *table;
-        const char *key;
-        const char *pedigreeColumn;
-        const char *condition;
-    };
-    // Stored results, the disease key, the pedigree box and the marker box (annotations are
-    // the pass's), the snapshots, the update history and the information sources.
-    const TLeftTable tables[] = {
-        {"PedigreeObjects", "ObjectID", "PedigreeID", " AND objectType<>2"},
-        {"pedigreeSnapshots", "pedigreeSnapshotID", "pedigreeID", ""},
-        {"PedigreeUpdates", "PedigreeUpdateID", "PedigreeID", ""},
-        {"PedigreeSources", "PedigreeSourceID", "PedigreeID", ""},
-    };
-    for (const TLeftTable &left : tables) {
-        const QString table = QLatin1String(left.table);
-        QSqlQuery rows =
-            runOrThrow(fSourcePedigree,
-                       QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ")
-                           + QLatin1String(left.pedigreeColumn) + QStringLiteral("=:param0")
-                           + QLatin1String(left.condition) + QStringLiteral(" ORDER BY ")
-                           + QLatin1String(left.key) + QLatin1Char(';'),
-                       {sourceID},
-                       eStatementUse::suForwardOnly);
-        std::optional<TSharedColumns> columns;
-        QString insert;
-        while (rows.next()) {
-            const QSqlRecord record = rows.record();
-            if (!columns) {
-                columns = sharedColumns(record, target.record(table));
-                insert = insertStatement(target, table, columns->target);
-            }
-            QVariantList values;
-            for (const QString &column : columns->source)
-                values << travellingValue(record.value(column));
-            const auto set = [&](const char *column, const QVariant &value) {
-                const int at = columnIndex(columns->source, QLatin1String(column));
-                if (at >= 0)
-                    values[at] = value;
-            };
-            set(left.key, fModule.nextRecordID(QLatin1String(left.key), table));
-            set(left.pedigreeColumn, targetID);
-            if (table == QLatin1String("PedigreeSources")) {
-                const int kind = record.value(QStringLiteral("SourceKind")).toInt();
-                const QString informant = record.value(QStringLiteral("SourceID")).toString();
-                if ((kind == pskIndividual || kind == pskIndPermissionOK)
-                    && individual.contains(informant))
-                    set("SourceID", individual.value(informant).toInt());
-                const QVariant other = record.value(QStringLiteral("OtherSourceID"));
-                if (!other.isNull())
-                    set("OtherSourceID",
-                        informationSourceInTarget(other.toInt(), informationSources));
-            }
-            fSource.writeStatement(insert, values);
-        }
-    }
-}
-
 void TCopyRun::releaseSourceLock(int sourceID)
 {
     bind(fSourcePedigree);
@@ -1054,6 +1123,20 @@ void TCopyRun::logAction(TPedigree &pedigree, int sourceID, int targetID)
 }
 
 } // namespace
+
+void appendFamilyRowsAsStored(TDataConnection &connection,
+                              TPedigreeDBSource &source,
+                              int pedigreeID,
+                              int rebuiltID,
+                              const QHash<QString, QString> &individual,
+                              QStringList &outList)
+{
+    TPedigreeDataModule *module = source.dataModule();
+    if (!module)
+        throw TDatabaseError("There is no data module to draw keys from.");
+    TFamilyRowCopy(connection, connection, source, *module, &outList)
+        .run(pedigreeID, rebuiltID, individual);
+}
 
 TCopiedUserTables findCopiedUserTables(TDataConnection &sourceUser, TDataConnection &targetUser)
 {

@@ -2,6 +2,7 @@
 
 #include "foundation/uEnumerations.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,7 @@
 
 class TDataConnection;
 class TPedigree;
+class TPedigreeDBSource;
 
 // Families move between two pedigree databases, each with its user database: the clinic's pair
 // and a second one (the external pair of the copy dialog, or the laptop's pair of check-out and
@@ -144,3 +146,17 @@ bool writePedigreeSQLFile(TDataConnection &pedigreeConnection,
                           const QString &folder,
                           QString *fileName = nullptr,
                           QString *reason = nullptr);
+
+/**
+ * Appends to the list the statements that write the family `pedigreeID` of the connection again
+ * as the database holds it, over the family that the statements of a save pass, collected from
+ * it before, rebuild under the id `rebuiltID` (`individual`: each individual's stored id to its
+ * id in those statements). The source, bound to the connection, writes the statements. Throws
+ * TDatabaseError after the report of a failure.
+ */
+void appendFamilyRowsAsStored(TDataConnection &connection,
+                              TPedigreeDBSource &source,
+                              int pedigreeID,
+                              int rebuiltID,
+                              const QHash<QString, QString> &individual,
+                              QStringList &outList);

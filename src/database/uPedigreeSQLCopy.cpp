@@ -133,6 +133,10 @@ bool writePedigreeSQLFile(TDataConnection &pedigreeConnection,
         // Every row is written as a new one: the statements rebuild the family elsewhere. The
         // individuals' links to the records of the other systems stay.
         const std::vector<TOtherSystemIDs> links = otherSystemIDs(*pedigree);
+        const int storedID = pedigree->DBPedigreeID();
+        QStringList storedIDs;
+        for (int i = 0; i < pedigree->numSymbols(); ++i)
+            storedIDs << pedigree->getSymbol(i)->getDBID(PedigreeDB).trimmed();
         pedigree->ClearDBIDs(false);
         restoreOtherSystemIDs(*pedigree, links);
         QStringList statements;
@@ -145,8 +149,32 @@ bool writePedigreeSQLFile(TDataConnection &pedigreeConnection,
         lines += statements;
         pedigree->PrepareForCopy();
         statements.clear();
-        const bool collected = source.saveSQLPedigree(*pedigree, statements);
+        bool collected = source.saveSQLPedigree(*pedigree, statements);
         lines += statements;
+        // The pass writes the family as the loader gives it, which is not always as it is
+        // stored (the family's row with its comment's marks, an empty note, a partnership of a
+        // hidden partner, an empty value): the rows follow as the database holds them, so that
+        // the file gives the family back whole.
+        if (collected) {
+            QHash<QString, QString> individual;
+            for (int i = 0; i < pedigree->numSymbols() && i < storedIDs.size(); ++i) {
+                const QString rebuilt = pedigree->getSymbol(i)->getDBID(PedigreeDB).trimmed();
+                if (!storedIDs[i].isEmpty() && !rebuilt.isEmpty())
+                    individual.insert(storedIDs[i], rebuilt);
+            }
+            statements.clear();
+            try {
+                appendFamilyRowsAsStored(pedigreeConnection,
+                                         source,
+                                         storedID,
+                                         pedigree->DBPedigreeID(),
+                                         individual,
+                                         statements);
+                lines += statements;
+            } catch (const TDatabaseError &) {
+                collected = false; // reported
+            }
+        }
         if (!collected) {
             tellReason(reason, QStringLiteral("The family could not be written out."));
             return false;

@@ -7,10 +7,13 @@
 
 #include "../database/TRoundTripFamily.h"
 #include "../database/TSQLiteSource.h"
+#include "../database/TScriptStatements.h"
 #include "database/uPedigreeCopy.h"
 #include "database/uPedigreeDataModule.h"
+#include "foundation/uFolders.h"
 #include "window/uCopyWindowServices.h"
 
+#include <QFile>
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -271,25 +274,14 @@ inline const TKindCase kKindCases[] = {
     {"copyInOverAnother", ePrepare::onBoth, ckJustCopy, uaCopiedIn, false, 0, 0, 0, true},
 };
 
-/** The dump's tables of the family's individuals and partnerships, nothing of the family row. */
-inline std::map<QString, QStringList> rowsOfIndividuals(std::map<QString, QStringList> dump)
-{
-    const QStringList kept{QStringLiteral("Individuals"),
-                           QStringLiteral("IndividualManifestations"),
-                           QStringLiteral("individualSymbols"),
-                           QStringLiteral("IndividualTestResults"),
-                           QStringLiteral("IndAlleles"),
-                           QStringLiteral("CalcRiskInfo"),
-                           QStringLiteral("Relationships")};
-    std::erase_if(dump, [&](const auto &table) { return !kept.contains(table.first); });
-    return dump;
-}
-
 /** What is done to the showcase family "10" on the laptop between check-out and check-in. */
 struct TLaptopEdit
 {
     const char *name;
     std::vector<const char *> statements; // %1: the laptop's id of the family
+    // Run at the clinic meanwhile (%1: the clinic's id): the check-in then asks, and on Yes
+    // saves the clinic's family as a file of statements before replacing it.
+    std::vector<const char *> atClinic = {};
 };
 
 /** The edit by its name, as a case's name shows it. */
@@ -333,6 +325,37 @@ inline const TLaptopEdit kLaptopEdits[] = {
       "relationshipType=0",
       "UPDATE Relationships SET Spouse1=Spouse2-Spouse1 WHERE pedigreeID=%1 AND "
       "relationshipType=0"}},
+    // The disease key moved and anchored elsewhere, and a comment that starts with the mark the
+    // loader takes off and holds a block of generation deviations.
+    {"keyBoxMovedAndCommentMarked",
+     {"UPDATE Pedigrees SET manifestationsBoxLeft=4321, manifestationsBoxTop=77, "
+      "ManifLockToSymbol=3, ManifLockXDev=-4, ManifLockYDev=6, Comments='\xac\xa7"
+      "Seen at home\xac["
+      "3;1;]\xac' WHERE PedigreeID=%1"}},
+    {"emptyNoteAndEmptySymbolMeaning",
+     {"INSERT INTO PedigreeObjects (ObjectID, PedigreeID, objectType, x0, y0, x1, y1, pX, pY, "
+      "content) VALUES (77004, %1, 2, 0, 0, 0, 0, 320, 90, '')",
+      "INSERT INTO SymbolMeanings (SymbolID, PedigreeID, SymbolMeaning) VALUES (9, %1, '')"}},
+    // Entries of sources that are not (or not known to be) a person, each naming an individual.
+    {"nonPersonSourcesNamingIndividuals",
+     {"INSERT INTO PedigreeSources (PedigreeSourceID, PedigreeID, UpdateDate, SourceKind, "
+      "SourceID, OtherSourceID, Comment) VALUES (77005, %1, NULL, 0, " COPYPAIRS_LAPTOP_ID(
+          "11") ", 0, 'kind not known')",
+      "UPDATE PedigreeSources SET SourceID=" COPYPAIRS_LAPTOP_ID("12") " WHERE PedigreeID=%1 AND "
+                                                                       "SourceKind=2"}},
+    // The clinic releases the family and changes it while the laptop has it: the check-in
+    // saves the clinic's family, with what the loader does not keep, before replacing it.
+    {"clinicChangedMeanwhile",
+     {"UPDATE Pedigrees SET PedigreeName='changed on the laptop' WHERE PedigreeID=%1"},
+     {"UPDATE Pedigrees SET CheckedOut=0, manifestationsBoxTop=99, Comments='\xac\xa7"
+      "At the clinic' WHERE PedigreeID=%1",
+      "UPDATE Individuals SET Visible=0, DeletionNum=4 WHERE PedigreeID=%1 AND IDNum='20'",
+      "INSERT INTO PedigreeObjects (ObjectID, PedigreeID, objectType, pX, pY, content) VALUES "
+      "(77006, %1, 2, 10, 10, '')",
+      "INSERT INTO SymbolMeanings (SymbolID, PedigreeID, SymbolMeaning) VALUES (9, %1, '')",
+      "INSERT INTO PedigreeSources (PedigreeSourceID, PedigreeID, SourceKind, SourceID, "
+      "OtherSourceID) VALUES (77007, %1, 2, (SELECT InternalIndividualID FROM Individuals WHERE "
+      "PedigreeID=%1 AND IDNum='3'), 821)"}},
 };
 
 #undef COPYPAIRS_LAPTOP_ID
@@ -606,19 +629,20 @@ protected:
     }
 
     /**
-     * Checks the showcase family "10" out, makes the edit on the laptop and checks the family
-     * back in: what the clinic holds goes out as it was, and what the laptop holds comes back
-     * as it was, every row of the individuals and partnerships field by field.
+     * Checks the showcase family "10" out, makes the edit on the laptop (and at the clinic) and
+     * checks the family back in: what the clinic holds goes out as it was, and what the laptop
+     * holds comes back as it was, every row of the family field by field. A family the check-in
+     * replaces comes back as the clinic held it from the file it was saved as.
      */
     void expectLaptopRoundTrip(const copypairs::TLaptopEdit &edit)
     {
         using copypairs::pedigreeID;
         const QString number = QStringLiteral("10");
         const auto rowsIn = [&number](const QSqlDatabase &db) {
-            return copypairs::rowsOfIndividuals(copypairs::familyDump(db, db, number, {}));
+            return copypairs::familyDump(db, db, number, {});
         };
         const auto atClinic = rowsIn(pedigreeDB());
-        ASSERT_EQ(atClinic.size(), 7u);
+        ASSERT_EQ(atClinic.size(), copypairs::familyTables().size());
         ASSERT_EQ(atClinic.at(QStringLiteral("Relationships")).size(), 3);
         ASSERT_EQ(atClinic.at(QStringLiteral("IndividualTestResults")).size(), 2);
 
@@ -633,11 +657,33 @@ protected:
         if (!edit.statements.empty()) {
             ASSERT_NE(onLaptop, atClinic) << "the edit changed nothing";
         }
+        for (const char *statement : edit.atClinic)
+            exec(QString::fromLatin1(statement).arg(pedigreeID(pedigreeDB(), number)));
+        const auto clinicBefore = rowsIn(pedigreeDB());
+        if (!edit.atClinic.empty()) {
+            ASSERT_NE(clinicBefore, atClinic) << "the clinic's edit changed nothing";
+            ui().answerMessage(mrYes); // replace the clinic's family, saved first
+        }
 
         ASSERT_EQ(checkIn({QStringLiteral("[x]") + number}).copied, 1);
         copypairs::expectSameFamily(onLaptop, rowsIn(pedigreeDB()), false);
         EXPECT_EQ(pedigreeID(laptop().database(), number), -1);
         EXPECT_EQ(ui().pending(), 0u);
+
+        // The saved file, run where the family was, gives the clinic's family back.
+        const QString saved = folders::perUserDataFolder() + QStringLiteral("Replaced pedigrees/")
+                              + number + QStringLiteral(".sql");
+        ASSERT_EQ(QFile::exists(saved), !edit.atClinic.empty());
+        if (edit.atClinic.empty())
+            return;
+        QFile file(saved);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList statements = scriptStatements(QString::fromUtf8(file.readAll()));
+        fSource->EraseFamily(number, false);
+        ASSERT_EQ(pedigreeID(pedigreeDB(), number), -1);
+        for (const QString &statement : statements)
+            exec(statement);
+        copypairs::expectSameFamily(clinicBefore, rowsIn(pedigreeDB()), false);
     }
 
     /** The `CheckedOut` state of the number's row; -1 without a row. */
