@@ -63,8 +63,9 @@ TEST_F(PedigreeSQLCopy, theFileRebuildsTheFamilyOnAnotherDatabaseAndChangesNothi
     TPedigree expected;
     ASSERT_EQ(load(*fSource, number, expected), 0);
     fSource->clearPedigreeLock(expected.DBPedigreeID());
-    layOutStoredCouples(expected);
-    ASSERT_EQ(expected.numRelationships(), 4);
+    // The couples as their rows hold them (comments, line colours and shifts included), not as
+    // a layout draws them again.
+    ASSERT_EQ(expected.famAttributes().number(), 4);
 
     const QMap<QString, QStringList> before = contents();
     const QString folder = fDir.filePath(QStringLiteral("out"));
