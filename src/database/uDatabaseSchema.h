@@ -208,6 +208,12 @@ std::vector<TSeedRow> seedRows(eSchemaDatabase database);
 std::vector<TSeedRow> userReferenceRows();
 
 /**
+ * The four kinds of test the forms know, rows of `TestKinds`: 1 "Positive or negative", 2
+ * "Numeric value", 3 "Described outcome", 4 "Other positive or negative".
+ */
+std::vector<TSeedRow> testKindRows();
+
+/**
  * The marker that holds haplotype bars: `GeneticMarkers` row -2, "HapBar", chromosome "0", rank
  * 0. The family loader reads bar alleles only through it, so a database without it loses bars.
  */
