@@ -889,6 +889,8 @@ int keptTextWidth(const QSqlDatabase &db, const QString &table, const QString &c
         return declared;
     const TTableDef *definition = schemaTable(table);
     const TColumnDef *def = definition ? definition->column(column) : nullptr;
+    if (def && def->type == eColumnType::ctMemo)
+        return kLongTextWidth;
     if (!def || def->type != eColumnType::ctText)
         return -1;
     return def->width > 0 ? def->width : kDefaultTextWidth;

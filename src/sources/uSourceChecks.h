@@ -127,9 +127,9 @@ struct TStoreCheck
  * the same family: the family's number, name, author and review, the meanings of its marks, the
  * disease key's names (to the 72 characters the key keeps; a name the key cut as a source added
  * the disease is named once), and each individual's names, address, ids, health number, test
- * names and test details; test names that differ only in letter case or accents become the
- * first of them (mergeSameNames); and individuals who share the id of an outside database are
- * named. Nothing is written.
+ * names and test details, and each partnership's name, no-issue reason and comment; test names
+ * that differ only in letter case or accents become the first of them (mergeSameNames); and
+ * individuals who share the id of an outside database are named. Nothing is written.
  */
 TStoreCheck checkBeforeStoring(TPedigree &pedigree, const QSqlDatabase *database = nullptr);
 /**
