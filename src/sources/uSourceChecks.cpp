@@ -679,6 +679,26 @@ void mergeSameNames(const std::vector<QString *> &names, const char *what, TStor
     }
 }
 
+void mergeMarkerNames(const std::vector<QString *> &names, TStoreCheck &check)
+{
+    mergeSameNames(names, "marker", check);
+}
+
+bool secondTyping(const TPedigree &pedigree,
+                  int index,
+                  const QString &name,
+                  QSet<QString> &typed,
+                  TStoreCheck &check)
+{
+    if (!typed.contains(name)) {
+        typed.insert(name);
+        return false;
+    }
+    check.namesMerged.append(label(pedigree, index) + QStringLiteral(": a second typing of marker \"")
+                             + name + QStringLiteral("\" left out"));
+    return true;
+}
+
 void cutDiseaseName(QString &name, TStoreCheck &check)
 {
     if (name.size() <= kDiseaseNameWidth)
