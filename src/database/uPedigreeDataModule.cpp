@@ -755,6 +755,17 @@ int TPedigreeDataModule::createEthnicity(const QString &description,
     }
 }
 
+bool TPedigreeDataModule::dropEthnicity(int id)
+{
+    if (!PedigreeDBConnection.run(
+            QStringLiteral("DELETE FROM Ethnicities WHERE EthnicitiesID = :param0;"), {id})) {
+        showDBErrors(PedigreeDBConnection.connection());
+        return false;
+    }
+    std::erase_if(fEthnicities, [id](const TEthnicity &e) { return e.id == id; });
+    return true;
+}
+
 QString TPedigreeDataModule::EthnicityFromID(int id) const
 {
     for (const TEthnicity &e : fEthnicities) {
