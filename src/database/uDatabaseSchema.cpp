@@ -889,6 +889,8 @@ int keptTextWidth(const QSqlDatabase &db, const QString &table, const QString &c
         return declared;
     const TTableDef *definition = schemaTable(table);
     const TColumnDef *def = definition ? definition->column(column) : nullptr;
+    if (def && def->type == eColumnType::ctMemo)
+        return kLongTextWidth;
     if (!def || def->type != eColumnType::ctText)
         return -1;
     return def->width > 0 ? def->width : kDefaultTextWidth;
@@ -945,19 +947,8 @@ std::vector<TSeedRow> seedRows(eSchemaDatabase database)
                         {"SymbolID", "SymbolName", "analysisTag"},
                         {mark, symbolTypeName(eSymbolTypes(mark)), 0}});
     }
-    // The kinds of test the forms know: 1, 3 and 4 record positive or negative, 2 a number.
-    const struct
-    {
-        int kind;
-        const char *description;
-    } kinds[] = {{1, "Positive or negative"},
-                 {2, "Numeric value"},
-                 {3, "Described outcome"},
-                 {4, "Other positive or negative"}};
-    for (const auto &kind : kinds)
-        rows.push_back({"TestKinds",
-                        {"TestKindID", "TestDescription"},
-                        {kind.kind, QString::fromLatin1(kind.description)}});
+    for (TSeedRow &row : testKindRows())
+        rows.push_back(std::move(row));
     rows.push_back(barMarkerRow());
     for (TSeedRow &row : userReferenceRows())
         rows.push_back(std::move(row));
@@ -996,6 +987,25 @@ std::vector<TSeedRow> userReferenceRows()
         rows.push_back({"userPermissions",
                         {"PermissionsID", "Description"},
                         {1 << bit++, QString::fromLatin1(name)}});
+    return rows;
+}
+
+std::vector<TSeedRow> testKindRows()
+{
+    // The kinds of test the forms know: 1, 3 and 4 record positive or negative, 2 a number.
+    const struct
+    {
+        int kind;
+        const char *description;
+    } kinds[] = {{1, "Positive or negative"},
+                 {2, "Numeric value"},
+                 {3, "Described outcome"},
+                 {4, "Other positive or negative"}};
+    std::vector<TSeedRow> rows;
+    for (const auto &kind : kinds)
+        rows.push_back({"TestKinds",
+                        {"TestKindID", "TestDescription"},
+                        {kind.kind, QString::fromLatin1(kind.description)}});
     return rows;
 }
 

@@ -208,6 +208,12 @@ std::vector<TSeedRow> seedRows(eSchemaDatabase database);
 std::vector<TSeedRow> userReferenceRows();
 
 /**
+ * The four kinds of test the forms know, rows of `TestKinds`: 1 "Positive or negative", 2
+ * "Numeric value", 3 "Described outcome", 4 "Other positive or negative".
+ */
+std::vector<TSeedRow> testKindRows();
+
+/**
  * The marker that holds haplotype bars: `GeneticMarkers` row -2, "HapBar", chromosome "0", rank
  * 0. The family loader reads bar alleles only through it, so a database without it loses bars.
  */
@@ -241,10 +247,20 @@ int declaredTextWidth(const QSqlDatabase &db, const QString &table, const QStrin
 inline constexpr int kDefaultTextWidth = 255;
 
 /**
+ * The characters a long-text column keeps on every engine. The engines' own limits lie far
+ * apart (the embedded files take about a thousand million bytes, the server's LONGTEXT four
+ * thousand million, but the server refuses a statement longer than its packet, 16 MiB by
+ * default); at four bytes a character in utf8mb4 this many fit in a quarter of that packet, with
+ * room for the row's other values.
+ */
+inline constexpr int kLongTextWidth = 1024 * 1024;
+
+/**
  * The characters a text column keeps: the width the open database declares for it, else the
- * width this schema gives it (kDefaultTextWidth for a text column without one), so that a
- * family stored on an engine that does not enforce widths can go to one that does. -1 for a
- * column that is not text of this schema and declares no width.
+ * width this schema gives it (kDefaultTextWidth for a text column without one, kLongTextWidth
+ * for a long-text column), so that a family stored on an engine that does not enforce widths
+ * can go to one that does. -1 for a column that is not text of this schema and declares no
+ * width.
  */
 int keptTextWidth(const QSqlDatabase &db, const QString &table, const QString &column);
 

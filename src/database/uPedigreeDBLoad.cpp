@@ -996,7 +996,9 @@ int TPedigreeLoader::run(const QString &numberGiven, bool &manifestationBoxSet)
         readOnlyTest(number);
     }
 
-    const bool byNumber = fInputType != kFindFormLoad && fInputType != kReportsLoad;
+    // The find form offers only families the user may see; a number given, also by the reports,
+    // is asked of the family's groups as the window's own open path asks it.
+    const bool byNumber = fInputType != kFindFormLoad;
     const bool lock = !fAppending && !fPedigree.IsReadOnlyPedigree() && !fReports;
     if (!readPedigreeRow(number, lock, byNumber)) {
         showMessageDialog(kLoadingTitle,

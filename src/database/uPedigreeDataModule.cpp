@@ -2,6 +2,7 @@
 
 #include "database/uChromosomeEntries.h"
 #include "database/uConnectionString.h"
+#include "database/uConnectionTransaction.h"
 #include "database/uDBConnections.h"
 #include "database/uDatabaseSchema.h"
 #include "database/uDatabaseUpgrades.h"
@@ -309,6 +310,29 @@ void addBarMarkerRow(TDataConnection &connection)
     connection.connection().clearErrors();
 }
 
+// A test's kind decides how its result is entered and shown, and the check before storing names
+// a test whose kind the list lacks. A database made before the kinds were seeded has an empty
+// list; it gets the four kinds at opening, all or none. A list with rows of its own is the
+// installation's and stays as it is.
+void addTestKindRows(TDataConnection &connection)
+{
+    TStatementResult any = connection.run(QStringLiteral("SELECT COUNT(*) FROM TestKinds"));
+    if (!any.ok() || !any.query.next() || any.query.value(0).toInt() != 0) {
+        connection.connection().clearErrors();
+        return;
+    }
+    any.query.finish();
+    TConnectionTransaction transaction(connection);
+    for (const TSeedRow &row : testKindRows())
+        if (!connection.run(insertStatement(row), QVariantList(row.values.begin(), row.values.end()))
+                 .ok()) {
+            connection.connection().clearErrors();
+            return;
+        }
+    if (!transaction.commit())
+        connection.connection().clearErrors();
+}
+
 } // namespace
 
 // ---- TPedigreeDataModule ----
@@ -447,6 +471,7 @@ bool TPedigreeDataModule::openNamedConnection(TDataConnection &connection, const
         if (label == QLatin1String("PedigreeDB")) {
             addMissingIndexes(connection);
             addBarMarkerRow(connection);
+            addTestKindRows(connection);
             // Roles and permission names for the administration, where none were ever written.
             addMissingUserReferenceRows(connection);
             // Passwords an earlier version kept readable, of users who may never log on again.
@@ -728,6 +753,17 @@ int TPedigreeDataModule::createEthnicity(const QString &description,
     } catch (const TRecordKeyError &) {
         return -1; // reported where it happened
     }
+}
+
+bool TPedigreeDataModule::dropEthnicity(int id)
+{
+    if (!PedigreeDBConnection.run(
+            QStringLiteral("DELETE FROM Ethnicities WHERE EthnicitiesID = :param0;"), {id})) {
+        showDBErrors(PedigreeDBConnection.connection());
+        return false;
+    }
+    std::erase_if(fEthnicities, [id](const TEthnicity &e) { return e.id == id; });
+    return true;
 }
 
 QString TPedigreeDataModule::EthnicityFromID(int id) const

@@ -257,6 +257,11 @@ public:
     const std::vector<TEthnicity> &ethnicities() const { return fEthnicities; }
     /** Adds an ethnicity under a new key and returns the key; -1 when it could not be stored. */
     int createEthnicity(const QString &description, const QString &provenance, const QString &code);
+    /**
+     * Takes the ethnicity out of the table and the list: one added for a family that was then
+     * not stored. False, after the report, when its row could not be deleted.
+     */
+    bool dropEthnicity(int id);
     /** The description of the ethnicity; empty when there is none. */
     QString EthnicityFromID(int id) const;
     /** Appends every description with its id, in table order. */

@@ -648,9 +648,14 @@ void TPluginLoad::readMarkers(extplugin::TMarkerReply &reply, sources::TStoreChe
 {
     if (!fDatabase)
         return;
+    std::vector<QString *> names;
     for (extplugin::TMarkerDefinition &marker : reply.markers)
-        if (marker.defined)
+        if (marker.defined) {
             sources::cutMarkerTexts(marker.name, marker.chromosome, fDatabase, check);
+            names.push_back(&marker.name);
+        }
+    // Names cut alike are merged too.
+    sources::mergeMarkerNames(names, check);
     std::vector<int> markerIDs;
     markerIDs.reserve(reply.markers.size());
     QString lastChromosome;
@@ -679,10 +684,12 @@ void TPluginLoad::readMarkers(extplugin::TMarkerReply &reply, sources::TStoreChe
                           + QLatin1Char('"'));
             continue;
         }
+        QSet<QString> typed;
         for (std::size_t i = 0; i < block.alleles.size() && i < reply.markers.size(); ++i) {
             const auto &[first, second] = block.alleles[i];
             const extplugin::TMarkerDefinition &marker = reply.markers[i];
-            if (first.isEmpty() || second.isEmpty() || !marker.defined || markerIDs[i] < 0)
+            if (first.isEmpty() || second.isEmpty() || !marker.defined || markerIDs[i] < 0
+                || sources::secondTyping(fPedigree, index, marker.name, typed, check))
                 continue;
             bool firstOk = false;
             bool secondOk = false;

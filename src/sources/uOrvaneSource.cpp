@@ -15,7 +15,6 @@
 #include "sources/uAppendFromSource.h"
 #include "sources/uGedcomReader.h"
 #include "sources/uSourceChecks.h"
-#include "sources/uXMLValues.h"
 
 #include <QAction>
 #include <QFile>
@@ -270,9 +269,7 @@ void TOrvaneSource::TRead::mergeMarkerNames(sources::TStoreCheck &check)
     std::vector<QString *> names;
     for (gedcom::TMarkerDefinition &marker : fExtras.markers)
         names.push_back(&marker.name);
-    sources::mergeSameNames(names, "marker", check);
-    // A marker's alleles are one row per individual: two typings of one marker cannot both be
-    // stored, and the first one read stands.
+    sources::mergeMarkerNames(names, check);
     const int individuals = std::min(int(fExtras.typings.size()), fPedigree.numSymbols());
     for (int i = 0; i < individuals; ++i) {
         QSet<QString> typed;
@@ -280,14 +277,7 @@ void TOrvaneSource::TRead::mergeMarkerNames(sources::TStoreCheck &check)
             if (typing.marker < 1 || typing.marker > int(fExtras.markers.size()))
                 return false;
             const QString &name = fExtras.markers[std::size_t(typing.marker - 1)].name;
-            if (!typed.contains(name)) {
-                typed.insert(name);
-                return false;
-            }
-            check.namesMerged.append(xmlvalues::individualLabel(fPedigree, i)
-                                     + QStringLiteral(": a second typing of marker \"") + name
-                                     + QStringLiteral("\" left out"));
-            return true;
+            return sources::secondTyping(fPedigree, i, name, typed, check);
         });
     }
 }

@@ -489,13 +489,16 @@ void cutFamilyTexts(TPedigree &pedigree, TColumnWidths &width, TStoreCheck &chec
 
 /**
  * The texts of each partnership, both as drawn (the relationships) and as the couples' attributes
- * a source gives, which become the partnership's row: its name and its no-issue reason. One line
- * per couple, named by both partners.
+ * a source gives, which become the partnership's row: its name, its no-issue reason and its
+ * comment. One line per couple, named by both partners.
  */
 void cutPartnershipTexts(TPedigree &pedigree, TColumnWidths &width, TStoreCheck &check)
 {
     const int nameWidth = width("Relationships", "UserMarriageID");
     const int reasonWidth = width("Relationships", "NoIssueReason");
+    // The comment shares its long-text column with the line's colour ("||" and a number), a
+    // few characters that every engine's bound leaves room for.
+    const int commentWidth = width("Relationships", "Comments");
     std::vector<std::pair<QString, QStringList>> couples;
     const auto cutOf = [&](const TSymbol *mum, const TSymbol *dad) -> QStringList & {
         const auto named = [&](const TSymbol *partner) {
@@ -511,13 +514,20 @@ void cutPartnershipTexts(TPedigree &pedigree, TColumnWidths &width, TStoreCheck 
     const auto cutTexts = [&](auto &partnership) {
         QString name = partnership.name();
         QString reason = partnership.NoIssueReason();
-        if (name.size() <= nameWidth && reason.size() <= reasonWidth)
+        QString comment = partnership.Comments();
+        const auto within = [](const QString &text, int width) {
+            return width <= 0 || text.size() <= width;
+        };
+        if (within(name, nameWidth) && within(reason, reasonWidth)
+            && within(comment, commentWidth))
             return;
         QStringList &cut = cutOf(partnership.Mum(), partnership.Dad());
         if (cutToColumn(name, nameWidth, "partnership name", cut))
             partnership.setName(name);
         if (cutToColumn(reason, reasonWidth, "no-issue reason", cut))
             partnership.setNoIssueReason(reason);
+        if (cutToColumn(comment, commentWidth, "partnership comment", cut))
+            partnership.setComments(comment);
     };
     for (int r = 0; r < pedigree.numRelationships(); ++r)
         cutTexts(*pedigree.getRelationship(r));
@@ -667,6 +677,26 @@ void mergeSameNames(const std::vector<QString *> &names, const char *what, TStor
         }
         *name = *first;
     }
+}
+
+void mergeMarkerNames(const std::vector<QString *> &names, TStoreCheck &check)
+{
+    mergeSameNames(names, "marker", check);
+}
+
+bool secondTyping(const TPedigree &pedigree,
+                  int index,
+                  const QString &name,
+                  QSet<QString> &typed,
+                  TStoreCheck &check)
+{
+    if (!typed.contains(name)) {
+        typed.insert(name);
+        return false;
+    }
+    check.namesMerged.append(label(pedigree, index) + QStringLiteral(": a second typing of marker \"")
+                             + name + QStringLiteral("\" left out"));
+    return true;
 }
 
 void cutDiseaseName(QString &name, TStoreCheck &check)

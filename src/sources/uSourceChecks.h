@@ -2,6 +2,7 @@
 
 #include "foundation/uEnumerations.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -127,9 +128,9 @@ struct TStoreCheck
  * the same family: the family's number, name, author and review, the meanings of its marks, the
  * disease key's names (to the 72 characters the key keeps; a name the key cut as a source added
  * the disease is named once), and each individual's names, address, ids, health number, test
- * names and test details; test names that differ only in letter case or accents become the
- * first of them (mergeSameNames); and individuals who share the id of an outside database are
- * named. Nothing is written.
+ * names and test details, and each partnership's name, no-issue reason and comment; test names
+ * that differ only in letter case or accents become the first of them (mergeSameNames); and
+ * individuals who share the id of an outside database are named. Nothing is written.
  */
 TStoreCheck checkBeforeStoring(TPedigree &pedigree, const QSqlDatabase *database = nullptr);
 /**
@@ -168,6 +169,24 @@ void addDiseaseNamesCut(TStoreCheck &check);
  * other spelling is named once in the check, `what` "spelling" as "first".
  */
 void mergeSameNames(const std::vector<QString *> &names, const char *what, TStoreCheck &check);
+
+/**
+ * For a source that brings markers: their names that differ only in letter case, accents or
+ * trailing blanks are one marker on every engine, and each becomes the first of them
+ * (mergeSameNames, named as a "marker" in the check).
+ */
+void mergeMarkerNames(const std::vector<QString *> &names, TStoreCheck &check);
+/**
+ * A marker keeps one row of alleles per individual, so of two typings of one marker (spellings
+ * merged by mergeMarkerNames) the first stands. True for a typing to be left out: `typed`, the
+ * names of the markers individual `index` has been typed for so far, holds `name` already, and
+ * the typing is named in the check; else `name` joins `typed`.
+ */
+bool secondTyping(const TPedigree &pedigree,
+                  int index,
+                  const QString &name,
+                  QSet<QString> &typed,
+                  TStoreCheck &check);
 
 /**
  * Writes the fields the check changed of each individual that has its row already (a row

@@ -802,7 +802,19 @@ void TVAZERASource::AppendVAZERAClick()
 {
     TPedigree *base = basePedigree();
     const int before = base ? base->numSymbols() : 0;
+    const std::size_t ethnicitiesBefore = fModule ? fModule->ethnicities().size() : 0;
     sources::appendFromSource(*this, kAppended);
+    // An ethnicity the user let be added while the family was read is stored at once, as the
+    // question is answered; a family that did not join takes it away again, so that a refused
+    // or failed append leaves every table as it was.
+    if (fModule && (!base || base->numSymbols() == before)) {
+        std::vector<int> added;
+        const auto &listed = fModule->ethnicities();
+        for (std::size_t i = ethnicitiesBefore; i < listed.size(); ++i)
+            added.push_back(listed[i].id);
+        for (const int id : added)
+            fModule->dropEthnicity(id);
+    }
     // The window's family takes the installation's colours of the diseases once the family read
     // has joined it and is stored: a refused or failed append changes none of its rows.
     TPedigreeDBSource *db = database();

@@ -175,14 +175,16 @@ void TPedigreeObject::saveNewFamily()
     if (!db)
         return;
     // The tests of its results are settled first: a question waits on the user, never inside
-    // the transaction.
-    if (!settleUnlistedTests(*db, *fPedigree, QStringLiteral("Saving pedigree"))) {
+    // the transaction. Those the user lets be added join the list inside it, with the family.
+    std::vector<TNamedTest> testsToAdd;
+    if (!settleUnlistedTests(*db, *fPedigree, QStringLiteral("Saving pedigree"), testsToAdd)) {
         fStoredNewFamily = false;
         return;
     }
     // The row and everything below it are stored together or not at all.
     TWriteTransaction transaction(*db);
-    const bool saved = db->createPedigreeInDB(*fPedigree, false, true, nullptr, false) == cpOK
+    const bool saved = addUnlistedTests(*db, testsToAdd)
+                       && db->createPedigreeInDB(*fPedigree, false, true, nullptr, false) == cpOK
                        && db->savePedigree(*fPedigree, true) && transaction.commit();
     fStoredNewFamily = saved;
     if (!saved) {

@@ -309,18 +309,25 @@ TEST_F(PedigreeLoad, aReportsLoadTakesNoLockAndSkipsTheFamilyExtras)
 
 TEST_F(PedigreeLoad, anUnknownNumberOrAFamilyOfOtherGroupsIsRefusedAlike)
 {
+    // Family "10" is of groups 0 and 2; the window's open and the reports' load ask alike.
     struct Case
     {
         const char *number;
         bool groupMember;
+        int code;
+        int permission;
     };
-    for (const Case c : {Case{"404", true}, Case{"10", false}}) {
+    const Case cases[] = {{"404", true, 601, TUserDetails::kEditor},
+                          {"10", false, 601, TUserDetails::kEditor},
+                          {"10", false, 602, TUserDetails::kGroupReader}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
         scriptedPresenter().reset();
         UserDetails().fillFromLogOn(user(
-            QStringLiteral("ed2"), {TUserDetails::kEditor}, c.groupMember ? bitset{0} : bitset{1}));
+            QStringLiteral("ed2"), {c.permission}, c.groupMember ? bitset{0} : bitset{1}));
         scriptedPresenter().answerMessage(mrOk);
         TPedigree pedigree;
-        EXPECT_EQ(load(601, QString::fromLatin1(c.number), pedigree), -2) << c.number;
+        EXPECT_EQ(load(c.code, QString::fromLatin1(c.number), pedigree), -2) << c.number;
         ASSERT_EQ(scriptedPresenter().messages.size(), 1u) << c.number;
         EXPECT_EQ(scriptedPresenter().messages[0].title, QStringLiteral("Loading pedigree"));
         EXPECT_EQ(scriptedPresenter().messages[0].instruction,

@@ -247,6 +247,52 @@ TEST_F(DataModule, anOpeningAddsTheBarMarkerADatabaseLacks)
     });
 }
 
+// An installation whose test kinds were never written gets the four kinds at opening, and the
+// data module lists them; one with kinds of its own keeps them as they are.
+TEST_F(DataModule, anOpeningFillsAnEmptyListOfTestKindsOnly)
+{
+    const auto kindRows = [](const QSqlDatabase &db) {
+        QStringList found;
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral(
+            "SELECT TestKindID || '|' || TestDescription FROM TestKinds ORDER BY TestKindID")));
+        while (q.next())
+            found << q.value(0).toString();
+        return found;
+    };
+    const QStringList seeded{QStringLiteral("1|Positive or negative"),
+                             QStringLiteral("2|Numeric value"),
+                             QStringLiteral("3|Described outcome"),
+                             QStringLiteral("4|Other positive or negative")};
+    const QStringList listed{QStringLiteral("Positive or negative"),
+                             QStringLiteral("Numeric value"),
+                             QStringLiteral("Described outcome"),
+                             QStringLiteral("Other positive or negative")};
+    const QString emptied = olderDatabase([&](QSqlDatabase &db) {
+        EXPECT_EQ(kindRows(db), seeded) << "a new database";
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("DELETE FROM TestKinds")));
+    });
+    writeConnections({QStringLiteral("PedigreeDB"), jet(emptied)});
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        TPedigreeDataModule &dm = module();
+        ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+        EXPECT_TRUE(dm.PedigreeDBConnection.connection().errors().isEmpty());
+        EXPECT_EQ(kindRows(dm.PedigreeDBConnection.database()), seeded);
+        EXPECT_EQ(dm.TestKinds, listed);
+        fModule.reset();
+    }
+    ASSERT_TRUE(QFile::remove(emptied));
+    const QString own = olderDatabase([&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM TestKinds")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO TestKinds VALUES (7, 'Karyotype')")));
+    });
+    openTwice(own, [&](const QSqlDatabase &db) {
+        EXPECT_EQ(kindRows(db), QStringList{QStringLiteral("7|Karyotype")});
+    });
+}
+
 TEST_F(DataModule, aFirstStartMakesTheConnectionsFileAndBothEmbeddedDatabases)
 {
     QFile::remove(fCst);

@@ -5,6 +5,11 @@
 // cuts fall where a character of two UTF-16 units, or a letter and its combining mark, would
 // cross the width.
 
+#include "TRoundTripFamily.h"
+#include "database/uDatabaseSchema.h"
+#include "model/uPedigree.h"
+#include "model/uRelationships.h"
+
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -186,6 +191,51 @@ inline std::vector<QString> keptTexts()
         kept.push_back(text.stored);
     return kept;
 }
+
+/**
+ * A partnership's comment longer than the long text every engine keeps, cut where an emoji
+ * crosses the bound. The column holds the line's colour behind it ("||" and the number).
+ */
+inline const TText &partnershipComment()
+{
+    static const TText text{"partnership comment",
+                            overlong('K', kLongTextWidth - 1, kEmoji, 1000),
+                            QString(kLongTextWidth - 1, QLatin1Char('K')),
+                            "SELECT Comments FROM Relationships WHERE Comments LIKE 'KKKK%'"};
+    return text;
+}
+
+/**
+ * The round-trip family numbered "LC1", its elders' partnership (line colour 255) given the
+ * over-long comment, as a version-3 database or a laptop's copy may give it.
+ */
+inline void buildCommentedFamily(TPedigree &pedigree)
+{
+    roundtrip::buildFamily(pedigree);
+    pedigree.setPedigreeNumber(QStringLiteral("LC1"));
+    pedigree.getRelationship(0)->setComments(partnershipComment().written);
+}
+
+/**
+ * The comment of the family's partnership that has the K's, or a note of how many: of the
+ * partnerships as drawn, or of the couples' attributes of a family read and not yet laid out.
+ */
+inline QString commentRead(const TPedigree &pedigree)
+{
+    QStringList found;
+    for (int r = 0; r < pedigree.numRelationships(); ++r)
+        if (pedigree.getRelationship(r)->Comments().startsWith(QLatin1Char('K')))
+            found << pedigree.getRelationship(r)->Comments();
+    const TFamAttributesList &attributes = pedigree.famAttributes();
+    for (int a = 0; pedigree.numRelationships() == 0 && a < attributes.number(); ++a)
+        if (attributes.getAttributes(a)->Comments().startsWith(QLatin1Char('K')))
+            found << attributes.getAttributes(a)->Comments();
+    return found.size() == 1 ? found.front() : QStringLiteral("%1 comments").arg(found.size());
+}
+
+/** The one line of the check's message for the cut comment, ending the couple's names. */
+inline const QString kToldCommentCut =
+    QStringLiteral(": partnership comment (to %1 characters)").arg(kLongTextWidth);
 
 /**
  * The texts of a Rezuz test result longer than what keeps them: its test's name and the result,

@@ -108,6 +108,53 @@ public:
                 female};
     }
 
+    /**
+     * A marker reply for the one individual "A1" that names each of two markers twice, the
+     * second time in another case or with an accent ("D11S1", "d11s1", "D11S2", "D11Š2"), and
+     * types all four (3/5, 4/6, 7/8, 1/2).
+     */
+    static QStringList markersInOtherSpellings()
+    {
+        return {QStringLiteral("4"),
+                QStringLiteral("11|D11S1"),
+                QStringLiteral("11|d11s1"),
+                QStringLiteral("11|D11S2"),
+                QString::fromUtf8("11|D11\xC5\xA0" "2"),
+                QStringLiteral("1"),
+                QStringLiteral("A1"),
+                QStringLiteral("3"),
+                QStringLiteral("5"),
+                QStringLiteral("4"),
+                QStringLiteral("6"),
+                QStringLiteral("7"),
+                QStringLiteral("8"),
+                QStringLiteral("1"),
+                QStringLiteral("2")};
+    }
+    /** The check's lines for markersInOtherSpellings, "A1" being individual 1. */
+    static QString toldMarkersInOtherSpellings()
+    {
+        return QStringLiteral("marker \"d11s1\" as \"D11S1\"\n")
+               + QString::fromUtf8("marker \"D11\xC5\xA0" "2\" as \"D11S2\"\n")
+               + QStringLiteral("1: a second typing of marker \"D11S1\" left out\n"
+                                "1: a second typing of marker \"D11S2\" left out");
+    }
+    /** The stored markers and alleles of that individual: name, first and second allele. */
+    static QStringList storedTypings(const QSqlDatabase &db, const QString &individual)
+    {
+        QSqlQuery q(db);
+        QStringList found;
+        q.prepare(QStringLiteral("SELECT m.MarkerName, a.Allele1, a.Allele2 FROM IndAlleles a "
+                                 "JOIN GeneticMarkers m ON m.MarkerID = a.MarkerID WHERE "
+                                 "a.IndividualID = ? ORDER BY m.MarkerName"));
+        q.addBindValue(individual);
+        if (q.exec())
+            while (q.next())
+                found << QStringLiteral("%1 %2/%3").arg(
+                    q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        return found;
+    }
+
 protected:
     int load(TExternalDllSource &source,
              TPedigree &pedigree,

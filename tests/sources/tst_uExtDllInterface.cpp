@@ -896,6 +896,41 @@ TEST_F(TPluginSourceTest, newDiseasesTakeTheLoadsColoursInTurn)
             << i;
 }
 
+// Marker names that differ only in letter case or accents are one marker, as the server's
+// columns take them: each is listed once, the individual keeps the first typing of it, and the
+// one message of the check names what was taken as one.
+TEST_F(TPluginSourceTest, markerNamesInOtherSpellingsAreOneMarkerNamedInTheCheck)
+{
+    install(kSample);
+    const auto source = makeSource();
+    setReply(QStringList{QStringLiteral("1")}
+             + fileHead(QStringLiteral("F1"), 1, 42, QStringLiteral("1"))
+             + row({{1, QStringLiteral("A1")}}));
+    setMarkers(markersInOtherSpellings());
+    ui().answerInput(QStringLiteral("EXT-S"));
+    ui().answerMessage(mrOk); // the check
+    ui().answerMessage(mrOk); // the new individual
+    TPedigree pedigree;
+    ASSERT_EQ(load(*source, pedigree), 0);
+    ASSERT_EQ(ui().messages.size(), 2u);
+    EXPECT_EQ(ui().messages[0].instruction,
+              QStringLiteral("Names that differ only in letter case or accents were taken as one."));
+    EXPECT_EQ(ui().messages[0].content, toldMarkersInOtherSpellings());
+    const TSymbol *a1 = byExternalID(pedigree, QStringLiteral("A1"));
+    ASSERT_NE(a1, nullptr);
+    const QStringList typings{QStringLiteral("D11S1 3/5"), QStringLiteral("D11S2 7/8")};
+    EXPECT_EQ(storedTypings(pedigreeDB(), a1->getDBID(PedigreeDB)), typings);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GeneticMarkers WHERE Chromosome='11'")),
+              2);
+    QStringList held;
+    for (int m = 0; m < a1->Markers().numMarkers(); ++m) {
+        const TIndMarker &marker = *a1->Markers().getMarker(m);
+        held << QStringLiteral("%1 %2/%3").arg(marker.Name()).arg(marker.getAllele(1).allele).arg(
+            marker.getAllele(2).allele);
+    }
+    EXPECT_EQ(held, typings);
+}
+
 // Pair i goes to definition i, also when the chromosome holds other markers; unknown ids are
 // told; "2" builds the haplotypes.
 TEST_F(TPluginSourceTest, markersGoToTheirDefinitions)

@@ -30,6 +30,26 @@ TEST_F(OrvaneSourceTest, overLongTextsAreStoredCutAtACharacterWithOneMessage)
     EXPECT_EQ(sources::checkBeforeStoring(pedigree, &database).textsCut, QStringList());
 }
 
+// A partnership's comment longer than the long text every engine keeps is cut at a character
+// before the family is stored, named by the couple in the check, and reads back as cut.
+TEST_F(OrvaneSourceTest, anOverLongPartnershipCommentIsStoredCutWithTheCheckMessage)
+{
+    const TFreshInstance<TManifestations> key;
+    const longtexts::TText &comment = longtexts::partnershipComment();
+    TPedigree pedigree;
+    longtexts::buildCommentedFamily(pedigree);
+    const QSqlDatabase database = pedigreeDB();
+    const QStringList told = sources::checkBeforeStoring(pedigree, &database).textsCut;
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].endsWith(longtexts::kToldCommentCut)) << told[0].toStdString();
+    ASSERT_EQ(fSource->createPedigreeInDB(pedigree, true, true, nullptr, false), cpOK);
+    ASSERT_TRUE(fSource->savePedigree(pedigree, false));
+    EXPECT_EQ(longtexts::storedText(database, comment), comment.stored + QStringLiteral("||255"));
+    TPedigree stored;
+    ASSERT_EQ(readBack(pedigree, stored), 0);
+    EXPECT_EQ(longtexts::commentRead(stored), comment.stored);
+}
+
 // The user who stops at the question about unlisted tests, after the one message that names
 // the cuts, the disease's name among them, finds nothing stored and the key as it was.
 TEST_F(OrvaneSourceTest, stoppingAfterTheMessageOfCutTextsStoresNothing)

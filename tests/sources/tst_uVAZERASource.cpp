@@ -1025,6 +1025,9 @@ TEST_F(TVAZERASourceTest, aRefusedOrFailedAppendLeavesEveryTableAndTheKeyAsTheyW
     bool boxSet = false;
     ASSERT_EQ(fSource->getPedigree(601, base, number, {}, boxSet, false), 0);
     const int own = base.numSymbols();
+    // Jane's ethnicity is new to the list: the user lets it be added as she is read.
+    exec(QStringLiteral("DELETE FROM Ethnicities WHERE EthnicitiesID = 901"));
+    ASSERT_TRUE(fModule->loadEthnicitiesTable());
     const QStringList before = storedrows::everyRow(pedigreeDB());
     const QStringList keyBefore = keyNames();
     int count = 0;
@@ -1051,10 +1054,20 @@ TEST_F(TVAZERASourceTest, aRefusedOrFailedAppendLeavesEveryTableAndTheKeyAsTheyW
         SCOPED_TRACE(step.name);
         step.script();
         ui().reset();
+        ui().answerMessage([](const TMessageRequest &asked) {
+            EXPECT_EQ(asked.instruction,
+                      QStringLiteral("White British is not in the list of ethnicities."));
+            return int(mrYes);
+        });
+        ui().answerInput(QStringLiteral("UK"));
+        ui().answerInput(QStringLiteral("W1"));
         answerMany(8);
         actions[0]->trigger();
+        EXPECT_EQ(ui().inputs.size(), 2u) << "the ethnicity was added as Jane was read";
         ui().reset(); // the clinic's reports and the database's are their own number
         EXPECT_EQ(base.numSymbols(), own);
+        for (const TPedigreeDataModule::TEthnicity &listed : fModule->ethnicities())
+            EXPECT_NE(listed.description, QStringLiteral("White British"));
         EXPECT_EQ(keyNames(), keyBefore) << "the key holds no disease nobody has";
         EXPECT_EQ(storedrows::rowDifferences(storedrows::everyRow(pedigreeDB()), before), "");
     }

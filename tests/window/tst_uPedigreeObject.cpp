@@ -452,25 +452,33 @@ TEST_F(PedigreeObjectInDatabase, AFamilyThatCannotBeStoredWholeLeavesNoRowAndNoI
     EXPECT_NE(fObject->StructuredPedigree(), nullptr) << "the family is still shown";
 }
 
+namespace {
+
+// A trio numbered "500" whose son has two results of a test the list lacks, "Nonesuch scan".
+int trioWithAnUnlistedTest(TPedigree &pedigree, QString &, const TCheckDBPedigree &)
+{
+    buildTrio(pedigree, QStringLiteral("500"));
+    for (const double result : {1.0, 2.0})
+        pedigree.getSymbol(2)->addTestResult(true,
+                                             45000,
+                                             0,
+                                             result,
+                                             1,
+                                             QStringLiteral("Nonesuch scan"),
+                                             QString(),
+                                             false,
+                                             false);
+    return 0;
+}
+
+} // namespace
+
 // The window stores a new family in one transaction: the tests its results name that the list
 // lacks are asked about once before it, and declining stores nothing.
 TEST_F(PedigreeObjectInDatabase, ANewFamilysUnlistedTestsAreAskedAboutOnceBeforeItIsStored)
 {
     const int families = scalar(QStringLiteral("SELECT COUNT(*) FROM Pedigrees")).toInt();
-    standIn({700}, [](TPedigree &pedigree, QString &, const TCheckDBPedigree &) {
-        buildTrio(pedigree, QStringLiteral("500"));
-        for (const double result : {1.0, 2.0})
-            pedigree.getSymbol(2)->addTestResult(true,
-                                                 45000,
-                                                 0,
-                                                 result,
-                                                 1,
-                                                 QStringLiteral("Nonesuch scan"),
-                                                 QString(),
-                                                 false,
-                                                 false);
-        return 0;
-    });
+    standIn({700}, trioWithAnUnlistedTest);
     scriptedPresenter().reset();
     scriptedPresenter().answerMessage(mrNo);
     ASSERT_EQ(load(700), 0);
@@ -482,6 +490,33 @@ TEST_F(PedigreeObjectInDatabase, ANewFamilysUnlistedTestsAreAskedAboutOnceBefore
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Pedigrees")).toInt(), families);
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT COUNT(*) FROM Tests WHERE Name='Nonesuch scan'")).toInt(), 0);
+}
+
+// Tests the user lets be added join the list with the new family, in its transaction: a store
+// that fails keeps none of them.
+TEST_F(PedigreeObjectInDatabase, ANewFamilyThatCannotBeStoredAddsNoTestToTheList)
+{
+    const QString tests =
+        QStringLiteral("SELECT GROUP_CONCAT(TestID || ':' || Name || ':' || TestKind, ';') FROM "
+                       "(SELECT * FROM Tests ORDER BY TestID)");
+    const QString before = scalar(tests).toString();
+    const int families = scalar(QStringLiteral("SELECT COUNT(*) FROM Pedigrees")).toInt();
+    standIn({700}, trioWithAnUnlistedTest);
+    // The pedigree row can be written, its individuals cannot.
+    exec(QStringLiteral("CREATE TRIGGER noIndividual BEFORE INSERT ON Individuals BEGIN SELECT "
+                        "RAISE(ABORT, 'refused'); END"));
+    scriptedPresenter().reset();
+    scriptedPresenter().answerMessage(mrYes);
+    for (int i = 0; i < 8; ++i)
+        scriptedPresenter().answerMessage(mrOk);
+    ASSERT_EQ(load(700), 0);
+    ASSERT_GE(scriptedPresenter().messages.size(), 2u) << "the failure is told";
+    EXPECT_TRUE(
+        scriptedPresenter().messages[0].instruction.contains(QStringLiteral("\"Nonesuch scan\"")));
+    EXPECT_EQ(fObject->Pedigree().DBPedigreeID(), -1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Pedigrees")).toInt(), families);
+    EXPECT_EQ(scalar(tests).toString(), before);
+    scriptedPresenter().reset();
 }
 
 TEST_F(PedigreeObjectInMemory, TheLayoutWrappersRebuildOrRereadAndForgetNewIndividuals)

@@ -219,6 +219,62 @@ TEST(MariaDbSchema, anOpeningAddsTheIndexesADatabaseLacks)
         QString());
 }
 
+// A server installation whose test kinds were never written gets the four kinds at opening, and
+// the data module lists them; one with kinds of its own keeps them as they are.
+TEST(MariaDbSchema, anOpeningFillsAnEmptyListOfTestKindsOnly)
+{
+    TMariaDbServer server;
+    ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
+    TOwnDatabase own(server, QStringLiteral("lineacor_schema_test_kinds"));
+    ASSERT_TRUE(own.isOpen());
+    QSqlDatabase db = own.db();
+    ASSERT_TRUE(createSchema(db, eSchemaDatabase::sdPedigree));
+    const auto kindRows = [&db] {
+        QStringList found;
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT CONCAT(TestKindID, '|', TestDescription) FROM "
+                                          "TestKinds ORDER BY TestKindID")));
+        while (q.next())
+            found << q.value(0).toString();
+        return found;
+    };
+    const QStringList listed{QStringLiteral("Positive or negative"),
+                             QStringLiteral("Numeric value"),
+                             QStringLiteral("Described outcome"),
+                             QStringLiteral("Other positive or negative")};
+    QStringList seeded;
+    for (int kind = 0; kind < listed.size(); ++kind)
+        seeded << QString::number(kind + 1) + QLatin1Char('|') + listed[kind];
+    EXPECT_EQ(kindRows(), seeded) << "a new database";
+    ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("DELETE FROM TestKinds")));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TFreshInstance<TDBConnections> connections;
+    TFreshInstance<TManifestations> key;
+    const QString cst = dir.filePath(QStringLiteral("Stirpex.cst"));
+    DBConnections().cstFile = cst;
+    ASSERT_TRUE(writeMariaDbConnectionsFile(cst, own.server()));
+    const auto openOnce = [](const QStringList &expectedList) {
+        TPedigreeDataModule dm;
+        ASSERT_TRUE(dm.openNamedConnection(dm.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+        EXPECT_TRUE(dm.PedigreeDBConnection.connection().errors().isEmpty());
+        EXPECT_EQ(dm.TestKinds, expectedList);
+    };
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        openOnce(listed);
+        EXPECT_EQ(kindRows(), seeded);
+    }
+    {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM TestKinds")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO TestKinds VALUES (7, 'Karyotype')")));
+    }
+    openOnce({QStringLiteral("Karyotype")});
+    EXPECT_EQ(kindRows(), QStringList{QStringLiteral("7|Karyotype")});
+}
+
 // A server database older than 1.35 is raised by the version check to the
 // description's columns; then it differs from a new one only in column order.
 TEST(MariaDbSchema, versionCheckRaisesAnOlderDatabase)

@@ -16,47 +16,93 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
+
+// The sample plug-in over a fixture database of its own on the loopback server, its replies
+// named in a user settings file of its own.
+class TPluginOnServer
+{
+public:
+    explicit TPluginOnServer(const QString &name)
+    {
+        if (!fServer.load() || !makeFixtureDatabase(fServer, name))
+            return;
+        fInstallation.emplace(fServer);
+        if (!fInstallation->ready() || !fDir.isValid())
+            return;
+        const QString library = fDir.filePath(QStringLiteral("library"));
+        if (!QDir().mkpath(library)
+            || !QFile::copy(QStringLiteral(LINEACOR_SAMPLE_PLUGIN_FOLDER "/libQZExtSample.so"),
+                            library + QStringLiteral("/libQZExtSample.so")))
+            return;
+        fFiles.emplace(fDir.filePath(QStringLiteral("VantiroIniFile.ini")),
+                       fDir.filePath(QStringLiteral("UserVantiroIniFile.ini")),
+                       fDir.filePath(QStringLiteral("GlobalVantiroIniFile.ini")));
+        fFilesInPlace.emplace(*fFiles);
+        if (!fModule.openNamedConnection(fModule.PedigreeDBConnection,
+                                         QStringLiteral("PedigreeDB")))
+            return;
+        fDatabase.emplace(&fOwner, &fModule);
+        fWriter.emplace(*fDatabase);
+        fWriterInPlace.emplace(*fWriter);
+        TPedigreeDBSource *databasePointer = &*fDatabase;
+        fSource.emplace(&fOwner, [databasePointer] { return databasePointer; }, library);
+        fReady = true;
+    }
+    bool ready() const { return fReady; }
+    TExternalDllSource &source() { return *fSource; }
+    QSqlDatabase db() { return fModule.PedigreeDBConnection.database(); }
+
+    void setReply(const QStringList &strings, const QString &key)
+    {
+        const QString file = fDir.filePath(key + QStringLiteral(".bin"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(TPluginSourceTest::replyBytes(strings));
+        fFiles->userSettings().WriteString(QStringLiteral("Sample plug-in"), key, file);
+    }
+    int load(TPedigree &pedigree)
+    {
+        QString info;
+        bool boxSet = false;
+        return fSource->getPedigree(527, pedigree, info, {}, boxSet, false);
+    }
+    QVariant scalar(const QString &sql)
+    {
+        QSqlQuery q(db());
+        return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+    }
+
+private:
+    TMariaDbServer fServer;
+    std::optional<TMariaDbInstallation> fInstallation;
+    QTemporaryDir fDir;
+    std::optional<TSettingsFiles> fFiles;
+    std::optional<TScopedInstance<TSettingsFiles>> fFilesInPlace;
+    TPedigreeDataModule fModule;
+    QObject fOwner;
+    std::optional<TPedigreeDBSource> fDatabase;
+    std::optional<TPedigreeDBWriter> fWriter;
+    std::optional<TScopedInstance<IPedigreeWriter>> fWriterInPlace;
+    std::optional<TExternalDllSource> fSource;
+    bool fReady = false;
+};
 
 // On the server as on SQLite: a load stores the family whole with its parents, diagnoses and
 // alleles, and a reply that fails after rows were written leaves none of them.
 TEST(ExtDllInterfaceMariaDb, aLoadIsStoredWholeAndAFailedOneLeavesNothing)
 {
-    TMariaDbServer server;
-    ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
-    ASSERT_TRUE(makeFixtureDatabase(server, QStringLiteral("lineacor_plugin")));
-    TMariaDbInstallation installation(server);
-    ASSERT_TRUE(installation.ready());
-
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString library = dir.filePath(QStringLiteral("library"));
-    ASSERT_TRUE(QDir().mkpath(library));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(LINEACOR_SAMPLE_PLUGIN_FOLDER "/libQZExtSample.so"),
-                            library + QStringLiteral("/libQZExtSample.so")));
-    TSettingsFiles files(dir.filePath(QStringLiteral("VantiroIniFile.ini")),
-                         dir.filePath(QStringLiteral("UserVantiroIniFile.ini")),
-                         dir.filePath(QStringLiteral("GlobalVantiroIniFile.ini")));
-    const TScopedInstance<TSettingsFiles> filesInPlace(files);
-    const auto setReply = [&](const QStringList &strings, const QString &key) {
-        const QString file = dir.filePath(key + QStringLiteral(".bin"));
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(TPluginSourceTest::replyBytes(strings));
-        files.userSettings().WriteString(QStringLiteral("Sample plug-in"), key, file);
-    };
-
-    TPedigreeDataModule module;
-    ASSERT_TRUE(
-        module.openNamedConnection(module.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
-    QObject owner;
-    TPedigreeDBSource database(&owner, &module);
-    TPedigreeDBWriter writer(database);
-    const TScopedInstance<IPedigreeWriter> writerInPlace(writer);
-    TPedigreeDBSource *databasePointer = &database;
-    TExternalDllSource source(
-        &owner, [databasePointer] { return databasePointer; }, library);
+    TPluginOnServer plugin(QStringLiteral("lineacor_plugin"));
+    ASSERT_TRUE(plugin.ready()) << "the MariaDB fixture did not run";
+    TExternalDllSource &source = plugin.source();
     ASSERT_EQ(source.DBName(), QStringLiteral("527Sample data"));
+    const auto setReply = [&plugin](const QStringList &strings, const QString &key) {
+        plugin.setReply(strings, key);
+    };
+    const auto load = [&plugin](TPedigree &pedigree) { return plugin.load(pedigree); };
+    const auto scalar = [&plugin](const QString &sql) { return plugin.scalar(sql); };
 
     const QStringList rows =
         TPluginSourceTest::row({{1, QStringLiteral("C1")},
@@ -77,16 +123,6 @@ TEST(ExtDllInterfaceMariaDb, aLoadIsStoredWholeAndAFailedOneLeavesNothing)
               QStringLiteral("3"),
               QStringLiteral("5")},
              QStringLiteral("Marker file"));
-
-    const auto load = [&source](TPedigree &pedigree) {
-        QString info;
-        bool boxSet = false;
-        return source.getPedigree(527, pedigree, info, {}, boxSet, false);
-    };
-    const auto scalar = [&module](const QString &sql) {
-        QSqlQuery q(module.PedigreeDBConnection.database());
-        return q.exec(sql) && q.next() ? q.value(0) : QVariant();
-    };
 
     scriptedPresenter().answerInput(QStringLiteral("PLUG-1"));
     scriptedPresenter().answerMessage(mrOk);
@@ -135,6 +171,41 @@ TEST(ExtDllInterfaceMariaDb, aLoadIsStoredWholeAndAFailedOneLeavesNothing)
                   .toInt(),
               0);
     EXPECT_EQ(scriptedPresenter().pending(), 0u);
+}
+
+// Marker names that differ only in letter case or accents are one marker here as on SQLite,
+// with the same message and the first typing kept.
+TEST(ExtDllInterfaceMariaDb, markerNamesInOtherSpellingsAreOneMarkerNamedInTheCheck)
+{
+    TPluginOnServer plugin(QStringLiteral("lineacor_plugin_spellings"));
+    ASSERT_TRUE(plugin.ready()) << "the MariaDB fixture did not run";
+    plugin.setReply(QStringList{QStringLiteral("1")}
+                        + TPluginSourceTest::fileHead(
+                            QStringLiteral("F1"), 1, 42, QStringLiteral("1"))
+                        + TPluginSourceTest::row({{1, QStringLiteral("A1")}}),
+                    QStringLiteral("Reply file"));
+    plugin.setReply(TPluginSourceTest::markersInOtherSpellings(), QStringLiteral("Marker file"));
+    scriptedPresenter().reset();
+    scriptedPresenter().answerInput(QStringLiteral("PLUG-S"));
+    scriptedPresenter().answerMessage(mrOk);
+    scriptedPresenter().answerMessage(mrOk);
+    TPedigree pedigree;
+    ASSERT_EQ(plugin.load(pedigree), 0);
+    ASSERT_EQ(scriptedPresenter().messages.size(), 2u);
+    EXPECT_EQ(scriptedPresenter().messages[0].instruction,
+              QStringLiteral("Names that differ only in letter case or accents were taken as one."));
+    EXPECT_EQ(scriptedPresenter().messages[0].content,
+              TPluginSourceTest::toldMarkersInOtherSpellings());
+    const TSymbol *a1 = pedigree.getSymbol(pedigree.symbolIndexFromExternalDBID(QStringLiteral("A1")));
+    ASSERT_NE(a1, nullptr);
+    EXPECT_EQ(TPluginSourceTest::storedTypings(plugin.db(), a1->getDBID(PedigreeDB)),
+              (QStringList{QStringLiteral("D11S1 3/5"), QStringLiteral("D11S2 7/8")}));
+    EXPECT_EQ(plugin.scalar(QStringLiteral("SELECT COUNT(*) FROM GeneticMarkers WHERE "
+                                           "Chromosome='11'"))
+                  .toInt(),
+              2);
+    EXPECT_EQ(scriptedPresenter().pending(), 0u);
+    scriptedPresenter().reset();
 }
 
 } // namespace

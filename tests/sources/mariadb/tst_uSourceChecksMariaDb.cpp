@@ -6,8 +6,10 @@
 #include "TOrvaneSourceFixture.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDBWriter.h"
+#include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "sources/uOrvaneSource.h"
+#include "sources/uSourceChecks.h"
 
 #include <QObject>
 #include <QTemporaryDir>
@@ -50,4 +52,38 @@ TEST(SourceChecksMariaDb, overLongTextsAreStoredCutAtACharacterWithOneMessage)
     EXPECT_EQ(longtexts::storedTexts(database), longtexts::keptTexts());
     scriptedPresenter().reset();
     Manifestations().setDiseaseTable(nullptr);
+}
+
+// The server keeps a partnership's over-long comment cut exactly as the embedded database does,
+// with the same line in the check.
+TEST(SourceChecksMariaDb, anOverLongPartnershipCommentIsStoredCutWithTheCheckMessage)
+{
+    TMariaDbServer server;
+    ASSERT_TRUE(server.load()) << "the MariaDB fixture did not run";
+    ASSERT_TRUE(makeFixtureDatabase(server, QStringLiteral("lineacor_longcomment")));
+    TMariaDbInstallation installation(server);
+    ASSERT_TRUE(installation.ready());
+    TPedigreeDataModule module;
+    ASSERT_TRUE(
+        module.openNamedConnection(module.PedigreeDBConnection, QStringLiteral("PedigreeDB")));
+    QObject owner;
+    TPedigreeDBSource db(&owner, &module);
+    const TFreshInstance<TManifestations> key;
+    const longtexts::TText &comment = longtexts::partnershipComment();
+    TPedigree pedigree;
+    longtexts::buildCommentedFamily(pedigree);
+    const QSqlDatabase database = module.PedigreeDBConnection.database();
+    const QStringList told = sources::checkBeforeStoring(pedigree, &database).textsCut;
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].endsWith(longtexts::kToldCommentCut)) << told[0].toStdString();
+    ASSERT_EQ(db.createPedigreeInDB(pedigree, true, true, nullptr, false), cpOK);
+    ASSERT_TRUE(db.savePedigree(pedigree, false));
+    EXPECT_EQ(longtexts::storedText(database, comment), comment.stored + QStringLiteral("||255"));
+    db.clearPedigreeLock(pedigree.DBPedigreeID());
+    TPedigree stored;
+    QString info = pedigree.PedigreeNumber();
+    bool boxSet = false;
+    ASSERT_EQ(db.getPedigree(601, stored, info, {}, boxSet, false), 0);
+    db.clearPedigreeLock(stored.DBPedigreeID());
+    EXPECT_EQ(longtexts::commentRead(stored), comment.stored);
 }
