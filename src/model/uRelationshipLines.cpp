@@ -1727,6 +1727,18 @@ void keepLabelsOffLines(const std::vector<std::unique_ptr<TRelationship>> &relat
             for (const int dy : {0, -step, step, -2 * step, 2 * step})
                 for (const int dx : {0, -aside, aside})
                     shifts.push_back({dx, dy});
+            // Where lines and texts crowd round the middle of the line, the nearest free place
+            // a little further out, rather than a text struck through.
+            std::vector<TPoint> further;
+            const int half = std::max(1, aside / 2);
+            for (int j = -3; j <= 3; ++j)
+                for (int k = -6; k <= 6; ++k)
+                    if (std::abs(j) > 2 || (k % 2 != 0 || std::abs(k) > 2))
+                        further.push_back({k * half, j * step});
+            std::stable_sort(further.begin(), further.end(), [](const TPoint &a, const TPoint &b) {
+                return std::abs(a.X) + std::abs(a.Y) < std::abs(b.X) + std::abs(b.Y);
+            });
+            shifts.insert(shifts.end(), further.begin(), further.end());
         }
         std::optional<TRect> free;
         for (const TPoint &shift : shifts)

@@ -72,14 +72,16 @@ protected:
     }
 
     /**
-     * Both dates typed for the individual through the window: in the individual data form its
-     * action opens, or with quickForm in the quick form the key I opens.
+     * The dates typed for the individual through the window (no date of death when died is
+     * null): in the individual data form its action opens, or with quickForm in the quick form
+     * the key I opens.
      */
     void typeDates(int idx, QDate born, QDate died, bool quickForm = false)
     {
         const auto type = [born, died](TSymbol &symbol) {
             symbol.DOB().setAsDateTime(born);
-            symbol.DOD().setAsDateTime(died);
+            if (died.isValid())
+                symbol.DOD().setAsDateTime(died);
         };
         select({idx});
         if (quickForm) {
@@ -117,9 +119,10 @@ protected:
 } // namespace
 
 // Each parent's dates, typed after the parents were placed, run under the other's symbol and
-// texts: each time the row is spaced, so that no text stands over another and the line down to
-// their daughter keeps clear of them. One Undo takes back the last spacing, and only that. The
-// same whether the dates are typed in the individual data form or in the quick form.
+// texts, the father's birth date first, then the mother's longer dates: each time the row is
+// spaced, so that no text stands over another and the line down to their daughter keeps clear
+// of them. One Undo takes back the last spacing, and only that. The same whether the dates are
+// typed in the individual data form or in the quick form.
 TEST_F(TextsSpacedAfterEdit, DatesTypedForEachParentSpaceTheirRowAsAStepOfUndo)
 {
     for (const bool quickForm : {false, true}) {
@@ -130,7 +133,7 @@ TEST_F(TextsSpacedAfterEdit, DatesTypedForEachParentSpaceTheirRowAsAStepOfUndo)
         ASSERT_GE(father, 0);
         ASSERT_GE(mother, 0);
         const std::vector<int> added = columns();
-        typeDates(father, QDate(1931, 3, 12), QDate(2001, 11, 5), quickForm);
+        typeDates(father, QDate(1931, 3, 12), QDate(), quickForm);
         EXPECT_NE(columns(), added);
         const std::vector<int> placed = columns();
         typeDates(mother, QDate(1934, 7, 28), QDate(2010, 1, 19), quickForm);
