@@ -1966,7 +1966,8 @@ void TStructuredPedigree::makeRoomForSibshipLines()
             && generations.GetItems(g - 1)->inds.Count() > 0) {
             // The highest sibship line over the row runs below the texts of the row above.
             const std::int64_t apart =
-                std::int64_t(row.GetItems(0)->Y + lowered - generations.GetItems(g - 1)->inds.GetItems(0)->Y)
+                std::int64_t(row.GetItems(0)->Y + lowered
+                             - generations.GetItems(g - 1)->inds.GetItems(0)->Y)
                 * radius / 10;
             const std::int64_t line =
                 apart - radius / 10 - settings().SibLineHt() - std::int64_t(extra) * step;

@@ -98,8 +98,7 @@ int textsPastSibshipLines(const TPedigree &pedigree, const std::vector<int> &row
             }
         if (top == INT_MAX)
             continue;
-        const int line = top - settings().SibLineHt()
-                         - couple->sibLineLevel() * sibshipLevelStep()
+        const int line = top - settings().SibLineHt() - couple->sibLineLevel() * sibshipLevelStep()
                          - pen * couple->sibLineMove();
         for (const int idx : row) {
             const TSymbol &symbol = *pedigree.getSymbol(idx);
@@ -107,8 +106,8 @@ int textsPastSibshipLines(const TPedigree &pedigree, const std::vector<int> &row
             if (!symbol.visible() || symbol.pY() >= line || symbol.pX() + half + pen < left
                 || symbol.pX() - half - pen > right)
                 continue;
-            wanting = std::max(wanting,
-                               symbol.pY() + textsDepth(symbol) + roomAboveSibshipLine() - line);
+            wanting =
+                std::max(wanting, symbol.pY() + textsDepth(symbol) + roomAboveSibshipLine() - line);
         }
     }
     return wanting;

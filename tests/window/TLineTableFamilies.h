@@ -20,7 +20,7 @@ struct TDistantCase
 {
     const char *name;
     std::function<void(TPedigree &)> build;
-    int couplesRowsApart; // at least, with the built-in layout
+    int couplesRowsApart;              // at least, with the built-in layout
     const char *byGraphLeft = nullptr; // what GraphViz's layout of it still leaves, if anything
 };
 

@@ -118,8 +118,8 @@ protected:
                 for (const TPoint &at : {line.start(), line.finish()})
                     if ((at.X < left || at.X > right || at.Y < top || at.Y > bottom)
                         && ++outside <= 5)
-                        found += "line end (" + std::to_string(at.X) + ","
-                                 + std::to_string(at.Y) + ") outside the extent\n";
+                        found += "line end (" + std::to_string(at.X) + "," + std::to_string(at.Y)
+                                 + ") outside the extent\n";
             }
         return found;
     }
@@ -253,8 +253,10 @@ TEST_F(OrdinaryFamilyAtProgramSettings, theMothersDatesAndTestResultsStayClearOf
     EXPECT_EQ(faults(), "") << "with the mother's dates typed";
     // Two more tests the database lists; the form's test results page writes a result of each
     // of the four and reads the individual's again.
-    exec(QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind) VALUES (703, 'MLH1 screen', 1)"));
-    exec(QStringLiteral("INSERT INTO Tests (TestID, Name, TestKind) VALUES (704, 'Colonoscopy', 2)"));
+    exec(QStringLiteral(
+        "INSERT INTO Tests (TestID, Name, TestKind) VALUES (703, 'MLH1 screen', 1)"));
+    exec(QStringLiteral(
+        "INSERT INTO Tests (TestID, Name, TestKind) VALUES (704, 'Colonoscopy', 2)"));
     typeIn(mum, {}, [this](TSymbol &symbol) {
         for (const char *test : {"BRCA1 screen", "Mammogram", "MLH1 screen", "Colonoscopy"})
             symbol.addTestResult(false,
