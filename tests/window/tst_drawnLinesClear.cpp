@@ -566,8 +566,7 @@ const TDistantCase kDistantRelatives[] = {
     {"royalHouses", [](TPedigree &p) { fromMemory(p, royalHouses(1688, 12, 16)); }, 6},
     {"manyLoopsOver36Generations",
      [](TPedigree &p) { TPedigreeGenerator::fillDeepFamilyOfManyLoops(p, 20261213u); },
-     0,
-     "with GraphViz's layout two upright lines still run through kinship texts"},
+     0},
 };
 
 class DistantRelativesClear : public LaidOutFamily,
