@@ -81,13 +81,15 @@ int textsPastSibshipLines(const TPedigree &pedigree, const std::vector<int> &row
         const TRelationship *couple = pedigree.getRelationship(r);
         if (!couple || !hasSibshipLine(*couple))
             continue;
-        // The line runs from the parents' middle over the children, above the highest of them.
+        // The line runs from the parents' middle over the children, above the highest of them
+        // (their tops as the next drawing puts them, from where they stand).
+        const int half = settings().symRadius() / 10;
         int top = INT_MAX;
         int left = INT_MAX;
         int right = INT_MIN;
         for (int i = 0; i < couple->numChildren(); ++i)
             if (const TSymbol *child = couple->getChild(i); child && child->visible()) {
-                top = std::min(top, child->y0());
+                top = std::min(top, child->pY() - half);
                 left = std::min(left, child->pX());
                 right = std::max(right, child->pX());
             }
@@ -102,9 +104,9 @@ int textsPastSibshipLines(const TPedigree &pedigree, const std::vector<int> &row
                          - pen * couple->sibLineMove();
         for (const int idx : row) {
             const TSymbol &symbol = *pedigree.getSymbol(idx);
-            const int half = std::max(symbol.strWidth(), 0) / 2;
-            if (!symbol.visible() || symbol.pY() >= line || symbol.pX() + half + pen < left
-                || symbol.pX() - half - pen > right)
+            const int halfText = std::max(symbol.strWidth(), 0) / 2;
+            if (!symbol.visible() || symbol.pY() >= line || symbol.pX() + halfText + pen < left
+                || symbol.pX() - halfText - pen > right)
                 continue;
             wanting =
                 std::max(wanting, symbol.pY() + textsDepth(symbol) + roomAboveSibshipLine() - line);

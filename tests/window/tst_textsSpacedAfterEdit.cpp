@@ -177,3 +177,56 @@ TEST_F(TextsSpacedAfterEdit, AParentPlacedByHandKeepsHisPlaceAndTheUserIsToldOfF
         QStringLiteral("\"Adjust symbol positions\" (F4) clears it.")))
         << scriptedPresenter().messages[0].content.toStdString();
 }
+
+// The mother's dates and comments, typed after the family was placed, reach down past the
+// sibship line over her five children: their row comes down, so that the line runs below
+// them, as a step of Undo of its own. Where a son was placed by hand, the row stays and the
+// user is told of F4.
+TEST_F(TextsSpacedAfterEdit, TextsGrownDownToTheSibshipLineBringTheRowBelowDown)
+{
+    for (const bool byHand : {false, true}) {
+        SCOPED_TRACE(byHand ? "the son placed by hand" : "placed by the window");
+        const TEditorLogOn editor; // the drawing below logs its own editor off
+        build();
+        fSettings.setShowComment(true);
+        const auto [father, mother] = parents();
+        for (int k = 0; k < 4; ++k) {
+            select({father, mother});
+            object().addChild(male, false, false, false);
+        }
+        ASSERT_EQ(pedigree().numSymbols(), 7);
+        const int son = 6; // the last, who comes to stand under his mother's texts
+        startHistory();
+        if (byHand) {
+            person(son).setAnchorXDev(1);
+            scriptedPresenter().answerMessage(mrOk);
+        }
+        const int row = person(son).row();
+        fForms.editIndividual = [](TSymbol &symbol) {
+            symbol.DOB().setAsDateTime(QDate(1934, 7, 28));
+            symbol.setComment({QStringLiteral("Breast ca 41"), QStringLiteral("Ovary ca 43")});
+        };
+        select({mother});
+        fForm->IndEditActionExecute();
+        pedigree().clearSelections(); // no selection outline in the drawing
+        TDrawnLayout drawn(pedigree());
+
+        if (byHand) {
+            EXPECT_EQ(person(son).row(), row);
+            EXPECT_EQ(person(kGirl).row(), row);
+            ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+            EXPECT_TRUE(scriptedPresenter().messages[0].instruction.contains(
+                QStringLiteral("run into the lines to the children below")));
+            EXPECT_NE(drawn.linesThroughSymbolsAndTexts().listed, "");
+            continue;
+        }
+        EXPECT_GT(person(son).row(), row);
+        EXPECT_EQ(person(kGirl).row(), person(son).row());
+        EXPECT_EQ(drawn.linesThroughSymbolsAndTexts().listed, "");
+        EXPECT_TRUE(scriptedPresenter().messages.empty());
+        EXPECT_EQ(undoManager()->CanUndo(), 1);
+        fForm->UndoActionExecute();
+        EXPECT_EQ(person(son).row(), row);
+        EXPECT_EQ(person(mother).comment().size(), 2) << "the texts typed stay";
+    }
+}
