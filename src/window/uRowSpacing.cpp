@@ -76,6 +76,7 @@ bool parentsTogether(const TPedigree &pedigree, const TSymbol *a, const TSymbol 
 int textsPastSibshipLines(const TPedigree &pedigree, const std::vector<int> &row)
 {
     const int pen = std::max(1, settings().relLineWidth());
+    const int half = settings().symRadius() / 10;
     int wanting = 0;
     for (int r = 0; r < pedigree.numRelationships(); ++r) {
         const TRelationship *couple = pedigree.getRelationship(r);
@@ -83,7 +84,6 @@ int textsPastSibshipLines(const TPedigree &pedigree, const std::vector<int> &row
             continue;
         // The line runs from the parents' middle over the children, above the highest of them
         // (their tops as the next drawing puts them, from where they stand).
-        const int half = settings().symRadius() / 10;
         int top = INT_MAX;
         int left = INT_MAX;
         int right = INT_MIN;
