@@ -1717,17 +1717,28 @@ void keepLabelsOffLines(const std::vector<std::unique_ptr<TRelationship>> &relat
         // Beside a descent line below a row: on either side of it, then lower by a text's
         // height at a time; elsewhere aside by half their width, up or down.
         std::vector<TPoint> shifts;
+        const int aside = box.width() / 2 + pen + 2;
         if (relationship->descentGapLabelY() != 0 && line->hasLabelAnchor()) {
             const int otherSide = relationship->descentGapX() - pen - 2 - box.width() - box.Left;
             for (int down = 0; down <= 4; ++down)
                 for (const int dx : {0, otherSide})
                     shifts.push_back({dx, down * step});
         } else {
-            const int aside = box.width() / 2 + pen + 2;
             for (const int dy : {0, -step, step, -2 * step, 2 * step})
                 for (const int dx : {0, -aside, aside})
                     shifts.push_back({dx, dy});
         }
+        // Where lines and texts crowd round those places, the nearest free place a little
+        // further out, rather than a text struck through.
+        std::vector<TPoint> further;
+        const int half = std::max(1, aside / 2);
+        for (int j = -5; j <= 5; ++j)
+            for (int k = -10; k <= 10; ++k)
+                further.push_back({k * half, j * step});
+        std::stable_sort(further.begin(), further.end(), [](const TPoint &a, const TPoint &b) {
+            return std::abs(a.X) + std::abs(a.Y) < std::abs(b.X) + std::abs(b.Y);
+        });
+        shifts.insert(shifts.end(), further.begin(), further.end());
         std::optional<TRect> free;
         for (const TPoint &shift : shifts)
             if (const TRect moved = offsetRect(box, shift.X, shift.Y); clear(moved, line)) {

@@ -87,6 +87,14 @@ bool fatherStandsAside(ePartnershipTypes kind)
            || kind == ptPlannedAdoption;
 }
 
+// Donor and surrogate pregnancies are drawn without a sibship line or a descent line.
+bool donorPregnancy(const TFamily &fam)
+{
+    return fam.FamilyKind == ptHasSurrogate || fam.FamilyKind == ptSpermDonor
+           || fam.FamilyKind == ptOvumDonor || fam.FamilyKind == ptSurrogate
+           || fam.FamilyKind == ptSurrogateOvumDonor;
+}
+
 // Either way round: a couple's partnership text, whoever stands left.
 std::uint64_t pairKey(int a, int b)
 {
@@ -1524,6 +1532,11 @@ void TStructuredPedigree::spaceProportionally()
         const TSymbol *symbol = pedigree.getSymbol(ID);
         return symbol ? symbol->strWidth() : 0;
     };
+    // Couples whose line down to their children leaves the middle of the line between them.
+    std::unordered_set<std::uint64_t> withDescent;
+    for (const auto &fam : families)
+        if (fam->numKids() > 0 && fam->Mum >= 0 && fam->Dad >= 0 && !donorPregnancy(*fam))
+            withDescent.insert(pairKey(fam->Mum, fam->Dad));
 
     for (int g = 0; g < generations.Count(); ++g) {
         const TIndList &row = generations.GetItems(g)->inds;
@@ -1535,6 +1548,8 @@ void TStructuredPedigree::spaceProportionally()
             const auto joined = coupleText.find(pairKey(left.ID, self.ID));
             if (joined != coupleText.end())
                 gap = std::max(gap, joined->second * 10 / units + 5);
+            if (withDescent.count(pairKey(left.ID, self.ID)) != 0)
+                gap = std::max(gap, descentGapColumns(textWidth(left.ID), textWidth(self.ID)));
             self.X = left.X + gap;
             if (self.X % 2 != 0)
                 ++self.X;
@@ -1884,12 +1899,11 @@ void TStructuredPedigree::makeRoomForSibshipLines()
     const int margin = (step * 10 + tenths - 1) / tenths + 1;
     const int count = generations.Count();
     std::vector<std::vector<TSibshipSpan>> spans(std::size_t(std::max(count, 0)));
+    // The rows with children whose lines come down from the row above.
+    std::vector<char> withChildren(std::size_t(std::max(count, 0)), 0);
     for (int f = 0; f < numFamilies(); ++f) {
         const TFamily &fam = *families[std::size_t(f)];
-        // Donor and surrogate pregnancies are drawn without a sibship line.
-        if (fam.numKids() == 0 || fam.FamilyKind == ptHasSurrogate || fam.FamilyKind == ptSpermDonor
-            || fam.FamilyKind == ptOvumDonor || fam.FamilyKind == ptSurrogate
-            || fam.FamilyKind == ptSurrogateOvumDonor)
+        if (fam.numKids() == 0 || donorPregnancy(fam))
             continue;
         // The line runs over the children of its highest row and to the parents' middle.
         int row = INT_MAX;
@@ -1906,6 +1920,7 @@ void TStructuredPedigree::makeRoomForSibshipLines()
         }
         if (row == INT_MAX)
             continue;
+        withChildren[std::size_t(row)] = 1;
         std::int64_t sum = 0;
         int counted = 0;
         for (int parent : {fam.Mum, fam.Dad}) {
@@ -1923,14 +1938,45 @@ void TStructuredPedigree::makeRoomForSibshipLines()
         if (right > left)
             spans[std::size_t(row)].push_back({int(left), int(right)});
     }
+    // The texts of a row hang below its symbols, down toward the sibship lines over the next
+    // row: how far the lowest of them reaches below the row's middle, in pixels.
+    std::vector<int> depth(std::size_t(std::max(count, 0)), 0);
+    onMeasuringCanvas(*basePedigree, [&](TCanvas &canvas) {
+        std::vector<std::unique_ptr<TDrawingString>> scratch;
+        for (int g = 0; g + 1 < count; ++g) {
+            if (!withChildren[std::size_t(g + 1)])
+                continue;
+            const TIndList &row = generations.GetItems(g)->inds;
+            for (int p = 0; p < row.Count(); ++p)
+                if (TSymbol *symbol = visibleSymbol(row.GetItems(p)->ID)) {
+                    scratch.clear();
+                    symbol->addStrings(canvas, row.GetItems(p)->ID, &scratch);
+                    depth[std::size_t(g)] = std::max(depth[std::size_t(g)], textsDepth(*symbol));
+                }
+        }
+    });
+    const int radius = std::max(settings().symRadius(), 1);
     int lowered = 0;
     for (int g = 0; g < count; ++g) {
         const std::vector<int> levels = sibshipLevels(spans[std::size_t(g)], margin);
         const int extra = levels.empty() ? 0 : *std::max_element(levels.begin(), levels.end());
         lowered += (extra * step * 10 + tenths - 1) / tenths;
+        const TIndList &row = generations.GetItems(g)->inds;
+        if (g > 0 && depth[std::size_t(g - 1)] > 0 && row.Count() > 0
+            && generations.GetItems(g - 1)->inds.Count() > 0) {
+            // The highest sibship line over the row runs below the texts of the row above.
+            const std::int64_t apart =
+                std::int64_t(row.GetItems(0)->Y + lowered
+                             - generations.GetItems(g - 1)->inds.GetItems(0)->Y)
+                * radius / 10;
+            const std::int64_t line =
+                apart - radius / 10 - settings().SibLineHt() - std::int64_t(extra) * step;
+            const std::int64_t wanting = depth[std::size_t(g - 1)] + roomAboveSibshipLine() - line;
+            if (wanting > 0)
+                lowered += int((wanting * 10 + radius - 1) / radius);
+        }
         if (lowered == 0)
             continue;
-        const TIndList &row = generations.GetItems(g)->inds;
         for (int p = 0; p < row.Count(); ++p)
             row.GetItems(p)->Y += lowered;
     }

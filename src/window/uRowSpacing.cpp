@@ -16,8 +16,10 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,6 +46,73 @@ void measureTexts(TPedigree &pedigree, const std::vector<int> &indexes)
 QString named(const TSymbol &symbol)
 {
     return symbol.generalID().trimmed();
+}
+
+/** Whether a partnership's children hang from a sibship line (donor pregnancies do not). */
+bool hasSibshipLine(const TRelationship &couple)
+{
+    const ePartnershipTypes kind = couple.partnershipType();
+    return couple.numChildren() > 0 && kind != ptHasSurrogate && kind != ptSpermDonor
+           && kind != ptOvumDonor && kind != ptSurrogate && kind != ptSurrogateOvumDonor;
+}
+
+/** Whether the two stand as the partners of a partnership with children. */
+bool parentsTogether(const TPedigree &pedigree, const TSymbol *a, const TSymbol *b)
+{
+    for (int r = 0; r < pedigree.numRelationships(); ++r) {
+        const TRelationship *couple = pedigree.getRelationship(r);
+        if (couple && hasSibshipLine(*couple)
+            && ((couple->Mum() == a && couple->Dad() == b)
+                || (couple->Mum() == b && couple->Dad() == a)))
+            return true;
+    }
+    return false;
+}
+
+/**
+ * How far in pixels the texts of the row's symbols reach past the sibship lines that run under
+ * them, to children standing lower: 0 when they stay clear. The texts must have been measured.
+ */
+int textsPastSibshipLines(const TPedigree &pedigree, const std::vector<int> &row)
+{
+    const int pen = std::max(1, settings().relLineWidth());
+    const int half = settings().symRadius() / 10;
+    int wanting = 0;
+    for (int r = 0; r < pedigree.numRelationships(); ++r) {
+        const TRelationship *couple = pedigree.getRelationship(r);
+        if (!couple || !hasSibshipLine(*couple))
+            continue;
+        // The line runs from the parents' middle over the children, above the highest of them
+        // (their tops as the next drawing puts them, from where they stand).
+        int top = INT_MAX;
+        int left = INT_MAX;
+        int right = INT_MIN;
+        for (int i = 0; i < couple->numChildren(); ++i)
+            if (const TSymbol *child = couple->getChild(i); child && child->visible()) {
+                top = std::min(top, child->pY() - half);
+                left = std::min(left, child->pX());
+                right = std::max(right, child->pX());
+            }
+        for (const TSymbol *parent : {couple->Mum(), couple->Dad()})
+            if (parent && parent->visible()) {
+                left = std::min(left, parent->pX());
+                right = std::max(right, parent->pX());
+            }
+        if (top == INT_MAX)
+            continue;
+        const int line = top - settings().SibLineHt() - couple->sibLineLevel() * sibshipLevelStep()
+                         - pen * couple->sibLineMove();
+        for (const int idx : row) {
+            const TSymbol &symbol = *pedigree.getSymbol(idx);
+            const int halfText = std::max(symbol.strWidth(), 0) / 2;
+            if (!symbol.visible() || symbol.pY() >= line || symbol.pX() + halfText + pen < left
+                || symbol.pX() - halfText - pen > right)
+                continue;
+            wanting =
+                std::max(wanting, symbol.pY() + textsDepth(symbol) + roomAboveSibshipLine() - line);
+        }
+    }
+    return wanting;
 }
 
 } // namespace
@@ -95,13 +164,22 @@ bool TPedigreeObject::spaceRowsAfterTextEdit(const std::vector<int> &edited)
             TSymbol &self = *pedigree.getSymbol(indexes[std::size_t(p)]);
             const int leftWidth = width(indexes[std::size_t(p - 1)]);
             const int selfWidth = width(indexes[std::size_t(p)]);
-            if (self.pX() - left.pX() < (leftWidth + selfWidth + 1) / 2) {
-                int need = (leftWidth + selfWidth) * 10 / (units * 2) + 2;
-                const TFamAttributes *couple = pedigree.famAttributes().locate(&left, &self);
-                if (!couple)
-                    couple = pedigree.famAttributes().locate(&self, &left);
-                if (couple)
-                    need = std::max(need, couple->StrWidth() * 10 / units + 5);
+            // Partners with children: their line down to the children leaves the middle of the
+            // line between them, clear of the texts below each.
+            const int descentGap = parentsTogether(pedigree, &left, &self)
+                                       ? descentGapColumns(leftWidth, selfWidth)
+                                       : 0;
+            const bool textsMeet = self.pX() - left.pX() < (leftWidth + selfWidth + 1) / 2;
+            if (textsMeet || self.col() - left.col() < descentGap) {
+                int need = descentGap;
+                if (textsMeet) {
+                    need = std::max(need, (leftWidth + selfWidth) * 10 / (units * 2) + 2);
+                    const TFamAttributes *couple = pedigree.famAttributes().locate(&left, &self);
+                    if (!couple)
+                        couple = pedigree.famAttributes().locate(&self, &left);
+                    if (couple)
+                        need = std::max(need, couple->StrWidth() * 10 / units + 5);
+                }
                 int more = need - (self.col() - left.col());
                 if (more > 0) {
                     more += more % 2;
@@ -141,13 +219,75 @@ bool TPedigreeObject::spaceRowsAfterTextEdit(const std::vector<int> &edited)
                           cbOK,
                           0,
                           tiInformation);
-    if (shifts.empty())
-        return false;
 
     // A step of Undo of its own: the positions as they stood after the edit.
-    recordMove();
-    for (const TShift &shift : shifts)
-        shift.symbol->setCol(shift.symbol->col() + shift.by);
+    bool recorded = false;
+    const auto record = [this, &recorded] {
+        if (!recorded)
+            recordMove();
+        recorded = true;
+    };
+    if (!shifts.empty()) {
+        record();
+        for (const TShift &shift : shifts)
+            shift.symbol->setCol(shift.symbol->col() + shift.by);
+    }
+
+    // Texts grown down into the sibship lines under them: the rows below come down, unless
+    // someone there was placed by hand.
+    const int radius = std::max(settings().symRadius(), 1);
+    std::vector<std::pair<int, int>> lowerings; // below which generation, by how many rows
+    QStringList reaching;
+    QStringList belowByHand;
+    for (const int g : rows) {
+        std::vector<int> own;
+        for (const int idx : edited) {
+            int eg = -1;
+            int ep = -1;
+            if (fStructuredPedigree->locate(idx, eg, ep) && eg == g)
+                own.push_back(idx);
+        }
+        const int wanting = textsPastSibshipLines(pedigree, own);
+        if (wanting <= 0)
+            continue;
+        QStringList rowByHand;
+        for (int below = g + 1; below < generations.Count(); ++below) {
+            const TIndList &row = generations.GetItems(below)->inds;
+            for (int p = 0; p < row.Count(); ++p)
+                if (const TSymbol *symbol = pedigree.getSymbol(row.GetItems(p)->ID);
+                    symbol && placedByHand(*symbol))
+                    rowByHand << named(*symbol);
+        }
+        if (!rowByHand.isEmpty()) {
+            for (const int idx : own)
+                reaching << named(*pedigree.getSymbol(idx));
+            belowByHand << rowByHand;
+            continue;
+        }
+        lowerings.emplace_back(g, (wanting * 10 + radius - 1) / radius);
+    }
+    if (!belowByHand.isEmpty())
+        showMessageDialog(QStringLiteral("Spacing symbols"),
+                          QStringLiteral("The texts of ") + reaching.join(QStringLiteral(", "))
+                              + QStringLiteral(" run into the lines to the children below."),
+                          belowByHand.join(QStringLiteral(", "))
+                              + QStringLiteral(" stand where they were placed by hand, so the rows "
+                                               "were left as they are. \"Adjust symbol "
+                                               "positions\" (F4) clears it."),
+                          cbOK,
+                          0,
+                          tiInformation);
+    for (const auto &[g, by] : lowerings) {
+        record();
+        for (int below = g + 1; below < generations.Count(); ++below) {
+            const TIndList &row = generations.GetItems(below)->inds;
+            for (int p = 0; p < row.Count(); ++p)
+                if (TSymbol *symbol = pedigree.getSymbol(row.GetItems(p)->ID))
+                    symbol->setRow(symbol->row() + by);
+        }
+    }
+    if (!recorded)
+        return false;
     fStructuredPedigree->setInitialGenerations(true, 0);
     try {
         savePositions();

@@ -3,6 +3,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uCanvas.h"
 #include "model/uPedigree.h"
+#include "model/uSymbols.h"
 
 #include <QImage>
 
@@ -83,4 +84,23 @@ void onMeasuringCanvas(const TPedigree &pedigree, const std::function<void(TCanv
     }
     canvas->setFont(settings().textFont());
     measure(*canvas);
+}
+
+int descentGapColumns(int leftWidth, int rightWidth)
+{
+    const int pen = std::max(1, settings().relLineWidth());
+    const int radius = std::max(1, settings().symRadius());
+    // Half the wider text on each side of the line, and its pen and two pixels each side.
+    const int pixels = std::max({leftWidth, rightWidth, 0}) + pen + 4;
+    return (pixels * 10 + radius - 1) / radius;
+}
+
+int textsDepth(const TSymbol &symbol)
+{
+    return symbol.strWidth() > 0 ? std::max(symbol.lastStringY() - symbol.pY(), 0) : 0;
+}
+
+int roomAboveSibshipLine()
+{
+    return std::max(1, settings().relLineWidth()) / 2 + 1;
 }

@@ -9,6 +9,7 @@
 
 class TCanvas;
 class TPedigree;
+class TSymbol;
 
 /** One family in which an individual is a parent, with the partner of that family. */
 class TParentFamily
@@ -80,3 +81,21 @@ TIndRelsList &indRelsList();
  * measures them (else the first picture would stand its texts over each other).
  */
 void onMeasuringCanvas(const TPedigree &pedigree, const std::function<void(TCanvas &)> &measure);
+
+/**
+ * Columns (grid units) two partners standing side by side with children need between them, so
+ * that the line down to their children, leaving the middle of the line between them, keeps
+ * clear of the texts below each: widths in pixels, as measured.
+ */
+int descentGapColumns(int leftWidth, int rightWidth);
+
+/**
+ * How far in pixels a symbol's measured texts reach below its middle; 0 when it shows none.
+ */
+int textsDepth(const TSymbol &symbol);
+
+/**
+ * The least room in pixels from the lowest text of a row to a sibship line running under it:
+ * half the line's pen and a pixel.
+ */
+int roomAboveSibshipLine();

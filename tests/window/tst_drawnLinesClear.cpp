@@ -4,6 +4,7 @@
 #include "TFamilyGenerator.h"
 #include "TGeneratedPedigree.h"
 #include "TLayoutFixture.h"
+#include "TLineTableFamilies.h"
 #include "foundation/uAnalysisData.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uRezuzDate.h"
@@ -23,6 +24,7 @@
 #include <array>
 #include <climits>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -424,12 +426,6 @@ TMemoryFamily royalHouses(std::uint32_t seed, int generations, int perGeneration
     return family;
 }
 
-struct TClearCase
-{
-    const char *name;
-    std::function<void(TPedigree &)> build;
-};
-
 const TClearCase kFamilies[] = {
     {"womanWithThreePartners", womanWithThreePartners},
     {"daughterWithThreePartners", daughterWithThreePartners},
@@ -566,20 +562,11 @@ INSTANTIATE_TEST_SUITE_P(Families,
 // generations of cousins of three degrees marrying, with their dates and texts, the kinship of
 // a couple with others standing between them stands below the row beside their descent line,
 // where others' lines pass.
-struct TDistantCase
-{
-    const char *name;
-    std::function<void(TPedigree &)> build;
-    int couplesRowsApart; // at least, with the built-in layout
-    const char *byGraphLeft = nullptr; // what GraphViz's layout of it still leaves, if anything
-};
-
 const TDistantCase kDistantRelatives[] = {
     {"royalHouses", [](TPedigree &p) { fromMemory(p, royalHouses(1688, 12, 16)); }, 6},
     {"manyLoopsOver36Generations",
      [](TPedigree &p) { TPedigreeGenerator::fillDeepFamilyOfManyLoops(p, 20261213u); },
-     0,
-     "with GraphViz's layout two upright lines still run through kinship texts"},
+     0},
 };
 
 class DistantRelativesClear : public LaidOutFamily,
@@ -958,3 +945,13 @@ TEST_F(TextsClear, theProbandArrowKeepsClearOfASistersTextsPlacedClose)
 }
 
 } // namespace
+
+std::vector<TClearCase> lineTableFamilies()
+{
+    return {std::begin(kFamilies), std::end(kFamilies)};
+}
+
+std::vector<TDistantCase> distantRelativesFamilies()
+{
+    return {std::begin(kDistantRelatives), std::end(kDistantRelatives)};
+}

@@ -72,14 +72,16 @@ protected:
     }
 
     /**
-     * Both dates typed for the individual through the window: in the individual data form its
-     * action opens, or with quickForm in the quick form the key I opens.
+     * The dates typed for the individual through the window (no date of death when died is
+     * null): in the individual data form its action opens, or with quickForm in the quick form
+     * the key I opens.
      */
     void typeDates(int idx, QDate born, QDate died, bool quickForm = false)
     {
         const auto type = [born, died](TSymbol &symbol) {
             symbol.DOB().setAsDateTime(born);
-            symbol.DOD().setAsDateTime(died);
+            if (died.isValid())
+                symbol.DOD().setAsDateTime(died);
         };
         select({idx});
         if (quickForm) {
@@ -117,9 +119,10 @@ protected:
 } // namespace
 
 // Each parent's dates, typed after the parents were placed, run under the other's symbol and
-// texts: each time the row is spaced, so that no text stands over another and the line down to
-// their daughter keeps clear of them. One Undo takes back the last spacing, and only that. The
-// same whether the dates are typed in the individual data form or in the quick form.
+// texts, the father's birth date first, then the mother's longer dates: each time the row is
+// spaced, so that no text stands over another and the line down to their daughter keeps clear
+// of them. One Undo takes back the last spacing, and only that. The same whether the dates are
+// typed in the individual data form or in the quick form.
 TEST_F(TextsSpacedAfterEdit, DatesTypedForEachParentSpaceTheirRowAsAStepOfUndo)
 {
     for (const bool quickForm : {false, true}) {
@@ -130,7 +133,7 @@ TEST_F(TextsSpacedAfterEdit, DatesTypedForEachParentSpaceTheirRowAsAStepOfUndo)
         ASSERT_GE(father, 0);
         ASSERT_GE(mother, 0);
         const std::vector<int> added = columns();
-        typeDates(father, QDate(1931, 3, 12), QDate(2001, 11, 5), quickForm);
+        typeDates(father, QDate(1931, 3, 12), QDate(), quickForm);
         EXPECT_NE(columns(), added);
         const std::vector<int> placed = columns();
         typeDates(mother, QDate(1934, 7, 28), QDate(2010, 1, 19), quickForm);
@@ -173,4 +176,57 @@ TEST_F(TextsSpacedAfterEdit, AParentPlacedByHandKeepsHisPlaceAndTheUserIsToldOfF
     EXPECT_TRUE(scriptedPresenter().messages[0].content.contains(
         QStringLiteral("\"Adjust symbol positions\" (F4) clears it.")))
         << scriptedPresenter().messages[0].content.toStdString();
+}
+
+// The mother's dates and comments, typed after the family was placed, reach down past the
+// sibship line over her five children: their row comes down, so that the line runs below
+// them, as a step of Undo of its own. Where a son was placed by hand, the row stays and the
+// user is told of F4.
+TEST_F(TextsSpacedAfterEdit, TextsGrownDownToTheSibshipLineBringTheRowBelowDown)
+{
+    for (const bool byHand : {false, true}) {
+        SCOPED_TRACE(byHand ? "the son placed by hand" : "placed by the window");
+        const TEditorLogOn editor; // the drawing below logs its own editor off
+        build();
+        fSettings.setShowComment(true);
+        const auto [father, mother] = parents();
+        for (int k = 0; k < 4; ++k) {
+            select({father, mother});
+            object().addChild(male, false, false, false);
+        }
+        ASSERT_EQ(pedigree().numSymbols(), 7);
+        const int son = 6; // the last, who comes to stand under his mother's texts
+        startHistory();
+        if (byHand) {
+            person(son).setAnchorXDev(1);
+            scriptedPresenter().answerMessage(mrOk);
+        }
+        const int row = person(son).row();
+        fForms.editIndividual = [](TSymbol &symbol) {
+            symbol.DOB().setAsDateTime(QDate(1934, 7, 28));
+            symbol.setComment({QStringLiteral("Breast ca 41"), QStringLiteral("Ovary ca 43")});
+        };
+        select({mother});
+        fForm->IndEditActionExecute();
+        pedigree().clearSelections(); // no selection outline in the drawing
+        TDrawnLayout drawn(pedigree());
+
+        if (byHand) {
+            EXPECT_EQ(person(son).row(), row);
+            EXPECT_EQ(person(kGirl).row(), row);
+            ASSERT_EQ(scriptedPresenter().messages.size(), 1u);
+            EXPECT_TRUE(scriptedPresenter().messages[0].instruction.contains(
+                QStringLiteral("run into the lines to the children below")));
+            EXPECT_NE(drawn.linesThroughSymbolsAndTexts().listed, "");
+            continue;
+        }
+        EXPECT_GT(person(son).row(), row);
+        EXPECT_EQ(person(kGirl).row(), person(son).row());
+        EXPECT_EQ(drawn.linesThroughSymbolsAndTexts().listed, "");
+        EXPECT_TRUE(scriptedPresenter().messages.empty());
+        EXPECT_EQ(undoManager()->CanUndo(), 1);
+        fForm->UndoActionExecute();
+        EXPECT_EQ(person(son).row(), row);
+        EXPECT_EQ(person(mother).comment().size(), 2) << "the texts typed stay";
+    }
 }

@@ -1,0 +1,287 @@
+// Families stored in the embedded database and opened in the pedigree window at the program's
+// own drawing settings (96 pixels an inch, dates and test results shown): as first laid out,
+// as read back, and after "Adjust symbol positions" (F4), no line runs through a symbol or a
+// text, and every line lies inside the drawing's extent. An ordinary family built through the
+// window's edit path keeps its lines off its texts after every edit that grows them.
+#include "TDrawnLayout.h"
+#include "TEditingInDatabase.h"
+#include "TLineTableFamilies.h"
+#include "TRecordingCanvas.h"
+#include "TScriptedPresenter.h"
+#include "TWindowFixture.h"
+#include "model/TFakeModelForms.h"
+#include "model/uPedigree.h"
+#include "model/uPedigreeWriter.h"
+#include "model/uRelationships.h"
+#include "model/uSymbols.h"
+#include "window/forms/uPedigreeForm.h"
+#include "window/uPedigreeObject.h"
+#include "window/uUndoManager.h"
+
+#include <QDate>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class LinesClearAtProgramSettings : public EditingInDatabase
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(EditingInDatabase::SetUp());
+        ASSERT_TRUE(fLibrary.isValid());
+        // The settings a first run of the program has, on a screen of 96 pixels an inch.
+        ASSERT_EQ(fSettings.pixelsPerInch(), 96);
+        fSettings.setShowDOB(true);
+        fSettings.setShowDOD(true);
+        fSettings.setShowTestResults(true);
+    }
+    void TearDown() override
+    {
+        if (fWindow) {
+            pedigree().boxCanvas = nullptr;
+            window().FreeObjects();
+        }
+        fWindow.reset();
+        EditingInDatabase::TearDown();
+    }
+
+    TPedigreeDBSource &source()
+    {
+        return fSource ? *fSource : *dynamic_cast<TPedigreeDBSource *>(fSources.front().get());
+    }
+    TPedigreeObject &window() { return fWindow->PedigreeObject(); }
+    TPedigree &pedigree() { return window().Pedigree(); }
+
+    /**
+     * Stores the family under the number as a new family, none of its people placed (ids a
+     * generated family was given are forgotten first).
+     */
+    void store(TPedigree &built, const QString &number)
+    {
+        for (int i = 0; i < built.numSymbols(); ++i)
+            built.getSymbol(i)->clearDBIDs();
+        built.setPedigreeNumber(number);
+        ASSERT_EQ(source().createPedigreeInDB(built, true, true, nullptr, false), cpOK);
+        ASSERT_TRUE(source().savePedigree(built, false));
+        source().clearPedigreeLock(built.DBPedigreeID());
+        source().setBasePedigree(nullptr);
+    }
+    /**
+     * The stored family opened in the window, as a user opens it: laid out automatically the
+     * first time, from its stored places after. A window already open is closed first.
+     */
+    void open(const QString &number)
+    {
+        if (fWindow) {
+            pedigree().boxCanvas = nullptr;
+            window().FreeObjects();
+        } else {
+            fWindow = std::make_unique<TPedigreeForm>(nullptr, false);
+        }
+        undoManager()->startAgain();
+        if (fSource)
+            fSources.push_back(std::move(fSource));
+        // The layout measures the texts as the drawing writes them.
+        pedigree().boxCanvas = &fMeasure;
+        QString info = number;
+        bool boxSet = false;
+        ASSERT_EQ(window().loadPedigree(QString(), -1, 601, info, QString(), fSources, 0, boxSet),
+                  0);
+        ASSERT_GT(pedigree().numSymbols(), 0);
+    }
+
+    /**
+     * The family drawn as the window draws it: every line through a symbol or a text, and every
+     * end of a line outside the drawing's extent; empty when there is none.
+     */
+    std::string faults()
+    {
+        pedigree().clearSelections(); // no selection outline in the drawing
+        TDrawnLayout drawn(pedigree(), fSettings.pixelsPerInch());
+        logOn(TUserDetails::kEditor); // the drawing logs its own editor off
+        std::string found = drawn.linesThroughSymbolsAndTexts().listed;
+        int left = 0, top = 0, right = 0, bottom = 0;
+        pedigree().getDimensions(drawn.canvas(), left, top, right, bottom);
+        int outside = 0;
+        for (int r = 0; r < pedigree().numRelationships(); ++r)
+            for (int i = 0; i < pedigree().getRelationship(r)->numLines(); ++i) {
+                const TLine &line = *pedigree().getRelationship(r)->getLine(i);
+                for (const TPoint &at : {line.start(), line.finish()})
+                    if ((at.X < left || at.X > right || at.Y < top || at.Y > bottom)
+                        && ++outside <= 5)
+                        found += "line end (" + std::to_string(at.X) + "," + std::to_string(at.Y)
+                                 + ") outside the extent\n";
+            }
+        return found;
+    }
+
+    TTemporaryLibrary fLibrary;
+    TNoPrinter fNoPrinter;
+    std::unique_ptr<TPedigreeForm> fWindow;
+    TRecordingCanvas fMeasure{TRect{0, 0, 1000, 1000}, 96};
+};
+
+// ---- the line test's families ----
+
+struct TTableCase
+{
+    std::string name;
+    std::function<void(TPedigree &)> build;
+
+    friend void PrintTo(const TTableCase &family, std::ostream *out) { *out << family.name; }
+};
+
+std::vector<TTableCase> tableCases()
+{
+    std::vector<TTableCase> cases;
+    for (const TClearCase &one : lineTableFamilies())
+        cases.push_back({one.name, one.build});
+    for (const TDistantCase &one : distantRelativesFamilies())
+        cases.push_back({one.name, one.build});
+    return cases;
+}
+
+class LineTableAtProgramSettings : public LinesClearAtProgramSettings,
+                                   public ::testing::WithParamInterface<TTableCase>
+{
+};
+
+// Each family of the line test, stored and opened, then read back, then spaced by F4.
+TEST_P(LineTableAtProgramSettings, noLineThroughASymbolOrATextWhenOpenedReadBackAndAfterF4)
+{
+    {
+        TPedigree built;
+        GetParam().build(built);
+        ASSERT_NO_FATAL_FAILURE(store(built, QStringLiteral("LINES")));
+        built.FreeObjects();
+    }
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("LINES")));
+    EXPECT_EQ(faults(), "") << "as laid out when first opened";
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("LINES")));
+    EXPECT_EQ(faults(), "") << "as read back";
+    fWindow->SetPositionsActionExecute();
+    EXPECT_EQ(faults(), "") << "after F4";
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Families,
+                         LineTableAtProgramSettings,
+                         ::testing::ValuesIn(tableCases()),
+                         [](const auto &info) { return info.param.name; });
+
+// ---- an ordinary family built in the window ----
+
+class OrdinaryFamilyAtProgramSettings : public LinesClearAtProgramSettings
+{
+protected:
+    void select(std::initializer_list<int> indexes)
+    {
+        pedigree().clearSelections();
+        for (const int idx : indexes)
+            pedigree().selectSymbol(idx, true);
+    }
+    /** What the user types into the individual data form, which stores what it changed. */
+    void typeIn(int idx, setSymInfo changed, const std::function<void(TSymbol &)> &type)
+    {
+        fForms.editIndividual = [this, changed, type](TSymbol &symbol) {
+            type(symbol);
+            if (!changed.isEmpty())
+                pedigreeWriter().saveIndDetail(changed, symbol, pedigree());
+        };
+        select({idx});
+        fWindow->IndEditActionExecute();
+        fForms.editIndividual = nullptr;
+    }
+    /** A child of the two, added through the window: its index. */
+    int addChild(int mum, int dad, eSexes sex)
+    {
+        select({mum, dad});
+        const int before = pedigree().numSymbols();
+        window().addChild(sex, false, false, false);
+        EXPECT_EQ(pedigree().numSymbols(), before + 1);
+        return pedigree().numSymbols() - 1;
+    }
+
+    TFakeModelForms fForms;
+};
+
+// A girl alone is stored; her parents are added, then a brother and twin sisters; the mother's
+// dates are typed, then four test results of hers. Her texts hang below her, beside the descent
+// line and above her children's lines: no line runs through them after each edit, when the
+// family is read back, after F4 and read back again.
+TEST_F(OrdinaryFamilyAtProgramSettings, theMothersDatesAndTestResultsStayClearOfTheLines)
+{
+    {
+        TPedigree built;
+        TSymbol &girl = *built.addSymbol();
+        girl.setSex(female);
+        girl.setFirstName(QStringLiteral("Ellen"));
+        girl.setLastName(QStringLiteral("Hartley"));
+        ASSERT_NO_FATAL_FAILURE(store(built, QStringLiteral("ORDINARY")));
+        built.FreeObjects();
+    }
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("ORDINARY")));
+    select({0});
+    fWindow->AddParentActionExecute();
+    ASSERT_EQ(pedigree().numSymbols(), 3);
+    const int mum = pedigree().getSymbol(0)->MumID();
+    const int dad = pedigree().getSymbol(0)->DadID();
+    ASSERT_GE(mum, 0);
+    ASSERT_GE(dad, 0);
+    addChild(mum, dad, male);
+    const int twin = addChild(mum, dad, female);
+    const int other = addChild(mum, dad, female);
+    select({twin, other});
+    window().setTwins(Dizygous_Twin);
+    EXPECT_EQ(faults(), "") << "with the children added";
+
+    typeIn(mum, {siFirstName, siSurname, siDOB, siDOD}, [](TSymbol &symbol) {
+        symbol.setFirstName(QStringLiteral("Margaret"));
+        symbol.setLastName(QStringLiteral("Hartley"));
+        symbol.DOB().setAsDateTime(QDate(1934, 7, 28));
+        symbol.DOD().setAsDateTime(QDate(2010, 1, 19));
+    });
+    EXPECT_EQ(faults(), "") << "with the mother's dates typed";
+    // Two more tests the database lists; the form's test results page writes a result of each
+    // of the four and reads the individual's again.
+    exec(QStringLiteral(
+        "INSERT INTO Tests (TestID, Name, TestKind) VALUES (703, 'MLH1 screen', 1)"));
+    exec(QStringLiteral(
+        "INSERT INTO Tests (TestID, Name, TestKind) VALUES (704, 'Colonoscopy', 2)"));
+    typeIn(mum, {}, [this](TSymbol &symbol) {
+        for (const char *test : {"BRCA1 screen", "Mammogram", "MLH1 screen", "Colonoscopy"})
+            symbol.addTestResult(false,
+                                 45000,
+                                 0,
+                                 1,
+                                 1,
+                                 QString::fromLatin1(test),
+                                 QStringLiteral("c.68_69delAG"),
+                                 false,
+                                 false);
+        source().getTestResults(pedigree(), &symbol);
+    });
+    ASSERT_EQ(pedigree().getSymbol(mum)->testResults().size(), 4u);
+    EXPECT_EQ(faults(), "") << "with her test results typed";
+
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("ORDINARY")));
+    ASSERT_EQ(pedigree().numSymbols(), 6);
+    EXPECT_EQ(pedigree().getSymbol(mum)->testResults().size(), 4u) << "her results are shown";
+    EXPECT_EQ(faults(), "") << "read back";
+    fWindow->SetPositionsActionExecute();
+    EXPECT_EQ(faults(), "") << "after F4";
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("ORDINARY")));
+    EXPECT_EQ(faults(), "") << "after F4, read back";
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+}
+
+} // namespace
