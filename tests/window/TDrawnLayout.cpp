@@ -93,8 +93,9 @@ bool entersRect(const TSegment &segment, const TRect &rect)
     return enter < leave;
 }
 
-TDrawnLayout::TDrawnLayout(TPedigree &pedigree)
+TDrawnLayout::TDrawnLayout(TPedigree &pedigree, int pixelsPerInch)
     : fPedigree(pedigree)
+    , fCanvas(TRect{0, 0, 1000000, 1000000}, pixelsPerInch)
 {
     TFreshInstance<TFillPatterns> patterns;
     TFreshInstance<TCrossingsList> crossings;

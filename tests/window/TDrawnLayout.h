@@ -43,7 +43,8 @@ struct TLineFaults
 class TDrawnLayout
 {
 public:
-    explicit TDrawnLayout(TPedigree &pedigree);
+    /** `pixelsPerInch`: the canvas's resolution (96 measures texts as the window's canvas). */
+    explicit TDrawnLayout(TPedigree &pedigree, int pixelsPerInch = 254);
 
     /** The canvas drawn on: a test may draw more on it. */
     TRecordingCanvas &canvas() { return fCanvas; }
@@ -67,5 +68,5 @@ public:
 
 private:
     TPedigree &fPedigree;
-    TRecordingCanvas fCanvas{TRect{0, 0, 1000000, 1000000}, 254};
+    TRecordingCanvas fCanvas;
 };
