@@ -93,11 +93,12 @@ protected:
         fWindow = std::make_unique<TPedigreeForm>(nullptr, false);
         fWindow->AddPedigreeSource(std::move(fSource), true);
         fWindow->AddPedigreeSource(std::move(fOrvane), false);
-        open();
+        ASSERT_NO_FATAL_FAILURE(open());
     }
     void TearDown() override
     {
-        fWindow->FreeObjects();
+        if (fWindow)
+            fWindow->FreeObjects();
         fStore.reset();
         fWindow.reset();
         OrvaneSourceTest::TearDown();
