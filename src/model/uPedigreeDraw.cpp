@@ -3,6 +3,7 @@
 #include "foundation/uCanvas.h"
 #include "model/uDrawnBoxes.h"
 #include "model/uLines.h"
+#include "model/uKeyPlacement.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 
@@ -440,6 +442,64 @@ void TPedigree::checkAnnotationPositions(TCanvas &canvas)
             y = oY + height + kEdgeMargin + i * 100;
         annotation.setPosition({x, y});
     }
+}
+
+bool keepKeyClear(TPedigree &pedigree, TCanvas &canvas)
+{
+    TManifestations &key = Manifestations();
+    if (key.anchorToSymbol() != -1 || !key.visible() || !key.getIsVisible()
+        || !settings().ShowManifestationBox())
+        return false;
+    // Drawn as the window draws it: the texts, the lines and the key's own size as they are.
+    bool overlaps = false;
+    pedigree.draw(canvas, false, oScreen, 0, overlaps);
+    if (key.Width() <= 0 || key.Height() <= 0)
+        return false;
+
+    // What the family has drawn, on the canvas.
+    const TPoint origin = drawingOrigin();
+    std::vector<TRect> taken;
+    for (int i = 0; i < pedigree.numSymbols(); ++i)
+        if (const TSymbol &symbol = *pedigree.getSymbol(i); symbol.visible())
+            taken.push_back(symbol.objectRect());
+    for (const auto &item : pedigree.drawingStrings())
+        taken.push_back(offsetRect(item->calculatedPosition(), -origin.X, -origin.Y));
+    const int pen = settings().penWidth(ltRelationships) / 2 + 1;
+    for (int r = 0; r < pedigree.numRelationships(); ++r) {
+        const TRelationship *relationship = pedigree.getRelationship(r);
+        if (!relationship)
+            continue;
+        for (int i = 0; i < relationship->numLines(); ++i) {
+            const TLine &line = *relationship->getLine(i);
+            taken.push_back({std::min(line.start().X, line.finish().X) - pen,
+                             std::min(line.start().Y, line.finish().Y) - pen,
+                             std::max(line.start().X, line.finish().X) + pen,
+                             std::max(line.start().Y, line.finish().Y) + pen});
+        }
+    }
+    if (!pedigree.IsPartialPedigree())
+        for (int i = 0; i < pedigree.numAnnotations(); ++i)
+            if (const TAnnotation &annotation = *pedigree.getAnnotation(i); annotation.visible())
+                taken.push_back(annotation.objectRect());
+
+    const TRect drawn{
+        key.drawnX0(), key.drawnY0(), key.drawnX0() + key.Width(), key.drawnY0() + key.Height()};
+    const auto meets = [](const TRect &a, const TRect &b) {
+        return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+    };
+    if (std::none_of(taken.begin(), taken.end(), [&](const TRect &r) { return meets(r, drawn); }))
+        return false;
+    // Below the lowest of everything under the key's width, a margin apart.
+    int lowest = drawn.Top;
+    for (const TRect &r : taken)
+        if (r.Left < drawn.Right && drawn.Left < r.Right)
+            lowest = std::max(lowest, r.Bottom);
+    const double scaling = double(settings().scaling());
+    if (!(scaling > 0))
+        return false;
+    const int top = lowest + int(std::lround(kEdgeMargin * scaling));
+    key.setStoredPosition(key.posX(), int(std::lround((origin.Y + top) / scaling)));
+    return true;
 }
 
 void TPedigree::checkLineCrossings()

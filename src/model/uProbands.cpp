@@ -166,7 +166,7 @@ void TProband::Draw(TCanvas &canvas, const std::vector<TRect> &texts)
     for (TPoint &p : placed)
         p = p + centre;
     const TSize letter = fStatus == proband ? canvas.textExtent(QStringLiteral("P")) : TSize{};
-    keepClearOfTexts(placed, s, texts, letter.cx, letter.cy);
+    const eProbandPos drawnPos = keepClearOfTexts(placed, s, texts, letter.cx, letter.cy);
     canvas.polygon(std::vector<TPoint>(placed.begin(), placed.end()));
 
     canvas.brush().Color = brushColour;
@@ -174,7 +174,7 @@ void TProband::Draw(TCanvas &canvas, const std::vector<TRect> &texts)
 
     if (fStatus == proband) {
         const int bkMode = canvas.setBkMode(bkTransparent);
-        const TPoint at = probandLetterPosition(placed, fPos, s);
+        const TPoint at = probandLetterPosition(placed, drawnPos, s);
         canvas.textOut(at.X, at.Y, QStringLiteral("P"));
         canvas.setBkMode(bkMode);
     }
@@ -183,56 +183,75 @@ void TProband::Draw(TCanvas &canvas, const std::vector<TRect> &texts)
 // The texts below the symbol are centred on it, as wide as its widest text, from its lower
 // edge down to its last line. An arrow at a lower corner that reaches into them slides out
 // along its own line, so that it still points at the symbol, until it stands beside them.
-void TProband::keepClearOfTexts(TProbandArrow &placed,
-                                int size,
-                                const std::vector<TRect> &texts,
-                                int letterWidth,
-                                int letterHeight) const
+// A neighbour's texts at that corner are not passed so: the arrow would slide on below them,
+// away from its own symbol, and point at the neighbour. It takes the other lower corner when
+// that is clear, else an upper corner (nothing is written above a symbol), its own side first.
+eProbandPos TProband::keepClearOfTexts(TProbandArrow &placed,
+                                       int size,
+                                       const std::vector<TRect> &texts,
+                                       int letterWidth,
+                                       int letterHeight) const
 {
     if (fPos != pLLeft && fPos != pLRight)
-        return;
-    keepClearOfOwnTexts(placed, size);
-    // A neighbour's texts may reach beside this symbol's: out along the line past them, up to
-    // twice as far as the arrow is long.
+        return fPos;
     // The arrow with its letter.
-    const auto bounds = [this, &placed, size, letterWidth, letterHeight](int by) {
-        TRect r{placed[0].X, placed[0].Y, placed[0].X, placed[0].Y};
-        for (const TPoint &p : placed) {
-            r.Left = std::min(r.Left, p.X);
-            r.Right = std::max(r.Right, p.X);
-            r.Top = std::min(r.Top, p.Y);
-            r.Bottom = std::max(r.Bottom, p.Y);
-        }
-        if (letterWidth > 0) {
-            const TPoint at = probandLetterPosition(placed, fPos, size);
-            r.Left = std::min(r.Left, at.X);
-            r.Right = std::max(r.Right, at.X + letterWidth);
-            r.Top = std::min(r.Top, at.Y);
-            r.Bottom = std::max(r.Bottom, at.Y + letterHeight);
-        }
-        return offsetRect(r, by, std::abs(by));
-    };
+    const auto bounds =
+        [size, letterWidth, letterHeight](const TProbandArrow &arrow, eProbandPos pos, int by) {
+            TRect r{arrow[0].X, arrow[0].Y, arrow[0].X, arrow[0].Y};
+            for (const TPoint &p : arrow) {
+                r.Left = std::min(r.Left, p.X);
+                r.Right = std::max(r.Right, p.X);
+                r.Top = std::min(r.Top, p.Y);
+                r.Bottom = std::max(r.Bottom, p.Y);
+            }
+            if (letterWidth > 0) {
+                const TPoint at = probandLetterPosition(arrow, pos, size);
+                r.Left = std::min(r.Left, at.X);
+                r.Right = std::max(r.Right, at.X + letterWidth);
+                r.Top = std::min(r.Top, at.Y);
+                r.Bottom = std::max(r.Bottom, at.Y + letterHeight);
+            }
+            return offsetRect(r, by, std::abs(by));
+        };
     const auto touches = [&texts](const TRect &arrow) {
         return std::any_of(texts.begin(), texts.end(), [&arrow](const TRect &text) {
             return arrow.Left <= text.Right && text.Left <= arrow.Right
                    && arrow.Top <= text.Bottom && text.Top <= arrow.Bottom;
         });
     };
-    if (!touches(bounds(0)))
-        return;
+    keepClearOfOwnTexts(placed, size, fPos);
+    if (!touches(bounds(placed, fPos, 0)))
+        return fPos;
+    const bool left = fPos == pLLeft;
+    const TPoint centre{fSymbol->pX(), fSymbol->pY()};
+    for (const eProbandPos other :
+         {left ? pLRight : pLLeft, left ? pULeft : pURight, left ? pURight : pULeft}) {
+        TProbandArrow beside = placeProbandArrow(probandArrow(size), other);
+        for (TPoint &p : beside)
+            p = p + centre;
+        if (other == pLLeft || other == pLRight)
+            keepClearOfOwnTexts(beside, size, other);
+        if (!touches(bounds(beside, other, 0))) {
+            placed = beside;
+            return other;
+        }
+    }
+    // Texts at every corner: out along the line past them, up to twice as far as the arrow is
+    // long.
     const int direction = fPos == pLLeft ? -1 : 1;
     for (int by = 1; by <= 20 * size; ++by) {
-        if (touches(bounds(direction * by)))
+        if (touches(bounds(placed, fPos, direction * by)))
             continue;
         for (TPoint &p : placed) {
             p.X += direction * by;
             p.Y += by;
         }
-        return;
+        break;
     }
+    return fPos;
 }
 
-void TProband::keepClearOfOwnTexts(TProbandArrow &placed, int size) const
+void TProband::keepClearOfOwnTexts(TProbandArrow &placed, int size, eProbandPos pos) const
 {
     if (fSymbol->strWidth() <= 0)
         return;
@@ -253,11 +272,11 @@ void TProband::keepClearOfOwnTexts(TProbandArrow &placed, int size) const
     if (top > textsBottom || bottom < textsTop)
         return;
     const int gap = std::max(1, size / 2);
-    const int by = fPos == pLLeft ? right - (centreX - half - gap) : centreX + half + gap - left;
+    const int by = pos == pLLeft ? right - (centreX - half - gap) : centreX + half + gap - left;
     if (by <= 0)
         return;
     for (TPoint &p : placed) {
-        p.X += fPos == pLLeft ? -by : by;
+        p.X += pos == pLLeft ? -by : by;
         p.Y += by;
     }
 }

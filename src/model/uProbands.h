@@ -77,17 +77,22 @@ public:
 private:
     void drawConsultandLetter(TCanvas &canvas);
     /**
-     * Moves an arrow at a lower corner out along its line until it clears the symbol's texts,
-     * and further while it or its letter (of that size; none when 0 wide) touches one of the
-     * texts given.
+     * Moves an arrow at a lower corner out along its line until it clears the symbol's texts.
+     * When it or its letter (of that size; none when 0 wide) still touches one of the texts
+     * given (a neighbour's), it stands at the first corner clear of them of: the other lower
+     * corner, the upper corner of its side, the other upper corner; else it moves further out
+     * along its line while it touches one. The corner it stands at.
      */
-    void keepClearOfTexts(TProbandArrow &placed,
-                          int size,
-                          const std::vector<TRect> &texts,
-                          int letterWidth,
-                          int letterHeight) const;
-    /** Moves an arrow at a lower corner out along its line until it clears the symbol's texts. */
-    void keepClearOfOwnTexts(TProbandArrow &placed, int size) const;
+    eProbandPos keepClearOfTexts(TProbandArrow &placed,
+                                 int size,
+                                 const std::vector<TRect> &texts,
+                                 int letterWidth,
+                                 int letterHeight) const;
+    /**
+     * Moves an arrow placed at the lower corner `pos` out along its line until it clears the
+     * symbol's texts.
+     */
+    void keepClearOfOwnTexts(TProbandArrow &placed, int size, eProbandPos pos) const;
 
     eProbands fStatus = noProband;
     eProbandPos fPos = pLLeft;

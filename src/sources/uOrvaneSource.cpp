@@ -1,6 +1,7 @@
 #include "sources/uOrvaneSource.h"
 
 #include "database/uPedigreeDB.h"
+#include "database/uSqlDialect.h"
 #include "database/uUnlistedTests.h"
 #include "foundation/rezuzViewerUtils.h"
 #include "foundation/uAttributes.h"
@@ -237,21 +238,34 @@ void TOrvaneSource::TRead::applyHeader(const QString &fileName)
 
 std::vector<int> TOrvaneSource::TRead::addDiseases() const
 {
-    // Header disease k gets the key's index it lands at, whatever the key held before: an
-    // appended family's diagnoses never take the open family's diseases by their numbers.
+    // Header disease k gets the key's index of its disease, found by name, never by its number:
+    // an appended family's diagnoses never take the open family's diseases by their numbers.
     // A disease the installation knows is drawn in the installation's colour for it; a new one
     // takes the colour its "_COLOUR" line gives, or else the next colour of the table (-1), as
     // the other sources' new diseases do. The writer writes no colours, so without this every
     // disease of the program's own file would be drawn black.
+    // A disease the key lists already (the family the file is appended to has it, or the file
+    // names it twice) is that disease: a name the database would take for it (letter case,
+    // accents, trailing blanks) is listed once, as it is stored once.
+    TManifestations &key = Manifestations();
     std::vector<int> keyIndex;
     keyIndex.reserve(fExtras.diseases.size());
     for (const gedcom::THeaderDisease &disease : fExtras.diseases) {
-        keyIndex.push_back(Manifestations().numManifestations());
-        Manifestations().addManifestation(disease.name,
-                                          TColor(std::max(disease.colour, -1)),
-                                          std::max(disease.pattern, 0),
-                                          -1,
-                                          QString());
+        int at = -1;
+        for (int i = 0; i < key.numManifestations() && at < 0; ++i)
+            if (const TManifestation *listed = key.getManifestation(i);
+                listed && listed->isVisible()
+                && TSqlDialect::sameName(listed->description(), disease.name))
+                at = i;
+        if (at < 0) {
+            at = key.numManifestations();
+            key.addManifestation(disease.name,
+                                 TColor(std::max(disease.colour, -1)),
+                                 std::max(disease.pattern, 0),
+                                 -1,
+                                 QString());
+        }
+        keyIndex.push_back(at);
     }
     return keyIndex;
 }

@@ -12,6 +12,7 @@
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
 #include "foundation/uRezuzDate.h"
+#include "model/uKeyPlacement.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uModelForms.h"
@@ -64,10 +65,22 @@ void TPedigreeObject::FreeObjects()
     fPedigree->FreeObjects();
 }
 
-void TPedigreeObject::pedigreeAppended()
+void TPedigreeObject::pedigreeAppended(bool joined)
 {
     bool useGraphWiz = false;
     resetStructuredPedigree(true, useGraphWiz);
+    // An append that was refused or failed leaves the stored family as it was.
+    if (!joined)
+        return;
+    // The family grew under the key: it moves clear of what is drawn now. The places the
+    // layout gave, the added people's first of all, are stored with the key's, as a load
+    // stores them, so that the family opens again as it is shown.
+    {
+        QImage probe(1, 1, QImage::Format_RGB32);
+        TPainterCanvas canvas(&probe);
+        keepKeyClear(*fPedigree, canvas);
+    }
+    savePositions();
 }
 
 TPedigreeDBSource *TPedigreeObject::databaseSource() const

@@ -51,8 +51,11 @@ public:
     // ---- life ----
     /** Empties the family; the family object itself lives on. */
     void FreeObjects();
-    /** A source appended a family: the layout is built again. */
-    void pedigreeAppended();
+    /**
+     * A source appended a family: the layout is built again. When the family grew (`joined`),
+     * the key moves clear of it and the places are stored.
+     */
+    void pedigreeAppended(bool joined);
 
     // ---- loading and saving ----
     /**

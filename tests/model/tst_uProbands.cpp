@@ -156,6 +156,68 @@ TEST_F(Probands, anArrowAtALowerCornerKeepsClearOfTheTextsBelowTheSymbol)
     }
 }
 
+// A neighbour's texts at the arrow's lower corner (a partner's name beside the symbol): the arrow
+// takes another corner, beside its own symbol, rather than sliding on below the neighbour's
+// texts: the other lower corner, else an upper one of its side; with texts at every corner it
+// still slides out clear of them.
+TEST_F(Probands, anArrowBesideANeighboursTextsTakesAnotherCornerOfItsSymbol)
+{
+    const TRect lowerLeft{150, 225, 245, 300};
+    const TRect lowerRight{355, 225, 450, 300};
+    const TRect upperLeft{150, 100, 245, 175};
+    const TRect upperRight{355, 100, 450, 175};
+    const struct
+    {
+        const char *name;
+        eProbandPos pos;
+        std::vector<TRect> texts;
+        TPoint tip; // {0, 0}: out along its own line, wherever it is clear
+    } cases[] = {
+        {"lowerLeft_neighbour_left", pLLeft, {lowerLeft}, {342, 242}},
+        {"lowerRight_neighbour_right", pLRight, {lowerRight}, {258, 242}},
+        {"lowerLeft_neighbour_right", pLLeft, {lowerRight}, {258, 242}},
+        {"lowerLeft_neighbours_both_sides", pLLeft, {lowerLeft, lowerRight}, {258, 158}},
+        {"lowerRight_neighbours_both_sides", pLRight, {lowerLeft, lowerRight}, {342, 158}},
+        {"lowerLeft_upperLeft_taken", pLLeft, {lowerLeft, lowerRight, upperLeft}, {342, 158}},
+        {"lowerLeft_every_corner_taken",
+         pLLeft,
+         {lowerLeft, lowerRight, upperLeft, upperRight},
+         {0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TRecordingCanvas canvas;
+        fRecord.setPos(c.pos);
+        fRecord.Draw(canvas, c.texts);
+
+        const auto polygons = canvas.recordsOf(TCanvasOp::Polygon);
+        ASSERT_EQ(polygons.size(), 1u);
+        const std::vector<TPoint> &arrow = polygons.front().points;
+        TRect box{arrow[0].X, arrow[0].Y, arrow[0].X, arrow[0].Y};
+        for (const TPoint &p : arrow)
+            box = {std::min(box.Left, p.X),
+                   std::min(box.Top, p.Y),
+                   std::max(box.Right, p.X),
+                   std::max(box.Bottom, p.Y)};
+        const auto letters = canvas.recordsOf(TCanvasOp::TextOut);
+        ASSERT_EQ(letters.size(), 1u);
+        for (const TRect &text : c.texts)
+            for (const TRect &drawn : {box, letters.front().rect})
+                EXPECT_FALSE(drawn.Left <= text.Right && text.Left <= drawn.Right
+                             && drawn.Top <= text.Bottom && text.Top <= drawn.Bottom)
+                    << "the arrow or its letter is under a text";
+        if (c.tip != TPoint{0, 0}) {
+            EXPECT_EQ(arrow[0], c.tip);
+            // The letter stands at the end of the arrow's shaft, on the side it is drawn.
+            EXPECT_EQ(letters.front().points.front().X > 300, c.tip.X > 300);
+        } else {
+            EXPECT_NEAR(std::abs(arrow[0].X - 300), arrow[0].Y - 200, 1)
+                << "on its own line through the symbol's centre";
+            EXPECT_LT(arrow[0].X, 258) << "slid out from the lower left";
+        }
+    }
+}
+
 TEST_F(Probands, drawingFillsBlackWithAThinPenAndRestoresTheCanvas)
 {
     fCanvas.brush().Color = clYellow;

@@ -27,6 +27,8 @@
 #include <QPrinterInfo>
 #include <QRandomGenerator>
 
+#include <utility>
+
 namespace {
 
 const QString kBarStyles = QStringLiteral("Bar styles");
@@ -57,12 +59,15 @@ public:
     {}
     void appendPedigree(TPedigree &basePedigree, TPedigree &appended) override
     {
+        const int before = basePedigree.numSymbols();
         basePedigree.appendPedigree(appended);
+        fJoined = basePedigree.numSymbols() > before;
     }
-    void pedigreeAppended() override { fWindow.pedigreeAppended(); }
+    void pedigreeAppended() override { fWindow.pedigreeAppended(std::exchange(fJoined, false)); }
 
 private:
     TPedigreeForm &fWindow;
+    bool fJoined = false; // the last append brought people
 };
 
 TPedigreeForm::TPedigreeForm(QWidget *parent, bool diagnostics)

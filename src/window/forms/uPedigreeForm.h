@@ -147,8 +147,11 @@ public:
                       const QString &addPedInfo);
     /** Empties the family on screen; the family object itself lives on. */
     void FreeObjects();
-    /** A source appended a family to the one on screen: laid out again and repainted. */
-    void pedigreeAppended();
+    /**
+     * A source appended a family to the one on screen: laid out again and repainted; `joined`:
+     * the family grew.
+     */
+    void pedigreeAppended(bool joined);
     /** What is done each time the window is shown. */
     void FormShow();
     /**

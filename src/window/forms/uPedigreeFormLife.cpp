@@ -12,6 +12,7 @@
 #include "foundation/uSettingsFiles.h"
 #include "foundation/uSettingsHelpers.h"
 #include "model/uGeneticMarkers.h"
+#include "model/uKeyPlacement.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uSymbols.h"
@@ -216,6 +217,9 @@ bool TPedigreeForm::loadPedigree(const QString &Num,
         QImage probe(1, 1, QImage::Format_RGB32);
         TPainterCanvas canvas(&probe);
         family.checkAnnotationPositions(canvas);
+        // A key nobody placed stands clear of the family, not over its first couple.
+        if (!manifestationBoxSet)
+            keepKeyClear(family, canvas);
     }
     PedNum = Num;
     cursor.restore();
@@ -245,9 +249,9 @@ void TPedigreeForm::FreeObjects()
     PedigreeObject().FreeObjects();
 }
 
-void TPedigreeForm::pedigreeAppended()
+void TPedigreeForm::pedigreeAppended(bool joined)
 {
-    PedigreeObject().pedigreeAppended();
+    PedigreeObject().pedigreeAppended(joined);
     DisplayBox()->update();
 }
 

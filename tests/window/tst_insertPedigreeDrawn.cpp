@@ -1,0 +1,272 @@
+// A family file inserted into the family on screen ("Insert pedigree", "Append from GEDCOM"): the
+// key names each disease once, in memory and stored, and stands clear of the family; the
+// proband's arrow stays clear of every text; the same after the family is opened again.
+#include "TDrawnLayout.h"
+#include "TLineUpFirst.h"
+#include "TOrvaneSourceFixture.h"
+#include "TWindowFixture.h"
+#include "model/uDrawingStrings.h"
+#include "model/uManifestations.h"
+#include "model/uPedigree.h"
+#include "model/uSymbols.h"
+#include "window/forms/uPedigreeForm.h"
+#include "window/uPedigreeObject.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+/**
+ * Tom and Ada, the proband, with Breast cancer at 42 and Ovarian cancer at 50, and their
+ * daughter Eve.
+ */
+QByteArray baseFamilyFile()
+{
+    return "0 HEAD\r\n1 SOUR Lineacor\r\n1 CHAR Ansel\r\n1 _FHDR\r\n2 _FAMNUM BASE\r\n"
+           "2 _FAMNAME Field\r\n2 _DISEASE Breast cancer\r\n2 _DISEASE Ovarian cancer\r\n"
+           "0 @I1@ INDI\r\n1 SEX M\r\n1 NAME Thomas/Fieldington/\r\n1 _ID T-1\r\n"
+           "0 @I2@ INDI\r\n1 SEX F\r\n1 NAME Adelaide/Fieldington/\r\n1 _ID T-2\r\n"
+           "1 _GENSTAT 0C\r\n1 _AFF T 1\r\n2 _AGE 42\r\n1 _AFF T 2\r\n2 _AGE 50\r\n"
+           "0 @I3@ INDI\r\n1 SEX F\r\n1 _DAD @I1@\r\n1 _MUM @I2@\r\n1 NAME Eve/Fieldington/\r\n"
+           "0 @F1@ FAM\r\n1 HUSB @I1@\r\n1 WIFE @I2@\r\n1 CHIL @I3@\r\n0 TRLR\r\n";
+}
+
+/** Another couple and their son; the mother has the same diseases, one named in other case. */
+QByteArray insertedFamilyFile()
+{
+    return "0 HEAD\r\n1 SOUR Lineacor\r\n1 CHAR Ansel\r\n1 _FHDR\r\n2 _FAMNUM OTHER\r\n"
+           "2 _FAMNAME Stone\r\n2 _DISEASE Breast cancer\r\n2 _DISEASE ovarian cancer\r\n"
+           "0 @I1@ INDI\r\n1 SEX M\r\n1 NAME Robert/Stoneleigh/\r\n"
+           "0 @I2@ INDI\r\n1 SEX F\r\n1 NAME Beatrice/Stoneleigh/\r\n"
+           "1 _AFF T 1\r\n2 _AGE 39\r\n1 _AFF T 2\r\n2 _AGE 61\r\n"
+           "0 @I3@ INDI\r\n1 SEX M\r\n1 _DAD @I1@\r\n1 _MUM @I2@\r\n1 NAME Sam/Stoneleigh/\r\n"
+           "0 @F1@ FAM\r\n1 HUSB @I1@\r\n1 WIFE @I2@\r\n1 CHIL @I3@\r\n0 TRLR\r\n";
+}
+
+bool overlap(const TRect &a, const TRect &b)
+{
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+QString rectText(const TRect &r)
+{
+    return QStringLiteral("(%1,%2)-(%3,%4)").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);
+}
+
+/** The bounds of a polygon's points. */
+TRect boundsOf(const std::vector<TPoint> &points)
+{
+    TRect r{points.front().X, points.front().Y, points.front().X, points.front().Y};
+    for (const TPoint &p : points) {
+        r.Left = std::min(r.Left, p.X);
+        r.Top = std::min(r.Top, p.Y);
+        r.Right = std::max(r.Right, p.X);
+        r.Bottom = std::max(r.Bottom, p.Y);
+    }
+    return r;
+}
+
+} // namespace
+
+/** The window on the stored family "BASE", the family-file source in its insert menu. */
+class InsertPedigreeDrawn : public OrvaneSourceTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(OrvaneSourceTest::SetUp());
+        ASSERT_TRUE(fLibrary.isValid());
+        setDrawingOrigin(0, 0);
+        Manifestations().setDefColourList(fModule->PedigreeDiseaseTable);
+        TPedigree imported;
+        ASSERT_EQ(load(421, imported, place(QStringLiteral("base.ged"), baseFamilyFile())), 1);
+        fBaseID = imported.DBPedigreeID();
+        ASSERT_GE(fBaseID, 0);
+        ui().reset();
+        fDatabase = fSource.get();
+        fWindow = std::make_unique<TPedigreeForm>(nullptr, false);
+        fWindow->AddPedigreeSource(std::move(fSource), true);
+        fWindow->AddPedigreeSource(std::move(fOrvane), false);
+        ASSERT_NO_FATAL_FAILURE(open());
+    }
+    void TearDown() override
+    {
+        if (fWindow)
+            fWindow->FreeObjects();
+        fStore.reset();
+        fWindow.reset();
+        OrvaneSourceTest::TearDown();
+    }
+
+    TPedigree &family() { return fWindow->PedigreeObject().Pedigree(); }
+    /** The stored family read into the window, as the user opens it. */
+    void open()
+    {
+        fDatabase->clearPedigreeLock(fBaseID);
+        ASSERT_TRUE(fWindow->loadPedigree(QString(), QString(), 601, QStringLiteral("BASE")));
+        fWindow->setupAppendMenu();
+        ASSERT_EQ(family().DBPedigreeID(), fBaseID);
+    }
+    /** "Insert pedigree", "Append from GEDCOM", the file chosen. */
+    void insertFile(const QString &path)
+    {
+        QAction *append = nullptr;
+        for (QAction *action : fWindow->InsertMenu()->actions())
+            if (action->text() == QLatin1String("Append from GEDCOM"))
+                append = action;
+        ASSERT_NE(append, nullptr);
+        ui().answerFile(path);
+        append->trigger();
+        ASSERT_EQ(fMatch.shown, 1);
+    }
+
+    /** The key's diseases by name, as listed. */
+    static std::string keyNames()
+    {
+        QStringList names;
+        for (int i = 0; i < Manifestations().numManifestations(); ++i)
+            if (Manifestations().getManifestation(i)->isVisible())
+                names << Manifestations().getManifestation(i)->description();
+        return names.join(QStringLiteral(", ")).toStdString();
+    }
+    /** The names of the diseases stored for the family, one a row. */
+    std::string storedDiseases()
+    {
+        QStringList names;
+        QSqlQuery q(pedigreeDB());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT m.Name FROM PedigreeManifestations p JOIN "
+                                          "Manifestations m ON m.ManifestationID = "
+                                          "p.ManifestationID WHERE p.PedigreeID = %1 ORDER BY "
+                                          "m.Name")
+                               .arg(fBaseID)));
+        while (q.next())
+            names << q.value(0).toString();
+        return names.join(QStringLiteral(", ")).toStdString();
+    }
+    /** Each diagnosis of the family as "first name: disease", the disease as the key names it. */
+    std::string diagnoses()
+    {
+        QStringList result;
+        for (int i = 0; i < family().numSymbols(); ++i) {
+            const TSymbol &sym = *family().getSymbol(i);
+            for (int d = 0; d < sym.numManifestations(); ++d) {
+                const TManifestation *disease =
+                    Manifestations().getManifestation(sym.getManifestation(d)->ID());
+                result << sym.FirstName() + QStringLiteral(": ")
+                              + (disease ? disease->description() : QStringLiteral("?"));
+            }
+        }
+        result.sort();
+        return result.join(QStringLiteral("; ")).toStdString();
+    }
+
+    /**
+     * What the family drawn as the window draws it runs into: the key's rectangle over a symbol,
+     * a text or a line of the family, and the proband's arrow over a text.
+     */
+    std::string drawnFaults()
+    {
+        TDrawnLayout drawn(family(), 96);
+        logOn(TUserDetails::kEditor); // the drawing was made for an editor of its own
+        const TManifestations &key = Manifestations();
+        const TRect keyRect{key.drawnX0(),
+                            key.drawnY0(),
+                            key.drawnX0() + key.Width(),
+                            key.drawnY0() + key.Height()};
+        EXPECT_GT(key.Width(), 0) << "the key is drawn";
+
+        QStringList faults;
+        std::vector<TRect> symbols;
+        for (int i = 0; i < family().numSymbols(); ++i) {
+            const TSymbol &sym = *family().getSymbol(i);
+            if (!sym.visible())
+                continue;
+            symbols.push_back(sym.objectRect());
+            if (overlap(keyRect, sym.objectRect()))
+                faults << QStringLiteral("key over symbol of ") + sym.FirstName();
+        }
+        std::vector<TDrawnText> texts;
+        for (const auto &item : family().drawingStrings())
+            texts.push_back({item->str(), item->calculatedPosition()});
+        for (const TDrawnText &text : texts)
+            if (overlap(keyRect, text.rect))
+                faults << QStringLiteral("key over text \"%1\"").arg(text.text);
+        const TRect keyInside = inflateRect(keyRect, 1, 1);
+        for (const TSegment &segment : drawn.segments()) {
+            const TRect span = boundsOf({segment.from, segment.to});
+            const bool ofTheKey = span.Left >= keyInside.Left && span.Right <= keyInside.Right
+                                  && span.Top >= keyInside.Top && span.Bottom <= keyInside.Bottom;
+            if (!ofTheKey && entersRect(segment, keyRect))
+                faults << QStringLiteral("key over line (%1,%2)-(%3,%4)")
+                              .arg(segment.from.X)
+                              .arg(segment.from.Y)
+                              .arg(segment.to.X)
+                              .arg(segment.to.Y);
+        }
+        // The arrows: polygons of seven points beside a symbol, pointing at the proband, the
+        // symbol nearest to the tip.
+        for (const TCanvasRecord &record : drawn.canvas().records()) {
+            if (record.op != TCanvasOp::Polygon || record.points.size() != 7)
+                continue;
+            const TRect arrow = boundsOf(record.points);
+            for (const TDrawnText &text : texts)
+                if (overlap(arrow, text.rect))
+                    faults << QStringLiteral("arrow %1 over text \"%2\" %3")
+                                  .arg(rectText(arrow), text.text, rectText(text.rect));
+            const TPoint tip = record.points.front();
+            const TSymbol *nearest = nullptr;
+            qint64 nearestDistance = 0;
+            for (int i = 0; i < family().numSymbols(); ++i) {
+                const TSymbol *sym = family().getSymbol(i);
+                const qint64 dx = sym->pX() - tip.X;
+                const qint64 dy = sym->pY() - tip.Y;
+                if (sym->visible() && (!nearest || dx * dx + dy * dy < nearestDistance)) {
+                    nearest = sym;
+                    nearestDistance = dx * dx + dy * dy;
+                }
+            }
+            if (nearest && nearest->probandStatus() != proband)
+                faults << QStringLiteral("arrow %1 nearest to %2, not to the proband")
+                              .arg(rectText(arrow), nearest->FirstName());
+        }
+        return faults.join(QLatin1Char('\n')).toStdString();
+    }
+
+    TTemporaryLibrary fLibrary;
+    TNoPrinter fNoPrinter;
+    TLineUpFirst fMatch;
+    TScopedInstance<IMatchGenerationsForm> fMatchInPlace{fMatch};
+    std::unique_ptr<TPedigreeForm> fWindow;
+    TPedigreeDBSource *fDatabase = nullptr;
+    int fBaseID = -1;
+};
+
+TEST_F(InsertPedigreeDrawn, theKeyNamesEachDiseaseOnceAndStandsClearOfTheFamilyAndTheArrow)
+{
+    const std::string before = keyNames();
+    ASSERT_EQ(before, "Breast cancer, Ovarian cancer");
+    EXPECT_EQ(drawnFaults(), "") << "as opened";
+
+    insertFile(place(QStringLiteral("inserted.ged"), insertedFamilyFile()));
+    EXPECT_TRUE(ui().messages.empty()) << ui().messages.front().instruction.toStdString();
+    ASSERT_EQ(family().numSymbols(), 6);
+    const std::string expectedDiagnoses = "Adelaide: Breast cancer; Adelaide: Ovarian cancer; "
+                                          "Beatrice: Breast cancer; Beatrice: Ovarian cancer";
+    EXPECT_EQ(keyNames(), before);
+    EXPECT_EQ(diagnoses(), expectedDiagnoses);
+    EXPECT_EQ(storedDiseases(), before);
+    EXPECT_EQ(drawnFaults(), "") << "after the insert";
+
+    fWindow->FreeObjects();
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_EQ(family().numSymbols(), 6);
+    EXPECT_EQ(keyNames(), before);
+    EXPECT_EQ(diagnoses(), expectedDiagnoses);
+    EXPECT_EQ(drawnFaults(), "") << "opened again";
+}
