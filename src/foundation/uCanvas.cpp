@@ -1129,10 +1129,8 @@ std::vector<QPointF> arcPoints(const TRect &r, const TPoint &start, const TPoint
 
 void TBoundsCanvas::doPie(const TRect &r, const TPoint &start, const TPoint &end)
 {
+    doArc(r, start, end);
     const int reach = penReach();
-    for (const QPointF &p : arcPoints(r, start, end))
-        take({int(std::floor(p.x())), int(std::floor(p.y())), int(std::ceil(p.x())), int(std::ceil(p.y()))},
-             reach);
     const int cx = (r.Left + r.Right) / 2;
     const int cy = (r.Top + r.Bottom) / 2;
     take({cx, cy, cx + 1, cy + 1}, reach);
@@ -1142,7 +1140,10 @@ void TBoundsCanvas::doArc(const TRect &r, const TPoint &start, const TPoint &end
 {
     const int reach = penReach();
     for (const QPointF &p : arcPoints(r, start, end))
-        take({int(std::floor(p.x())), int(std::floor(p.y())), int(std::ceil(p.x())), int(std::ceil(p.y()))},
+        take({int(std::floor(p.x())),
+              int(std::floor(p.y())),
+              int(std::ceil(p.x())),
+              int(std::ceil(p.y()))},
              reach);
 }
 

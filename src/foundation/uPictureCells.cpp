@@ -305,8 +305,9 @@ private:
     {
         const QString text = item.text();
         const double played = item.width();
-        const std::vector<double> natural = fTextLayout.widths(
-            item.font(), text, kJustifiedText & ~(Qt::TextJustificationForced | Qt::AlignJustify), 1);
+        constexpr int kOwnWidth =
+            kJustifiedText & ~(Qt::TextJustificationForced | Qt::AlignJustify);
+        const std::vector<double> natural = fTextLayout.widths(item.font(), text, kOwnWidth, 1);
         if (text.isEmpty() || natural.size() != 1 || !(natural.front() < played))
             return std::nullopt;
         const auto laidOutAt = [&](double width) -> std::optional<double> {
