@@ -1,4 +1,5 @@
 #include "foundation/uCanvas.h"
+#include "foundation/uBoundsCanvas.h"
 #include "foundation/uEveryScript.h"
 #include "foundation/uTextWritingDevice.h"
 
@@ -15,6 +16,7 @@
 #include <QPolygon>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QTransform>
 
 #include <algorithm>
 #include <array>
@@ -974,4 +976,214 @@ int TPainterCanvas::pixelsPerInchY() const
     if (fPainter == nullptr || fPainter->device() == nullptr)
         return 96;
     return fPainter->device()->logicalDpiY();
+}
+
+// ---- TBoundsCanvas ----
+
+TBoundsCanvas::TBoundsCanvas(TCanvas &measured)
+    : fMeasured(measured)
+{
+    initialiseFont();
+}
+
+bool TBoundsCanvas::fontHasGlyph(char32_t character)
+{
+    const TFont kept = fMeasured.font();
+    fMeasured.font() = font();
+    const bool has = fMeasured.fontHasGlyph(character);
+    fMeasured.font() = kept;
+    return has;
+}
+
+int TBoundsCanvas::penReach() const
+{
+    return pen().Style == psClear ? 0 : std::max(1, pen().Width) / 2 + 1;
+}
+
+void TBoundsCanvas::take(const TRect &r, int reach)
+{
+    const TRect grown{std::min(r.Left, r.Right) - reach,
+                      std::min(r.Top, r.Bottom) - reach,
+                      std::max(r.Left, r.Right) + reach,
+                      std::max(r.Top, r.Bottom) + reach};
+    if (!fAny) {
+        fBounds = grown;
+        fAny = true;
+        return;
+    }
+    fBounds = {std::min(fBounds.Left, grown.Left),
+               std::min(fBounds.Top, grown.Top),
+               std::max(fBounds.Right, grown.Right),
+               std::max(fBounds.Bottom, grown.Bottom)};
+}
+
+void TBoundsCanvas::doLine(const TPoint &from, const TPoint &to)
+{
+    take({from.X, from.Y, to.X, to.Y}, penReach());
+}
+
+void TBoundsCanvas::doPolyline(const std::vector<TPoint> &points)
+{
+    for (const TPoint &p : points)
+        take({p.X, p.Y, p.X, p.Y}, penReach());
+}
+
+void TBoundsCanvas::doPolygon(const std::vector<TPoint> &points)
+{
+    doPolyline(points);
+}
+
+void TBoundsCanvas::doRectangle(const TRect &r)
+{
+    take(r, penReach());
+}
+
+void TBoundsCanvas::doFillRect(const TRect &r)
+{
+    take(r, 0);
+}
+
+void TBoundsCanvas::doEllipse(const TRect &r)
+{
+    take(r, penReach());
+}
+
+namespace {
+
+// What the text covers when written at (0, 0) on the canvas as its textOut writes it: placed by
+// the alignment flags, its letters' ink where it reaches past the line, turned by the font's
+// orientation.
+QRectF textReach(TPainterCanvas &canvas, const QString &text)
+{
+    TMadeFont &made =
+        madeFont(canvas.font(), canvas.pixelsPerInchY(), canvas.painter()->device());
+    // Placed as textOutMeasured places it.
+    const int width = made.width(text);
+    int left = 0;
+    switch (canvas.textAlign() & kHorizontalAlignMask) {
+    case taCenter:
+        left = -width / 2;
+        break;
+    case taRight:
+        left = -width;
+        break;
+    default:
+        break;
+    }
+    int baseline = made.ascent;
+    switch (canvas.textAlign() & kVerticalAlignMask) {
+    case taBaseline:
+        baseline = 0;
+        break;
+    case taBottom:
+        baseline = -made.descent;
+        break;
+    default:
+        break;
+    }
+    const QRectF ink = made.ink(text);
+    const auto within = [](double value) { return std::clamp(value, -1e9, 1e9); };
+    QRectF reach(QPointF(left + std::min(0.0, within(ink.left())),
+                         baseline + std::min(double(-made.ascent), within(ink.top()))),
+                 QPointF(left + std::max(double(width), within(ink.right())),
+                         baseline + std::max(double(made.descent), within(ink.bottom()))));
+    if (canvas.font().Orientation != 0)
+        reach = QTransform().rotate(-canvas.font().Orientation / 10.0).mapRect(reach);
+    return reach;
+}
+
+// The points of the ellipse in the box that a pie or an arc from the ray through `start`
+// counter-clockwise to the ray through `end` runs through: its two ends and the ellipse's
+// outermost points on the way.
+std::vector<QPointF> arcPoints(const TRect &r, const TPoint &start, const TPoint &end)
+{
+    const double cx = (r.Left + r.Right) / 2.0;
+    const double cy = (r.Top + r.Bottom) / 2.0;
+    const double rx = std::abs(r.Right - r.Left) / 2.0;
+    const double ry = std::abs(r.Bottom - r.Top) / 2.0;
+    // The angle of the ellipse's point on the ray through p, counter-clockwise from the right
+    // with y growing downwards.
+    const auto angleOf = [&](const TPoint &p) {
+        return std::atan2(-(p.Y - cy) * rx, (p.X - cx) * ry);
+    };
+    const auto pointAt = [&](double angle) {
+        return QPointF(cx + rx * std::cos(angle), cy - ry * std::sin(angle));
+    };
+    constexpr double kTurn = 2 * std::numbers::pi;
+    const double from = angleOf(start);
+    double sweep = angleOf(end) - from;
+    while (sweep <= 0)
+        sweep += kTurn;
+    std::vector<QPointF> points{pointAt(from), pointAt(from + sweep)};
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        double at = quarter * kTurn / 4 - from;
+        while (at < 0)
+            at += kTurn;
+        if (at <= sweep)
+            points.push_back(pointAt(from + at));
+    }
+    return points;
+}
+
+} // namespace
+
+void TBoundsCanvas::doPie(const TRect &r, const TPoint &start, const TPoint &end)
+{
+    doArc(r, start, end);
+    const int reach = penReach();
+    const int cx = (r.Left + r.Right) / 2;
+    const int cy = (r.Top + r.Bottom) / 2;
+    take({cx, cy, cx + 1, cy + 1}, reach);
+}
+
+void TBoundsCanvas::doArc(const TRect &r, const TPoint &start, const TPoint &end)
+{
+    const int reach = penReach();
+    for (const QPointF &p : arcPoints(r, start, end))
+        take({int(std::floor(p.x())),
+              int(std::floor(p.y())),
+              int(std::ceil(p.x())),
+              int(std::ceil(p.y()))},
+             reach);
+}
+
+void TBoundsCanvas::doTextOut(const TPoint &at, const QString &text)
+{
+    const TFont kept = fMeasured.font();
+    const unsigned keptAlign = fMeasured.setTextAlign(textAlign());
+    fMeasured.font() = font();
+    QRectF reach;
+    if (auto *painterCanvas = dynamic_cast<TPainterCanvas *>(&fMeasured);
+        painterCanvas != nullptr && painterCanvas->isActive()) {
+        reach = textReach(*painterCanvas, text);
+    } else {
+        // Without the letters' own measures: the text's box, from its baseline up and down by
+        // its whole height where the baseline is the anchor.
+        const TSize size = fMeasured.textExtent(text);
+        const unsigned across = textAlign() & kHorizontalAlignMask;
+        const double left = across == taCenter ? -size.cx / 2 : across == taRight ? -size.cx : 0;
+        const unsigned down = textAlign() & kVerticalAlignMask;
+        const double top = down == taBottom || down == taBaseline ? -size.cy : 0;
+        const double bottom = down == taBottom ? 0 : size.cy;
+        reach = QRectF(QPointF(left, top), QPointF(left + size.cx, bottom));
+        if (font().Orientation != 0)
+            reach = QTransform().rotate(-font().Orientation / 10.0).mapRect(reach);
+    }
+    fMeasured.setTextAlign(keptAlign);
+    fMeasured.font() = kept;
+    // A pixel more for the letters' smoothed edges.
+    take({at.X + int(std::floor(reach.left())),
+          at.Y + int(std::floor(reach.top())),
+          at.X + int(std::ceil(reach.right())),
+          at.Y + int(std::ceil(reach.bottom()))},
+         1);
+}
+
+TSize TBoundsCanvas::doTextExtent(const QString &text)
+{
+    const TFont kept = fMeasured.font();
+    fMeasured.font() = font();
+    const TSize size = fMeasured.textExtent(text);
+    fMeasured.font() = kept;
+    return size;
 }

@@ -18,6 +18,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -56,6 +57,90 @@ struct TClipStep
     QTransform transform;
 };
 
+// The flags a picture plays a justified text with: on one line, to the width it holds.
+constexpr int kJustifiedText = Qt::TextSingleLine | Qt::TextDontClip | Qt::TextForceLeftToRight
+                               | Qt::TextJustificationForced | Qt::AlignJustify;
+
+/** A paint engine that only keeps the widths of the texts drawn on it. */
+class TTextWidthEngine final : public QPaintEngine
+{
+public:
+    TTextWidthEngine()
+        : QPaintEngine(QPaintEngine::AllFeatures)
+    {}
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawTextItem(const QPointF &, const QTextItem &item) override
+    {
+        widths.push_back(item.width());
+    }
+
+    std::vector<double> widths;
+};
+
+/** The device a text is laid out on, as a picture of that resolution lays it out to play it. */
+class TTextWidthDevice final : public QPaintDevice
+{
+public:
+    TTextWidthDevice(int dpiX, int dpiY)
+        : fDpiX(dpiX)
+        , fDpiY(dpiY)
+    {}
+    QPaintEngine *paintEngine() const override { return &fEngine; }
+
+    /**
+     * The widths of the pieces the text comes out in when laid out in the font with the flags
+     * in a box of that width, as a picture lays a recorded text out to play it.
+     */
+    std::vector<double> widths(const QFont &font, const QString &text, int flags, double width)
+    {
+        fEngine.widths.clear();
+        QPainter painter(this);
+        painter.setFont(font);
+        painter.drawText(QRectF(0, 0, width, 1), flags, text);
+        painter.end();
+        return fEngine.widths;
+    }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return kEndless;
+        case PdmWidthMM:
+            return int(kEndless / double(fDpiX) * 25.4);
+        case PdmHeightMM:
+            return int(kEndless / double(fDpiY) * 25.4);
+        case PdmDpiX:
+        case PdmPhysicalDpiX:
+            return fDpiX;
+        case PdmDpiY:
+        case PdmPhysicalDpiY:
+            return fDpiY;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    mutable TTextWidthEngine fEngine;
+    int fDpiX;
+    int fDpiY;
+};
+
 /**
  * The paint engine the whole picture is played on once: it hands each operation, with the
  * state it is drawn in, to the painters of the cells it may touch.
@@ -65,13 +150,16 @@ class TCuttingEngine final : public QPaintEngine
 public:
     TCuttingEngine(std::vector<QPicture> &cells,
                    const std::vector<int> &lefts,
-                   const std::vector<int> &tops)
+                   const std::vector<int> &tops,
+                   int dpiX,
+                   int dpiY)
         : QPaintEngine(QPaintEngine::AllFeatures)
         , fCells(cells)
         , fLefts(lefts)
         , fTops(tops)
         , fPainters(cells.size())
         , fSynced(cells.size(), 0)
+        , fTextLayout(dpiX, dpiY)
     {}
 
     bool begin(QPaintDevice *) override { return true; }
@@ -187,10 +275,63 @@ public:
         // item's own, which is a fallback face's where that face stands taller than the font.
         const double shift = item.ascent() - QFontMetrics(item.font()).ascent();
         const QPointF recordedAt(at.x(), at.y() - shift);
+        if (const std::optional<double> width = recordedJustification(item)) {
+            // Written as the picture plays it, in a box of the width that records the line's
+            // own: the part plays it as the whole picture does.
+            const QRectF line(QPointF(recordedAt.x(), recordedAt.y() - item.ascent()),
+                              QSizeF(*width, 1));
+            forward(bounds, false, [&](QPainter &p) {
+                const QFont former = p.font();
+                p.setFont(item.font());
+                p.drawText(line, kJustifiedText, item.text());
+                p.setFont(former);
+            });
+            return;
+        }
         forward(bounds, false, [&](QPainter &p) { p.drawTextItem(recordedAt, item); });
     }
 
 private:
+    /**
+     * A line of justified text is recorded with the width its words are spread over, and laid
+     * out again to that width each time the picture is played; for some texts the words come
+     * out spread over a pixel less. Played on this engine the line came out so once already:
+     * recorded as it is, a part would play it a pixel narrower again than the whole picture
+     * plays it. For such a line: the width of the box that, written in it, records the width
+     * the whole picture holds (one laying out more than that), so that a part plays it as the
+     * whole picture does. None for a text laid out at its own width, or that keeps its width.
+     */
+    std::optional<double> recordedJustification(const QTextItem &item)
+    {
+        const QString text = item.text();
+        const double played = item.width();
+        constexpr int kOwnWidth =
+            kJustifiedText & ~(Qt::TextJustificationForced | Qt::AlignJustify);
+        const std::vector<double> natural = fTextLayout.widths(item.font(), text, kOwnWidth, 1);
+        if (text.isEmpty() || natural.size() != 1 || !(natural.front() < played))
+            return std::nullopt;
+        const auto laidOutAt = [&](double width) -> std::optional<double> {
+            const std::vector<double> widths =
+                fTextLayout.widths(item.font(), text, kJustifiedText, width);
+            if (widths.size() != 1)
+                return std::nullopt;
+            return widths.front();
+        };
+        // How much narrower a laying out comes out.
+        const std::optional<double> again = laidOutAt(played);
+        if (!again || *again == played)
+            return std::nullopt;
+        const double loss = played - *again;
+        // Recorded: what the whole picture holds, which came out as this line.
+        const std::optional<double> held = laidOutAt(played + loss);
+        if (!held || *held != played)
+            return std::nullopt;
+        const std::optional<double> recorded = laidOutAt(played + 2 * loss);
+        if (!recorded || *recorded != played + loss)
+            return std::nullopt;
+        return played + 2 * loss;
+    }
+
     template <typename TPoint>
     static void
     drawPolygonOn(QPainter &painter, const TPoint *points, int count, PolygonDrawMode mode)
@@ -267,6 +408,8 @@ private:
     double fOpacity = 1;
     // Since the clip was last replaced or taken away: replaying these gives the clip again.
     std::vector<TClipStep> fClipSteps;
+    // Where justified texts are laid out as the picture lays them out.
+    TTextWidthDevice fTextLayout;
 };
 
 void TCuttingEngine::updateState(const QPaintEngineState &state)
@@ -447,7 +590,7 @@ TPictureCells::TPictureCells(const QPicture &picture, std::vector<int> lefts, st
 {
     if (fCells.empty())
         return;
-    TCuttingEngine engine(fCells, fLefts, fTops);
+    TCuttingEngine engine(fCells, fLefts, fTops, picture.logicalDpiX(), picture.logicalDpiY());
     // At the picture's own resolution the player adds no scale of its own, so the operations
     // come in the picture's coordinates.
     TCuttingDevice device(engine, picture.logicalDpiX(), picture.logicalDpiY());

@@ -2,6 +2,7 @@
 // its line breaks, at the drawing scale, over the background colour.
 
 #include "foundation/uAttributes.h"
+#include "foundation/uBoundsCanvas.h"
 #include "foundation/uCanvas.h"
 #include "model/uAnnotations.h"
 #include "model/uRtfReader.h"
@@ -172,6 +173,15 @@ QPainter *painterOf(TCanvas &canvas)
     return painterCanvas->painter();
 }
 
+// The device the document is laid out for: the canvas's own, or, where the drawing is only
+// measured, that of the canvas it is measured for, so that it is laid out as it will be drawn.
+QPaintDevice *layoutDeviceOf(TCanvas &canvas)
+{
+    auto *bounds = dynamic_cast<TBoundsCanvas *>(&canvas);
+    QPainter *painter = painterOf(bounds != nullptr ? bounds->measured() : canvas);
+    return painter != nullptr ? painter->device() : nullptr;
+}
+
 } // namespace
 
 /** The parsed document and the box it was fitted into, with what the fit depends on. */
@@ -235,8 +245,9 @@ void TAnnotation::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
     const int viewportX = std::max(1, roundHalfEven(double(ppiX) * scale));
     const int viewportY = std::max(1, roundHalfEven(double(ppiY) * scale));
 
+    // Only a canvas that paints has the text painted on it; one that measures gets the box.
     QPainter *painter = painterOf(canvas);
-    QPaintDevice *device = painter != nullptr ? painter->device() : nullptr;
+    QPaintDevice *device = layoutDeviceOf(canvas);
     const int deviceType = device != nullptr ? device->devType() : 0;
     const TRect clip = canvas.clipRect();
     // The area being drawn, unscaled, is the widest the text may be laid out.
@@ -299,7 +310,10 @@ void TAnnotation::Draw(TCanvas &canvas, eOutput outputType, bool prelim)
     canvas.fillRect(deviceBox);
     canvas.brush() = formerBrush;
 
-    if (painter != nullptr) {
+    if (painter == nullptr) {
+        // Measured only: the device measured for may not outlive the measure.
+        documentLayout->setPaintDevice(&layout.standIn);
+    } else {
         documentLayout->setPaintDevice(device);
         painter->save();
         painter->setCompositionMode(QPainter::CompositionMode_SourceOver);

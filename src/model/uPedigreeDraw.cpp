@@ -1,6 +1,8 @@
 #include "foundation/uAgeCodes.h"
 #include "foundation/uAttributes.h"
+#include "foundation/uBoundsCanvas.h"
 #include "foundation/uCanvas.h"
+#include "foundation/uScopedInstance.h"
 #include "model/uDrawnBoxes.h"
 #include "model/uLines.h"
 #include "model/uKeyPlacement.h"
@@ -8,6 +10,7 @@
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
 #include "model/uProbands.h"
+#include "model/uRelationships.h"
 
 #include <QRegularExpression>
 
@@ -55,6 +58,24 @@ int gridToPixels(int value, int separationUnits)
 {
     const std::int64_t pixels = std::int64_t(value) * separationUnits / 10;
     return int(std::clamp<std::int64_t>(pixels, INT_MIN, INT_MAX));
+}
+
+/**
+ * Places the partnership lines and their texts as a drawing does, less the drawing origin: the
+ * descent lines in gaps, the sibship lines on levels, the partner lines' texts clear of the
+ * lines, of the texts' boxes given and of the visible symbols.
+ */
+void layOutLines(const std::vector<std::unique_ptr<TRelationship>> &relationships,
+                 const std::vector<std::unique_ptr<TSymbol>> &symbols,
+                 std::vector<TRect> taken,
+                 TCanvas &canvas)
+{
+    placeDescentLinesInGaps(relationships, symbols);
+    separateSibshipLines(relationships);
+    for (const auto &symbol : symbols)
+        if (symbol->visible())
+            taken.push_back({symbol->x0(), symbol->y0(), symbol->x1(), symbol->y1()});
+    keepLabelsOffLines(relationships, std::move(taken), canvas);
 }
 
 bool showsBanner(eOutput outputType)
@@ -166,13 +187,7 @@ void TPedigree::draw(TCanvas &canvas,
         proband->Draw(canvas, textBoxes);
 
     settings.setPenWidth(canvas, ltRelationships);
-    placeDescentLinesInGaps(fRelationships, fSymbols);
-    separateSibshipLines(fRelationships);
-    std::vector<TRect> taken = textBoxes;
-    for (const auto &symbol : fSymbols)
-        if (symbol->visible())
-            taken.push_back({symbol->x0(), symbol->y0(), symbol->x1(), symbol->y1()});
-    keepLabelsOffLines(fRelationships, std::move(taken), canvas);
+    layOutLines(fRelationships, fSymbols, std::move(textBoxes), canvas);
     for (int i = 0; i < numRelationships(); ++i) {
         TRelationship &relationship = *fRelationships[std::size_t(i)];
         relationship.setSetLines(false);
@@ -273,6 +288,12 @@ void TPedigree::getDimensions(TCanvas &canvas, int &oX, int &oY, int &width, int
     width = gridToPixels(width, separationUnits);
     height = gridToPixels(height, separationUnits);
 
+    const auto extendBy = [&](const TRect &r) {
+        oX = std::min(oX, r.Left);
+        width = std::max(width, r.Right);
+        oY = std::min(oY, r.Top);
+        height = std::max(height, r.Bottom);
+    };
     const auto extend = [&](const TScreenObject &object) {
         if (!object.visible())
             return;
@@ -280,10 +301,7 @@ void TPedigree::getDimensions(TCanvas &canvas, int &oX, int &oY, int &width, int
         // Two comparisons: the product of the edges overflows 32 bits.
         if (r.Right == 0 || r.Bottom == 0)
             return;
-        oX = std::min(oX, r.Left);
-        width = std::max(width, r.Right);
-        oY = std::min(oY, r.Top);
-        height = std::max(height, r.Bottom);
+        extendBy(r);
     };
     for (const auto &item : items)
         extend(*item);
@@ -292,43 +310,99 @@ void TPedigree::getDimensions(TCanvas &canvas, int &oX, int &oY, int &width, int
     for (const auto &annotation : fAnnotations)
         extend(*annotation);
 
-    // The partnership lines, which may be routed beside every symbol and text, laid out as a
-    // drawing at the drawing origin lays them out: from the symbols where it draws them, less
-    // the origin (as the texts stand). They are left so, as the next drawing lays them out.
-    // The symbols' own rectangles, which the mouse and the selection read, are put back after.
+    // What follows is measured as a drawing at the drawing origin draws it, which draws less the
+    // origin: the annotations at their anchors, and the partnership lines, which may be routed
+    // beside every symbol and text, with their texts and hops. The lines are left laid out so,
+    // as the next drawing lays them out; the symbols' own rectangles, which the mouse and the
+    // selection read, are put back after.
     const TPoint origin = drawingOrigin();
     std::vector<std::pair<TSymbol *, TRect>> kept;
     kept.reserve(fSymbols.size());
+    for (const auto &symbol : fSymbols)
+        kept.emplace_back(symbol.get(), symbol->objectRect());
+
+    // The annotations never drawn yet, whose rectangles hold no place, as they will be drawn:
+    // laid out for this canvas, where only their boxes are drawn. A picture of the drawing is at
+    // least as wide and high as the family, whatever the canvas measured on (a probe of a pixel):
+    // that is the least room they are laid out in. A partial family is drawn without them.
+    const TRect measuredArea = canvas.clipRect();
+    const TRect area{0,
+                     0,
+                     std::max(measuredArea.width(), width - oX),
+                     std::max(measuredArea.height(), height - oY)};
+    if (!IsPartialPedigree()) {
+        for (const auto &annotation : fAnnotations) {
+            const TRect placed = annotation->calculatedPosition();
+            if (placed.Right != 0 && placed.Bottom != 0)
+                continue;
+            if (annotation->anchorToSymbol() != -1) {
+                TSymbol *anchor = getSymbol(annotation->anchorToSymbol());
+                if (!anchor)
+                    continue;
+                // As the drawing places it.
+                anchor->setScreenPosition();
+                annotation->setAnchorx0(anchor->objectRect().Left);
+                annotation->setAnchory0(anchor->objectRect().Top);
+            }
+            TBoundsCanvas box(canvas);
+            box.setClipRect(area);
+            annotation->TAnnotation::Draw(box, oTrial, false);
+            if (!box.isEmpty())
+                extendBy(offsetRect(box.bounds(), origin.X, origin.Y));
+        }
+    }
+
+    std::vector<TRect> textBoxes;
+    textBoxes.reserve(items.size());
+    for (const auto &item : items)
+        textBoxes.push_back(offsetRect(item->calculatedPosition(), -origin.X, -origin.Y));
     for (const auto &symbol : fSymbols) {
         if (!symbol->visible())
             continue;
-        kept.emplace_back(symbol.get(), symbol->objectRect());
         symbol->setScreenPosition();
         symbol->setObjectRect(offsetRect(symbol->objectRect(), -origin.X, -origin.Y));
     }
-    placeDescentLinesInGaps(fRelationships, fSymbols);
-    separateSibshipLines(fRelationships);
-    const int pen = settings.penWidth(ltRelationships) / 2 + 1;
-    for (const auto &relationship : fRelationships) {
-        if (!relationship)
-            continue;
-        try {
-            relationship->createLines();
-            relationship->setSetLines(true);
-        } catch (const std::exception &) {
-            // The drawing lays this couple's lines out again.
-            continue;
-        }
-        for (int i = 0; i < relationship->numLines(); ++i) {
-            const TLine &line = *relationship->getLine(i);
-            for (const TPoint &point : {line.start(), line.finish()}) {
-                oX = std::min(oX, point.X + origin.X - pen);
-                width = std::max(width, point.X + origin.X + pen);
-                oY = std::min(oY, point.Y + origin.Y - pen);
-                height = std::max(height, point.Y + origin.Y + pen);
+    const TFont formerFont = canvas.font();
+    canvas.setFont(scaledTextFont());
+    layOutLines(fRelationships, fSymbols, std::move(textBoxes), canvas);
+
+    // The lines drawn where nothing is painted, in the font and pen the drawing draws them with:
+    // each piece, its texts and the no-issue reason, the arcs, and the sibship lines left to the
+    // crossings routine with their hops.
+    TBoundsCanvas drawn(canvas);
+    drawn.setFont(scaledTextFont());
+    settings.setPenWidth(drawn, ltRelationships);
+    TCrossingsList deferred;
+    {
+        const TScopedInstance<TCrossingsList> ownList(deferred);
+        for (const auto &relationship : fRelationships) {
+            if (!relationship)
+                continue;
+            try {
+                relationship->createLines();
+                relationship->setSetLines(true);
+            } catch (const std::exception &) {
+                // The drawing lays this couple's lines out again.
+                continue;
             }
+            for (int i = 0; i < relationship->numLines(); ++i)
+                relationship->getLine(i)->Draw(drawn, oTrial, false);
         }
+        // The crossings routine also raises sibship lines that overlap, for the drawings after
+        // this one: a measure leaves that to the drawing.
+        std::vector<int> moves;
+        moves.reserve(fRelationships.size());
+        for (const auto &relationship : fRelationships)
+            moves.push_back(relationship ? relationship->sibLineMove() : 0);
+        drawLineCrossings(drawn, fRelationships);
+        for (std::size_t i = 0; i < fRelationships.size(); ++i)
+            if (fRelationships[i])
+                fRelationships[i]->setSibLineMove(moves[i]);
     }
+    canvas.setFont(formerFont);
+    if (!drawn.isEmpty())
+        extendBy(offsetRect(drawn.bounds(), origin.X, origin.Y));
+
     for (const auto &[symbol, rect] : kept)
         symbol->setObjectRect(rect);
     // The lines were laid out anew: a selected one is replaced by its successor.

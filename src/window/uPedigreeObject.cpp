@@ -361,11 +361,6 @@ void TPedigreeObject::drawPedigree(TPedigree &pedigree,
         fStructuredPedigree->getLeftMost();
     theCanvas.brush().Color = colour;
     theCanvas.setFont(settings().textFont());
-    int oX = 0;
-    int oY = 0;
-    int width = 0;
-    int height = 0;
-    pedigree.getDimensions(theCanvas, oX, oY, width, height);
     bool overlaps = false;
     switch (outputTo) {
     case oPrinter:
@@ -381,8 +376,16 @@ void TPedigreeObject::drawPedigree(TPedigree &pedigree,
     case oMetafile:
     case oCopy: {
         const TDrawingOriginScope keptOrigin;
-        if (!(outputTo == oCopy && rubberBandDrawn))
+        // Only a picture of the whole drawing needs its extent: the other outputs draw where
+        // the origin stands, and the drawing lays everything out afresh itself.
+        if (!(outputTo == oCopy && rubberBandDrawn)) {
+            int oX = 0;
+            int oY = 0;
+            int width = 0;
+            int height = 0;
+            pedigree.getDimensions(theCanvas, oX, oY, width, height);
             setDrawingOrigin(oX - kCopyMargin, oY - kCopyMargin);
+        }
         pedigree.draw(theCanvas,
                       metafileType == sendToMemoryForPrinter,
                       outputTo,

@@ -1,11 +1,15 @@
 #include "foundation/uPictureCells.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPicture>
 #include <QPolygon>
+#include <QTextDocument>
+#include <QTextOption>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +108,35 @@ void drawFallbackTexts(QPainter &painter)
 }
 
 /**
+ * A note justified flush on both sides, as the drawing writes one: a document laid out on the
+ * picture, its lines over the lines between cells, a word in bold in the first line.
+ */
+void drawJustifiedNote(QPainter &painter)
+{
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.setDefaultFont(QFont(QStringLiteral("Liberation Sans"), 10));
+    QTextOption option = document.defaultTextOption();
+    option.setAlignment(Qt::AlignJustify);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(option);
+    QString html = QStringLiteral("<p align=\"justify\">alpha <b>bravo</b> ");
+    const QStringList words = QStringLiteral("charlie delta echo foxtrot golf hotel india juliett "
+                                             "kilo lima mike november oscar papa")
+                                  .split(QLatin1Char(' '));
+    for (int i = 0; i < 60; ++i)
+        html += words[i % words.size()] + QLatin1Char(' ');
+    html += QStringLiteral("end</p>");
+    document.setHtml(html);
+    document.documentLayout()->setPaintDevice(painter.device());
+    document.setTextWidth(330);
+    painter.translate(130, 150);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    document.documentLayout()->draw(&painter, context);
+}
+
+/**
  * The cell's area of the picture as a printer shows it, scaled and shifted by fractions of a
  * pixel: the whole picture played under the cell's clip, or only the given part of it.
  */
@@ -140,6 +173,7 @@ TEST(PictureCells, eachCellShowsWhatTheWholePictureShowsThere)
     } cases[] = {
         {"lines, figures, texts, a clip and an image", drawFigures},
         {"texts from a fallback face", drawFallbackTexts},
+        {"a justified note", drawJustifiedNote},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

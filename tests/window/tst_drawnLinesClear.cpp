@@ -8,6 +8,7 @@
 #include "foundation/uAnalysisData.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uRezuzDate.h"
+#include "model/uAnnotations.h"
 #include "model/uPedigree.h"
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
@@ -28,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -667,6 +669,125 @@ INSTANTIATE_TEST_SUITE_P(Families,
                              return std::string(std::get<0>(info.param).name)
                                     + (std::get<1>(info.param) ? "ByGraph" : "");
                          });
+
+// What the partnership lines draw beside the lines themselves (the kinship and the name written
+// over a couple at the left edge, the reason under a childless couple, an arc line's curve over
+// the top row, the hops of sibship lines over other lines) and a note the family has never
+// drawn, lie inside the drawing's extent, which every output takes as its picture.
+TEST_F(LaidOutFamily, whatTheLinesDrawAndANoteNeverDrawnLieInsideTheDrawingsExtent)
+{
+    // Grandparents; their son and daughter with their spouses; the son's two sons and the
+    // daughter's daughter, first cousins, who marry and have no children, at the left edge; the
+    // son's wife's second husband and their son, whose line crosses the sibship line of her first
+    // marriage.
+    const int grandad = man(fPedigree);
+    const int grandma = woman(fPedigree);
+    const int son = man(fPedigree, grandma, grandad);
+    const int daughter = woman(fPedigree, grandma, grandad);
+    const int sonsWife = woman(fPedigree);
+    const int daughtersHusband = man(fPedigree);
+    const int groom = man(fPedigree, sonsWife, son);
+    man(fPedigree, sonsWife, son);
+    const int bride = woman(fPedigree, daughter, daughtersHusband);
+    const int secondHusband = man(fPedigree);
+    man(fPedigree, sonsWife, secondHusband);
+    fPedigree.noIssueRelationshipList.Add(bride, groom, ptNormal);
+    placed(fPedigree,
+           {{grandad, 30, 4},
+            {grandma, 40, 4},
+            {son, 25, 16},
+            {daughter, 60, 16},
+            {sonsWife, 35, 16},
+            {daughtersHusband, 70, 16},
+            {groom, 10, 28},
+            {7, 40, 28},
+            {bride, 20, 28},
+            {secondHusband, 50, 16},
+            {10, 30, 28}});
+    TDrawingControls controls = fSettings.DrawingControls();
+    for (const eDrawingControls shown :
+         {dcShowKinship, dcShowMarriageNames, dcShowRelComment, dcCheckForCrossedLines})
+        controls.include(shown);
+    fSettings.setDrawingControls(controls);
+    ASSERT_TRUE(layOutAndDraw(false));
+
+    const auto couple = [this](int a, int b) -> TRelationship * {
+        for (int r = 0; r < fPedigree.numRelationships(); ++r) {
+            TRelationship *one = fPedigree.getRelationship(r);
+            const std::set<const TSymbol *> partners{one->Mum(), one->Dad()};
+            if (partners == std::set<const TSymbol *>{&sym(a), &sym(b)})
+                return one;
+        }
+        return nullptr;
+    };
+    const QString name = QStringLiteral("wed at the registry office of the old town hall");
+    const QString reason = QStringLiteral("no children by choice, as both of them told us");
+    TRelationship *cousins = couple(bride, groom);
+    TRelationship *grandparents = couple(grandma, grandad);
+    ASSERT_NE(cousins, nullptr);
+    ASSERT_NE(grandparents, nullptr);
+    for (int r = 0; r < fPedigree.numRelationships(); ++r) {
+        TRelationship *one = fPedigree.getRelationship(r);
+        TFamAttributes *f = fPedigree.famAttributes().locateWithCreate(one->Mum(), one->Dad());
+        f->setCheckForLineCrossings(true);
+        if (one == cousins) {
+            f->setKinship(0.0625);
+            f->setConsanguineous(true);
+            f->setName(name);
+            f->setNoissue(true);
+            f->setNoIssueReason(reason);
+        } else if (one == grandparents) {
+            f->setLineType(rlArcAbove);
+        }
+        one->setAttributes(f);
+    }
+    // A note beyond the right of the family, placed but never drawn.
+    auto note = std::make_unique<TAnnotation>();
+    note->stream() = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Calibri;}}\\pard\\f0\\fs24 "
+                     "Seen in clinic twice\\par}";
+    note->setPX(sym(daughtersHusband).pX() + 400);
+    note->setPY(sym(daughtersHusband).pY());
+    note->copyPosition();
+    fPedigree.addAnnotation(std::move(note));
+
+    int oX = 0, oY = 0, right = 0, bottom = 0;
+    fPedigree.getDimensions(fMeasure, oX, oY, right, bottom);
+    const TRect extent{oX, oY, right, bottom};
+    fDrawn.emplace(fPedigree);
+
+    // Each of them as drawn, and whether it lies inside.
+    std::map<std::string, std::vector<TRect>> drawn;
+    for (const TCanvasRecord &record : fDrawn->canvas().records()) {
+        if (record.op == TCanvasOp::TextOut) {
+            if (record.text == QStringLiteral("0.06250") || record.text == name
+                || record.text == reason)
+                drawn[record.text.toStdString()].push_back(record.rect);
+        } else if (record.op == TCanvasOp::Arc) {
+            // The half of the ellipse the arc runs along, from its ends at the middle height.
+            const TRect &box = record.rect;
+            const int middle = (box.Top + box.Bottom) / 2;
+            const bool upper = record.points[0].Y <= middle && record.points[1].Y <= middle;
+            drawn["arc"].push_back(upper ? TRect{box.Left, box.Top, box.Right, middle}
+                                         : TRect{box.Left, middle, box.Right, box.Bottom});
+        } else if (record.op == TCanvasOp::FillRect
+                   && record.rect.Left >= sym(daughtersHusband).pX() + 300) {
+            drawn["note"].push_back(record.rect);
+        }
+    }
+    EXPECT_EQ(drawn.count("0.06250"), 1u);
+    EXPECT_EQ(drawn.count(name.toStdString()), 1u);
+    EXPECT_EQ(drawn.count(reason.toStdString()), 1u);
+    EXPECT_EQ(drawn.count("note"), 1u);
+    EXPECT_GE(drawn["arc"].size(), 2u) << "an arc line and hops are drawn";
+    for (const auto &[what, rects] : drawn)
+        for (const TRect &r : rects) {
+            EXPECT_TRUE(r.Left >= extent.Left && r.Top >= extent.Top && r.Right <= extent.Right
+                        && r.Bottom <= extent.Bottom)
+                << what << " at " << r.Left << "," << r.Top << " to " << r.Right << ","
+                << r.Bottom << " is outside the extent " << extent.Left << "," << extent.Top
+                << " to " << extent.Right << "," << extent.Bottom;
+        }
+}
 
 // A line drawn through a man and a text written over a name are both found.
 TEST_F(LaidOutFamily, aPlantedCrossingAndAPlantedTextAreFound)

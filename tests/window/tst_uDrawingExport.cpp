@@ -3,6 +3,7 @@
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "foundation/uCanvas.h"
+#include "foundation/uDrawingOriginScope.h"
 #include "foundation/uFolders.h"
 #include "foundation/uGraphics.h"
 #include "foundation/uIniFile.h"
@@ -12,6 +13,7 @@
 #include "model/uAnnotations.h"
 #include "model/uDebugDump.h"
 #include "model/uManifestations.h"
+#include "model/uRelationships.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/uDrawingExport.h"
 #include "window/uPedigreeObject.h"
@@ -698,5 +700,70 @@ TEST_F(DrawingExport, TheImageFilesHaveOneSizeOneDrawingAndAWhiteNote)
             for (int x = 0; x < c.image.width(); ++x)
                 backgroundPixels += c.image.pixel(x, y) == windowColour;
         EXPECT_EQ(backgroundPixels, 0);
+    }
+}
+
+// A note the family has never drawn, placed right of it, and the couple's name written over their
+// line far past the mother on the left come out whole in the SVG and the PNG: their ink and the
+// family's make up what the same drawing shows on a page with room all round, away from the
+// image's edges.
+TEST_F(DrawingExport, TheImageFilesHoldANoteNeverDrawnAndALongNameOverTheLine)
+{
+    // The resolution of the images, at which the note is as large in each of them.
+    fSettings.setResolution(96, 96);
+    TDrawingControls controls = fSettings.DrawingControls();
+    controls.include(dcShowMarriageNames);
+    fSettings.setDrawingControls(controls);
+    QString name;
+    for (int i = 0; i < 12; ++i)
+        name += QStringLiteral("married twice ");
+    ASSERT_GT(pedigree().numRelationships(), 0);
+    TRelationship *couple = pedigree().getRelationship(0);
+    TFamAttributes *attributes =
+        pedigree().famAttributes().locateWithCreate(couple->Mum(), couple->Dad());
+    attributes->setName(name.trimmed());
+    couple->setAttributes(attributes);
+    auto note = std::make_unique<TAnnotation>();
+    note->stream() = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Calibri;}}\\pard\\f0\\fs24 "
+                     "Seen in clinic\\par}";
+    note->setPX(pedigree().getSymbol(1)->pX() + 600);
+    note->setPY(pedigree().getSymbol(1)->pY());
+    note->copyPosition();
+    pedigree().addAnnotation(std::move(note));
+
+    QImage svg;
+    QImage png;
+    scriptedPresenter().answerFile(path(QStringLiteral("drawing.svg")));
+    ASSERT_TRUE(fForm->saveDrawingAs(soEMF, nullptr));
+    {
+        QFile file(path(QStringLiteral("drawing.svg")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        svg = renderedSvg(file.readAll());
+    }
+    scriptedPresenter().answerFile(path(QStringLiteral("drawing.png")));
+    ASSERT_TRUE(fForm->saveDrawingAs(soPNG, nullptr));
+    png = QImage(path(QStringLiteral("drawing.png")));
+
+    // The same drawing with room all round.
+    QImage page(4000, 2000, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        const TDrawingOriginScope roomAround(-1500, -500);
+        TPainterCanvas canvas(&page);
+        object().drawPedigree(pedigree(), canvas, clWhite, oBitmap, sendToNone);
+    }
+    const QRect whole = inkOf(page);
+    ASSERT_GT(whole.left(), 0);
+    ASSERT_LT(whole.right(), page.width() - 1);
+    for (const auto &[what, image] : {std::pair{"svg", &svg}, std::pair{"png", &png}}) {
+        SCOPED_TRACE(what);
+        ASSERT_FALSE(image->isNull());
+        const QRect ink = inkOf(*image);
+        EXPECT_NEAR(ink.width(), whole.width(), 2);
+        EXPECT_NEAR(ink.height(), whole.height(), 2);
+        EXPECT_GT(ink.left(), 2);
+        EXPECT_GT(ink.top(), 2);
+        EXPECT_LT(ink.right(), image->width() - 3);
+        EXPECT_LT(ink.bottom(), image->height() - 3);
     }
 }

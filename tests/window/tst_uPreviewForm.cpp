@@ -45,11 +45,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -797,7 +800,9 @@ protected:
      * A generated family laid out, and recorded from the origin as the window records it for
      * the printer, with the margin the window leaves beyond it.
      */
-    QPicture laidOutDrawing(int persons, std::uint32_t seed)
+    QPicture laidOutDrawing(int persons,
+                            std::uint32_t seed,
+                            const std::function<void()> &thenAdd = {})
     {
         ::settings().setDisplayPedigreeDescription(false);
         ::settings().setPrintPopup(false);
@@ -805,12 +810,74 @@ protected:
         TPedigreeGenerator::fill(pedigree(), TPedigreeGenerator::plan(persons, seed));
         bool useGraph = false;
         TStructuredPedigree::Create(pedigree(), false, useGraph, false);
+        if (thenAdd)
+            thenAdd();
         QPicture drawing;
         const TDrawingOriginScope atOrigin(0, 0);
         object().copyToMetafile(drawing, oMetafile, sendToMemoryForPrinter);
         const QRect drawn = drawing.boundingRect();
         drawing.setBoundingRect(QRect(0, 0, drawn.right() + 64, drawn.bottom() + 64));
         return drawing;
+    }
+
+    /**
+     * The drawing printed as pages from the preview to the PDF file `paged`, and, to `whole`, the
+     * whole drawing played on every sheet, placed and clipped as the paged print places it.
+     */
+    void printPagedAndWhole(const QPicture &drawing,
+                            const QString &paged,
+                            const QString &wholeFile,
+                            int &sheets)
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printToPdf(printer, paged);
+        TPreviewForm form(nullptr, printer);
+        form.basePedigree = &pedigree();
+        form.AssignMetafile(drawing, oScreen);
+        form.FormShow();
+        form.ShowActionExecute();
+        {
+            QPixmap surface(form.size());
+            QPainter painter(&surface);
+            form.FormPaint(painter);
+        }
+        scriptedPresenter().answerModal(QDialog::Accepted);
+        form.PrintActionExecute();
+
+        QPrinter whole(QPrinter::HighResolution);
+        printToPdf(whole, wholeFile);
+        sheets = 0;
+        {
+            QPainter painter(&whole);
+            const QSize page = whole.pageRect(QPrinter::DevicePixel).toRect().size();
+            const int ppi = TViewAttributes::screenPixelsPerInch();
+            const QRect frame(QPoint(0, 0), drawing.boundingRect().bottomRight());
+            const QSize printed = printgeometry::printedDrawingSize(
+                QSize(printgeometry::pixelsToMmUnits(frame.width(), ppi),
+                      printgeometry::pixelsToMmUnits(frame.height(), ppi)),
+                whole.logicalDpiX(),
+                whole.logicalDpiY(),
+                1.0);
+            painter.setClipRect(QRect(QPoint(0, 0), page));
+            for (const printgeometry::TPrintedPage &sheet :
+                 printgeometry::pagedPrintWalk(printed, page, 0, form.xPages(), form.yPages())) {
+                if (sheets++ > 0) {
+                    ASSERT_TRUE(whole.newPage());
+                }
+                const QRect target(sheet.drawAt, printed);
+                painter.save();
+                painter.setClipRect(target, Qt::IntersectClip);
+                painter.translate(target.topLeft());
+                painter.scale(double(drawing.logicalDpiX()) / whole.logicalDpiX() * target.width()
+                                  / frame.width(),
+                              double(drawing.logicalDpiY()) / whole.logicalDpiY()
+                                  * target.height() / frame.height());
+                QPicture played = drawing;
+                played.play(&painter);
+                painter.restore();
+            }
+        }
+        ASSERT_EQ(int(pdfPageSizes(paged).size()), sheets);
     }
 
     /** The printer set to write the PDF file `path` on landscape sheets of the first page's set-up. */
@@ -858,69 +925,96 @@ TEST_F(PedigreeFormPrint, EachPagedSheetShowsWhatTheWholeDrawingShowsThere)
 {
     const QPicture drawing = laidOutDrawing(120, 11);
     QTemporaryDir folder;
-    QPrinter printer(QPrinter::HighResolution);
-    printToPdf(printer, folder.filePath(QStringLiteral("paged.pdf")));
-    TPreviewForm form(nullptr, printer);
-    form.basePedigree = &pedigree();
-    form.AssignMetafile(drawing, oScreen);
-    form.FormShow();
-    form.ShowActionExecute();
-    {
-        QPixmap surface(form.size());
-        QPainter painter(&surface);
-        form.FormPaint(painter);
-    }
-    scriptedPresenter().answerModal(QDialog::Accepted);
-    form.PrintActionExecute();
-
-    // The whole drawing on every sheet, placed and clipped as the paged print places it.
-    QPrinter whole(QPrinter::HighResolution);
-    printToPdf(whole, folder.filePath(QStringLiteral("whole.pdf")));
+    const QString paged = folder.filePath(QStringLiteral("paged.pdf"));
+    const QString whole = folder.filePath(QStringLiteral("whole.pdf"));
     int sheets = 0;
-    {
-        QPainter painter(&whole);
-        const QSize page = whole.pageRect(QPrinter::DevicePixel).toRect().size();
-        const int ppi = TViewAttributes::screenPixelsPerInch();
-        const QRect frame(QPoint(0, 0), drawing.boundingRect().bottomRight());
-        const QSize printed = printgeometry::printedDrawingSize(
-            QSize(printgeometry::pixelsToMmUnits(frame.width(), ppi),
-                  printgeometry::pixelsToMmUnits(frame.height(), ppi)),
-            whole.logicalDpiX(),
-            whole.logicalDpiY(),
-            1.0);
-        painter.setClipRect(QRect(QPoint(0, 0), page));
-        for (const printgeometry::TPrintedPage &sheet :
-             printgeometry::pagedPrintWalk(printed, page, 0, form.xPages(), form.yPages())) {
-            if (sheets++ > 0) {
-                ASSERT_TRUE(whole.newPage());
-            }
-            const QRect target(sheet.drawAt, printed);
-            painter.save();
-            painter.setClipRect(target, Qt::IntersectClip);
-            painter.translate(target.topLeft());
-            painter.scale(double(drawing.logicalDpiX()) / whole.logicalDpiX() * target.width()
-                              / frame.width(),
-                          double(drawing.logicalDpiY()) / whole.logicalDpiY() * target.height()
-                              / frame.height());
-            QPicture played = drawing;
-            played.play(&painter);
-            painter.restore();
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(printPagedAndWhole(drawing, paged, whole, sheets));
     ASSERT_GE(sheets, 4) << "the family spans several sheets";
-    ASSERT_EQ(int(pdfPageSizes(printer.outputFileName()).size()), sheets);
     int inked = 0;
     for (int sheet = 1; sheet <= sheets; ++sheet) {
         SCOPED_TRACE(sheet);
-        const QImage expected = pdfPage(whole.outputFileName(), sheet, folder.path(), 100);
+        const QImage expected = pdfPage(whole, sheet, folder.path(), 100);
         ASSERT_FALSE(expected.isNull());
         inked += !darkArea(expected, QRect(), 240).isEmpty();
-        const QImage printedSheet = pdfPage(printer.outputFileName(), sheet, folder.path(), 100);
+        const QImage printedSheet = pdfPage(paged, sheet, folder.path(), 100);
         ASSERT_EQ(printedSheet.size(), expected.size());
         const TPixelComparison compared = comparePixels(printedSheet, expected, 0);
         EXPECT_EQ(compared.differing, 0) << " of " << compared.inked << " inked pixels differ";
     }
     EXPECT_GE(inked, 3) << sheets;
+}
+
+// A justified note cut by the sheets' edges: on each sheet of the paged print its words stand
+// where the whole drawing, played on every sheet, puts them, the first line's too.
+TEST_F(PedigreeFormPrint, EachPagedSheetPutsAJustifiedNotesWordsWhereTheWholeDrawingDoes)
+{
+    const QStringList noteWords =
+        QStringLiteral("alpha bravo charlie delta echo foxtrot golf hotel india juliett kilo lima")
+            .split(QLatin1Char(' '));
+    const QPicture drawing = laidOutDrawing(120, 11, [&] {
+        QByteArray note(
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Liberation Sans;}}\\f0\\fs20\\qj ");
+        for (int i = 0; i < 400; ++i)
+            note.append(noteWords[i % noteWords.size()].toLatin1()).append(' ');
+        note.append("end\\par}").append('\0');
+        auto annotation = std::make_unique<TAnnotation>();
+        annotation->stream() = note;
+        // Among the family, from the left: its lines run across every column of sheets.
+        int left = INT_MAX;
+        int top = INT_MAX;
+        for (int i = 0; i < pedigree().numSymbols(); ++i) {
+            left = std::min(left, pedigree().getSymbol(i)->pX());
+            top = std::min(top, pedigree().getSymbol(i)->pY());
+        }
+        annotation->setPX(left);
+        annotation->setPY(top + 40);
+        annotation->copyPosition();
+        pedigree().addAnnotation(std::move(annotation));
+    });
+    QTemporaryDir folder;
+    const QString paged = folder.filePath(QStringLiteral("paged.pdf"));
+    const QString whole = folder.filePath(QStringLiteral("whole.pdf"));
+    int sheets = 0;
+    ASSERT_NO_FATAL_FAILURE(printPagedAndWhole(drawing, paged, whole, sheets));
+    ASSERT_GE(sheets, 4) << "the family spans several sheets";
+    const std::vector<QSizeF> pages = pdfPageSizes(paged);
+    ASSERT_EQ(int(pages.size()), sheets);
+    int sheetsWithNote = 0;
+    for (int sheet = 1; sheet <= sheets; ++sheet) {
+        SCOPED_TRACE(sheet);
+        const QRectF page(QPointF(0, 0), pages[std::size_t(sheet - 1)]);
+        // The note's words on the sheet, each once at its place.
+        const auto noteOn = [&](const QString &file) {
+            std::multimap<QString, QRectF> words;
+            for (const auto &[word, box] : pdfWords(file, sheet))
+                if ((noteWords.contains(word) || word == QLatin1String("end"))
+                    && page.intersects(box))
+                    words.emplace(word, box);
+            return words;
+        };
+        const std::multimap<QString, QRectF> printed = noteOn(paged);
+        const std::multimap<QString, QRectF> expected = noteOn(whole);
+        sheetsWithNote += !expected.empty();
+        EXPECT_EQ(printed.size(), expected.size());
+        int misplaced = 0;
+        std::string listed;
+        for (const auto &[word, box] : printed) {
+            double nearest = 1e9;
+            const auto [from, to] = expected.equal_range(word);
+            for (auto other = from; other != to; ++other)
+                nearest = std::min(nearest,
+                                   std::max({std::abs(other->second.left() - box.left()),
+                                             std::abs(other->second.right() - box.right()),
+                                             std::abs(other->second.top() - box.top())}));
+            if (nearest > 0.05) {
+                ++misplaced;
+                if (misplaced <= 5)
+                    listed += word.toStdString() + " off by " + std::to_string(nearest) + " pt; ";
+            }
+        }
+        EXPECT_EQ(misplaced, 0) << listed;
+    }
+    EXPECT_GE(sheetsWithNote, 2) << "the note is cut by the sheets' edges";
 }
 
 // A family printed to a PDF file from the window's preview reads back as its names were typed, in
