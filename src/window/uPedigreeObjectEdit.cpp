@@ -103,11 +103,13 @@ void TPedigreeObject::SetNoIssue()
 
 void TPedigreeObject::shiftSymbols(eDirections direction)
 {
-    // The positions before the move are kept first, so that the move is one step of Undo.
-    if (fPedigree->numSelectedObjects() > 0)
-        recordMove();
-    fPedigree->shiftSymbols(direction);
-    storeMovedObjects(true);
+    storedOrTakenBack([&] {
+        // The positions before the move are kept first, so that the move is one step of Undo.
+        if (fPedigree->numSelectedObjects() > 0)
+            recordMove();
+        fPedigree->shiftSymbols(direction);
+        storeMovedObjects(true);
+    });
 }
 
 void TPedigreeObject::resetMarriageLines()

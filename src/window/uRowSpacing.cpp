@@ -144,16 +144,15 @@ bool TPedigreeObject::spaceRowsAfterTextEdit(const std::vector<int> &edited)
     if (shifts.empty())
         return false;
 
-    // A step of Undo of its own: the positions as they stood after the edit.
-    recordMove();
-    for (const TShift &shift : shifts)
-        shift.symbol->setCol(shift.symbol->col() + shift.by);
-    fStructuredPedigree->setInitialGenerations(true, 0);
-    try {
+    // A step of Undo of its own: the positions as they stood after the edit. Spacing that
+    // cannot be stored is taken back, and the failure passed on.
+    storedOrTakenBack([&] {
+        recordMove();
+        for (const TShift &shift : shifts)
+            shift.symbol->setCol(shift.symbol->col() + shift.by);
+        fStructuredPedigree->setInitialGenerations(true, 0);
         savePositions();
-    } catch (const TDatabaseError &) {
-        // The database layer told the user; the row stands spaced on screen.
-    }
+    });
     return true;
 }
 
