@@ -64,6 +64,38 @@ private:
     TRezuzDate fDeath;
 };
 
+/** What the additional quick edit form changes of an individual, as it stood when taken. */
+class TAdditionalFormFields
+{
+public:
+    explicit TAdditionalFormFields(const TSymbol &symbol)
+        : fSex(symbol.sex())
+        , fNumInd(symbol.numIndsRepresented())
+        , fAdoption(symbol.AdoptionStatus())
+        , fHealthNum(symbol.healthNum())
+        , fHealthNumFormat(symbol.HealthNumFormat())
+        , fHealthNumVerified(symbol.healthNumVerified())
+    {}
+    void putBack(TSymbol &symbol) const
+    {
+        symbol.setSex(fSex);
+        symbol.setNumIndsRepresented(fNumInd);
+        symbol.setAdoptionStatus(fAdoption);
+        // The number is laid out for the format it is set under.
+        symbol.setHealthNumFormat(fHealthNumFormat);
+        symbol.setHealthNum(fHealthNum);
+        symbol.setHealthNumVerified(fHealthNumVerified);
+    }
+
+private:
+    eSexes fSex;
+    int fNumInd;
+    eAdoptionStatus fAdoption;
+    QString fHealthNum;
+    eHealthNumFormats fHealthNumFormat;
+    bool fHealthNumVerified;
+};
+
 } // namespace
 
 void TPedigreeObject::BreakPedigreeLinks()
@@ -267,15 +299,25 @@ void TPedigreeObject::addEdit()
         return;
     const bool readOnly = fPedigree->IsReadOnlyPedigree();
     const eSexes formerSex = symbol->sex();
+    const TAdditionalFormFields before(*symbol);
     if (additionalEditForm().showAdditionalEdit(*symbol, readOnly) != mrOk || readOnly)
         return;
-    pedigreeWriter().saveIndividual(
-        setSymInfo{siSex, siNumInd, siAdoptionStatus, siNHSNum, siHNFormat, siHNVerified},
-        *symbol,
-        fPedigree->indexOfSymbol(symbol),
-        *fPedigree,
-        nullptr);
-    // A new sex changes who is the mother of the partnership, as the window's sex change does.
-    if (symbol->sex() != formerSex)
-        fPedigree->partnersFollowSex(*symbol);
+    // What the form changed is put back when it cannot be stored.
+    try {
+        storedOrTakenBack([&] {
+            pedigreeWriter().saveIndividual(
+                setSymInfo{siSex, siNumInd, siAdoptionStatus, siNHSNum, siHNFormat, siHNVerified},
+                *symbol,
+                fPedigree->indexOfSymbol(symbol),
+                *fPedigree,
+                nullptr);
+            // A new sex changes who is the mother of the partnership, as the window's sex
+            // change does.
+            if (symbol->sex() != formerSex)
+                fPedigree->partnersFollowSex(*symbol);
+        });
+    } catch (...) {
+        before.putBack(*symbol);
+        throw;
+    }
 }

@@ -126,8 +126,8 @@ public:
         QStringList rows;
         for (int i = 0; i < pedigree().numSymbols(); ++i) {
             const TSymbol *s = pedigree().getSymbol(i);
-            rows << QStringLiteral(
-                        "%1 %2 b%14 m%3 d%4 t%5 p%6 del%7 shown%8 info%9 s%10 pb%11 @%12,%13 a%15")
+            rows << QStringLiteral("%1 %2 b%14 m%3 d%4 t%5 p%6 del%7 shown%8 info%9 s%10 pb%11 "
+                                   "@%12,%13 a%15 x%16 n%17")
                         .arg(s->getDBID(PedigreeDB), s->FirstName())
                         .arg(s->MumID())
                         .arg(s->DadID())
@@ -141,7 +141,9 @@ public:
                         .arg(s->position().X)
                         .arg(s->position().Y)
                         .arg(s->DOB().AsString())
-                        .arg(int(s->AdoptionStatus()));
+                        .arg(int(s->AdoptionStatus()))
+                        .arg(int(s->sex()))
+                        .arg(s->numIndsRepresented());
         }
         return rows;
     }
@@ -172,6 +174,25 @@ public:
         form().FormKeyUp(Qt::Key_I, Qt::NoModifier);
         window().updateQuickEdit();
         EXPECT_EQ(scriptedPresenter().modals, std::vector<QString>{QStringLiteral("TQuickIndForm")});
+    }
+
+    /**
+     * The additional quick edit form, in which the user makes the individual a man standing for
+     * three and presses OK.
+     */
+    void additionalEdit()
+    {
+        struct TAnsweringForm final : IAdditionalEditForm
+        {
+            int showAdditionalEdit(TSymbol &sym, bool) override
+            {
+                sym.setSex(male);
+                sym.setNumIndsRepresented(3);
+                return mrOk;
+            }
+        } answering;
+        const TScopedInstance<IAdditionalEditForm> formInPlace(answering);
+        form().AddActionExecute();
     }
 
     /** The server ends the window's connection, as when it stops under the open family. */
@@ -275,6 +296,7 @@ const TLostEdit kLostEdits[] = {
      {"10017"},
      [](ServerLostMariaDb &t) { t.form().FormKeyUp(Qt::Key_E, Qt::NoModifier); }},
     {"quickForm", {"10014"}, [](ServerLostMariaDb &t) { t.quickEdit(); }},
+    {"additionalForm", {"10014"}, [](ServerLostMariaDb &t) { t.additionalEdit(); }},
     // The server ends the window's connection: the partner whose insert fails leaves the
     // window, as every other edit is taken back.
     {"addPartnerKilled",
