@@ -127,7 +127,7 @@ public:
         for (int i = 0; i < pedigree().numSymbols(); ++i) {
             const TSymbol *s = pedigree().getSymbol(i);
             rows << QStringLiteral("%1 %2 b%14 m%3 d%4 t%5 p%6 del%7 shown%8 info%9 s%10 pb%11 "
-                                   "@%12,%13 a%15 x%16 n%17")
+                                   "@%12,%13 a%15 x%16 n%17 ni%18")
                         .arg(s->getDBID(PedigreeDB), s->FirstName())
                         .arg(s->MumID())
                         .arg(s->DadID())
@@ -143,7 +143,8 @@ public:
                         .arg(s->DOB().AsString())
                         .arg(int(s->AdoptionStatus()))
                         .arg(int(s->sex()))
-                        .arg(s->numIndsRepresented());
+                        .arg(s->numIndsRepresented())
+                        .arg(s->NoIssue());
         }
         return rows;
     }
@@ -297,6 +298,12 @@ const TLostEdit kLostEdits[] = {
      [](ServerLostMariaDb &t) { t.form().FormKeyUp(Qt::Key_E, Qt::NoModifier); }},
     {"quickForm", {"10014"}, [](ServerLostMariaDb &t) { t.quickEdit(); }},
     {"additionalForm", {"10014"}, [](ServerLostMariaDb &t) { t.additionalEdit(); }},
+    {"sexByKey",
+     {"10014"},
+     [](ServerLostMariaDb &t) { t.form().FormKeyUp(Qt::Key_F, Qt::ShiftModifier | Qt::AltModifier); }},
+    {"noIssueByKey",
+     {"10017"},
+     [](ServerLostMariaDb &t) { t.form().FormKeyUp(Qt::Key_N, Qt::ControlModifier); }},
     // The server ends the window's connection: the partner whose insert fails leaves the
     // window, as every other edit is taken back.
     {"addPartnerKilled",
