@@ -334,10 +334,10 @@ TEST_F(StoredFamilyWindow, AnEditWhoseRowIsRefusedIsToldAndTakenBack)
         for (int i = 0; i < 8; ++i)
             scriptedPresenter().answerMessage(mrOk);
         {
-            const TFreshInstance<TStatementRecorder> refusing([](const QString &sql,
-                                                                 const QVariantList &) {
-                return !sql.trimmed().startsWith(q("UPDATE individuals"), Qt::CaseInsensitive);
-            });
+            const TFreshInstance<TStatementRecorder> refusing(
+                [](const QString &sql, const QVariantList &) {
+                    return !sql.trimmed().startsWith(q("UPDATE individuals"), Qt::CaseInsensitive);
+                });
             c.run(*fWindow);
         }
         int plain = 0;

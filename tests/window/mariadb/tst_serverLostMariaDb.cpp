@@ -165,8 +165,7 @@ public:
         scriptedPresenter().reset();
         scriptedPresenter().answerModal([](QDialog &quick) {
             quick.findChild<QLineEdit *>(QStringLiteral("FNEB"))->setText(QStringLiteral("Quinn"));
-            quick.findChild<QLineEdit *>(QStringLiteral("DOBEB"))
-                ->setText(QStringLiteral("1970"));
+            quick.findChild<QLineEdit *>(QStringLiteral("DOBEB"))->setText(QStringLiteral("1970"));
             quick.findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
             return quick.result();
         });
@@ -174,7 +173,8 @@ public:
             scriptedPresenter().answerMessage(mrOk);
         form().FormKeyUp(Qt::Key_I, Qt::NoModifier);
         window().updateQuickEdit();
-        EXPECT_EQ(scriptedPresenter().modals, std::vector<QString>{QStringLiteral("TQuickIndForm")});
+        EXPECT_EQ(scriptedPresenter().modals,
+                  std::vector<QString>{QStringLiteral("TQuickIndForm")});
     }
 
     /**
@@ -239,13 +239,15 @@ TEST_P(ServerLostMariaDb, theErrorIsToldAndTheWindowGoesOn)
 
     // The database's error was told, then, once, in plain words that the change was not
     // stored, with the database's reason after it.
-    EXPECT_TRUE(told().contains(QStringLiteral("An error occurred in the"))) << told().toStdString();
+    EXPECT_TRUE(told().contains(QStringLiteral("An error occurred in the")))
+        << told().toStdString();
     if (edit.loss == TLoss::databaseDropped) {
         EXPECT_TRUE(told().contains(QStringLiteral("doesn't exist"))) << told().toStdString();
     }
     int plain = 0;
     for (const TMessageRequest &message : scriptedPresenter().messages) {
-        if (message.instruction == QLatin1String("The change could not be stored in the database.")) {
+        if (message.instruction
+            == QLatin1String("The change could not be stored in the database.")) {
             ++plain;
             EXPECT_FALSE(message.content.trimmed().isEmpty()) << "the reason is told";
         }
@@ -272,12 +274,8 @@ const TLostEdit kLostEdits[] = {
      {"10013", "10017"},
      [](ServerLostMariaDb &t) { t.form().AddSonActionExecute(Qt::NoModifier); }},
     {"addSibling", {"10013"}, [](ServerLostMariaDb &t) { t.form().AddSisRActionExecute(); }},
-    {"addPartner",
-     {"10013"},
-     [](ServerLostMariaDb &t) { t.form().AddPartnerRActionExecute(); }},
-    {"addParents",
-     {"10011"},
-     [](ServerLostMariaDb &t) { t.form().AddParentActionExecute(); }},
+    {"addPartner", {"10013"}, [](ServerLostMariaDb &t) { t.form().AddPartnerRActionExecute(); }},
+    {"addParents", {"10011"}, [](ServerLostMariaDb &t) { t.form().AddParentActionExecute(); }},
     {"addMother", {"10017"}, [](ServerLostMariaDb &t) { t.form().AddMotherActionExecute(); }},
     {"delete", {"10014"}, [](ServerLostMariaDb &t) { t.form().DeleteSymbolClick(); }},
     {"hide", {"10014"}, [](ServerLostMariaDb &t) { t.form().HideSymbolActionExecute(); }},
@@ -300,7 +298,9 @@ const TLostEdit kLostEdits[] = {
     {"additionalForm", {"10014"}, [](ServerLostMariaDb &t) { t.additionalEdit(); }},
     {"sexByKey",
      {"10014"},
-     [](ServerLostMariaDb &t) { t.form().FormKeyUp(Qt::Key_F, Qt::ShiftModifier | Qt::AltModifier); }},
+     [](ServerLostMariaDb &t) {
+         t.form().FormKeyUp(Qt::Key_F, Qt::ShiftModifier | Qt::AltModifier);
+     }},
     {"noIssueByKey",
      {"10017"},
      [](ServerLostMariaDb &t) { t.form().FormKeyUp(Qt::Key_N, Qt::ControlModifier); }},
@@ -314,7 +314,10 @@ const TLostEdit kLostEdits[] = {
      {"10014"},
      [](ServerLostMariaDb &t) { t.form().HideSymbolActionExecute(); },
      TLoss::connectionKilled},
-    {"quickFormKilled", {"10014"}, [](ServerLostMariaDb &t) { t.quickEdit(); }, TLoss::connectionKilled},
+    {"quickFormKilled",
+     {"10014"},
+     [](ServerLostMariaDb &t) { t.quickEdit(); },
+     TLoss::connectionKilled},
 };
 
 INSTANTIATE_TEST_SUITE_P(Edits,
