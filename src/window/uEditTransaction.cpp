@@ -27,6 +27,9 @@ struct TEditTransaction::TState
     // What had a row when the transaction began; only what this transaction began is forgotten.
     std::unordered_set<const TSymbol *> storedSymbols;
     std::unordered_set<const TRelationship *> storedRelationships;
+    // The errors left on the connection when the edit began, put back when it is stored: an
+    // edit this one joins still sees what failed in it before.
+    QList<TDBError> earlierErrors;
 };
 
 namespace {
@@ -44,6 +47,12 @@ TEditTransaction::TEditTransaction(TPedigreeDBSource *source, TPedigree &pedigre
     if (!source || !source->pedigreeConnection())
         return;
     fState = std::make_unique<TState>(*source, pedigree);
+    // Earlier failures were reported when they happened. From here on, an error left on the
+    // connection is one of a statement of this edit, also when the writer or the family kept
+    // the failure to itself; a failure that may be passed over is cleared where it happens.
+    TDBConnection &errors = source->pedigreeConnection()->connection();
+    fState->earlierErrors = errors.errors();
+    errors.clearErrors();
     if (!fState->transaction.began()) {
         // Inside a check-point the edit's rows join its transaction: a savepoint lets a failed
         // edit be taken back without the check-point's earlier edits.
@@ -76,12 +85,24 @@ void TEditTransaction::commit()
 {
     if (!fState)
         return;
+    // An edit one of whose statements failed is not stored in part: what it wrote is taken
+    // back, and the caller learns of it as of any other failed write. The database's own
+    // report was shown when the statement failed.
+    if (TDataConnection *connection = fState->source.pedigreeConnection();
+        connection && !connection->connection().errors().isEmpty()) {
+        const QList<TDBError> &errors = connection->connection().errors();
+        const std::string reason = errors.constLast().description.toStdString();
+        rollBack();
+        throw TDatabaseError(reason);
+    }
     if (fState->transaction.commit()) {
-        if (!fState->savepoint.isEmpty())
-            if (TDataConnection *connection = fState->source.pedigreeConnection();
-                connection && connection->dialect())
+        if (TDataConnection *connection = fState->source.pedigreeConnection()) {
+            if (!fState->savepoint.isEmpty() && connection->dialect())
                 runDialectStatement(
                     *connection, connection->dialect()->releaseSavepointStatement(fState->savepoint));
+            for (const TDBError &error : fState->earlierErrors)
+                connection->connection().addError(error.source, error.description);
+        }
         fState.reset();
         return;
     }

@@ -282,6 +282,13 @@ public:
     // ---- removing, partnerships, hiding and the family's own edits ----
     void BreakPedigreeLinks();
     /**
+     * Runs an edit of the family written as one edit. When it cannot be stored (a write failed,
+     * also one the family kept to itself), the family is put back as it stood before, its
+     * steps of Undo are forgotten and the layout is built again without writing; the failure
+     * is passed on. The toggles of an individual's marks run in it.
+     */
+    void storedOrTakenBack(const std::function<void()> &edit);
+    /**
      * The selected individuals are deleted, in one edit; answers every index deleted, in order.
      * When a write of the edit fails, the family is put back as it stood, laid out again
      * without writing, and the failure passed on.
@@ -397,10 +404,10 @@ private:
      */
     void rebuildFromPositions();
     /**
-     * Runs an addition of relatives; when it throws (a write failed, the transaction took the
-     * rows back) the newcomers leave the family, the individuals there before get their links,
-     * marks and places back, the addition's steps of Undo are forgotten and the layout is built
-     * again without writing; the error is passed on.
+     * Runs an edit, an addition of relatives among them; when it throws (a write failed, the
+     * transaction took the rows back) the newcomers leave the family, the individuals there
+     * before get their links, marks and places back, the edit's steps of Undo are forgotten and
+     * the layout is built again without writing; the error is passed on.
      */
     void takenBackWhenNotStored(const std::function<void()> &adding);
     /** DeleteSelectedSymbols' edit, written in one transaction. */

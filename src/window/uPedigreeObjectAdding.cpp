@@ -11,6 +11,7 @@
 #include "window/uUndoManager.h"
 
 #include <algorithm>
+#include <vector>
 
 // The controller's sequences that add relatives: the family makes the newcomers and writes
 // them, the move is recorded for Undo over the individuals that were there before, then the
@@ -31,6 +32,61 @@ bool detectingConsanguinity()
     return settings().DrawingControls().contains(dcDetectCon);
 }
 
+/**
+ * The marks and anchors of each individual that the window's edits change besides what the
+ * family's restore point holds: hidden details, state, adoption, the place before a move and
+ * the anchor.
+ */
+class TMarksRestorePoint
+{
+public:
+    explicit TMarksRestorePoint(const TPedigree &pedigree)
+    {
+        for (int i = 0; i < pedigree.numSymbols(); ++i) {
+            const TSymbol &s = *pedigree.getSymbol(i);
+            fIndividuals.push_back({s.HideInfo(),
+                                    s.IndState(),
+                                    s.AdoptionStatus(),
+                                    s.prevCol(),
+                                    s.prevRow(),
+                                    s.anchorToSymbol(),
+                                    s.anchorXDev(),
+                                    s.anchorYDev()});
+        }
+    }
+    /** Individuals added since keep what they have. */
+    void restore(TPedigree &pedigree) const
+    {
+        const int n = std::min(int(fIndividuals.size()), pedigree.numSymbols());
+        for (int i = 0; i < n; ++i) {
+            const TIndividual &was = fIndividuals[std::size_t(i)];
+            TSymbol &s = *pedigree.getSymbol(i);
+            s.setHideInfo(was.hideInfo);
+            s.setIndState(was.state);
+            s.setAdoptionStatus(was.adoption);
+            s.setPrevCol(was.prevCol);
+            s.setPrevRow(was.prevRow);
+            s.setAnchorToSymbol(was.anchorTo);
+            s.setAnchorXDev(was.anchorXDev);
+            s.setAnchorYDev(was.anchorYDev);
+        }
+    }
+
+private:
+    struct TIndividual
+    {
+        bool hideInfo;
+        eIndState state;
+        eAdoptionStatus adoption;
+        int prevCol;
+        int prevRow;
+        int anchorTo;
+        int anchorXDev;
+        int anchorYDev;
+    };
+    std::vector<TIndividual> fIndividuals;
+};
+
 } // namespace
 
 void TPedigreeObject::detectConsanguinityWhenAsked()
@@ -43,6 +99,7 @@ void TPedigreeObject::takenBackWhenNotStored(const std::function<void()> &adding
 {
     TPedigree &pedigree = *fPedigree;
     const TPedigree::TDeletionRestorePoint before = pedigree.deletionRestorePoint();
+    const TMarksRestorePoint marksBefore(pedigree);
     const int existing = pedigree.numSymbols();
     std::vector<int> selected;
     for (int i = 0; i < pedigree.numSelectedObjects(); ++i)
@@ -58,6 +115,7 @@ void TPedigreeObject::takenBackWhenNotStored(const std::function<void()> &adding
         while (pedigree.numSymbols() > existing)
             pedigree.takeLastSymbol();
         pedigree.restoreDeletion(before);
+        marksBefore.restore(pedigree);
         bool add = false;
         for (const int idx : selected)
             if (idx >= 0 && idx < existing) {
@@ -69,6 +127,11 @@ void TPedigreeObject::takenBackWhenNotStored(const std::function<void()> &adding
         relayoutAfterFailedEdit();
         throw;
     }
+}
+
+void TPedigreeObject::storedOrTakenBack(const std::function<void()> &edit)
+{
+    takenBackWhenNotStored([&] { writtenAsOneEdit(databaseSource(), *fPedigree, edit); });
 }
 
 void TPedigreeObject::addParent(eSexes sex)
@@ -357,7 +420,7 @@ bool TPedigreeObject::addPRS(eSurrogateOrDonor kind)
 
 void TPedigreeObject::setTwins(ePregnancyType twinType)
 {
-    writtenAsOneEdit(databaseSource(), *fPedigree, [&] {
+    storedOrTakenBack([&] {
         bool useGraphWiz = false;
         resetStructuredPedigree(false, useGraphWiz);
         if (fPedigree->setTwins(twinType))
@@ -367,7 +430,7 @@ void TPedigreeObject::setTwins(ePregnancyType twinType)
 
 void TPedigreeObject::breakMultiplePregnancy()
 {
-    writtenAsOneEdit(databaseSource(), *fPedigree, [&] {
+    storedOrTakenBack([&] {
         bool useGraphWiz = false;
         resetStructuredPedigree(false, useGraphWiz);
         const TSymbol *leaving = fPedigree->firstSelectedSymbol();

@@ -76,9 +76,19 @@ void TPedigreeObject::changeSex(eSexes sex)
                               tiQuestion);
         if (answer != mrOk)
             continue;
-        symbol->setSex(sex);
-        pedigreeWriter().saveIndDetail(setSymInfo{siSex}, *symbol, pedigree);
-        pedigree.partnersFollowSex(*symbol);
+        // Each individual's change is one edit, taken back with its sex when it cannot be
+        // stored; the ones changed before it stay.
+        const eSexes former = symbol->sex();
+        try {
+            storedOrTakenBack([&] {
+                symbol->setSex(sex);
+                pedigreeWriter().saveIndDetail(setSymInfo{siSex}, *symbol, pedigree);
+                pedigree.partnersFollowSex(*symbol);
+            });
+        } catch (...) {
+            symbol->setSex(former);
+            throw;
+        }
     }
 }
 
@@ -97,17 +107,27 @@ void TPedigreeObject::SetNoIssue()
                           tiInformation);
         return;
     }
-    symbol->setNoIssue(!symbol->NoIssue());
-    pedigreeWriter().saveIndDetail(setSymInfo{siNoIssue}, *symbol, pedigree);
+    const bool former = symbol->NoIssue();
+    try {
+        storedOrTakenBack([&] {
+            symbol->setNoIssue(!former);
+            pedigreeWriter().saveIndDetail(setSymInfo{siNoIssue}, *symbol, pedigree);
+        });
+    } catch (...) {
+        symbol->setNoIssue(former);
+        throw;
+    }
 }
 
 void TPedigreeObject::shiftSymbols(eDirections direction)
 {
-    // The positions before the move are kept first, so that the move is one step of Undo.
-    if (fPedigree->numSelectedObjects() > 0)
-        recordMove();
-    fPedigree->shiftSymbols(direction);
-    storeMovedObjects(true);
+    storedOrTakenBack([&] {
+        // The positions before the move are kept first, so that the move is one step of Undo.
+        if (fPedigree->numSelectedObjects() > 0)
+            recordMove();
+        fPedigree->shiftSymbols(direction);
+        storeMovedObjects(true);
+    });
 }
 
 void TPedigreeObject::resetMarriageLines()

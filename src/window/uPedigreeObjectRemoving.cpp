@@ -1,4 +1,5 @@
 #include "foundation/uPresenter.h"
+#include "foundation/uRezuzDate.h"
 #include "model/uAnnotations.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
@@ -21,6 +22,79 @@ bool reported(int mum, int dad)
 {
     return mum != -1 || dad != -1;
 }
+
+/** What the quick individual form changes of an individual, as it stood when taken. */
+class TQuickFormFields
+{
+public:
+    explicit TQuickFormFields(const TSymbol &symbol)
+        : fFirstName(symbol.FirstName())
+        , fLastName(symbol.LastName())
+        , fMaidenName(symbol.maidenName())
+        , fIndividualID(symbol.individualID())
+        , fAge(symbol.ageStr())
+        , fAdditionalInfo(symbol.AdditionalInfo())
+        , fState(symbol.IndState())
+    {
+        fBirth.Assign(symbol.DOB());
+        fDeath.Assign(symbol.DOD());
+    }
+    void putBack(TSymbol &symbol) const
+    {
+        symbol.setIndState(fState);
+        symbol.setFirstName(fFirstName);
+        symbol.setLastName(fLastName);
+        symbol.setMaidenName(fMaidenName);
+        symbol.setIndividualID(fIndividualID);
+        symbol.setAgeStr(fAge);
+        symbol.setAdditionalInfo(fAdditionalInfo);
+        symbol.DOB().Assign(fBirth);
+        symbol.DOD().Assign(fDeath);
+    }
+
+private:
+    QString fFirstName;
+    QString fLastName;
+    QString fMaidenName;
+    QString fIndividualID;
+    QString fAge;
+    QStringList fAdditionalInfo;
+    eIndState fState;
+    TRezuzDate fBirth;
+    TRezuzDate fDeath;
+};
+
+/** What the additional quick edit form changes of an individual, as it stood when taken. */
+class TAdditionalFormFields
+{
+public:
+    explicit TAdditionalFormFields(const TSymbol &symbol)
+        : fSex(symbol.sex())
+        , fNumInd(symbol.numIndsRepresented())
+        , fAdoption(symbol.AdoptionStatus())
+        , fHealthNum(symbol.healthNum())
+        , fHealthNumFormat(symbol.HealthNumFormat())
+        , fHealthNumVerified(symbol.healthNumVerified())
+    {}
+    void putBack(TSymbol &symbol) const
+    {
+        symbol.setSex(fSex);
+        symbol.setNumIndsRepresented(fNumInd);
+        symbol.setAdoptionStatus(fAdoption);
+        // The number is laid out for the format it is set under.
+        symbol.setHealthNumFormat(fHealthNumFormat);
+        symbol.setHealthNum(fHealthNum);
+        symbol.setHealthNumVerified(fHealthNumVerified);
+    }
+
+private:
+    eSexes fSex;
+    int fNumInd;
+    eAdoptionStatus fAdoption;
+    QString fHealthNum;
+    eHealthNumFormats fHealthNumFormat;
+    bool fHealthNumVerified;
+};
 
 } // namespace
 
@@ -127,12 +201,12 @@ void TPedigreeObject::DeleteKeyPressed()
 
 void TPedigreeObject::HideSymbolInformation()
 {
-    fPedigree->HideSymbolInformation();
+    storedOrTakenBack([this] { fPedigree->HideSymbolInformation(); });
 }
 
 void TPedigreeObject::UnhideSymbolInformation()
 {
-    fPedigree->UnhideSymbolInformation();
+    storedOrTakenBack([this] { fPedigree->UnhideSymbolInformation(); });
 }
 
 void TPedigreeObject::ShowAll()
@@ -143,11 +217,13 @@ void TPedigreeObject::ShowAll()
 
 void TPedigreeObject::HideSelectedSymbols()
 {
-    fPedigree->HideSelectedSymbols();
-    fPedigree->clearRelationships();
-    remakePartnerships();
-    bool useGraphWiz = false;
-    resetStructuredPedigree(false, useGraphWiz);
+    storedOrTakenBack([this] {
+        fPedigree->HideSelectedSymbols();
+        fPedigree->clearRelationships();
+        remakePartnerships();
+        bool useGraphWiz = false;
+        resetStructuredPedigree(false, useGraphWiz);
+    });
 }
 
 void TPedigreeObject::HideUnhideSymbols()
@@ -187,22 +263,33 @@ void TPedigreeObject::QuickEdit(int vkVal)
     if (vkVal != Qt::Key_I)
         return;
     TSymbol *symbol = fPedigree->firstSelectedSymbol();
-    IQuickIndividualForm &form = fQuickIndForm ? *fQuickIndForm : quickIndividualForm();
-    if (!symbol || form.showQuickIndividual(*symbol, *fPedigree) != mrOk)
+    if (!symbol)
         return;
-    pedigreeWriter().saveIndividual(setSymInfo{siFirstName,
-                                               siSurname,
-                                               siMaidenName,
-                                               siDOB,
-                                               siDOD,
-                                               siIndState,
-                                               siAge,
-                                               siID,
-                                               siAddInfo},
-                                    *symbol,
-                                    fPedigree->indexOfSymbol(symbol),
-                                    *fPedigree,
-                                    nullptr);
+    IQuickIndividualForm &form = fQuickIndForm ? *fQuickIndForm : quickIndividualForm();
+    const TQuickFormFields before(*symbol);
+    if (form.showQuickIndividual(*symbol, *fPedigree) != mrOk)
+        return;
+    // What the form changed is put back when it cannot be stored.
+    try {
+        storedOrTakenBack([&] {
+            pedigreeWriter().saveIndividual(setSymInfo{siFirstName,
+                                                       siSurname,
+                                                       siMaidenName,
+                                                       siDOB,
+                                                       siDOD,
+                                                       siIndState,
+                                                       siAge,
+                                                       siID,
+                                                       siAddInfo},
+                                            *symbol,
+                                            fPedigree->indexOfSymbol(symbol),
+                                            *fPedigree,
+                                            nullptr);
+        });
+    } catch (...) {
+        before.putBack(*symbol);
+        throw;
+    }
 }
 
 void TPedigreeObject::addEdit()
@@ -212,15 +299,25 @@ void TPedigreeObject::addEdit()
         return;
     const bool readOnly = fPedigree->IsReadOnlyPedigree();
     const eSexes formerSex = symbol->sex();
+    const TAdditionalFormFields before(*symbol);
     if (additionalEditForm().showAdditionalEdit(*symbol, readOnly) != mrOk || readOnly)
         return;
-    pedigreeWriter().saveIndividual(
-        setSymInfo{siSex, siNumInd, siAdoptionStatus, siNHSNum, siHNFormat, siHNVerified},
-        *symbol,
-        fPedigree->indexOfSymbol(symbol),
-        *fPedigree,
-        nullptr);
-    // A new sex changes who is the mother of the partnership, as the window's sex change does.
-    if (symbol->sex() != formerSex)
-        fPedigree->partnersFollowSex(*symbol);
+    // What the form changed is put back when it cannot be stored.
+    try {
+        storedOrTakenBack([&] {
+            pedigreeWriter().saveIndividual(
+                setSymInfo{siSex, siNumInd, siAdoptionStatus, siNHSNum, siHNFormat, siHNVerified},
+                *symbol,
+                fPedigree->indexOfSymbol(symbol),
+                *fPedigree,
+                nullptr);
+            // A new sex changes who is the mother of the partnership, as the window's sex
+            // change does.
+            if (symbol->sex() != formerSex)
+                fPedigree->partnersFollowSex(*symbol);
+        });
+    } catch (...) {
+        before.putBack(*symbol);
+        throw;
+    }
 }

@@ -220,52 +220,69 @@ bool TPedigreeObject::spaceRowsAfterTextEdit(const std::vector<int> &edited)
                           0,
                           tiInformation);
 
-    // A step of Undo of its own: the positions as they stood after the edit.
+    // A step of Undo of its own: the positions as they stood after the edit. Spacing that
+    // cannot be stored is taken back, and the failure passed on.
     bool recorded = false;
-    const auto record = [this, &recorded] {
-        if (!recorded)
-            recordMove();
-        recorded = true;
-    };
-    if (!shifts.empty()) {
-        record();
-        for (const TShift &shift : shifts)
-            shift.symbol->setCol(shift.symbol->col() + shift.by);
-    }
-
-    // Texts grown down into the sibship lines under them: the rows below come down, unless
-    // someone there was placed by hand.
-    const int radius = std::max(settings().symRadius(), 1);
-    std::vector<std::pair<int, int>> lowerings; // below which generation, by how many rows
     QStringList reaching;
     QStringList belowByHand;
-    for (const int g : rows) {
-        std::vector<int> own;
-        for (const int idx : edited) {
-            int eg = -1;
-            int ep = -1;
-            if (fStructuredPedigree->locate(idx, eg, ep) && eg == g)
-                own.push_back(idx);
+    storedOrTakenBack([&] {
+        const auto record = [this, &recorded] {
+            if (!recorded)
+                recordMove();
+            recorded = true;
+        };
+        if (!shifts.empty()) {
+            record();
+            for (const TShift &shift : shifts)
+                shift.symbol->setCol(shift.symbol->col() + shift.by);
         }
-        const int wanting = textsPastSibshipLines(pedigree, own);
-        if (wanting <= 0)
-            continue;
-        QStringList rowByHand;
-        for (int below = g + 1; below < generations.Count(); ++below) {
-            const TIndList &row = generations.GetItems(below)->inds;
-            for (int p = 0; p < row.Count(); ++p)
-                if (const TSymbol *symbol = pedigree.getSymbol(row.GetItems(p)->ID);
-                    symbol && placedByHand(*symbol))
-                    rowByHand << named(*symbol);
+
+        // Texts grown down into the sibship lines under them: the rows below come down, unless
+        // someone there was placed by hand.
+        const int radius = std::max(settings().symRadius(), 1);
+        std::vector<std::pair<int, int>> lowerings; // below which generation, by how many rows
+        for (const int g : rows) {
+            std::vector<int> own;
+            for (const int idx : edited) {
+                int eg = -1;
+                int ep = -1;
+                if (fStructuredPedigree->locate(idx, eg, ep) && eg == g)
+                    own.push_back(idx);
+            }
+            const int wanting = textsPastSibshipLines(pedigree, own);
+            if (wanting <= 0)
+                continue;
+            QStringList rowByHand;
+            for (int below = g + 1; below < generations.Count(); ++below) {
+                const TIndList &row = generations.GetItems(below)->inds;
+                for (int p = 0; p < row.Count(); ++p)
+                    if (const TSymbol *symbol = pedigree.getSymbol(row.GetItems(p)->ID);
+                        symbol && placedByHand(*symbol))
+                        rowByHand << named(*symbol);
+            }
+            if (!rowByHand.isEmpty()) {
+                for (const int idx : own)
+                    reaching << named(*pedigree.getSymbol(idx));
+                belowByHand << rowByHand;
+                continue;
+            }
+            lowerings.emplace_back(g, (wanting * 10 + radius - 1) / radius);
         }
-        if (!rowByHand.isEmpty()) {
-            for (const int idx : own)
-                reaching << named(*pedigree.getSymbol(idx));
-            belowByHand << rowByHand;
-            continue;
+        for (const auto &[g, by] : lowerings) {
+            record();
+            for (int below = g + 1; below < generations.Count(); ++below) {
+                const TIndList &row = generations.GetItems(below)->inds;
+                for (int p = 0; p < row.Count(); ++p)
+                    if (TSymbol *symbol = pedigree.getSymbol(row.GetItems(p)->ID))
+                        symbol->setRow(symbol->row() + by);
+            }
         }
-        lowerings.emplace_back(g, (wanting * 10 + radius - 1) / radius);
-    }
+        if (!recorded)
+            return;
+        fStructuredPedigree->setInitialGenerations(true, 0);
+        savePositions();
+    });
+    // Told once the spacing stands, never while its writing is open.
     if (!belowByHand.isEmpty())
         showMessageDialog(QStringLiteral("Spacing symbols"),
                           QStringLiteral("The texts of ") + reaching.join(QStringLiteral(", "))
@@ -277,24 +294,7 @@ bool TPedigreeObject::spaceRowsAfterTextEdit(const std::vector<int> &edited)
                           cbOK,
                           0,
                           tiInformation);
-    for (const auto &[g, by] : lowerings) {
-        record();
-        for (int below = g + 1; below < generations.Count(); ++below) {
-            const TIndList &row = generations.GetItems(below)->inds;
-            for (int p = 0; p < row.Count(); ++p)
-                if (TSymbol *symbol = pedigree.getSymbol(row.GetItems(p)->ID))
-                    symbol->setRow(symbol->row() + by);
-        }
-    }
-    if (!recorded)
-        return false;
-    fStructuredPedigree->setInitialGenerations(true, 0);
-    try {
-        savePositions();
-    } catch (const TDatabaseError &) {
-        // The database layer told the user; the row stands spaced on screen.
-    }
-    return true;
+    return recorded;
 }
 
 bool TPedigreeObject::spaceRowsOfSelectedAfterTextEdit()

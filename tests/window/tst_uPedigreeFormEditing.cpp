@@ -568,10 +568,15 @@ TEST_F(StoredFamilySteps, ADeletionWhoseWriteFailsIsTakenBackWhole)
         std::in_place, [&writes](const QString &sql, const QVariantList &) {
             return sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || ++writes != 2;
         });
-    scriptedPresenter().answerMessage([](const TMessageRequest &) { return int(mrOk); });
+    // The database's report, then the plain word that the change was not stored.
+    for (int i = 0; i < 2; ++i)
+        scriptedPresenter().answerMessage([](const TMessageRequest &) { return int(mrOk); });
     fWindow->DeleteSymbolClick();
     recording.reset();
     ASSERT_EQ(writes, 2) << "one write went in before the one that failed";
+    ASSERT_EQ(scriptedPresenter().messages.size(), 2u);
+    EXPECT_EQ(scriptedPresenter().messages.back().instruction,
+              QStringLiteral("The change could not be stored in the database."));
     EXPECT_EQ(storedFamily(), stored);
     EXPECT_EQ(heldFamily(), held);
     EXPECT_FALSE(window().Pedigree().getSymbol(father)->isDeleted());
@@ -610,10 +615,13 @@ TEST_F(StoredFamilySteps, InACheckPointAFailedDeletionKeepsTheCheckPointsEarlier
                     return true;
             return ++writes != 2;
         });
-    scriptedPresenter().answerMessage([](const TMessageRequest &) { return int(mrOk); });
+    for (int i = 0; i < 2; ++i)
+        scriptedPresenter().answerMessage([](const TMessageRequest &) { return int(mrOk); });
     fWindow->DeleteSymbolClick();
     recording.reset();
     ASSERT_EQ(writes, 2);
+    EXPECT_EQ(scriptedPresenter().messages.back().instruction,
+              QStringLiteral("The change could not be stored in the database."));
     EXPECT_EQ(storedFamily(), earlier);
     EXPECT_EQ(heldFamily(), held);
     EXPECT_EQ(undoManager()->CanUndo(), 1);
@@ -651,7 +659,9 @@ TEST_P(EditInOneTransaction, AFailedWriteLeavesNothingOfTheStepStored)
         std::in_place, [&writes](const QString &sql, const QVariantList &) {
             return sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || ++writes != 2;
         });
-    scriptedPresenter().answerMessage([](const TMessageRequest &) { return int(mrOk); });
+    // The database's report and, from the window, the plain word that it was not stored.
+    for (int i = 0; i < 2; ++i)
+        scriptedPresenter().answerMessage([](const TMessageRequest &) { return int(mrOk); });
     (this->*c.step)();
     recording.reset();
     ASSERT_GE(writes, 2) << "the step writes more than one statement";

@@ -11,15 +11,20 @@
 #include "model/uSymbols.h"
 #include "model/uTestResults.h"
 #include "window/forms/uPedigreeForm.h"
+#include "window/uUndoManager.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 // The pedigree window on the stored family "10": what its commands read and write there.
 
@@ -250,5 +255,98 @@ TEST_F(StoredFamilyWindow, TheSettingsDialogReadsTheTestResultsAgainWhenTheirDat
         });
         fWindow->runAction(q("AttributesAction"));
         EXPECT_EQ(detail(), c.readAgain ? stored : shown);
+    }
+}
+
+namespace {
+
+/** The family in the window, individual by individual: what the edits below may change. */
+QStringList familyOnScreen(TPedigree &pedigree)
+{
+    QStringList rows;
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        const TSymbol &s = *pedigree.getSymbol(i);
+        rows << q("%1 shown%2 info%3 s%4 a%5 pb%6 p%7 t%8 @%9,%10 anchor%11")
+                    .arg(s.getDBID(PedigreeDB))
+                    .arg(s.visible())
+                    .arg(s.HideInfo())
+                    .arg(int(s.IndState()))
+                    .arg(int(s.AdoptionStatus()))
+                    .arg(int(s.probandStatus()))
+                    .arg(s.PregnancyNum())
+                    .arg(s.TwinID())
+                    .arg(s.col())
+                    .arg(s.row())
+                    .arg(s.anchorToSymbol());
+    }
+    return rows;
+}
+
+/** Every stored individual of the family, its columns joined. */
+QStringList storedIndividuals(const QSqlDatabase &db)
+{
+    QStringList rows;
+    QSqlQuery query(db);
+    EXPECT_TRUE(query.exec(q("SELECT * FROM Individuals ORDER BY InternalIndividualID")));
+    while (query.next()) {
+        QStringList cells;
+        for (int c = 0; c < query.record().count(); ++c)
+            cells << query.value(c).toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+} // namespace
+
+// The database refuses every change of an individual's row while the family is open: each edit
+// of marks and places says in plain words that the change could not be stored, and the family
+// on screen, its stored rows and Undo are as they were before it.
+TEST_F(StoredFamilyWindow, AnEditWhoseRowIsRefusedIsToldAndTakenBack)
+{
+    struct Case
+    {
+        const char *name;
+        const char *selected;
+        std::function<void(TPedigreeForm &)> run;
+    };
+    const Case cases[] = {
+        {"hide", "10014", [](TPedigreeForm &f) { f.HideSymbolActionExecute(); }},
+        {"hide information", "10014", [](TPedigreeForm &f) { f.HideInfoActionExecute(); }},
+        {"keyboard move",
+         "10014",
+         [](TPedigreeForm &f) {
+             f.FormKeyUp(Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
+         }},
+        {"twins broken", "10013", [](TPedigreeForm &f) { f.BreakPregnancyActionExecute(); }},
+        {"proband", "10014", [](TPedigreeForm &f) { f.ProbandActionExecute(); }},
+        {"adopted", "10014", [](TPedigreeForm &f) { f.AdoptedActionExecute(); }},
+        {"alive or dead by key", "10017", [](TPedigreeForm &f) { f.FormKeyUp(Qt::Key_E, {}); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        selectAlone(c.selected);
+        TPedigree &pedigree = window().Pedigree();
+        const QStringList family = familyOnScreen(pedigree);
+        const QStringList stored = storedIndividuals(pedigreeDB());
+        const int steps = undoManager() ? undoManager()->CanUndo() : -1;
+        scriptedPresenter().reset();
+        for (int i = 0; i < 8; ++i)
+            scriptedPresenter().answerMessage(mrOk);
+        {
+            const TFreshInstance<TStatementRecorder> refusing(
+                [](const QString &sql, const QVariantList &) {
+                    return !sql.trimmed().startsWith(q("UPDATE individuals"), Qt::CaseInsensitive);
+                });
+            c.run(*fWindow);
+        }
+        int plain = 0;
+        for (const TMessageRequest &message : scriptedPresenter().messages)
+            if (message.instruction == q("The change could not be stored in the database."))
+                ++plain;
+        EXPECT_EQ(plain, 1);
+        EXPECT_EQ(familyOnScreen(pedigree), family);
+        EXPECT_EQ(storedIndividuals(pedigreeDB()), stored);
+        EXPECT_EQ(undoManager() ? undoManager()->CanUndo() : -1, steps);
     }
 }

@@ -393,7 +393,11 @@ public:
     void addRelativesItem(int tag, Qt::KeyboardModifiers modifiers);
     /** Quick-edit P: "Parents" for an individual without any; otherwise the user is told. */
     void quickEditParents();
-    /** An edit whose write failed: the user is told that it could not be completed, and why. */
+    /**
+     * An edit that failed: the user is told that the change could not be stored in the database
+     * when a write failed (after the database's own report), else that it could not be
+     * completed, and why. A family lost to another workstation was told of already.
+     */
     static void tellChangeNotCompleted(const std::exception &error,
                                        const QString &title = QStringLiteral("Editing pedigree"));
     // ==== end of adding relatives ====

@@ -1,3 +1,4 @@
+#include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uMessageDialog.h"
@@ -44,9 +45,9 @@ bool selectionFits(TPedigreeForm &form,
 
 /**
  * Runs one adding sequence unless the family forbids adding relatives (then the user was
- * told). A write that fails ends the sequence and is told, and never reaches Qt; the
- * database layer has told its own failures already. Then the family is centred when the
- * action asks for it and the settings centre it, and the window repaints.
+ * told). A write that fails ends the sequence and is told, and never reaches Qt. Then the
+ * family is centred when the action asks for it and the settings centre it, and the window
+ * repaints.
  */
 template <typename F> void runAdding(TPedigreeForm &form, TCentring centring, F &&sequence)
 {
@@ -56,7 +57,6 @@ template <typename F> void runAdding(TPedigreeForm &form, TCentring centring, F 
         sequence(form.PedigreeObject());
         if (centring == ccCentre && ::settings().CentrePedigreeInWindow())
             form.fCheckCentrePositions = true;
-    } catch (const TDatabaseError &) {
     } catch (const std::exception &error) {
         TPedigreeForm::tellChangeNotCompleted(error);
     }
@@ -304,8 +304,12 @@ void TPedigreeForm::SurrogateDonorActionExecute()
 
 void TPedigreeForm::tellChangeNotCompleted(const std::exception &error, const QString &title)
 {
+    if (dynamic_cast<const TLockLostError *>(&error))
+        return;
     showMessageDialog(title,
-                      QStringLiteral("The change could not be completed."),
+                      dynamic_cast<const TDatabaseError *>(&error)
+                          ? QStringLiteral("The change could not be stored in the database.")
+                          : QStringLiteral("The change could not be completed."),
                       QString::fromUtf8(error.what()),
                       cbOK,
                       0,

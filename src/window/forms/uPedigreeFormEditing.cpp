@@ -23,8 +23,6 @@ template <typename F> void runRoutine(const QString &title, F &&routine)
         routine();
     } catch (const EUndoRedoError &error) {
         showMessageDialog(title, QString::fromUtf8(error.what()), QString(), cbOK, 0, tiError);
-    } catch (const TDatabaseError &) {
-        // The database layer told the user; a step written as one edit was rolled back whole.
     } catch (const std::exception &error) {
         TPedigreeForm::tellChangeNotCompleted(error, title);
     }

@@ -34,15 +34,11 @@ constexpr int kHelpContents = 10;
 constexpr int kHintsTopic = 140;
 constexpr int kProblemsTopic = 4000;
 
-/**
- * Runs the action; a failed write is told as every edit of the window tells it. The database
- * layer has told its own failures already.
- */
+/** Runs the action; a failed write is told as every edit of the window tells it. */
 template <typename F> void runGuarded(F &&routine)
 {
     try {
         routine();
-    } catch (const TDatabaseError &) {
     } catch (const std::exception &error) {
         TPedigreeForm::tellChangeNotCompleted(error);
     }
@@ -95,17 +91,26 @@ int informantIdOf(const TSymbol &symbol)
 
 void TPedigreeForm::AliveDeadActionExecute()
 {
-    refreshAfter(*this, [this] { PedigreeObject().Pedigree().toggleLiveState(); });
+    refreshAfter(*this, [this] {
+        TPedigreeObject &object = PedigreeObject();
+        object.storedOrTakenBack([&object] { object.Pedigree().toggleLiveState(); });
+    });
 }
 
 void TPedigreeForm::ProbandActionExecute()
 {
-    refreshAfter(*this, [this] { PedigreeObject().Pedigree().toggleProbandState(); });
+    refreshAfter(*this, [this] {
+        TPedigreeObject &object = PedigreeObject();
+        object.storedOrTakenBack([&object] { object.Pedigree().toggleProbandState(); });
+    });
 }
 
 void TPedigreeForm::AdoptedActionExecute()
 {
-    refreshAfter(*this, [this] { PedigreeObject().Pedigree().toggleAdoptionState(); });
+    refreshAfter(*this, [this] {
+        TPedigreeObject &object = PedigreeObject();
+        object.storedOrTakenBack([&object] { object.Pedigree().toggleAdoptionState(); });
+    });
 }
 
 void TPedigreeForm::IndEditActionExecute()

@@ -281,9 +281,9 @@ const std::vector<TPedigreeForm::TKeyRow> &TPedigreeForm::keyRows()
          kAnyModifiers,
          false,
          [](TPedigreeForm &f, int, M m) {
-             TPedigree &pedigree = f.PedigreeObject().Pedigree();
-             if (m == kNone && pedigree.numSymbolsSelected() > 0) {
-                 pedigree.toggleLiveState();
+             TPedigreeObject &object = f.PedigreeObject();
+             if (m == kNone && object.Pedigree().numSymbolsSelected() > 0) {
+                 object.storedOrTakenBack([&object] { object.Pedigree().toggleLiveState(); });
                  f.repaintDrawing();
              } else {
                  symbolShouldBeSelected(QStringLiteral("Altering live status"));

@@ -27,8 +27,8 @@ public:
 };
 
 /**
- * Runs one marker command and repaints. The database layer has told its own failures, and the
- * family has put its alleles back; anything else is told here, under the command's title.
+ * Runs one marker command and repaints. A failure is told here, under the command's title; on
+ * a failed write the family has put its alleles back.
  */
 template <typename Routine>
 void markerCommand(TPedigreeForm &form, bool hourglass, Routine &&routine)
@@ -38,7 +38,6 @@ void markerCommand(TPedigreeForm &form, bool hourglass, Routine &&routine)
         if (hourglass)
             busy.emplace();
         routine(form.PedigreeObject().Pedigree());
-    } catch (const TDatabaseError &) {
     } catch (const std::exception &error) {
         TPedigreeForm::tellChangeNotCompleted(error, QStringLiteral("Haplotypes"));
     }

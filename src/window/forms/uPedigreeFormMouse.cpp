@@ -31,8 +31,6 @@ void spaceRowsAfterTextEdit(TPedigreeObject &object, const std::vector<int> &edi
             object.spaceRowsOfSelectedAfterTextEdit();
         else
             object.spaceRowsAfterTextEdit(edited);
-    } catch (const TDatabaseError &) {
-        // The database layer told the user.
     } catch (const std::exception &error) {
         TPedigreeForm::tellChangeNotCompleted(error);
     }

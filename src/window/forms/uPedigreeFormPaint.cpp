@@ -905,22 +905,26 @@ void TPedigreeForm::SymbolsClick(int tag)
         repaintDrawing();
         return;
     }
-    panelAction("Changing the marks", [&] {
-        // Alive|Dead, Proband +|- and Adoption +|- toggle states; the rest are marks.
+    // Alive|Dead, Proband +|- and Adoption +|- toggle states; the rest are marks. A toggle that
+    // cannot be stored is taken back; a failure is told.
+    try {
+        TPedigreeObject &object = PedigreeObject();
         switch (tag) {
         case 1:
-            pedigree.toggleLiveState();
+            object.storedOrTakenBack([&pedigree] { pedigree.toggleLiveState(); });
             break;
         case 2:
-            pedigree.toggleProbandState();
+            object.storedOrTakenBack([&pedigree] { pedigree.toggleProbandState(); });
             break;
         case 3:
-            pedigree.toggleAdoptionState();
+            object.storedOrTakenBack([&pedigree] { pedigree.toggleAdoptionState(); });
             break;
         default:
             pedigree.changeSymbolSet(tag == 0 ? -1 : markCommandOfTag(tag));
         }
-    });
+    } catch (const std::exception &error) {
+        tellChangeNotCompleted(error, QStringLiteral("Changing the marks"));
+    }
     repaintDrawing();
 }
 

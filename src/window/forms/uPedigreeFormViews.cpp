@@ -30,13 +30,11 @@
 
 namespace {
 
-/** Runs the command; a write that fails is told (the database layer tells its own). */
+/** Runs the command; a write that fails is told. */
 template <typename F> void guardedCommand(F &&command)
 {
     try {
         command();
-    } catch (const TDatabaseError &) {
-        // Already told; what was written before stays written.
     } catch (const std::exception &error) {
         TPedigreeForm::tellChangeNotCompleted(error);
     }

@@ -4,16 +4,24 @@
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDBWriter.h"
 #include "database/uPedigreeDataModule.h"
+#include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "model/uPedigree.h"
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
 #include "window/forms/uPedigreeForm.h"
+#include "window/forms/uQuickIndForm.h"
 #include "window/uPedigreeObject.h"
+#include "window/uQuickEditForms.h"
 #include "window/uStructureUtils.h"
 #include "window/uUndoManager.h"
 
+#include <QDialog>
+#include <QLineEdit>
 #include <QObject>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -23,13 +31,19 @@
 #include <ostream>
 
 // The pedigree window on the stored family "10" on the loopback server, whose database is
-// dropped through a second connection while the family is open: every kind of edit tells the
-// user the database's error and the window goes on; an addition or a deletion is taken back
-// whole, the newcomers leaving the family.
+// dropped, or whose connection is killed, through a second connection while the family is
+// open: every kind of edit tells the user the database's error and that the change could not
+// be stored, the window goes on, and the edit is taken back whole: the family is the one
+// before it and Undo has no step of it.
 
 namespace {
 
 class ServerLostMariaDb;
+
+enum class TLoss {
+    databaseDropped, // the tables are gone, the server answers
+    connectionKilled // the server ends the window's connection
+};
 
 struct TLostEdit
 {
@@ -37,8 +51,7 @@ struct TLostEdit
     // Who is selected before the edit, by database id.
     std::vector<const char *> selected;
     std::function<void(ServerLostMariaDb &)> run;
-    // The window takes the edit back: the family is the one before it.
-    bool takenBack;
+    TLoss loss = TLoss::databaseDropped;
 };
 
 class ServerLostMariaDb : public ::testing::TestWithParam<TLostEdit>
@@ -113,7 +126,8 @@ public:
         QStringList rows;
         for (int i = 0; i < pedigree().numSymbols(); ++i) {
             const TSymbol *s = pedigree().getSymbol(i);
-            rows << QStringLiteral("%1 %2 m%3 d%4 t%5 p%6 del%7 shown%8 info%9 s%10 pb%11 @%12,%13")
+            rows << QStringLiteral("%1 %2 b%14 m%3 d%4 t%5 p%6 del%7 shown%8 info%9 s%10 pb%11 "
+                                   "@%12,%13 a%15 x%16 n%17 ni%18")
                         .arg(s->getDBID(PedigreeDB), s->FirstName())
                         .arg(s->MumID())
                         .arg(s->DadID())
@@ -125,12 +139,71 @@ public:
                         .arg(int(s->IndState()))
                         .arg(int(s->probandStatus()))
                         .arg(s->position().X)
-                        .arg(s->position().Y);
+                        .arg(s->position().Y)
+                        .arg(s->DOB().AsString())
+                        .arg(int(s->AdoptionStatus()))
+                        .arg(int(s->sex()))
+                        .arg(s->numIndsRepresented())
+                        .arg(s->NoIssue());
         }
         return rows;
     }
 
     static int undoSteps() { return undoManager() ? undoManager()->CanUndo() : -1; }
+
+    /**
+     * Key I in quick-edit mode: the quick individual form, in which the user types a first name
+     * and a date of birth and presses OK.
+     */
+    void quickEdit()
+    {
+        const TScopedInstance<TQuickIndividualFormMaker> makerInPlace(fQuickFormMaker);
+        if (settings().QuickEdit())
+            window().updateQuickEdit();
+        window().updateQuickEdit();
+        // The form comes before the messages the failure brings.
+        scriptedPresenter().reset();
+        scriptedPresenter().answerModal([](QDialog &quick) {
+            quick.findChild<QLineEdit *>(QStringLiteral("FNEB"))->setText(QStringLiteral("Quinn"));
+            quick.findChild<QLineEdit *>(QStringLiteral("DOBEB"))->setText(QStringLiteral("1970"));
+            quick.findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+            return quick.result();
+        });
+        for (int i = 0; i < 16; ++i)
+            scriptedPresenter().answerMessage(mrOk);
+        form().FormKeyUp(Qt::Key_I, Qt::NoModifier);
+        window().updateQuickEdit();
+        EXPECT_EQ(scriptedPresenter().modals,
+                  std::vector<QString>{QStringLiteral("TQuickIndForm")});
+    }
+
+    /**
+     * The additional quick edit form, in which the user makes the individual a man standing for
+     * three and presses OK.
+     */
+    void additionalEdit()
+    {
+        struct TAnsweringForm final : IAdditionalEditForm
+        {
+            int showAdditionalEdit(TSymbol &sym, bool) override
+            {
+                sym.setSex(male);
+                sym.setNumIndsRepresented(3);
+                return mrOk;
+            }
+        } answering;
+        const TScopedInstance<IAdditionalEditForm> formInPlace(answering);
+        form().AddActionExecute();
+    }
+
+    /** The server ends the window's connection, as when it stops under the open family. */
+    ::testing::AssertionResult killWindowConnection()
+    {
+        QSqlQuery id(fModule->PedigreeDBConnection.database());
+        if (!id.exec(QStringLiteral("SELECT CONNECTION_ID()")) || !id.next())
+            return ::testing::AssertionFailure() << id.lastError().text().toStdString();
+        return onMariaDbServer(fServer, QStringLiteral("KILL ") + id.value(0).toString());
+    }
 
     int fUndoSteps = 0;
     TMariaDbServer fServer;
@@ -144,6 +217,7 @@ public:
     std::optional<TScopedInstance<IPedigreeWriter>> fWriterInPlace;
     TPedigreeObject::TSourceList fSources;
     std::unique_ptr<TPedigreeForm> fWindow;
+    TQuickIndividualFormMaker fQuickFormMaker = quickIndFormMaker();
 };
 
 TEST_P(ServerLostMariaDb, theErrorIsToldAndTheWindowGoesOn)
@@ -152,25 +226,39 @@ TEST_P(ServerLostMariaDb, theErrorIsToldAndTheWindowGoesOn)
     ASSERT_NO_FATAL_FAILURE(select(edit.selected));
     const QStringList before = family();
     fUndoSteps = undoSteps();
-    ASSERT_TRUE(onMariaDbServer(fServer, QStringLiteral("DROP DATABASE lineacor_server_lost")));
+    if (edit.loss == TLoss::connectionKilled) {
+        ASSERT_TRUE(killWindowConnection());
+    } else {
+        ASSERT_TRUE(onMariaDbServer(fServer, QStringLiteral("DROP DATABASE lineacor_server_lost")));
+    }
 
     scriptedPresenter().reset();
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 16; ++i)
         scriptedPresenter().answerMessage(mrOk);
     edit.run(*this);
 
-    // The database's error was told, naming what is missing.
-    EXPECT_TRUE(told().contains(QStringLiteral("An error occurred in the"))
-                && told().contains(QStringLiteral("doesn't exist")))
+    // The database's error was told, then, once, in plain words that the change was not
+    // stored, with the database's reason after it.
+    EXPECT_TRUE(told().contains(QStringLiteral("An error occurred in the")))
         << told().toStdString();
-    // The window goes on: it paints.
-    form().repaintDrawing();
-    if (edit.takenBack) {
-        EXPECT_EQ(family().join(QLatin1Char('\n')).toStdString(),
-                  before.join(QLatin1Char('\n')).toStdString());
-        // Undo has no step of the edit that was taken back.
-        EXPECT_EQ(fUndoSteps, undoSteps());
+    if (edit.loss == TLoss::databaseDropped) {
+        EXPECT_TRUE(told().contains(QStringLiteral("doesn't exist"))) << told().toStdString();
     }
+    int plain = 0;
+    for (const TMessageRequest &message : scriptedPresenter().messages) {
+        if (message.instruction
+            == QLatin1String("The change could not be stored in the database.")) {
+            ++plain;
+            EXPECT_FALSE(message.content.trimmed().isEmpty()) << "the reason is told";
+        }
+    }
+    EXPECT_EQ(plain, 1) << told().toStdString();
+    // The window goes on: it paints, and the family is the one before the edit.
+    form().repaintDrawing();
+    EXPECT_EQ(family().join(QLatin1Char('\n')).toStdString(),
+              before.join(QLatin1Char('\n')).toStdString());
+    // Undo has no step of the edit that was taken back.
+    EXPECT_EQ(fUndoSteps, undoSteps());
 }
 
 void PrintTo(const TLostEdit &edit, std::ostream *os)
@@ -184,28 +272,52 @@ void PrintTo(const TLostEdit &edit, std::ostream *os)
 const TLostEdit kLostEdits[] = {
     {"addChild",
      {"10013", "10017"},
-     [](ServerLostMariaDb &t) { t.form().AddSonActionExecute(Qt::NoModifier); },
-     true},
-    {"addSibling", {"10013"}, [](ServerLostMariaDb &t) { t.form().AddSisRActionExecute(); }, true},
-    {"addPartner",
-     {"10013"},
-     [](ServerLostMariaDb &t) { t.form().AddPartnerRActionExecute(); },
-     true},
-    {"addParents",
-     {"10011"},
-     [](ServerLostMariaDb &t) { t.form().AddParentActionExecute(); },
-     true},
-    {"addMother", {"10017"}, [](ServerLostMariaDb &t) { t.form().AddMotherActionExecute(); }, true},
-    {"delete", {"10014"}, [](ServerLostMariaDb &t) { t.form().DeleteSymbolClick(); }, true},
-    {"hide", {"10014"}, [](ServerLostMariaDb &t) { t.form().HideSymbolActionExecute(); }, false},
-    {"hideInfo", {"10014"}, [](ServerLostMariaDb &t) { t.form().HideInfoActionExecute(); }, false},
-    {"shift", {"10014"}, [](ServerLostMariaDb &t) { t.window().shiftSymbols(dRight); }, false},
+     [](ServerLostMariaDb &t) { t.form().AddSonActionExecute(Qt::NoModifier); }},
+    {"addSibling", {"10013"}, [](ServerLostMariaDb &t) { t.form().AddSisRActionExecute(); }},
+    {"addPartner", {"10013"}, [](ServerLostMariaDb &t) { t.form().AddPartnerRActionExecute(); }},
+    {"addParents", {"10011"}, [](ServerLostMariaDb &t) { t.form().AddParentActionExecute(); }},
+    {"addMother", {"10017"}, [](ServerLostMariaDb &t) { t.form().AddMotherActionExecute(); }},
+    {"delete", {"10014"}, [](ServerLostMariaDb &t) { t.form().DeleteSymbolClick(); }},
+    {"hide", {"10014"}, [](ServerLostMariaDb &t) { t.form().HideSymbolActionExecute(); }},
+    {"hideInfo", {"10014"}, [](ServerLostMariaDb &t) { t.form().HideInfoActionExecute(); }},
+    {"shift",
+     {"10014"},
+     [](ServerLostMariaDb &t) {
+         t.form().FormKeyUp(Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
+     }},
     {"twinsBroken",
      {"10013"},
-     [](ServerLostMariaDb &t) { t.form().BreakPregnancyActionExecute(); },
-     false},
-    {"aliveDead", {"10014"}, [](ServerLostMariaDb &t) { t.form().AliveDeadActionExecute(); }, true},
-    {"proband", {"10014"}, [](ServerLostMariaDb &t) { t.form().ProbandActionExecute(); }, false},
+     [](ServerLostMariaDb &t) { t.form().BreakPregnancyActionExecute(); }},
+    {"aliveDead", {"10014"}, [](ServerLostMariaDb &t) { t.form().AliveDeadActionExecute(); }},
+    {"proband", {"10014"}, [](ServerLostMariaDb &t) { t.form().ProbandActionExecute(); }},
+    {"adopted", {"10014"}, [](ServerLostMariaDb &t) { t.form().AdoptedActionExecute(); }},
+    {"aliveDeadByKey",
+     {"10017"},
+     [](ServerLostMariaDb &t) { t.form().FormKeyUp(Qt::Key_E, Qt::NoModifier); }},
+    {"quickForm", {"10014"}, [](ServerLostMariaDb &t) { t.quickEdit(); }},
+    {"additionalForm", {"10014"}, [](ServerLostMariaDb &t) { t.additionalEdit(); }},
+    {"sexByKey",
+     {"10014"},
+     [](ServerLostMariaDb &t) {
+         t.form().FormKeyUp(Qt::Key_F, Qt::ShiftModifier | Qt::AltModifier);
+     }},
+    {"noIssueByKey",
+     {"10017"},
+     [](ServerLostMariaDb &t) { t.form().FormKeyUp(Qt::Key_N, Qt::ControlModifier); }},
+    // The server ends the window's connection: the partner whose insert fails leaves the
+    // window, as every other edit is taken back.
+    {"addPartnerKilled",
+     {"10013"},
+     [](ServerLostMariaDb &t) { t.form().AddPartnerRActionExecute(); },
+     TLoss::connectionKilled},
+    {"hideKilled",
+     {"10014"},
+     [](ServerLostMariaDb &t) { t.form().HideSymbolActionExecute(); },
+     TLoss::connectionKilled},
+    {"quickFormKilled",
+     {"10014"},
+     [](ServerLostMariaDb &t) { t.quickEdit(); },
+     TLoss::connectionKilled},
 };
 
 INSTANTIATE_TEST_SUITE_P(Edits,
