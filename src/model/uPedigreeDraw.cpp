@@ -164,7 +164,7 @@ void TPedigree::draw(TCanvas &canvas,
         proband->Draw(canvas, textBoxes);
 
     settings.setPenWidth(canvas, ltRelationships);
-    placeDescentLinesInGaps(fRelationships, fSymbols);
+    placeDescentLinesInGaps(fRelationships, fSymbols, canvas);
     separateSibshipLines(fRelationships);
     std::vector<TRect> taken = textBoxes;
     for (const auto &symbol : fSymbols)
@@ -304,7 +304,7 @@ void TPedigree::getDimensions(TCanvas &canvas, int &oX, int &oY, int &width, int
         symbol->setScreenPosition();
         symbol->setObjectRect(offsetRect(symbol->objectRect(), -origin.X, -origin.Y));
     }
-    placeDescentLinesInGaps(fRelationships, fSymbols);
+    placeDescentLinesInGaps(fRelationships, fSymbols, canvas);
     separateSibshipLines(fRelationships);
     const int pen = settings.penWidth(ltRelationships) / 2 + 1;
     for (const auto &relationship : fRelationships) {
