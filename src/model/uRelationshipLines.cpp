@@ -1145,11 +1145,8 @@ using TRows = std::map<int, std::vector<TRowSpan>>;
 // the symbols and texts of the row above there (and all of that row's symbols), and below the
 // partner lines' texts standing below that row. Over the first row, a few levels of sibship
 // lines above them.
-int turnRoof(const TRows &rows,
-             const TLabelsBelow &labels,
-             TRows::const_iterator row,
-             int left,
-             int right)
+int turnRoof(
+    const TRows &rows, const TLabelsBelow &labels, TRows::const_iterator row, int left, int right)
 {
     const int pen = relLineWidth();
     if (row == rows.begin())
@@ -1497,8 +1494,7 @@ void routePartnersAcrossRows(const std::vector<std::unique_ptr<TRelationship>> &
             y = turnOver(upperRow,
                          tick,
                          x,
-                         relationship->Consanguineous()
-                             || relationship->kinshipCoefficient() != 0);
+                         relationship->Consanguineous() || relationship->kinshipCoefficient() != 0);
             level(y, tick, x);
             route.pieces.push_back({{centreX(upper), upper.y0()}, {tick, y}});
         }
@@ -1721,12 +1717,10 @@ void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &
     // The lines down to the children, from as high as a raised sibship line.
     for (const auto &[x, line] : childLines)
         claims.emplace(x, TClaim{x, line.first - 2 * sibLineHt(), line.first, line.second});
-    routePartnersAcrossRows(
-        relationships, byHeight, claims, descents, turns, labelsBelow, canvas);
+    routePartnersAcrossRows(relationships, byHeight, claims, descents, turns, labelsBelow, canvas);
     for (const auto &relationship : relationships)
         if (relationship)
-            routeAroundRowsBetween(
-                *relationship, byHeight, claims, descents, turns, labelsBelow);
+            routeAroundRowsBetween(*relationship, byHeight, claims, descents, turns, labelsBelow);
 }
 
 namespace {
