@@ -640,8 +640,12 @@ TEST_P(DistantRelativesClear, linesPassingOneRowKeepTracksOfTheirOwn)
     family.build(fPedigree);
     if (!layOutAndDraw(byGraph))
         GTEST_SKIP() << "GraphViz's dot is not installed";
-    const TLineFaults along =
-        fDrawn->linesAlongLines(fSettings.relLineWidth(), 2 * fSettings.symRadius());
+    int symbolWidth = 0;
+    for (int i = 0; i < fPedigree.numSymbols() && symbolWidth == 0; ++i)
+        if (fPedigree.getSymbol(i)->visible())
+            symbolWidth = fPedigree.getSymbol(i)->objectRect().width();
+    ASSERT_GT(symbolWidth, 0);
+    const TLineFaults along = fDrawn->linesAlongLines(fSettings.relLineWidth(), symbolWidth);
     EXPECT_EQ(along.count, 0) << along.listed;
 }
 
