@@ -70,7 +70,7 @@ void layOutLines(const std::vector<std::unique_ptr<TRelationship>> &relationship
                  std::vector<TRect> taken,
                  TCanvas &canvas)
 {
-    placeDescentLinesInGaps(relationships, symbols);
+    placeDescentLinesInGaps(relationships, symbols, canvas);
     separateSibshipLines(relationships);
     for (const auto &symbol : symbols)
         if (symbol->visible())

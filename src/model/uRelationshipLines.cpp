@@ -813,6 +813,28 @@ struct TRowSpan
     int top = 0; // the highest it reaches
 };
 
+// The texts of a partner line standing below a row, by the row: from left to right, and the
+// lowest they reach.
+struct TLabelBelow
+{
+    int left = 0;
+    int right = 0;
+    int bottom = 0;
+};
+using TLabelsBelow = std::map<int, std::vector<TLabelBelow>>;
+
+// The box the couple's partner line texts take, written from their lower left corner at `at`, as
+// the drawing measures them; empty when it shows none of them.
+TRect labelBoxAt(const TRelationship &couple, TPoint at, TCanvas &canvas)
+{
+    TLine texts;
+    texts.setName(couple.name());
+    texts.setComment(couple.Comments());
+    texts.setKinship(couple.kinshipCoefficient());
+    texts.setLabelAnchor(at, true);
+    return texts.labelBox(canvas);
+}
+
 // An upright line already placed: lines placed later keep off its x where their heights meet.
 struct TClaim
 {
@@ -1037,40 +1059,74 @@ struct TTurn
     int y = 0;
     int left = 0;
     int right = 0;
+    bool doubled = false; // a partner line drawn double, its second line a little above or below
 };
 
-bool findTurnY(
-    const std::vector<TTurn> &turns, int y, int left, int right, int ceiling, int floor, int &at);
+bool findTurnY(const std::vector<TTurn> &turns,
+               int y,
+               int left,
+               int right,
+               int ceiling,
+               int floor,
+               int roof,
+               int &at,
+               bool doubled = false);
 
 // The height nearest y, going up but staying below the ceiling, then down but staying above the
 // floor, where a turn from left to right runs along none of the lines taken before (turns and
-// raised partner lines); taken with it. y itself when there is no such height.
-int freeTurnY(std::vector<TTurn> &turns, int y, int left, int right, int ceiling, int floor)
+// raised partner lines); when all of them are taken, higher, between the levels of the sibship
+// lines over the row, staying below the roof. Taken with it. y itself when there is no such
+// height.
+int freeTurnY(std::vector<TTurn> &turns,
+              int y,
+              int left,
+              int right,
+              int ceiling,
+              int floor,
+              int roof,
+              bool doubled = false)
 {
     int at = y;
-    if (!findTurnY(turns, y, left, right, ceiling, floor, at))
+    if (!findTurnY(turns, y, left, right, ceiling, floor, roof, at, doubled))
         at = y;
-    turns.push_back({at, left, right});
+    turns.push_back({at, left, right, doubled});
     return at;
 }
 
 // As freeTurnY, but a turn is taken only where one is free: false when none is.
-bool findTurnY(
-    const std::vector<TTurn> &turns, int y, int left, int right, int ceiling, int floor, int &at)
+bool findTurnY(const std::vector<TTurn> &turns,
+               int y,
+               int left,
+               int right,
+               int ceiling,
+               int floor,
+               int roof,
+               int &at,
+               bool doubled)
 {
     const int margin = relLineWidth() + 2;
-    // Apart by a pen's width, and the lower line of a double partner line.
-    const int apart = relLineWidth() + 1 + separationUnits() / 45;
+    const int pen = relLineWidth();
+    // Apart by a pen's width; from a partner line drawn double, by as much again as its second
+    // line stands off it.
+    const int wider = pen + 1 + 2 * (separationUnits() / 45);
     auto taken = [&](int height) {
         return std::any_of(turns.begin(), turns.end(), [&](const TTurn &turn) {
-            return std::abs(turn.y - height) < apart && turn.left < right + margin
-                   && left - margin < turn.right;
+            return std::abs(turn.y - height) < (turn.doubled || doubled ? wider : pen)
+                   && turn.left < right + margin && left - margin < turn.right;
         });
     };
-    for (at = y; at == y || at > ceiling; at -= apart)
+    // Up to a pen's width below the sibship lines, then down.
+    for (at = y; at == y || at >= ceiling; at -= pen)
         if (!taken(at))
             return true;
-    for (at = y + apart; at < floor; at += apart)
+    for (at = y + pen; at < floor; at += pen)
+        if (!taken(at))
+            return true;
+    // Below the sibship lines there is room for a few lines only, and in a family where many
+    // pass one row they would run along each other, reading as one. Above, half way between two
+    // levels of sibship lines, a line keeps a pen's width off whichever of them stands there.
+    const int step = sibshipLevelStep();
+    for (at = ceiling - relLineWidth() - step / 2; at > roof; at -= step)
         if (!taken(at))
             return true;
     return false;
@@ -1083,11 +1139,38 @@ int turnFloor(const std::vector<TRowSpan> &row, int left, int right)
     return rowTop(row, left, right) - relLineWidth() - 1;
 }
 
+using TRows = std::map<int, std::vector<TRowSpan>>;
+
+// The highest a line turning aside above a row from left to right may run: a pen's width below
+// the symbols and texts of the row above there (and all of that row's symbols), and below the
+// partner lines' texts standing below that row. Over the first row, a few levels of sibship
+// lines above them.
+int turnRoof(
+    const TRows &rows, const TLabelsBelow &labels, TRows::const_iterator row, int left, int right)
+{
+    const int pen = relLineWidth();
+    if (row == rows.begin())
+        return symbolsTop(row->second) - sibLineHt() - 4 * sibshipLevelStep();
+    const int margin = pen + 2;
+    int bottom = INT_MIN;
+    for (const TRowSpan &span : std::prev(row)->second) {
+        bottom = std::max(bottom, span.symbol->y1());
+        if (span.left - margin < right && left < span.right + margin)
+            bottom = std::max(bottom, span.symbol->lastStringY());
+    }
+    if (const auto below = labels.find(std::prev(row)->first); below != labels.end())
+        for (const TLabelBelow &label : below->second)
+            if (label.left - margin < right && left < label.right + margin)
+                bottom = std::max(bottom, label.bottom);
+    return bottom + pen;
+}
+
 void routeAroundRowsBetween(TRelationship &relationship,
                             const std::map<int, std::vector<TRowSpan>> &rows,
                             TClaims &claims,
                             const std::unordered_map<const TRelationship *, TClaim> &descents,
-                            std::vector<TTurn> &turns)
+                            std::vector<TTurn> &turns,
+                            const TLabelsBelow &labels)
 {
     const TSymbol *highest = nullptr;
     for (int i = 0; i < relationship.numChildren(); ++i)
@@ -1126,7 +1209,8 @@ void routeAroundRowsBetween(TRelationship &relationship,
                                         lo,
                                         hi,
                                         symbolsTop(own->second) - sibLineHt() + relLineWidth(),
-                                        turnFloor(own->second, lo, hi));
+                                        turnFloor(own->second, lo, hi),
+                                        turnRoof(rows, labels, own, lo, hi));
             relationship.setChildLineX(child, x, turnY, entryY);
             // Claimed for no one: the lines to the brothers and sisters keep off it as well.
             claims.emplace(x, TClaim{x, from, turnY, nullptr});
@@ -1158,7 +1242,8 @@ void routeAroundRowsBetween(TRelationship &relationship,
                           lo,
                           hi,
                           symbolsTop(first->second) - sibLineHt() + relLineWidth(),
-                          turnFloor(first->second, lo, hi));
+                          turnFloor(first->second, lo, hi),
+                          turnRoof(rows, labels, first, lo, hi));
     }
     claims.emplace(x, TClaim{x, turnY, top, &relationship});
     relationship.setDescentDetour(std::move(blocked), turnY);
@@ -1262,7 +1347,11 @@ void raisePartnerLinesOverOthers(const std::vector<std::unique_ptr<TRelationship
             over.relationship->setRaisedPartnerLineY(y);
         }
         for (const auto &[over, height] : placed)
-            turns.push_back({height, over->left->pX(), over->right->pX()});
+            turns.push_back({height,
+                             over->left->pX(),
+                             over->right->pX(),
+                             over->relationship->Consanguineous()
+                                 || over->relationship->kinshipCoefficient() != 0});
     }
 }
 
@@ -1292,7 +1381,9 @@ void routePartnersAcrossRows(const std::vector<std::unique_ptr<TRelationship>> &
                              const std::map<int, std::vector<TRowSpan>> &rows,
                              TClaims &claims,
                              std::unordered_map<const TRelationship *, TClaim> &descents,
-                             std::vector<TTurn> &turns)
+                             std::vector<TTurn> &turns,
+                             TLabelsBelow &labels,
+                             TCanvas &canvas)
 {
     const int m = std::max(2, separationUnits() / 16);
     const int labelHeight = symRadius() * 2 / 15 * 5 / 4;
@@ -1343,12 +1434,6 @@ void routePartnersAcrossRows(const std::vector<std::unique_ptr<TRelationship>> &
             route.pieces.push_back({{x, std::min(a, b)}, {x, std::max(a, b)}});
             claims.emplace(x, TClaim{x, std::min(a, b), std::max(a, b), &owner});
         };
-        auto turnOver = [&](const std::vector<TRowSpan> &row, int a, int b) {
-            const int lo = std::min(a, b);
-            const int hi = std::max(a, b);
-            return freeTurnY(
-                turns, turnAbove(row, lo, hi), lo, hi, ceiling(row), turnFloor(row, lo, hi));
-        };
         // The stretch of a row a line passing it runs: from above its sibship lines to the
         // next row's.
         auto reach = [&rows](std::map<int, std::vector<TRowSpan>>::const_iterator row) {
@@ -1380,6 +1465,23 @@ void routePartnersAcrossRows(const std::vector<std::unique_ptr<TRelationship>> &
         // Children above both partners: the straight line stays.
         if (top != INT_MAX && childrenRow <= upper.pY())
             continue;
+        // The highest a turn above the row may run; below the sibship line over the children,
+        // which meets the line on its way down.
+        auto roof = [&](TRows::const_iterator row, int lo, int hi) {
+            return row->first == childrenRow ? INT_MAX : turnRoof(rows, labels, row, lo, hi);
+        };
+        auto turnOver = [&](TRows::const_iterator row, int a, int b, bool doubled = false) {
+            const int lo = std::min(a, b);
+            const int hi = std::max(a, b);
+            return freeTurnY(turns,
+                             turnAbove(row->second, lo, hi),
+                             lo,
+                             hi,
+                             ceiling(row->second),
+                             turnFloor(row->second, lo, hi),
+                             roof(row, lo, hi),
+                             doubled);
+        };
         // Out of the upper partner, on the side of the lower one.
         int x = freeIn(upperRow, lower.pX() >= upper.pX() ? upper.x1() : upper.x0());
         int y = upper.pY();
@@ -1388,11 +1490,17 @@ void routePartnersAcrossRows(const std::vector<std::unique_ptr<TRelationship>> &
             partnerLines[y].emplace_back(std::min(x, upper.pX()), std::max(x, upper.pX()));
         } else {
             const int tick = centreX(upper) + (x > upper.pX() ? m : -m);
-            y = turnOver(upperRow->second, tick, x);
+            // The first piece is the one drawn double for a consanguineous couple.
+            y = turnOver(upperRow,
+                         tick,
+                         x,
+                         relationship->Consanguineous() || relationship->kinshipCoefficient() != 0);
             level(y, tick, x);
             route.pieces.push_back({{centreX(upper), upper.y0()}, {tick, y}});
         }
         route.label = {x + relLineWidth() + 2, textsBottom(upperRow->second) + labelHeight + 2};
+        if (const TRect box = labelBoxAt(owner, route.label, canvas); !box.isEmpty())
+            labels[upper.pY()].push_back({box.Left, box.Right, box.Bottom});
         // Down through the rows between, toward the lower partner above the first row with room
         // for the turn. The children standing between hang from the line where it passes their
         // sibship line.
@@ -1414,11 +1522,12 @@ void routePartnersAcrossRows(const std::vector<std::unique_ptr<TRelationship>> &
                              hi,
                              ceiling(row->second),
                              turnFloor(row->second, lo, hi),
+                             roof(row, lo, hi),
                              turnY)) {
                 turns.push_back({turnY, lo, hi});
             } else if (free != x) {
                 toward = free;
-                turnY = turnOver(row->second, x, free);
+                turnY = turnOver(row, x, free);
             } else {
                 continue;
             }
@@ -1438,7 +1547,7 @@ void routePartnersAcrossRows(const std::vector<std::unique_ptr<TRelationship>> &
         const int beside = freeIn(lowerRow, side);
         if (clearBeside(lower, lowerRow->second, beside)) {
             if (beside != x) {
-                const int turnY = turnOver(lowerRow->second, x, beside);
+                const int turnY = turnOver(lowerRow, x, beside);
                 upright(x, y, turnY);
                 level(turnY, x, beside);
                 x = beside;
@@ -1451,8 +1560,8 @@ void routePartnersAcrossRows(const std::vector<std::unique_ptr<TRelationship>> &
                 route.junction = {x, lower.pY()};
         } else {
             const int tick = centreX(lower) + (x < lower.pX() ? -m : m);
-            const int turnY = turnOver(
-                lowerRow->second, std::min({x, beside, tick}), std::max({x, beside, tick}));
+            const int turnY =
+                turnOver(lowerRow, std::min({x, beside, tick}), std::max({x, beside, tick}));
             upright(x, y, turnY);
             level(turnY, std::min({x, beside, tick}), std::max({x, beside, tick}));
             route.pieces.push_back({{tick, turnY}, {centreX(lower), lower.y0()}});
@@ -1472,7 +1581,8 @@ void routePartnersAcrossRows(const std::vector<std::unique_ptr<TRelationship>> &
 } // namespace
 
 void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &relationships,
-                             const std::vector<std::unique_ptr<TSymbol>> &symbols)
+                             const std::vector<std::unique_ptr<TSymbol>> &symbols,
+                             TCanvas &canvas)
 {
     std::unordered_map<int, std::vector<TRowSpan>> rows;
     for (const auto &symbol : symbols)
@@ -1539,6 +1649,19 @@ void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &
                 besideSingleParent(*relationship, parent, rows[parent.pY()], relationships));
         }
     }
+    // Lines turning aside above the next row keep below the texts that now stand below a row,
+    // on whichever side of the descent line they go.
+    TLabelsBelow labelsBelow;
+    for (const auto &relationship : relationships)
+        if (relationship && relationship->descentGapLabelY() != 0) {
+            const int gapX = relationship->descentGapX();
+            const int beside = relLineWidth() + 2;
+            const TRect box = labelBoxAt(
+                *relationship, {gapX + beside, relationship->descentGapLabelY()}, canvas);
+            if (!box.isEmpty())
+                labelsBelow[relationship->Mum()->pY()].push_back(
+                    {gapX - beside - box.width(), box.Right, box.Bottom});
+        }
     // The lines down to the children, by their x: the child's top and the partnership.
     std::multimap<int, std::pair<int, const TRelationship *>> childLines;
     for (const auto &relationship : relationships)
@@ -1594,10 +1717,10 @@ void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &
     // The lines down to the children, from as high as a raised sibship line.
     for (const auto &[x, line] : childLines)
         claims.emplace(x, TClaim{x, line.first - 2 * sibLineHt(), line.first, line.second});
-    routePartnersAcrossRows(relationships, byHeight, claims, descents, turns);
+    routePartnersAcrossRows(relationships, byHeight, claims, descents, turns, labelsBelow, canvas);
     for (const auto &relationship : relationships)
         if (relationship)
-            routeAroundRowsBetween(*relationship, byHeight, claims, descents, turns);
+            routeAroundRowsBetween(*relationship, byHeight, claims, descents, turns, labelsBelow);
 }
 
 namespace {

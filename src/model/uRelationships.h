@@ -553,11 +553,14 @@ void separateSibshipLines(const std::vector<std::unique_ptr<TRelationship>> &rel
  * (`TRelationship::setChildLineX`), a twin from the pregnancy's apex. A partner line with others
  * standing between the partners goes over them (`TRelationship::setRaisedPartnerLineY`), each
  * such line of a row at a height of its own where they reach over each other. Lines turning
- * aside keep off the upright lines and the turns placed before them. The symbols' texts must be
- * built.
+ * aside keep off the upright lines, the turns placed before them and the partner lines' texts
+ * standing below a row, measured on the canvas; where the room below a row's sibship lines is
+ * taken, they turn above those lines, half way between two of their levels. The symbols' texts
+ * must be built.
  */
 void placeDescentLinesInGaps(const std::vector<std::unique_ptr<TRelationship>> &relationships,
-                             const std::vector<std::unique_ptr<TSymbol>> &symbols);
+                             const std::vector<std::unique_ptr<TSymbol>> &symbols,
+                             TCanvas &canvas);
 
 /**
  * The texts of the level and upright partner lines, moved where no line runs through them and

@@ -233,8 +233,10 @@ TLineFaults TDrawnLayout::linesThroughSymbolsAndTexts() const
     return faults;
 }
 
-TLineFaults TDrawnLayout::linesAlongLines(int pen) const
+TLineFaults TDrawnLayout::linesAlongLines(int pen, int longerThan) const
 {
+    if (longerThan < 0)
+        longerThan = pen;
     // Upright pieces as (x, top, bottom) and level ones turned on their side the same way.
     struct TPiece
     {
@@ -274,7 +276,7 @@ TLineFaults TDrawnLayout::linesAlongLines(int pen) const
                 const bool doubleLine = pieces == &level && one.at != other.at
                                         && one.from + one.to == other.from + other.to;
                 if (!doubleLine
-                    && std::min(one.to, other.to) - std::max(one.from, other.from) > pen)
+                    && std::min(one.to, other.to) - std::max(one.from, other.from) > longerThan)
                     note(faults,
                          listed,
                          segmentText(one.segment) + QStringLiteral(" along ")

@@ -60,9 +60,10 @@ public:
     TLineFaults linesThroughSymbolsAndTexts() const;
     /**
      * Straight pieces running along each other, sharing pixels when drawn with a pen of that
-     * width: "line (x,y)-(x,y) along line (x,y)-(x,y)", one pair a line, 20 at most.
+     * width, for more than `longerThan` pixels (the pen's width when not given):
+     * "line (x,y)-(x,y) along line (x,y)-(x,y)", one pair a line, 20 at most.
      */
-    TLineFaults linesAlongLines(int pen) const;
+    TLineFaults linesAlongLines(int pen, int longerThan = -1) const;
     /** Texts drawn over each other: "\"a\" over \"b\"", one pair a line, 20 at most. */
     TLineFaults textsOverTexts() const;
 

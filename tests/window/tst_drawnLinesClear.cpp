@@ -619,6 +619,25 @@ TEST_P(DistantRelativesClear, partnerLinesGoRoundSymbolsAndTextsAndSibshipLinesS
     EXPECT_EQ(sibshipLinesSharingPixels(), "");
 }
 
+// Where many lines pass one row, more than the room below its sibship lines holds, each keeps a
+// track of its own, at least a pen's width off the others: no two pieces of any lines (partner,
+// descent, sibship, routed) run along each other for more than a symbol's width, which would
+// read as one relationship.
+TEST_P(DistantRelativesClear, linesPassingOneRowKeepTracksOfTheirOwn)
+{
+    const auto &[family, byGraph] = GetParam();
+    family.build(fPedigree);
+    if (!layOutAndDraw(byGraph))
+        GTEST_SKIP() << "GraphViz's dot is not installed";
+    int symbolWidth = 0;
+    for (int i = 0; i < fPedigree.numSymbols() && symbolWidth == 0; ++i)
+        if (fPedigree.getSymbol(i)->visible())
+            symbolWidth = fPedigree.getSymbol(i)->objectRect().width();
+    ASSERT_GT(symbolWidth, 0);
+    const TLineFaults along = fDrawn->linesAlongLines(fSettings.relLineWidth(), symbolWidth);
+    EXPECT_EQ(along.count, 0) << along.listed;
+}
+
 // The drawing's extent, which every output takes as its picture, holds every line the drawing
 // draws, the partner lines routed beside every symbol too; a family measured before it was ever
 // drawn has the extent its drawing has.
