@@ -925,11 +925,20 @@ gapBetweenPartners(const TRelationship &relationship,
     for (const TRowSpan &span : row)
         if (span.symbol->pX() > left->pX() && span.symbol->pX() < right->pX())
             spans.push_back(span);
-    if (spans.size() == 1)
-        return {0, 0};
     spans.push_back(spanOf(*right));
     // Usable gaps, left to right, by their middles: room for the line and a pixel each side.
     const int least = std::max(1, settings().relLineWidth()) + 2;
+    if (spans.size() == 2) {
+        // Partners side by side: the line goes down from the middle, unless a partner's texts
+        // reach over it (a partner placed by hand near the other); then through the free stretch
+        // between their texts, where there is one.
+        const int middle = (left->pX() + right->pX()) / 2;
+        const int room = least / 2 + 1;
+        const int free = spans[1].left - spans[0].right;
+        if ((middle - room > spans[0].right && middle + room < spans[1].left) || free <= least)
+            return {0, 0};
+        return {(spans[0].right + spans[1].left) / 2, 0};
+    }
     std::vector<int> gaps;
     // Between a couple standing side by side run their own partner line and descent line.
     auto aCouple = [&couples](const TSymbol *a, const TSymbol *b) {

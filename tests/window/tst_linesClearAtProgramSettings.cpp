@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -170,6 +171,57 @@ TEST_P(LineTableAtProgramSettings, noLineThroughASymbolOrATextWhenOpenedReadBack
     EXPECT_EQ(faults(), "") << "as read back";
     fWindow->SetPositionsActionExecute();
     EXPECT_EQ(faults(), "") << "after F4";
+    EXPECT_TRUE(scriptedPresenter().messages.empty());
+}
+
+// The same families with every fifth person given two test results, each written with its
+// date and its description, so that the person's texts hang twice as deep. The families whose
+// people were placed by hand keep their stored places when opened: their lines go round the
+// deeper texts. Where the rows were placed closer than the texts reach (down past the top of
+// the children below), no line can pass them until F4 spaces the rows.
+TEST_P(LineTableAtProgramSettings, noLineThroughTheTestResultsOfEveryFifthPerson)
+{
+    {
+        TPedigree built;
+        GetParam().build(built);
+        for (int i = 0; i < built.numSymbols(); i += 5)
+            for (const char *test : {"BRCA1 screen", "Mammogram"})
+                built.getSymbol(i)->addTestResult(true,
+                                                  45000,
+                                                  0,
+                                                  1,
+                                                  1,
+                                                  QString::fromLatin1(test),
+                                                  QStringLiteral("c.68_69delAG"),
+                                                  false,
+                                                  false);
+        ASSERT_NO_FATAL_FAILURE(store(built, QStringLiteral("RESULTS")));
+        built.FreeObjects();
+    }
+    const std::vector<std::string> rowsCloserThanTheTexts{"partnersPlacedApart",
+                                                          "childlessCousinsPlacedApart",
+                                                          "cousinsPlacedApart",
+                                                          "twinsInTwoRows",
+                                                          "twoLinesThroughOneGap"};
+    const bool checkedAsStored =
+        std::find(rowsCloserThanTheTexts.begin(), rowsCloserThanTheTexts.end(), GetParam().name)
+        == rowsCloserThanTheTexts.end();
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("RESULTS")));
+    int withResults = 0;
+    for (int i = 0; i < pedigree().numSymbols(); ++i)
+        withResults += pedigree().getSymbol(i)->testResults().size() == 2 ? 1 : 0;
+    ASSERT_EQ(withResults, (pedigree().numSymbols() + 4) / 5) << "the results are read back";
+    if (checkedAsStored) {
+        EXPECT_EQ(faults(), "") << "as laid out when first opened";
+    }
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("RESULTS")));
+    if (checkedAsStored) {
+        EXPECT_EQ(faults(), "") << "as read back";
+    }
+    fWindow->SetPositionsActionExecute();
+    EXPECT_EQ(faults(), "") << "after F4";
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("RESULTS")));
+    EXPECT_EQ(faults(), "") << "after F4, read back";
     EXPECT_TRUE(scriptedPresenter().messages.empty());
 }
 
