@@ -1351,7 +1351,9 @@ void raisePartnerLinesOverOthers(const std::vector<std::unique_ptr<TRelationship
             for (const auto &[other, height] : placed)
                 if (other->left->pX() < to && from < other->right->pX())
                     y = std::min(y, height - step);
-            y = std::max(y, symbolsTop - sibLineHt() + relLineWidth() + 1);
+            // A pen's width below the sibship lines: a line drawn double then keeps a pen's width
+            // off the line raised under it.
+            y = std::max(y, symbolsTop - sibLineHt() + relLineWidth());
             placed.emplace_back(&over, y);
             over.relationship->setRaisedPartnerLineY(y);
         }
