@@ -28,6 +28,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -729,6 +730,35 @@ TMadeFont &madeFont(const TFont &font, int pixelsPerInch, const QPaintDevice *de
     return *slot;
 }
 
+// Where a text of that width starts and has its baseline, from the point it is written at, by
+// the canvas's alignment flags: {left, baseline}.
+std::pair<int, int> alignedText(unsigned align, int width, int ascent, int descent)
+{
+    int left = 0;
+    switch (align & kHorizontalAlignMask) {
+    case taCenter:
+        left = -width / 2;
+        break;
+    case taRight:
+        left = -width;
+        break;
+    default:
+        break;
+    }
+    int baseline = ascent;
+    switch (align & kVerticalAlignMask) {
+    case taBaseline:
+        baseline = 0;
+        break;
+    case taBottom:
+        baseline = -descent;
+        break;
+    default:
+        break;
+    }
+    return {left, baseline};
+}
+
 } // namespace
 
 void TPainterCanvas::doLine(const TPoint &from, const TPoint &to)
@@ -839,28 +869,7 @@ void TPainterCanvas::textOutMeasured(const TPoint &at, const QString &text, int 
         fPainter->setFont(made.qfont);
     const int ascent = made.ascent;
     const int descent = made.descent;
-    int left = 0;
-    switch (textAlign() & kHorizontalAlignMask) {
-    case taCenter:
-        left = -width / 2;
-        break;
-    case taRight:
-        left = -width;
-        break;
-    default:
-        break;
-    }
-    int baseline = ascent;
-    switch (textAlign() & kVerticalAlignMask) {
-    case taBaseline:
-        baseline = 0;
-        break;
-    case taBottom:
-        baseline = -descent;
-        break;
-    default:
-        break;
-    }
+    const auto [left, baseline] = alignedText(textAlign(), width, ascent, descent);
     fPainter->save();
     fPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     fPainter->setBackgroundMode(Qt::TransparentMode);
@@ -1059,28 +1068,7 @@ QRectF textReach(TPainterCanvas &canvas, const QString &text)
         madeFont(canvas.font(), canvas.pixelsPerInchY(), canvas.painter()->device());
     // Placed as textOutMeasured places it.
     const int width = made.width(text);
-    int left = 0;
-    switch (canvas.textAlign() & kHorizontalAlignMask) {
-    case taCenter:
-        left = -width / 2;
-        break;
-    case taRight:
-        left = -width;
-        break;
-    default:
-        break;
-    }
-    int baseline = made.ascent;
-    switch (canvas.textAlign() & kVerticalAlignMask) {
-    case taBaseline:
-        baseline = 0;
-        break;
-    case taBottom:
-        baseline = -made.descent;
-        break;
-    default:
-        break;
-    }
+    const auto [left, baseline] = alignedText(canvas.textAlign(), width, made.ascent, made.descent);
     const QRectF ink = made.ink(text);
     const auto within = [](double value) { return std::clamp(value, -1e9, 1e9); };
     QRectF reach(QPointF(left + std::min(0.0, within(ink.left())),

@@ -81,29 +81,14 @@ public:
     std::vector<double> widths;
 };
 
-/** The device a text is laid out on, as a picture of that resolution lays it out to play it. */
-class TTextWidthDevice final : public QPaintDevice
+/** A device of a resolution and without end, as a picture is played on. */
+class TEndlessDevice : public QPaintDevice
 {
 public:
-    TTextWidthDevice(int dpiX, int dpiY)
+    TEndlessDevice(int dpiX, int dpiY)
         : fDpiX(dpiX)
         , fDpiY(dpiY)
     {}
-    QPaintEngine *paintEngine() const override { return &fEngine; }
-
-    /**
-     * The widths of the pieces the text comes out in when laid out in the font with the flags
-     * in a box of that width, as a picture lays a recorded text out to play it.
-     */
-    std::vector<double> widths(const QFont &font, const QString &text, int flags, double width)
-    {
-        fEngine.widths.clear();
-        QPainter painter(this);
-        painter.setFont(font);
-        painter.drawText(QRectF(0, 0, width, 1), flags, text);
-        painter.end();
-        return fEngine.widths;
-    }
 
 protected:
     int metric(PaintDeviceMetric metric) const override
@@ -136,9 +121,35 @@ protected:
     }
 
 private:
-    mutable TTextWidthEngine fEngine;
     int fDpiX;
     int fDpiY;
+};
+
+/** The device a text is laid out on, as a picture of that resolution lays it out to play it. */
+class TTextWidthDevice final : public TEndlessDevice
+{
+public:
+    TTextWidthDevice(int dpiX, int dpiY)
+        : TEndlessDevice(dpiX, dpiY)
+    {}
+    QPaintEngine *paintEngine() const override { return &fEngine; }
+
+    /**
+     * The widths of the pieces the text comes out in when laid out in the font with the flags
+     * in a box of that width, as a picture lays a recorded text out to play it.
+     */
+    std::vector<double> widths(const QFont &font, const QString &text, int flags, double width)
+    {
+        fEngine.widths.clear();
+        QPainter painter(this);
+        painter.setFont(font);
+        painter.drawText(QRectF(0, 0, width, 1), flags, text);
+        painter.end();
+        return fEngine.widths;
+    }
+
+private:
+    mutable TTextWidthEngine fEngine;
 };
 
 /**
@@ -535,50 +546,17 @@ QPainter &TCuttingEngine::painterOf(std::size_t cell)
 }
 
 /** The device the whole picture is played on: of the picture's resolution, and without end. */
-class TCuttingDevice final : public QPaintDevice
+class TCuttingDevice final : public TEndlessDevice
 {
 public:
     TCuttingDevice(TCuttingEngine &engine, int dpiX, int dpiY)
-        : fEngine(engine)
-        , fDpiX(dpiX)
-        , fDpiY(dpiY)
+        : TEndlessDevice(dpiX, dpiY)
+        , fEngine(engine)
     {}
     QPaintEngine *paintEngine() const override { return &fEngine; }
 
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-        case PdmHeight:
-            return kEndless;
-        case PdmWidthMM:
-            return int(kEndless / double(fDpiX) * 25.4);
-        case PdmHeightMM:
-            return int(kEndless / double(fDpiY) * 25.4);
-        case PdmDpiX:
-        case PdmPhysicalDpiX:
-            return fDpiX;
-        case PdmDpiY:
-        case PdmPhysicalDpiY:
-            return fDpiY;
-        case PdmNumColors:
-            return INT_MAX;
-        case PdmDepth:
-            return 32;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        default:
-            return QPaintDevice::metric(metric);
-        }
-    }
-
 private:
     TCuttingEngine &fEngine;
-    int fDpiX;
-    int fDpiY;
 };
 
 } // namespace
