@@ -15,8 +15,6 @@
 #include <climits>
 #include <tuple>
 
-namespace {
-
 TRect boundsOf(const std::vector<TPoint> &points)
 {
     TRect r{points.front().X, points.front().Y, points.front().X, points.front().Y};
@@ -28,6 +26,8 @@ TRect boundsOf(const std::vector<TPoint> &points)
     }
     return r;
 }
+
+namespace {
 
 bool inside(const TRect &inner, const TRect &outer)
 {

@@ -22,6 +22,9 @@ struct TSegment
  */
 bool entersRect(const TSegment &segment, const TRect &rect);
 
+/** The bounds of a polygon's points. */
+TRect boundsOf(const std::vector<TPoint> &points);
+
 /** A text of the drawing and the box it covers. */
 struct TDrawnText
 {

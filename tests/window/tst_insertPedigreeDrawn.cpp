@@ -59,19 +59,6 @@ QString rectText(const TRect &r)
     return QStringLiteral("(%1,%2)-(%3,%4)").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);
 }
 
-/** The bounds of a polygon's points. */
-TRect boundsOf(const std::vector<TPoint> &points)
-{
-    TRect r{points.front().X, points.front().Y, points.front().X, points.front().Y};
-    for (const TPoint &p : points) {
-        r.Left = std::min(r.Left, p.X);
-        r.Top = std::min(r.Top, p.Y);
-        r.Right = std::max(r.Right, p.X);
-        r.Bottom = std::max(r.Bottom, p.Y);
-    }
-    return r;
-}
-
 } // namespace
 
 /** The window on the stored family "BASE", the family-file source in its insert menu. */
