@@ -193,10 +193,15 @@ public:
     /**
      * The button came up: a drag drops the selection and stores what moved, a rubber band or
      * outline selects what lies inside, a click selects what is under the mouse. After any of
-     * the first three Button becomes the left button.
+     * the first three Button becomes the left button. A drop is one edit and one step of Undo:
+     * when it cannot be stored, everything that moved is back where it stood, Undo has no step
+     * of it and the failure is passed on.
      */
     void MouseUp(Qt::MouseButton &Button, Qt::KeyboardModifiers Shift, int X, int Y);
-    /** The object under the mouse handles the double-click; the next press is ignored. */
+    /**
+     * The object under the mouse handles the double-click; the next press is ignored. An
+     * annotation double-clicked alone is edited as editAnnotation edits it.
+     */
     bool DblClick();
     /** The family's first individual at (X, Y) on the drawing, after the user agreed. */
     void CreateFirstSymbol(bool isMale, int X, int Y);
@@ -246,11 +251,13 @@ public:
     void resetMarriageLines();
     /**
      * The editor opens on a new, empty annotation; with OK it joins the family at the drawing
-     * origin and is written. The editor is emptied afterwards.
+     * origin and is written. The editor is emptied afterwards. An annotation that cannot be
+     * stored leaves the family again and the failure is passed on.
      */
     void addAnnotation(class IAnnotationEditor &form);
     void RemoveAnchor();
     void setProbands(eProbands probandState);
+    /** The mark goes to the selected individuals in one edit, taken back when not stored. */
     void changeSymbolSet(int tag);
     /** The individual data form at the page, for each selected individual. */
     void EditSymbolDetails(int page);
@@ -296,8 +303,17 @@ public:
     std::vector<int> DeleteSelectedSymbols();
     void removeCurrentMarriage();
     void editCurrentMarriage(Qt::KeyboardModifiers shift = Qt::NoModifier);
+    /**
+     * The editor opens on the selected annotation; what it gives is stored as one edit (an
+     * emptied annotation leaves the family). When it cannot be stored the text is put back and
+     * the failure passed on.
+     */
     void editAnnotation();
     void editInfoSrc();
+    /**
+     * The selected annotations are deleted in one edit; when that cannot be stored they all
+     * stay and the failure is passed on. Individuals are left to the caller.
+     */
     void DeleteKeyPressed();
     void HideSymbolInformation();
     void UnhideSymbolInformation();

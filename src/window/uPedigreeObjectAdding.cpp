@@ -2,6 +2,8 @@
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uMessageDialog.h"
+#include "model/uAnnotations.h"
+#include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
@@ -11,6 +13,8 @@
 #include "window/uUndoManager.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 // The controller's sequences that add relatives: the family makes the newcomers and writes
@@ -32,29 +36,73 @@ bool detectingConsanguinity()
     return settings().DrawingControls().contains(dcDetectCon);
 }
 
+/** Where a drawn object stands and what it is anchored to. */
+struct TObjectPlace
+{
+    explicit TObjectPlace(const TScreenObject &object)
+        : rect(object.objectRect())
+        , position(object.position())
+        , anchorTo(object.anchorToSymbol())
+        , anchorXDev(object.anchorXDev())
+        , anchorYDev(object.anchorYDev())
+        , dbID(object.PedigreeDBID())
+    {}
+    void restore(TScreenObject &object) const
+    {
+        object.setObjectRect(rect);
+        object.setPosition(position);
+        object.setAnchorToSymbol(anchorTo);
+        object.setAnchorXDev(anchorXDev);
+        object.setAnchorYDev(anchorYDev);
+        object.setPedigreeDBID(dbID);
+    }
+
+    TRect rect;
+    TPoint position;
+    int anchorTo;
+    int anchorXDev;
+    int anchorYDev;
+    int dbID;
+};
+
 /**
- * The marks and anchors of each individual that the window's edits change besides what the
- * family's restore point holds: hidden details, state, adoption, the place before a move and
- * the anchor.
+ * What the window's edits change besides what the family's restore point holds: each
+ * individual's hidden details, state, adoption, marks, place before a move and anchor; the
+ * places and anchors of the annotations and of the disease key; and the individuals drawn
+ * off their generation's row.
  */
 class TMarksRestorePoint
 {
 public:
-    explicit TMarksRestorePoint(const TPedigree &pedigree)
+    explicit TMarksRestorePoint(TPedigree &pedigree)
+        : fKey(Manifestations())
+        , fKeyPosX(Manifestations().posX())
+        , fKeyPosY(Manifestations().posY())
+        , fKeyAnchorX0(Manifestations().Anchorx0())
+        , fKeyAnchorY0(Manifestations().Anchory0())
     {
         for (int i = 0; i < pedigree.numSymbols(); ++i) {
             const TSymbol &s = *pedigree.getSymbol(i);
             fIndividuals.push_back({s.HideInfo(),
                                     s.IndState(),
                                     s.AdoptionStatus(),
+                                    s.SymbolSet(),
                                     s.prevCol(),
                                     s.prevRow(),
                                     s.anchorToSymbol(),
                                     s.anchorXDev(),
                                     s.anchorYDev()});
         }
+        for (int k = 0; k < pedigree.numAnnotations(); ++k) {
+            const TAnnotation &a = *pedigree.getAnnotation(k);
+            fAnnotations.push_back({&a, TObjectPlace(a), a.Anchorx0(), a.Anchory0()});
+        }
+        for (const auto &pair : pedigree.GenerationDeviationPairs())
+            fDeviations.emplace_back(pair->SymID(), pair->Deviation());
     }
-    /** Individuals added since keep what they have. */
+    /**
+     * Individuals added since keep what they have; annotations added since leave the family.
+     */
     void restore(TPedigree &pedigree) const
     {
         const int n = std::min(int(fIndividuals.size()), pedigree.numSymbols());
@@ -64,12 +112,36 @@ public:
             s.setHideInfo(was.hideInfo);
             s.setIndState(was.state);
             s.setAdoptionStatus(was.adoption);
+            s.setSymbolSet(was.marks);
             s.setPrevCol(was.prevCol);
             s.setPrevRow(was.prevRow);
             s.setAnchorToSymbol(was.anchorTo);
             s.setAnchorXDev(was.anchorXDev);
             s.setAnchorYDev(was.anchorYDev);
         }
+        for (int k = pedigree.numAnnotations() - 1; k >= 0; --k) {
+            TAnnotation *annotation = pedigree.getAnnotation(k);
+            const auto was = std::find_if(
+                fAnnotations.begin(), fAnnotations.end(), [annotation](const TAnnotationPlace &a) {
+                    return a.annotation == annotation;
+                });
+            if (was == fAnnotations.end()) {
+                pedigree.removeAnnotationObject(annotation);
+                continue;
+            }
+            was->place.restore(*annotation);
+            annotation->setAnchorx0(was->anchorX0);
+            annotation->setAnchory0(was->anchorY0);
+        }
+        TManifestations &key = Manifestations();
+        fKey.restore(key);
+        key.setStoredPosition(fKeyPosX, fKeyPosY);
+        key.setAnchorx0(fKeyAnchorX0);
+        key.setAnchory0(fKeyAnchorY0);
+        auto &deviations = pedigree.GenerationDeviationPairs();
+        deviations.clear();
+        for (const auto &[symID, deviation] : fDeviations)
+            deviations.push_back(std::make_unique<TGenerationDeviationPair>(symID, deviation));
     }
 
 private:
@@ -78,13 +150,28 @@ private:
         bool hideInfo;
         eIndState state;
         eAdoptionStatus adoption;
+        TSymbolSets marks;
         int prevCol;
         int prevRow;
         int anchorTo;
         int anchorXDev;
         int anchorYDev;
     };
+    struct TAnnotationPlace
+    {
+        const TAnnotation *annotation;
+        TObjectPlace place;
+        int anchorX0;
+        int anchorY0;
+    };
     std::vector<TIndividual> fIndividuals;
+    std::vector<TAnnotationPlace> fAnnotations;
+    TObjectPlace fKey;
+    int fKeyPosX;
+    int fKeyPosY;
+    int fKeyAnchorX0;
+    int fKeyAnchorY0;
+    std::vector<std::pair<int, int>> fDeviations;
 };
 
 } // namespace

@@ -173,13 +173,17 @@ void TPedigreeObject::addAnnotation(IAnnotationEditor &form)
         const int left = x - int(std::lround(origin.X / scale));
         const int top = y - int(std::lround(origin.Y / scale));
         annotation->setObjectRect({left, top, left, top});
-        TAnnotation *added = fPedigree->addAnnotation(std::move(annotation));
-        // Anchored to its nearest individual as a move would leave it, and stored so.
+        // Anchored to its nearest individual as a move would leave it, and stored so, as one
+        // edit: an annotation that cannot be stored leaves the drawing again.
         try {
-            if (!anchorToNearestSymbol(*added))
-                pedigreeWriter().savePedigreeObject(*fPedigree, *added, nullptr);
-        } catch (const TDatabaseError &) {
-            // The database layer told the user; the annotation stays on the drawing.
+            storedOrTakenBack([&] {
+                TAnnotation *added = fPedigree->addAnnotation(std::move(annotation));
+                if (!anchorToNearestSymbol(*added))
+                    pedigreeWriter().savePedigreeObject(*fPedigree, *added, nullptr);
+            });
+        } catch (...) {
+            form.annotationStream().clear();
+            throw;
         }
     }
     form.annotationStream().clear();
@@ -197,7 +201,7 @@ void TPedigreeObject::setProbands(eProbands probandState)
 
 void TPedigreeObject::changeSymbolSet(int tag)
 {
-    fPedigree->changeSymbolSet(tag);
+    storedOrTakenBack([&] { fPedigree->changeSymbolSet(tag); });
 }
 
 void TPedigreeObject::EditSymbolDetails(int page)

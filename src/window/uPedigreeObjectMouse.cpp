@@ -164,28 +164,39 @@ void TPedigreeObject::endFreeHand(const TPoint &point)
 
 void TPedigreeObject::endDrag(Qt::KeyboardModifiers Shift, const TPoint &point)
 {
-    bool isALine = false;
-    bool reset = false;
+    // The drop is one edit: the places before it are kept for Undo first, and when what moved
+    // cannot be stored, everything that moved goes back where it stood.
     bool movedGen = false;
-    fPedigree->endMove(point - fOrigin, Shift, isALine, reset, movedGen);
+    storedOrTakenBack([&] {
+        if (fPedigree->numSymbolsSelected() > 0)
+            recordMove();
+        bool isALine = false;
+        bool reset = false;
+        fPedigree->endMove(point - fOrigin, Shift, isALine, reset, movedGen);
+        if (!isALine)
+            storeMovedObjects(ctrlAlone(Shift));
+        if (reset) {
+            bool useGraphWiz = false;
+            if (!fStructuredPedigree)
+                resetStructuredPedigree(true, useGraphWiz);
+            fStructuredPedigree->setIndividualPositions(true, false, -1, -1, false);
+            savePositions();
+        }
+    });
     fGenerationMoved = movedGen;
-    if (!isALine)
-        storeMovedObjects(ctrlAlone(Shift));
-    if (reset) {
-        bool useGraphWiz = false;
-        if (!fStructuredPedigree)
-            resetStructuredPedigree(true, useGraphWiz);
-        fStructuredPedigree->setIndividualPositions(true, false, -1, -1, false);
-        savePositions();
-    }
 }
 
 bool TPedigreeObject::DblClick()
 {
-    const bool handled = fPedigree->performDblClick();
     clearMouseFlags();
     fPerformingDblClick = true;
-    return handled;
+    // An annotation double-clicked alone is edited as the annotation command edits it, its
+    // text stored as one edit.
+    if (fPedigree->numSelectedObjects() == 1 && fPedigree->AnnotationSelected()) {
+        editAnnotation();
+        return true;
+    }
+    return fPedigree->performDblClick();
 }
 
 void TPedigreeObject::CreateFirstSymbol(bool isMale, int X, int Y)

@@ -184,8 +184,17 @@ void TPedigreeObject::editAnnotation()
     TAnnotation *annotation = fPedigree->AnnotationSelected();
     if (!annotation)
         return;
+    // What the editor gives is stored as one edit; when it cannot be, the text is put back.
+    const QByteArray before = annotation->stream();
+    bool emptied = false;
+    try {
+        storedOrTakenBack([&] { emptied = fPedigree->editAnnotation(*annotation); });
+    } catch (...) {
+        annotation->stream() = before;
+        throw;
+    }
     // An annotation whose text was emptied is gone from the database: the family lets it go.
-    if (fPedigree->editAnnotation(*annotation))
+    if (emptied)
         fPedigree->removeAnnotationObject(annotation);
 }
 
@@ -196,7 +205,20 @@ void TPedigreeObject::editInfoSrc()
 
 void TPedigreeObject::DeleteKeyPressed()
 {
-    fPedigree->DeleteKeyPressed();
+    if (!fPedigree->AnnotationSelected())
+        return;
+    // The rows go in one edit, from the last selected to the first; the annotations leave the
+    // drawing only once that is stored, so that a failure leaves every one of them in place.
+    std::vector<TAnnotation *> deleted;
+    storedOrTakenBack([&] {
+        for (int k = fPedigree->numSelectedObjects() - 1; k >= 0; --k)
+            if (auto *annotation = dynamic_cast<TAnnotation *>(fPedigree->getSelection(k))) {
+                pedigreeWriter().DeleteAnnotation(*fPedigree, *annotation);
+                deleted.push_back(annotation);
+            }
+    });
+    for (TAnnotation *annotation : deleted)
+        fPedigree->removeAnnotationObject(annotation);
 }
 
 void TPedigreeObject::HideSymbolInformation()

@@ -5,6 +5,7 @@
 #include "dataentry/forms/uIndDataForm.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uCurrentUser.h"
+#include "model/uAnnotations.h"
 #include "model/uManifestations.h"
 #include "model/uModelForms.h"
 #include "model/uPedigree.h"
@@ -282,6 +283,31 @@ QStringList familyOnScreen(TPedigree &pedigree)
     return rows;
 }
 
+/**
+ * The rest of the drawing an edit may change: each annotation's place, anchor, row and text,
+ * each individual's marks, and the individuals drawn off their generation's row.
+ */
+QStringList restOfDrawing(TPedigree &pedigree)
+{
+    QStringList rows;
+    for (int k = 0; k < pedigree.numAnnotations(); ++k) {
+        const TAnnotation &a = *pedigree.getAnnotation(k);
+        rows << q("%1 @%2,%3 anchor%4 %5,%6 %7")
+                    .arg(a.PedigreeDBID())
+                    .arg(a.position().X)
+                    .arg(a.position().Y)
+                    .arg(a.anchorToSymbol())
+                    .arg(a.anchorXDev())
+                    .arg(a.anchorYDev())
+                    .arg(QString::fromLatin1(a.stream()));
+    }
+    for (int i = 0; i < pedigree.numSymbols(); ++i)
+        rows << q("marks %1").arg(pedigree.getSymbol(i)->SymbolSet().mask());
+    for (const auto &pair : pedigree.GenerationDeviationPairs())
+        rows << q("off its row %1 by %2").arg(pair->SymID()).arg(pair->Deviation());
+    return rows;
+}
+
 /** Every stored individual of the family, its columns joined. */
 QStringList storedIndividuals(const QSqlDatabase &db)
 {
@@ -299,9 +325,10 @@ QStringList storedIndividuals(const QSqlDatabase &db)
 
 } // namespace
 
-// The database refuses every change of an individual's row while the family is open: each edit
-// of marks and places says in plain words that the change could not be stored, and the family
-// on screen, its stored rows and Undo are as they were before it.
+// The database refuses every change of an individual's row (or of a drawn object's row) while
+// the family is open: each edit of marks, places and annotations says in plain words that the
+// change could not be stored, and the family on screen, its stored rows and Undo are as they
+// were before it.
 TEST_F(StoredFamilyWindow, AnEditWhoseRowIsRefusedIsToldAndTakenBack)
 {
     struct Case
@@ -309,7 +336,43 @@ TEST_F(StoredFamilyWindow, AnEditWhoseRowIsRefusedIsToldAndTakenBack)
         const char *name;
         const char *selected;
         std::function<void(TPedigreeForm &)> run;
+        // The statements refused, by how they begin.
+        const char *refused = "UPDATE individuals";
     };
+    const auto selectNote = [](TPedigreeForm &f) {
+        f.repaintDrawing();
+        TPedigree &pedigree = f.PedigreeObject().Pedigree();
+        const TRect box = pedigree.getAnnotation(pedigree.numAnnotations() - 1)->objectRect();
+        pedigree.checkObjectsSelected(true, TRect{box.Left, box.Top, box.Left, box.Top});
+        ASSERT_NE(pedigree.AnnotationSelected(), nullptr);
+    };
+    const auto drag = [](TPedigreeForm &f, int dy) {
+        f.repaintDrawing();
+        const TRect box = f.PedigreeObject().firstSelectedSymbol()->objectRect();
+        const TPoint at{(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2};
+        f.DisplayBoxMouseDown(Qt::LeftButton, Qt::NoModifier, at.X, at.Y);
+        f.DisplayBoxMouseMove(Qt::NoModifier, at.X + 40, at.Y + dy);
+        f.DisplayBoxMouseUp(Qt::LeftButton, Qt::NoModifier, at.X + 40, at.Y + dy);
+    };
+    // The editor comes before the messages the failure brings.
+    const auto editorGives = [](const char *text) {
+        scriptedPresenter().reset();
+        scriptedPresenter().answerModal([text](QDialog &dialog) {
+            dynamic_cast<IAnnotationEditor &>(dialog).annotationStream() = QByteArray(text);
+            return int(mrOk);
+        });
+        for (int i = 0; i < 8; ++i)
+            scriptedPresenter().answerMessage(mrOk);
+    };
+    const auto storedNotes = [this] {
+        return scalar(q("SELECT GROUP_CONCAT(ObjectID || ':' || pX || ',' || pY || ':' || "
+                        "COALESCE(lockToSymbol, '') || ':' || COALESCE(content, ''), '|') "
+                        "FROM PedigreeObjects"));
+    };
+    // A note of this session, which its editor can open again.
+    editorGives("{\\rtf1 Stored note}");
+    window().Pedigree().clearSelections();
+    fWindow->AnnotationActionExecute();
     const Case cases[] = {
         {"hide", "10014", [](TPedigreeForm &f) { f.HideSymbolActionExecute(); }},
         {"hide information", "10014", [](TPedigreeForm &f) { f.HideInfoActionExecute(); }},
@@ -322,21 +385,73 @@ TEST_F(StoredFamilyWindow, AnEditWhoseRowIsRefusedIsToldAndTakenBack)
         {"proband", "10014", [](TPedigreeForm &f) { f.ProbandActionExecute(); }},
         {"adopted", "10014", [](TPedigreeForm &f) { f.AdoptedActionExecute(); }},
         {"alive or dead by key", "10017", [](TPedigreeForm &f) { f.FormKeyUp(Qt::Key_E, {}); }},
+        {"mouse drag", "10014", [&](TPedigreeForm &f) { drag(f, 0); }},
+        {"mouse drag to another row", "10014", [&](TPedigreeForm &f) { drag(f, 120); }},
+        {"mouse drag with a note",
+         "10014",
+         [&](TPedigreeForm &f) {
+             selectNote(f);
+             drag(f, 0);
+         }},
+        {"keyboard move with a note",
+         "10014",
+         [&](TPedigreeForm &f) {
+             selectNote(f);
+             f.FormKeyUp(Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier);
+         }},
+        {"mark", "10014", [](TPedigreeForm &f) { f.SymbolsClick(5); }},
+        {"note added",
+         "10014",
+         [&](TPedigreeForm &f) {
+             f.PedigreeObject().Pedigree().clearSelections();
+             editorGives("{\\rtf1 Another note}");
+             f.AnnotationActionExecute();
+         },
+         "INSERT INTO PedigreeObjects"},
+        {"note edited",
+         "10014",
+         [&](TPedigreeForm &f) {
+             f.PedigreeObject().Pedigree().clearSelections();
+             selectNote(f);
+             editorGives("{\\rtf1 Changed}");
+             f.DisplayBoxDblClick();
+         },
+         "UPDATE pedigreeObjects"},
+        {"note emptied",
+         "10014",
+         [&](TPedigreeForm &f) {
+             f.PedigreeObject().Pedigree().clearSelections();
+             selectNote(f);
+             editorGives("");
+             f.AnnotationActionExecute();
+         },
+         "DELETE FROM PedigreeObjects"},
+        {"note deleted",
+         "10014",
+         [&](TPedigreeForm &f) {
+             f.PedigreeObject().Pedigree().clearSelections();
+             selectNote(f);
+             f.FormKeyUp(Qt::Key_Delete, {});
+         },
+         "DELETE FROM PedigreeObjects"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         selectAlone(c.selected);
         TPedigree &pedigree = window().Pedigree();
         const QStringList family = familyOnScreen(pedigree);
+        const QStringList notes = restOfDrawing(pedigree);
         const QStringList stored = storedIndividuals(pedigreeDB());
+        const QVariant notesStored = storedNotes();
         const int steps = undoManager() ? undoManager()->CanUndo() : -1;
         scriptedPresenter().reset();
         for (int i = 0; i < 8; ++i)
             scriptedPresenter().answerMessage(mrOk);
         {
+            const QString refused = q(c.refused);
             const TFreshInstance<TStatementRecorder> refusing(
-                [](const QString &sql, const QVariantList &) {
-                    return !sql.trimmed().startsWith(q("UPDATE individuals"), Qt::CaseInsensitive);
+                [&refused](const QString &sql, const QVariantList &) {
+                    return !sql.trimmed().startsWith(refused, Qt::CaseInsensitive);
                 });
             c.run(*fWindow);
         }
@@ -346,7 +461,9 @@ TEST_F(StoredFamilyWindow, AnEditWhoseRowIsRefusedIsToldAndTakenBack)
                 ++plain;
         EXPECT_EQ(plain, 1);
         EXPECT_EQ(familyOnScreen(pedigree), family);
+        EXPECT_EQ(restOfDrawing(pedigree), notes);
         EXPECT_EQ(storedIndividuals(pedigreeDB()), stored);
+        EXPECT_EQ(storedNotes(), notesStored);
         EXPECT_EQ(undoManager() ? undoManager()->CanUndo() : -1, steps);
     }
 }

@@ -7,7 +7,6 @@
 #include "ui_uPedigreeForm.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/uPedigreeObject.h"
-#include "window/uUndoManager.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -91,13 +90,18 @@ void TPedigreeForm::DisplayBoxMouseUp(Qt::MouseButton Button,
 {
     TPedigreeObject &object = PedigreeObject();
     TPedigree &pedigree = object.Pedigree();
-    // The positions before the drop are kept first, so that the drag can be undone.
-    if (object.movingObject() && object.mouseMoved() && pedigree.numSymbolsSelected() > 0)
-        if (TUndoRedoManager *manager = undoManager())
-            manager->ExecCommand(std::make_shared<TMoveUndoRec>(&pedigree));
-    object.MouseUp(Button, Shift, X, Y);
+    // A drop that cannot be stored is told; what moved is back where it stood.
+    bool done = true;
+    try {
+        object.MouseUp(Button, Shift, X, Y);
+    } catch (const std::exception &error) {
+        done = false;
+        tellChangeNotCompleted(error);
+    }
 
-    if (pedigree.numSymbols() == 0) {
+    if (!done) {
+        // A release whose edit failed opens no menu and makes no first individual.
+    } else if (pedigree.numSymbols() == 0) {
         if (Button == Qt::LeftButton || Button == Qt::RightButton) {
             const TPoint origin = drawingOrigin();
             object.CreateFirstSymbol(Button == Qt::LeftButton, X + origin.X, Y + origin.Y);
@@ -125,34 +129,40 @@ void TPedigreeForm::DisplayBoxMouseUp(Qt::MouseButton Button,
 
 void TPedigreeForm::DisplayBoxDblClick()
 {
-    TPedigreeObject &object = PedigreeObject();
-    TPedigree &pedigree = object.Pedigree();
-    if (object.DblClick()) {
-        if (TStringEditDetail *detail = pedigree.StringEditDetail()) {
-            if (editableInPlace(detail->itemID)) {
-                QLineEdit *editor = fUi->InPlaceEdit;
-                if (!fInPlaceEditConnected) {
-                    connect(
-                        editor, &QLineEdit::returnPressed, this, [this] { InPlaceEditEnter(); });
-                    fInPlaceEditConnected = true;
+    // A write that fails is told; it never leaves the event handler.
+    try {
+        TPedigreeObject &object = PedigreeObject();
+        TPedigree &pedigree = object.Pedigree();
+        if (object.DblClick()) {
+            if (TStringEditDetail *detail = pedigree.StringEditDetail()) {
+                if (editableInPlace(detail->itemID)) {
+                    QLineEdit *editor = fUi->InPlaceEdit;
+                    if (!fInPlaceEditConnected) {
+                        connect(editor, &QLineEdit::returnPressed, this, [this] {
+                            InPlaceEditEnter();
+                        });
+                        fInPlaceEditConnected = true;
+                    }
+                    editor->setText(detail->value);
+                    // The editor is a child of the drawing area, which is its offset.
+                    editor->move(detail->position.X, detail->position.Y);
+                    editor->show();
+                    editor->setFocus();
+                    editCount = 0;
+                } else {
+                    pedigree.editCompleted(false);
                 }
-                editor->setText(detail->value);
-                // The editor is a child of the drawing area, which is its offset.
-                editor->move(detail->position.X, detail->position.Y);
-                editor->show();
-                editor->setFocus();
-                editCount = 0;
             } else {
-                pedigree.editCompleted(false);
+                // The individual's form was shown for the double-clicked symbol.
+                spaceRowsAfterTextEdit(object, {});
             }
-        } else {
-            // The individual's form was shown for the double-clicked symbol.
-            spaceRowsAfterTextEdit(object, {});
+            setManifestationsPanel();
+        } else if (!pedigree.IsReadOnlyPedigree()) {
+            // Nothing handled it: a new annotation at the drawing origin.
+            object.addAnnotation(*annotationEditor());
         }
-        setManifestationsPanel();
-    } else if (!pedigree.IsReadOnlyPedigree()) {
-        // Nothing handled it: a new annotation at the drawing origin.
-        object.addAnnotation(*annotationEditor());
+    } catch (const std::exception &error) {
+        tellChangeNotCompleted(error);
     }
     DisplayBox()->update();
 }

@@ -905,7 +905,7 @@ void TPedigreeForm::SymbolsClick(int tag)
         repaintDrawing();
         return;
     }
-    // Alive|Dead, Proband +|- and Adoption +|- toggle states; the rest are marks. A toggle that
+    // Alive|Dead, Proband +|- and Adoption +|- toggle states; the rest are marks. A change that
     // cannot be stored is taken back; a failure is told.
     try {
         TPedigreeObject &object = PedigreeObject();
@@ -920,7 +920,7 @@ void TPedigreeForm::SymbolsClick(int tag)
             object.storedOrTakenBack([&pedigree] { pedigree.toggleAdoptionState(); });
             break;
         default:
-            pedigree.changeSymbolSet(tag == 0 ? -1 : markCommandOfTag(tag));
+            object.changeSymbolSet(tag == 0 ? -1 : markCommandOfTag(tag));
         }
     } catch (const std::exception &error) {
         tellChangeNotCompleted(error, QStringLiteral("Changing the marks"));

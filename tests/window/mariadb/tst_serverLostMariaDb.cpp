@@ -6,6 +6,7 @@
 #include "database/uPedigreeDataModule.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
+#include "model/uAnnotations.h"
 #include "model/uPedigree.h"
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
@@ -52,6 +53,8 @@ struct TLostEdit
     std::vector<const char *> selected;
     std::function<void(ServerLostMariaDb &)> run;
     TLoss loss = TLoss::databaseDropped;
+    // What the user did before the server was lost, if anything.
+    std::function<void(ServerLostMariaDb &)> before = {};
 };
 
 class ServerLostMariaDb : public ::testing::TestWithParam<TLostEdit>
@@ -146,7 +149,76 @@ public:
                         .arg(s->numIndsRepresented())
                         .arg(s->NoIssue());
         }
+        for (int k = 0; k < pedigree().numAnnotations(); ++k) {
+            const TAnnotation *a = pedigree().getAnnotation(k);
+            rows << QStringLiteral("note %1 @%2,%3 a%4 x%5,%6 %7")
+                        .arg(a->PedigreeDBID())
+                        .arg(a->position().X)
+                        .arg(a->position().Y)
+                        .arg(a->anchorToSymbol())
+                        .arg(a->anchorXDev())
+                        .arg(a->anchorYDev())
+                        .arg(QString::fromLatin1(a->stream().toHex()));
+        }
+        for (int i = 0; i < pedigree().numSymbols(); ++i)
+            rows << QStringLiteral("marks %1").arg(pedigree().getSymbol(i)->SymbolSet().mask());
         return rows;
+    }
+
+    /**
+     * The stored annotation (the one added last for -1) added to the selection, as a band over
+     * its corner adds it.
+     */
+    void selectAnnotation(int objectID)
+    {
+        form().repaintDrawing();
+        TAnnotation *found = nullptr;
+        for (int k = 0; k < pedigree().numAnnotations(); ++k)
+            if (objectID == -1 || pedigree().getAnnotation(k)->PedigreeDBID() == objectID)
+                found = pedigree().getAnnotation(k);
+        ASSERT_NE(found, nullptr) << objectID;
+        const int symbols = pedigree().numSymbolsSelected();
+        const TPoint corner = found->objectRect().topLeft();
+        pedigree().checkObjectsSelected(true, TRect{corner.X, corner.Y, corner.X, corner.Y});
+        ASSERT_EQ(pedigree().AnnotationSelected(), found);
+        ASSERT_EQ(pedigree().numSymbolsSelected(), symbols);
+    }
+
+    /** The selection dragged with the mouse, taken at the individual, dx pixels across. */
+    void drag(const char *id, int dx)
+    {
+        form().repaintDrawing();
+        const int idx = indexOfID(id);
+        ASSERT_GE(idx, 0) << id;
+        const TRect box = pedigree().getSymbol(idx)->objectRect();
+        const TPoint at{(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2};
+        form().DisplayBoxMouseDown(Qt::LeftButton, Qt::NoModifier, at.X, at.Y);
+        form().DisplayBoxMouseMove(Qt::NoModifier, at.X + dx, at.Y);
+        form().DisplayBoxMouseUp(Qt::LeftButton, Qt::NoModifier, at.X + dx, at.Y);
+    }
+
+    /** A note added with the window's "Annotation..." and stored, before anything fails. */
+    static void addNote(ServerLostMariaDb &t)
+    {
+        editorGives("{\\rtf1 Stored note}");
+        t.form().AnnotationActionExecute();
+        ASSERT_GE(t.pedigree().getAnnotation(t.pedigree().numAnnotations() - 1)->PedigreeDBID(), 0);
+        t.pedigree().clearSelections();
+    }
+
+    /**
+     * The annotation editor, in which the user writes the text and presses OK; it comes before
+     * the messages the failure brings.
+     */
+    static void editorGives(const char *text)
+    {
+        scriptedPresenter().reset();
+        scriptedPresenter().answerModal([text](QDialog &dialog) {
+            dynamic_cast<IAnnotationEditor &>(dialog).annotationStream() = QByteArray(text);
+            return int(mrOk);
+        });
+        for (int i = 0; i < 16; ++i)
+            scriptedPresenter().answerMessage(mrOk);
     }
 
     static int undoSteps() { return undoManager() ? undoManager()->CanUndo() : -1; }
@@ -223,6 +295,9 @@ public:
 TEST_P(ServerLostMariaDb, theErrorIsToldAndTheWindowGoesOn)
 {
     const TLostEdit &edit = GetParam();
+    if (edit.before) {
+        ASSERT_NO_FATAL_FAILURE(edit.before(*this));
+    }
     ASSERT_NO_FATAL_FAILURE(select(edit.selected));
     const QStringList before = family();
     fUndoSteps = undoSteps();
@@ -317,6 +392,79 @@ const TLostEdit kLostEdits[] = {
     {"quickFormKilled",
      {"10014"},
      [](ServerLostMariaDb &t) { t.quickEdit(); },
+     TLoss::connectionKilled},
+    // Moves and annotations: a mouse drag (with what moves along), an annotation shifted by the
+    // keys, annotations added, edited and deleted, and marks. 941 is the annotation anchored to
+    // 10011.
+    {"drag", {"10014"}, [](ServerLostMariaDb &t) { t.drag("10014", 60); }},
+    {"dragWithAnnotation",
+     {"10014"},
+     [](ServerLostMariaDb &t) {
+         t.selectAnnotation(941);
+         t.drag("10014", -60);
+     }},
+    {"dragKilled",
+     {"10014"},
+     [](ServerLostMariaDb &t) { t.drag("10014", 60); },
+     TLoss::connectionKilled},
+    {"shiftWithAnnotation",
+     {"10014"},
+     [](ServerLostMariaDb &t) {
+         t.selectAnnotation(941);
+         t.form().FormKeyUp(Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier);
+     }},
+    {"addAnnotation",
+     {},
+     [](ServerLostMariaDb &t) {
+         t.editorGives("{\\rtf1 A new note}");
+         t.form().AnnotationActionExecute();
+     }},
+    {"addAnnotationByDoubleClick",
+     {},
+     [](ServerLostMariaDb &t) {
+         t.editorGives("{\\rtf1 A new note}");
+         t.form().DisplayBoxDblClick();
+     }},
+    {"editAnnotation",
+     {},
+     [](ServerLostMariaDb &t) {
+         t.selectAnnotation(-1);
+         t.editorGives("{\\rtf1 Changed}");
+         t.form().AnnotationActionExecute();
+     },
+     TLoss::databaseDropped,
+     ServerLostMariaDb::addNote},
+    {"editAnnotationByDoubleClick",
+     {},
+     [](ServerLostMariaDb &t) {
+         t.selectAnnotation(-1);
+         t.editorGives("{\\rtf1 Changed}");
+         t.form().DisplayBoxDblClick();
+     },
+     TLoss::databaseDropped,
+     ServerLostMariaDb::addNote},
+    {"emptyAnnotation",
+     {},
+     [](ServerLostMariaDb &t) {
+         t.selectAnnotation(-1);
+         t.editorGives("");
+         t.form().AnnotationActionExecute();
+     },
+     TLoss::databaseDropped,
+     ServerLostMariaDb::addNote},
+    {"deleteAnnotation",
+     {},
+     [](ServerLostMariaDb &t) {
+         t.selectAnnotation(941);
+         t.form().FormKeyUp(Qt::Key_Delete, Qt::NoModifier);
+     }},
+    {"marks", {"10014", "10013"}, [](ServerLostMariaDb &t) { t.form().SymbolsClick(5); }},
+    {"deleteAnnotationKilled",
+     {},
+     [](ServerLostMariaDb &t) {
+         t.selectAnnotation(941);
+         t.form().FormKeyUp(Qt::Key_Delete, Qt::NoModifier);
+     },
      TLoss::connectionKilled},
 };
 
