@@ -336,15 +336,21 @@ TEST_F(StoredFamilyWindow, AnEditWhoseRowIsRefusedIsToldAndTakenBack)
         const char *name;
         const char *selected;
         std::function<void(TPedigreeForm &)> run;
-        // The statements refused, by how they begin.
+        // The statements refused, by how they begin; with a row, only the one on that row.
         const char *refused = "UPDATE individuals";
+        int row = -1;
     };
-    const auto selectNote = [](TPedigreeForm &f) {
+    // The note added below (the last one), or the stored note 941, joins the selection.
+    const auto selectNote = [](TPedigreeForm &f, bool stored = false) {
         f.repaintDrawing();
         TPedigree &pedigree = f.PedigreeObject().Pedigree();
-        const TRect box = pedigree.getAnnotation(pedigree.numAnnotations() - 1)->objectRect();
+        TAnnotation *note = pedigree.getAnnotation(pedigree.numAnnotations() - 1);
+        for (int k = 0; stored && k < pedigree.numAnnotations(); ++k)
+            if (pedigree.getAnnotation(k)->PedigreeDBID() == 941)
+                note = pedigree.getAnnotation(k);
+        const TRect box = note->objectRect();
         pedigree.checkObjectsSelected(true, TRect{box.Left, box.Top, box.Left, box.Top});
-        ASSERT_NE(pedigree.AnnotationSelected(), nullptr);
+        ASSERT_EQ(pedigree.getSelection(pedigree.numSelectedObjects() - 1), note);
     };
     const auto drag = [](TPedigreeForm &f, int dy) {
         f.repaintDrawing();
@@ -434,6 +440,17 @@ TEST_F(StoredFamilyWindow, AnEditWhoseRowIsRefusedIsToldAndTakenBack)
              f.FormKeyUp(Qt::Key_Delete, {});
          },
          "DELETE FROM PedigreeObjects"},
+        // The last selected goes first: the second deletion is refused after the first was done.
+        {"two notes deleted",
+         "10014",
+         [&](TPedigreeForm &f) {
+             f.PedigreeObject().Pedigree().clearSelections();
+             selectNote(f, true);
+             selectNote(f);
+             f.FormKeyUp(Qt::Key_Delete, {});
+         },
+         "DELETE FROM PedigreeObjects",
+         941},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -450,8 +467,9 @@ TEST_F(StoredFamilyWindow, AnEditWhoseRowIsRefusedIsToldAndTakenBack)
         {
             const QString refused = q(c.refused);
             const TFreshInstance<TStatementRecorder> refusing(
-                [&refused](const QString &sql, const QVariantList &) {
-                    return !sql.trimmed().startsWith(refused, Qt::CaseInsensitive);
+                [&refused, &c](const QString &sql, const QVariantList &values) {
+                    return !sql.trimmed().startsWith(refused, Qt::CaseInsensitive)
+                           || (c.row != -1 && (values.isEmpty() || values[0].toInt() != c.row));
                 });
             c.run(*fWindow);
         }
