@@ -220,7 +220,7 @@ public:
     /**
      * After a drag or a shift: generations read again from the positions, then each selected
      * object stored (an individual anchored by its move when `anchoring`). A failure to store
-     * ends the loop; what was stored before it stays.
+     * ends the loop; the drop or shift around it then takes the whole move back.
      */
     void storeMovedObjects(bool anchoring);
     /**
