@@ -34,8 +34,8 @@ bool detectingConsanguinity()
 
 /**
  * The marks and anchors of each individual that the window's edits change besides what the
- * family's restore point holds: hidden details, state, adoption, the place before a move and
- * the anchor.
+ * family's restore point holds: hidden details, state, adoption, the place before a move, the
+ * anchor and the part in a donor arrangement.
  */
 class TMarksRestorePoint
 {
@@ -51,7 +51,8 @@ public:
                                     s.prevRow(),
                                     s.anchorToSymbol(),
                                     s.anchorXDev(),
-                                    s.anchorYDev()});
+                                    s.anchorYDev(),
+                                    s.SurrogateOrDonor()});
         }
     }
     /** Individuals added since keep what they have. */
@@ -69,6 +70,7 @@ public:
             s.setAnchorToSymbol(was.anchorTo);
             s.setAnchorXDev(was.anchorXDev);
             s.setAnchorYDev(was.anchorYDev);
+            s.setSurrogateOrDonor(was.donor);
         }
     }
 
@@ -83,6 +85,7 @@ private:
         int anchorTo;
         int anchorXDev;
         int anchorYDev;
+        eSurrogateOrDonor donor;
     };
     std::vector<TIndividual> fIndividuals;
 };

@@ -182,9 +182,12 @@ void TPedigreeObject::endDrag(Qt::KeyboardModifiers Shift, const TPoint &point)
 
 bool TPedigreeObject::DblClick()
 {
-    const bool handled = fPedigree->performDblClick();
+    // Whatever the double-click ends in (the individual data form, an allele, a note), it
+    // swallows the next press; an edit that failed is passed on.
     clearMouseFlags();
     fPerformingDblClick = true;
+    bool handled = false;
+    editedInIndividualForm([&] { handled = fPedigree->performDblClick(); });
     return handled;
 }
 

@@ -7,7 +7,9 @@
 #include "foundation/uCurrentUser.h"
 #include "model/uManifestations.h"
 #include "model/uModelForms.h"
+#include "model/uPartnershipEditor.h"
 #include "model/uPedigree.h"
+#include "model/uRelationships.h"
 #include "model/uSymbols.h"
 #include "model/uTestResults.h"
 #include "window/forms/uPedigreeForm.h"
@@ -266,7 +268,7 @@ QStringList familyOnScreen(TPedigree &pedigree)
     QStringList rows;
     for (int i = 0; i < pedigree.numSymbols(); ++i) {
         const TSymbol &s = *pedigree.getSymbol(i);
-        rows << q("%1 shown%2 info%3 s%4 a%5 pb%6 p%7 t%8 @%9,%10 anchor%11")
+        rows << q("%1 %12 shown%2 info%3 s%4 a%5 pb%6 p%7 t%8 @%9,%10 anchor%11 m%13 d%14")
                     .arg(s.getDBID(PedigreeDB))
                     .arg(s.visible())
                     .arg(s.HideInfo())
@@ -277,9 +279,36 @@ QStringList familyOnScreen(TPedigree &pedigree)
                     .arg(s.TwinID())
                     .arg(s.col())
                     .arg(s.row())
-                    .arg(s.anchorToSymbol());
+                    .arg(s.anchorToSymbol())
+                    .arg(s.FirstName())
+                    .arg(s.MumID())
+                    .arg(s.DadID());
     }
     return rows;
+}
+
+/**
+ * The individual data form for the selection, by F6 or by a double-click, on which the user
+ * types a first name and presses OK.
+ */
+void typedOnIndividualForm(TPedigreeForm &window, bool byDoubleClick)
+{
+    TIndDataForm form(&window);
+    form.basePedigree = &window.PedigreeObject().Pedigree();
+    const TScopedInstance<IModelForms> formInPlace(form);
+    // The form comes before the messages the failure brings.
+    scriptedPresenter().reset();
+    scriptedPresenter().answerModal([](QDialog &dialog) {
+        dialog.findChild<QLineEdit *>(q("propFirstName"))->setText(q("Typed"));
+        dialog.findChild<QPushButton *>(q("OKBtn"))->click();
+        return dialog.result();
+    });
+    for (int i = 0; i < 8; ++i)
+        scriptedPresenter().answerMessage(mrOk);
+    if (byDoubleClick)
+        window.DisplayBoxDblClick();
+    else
+        window.FormKeyUp(Qt::Key_F6, {});
 }
 
 /** Every stored individual of the family, its columns joined. */
@@ -322,6 +351,20 @@ TEST_F(StoredFamilyWindow, AnEditWhoseRowIsRefusedIsToldAndTakenBack)
         {"proband", "10014", [](TPedigreeForm &f) { f.ProbandActionExecute(); }},
         {"adopted", "10014", [](TPedigreeForm &f) { f.AdoptedActionExecute(); }},
         {"alive or dead by key", "10017", [](TPedigreeForm &f) { f.FormKeyUp(Qt::Key_E, {}); }},
+        {"individual data form",
+         "10014",
+         [](TPedigreeForm &f) { typedOnIndividualForm(f, false); }},
+        {"individual data form by double-click",
+         "10017",
+         [](TPedigreeForm &f) { typedOnIndividualForm(f, true); }},
+        {"links broken", "10014", [](TPedigreeForm &f) { f.BreakPedigreeLinksActionExecute(); }},
+        {"unhide all", "10014", [](TPedigreeForm &f) { f.ShowAllActionExecute(); }},
+        {"proband by key",
+         "10014",
+         [](TPedigreeForm &f) { f.FormKeyUp(Qt::Key_R, Qt::ControlModifier); }},
+        {"the only proband by key",
+         "10013",
+         [](TPedigreeForm &f) { f.FormKeyUp(Qt::Key_R, Qt::ShiftModifier | Qt::ControlModifier); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,6 +390,104 @@ TEST_F(StoredFamilyWindow, AnEditWhoseRowIsRefusedIsToldAndTakenBack)
         EXPECT_EQ(plain, 1);
         EXPECT_EQ(familyOnScreen(pedigree), family);
         EXPECT_EQ(storedIndividuals(pedigreeDB()), stored);
+        EXPECT_EQ(undoManager() ? undoManager()->CanUndo() : -1, steps);
+    }
+}
+
+namespace {
+
+/** The couples in the window with the values the partnership form edits. */
+QStringList couplesOnScreen(TPedigree &pedigree)
+{
+    QStringList rows;
+    for (int r = 0; r < pedigree.numRelationships(); ++r) {
+        const TRelationship &couple = *pedigree.getRelationship(r);
+        rows << q("%1+%2 #%3 %4 [%5]")
+                    .arg(couple.Mum() ? couple.Mum()->getDBID(PedigreeDB) : QString(),
+                         couple.Dad() ? couple.Dad()->getDBID(PedigreeDB) : QString())
+                    .arg(couple.PedigreeDBID())
+                    .arg(couple.name(), couple.Comments());
+    }
+    rows.sort();
+    return rows;
+}
+
+/** Every stored partnership, its columns joined. */
+QStringList storedCouples(const QSqlDatabase &db)
+{
+    QStringList rows;
+    QSqlQuery query(db);
+    EXPECT_TRUE(query.exec(q("SELECT * FROM Relationships ORDER BY RelationshipID")));
+    while (query.next()) {
+        QStringList cells;
+        for (int c = 0; c < query.record().count(); ++c)
+            cells << query.value(c).toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+/** The partnership form, on which the user renames the couple and presses OK. */
+class TRenamingPartnershipForm final : public IPartnershipEditor
+{
+public:
+    int editPartnership(TFamAttributes &attributes, setRelInfo &changed) override
+    {
+        attributes.setName(q("Renamed"));
+        changed = setRelInfo{riUserMarriageID};
+        return mrOk;
+    }
+};
+
+} // namespace
+
+// The database refuses every change of a partnership's row: editing or removing the selected
+// individual's partnership says once that the change could not be stored, and the couples on
+// screen, the stored partnerships and Undo are as they were.
+TEST_F(StoredFamilyWindow, APartnershipEditWhoseRowIsRefusedIsToldAndTakenBack)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TPedigreeForm &)> run;
+    };
+    const Case cases[] = {
+        {"edited",
+         [](TPedigreeForm &f) {
+             TRenamingPartnershipForm renaming;
+             const TScopedInstance<IPartnershipEditor> formInPlace(renaming);
+             f.EditMarriageActionExecute();
+         }},
+        {"removed", [](TPedigreeForm &f) { f.DeleteMarriageActionExecute(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // 10013's partnership with 10017 has no children.
+        selectAlone("10013");
+        TPedigree &pedigree = window().Pedigree();
+        const QStringList couples = couplesOnScreen(pedigree);
+        const QStringList family = familyOnScreen(pedigree);
+        const QStringList stored = storedCouples(pedigreeDB());
+        const int steps = undoManager() ? undoManager()->CanUndo() : -1;
+        scriptedPresenter().reset();
+        for (int i = 0; i < 8; ++i)
+            scriptedPresenter().answerMessage(mrOk);
+        {
+            const TFreshInstance<TStatementRecorder> refusing(
+                [](const QString &sql, const QVariantList &) {
+                    return !sql.contains(q("Relationships"), Qt::CaseInsensitive)
+                           || sql.trimmed().startsWith(q("SELECT"), Qt::CaseInsensitive);
+                });
+            c.run(*fWindow);
+        }
+        int plain = 0;
+        for (const TMessageRequest &message : scriptedPresenter().messages)
+            if (message.instruction == q("The change could not be stored in the database."))
+                ++plain;
+        EXPECT_EQ(plain, 1);
+        EXPECT_EQ(couplesOnScreen(pedigree), couples);
+        EXPECT_EQ(familyOnScreen(pedigree), family);
+        EXPECT_EQ(storedCouples(pedigreeDB()), stored);
         EXPECT_EQ(undoManager() ? undoManager()->CanUndo() : -1, steps);
     }
 }

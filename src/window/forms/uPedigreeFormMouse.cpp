@@ -127,7 +127,16 @@ void TPedigreeForm::DisplayBoxDblClick()
 {
     TPedigreeObject &object = PedigreeObject();
     TPedigree &pedigree = object.Pedigree();
-    if (object.DblClick()) {
+    bool handled = false;
+    try {
+        handled = object.DblClick();
+    } catch (const std::exception &error) {
+        // The edit was taken back; no annotation is begun in its place.
+        tellChangeNotCompleted(error);
+        DisplayBox()->update();
+        return;
+    }
+    if (handled) {
         if (TStringEditDetail *detail = pedigree.StringEditDetail()) {
             if (editableInPlace(detail->itemID)) {
                 QLineEdit *editor = fUi->InPlaceEdit;
