@@ -3,6 +3,7 @@
 #include "TScriptedPresenter.h"
 #include "database/uPedigreeDB.h"
 #include "dataentry/forms/uIndDataForm.h"
+#include "dataentry/forms/uManifestationsPage.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uCurrentUser.h"
 #include "model/uManifestations.h"
@@ -490,4 +491,56 @@ TEST_F(StoredFamilyWindow, APartnershipEditWhoseRowIsRefusedIsToldAndTakenBack)
         EXPECT_EQ(storedCouples(pedigreeDB()), stored);
         EXPECT_EQ(undoManager() ? undoManager()->CanUndo() : -1, steps);
     }
+}
+
+// A disease new to the family, chosen on the individual data form whose individual's row is
+// then refused: the disease's row and the diagnosis go with the edit, and the key no longer
+// names the row, so a later diagnosis of that disease writes the disease again.
+TEST_F(StoredFamilyWindow, ADiseaseChosenOnARefusedIndividualFormLeavesNoRowBehind)
+{
+    selectAlone("10014");
+    const TSymbol &individual = person("10014");
+    const int diagnoses = individual.numManifestations();
+    const QStringList family = familyOnScreen(window().Pedigree());
+    const int diseaseRows = scalar(q("SELECT COUNT(*) FROM Manifestations")).toInt();
+    const int diagnosisRows = scalar(q("SELECT COUNT(*) FROM IndividualManifestations")).toInt();
+
+    TIndDataForm form(fWindow.get());
+    form.basePedigree = &window().Pedigree();
+    const TScopedInstance<IModelForms> formInPlace(form);
+    scriptedPresenter().reset();
+    scriptedPresenter().answerModal([](QDialog &dialog) {
+        dialog.findChild<QLineEdit *>(q("propFirstName"))->setText(q("Typed"));
+        dialog.findChild<TManifestationsPage *>()->addManifestationText(q("Typed disease"));
+        dialog.findChild<QPushButton *>(q("OKBtn"))->click();
+        return dialog.result();
+    });
+    // The diagnosis details form the new row opens.
+    scriptedPresenter().answerModal([](QDialog &) { return int(mrCancel); });
+    for (int i = 0; i < 8; ++i)
+        scriptedPresenter().answerMessage(mrOk);
+    {
+        const TFreshInstance<TStatementRecorder> refusing(
+            [](const QString &sql, const QVariantList &) {
+                return !sql.trimmed().startsWith(q("UPDATE individuals"), Qt::CaseInsensitive);
+            });
+        fWindow->FormKeyUp(Qt::Key_F6, {});
+    }
+
+    int plain = 0;
+    for (const TMessageRequest &message : scriptedPresenter().messages)
+        if (message.instruction == q("The change could not be stored in the database."))
+            ++plain;
+    EXPECT_EQ(plain, 1);
+    EXPECT_EQ(scalar(q("SELECT COUNT(*) FROM Manifestations")).toInt(), diseaseRows);
+    EXPECT_EQ(scalar(q("SELECT COUNT(*) FROM IndividualManifestations")).toInt(), diagnosisRows);
+    EXPECT_EQ(individual.numManifestations(), diagnoses);
+    EXPECT_EQ(familyOnScreen(window().Pedigree()), family);
+    const TManifestations &key = Manifestations();
+    const TManifestation *typed = nullptr;
+    for (int m = 0; m < key.numManifestations(); ++m)
+        if (key.getManifestation(m)->description() == q("Typed disease"))
+            typed = key.getManifestation(m);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->DBID(), -1);
 }
