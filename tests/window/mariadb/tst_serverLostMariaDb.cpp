@@ -24,6 +24,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QObject>
 #include <QPushButton>
 #include <QSqlError>
@@ -523,8 +524,28 @@ void removeFirstMarkerRecord(QDialog &dialog)
     dialog.findChild<QPushButton *>(QStringLiteral("RemoveBtn"))->click();
 }
 
+/** On the markers page: chromosome 17 chosen, every marker of it the individual lacks added. */
+void addEveryMarker(QDialog &dialog)
+{
+    auto *page = dialog.findChild<TMarkersPage *>();
+    ASSERT_NE(page, nullptr);
+    page->chooseEntry(QStringLiteral("17"));
+    ASSERT_GT(page->markersList()->count(), 0);
+    dialog.findChild<QPushButton *>(QStringLiteral("AddAllBtn"))->click();
+}
+
+/** On the markers page: chromosome 17 chosen, allele 1 of its first record typed over. */
+void typeFirstAllele(QDialog &dialog)
+{
+    auto *page = dialog.findChild<TMarkersPage *>();
+    ASSERT_NE(page, nullptr);
+    page->chooseEntry(QStringLiteral("17"));
+    ASSERT_GT(page->model()->rowCount(), 0);
+    page->model()->setData(page->model()->index(0, 1), 7, Qt::EditRole);
+}
+
 // 10013 and 10017 are partners without children; 10011 has two markers typed, one of
-// chromosome 17; 10015 is hidden.
+// chromosome 17, 10013 none of it; 10015 is hidden.
 const TLostEdit kLostFormEdits[] = {
     {"individualForm",
      {"10014"},
@@ -544,6 +565,14 @@ const TLostEdit kLostFormEdits[] = {
      [](ServerLostMariaDb &t) {
          openIndividualForm(t, TIndDataForm::pgMarkers, removeFirstMarkerRecord);
      },
+     TLoss::connectionKilled},
+    {"markerAddedOnTheForm",
+     {"10013"},
+     [](ServerLostMariaDb &t) { openIndividualForm(t, TIndDataForm::pgMarkers, addEveryMarker); },
+     TLoss::connectionKilled},
+    {"alleleTypedOnTheForm",
+     {"10011"},
+     [](ServerLostMariaDb &t) { openIndividualForm(t, TIndDataForm::pgMarkers, typeFirstAllele); },
      TLoss::connectionKilled},
     {"partnershipEdited",
      {"10013"},
