@@ -339,8 +339,13 @@ void TPedigreeObject::editedInIndividualForm(const std::function<void()> &edit)
 {
     // The form writes as the user works on its pages and again when it closes: all of it is
     // one edit. What was typed is put back before the family and its layout are.
+    std::vector<TSymbol *> edited = selectedSymbols(*fPedigree);
+    // A double-click on an allele edits the markers of its individual, selected or not.
+    if (TSymbol *alleleOf = fPedigree->SelectedMarkerSym();
+        alleleOf && std::find(edited.begin(), edited.end(), alleleOf) == edited.end())
+        edited.push_back(alleleOf);
     std::vector<std::unique_ptr<TIndividualFormFields>> before;
-    for (TSymbol *symbol : selectedSymbols(*fPedigree))
+    for (TSymbol *symbol : edited)
         before.push_back(std::make_unique<TIndividualFormFields>(*symbol));
     takenBackWhenNotStored([&] {
         try {

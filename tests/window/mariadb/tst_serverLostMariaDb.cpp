@@ -501,7 +501,8 @@ TEST_P(ServerLostInFormsMariaDb, theErrorIsToldOnceAndTheFamilyStaysAsItWas)
               before.join(QLatin1Char('\n')).toStdString());
     EXPECT_EQ(partnerships().join(QLatin1Char('\n')).toStdString(),
               couplesBefore.join(QLatin1Char('\n')).toStdString());
-    EXPECT_EQ(markers(), markersBefore);
+    EXPECT_EQ(markers().join(QLatin1Char('\n')).toStdString(),
+              markersBefore.join(QLatin1Char('\n')).toStdString());
     EXPECT_EQ(fUndoSteps, undoSteps());
 }
 
@@ -573,6 +574,19 @@ const TLostEdit kLostFormEdits[] = {
     {"alleleTypedOnTheForm",
      {"10011"},
      [](ServerLostMariaDb &t) { openIndividualForm(t, TIndDataForm::pgMarkers, typeFirstAllele); },
+     TLoss::connectionKilled},
+    {"alleleByDoubleClick",
+     {},
+     [](ServerLostMariaDb &t) {
+         TSymbol &typed = *t.pedigree().getSymbol(t.indexOfID("10011"));
+         ASSERT_GT(typed.Markers().numMarkers(), 0);
+         t.pedigree().selectAllele(&typed, 0, 1);
+         scriptedPresenter().reset();
+         scriptedPresenter().answerInput(QStringLiteral("9"));
+         for (int i = 0; i < 16; ++i)
+             scriptedPresenter().answerMessage(mrOk);
+         t.form().DisplayBoxDblClick();
+     },
      TLoss::connectionKilled},
     {"partnershipEdited",
      {"10013"},
