@@ -4,6 +4,7 @@
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
 #include "foundation/uDBErrors.h"
+#include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
@@ -27,6 +28,8 @@ struct TEditTransaction::TState
     // What had a row when the transaction began; only what this transaction began is forgotten.
     std::unordered_set<const TSymbol *> storedSymbols;
     std::unordered_set<const TRelationship *> storedRelationships;
+    // The diseases of the key that had a row: a diagnosis typed in the edit may have given one.
+    std::unordered_set<const TManifestation *> storedDiseases;
     // The errors left on the connection when the edit began, put back when it is stored: an
     // edit this one joins still sees what failed in it before.
     QList<TDBError> earlierErrors;
@@ -74,6 +77,11 @@ TEditTransaction::TEditTransaction(TPedigreeDBSource *source, TPedigree &pedigre
         if (const TRelationship *relationship = pedigree.getRelationship(r);
             relationship && relationship->PedigreeDBID() != -1)
             fState->storedRelationships.insert(relationship);
+    const TManifestations &key = Manifestations();
+    for (int m = 0; m < key.numManifestations(); ++m)
+        if (const TManifestation *disease = key.getManifestation(m);
+            disease && disease->DBID() >= 0)
+            fState->storedDiseases.insert(disease);
 }
 
 TEditTransaction::~TEditTransaction()
@@ -140,4 +148,9 @@ void TEditTransaction::rollBack()
             relationship && !state->storedRelationships.contains(relationship)
             && relationship->PedigreeDBID() != -1)
             relationship->setPedigreeDBID(-1);
+    const TManifestations &key = Manifestations();
+    for (int m = 0; m < key.numManifestations(); ++m)
+        if (TManifestation *disease = key.getManifestation(m);
+            disease && !state->storedDiseases.contains(disease) && disease->DBID() >= 0)
+            disease->setDBID(-1);
 }

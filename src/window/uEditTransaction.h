@@ -11,9 +11,9 @@ class TPedigreeDBSource;
  * One edit of a family written as a whole: every row the edit writes through the database source
  * goes into one transaction, or joins the one already open (a check-point's) from a savepoint, and
  * is committed when the edit ends. When the edit throws, what this began is rolled back (to the
- * savepoint inside a check-point, keeping the check-point's earlier edits), and the individuals
- * and partnerships that the rolled-back rows gave ids forget them, so that nothing in memory names
- * a row that is not there. Without a database source nothing is begun.
+ * savepoint inside a check-point, keeping the check-point's earlier edits), and the individuals,
+ * partnerships and diseases of the key that the rolled-back rows gave ids forget them, so that
+ * nothing in memory names a row that is not there. Without a database source nothing is begun.
  */
 class TEditTransaction
 {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "foundation/uBandedPng.h"
 #include "foundation/uCanvas.h"
 #include "foundation/uEnumerations.h"
 #include "foundation/uGraphics.h"
-#include "foundation/uBandedPng.h"
 
 #include <QString>
 
@@ -199,8 +199,10 @@ public:
      */
     void MouseUp(Qt::MouseButton &Button, Qt::KeyboardModifiers Shift, int X, int Y);
     /**
-     * The object under the mouse handles the double-click; the next press is ignored. An
-     * annotation double-clicked alone is edited as editAnnotation edits it.
+     * The object under the mouse handles the double-click, as one edit; the next press is
+     * ignored. An annotation double-clicked alone is edited as editAnnotation edits it; any
+     * other edit that cannot be stored is taken back as EditSymbolDetails takes it back, and
+     * the failure passed on.
      */
     bool DblClick();
     /** The family's first individual at (X, Y) on the drawing, after the user agreed. */
@@ -256,10 +258,18 @@ public:
      */
     void addAnnotation(class IAnnotationEditor &form);
     void RemoveAnchor();
-    void setProbands(eProbands probandState);
+    /**
+     * The selected individuals' proband marks toggle to probandState, as one edit; alone first
+     * takes every proband mark of the family away.
+     */
+    void setProbands(eProbands probandState, bool alone = false);
     /** The mark goes to the selected individuals in one edit, taken back when not stored. */
     void changeSymbolSet(int tag);
-    /** The individual data form at the page, for each selected individual. */
+    /**
+     * The individual data form at the page, for each selected individual, as one edit: when
+     * what the form wrote cannot be stored, the individuals get back what was typed, the
+     * family is put back as storedOrTakenBack puts it, and the failure is passed on.
+     */
     void EditSymbolDetails(int page);
     void ExportAsCSV();
     void selectAll();
@@ -426,6 +436,10 @@ private:
      * the layout is built again without writing; the error is passed on.
      */
     void takenBackWhenNotStored(const std::function<void()> &adding);
+    /** Runs an edit that shows the individual data form for the selected individuals. */
+    void editedInIndividualForm(const std::function<void()> &edit);
+    /** BreakPedigreeLinks' edit, inside an edit already begun. */
+    void breakLinksOfSelected();
     /** DeleteSelectedSymbols' edit, written in one transaction. */
     std::vector<int> deleteSelectedAsOneEdit();
 };

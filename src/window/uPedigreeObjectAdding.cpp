@@ -67,7 +67,8 @@ struct TObjectPlace
 
 /**
  * What the window's edits change besides what the family's restore point holds: each
- * individual's hidden details, state, adoption, marks, place before a move and anchor; the
+ * individual's hidden details, state, adoption, marks, place before a move, anchor and part in
+ * a donor arrangement; the
  * places and anchors of the annotations and of the disease key; and the individuals drawn
  * off their generation's row.
  */
@@ -91,7 +92,8 @@ public:
                                     s.prevRow(),
                                     s.anchorToSymbol(),
                                     s.anchorXDev(),
-                                    s.anchorYDev()});
+                                    s.anchorYDev(),
+                                    s.SurrogateOrDonor()});
         }
         for (int k = 0; k < pedigree.numAnnotations(); ++k) {
             const TAnnotation &a = *pedigree.getAnnotation(k);
@@ -118,6 +120,7 @@ public:
             s.setAnchorToSymbol(was.anchorTo);
             s.setAnchorXDev(was.anchorXDev);
             s.setAnchorYDev(was.anchorYDev);
+            s.setSurrogateOrDonor(was.donor);
         }
         for (int k = pedigree.numAnnotations() - 1; k >= 0; --k) {
             TAnnotation *annotation = pedigree.getAnnotation(k);
@@ -156,6 +159,7 @@ private:
         int anchorTo;
         int anchorXDev;
         int anchorYDev;
+        eSurrogateOrDonor donor;
     };
     struct TAnnotationPlace
     {

@@ -3,11 +3,15 @@
 #include "foundation/uBaseClasses.h"
 #include "foundation/uDBCommand.h"
 #include "foundation/uMessageDialog.h"
+#include "foundation/uRezuzDate.h"
 #include "model/uAnnotations.h"
+#include "model/uGeneticMarkers.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
+#include "model/uTestResults.h"
+#include "window/uEditTransaction.h"
 #include "window/uPedigreeObject.h"
 #include "window/uStructuredPedigree.h"
 #include "window/uQuickEditForms.h"
@@ -15,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 // The controller's editing operations: each wraps one change of the family and writes it.
@@ -48,6 +53,127 @@ bool hasChildren(const TPedigree &pedigree, int idx)
     }
     return false;
 }
+
+/**
+ * What the individual data form may change of an individual in memory, as it stood when the
+ * form opened: its published properties, dates, texts, diagnoses, test results, risk record
+ * and markers. Put back when what the form changed cannot be stored.
+ */
+class TIndividualFormFields
+{
+public:
+    explicit TIndividualFormFields(TSymbol &symbol)
+        : fSymbol(&symbol)
+        , fAge(symbol.ageStr())
+        , fHealthNum(symbol.healthNum())
+        , fHealthNumFormat(symbol.HealthNumFormat())
+        , fComment(symbol.comment())
+        , fAdditionalInfo(symbol.AdditionalInfo())
+        , fPopupInfo(symbol.PopupInfo())
+    {
+        for (const TPropertyInfo<TSymbol> &property : TSymbol::propertyTable())
+            if (property.setter)
+                fProperties.push_back({&property, property.getter(symbol)});
+        fBirth.Assign(symbol.DOB());
+        fDeath.Assign(symbol.DOD());
+        for (int i = 0; i < symbol.numManifestations(); ++i) {
+            const TIndManifestation &diagnosis = *symbol.getManifestation(i);
+            fDiagnoses.push_back({diagnosis.ID(),
+                                  diagnosis.IndManifestationDBID(),
+                                  diagnosis.ManifestationTableDBID(),
+                                  std::make_unique<TIndManifestation>(
+                                      -1, diagnosis.ID(), diagnosis.ManifestationStatus())});
+        }
+        for (const std::unique_ptr<TTestResult> &result : symbol.testResults())
+            fTestResults.push_back(*result);
+        fRisk.Assign(symbol.RiskInfoRec());
+        const TIndMarkers &markers = symbol.Markers();
+        for (int m = 0; m < markers.numMarkers(); ++m)
+            fMarkers.push_back(*markers.getMarker(m));
+    }
+
+    void putBack() const
+    {
+        TSymbol &symbol = *fSymbol;
+        for (const TProperty &property : fProperties)
+            property.info->setter(symbol, property.value);
+        // The age's own text, not the one its code gives; the number laid out for its format.
+        symbol.setAgeStr(fAge);
+        symbol.setHealthNumFormat(fHealthNumFormat);
+        symbol.setHealthNum(fHealthNum);
+        symbol.DOB().Assign(fBirth);
+        symbol.DOD().Assign(fDeath);
+        symbol.setComment(fComment);
+        symbol.setAdditionalInfo(fAdditionalInfo);
+        symbol.setPopupInfo(fPopupInfo);
+        symbol.clearManifestations();
+        for (const TDiagnosis &diagnosis : fDiagnoses) {
+            int index = -1;
+            bool changed = false;
+            symbol.addManifestation(diagnosis.position,
+                                    diagnosis.statuses->ManifestationStatus(),
+                                    index,
+                                    changed,
+                                    diagnosis.rowID,
+                                    diagnosis.diseaseTableID);
+        }
+        symbol.testResults().clear();
+        for (const TTestResult &result : fTestResults)
+            symbol.testResults().push_back(std::make_unique<TTestResult>(result));
+        symbol.RiskInfoRec().Assign(fRisk);
+        TIndMarkers &markers = symbol.Markers();
+        markers.Clear();
+        for (const TIndMarker &was : fMarkers) {
+            TIndMarker &marker = markers.AddMarker(was.Name(),
+                                                   was.chromosome(),
+                                                   0,
+                                                   0,
+                                                   0,
+                                                   0,
+                                                   0,
+                                                   0,
+                                                   0,
+                                                   0,
+                                                   0,
+                                                   0,
+                                                   0,
+                                                   0,
+                                                   was.DBID(),
+                                                   was.IsInDB());
+            for (int a = 1; a <= 4; ++a)
+                marker.setAllele(a, was.getAllele(a));
+            marker.setNAlleles(was.nAlleles());
+        }
+    }
+
+private:
+    struct TProperty
+    {
+        const TPropertyInfo<TSymbol> *info;
+        QVariant value;
+    };
+    struct TDiagnosis
+    {
+        int position;
+        int rowID;
+        int diseaseTableID;
+        std::unique_ptr<TIndManifestation> statuses; // holds a copy of the statuses
+    };
+    TSymbol *fSymbol;
+    std::vector<TProperty> fProperties;
+    QString fAge;
+    QString fHealthNum;
+    eHealthNumFormats fHealthNumFormat;
+    TRezuzDate fBirth;
+    TRezuzDate fDeath;
+    QStringList fComment;
+    QStringList fAdditionalInfo;
+    QStringList fPopupInfo;
+    std::vector<TDiagnosis> fDiagnoses;
+    std::vector<TTestResult> fTestResults;
+    TRiskInfoRec fRisk;
+    std::vector<TIndMarker> fMarkers;
+};
 
 } // namespace
 
@@ -194,9 +320,13 @@ void TPedigreeObject::RemoveAnchor()
     fPedigree->RemoveAnchor();
 }
 
-void TPedigreeObject::setProbands(eProbands probandState)
+void TPedigreeObject::setProbands(eProbands probandState, bool alone)
 {
-    fPedigree->setProbands(probandState);
+    storedOrTakenBack([&] {
+        if (alone)
+            fPedigree->clearProbands(true);
+        fPedigree->setProbands(probandState);
+    });
 }
 
 void TPedigreeObject::changeSymbolSet(int tag)
@@ -206,7 +336,30 @@ void TPedigreeObject::changeSymbolSet(int tag)
 
 void TPedigreeObject::EditSymbolDetails(int page)
 {
-    fPedigree->EditSymbolDetails(page);
+    editedInIndividualForm([&] { fPedigree->EditSymbolDetails(page); });
+}
+
+void TPedigreeObject::editedInIndividualForm(const std::function<void()> &edit)
+{
+    // The form writes as the user works on its pages and again when it closes: all of it is
+    // one edit. What was typed is put back before the family and its layout are.
+    std::vector<TSymbol *> edited = selectedSymbols(*fPedigree);
+    // A double-click on an allele edits the markers of its individual, selected or not.
+    if (TSymbol *alleleOf = fPedigree->SelectedMarkerSym();
+        alleleOf && std::find(edited.begin(), edited.end(), alleleOf) == edited.end())
+        edited.push_back(alleleOf);
+    std::vector<std::unique_ptr<TIndividualFormFields>> before;
+    for (TSymbol *symbol : edited)
+        before.push_back(std::make_unique<TIndividualFormFields>(*symbol));
+    takenBackWhenNotStored([&] {
+        try {
+            writtenAsOneEdit(databaseSource(), *fPedigree, edit);
+        } catch (...) {
+            for (const std::unique_ptr<TIndividualFormFields> &fields : before)
+                fields->putBack();
+            throw;
+        }
+    });
 }
 
 void TPedigreeObject::ExportAsCSV()

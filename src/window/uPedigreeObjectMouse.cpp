@@ -196,7 +196,11 @@ bool TPedigreeObject::DblClick()
         editAnnotation();
         return true;
     }
-    return fPedigree->performDblClick();
+    // Whatever else the double-click ends in (the individual data form, an allele), it is one
+    // edit; an edit that failed is passed on.
+    bool handled = false;
+    editedInIndividualForm([&] { handled = fPedigree->performDblClick(); });
+    return handled;
 }
 
 void TPedigreeObject::CreateFirstSymbol(bool isMale, int X, int Y)

@@ -100,6 +100,11 @@ private:
 
 void TPedigreeObject::BreakPedigreeLinks()
 {
+    storedOrTakenBack([this] { breakLinksOfSelected(); });
+}
+
+void TPedigreeObject::breakLinksOfSelected()
+{
     bool useGraphWiz = false;
     resetStructuredPedigree(false, useGraphWiz);
     // Taken before: BreakLinks answers only the last individual it handled.
@@ -148,7 +153,7 @@ std::vector<int> TPedigreeObject::deleteSelectedAsOneEdit()
         const std::vector<int> deleted = fPedigree->DeleteSelectedSymbols();
         // The family cleared its selection: nothing is left for BreakLinks to cut, so the donor
         // arrangements of the deleted stay with the other children they hold.
-        BreakPedigreeLinks();
+        breakLinksOfSelected();
         if (fStructuredPedigree)
             for (const int idx : deleted)
                 fStructuredPedigree->deleteFromFamilies(idx, eWhoInFam{wfMum, wfDad, wfChild});
@@ -161,22 +166,28 @@ std::vector<int> TPedigreeObject::deleteSelectedAsOneEdit()
 
 void TPedigreeObject::removeCurrentMarriage()
 {
-    bool aborting = false;
-    int mum = -1;
-    int dad = -1;
-    fPedigree->removeCurrentMarriage(aborting, mum, dad);
-    if (aborting && fStructuredPedigree)
-        fStructuredPedigree->removeFamily(mum, dad);
+    storedOrTakenBack([this] {
+        bool aborting = false;
+        int mum = -1;
+        int dad = -1;
+        fPedigree->removeCurrentMarriage(aborting, mum, dad);
+        if (aborting && fStructuredPedigree)
+            fStructuredPedigree->removeFamily(mum, dad);
+    });
 }
 
 void TPedigreeObject::editCurrentMarriage(Qt::KeyboardModifiers shift)
 {
-    bool aborting = false;
-    int mum = -1;
-    int dad = -1;
-    fPedigree->editCurrentMarriage(aborting, mum, dad, shift);
-    if (aborting && fStructuredPedigree)
-        fStructuredPedigree->removeFamily(mum, dad);
+    // The partnership form edits the family's copy of the couple's values, which the restore
+    // point keeps; the partnership itself is made again from it when the edit is taken back.
+    storedOrTakenBack([&] {
+        bool aborting = false;
+        int mum = -1;
+        int dad = -1;
+        fPedigree->editCurrentMarriage(aborting, mum, dad, shift);
+        if (aborting && fStructuredPedigree)
+            fStructuredPedigree->removeFamily(mum, dad);
+    });
 }
 
 void TPedigreeObject::editAnnotation()
@@ -233,8 +244,16 @@ void TPedigreeObject::UnhideSymbolInformation()
 
 void TPedigreeObject::ShowAll()
 {
-    fPedigree->ShowAll();
-    rebuildFromPositions();
+    const bool partial = fPedigree->IsPartialPedigree();
+    try {
+        storedOrTakenBack([this] {
+            fPedigree->ShowAll();
+            rebuildFromPositions();
+        });
+    } catch (...) {
+        fPedigree->setIsPartialPedigree(partial);
+        throw;
+    }
 }
 
 void TPedigreeObject::HideSelectedSymbols()

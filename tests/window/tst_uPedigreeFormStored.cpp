@@ -3,12 +3,15 @@
 #include "TScriptedPresenter.h"
 #include "database/uPedigreeDB.h"
 #include "dataentry/forms/uIndDataForm.h"
+#include "dataentry/forms/uManifestationsPage.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uCurrentUser.h"
 #include "model/uAnnotations.h"
 #include "model/uManifestations.h"
 #include "model/uModelForms.h"
+#include "model/uPartnershipEditor.h"
 #include "model/uPedigree.h"
+#include "model/uRelationships.h"
 #include "model/uSymbols.h"
 #include "model/uTestResults.h"
 #include "window/forms/uPedigreeForm.h"
@@ -267,7 +270,7 @@ QStringList familyOnScreen(TPedigree &pedigree)
     QStringList rows;
     for (int i = 0; i < pedigree.numSymbols(); ++i) {
         const TSymbol &s = *pedigree.getSymbol(i);
-        rows << q("%1 shown%2 info%3 s%4 a%5 pb%6 p%7 t%8 @%9,%10 anchor%11")
+        rows << q("%1 %12 shown%2 info%3 s%4 a%5 pb%6 p%7 t%8 @%9,%10 anchor%11 m%13 d%14")
                     .arg(s.getDBID(PedigreeDB))
                     .arg(s.visible())
                     .arg(s.HideInfo())
@@ -278,7 +281,10 @@ QStringList familyOnScreen(TPedigree &pedigree)
                     .arg(s.TwinID())
                     .arg(s.col())
                     .arg(s.row())
-                    .arg(s.anchorToSymbol());
+                    .arg(s.anchorToSymbol())
+                    .arg(s.FirstName())
+                    .arg(s.MumID())
+                    .arg(s.DadID());
     }
     return rows;
 }
@@ -306,6 +312,30 @@ QStringList restOfDrawing(TPedigree &pedigree)
     for (const auto &pair : pedigree.GenerationDeviationPairs())
         rows << q("off its row %1 by %2").arg(pair->SymID()).arg(pair->Deviation());
     return rows;
+}
+
+/**
+ * The individual data form for the selection, by F6 or by a double-click, on which the user
+ * types a first name and presses OK.
+ */
+void typedOnIndividualForm(TPedigreeForm &window, bool byDoubleClick)
+{
+    TIndDataForm form(&window);
+    form.basePedigree = &window.PedigreeObject().Pedigree();
+    const TScopedInstance<IModelForms> formInPlace(form);
+    // The form comes before the messages the failure brings.
+    scriptedPresenter().reset();
+    scriptedPresenter().answerModal([](QDialog &dialog) {
+        dialog.findChild<QLineEdit *>(q("propFirstName"))->setText(q("Typed"));
+        dialog.findChild<QPushButton *>(q("OKBtn"))->click();
+        return dialog.result();
+    });
+    for (int i = 0; i < 8; ++i)
+        scriptedPresenter().answerMessage(mrOk);
+    if (byDoubleClick)
+        window.DisplayBoxDblClick();
+    else
+        window.FormKeyUp(Qt::Key_F6, {});
 }
 
 /** Every stored individual of the family, its columns joined. */
@@ -451,6 +481,20 @@ TEST_F(StoredFamilyWindow, AnEditWhoseRowIsRefusedIsToldAndTakenBack)
          },
          "DELETE FROM PedigreeObjects",
          941},
+        {"individual data form",
+         "10014",
+         [](TPedigreeForm &f) { typedOnIndividualForm(f, false); }},
+        {"individual data form by double-click",
+         "10017",
+         [](TPedigreeForm &f) { typedOnIndividualForm(f, true); }},
+        {"links broken", "10014", [](TPedigreeForm &f) { f.BreakPedigreeLinksActionExecute(); }},
+        {"unhide all", "10014", [](TPedigreeForm &f) { f.ShowAllActionExecute(); }},
+        {"proband by key",
+         "10014",
+         [](TPedigreeForm &f) { f.FormKeyUp(Qt::Key_R, Qt::ControlModifier); }},
+        {"the only proband by key",
+         "10013",
+         [](TPedigreeForm &f) { f.FormKeyUp(Qt::Key_R, Qt::ShiftModifier | Qt::ControlModifier); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -484,4 +528,154 @@ TEST_F(StoredFamilyWindow, AnEditWhoseRowIsRefusedIsToldAndTakenBack)
         EXPECT_EQ(storedNotes(), notesStored);
         EXPECT_EQ(undoManager() ? undoManager()->CanUndo() : -1, steps);
     }
+}
+
+namespace {
+
+/** The couples in the window with the values the partnership form edits. */
+QStringList couplesOnScreen(TPedigree &pedigree)
+{
+    QStringList rows;
+    for (int r = 0; r < pedigree.numRelationships(); ++r) {
+        const TRelationship &couple = *pedigree.getRelationship(r);
+        rows << q("%1+%2 #%3 %4 [%5]")
+                    .arg(couple.Mum() ? couple.Mum()->getDBID(PedigreeDB) : QString(),
+                         couple.Dad() ? couple.Dad()->getDBID(PedigreeDB) : QString())
+                    .arg(couple.PedigreeDBID())
+                    .arg(couple.name(), couple.Comments());
+    }
+    rows.sort();
+    return rows;
+}
+
+/** Every stored partnership, its columns joined. */
+QStringList storedCouples(const QSqlDatabase &db)
+{
+    QStringList rows;
+    QSqlQuery query(db);
+    EXPECT_TRUE(query.exec(q("SELECT * FROM Relationships ORDER BY RelationshipID")));
+    while (query.next()) {
+        QStringList cells;
+        for (int c = 0; c < query.record().count(); ++c)
+            cells << query.value(c).toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+/** The partnership form, on which the user renames the couple and presses OK. */
+class TRenamingPartnershipForm final : public IPartnershipEditor
+{
+public:
+    int editPartnership(TFamAttributes &attributes, setRelInfo &changed) override
+    {
+        attributes.setName(q("Renamed"));
+        changed = setRelInfo{riUserMarriageID};
+        return mrOk;
+    }
+};
+
+} // namespace
+
+// The database refuses every change of a partnership's row: editing or removing the selected
+// individual's partnership says once that the change could not be stored, and the couples on
+// screen, the stored partnerships and Undo are as they were.
+TEST_F(StoredFamilyWindow, APartnershipEditWhoseRowIsRefusedIsToldAndTakenBack)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TPedigreeForm &)> run;
+    };
+    const Case cases[] = {
+        {"edited",
+         [](TPedigreeForm &f) {
+             TRenamingPartnershipForm renaming;
+             const TScopedInstance<IPartnershipEditor> formInPlace(renaming);
+             f.EditMarriageActionExecute();
+         }},
+        {"removed", [](TPedigreeForm &f) { f.DeleteMarriageActionExecute(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // 10013's partnership with 10017 has no children.
+        selectAlone("10013");
+        TPedigree &pedigree = window().Pedigree();
+        const QStringList couples = couplesOnScreen(pedigree);
+        const QStringList family = familyOnScreen(pedigree);
+        const QStringList stored = storedCouples(pedigreeDB());
+        const int steps = undoManager() ? undoManager()->CanUndo() : -1;
+        scriptedPresenter().reset();
+        for (int i = 0; i < 8; ++i)
+            scriptedPresenter().answerMessage(mrOk);
+        {
+            const TFreshInstance<TStatementRecorder> refusing(
+                [](const QString &sql, const QVariantList &) {
+                    return !sql.contains(q("Relationships"), Qt::CaseInsensitive)
+                           || sql.trimmed().startsWith(q("SELECT"), Qt::CaseInsensitive);
+                });
+            c.run(*fWindow);
+        }
+        int plain = 0;
+        for (const TMessageRequest &message : scriptedPresenter().messages)
+            if (message.instruction == q("The change could not be stored in the database."))
+                ++plain;
+        EXPECT_EQ(plain, 1);
+        EXPECT_EQ(couplesOnScreen(pedigree), couples);
+        EXPECT_EQ(familyOnScreen(pedigree), family);
+        EXPECT_EQ(storedCouples(pedigreeDB()), stored);
+        EXPECT_EQ(undoManager() ? undoManager()->CanUndo() : -1, steps);
+    }
+}
+
+// A disease new to the family, chosen on the individual data form whose individual's row is
+// then refused: the disease's row and the diagnosis go with the edit, and the key no longer
+// names the row, so a later diagnosis of that disease writes the disease again.
+TEST_F(StoredFamilyWindow, ADiseaseChosenOnARefusedIndividualFormLeavesNoRowBehind)
+{
+    selectAlone("10014");
+    const TSymbol &individual = person("10014");
+    const int diagnoses = individual.numManifestations();
+    const QStringList family = familyOnScreen(window().Pedigree());
+    const int diseaseRows = scalar(q("SELECT COUNT(*) FROM Manifestations")).toInt();
+    const int diagnosisRows = scalar(q("SELECT COUNT(*) FROM IndividualManifestations")).toInt();
+
+    TIndDataForm form(fWindow.get());
+    form.basePedigree = &window().Pedigree();
+    const TScopedInstance<IModelForms> formInPlace(form);
+    scriptedPresenter().reset();
+    scriptedPresenter().answerModal([](QDialog &dialog) {
+        dialog.findChild<QLineEdit *>(q("propFirstName"))->setText(q("Typed"));
+        dialog.findChild<TManifestationsPage *>()->addManifestationText(q("Typed disease"));
+        dialog.findChild<QPushButton *>(q("OKBtn"))->click();
+        return dialog.result();
+    });
+    // The diagnosis details form the new row opens.
+    scriptedPresenter().answerModal([](QDialog &) { return int(mrCancel); });
+    for (int i = 0; i < 8; ++i)
+        scriptedPresenter().answerMessage(mrOk);
+    {
+        const TFreshInstance<TStatementRecorder> refusing(
+            [](const QString &sql, const QVariantList &) {
+                return !sql.trimmed().startsWith(q("UPDATE individuals"), Qt::CaseInsensitive);
+            });
+        fWindow->FormKeyUp(Qt::Key_F6, {});
+    }
+
+    int plain = 0;
+    for (const TMessageRequest &message : scriptedPresenter().messages)
+        if (message.instruction == q("The change could not be stored in the database."))
+            ++plain;
+    EXPECT_EQ(plain, 1);
+    EXPECT_EQ(scalar(q("SELECT COUNT(*) FROM Manifestations")).toInt(), diseaseRows);
+    EXPECT_EQ(scalar(q("SELECT COUNT(*) FROM IndividualManifestations")).toInt(), diagnosisRows);
+    EXPECT_EQ(individual.numManifestations(), diagnoses);
+    EXPECT_EQ(familyOnScreen(window().Pedigree()), family);
+    const TManifestations &key = Manifestations();
+    const TManifestation *typed = nullptr;
+    for (int m = 0; m < key.numManifestations(); ++m)
+        if (key.getManifestation(m)->description() == q("Typed disease"))
+            typed = key.getManifestation(m);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->DBID(), -1);
 }

@@ -415,8 +415,7 @@ const std::vector<TPedigreeForm::TKeyRow> &TPedigreeForm::keyRows()
                  return true;
              }
              if (m == kShiftCtrl) {
-                 object.Pedigree().clearProbands(true);
-                 object.setProbands(consultand);
+                 object.setProbands(consultand, true);
                  return true;
              }
              if (m == kCtrlAlt) {

@@ -1,12 +1,18 @@
 #include "../TWindowFixture.h"
 #include "TMariaDbFixtureDatabase.h"
 #include "TScriptedPresenter.h"
+#include "database/uBoundQueryModel.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDBWriter.h"
 #include "database/uPedigreeDataModule.h"
+#include "dataentry/forms/uIndDataForm.h"
+#include "dataentry/forms/uMarkersPage.h"
 #include "foundation/uAttributes.h"
 #include "foundation/uBaseClasses.h"
 #include "model/uAnnotations.h"
+#include "model/uGeneticMarkers.h"
+#include "model/uModelForms.h"
+#include "model/uPartnershipEditor.h"
 #include "model/uPedigree.h"
 #include "model/uRelationships.h"
 #include "model/uSymbols.h"
@@ -19,10 +25,12 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QObject>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <utility>
 
 // The pedigree window on the stored family "10" on the loopback server, whose database is
 // dropped, or whose connection is killed, through a second connection while the family is
@@ -471,6 +480,302 @@ const TLostEdit kLostEdits[] = {
 INSTANTIATE_TEST_SUITE_P(Edits,
                          ServerLostMariaDb,
                          ::testing::ValuesIn(kLostEdits),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+
+// More edits on the same window: the individual data form (opened by its command or by a
+// double-click, and its markers page), the partnership form and its removal, breaking links,
+// "Unhide all symbols" and the proband keys. Here a killed connection is killed by the server
+// at the edit's first write, as when it stops while a form is open; the family's partnerships
+// and markers are compared as well.
+
+namespace {
+
+/** The partnership form, on which the user renames the couple and presses OK. */
+class TRenamingPartnershipForm final : public IPartnershipEditor
+{
+public:
+    int editPartnership(TFamAttributes &attributes, setRelInfo &changed) override
+    {
+        attributes.setName(QStringLiteral("Renamed"));
+        attributes.setComments(QStringLiteral("Typed"));
+        changed = setRelInfo{riUserMarriageID, riComments};
+        return mrOk;
+    }
+};
+
+class ServerLostInFormsMariaDb : public ServerLostMariaDb
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ServerLostMariaDb::SetUp());
+        auto *source = dynamic_cast<TPedigreeDBSource *>(fSources.front().get());
+        ASSERT_NE(source, nullptr);
+        // The markers page reaches the database through the open library's source.
+        fSourceInPlace.emplace(*source);
+        fForm.emplace(fWindow.get());
+        fForm->basePedigree = &pedigree();
+        fFormInPlace.emplace(*fForm);
+    }
+    void TearDown() override
+    {
+        fKilling.reset();
+        fFormInPlace.reset();
+        fForm.reset();
+        fSourceInPlace.reset();
+        ServerLostMariaDb::TearDown();
+    }
+
+    /** The server ends the window's connection just before the first write of the edit. */
+    void killAtFirstWrite()
+    {
+        fKilling.emplace([this](const QString &sql, const QVariantList &) {
+            const QString verb = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+            if (!fKilled
+                && (verb == QLatin1String("INSERT") || verb == QLatin1String("UPDATE")
+                    || verb == QLatin1String("DELETE"))) {
+                fKilled = true;
+                EXPECT_TRUE(killWindowConnection());
+            }
+            return true;
+        });
+    }
+
+    /** The couples in the window and their stored values: what the partnership edits change. */
+    QStringList partnerships()
+    {
+        QStringList rows;
+        for (int r = 0; r < pedigree().numRelationships(); ++r) {
+            TRelationship &couple = *pedigree().getRelationship(r);
+            rows << QStringLiteral("%1+%2 #%3 %4 [%5] line%6 type%7 ni%8")
+                        .arg(couple.Mum() ? couple.Mum()->getDBID(PedigreeDB) : QString(),
+                             couple.Dad() ? couple.Dad()->getDBID(PedigreeDB) : QString())
+                        .arg(couple.PedigreeDBID())
+                        .arg(couple.name(), couple.Comments())
+                        .arg(int(couple.lineType()))
+                        .arg(int(couple.partnershipType()))
+                        .arg(couple.Noissue());
+        }
+        rows.sort();
+        for (int k = 0; k < pedigree().famAttributes().number(); ++k) {
+            const TFamAttributes &entry = *pedigree().famAttributes().getAttributes(k);
+            rows << QStringLiteral("entry #%1 %2 [%3]")
+                        .arg(entry.relDBID())
+                        .arg(entry.name(), entry.Comments());
+        }
+        return rows;
+    }
+    /** Every individual's markers with their alleles. */
+    QStringList markers()
+    {
+        QStringList rows;
+        for (int i = 0; i < pedigree().numSymbols(); ++i) {
+            const TIndMarkers &typed = pedigree().getSymbol(i)->Markers();
+            for (int m = 0; m < typed.numMarkers(); ++m) {
+                const TIndMarker &marker = *typed.getMarker(m);
+                rows << QStringLiteral("%1 %2 %3/%4 stored%5")
+                            .arg(i)
+                            .arg(marker.Name())
+                            .arg(marker.getAllele(1).allele)
+                            .arg(marker.getAllele(2).allele)
+                            .arg(marker.IsInDB());
+            }
+        }
+        return rows;
+    }
+
+    /** The individual data form, on which `typing` works before OK is pressed. */
+    void onIndividualForm(std::function<void(QDialog &)> typing)
+    {
+        settings().setShowGeneticMarkers(true);
+        // The form comes before the messages the failure brings.
+        scriptedPresenter().reset();
+        scriptedPresenter().answerModal([typing](QDialog &dialog) {
+            typing(dialog);
+            dialog.findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+            return dialog.result();
+        });
+        for (int i = 0; i < 24; ++i)
+            scriptedPresenter().answerMessage(mrOk);
+    }
+
+private:
+    bool fKilled = false;
+    std::optional<TFreshInstance<TStatementRecorder>> fKilling;
+    std::optional<TScopedInstance<TPedigreeDBSource>> fSourceInPlace;
+    std::optional<TIndDataForm> fForm;
+    std::optional<TScopedInstance<IModelForms>> fFormInPlace;
+};
+
+/** What a user types on the form's first page: a first name and a year of birth. */
+void typeNameAndBirth(QDialog &dialog)
+{
+    dialog.findChild<QLineEdit *>(QStringLiteral("propFirstName"))
+        ->setText(QStringLiteral("Quinn"));
+    dialog.findChild<QLineEdit *>(QStringLiteral("DOBEB"))->setText(QStringLiteral("1970"));
+}
+
+TEST_P(ServerLostInFormsMariaDb, theErrorIsToldOnceAndTheFamilyStaysAsItWas)
+{
+    const TLostEdit &edit = GetParam();
+    ASSERT_NO_FATAL_FAILURE(select(edit.selected));
+    const QStringList before = family();
+    const QStringList couplesBefore = partnerships();
+    const QStringList markersBefore = markers();
+    const bool markersShown = settings().ShowGeneticMarkers();
+    fUndoSteps = undoSteps();
+    if (edit.loss == TLoss::connectionKilled)
+        killAtFirstWrite();
+    else
+        ASSERT_TRUE(onMariaDbServer(fServer, QStringLiteral("DROP DATABASE lineacor_server_lost")));
+
+    scriptedPresenter().reset();
+    for (int i = 0; i < 16; ++i)
+        scriptedPresenter().answerMessage(mrOk);
+    edit.run(*this);
+    settings().setShowGeneticMarkers(markersShown);
+
+    EXPECT_TRUE(told().contains(QStringLiteral("An error occurred in the")))
+        << told().toStdString();
+    int plain = 0;
+    for (const TMessageRequest &message : scriptedPresenter().messages)
+        if (message.instruction == QLatin1String("The change could not be stored in the database."))
+            ++plain;
+    EXPECT_EQ(plain, 1) << told().toStdString();
+    form().repaintDrawing();
+    EXPECT_EQ(family().join(QLatin1Char('\n')).toStdString(),
+              before.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(partnerships().join(QLatin1Char('\n')).toStdString(),
+              couplesBefore.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(markers().join(QLatin1Char('\n')).toStdString(),
+              markersBefore.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(fUndoSteps, undoSteps());
+}
+
+/** F6 (Shift+F6 for the markers page) opens the individual data form for the selection. */
+void openIndividualForm(ServerLostMariaDb &t, int page, std::function<void(QDialog &)> typing)
+{
+    static_cast<ServerLostInFormsMariaDb &>(t).onIndividualForm(std::move(typing));
+    t.form().FormKeyUp(Qt::Key_F6,
+                       page == TIndDataForm::pgMarkers ? Qt::ShiftModifier : Qt::NoModifier);
+}
+
+/** On the markers page: chromosome 17 chosen, its first record removed. */
+void removeFirstMarkerRecord(QDialog &dialog)
+{
+    auto *page = dialog.findChild<TMarkersPage *>();
+    ASSERT_NE(page, nullptr);
+    page->chooseEntry(QStringLiteral("17"));
+    ASSERT_GT(page->model()->rowCount(), 0);
+    page->grid()->setCurrentIndex(page->model()->index(0, 1));
+    dialog.findChild<QPushButton *>(QStringLiteral("RemoveBtn"))->click();
+}
+
+/** On the markers page: chromosome 17 chosen, every marker of it the individual lacks added. */
+void addEveryMarker(QDialog &dialog)
+{
+    auto *page = dialog.findChild<TMarkersPage *>();
+    ASSERT_NE(page, nullptr);
+    page->chooseEntry(QStringLiteral("17"));
+    ASSERT_GT(page->markersList()->count(), 0);
+    dialog.findChild<QPushButton *>(QStringLiteral("AddAllBtn"))->click();
+}
+
+/** On the markers page: chromosome 17 chosen, allele 1 of its first record typed over. */
+void typeFirstAllele(QDialog &dialog)
+{
+    auto *page = dialog.findChild<TMarkersPage *>();
+    ASSERT_NE(page, nullptr);
+    page->chooseEntry(QStringLiteral("17"));
+    ASSERT_GT(page->model()->rowCount(), 0);
+    page->model()->setData(page->model()->index(0, 1), 7, Qt::EditRole);
+}
+
+// 10013 and 10017 are partners without children; 10011 has two markers typed, one of
+// chromosome 17, 10013 none of it; 10015 is hidden.
+const TLostEdit kLostFormEdits[] = {
+    {"individualForm",
+     {"10014"},
+     [](ServerLostMariaDb &t) {
+         openIndividualForm(t, TIndDataForm::pgIdentifying, typeNameAndBirth);
+     },
+     TLoss::connectionKilled},
+    {"individualFormByDoubleClick",
+     {"10017"},
+     [](ServerLostMariaDb &t) {
+         static_cast<ServerLostInFormsMariaDb &>(t).onIndividualForm(typeNameAndBirth);
+         t.form().DisplayBoxDblClick();
+     },
+     TLoss::connectionKilled},
+    {"markerRemovedOnTheForm",
+     {"10011"},
+     [](ServerLostMariaDb &t) {
+         openIndividualForm(t, TIndDataForm::pgMarkers, removeFirstMarkerRecord);
+     },
+     TLoss::connectionKilled},
+    {"markerAddedOnTheForm",
+     {"10013"},
+     [](ServerLostMariaDb &t) { openIndividualForm(t, TIndDataForm::pgMarkers, addEveryMarker); },
+     TLoss::connectionKilled},
+    {"alleleTypedOnTheForm",
+     {"10011"},
+     [](ServerLostMariaDb &t) { openIndividualForm(t, TIndDataForm::pgMarkers, typeFirstAllele); },
+     TLoss::connectionKilled},
+    {"alleleByDoubleClick",
+     {},
+     [](ServerLostMariaDb &t) {
+         TSymbol &typed = *t.pedigree().getSymbol(t.indexOfID("10011"));
+         ASSERT_GT(typed.Markers().numMarkers(), 0);
+         t.pedigree().selectAllele(&typed, 0, 1);
+         scriptedPresenter().reset();
+         scriptedPresenter().answerInput(QStringLiteral("9"));
+         for (int i = 0; i < 16; ++i)
+             scriptedPresenter().answerMessage(mrOk);
+         t.form().DisplayBoxDblClick();
+     },
+     TLoss::connectionKilled},
+    {"partnershipEdited",
+     {"10013"},
+     [](ServerLostMariaDb &t) {
+         TRenamingPartnershipForm renaming;
+         const TScopedInstance<IPartnershipEditor> formInPlace(renaming);
+         t.form().EditMarriageActionExecute();
+     }},
+    {"partnershipEditedKilled",
+     {"10013"},
+     [](ServerLostMariaDb &t) {
+         TRenamingPartnershipForm renaming;
+         const TScopedInstance<IPartnershipEditor> formInPlace(renaming);
+         t.form().EditMarriageActionExecute();
+     },
+     TLoss::connectionKilled},
+    {"partnershipRemoved",
+     {"10013"},
+     [](ServerLostMariaDb &t) { t.form().DeleteMarriageActionExecute(); }},
+    {"linksBroken",
+     {"10014"},
+     [](ServerLostMariaDb &t) { t.form().BreakPedigreeLinksActionExecute(); }},
+    {"linksBrokenKilled",
+     {"10014"},
+     [](ServerLostMariaDb &t) { t.form().BreakPedigreeLinksActionExecute(); },
+     TLoss::connectionKilled},
+    {"unhideAll", {}, [](ServerLostMariaDb &t) { t.form().ShowAllActionExecute(); }},
+    {"probandByKey",
+     {"10014"},
+     [](ServerLostMariaDb &t) { t.form().FormKeyUp(Qt::Key_R, Qt::ControlModifier); }},
+    {"onlyProbandByKey",
+     {"10013"},
+     [](ServerLostMariaDb &t) {
+         t.form().FormKeyUp(Qt::Key_R, Qt::ShiftModifier | Qt::ControlModifier);
+     },
+     TLoss::connectionKilled},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edits,
+                         ServerLostInFormsMariaDb,
+                         ::testing::ValuesIn(kLostFormEdits),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
