@@ -1574,10 +1574,15 @@ void routePartnersAcrossRows(const std::vector<std::unique_ptr<TRelationship>> &
                 route.junction = {x, lower.pY()};
         } else {
             const int tick = centreX(lower) + (x < lower.pX() ? -m : m);
-            const int turnY =
-                turnOver(lowerRow, std::min({x, beside, tick}), std::max({x, beside, tick}));
+            // On to the free place beside the partner only where the descent line or the marks
+            // leave from there: the children hanging from the line on its way, it would run on
+            // past the partner, over the top of whoever stands beyond.
+            const int end = route.descentOnSibshipLine ? tick : beside;
+            const int lo = std::min({x, end, tick});
+            const int hi = std::max({x, end, tick});
+            const int turnY = turnOver(lowerRow, lo, hi);
             upright(x, y, turnY);
-            level(turnY, std::min({x, beside, tick}), std::max({x, beside, tick}));
+            level(turnY, lo, hi);
             route.pieces.push_back({{tick, turnY}, {centreX(lower), lower.y0()}});
             if (!route.descentOnSibshipLine)
                 route.junction = {beside, turnY};
