@@ -1071,32 +1071,45 @@ struct TTurn
     bool doubled = false; // a partner line drawn double, its second line a little above or below
 };
 
+// The heights a line turning aside just above a row may run between.
+struct TTurnRoom
+{
+    // A pen's width below the sibship lines over the row.
+    int ceiling = 0;
+    // A pen's width above the row's symbols and the texts of its partner lines there; where
+    // nothing else is free, above its symbols only (those texts move off the line).
+    int floor = 0;
+    int lowest = 0;
+    // The highest a line turning aside between the levels of the sibship lines over the row may
+    // run: below the symbols and texts of the row above and the partner lines' texts standing
+    // below that row; where nothing else is free, below the symbols and texts only (those
+    // partner lines' texts move off the line).
+    int roof = INT_MAX;
+    int highest = INT_MAX;
+};
+
 bool findTurnY(const std::vector<TTurn> &turns,
                int y,
                int left,
                int right,
-               int ceiling,
-               int floor,
-               int roof,
+               const TTurnRoom &room,
                int &at,
                bool doubled = false);
 
 // The height nearest y, going up but staying below the ceiling, then down but staying above the
 // floor, where a turn from left to right runs along none of the lines taken before (turns and
 // raised partner lines); when all of them are taken, higher, between the levels of the sibship
-// lines over the row, staying below the roof. Taken with it. y itself when there is no such
-// height.
+// lines over the row, staying below the roof; then where partner lines' texts would stand. Taken
+// with it. y itself when there is no such height.
 int freeTurnY(std::vector<TTurn> &turns,
               int y,
               int left,
               int right,
-              int ceiling,
-              int floor,
-              int roof,
+              const TTurnRoom &room,
               bool doubled = false)
 {
     int at = y;
-    if (!findTurnY(turns, y, left, right, ceiling, floor, roof, at, doubled))
+    if (!findTurnY(turns, y, left, right, room, at, doubled))
         at = y;
     turns.push_back({at, left, right, doubled});
     return at;
@@ -1107,9 +1120,7 @@ bool findTurnY(const std::vector<TTurn> &turns,
                int y,
                int left,
                int right,
-               int ceiling,
-               int floor,
-               int roof,
+               const TTurnRoom &room,
                int &at,
                bool doubled)
 {
@@ -1125,27 +1136,28 @@ bool findTurnY(const std::vector<TTurn> &turns,
         });
     };
     // Up to a pen's width below the sibship lines, then down.
-    for (at = y; at == y || at >= ceiling; at -= pen)
+    for (at = y; at == y || at >= room.ceiling; at -= pen)
         if (!taken(at))
             return true;
-    for (at = y + pen; at < floor; at += pen)
+    for (at = y + pen; at < room.floor; at += pen)
         if (!taken(at))
             return true;
     // Below the sibship lines there is room for a few lines only, and in a family where many
     // pass one row they would run along each other, reading as one. Above, half way between two
     // levels of sibship lines, a line keeps a pen's width off whichever of them stands there.
     const int step = sibshipLevelStep();
-    for (at = ceiling - relLineWidth() - step / 2; at > roof; at -= step)
+    for (at = room.ceiling - pen - step / 2; at > room.roof; at -= step)
+        if (!taken(at))
+            return true;
+    // Still none: where the texts of partner lines would stand, below the sibship lines and
+    // then between their levels. The texts move off the line to a free place of their own.
+    for (at = y + pen; at <= room.lowest; at += pen)
+        if (!taken(at))
+            return true;
+    for (at = room.ceiling - pen - step / 2; at > room.highest; at -= step)
         if (!taken(at))
             return true;
     return false;
-}
-
-// The lowest a line turning aside just above a row from left to right may run: a pen's width
-// above its symbols and the texts of its partner lines there.
-int turnFloor(const std::vector<TRowSpan> &row, int left, int right)
-{
-    return rowTop(row, left, right) - relLineWidth() - 1;
 }
 
 using TRows = std::map<int, std::vector<TRowSpan>>;
@@ -1172,6 +1184,20 @@ int turnRoof(
             if (label.left - margin < right && left < label.right + margin)
                 bottom = std::max(bottom, label.bottom);
     return bottom + pen;
+}
+
+// The room a line turning aside just above the row from left to right has.
+TTurnRoom turnRoom(
+    const TRows &rows, const TLabelsBelow &labels, TRows::const_iterator row, int left, int right)
+{
+    const int pen = relLineWidth();
+    TTurnRoom room;
+    room.ceiling = symbolsTop(row->second) - sibLineHt() + pen;
+    room.floor = rowTop(row->second, left, right) - pen - 1;
+    room.lowest = symbolsTop(row->second) - pen - 1;
+    room.roof = turnRoof(rows, labels, row, left, right);
+    room.highest = turnRoof(rows, TLabelsBelow{}, row, left, right);
+    return room;
 }
 
 void routeAroundRowsBetween(TRelationship &relationship,
@@ -1213,13 +1239,8 @@ void routeAroundRowsBetween(TRelationship &relationship,
         if (x != child->pX() || twin) {
             const int lo = std::min(x, child->pX());
             const int hi = std::max(x, child->pX());
-            const int turnY = freeTurnY(turns,
-                                        turnAbove(own->second, lo, hi),
-                                        lo,
-                                        hi,
-                                        symbolsTop(own->second) - sibLineHt() + relLineWidth(),
-                                        turnFloor(own->second, lo, hi),
-                                        turnRoof(rows, labels, own, lo, hi));
+            const int turnY = freeTurnY(
+                turns, turnAbove(own->second, lo, hi), lo, hi, turnRoom(rows, labels, own, lo, hi));
             relationship.setChildLineX(child, x, turnY, entryY);
             // Claimed for no one: the lines to the brothers and sisters keep off it as well.
             claims.emplace(x, TClaim{x, from, turnY, nullptr});
@@ -1246,13 +1267,8 @@ void routeAroundRowsBetween(TRelationship &relationship,
     if (x != wished) {
         const int lo = std::min(x, wished);
         const int hi = std::max(x, wished);
-        turnY = freeTurnY(turns,
-                          turnAbove(first->second, lo, hi),
-                          lo,
-                          hi,
-                          symbolsTop(first->second) - sibLineHt() + relLineWidth(),
-                          turnFloor(first->second, lo, hi),
-                          turnRoof(rows, labels, first, lo, hi));
+        turnY = freeTurnY(
+            turns, turnAbove(first->second, lo, hi), lo, hi, turnRoom(rows, labels, first, lo, hi));
     }
     claims.emplace(x, TClaim{x, turnY, top, &relationship});
     relationship.setDescentDetour(std::move(blocked), turnY);
@@ -1419,10 +1435,6 @@ void routePartnersAcrossRows(const std::vector<std::unique_ptr<TRelationship>> &
                 return false;
         return true;
     };
-    // Where lines turn aside above a row: below its sibship lines.
-    auto ceiling = [](const std::vector<TRowSpan> &row) {
-        return symbolsTop(row) - sibLineHt() + relLineWidth();
-    };
     for (const auto &relationship : relationships) {
         if (!relationship || !inDifferentRows(*relationship))
             continue;
@@ -1476,22 +1488,19 @@ void routePartnersAcrossRows(const std::vector<std::unique_ptr<TRelationship>> &
         // Children above both partners: the straight line stays.
         if (top != INT_MAX && childrenRow <= upper.pY())
             continue;
-        // The highest a turn above the row may run; below the sibship line over the children,
-        // which meets the line on its way down.
-        auto roof = [&](TRows::const_iterator row, int lo, int hi) {
-            return row->first == childrenRow ? INT_MAX : turnRoof(rows, labels, row, lo, hi);
+        // Turns above the children's row stay below the sibship line over the children, which
+        // meets the line on its way down.
+        auto room = [&](TRows::const_iterator row, int lo, int hi) {
+            TTurnRoom found = turnRoom(rows, labels, row, lo, hi);
+            if (row->first == childrenRow)
+                found.roof = found.highest = INT_MAX;
+            return found;
         };
         auto turnOver = [&](TRows::const_iterator row, int a, int b, bool doubled = false) {
             const int lo = std::min(a, b);
             const int hi = std::max(a, b);
-            return freeTurnY(turns,
-                             turnAbove(row->second, lo, hi),
-                             lo,
-                             hi,
-                             ceiling(row->second),
-                             turnFloor(row->second, lo, hi),
-                             roof(row, lo, hi),
-                             doubled);
+            return freeTurnY(
+                turns, turnAbove(row->second, lo, hi), lo, hi, room(row, lo, hi), doubled);
         };
         // Out of the upper partner, on the side of the lower one.
         int x = freeIn(upperRow, lower.pX() >= upper.pX() ? upper.x1() : upper.x0());
@@ -1527,14 +1536,8 @@ void routePartnersAcrossRows(const std::vector<std::unique_ptr<TRelationship>> &
             const int hi = std::max(x, toward);
             int turnY = 0;
             if (toward != x && toward != free
-                && findTurnY(turns,
-                             turnAbove(row->second, lo, hi),
-                             lo,
-                             hi,
-                             ceiling(row->second),
-                             turnFloor(row->second, lo, hi),
-                             roof(row, lo, hi),
-                             turnY)) {
+                && findTurnY(
+                    turns, turnAbove(row->second, lo, hi), lo, hi, room(row, lo, hi), turnY)) {
                 turns.push_back({turnY, lo, hi});
             } else if (free != x) {
                 toward = free;
@@ -1571,10 +1574,15 @@ void routePartnersAcrossRows(const std::vector<std::unique_ptr<TRelationship>> &
                 route.junction = {x, lower.pY()};
         } else {
             const int tick = centreX(lower) + (x < lower.pX() ? -m : m);
-            const int turnY =
-                turnOver(lowerRow, std::min({x, beside, tick}), std::max({x, beside, tick}));
+            // On to the free place beside the partner only where the descent line or the marks
+            // leave from there: the children hanging from the line on its way, it would run on
+            // past the partner, over the top of whoever stands beyond.
+            const int end = route.descentOnSibshipLine ? tick : beside;
+            const int lo = std::min({x, end, tick});
+            const int hi = std::max({x, end, tick});
+            const int turnY = turnOver(lowerRow, lo, hi);
             upright(x, y, turnY);
-            level(turnY, std::min({x, beside, tick}), std::max({x, beside, tick}));
+            level(turnY, lo, hi);
             route.pieces.push_back({{tick, turnY}, {centreX(lower), lower.y0()}});
             if (!route.descentOnSibshipLine)
                 route.junction = {beside, turnY};

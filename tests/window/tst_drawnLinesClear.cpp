@@ -879,6 +879,50 @@ TEST_F(LaidOutFamily, aChildPlacedARowBelowHisSistersIsReachedPastThem)
     }));
 }
 
+// A woman and the man she has a daughter by, placed a row below her beside his daughter; his
+// other wives stand close on either side of him (closer than their texts allow), their partner
+// lines beside him, so hers comes in over his top. It ends there: the daughter hangs from it on
+// its way, and no piece of it runs on past him over the top of the wife beyond.
+TEST_F(LaidOutFamily, aPartnerLineComingInOverAPartnersTopEndsThere)
+{
+    // The columns of the wives standing on his left and on his right.
+    for (const auto &[leftWife, rightWife] : {std::pair{33, 43}, std::pair{31, 45}}) {
+        SCOPED_TRACE(std::to_string(leftWife) + " and " + std::to_string(rightWife));
+        fPedigree.FreeObjects();
+        const int woman0 = woman(fPedigree);
+        const int husband = man(fPedigree);
+        woman(fPedigree, woman0, husband);
+        for (const int column : {leftWife, rightWife}) {
+            const int wife = woman(fPedigree);
+            const int son = man(fPedigree, wife, husband);
+            place(wife, column, 16);
+            place(son, column, 28);
+        }
+        place(woman0, 10, 4);
+        place(husband, 40, 16);
+        place(2, 20, 16);
+        bool useGraph = false;
+        fPedigree.boxCanvas = &fMeasure;
+        const auto structure = TStructuredPedigree::Create(fPedigree, true, useGraph, false);
+        bool relationshipsError = false;
+        structure->createRelationships(fPedigree, relationshipsError);
+        fDrawn.emplace(fPedigree);
+
+        const TRelationship *couple = nullptr;
+        for (int r = 0; r < fPedigree.numRelationships(); ++r)
+            if (fPedigree.getRelationship(r)->Mum() == &sym(woman0))
+                couple = fPedigree.getRelationship(r);
+        ASSERT_NE(couple, nullptr);
+        ASSERT_NE(sym(woman0).pY(), sym(husband).pY());
+        for (int i = 0; i < couple->numLines(); ++i) {
+            const TLine &line = *couple->getLine(i);
+            EXPECT_LE(std::max(line.x0(), line.x1()), sym(husband).pX())
+                << "(" << line.x0() << "," << line.y0() << ")-(" << line.x1() << "," << line.y1()
+                << ")";
+        }
+    }
+}
+
 // ---- texts clear of each other and of the lines ----
 
 void withDates(TPedigree &p, int id, const char *born, const char *died)

@@ -116,14 +116,10 @@ protected:
         for (int i = 0; i < pedigree().numSymbols() && symbolWidth == 0; ++i)
             if (pedigree().getSymbol(i)->visible())
                 symbolWidth = pedigree().getSymbol(i)->objectRect().width();
-        const QStringList along =
-            QString::fromStdString(
-                drawn.linesAlongLines(fSettings.relLineWidth(), symbolWidth).listed)
-                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString &pair : along)
-            if (std::find(fTracksStillShared.begin(), fTracksStillShared.end(), pair.toStdString())
-                == fTracksStillShared.end())
-                found += pair.toStdString() + "\n";
+        const std::string along =
+            drawn.linesAlongLines(fSettings.relLineWidth(), symbolWidth).listed;
+        if (!along.empty())
+            found += along + "\n";
         int left = 0, top = 0, right = 0, bottom = 0;
         pedigree().getDimensions(drawn.canvas(), left, top, right, bottom);
         int outside = 0;
@@ -138,11 +134,6 @@ protected:
             }
         return found;
     }
-
-    // Pairs of pieces still known to share a track, found as they are listed: where two routed
-    // partner lines come into one partner through the same tick, and the room below the
-    // children's sibship line holds one track only.
-    std::vector<std::string> fTracksStillShared;
 
     TTemporaryLibrary fLibrary;
     TNoPrinter fNoPrinter;
@@ -175,27 +166,9 @@ class LineTableAtProgramSettings : public LinesClearAtProgramSettings,
 {
 };
 
-// The royal family's pairs of pieces still sharing a track at these settings, without test
-// results and with them.
-const std::vector<std::string> kRoyalTracksShared{
-    "line (422,644)-(1010,644) along line (512,644)-(1010,644)"};
-const std::vector<std::string> kRoyalTracksSharedWithResults{
-    "line (542,769)-(1258,769) along line (627,769)-(1258,769)",
-    "line (253,1119)-(519,1119) along line (336,1119)-(429,1119)",
-    "line (253,1119)-(519,1119) along line (436,1119)-(678,1119)",
-    "line (19,1650)-(678,1650) along line (27,1650)-(904,1650)",
-    "line (19,1650)-(678,1650) along line (191,1650)-(552,1650)",
-    "line (27,1650)-(904,1650) along line (191,1650)-(552,1650)",
-    "line (323,2023)-(904,2023) along line (504,2023)-(557,2023)",
-    "line (323,2023)-(904,2023) along line (564,2023)-(716,2023)",
-    "line (323,2023)-(904,2023) along line (723,2023)-(1261,2023)",
-    "line (423,2396)-(881,2396) along line (481,2396)-(569,2396)"};
-
 // Each family of the line test, stored and opened, then read back, then spaced by F4.
 TEST_P(LineTableAtProgramSettings, noLineThroughASymbolOrATextWhenOpenedReadBackAndAfterF4)
 {
-    if (GetParam().name == "royalHouses")
-        fTracksStillShared = kRoyalTracksShared;
     {
         TPedigree built;
         GetParam().build(built);
@@ -218,8 +191,6 @@ TEST_P(LineTableAtProgramSettings, noLineThroughASymbolOrATextWhenOpenedReadBack
 // the children below), no line can pass them until F4 spaces the rows.
 TEST_P(LineTableAtProgramSettings, noLineThroughTheTestResultsOfEveryFifthPerson)
 {
-    if (GetParam().name == "royalHouses")
-        fTracksStillShared = kRoyalTracksSharedWithResults;
     {
         TPedigree built;
         GetParam().build(built);
