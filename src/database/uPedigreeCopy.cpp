@@ -1,5 +1,6 @@
 #include "database/uPedigreeCopy.h"
 
+#include "database/uListedNames.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDataModule.h"
 #include "database/uSqlDialect.h"
@@ -15,6 +16,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -194,6 +196,17 @@ QStringList individualIDs(const TPedigree &pedigree)
     return ids;
 }
 
+/** An individual as a message names it: its number in the family and its name. */
+QString individualLabel(const TPedigree &pedigree, int index)
+{
+    const TSymbol *individual = pedigree.getSymbol(index);
+    const QString name = QStringList{individual->FirstName(), individual->LastName()}
+                             .join(QLatin1Char(' '))
+                             .trimmed();
+    return name.isEmpty() ? QString::number(index + 1)
+                          : QStringLiteral("%1 (%2)").arg(index + 1).arg(name);
+}
+
 /** Each individual's id in the source to its id in the target; those not stored are left out. */
 QHash<QString, QString> individualMap(const QStringList &oldIDs, const QStringList &newIDs)
 {
@@ -266,6 +279,30 @@ QString insertStatement(const QSqlDatabase &db, const QString &table, const QStr
            + marks.join(QStringLiteral(", ")) + QStringLiteral(");");
 }
 
+/**
+ * The family's test names that the target takes as another spelling: as the entry its list holds
+ * in another letter case or accents, or as the first spelling of a test the list takes with the
+ * family (`brought`). Throws TDatabaseError when the list cannot be read.
+ */
+QStringList
+testsTakenAsOne(TDataConnection &target, const QStringList &names, const QStringList &brought)
+{
+    QHash<QString, QString> broughtAs;
+    for (const QString &name : brought)
+        broughtAs.insert(TSqlDialect::nameKey(name), name);
+    QStringList lines;
+    for (const QString &name : names) {
+        QString as = broughtAs.value(TSqlDialect::nameKey(name));
+        if (as.isEmpty())
+            if (const std::optional<TListedName> listed =
+                    findListedNameOrTell(target, kTestList, name))
+                as = listed->name;
+        if (!as.isEmpty() && as != name)
+            lines << QStringLiteral("test \"%1\" as \"%2\"").arg(name, as);
+    }
+    return lines;
+}
+
 /** The check-in of a laptop family may replace the centre's without asking. */
 bool checkInIsClean(TDataConnection &centre,
                     const TFamilyRow &laptop,
@@ -327,11 +364,24 @@ void reportOrphanedUserRows(const QString &number, int pedigreeID)
 }
 
 /**
+ * The family's typings as another database takes them: each marker of the source by its key
+ * there, and the typings left out because an individual was typed for two spellings of one
+ * marker (a marker keeps one row of alleles per individual).
+ */
+struct TMarkerTypings
+{
+    /** The source's MarkerID to the target's. */
+    QHash<int, int> inTarget;
+    /** (the source's id of the individual, the source's MarkerID) of each typing left out. */
+    QSet<std::pair<QString, int>> leftOut;
+};
+
+/**
  * Writes a family's rows again as one database holds them, over the family that a save pass has
  * just written from them: into another database (a copy) or, as statements, into the same one (a
  * file that rebuilds the family). The statements go through the writer, which is bound to the
- * target, or into the list when one is given. Throws TDatabaseError after the report of a
- * failure.
+ * target, or into the list when one is given. In another database `markers` gives each typing
+ * its marker there. Throws TDatabaseError after the report of a failure.
  */
 class TFamilyRowCopy
 {
@@ -340,12 +390,14 @@ public:
                    TDataConnection &to,
                    TPedigreeDBSource &writer,
                    TPedigreeDataModule &module,
-                   QStringList *outList)
+                   QStringList *outList,
+                   const TMarkerTypings *markers = nullptr)
         : fFrom(from)
         , fTo(to)
         , fWriter(writer)
         , fModule(module)
         , fOutList(outList)
+        , fMarkers(markers)
     {}
 
     /** `individual`: each individual's id in `from` to its id in the family written. */
@@ -370,6 +422,7 @@ private:
     TPedigreeDBSource &fWriter;
     TPedigreeDataModule &fModule;
     QStringList *fOutList;
+    const TMarkerTypings *fMarkers;
 };
 
 int TFamilyRowCopy::informationSourceInTarget(int sourceKey, QHash<int, int> &known)
@@ -483,9 +536,7 @@ void TFamilyRowCopy::copyIndividualsRows(int sourceID,
     struct TLookUp
     {
         const char *column; // the row's column naming the look-up row
-        const char *table;  // the look-up table, its key and the name that finds it
-        const char *key;
-        const char *name;
+        TNameList list;     // the look-up list, found there by name
     };
     struct TRows
     {
@@ -503,13 +554,13 @@ void TFamilyRowCopy::copyIndividualsRows(int sourceID,
          "IndividualManiestationsfID",
          {"InternalIndividualID"},
          nullptr,
-         TLookUp{"ManifestationID", "Manifestations", "ManifestationID", "Name"}},
+         TLookUp{"ManifestationID", kDiseaseList}},
         {"individualSymbols", "", {"IndividualID"}, nullptr, std::nullopt},
         {"IndividualTestResults",
          "IndividualTestID",
          {"Individual"},
          nullptr,
-         TLookUp{"Test", "Tests", "TestID", "Name"}},
+         TLookUp{"Test", kTestList}},
         {"IndAlleles", "", {"IndividualID"}, nullptr, std::nullopt},
         {"CalcRiskInfo", "RiskInfoID", {"IndividualsID"}, nullptr, std::nullopt},
         {"Relationships", "RelationshipID", {"Spouse1", "Spouse2"}, "pedigreeID", std::nullopt},
@@ -526,18 +577,21 @@ void TFamilyRowCopy::copyIndividualsRows(int sourceID,
         const TLookUp *lookUp = anotherDatabase() && rowsOf.lookUp ? &*rowsOf.lookUp : nullptr;
         QString read = QStringLiteral("SELECT r.*");
         if (lookUp)
-            read += QStringLiteral(", l.") + QLatin1String(lookUp->name)
+            read += QStringLiteral(", l.") + QLatin1String(lookUp->list.nameColumn)
                     + QStringLiteral(" AS NameOfLookUpRow");
         read += QStringLiteral(" FROM ") + table + QStringLiteral(" r");
         if (lookUp)
-            read += QStringLiteral(" JOIN ") + QLatin1String(lookUp->table)
-                    + QStringLiteral(" l ON l.") + QLatin1String(lookUp->key)
+            read += QStringLiteral(" JOIN ") + QLatin1String(lookUp->list.table)
+                    + QStringLiteral(" l ON l.") + QLatin1String(lookUp->list.idColumn)
                     + QStringLiteral("=r.") + QLatin1String(lookUp->column);
         read += QStringLiteral(" WHERE r.") + ofFamily;
         if (*rowsOf.key)
             read += QStringLiteral(" ORDER BY r.") + QLatin1String(rowsOf.key);
         QSqlQuery rows =
             runOrThrow(fFrom, read + QLatin1Char(';'), {sourceID}, eStatementUse::suForwardOnly);
+        // A typing names its marker by the key the copy found for it in the other database.
+        const TMarkerTypings *typings =
+            anotherDatabase() && table == QLatin1String("IndAlleles") ? fMarkers : nullptr;
         std::optional<TSharedColumns> columns;
         QString insert;
         QHash<QString, QVariant> lookedUp;
@@ -546,6 +600,18 @@ void TFamilyRowCopy::copyIndividualsRows(int sourceID,
             if (!columns) {
                 columns = sharedColumns(record, target.record(table));
                 insert = insertStatement(target, table, columns->target);
+            }
+            std::optional<int> marker;
+            if (typings) {
+                const QVariant stored = record.value(QStringLiteral("MarkerID"));
+                const QString ofIndividual =
+                    QString::number(record.value(QStringLiteral("IndividualID")).toLongLong());
+                const auto found = typings->inTarget.constFind(stored.toInt());
+                // A typing of no marker of the source's list names none in the target either.
+                if (stored.isNull() || found == typings->inTarget.constEnd()
+                    || typings->leftOut.contains({ofIndividual, stored.toInt()}))
+                    continue;
+                marker = *found;
             }
             QVariantList values;
             for (const QString &column : std::as_const(columns->source))
@@ -563,21 +629,20 @@ void TFamilyRowCopy::copyIndividualsRows(int sourceID,
             }
             if (!inFamily)
                 continue; // a row of no individual copied
+            if (marker)
+                set("MarkerID", *marker);
             if (lookUp) {
                 const QString name = record.value(QStringLiteral("NameOfLookUpRow")).toString();
                 auto key = lookedUp.constFind(name);
                 if (key == lookedUp.constEnd()) {
-                    QSqlQuery found =
-                        runOrThrow(fTo,
-                                   QStringLiteral("SELECT ") + QLatin1String(lookUp->key)
-                                       + QStringLiteral(" FROM ") + QLatin1String(lookUp->table)
-                                       + QStringLiteral(" WHERE ") + QLatin1String(lookUp->name)
-                                       + QStringLiteral("=:param0;"),
-                                   {name});
-                    if (!found.next())
+                    // By the one rule of every engine: a name the target lists in another letter
+                    // case or accents is that entry.
+                    const std::optional<TListedName> found =
+                        findListedNameOrTell(fTo, lookUp->list, name);
+                    if (!found)
                         throw TDatabaseError(name.toStdString()
                                              + " is not listed in the target database.");
-                    key = lookedUp.insert(name, found.value(0));
+                    key = lookedUp.insert(name, found->id);
                 }
                 set(lookUp->column, *key);
             }
@@ -772,6 +837,13 @@ private:
                      const QStringList &oldIDs,
                      bool readOnlyCopy);
     void bringTests();
+    /**
+     * Finds each marker of the family's typings in the target's list; the markers it lacks are
+     * named in `missing`. Throws TDatabaseError when the list cannot be read.
+     */
+    void settleMarkers(const TPedigree &pedigree, QStringList &missing);
+    void bringMarkers();
+    void tellNamesTakenAsOne(const QString &number) const;
     void releaseSourceLock(int sourceID);
     void logAction(TPedigree &pedigree, int sourceID, int targetID);
 
@@ -789,6 +861,18 @@ private:
     TCopiedUserTables fUserTables;
     /** The tests of the family's results the target's list takes with it. */
     QStringList fBroughtTests;
+    /** The family's typings as the target takes them. */
+    TMarkerTypings fTypings;
+    /** A marker the target's list takes with the family: the source's row, by its MarkerID. */
+    struct TBroughtMarker
+    {
+        int sourceID;
+        /** The source's MarkerIDs whose typings name it. */
+        std::vector<int> typedAs;
+    };
+    std::vector<TBroughtMarker> fBroughtMarkers;
+    /** What was taken as one: names in other spellings and second typings of one marker. */
+    QStringList fTakenAsOne;
 };
 
 bool TCopyRun::mayCopy(const QString &number, TFamilyRow &sourceRow, bool &readOnlyCopy)
@@ -897,22 +981,38 @@ bool TCopyRun::copyFamily(const QString &number)
 
     // A result whose test the target does not list would be left out, and a later copy back
     // would delete it where it came from. The laptop's (or another copy's) list takes the test
-    // with the family; the centre's list is the administrator's, so a copy into it waits.
+    // with the family; the centre's list is the administrator's, so a copy into it waits. The
+    // markers of the typings follow the same rule.
     fBroughtTests.clear();
+    fTakenAsOne.clear();
     {
         QString why;
+        const auto lacking =
+            [](const QString &theirs, const QString &list, const QStringList &names) {
+                return QStringLiteral("Its %1 the target's list of %2 lacks: \"%3\". ")
+                    .arg(theirs, list, names.join(QStringLiteral("\", \"")));
+            };
         try {
-            const QStringList missing = unlistedTests(fTargetPedigree, testNamesOf(pedigree));
-            if (!missing.isEmpty() && centralIsTarget())
-                why = QStringLiteral("Its results name tests the target's list of tests lacks: "
-                                     "\"")
-                      + missing.join(QStringLiteral("\", \""))
-                      + QStringLiteral("\". The results would be lost: ask your administrator "
-                                       "to add them to the list.");
-            else
+            const QStringList names = testNamesOf(pedigree);
+            const QStringList missing = unlistedTests(fTargetPedigree, names);
+            fTakenAsOne << testsTakenAsOne(fTargetPedigree, names, missing);
+            QStringList missingMarkers;
+            settleMarkers(pedigree, missingMarkers);
+            if (centralIsTarget() && (!missing.isEmpty() || !missingMarkers.isEmpty())) {
+                if (!missing.isEmpty())
+                    why += lacking(
+                        QStringLiteral("results name tests"), QStringLiteral("tests"), missing);
+                if (!missingMarkers.isEmpty())
+                    why += lacking(QStringLiteral("typings name markers"),
+                                   QStringLiteral("markers"),
+                                   missingMarkers);
+                why += QStringLiteral("They would be lost: ask your administrator to add them "
+                                      "to the list.");
+            } else {
                 fBroughtTests = missing;
+            }
         } catch (const TDatabaseError &) {
-            why = QStringLiteral("The target's list of tests could not be read.");
+            why = QStringLiteral("The target's lists of tests and markers could not be read.");
         }
         if (!why.isEmpty()) {
             tellNotCopied(number, why);
@@ -949,6 +1049,7 @@ bool TCopyRun::copyFamily(const QString &number)
         return false;
     }
     const int targetID = pedigree.DBPedigreeID();
+    tellNamesTakenAsOne(number);
 
     // The source's mark follows the target's commit.
     bind(fSourcePedigree);
@@ -1000,6 +1101,15 @@ bool TCopyRun::writeTarget(TPedigree &pedigree,
         targetID = pedigree.DBPedigreeID();
         // Written as a row of the family, under the lock the new row holds.
         bringTests();
+        bringMarkers();
+        // The pass writes each typing under its marker in the target.
+        for (int i = 0; i < pedigree.numSymbols(); ++i) {
+            TIndMarkers &markers = pedigree.getSymbol(i)->Markers();
+            for (int m = 0; m < markers.numMarkers(); ++m) {
+                TIndMarker &marker = *markers.getMarker(m);
+                marker.setDBID(fTypings.inTarget.value(marker.DBID(), marker.DBID()));
+            }
+        }
         // Risk records are inserted anew, but only for the individuals that had one.
         std::vector<bool> withRisk;
         for (int i = 0; i < pedigree.numSymbols(); ++i)
@@ -1015,7 +1125,7 @@ bool TCopyRun::writeTarget(TPedigree &pedigree,
         const QStringList newIDs = individualIDs(pedigree);
         // The pass writes the family as the loader and the copy's layout give it; the rows
         // are written again as the source holds them.
-        TFamilyRowCopy(fSourcePedigree, fTargetPedigree, fSource, fModule, nullptr)
+        TFamilyRowCopy(fSourcePedigree, fTargetPedigree, fSource, fModule, nullptr, &fTypings)
             .run(sourceID, targetID, individualMap(oldIDs, newIDs));
 
         const eCopyKinds targetMark = readOnlyCopy ? ckCheckOut : targetMarkOf(fKind);
@@ -1100,6 +1210,125 @@ void TCopyRun::bringTests()
         fSource.writeStatement(insertStatement(target, QStringLiteral("Tests"), columns.target),
                                values);
     }
+}
+
+void TCopyRun::settleMarkers(const TPedigree &pedigree, QStringList &missing)
+{
+    // Spellings that differ only in letter case or accents are one marker on every engine: the
+    // first met names it, and of an individual's typings of one marker the first stands.
+    fTypings = TMarkerTypings{};
+    fBroughtMarkers.clear();
+    struct TMarkerOfKey
+    {
+        int sourceID;                // the marker of the first spelling met, in the source
+        std::optional<int> targetID; // none: the target lacks it
+        QString listed;              // the target's spelling, else the first met
+    };
+    QHash<QString, TMarkerOfKey> ofKey;
+    QHash<int, QString> keyOfSource;
+    QSet<QString> told;
+    for (int i = 0; i < pedigree.numSymbols(); ++i) {
+        const TSymbol &individual = *pedigree.getSymbol(i);
+        const QString individualID = individual.getDBID(PedigreeDB).trimmed();
+        const TIndMarkers &markers = individual.Markers();
+        QHash<QString, int> typed; // key to the source's marker that stands for it
+        for (int m = 0; m < markers.numMarkers(); ++m) {
+            const TIndMarker &marker = *markers.getMarker(m);
+            const QString name = marker.Name();
+            const QString key = TSqlDialect::nameKey(name);
+            auto entry = ofKey.find(key);
+            if (entry == ofKey.end()) {
+                TMarkerOfKey found{marker.DBID(), std::nullopt, name};
+                if (const std::optional<TListedName> listed =
+                        findListedNameOrTell(fTargetPedigree, kMarkerList, name)) {
+                    found.targetID = listed->id;
+                    found.listed = listed->name;
+                } else {
+                    missing << name;
+                    fBroughtMarkers.push_back({marker.DBID(), {}});
+                }
+                entry = ofKey.insert(key, found);
+            }
+            keyOfSource.insert(marker.DBID(), key);
+            if (name != entry->listed && !told.contains(name)) {
+                told.insert(name);
+                fTakenAsOne << QStringLiteral("marker \"%1\" as \"%2\"").arg(name, entry->listed);
+            }
+            const auto standing = typed.constFind(key);
+            if (standing == typed.constEnd()) {
+                typed.insert(key, marker.DBID());
+            } else if (*standing != marker.DBID()) {
+                fTypings.leftOut.insert({individualID, marker.DBID()});
+                fTakenAsOne << individualLabel(pedigree, i)
+                                   + QStringLiteral(": a second typing of marker \"%1\" left out")
+                                         .arg(entry->listed);
+            }
+        }
+    }
+    for (auto at = keyOfSource.constBegin(); at != keyOfSource.constEnd(); ++at) {
+        const TMarkerOfKey &marker = ofKey.value(*at);
+        if (marker.targetID) {
+            fTypings.inTarget.insert(at.key(), *marker.targetID);
+            continue;
+        }
+        for (TBroughtMarker &brought : fBroughtMarkers)
+            if (brought.sourceID == marker.sourceID)
+                brought.typedAs.push_back(at.key());
+    }
+}
+
+void TCopyRun::bringMarkers()
+{
+    // Each row as the source has it, keeping its key where the target has no row of that key, as
+    // the tests are brought.
+    QSqlDatabase target = fTargetPedigree.database();
+    for (const TBroughtMarker &marker : fBroughtMarkers) {
+        QSqlQuery row = runOrThrow(fSourcePedigree,
+                                   QStringLiteral("SELECT * FROM GeneticMarkers WHERE "
+                                                  "MarkerID=:param0;"),
+                                   {marker.sourceID});
+        if (!row.next())
+            throw TDatabaseError("The marker could not be read from the source's list.");
+        const QSqlRecord record = row.record();
+        const TSharedColumns columns =
+            sharedColumns(record, target.record(QStringLiteral("GeneticMarkers")));
+        QVariantList values;
+        for (const QString &column : columns.source)
+            values << travellingValue(record.value(column));
+        const int key = columnIndex(columns.source, QStringLiteral("MarkerID"));
+        if (key < 0)
+            throw TDatabaseError("The target's list of markers has no key.");
+        for (;;) {
+            QSqlQuery taken = runOrThrow(fTargetPedigree,
+                                         QStringLiteral("SELECT COUNT(*) FROM GeneticMarkers "
+                                                        "WHERE MarkerID=:param0;"),
+                                         {values[key]});
+            if (!taken.next())
+                throw TDatabaseError("The target's list of markers could not be read.");
+            if (taken.value(0).toInt() == 0)
+                break;
+            values[key] =
+                fModule.nextRecordID(QStringLiteral("MarkerID"), QStringLiteral("GeneticMarkers"));
+        }
+        fSource.writeStatement(
+            insertStatement(target, QStringLiteral("GeneticMarkers"), columns.target), values);
+        for (const int typedAs : marker.typedAs)
+            fTypings.inTarget.insert(typedAs, values[key].toInt());
+    }
+}
+
+void TCopyRun::tellNamesTakenAsOne(const QString &number) const
+{
+    if (fTakenAsOne.isEmpty())
+        return;
+    showMessageDialog(kCopyingTitle,
+                      QStringLiteral("Pedigree \"") + number
+                          + QStringLiteral("\": names that differ only in letter case or accents "
+                                           "were taken as one."),
+                      fTakenAsOne.join(QLatin1Char('\n')),
+                      cbOK,
+                      0,
+                      tiWarning);
 }
 
 void TCopyRun::releaseSourceLock(int sourceID)

@@ -749,6 +749,7 @@ int TPedigreeDataModule::createEthnicity(const QString &description,
                           {id, description, provenance, code}))
             return -1;
         fEthnicities.push_back({id, description, provenance, code});
+        fEthnicitiesCreated.push_back(id);
         return id;
     } catch (const TRecordKeyError &) {
         return -1; // reported where it happened
@@ -764,6 +765,22 @@ bool TPedigreeDataModule::dropEthnicity(int id)
     }
     std::erase_if(fEthnicities, [id](const TEthnicity &e) { return e.id == id; });
     return true;
+}
+
+TEthnicitiesOfRead::TEthnicitiesOfRead(TPedigreeDataModule *module)
+    : fModule(module)
+    , fCreatedBefore(module ? module->ethnicitiesCreated().size() : 0)
+{}
+
+TEthnicitiesOfRead::~TEthnicitiesOfRead()
+{
+    if (fKept || !fModule)
+        return;
+    // A row added inside a transaction rolled back since is gone already: its delete finds
+    // nothing, and the list forgets it all the same.
+    const std::vector<int> created = fModule->ethnicitiesCreated();
+    for (std::size_t i = fCreatedBefore; i < created.size(); ++i)
+        fModule->dropEthnicity(created[i]);
 }
 
 QString TPedigreeDataModule::EthnicityFromID(int id) const

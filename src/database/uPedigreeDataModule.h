@@ -257,6 +257,8 @@ public:
     const std::vector<TEthnicity> &ethnicities() const { return fEthnicities; }
     /** Adds an ethnicity under a new key and returns the key; -1 when it could not be stored. */
     int createEthnicity(const QString &description, const QString &provenance, const QString &code);
+    /** The keys of the ethnicities createEthnicity added, in order (TEthnicitiesOfRead). */
+    const std::vector<int> &ethnicitiesCreated() const { return fEthnicitiesCreated; }
     /**
      * Takes the ethnicity out of the table and the list: one added for a family that was then
      * not stored. False, after the report, when its row could not be deleted.
@@ -342,12 +344,37 @@ private:
     QString fDBFilesDir;
     TStatementHook fStatementHook;
     std::vector<TEthnicity> fEthnicities;
+    std::vector<int> fEthnicitiesCreated;
     std::array<int, enumCount<eSymbolTypes>> fSymbolAnalysis;
     TLookups fLookups{*this};
     // The first module made is the open one, PedigreeDataModule(), with its look-ups the
     // model's, until it is destroyed.
     std::optional<TRegistration<TPedigreeDataModule>> fInPlace;
     std::optional<TRegistration<const IModelLookups>> fLookupsInPlace;
+};
+
+/**
+ * The ethnicities added to the list while one family is read (the user is asked as each
+ * individual's row comes, before or within the store) belong to that family's store. Unless the
+ * read keeps them, those added since this object was made are taken out of the table and the
+ * list again when it ends, so that a read that fails or is refused leaves every table as it was.
+ * Made before the store's transaction, it ends after it.
+ */
+class TEthnicitiesOfRead
+{
+public:
+    explicit TEthnicitiesOfRead(TPedigreeDataModule *module);
+    ~TEthnicitiesOfRead();
+    TEthnicitiesOfRead(const TEthnicitiesOfRead &) = delete;
+    TEthnicitiesOfRead &operator=(const TEthnicitiesOfRead &) = delete;
+
+    /** The family was stored (or taken over by a family that stores it): they stay. */
+    void keep() { fKept = true; }
+
+private:
+    TPedigreeDataModule *fModule;
+    std::size_t fCreatedBefore;
+    bool fKept = false;
 };
 
 /**

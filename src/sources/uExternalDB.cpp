@@ -357,6 +357,8 @@ int TExternalSource::loadFamily(int inputType,
     // What the family takes in memory while its rows are written, to be forgotten when
     // the rows are rolled back.
     const int diseasesBefore = Manifestations().numManifestations();
+    // The ethnicities the user lets be added as the individuals are read belong to the store.
+    TEthnicitiesOfRead ethnicities(db ? db->dataModule() : nullptr);
     std::optional<TWriteTransaction> transaction;
     const auto run = [&external](const QString &sql, const QVariantList &values) {
         TStatementResult result = external.run(sql, values, eStatementUse::suForwardOnly);
@@ -433,6 +435,9 @@ int TExternalSource::loadFamily(int inputType,
         if (!db)
             throw TReadFailure("The pedigree database is not open.");
         transaction.emplace(*db);
+        // A diagnosis or disease row that cannot be written is reported where it fails and not
+        // passed on: the family is then not stored without it.
+        const int failuresBefore = db->writeFailuresNotPassedOn();
 
         // A family that cannot be stored is not read: an empty one would be laid out.
         if (!addingToPedigree
@@ -578,9 +583,10 @@ int TExternalSource::loadFamily(int inputType,
         step = QStringLiteral("Checking marriages");
         checkMarriages(pedigree, fSpouses, byExternalID);
 
-        if (!transaction->commit())
+        if (db->writeFailuresNotPassedOn() != failuresBefore || !transaction->commit())
             throw TReadFailure("The family could not be stored.");
         transaction.reset();
+        ethnicities.keep();
         sources::tellStoreCheck(check, kReadingTitle);
 
         if (pedigree.numNewInds > 0)

@@ -802,18 +802,14 @@ void TVAZERASource::AppendVAZERAClick()
 {
     TPedigree *base = basePedigree();
     const int before = base ? base->numSymbols() : 0;
-    const std::size_t ethnicitiesBefore = fModule ? fModule->ethnicities().size() : 0;
-    sources::appendFromSource(*this, kAppended);
     // An ethnicity the user let be added while the family was read is stored at once, as the
     // question is answered; a family that did not join takes it away again, so that a refused
     // or failed append leaves every table as it was.
-    if (fModule && (!base || base->numSymbols() == before)) {
-        std::vector<int> added;
-        const auto &listed = fModule->ethnicities();
-        for (std::size_t i = ethnicitiesBefore; i < listed.size(); ++i)
-            added.push_back(listed[i].id);
-        for (const int id : added)
-            fModule->dropEthnicity(id);
+    {
+        TEthnicitiesOfRead ethnicities(fModule);
+        sources::appendFromSource(*this, kAppended);
+        if (base && base->numSymbols() != before)
+            ethnicities.keep();
     }
     // The window's family takes the installation's colours of the diseases once the family read
     // has joined it and is stored: a refused or failed append changes none of its rows.
@@ -842,6 +838,9 @@ int TVAZERASource::getPedigree(int inputType,
     TPedigreeSources::getPedigree(
         inputType, pedigree, addPedInfo, checkDBPed, manifestationBoxSet, appending);
     fMode = inputType % 1000;
+    // The ethnicities added as the patients are read are stored at once; a load that ends
+    // without its family takes them out again.
+    TEthnicitiesOfRead ethnicities(fModule);
     const bool withProgress = fMode != kAppended && !loadingWithoutWindow();
 
     try {
@@ -917,7 +916,10 @@ int TVAZERASource::getPedigree(int inputType,
                                   tiError);
             }
         }
-        return fMode == kHandOverKept ? 0 : -2;
+        if (fMode != kHandOverKept)
+            return -2;
+        ethnicities.keep();
+        return 0;
     }
 
     // What is stored, here or with the window's family, is checked before any of it is written.
@@ -926,6 +928,7 @@ int TVAZERASource::getPedigree(int inputType,
         // Built in memory: the window's family takes it over and stores it with itself; the
         // colours of its diseases follow once it has joined (AppendVAZERAClick).
         sources::tellStoreCheck(check, kOpeningTitle);
+        ethnicities.keep();
         return 0;
     }
 
@@ -957,6 +960,7 @@ int TVAZERASource::getPedigree(int inputType,
             kOpeningTitle, QString::fromLocal8Bit(error.what()), QString(), cbOK, 0, tiError);
         return -2;
     }
+    ethnicities.keep();
     sources::tellStoreCheck(check, kOpeningTitle);
     return 0;
 }

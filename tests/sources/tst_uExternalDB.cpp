@@ -1,4 +1,5 @@
 #include "TSQLiteSource.h"
+#include "TStoredRows.h"
 #include "database/uDatabaseSchema.h"
 #include "database/uLibraryDBSource.h"
 #include "foundation/uHistory.h"
@@ -407,6 +408,40 @@ TEST_F(ExternalDBTest, aFamilyIsReadStoredAndItsSpousesWithAChildNeedNoPartnersh
                      + QString::number(pedigree.DBPedigreeID()))
                   .toInt(),
               2);
+}
+
+// The ethnicity the user lets be added as the individuals are read goes with a store that fails
+// at any step: every table is as it was and the list does not offer it.
+TEST_F(ExternalDBTest, aStoreThatFailsTakesBackTheEthnicityAddedAsTheIndividualsWereRead)
+{
+    QByteArray link = fullLinkFile();
+    link.replace("Note AS AddInfo\r\n", "Note AS AddInfo, 'Cornish' AS Ethnicity\r\n");
+    writeLinkFile(link);
+    writeClinic(kTrio, {{3, QStringLiteral("Breast cancer"), 41}});
+    TExternalSource source(&fOwner, fModule.get(), fForms);
+    for (const char *refused : {"Individuals", "IndividualManifestations"}) {
+        SCOPED_TRACE(refused);
+        exec(QStringLiteral("CREATE TRIGGER refused BEFORE INSERT ON %1 BEGIN SELECT "
+                            "RAISE(ABORT, 'refused'); END")
+                 .arg(QLatin1String(refused)));
+        const QStringList before = storedrows::everyRow(pedigreeDB());
+        ui().answerMessage([](const TMessageRequest &asked) {
+            EXPECT_EQ(asked.instruction,
+                      QStringLiteral("Cornish is not in the list of ethnicities."));
+            return int(mrYes);
+        });
+        ui().answerInput(QStringLiteral("UK"));
+        ui().answerInput(QStringLiteral("C1"));
+        for (int i = 0; i < 10; ++i)
+            ui().answerMessage(mrOk);
+        EXPECT_NE(load(source), 0);
+        EXPECT_EQ(ui().inputs.size(), 2u) << "the ethnicity was added as Adam was read";
+        ui().reset();
+        exec(QStringLiteral("DROP TRIGGER refused"));
+        EXPECT_EQ(storedrows::rowDifferences(storedrows::everyRow(pedigreeDB()), before), "");
+        for (const TPedigreeDataModule::TEthnicity &listed : fModule->ethnicities())
+            EXPECT_NE(listed.description, QStringLiteral("Cornish"));
+    }
 }
 
 // The progress form follows the load only when a window runs it.

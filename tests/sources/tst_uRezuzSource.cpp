@@ -1,5 +1,6 @@
 #include "TLongTextsFamily.h"
 #include "TRezuzSourceTest.h"
+#include "TStoredRows.h"
 #include "model/uManifestations.h"
 #include "model/uSymbols.h"
 #include "sources/uSourceChecks.h"
@@ -304,6 +305,39 @@ TEST_F(TRezuzSourceTest, aFailedWriteLeavesNoRowsAndNoIds)
     for (int i = 0; i < pedigree.numSymbols(); ++i)
         EXPECT_TRUE(pedigree.getSymbol(i)->getDBID(PedigreeDB).isEmpty());
     EXPECT_EQ(Manifestations().numManifestations(), diseases);
+}
+
+// The ethnicity the user lets be added as the patients are read goes with a store that fails at
+// any step: every table is as it was and the list does not offer it.
+TEST_F(TRezuzSourceTest, aStoreThatFailsTakesBackTheEthnicityAddedAsThePatientsWereRead)
+{
+    ASSERT_TRUE(fRezuz->connectionIsAvailable(true));
+    exec(QStringLiteral("UPDATE PATIENT SET ETHNICITY = 'Cornish' WHERE INTID = 1003"),
+         fRezuz->RezuzConnection().database());
+    for (const char *refused : {"Individuals", "IndividualTestResults"}) {
+        SCOPED_TRACE(refused);
+        exec(QStringLiteral("CREATE TRIGGER refused BEFORE INSERT ON %1 BEGIN SELECT "
+                            "RAISE(ABORT, 'refused'); END")
+                 .arg(QLatin1String(refused)));
+        const QStringList before = storedrows::everyRow(pedigreeDB());
+        ui().answerMessage([](const TMessageRequest &asked) {
+            EXPECT_EQ(asked.instruction,
+                      QStringLiteral("Cornish is not in the list of ethnicities."));
+            return int(mrYes);
+        });
+        ui().answerInput(QStringLiteral("UK"));
+        ui().answerInput(QStringLiteral("C1"));
+        for (int i = 0; i < 10; ++i)
+            ui().answerMessage(mrOk);
+        TPedigree pedigree;
+        EXPECT_EQ(load(pedigree), -1);
+        EXPECT_EQ(ui().inputs.size(), 2u) << "the ethnicity was added as Ann was read";
+        ui().reset();
+        exec(QStringLiteral("DROP TRIGGER refused"));
+        EXPECT_EQ(storedrows::rowDifferences(storedrows::everyRow(pedigreeDB()), before), "");
+        for (const TPedigreeDataModule::TEthnicity &listed : fModule->ethnicities())
+            EXPECT_NE(listed.description, QStringLiteral("Cornish"));
+    }
 }
 
 // ---- the row reader and the name code ----

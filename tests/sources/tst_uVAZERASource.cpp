@@ -577,6 +577,38 @@ TEST_F(TVAZERASourceTest, aStoreThatFailsLeavesNoRowOfTheFamily)
     }
 }
 
+// The ethnicity the user lets be added as the patient is read goes with a store that fails at
+// any step: every table is as it was and the list does not offer it.
+TEST_F(TVAZERASourceTest, aStoreThatFailsTakesBackTheEthnicityAddedAsThePatientWasRead)
+{
+    exec(QStringLiteral("DELETE FROM Ethnicities WHERE EthnicitiesID = 901"));
+    ASSERT_TRUE(fModule->loadEthnicitiesTable());
+    for (const char *refused : {"Pedigrees", "Individuals", "CalcRiskInfo"}) {
+        SCOPED_TRACE(refused);
+        exec(QStringLiteral("CREATE TRIGGER refused BEFORE INSERT ON %1 BEGIN SELECT "
+                            "RAISE(ABORT, 'refused'); END")
+                 .arg(QLatin1String(refused)));
+        const QStringList before = storedrows::everyRow(pedigreeDB());
+        ui().answerMessage([](const TMessageRequest &asked) {
+            EXPECT_EQ(asked.instruction,
+                      QStringLiteral("White British is not in the list of ethnicities."));
+            return int(mrYes);
+        });
+        ui().answerInput(QStringLiteral("UK"));
+        ui().answerInput(QStringLiteral("W1"));
+        for (int i = 0; i < 10; ++i)
+            ui().answerMessage(mrOk);
+        TPedigree pedigree;
+        EXPECT_EQ(load(335, pedigree, QStringLiteral("1001")), -2);
+        EXPECT_EQ(ui().inputs.size(), 2u) << "the ethnicity was added as Jane was read";
+        ui().reset();
+        exec(QStringLiteral("DROP TRIGGER refused"));
+        EXPECT_EQ(storedrows::rowDifferences(storedrows::everyRow(pedigreeDB()), before), "");
+        for (const TPedigreeDataModule::TEthnicity &listed : fModule->ethnicities())
+            EXPECT_NE(listed.description, QStringLiteral("White British"));
+    }
+}
+
 // Clinic rows the pedigree database should not keep as they stand: the check before storing cuts
 // or names them in one message that names the individuals, and the family read back from the
 // pedigree database is the family as checked.

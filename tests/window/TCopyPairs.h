@@ -358,7 +358,128 @@ inline const TLaptopEdit kLaptopEdits[] = {
       "PedigreeID=%1 AND IDNum='3'), 821)"}},
 };
 
+/**
+ * The markers and tests of the showcase family "10" named otherwise on one side: each typing and
+ * result must name its own marker and test, found by name, on both sides.
+ */
+struct TNamedListCase
+{
+    const char *name;
+    std::vector<const char *> atClinic; // before the check-out (%1: the clinic's id of the family)
+    std::vector<const char *> onLaptop; // the laptop's lists before the check-out
+    std::vector<const char *> laptopEdit; // after the check-out (%1: the laptop's id)
+    // Typings and results the check-out leaves out, each the start of its row (namedRows).
+    std::vector<const char *> leftOut;
+    std::vector<const char *> checkOutSays; // lines of the check-out's message
+    std::vector<const char *> checkInSays;
+    bool checkInRefused = false;
+};
+
+inline void PrintTo(const TNamedListCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+inline const TNamedListCase kNamedListCases[] = {
+    // The laptop keeps the family's markers under other keys, and another marker under one of
+    // the clinic's.
+    {"markerKeysDiffer",
+     {},
+     {"UPDATE GeneticMarkers SET MarkerID=MarkerID+5000 WHERE MarkerID IN (601, 602)",
+      "INSERT INTO GeneticMarkers (MarkerID, MarkerName, Chromosome, Rank, NumAlleles) VALUES "
+      "(601, 'D2S123', '2', 1, 4)"},
+     {},
+     {},
+     {},
+     {}},
+    // The laptop lacks a marker, and another has its key: it travels with the family.
+    {"markerMissingOnLaptop",
+     {},
+     {"DELETE FROM GeneticMarkers WHERE MarkerID=602",
+      "INSERT INTO GeneticMarkers (MarkerID, MarkerName, Chromosome, Rank, NumAlleles) VALUES "
+      "(602, 'D9S999', '9', 3, 2)"},
+     {},
+     {},
+     {},
+     {}},
+    // The laptop lists a marker and a test in other letter cases and under other keys.
+    {"namesInAnotherCaseOnLaptop",
+     {},
+     {"UPDATE GeneticMarkers SET MarkerID=7601, MarkerName='d17s250' WHERE MarkerID=601",
+      "UPDATE Tests SET TestID=7701, Name='brca1 SCREEN' WHERE TestID=701"},
+     {},
+     {},
+     {"marker \"D17S250\" as \"d17s250\"", "test \"BRCA1 screen\" as \"brca1 SCREEN\""},
+     {"marker \"d17s250\" as \"D17S250\"", "test \"brca1 SCREEN\" as \"BRCA1 screen\""}},
+    // The clinic's lists hold a marker and a test in two spellings, and the family is typed and
+    // tested for both: one marker and one test on every engine, the first typing standing.
+    {"twoSpellingsInTheFamily",
+     {"INSERT INTO GeneticMarkers (MarkerID, MarkerName, Chromosome, Rank, NumAlleles) VALUES "
+      "(603, 'd17s250', '17', 5, 12)",
+      "UPDATE GeneticMarkers SET Provenance='Laboratory' WHERE MarkerID=603",
+      "INSERT INTO IndAlleles (IndividualID, MarkerID, Allele1, Allele2) VALUES (10011, 603, 7, "
+      "8)",
+      "INSERT INTO IndAlleles (IndividualID, MarkerID, Allele1, Allele2) VALUES (10013, 603, 2, "
+      "4)",
+      "INSERT INTO Tests (TestID, Name, TestKind) VALUES (703, 'BRCA1 Screen', 1)",
+      "INSERT INTO IndividualTestResults (IndividualTestID, Individual, Test, TestDate, "
+      "TestResult) VALUES (913, 10013, 703, '2022-02-02 00:00:00', 1)"},
+     {},
+     {},
+     {"IDNum=1|MarkerName=d17s250|Chromosome=17|NumAlleles=12|Provenance=Laboratory|Allele1=7"},
+     {"marker \"d17s250\" as \"D17S250\"",
+      ": a second typing of marker \"D17S250\" left out",
+      "test \"BRCA1 Screen\" as \"BRCA1 screen\""},
+     {}},
+    // A marker added on the laptop is not in the clinic's list, which is the administrator's:
+    // the family waits on the laptop.
+    {"markerAddedOnLaptop",
+     {},
+     {},
+     {"INSERT INTO GeneticMarkers (MarkerID, MarkerName, Chromosome, Rank, NumAlleles) VALUES "
+      "(7001, 'D5S1', '5', 1, 4)",
+      "INSERT INTO IndAlleles (IndividualID, MarkerID, Allele1, Allele2) VALUES "
+      "(" COPYPAIRS_LAPTOP_ID("1") ", 7001, 2, 3)"},
+     {},
+     {},
+     {"typings name markers the target's list of markers lacks: \"D5S1\""},
+     true},
+};
+
 #undef COPYPAIRS_LAPTOP_ID
+
+/**
+ * The family's typings and results by the names of their markers and tests (in lower case, as
+ * the engines cannot tell the spellings apart), with the marker's row but its rank (which only
+ * orders the typings): what a copy must keep whatever the keys of either side's lists.
+ */
+inline QStringList namedRows(const QSqlDatabase &db, const QString &number)
+{
+    const QString ofFamily =
+        QStringLiteral(" JOIN Individuals i ON i.InternalIndividualID=%1 JOIN Pedigrees p ON "
+                       "p.PedigreeID=i.PedigreeID WHERE p.UserPedigreeID='")
+        + number + QLatin1Char('\'');
+    return rowsOf(db,
+                  QStringLiteral("SELECT i.IDNum, LOWER(m.MarkerName) AS MarkerName, "
+                                 "m.Chromosome, m.NumAlleles, m.Provenance, a.Allele1, "
+                                 "a.Allele2, a.Allele3, a.Allele4, a.Colour1, a.Colour2, "
+                                 "a.Colour3, a.Colour4, a.Origin1, a.Origin2, a.Origin3, "
+                                 "a.Origin4 FROM IndAlleles a LEFT JOIN GeneticMarkers m ON "
+                                 "m.MarkerID=a.MarkerID")
+                      + ofFamily.arg(QStringLiteral("a.IndividualID")),
+                  {},
+                  {},
+                  {})
+           + rowsOf(db,
+                    QStringLiteral("SELECT i.IDNum, LOWER(t.Name) AS TestName, t.TestKind, "
+                                   "r.TestDate, r.TestResult, r.DateResultReceived, "
+                                   "r.ResultPlusMinus, r.Description FROM IndividualTestResults "
+                                   "r LEFT JOIN Tests t ON t.TestID=r.Test")
+                        + ofFamily.arg(QStringLiteral("r.Individual")),
+                    {},
+                    {},
+                    {});
+}
 
 /** Every row of every table of the database, the lock columns left out. */
 inline std::map<QString, QStringList> databaseDump(const QSqlDatabase &db)
@@ -684,6 +805,86 @@ protected:
         for (const QString &statement : statements)
             exec(statement);
         copypairs::expectSameFamily(clinicBefore, rowsIn(pedigreeDB()), false);
+    }
+
+    /**
+     * Checks the showcase family "10" out and back in with its markers and tests named as the
+     * case has them: each side's typings and results name their own markers and tests, what was
+     * taken as one is told, and a family the clinic's lists cannot take stays where it is.
+     */
+    void expectNamedListsTravel(const copypairs::TNamedListCase &c)
+    {
+        using copypairs::familyDump;
+        using copypairs::namedRows;
+        using copypairs::pedigreeID;
+        const QString number = QStringLiteral("10");
+        const auto withID = [](const char *statement, int id) {
+            const QString sql = QString::fromLatin1(statement);
+            return sql.contains(QLatin1String("%1")) ? sql.arg(id) : sql;
+        };
+        for (const char *statement : c.atClinic)
+            exec(withID(statement, pedigreeID(pedigreeDB(), number)));
+        for (const char *statement : c.onLaptop)
+            exec(QString::fromLatin1(statement), laptop().database());
+        const auto clinicBefore = familyDump(pedigreeDB(), pedigreeDB(), number, {});
+        QStringList expected = namedRows(pedigreeDB(), number);
+        ASSERT_GE(expected.size(), 5) << copypairs::asText(expected);
+        for (const char *row : c.leftOut)
+            ASSERT_EQ(expected.removeIf([row](const QString &named) {
+                return named.startsWith(QLatin1String(row));
+            }),
+                      1)
+                << row;
+
+        QStringList told;
+        const auto tell = [&told](const TMessageRequest &request) {
+            told << request.instruction + QLatin1Char('\n') + request.content;
+            return int(mrOk);
+        };
+        const auto expectTold = [&told](const std::vector<const char *> &lines) {
+            const QString all = told.join(QLatin1Char('\n'));
+            for (const char *line : lines)
+                EXPECT_TRUE(all.contains(QString::fromUtf8(line))) << line << "\n"
+                                                                   << all.toStdString();
+            if (lines.empty()) {
+                EXPECT_FALSE(all.contains(QStringLiteral("taken as one"))) << all.toStdString();
+            }
+        };
+        for (int i = 0; i < 3; ++i)
+            ui().answerMessage(tell);
+        ASSERT_EQ(checkOut({number}).copied, 1);
+        ui().reset();
+        expectTold(c.checkOutSays);
+        EXPECT_EQ(copypairs::asText(namedRows(laptop().database(), number)),
+                  copypairs::asText(expected));
+
+        const int laptopID = pedigreeID(laptop().database(), number);
+        for (const char *statement : c.laptopEdit)
+            exec(withID(statement, laptopID), laptop().database());
+        const auto onLaptop = familyDump(laptop().database(), laptop().database(), number, {});
+        const QStringList laptopRows = namedRows(laptop().database(), number);
+        const auto clinicLists = copypairs::databaseDump(pedigreeDB());
+
+        told.clear();
+        for (int i = 0; i < 3; ++i)
+            ui().answerMessage(tell);
+        const TCopyOutcome in = checkIn({QStringLiteral("[x]") + number});
+        ui().reset();
+        expectTold(c.checkInSays);
+        if (c.checkInRefused) {
+            EXPECT_EQ(in.copied, 0);
+            EXPECT_EQ(copypairs::asText(copypairs::databaseDump(pedigreeDB())),
+                      copypairs::asText(clinicLists));
+            EXPECT_EQ(familyDump(laptop().database(), laptop().database(), number, {}), onLaptop);
+            return;
+        }
+        ASSERT_EQ(in.copied, 1);
+        EXPECT_EQ(copypairs::asText(namedRows(pedigreeDB(), number)),
+                  copypairs::asText(laptopRows));
+        // Nothing was taken as one: the clinic's family comes back row for row.
+        if (c.leftOut.empty() && c.atClinic.empty())
+            copypairs::expectSameFamily(
+                clinicBefore, familyDump(pedigreeDB(), pedigreeDB(), number, {}), false);
     }
 
     /** The `CheckedOut` state of the number's row; -1 without a row. */

@@ -189,6 +189,23 @@ TEST_F(CopyPairsTest, testsTheLaptopDoesNotListTravelWithTheFamilySoCheckingInLo
     EXPECT_EQ(ui().messages.size(), 1u);
 }
 
+// ---- markers and tests named otherwise on one side ----
+
+class NamedListsTravel : public CopyPairsTest,
+                         public ::testing::WithParamInterface<copypairs::TNamedListCase>
+{
+};
+
+TEST_P(NamedListsTravel, eachTypingAndResultKeepsItsOwnMarkerAndTest)
+{
+    expectNamedListsTravel(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists,
+                         NamedListsTravel,
+                         ::testing::ValuesIn(copypairs::kNamedListCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // ---- a laptop round trip ----
 
 class LaptopRoundTrip : public CopyPairsTest,

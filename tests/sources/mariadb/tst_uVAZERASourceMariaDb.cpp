@@ -1,6 +1,7 @@
 #include "TLineUpFirst.h"
 #include "TMariaDbFixtureDatabase.h"
 #include "TScriptedPresenter.h"
+#include "TStoredRows.h"
 #include "TVAZERAFixture.h"
 #include "database/uPedigreeDB.h"
 #include "database/uPedigreeDBWriter.h"
@@ -11,6 +12,7 @@
 #include "sources/uVAZERA.h"
 
 #include <QAction>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,41 @@ TEST_F(VAZERASourceMariaDb, aPatientIsReadLinkedAndStored)
                         "SELECT COUNT(*) FROM Individuals i JOIN Pedigrees p ON "
                         "p.PedigreeID = i.PedigreeID WHERE p.UserPedigreeID = 'F-77'"),
               QStringList{QStringLiteral("14")});
+}
+
+// The ethnicity the user lets be added as the patient is read goes with a store the server
+// refuses: every table is as it was and the list does not offer it.
+TEST_F(VAZERASourceMariaDb, aRefusedStoreTakesBackTheEthnicityAddedAsThePatientWasRead)
+{
+    QSqlDatabase db = fModule->PedigreeDBConnection.database();
+    ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral(
+        "CREATE TRIGGER refused BEFORE INSERT ON Individuals FOR EACH ROW SIGNAL SQLSTATE "
+        "'45000' SET MESSAGE_TEXT='refused'")));
+    const QStringList before = storedrows::everyRow(db);
+    TVAZERASource vazera(&fOwner, fModule.get(), [this] { return fSource.get(); });
+    TScriptedPresenter &ui = scriptedPresenter();
+    ui.answerMessage([](const TMessageRequest &asked) {
+        EXPECT_TRUE(
+            asked.instruction.endsWith(QStringLiteral(" is not in the list of ethnicities.")))
+            << asked.instruction.toStdString();
+        return int(mrYes);
+    });
+    ui.answerInput(QStringLiteral("UK"));
+    ui.answerInput(QStringLiteral("W1"));
+    for (int i = 0; i < 10; ++i)
+        ui.answerMessage(mrOk);
+    TPedigree pedigree;
+    QString info;
+    bool boxSet = false;
+    EXPECT_EQ(vazera.getPedigree(335, pedigree, info, {}, boxSet, false), -2);
+    EXPECT_EQ(ui.inputs.size(), 2u) << "the ethnicity was added as Jane was read";
+    ui.reset();
+    EXPECT_EQ(storedrows::rowDifferences(storedrows::everyRow(db), before), "");
+    EXPECT_EQ(
+        fModule->ethnicities().size(),
+        std::size_t(tableRows(fModule->PedigreeDBConnection, "SELECT COUNT(*) FROM Ethnicities")
+                        .value(0)
+                        .toInt()));
 }
 
 // Appended to a stored family without a number system of its own, a VAZERA family's people

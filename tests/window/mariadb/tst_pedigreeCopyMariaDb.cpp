@@ -123,6 +123,23 @@ INSTANTIATE_TEST_SUITE_P(Edits,
                          ::testing::ValuesIn(copypairs::kLaptopEdits),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Markers and tests named otherwise on one side, the server comparing names without regard to
+// letter case.
+class NamedListsTravelMariaDb : public CopyPairsMariaDb,
+                                public ::testing::WithParamInterface<copypairs::TNamedListCase>
+{
+};
+
+TEST_P(NamedListsTravelMariaDb, eachTypingAndResultKeepsItsOwnMarkerAndTest)
+{
+    expectNamedListsTravel(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists,
+                         NamedListsTravelMariaDb,
+                         ::testing::ValuesIn(copypairs::kNamedListCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // The kinds of copy between the clinic's SQLite pair and the server's pair, both ways.
 class CopyKindsMariaDb : public CopyPairsMariaDb,
                          public ::testing::WithParamInterface<copypairs::TKindCase>
