@@ -52,10 +52,17 @@ public:
     /** Empties the family; the family object itself lives on. */
     void FreeObjects();
     /**
-     * A source appended a family: the layout is built again. When the family grew (`joined`),
-     * the key moves clear of it and the places are stored.
+     * A source read `added` to append it to this family: when it brought no places of its own,
+     * it is laid out on its own first (its texts measured as this family's are).
      */
-    void pedigreeAppended(bool joined);
+    void layOutBeforeJoining(TPedigree &added);
+    /**
+     * A source appended a family, its people from `firstAdded` on (-1: it did not join): the
+     * layout is built again. Where the family keeps its places, the people added move right
+     * as far as their texts need to stand clear of the others'; the key moves clear of the
+     * family and the places are stored.
+     */
+    void pedigreeAppended(int firstAdded);
 
     // ---- loading and saving ----
     /**
@@ -333,6 +340,19 @@ private:
     void rewriteRelationships();
     /** Every individual's position written in one transaction of the database source. */
     void savePositions();
+    /** Every individual placed again from the generations as they stand; nothing is written. */
+    void placeFromGenerations(bool allowOverlap);
+    /**
+     * A key nobody placed (not anchored to an individual) that the family now reaches under
+     * moves below it (`keepKeyClear`). True when it moved; the caller stores the positions, the
+     * key's with the individuals' so that both are stored as they stand together.
+     */
+    bool keepKeyClearOfFamily();
+    /**
+     * The people from `firstAdded` on, standing right of all the others, move right together
+     * until no text of theirs meets a text of the others at the same height.
+     */
+    void keepAddedTextsClear(int firstAdded);
 
     /** Frees the family unless it was lent. */
     struct TPedigreeRelease
