@@ -98,13 +98,18 @@ public:
      * read again from where the symbols stand. Either way the family has no new individuals.
      */
     void resetStructuredPedigree(bool initialise, bool &useGraphWiz);
-    /** Every individual is placed again from the generations as they stand, and stored. */
+    /**
+     * Every individual is placed again from the generations as they stand, a key nobody placed
+     * moved clear of the family, and stored.
+     */
     void ResetSymbolPositions(bool allowOverlap);
     /**
      * The layout built again from the graph program's layout (the built-in layout when the graph
-     * gives none). True when the graph was used.
+     * gives none). True when the graph was used. A key nobody placed that the family now
+     * reaches moves clear of it, stored with the positions.
      */
     bool SetPositionsUsingDirectedGraph();
+    /** The automatic layout of the whole family; a key nobody placed moves as above. */
     void SetPositionsUsingPlainSystem();
     /** The family's own test of its horizontal spacing. */
     bool checkSymbolSpacing(TCanvas &Canvas);
@@ -317,14 +322,16 @@ public:
      * the gap "Adjust symbol positions" gives their texts, the rest of the row to the right
      * following. The move is a step of Undo of its own and is stored. A row in which a symbol
      * placed by hand would move is left as it stands, and the user is told that "Adjust symbol
-     * positions" clears it. True when a row was spaced.
+     * positions" clears it. A key nobody placed that the texts or rows now reach moves below
+     * them, stored, in the step of Undo when there is one. True when a row was spaced.
      */
     bool spaceRowsAfterTextEdit(const std::vector<int> &edited);
     /** The same after an edit of the selected individuals. */
     bool spaceRowsOfSelectedAfterTextEdit();
     /**
      * After an undo or redo: the layout is built again from where the individuals stand, as
-     * ShowAll builds it, the partnerships made again, and the positions stored.
+     * ShowAll builds it, the partnerships made again, a key nobody placed moved clear of the
+     * family, and the positions stored.
      */
     void relayoutAfterUndo();
     /**
@@ -396,7 +403,10 @@ private:
     void recordMove(int existing = -1);
     /** P: the layout makes the partnerships again; they are rewritten when it asks. */
     void remakePartnerships();
-    /** U: the positions after an addition: laid out again, or room made around newSym. */
+    /**
+     * U: the positions after an addition: laid out again, or room made around newSym; a key
+     * nobody placed moves clear of the family; stored.
+     */
     void updatePositionsAfterAddition(int newSym);
     // ---- end of editing ----
     // ---- private members of adding relatives ----
