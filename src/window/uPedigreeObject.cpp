@@ -12,6 +12,7 @@
 #include "foundation/uMessageDialog.h"
 #include "foundation/uPresenter.h"
 #include "foundation/uRezuzDate.h"
+#include "model/uDrawingStrings.h"
 #include "model/uKeyPlacement.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
@@ -19,6 +20,7 @@
 #include "model/uPedigreeBox.h"
 #include "model/uSymbols.h"
 #include "window/uQuickEditForms.h"
+#include "window/uStructureUtils.h"
 #include "window/uStructuredPedigree.h"
 
 #include <QImage>
@@ -65,8 +67,24 @@ void TPedigreeObject::FreeObjects()
     fPedigree->FreeObjects();
 }
 
-void TPedigreeObject::pedigreeAppended(bool joined)
+void TPedigreeObject::layOutBeforeJoining(TPedigree &added)
 {
+    if (added.PositionsSetOnInput() || added.numSymbols() == 0)
+        return;
+    TCanvas *const formerCanvas = added.boxCanvas;
+    added.boxCanvas = fPedigree->boxCanvas;
+    bool useGraphWiz = false;
+    TStructuredPedigree::Create(added, false, useGraphWiz, true);
+    added.boxCanvas = formerCanvas;
+}
+
+void TPedigreeObject::pedigreeAppended(int firstAdded)
+{
+    const bool joined = firstAdded >= 0 && firstAdded < fPedigree->numSymbols();
+    // The people added stand beside the others as the append placed them, when the family
+    // keeps its places; else the layout places everyone again.
+    if (joined && fPedigree->PositionsSetOnInput())
+        keepAddedTextsClear(firstAdded);
     bool useGraphWiz = false;
     resetStructuredPedigree(true, useGraphWiz);
     // An append that was refused or failed leaves the stored family as it was.
@@ -75,12 +93,56 @@ void TPedigreeObject::pedigreeAppended(bool joined)
     // The family grew under the key: it moves clear of what is drawn now. The places the
     // layout gave, the added people's first of all, are stored with the key's, as a load
     // stores them, so that the family opens again as it is shown.
-    {
-        QImage probe(1, 1, QImage::Format_RGB32);
-        TPainterCanvas canvas(&probe);
-        keepKeyClear(*fPedigree, canvas);
-    }
+    keepKeyClearOfFamily();
     savePositions();
+}
+
+void TPedigreeObject::keepAddedTextsClear(int firstAdded)
+{
+    TPedigree &pedigree = *fPedigree;
+    const int n = pedigree.numSymbols();
+    onMeasuringCanvas(pedigree, [&](TCanvas &canvas) {
+        std::vector<std::unique_ptr<TDrawingString>> scratch;
+        for (int i = 0; i < n; ++i) {
+            scratch.clear();
+            pedigree.getSymbol(i)->addStrings(canvas, i, &scratch);
+        }
+    });
+    const int units = std::max(settings().SeparationUnits(), 1);
+    const int half = settings().symRadius() / 10;
+    const auto shown = [&pedigree](int i) {
+        const TSymbol *symbol = pedigree.getSymbol(i);
+        return symbol && symbol->visible() && !symbol->isDeleted() ? symbol : nullptr;
+    };
+    // The columns the texts of two people side by side need, as the automatic layout spaces
+    // them, where their symbols and texts reach over a common height.
+    int more = 0;
+    for (int a = 0; a < firstAdded; ++a) {
+        const TSymbol *left = shown(a);
+        if (!left)
+            continue;
+        for (int b = firstAdded; b < n; ++b) {
+            const TSymbol *right = shown(b);
+            if (!right || left->pY() + std::max(half, textsDepth(*left)) < right->pY() - half
+                || right->pY() + std::max(half, textsDepth(*right)) < left->pY() - half)
+                continue;
+            const int widths = std::max(left->strWidth(), 0) + std::max(right->strWidth(), 0);
+            more = std::max(more, widths * 10 / (units * 2) + 2 - (right->col() - left->col()));
+        }
+    }
+    if (more <= 0)
+        return;
+    more += more % 2;
+    for (int i = firstAdded; i < n; ++i)
+        if (TSymbol *symbol = pedigree.getSymbol(i))
+            symbol->setCol(symbol->col() + more);
+}
+
+bool TPedigreeObject::keepKeyClearOfFamily()
+{
+    QImage probe(1, 1, QImage::Format_RGB32);
+    TPainterCanvas canvas(&probe);
+    return keepKeyClear(*fPedigree, canvas);
 }
 
 TPedigreeDBSource *TPedigreeObject::databaseSource() const
@@ -142,7 +204,7 @@ int TPedigreeObject::loadPedigree(const QString &Num,
         bool useGraphWiz = false;
         resetStructuredPedigree(true, useGraphWiz);
         if (useGraphWiz)
-            ResetSymbolPositions(true);
+            placeFromGenerations(true);
         savePositions();
     }
     fPedigree->setDBUpdated(false);
@@ -296,11 +358,18 @@ void TPedigreeObject::rewriteRelationships()
 
 void TPedigreeObject::ResetSymbolPositions(bool allowOverlap)
 {
+    placeFromGenerations(allowOverlap);
+    // The family laid out again may reach under a key nobody placed: it moves with the edit.
+    keepKeyClearOfFamily();
+    savePositions();
+}
+
+void TPedigreeObject::placeFromGenerations(bool allowOverlap)
+{
     bool useGraphWiz = false;
     fStructuredPedigree.reset();
     fStructuredPedigree = TStructuredPedigree::Create(*fPedigree, true, useGraphWiz, allowOverlap);
     fStructuredPedigree->setIndividualPositions(true, false, -1, -1, false);
-    savePositions();
 }
 
 void TPedigreeObject::savePositions()
@@ -321,6 +390,8 @@ bool TPedigreeObject::SetPositionsUsingDirectedGraph()
 {
     bool useGraphWiz = true;
     resetStructuredPedigree(true, useGraphWiz);
+    if (keepKeyClearOfFamily())
+        savePositions();
     return useGraphWiz;
 }
 
@@ -335,6 +406,8 @@ void TPedigreeObject::SetPositionsUsingPlainSystem()
     bool useGraphWiz = false;
     resetStructuredPedigree(true, useGraphWiz);
     fPedigree->setPositionsSetOnInput(true);
+    if (keepKeyClearOfFamily())
+        savePositions();
 }
 
 bool TPedigreeObject::checkSymbolSpacing(TCanvas &Canvas)

@@ -52,10 +52,17 @@ public:
     /** Empties the family; the family object itself lives on. */
     void FreeObjects();
     /**
-     * A source appended a family: the layout is built again. When the family grew (`joined`),
-     * the key moves clear of it and the places are stored.
+     * A source read `added` to append it to this family: when it brought no places of its own,
+     * it is laid out on its own first (its texts measured as this family's are).
      */
-    void pedigreeAppended(bool joined);
+    void layOutBeforeJoining(TPedigree &added);
+    /**
+     * A source appended a family, its people from `firstAdded` on (-1: it did not join): the
+     * layout is built again. Where the family keeps its places, the people added move right
+     * as far as their texts need to stand clear of the others'; the key moves clear of the
+     * family and the places are stored.
+     */
+    void pedigreeAppended(int firstAdded);
 
     // ---- loading and saving ----
     /**
@@ -91,13 +98,18 @@ public:
      * read again from where the symbols stand. Either way the family has no new individuals.
      */
     void resetStructuredPedigree(bool initialise, bool &useGraphWiz);
-    /** Every individual is placed again from the generations as they stand, and stored. */
+    /**
+     * Every individual is placed again from the generations as they stand, a key nobody placed
+     * moved clear of the family, and stored.
+     */
     void ResetSymbolPositions(bool allowOverlap);
     /**
      * The layout built again from the graph program's layout (the built-in layout when the graph
-     * gives none). True when the graph was used.
+     * gives none). True when the graph was used. A key nobody placed that the family now
+     * reaches moves clear of it, stored with the positions.
      */
     bool SetPositionsUsingDirectedGraph();
+    /** The automatic layout of the whole family; a key nobody placed moves as above. */
     void SetPositionsUsingPlainSystem();
     /** The family's own test of its horizontal spacing. */
     bool checkSymbolSpacing(TCanvas &Canvas);
@@ -336,14 +348,16 @@ public:
      * the gap "Adjust symbol positions" gives their texts, the rest of the row to the right
      * following. The move is a step of Undo of its own and is stored. A row in which a symbol
      * placed by hand would move is left as it stands, and the user is told that "Adjust symbol
-     * positions" clears it. True when a row was spaced.
+     * positions" clears it. A key nobody placed that the texts or rows now reach moves below
+     * them, stored, in the step of Undo when there is one. True when a row was spaced.
      */
     bool spaceRowsAfterTextEdit(const std::vector<int> &edited);
     /** The same after an edit of the selected individuals. */
     bool spaceRowsOfSelectedAfterTextEdit();
     /**
      * After an undo or redo: the layout is built again from where the individuals stand, as
-     * ShowAll builds it, the partnerships made again, and the positions stored.
+     * ShowAll builds it, the partnerships made again, a key nobody placed moved clear of the
+     * family, and the positions stored.
      */
     void relayoutAfterUndo();
     /**
@@ -359,6 +373,19 @@ private:
     void rewriteRelationships();
     /** Every individual's position written in one transaction of the database source. */
     void savePositions();
+    /** Every individual placed again from the generations as they stand; nothing is written. */
+    void placeFromGenerations(bool allowOverlap);
+    /**
+     * A key nobody placed (not anchored to an individual) that the family now reaches under
+     * moves below it (`keepKeyClear`). True when it moved; the caller stores the positions, the
+     * key's with the individuals' so that both are stored as they stand together.
+     */
+    bool keepKeyClearOfFamily();
+    /**
+     * The people from `firstAdded` on, standing right of all the others, move right together
+     * until no text of theirs meets a text of the others at the same height.
+     */
+    void keepAddedTextsClear(int firstAdded);
 
     /** Frees the family unless it was lent. */
     struct TPedigreeRelease
@@ -402,7 +429,10 @@ private:
     void recordMove(int existing = -1);
     /** P: the layout makes the partnerships again; they are rewritten when it asks. */
     void remakePartnerships();
-    /** U: the positions after an addition: laid out again, or room made around newSym. */
+    /**
+     * U: the positions after an addition: laid out again, or room made around newSym; a key
+     * nobody placed moves clear of the family; stored.
+     */
     void updatePositionsAfterAddition(int newSym);
     // ---- end of editing ----
     // ---- private members of adding relatives ----

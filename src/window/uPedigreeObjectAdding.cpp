@@ -503,6 +503,8 @@ bool TPedigreeObject::addPRS(eSurrogateOrDonor kind)
             }
             bool useGraphWiz = false;
             resetStructuredPedigree(true, useGraphWiz);
+            if (keepKeyClearOfFamily())
+                savePositions();
             return true;
         });
     });

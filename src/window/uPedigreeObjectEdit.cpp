@@ -427,6 +427,8 @@ void TPedigreeObject::updatePositionsAfterAddition(int newSym)
         fStructuredPedigree->setIndividualPositions(true, false, -1, -1, false);
     else if (newSym >= 0)
         fStructuredPedigree->spaceFromNewSym(newSym);
+    // A newcomer under a key nobody placed moves it, in the same step.
+    keepKeyClearOfFamily();
     // The database source writes only the positions that differ from those it stored.
     savePositions();
 }

@@ -276,6 +276,9 @@ void TPedigreeObject::HideUnhideSymbols()
 void TPedigreeObject::relayoutAfterUndo()
 {
     rebuildFromPositions();
+    // The key went back with the step; people the step left where they were (those added)
+    // may stand under it again.
+    keepKeyClearOfFamily();
     savePositions();
 }
 

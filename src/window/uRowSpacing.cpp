@@ -277,9 +277,13 @@ bool TPedigreeObject::spaceRowsAfterTextEdit(const std::vector<int> &edited)
                         symbol->setRow(symbol->row() + by);
             }
         }
-        if (!recorded)
+        // Texts grown, or rows brought down, under a key nobody placed: it moves below them,
+        // stored with the spacing, in its step of Undo when there is one.
+        const bool keyMoved = keepKeyClearOfFamily();
+        if (!recorded && !keyMoved)
             return;
-        fStructuredPedigree->setInitialGenerations(true, 0);
+        if (recorded)
+            fStructuredPedigree->setInitialGenerations(true, 0);
         savePositions();
     });
     // Told once the spacing stands, never while its writing is open.

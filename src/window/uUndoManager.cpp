@@ -1,5 +1,6 @@
 #include "window/uUndoManager.h"
 
+#include "model/uManifestations.h"
 #include "model/uPedigree.h"
 #include "model/uPedigreeWriter.h"
 #include "model/uRelationships.h"
@@ -29,6 +30,8 @@ TXYs positionsOf(const TPedigree &pedigree)
         xys.Xs.push_back(symbol ? symbol->col() : 0);
         xys.Ys.push_back(symbol ? symbol->row() : 0);
     }
+    if (const TManifestations &key = Manifestations(); key.anchorToSymbol() == -1)
+        xys.key = TPoint{key.posX(), key.posY()};
     return xys;
 }
 
@@ -41,6 +44,8 @@ void placeAt(TPedigree &pedigree, const TXYs &xys)
             symbol->setCol(xys.Xs[i]);
             symbol->setRow(xys.Ys[i]);
         }
+    if (TManifestations &key = Manifestations(); xys.key && key.anchorToSymbol() == -1)
+        key.setStoredPosition(xys.key->X, xys.key->Y);
 }
 
 /**

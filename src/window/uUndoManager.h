@@ -1,11 +1,13 @@
 #pragma once
 
 #include "foundation/uEnumerations.h"
+#include "foundation/uGraphics.h"
 #include "foundation/uScopedInstance.h"
 
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -75,16 +77,19 @@ private:
     bool FCanRedo = false;
 };
 
-/** Every individual's column and row, by symbol index. */
+/** Every individual's column and row, by symbol index, and where the disease key stands. */
 struct TXYs
 {
     std::vector<int> Xs;
     std::vector<int> Ys;
+    /** The key's position while it stands free (not anchored to an individual). */
+    std::optional<TPoint> key;
 };
 
 /**
- * The positions of every individual, taken just before a move. Undo puts them back and keeps
- * the positions it found, which Redo puts back in turn. Nothing is written: the caller lays the
+ * The positions of every individual and of a free disease key, taken just before a move. Undo
+ * puts them back and keeps the positions it found, which Redo puts back in turn. A key anchored
+ * since (the user placed it) keeps its place. Nothing is written: the caller lays the
  * family out again and stores the positions, as after any move.
  */
 class TMoveUndoRec : public IUndoRedoCommand

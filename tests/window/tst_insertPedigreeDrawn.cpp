@@ -1,16 +1,23 @@
 // A family file inserted into the family on screen ("Insert pedigree", "Append from GEDCOM"): the
 // key names each disease once, in memory and stored, and stands clear of the family; the
-// proband's arrow stays clear of every text; the same after the family is opened again.
+// proband's arrow stays clear of every text; the people inserted stand apart, their texts clear
+// of each other's and of the family's; the same after the family is opened again. The key that
+// nobody placed keeps clear of the family after the edits that make it reach further down.
 #include "TDrawnLayout.h"
 #include "TLineUpFirst.h"
 #include "TOrvaneSourceFixture.h"
+#include "TRecordingCanvas.h"
 #include "TWindowFixture.h"
+#include "foundation/uAttributes.h"
+#include "model/TFakeModelForms.h"
 #include "model/uDrawingStrings.h"
 #include "model/uManifestations.h"
 #include "model/uPedigree.h"
+#include "model/uPedigreeWriter.h"
 #include "model/uSymbols.h"
 #include "window/forms/uPedigreeForm.h"
 #include "window/uPedigreeObject.h"
+#include "window/uUndoManager.h"
 
 #include <QAction>
 #include <QMenu>
@@ -18,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -84,17 +93,23 @@ protected:
     }
     void TearDown() override
     {
-        if (fWindow)
+        if (fWindow) {
+            family().boxCanvas = nullptr;
             fWindow->FreeObjects();
+        }
         fStore.reset();
         fWindow.reset();
         OrvaneSourceTest::TearDown();
     }
 
     TPedigree &family() { return fWindow->PedigreeObject().Pedigree(); }
-    /** The stored family read into the window, as the user opens it. */
+    /**
+     * The stored family read into the window, as the user opens it; the layout measures texts
+     * as the drawing below writes them.
+     */
     void open()
     {
+        family().boxCanvas = &fMeasure;
         fDatabase->clearPedigreeLock(fBaseID);
         ASSERT_TRUE(fWindow->loadPedigree(QString(), QString(), 601, QStringLiteral("BASE")));
         fWindow->setupAppendMenu();
@@ -111,6 +126,52 @@ protected:
         ui().answerFile(path);
         append->trigger();
         ASSERT_EQ(fMatch.shown, 1);
+    }
+
+    /** Where the key stands, in memory and as stored, "(x,y)" each. */
+    static std::string keyPlace()
+    {
+        return QStringLiteral("(%1,%2)")
+            .arg(Manifestations().posX())
+            .arg(Manifestations().posY())
+            .toStdString();
+    }
+    /** Where the key stands from the first individual: the family moves as a whole at opening. */
+    TPoint keyFromFirst()
+    {
+        const TSymbol &first = *family().getSymbol(0);
+        return {Manifestations().posX() - first.pX(), Manifestations().posY() - first.pY()};
+    }
+    std::string storedKeyPlace()
+    {
+        QSqlQuery q(pedigreeDB());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT manifestationsBoxLeft, manifestationsBoxTop FROM "
+                                          "Pedigrees WHERE PedigreeID = %1")
+                               .arg(fBaseID)));
+        if (!q.next())
+            return "no row";
+        return QStringLiteral("(%1,%2)")
+            .arg(q.value(0).toInt())
+            .arg(q.value(1).toInt())
+            .toStdString();
+    }
+    /** The column and row of the individuals from `from` to before `to` (-1: the last). */
+    std::string places(int from = 0, int to = -1)
+    {
+        QStringList out;
+        for (int i = from; i < (to < 0 ? family().numSymbols() : to); ++i)
+            out << QStringLiteral("%1 at (%2,%3)")
+                       .arg(family().getSymbol(i)->FirstName())
+                       .arg(family().getSymbol(i)->col())
+                       .arg(family().getSymbol(i)->row());
+        return out.join(QStringLiteral(", ")).toStdString();
+    }
+    int rowOf(int idx) { return family().getSymbol(idx)->row(); }
+    std::string textsOverTexts()
+    {
+        TDrawnLayout drawn(family(), 96);
+        logOn(TUserDetails::kEditor); // the drawing was made for an editor of its own
+        return drawn.textsOverTexts().listed;
     }
 
     /** The key's diseases by name, as listed. */
@@ -155,9 +216,9 @@ protected:
 
     /**
      * What the family drawn as the window draws it runs into: the key's rectangle over a symbol,
-     * a text or a line of the family, and the proband's arrow over a text.
+     * a text or a line of the family, and (unless keyOnly) the proband's arrow over a text.
      */
-    std::string drawnFaults()
+    std::string drawnFaults(bool keyOnly = false)
     {
         TDrawnLayout drawn(family(), 96);
         logOn(TUserDetails::kEditor); // the drawing was made for an editor of its own
@@ -199,6 +260,8 @@ protected:
         // The arrows: polygons of seven points beside a symbol, pointing at the proband, the
         // symbol nearest to the tip.
         for (const TCanvasRecord &record : drawn.canvas().records()) {
+            if (keyOnly)
+                break;
             if (record.op != TCanvasOp::Polygon || record.points.size() != 7)
                 continue;
             const TRect arrow = boundsOf(record.points);
@@ -232,6 +295,7 @@ protected:
     std::unique_ptr<TPedigreeForm> fWindow;
     TPedigreeDBSource *fDatabase = nullptr;
     int fBaseID = -1;
+    TRecordingCanvas fMeasure{TRect{0, 0, 1000, 1000}, 96};
 };
 
 TEST_F(InsertPedigreeDrawn, theKeyNamesEachDiseaseOnceAndStandsClearOfTheFamilyAndTheArrow)
@@ -249,6 +313,7 @@ TEST_F(InsertPedigreeDrawn, theKeyNamesEachDiseaseOnceAndStandsClearOfTheFamilyA
     EXPECT_EQ(diagnoses(), expectedDiagnoses);
     EXPECT_EQ(storedDiseases(), before);
     EXPECT_EQ(drawnFaults(), "") << "after the insert";
+    EXPECT_EQ(textsOverTexts(), "") << "after the insert";
 
     fWindow->FreeObjects();
     ASSERT_NO_FATAL_FAILURE(open());
@@ -256,4 +321,205 @@ TEST_F(InsertPedigreeDrawn, theKeyNamesEachDiseaseOnceAndStandsClearOfTheFamilyA
     EXPECT_EQ(keyNames(), before);
     EXPECT_EQ(diagnoses(), expectedDiagnoses);
     EXPECT_EQ(drawnFaults(), "") << "opened again";
+    EXPECT_EQ(textsOverTexts(), "") << "opened again";
+}
+
+// The family is opened again, so it keeps the places it was stored with, and Adelaide was
+// moved by hand. A file without places is inserted: its couple and their son stand beside the
+// family, in two rows, their surnames clear of each other's and of the family's, and nobody of
+// the family moves. The same when the family is opened again.
+TEST_F(InsertPedigreeDrawn, aFileWithoutPlacesJoinsAFamilyThatKeepsItsPlacesWithEveryTextClear)
+{
+    fWindow->FreeObjects();
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_TRUE(family().PositionsSetOnInput());
+    TSymbol &adelaide = *family().getSymbol(1);
+    ASSERT_EQ(adelaide.FirstName(), QStringLiteral("Adelaide"));
+    adelaide.setCol(adelaide.col() + 4);
+    adelaide.setAnchorXDev(4);
+    pedigreeWriter().saveIndDetail(setSymInfo{siPx, siPy, siAnchors}, adelaide, family());
+    const std::string familyPlaces = places();
+
+    insertFile(place(QStringLiteral("inserted.ged"), insertedFamilyFile()));
+    ASSERT_EQ(family().numSymbols(), 6);
+    EXPECT_EQ(places(0, 3), familyPlaces);
+    EXPECT_EQ(rowOf(3), rowOf(4)) << "Robert and Beatrice side by side";
+    EXPECT_GT(rowOf(5), rowOf(3)) << "Sam below his parents";
+    const std::string after = places();
+    EXPECT_EQ(textsOverTexts(), "");
+    EXPECT_EQ(drawnFaults(), "");
+
+    fWindow->FreeObjects();
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_EQ(places(), after);
+    EXPECT_EQ(textsOverTexts(), "") << "opened again";
+}
+
+// ---- the key after edits ----
+
+class KeyClearOfEdits;
+
+namespace {
+
+/** A comment of the given number of lines. */
+QStringList commentLines(int count)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << QStringLiteral("Seen at the clinic, visit %1").arg(i);
+    return lines;
+}
+
+/** An edit made in the window after the family was opened with the key below it. */
+struct TKeyEdit
+{
+    const char *name;
+    /** Made before the key's place is taken. */
+    std::function<void(KeyClearOfEdits &)> before;
+    std::function<void(KeyClearOfEdits &)> edit;
+    bool stepOfUndo;
+    /** Undo puts the key back where it stood: the step left nobody under it. */
+    bool undoPutsKeyBack;
+};
+
+} // namespace
+
+/** The stored family opened with its key nobody placed, comments typed for Ada hidden. */
+class KeyClearOfEdits : public InsertPedigreeDrawn, public testing::WithParamInterface<TKeyEdit>
+{
+public:
+    static constexpr int kAda = 1;
+    static constexpr int kEve = 2;
+
+    void select(int idx)
+    {
+        family().clearSelections();
+        family().selectSymbol(idx, false);
+    }
+    /** The comment typed into the individual data form, which stores it. */
+    void typeComment(int idx, int lines)
+    {
+        fForms.editIndividual = [this, lines](TSymbol &symbol) {
+            symbol.setComment(commentLines(lines));
+            pedigreeWriter().saveIndDetail(setSymInfo{siComment}, symbol, family());
+        };
+        select(idx);
+        fWindow->IndEditActionExecute();
+        fForms.editIndividual = nullptr;
+        family().clearSelections();
+    }
+    /** Ada's comment reaches down past the line over her daughter once it is shown. */
+    void showAdasLongComment()
+    {
+        typeComment(kAda, 8);
+        settings().setShowComment(true);
+    }
+    /** The key over a symbol, a text or a line of the family. */
+    std::string keyFaults() { return drawnFaults(true); }
+    TFakeModelForms fForms;
+    TPedigreeForm &window() { return *fWindow; }
+
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(InsertPedigreeDrawn::SetUp());
+        fShowComment = settings().showComment();
+        settings().setShowComment(false);
+    }
+    void TearDown() override
+    {
+        settings().setShowComment(fShowComment);
+        InsertPedigreeDrawn::TearDown();
+    }
+
+private:
+    bool fShowComment = false;
+};
+
+// The family reaches further down after the edit: the key moves below it, stored with the
+// edit, and goes back with its step of Undo where the step leaves nobody under it. Opened
+// again, the key stands where it was stored, clear of the family.
+TEST_P(KeyClearOfEdits, aKeyNobodyPlacedMovesBelowTheFamilyStoredAndUndoneWithTheEdit)
+{
+    const TKeyEdit &edit = GetParam();
+    if (edit.before)
+        edit.before(*this);
+    ASSERT_EQ(keyFaults(), "") << "before the edit";
+    const std::string placed = keyPlace();
+    TUndoRedoManager &history = *undoManager();
+    const int steps = history.CanUndo();
+
+    edit.edit(*this);
+    EXPECT_EQ(keyFaults(), "") << "after the edit";
+    EXPECT_NE(keyPlace(), placed);
+    EXPECT_EQ(Manifestations().anchorToSymbol(), -1);
+    EXPECT_EQ(storedKeyPlace(), keyPlace());
+    ASSERT_EQ(history.CanUndo(), steps + (edit.stepOfUndo ? 1 : 0));
+
+    if (edit.stepOfUndo) {
+        window().UndoActionExecute();
+        if (edit.undoPutsKeyBack) {
+            EXPECT_EQ(keyPlace(), placed) << "undone";
+        }
+        EXPECT_EQ(keyFaults(), "") << "undone";
+        EXPECT_EQ(storedKeyPlace(), keyPlace()) << "undone";
+    }
+
+    const TPoint shown = keyFromFirst();
+    fWindow->FreeObjects();
+    ASSERT_NO_FATAL_FAILURE(open());
+    // The family moved to the margin at opening by whole columns, the key by their pixels.
+    EXPECT_NEAR(keyFromFirst().X, shown.X, 1) << "opened again";
+    EXPECT_NEAR(keyFromFirst().Y, shown.Y, 1) << "opened again";
+    EXPECT_EQ(keyFaults(), "") << "opened again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits,
+    KeyClearOfEdits,
+    testing::Values(TKeyEdit{"F4AfterAdasCommentWasShown",
+                             [](KeyClearOfEdits &t) { t.showAdasLongComment(); },
+                             [](KeyClearOfEdits &t) { t.window().SetPositionsActionExecute(); },
+                             true,
+                             true},
+                    TKeyEdit{"layoutAgainAfterAdasCommentWasShown",
+                             [](KeyClearOfEdits &t) { t.showAdasLongComment(); },
+                             [](KeyClearOfEdits &t) { t.window().actResetPlainExecute(); },
+                             true,
+                             true},
+                    TKeyEdit{"evesCommentTypedWhileShown",
+                             [](KeyClearOfEdits &) { settings().setShowComment(true); },
+                             [](KeyClearOfEdits &t) { t.typeComment(KeyClearOfEdits::kEve, 5); },
+                             false,
+                             false},
+                    TKeyEdit{"aPartnerAndSonAddedToEve",
+                             nullptr,
+                             [](KeyClearOfEdits &t) {
+                                 t.select(KeyClearOfEdits::kEve);
+                                 t.window().AddSonActionExecute(Qt::NoModifier);
+                                 ASSERT_EQ(t.window().PedigreeObject().Pedigree().numSymbols(), 5);
+                             },
+                             true,
+                             false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A key the user placed (moved, and so anchored to the nearest individual) stays where the user
+// put it after F4, however the family moved under it.
+TEST_F(KeyClearOfEdits, aKeyTheUserPlacedStaysAnchoredAfterF4)
+{
+    TManifestations &key = Manifestations();
+    key.setAnchorToSymbol(0);
+    key.setAnchorXDev(0);
+    key.setAnchorYDev(120);
+    fDatabase->saveManifestationsPos(key, family());
+    showAdasLongComment();
+
+    window().SetPositionsActionExecute();
+    EXPECT_EQ(key.anchorToSymbol(), 0);
+    EXPECT_EQ(key.anchorXDev(), 0);
+    EXPECT_EQ(key.anchorYDev(), 120);
+    fWindow->FreeObjects();
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_EQ(key.anchorToSymbol(), 0) << "opened again";
+    EXPECT_EQ(key.anchorYDev(), 120) << "opened again";
 }

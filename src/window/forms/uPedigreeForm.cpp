@@ -60,14 +60,17 @@ public:
     void appendPedigree(TPedigree &basePedigree, TPedigree &appended) override
     {
         const int before = basePedigree.numSymbols();
+        // A family read without places of its own is laid out before it joins, as a family
+        // of its own, so that it joins beside the other with its people apart.
+        fWindow.PedigreeObject().layOutBeforeJoining(appended);
         basePedigree.appendPedigree(appended);
-        fJoined = basePedigree.numSymbols() > before;
+        fFirstAdded = basePedigree.numSymbols() > before ? before : -1;
     }
-    void pedigreeAppended() override { fWindow.pedigreeAppended(std::exchange(fJoined, false)); }
+    void pedigreeAppended() override { fWindow.pedigreeAppended(std::exchange(fFirstAdded, -1)); }
 
 private:
     TPedigreeForm &fWindow;
-    bool fJoined = false; // the last append brought people
+    int fFirstAdded = -1; // the first individual the last append brought; -1: none
 };
 
 TPedigreeForm::TPedigreeForm(QWidget *parent, bool diagnostics)

@@ -148,10 +148,10 @@ public:
     /** Empties the family on screen; the family object itself lives on. */
     void FreeObjects();
     /**
-     * A source appended a family to the one on screen: laid out again and repainted; `joined`:
-     * the family grew.
+     * A source appended a family to the one on screen: laid out again and repainted;
+     * `firstAdded`: the first individual it brought, -1 when the family did not grow.
      */
-    void pedigreeAppended(bool joined);
+    void pedigreeAppended(int firstAdded);
     /** What is done each time the window is shown. */
     void FormShow();
     /**

@@ -249,9 +249,9 @@ void TPedigreeForm::FreeObjects()
     PedigreeObject().FreeObjects();
 }
 
-void TPedigreeForm::pedigreeAppended(bool joined)
+void TPedigreeForm::pedigreeAppended(int firstAdded)
 {
-    PedigreeObject().pedigreeAppended(joined);
+    PedigreeObject().pedigreeAppended(firstAdded);
     DisplayBox()->update();
 }
 
