@@ -323,6 +323,10 @@ public:
      * anchored to an individual (written as drawn objects).
      */
     void moveObjects(const TPoint &movePt, bool MoveAll);
+    /** The shift of moveObjects in memory only: nothing is written. */
+    void shiftObjects(const TPoint &movePt, bool MoveAll);
+    /** Writes what moveObjects moves, where it stands now. */
+    void storeMovedObjects(bool MoveAll);
     /** The text items of the last drawing, in drawing order. */
     const std::vector<std::unique_ptr<TDrawingString>> &drawingStrings() const { return fStrings; }
 

@@ -590,6 +590,12 @@ void TPedigree::shiftSymbols(eDirections direction)
 
 void TPedigree::moveObjects(const TPoint &movePt, bool MoveAll)
 {
+    shiftObjects(movePt, MoveAll);
+    storeMovedObjects(MoveAll);
+}
+
+void TPedigree::shiftObjects(const TPoint &movePt, bool MoveAll)
+{
     const int separationUnits = settings().SeparationUnits();
     if (separationUnits <= 0)
         return;
@@ -600,25 +606,33 @@ void TPedigree::moveObjects(const TPoint &movePt, bool MoveAll)
         object.move(dDown, dy);
     };
 
-    for (const auto &symbol : fSymbols) {
-        if (symbol->anchorToSymbol() != -1)
-            continue;
-        shift(*symbol);
-        pedigreeWriter().saveIndDetail(setSymInfo{siPx, siPy}, *symbol, *this);
-    }
+    for (const auto &symbol : fSymbols)
+        if (symbol->anchorToSymbol() == -1)
+            shift(*symbol);
     if (!MoveAll)
         return;
     // An object drawn at its individual moves with it.
-    for (TDrawnBox *box : boxes()) {
-        if (box->anchorToSymbol() != -1)
-            continue;
-        shift(*box);
-        pedigreeWriter().savePedigreeObject(*this, *box, nullptr);
-    }
-    for (const auto &annotation : fAnnotations) {
-        if (annotation->anchorToSymbol() != -1)
-            continue;
-        shift(*annotation);
-        pedigreeWriter().savePedigreeObject(*this, *annotation, nullptr);
-    }
+    for (TDrawnBox *box : boxes())
+        if (box->anchorToSymbol() == -1)
+            shift(*box);
+    for (const auto &annotation : fAnnotations)
+        if (annotation->anchorToSymbol() == -1)
+            shift(*annotation);
+}
+
+void TPedigree::storeMovedObjects(bool MoveAll)
+{
+    if (settings().SeparationUnits() <= 0)
+        return;
+    for (const auto &symbol : fSymbols)
+        if (symbol->anchorToSymbol() == -1)
+            pedigreeWriter().saveIndDetail(setSymInfo{siPx, siPy}, *symbol, *this);
+    if (!MoveAll)
+        return;
+    for (TDrawnBox *box : boxes())
+        if (box->anchorToSymbol() == -1)
+            pedigreeWriter().savePedigreeObject(*this, *box, nullptr);
+    for (const auto &annotation : fAnnotations)
+        if (annotation->anchorToSymbol() == -1)
+            pedigreeWriter().savePedigreeObject(*this, *annotation, nullptr);
 }

@@ -9,6 +9,7 @@
 constexpr int kScaleDialogClosedMessage = 2025;
 constexpr int kPopupInformationMessage = 2026;
 constexpr int kStoreMarkersMessage = 2027;
+constexpr int kStorePaintMovesMessage = 2028;
 
 class TWindowMessage : public QEvent
 {

@@ -19,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -678,4 +679,62 @@ TEST_F(StoredFamilyWindow, ADiseaseChosenOnARefusedIndividualFormLeavesNoRowBehi
             typed = key.getManifestation(m);
     ASSERT_NE(typed, nullptr);
     EXPECT_EQ(typed->DBID(), -1);
+}
+
+// Partnership lines past the drawing's left edge: the paint moves the family right until they
+// are in. The paint itself writes, asks and tells nothing; the places are stored after it. When
+// the database refuses them, the user is told once, after the paint, and the family stays as
+// drawn: the next paints neither move it again nor tell again.
+TEST_F(StoredFamilyWindow, PlacesMovedByAPaintAreStoredAfterItOrToldOnce)
+{
+    struct Case
+    {
+        const char *name;
+        bool refused;
+    };
+    const Case cases[] = {{"stored", false}, {"refused", true}};
+    TPedigree &pedigree = window().Pedigree();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The family as placed far left, its lines past the edge: in memory only.
+        pedigree.shiftObjects({-60 * settings().SeparationUnits(), 0}, true);
+        const QStringList placedLeft = familyOnScreen(pedigree);
+        const QStringList stored = storedIndividuals(pedigreeDB());
+        scriptedPresenter().reset();
+        for (int i = 0; i < 8; ++i)
+            scriptedPresenter().answerMessage(mrOk);
+        std::optional<TFreshInstance<TStatementRecorder>> refusing;
+        if (c.refused)
+            refusing.emplace([](const QString &sql, const QVariantList &) {
+                return !sql.trimmed().startsWith(q("UPDATE individuals"), Qt::CaseInsensitive);
+            });
+
+        EXPECT_NO_THROW(paintedTexts());
+        EXPECT_TRUE(scriptedPresenter().messages.empty()) << "nothing is told in the paint";
+        EXPECT_EQ(storedIndividuals(pedigreeDB()), stored);
+        const QStringList drawn = familyOnScreen(pedigree);
+        EXPECT_NE(drawn, placedLeft) << "the family moved right";
+
+        QCoreApplication::sendPostedEvents(fWindow.get());
+        int plain = 0;
+        for (const TMessageRequest &message : scriptedPresenter().messages)
+            if (message.instruction == q("The change could not be stored in the database."))
+                ++plain;
+        EXPECT_EQ(plain, c.refused ? 1 : 0);
+        EXPECT_EQ(familyOnScreen(pedigree), drawn);
+        const int toldAfterPaint = int(scriptedPresenter().messages.size());
+        EXPECT_NO_THROW(paintedTexts());
+        QCoreApplication::sendPostedEvents(fWindow.get());
+        EXPECT_EQ(int(scriptedPresenter().messages.size()), toldAfterPaint);
+        EXPECT_EQ(familyOnScreen(pedigree), drawn);
+        refusing.reset();
+        // Stored as drawn, or left as they were.
+        if (c.refused) {
+            EXPECT_EQ(storedIndividuals(pedigreeDB()), stored);
+        } else {
+            EXPECT_NE(storedIndividuals(pedigreeDB()), stored);
+            for (const char *id : {"10011", "10013", "10017"})
+                EXPECT_EQ(column("pX", person(id)).toInt(), person(id).col()) << id;
+        }
+    }
 }

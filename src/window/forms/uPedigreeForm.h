@@ -809,6 +809,14 @@ private:
     QString fPopupText;
     QStringList fManifestationCaptions;
     bool fStoreMarkersPosted = false;
+    /**
+     * The paint moved the family (with its boxes and annotations when movedAll): its places
+     * are stored after the paint, as one edit.
+     */
+    void storeAfterPaint(bool movedAll);
+    void storePaintMoves();
+    bool fPaintMovesPosted = false;
+    bool fPaintMovedAll = false;
     class QLabel *fSymbolMessageBox = nullptr;
     QTimer fPopupHideTimer;
     QPointer<TScaleDlg> fScaleDlg;

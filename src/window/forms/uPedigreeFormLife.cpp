@@ -544,6 +544,8 @@ void TPedigreeForm::customEvent(QEvent *event)
         NoScaleBarSignal = false;
     } else if (is(kPopupInformationMessage)) {
         showPopupInformation(static_cast<TWindowMessage *>(event)->wParam());
+    } else if (is(kStorePaintMovesMessage)) {
+        storePaintMoves();
     } else if (is(kStoreMarkersMessage)) {
         // Nothing may leave an event handler.
         try {

@@ -231,7 +231,8 @@ void TPedigreeForm::DisplayBoxPaint(TCanvas &canvas)
         const int unit = ::settings().SeparationUnits();
         if (pedigreeWidth < clientWidth && unit > 0) {
             const int by = (clientWidth - pedigreeWidth) / 2;
-            pedigree.moveObjects({by, 0}, false);
+            pedigree.shiftObjects({by, 0}, false);
+            storeAfterPaint(false);
             // A free annotation keeps its distance from the individuals, which moved by whole
             // columns; the close stores it with them.
             const int px = by * 10 / unit * unit / 10;
@@ -262,8 +263,11 @@ void TPedigreeForm::DisplayBoxPaint(TCanvas &canvas)
             }
         }
         const int column = std::max(1, ::settings().SeparationUnits() / 10);
-        if (left < 0 || top < 0)
-            pedigree.moveObjects({left < 0 ? column - left : 0, top < 0 ? column - top : 0}, true);
+        if (left < 0 || top < 0) {
+            pedigree.shiftObjects({left < 0 ? column - left : 0, top < 0 ? column - top : 0},
+                                  true);
+            storeAfterPaint(true);
+        }
     }
 
     // 6. The family, then what the mouse is doing over it.
@@ -306,6 +310,40 @@ void TPedigreeForm::DisplayBoxPaint(TCanvas &canvas)
     } else {
         fStoreMarkersPosted = false;
     }
+}
+
+void TPedigreeForm::storeAfterPaint(bool movedAll)
+{
+    // A paint asks and tells nothing: a write that failed there would bring its message up
+    // inside the paint and leave the family moved in part.
+    fPaintMovedAll = fPaintMovedAll || movedAll;
+    if (!fPaintMovesPosted)
+        postWindowMessage(this, kStorePaintMovesMessage);
+    fPaintMovesPosted = true;
+}
+
+void TPedigreeForm::storePaintMoves()
+{
+    if (!fPaintMovesPosted)
+        return;
+    const bool movedAll = fPaintMovedAll;
+    fPaintMovesPosted = false;
+    fPaintMovedAll = false;
+    if (!fPedigreeObject)
+        return;
+    // A message of an edit under way runs the event loop: that edit is not broken into. The
+    // places go in with the next write of the family's places, at the close at the latest.
+    if (const TPedigreeDBSource *db = PedigreeObject().databaseSource();
+        db && db->transactionOpen() && !db->PedigreeIsCheckPointed())
+        return;
+    try {
+        PedigreeObject().storedOrTakenBack(
+            [&] { PedigreeObject().Pedigree().storeMovedObjects(movedAll); });
+    } catch (const std::exception &error) {
+        // The family stays where it is drawn.
+        tellChangeNotCompleted(error);
+    }
+    repaintDrawing();
 }
 
 void TPedigreeForm::paintBackground(TCanvas &canvas)
